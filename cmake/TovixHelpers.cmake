@@ -1,0 +1,30 @@
+# tovix_library(name SOURCES ... LIBS ...): a static library whose headers are included
+# by their path from the repository root ("platform/text/gbk.h").
+function(tovix_library name)
+  cmake_parse_arguments(A "SHARED" "" "SOURCES;LIBS" ${ARGN})
+  if(A_SHARED)
+    add_library(${name} SHARED ${A_SOURCES})
+  else()
+    add_library(${name} STATIC ${A_SOURCES})
+  endif()
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+endfunction()
+
+# tovix_test(name SOURCES ... LIBS ... [QT]): a GoogleTest program registered with CTest.
+# QT tests get a main that creates a QApplication (the platform comes from QT_QPA_PLATFORM).
+function(tovix_test name)
+  if(NOT TOVIX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "QT" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  if(A_QT)
+    target_link_libraries(${name} PRIVATE ${A_LIBS} tovix_gtest_qt_main GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gmock)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
