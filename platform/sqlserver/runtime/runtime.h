@@ -1,0 +1,39 @@
+#pragma once
+// SQL Server semantics that SQLite lacks, installed on every connection as a
+// collation and scalar functions. The translator emits calls to these names.
+//
+// Canonical datetime text (storage and results): "YYYY-MM-DD hh:mm:ss.zzz".
+//
+// Collation TSQL_CI: ASCII case-insensitive, trailing blanks ignored, ordered
+// by the GBK bytes of the text.
+//
+// Functions (NULL in gives NULL out unless said otherwise):
+//   tsql_getdate()                 now from the connection's clock, canonical text
+//   tsql_datetime(x)               any date text / number (0 = 1900-01-01) -> canonical text;
+//                                  unparsable text raises a conversion error
+//   tsql_dateadd(part, n, d)       parts: year/yy/yyyy, month/mm/m, day/dd/d, hour/hh,
+//                                  minute/mi/n, second/ss/s; month end clamped
+//   tsql_datediff(part, a, b)      counts boundaries crossed, as SQL Server
+//   tsql_year(d), tsql_month(d), tsql_day(d)
+//   tsql_convert_char(x, len, style)  CONVERT(char/varchar(len), x, style) for styles 20, 120, 23, 112, 108, 0/none
+//   tsql_to_varchar(x)             CONVERT(varchar, x) of a number: integers without ".0"
+//   tsql_add(a, b)                 '+' when the static type is unknown: both text -> concatenation,
+//                                  else numeric addition; non-numeric text raises a conversion error
+//   tsql_div(a, b)                 division; zero divisor raises SQL Server's divide-by-zero error
+//   tsql_round(x, scale)           round half away from zero to scale decimals (decimal results)
+#include <memory>
+
+struct sqlite3;
+
+namespace tovix::sql {
+class Clock;
+
+namespace runtime {
+
+// Installs the collation and functions on a connection. The clock must outlive
+// the connection; null means the system clock.
+// Returns SQLITE_OK or the SQLite error code.
+int install(sqlite3 *db, std::shared_ptr<const Clock> clock);
+
+} // namespace runtime
+} // namespace tovix::sql
