@@ -17,4 +17,36 @@ QString fromGbk(const QByteArray &bytes)
     return dec.decode(bytes);
 }
 
+bool isGbkLeadByte(unsigned char b)
+{
+    return b >= 0x81 && b <= 0xFE;
+}
+
+QByteArray cutGbkBytes(const QByteArray &bytes, int n)
+{
+    if (n <= 0)
+        return {};
+    if (n >= bytes.size())
+        return bytes;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const qsizetype len =
+            (isGbkLeadByte(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size()) ? 2 : 1;
+        if (i + len > n)
+            break;
+        i += len;
+    }
+    return bytes.left(i);
+}
+
+QString leftGbk(const QString &s, int nBytes)
+{
+    return fromGbk(cutGbkBytes(toGbk(s), nBytes));
+}
+
+int gbkLength(const QString &s)
+{
+    return static_cast<int>(toGbk(s).size());
+}
+
 } // namespace tovix::text

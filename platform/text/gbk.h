@@ -1,6 +1,7 @@
 #pragma once
 // Code page 936 (GBK) text: every 8-bit text of the system (files, settings,
 // SQL on the wire, receipts) is GBK; inside the program text is QString.
+// Characters GBK cannot hold become '?'.
 #include <QByteArray>
 #include <QString>
 
@@ -8,5 +9,18 @@ namespace tovix::text {
 
 QByteArray toGbk(const QString &s);
 QString fromGbk(const QByteArray &bytes);
+
+// True for the first byte of a double-byte GBK character (0x81..0xFE).
+bool isGbkLeadByte(unsigned char b);
+
+// The longest prefix of at most n bytes that does not split a double-byte
+// character. n <= 0 gives an empty array.
+QByteArray cutGbkBytes(const QByteArray &bytes, int n);
+
+// The longest leading part of s whose GBK form has at most nBytes bytes.
+QString leftGbk(const QString &s, int nBytes);
+
+// Bytes of s in GBK (a Chinese character counts 2).
+int gbkLength(const QString &s);
 
 } // namespace tovix::text
