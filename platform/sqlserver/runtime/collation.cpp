@@ -1,0 +1,124 @@
+#include "platform/sqlserver/runtime/collation.h"
+
+#include "platform/text/gbk.h"
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace tovix::sql::collation {
+namespace {
+
+// GBK code of every BMP character (0: not in GBK), built once on first need.
+const std::vector<std::uint16_t> &gbkTable()
+{
+    static std::vector<std::uint16_t> table;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        table.assign(0x10000, 0);
+        // One conversion for all characters, each followed by a 0x01 marker
+        // (some characters convert to nothing, none contains the byte 0x01).
+        QString all;
+        all.reserve(0x20000);
+        for (char32_t c = 0x80; c < 0x10000; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            all.append(QChar(char16_t(c)));
+            all.append(QChar(char16_t(1)));
+        }
+        const QByteArray bytes = tovix::text::toGbk(all);
+        qsizetype pos = 0;
+        for (char32_t c = 0x80; c < 0x10000 && pos < bytes.size(); ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            const qsizetype marker = bytes.indexOf('\x01', pos);
+            if (marker < 0)
+                break;
+            const qsizetype n = marker - pos;
+            const auto b0 = n > 0 ? std::uint8_t(bytes[pos]) : 0;
+            if (n == 1 && b0 == 0x80) // the euro sign, one byte in code page 936
+                table[c] = 0x80;
+            else if (n == 2 && b0 > 0x80)
+                table[c] = std::uint16_t((b0 << 8) | std::uint8_t(bytes[pos + 1]));
+            pos = marker + 1;
+        }
+    });
+    return table;
+}
+
+// Next sort key of a UTF-8 text; advances pos. ASCII letters fold to lower case.
+std::uint32_t nextKey(std::string_view s, size_t &pos)
+{
+    const auto c = std::uint8_t(s[pos]);
+    if (c < 0x80) {
+        ++pos;
+        return (c >= 'A' && c <= 'Z') ? c + 32u : c;
+    }
+    char32_t cp = 0;
+    size_t len = 0;
+    if ((c & 0xE0) == 0xC0) {
+        cp = c & 0x1F;
+        len = 2;
+    } else if ((c & 0xF0) == 0xE0) {
+        cp = c & 0x0F;
+        len = 3;
+    } else if ((c & 0xF8) == 0xF0) {
+        cp = c & 0x07;
+        len = 4;
+    }
+    if (len == 0 || pos + len > s.size()) {
+        ++pos;
+        return 0x200000u + c; // a stray byte: after everything
+    }
+    for (size_t i = 1; i < len; ++i) {
+        const auto t = std::uint8_t(s[pos + i]);
+        if ((t & 0xC0) != 0x80) {
+            ++pos;
+            return 0x200000u + c;
+        }
+        cp = (cp << 6) | (t & 0x3F);
+    }
+    pos += len;
+    if (cp < 0x10000) {
+        const std::uint16_t g = gbkTable()[cp];
+        if (g)
+            return g;
+    }
+    return 0x10000u + std::uint32_t(cp);
+}
+
+} // namespace
+
+int compare(std::string_view a, std::string_view b)
+{
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const auto ca = std::uint8_t(a[i]), cb = std::uint8_t(b[j]);
+        if (ca < 0x80 && cb < 0x80) { // ASCII fast path
+            const unsigned ka = (ca >= 'A' && ca <= 'Z') ? ca + 32u : ca;
+            const unsigned kb = (cb >= 'A' && cb <= 'Z') ? cb + 32u : cb;
+            if (ka != kb)
+                return ka < kb ? -1 : 1;
+            ++i;
+            ++j;
+            continue;
+        }
+        const std::uint32_t ka = nextKey(a, i), kb = nextKey(b, j);
+        if (ka != kb)
+            return ka < kb ? -1 : 1;
+    }
+    // The shorter text is padded with blanks.
+    while (i < a.size()) {
+        const std::uint32_t k = nextKey(a, i);
+        if (k != ' ')
+            return k < ' ' ? -1 : 1;
+    }
+    while (j < b.size()) {
+        const std::uint32_t k = nextKey(b, j);
+        if (k != ' ')
+            return k < ' ' ? 1 : -1;
+    }
+    return 0;
+}
+
+} // namespace tovix::sql::collation

@@ -1,0 +1,40 @@
+#pragma once
+// Error texts worded as a Chinese SQL Server words them. Clients and logs see
+// these; keep the wording stable.
+#include <string>
+#include <string_view>
+
+namespace tovix::sql::messages {
+
+// Text that is not a date (msg 241).
+inline constexpr std::string_view kDateConversion = "从字符串转换日期和/或时间时，转换失败。";
+// Division by zero (msg 8134).
+inline constexpr std::string_view kDivideByZero = "遇到以零作除数错误。";
+// Integer overflow (msg 8115).
+inline constexpr std::string_view kIntOverflow = "将 expression 转换为数据类型 int 时出现算术溢出错误。";
+// A date outside 1753-01-01 .. 9999-12-31 (msg 517).
+inline constexpr std::string_view kDateOverflow = "将值添加到 'datetime' 列导致溢出。";
+// Text that is not a number, converted for a decimal operation (msg 8114).
+inline constexpr std::string_view kNumericConversion = "从数据类型 varchar 转换为 numeric 时出错。";
+
+// Text that is not an integer, converted for an integer operation (msg 245).
+inline std::string varcharToInt(std::string_view value)
+{
+    std::string s = "在将 varchar 值 '";
+    s += value;
+    s += "' 转换成数据类型 int 时失败。";
+    return s;
+}
+
+// Unknown date part in DATEADD / DATEDIFF (msg 155).
+inline std::string unknownDatePart(std::string_view function, std::string_view part)
+{
+    std::string s = "“";
+    s += part;
+    s += "”不是可以识别的 ";
+    s += function;
+    s += " 选项。";
+    return s;
+}
+
+} // namespace tovix::sql::messages

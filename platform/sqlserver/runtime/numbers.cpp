@@ -1,0 +1,194 @@
+#include "platform/sqlserver/runtime/numbers.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace tovix::sql::numbers {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+} // namespace
+
+std::optional<Number> parse(std::string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && isBlank(s[b]))
+        ++b;
+    while (e > b && isBlank(s[e - 1]))
+        --e;
+    s = s.substr(b, e - b);
+    if (s.empty() || s.size() > 400)
+        return std::nullopt;
+    size_t pos = 0;
+    bool negative = false;
+    if (s[pos] == '+' || s[pos] == '-') {
+        negative = s[pos] == '-';
+        ++pos;
+    }
+    size_t intDigits = 0, fracDigits = 0;
+    bool integer = true;
+    std::uint64_t acc = 0;
+    bool overflow = false;
+    while (pos < s.size() && isDigit(s[pos])) {
+        const unsigned digit = unsigned(s[pos] - '0');
+        if (acc > (UINT64_MAX - digit) / 10)
+            overflow = true;
+        else
+            acc = acc * 10 + digit;
+        ++pos;
+        ++intDigits;
+    }
+    if (pos < s.size() && s[pos] == '.') {
+        integer = false;
+        ++pos;
+        while (pos < s.size() && isDigit(s[pos])) {
+            ++pos;
+            ++fracDigits;
+        }
+    }
+    if (intDigits + fracDigits == 0)
+        return std::nullopt;
+    if (pos < s.size() && (s[pos] == 'e' || s[pos] == 'E')) {
+        integer = false;
+        ++pos;
+        if (pos < s.size() && (s[pos] == '+' || s[pos] == '-'))
+            ++pos;
+        size_t expDigits = 0;
+        while (pos < s.size() && isDigit(s[pos])) {
+            ++pos;
+            ++expDigits;
+        }
+        if (expDigits == 0)
+            return std::nullopt;
+    }
+    if (pos != s.size())
+        return std::nullopt;
+    Number n;
+    if (integer && !overflow) {
+        if (!negative && acc <= std::uint64_t(INT64_MAX)) {
+            n.isInteger = true;
+            n.i = std::int64_t(acc);
+            return n;
+        }
+        if (negative && acc <= std::uint64_t(INT64_MAX) + 1) {
+            n.isInteger = true;
+            n.i = acc == std::uint64_t(INT64_MAX) + 1 ? INT64_MIN : -std::int64_t(acc);
+            return n;
+        }
+    }
+    char buf[408];
+    std::memcpy(buf, s.data(), s.size());
+    buf[s.size()] = 0;
+    n.d = std::strtod(buf, nullptr);
+    if (!std::isfinite(n.d))
+        return std::nullopt;
+    return n;
+}
+
+double clean(double x)
+{
+    if (!std::isfinite(x) || x == 0)
+        return x;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", x);
+    return std::strtod(buf, nullptr);
+}
+
+std::string format(double x)
+{
+    if (x == 0 || !std::isfinite(x))
+        return x == 0 ? std::string("0") : std::string(std::isnan(x) ? "NaN" : (x > 0 ? "Infinity" : "-Infinity"));
+    char buf[40];
+    if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
+        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(x));
+        return buf;
+    }
+    std::snprintf(buf, sizeof buf, "%.15g", x);
+    return buf;
+}
+
+std::string formatFixed(double x, int scale)
+{
+    if (scale < 0)
+        scale = 0;
+    if (scale > 30)
+        scale = 30;
+    char buf[400];
+    double r = round(x, scale);
+    if (r == 0)
+        r = 0; // no "-0.00"
+    std::snprintf(buf, sizeof buf, "%.*f", scale, r);
+    return buf;
+}
+
+double round(double x, int scale)
+{
+    if (!std::isfinite(x) || x == 0)
+        return x;
+    // 15 significant digits: the decimal value the amount was written with.
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", x);
+    const bool negative = buf[0] == '-';
+    const char *p = buf + (negative ? 1 : 0);
+    char digits[16];
+    int n = 0;
+    for (; *p && *p != 'e'; ++p)
+        if (isDigit(*p))
+            digits[n++] = *p;
+    const int exponent = std::atoi(p + 1); // value = d.ddd... x 10^exponent
+    const long keep = long(exponent) + 1 + scale;  // digits to keep
+    if (keep >= n)
+        return std::strtod(buf, nullptr);
+    if (keep < 0)
+        return 0.0;
+    std::string kept(digits, size_t(keep));
+    if (digits[keep] >= '5') {
+        int i = int(kept.size()) - 1;
+        while (i >= 0 && kept[size_t(i)] == '9') {
+            kept[size_t(i)] = '0';
+            --i;
+        }
+        if (i < 0)
+            kept.insert(kept.begin(), '1');
+        else
+            kept[size_t(i)]++;
+    }
+    if (kept.empty())
+        return 0.0;
+    std::string text = negative ? "-" : "";
+    text += kept;
+    text += 'e';
+    text += std::to_string(long(exponent) + 1 - keep);
+    return std::strtod(text.c_str(), nullptr);
+}
+
+std::int64_t roundInteger(std::int64_t x, int scale)
+{
+    if (scale >= 0)
+        return x;
+    if (scale < -18)
+        return 0;
+    std::int64_t p = 1;
+    for (int i = 0; i < -scale; ++i)
+        p *= 10;
+    const std::int64_t r = x % p;
+    std::int64_t base = x - r;
+    if (r >= 0 ? r * 2 >= p : -r * 2 >= p) {
+        if (x >= 0) {
+            if (base > INT64_MAX - p)
+                return base;
+            base += p;
+        } else {
+            if (base < INT64_MIN + p)
+                return base;
+            base -= p;
+        }
+    }
+    return base;
+}
+
+} // namespace tovix::sql::numbers

@@ -1,0 +1,426 @@
+#include "platform/sqlserver/runtime/runtime.h"
+
+#include "platform/sqlserver/engine.h"
+#include "platform/sqlserver/runtime/collation.h"
+#include "platform/sqlserver/runtime/datetime.h"
+#include "platform/sqlserver/runtime/messages.h"
+#include "platform/sqlserver/runtime/numbers.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace tovix::sql::runtime {
+namespace {
+
+namespace dt = tovix::sql::datetime;
+namespace num = tovix::sql::numbers;
+
+std::string_view textOf(sqlite3_value *v)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return p ? std::string_view(p, size_t(sqlite3_value_bytes(v))) : std::string_view();
+}
+
+void resultError(sqlite3_context *ctx, std::string_view text)
+{
+    sqlite3_result_error(ctx, text.data(), int(text.size()));
+}
+
+void resultText(sqlite3_context *ctx, std::string_view text)
+{
+    sqlite3_result_text(ctx, text.data(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+void resultDateTime(sqlite3_context *ctx, std::int64_t ms)
+{
+    char buf[23];
+    dt::formatTo(ms, buf);
+    sqlite3_result_text(ctx, buf, 23, SQLITE_TRANSIENT);
+}
+
+// A value as a datetime; sets the conversion error and returns nothing when it is none.
+// The caller handles NULL before.
+std::optional<std::int64_t> toDateTime(sqlite3_context *ctx, sqlite3_value *v)
+{
+    std::optional<std::int64_t> ms;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 days = sqlite3_value_int64(v);
+        if (days > -100000 && days < 3000000)
+            ms = dt::fromDays(double(days));
+        if (!ms) {
+            resultError(ctx, messages::kDateOverflow);
+            return std::nullopt;
+        }
+        return ms;
+    }
+    case SQLITE_FLOAT:
+        ms = dt::fromDays(sqlite3_value_double(v));
+        if (!ms)
+            resultError(ctx, messages::kDateOverflow);
+        return ms;
+    case SQLITE_TEXT:
+        ms = dt::parse(textOf(v));
+        break;
+    default:
+        break;
+    }
+    if (!ms)
+        resultError(ctx, messages::kDateConversion);
+    return ms;
+}
+
+bool anyNull(int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return true;
+    return false;
+}
+
+// An operand of arithmetic. Text must be a number; otherwise the conversion
+// error is set, worded by the other operand's type as SQL Server words it.
+std::optional<num::Number> toNumber(sqlite3_context *ctx, sqlite3_value *v, sqlite3_value *other)
+{
+    num::Number n;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        n.isInteger = true;
+        n.i = sqlite3_value_int64(v);
+        return n;
+    case SQLITE_FLOAT:
+        n.d = sqlite3_value_double(v);
+        return n;
+    default:
+        break;
+    }
+    const std::string_view text = textOf(v);
+    const bool intTarget = sqlite3_value_type(other) == SQLITE_INTEGER;
+    if (auto parsed = num::parse(text))
+        return parsed;
+    if (intTarget && text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        n.isInteger = true; // blank text converts to int 0
+        return n;
+    }
+    if (intTarget)
+        resultError(ctx, messages::varcharToInt(text));
+    else
+        resultError(ctx, messages::kNumericConversion);
+    return std::nullopt;
+}
+
+// --- functions ----------------------------------------------------------------
+
+void fnGetdate(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const auto *clock = static_cast<std::shared_ptr<const Clock> *>(sqlite3_user_data(ctx));
+    dt::Parts p;
+    if (clock && *clock) {
+        const QDateTime now = (*clock)->now();
+        const QDate d = now.date();
+        const QTime t = now.time();
+        p = {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()};
+    } else {
+        const auto now = std::chrono::system_clock::now();
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+        const std::time_t secs = std::time_t(ms / 1000);
+        std::tm tm{};
+        localtime_r(&secs, &tm);
+        p = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, int(ms % 1000)};
+    }
+    resultDateTime(ctx, dt::toMs(p));
+}
+
+void fnDatetime(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    if (const auto ms = toDateTime(ctx, argv[0]))
+        resultDateTime(ctx, *ms);
+}
+
+// The date part of DATEADD/DATEDIFF, cached per statement (it is a literal).
+std::optional<dt::Unit> unitArg(sqlite3_context *ctx, sqlite3_value *v, const char *function)
+{
+    if (const auto *cached = static_cast<dt::Unit *>(sqlite3_get_auxdata(ctx, 0)))
+        return *cached;
+    const std::string_view name = textOf(v);
+    const auto unit = dt::unitFromName(name);
+    if (!unit) {
+        resultError(ctx, messages::unknownDatePart(function, name));
+        return std::nullopt;
+    }
+    sqlite3_set_auxdata(ctx, 0, new dt::Unit(*unit), [](void *p) { delete static_cast<dt::Unit *>(p); });
+    return unit;
+}
+
+void fnDateadd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const auto unit = unitArg(ctx, argv[0], "dateadd");
+    if (!unit)
+        return;
+    std::int64_t n = 0;
+    if (sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+        n = sqlite3_value_int64(argv[1]);
+    } else {
+        const auto number = toNumber(ctx, argv[1], argv[1]);
+        if (!number)
+            return;
+        const double v = std::trunc(number->value());
+        if (!(std::fabs(v) < 9e15))
+            return resultError(ctx, messages::kDateOverflow);
+        n = number->isInteger ? number->i : std::int64_t(v);
+    }
+    const auto base = toDateTime(ctx, argv[2]);
+    if (!base)
+        return;
+    const auto result = dt::add(*unit, n, *base);
+    if (!result)
+        return resultError(ctx, messages::kDateOverflow);
+    resultDateTime(ctx, *result);
+}
+
+void fnDatediff(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const auto unit = unitArg(ctx, argv[0], "datediff");
+    if (!unit)
+        return;
+    const auto a = toDateTime(ctx, argv[1]);
+    if (!a)
+        return;
+    const auto b = toDateTime(ctx, argv[2]);
+    if (!b)
+        return;
+    sqlite3_result_int64(ctx, dt::diff(*unit, *a, *b));
+}
+
+template <int Field>
+void fnDatePart(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const auto ms = toDateTime(ctx, argv[0]);
+    if (!ms)
+        return;
+    const dt::Parts p = dt::fromMs(*ms);
+    sqlite3_result_int(ctx, Field == 0 ? p.year : Field == 1 ? p.month : p.day);
+}
+
+std::string numberText(sqlite3_value *v)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
+        return std::to_string(sqlite3_value_int64(v));
+    return num::format(sqlite3_value_double(v));
+}
+
+// Cuts a text to at most len bytes of code page 936 (Chinese characters count
+// two), never inside a character.
+std::string_view truncateGbk(std::string_view s, long len)
+{
+    long bytes = 0;
+    size_t pos = 0;
+    while (pos < s.size()) {
+        const auto c = std::uint8_t(s[pos]);
+        size_t n = 1;
+        long width = 1;
+        if (c >= 0x80) {
+            n = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+            width = 2;
+        }
+        if (bytes + width > len)
+            break;
+        bytes += width;
+        pos = std::min(s.size(), pos + n);
+    }
+    return s.substr(0, pos);
+}
+
+void fnConvertChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    sqlite3_value *x = argv[0];
+    if (sqlite3_value_type(x) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    long len = 30; // CONVERT(varchar, x) without a length
+    if (argc > 1 && sqlite3_value_type(argv[1]) != SQLITE_NULL && sqlite3_value_int64(argv[1]) > 0)
+        len = long(std::min<sqlite3_int64>(sqlite3_value_int64(argv[1]), 1 << 30));
+    const bool haveStyle = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL;
+    std::string text;
+    switch (sqlite3_value_type(x)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        text = numberText(x);
+        break;
+    default: {
+        const std::string_view s = textOf(x);
+        if (haveStyle) {
+            // Style applies to datetimes; other text converts unchanged.
+            if (const auto ms = dt::parse(s)) {
+                const int style = sqlite3_value_int(argv[2]);
+                const auto styled = dt::formatStyle(*ms, style);
+                if (!styled) {
+                    const std::string msg = "从 datetime 转换为字符串时，" + std::to_string(style) + " 不是有效的样式号。";
+                    return resultError(ctx, msg);
+                }
+                text = *styled;
+                break;
+            }
+        }
+        resultText(ctx, truncateGbk(s, len));
+        return;
+    }
+    }
+    resultText(ctx, truncateGbk(text, len));
+}
+
+void fnToVarchar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    sqlite3_value *x = argv[0];
+    switch (sqlite3_value_type(x)) {
+    case SQLITE_NULL:
+        return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        if (argc > 1 && sqlite3_value_type(argv[1]) != SQLITE_NULL) {
+            const int scale = sqlite3_value_int(argv[1]);
+            return resultText(ctx, num::formatFixed(sqlite3_value_double(x), scale));
+        }
+        return resultText(ctx, numberText(x));
+    default:
+        return resultText(ctx, textOf(x));
+    }
+}
+
+void fnAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const bool textA = ta == SQLITE_TEXT || ta == SQLITE_BLOB;
+    const bool textB = tb == SQLITE_TEXT || tb == SQLITE_BLOB;
+    if (textA && textB) {
+        const std::string_view a = textOf(argv[0]), b = textOf(argv[1]);
+        std::string s;
+        s.reserve(a.size() + b.size());
+        s.append(a).append(b);
+        return resultText(ctx, s);
+    }
+    const auto a = toNumber(ctx, argv[0], argv[1]);
+    if (!a)
+        return;
+    const auto b = toNumber(ctx, argv[1], argv[0]);
+    if (!b)
+        return;
+    if (a->isInteger && b->isInteger) {
+        std::int64_t r = 0;
+        if (__builtin_add_overflow(a->i, b->i, &r))
+            return resultError(ctx, messages::kIntOverflow);
+        return sqlite3_result_int64(ctx, r);
+    }
+    sqlite3_result_double(ctx, num::clean(a->value() + b->value()));
+}
+
+void fnDiv(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const auto a = toNumber(ctx, argv[0], argv[1]);
+    if (!a)
+        return;
+    const auto b = toNumber(ctx, argv[1], argv[0]);
+    if (!b)
+        return;
+    if (b->isInteger ? b->i == 0 : b->d == 0)
+        return resultError(ctx, messages::kDivideByZero);
+    if (a->isInteger && b->isInteger) {
+        if (a->i == INT64_MIN && b->i == -1)
+            return resultError(ctx, messages::kIntOverflow);
+        return sqlite3_result_int64(ctx, a->i / b->i); // truncates toward zero, as T-SQL
+    }
+    const double r = a->value() / b->value();
+    if (!std::isfinite(r))
+        return resultError(ctx, messages::kIntOverflow);
+    sqlite3_result_double(ctx, num::clean(r));
+}
+
+void fnRound(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const int scale = int(std::clamp<sqlite3_int64>(sqlite3_value_int64(argv[1]), -40, 40));
+    num::Number n;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER:
+        return sqlite3_result_int64(ctx, num::roundInteger(sqlite3_value_int64(argv[0]), scale));
+    case SQLITE_FLOAT:
+        return sqlite3_result_double(ctx, num::round(sqlite3_value_double(argv[0]), scale));
+    default:
+        if (const auto parsed = num::parse(textOf(argv[0]))) {
+            if (parsed->isInteger)
+                return sqlite3_result_int64(ctx, num::roundInteger(parsed->i, scale));
+            return sqlite3_result_double(ctx, num::round(parsed->d, scale));
+        }
+        return resultError(ctx, messages::kNumericConversion);
+    }
+}
+
+int compareCi(void *, int na, const void *a, int nb, const void *b)
+{
+    return collation::compare(std::string_view(static_cast<const char *>(a), size_t(na)),
+                              std::string_view(static_cast<const char *>(b), size_t(nb)));
+}
+
+} // namespace
+
+int install(sqlite3 *db, std::shared_ptr<const Clock> clock)
+{
+    int rc = sqlite3_create_collation_v2(db, collation::kName, SQLITE_UTF8, nullptr, compareCi, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+
+    constexpr int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    auto *clockHolder = new std::shared_ptr<const Clock>(std::move(clock));
+    rc = sqlite3_create_function_v2(db, "tsql_getdate", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, clockHolder, fnGetdate,
+                                    nullptr, nullptr,
+                                    [](void *p) { delete static_cast<std::shared_ptr<const Clock> *>(p); });
+    if (rc != SQLITE_OK)
+        return rc;
+
+    struct Fn {
+        const char *name;
+        int args;
+        void (*fn)(sqlite3_context *, int, sqlite3_value **);
+    };
+    static const Fn functions[] = {
+        {"tsql_datetime", 1, fnDatetime},
+        {"tsql_dateadd", 3, fnDateadd},
+        {"tsql_datediff", 3, fnDatediff},
+        {"tsql_year", 1, fnDatePart<0>},
+        {"tsql_month", 1, fnDatePart<1>},
+        {"tsql_day", 1, fnDatePart<2>},
+        {"tsql_convert_char", 3, fnConvertChar},
+        {"tsql_convert_char", 2, fnConvertChar},
+        {"tsql_to_varchar", 1, fnToVarchar},
+        {"tsql_to_varchar", 2, fnToVarchar},
+        {"tsql_add", 2, fnAdd},
+        {"tsql_div", 2, fnDiv},
+        {"tsql_round", 2, fnRound},
+    };
+    for (const Fn &f : functions) {
+        rc = sqlite3_create_function_v2(db, f.name, f.args, pure, nullptr, f.fn, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
+} // namespace tovix::sql::runtime

@@ -1,0 +1,303 @@
+// The runtime functions and the collation, called through SQL on an in-memory
+// SQLite connection as the translated statements call them.
+#include "platform/sqlserver/engine.h"
+#include "platform/sqlserver/runtime/runtime.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class FixedClock : public tovix::sql::Clock {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2024, 3, 1), QTime(9, 0, 0, 123)); }
+};
+
+struct Case {
+    const char *expr;
+    const char *expected; // "int:…", "real:…", "text:…", "NULL" or "error:…"
+};
+
+std::ostream &operator<<(std::ostream &os, const Case &c) { return os << c.expr; }
+
+class Connection {
+public:
+    explicit Connection(std::shared_ptr<const tovix::sql::Clock> clock = std::make_shared<FixedClock>())
+    {
+        sqlite3_open(":memory:", &db_);
+        rc_ = tovix::sql::runtime::install(db_, std::move(clock));
+    }
+    ~Connection() { sqlite3_close(db_); }
+    int installResult() const { return rc_; }
+
+    // The value of one expression, tagged with its storage class, or the error text.
+    std::string eval(const std::string &expr)
+    {
+        const std::vector<std::string> rows = query("SELECT " + expr);
+        return rows.empty() ? std::string("no row") : rows.front();
+    }
+
+    // Every row's first column, tagged; an error gives one "error:" entry.
+    std::vector<std::string> query(const std::string &sql)
+    {
+        std::vector<std::string> out;
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+            return {"error:" + std::string(sqlite3_errmsg(db_))};
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+            switch (sqlite3_column_type(stmt, 0)) {
+            case SQLITE_NULL:
+                out.emplace_back("NULL");
+                break;
+            case SQLITE_INTEGER:
+                out.push_back("int:" + std::string(text));
+                break;
+            case SQLITE_FLOAT:
+                out.push_back("real:" + std::string(text));
+                break;
+            default:
+                out.push_back("text:" + std::string(text));
+            }
+        }
+        if (rc != SQLITE_DONE)
+            out = {"error:" + std::string(sqlite3_errmsg(db_))};
+        sqlite3_finalize(stmt);
+        return out;
+    }
+
+    std::string exec(const std::string &sql)
+    {
+        char *err = nullptr;
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) == SQLITE_OK)
+            return "ok";
+        std::string msg = err ? err : "?";
+        sqlite3_free(err);
+        return "error:" + msg;
+    }
+
+private:
+    sqlite3 *db_ = nullptr;
+    int rc_ = SQLITE_ERROR;
+};
+
+class RuntimeCase : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RuntimeCase, GivesTheSqlServerResult)
+{
+    Connection c;
+    ASSERT_EQ(c.installResult(), SQLITE_OK);
+    EXPECT_EQ(c.eval(GetParam().expr), GetParam().expected);
+}
+
+const Case collationCases[] = {
+    {"'admin' = 'ADMIN' COLLATE TSQL_CI", "int:1"},
+    {"'e10adc3949ba59abbe56e057f20f883e' = 'E10ADC3949BA59ABBE56E057F20F883E' COLLATE TSQL_CI", "int:1"},
+    {"'01  ' = '01' COLLATE TSQL_CI", "int:1"},
+    {"'01' = '01  ' COLLATE TSQL_CI", "int:1"},
+    {"'' = '   ' COLLATE TSQL_CI", "int:1"},
+    {"' 01' = '01' COLLATE TSQL_CI", "int:0"},
+    {"'a' || char(9) < 'a' COLLATE TSQL_CI", "int:1"}, // padded with a blank, which sorts after a tab
+    {"'ab' > 'a' COLLATE TSQL_CI", "int:1"},
+    {"'_' < 'a' COLLATE TSQL_CI", "int:1"},
+    {"'Z' < '阿' COLLATE TSQL_CI", "int:1"},
+    {"'阿' < '李' COLLATE TSQL_CI", "int:1"},       // pinyin order through GBK: a < li
+    {"'张三' < '中' COLLATE TSQL_CI", "int:1"},     // zhang < zhong
+    {"'丄' = '乤' COLLATE TSQL_CI", "int:0"},       // GBK trail bytes 0x41/0x61 are not letters
+    {"'饮料 ' = '饮料' COLLATE TSQL_CI", "int:1"},
+    {"'😀' = '😁' COLLATE TSQL_CI", "int:0"},        // outside GBK: still distinct
+    {"'€' < '阿' COLLATE TSQL_CI", "int:1"},
+};
+INSTANTIATE_TEST_SUITE_P(Collation, RuntimeCase, ::testing::ValuesIn(collationCases));
+
+const Case dateTimeCases[] = {
+    {"tsql_datetime('2024-3-1')", "text:2024-03-01 00:00:00.000"},
+    {"tsql_datetime('2024-03-01 8:5:3')", "text:2024-03-01 08:05:03.000"},
+    {"tsql_datetime('20240301')", "text:2024-03-01 00:00:00.000"},
+    {"tsql_datetime('20240301 10:00')", "text:2024-03-01 10:00:00.000"},
+    {"tsql_datetime('2024/3/1')", "text:2024-03-01 00:00:00.000"},
+    {"tsql_datetime('2024.03.01')", "text:2024-03-01 00:00:00.000"},
+    {"tsql_datetime('  2024-4-1 ')", "text:2024-04-01 00:00:00.000"},
+    {"tsql_datetime('2024-03-01T10:20:30.5')", "text:2024-03-01 10:20:30.500"},
+    {"tsql_datetime('2024-03-01 10:20:30.1234')", "text:2024-03-01 10:20:30.123"},
+    {"tsql_datetime('2024-03-01 23:59:59.9996')", "text:2024-03-02 00:00:00.000"},
+    {"tsql_datetime('2024-03-01 1:05 PM')", "text:2024-03-01 13:05:00.000"},
+    {"tsql_datetime('2024-03-01 12:05am')", "text:2024-03-01 00:05:00.000"},
+    {"tsql_datetime('24-3-1')", "text:2024-03-01 00:00:00.000"},
+    {"tsql_datetime('10:20')", "text:1900-01-01 10:20:00.000"},
+    {"tsql_datetime('2024-03-01 00:00:00.000')", "text:2024-03-01 00:00:00.000"},
+    {"tsql_datetime('')", "text:1900-01-01 00:00:00.000"},
+    {"tsql_datetime(0)", "text:1900-01-01 00:00:00.000"},
+    {"tsql_datetime(45350)", "text:2024-03-01 00:00:00.000"},
+    {"tsql_datetime(1.5)", "text:1900-01-02 12:00:00.000"},
+    {"tsql_datetime(-1)", "text:1899-12-31 00:00:00.000"},
+    {"tsql_datetime(NULL)", "NULL"},
+    {"tsql_datetime('2024-02-30')", "error:从字符串转换日期和/或时间时，转换失败。"},
+    {"tsql_datetime('2023-02-29')", "error:从字符串转换日期和/或时间时，转换失败。"},
+    {"tsql_datetime('2024-13-01')", "error:从字符串转换日期和/或时间时，转换失败。"},
+    {"tsql_datetime('2024-03-01 24:00')", "error:从字符串转换日期和/或时间时，转换失败。"},
+    {"tsql_datetime('2024-03-01 10:61')", "error:从字符串转换日期和/或时间时，转换失败。"},
+    {"tsql_datetime('2024-3/1')", "error:从字符串转换日期和/或时间时，转换失败。"},
+    {"tsql_datetime('2024-03-01x')", "error:从字符串转换日期和/或时间时，转换失败。"},
+    {"tsql_datetime('abc')", "error:从字符串转换日期和/或时间时，转换失败。"},
+    {"tsql_datetime('1752-12-31')", "error:从字符串转换日期和/或时间时，转换失败。"},
+    {"tsql_datetime(99999999)", "error:将值添加到 'datetime' 列导致溢出。"},
+    {"tsql_getdate()", "text:2024-03-01 09:00:00.123"},
+    {"tsql_year('2024-3-5')", "int:2024"},
+    {"tsql_month('2024-3-5')", "int:3"},
+    {"tsql_day('2024-3-5 10:00')", "int:5"},
+    {"tsql_year(0)", "int:1900"},
+    {"tsql_month(NULL)", "NULL"},
+    {"tsql_month('x')", "error:从字符串转换日期和/或时间时，转换失败。"},
+};
+INSTANTIATE_TEST_SUITE_P(DateTime, RuntimeCase, ::testing::ValuesIn(dateTimeCases));
+
+const Case dateArithmeticCases[] = {
+    {"tsql_dateadd('m', 1, '2024-01-31')", "text:2024-02-29 00:00:00.000"},
+    {"tsql_dateadd('month', 1, '2023-01-31')", "text:2023-02-28 00:00:00.000"},
+    {"tsql_dateadd('yy', 1, '2024-02-29')", "text:2025-02-28 00:00:00.000"},
+    {"tsql_dateadd('mm', -1, '2024-03-31 10:00')", "text:2024-02-29 10:00:00.000"},
+    {"tsql_dateadd('MM', -13, '2024-01-15')", "text:2022-12-15 00:00:00.000"},
+    {"tsql_dateadd('d', 1, '2024-02-28')", "text:2024-02-29 00:00:00.000"},
+    {"tsql_dateadd('dd', -1, '2024-03-01')", "text:2024-02-29 00:00:00.000"},
+    {"tsql_dateadd('hh', 25, '2024-03-01 10:00')", "text:2024-03-02 11:00:00.000"},
+    {"tsql_dateadd('mi', -1, '2024-01-01')", "text:2023-12-31 23:59:00.000"},
+    {"tsql_dateadd('ss', 90, '2024-01-01')", "text:2024-01-01 00:01:30.000"},
+    {"tsql_dateadd('d', 1.9, '2024-01-01')", "text:2024-01-02 00:00:00.000"},
+    {"tsql_dateadd('d', 1, 0)", "text:1900-01-02 00:00:00.000"},
+    // First day of the month, then one month on and back, as the month close does.
+    {"tsql_dateadd('mm', tsql_datediff('mm', 0, '2024-03-15 10:00'), 0)", "text:2024-03-01 00:00:00.000"},
+    {"tsql_dateadd('m', 1, tsql_dateadd('mm', tsql_datediff('mm', 0, '2024-01-31 10:00:00'), 0))",
+     "text:2024-02-01 00:00:00.000"},
+    {"tsql_dateadd('m', -1, tsql_dateadd('mm', tsql_datediff('mm', 0, '2024-02-01'), 0))",
+     "text:2024-01-01 00:00:00.000"},
+    {"tsql_dateadd('xx', 1, '2024-01-01')", "error:“xx”不是可以识别的 dateadd 选项。"},
+    {"tsql_dateadd('m', NULL, '2024-01-01')", "NULL"},
+    {"tsql_dateadd('m', 1, NULL)", "NULL"},
+    {"tsql_dateadd('yy', 8000, '2024-01-01')", "error:将值添加到 'datetime' 列导致溢出。"},
+    {"tsql_dateadd('d', 1, 'bad')", "error:从字符串转换日期和/或时间时，转换失败。"},
+    {"tsql_datediff('mm', '2024-01-31', '2024-02-01')", "int:1"},
+    {"tsql_datediff('mm', 0, '2024-03-15')", "int:1490"},
+    {"tsql_datediff('yy', '2023-12-31 23:59:59', '2024-01-01')", "int:1"},
+    {"tsql_datediff('dd', '2024-03-01 23:59', '2024-03-02 00:01')", "int:1"},
+    {"tsql_datediff('dd', '2024-03-02', '2024-03-01 23:59')", "int:-1"},
+    {"tsql_datediff('wk', '2024-03-02', '2024-03-03')", "int:1"}, // Saturday to Sunday
+    {"tsql_datediff('wk', '2024-03-03', '2024-03-09')", "int:0"}, // Sunday to Saturday
+    {"tsql_datediff('hh', '2024-03-01 10:59', '2024-03-01 11:00')", "int:1"},
+    {"tsql_datediff('ss', '2024-03-01 10:00:00.999', '2024-03-01 10:00:01')", "int:1"},
+    {"tsql_datediff('q', '2024-03-31', '2024-04-01')", "int:1"},
+    {"tsql_datediff('day', '1899-12-31', '1900-01-01')", "int:1"},
+    {"tsql_datediff('nope', 0, 0)", "error:“nope”不是可以识别的 datediff 选项。"},
+};
+INSTANTIATE_TEST_SUITE_P(DateArithmetic, RuntimeCase, ::testing::ValuesIn(dateArithmeticCases));
+
+const Case convertCases[] = {
+    {"tsql_convert_char(tsql_datetime('2024-03-01 09:05:03'), 10, 20)", "text:2024-03-01"},
+    {"tsql_convert_char('2024-3-1 9:05:03', 30, 120)", "text:2024-03-01 09:05:03"},
+    {"tsql_convert_char('2024-03-01 09:05:03.000', 10, 23)", "text:2024-03-01"},
+    {"tsql_convert_char('2024-03-01 09:05:03.000', 8, 112)", "text:20240301"},
+    {"tsql_convert_char('2024-03-01 09:05:03.000', 8, 108)", "text:09:05:03"},
+    {"tsql_convert_char('2024-03-01 09:05:03.000', 30, 0)", "text:Mar  1 2024  9:05AM"},
+    {"tsql_convert_char('2024-12-11 21:40:00.000', 30, 0)", "text:Dec 11 2024  9:40PM"},
+    {"tsql_convert_char('2024-03-01 09:05:03.000', 30, 999)",
+     "error:从 datetime 转换为字符串时，999 不是有效的样式号。"},
+    {"tsql_convert_char('abcdef', 3, NULL)", "text:abc"},
+    {"tsql_convert_char('not a date', 30, 20)", "text:not a date"},
+    {"tsql_convert_char(12, 10, NULL)", "text:12"},
+    {"tsql_convert_char(2.5, 10, NULL)", "text:2.5"},
+    {"tsql_convert_char('饮料饮料', 5, NULL)", "text:饮料"}, // a Chinese character takes two bytes
+    {"tsql_convert_char('饮料', 4)", "text:饮料"},
+    {"tsql_convert_char(NULL, 10, 20)", "NULL"},
+    {"tsql_to_varchar(1)", "text:1"},
+    {"tsql_to_varchar(1000000000 + 5)", "text:1000000005"},
+    {"tsql_to_varchar(25.0)", "text:25"},
+    {"tsql_to_varchar(2.5)", "text:2.5"},
+    {"tsql_to_varchar(0.1 + 0.2)", "text:0.3"},
+    {"tsql_to_varchar(-0.0)", "text:0"},
+    {"tsql_to_varchar(2.5, 2)", "text:2.50"},
+    {"tsql_to_varchar(2.345, 2)", "text:2.35"},
+    {"tsql_to_varchar('abc')", "text:abc"},
+    {"tsql_to_varchar(NULL)", "NULL"},
+};
+INSTANTIATE_TEST_SUITE_P(Convert, RuntimeCase, ::testing::ValuesIn(convertCases));
+
+const Case arithmeticCases[] = {
+    {"tsql_add('105', 1)", "int:106"},
+    {"tsql_add(1, '105')", "int:106"},
+    {"tsql_add('饮料', ' (')", "text:饮料 ("},
+    {"tsql_add('10001-', '01')", "text:10001-01"},
+    {"tsql_add(NULL, 'x')", "NULL"},
+    {"tsql_add('x', NULL)", "NULL"},
+    {"tsql_add(1, 2)", "int:3"},
+    {"tsql_add('     12.50', 1)", "real:13.5"},
+    {"tsql_add(' 12 ', 1)", "int:13"},
+    {"tsql_add('', 1)", "int:1"},
+    {"tsql_add(0.7, 0.1) = 0.8", "int:1"},
+    {"tsql_add(0.7, 0.1) < 0.8", "int:0"},
+    {"tsql_add('x', 1)", "error:在将 varchar 值 'x' 转换成数据类型 int 时失败。"},
+    {"tsql_add('x', 1.5)", "error:从数据类型 varchar 转换为 numeric 时出错。"},
+    {"tsql_add(9223372036854775807, 1)", "error:将 expression 转换为数据类型 int 时出现算术溢出错误。"},
+    {"tsql_div(1, 0)", "error:遇到以零作除数错误。"},
+    {"tsql_div(1.5, 0.0)", "error:遇到以零作除数错误。"},
+    {"tsql_div(2, '0')", "error:遇到以零作除数错误。"},
+    {"tsql_div(NULL, 0)", "NULL"},
+    {"tsql_div(7, 2)", "int:3"},
+    {"tsql_div(-7, 2)", "int:-3"},
+    {"tsql_div(25.0, 10.0)", "real:2.5"},
+    {"tsql_div(10, 4.0)", "real:2.5"},
+    {"tsql_div('10', 4)", "int:2"},
+    {"tsql_div('x', 1)", "error:在将 varchar 值 'x' 转换成数据类型 int 时失败。"},
+    {"tsql_round(2.345, 2)", "real:2.35"},
+    {"tsql_round(1.005, 2) = 1.01", "int:1"},
+    {"tsql_round(-2.345, 2)", "real:-2.35"},
+    {"tsql_round(2.5, 0)", "real:3.0"},
+    {"tsql_round(-2.5, 0)", "real:-3.0"},
+    {"tsql_round(0.004, 2)", "real:0.0"},
+    {"tsql_round(0.005, 2)", "real:0.01"},
+    {"tsql_round(0.995, 2)", "real:1.0"},
+    {"tsql_round(123456789.125, 2)", "real:123456789.13"},
+    {"tsql_round(10.0 / 12.0, 3)", "real:0.833"},
+    {"tsql_round(1234.5678, -2)", "real:1200.0"},
+    {"tsql_round(155, -1)", "int:160"},
+    {"tsql_round(-155, -1)", "int:-160"},
+    {"tsql_round(7, 2)", "int:7"},
+    {"tsql_round('2.345', 2)", "real:2.35"},
+    {"tsql_round('x', 2)", "error:从数据类型 varchar 转换为 numeric 时出错。"},
+    {"tsql_round(NULL, 2)", "NULL"},
+};
+INSTANTIATE_TEST_SUITE_P(Arithmetic, RuntimeCase, ::testing::ValuesIn(arithmeticCases));
+
+TEST(RuntimeCollation, OrdersChineseByPinyinAndFoldsCaseInColumns)
+{
+    Connection c;
+    ASSERT_EQ(c.exec("CREATE TABLE t (name TEXT COLLATE TSQL_CI);"
+                     "INSERT INTO t VALUES ('中'), ('张三'), ('b'), ('阿'), ('李四'), ('A');"),
+              "ok");
+    EXPECT_EQ(c.query("SELECT name FROM t ORDER BY name"),
+              (std::vector<std::string>{"text:A", "text:b", "text:阿", "text:李四", "text:张三", "text:中"}));
+}
+
+TEST(RuntimeCollation, KeysDifferingInCaseOrTrailingBlanksCollide)
+{
+    Connection c;
+    ASSERT_EQ(c.exec("CREATE TABLE u (id TEXT COLLATE TSQL_CI PRIMARY KEY); INSERT INTO u VALUES ('ADMIN');"), "ok");
+    EXPECT_EQ(c.exec("INSERT INTO u VALUES ('admin ')"), "error:UNIQUE constraint failed: u.id");
+    EXPECT_EQ(c.query("SELECT count(*) FROM u WHERE id = 'Admin'"), std::vector<std::string>{"int:1"});
+}
+
+TEST(RuntimeClock, SystemClockGivesLocalTimeNow)
+{
+    Connection c(nullptr);
+    const std::string before = QDateTime::currentDateTime().addSecs(-2).toString("yyyy-MM-dd HH:mm:ss.zzz").toStdString();
+    const std::string value = c.eval("tsql_getdate()");
+    const std::string after = QDateTime::currentDateTime().addSecs(2).toString("yyyy-MM-dd HH:mm:ss.zzz").toStdString();
+    ASSERT_EQ(value.rfind("text:", 0), 0u) << value;
+    EXPECT_GE(value.substr(5), before);
+    EXPECT_LE(value.substr(5), after);
+}
+
+} // namespace
