@@ -1,0 +1,133 @@
+#include "platform/basekit/sql_literal.h"
+
+#include "platform/basekit/sys_params.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/text/delphi_format.h"
+
+#include <cmath>
+
+namespace tovix::basekit {
+
+QString QuotedStr(const QString &s)
+{
+    QString out;
+    out.reserve(s.size() + 2);
+    out += u'\'';
+    for (QChar c : s) {
+        if (c == u'\'')
+            out += u'\'';
+        out += c;
+    }
+    out += u'\'';
+    return out;
+}
+
+QString QuotedOrNull(const QString &s)
+{
+    return s.isEmpty() ? QStringLiteral("NULL") : QuotedStr(s);
+}
+
+QString likeEscape(const QString &s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        if (c == u'%' || c == u'_' || c == u'[') {
+            out += u'[';
+            out += c;
+            out += u']';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString likeContains(const QString &s)
+{
+    return QuotedStr(u'%' + likeEscape(s) + u'%');
+}
+
+QString likeStartsWith(const QString &s)
+{
+    return QuotedStr(likeEscape(s) + u'%');
+}
+
+QString sqlFixed(double v, int decimals)
+{
+    if (!std::isfinite(v))
+        v = 0;
+    return tovix::text::formatFixed(v, 18, decimals < 0 ? 0 : decimals);
+}
+
+QString sqlQty(double v)
+{
+    return sqlFixed(v, decimalsOf(U_glo().G_QtyFormat));
+}
+
+QString sqlPrice(double v)
+{
+    return sqlFixed(v, decimalsOf(U_glo().G_PriceFormat));
+}
+
+QString sqlAmount(double v)
+{
+    return sqlFixed(v, decimalsOf(U_glo().G_AmountFormat));
+}
+
+QString sqlInt(qint64 v)
+{
+    return QString::number(v);
+}
+
+QString dateText(const QDate &d)
+{
+    return tovix::text::formatDateTime(QStringLiteral("yyyy-mm-dd"), d);
+}
+
+QString dateTimeText(const QDateTime &dt)
+{
+    return tovix::text::formatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), dt);
+}
+
+QString sqlDate(const QDate &d)
+{
+    return d.isValid() ? QuotedStr(dateText(d)) : QStringLiteral("NULL");
+}
+
+QString sqlDateTime(const QDateTime &dt)
+{
+    return dt.isValid() ? QuotedStr(dateTimeText(dt)) : QStringLiteral("NULL");
+}
+
+QString sqlValue(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return v.toString();
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        return std::isfinite(d) ? tovix::text::floatToStr(d) : QStringLiteral("0");
+    }
+    case QMetaType::QDate:
+        return sqlDate(v.toDate());
+    case QMetaType::QDateTime:
+        return sqlDateTime(v.toDateTime());
+    case QMetaType::QByteArray:
+        return QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex().toUpper());
+    default:
+        return QuotedStr(v.toString());
+    }
+}
+
+} // namespace tovix::basekit

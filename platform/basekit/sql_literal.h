@@ -1,0 +1,54 @@
+#pragma once
+// The one way values enter SQL text. Every typed or stored value that goes
+// into a statement goes through one of these; nothing is concatenated raw.
+//
+// Texts are quoted with embedded quotes doubled; LIKE patterns escape the
+// pattern characters the SQL Server way ([%], [_], [[]); numbers are fixed
+// point with '.' in the "%18.nF" form; dates are 'YYYY-MM-DD' and time stamps
+// 'YYYY-MM-DD hh:nn:ss'.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace tovix::basekit {
+
+// 'text' with every ' doubled: QuotedStr("O'Neil") = 'O''Neil'.
+QString QuotedStr(const QString &s);
+
+// NULL for an empty text, else QuotedStr.
+QString QuotedOrNull(const QString &s);
+
+// A LIKE pattern's literal characters: % _ and [ become [%] [_] [[] so they
+// match themselves. Not quoted.
+QString likeEscape(const QString &s);
+
+// Quoted LIKE patterns: '%text%', 'text%'.
+QString likeContains(const QString &s);
+QString likeStartsWith(const QString &s);
+
+// Fixed point right-aligned in 18 characters with n decimals, as "%18.nF"
+// writes it ("              3.50"); n below 0 counts as 0. A value that is
+// no finite number is written as 0.
+QString sqlFixed(double v, int decimals);
+// The same with n taken from G_QtyFormat, G_PriceFormat, G_AmountFormat.
+QString sqlQty(double v);
+QString sqlPrice(double v);
+QString sqlAmount(double v);
+
+// A whole number.
+QString sqlInt(qint64 v);
+
+// 'YYYY-MM-DD' and 'YYYY-MM-DD hh:nn:ss'; NULL for an invalid date.
+QString sqlDate(const QDate &d);
+QString sqlDateTime(const QDateTime &dt);
+// The same texts without quotes (for callers that already stand between
+// quotes in a fixed statement shape).
+QString dateText(const QDate &d);
+QString dateTimeText(const QDateTime &dt);
+
+// Any stored value: NULL, 1/0 for Booleans, numbers as they are, dates and
+// times as above, bytes as 0x hexadecimal, everything else as quoted text.
+QString sqlValue(const QVariant &v);
+
+} // namespace tovix::basekit
