@@ -1,0 +1,266 @@
+#include "lookup/edits/base_link.h"
+#include "lookup/edits/link_edit.h"
+#include "platform/widgets/support/beep.h"
+#include "platform/widgets/support/delphi_color.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+#include <vector>
+
+using namespace tovix::lookup;
+using tovix::widgets::delphiColor;
+
+namespace {
+
+// A lookup with a focusable list that records what the edit asks of it.
+class FakeLink : public TBase_Link {
+public:
+    explicit FakeLink(QWidget *owner) : TBase_Link(owner)
+    {
+        resize(200, 150);
+        list = new QListWidget(this);
+        static_cast<QVBoxLayout *>(layout())->insertWidget(0, list, 1);
+        for (const char *s : {"001", "002", "003"})
+            list->addItem(QString::fromLatin1(s));
+        list->setCurrentRow(0);
+    }
+    void RefreshDate(bool filter) override { refreshes.push_back(filter); }
+    void DBGridEhDblClick(QObject *) override { ++picks; }
+    bool moveRow(int delta) override
+    {
+        const int n = list->count();
+        if (n == 0)
+            return false;
+        list->setCurrentRow((list->currentRow() + delta + n) % n);
+        return true;
+    }
+    void closeList() override { ++closes; }
+
+    QListWidget *list = nullptr;
+    std::vector<bool> refreshes;
+    int picks = 0;
+    int closes = 0;
+};
+
+class LinkEditTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tovix::widgets::setBeepHook([this] { ++beeps; });
+        window = std::make_unique<QWidget>();
+        window->resize(500, 400);
+        auto *lay = new QVBoxLayout(window.get());
+        edit = new TLinkEdit(window.get());
+        other = new QLineEdit(window.get());
+        lay->addWidget(edit);
+        lay->addWidget(other);
+        lay->addStretch(1);
+        link = new FakeLink(window.get());
+        edit->MyForm = link;
+        edit->OnButtonClick = [this](QObject *) { ++buttonClicks; };
+        edit->OnKeyPress = [this](QObject *, QChar &) { ++keyPresses; };
+        edit->OnKeyUp = [this](QObject *, int &, Qt::KeyboardModifiers) { ++keyUps; };
+        edit->OnExit = [this](QObject *) { ++exits; };
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        edit->setFocus();
+        QApplication::processEvents();
+    }
+    void TearDown() override { tovix::widgets::setBeepHook({}); }
+
+    std::unique_ptr<QWidget> window;
+    TLinkEdit *edit = nullptr;
+    QLineEdit *other = nullptr;
+    FakeLink *link = nullptr;
+    int beeps = 0, buttonClicks = 0, keyPresses = 0, keyUps = 0, exits = 0;
+};
+
+struct Stroke {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+};
+
+struct KeyCase {
+    const char *name;
+    QString startText;
+    std::vector<Stroke> strokes;
+    bool showing;
+    std::vector<bool> refreshes;
+    int buttonClicks;
+    int beeps;
+    int keyPresses;
+    QString endText;
+};
+
+TEST_F(LinkEditTest, KeysShowRefreshAndCloseTheLookup)
+{
+    const auto none = Qt::NoModifier;
+    const std::vector<KeyCase> cases = {
+        {"first letter shows, key-up narrows", "", {{Qt::Key_A, none}}, true, {true}, 0, 0, 1, "a"},
+        {"shift+letter does not show but refreshes", "", {{Qt::Key_A, Qt::ShiftModifier}}, false,
+         {true}, 0, 0, 1, "a"},
+        {"ctrl+letter does not show", "x", {{Qt::Key_B, Qt::ControlModifier}}, false, {true}, 0, 0,
+         1, "x"},
+        {"backspace emptying closes", "", {{Qt::Key_A, none}, {Qt::Key_Backspace, none}}, false,
+         {true}, 0, 0, 1, ""},
+        {"backspace on empty keeps closed", "", {{Qt::Key_Backspace, none}}, false, {}, 0, 0, 0,
+         ""},
+        {"F3 shows and fires, key-up does not refresh", "ab", {{Qt::Key_F3, none}}, true, {}, 1, 0,
+         0, "ab"},
+        {"ctrl+F3 does nothing special", "ab", {{Qt::Key_F3, Qt::ControlModifier}}, false, {}, 0, 0,
+         0, "ab"},
+        {"enter beeps and never reaches OnKeyPress", "ab", {{Qt::Key_Return, none}}, true, {true},
+         0, 1, 0, "ab"},
+        {"down with the lookup hidden stays in the edit", "ab", {{Qt::Key_Down, none}}, false, {},
+         0, 0, 0, "ab"},
+    };
+    for (const KeyCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        link->hide();
+        edit->setText(c.startText);
+        edit->setFocus();
+        edit->end(false);
+        link->refreshes.clear();
+        buttonClicks = beeps = keyPresses = 0;
+        for (const Stroke &s : c.strokes)
+            QTest::keyClick(edit, s.key, s.mods);
+        EXPECT_EQ(link->isVisible(), c.showing);
+        EXPECT_EQ(link->refreshes, c.refreshes);
+        EXPECT_EQ(buttonClicks, c.buttonClicks);
+        EXPECT_EQ(beeps, c.beeps);
+        EXPECT_EQ(keyPresses, c.keyPresses);
+        EXPECT_EQ(edit->text(), c.endText);
+        EXPECT_TRUE(edit->hasFocus());
+    }
+}
+
+TEST_F(LinkEditTest, LookupSitsAtTheEditsBottomLeftAsAnOverlay)
+{
+    QTest::keyClick(edit, Qt::Key_A);
+    ASSERT_TRUE(link->isVisible());
+    EXPECT_EQ(link->parentWidget(), window.get());
+    EXPECT_FALSE(link->isWindow());
+    EXPECT_EQ(link->pos(), edit->mapTo(window.get(), QPoint(0, edit->height())));
+    EXPECT_TRUE(edit->hasFocus());
+}
+
+TEST_F(LinkEditTest, DownMovesIntoTheLookupAndItsKeysWrap)
+{
+    QTest::keyClick(edit, Qt::Key_A);
+    QTest::keyClick(edit, Qt::Key_Down);
+    ASSERT_TRUE(link->list->hasFocus());
+    EXPECT_TRUE(link->isVisible());
+    EXPECT_EQ(exits, 0) << "moving into the lookup is not leaving the edit";
+    QTest::keyClick(link->list, Qt::Key_Up);
+    EXPECT_EQ(link->list->currentRow(), 2);
+    QTest::keyClick(link->list, Qt::Key_Down);
+    EXPECT_EQ(link->list->currentRow(), 0);
+    QTest::keyClick(link->list, Qt::Key_Return);
+    EXPECT_EQ(link->picks, 1);
+}
+
+TEST_F(LinkEditTest, FocusDecidesWhetherTheLookupStays)
+{
+    QTest::keyClick(edit, Qt::Key_A);
+    QTest::mouseClick(link->list->viewport(), Qt::LeftButton);
+    EXPECT_TRUE(link->list->hasFocus());
+    EXPECT_TRUE(link->isVisible()) << "clicking into the lookup keeps it";
+    edit->setFocus();
+    EXPECT_TRUE(link->isVisible()) << "back to its own edit keeps it";
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_TRUE(other->hasFocus());
+    EXPECT_FALSE(link->isVisible()) << "tabbing away hides it";
+    EXPECT_EQ(exits, 1);
+
+    // From inside the lookup to a third control.
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_B);
+    QTest::keyClick(edit, Qt::Key_Down);
+    ASSERT_TRUE(link->list->hasFocus());
+    other->setFocus();
+    EXPECT_FALSE(link->isVisible());
+    EXPECT_EQ(exits, 2);
+    EXPECT_EQ(link->closes, 0) << "hidden, not closed";
+}
+
+TEST_F(LinkEditTest, EscInTheLookupClosesItAndStaysThere)
+{
+    QTest::keyClick(edit, Qt::Key_A);
+    QTest::keyClick(edit, Qt::Key_Down);
+    bool windowSawEsc = false;
+    struct Spy : QObject {
+        bool *flag;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::KeyPress &&
+                static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape)
+                *flag = true;
+            return false;
+        }
+    } spy;
+    spy.flag = &windowSawEsc;
+    window->installEventFilter(&spy);
+    QTest::keyClick(link->list, Qt::Key_Escape);
+    EXPECT_FALSE(link->isVisible());
+    EXPECT_EQ(link->closes, 1);
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_FALSE(windowSawEsc);
+}
+
+TEST_F(LinkEditTest, HintStripPaleUntilTheLookupItselfHasFocus)
+{
+    const QColor pale = delphiColor(TBase_Link::kHintPale);
+    const QColor active = delphiColor(TBase_Link::kHintActive);
+    QTest::keyClick(edit, Qt::Key_A);
+    EXPECT_EQ(link->hintColor(), pale);
+    QTest::keyClick(edit, Qt::Key_Down);
+    EXPECT_EQ(link->hintColor(), active);
+    edit->setFocus();
+    EXPECT_EQ(link->hintColor(), pale);
+}
+
+TEST_F(LinkEditTest, AutoRepeatReleasesAreDropped)
+{
+    edit->setText("ab");
+    for (bool repeat : {true, true, false}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, "c", repeat);
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_C, Qt::NoModifier, "c", repeat);
+        QApplication::sendEvent(edit, &release);
+    }
+    EXPECT_EQ(keyUps, 1);
+    EXPECT_EQ(link->refreshes.size(), 1u);
+    EXPECT_EQ(edit->text(), "abccc");
+}
+
+TEST_F(LinkEditTest, WithoutLookupButtonAndF3OnlyFireTheEvent)
+{
+    edit->MyForm = nullptr;
+    QTest::keyClick(edit, Qt::Key_F3);
+    EXPECT_EQ(buttonClicks, 1);
+    ASSERT_TRUE(edit->buttonVisible());
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->buttonRect().center());
+    EXPECT_EQ(buttonClicks, 2);
+    EXPECT_FALSE(link->isVisible());
+    other->setFocus();
+    EXPECT_FALSE(edit->buttonVisible());
+}
+
+TEST_F(LinkEditTest, ButtonClickShowsLookupWithoutTakingFocus)
+{
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->buttonRect().center());
+    EXPECT_EQ(buttonClicks, 1);
+    EXPECT_TRUE(link->isVisible());
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_TRUE(edit->CheckKeypress);
+}
+
+} // namespace

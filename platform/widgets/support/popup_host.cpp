@@ -1,0 +1,332 @@
+#include "platform/widgets/support/popup_host.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+
+namespace tovix::widgets {
+
+namespace {
+int g_canPlaceOverride = -1;
+const char *const kAdoptedProperty = "tovixPopupAdopted";
+} // namespace
+
+QPoint screenCornerPosition(const QRect &screen, const QSize &popup)
+{
+    return {screen.x() + screen.width() - popup.width(),
+            screen.y() + screen.height() - popup.height() - 25};
+}
+
+QPoint keepInside(QPoint wanted, const QSize &popup, const QSize &areaSize)
+{
+    int x = std::min(wanted.x(), areaSize.width() - popup.width());
+    int y = std::min(wanted.y(), areaSize.height() - popup.height());
+    return {std::max(x, 0), std::max(y, 0)};
+}
+
+PopupHost &PopupHost::instance()
+{
+    static PopupHost *host = nullptr;
+    if (!host) {
+        host = new PopupHost();
+        host->setParent(qApp);
+        QObject::connect(qApp, &QObject::destroyed, [] { host = nullptr; });
+    }
+    return *host;
+}
+
+PopupHost::PopupHost()
+{
+    connect(qApp, &QApplication::focusChanged, this, &PopupHost::onFocusChanged);
+    qApp->installEventFilter(this);
+}
+
+bool PopupHost::canPlaceWindows()
+{
+    if (g_canPlaceOverride >= 0)
+        return g_canPlaceOverride != 0;
+    const QString name = QGuiApplication::platformName();
+    return !(name.startsWith(QLatin1String("wayland")) || name == QLatin1String("offscreen") ||
+             name == QLatin1String("minimal"));
+}
+
+void PopupHost::overrideCanPlaceWindows(int value) { g_canPlaceOverride = value; }
+
+bool PopupHost::isTopLevelPopup(const QWidget *popup) { return popup && popup->isWindow(); }
+
+bool PopupHost::contains(const QWidget *popup, const QWidget *w)
+{
+    return popup && w && (popup == w || popup->isAncestorOf(w));
+}
+
+PopupHost::Entry *PopupHost::find(const QWidget *popup)
+{
+    for (auto &e : entries_)
+        if (e.popup == popup)
+            return &e;
+    return nullptr;
+}
+
+const PopupHost::Entry *PopupHost::find(const QWidget *popup) const
+{
+    for (const auto &e : entries_)
+        if (e.popup == popup)
+            return &e;
+    return nullptr;
+}
+
+void PopupHost::forget(QWidget *)
+{
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [](const Entry &e) { return e.popup.isNull(); }),
+                   entries_.end());
+}
+
+void PopupHost::adopt(QWidget *popup, QWidget *owner, bool topLevel)
+{
+    // The pop-up leaves its creator for the owner's window; it still dies with its creator.
+    if (!popup->property(kAdoptedProperty).toBool()) {
+        popup->setProperty(kAdoptedProperty, true);
+        if (QObject *creator = popup->parent()) {
+            QPointer<QWidget> guard(popup);
+            connect(creator, &QObject::destroyed, this, [guard] {
+                if (guard)
+                    delete guard.data();
+            });
+        }
+    }
+    QWidget *window = owner->window();
+    if (topLevel) {
+        const Qt::WindowFlags flags =
+            Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+        if (!popup->isWindow() || popup->parentWidget() != window || popup->windowFlags() != flags)
+            popup->setParent(window, flags);
+        popup->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    } else if (popup->isWindow() || popup->parentWidget() != window) {
+        popup->setParent(window, Qt::Widget);
+    }
+}
+
+void PopupHost::show(QWidget *popup, QWidget *owner, PopupPlacement placement)
+{
+    if (!popup || !owner)
+        return;
+    forget(nullptr);
+    Entry *e = find(popup);
+    if (!e) {
+        entries_.push_back({popup, owner, false});
+        e = &entries_.back();
+    }
+    e->owner = owner;
+
+    const bool topLevel = placement == PopupPlacement::ScreenCorner && canPlaceWindows();
+    const bool wasShowing = popup->isVisible() && popup->isWindow() == topLevel &&
+                            (topLevel ? popup->parentWidget() == owner->window()
+                                      : popup->parentWidget() == owner->window());
+    if (!wasShowing)
+        adopt(popup, owner, topLevel);
+
+    QWidget *window = owner->window();
+    QPoint pos;
+    if (topLevel) {
+        QScreen *screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+        pos = screenCornerPosition(screen->geometry(), popup->size());
+    } else if (placement == PopupPlacement::ScreenCorner) {
+        pos = keepInside(QPoint(window->width() - popup->width(),
+                                window->height() - popup->height() - 25),
+                         popup->size(), window->size());
+    } else {
+        const QPoint anchor = owner->mapTo(window, QPoint(0, owner->height()));
+        pos = keepInside(anchor, popup->size(), window->size());
+    }
+    popup->move(pos);
+    if (wasShowing) {
+        popup->raise();
+        return;
+    }
+    QWidget *focusBefore = QApplication::focusWidget();
+    popup->show();
+    popup->raise();
+    if (auto *client = dynamic_cast<PopupClient *>(popup)) {
+        // Shown as a window would be: activated, then the focus goes back.
+        client->popupActivated();
+        client->popupDeactivated();
+    }
+    if (!focusBefore)
+        return;
+    // A window may take the focus now or once the platform has activated it.
+    auto giveBack = [focusBefore = QPointer<QWidget>(focusBefore), popup = QPointer<QWidget>(popup)] {
+        if (!focusBefore || !popup)
+            return;
+        QWidget *now = QApplication::focusWidget();
+        if (now != focusBefore && (!now || contains(popup, now) || QApplication::activeWindow() == popup)) {
+            focusBefore->activateWindow();
+            focusBefore->setFocus(Qt::OtherFocusReason);
+        }
+    };
+    giveBack();
+    if (topLevel)
+        QTimer::singleShot(0, this, giveBack);
+}
+
+void PopupHost::hide(QWidget *popup)
+{
+    if (!popup)
+        return;
+    if (Entry *e = find(popup))
+        setFocusInside(*e, false);
+    popup->hide();
+}
+
+void PopupHost::close(QWidget *popup)
+{
+    if (!popup)
+        return;
+    Entry *e = find(popup);
+    if (e && e->owner && contains(popup, QApplication::focusWidget()) && e->owner->isVisible() &&
+        e->owner->isEnabled()) {
+        e->owner->activateWindow();
+        e->owner->setFocus(Qt::OtherFocusReason);
+    }
+    if (e)
+        setFocusInside(*e, false);
+    popup->hide();
+    if (auto *client = dynamic_cast<PopupClient *>(popup))
+        client->popupClosed();
+}
+
+void PopupHost::focusInto(QWidget *popup)
+{
+    if (!popup || !popup->isVisible())
+        return;
+    if (popup->isWindow())
+        popup->activateWindow();
+    QWidget *target = nullptr;
+    if (QWidget *fw = popup->focusWidget(); fw && contains(popup, fw) && fw->isVisible() &&
+                                            fw->isEnabled() && fw->focusPolicy() != Qt::NoFocus)
+        target = fw;
+    if (!target && popup->focusProxy())
+        target = popup;
+    if (!target) {
+        const auto children = popup->findChildren<QWidget *>();
+        for (QWidget *c : children)
+            if ((c->focusPolicy() & Qt::TabFocus) && c->isVisibleTo(popup) && c->isEnabled()) {
+                target = c;
+                break;
+            }
+    }
+    (target ? target : popup)->setFocus(Qt::OtherFocusReason);
+}
+
+bool PopupHost::isShowing(const QWidget *popup) const { return popup && popup->isVisible(); }
+
+QWidget *PopupHost::ownerOf(const QWidget *popup) const
+{
+    const Entry *e = find(popup);
+    return e ? e->owner.data() : nullptr;
+}
+
+void PopupHost::setFocusInside(Entry &e, bool inside)
+{
+    if (e.focusInside == inside)
+        return;
+    e.focusInside = inside;
+    if (auto *client = dynamic_cast<PopupClient *>(e.popup.data())) {
+        if (inside)
+            client->popupActivated();
+        else
+            client->popupDeactivated();
+    }
+}
+
+void PopupHost::onFocusChanged(QWidget *, QWidget *now)
+{
+    forget(nullptr);
+    // Copy: hiding may run code that shows or hides other pop-ups.
+    std::vector<QPointer<QWidget>> popups;
+    for (auto &e : entries_)
+        if (e.popup && e.popup->isVisible())
+            popups.push_back(e.popup);
+    for (auto &p : popups) {
+        Entry *e = p ? find(p) : nullptr;
+        if (!e || !p->isVisible())
+            continue;
+        if (contains(p, now)) {
+            setFocusInside(*e, true);
+            continue;
+        }
+        setFocusInside(*e, false);
+        if (now && now == e->owner)
+            continue;
+        if (!now) {
+            if (!recheckQueued_) {
+                recheckQueued_ = true;
+                QTimer::singleShot(0, this, &PopupHost::recheckFocus);
+            }
+            continue;
+        }
+        hide(p);
+    }
+}
+
+void PopupHost::recheckFocus()
+{
+    recheckQueued_ = false;
+    QWidget *now = QApplication::focusWidget();
+    if (now) {
+        onFocusChanged(nullptr, now);
+        return;
+    }
+    forget(nullptr);
+    std::vector<QPointer<QWidget>> popups;
+    for (auto &e : entries_)
+        if (e.popup && e.popup->isVisible())
+            popups.push_back(e.popup);
+    for (auto &p : popups)
+        if (p && !(p->isWindow() && QApplication::activeWindow() == p))
+            hide(p);
+}
+
+bool PopupHost::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || entries_.empty() ||
+        !watched->isWidgetType())
+        return false;
+    auto *w = static_cast<QWidget *>(watched);
+    QWidget *popup = nullptr;
+    for (auto &e : entries_)
+        if (e.popup && e.popup->isVisible() && contains(e.popup, w)) {
+            popup = e.popup;
+            break;
+        }
+    if (!popup)
+        return false;
+    auto *ke = static_cast<QKeyEvent *>(event);
+    if (type == QEvent::ShortcutOverride) {
+        // Keys typed in a pop-up are its own, not shortcuts of the owner's window.
+        if (ke->key() == Qt::Key_Escape ||
+            !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            ke->accept();
+            return true;
+        }
+        return false;
+    }
+    if (ke->key() == Qt::Key_Escape && !ke->isAutoRepeat()) {
+        close(popup);
+        return true;
+    }
+    if (w == popup && !forwarding_) {
+        // A key the pop-up left unhandled stops here instead of reaching the owner's window.
+        forwarding_ = true;
+        static_cast<QObject *>(popup)->event(event);
+        forwarding_ = false;
+        return true;
+    }
+    return false;
+}
+
+} // namespace tovix::widgets

@@ -1,0 +1,90 @@
+#pragma once
+// Pop-up windows hung under an edit or a grid cell (lookups, column pickers, line
+// pickers): shown top-most without taking the focus, hidden as soon as the focus
+// goes anywhere but into them (or back to the control they belong to).
+//
+// By default a pop-up is a frameless child overlay of the owner's top-level window,
+// which behaves alike on every windowing platform. Only the screen-corner placement
+// uses a top-level tool window, where the platform can place windows; elsewhere the
+// pop-up sits in the owner window's bottom-right corner instead.
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+#include <vector>
+
+namespace tovix::widgets {
+
+// Optional interface of a pop-up widget: notified as a separate window would be.
+class PopupClient {
+public:
+    virtual ~PopupClient() = default;
+    // The pop-up got the focus (also once when first shown, before the focus goes back).
+    virtual void popupActivated() {}
+    // The focus left the pop-up.
+    virtual void popupDeactivated() {}
+    // Closed by Esc or a pick (not when merely hidden by a focus change).
+    virtual void popupClosed() {}
+};
+
+enum class PopupPlacement {
+    UnderAnchor,  // at the owner's bottom-left corner
+    ScreenCorner, // screen width - width, screen height - height - 25
+};
+
+// Screen-corner position of a pop-up of the given size.
+QPoint screenCornerPosition(const QRect &screen, const QSize &popup);
+// Top-left of a child overlay inside an area of areaSize, wanted at `wanted`:
+// moved left/up only as far as needed to stay inside the area.
+QPoint keepInside(QPoint wanted, const QSize &popup, const QSize &areaSize);
+
+class PopupHost : public QObject {
+    Q_OBJECT
+public:
+    static PopupHost &instance();
+
+    // Shows (or moves) the pop-up for the owner control; the focus stays where it is.
+    void show(QWidget *popup, QWidget *owner, PopupPlacement placement);
+    // Hides it where it is (focus moved away).
+    void hide(QWidget *popup);
+    // Closes it (Esc, a pick): hidden, the client told, and the focus, if it was
+    // inside, given back to the owner.
+    void close(QWidget *popup);
+    // Moves the focus into the pop-up (Down arrow in the owner).
+    void focusInto(QWidget *popup);
+
+    bool isShowing(const QWidget *popup) const;
+    QWidget *ownerOf(const QWidget *popup) const;
+    // Whether the pop-up currently is a top-level window.
+    static bool isTopLevelPopup(const QWidget *popup);
+    // Whether this windowing platform lets a program place its top-level windows.
+    static bool canPlaceWindows();
+    // Tests force one answer; -1 restores the platform's.
+    static void overrideCanPlaceWindows(int value);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    PopupHost();
+    struct Entry {
+        QPointer<QWidget> popup;
+        QPointer<QWidget> owner;
+        bool focusInside = false;
+    };
+    Entry *find(const QWidget *popup);
+    const Entry *find(const QWidget *popup) const;
+    void onFocusChanged(QWidget *old, QWidget *now);
+    void recheckFocus();
+    void adopt(QWidget *popup, QWidget *owner, bool topLevel);
+    void setFocusInside(Entry &e, bool inside);
+    void forget(QWidget *popup);
+    static bool contains(const QWidget *popup, const QWidget *w);
+
+    std::vector<Entry> entries_;
+    bool recheckQueued_ = false;
+    bool forwarding_ = false;
+};
+
+} // namespace tovix::widgets

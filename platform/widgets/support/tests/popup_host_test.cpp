@@ -1,0 +1,110 @@
+#include "platform/widgets/support/popup_host.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScreen>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+
+using namespace tovix::widgets;
+
+TEST(PopupPlacement, ScreenCornerLeaves25PixelsAtTheBottom)
+{
+    EXPECT_EQ(screenCornerPosition(QRect(0, 0, 1024, 768), QSize(318, 329)), QPoint(706, 414));
+    EXPECT_EQ(screenCornerPosition(QRect(1920, 0, 1280, 1024), QSize(382, 281)),
+              QPoint(1920 + 898, 718));
+}
+
+TEST(PopupPlacement, OverlayStaysInsideItsWindow)
+{
+    struct Case {
+        QPoint wanted;
+        QPoint expected;
+    } cases[] = {
+        {{10, 20}, {10, 20}},   // fits
+        {{450, 20}, {300, 20}}, // past the right edge
+        {{10, 350}, {10, 250}}, // past the bottom
+        {{-5, -5}, {0, 0}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(keepInside(c.wanted, QSize(200, 150), QSize(500, 400)), c.expected);
+    EXPECT_EQ(keepInside({10, 10}, QSize(600, 500), QSize(500, 400)), QPoint(0, 0));
+}
+
+class PopupHostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(600, 450);
+        auto *lay = new QVBoxLayout(window.get());
+        owner = new QLineEdit(window.get());
+        other = new QLineEdit(window.get());
+        lay->addWidget(owner);
+        lay->addWidget(other);
+        lay->addStretch(1);
+        popup = new QListWidget(window.get());
+        popup->resize(200, 120);
+        popup->hide();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        owner->setFocus();
+    }
+    void TearDown() override { PopupHost::overrideCanPlaceWindows(-1); }
+
+    std::unique_ptr<QWidget> window;
+    QLineEdit *owner = nullptr;
+    QLineEdit *other = nullptr;
+    QListWidget *popup = nullptr;
+};
+
+TEST_F(PopupHostTest, ScreenCornerFallsBackToTheWindowCorner)
+{
+    PopupHost::overrideCanPlaceWindows(0);
+    PopupHost::instance().show(popup, owner, PopupPlacement::ScreenCorner);
+    EXPECT_FALSE(popup->isWindow());
+    EXPECT_EQ(popup->pos(), QPoint(600 - 200, 450 - 120 - 25));
+    EXPECT_TRUE(owner->hasFocus());
+}
+
+TEST_F(PopupHostTest, ScreenCornerUsesAToolWindowWhereWindowsCanBePlaced)
+{
+    PopupHost::overrideCanPlaceWindows(1);
+    PopupHost::instance().show(popup, owner, PopupPlacement::ScreenCorner);
+    EXPECT_TRUE(popup->isWindow());
+    EXPECT_TRUE(popup->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(popup->pos(), screenCornerPosition(owner->screen()->geometry(), popup->size()));
+    for (int i = 0; i < 20 && !owner->hasFocus(); ++i)
+        QTest::qWait(5);
+    EXPECT_TRUE(owner->hasFocus()) << "the focus goes back to the owner";
+    // Under the anchor again: back into the window as an overlay.
+    PopupHost::instance().hide(popup);
+    PopupHost::instance().show(popup, owner, PopupPlacement::UnderAnchor);
+    EXPECT_FALSE(popup->isWindow());
+    EXPECT_EQ(popup->pos(), owner->mapTo(window.get(), QPoint(0, owner->height())));
+}
+
+TEST_F(PopupHostTest, DownMovesInTabAwayHides)
+{
+    PopupHost &host = PopupHost::instance();
+    host.show(popup, owner, PopupPlacement::UnderAnchor);
+    host.focusInto(popup);
+    EXPECT_TRUE(popup->hasFocus());
+    other->setFocus();
+    EXPECT_FALSE(popup->isVisible());
+}
+
+TEST_F(PopupHostTest, PopupDiesWithItsCreator)
+{
+    auto *creator = new QWidget(window.get());
+    QPointer<QListWidget> p = new QListWidget(creator);
+    PopupHost::instance().show(p, owner, PopupPlacement::UnderAnchor);
+    ASSERT_EQ(p->parentWidget(), window.get());
+    delete creator;
+    EXPECT_TRUE(p.isNull());
+}
