@@ -1,0 +1,82 @@
+#include "common/streams.h"
+#include "tests/support/qt_printers.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+using namespace tovix::common;
+
+namespace {
+
+QByteArray randomBytes(qsizetype n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    QRandomGenerator gen(42);
+    for (char &c : b)
+        c = static_cast<char>(gen.bounded(256));
+    return b;
+}
+
+} // namespace
+
+TEST(Streams, RoundTrip)
+{
+    const QByteArray cases[] = {
+        QByteArray(),
+        QByteArray("x"),
+        QByteArray("0<:><:><:><:><:><:><:><:><:>"),
+        QByteArray(1 << 20, 'a'),
+        randomBytes(300000),
+    };
+    for (const QByteArray &src : cases) {
+        QByteArray packed, unpacked;
+        ASSERT_TRUE(ZipStream(src, packed, true));
+        EXPECT_EQ(packed.left(2), QByteArray::fromHex("789c"));  // zlib, default level
+        ASSERT_TRUE(ZipStream(packed, unpacked, false));
+        EXPECT_EQ(unpacked, src) << src.size();
+    }
+}
+
+TEST(Streams, DamagedStreamFailsAndLeavesTargetAlone)
+{
+    QByteArray packed;
+    const QByteArray src = randomBytes(50000);
+    ASSERT_TRUE(CompressStream(src, packed));
+    QByteArray flipped = packed;
+    flipped[packed.size() / 2] = static_cast<char>(flipped[packed.size() / 2] ^ 0x55);
+    QByteArray badChecksum = packed;
+    badChecksum[packed.size() - 1] = static_cast<char>(badChecksum[packed.size() - 1] ^ 1);
+
+    struct Case { const char *what; QByteArray data; };
+    const Case cases[] = {
+        {"cut", packed.left(packed.size() - 5)},
+        {"header only", packed.left(2)},
+        {"flipped byte", flipped},
+        {"bad checksum", badChecksum},
+        {"not zlib", QByteArray("plain text, not a stream")},
+        {"zeros", QByteArray(100, '\0')},
+    };
+    for (const Case &c : cases) {
+        QByteArray target("untouched");
+        EXPECT_FALSE(DecompressStream(c.data, target)) << c.what;
+        EXPECT_EQ(target, QByteArray("untouched")) << c.what;
+    }
+}
+
+TEST(Streams, EmptySourceAndLimits)
+{
+    QByteArray target("kept");
+    EXPECT_TRUE(DecompressStream(QByteArray(), target));
+    EXPECT_EQ(target, QByteArray("kept"));
+
+    QByteArray packed;
+    ASSERT_TRUE(CompressStream(QByteArray(100000, 'z'), packed));
+    EXPECT_FALSE(DecompressStream(packed, target, 99999));
+    EXPECT_EQ(target, QByteArray("kept"));
+    EXPECT_TRUE(DecompressStream(packed, target, 100000));
+    EXPECT_EQ(target.size(), 100000);
+
+    // Bytes after the end of the stream are not part of it.
+    EXPECT_TRUE(DecompressStream(packed + "trailing", target));
+    EXPECT_EQ(target.size(), 100000);
+}

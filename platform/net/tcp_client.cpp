@@ -1,0 +1,239 @@
+#include "platform/net/tcp_client.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tovix::net {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+QString errnoText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+int remainingMs(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Waits until fd is ready for `events`; timeoutMs < 0 waits forever.
+// Returns >0 ready, 0 time-out, <0 error (errno set).
+int waitFor(int fd, short events, int timeoutMs)
+{
+    pollfd p{fd, events, 0};
+    for (;;) {
+        const int r = ::poll(&p, 1, timeoutMs);
+        if (r < 0 && errno == EINTR)
+            continue;
+        return r;
+    }
+}
+
+// Connects one address with a time-out; returns the socket or -1.
+int connectOne(const addrinfo *ai, int timeoutMs, int *err)
+{
+    const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                            ai->ai_protocol);
+    if (fd < 0) {
+        *err = errno;
+        return -1;
+    }
+    int r = ::connect(fd, ai->ai_addr, ai->ai_addrlen);
+    if (r < 0 && errno == EINPROGRESS) {
+        r = waitFor(fd, POLLOUT, timeoutMs);
+        if (r == 0) {
+            *err = ETIMEDOUT;
+            ::close(fd);
+            return -1;
+        }
+        if (r > 0) {
+            int soErr = 0;
+            socklen_t len = sizeof soErr;
+            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soErr, &len);
+            if (soErr == 0) {
+                r = 0;
+            } else {
+                errno = soErr;
+                r = -1;
+            }
+        }
+    }
+    if (r < 0) {
+        *err = errno;
+        ::close(fd);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+} // namespace
+
+TcpClient::~TcpClient()
+{
+    closeSocket();
+}
+
+bool TcpClient::connectWithTimeout(int timeoutMs)
+{
+    disconnect();
+    lastError_.clear();
+    if (host_.isEmpty() || port_ <= 0 || port_ > 65535) {
+        lastError_ = QStringLiteral("no host or port");
+        return false;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *list = nullptr;
+    const QByteArray service = QByteArray::number(port_);
+    const int gai = ::getaddrinfo(host_.toUtf8().constData(), service.constData(), &hints, &list);
+    if (gai != 0) {
+        lastError_ = QString::fromLocal8Bit(::gai_strerror(gai));
+        return false;
+    }
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    int err = ETIMEDOUT;
+    int fd = -1;
+    for (const addrinfo *ai = list; ai && fd < 0; ai = ai->ai_next) {
+        const int left = remainingMs(deadline);
+        if (left <= 0)
+            break;
+        fd = connectOne(ai, left, &err);
+    }
+    ::freeaddrinfo(list);
+    if (fd < 0) {
+        lastError_ = errnoText(err);
+        return false;
+    }
+    if (ioTimeoutMs_ > 0) {
+        timeval tv{ioTimeoutMs_ / 1000, (ioTimeoutMs_ % 1000) * 1000};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    }
+    fd_ = fd;
+    if (onConnected_)
+        onConnected_();
+    return true;
+}
+
+bool TcpClient::connected() const
+{
+    const int fd = fd_;
+    if (fd < 0)
+        return false;
+    char c;
+    const ssize_t r = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (r > 0)
+        return true;
+    if (r == 0)
+        return false;  // the peer closed
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
+
+bool TcpClient::writeAll(const QByteArray &data)
+{
+    const int fd = fd_;
+    if (fd < 0) {
+        lastError_ = QStringLiteral("not connected");
+        return false;
+    }
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::send(fd, data.constData() + done, static_cast<size_t>(data.size() - done),
+                                 MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            lastError_ = (errno == EAGAIN || errno == EWOULDBLOCK) ? QStringLiteral("write timed out")
+                                                                  : errnoText(errno);
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+QByteArray TcpClient::readSome(qsizetype maxBytes, int timeoutMs, bool *closed)
+{
+    if (closed)
+        *closed = false;
+    const int fd = fd_;
+    if (fd < 0 || maxBytes <= 0) {
+        if (closed)
+            *closed = fd < 0;
+        return {};
+    }
+    const int w = waitFor(fd, POLLIN, timeoutMs);
+    if (w == 0)
+        return {};
+    QByteArray buf(maxBytes, Qt::Uninitialized);
+    ssize_t n;
+    do {
+        n = ::recv(fd, buf.data(), static_cast<size_t>(maxBytes), MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return {};
+    if (n <= 0 || w < 0) {
+        lastError_ = n == 0 ? QStringLiteral("connection closed by peer") : errnoText(errno);
+        if (closed)
+            *closed = true;
+        return {};
+    }
+    buf.truncate(n);
+    return buf;
+}
+
+bool TcpClient::readExactly(qsizetype n, int timeoutMs, QByteArray *out)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    QByteArray got;
+    while (got.size() < n) {
+        const int left = remainingMs(deadline);
+        if (left <= 0) {
+            lastError_ = QStringLiteral("read timed out");
+            return false;
+        }
+        bool closed = false;
+        got += readSome(n - got.size(), left, &closed);
+        if (closed)
+            return false;
+    }
+    *out = got;
+    return true;
+}
+
+void TcpClient::disconnect()
+{
+    if (fd_ < 0)
+        return;
+    closeSocket();
+    if (onDisconnected_)
+        onDisconnected_();
+}
+
+void TcpClient::closeSocket()
+{
+    const int fd = fd_.exchange(-1);
+    if (fd >= 0) {
+        ::shutdown(fd, SHUT_RDWR);
+        ::close(fd);
+    }
+}
+
+} // namespace tovix::net

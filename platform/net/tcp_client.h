@@ -1,0 +1,78 @@
+#pragma once
+// Blocking TCP client on plain sockets; usable from any thread, no event loop.
+//
+// The client does no locking of its own beyond keeping connected() safe to
+// call at any time. Code that uses one client from two threads (the user
+// interface and a heartbeat, say) takes lock() around each use; the lock is
+// recursive, so a disconnected callback may take it again.
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+namespace tovix::net {
+
+class TcpClient {
+public:
+    TcpClient() = default;
+    ~TcpClient();
+    TcpClient(const TcpClient &) = delete;
+    TcpClient &operator=(const TcpClient &) = delete;
+
+    void setHost(const QString &host) { host_ = host; }
+    const QString &host() const { return host_; }
+    void setPort(int port) { port_ = port; }
+    int port() const { return port_; }
+
+    // A number the owner attaches to the client.
+    void setTag(int tag) { tag_ = tag; }
+    int tag() const { return tag_; }
+
+    // Time-out of each write and of waits inside readExactly; 0 waits forever.
+    void setIoTimeout(int ms) { ioTimeoutMs_ = ms; }
+
+    // Connects to host:port, giving up after timeoutMs. Drops an old
+    // connection first. On success the connected callback runs.
+    bool connectWithTimeout(int timeoutMs);
+
+    // True while the socket is open and the peer has not closed it.
+    bool connected() const;
+
+    // Sends the whole buffer. False on failure (lastError() says why); the
+    // connection is left for the caller to drop.
+    bool writeAll(const QByteArray &data);
+
+    // Up to maxBytes that arrive within timeoutMs (empty when nothing came).
+    // *closed is set when the peer closed the connection or it failed.
+    QByteArray readSome(qsizetype maxBytes, int timeoutMs, bool *closed = nullptr);
+
+    // Exactly n bytes within timeoutMs in all; false on time-out or close.
+    bool readExactly(qsizetype n, int timeoutMs, QByteArray *out);
+
+    // Closes the connection; the disconnected callback runs when one was open.
+    void disconnect();
+
+    void setOnConnected(std::function<void()> f) { onConnected_ = std::move(f); }
+    void setOnDisconnected(std::function<void()> f) { onDisconnected_ = std::move(f); }
+
+    QString lastError() const { return lastError_; }
+
+    std::recursive_mutex &lock() { return lock_; }
+
+private:
+    void closeSocket();
+
+    QString host_;
+    int port_ = 0;
+    int tag_ = 0;
+    int ioTimeoutMs_ = 30000;
+    std::atomic<int> fd_{-1};
+    QString lastError_;
+    std::function<void()> onConnected_;
+    std::function<void()> onDisconnected_;
+    std::recursive_mutex lock_;
+};
+
+} // namespace tovix::net
