@@ -1,0 +1,89 @@
+-- SYS_POS: the candidate units for a code typed or scanned at a terminal, priced
+-- for the terminal's warehouse; the same candidates and prices as the tills'
+-- offline query over V704.
+--   Candidates: the units of the items stocked in the warehouse (a D1802 row),
+--   once per barcode (the main one and every extra one of D1801DWTM); the units
+--   whose barcode equals @TM, or, when there is none, at most 20 whose barcode
+--   contains @TM, in barcode order.
+--   Prices: ODJ the unit's warehouse price (V_CKSJ); SJ, VIPSJ, SJT, VIPSJT and
+--   the kind I from the active price row with the highest findex: the base row
+--   (findex 0, kind 0, the warehouse prices), a special price (slot 1), a
+--   discount (slot 2) or a category discount (slot 3) of an active slot of the
+--   warehouse; findex of a slot row is FINDEX * 16 + slot. FNAME names the kind.
+--   A validity end without a time of day counts to the end of that day.
+CREATE PROCEDURE SYS_POS
+    @TM varchar(30) = NULL,
+    @ZD_ID varchar(6) = NULL
+AS
+BEGIN
+    DECLARE @CK_ID varchar(4)
+    DECLARE @U TABLE (ADW int, WL_ID varchar(20), DW_ID varchar(2), ABASE decimal(18,4), TM varchar(30))
+    DECLARE @P TABLE (ADW int, findex int, I int, SJ decimal(18,4), VIPSJ decimal(18,4), SJT decimal(18,4), VIPSJT decimal(18,4))
+    SET @CK_ID = (SELECT CK_ID FROM D701 WHERE ZD_ID = @ZD_ID)
+
+    INSERT INTO @U (ADW, WL_ID, DW_ID, ABASE, TM)
+    SELECT D1801DW.ADW, D1801DW.WL_ID, D1801DW.DW_ID, D1801DW.ABASE, D1801DW.TM
+    FROM D1801DW INNER JOIN D1802 ON D1802.WL_ID = D1801DW.WL_ID AND D1802.CK_ID = @CK_ID
+    WHERE D1801DW.TM = @TM
+    UNION ALL
+    SELECT D1801DW.ADW, D1801DW.WL_ID, D1801DW.DW_ID, D1801DW.ABASE, D1801DWTM.TM
+    FROM D1801DWTM INNER JOIN D1801DW ON D1801DW.ADW = D1801DWTM.ADW
+         INNER JOIN D1802 ON D1802.WL_ID = D1801DW.WL_ID AND D1802.CK_ID = @CK_ID
+    WHERE D1801DWTM.TM = @TM
+
+    IF NOT EXISTS (SELECT ADW FROM @U)
+    BEGIN
+        INSERT INTO @U (ADW, WL_ID, DW_ID, ABASE, TM)
+        SELECT TOP 20 C.ADW, C.WL_ID, C.DW_ID, C.ABASE, C.TM
+        FROM (SELECT D1801DW.ADW, D1801DW.WL_ID, D1801DW.DW_ID, D1801DW.ABASE, D1801DW.TM
+              FROM D1801DW INNER JOIN D1802 ON D1802.WL_ID = D1801DW.WL_ID AND D1802.CK_ID = @CK_ID
+              WHERE D1801DW.TM LIKE '%' + @TM + '%'
+              UNION ALL
+              SELECT D1801DW.ADW, D1801DW.WL_ID, D1801DW.DW_ID, D1801DW.ABASE, D1801DWTM.TM
+              FROM D1801DWTM INNER JOIN D1801DW ON D1801DW.ADW = D1801DWTM.ADW
+                   INNER JOIN D1802 ON D1802.WL_ID = D1801DW.WL_ID AND D1802.CK_ID = @CK_ID
+              WHERE D1801DWTM.TM LIKE '%' + @TM + '%') C
+        ORDER BY C.TM
+    END
+
+    INSERT INTO @P (ADW, findex, I, SJ, VIPSJ, SJT, VIPSJT)
+    SELECT S.ADW, 0, 0, S.SJ, S.VIPSJ, 1, 1
+    FROM (SELECT DISTINCT ADW FROM @U) U INNER JOIN V_CKSJ S ON S.ADW = U.ADW AND S.CK_ID = @CK_ID
+    UNION ALL
+    SELECT A.ADW, D704.FINDEX * 16 + D704.I, 1, A.SJT, ISNULL(A.VIPSJT, A.SJT), A.SJT, ISNULL(A.VIPSJT, A.SJT)
+    FROM (SELECT DISTINCT ADW FROM @U) U
+         INNER JOIN D704A A ON A.ADW = U.ADW AND A.CK_ID = @CK_ID AND A.I = 1
+         INNER JOIN D704 ON D704.CK_ID = @CK_ID AND D704.I = 1
+    WHERE D704.T = 1 AND (D704.BDATE IS NULL OR D704.BDATE <= GETDATE()) AND (D704.EDATE IS NULL OR GETDATE() < CASE WHEN SUBSTRING(CONVERT(char(19), D704.EDATE, 120), 12, 8) = '00:00:00' THEN DATEADD(d, 1, D704.EDATE) ELSE D704.EDATE END) AND (A.BDATE IS NULL OR A.BDATE <= GETDATE()) AND (A.EDATE IS NULL OR GETDATE() < CASE WHEN SUBSTRING(CONVERT(char(19), A.EDATE, 120), 12, 8) = '00:00:00' THEN DATEADD(d, 1, A.EDATE) ELSE A.EDATE END)
+    UNION ALL
+    SELECT A.ADW, D704.FINDEX * 16 + D704.I, 2,
+           CONVERT(decimal(18,2), S.SJ * A.SJT), CONVERT(decimal(18,2), S.VIPSJ * ISNULL(A.VIPSJT, A.SJT)),
+           A.SJT, ISNULL(A.VIPSJT, A.SJT)
+    FROM (SELECT DISTINCT ADW FROM @U) U
+         INNER JOIN D704A A ON A.ADW = U.ADW AND A.CK_ID = @CK_ID AND A.I = 2
+         INNER JOIN D704 ON D704.CK_ID = @CK_ID AND D704.I = 2
+         INNER JOIN V_CKSJ S ON S.ADW = U.ADW AND S.CK_ID = @CK_ID
+    WHERE D704.T = 1 AND (D704.BDATE IS NULL OR D704.BDATE <= GETDATE()) AND (D704.EDATE IS NULL OR GETDATE() < CASE WHEN SUBSTRING(CONVERT(char(19), D704.EDATE, 120), 12, 8) = '00:00:00' THEN DATEADD(d, 1, D704.EDATE) ELSE D704.EDATE END) AND (A.BDATE IS NULL OR A.BDATE <= GETDATE()) AND (A.EDATE IS NULL OR GETDATE() < CASE WHEN SUBSTRING(CONVERT(char(19), A.EDATE, 120), 12, 8) = '00:00:00' THEN DATEADD(d, 1, A.EDATE) ELSE A.EDATE END)
+    UNION ALL
+    SELECT U.ADW, D704.FINDEX * 16 + D704.I, 3,
+           CONVERT(decimal(18,2), S.SJ * B.SJT), CONVERT(decimal(18,2), S.VIPSJ * ISNULL(B.VIPSJT, B.SJT)),
+           B.SJT, ISNULL(B.VIPSJT, B.SJT)
+    FROM (SELECT DISTINCT ADW, WL_ID FROM @U) U
+         INNER JOIN D1801 W ON W.WL_ID = U.WL_ID
+         INNER JOIN D704B B ON B.CLASS_ID = W.CLASS_ID AND B.CK_ID = @CK_ID
+         INNER JOIN D704 ON D704.CK_ID = @CK_ID AND D704.I = 3
+         INNER JOIN V_CKSJ S ON S.ADW = U.ADW AND S.CK_ID = @CK_ID
+    WHERE D704.T = 1 AND (D704.BDATE IS NULL OR D704.BDATE <= GETDATE()) AND (D704.EDATE IS NULL OR GETDATE() < CASE WHEN SUBSTRING(CONVERT(char(19), D704.EDATE, 120), 12, 8) = '00:00:00' THEN DATEADD(d, 1, D704.EDATE) ELSE D704.EDATE END)
+
+    SELECT D1801.WL_ID, U.TM AS tm, D1801.WL_NAME, D1801.WL_GG, U.ADW, D1003.DW_ID, D1003.DW_NAME, U.ABASE,
+           S.SJ AS ODJ, P.SJ, P.VIPSJ, P.SJT, P.VIPSJT, P.I, D704C.FNAME
+    FROM @U U
+         INNER JOIN D1801 ON D1801.WL_ID = U.WL_ID
+         INNER JOIN D1003 ON D1003.DW_ID = U.DW_ID
+         INNER JOIN V_CKSJ S ON S.ADW = U.ADW AND S.CK_ID = @CK_ID
+         INNER JOIN (SELECT ADW, MAX(findex) AS findex FROM @P GROUP BY ADW) M ON M.ADW = U.ADW
+         INNER JOIN @P P ON P.ADW = M.ADW AND P.findex = M.findex
+         INNER JOIN D704C ON D704C.FINDEX = P.I
+    ORDER BY U.TM, U.ADW
+END
+GO

@@ -1,0 +1,380 @@
+-- Stock documents, system settings and switches, the item import staging table.
+
+-- Material issues: T 0 awaiting approval, 1 approved.
+CREATE TABLE D8401 (
+    NOID         varchar(12) NOT NULL,
+    T            smallint NOT NULL DEFAULT 0,
+    CK_ID        varchar(4) NULL,
+    BDATE        datetime NULL,
+    STRPARAM1    varchar(16) NULL,
+    USER_ID      varchar(10) NULL,
+    NOTE         varchar(100) NULL,
+    EDATE        datetime NULL,
+    SK           varchar(10) NULL,
+    SDATE        datetime NULL,
+    CONSTRAINT PK_D8401 PRIMARY KEY (NOID)
+)
+GO
+CREATE INDEX IX_D8401_BDATE ON D8401 (BDATE)
+GO
+
+CREATE TABLE D8401A (
+    NOID         varchar(12) NOT NULL,
+    CK_ID        varchar(4) NULL,
+    WL_ID        varchar(20) NULL,
+    ADW          int NULL,
+    SL           decimal(18,4) NULL DEFAULT 0,
+    DJ           decimal(18,4) NULL DEFAULT 0,
+    MONEY        decimal(18,4) NULL DEFAULT 0,
+    NOTE         varchar(50) NULL
+)
+GO
+CREATE INDEX IX_D8401A_NOID ON D8401A (NOID)
+GO
+
+-- Returns of issued material: T 0 awaiting approval, 1 approved.
+CREATE TABLE D8402 (
+    NOID         varchar(12) NOT NULL,
+    T            smallint NOT NULL DEFAULT 0,
+    CK_ID        varchar(4) NULL,
+    BDATE        datetime NULL,
+    STRPARAM1    varchar(16) NULL,
+    USER_ID      varchar(10) NULL,
+    NOTE         varchar(100) NULL,
+    EDATE        datetime NULL,
+    SK           varchar(10) NULL,
+    SDATE        datetime NULL,
+    CONSTRAINT PK_D8402 PRIMARY KEY (NOID)
+)
+GO
+CREATE INDEX IX_D8402_BDATE ON D8402 (BDATE)
+GO
+
+CREATE TABLE D8402A (
+    NOID         varchar(12) NOT NULL,
+    CK_ID        varchar(4) NULL,
+    WL_ID        varchar(20) NULL,
+    ADW          int NULL,
+    SL           decimal(18,4) NULL DEFAULT 0,
+    DJ           decimal(18,4) NULL DEFAULT 0,
+    MONEY        decimal(18,4) NULL DEFAULT 0,
+    NOTE         varchar(50) NULL
+)
+GO
+CREATE INDEX IX_D8402A_NOID ON D8402A (NOID)
+GO
+
+-- Goods into stock: T 0 awaiting approval, 1 approved.
+CREATE TABLE D8403 (
+    NOID         varchar(12) NOT NULL,
+    T            smallint NOT NULL DEFAULT 0,
+    CK_ID        varchar(4) NULL,
+    BDATE        datetime NULL,
+    STRPARAM1    varchar(16) NULL,
+    USER_ID      varchar(10) NULL,
+    NOTE         varchar(100) NULL,
+    EDATE        datetime NULL,
+    SK           varchar(10) NULL,
+    SDATE        datetime NULL,
+    CONSTRAINT PK_D8403 PRIMARY KEY (NOID)
+)
+GO
+CREATE INDEX IX_D8403_BDATE ON D8403 (BDATE)
+GO
+
+CREATE TABLE D8403A (
+    NOID         varchar(12) NOT NULL,
+    CK_ID        varchar(4) NULL,
+    WL_ID        varchar(20) NULL,
+    ADW          int NULL,
+    SL           decimal(18,4) NULL DEFAULT 0,
+    DJ           decimal(18,4) NULL DEFAULT 0,
+    MONEY        decimal(18,4) NULL DEFAULT 0,
+    NOTE         varchar(50) NULL
+)
+GO
+CREATE INDEX IX_D8403A_NOID ON D8403A (NOID)
+GO
+
+-- Scrap: T 0 awaiting approval, 1 approved.
+CREATE TABLE D8302 (
+    NOID         varchar(12) NOT NULL,
+    T            smallint NOT NULL DEFAULT 0,
+    CK_ID        varchar(4) NULL,
+    BDATE        datetime NULL,
+    STRPARAM1    varchar(16) NULL,
+    USER_ID      varchar(10) NULL,
+    NOTE         varchar(100) NULL,
+    EDATE        datetime NULL,
+    SK           varchar(10) NULL,
+    SDATE        datetime NULL,
+    CONSTRAINT PK_D8302 PRIMARY KEY (NOID)
+)
+GO
+CREATE INDEX IX_D8302_BDATE ON D8302 (BDATE)
+GO
+
+CREATE TABLE D8302A (
+    NOID         varchar(12) NOT NULL,
+    CK_ID        varchar(4) NULL,
+    WL_ID        varchar(20) NULL,
+    ADW          int NULL,
+    SL           decimal(18,4) NULL DEFAULT 0,
+    DJ           decimal(18,4) NULL DEFAULT 0,
+    MONEY        decimal(18,4) NULL DEFAULT 0,
+    NOTE         varchar(50) NULL
+)
+GO
+CREATE INDEX IX_D8302A_NOID ON D8302A (NOID)
+GO
+
+-- Assembly: the main item made from the lines.
+CREATE TABLE D8304 (
+    NOID         varchar(12) NOT NULL,
+    CK_ID        varchar(4) NULL,
+    WL_ID        varchar(20) NULL,
+    ADW          int NULL,
+    SL           decimal(18,4) NULL DEFAULT 0,
+    DJ           decimal(18,4) NULL DEFAULT 0,
+    MONEY        decimal(18,4) NULL DEFAULT 0,
+    BDATE        datetime NULL,
+    STRPARAM1    varchar(16) NULL,
+    USER_ID      varchar(10) NULL,
+    NOTE         varchar(100) NULL,
+    EDATE        datetime NULL,
+    CONSTRAINT PK_D8304 PRIMARY KEY (NOID)
+)
+GO
+CREATE INDEX IX_D8304_BDATE ON D8304 (BDATE)
+GO
+
+CREATE TABLE D8304A (
+    NOID         varchar(12) NOT NULL,
+    CK_ID        varchar(4) NULL,
+    WL_ID        varchar(20) NULL,
+    ADW          int NULL,
+    SL           decimal(18,4) NULL DEFAULT 0,
+    DJ           decimal(18,4) NULL DEFAULT 0,
+    MONEY        decimal(18,4) NULL DEFAULT 0,
+    NOTE         varchar(50) NULL
+)
+GO
+CREATE INDEX IX_D8304A_NOID ON D8304A (NOID)
+GO
+
+-- Split: the main item taken apart into the lines.
+CREATE TABLE D8305 (
+    NOID         varchar(12) NOT NULL,
+    CK_ID        varchar(4) NULL,
+    WL_ID        varchar(20) NULL,
+    ADW          int NULL,
+    SL           decimal(18,4) NULL DEFAULT 0,
+    DJ           decimal(18,4) NULL DEFAULT 0,
+    MONEY        decimal(18,4) NULL DEFAULT 0,
+    BDATE        datetime NULL,
+    STRPARAM1    varchar(16) NULL,
+    USER_ID      varchar(10) NULL,
+    NOTE         varchar(100) NULL,
+    EDATE        datetime NULL,
+    CONSTRAINT PK_D8305 PRIMARY KEY (NOID)
+)
+GO
+CREATE INDEX IX_D8305_BDATE ON D8305 (BDATE)
+GO
+
+CREATE TABLE D8305A (
+    NOID         varchar(12) NOT NULL,
+    CK_ID        varchar(4) NULL,
+    WL_ID        varchar(20) NULL,
+    ADW          int NULL,
+    SL           decimal(18,4) NULL DEFAULT 0,
+    DJ           decimal(18,4) NULL DEFAULT 0,
+    MONEY        decimal(18,4) NULL DEFAULT 0,
+    NOTE         varchar(50) NULL
+)
+GO
+CREATE INDEX IX_D8305A_NOID ON D8305A (NOID)
+GO
+
+-- Stock counts: ca 0 partial, 1 full.
+CREATE TABLE D8301 (
+    NOID         varchar(12) NOT NULL,
+    T            smallint NOT NULL DEFAULT 0,
+    CK_ID        varchar(4) NULL,
+    BDATE        datetime NULL,
+    STRPARAM1    varchar(16) NULL,
+    USER_ID      varchar(10) NULL,
+    ca           int NOT NULL DEFAULT 0,
+    NOTE         varchar(100) NULL,
+    EDATE        datetime NULL,
+    SK           varchar(10) NULL,
+    SDATE        datetime NULL,
+    CONSTRAINT PK_D8301 PRIMARY KEY (NOID)
+)
+GO
+CREATE INDEX IX_D8301_BDATE ON D8301 (BDATE)
+GO
+
+CREATE TABLE D8301A (
+    NOID         varchar(12) NOT NULL,
+    CK_ID        varchar(4) NULL,
+    WL_ID        varchar(20) NULL,
+    ADW          int NULL,
+    KC           decimal(18,4) NULL DEFAULT 0,
+    SL1          decimal(18,4) NULL DEFAULT 0,
+    SL2          decimal(18,4) NULL DEFAULT 0,
+    SL3          decimal(18,4) NULL DEFAULT 0,
+    SL           decimal(18,4) NULL DEFAULT 0,
+    DJ           decimal(18,4) NULL DEFAULT 0,
+    MONEY        decimal(18,4) NULL DEFAULT 0,
+    NOTE         varchar(50) NULL
+)
+GO
+CREATE INDEX IX_D8301A_NOID ON D8301A (NOID)
+GO
+
+-- Count entries of a stock count.
+CREATE TABLE D8300 (
+    NOID         varchar(12) NOT NULL,
+    D8301NOID    varchar(12) NULL,
+    T            smallint NOT NULL DEFAULT 0,
+    CK_ID        varchar(4) NULL,
+    BDATE        datetime NULL,
+    STRPARAM1    varchar(16) NULL,
+    USER_ID      varchar(10) NULL,
+    NOTE         varchar(100) NULL,
+    EDATE        datetime NULL,
+    SK           varchar(10) NULL,
+    SDATE        datetime NULL,
+    CONSTRAINT PK_D8300 PRIMARY KEY (NOID)
+)
+GO
+CREATE INDEX IX_D8300_D8301NOID ON D8300 (D8301NOID)
+GO
+
+CREATE TABLE D8300A (
+    NOID         varchar(12) NOT NULL,
+    CK_ID        varchar(4) NULL,
+    WL_ID        varchar(20) NULL,
+    ADW          int NULL,
+    SL           decimal(18,4) NULL DEFAULT 0,
+    DJ           decimal(18,4) NULL DEFAULT 0,
+    MONEY        decimal(18,4) NULL DEFAULT 0,
+    NOTE         varchar(50) NULL
+)
+GO
+CREATE INDEX IX_D8300A_NOID ON D8300A (NOID)
+GO
+
+-- Transfers between warehouses; y 1 once the arrival is confirmed.
+CREATE TABLE D8303 (
+    NOID         varchar(12) NOT NULL,
+    T            smallint NOT NULL DEFAULT 0,
+    CK_ID        varchar(4) NULL,
+    CK_ID_IN     varchar(4) NULL,
+    BDATE        datetime NULL,
+    STRPARAM1    varchar(16) NULL,
+    USER_ID      varchar(10) NULL,
+    NOTE         varchar(100) NULL,
+    EDATE        datetime NULL,
+    SK           varchar(10) NULL,
+    SDATE        datetime NULL,
+    y            bit NOT NULL DEFAULT 0,
+    YDATE        datetime NULL,
+    YNAME        varchar(10) NULL,
+    y_note       varchar(100) NULL,
+    y_wc         decimal(18,4) NULL DEFAULT 0,
+    CONSTRAINT PK_D8303 PRIMARY KEY (NOID)
+)
+GO
+CREATE INDEX IX_D8303_BDATE ON D8303 (BDATE)
+GO
+
+CREATE TABLE D8303A (
+    NOID         varchar(12) NOT NULL,
+    CK_ID        varchar(4) NULL,
+    WL_ID        varchar(20) NULL,
+    ADW          int NULL,
+    SL           decimal(18,4) NULL DEFAULT 0,
+    DJ           decimal(18,4) NULL DEFAULT 0,
+    MONEY        decimal(18,4) NULL DEFAULT 0,
+    NOTE         varchar(50) NULL,
+    BDATE        datetime NULL,
+    SL_Y         decimal(18,4) NULL DEFAULT 0
+)
+GO
+CREATE INDEX IX_D8303A_NOID ON D8303A (NOID)
+GO
+
+-- The one row of system settings. param holds the thirty system parameters
+-- joined by ','; CK_END_DATE is the first day of the open stock period.
+CREATE TABLE sys_co (
+    co           varchar(40)   NULL,
+    fzr          varchar(20)   NULL,
+    tel          varchar(50)   NULL,
+    fax          varchar(30)   NULL,
+    addr         varchar(80)   NULL,
+    email        varchar(50)   NULL,
+    note         varchar(50)   NULL,
+    CI           varchar(40)   NULL,
+    CU           varchar(40)   NULL,
+    CM           varchar(500)  NULL,
+    BACKPATH     varchar(200)  NULL,
+    backday      int           NOT NULL DEFAULT 0,
+    param        varchar(500)  NULL,
+    PriceLen     int           NOT NULL DEFAULT 2,
+    AmountLen    int           NOT NULL DEFAULT 2,
+    QtyLen       int           NOT NULL DEFAULT 2,
+    ck_date      int           NOT NULL DEFAULT 1,
+    ck_qs        bit           NOT NULL DEFAULT 0,
+    CK_MENOY     int           NULL DEFAULT 4,
+    CK_END_DATE  datetime      NULL,
+    mod_pict     image         NULL,
+    id           int           IDENTITY(1,1) NOT NULL,
+    CONSTRAINT PK_sys_co PRIMARY KEY (id)
+)
+GO
+
+-- Switches keyed by mtype. Row 7190: t 1 = a POS bill line takes its stock
+-- when it is saved, 0 = at the daily close.
+CREATE TABLE d1999 (
+    mtype        int           NOT NULL,
+    t            int           NOT NULL DEFAULT 0,
+    note         varchar(100)  NULL,
+    CONSTRAINT PK_d1999 PRIMARY KEY (mtype)
+)
+GO
+
+-- Staging rows of the item import, every value as text; the insertion order is
+-- the sheet's row order.
+CREATE TABLE D1801IMP (
+    A            varchar(40) NULL,
+    B            varchar(40) NULL,
+    C            varchar(80) NULL,
+    pym          varchar(40) NULL,
+    D            varchar(40) NULL,
+    E            varchar(80) NULL,
+    check_kc     varchar(40) NULL,
+    F            varchar(40) NULL,
+    G            varchar(40) NULL,
+    H            varchar(40) NULL,
+    I            varchar(40) NULL,
+    J            varchar(40) NULL,
+    K            varchar(40) NULL,
+    L            varchar(40) NULL,
+    M            varchar(40) NULL,
+    N            varchar(40) NULL,
+    O            varchar(40) NULL,
+    P            varchar(40) NULL,
+    Q            varchar(40) NULL,
+    R            varchar(40) NULL,
+    S            varchar(40) NULL,
+    T            varchar(40) NULL,
+    U            varchar(40) NULL,
+    V            varchar(40) NULL,
+    W            varchar(40) NULL,
+    X            varchar(40) NULL,
+    Y            varchar(40) NULL,
+    Z            varchar(40) NULL
+)
+GO
