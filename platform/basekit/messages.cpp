@@ -40,6 +40,16 @@ QString RecordingSink::show(const QString &text, int kind)
     return a;
 }
 
+ScopedRecordingSink::ScopedRecordingSink()
+    : sink_(std::make_shared<RecordingSink>()), previous_(setMessageSink(sink_))
+{
+}
+
+ScopedRecordingSink::~ScopedRecordingSink()
+{
+    setMessageSink(previous_);
+}
+
 std::shared_ptr<MessageSink> setMessageSink(std::shared_ptr<MessageSink> sink)
 {
     std::lock_guard lock(g_mutex);

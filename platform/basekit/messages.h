@@ -52,6 +52,22 @@ private:
     std::deque<QString> answers_;
 };
 
+// Installs a fresh RecordingSink for its lifetime and puts the previous sink
+// back afterwards (tests).
+class ScopedRecordingSink {
+public:
+    ScopedRecordingSink();
+    ~ScopedRecordingSink();
+    ScopedRecordingSink(const ScopedRecordingSink &) = delete;
+    ScopedRecordingSink &operator=(const ScopedRecordingSink &) = delete;
+    RecordingSink &operator*() const { return *sink_; }
+    RecordingSink *operator->() const { return sink_.get(); }
+
+private:
+    std::shared_ptr<RecordingSink> sink_;
+    std::shared_ptr<MessageSink> previous_;
+};
+
 // Installs the sink DISPINFO uses (null: messages go to the standard error
 // output and questions are answered "n"). Returns the sink it replaces.
 std::shared_ptr<MessageSink> setMessageSink(std::shared_ptr<MessageSink> sink);

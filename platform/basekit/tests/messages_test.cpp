@@ -70,3 +70,22 @@ TEST_F(Messages, AFailingErrorLogDoesNotEscape)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScopedRecordingSink, RecordsAndRestoresThePreviousSink)
+{
+    auto outer = std::make_shared<RecordingSink>();
+    setMessageSink(outer);
+    {
+        ScopedRecordingSink inner;
+        DISPINFO("inner", MsgNotice);
+        EXPECT_EQ(inner->lastText(), "inner");
+    }
+    DISPINFO("outer", MsgNotice);
+    EXPECT_EQ(outer->messages().size(), 1u);
+    EXPECT_EQ(outer->lastText(), "outer");
+    setMessageSink(nullptr);
+}
+
+} // namespace

@@ -67,6 +67,7 @@ TEST(Convertmon, Methods)
         // edge decimals and methods
         {1, -1, 2.5, 3},        {9, 2, 2.345, 2.35},   {1, 4, 12.34567, 12.3457},
         {1, 2, 1e-7, 0},        {1, 2, 123456789012.345, 123456789012.35},
+        {1, 2, 1e20, 1e20},     {2, 0, -1e-20, -1},
     };
     for (const Case &c : cases)
         EXPECT_EQ(convertmon(c.method, c.decimals, c.amount), c.expected)
