@@ -27,30 +27,36 @@ QString QuotedOrNull(const QString &s)
     return s.isEmpty() ? QStringLiteral("NULL") : QuotedStr(s);
 }
 
-QString likeEscape(const QString &s)
+namespace {
+
+QString likePattern(const QString &prefix, const QString &text, const QString &suffix)
 {
-    QString out;
-    out.reserve(s.size());
-    for (QChar c : s) {
-        if (c == u'%' || c == u'_' || c == u'[') {
-            out += u'[';
-            out += c;
-            out += u']';
-        } else {
-            out += c;
+    QString body;
+    body.reserve(text.size());
+    bool escaped = false;
+    for (QChar c : text) {
+        if (c == u'%' || c == u'_' || c == u'[' || c == u'\\') {
+            body += u'\\';
+            escaped = true;
         }
+        body += c;
     }
+    QString out = QuotedStr(prefix + body + suffix);
+    if (escaped)
+        out += QStringLiteral(" ESCAPE '\\'");
     return out;
 }
 
+} // namespace
+
 QString likeContains(const QString &s)
 {
-    return QuotedStr(u'%' + likeEscape(s) + u'%');
+    return likePattern(QStringLiteral("%"), s, QStringLiteral("%"));
 }
 
 QString likeStartsWith(const QString &s)
 {
-    return QuotedStr(likeEscape(s) + u'%');
+    return likePattern(QString(), s, QStringLiteral("%"));
 }
 
 QString sqlFixed(double v, int decimals)

@@ -2,8 +2,8 @@
 // The one way values enter SQL text. Every typed or stored value that goes
 // into a statement goes through one of these; nothing is concatenated raw.
 //
-// Texts are quoted with embedded quotes doubled; LIKE patterns escape the
-// pattern characters the SQL Server way ([%], [_], [[]); numbers are fixed
+// Texts are quoted with embedded quotes doubled; LIKE patterns escape their
+// pattern characters with an ESCAPE clause; numbers are fixed
 // point with '.' in the "%18.nF" form; dates are 'YYYY-MM-DD' and time stamps
 // 'YYYY-MM-DD hh:nn:ss'.
 #include <QDate>
@@ -19,11 +19,11 @@ QString QuotedStr(const QString &s);
 // NULL for an empty text, else QuotedStr.
 QString QuotedOrNull(const QString &s);
 
-// A LIKE pattern's literal characters: % _ and [ become [%] [_] [[] so they
-// match themselves. Not quoted.
-QString likeEscape(const QString &s);
-
-// Quoted LIKE patterns: '%text%', 'text%'.
+// Quoted LIKE patterns that match the text literally: '%text%', 'text%'.
+// When the text holds a pattern character (% _ [) or the escape character
+// \, those are written \%, \_, \[, \\ and the pattern is followed by
+// " ESCAPE '\'": likeContains("50%") = '%50\%%' ESCAPE '\'. Use the whole
+// result after LIKE; never put typed text inside a pattern by hand.
 QString likeContains(const QString &s);
 QString likeStartsWith(const QString &s);
 

@@ -2,6 +2,7 @@
 #include "platform/basekit/u_glo.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <limits>
 
@@ -29,15 +30,48 @@ TEST(SqlLiteral, QuotedText)
 TEST(SqlLiteral, LikePatterns)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"abc", "'%abc%'"},
-        {"50%", "'%50[%]%'"},
-        {"A_1", "'%A[_]1%'"},
-        {"[x]", "'%[[]x]%'"},
-        {"it's", "'%it''s%'"},
+        {"abc", R"('%abc%')"},
+        {"50%", R"('%50\%%' ESCAPE '\')"},
+        {"A_1", R"('%A\_1%' ESCAPE '\')"},
+        {"[x]", R"('%\[x]%' ESCAPE '\')"},
+        {"a\\b", R"('%a\\b%' ESCAPE '\')"},
+        {"it's", R"('%it''s%')"},
     };
     for (const auto &[in, out] : cases)
         EXPECT_EQ(likeContains(in), out) << in;
-    EXPECT_EQ(likeStartsWith("6901_"), "'6901[_]%'");
+    EXPECT_EQ(likeStartsWith("6901_"), R"('6901\_%' ESCAPE '\')");
+}
+
+// The patterns run on SQLite underneath: a typed value matches itself and
+// nothing its pattern characters would otherwise let through.
+TEST(SqlLiteral, LikePatternsMatchLiterallyInSqlite)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    auto matches = [db](const QString &value, const QString &literal) {
+        const QByteArray sql = ("select " + QuotedStr(value) + " like " + literal).toUtf8();
+        sqlite3_stmt *st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr), SQLITE_OK) << sql.constData();
+        const bool m = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 1;
+        sqlite3_finalize(st);
+        return m;
+    };
+    const struct {
+        const char *typed;
+        const char *value;
+        bool match;
+    } cases[] = {
+        {"50%", "满50%减", true},  {"50%", "满500减", false}, {"A_1", "xA_1y", true},
+        {"A_1", "xAB1y", false},   {"[x]", "a[x]b", true},    {"[x]", "axb", false},
+        {"a\\b", "a\\b", true},    {"a\\b", "ab", false},     {"it's", "it's", true},
+        {"可乐", "百事可乐", true}, {"COLA", "cola", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(matches(QString::fromUtf8(c.value), likeContains(QString::fromUtf8(c.typed))), c.match)
+            << c.typed << " / " << c.value;
+    EXPECT_TRUE(matches("6901_23", likeStartsWith("6901_")));
+    EXPECT_FALSE(matches("6901023", likeStartsWith("6901_")));
+    sqlite3_close(db);
 }
 
 TEST(SqlLiteral, FixedPointNumbers)

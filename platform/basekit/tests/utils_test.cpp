@@ -156,7 +156,7 @@ TEST(ConditionT, Terms)
         {"=", "D1007.CK_ID", "  ", ""},
         {"=", "D1007.CK_ID", " 01 ", "(D1007.CK_ID='01')"},
         {"LIKE", "D1801.WL_NAME", "可乐", "(D1801.WL_NAME like '%可乐%')"},
-        {"like", "sys_LOG_IUD.NOID", "A_1%", "(sys_LOG_IUD.NOID like '%A[_]1[%]%')"},
+        {"like", "sys_LOG_IUD.NOID", "A_1%", "(sys_LOG_IUD.NOID like '%A\\_1\\%%' ESCAPE '\\')"},
         {"=", "D1102.KH_gys_ID", "x' or '1'='1", "(D1102.KH_gys_ID='x'' or ''1''=''1')"},
         {">=", "D8102.NOID", "S001", "(D8102.NOID>='S001')"},
     };
