@@ -74,7 +74,8 @@ QDate CheckDate(const QString &text, const QString &caption)
 {
     const QDateTime dt = tovix::text::parseDateTimeText(text);
     if (!dt.isValid())
-        failWith(subject(caption, QStringLiteral("日期")) + QStringLiteral("不是有效的日期!"));
+        failWith(field(caption).isEmpty() ? QStringLiteral("请输入有效的日期!")
+                                          : field(caption) + QStringLiteral("不是有效的日期!"));
     return dt.date();
 }
 

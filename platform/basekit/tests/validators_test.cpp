@@ -109,7 +109,7 @@ TEST_F(Validators, DateChecks)
             << c.text;
     }
     EXPECT_EQ(refusal([] { EXPECT_EQ(CheckDate("2024-3-5"), QDate(2024, 3, 5)); }), "");
-    EXPECT_EQ(refusal([] { CheckDate("5.3.2024"); }), "日期不是有效的日期!");
+    EXPECT_EQ(refusal([] { CheckDate("5.3.2024"); }), "请输入有效的日期!");
 }
 
 } // namespace
