@@ -1,0 +1,487 @@
+#include "tools/tovix-demo-data/demo_data.h"
+
+#include <QCryptographicHash>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tovix::demo {
+
+DemoOptions DemoOptions::large()
+{
+    DemoOptions o;
+    o.items = 100000;
+    o.warehouses = 5;
+    o.terminalsPerWarehouse = 2;
+    o.members = 20000;
+    o.days = 60;
+    o.billLines = 1000000;
+    return o;
+}
+
+int ean13CheckDigit(const std::string &d)
+{
+    int sum = 0;
+    for (int i = 0; i < 12; ++i)
+        sum += (d[size_t(i)] - '0') * (i % 2 == 0 ? 1 : 3);
+    return (10 - sum % 10) % 10;
+}
+
+std::string ean13(const std::string &twelveDigits)
+{
+    return twelveDigits + char('0' + ean13CheckDigit(twelveDigits));
+}
+
+namespace {
+
+// Batches of statements separated by GO lines.
+class BatchWriter {
+public:
+    BatchWriter(std::ostream &out, int perBatch) : out_(out), perBatch_(perBatch) {}
+    ~BatchWriter() { flush(); }
+    void add(const std::string &statement)
+    {
+        out_ << statement << '\n';
+        if (++count_ >= perBatch_)
+            flush();
+    }
+    void flush()
+    {
+        if (count_ > 0)
+            out_ << "GO\n";
+        count_ = 0;
+    }
+
+private:
+    std::ostream &out_;
+    int perBatch_;
+    int count_ = 0;
+};
+
+std::string q(const std::string &text)
+{
+    std::string r = "'";
+    for (char c : text) {
+        r += c;
+        if (c == '\'')
+            r += '\'';
+    }
+    return r + "'";
+}
+
+std::string num(double v, int decimals = 2)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+std::string pad(long long v, int width)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%0*lld", width, v);
+    return buf;
+}
+
+std::string dateText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")).toStdString(); }
+
+std::string stamp(const QDate &d, int secondsOfDay)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", secondsOfDay / 3600, secondsOfDay / 60 % 60,
+                  secondsOfDay % 60);
+    return dateText(d) + buf;
+}
+
+double round2(double v) { return std::round(v * 100.0) / 100.0; }
+
+// A shop price: two decimals ending in 0, 5 or 9 jiao.
+double shopPrice(double v)
+{
+    double yuan = std::floor(v);
+    double jiao = std::round((v - yuan) * 10);
+    static const int ends[] = {0, 5, 9};
+    int best = 0;
+    for (int e : ends)
+        if (std::abs(e - jiao) < std::abs(best - jiao))
+            best = e;
+    double p = yuan + best / 10.0;
+    return p < 0.5 ? 0.5 : p;
+}
+
+struct Category {
+    const char *id;
+    const char *name;
+    const char *parent;
+    const char *pym;
+    std::vector<const char *> products;
+    std::vector<const char *> specs;
+    const char *unit;     // base unit id
+    const char *caseUnit; // unit id of the case, null when sold loose
+    double low, high;     // retail price range of the base unit
+};
+
+const std::vector<Category> &categories()
+{
+    static const std::vector<Category> c = {
+        {"01", "食品", "Z", "SP", {}, {}, nullptr, nullptr, 0, 0},
+        {"0101", "饼干糕点", "01", "BGGD", {"苏打饼干", "夹心饼干", "蛋卷", "威化饼", "沙琪玛", "蛋黄派"},
+         {"100g", "200g", "308g", "400g"}, "06", "03", 3, 18},
+        {"0102", "方便食品", "01", "FBSP", {"红烧牛肉面", "酸菜牛肉面", "香辣方便粉", "自热米饭", "鲜虾鱼板面"},
+         {"单包", "5连包", "桶装"}, "04", "03", 2.5, 25},
+        {"0103", "休闲零食", "01", "XXLS", {"原味薯片", "番茄味薯片", "五香瓜子", "牛肉干", "花生米", "海苔"},
+         {"50g", "100g", "150g", "250g"}, "05", nullptr, 3, 35},
+        {"02", "日用品", "Z", "RYP", {}, {}, nullptr, nullptr, 0, 0},
+        {"0201", "洗护用品", "02", "XHYP", {"洗发水", "沐浴露", "牙膏", "洗衣液", "香皂", "护手霜"},
+         {"120g", "400ml", "750ml", "2kg"}, "01", nullptr, 5, 60},
+        {"0202", "纸品", "02", "ZP", {"抽纸", "卷纸", "湿巾", "手帕纸"}, {"3包", "10卷", "80抽", "10包"}, "08",
+         "03", 4, 40},
+        {"0203", "厨房用品", "02", "CFYP", {"洗洁精", "保鲜膜", "一次性筷子", "百洁布"},
+         {"500g", "1.5kg", "30m", "100双"}, "01", nullptr, 3, 25},
+        {"03", "生鲜", "Z", "SX", {}, {}, nullptr, nullptr, 0, 0},
+        {"0301", "水果", "03", "SG", {"红富士苹果", "香蕉", "脐橙", "鸭梨", "葡萄"}, {"散装"}, "07", nullptr, 4, 20},
+        {"0302", "蔬菜", "03", "SC", {"大白菜", "土豆", "西红柿", "黄瓜", "胡萝卜"}, {"散装"}, "07", nullptr, 1.5, 9},
+        {"04", "酒水乳品", "Z", "JSRP", {}, {}, nullptr, nullptr, 0, 0},
+        {"0401", "饮料", "04", "YL", {"矿泉水", "绿茶", "可乐", "橙汁", "柠檬茶", "凉茶"},
+         {"330ml", "500ml", "550ml", "1.5L"}, "02", "03", 1.5, 9},
+        {"0402", "酒类", "04", "JL", {"啤酒", "米酒", "白酒", "红葡萄酒"}, {"330ml", "500ml", "750ml"}, "02",
+         "03", 3, 150},
+        {"0403", "乳品", "04", "RP", {"纯牛奶", "酸奶", "豆奶", "核桃奶"}, {"200ml", "250ml", "1L"}, "09", "03", 2.5,
+         15},
+    };
+    return c;
+}
+
+const char *const kBrands[] = {"金穗", "福满园", "好日子", "清源", "丰谷", "乐家", "银河", "百味", "鲜之源",
+                               "绿野", "山泉", "喜乐"};
+const char *const kBrandPym[] = {"JS", "FMY", "HRZ", "QY", "FG", "LJ", "YH", "BW", "XZY", "LY", "SQ", "XL"};
+const char *const kSurnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周",
+                                 "徐", "孙", "马", "朱", "胡", "郭", "何", "高", "林", "罗"};
+const char *const kGiven[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "艳",
+                              "杰", "娟", "涛", "明", "超", "秀英", "霞", "平", "刚", "桂英", "华", "建国"};
+const char *const kWarehouses[] = {"总店", "东门分店", "西街分店", "南湖分店", "北站分店", "新城分店",
+                                   "滨江分店", "中山分店"};
+const char *const kWarehousePym[] = {"ZD", "DMFD", "XJFD", "NHFD", "BZFD", "XCFD", "BJFD", "ZSFD"};
+
+struct Unit {
+    int adw;
+    std::string wlId;
+    double abase;
+    double sj, vipsj;
+    int warehousePriceFor = -1; // warehouse index with its own price, -1 none
+    double warehouseSj = 0, warehouseVipsj = 0;
+};
+
+std::string md5Hex(const QString &text)
+{
+    return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().toStdString();
+}
+
+} // namespace
+
+void writeDemoData(std::ostream &out, const DemoOptions &o)
+{
+    std::mt19937 rng(o.seed);
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    auto chance = [&](double p) { return real(0, 1) < p; };
+    BatchWriter w(out, o.statementsPerBatch);
+    const std::string today = dateText(o.today);
+    const QDate first = o.today.addDays(-o.days);
+
+    // Settings: company name; the open stock period starts before the first bill.
+    w.add("UPDATE sys_co SET co='演示超市', fzr='王经理', tel='0755-88886666', addr='深圳市福田区演示路1号', "
+          "CK_END_DATE='" + dateText(QDate(first.year(), first.month(), 1)) + "'");
+    w.flush();
+
+    // Registers.
+    const char *unitsOfMeasure[][3] = {{"01", "个", "G"}, {"02", "瓶", "P"}, {"03", "箱", "X"}, {"04", "包", "B"},
+                              {"05", "袋", "D"}, {"06", "盒", "H"}, {"07", "千克", "QK"}, {"08", "提", "T"},
+                              {"09", "盒装", "HZ"}};
+    for (auto &u : unitsOfMeasure)
+        w.add(std::string("INSERT INTO D1003 (DW_ID, DW_NAME, DW_NOTE, PYM) VALUES (") + q(u[0]) + "," + q(u[1]) +
+              ",''," + q(u[2]) + ")");
+    for (const Category &c : categories())
+        w.add(std::string("insert into D1004 ValueS(") + q(c.id) + "," + q(c.name) + ",''," + q(c.parent) + "," +
+              q(c.pym) + ")");
+    const int warehouses = std::clamp(o.warehouses, 1, 8);
+    for (int i = 0; i < warehouses; ++i)
+        w.add("INSERT INTO D1007 (CK_ID, CK_NAME, CK_GL, CK_TEL, CK_ADDR, CK_NOTE, OID, PYM) VALUES (" +
+              q(pad(i + 1, 2)) + "," + q(kWarehouses[i]) + ",'店长'," + q("0755-8888" + pad(1000 + i, 4)) +
+              "," + q(std::string(kWarehouses[i]) + "营业厅") + ",'','Z'," + q(kWarehousePym[i]) + ")");
+    const char *depts[][2] = {{"01", "销售部"}, {"02", "采购部"}, {"03", "门店部"}};
+    for (auto &d : depts)
+        w.add(std::string("insert into D1008 (bm_id,bm_name,pym,bm_zg,bm_note,oid) values (") + q(d[0]) + "," +
+              q(d[1]) + ",'','','','Z')");
+    for (int i = 0; i < 6; ++i) {
+        std::string name = std::string(kSurnames[uniform(0, 19)]) + kGiven[uniform(0, 23)];
+        w.add("INSERT INTO D1101(YW_ID, YW_NAME,PYM,BM_ID, TEL, FAX, EMAIL, ADDR, TC, BDATE, EDATE, T, NOTE) "
+              "VALUES (" + q(pad(i + 1, 2)) + "," + q(name) + ",''," + q(depts[i % 3][0]) + "," +
+              q("138" + pad(uniform(10000000, 99999999), 8)) + ",'','','',0.01," + q(dateText(first)) +
+              ",NULL,0,'')");
+    }
+    w.add("insert into D1011 (send_id,send_name,PYM) values ('01','自提','ZT')");
+    w.add("insert into D1011 (send_id,send_name,PYM) values ('02','送货上门','SHSM')");
+    w.add("insert into D1012 (FF_id,pym,FF_name) values ('01','XJ','现金')");
+    w.add("insert into D1012 (FF_id,pym,FF_name) values ('02','YJ','月结')");
+    w.add("insert into D1010 (jy_id,jy_name,PYM,CLASSID, YH_NUM, YH_NAME, KM_ID) values "
+          "('2','工商银行','GSYH',1,'6222020200112233','中国工商银行深圳分行','100201')");
+    const char *firms[] = {"宏达", "金源", "顺发", "永兴", "恒通", "鑫隆", "万家", "利民", "新华", "安达"};
+    const char *kinds[] = {"商贸有限公司", "食品批发部", "日用品公司", "饮料经销处"};
+    for (int i = 0; i < 20; ++i) {
+        std::string name = std::string(firms[i % 10]) + kinds[i / 10 % 4];
+        std::string table = i % 2 ? "D1103" : "D1102";
+        w.add("INSERT INTO " + table +
+              "(KH_GYS_ID, KG_NAME,PYM,FULL_NAME, GRADE, ADDR_ID, SEND_ID, KM_IDA,KM_IDB, BDATE,EDATE, FZR, TEL, "
+              "TEL1, FAX, ADDR, EMAIL, NOTE, WEB) VALUES (" +
+              q((i % 2 ? "G" : "K") + pad(i / 2 + 1, 4)) + "," + q(name) + ",''," + q("深圳市" + name) +
+              ",'A',NULL,'01',NULL,NULL," + q(dateText(first)) + "," + q(dateText(first)) + ",'李先生'," +
+              q("0755-2" + pad(uniform(1000000, 9999999), 7)) + ",'','','深圳市','','','')");
+    }
+    w.add("insert into D711 ValueS('1','早班')");
+    w.add("insert into D711 ValueS('2','中班')");
+    w.add("insert into D711 ValueS('3','晚班')");
+    w.add("insert into d705 (ID,vipf,vipfm,note) values ('DEMO-RULE-1',-100,-10,'100积分抵10元')");
+    w.add("insert into d705 (ID,vipf,vipfm,note) values ('DEMO-RULE-2',-300,0,'300积分换购雨伞一把')");
+    w.flush();
+
+    // Users: four cashiers and a shop manager; everybody may use every warehouse.
+    const std::string digest = md5Hex(o.password);
+    struct User { const char *id, *name, *pym, *rights; };
+    const User users[] = {{"01", "张丽", "ZL", "111111111111111111"}, {"02", "王芳", "WF", "111111110100100101"},
+                          {"03", "刘洋", "LY", "100111110000000000"}, {"04", "陈静", "CJ", "100111110000000000"},
+                          {"05", "李店长", "LDZ", "111111111111111111"}};
+    for (const User &u : users) {
+        w.add(std::string("INSERT INTO sys_USER (USER_ID, USER_NAME,PYM, BM_ID,POS_QS,POS) VALUES (") + q(u.id) +
+              "," + q(u.name) + "," + q(u.pym) + ",'03'," + q(u.rights) + ",1)");
+        w.add(std::string("UPDATE sys_user SET password=") + q(digest) + " WHERE USER_ID=" + q(u.id));
+    }
+    for (const char *id : {"ADMIN", "01", "02", "03", "04", "05"})
+        for (int i = 0; i < warehouses; ++i)
+            w.add(std::string("insert into SYS_USER_CK values(") + q(id) + "," + q(pad(i + 1, 2)) + ",1)");
+    w.add("INSERT INTO sys_USER_LIST (USER_ID, MOD_ID, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, "
+          "PRINTED, EXCEL, OT1, OT2, OT3) SELECT '05', MOD_ID, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, "
+          "DELETED, PRINTED, EXCEL, OT1, OT2, OT3 FROM sys_MODUL WHERE MAIN_ID <> 0");
+    w.flush();
+
+    // Terminals, two per warehouse by default.
+    struct Terminal { std::string id, ck; };
+    std::vector<Terminal> terminals;
+    for (int i = 0; i < warehouses; ++i)
+        for (int k = 0; k < std::max(1, o.terminalsPerWarehouse); ++k) {
+            Terminal t{pad((i + 1) * 100 + k + 1, 3), pad(i + 1, 2)};
+            terminals.push_back(t);
+            w.add("insert into d701(CK_ID, ZD_ID, ZD_NAME, ZD_KEY,db, BDATE, EDATE) values (" + q(t.ck) + "," +
+                  q(t.id) + "," + q(std::to_string(k + 1) + "号收银机") + "," + q("DEMO-" + t.id) + ",'" +
+                  (k == 0 ? "1" : "0") + "'," + q(dateText(first)) + "," + q(dateText(first)) + ")");
+        }
+    w.flush();
+
+    // Items, their units and barcodes, stock in every warehouse.
+    std::vector<const Category *> leaves;
+    for (const Category &c : categories())
+        if (!c.products.empty())
+            leaves.push_back(&c);
+    std::vector<Unit> units;
+    units.reserve(size_t(o.items) * 2);
+    std::vector<size_t> baseUnitOf; // index into units of each item's base unit
+    std::vector<std::string> itemClass;
+    long long barcodeSerial = 0;
+    auto nextBarcode = [&] {
+        ++barcodeSerial;
+        return ean13("69" + pad(3000000000LL + barcodeSerial * 7, 10));
+    };
+    std::map<std::string, int> serialOfClass;
+    int adw = 0;
+    // Extra barcodes: about one per two items in the large set, one per ten otherwise.
+    const double extraShare = o.items >= 50000 ? 0.5 : 0.1;
+    const double caseShare = o.items >= 50000 ? 0.5 : 0.35;
+    for (int i = 0; i < o.items; ++i) {
+        const Category &c = *leaves[size_t(i) % leaves.size()];
+        const int b = uniform(0, int(std::size(kBrands)) - 1);
+        const char *product = c.products[size_t(uniform(0, int(c.products.size()) - 1))];
+        const char *spec = c.specs[size_t(uniform(0, int(c.specs.size()) - 1))];
+        std::string wlId = std::string(c.id) + pad(++serialOfClass[c.id], 6);
+        std::string name = std::string(kBrands[b]) + product;
+        double cost = round2(real(c.low, c.high) * 0.72);
+        double sj = shopPrice(cost / 0.72);
+        double vipsj = shopPrice(sj * 0.95);
+        double stockTotal = 0;
+        std::vector<double> stock;
+        for (int k = 0; k < warehouses; ++k) {
+            stock.push_back(double(uniform(20, 400)));
+            stockTotal += stock.back();
+        }
+        w.add("insert into D1801 (WL_ID,WL_NAME,WL_GG,WL_YS,CHECK_KC,CLASS_ID,DJ,MONEY,KC,USER_ID,BDATE,T,NOTE,cd,"
+              "dwcount,PYM) values (" + q(wlId) + "," + q(name) + "," + q(spec) + ",1," +
+              (c.unit == std::string("07") ? "1" : "0") + "," + q(c.id) + "," + num(cost, 4) + "," +
+              num(cost * stockTotal, 2) + "," + num(stockTotal, 0) + ",'ADMIN'," + q(dateText(first)) + ",1,'',"
+              "'中国',1," + q(kBrandPym[b]) + ")");
+        baseUnitOf.push_back(units.size());
+        itemClass.push_back(c.id);
+        units.push_back({++adw, wlId, 1, sj, vipsj});
+        w.add("insert into d1801dw(t,wl_id,dw_id,tm,abase,sj,vipsj,PFJ,cgj) values (1," + q(wlId) + "," +
+              q(c.unit) + "," + q(nextBarcode()) + ",1," + num(sj) + "," + num(vipsj) + "," +
+              num(shopPrice(sj * 0.9)) + "," + num(cost) + ")");
+        if (chance(extraShare))
+            w.add("insert into D1801DWTM values(" + std::to_string(adw) + "," + q(nextBarcode()) + ")");
+        if (c.caseUnit && chance(caseShare)) {
+            const int per = std::array<int, 4>{6, 12, 20, 24}[size_t(uniform(0, 3))];
+            const double caseSj = shopPrice(sj * per * 0.95);
+            units.push_back({++adw, wlId, double(per), caseSj, shopPrice(caseSj * 0.96)});
+            w.add("insert into d1801dw(t,wl_id,dw_id,tm,abase,sj,vipsj,PFJ,cgj) values (0," + q(wlId) + "," +
+                  q(c.caseUnit) + "," + q(nextBarcode()) + "," + std::to_string(per) + "," + num(caseSj) + "," +
+                  num(units.back().vipsj) + "," + num(shopPrice(caseSj * 0.9)) + "," + num(cost * per) + ")");
+            w.add("UPDATE D1801 SET dwcount=2 WHERE WL_ID=" + q(wlId));
+        }
+        for (int k = 0; k < warehouses; ++k)
+            w.add("INSERT INTO D1802 (BDATE,WL_ID, CK_ID, BEGIN_SL, BEGIN_MONEY) VALUES (" + q(dateText(first)) +
+                  "," + q(wlId) + "," + q(pad(k + 1, 2)) + "," + num(stock[size_t(k)], 0) + "," +
+                  num(stock[size_t(k)] * cost) + ")");
+    }
+    w.add("UPDATE D1802 SET KC=BEGIN_SL");
+    w.flush();
+
+    // A few branch prices differ from the list prices.
+    if (warehouses > 1)
+        for (Unit &u : units)
+            if (chance(0.03)) {
+                u.warehousePriceFor = 1;
+                u.warehouseSj = shopPrice(u.sj * 1.05);
+                u.warehouseVipsj = shopPrice(u.vipsj * 1.05);
+                w.add("insert into D1801DWSJ (ADW,CK_ID, SJ, VIPSJ) values (" + std::to_string(u.adw) + ",'02'," +
+                      num(u.warehouseSj) + "," + num(u.warehouseVipsj) + ")");
+            }
+    w.flush();
+
+    // Promotions of the main shop: special prices, discounts and a category discount.
+    const std::string promoFrom = dateText(o.today.addDays(-7)), promoTo = dateText(o.today.addDays(14));
+    for (int slot = 0; slot <= 10; ++slot) {
+        const bool active = slot >= 1 && slot <= 3;
+        const int findex = slot == 1 ? 3 : slot == 2 ? 2 : slot == 3 ? 1 : 0;
+        std::string from = slot == 0 ? "1990-01-01" : slot == 3 ? promoFrom + " 00:00:00" : promoFrom;
+        std::string to = slot == 0 ? "2050-01-01" : slot == 3 ? promoTo + " 23:59:59" : promoTo;
+        w.add("INSERT INTO D704 VALUES(" + std::to_string(findex) + ",'01','" + std::to_string(slot) + "','" +
+              (active ? "1" : "0") + "','" + (slot == 3 ? "饮料周" : "") + "','0','0','0','0','0','" + from +
+              "','" + to + "')");
+    }
+    std::vector<size_t> picks;
+    for (size_t i = 0; i < baseUnitOf.size() && picks.size() < 50; i += std::max<size_t>(1, baseUnitOf.size() / 50))
+        picks.push_back(baseUnitOf[i]);
+    for (size_t n = 0; n < picks.size(); ++n) {
+        const Unit &u = units[picks[n]];
+        const bool special = n % 2 == 0;
+        const double sjt = special ? shopPrice(u.sj * 0.8) : 0.9;
+        const double vipsjt = special ? shopPrice(u.sj * 0.75) : 0.85;
+        w.add("INSERT INTO D704A (I, ADW,CK_ID,WL_ID,SJT,VIPSJT,bdate,edate) VALUES (" +
+              std::string(special ? "1" : "2") + "," + std::to_string(u.adw) + ",'01'," + q(u.wlId) + "," +
+              num(sjt) + "," + num(vipsjt) + "," + q(promoFrom + " 00:00:00") + "," + q(promoTo + " 23:59:59") +
+              ")");
+    }
+    w.add("INSERT INTO D704b (CLASS_ID,CK_ID,SJT,VIPSJT) VALUES ('0401','01',0.95,0.9)");
+    w.add("UPDATE D1007 SET CS_DATE=" + q(promoFrom + " 09:00:00") + " WHERE CK_ID='01'");
+    w.flush();
+
+    // Members.
+    std::vector<double> memberPoints(size_t(std::max(0, o.members)), 0);
+    auto memberId = [](int i) { return "8800" + pad(i + 1, 4 + (i >= 9999 ? 2 : 0)); };
+    for (int i = 0; i < o.members; ++i) {
+        std::string name = std::string(kSurnames[uniform(0, 19)]) + kGiven[uniform(0, 23)];
+        const int month = uniform(1, 12), day = uniform(1, 28);
+        const double vipm = chance(0.3) ? double(uniform(1, 20) * 50) : 0;
+        const double vipc = chance(0.1) ? double(uniform(1, 10)) : 0;
+        w.add("INSERT INTO D702 (VIPID, VIPNAME, PYM, VIPTEL, VIPFAX, VIPADD, VIPEMAIL, VIPNUM, BDATE, EDATE,BIRDATE, "
+              "VIPGRARD, VIPZK, VIPF,VIPF_B, VIPM,VIPM_B,VIPC,VIPC_B, VIPNOTE, T,VIP_SJ) VALUES (" +
+              q(memberId(i)) + "," + q(name) + ",''," + q("13" + pad(uniform(100000000, 999999999), 9)) +
+              ",'','深圳市','',''," + q(dateText(first.addDays(-uniform(0, 700)))) + "," +
+              q(dateText(o.today.addYears(2))) + "," + q(std::to_string(month) + "." + std::to_string(day)) +
+              "," + q(std::to_string(uniform(0, 4))) + ",1,0,0," + num(vipm) + "," + num(vipm) + "," +
+              num(vipc, 0) + "," + num(vipc, 0) + ",'',0," + (chance(0.9) ? "1" : "0") + ")");
+    }
+    w.flush();
+
+    // Till bills, day by day, terminal by terminal, up to yesterday.
+    const long long perTerminalDay =
+        std::max<long long>(1, o.billLines / std::max(1, o.days) / std::max<long long>(1, (long long)terminals.size()));
+    long long linesWritten = 0;
+    std::vector<long long> counter(terminals.size(), 10000000);
+    const char *cashierOf[] = {"01", "02", "03", "04"};
+    for (int d = 0; d < o.days && linesWritten < o.billLines; ++d) {
+        const QDate day = first.addDays(d);
+        for (size_t t = 0; t < terminals.size() && linesWritten < o.billLines; ++t) {
+            long long dayLines = 0;
+            int second = 8 * 3600 + uniform(0, 600);
+            const int busySeconds = 14 * 3600;
+            const int bills = int(std::max<long long>(1, perTerminalDay / 3));
+            const int step = std::max(1, busySeconds / bills);
+            while (dayLines < perTerminalDay && linesWritten < o.billLines) {
+                const std::string noid = terminals[t].id + pad(++counter[t], 8);
+                const int member = o.members > 0 && chance(0.3) ? uniform(0, o.members - 1) : -1;
+                const int nLines = uniform(1, 5);
+                double total = 0;
+                std::vector<std::string> lines;
+                for (int l = 0; l < nLines; ++l) {
+                    const Unit &u = units[size_t(uniform(0, int(units.size()) - 1))];
+                    double sl = units.size() && u.abase > 1 ? 1 : double(uniform(1, 3));
+                    double list = u.sj, price = member >= 0 ? u.vipsj : u.sj;
+                    if (u.warehousePriceFor >= 0 && terminals[t].ck == "02") {
+                        list = u.warehouseSj;
+                        price = member >= 0 ? u.warehouseVipsj : u.warehouseSj;
+                    }
+                    const double money = round2(sl * price);
+                    total += money;
+                    lines.push_back("INSERT INTO D712A (NOID, XH, WL_ID, ADW, CK_ID, SL,ODJ,DJ, MONEY, ZK, NOTE,VIPF,I) "
+                                    "VALUES(" + q(noid) + ",1," + q(u.wlId) + "," + std::to_string(u.adw) + "," +
+                                    q(terminals[t].ck) + "," + num(sl, 0) + "," + num(list) + "," + num(price) +
+                                    "," + num(money) + "," + num(list > 0 ? round2(price / list) : 1) +
+                                    ",' ',0,0)");
+                }
+                total = round2(total);
+                const double due = std::floor(total * 10) / 10; // small change written off
+                const double writeOff = round2(total - due);
+                double card = 0, cash = 0, change = 0;
+                if (chance(0.3))
+                    card = due;
+                else {
+                    static const double notes[] = {10, 20, 50, 100};
+                    cash = due;
+                    for (double n : notes)
+                        if (n >= due) {
+                            cash = chance(0.5) ? n : std::ceil(due);
+                            break;
+                        }
+                    if (cash < due)
+                        cash = std::ceil(due / 100) * 100;
+                    change = round2(cash - due);
+                }
+                const int points = member >= 0 ? int(due) : 0;
+                if (member >= 0)
+                    memberPoints[size_t(member)] += points;
+                second = std::min(second + uniform(step / 2, step + step / 2), 22 * 3600 - 1);
+                w.add("INSERT INTO D712 (NOID, CK_ID, ZD_ID, CLASSID, VIPID, YW_ID,BDATE,USER_ID, NOTE, S1, S2, S3,S4, "
+                      "S5, S6, S7, VIPF, T,F,TJ) VALUES(" + q(noid) + "," + q(terminals[t].ck) + "," +
+                      q(terminals[t].id) + ",'1'," + (member >= 0 ? q(memberId(member)) : "NULL") + ",NULL," +
+                      q(stamp(day, second)) + "," + q(cashierOf[(t + size_t(d)) % 4]) + ",''," + num(total) + "," +
+                      num(writeOff) + ",0,0," + num(card) + "," + num(cash) + "," + num(change) + "," +
+                      std::to_string(points) + ",0,1,0)");
+                for (const std::string &line : lines)
+                    w.add(line);
+                dayLines += nLines;
+                linesWritten += nLines;
+            }
+        }
+    }
+    w.flush();
+    for (size_t i = 0; i < memberPoints.size(); ++i)
+        if (memberPoints[i] > 0)
+            w.add("update d702 set vipf=vipf+(" + num(memberPoints[i], 0) + ") where vipid=" +
+                  q(memberId(int(i))));
+    w.flush();
+}
+
+} // namespace tovix::demo

@@ -1,0 +1,34 @@
+#pragma once
+// Demo and benchmark data: a believable shop written as T-SQL batches
+// (separated by lines holding only GO) for a database made by tovix-sql --init.
+#include <QDate>
+#include <QString>
+#include <cstdint>
+#include <ostream>
+
+namespace tovix::demo {
+
+struct DemoOptions {
+    int items = 3000;          // items (each with a base unit and barcode)
+    int warehouses = 3;
+    int terminalsPerWarehouse = 2;
+    int members = 500;
+    int days = 21;             // days of till bills up to yesterday
+    long long billLines = 15000; // about this many bill lines in all
+    QDate today = QDate::currentDate();
+    QString password;          // the cashiers' demo password (stored as its MD5 digest)
+    std::uint32_t seed = 20240301;
+    int statementsPerBatch = 500;
+
+    static DemoOptions large(); // 100 000 items, 200 000 barcodes, 1 000 000 bill lines
+};
+
+// Writes every batch to out.
+void writeDemoData(std::ostream &out, const DemoOptions &options);
+
+// EAN-13 check digit of the first twelve digits.
+int ean13CheckDigit(const std::string &twelveDigits);
+// A valid EAN-13 code from a twelve-digit body.
+std::string ean13(const std::string &twelveDigits);
+
+} // namespace tovix::demo

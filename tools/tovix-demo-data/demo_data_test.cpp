@@ -1,0 +1,52 @@
+#include "tools/tovix-demo-data/demo_data.h"
+
+#include <gtest/gtest.h>
+#include <regex>
+#include <set>
+#include <sstream>
+
+using namespace tovix::demo;
+
+TEST(Ean13, CheckDigits)
+{
+    struct Case { const char *body; int check; } cases[] = {
+        {"400638133393", 1}, {"978030640615", 7}, {"690123456789", 2}, {"000000000000", 0}, {"690000000001", 4},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ean13CheckDigit(c.body), c.check) << c.body;
+        EXPECT_EQ(ean13(c.body), std::string(c.body) + char('0' + c.check));
+    }
+}
+
+TEST(DemoData, BarcodesAreValidAndUniqueAndLinesReachTheTarget)
+{
+    DemoOptions o;
+    o.items = 300;
+    o.members = 20;
+    o.days = 3;
+    o.billLines = 600;
+    o.password = QStringLiteral("demo");
+    o.today = QDate(2024, 3, 15);
+    std::ostringstream out;
+    writeDemoData(out, o);
+    const std::string text = out.str();
+
+    std::set<std::string> barcodes;
+    const std::regex code(R"('(69\d{11})')");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), code); it != std::sregex_iterator(); ++it) {
+        const std::string c = (*it)[1];
+        EXPECT_EQ(ean13(c.substr(0, 12)), c);
+        barcodes.insert(c);
+    }
+    EXPECT_GT(barcodes.size(), 300u);
+
+    size_t lines = 0, pos = 0;
+    while ((pos = text.find("INSERT INTO D712A ", pos)) != std::string::npos) {
+        ++lines;
+        ++pos;
+    }
+    EXPECT_GE(lines, 600u);
+    EXPECT_LT(lines, 620u);
+    EXPECT_EQ(text.find("2024-03-15 "), std::string::npos) << "bills end yesterday";
+    EXPECT_NE(text.find("\nGO\n"), std::string::npos);
+}
