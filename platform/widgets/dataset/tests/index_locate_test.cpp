@@ -1,0 +1,159 @@
+#include "platform/widgets/dataset/tests/bill_fixture.h"
+
+using namespace tovix::widgets;
+using namespace tovix::widgets::test;
+
+namespace {
+
+// Item rows: code, name, price, date (NULL where the cell is empty).
+class ItemsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ds.addField("WL_ID", FieldType::String, 20);
+        ds.addField("WL_NAME", FieldType::String, 80);
+        ds.addField("SJ", FieldType::Float);
+        ds.addField("TM", FieldType::String, 30);
+        ds.addCalcField("BL", FieldType::Float);
+        ds.createDataSet();
+        struct Item {
+            const char *id, *name;
+            QVariant sj;
+            const char *tm;
+        };
+        const Item items[] = {
+            {"b02", "张三牌", 3.0, "692"},
+            {"A01", "阿胶", 10.0, "691"},
+            {"a03", "白糖", QVariant(), "692"},
+            {"C04", "陈醋", 3.0, "690"},
+        };
+        for (const auto &i : items) {
+            ds.append();
+            ds.fieldByName("WL_ID")->setAsString(i.id);
+            ds.fieldByName("WL_NAME")->setAsString(QString::fromUtf8(i.name));
+            ds.fieldByName("SJ")->setValue(i.sj);
+            ds.fieldByName("TM")->setAsString(i.tm);
+            ds.post();
+        }
+    }
+    ClientDataSet ds{"AdoQry_Main"};
+};
+
+struct SortCase {
+    const char *name;
+    const char *fields;
+    const char *desc;
+    const char *caseIns;
+    QStringList order; // WL_ID in the resulting order
+};
+
+TEST_F(ItemsTest, IndexesOrderTheRows)
+{
+    const SortCase cases[] = {
+        {"no index keeps the entry order", "", "", "", {"b02", "A01", "a03", "C04"}},
+        {"text is case sensitive by default", "WL_ID", "", "", {"A01", "C04", "a03", "b02"}},
+        {"case-insensitive index", "WL_ID", "", "WL_ID", {"A01", "a03", "b02", "C04"}},
+        {"names in pinyin order", "WL_NAME", "", "", {"A01", "a03", "C04", "b02"}},
+        {"NULL first, ties keep the entry order", "SJ", "", "", {"a03", "b02", "C04", "A01"}},
+        {"descending", "SJ", "SJ", "", {"A01", "b02", "C04", "a03"}},
+        {"two fields, second descending", "TM;SJ", "SJ", "", {"C04", "A01", "b02", "a03"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ds.clearIndexDefs();
+        ds.setIndexFieldNames(QString());
+        if (*c.desc || *c.caseIns) {
+            ds.addIndex("ix", c.fields, c.desc, c.caseIns);
+            ds.setIndexName("ix");
+        } else {
+            ds.setIndexFieldNames(c.fields);
+        }
+        EXPECT_EQ(column(ds, "WL_ID"), c.order);
+    }
+}
+
+TEST_F(ItemsTest, IndexIsKeptAcrossEditsAndClearingItRestoresEntryOrder)
+{
+    ds.setIndexFieldNames("WL_ID");
+    ds.locate("WL_ID", "b02");
+    ds.edit();
+    ds.fieldByName("WL_ID")->setAsString("0");
+    ds.post();
+    EXPECT_EQ(column(ds, "WL_ID"), QStringList({"0", "A01", "C04", "a03"}));
+    EXPECT_EQ(ds.recNo(), 1); // the cursor moved with the record
+    EXPECT_EQ(ds.fieldByName("WL_ID")->asString(), "0");
+
+    ds.setIndexFieldNames(QString());
+    ds.append(); // a new line goes to the end
+    ds.fieldByName("WL_ID")->setAsString("00");
+    ds.post();
+    EXPECT_EQ(column(ds, "WL_ID"), QStringList({"0", "A01", "a03", "C04", "00"}));
+}
+
+TEST_F(ItemsTest, IndexesRefuseUnknownAndCalculatedFields)
+{
+    EXPECT_THROW(ds.setIndexFieldNames("NOPE"), DataSetError);
+    EXPECT_THROW(ds.setIndexFieldNames("BL"), DataSetError);
+    EXPECT_THROW(ds.setIndexName("missing"), DataSetError);
+    EXPECT_THROW(ds.addIndex("bl", "BL"), DataSetError);
+    EXPECT_EQ(ds.indexFieldNames(), QString());
+}
+
+struct LocateCase {
+    const char *name;
+    const char *fields;
+    QVariant values;
+    int options;
+    int recNo; // 0: not found
+};
+
+TEST_F(ItemsTest, LocateFindsTheFirstMatchingRow)
+{
+    const LocateCase cases[] = {
+        {"exact", "WL_ID", "a03", 0, 3},
+        {"exact is case sensitive", "WL_ID", "A03", 0, 0},
+        {"case-insensitive", "WL_ID", "A03", ClientDataSet::CaseInsensitive, 3},
+        {"partial key", "WL_NAME", QString::fromUtf8("陈"), ClientDataSet::PartialKey, 4},
+        {"partial key is no match without the option", "WL_NAME", QString::fromUtf8("陈"), 0, 0},
+        {"partial and case-insensitive", "WL_ID", "B", ClientDataSet::PartialKey | ClientDataSet::CaseInsensitive, 1},
+        {"number given as text", "SJ", "10", 0, 2},
+        {"NULL matches NULL", "SJ", QVariant(), 0, 3},
+        {"two fields", "TM;SJ", QVariantList{"692", 3.0}, 0, 1},
+        {"two fields, no match", "TM;SJ", QVariantList{"690", 10.0}, 0, 0},
+        {"a value that cannot be a number matches nothing", "SJ", "abc", 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ds.last();
+        const bool found = ds.locate(c.fields, c.values, c.options);
+        EXPECT_EQ(found, c.recNo != 0);
+        EXPECT_EQ(ds.recNo(), c.recNo ? c.recNo : 4); // not found: the cursor stays
+    }
+    EXPECT_THROW(ds.locate("TM;SJ", "692"), DataSetError);
+}
+
+TEST_F(ItemsTest, LookupDoesNotMoveTheCursor)
+{
+    ds.setRecNo(2);
+    EXPECT_EQ(ds.lookup("WL_ID", "C04", "WL_NAME").toString(), QString::fromUtf8("陈醋"));
+    EXPECT_EQ(ds.lookup("WL_ID", "C04", "TM;SJ"), QVariant(QVariantList{"690", 3.0}));
+    EXPECT_TRUE(ds.lookup("WL_ID", "X", "WL_NAME").isNull());
+    EXPECT_EQ(ds.recNo(), 2);
+}
+
+// The share-of-funds column: a calculated ratio of the total, sortable only
+// through an index on the amount it comes from.
+TEST_F(ItemsTest, CalculatedRatioFollowsTheData)
+{
+    ds.setOnCalcFields([](ClientDataSet &d) {
+        const double total = d.sum("SJ");
+        d.fieldByName("BL")->setAsFloat(total > 0 ? 100 * d.fieldByName("SJ")->asFloat() / total : 0);
+    });
+    EXPECT_DOUBLE_EQ(ds.sum("BL"), 100);
+    ds.addIndex("money", "SJ", "SJ");
+    ds.setIndexName("money");
+    ds.first();
+    EXPECT_DOUBLE_EQ(ds.fieldByName("BL")->asFloat(), 62.5);
+}
+
+} // namespace
