@@ -1,0 +1,17 @@
+#include "tools/tovix-sql/cli.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    tovix::sql::cli::Io io;
+    io.out = [](const QByteArray &b) { std::fwrite(b.constData(), 1, size_t(b.size()), stdout); };
+    io.err = [](const QByteArray &b) { std::fwrite(b.constData(), 1, size_t(b.size()), stderr); };
+    const int code = tovix::sql::cli::run(args, io);
+    std::fflush(stdout);
+    return code;
+}

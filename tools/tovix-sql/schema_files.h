@@ -1,0 +1,28 @@
+#pragma once
+// The schema files of the source tree (`*/schema/*.sql`, `*/*/schema/*.sql`,
+// `cashier/schema/local/*.sql` and `*.sql.in` templates), compiled into the
+// program as resources so a database can be created anywhere the program runs.
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace tovix::sql::schema_files {
+
+struct File {
+    QString path; // relative to the repository root, '/' separated
+    QString text; // UTF-8 decoded
+};
+
+enum class Store {
+    Server, // every schema folder except the cashier's local one; templates excluded
+    Local,  // cashier/schema/local
+};
+
+// The files of one store, in loading order: by file name (its numeric prefix
+// is a phase across folders), then by path.
+std::vector<File> files(Store store);
+
+// One file by its path, e.g. a template such as "modules/system/schema/admin.sql.in".
+std::optional<File> file(const QString &path);
+
+} // namespace tovix::sql::schema_files

@@ -1,0 +1,163 @@
+// run(): the program's steps on a database file.
+#include "tools/tovix-sql/cli.h"
+#include "tools/tovix-sql/schema_files.h"
+#include "tools/tovix-sql/schema_loading.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+namespace tovix::sql::cli {
+namespace {
+
+const QString kAdminTemplate = QStringLiteral("modules/system/schema/admin.sql.in");
+
+class LocalRunner : public BatchRunner {
+public:
+    explicit LocalRunner(Database &db) : session_(db.newSession()) {}
+    CallResult run(const QString &batch) override { return session_->run(batch); }
+
+private:
+    std::unique_ptr<Session> session_;
+};
+
+QByteArray line(const QString &s) { return (s + QLatin1Char('\n')).toUtf8(); }
+
+void removeDatabaseFiles(const QString &path)
+{
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// Runs every batch of a script; reports failing ones. True when all succeeded.
+bool runScript(BatchRunner &runner, const QString &script, const QString &name, const Io &io, bool printResults)
+{
+    bool allOk = true;
+    int index = 0;
+    for (const Batch &b : splitOnGo(script)) {
+        ++index;
+        const CallResult r = runner.run(b.text);
+        if (r.ok) {
+            if (printResults)
+                io.out(formatResult(r));
+        } else {
+            allOk = false;
+            io.err(line(QStringLiteral("%1: 第 %2 批(第 %3 行起)失败: %4").arg(name).arg(index).arg(b.firstLine).arg(r.error)));
+        }
+    }
+    return allOk;
+}
+
+int initDatabase(const Options &o, const Io &io)
+{
+    const bool local = o.initLocal;
+    if (QFileInfo::exists(o.db) && !o.force) {
+        io.err(line(QStringLiteral("数据库文件已存在: %1 (要覆盖请加 --force)").arg(o.db)));
+        return kUsage;
+    }
+    const auto files = schema_files::files(local ? schema_files::Store::Local : schema_files::Store::Server);
+    if (files.empty()) {
+        io.err(line(QStringLiteral("程序中没有表结构文件")));
+        return kUsage;
+    }
+    std::optional<schema_files::File> adminTemplate;
+    QString adminPassword;
+    if (!local && (adminTemplate = schema_files::file(kAdminTemplate))) {
+        std::optional<QString> pw = o.adminPassword;
+        if (!pw)
+            pw = io.prompt();
+        if (!pw || pw->isEmpty()) {
+            io.err(line(QStringLiteral("管理员密码不能为空")));
+            return kUsage;
+        }
+        adminPassword = *pw;
+    }
+
+    // Built aside and moved into place at the end: a failed run leaves no half-made database.
+    const QString building = o.db + QStringLiteral(".building");
+    removeDatabaseFiles(building);
+    try {
+        OpenOptions options;
+        options.create = true;
+        auto db = Database::open(building, options);
+        const QString error = loadSchemaFiles(*db, files);
+        if (!error.isEmpty())
+            throw std::runtime_error(error.toStdString());
+        if (adminTemplate) {
+            const QByteArray md5 =
+                QCryptographicHash::hash(adminPassword.toUtf8(), QCryptographicHash::Md5).toHex();
+            QString script = adminTemplate->text;
+            script.replace(QStringLiteral("$(ADMIN_MD5)"), QString::fromLatin1(md5));
+            LocalRunner runner(*db);
+            if (!runScript(runner, script, adminTemplate->path, io, false))
+                throw std::runtime_error("管理员帐号没有建立");
+        }
+    } catch (const std::exception &e) {
+        removeDatabaseFiles(building);
+        io.err(line(QStringLiteral("建立数据库失败: %1").arg(QString::fromUtf8(e.what()))));
+        return kBatchFailed;
+    }
+    removeDatabaseFiles(o.db);
+    if (!QFile::rename(building, o.db)) {
+        removeDatabaseFiles(building);
+        io.err(line(QStringLiteral("无法写入数据库文件: %1").arg(o.db)));
+        return kUsage;
+    }
+    io.out(QByteArrayLiteral("Y\n"));
+    return kOk;
+}
+
+} // namespace
+
+int run(const QStringList &args, const Io &io)
+{
+    QString error;
+    const auto options = parseArguments(args, error);
+    if (!options) {
+        io.err(line(error));
+        io.err(usage().toUtf8());
+        return kUsage;
+    }
+    const Options &o = *options;
+    if (!o.server.isEmpty()) {
+        io.err(line(QStringLiteral("暂不支持连接数据服务器 (-S);请用 --db FILE")));
+        return kUsage;
+    }
+    if (o.init || o.initLocal)
+        return initDatabase(o, io);
+
+    QString script;
+    if (o.inputFile) {
+        QFile f(*o.inputFile);
+        if (!f.open(QIODevice::ReadOnly)) {
+            io.err(line(QStringLiteral("无法读取脚本文件: %1").arg(*o.inputFile)));
+            return kUsage;
+        }
+        script = decodeScript(f.readAll());
+    }
+    if (!QFileInfo::exists(o.db)) {
+        io.err(line(QStringLiteral("数据库文件不存在: %1 (新建请用 --init)").arg(o.db)));
+        return kUsage;
+    }
+    std::unique_ptr<Database> db;
+    try {
+        db = Database::open(o.db);
+    } catch (const std::exception &e) {
+        io.err(line(QString::fromUtf8(e.what())));
+        return kUsage;
+    }
+    LocalRunner runner(*db);
+    if (o.query) {
+        const CallResult r = runner.run(*o.query);
+        if (!r.ok) {
+            io.err(line(r.error));
+            return kBatchFailed;
+        }
+        io.out(formatResult(r));
+        return kOk;
+    }
+    return runScript(runner, script, *o.inputFile, io, true) ? kOk : kBatchFailed;
+}
+
+} // namespace tovix::sql::cli
