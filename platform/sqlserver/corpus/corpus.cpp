@@ -1,0 +1,120 @@
+#include "platform/sqlserver/corpus/corpus.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <stdexcept>
+
+namespace tovix::sql::corpus {
+
+std::vector<Entry> load(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    std::vector<Entry> out;
+    Entry current;
+    QStringList body;
+    auto flush = [&] {
+        const QString sql = body.join(QLatin1Char('\n')).trimmed();
+        if (!sql.isEmpty()) {
+            current.sql = sql;
+            out.push_back(current);
+        }
+        current = Entry();
+        body.clear();
+    };
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(QLatin1Char('\r')) && body.isEmpty())
+            line.chop(1);
+        const QString trimmed = line.trimmed();
+        if (trimmed.compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0) {
+            flush();
+            continue;
+        }
+        if (body.isEmpty() && trimmed.startsWith(QLatin1String("--"))) {
+            const QString text = trimmed.mid(2).trimmed();
+            if (text.startsWith(QLatin1String("fails:")))
+                current.fails = text.mid(6).trimmed();
+            else if (text == QLatin1String("store: local"))
+                current.local = true;
+            else if (current.name.isEmpty() || current.line == 0) {
+                current.name = text;
+                current.line = i + 1;
+            }
+            continue;
+        }
+        if (body.isEmpty() && trimmed.isEmpty())
+            continue;
+        body << line;
+    }
+    flush();
+    // Header comments form no entry: only entries with a statement are kept.
+    return out;
+}
+
+std::vector<Entry> loadDefault()
+{
+    return load(QStringLiteral(TOVIX_CORPUS_DIR "/statements.sql"));
+}
+
+QStringList schemaFiles(bool localStore)
+{
+    const QDir root(QStringLiteral(TOVIX_SOURCE_DIR));
+    QStringList files;
+    QDirIterator it(root.path(), {QStringLiteral("*.sql")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = root.relativeFilePath(path);
+        if (rel.startsWith(QLatin1String("build/")))
+            continue;
+        const QStringList parts = rel.split(QLatin1Char('/'));
+        const bool local = rel.startsWith(QLatin1String("cashier/schema/local/"));
+        const bool server = (parts.size() == 3 && parts[1] == QLatin1String("schema"))
+                            || (parts.size() == 4 && parts[2] == QLatin1String("schema"));
+        if (localStore ? local : server)
+            files << path;
+    }
+    std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
+        const QString na = QFileInfo(a).fileName(), nb = QFileInfo(b).fileName();
+        return na != nb ? na < nb : a < b;
+    });
+    return files;
+}
+
+std::unique_ptr<Database> createDatabase(const QString &path, bool localStore)
+{
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+    OpenOptions options;
+    options.create = true;
+    auto db = Database::open(path, options);
+    const QStringList files = schemaFiles(localStore);
+    if (files.isEmpty())
+        throw std::runtime_error("no schema files under " TOVIX_SOURCE_DIR);
+    db->loadSchema(files);
+    if (!localStore) {
+        QFile f(QStringLiteral(TOVIX_CORPUS_DIR "/fixture.sql"));
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read fixture.sql");
+        auto session = db->newSession();
+        const CallResult r = session->run(QString::fromUtf8(f.readAll()));
+        if (!r.ok)
+            throw std::runtime_error("fixture rows: " + r.error.toStdString());
+    }
+    return db;
+}
+
+bool isDialectGap(const QString &error)
+{
+    return error.contains(QStringLiteral("语法错误")) || error.contains(QLatin1String("syntax error"), Qt::CaseInsensitive)
+           || (error.contains(QStringLiteral("列名")) && error.contains(QStringLiteral("无效")))
+           || (error.contains(QStringLiteral("对象名")) && error.contains(QStringLiteral("无效")))
+           || error.contains(QLatin1String("no such column")) || error.contains(QLatin1String("no such table"));
+}
+
+} // namespace tovix::sql::corpus
