@@ -1,0 +1,558 @@
+// The database schema through the engine: it loads from scratch (server and
+// local store), the business rules refuse and let through what they must, the
+// online look-up (SYS_POS) and the tills' offline query over V704 agree, SYS_DW
+// updates and refuses, inserts without a column list land in the right columns,
+// and the demo data loads.
+#include "platform/sqlserver/engine.h"
+#include "tools/tovix-demo-data/demo_data.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace tovix::sql;
+
+namespace {
+
+using Rows = std::vector<std::vector<QString>>;
+
+QString cellText(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', 12);
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    default:
+        return v.toString();
+    }
+}
+
+std::string show(const Rows &rows)
+{
+    std::string s = "[";
+    for (const auto &r : rows) {
+        s += s.size() > 1 ? ",(" : "(";
+        for (size_t i = 0; i < r.size(); ++i)
+            s += (i ? "," : "") + r[i].toStdString();
+        s += ")";
+    }
+    return s + "]";
+}
+
+// The schema files as the loader takes them: every *.sql in a "schema" folder
+// (the local store: cashier/schema/local), by file name, then path.
+QStringList schemaFiles(bool local)
+{
+    const QString root = QStringLiteral(TOVIX_SOURCE_DIR);
+    QStringList files;
+    QDirIterator it(root, {QStringLiteral("*.sql")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = QDir(root).relativeFilePath(path);
+        if (rel.startsWith(QLatin1String("build")) || rel.startsWith(QLatin1String(".")))
+            continue;
+        const QString folder = QFileInfo(rel).path();
+        if (local ? folder == QLatin1String("cashier/schema/local")
+                  : (folder.endsWith(QLatin1String("/schema")) && folder.count(QLatin1Char('/')) <= 2))
+            files << path;
+    }
+    std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
+        const QString fa = QFileInfo(a).fileName(), fb = QFileInfo(b).fileName();
+        return fa != fb ? fa < fb : a < b;
+    });
+    return files;
+}
+
+class FixedClock : public Clock {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2024, 3, 15), QTime(10, 30, 0)); }
+};
+
+struct Store {
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Session> session;
+
+    explicit Store(bool local = false)
+    {
+        OpenOptions o;
+        o.create = true;
+        o.clock = std::make_shared<FixedClock>();
+        db = Database::open(dir.filePath(QStringLiteral("t.db")), o);
+        db->loadSchema(schemaFiles(local));
+        session = db->newSession();
+    }
+    QString exec(const QString &sql) { return session->run(sql).resultText(); }
+    Rows rows(const QString &sql)
+    {
+        CallResult r = session->run(sql);
+        EXPECT_TRUE(r.ok) << sql.toStdString() << "\n" << r.error.toStdString();
+        Rows out;
+        if (r.rows)
+            for (const auto &row : r.rows->rows) {
+                std::vector<QString> cells;
+                for (const auto &v : row)
+                    cells.push_back(cellText(v));
+                out.push_back(std::move(cells));
+            }
+        return out;
+    }
+    QString one(const QString &sql)
+    {
+        Rows r = rows(sql);
+        return r.empty() || r[0].empty() ? QStringLiteral("<none>") : r[0][0];
+    }
+};
+
+// Two warehouses, items A1 (case unit of 12, an extra barcode) and A2 (may go
+// negative), a drink D1 in category 04, a member with 5 count-card uses, the
+// stock period open from 2024-03-01.
+const char *const kFixture = R"(
+update sys_co set CK_END_DATE='2024-03-01'
+insert into D1007 (CK_ID, CK_NAME, PYM, OID) values ('01','总店','ZD','Z')
+insert into D1007 (CK_ID, CK_NAME, PYM, OID) values ('02','分店','FD','Z')
+insert into D1003 (DW_ID, DW_NAME, PYM) values ('01','瓶','P')
+insert into D1003 (DW_ID, DW_NAME, PYM) values ('02','箱','X')
+insert into D1004 ValueS('01','零食','','Z','LS')
+insert into D1004 ValueS('04','饮料','','Z','YL')
+insert into D1801 (WL_ID,WL_NAME,WL_GG,CLASS_ID,WL_YS,CHECK_KC,DJ,MONEY,KC) values ('A1','可乐','330ml','01',1,0,2.5,25,10)
+insert into D1801 (WL_ID,WL_NAME,WL_GG,CLASS_ID,WL_YS,CHECK_KC,DJ,MONEY,KC) values ('A2','薯片',NULL,'01',1,1,2,0,0)
+insert into D1801 (WL_ID,WL_NAME,WL_GG,CLASS_ID,WL_YS,CHECK_KC,DJ,MONEY,KC) values ('D1','绿茶','500ml','04',1,0,2,40,20)
+insert into d1801dw(t,wl_id,dw_id,tm,abase,sj,vipsj,cgj) values (1,'A1','01','6900000000011',1,3,2.8,2.5)
+insert into d1801dw(t,wl_id,dw_id,tm,abase,sj,vipsj,cgj) values (0,'A1','02','6900000000028',12,33,30,30)
+insert into d1801dw(t,wl_id,dw_id,tm,abase,sj,vipsj,cgj) values (1,'A2','01','6900000000035',1,5,4.5,2)
+insert into d1801dw(t,wl_id,dw_id,tm,abase,sj,vipsj,cgj) values (1,'D1','01','6900000000042',1,4,3.8,2)
+insert into D1801DWTM values(1,'2000000000015')
+insert into D1801DWSJ (ADW,CK_ID, SJ, VIPSJ) values (1,'02',3.5,3.2)
+INSERT INTO D1802 (WL_ID, CHECK_KC, CK_ID) VALUES ('A1',0,'01')
+INSERT INTO D1802 (WL_ID, CHECK_KC, CK_ID) VALUES ('A2',1,'01')
+INSERT INTO D1802 (WL_ID, CHECK_KC, CK_ID) VALUES ('D1',0,'01')
+INSERT INTO D1802 (WL_ID, CHECK_KC, CK_ID) VALUES ('A1',0,'02')
+update D1802 set KC=10 where WL_ID='A1'
+update D1802 set KC=20 where WL_ID='D1'
+insert into d701(CK_ID, ZD_ID, ZD_NAME, ZD_KEY,db, BDATE, EDATE) values ('01','105','一号机','K105','1','2024-01-01','2024-01-01')
+insert into d701(CK_ID, ZD_ID, ZD_NAME, ZD_KEY,db, BDATE, EDATE) values ('02','205','二号机','K205','0','2024-01-01','2024-01-01')
+INSERT INTO sys_USER (USER_ID, USER_NAME,PYM, BM_ID,POS_QS,POS) VALUES ('U1','收银员','SYY',NULL,'111111111111111111',1)
+insert into SYS_USER_CK values('U1','01',1)
+insert into SYS_USER_CK values('U1','02',0)
+INSERT INTO D702 (VIPID, VIPNAME, PYM, VIPF, VIPM, VIPC, T, VIP_SJ) VALUES ('V001','张三','ZS',100,50,5,0,1)
+)";
+
+struct Server : Store {
+    Server()
+    {
+        const QString r = exec(QString::fromUtf8(kFixture));
+        EXPECT_EQ(r, QStringLiteral("Y")) << r.toStdString();
+    }
+};
+
+} // namespace
+
+TEST(Schema, LoadsWithItsSeedRows)
+{
+    Server s;
+    struct Case { const char *query, *expected; } cases[] = {
+        {"select count(*) from sys_co", "1"},
+        {"select param from sys_co", "1,1,6,1,1,1,1,1,1,0,1,99,5,6,1,1,4,1,1,1,1,1,1,无码商品,1,1,1,1,1,0"},
+        {"select t from d1999 where mtype=7190", "0"},
+        {"select FNAME from D704C where FINDEX=1", "特价"},
+        {"select count(*) from D704C where FINDEX=0", "1"},
+        {"select JY_NAME from D1010 where JY_ID='1'", "现金"},
+        {"select count(*) from D1801 where WL_ID='00' or WL_ID='000'", "2"},
+        {"select count(*) from sys_MODUL where MAIN_ID=0", "7"},
+        {"select CHS_NAME from sys_MODUL where MOD_ID=717", "POS日结"},
+        {"select count(*) from sys_MODUL m where MAIN_ID<>0 and not exists "
+         "(select * from sys_MODUL p where p.MOD_ID=m.MAIN_ID)", "0"},
+        {"select count(*) from sys_GROUP where GROUP_ID=263", "12"},
+        {"select count(*) from sys_user", "1"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(s.one(QString::fromUtf8(c.query)), QString::fromUtf8(c.expected)) << c.query;
+
+    Store local(true);
+    for (const char *t : {"D712", "D712A", "D703", "SYS_LOG_LOGIN", "DB_INFO", "DB_PAO", "d1801dwtmp", "V704",
+                          "D1003", "D1007", "D1101", "D701", "D702", "D711", "D704", "D704A", "D704B", "D704C",
+                          "D1801", "D1801DW", "SYS_USER", "SYS_CO"})
+        EXPECT_EQ(local.one(QStringLiteral("select count(*) from ") + QLatin1String(t)), QStringLiteral("0")) << t;
+}
+
+TEST(Schema, InsertsWithoutColumnListLandInTheirColumns)
+{
+    Server s;
+    Store local(true);
+    struct Case { bool local; const char *insert, *check, *expected; } cases[] = {
+        {false, "insert into D1004 ValueS('03','日用','说明','01','RY')",
+         "select CLASS_NAME, CLASS_NOTE, OID, PYM from D1004 where CLASS_ID='03'", "[(日用,说明,01,RY)]"},
+        {false, "insert into sys_USER_CK values('U2','02','1')", "select CK_ID, W from sys_USER_CK where USER_ID='U2'",
+         "[(02,1)]"},
+        {false, "insert into D1801DWTM values(3,'2000000000022')", "select ADW from D1801DWTM where TM='2000000000022'",
+         "[(3)]"},
+        {false, "insert into D711 ValueS('4','夜班')", "select CLASSNAME from D711 where CLASSID='4'", "[(夜班)]"},
+        {false, "INSERT INTO D704 VALUES(2,'02','1','1','说明','0','1','10','9','8','2024-03-01','2024-03-31 12:00:00')",
+         "select FINDEX, I, T, FA, CLAZK, F1, F3, BDATE, EDATE from D704 where CK_ID='02'",
+         "[(2,1,1,说明,1,10,8,2024-03-01 00:00:00,2024-03-31 12:00:00)]"},
+        {false, "INSERT INTO D713 SELECT '10001-' + CK_ID AS NOID, CK_ID, GETDATE(), 'U1', NULL FROM D1007 WHERE CK_ID='01'",
+         "select NOID, CK_ID, BDATE, USER_ID, NOTE from D713", "[(10001-01,01,2024-03-15 10:30:00,U1,NULL)]"},
+        {false, "insert into sys_USER_SPA VALUES ('R1','U1')", "select SP_ID from sys_USER_SPA where USER_ID='U1'",
+         "[(R1)]"},
+        {true, "INSERT INTO D711  VALUES('1','早班')", "select CLASSNAME from D711 where CLASSID='1'", "[(早班)]"},
+        {true, "INSERT INTO D1801 VALUES('A1','可乐','330ml','KL','01')",
+         "select WL_NAME, WL_GG, PYM, CLASS_ID from D1801", "[(可乐,330ml,KL,01)]"},
+        {true, "INSERT INTO SYS_CO VALUES('1,1,6')", "select PARAM from SYS_CO", "[(1,1,6)]"},
+        {true, "insert into d1801dwtmp select * from d1801dw", "select count(*) from d1801dwtmp", "[(0)]"},
+    };
+    for (const Case &c : cases) {
+        Store &st = c.local ? local : s;
+        EXPECT_EQ(st.exec(QString::fromUtf8(c.insert)), QStringLiteral("Y")) << c.insert;
+        EXPECT_EQ(show(st.rows(QString::fromUtf8(c.check))), std::string(c.expected)) << c.insert;
+    }
+}
+
+TEST(Schema, BusinessRules)
+{
+    // Each case starts from the fixture: setup, then the statement, whose result
+    // must be "Y" or hold the refusal word, then a check of what stands.
+    struct Case {
+        const char *name, *setup, *statement, *result, *check, *expected;
+    } cases[] = {
+        {"bill defaults", "",
+         "INSERT INTO D712 (NOID, CK_ID,ZD_ID, CLASSID, VIPID,VIPF, yw_id,BDATE,USER_ID,S1,S2,S3,S4,S5,S6,S7, NOTE) "
+         "VALUES ('10510000001','01','105','1',NULL,0,NULL,'2024-03-15 10:00:00','U1',3,0,0,0,0,5,2,NULL)",
+         "Y", "select T, F, TJ, M, CI, CU, case when RDATE is null then 0 else 1 end from D712", "[(0,1,0,0,0,0,1)]"},
+        {"bill number taken",
+         "INSERT INTO D712 (NOID, BDATE) VALUES ('10510000001','2024-03-15 09:00:00')",
+         "INSERT INTO D712 (NOID, BDATE) VALUES ('10510000001','2024-03-15 10:00:00')", "PK_D712",
+         "select count(*) from D712", "[(1)]"},
+        {"shortage refused", "", "update D1802 set KC=KC-12 where WL_ID='A1' and CK_ID='01'", "库存不足",
+         "select KC from D1802 where WL_ID='A1' and CK_ID='01'", "[(10)]"},
+        {"down to zero", "", "update D1802 set KC=KC-10 where WL_ID='A1' and CK_ID='01'", "Y",
+         "select KC from D1802 where WL_ID='A1' and CK_ID='01'", "[(0)]"},
+        {"negative allowed by the item", "", "update D1802 set KC=KC-5 where WL_ID='A2'", "Y",
+         "select KC from D1802 where WL_ID='A2'", "[(-5)]"},
+        {"close-style update from", "",
+         "update d1802 set kc = kc-b.sl from (select 'A1' as wl_id, '01' as ck_id, 12 as sl) b "
+         "where d1802.wl_id=b.wl_id and d1802.ck_id=b.ck_id",
+         "库存不足", "select KC from D1802 where WL_ID='A1' and CK_ID='01'", "[(10)]"},
+        {"new stock row follows the item", "", "INSERT INTO D1802 (WL_ID, CK_ID) VALUES ('A2','02')", "Y",
+         "select CHECK_KC from D1802 where WL_ID='A2' and CK_ID='02'", "[(1)]"},
+        {"7190 off: a bill line keeps the stock", "",
+         "INSERT INTO D712A (NOID, XH, WL_ID, ADW, CK_ID, SL,ODJ,DJ, MONEY, ZK, NOTE,VIPF,I) "
+         "VALUES('10510000001',1,'A1',1,'01','3','3','3','9','1',' ','0','0')",
+         "Y", "select KC from D1802 where WL_ID='A1' and CK_ID='01'", "[(10)]"},
+        {"7190 on: a bill line takes its stock", "update d1999 set t=1 where mtype=7190",
+         "INSERT INTO D712A (NOID, XH, WL_ID, ADW, CK_ID, SL,ODJ,DJ, MONEY, ZK, NOTE,VIPF,I) "
+         "VALUES('10510000001',1,'A1',1,'01','3','3','3','9','1',' ','0','0')",
+         "Y", "select D1802.KC, D1801.KC, D1801.MONEY from D1802 inner join D1801 on D1801.WL_ID=D1802.WL_ID "
+              "where D1802.WL_ID='A1' and D1802.CK_ID='01'", "[(7,7,17.5)]"},
+        {"7190 on: a case beyond the stock", "update d1999 set t=1 where mtype=7190",
+         "INSERT INTO D712A (NOID, XH, WL_ID, ADW, CK_ID, SL,ODJ,DJ, MONEY, ZK, NOTE,VIPF,I) "
+         "VALUES('10510000001',1,'A1',2,'01','1','33','33','33','1',' ','0','0')",
+         "库存不足", "select count(*) from D712A", "[(0)]"},
+        {"7190 on: a removed line gives its stock back",
+         "update d1999 set t=1 where mtype=7190 "
+         "INSERT INTO D712A (NOID, XH, WL_ID, ADW, CK_ID, SL,ODJ,DJ, MONEY, ZK, NOTE,VIPF,I) "
+         "VALUES('10510000001',1,'A1',1,'01','4','3','3','12','1',' ','0','0')",
+         "delete from D712A where NOID='10510000001'", "Y",
+         "select KC from D1802 where WL_ID='A1' and CK_ID='01'", "[(10)]"},
+        {"7190 on: a line without a unit takes nothing", "update d1999 set t=1 where mtype=7190",
+         "INSERT INTO D712A (NOID, WL_ID, XH, ADW, CK_ID, SL, i, oDJ, DJ, MONEY, ZK, NOTE) "
+         "VALUES ('10510000002','000','1',NULL,NULL,'1',0,'50','50','50','1',' ')",
+         "Y", "select KC from D1802 where WL_ID='A1' and CK_ID='01'", "[(10)]"},
+        {"count card beyond its uses", "", "update d702 set vipc=vipc+(-6) where vipid='V001'", "消费次数",
+         "select VIPC from D702", "[(5)]"},
+        {"count card to its last use", "", "update d702 set vipc=vipc+(-5) where vipid='V001'", "Y",
+         "select VIPC from D702", "[(0)]"},
+        {"count card top-up", "", "update d702 set vipc=vipc+10 where vipid='V001'", "Y", "select VIPC from D702",
+         "[(15)]"},
+        {"bill before the period", "",
+         "INSERT INTO D712 (NOID, CK_ID, BDATE) VALUES ('10510000003','01','2024-02-29 23:59:59')", "期间",
+         "select count(*) from D712", "[(0)]"},
+        {"bill on the period's first day", "",
+         "INSERT INTO D712 (NOID, CK_ID, BDATE) VALUES ('10510000003','01','2024-03-01 00:00:00')", "Y",
+         "select count(*) from D712", "[(1)]"},
+        {"bill before the period, check off",
+         "update sys_co set param='1,1,6,1,1,1,1,1,1,0,1,99,5,6,1,1,4,1,1,1,0,1,1,无码商品,1,1,1,1,1,0'",
+         "INSERT INTO D712 (NOID, CK_ID, BDATE) VALUES ('10510000003','01','2024-02-29 23:59:59')", "Y",
+         "select count(*) from D712", "[(1)]"},
+        {"bill before the period, short parameter list (padded with 1)", "update sys_co set param='1,1,6'",
+         "INSERT INTO D712 (NOID, CK_ID, BDATE) VALUES ('10510000003','01','2024-02-29 23:59:59')", "期间",
+         "select count(*) from D712", "[(0)]"},
+        {"stock document before the period", "",
+         "INSERT INTO D8401(T,NOID,CK_ID,BDATE,STRPARAM1,USER_ID, NOTE) VALUES (0,'L1','01','2024-02-10','','U1','')",
+         "期间", "select count(*) from D8401", "[(0)]"},
+        {"stock document moved before the period",
+         "INSERT INTO D8303(T,NOID,CK_ID,CK_ID_IN,BDATE,STRPARAM1,USER_ID, NOTE) VALUES (0,'T1','01','02','2024-03-05','','U1','')",
+         "update D8303 set BDATE='2024-02-28',EDATE=getdate() where NOID='T1'", "期间",
+         "select convert(char(10),BDATE,20) from D8303", "[(2024-03-05)]"},
+        {"old stock document approved",
+         "update sys_co set param='1,1,6,1,1,1,1,1,1,0,1,99,5,6,1,1,4,1,1,1,0' "
+         "INSERT INTO D8401(T,NOID,CK_ID,BDATE,STRPARAM1,USER_ID, NOTE) VALUES (0,'L1','01','2024-02-10','','U1','') "
+         "update sys_co set param='1,1,6'",
+         "update D8401 set T=1, SK='U1', SDATE=getdate() where NOID='L1'", "Y", "select T from D8401", "[(1)]"},
+        {"initialisation clears old documents",
+         "update sys_co set param='1,1,6,1,1,1,1,1,1,0,1,99,5,6,1,1,4,1,1,1,0' "
+         "INSERT INTO D8401(T,NOID,CK_ID,BDATE,STRPARAM1,USER_ID, NOTE) VALUES (0,'L1','01','2024-02-10','','U1','') "
+         "update sys_co set param='1,1,6'",
+         "DELETE FROM[D8401];DELETE FROM[D8401A];update SYS_CO SET CK_END_DATE ='2024-01-01'", "Y",
+         "select count(*) from D8401", "[(0)]"},
+    };
+    for (const Case &c : cases) {
+        Server s;
+        if (*c.setup)
+            ASSERT_EQ(s.exec(QString::fromUtf8(c.setup)), QStringLiteral("Y")) << c.name;
+        const QString r = s.exec(QString::fromUtf8(c.statement));
+        if (std::string(c.result) == "Y")
+            EXPECT_EQ(r, QStringLiteral("Y")) << c.name;
+        else
+            EXPECT_TRUE(r.contains(QString::fromUtf8(c.result))) << c.name << ": " << r.toStdString();
+        EXPECT_EQ(show(s.rows(QString::fromUtf8(c.check))), std::string(c.expected)) << c.name;
+    }
+}
+
+TEST(Schema, WarehouseViews)
+{
+    Server s;
+    EXPECT_EQ(show(s.rows(QStringLiteral("SELECT CK_ID, CK_NAME, KH, w, pym FROM VIEW_CK T where (user_id='u1') "
+                                         "order by CK_ID"))),
+              "[(01,总店,写,1,ZD),(02,分店,读,0,FD)]");
+    EXPECT_EQ(show(s.rows(QStringLiteral("SELECT  CK_ID, CK_NAME,KH FROM VIEW_CK T  where (user_id='U1')  and (w=1)"))),
+              "[(01,总店,写)]");
+    EXPECT_EQ(show(s.rows(QStringLiteral("if exists (select top 1 ck_qs from sys_co  where ck_qs=1) select CK_ID, "
+                                         "CK_NAME FROM VIEW_CK  where (user_id='U1')  else select ck_id,ck_name from "
+                                         "d1007 "))),
+              "[(01,总店),(02,分店)]");
+    // Every unit in every warehouse; the branch price of ADW 1 in warehouse 02.
+    EXPECT_EQ(s.one(QStringLiteral("select count(*) from V_CKSJ")), QStringLiteral("8"));
+    EXPECT_EQ(show(s.rows(QStringLiteral("select CK_ID, SJ, VIPSJ, TM, WL_ID, DW_ID from V_CKSJ where ADW=1 order by CK_ID"))),
+              "[(01,3,2.8,6900000000011,A1,01),(02,3.5,3.2,6900000000011,A1,01)]");
+}
+
+namespace {
+
+// What the synchronisation copies into the till's local store for a terminal,
+// with the unit prices of the terminal's warehouse.
+void syncLocalStore(Store &server, Store &local, const QString &ck)
+{
+    auto copy = [&](const QString &query, const QString &insertHead, int columns) {
+        CallResult r = server.session->run(query);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        QString batch;
+        for (const auto &row : r.rows->rows) {
+            QStringList values;
+            for (int i = 0; i < columns; ++i) {
+                const QVariant &v = row[size_t(i)];
+                if (v.isNull())
+                    values << QStringLiteral("NULL");
+                else if (v.typeId() == QMetaType::QDateTime)
+                    values << QLatin1Char('\'') + v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
+                                  QLatin1Char('\'');
+                else
+                    values << QLatin1Char('\'') + cellText(v).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                                  QLatin1Char('\'');
+            }
+            batch += insertHead + QStringLiteral(" VALUES(") + values.join(QLatin1Char(',')) + QStringLiteral(");");
+        }
+        if (!batch.isEmpty())
+            ASSERT_EQ(local.exec(batch), QStringLiteral("Y"));
+    };
+    const QString w = QLatin1Char('\'') + ck + QLatin1Char('\'');
+    copy(QStringLiteral("SELECT FINDEX, I, FA, CLA, CLAZK, F1, F2, F3, BDATE, EDATE FROM D704 WHERE T=1 AND CK_ID=") + w,
+         QStringLiteral("INSERT INTO D704 (findex, I, fa, cla, clazk, F1, F2, F3, BDATE, EDATE)"), 10);
+    copy(QStringLiteral("SELECT ID, I, ADW, SJT, VIPSJT, WL_ID, BDATE, EDATE FROM D704A WHERE CK_ID=") + w,
+         QStringLiteral("INSERT INTO D704A (ID, I, ADW, SJT, VIPSJT, WL_ID, bdate, edate)"), 8);
+    copy(QStringLiteral("SELECT CLASS_ID, SJT, VIPSJT FROM D704B WHERE CK_ID=") + w,
+         QStringLiteral("INSERT INTO D704B (CLASS_ID, SJT, VIPSJT)"), 3);
+    copy(QStringLiteral("SELECT FINDEX, FNAME FROM D704C"), QStringLiteral("INSERT INTO D704C (FINDEX, FNAME)"), 2);
+    copy(QStringLiteral("SELECT DW_ID,DW_NAME,PYM FROM D1003"), QStringLiteral("INSERT INTO D1003 (DW_ID,DW_NAME,PYM)"), 3);
+    copy(QStringLiteral("SELECT D1801.WL_ID, WL_NAME, WL_GG, PYM,CLASS_ID FROM D1801 INNER JOIN  D1802 ON D1801.WL_ID = "
+                        "D1802.WL_ID AND D1802.CK_ID=") + w +
+             QStringLiteral(" UNION  SELECT WL_ID, WL_NAME, WL_GG, PYM,CLASS_ID FROM D1801 WHERE WL_ID = '00' OR  WL_ID = '000'"),
+         QStringLiteral("INSERT INTO D1801"), 5);
+    // The unit query, with the warehouse's prices (V_CKSJ) in place of the list prices.
+    copy(QStringLiteral("SELECT D1801DW.ADW, D1801DW.T, D1801DW.WL_ID, D1801DW.DW_ID,  D1801DW.ABASE, D1801DW.SJ,D1801DW.VIPSJ, "
+                        "D1801DW.TM FROM V_CKSJ D1801DW INNER JOIN  D1801 ON D1801DW.WL_ID = D1801.WL_ID INNER JOIN D1802 ON "
+                        "D1801.WL_ID = D1802.WL_ID WHERE (D1802.CK_ID =") + w + QStringLiteral(") AND D1801DW.CK_ID=") + w +
+             QStringLiteral(" UNION ALL SELECT D1801DW.ADW, D1801DW.T, D1801DW.WL_ID, D1801DW.DW_ID, D1801DW.ABASE, D1801DW.SJ, "
+                            "D1801DW.VIPSJ, D1801DWTM.TM FROM V_CKSJ D1801DW INNER JOIN D1801DWTM ON D1801DW.ADW = "
+                            "D1801DWTM.ADW INNER JOIN D1802 ON D1801DW.WL_ID = D1802.WL_ID WHERE (D1802.CK_ID =") + w +
+             QStringLiteral(") AND D1801DW.CK_ID=") + w,
+         QStringLiteral("INSERT INTO D1801DW (ADW, T, WL_ID, DW_ID, ABASE, SJ, VIPSJ, TM)"), 8);
+}
+
+Rows offlineLookup(Store &local, const QString &code)
+{
+    const QString prep =
+        QStringLiteral("delete from d1801dwtmp;insert into d1801dwtmp select * from d1801dw where (D1801DW.tm='") + code +
+        QStringLiteral("');insert into d1801dwtmp select * from (select * from d1801dw where (D1801DW.tm like'%") + code +
+        QStringLiteral("%') ORDER BY TM limit 20) aa  where not exists(select * from d1801dwtmp);");
+    EXPECT_EQ(local.exec(prep), QStringLiteral("Y"));
+    return local.rows(QStringLiteral(
+        "SELECT * FROM (SELECT D1801.WL_ID,D1801dw.tm, D1801.WL_NAME, D1801.WL_GG, D1801DW.ADW, D1003.DW_ID,D1003.DW_NAME, "
+        "D1801DW.ABASE, D1801DW.SJ AS ODJ, A.SJ, A.VIPSJ, A.SJT, A.VIPSJT, A.I, D704C.FNAME FROM (select d1801dw.* from "
+        "d1801dwtmp d1801dw inner join d1801 on d1801dw.wl_id=d1801.wl_id) d1801dw  INNER JOIN D1801 ON D1801.WL_ID = "
+        "D1801DW.WL_ID INNER JOIN D1003 ON D1801DW.DW_ID = D1003.DW_ID INNER JOIN (SELECT V704.findex, V704.I, V704.ADW, "
+        "V704.SJ, V704.VIPSJ, V704.SJT, V704.VIPSJT FROM (SELECT ADW, MAX(findex) AS findex FROM V704 GROUP BY ADW) A "
+        "INNER JOIN V704 ON A.ADW = V704.ADW AND A.findex = V704.findex ) A ON A.ADW = D1801DW.ADW INNER JOIN D704C ON "
+        "D704C.FINDEX = A.I ) TMP "));
+}
+
+Rows sorted(Rows r)
+{
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+} // namespace
+
+TEST(Schema, OnlineAndOfflineLookUpAgree)
+{
+    Server s;
+    // Promotions of warehouse 01: a special price for A1's bottle (slot 1,
+    // priority 3), a discount for A1's case (slot 2, priority 2, ended
+    // yesterday), 10 % off the drinks (slot 3, priority 1).
+    ASSERT_EQ(s.exec(QStringLiteral(
+                  "INSERT INTO D704 VALUES(0,'01','0','1','','0','0','0','0','0','1990-01-01','2050-01-01');"
+                  "INSERT INTO D704 VALUES(3,'01','1','1','','0','0','0','0','0','2024-03-10','2024-03-20');"
+                  "INSERT INTO D704 VALUES(2,'01','2','1','','0','0','0','0','0','2024-03-01','2024-03-31');"
+                  "INSERT INTO D704 VALUES(1,'01','3','1','','0','0','0','0','0','2024-03-15 08:00:00','2024-03-15 22:00:00');"
+                  "INSERT INTO D704A (I, ADW,CK_ID,WL_ID,SJT,VIPSJT,bdate,edate) VALUES (1,1,'01','A1',2.5,2.2,'2024-03-10 00:00:00','2024-03-15 00:00:00');"
+                  "INSERT INTO D704A (I, ADW,CK_ID,WL_ID,SJT,VIPSJT,bdate,edate) VALUES (2,2,'01','A1',0.9,0.8,'2024-03-01 00:00:00','2024-03-14 23:59:59');"
+                  "INSERT INTO D704A (I, ADW,CK_ID,WL_ID,SJT,VIPSJT,bdate,edate) VALUES (2,3,'01','A2',0.9,NULL,'2024-03-01 00:00:00','2024-03-31 00:00:00');"
+                  "INSERT INTO D704b (CLASS_ID,CK_ID,SJT,VIPSJT) VALUES ('04','01',0.9,0.85)")),
+              QStringLiteral("Y"));
+    struct Case { const char *terminal, *code, *expected; } cases[] = {
+        // exact main barcode, special price (its validity ends today at midnight: valid all day)
+        {"105", "6900000000011", "[(A1,6900000000011,可乐,330ml,1,01,瓶,1,3,2.5,2.2,2.5,2.2,1,特价)]"},
+        // exact extra barcode of the same unit
+        {"105", "2000000000015", "[(A1,2000000000015,可乐,330ml,1,01,瓶,1,3,2.5,2.2,2.5,2.2,1,特价)]"},
+        // the case's discount ended yesterday: its own price
+        {"105", "6900000000028", "[(A1,6900000000028,可乐,330ml,2,02,箱,12,33,33,30,1,1,0,)]"},
+        // a discount: 5 * 0.9, member 4.5 * 0.9
+        {"105", "6900000000035", "[(A2,6900000000035,薯片,NULL,3,01,瓶,1,5,4.5,4.05,0.9,0.9,2,打折)]"},
+        // category discount of the drinks
+        {"105", "6900000000042", "[(D1,6900000000042,绿茶,500ml,4,01,瓶,1,4,3.6,3.23,0.9,0.85,3,类别折扣)]"},
+        // no exact barcode: every unit whose barcode contains the text
+        {"105", "00000000", "[(A1,2000000000015,可乐,330ml,1,01,瓶,1,3,2.5,2.2,2.5,2.2,1,特价),"
+                            "(A1,6900000000011,可乐,330ml,1,01,瓶,1,3,2.5,2.2,2.5,2.2,1,特价),"
+                            "(A1,6900000000028,可乐,330ml,2,02,箱,12,33,33,30,1,1,0,),"
+                            "(A2,6900000000035,薯片,NULL,3,01,瓶,1,5,4.5,4.05,0.9,0.9,2,打折),"
+                            "(D1,6900000000042,绿茶,500ml,4,01,瓶,1,4,3.6,3.23,0.9,0.85,3,类别折扣)]"},
+        {"105", "7777", "[]"},
+        // the branch: its own price for A1, no promotions, only its stocked item
+        {"205", "6900000000011", "[(A1,6900000000011,可乐,330ml,1,01,瓶,1,3.5,3.5,3.2,1,1,0,)]"},
+        {"205", "6900000000042", "[]"},
+        {"999", "6900000000011", "[]"},
+    };
+    for (const Case &c : cases) {
+        const Rows online = s.rows(QStringLiteral("EXEC SYS_POS @TM='") + QLatin1String(c.code) +
+                                   QStringLiteral("',@ZD_ID='") + QLatin1String(c.terminal) + QLatin1Char('\''));
+        EXPECT_EQ(show(sorted(online)), std::string(c.expected)) << c.terminal << " " << c.code;
+        const QString ck = s.one(QStringLiteral("select CK_ID from D701 where ZD_ID='") + QLatin1String(c.terminal) +
+                                 QLatin1Char('\''));
+        if (ck == QLatin1String("<none>"))
+            continue;
+        Store local(true);
+        syncLocalStore(s, local, ck);
+        EXPECT_EQ(show(sorted(offlineLookup(local, QLatin1String(c.code)))), std::string(c.expected))
+            << "offline " << c.terminal << " " << c.code;
+    }
+}
+
+TEST(Schema, LookUpKeepsTwentyCandidatesInBarcodeOrder)
+{
+    Server s;
+    QString batch;
+    for (int i = 0; i < 25; ++i)
+        batch += QStringLiteral("insert into D1801DWTM values(4,'55%1');").arg(100 + i);
+    ASSERT_EQ(s.exec(batch), QStringLiteral("Y"));
+    const Rows online = s.rows(QStringLiteral("EXEC SYS_POS @TM='55',@ZD_ID='105'"));
+    ASSERT_EQ(online.size(), 20u);
+    EXPECT_EQ(online.front()[1], QStringLiteral("55100"));
+    EXPECT_EQ(online.back()[1], QStringLiteral("55119"));
+    Store local(true);
+    syncLocalStore(s, local, QStringLiteral("01"));
+    EXPECT_EQ(sorted(offlineLookup(local, QStringLiteral("55"))), sorted(online));
+}
+
+TEST(Schema, UnitSaveAndRemoval)
+{
+    Server s;
+    // A changed unit row, as the item card sends it, then the main-unit guard.
+    EXPECT_EQ(s.exec(QStringLiteral("exec SYS_DW @t='False',@adw='2',@tm='6900000000059',@dw_id='02',@abase=24,@cgj=55,"
+                                    "@pfj=60,@vipsj=58,@sj=62;")),
+              QStringLiteral("Y"));
+    EXPECT_EQ(show(s.rows(QStringLiteral("select T, TM, DW_ID, ABASE, CGJ, PFJ, VIPSJ, SJ from D1801DW where ADW=2"))),
+              "[(0,6900000000059,02,24,55,60,58,62)]");
+    EXPECT_EQ(s.exec(QStringLiteral("exec SYS_DW @t='1',@adw='3',@tm='6900000000035',@dw_id='01',@abase=1,@cgj=2,@pfj=4,"
+                                    "@vipsj=4.5,@sj=5.5;")),
+              QStringLiteral("Y"));
+    EXPECT_EQ(s.one(QStringLiteral("select SJ from D1801DW where ADW=3")), QStringLiteral("5.5"));
+
+    // A unit that a bill line uses stays, whole batch rolled back.
+    ASSERT_EQ(s.exec(QStringLiteral("INSERT INTO D712A (NOID, XH, WL_ID, ADW, CK_ID, SL,ODJ,DJ, MONEY, ZK, NOTE,VIPF,I) "
+                                    "VALUES('10510000001',1,'A1',1,'01','1','3','3','3','1',' ','0','0')")),
+              QStringLiteral("Y"));
+    const QString refused = s.exec(QStringLiteral("update D1801 set WL_NAME='新名' where WL_ID='A1';"
+                                                  "exec SYS_DW @status=0,@t=0,@adw='1',@tm='',@dw_id='',@abase=1,@cgj=1,"
+                                                  "@vipsj=1,@pfj=1,@sj=1;"));
+    EXPECT_TRUE(refused.contains(QStringLiteral("不能删除"))) << refused.toStdString();
+    EXPECT_EQ(s.one(QStringLiteral("select count(*) from D1801DW where ADW=1")), QStringLiteral("1"));
+    EXPECT_EQ(s.one(QStringLiteral("select count(*) from D1801DWTM where ADW=1")), QStringLiteral("1"));
+    EXPECT_EQ(s.one(QStringLiteral("select WL_NAME from D1801 where WL_ID='A1'")), QStringLiteral("可乐"));
+
+    // An unused unit goes with its barcodes, warehouse prices and promotion prices.
+    ASSERT_EQ(s.exec(QStringLiteral("insert into D1801DWTM values(2,'2000000000022');"
+                                    "insert into D1801DWSJ (ADW,CK_ID, SJ, VIPSJ) values (2,'02',30,29);"
+                                    "INSERT INTO D704A (I, ADW,CK_ID,WL_ID,SJT,VIPSJT,bdate,edate) VALUES "
+                                    "(1,2,'01','A1',30,29,'2024-03-01','2024-03-31')")),
+              QStringLiteral("Y"));
+    EXPECT_EQ(s.exec(QStringLiteral("exec SYS_DW @status=0,@t=0,@adw='2',@tm='',@dw_id='',@abase=1,@cgj=1,@vipsj=1,"
+                                    "@pfj=1,@sj=1;")),
+              QStringLiteral("Y"));
+    for (const char *t : {"D1801DW", "D1801DWTM", "D1801DWSJ", "D704A"})
+        EXPECT_EQ(s.one(QStringLiteral("select count(*) from ") + QLatin1String(t) + QStringLiteral(" where ADW=2")),
+                  QStringLiteral("0"))
+            << t;
+}
+
+TEST(Schema, AdministratorAndDemoDataLoad)
+{
+    Store s;
+    QFile admin(QStringLiteral(TOVIX_SOURCE_DIR "/modules/system/schema/admin.sql.in"));
+    ASSERT_TRUE(admin.open(QIODevice::ReadOnly));
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex());
+    for (const QString &b : splitBatches(QString::fromUtf8(admin.readAll()).replace(QStringLiteral("$(ADMIN_MD5)"), md5)))
+        ASSERT_EQ(s.exec(b), QStringLiteral("Y"));
+    // The login compares the digest as typed (upper case) with the stored one.
+    EXPECT_EQ(s.one(QStringLiteral("select user_name from sys_user where user_id='admin' and password='") + md5.toUpper() +
+                    QLatin1Char('\'')),
+              QStringLiteral("管理员"));
+    EXPECT_EQ(s.one(QStringLiteral("select count(*) from sys_USER_LIST where USER_ID='ADMIN' and OT1='1'")),
+              s.one(QStringLiteral("select count(*) from sys_MODUL where MAIN_ID<>0 and OT1<>' '")));
+
+    tovix::demo::DemoOptions o;
+    o.items = 200;
+    o.members = 30;
+    o.days = 3;
+    o.billLines = 400;
+    o.password = QStringLiteral("demo");
+    o.today = QDate(2024, 3, 15);
+    std::ostringstream text;
+    tovix::demo::writeDemoData(text, o);
+    for (const QString &b : splitBatches(QString::fromStdString(text.str())))
+        ASSERT_EQ(s.exec(b), QStringLiteral("Y")) << b.left(300).toStdString();
+    EXPECT_GE(s.one(QStringLiteral("select count(*) from D712A")).toInt(), 400);
+    const QString code = s.one(QStringLiteral("select top 1 TM from D1801DW where T=1 order by ADW"));
+    EXPECT_EQ(s.rows(QStringLiteral("EXEC SYS_POS @TM='") + code + QStringLiteral("',@ZD_ID='101'")).size(), 1u);
+}
