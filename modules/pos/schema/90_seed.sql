@@ -1,0 +1,20 @@
+-- Column set 722 of the POS sales summary over V_D712. A to H are its presets:
+-- A terminal, B terminal/item, C warehouse, D warehouse/item, E member,
+-- F salesman, G item, H cashier.
+INSERT INTO sys_GROUP (group_id, group_name, group_sql, group_class, group_show, SHOW_WIDTH, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, orderby) VALUES (722, '终端', 'ZD_ID', 'G', 0, 60, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1)
+INSERT INTO sys_GROUP (group_id, group_name, group_sql, group_class, group_show, SHOW_WIDTH, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, orderby) VALUES (722, '终端名称', 'ZD_NAME', 'G', 0, 100, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2)
+INSERT INTO sys_GROUP (group_id, group_name, group_sql, group_class, group_show, SHOW_WIDTH, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, orderby) VALUES (722, '仓库', 'CK_NAME', 'G', 0, 100, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3)
+INSERT INTO sys_GROUP (group_id, group_name, group_sql, group_class, group_show, SHOW_WIDTH, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, orderby) VALUES (722, '会员', 'VIPID', 'G', 0, 100, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4)
+INSERT INTO sys_GROUP (group_id, group_name, group_sql, group_class, group_show, SHOW_WIDTH, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, orderby) VALUES (722, '会员名称', 'VIPNAME', 'G', 0, 80, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5)
+INSERT INTO sys_GROUP (group_id, group_name, group_sql, group_class, group_show, SHOW_WIDTH, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, orderby) VALUES (722, '营业员', 'YW_NAME', 'G', 0, 80, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6)
+INSERT INTO sys_GROUP (group_id, group_name, group_sql, group_class, group_show, SHOW_WIDTH, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, orderby) VALUES (722, '收银员', 'USER_NAME', 'G', 0, 80, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 7)
+INSERT INTO sys_GROUP (group_id, group_name, group_sql, group_class, group_show, SHOW_WIDTH, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, orderby) VALUES (722, '商品编码', 'wl_id', 'G', 0, 100, 0, 1, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8)
+INSERT INTO sys_GROUP (group_id, group_name, group_sql, group_class, group_show, SHOW_WIDTH, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, orderby) VALUES (722, '商品名称', 'WL_NAME', 'G', 0, 160, 0, 1, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9)
+INSERT INTO sys_GROUP (group_id, group_name, group_sql, group_class, group_show, SHOW_WIDTH, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, orderby) VALUES (722, '规格', 'WL_GG', 'G', 0, 80, 0, 1, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10)
+INSERT INTO sys_GROUP (group_id, group_name, group_sql, group_class, group_show, SHOW_WIDTH, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, orderby) VALUES (722, '单位', 'DW_NAME', 'G', 0, 50, 0, 1, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 11)
+INSERT INTO sys_GROUP (group_id, group_name, group_sql, group_class, group_show, SHOW_WIDTH, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, orderby) VALUES (722, '数量', 'SL', 'S', 0, 80, 0, 1, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12)
+INSERT INTO sys_GROUP (group_id, group_name, group_sql, group_class, group_show, SHOW_WIDTH, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, orderby) VALUES (722, '原价金额', 'OMONEY', 'S', 0, 100, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 13)
+INSERT INTO sys_GROUP (group_id, group_name, group_sql, group_class, group_show, SHOW_WIDTH, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, orderby) VALUES (722, '金额', 'MONEY', 'S', 0, 100, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 14)
+INSERT INTO sys_GROUP (group_id, group_name, group_sql, group_class, group_show, SHOW_WIDTH, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, orderby) VALUES (722, '本金', 'CBMONEY', 'S', 0, 100, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 15)
+INSERT INTO sys_GROUP (group_id, group_name, group_sql, group_class, group_show, SHOW_WIDTH, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, orderby) VALUES (722, '盈利', 'MONEY-CBMONEY', 'S', 0, 100, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 16)
+GO
