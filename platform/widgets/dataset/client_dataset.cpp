@@ -2,6 +2,7 @@
 
 #include <QStringEncoder>
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 namespace tovix::widgets {
@@ -279,13 +280,24 @@ int ClientDataSet::contextId() const
     return ctxId_ >= 0 ? ctxId_ : currentId();
 }
 
-const std::vector<QVariant> *ClientDataSet::valuesOf(int id) const
+const QVariant *ClientDataSet::valuesOf(int id) const
 {
     if (id < 0)
         return nullptr;
     if (id == editId_)
-        return &buf_;
-    return &recs_[size_t(id)].v;
+        return buf_.data();
+    return cellsOf(id);
+}
+
+std::vector<QVariant> ClientDataSet::rowCopy(int id) const
+{
+    const QVariant *c = cellsOf(id);
+    return std::vector<QVariant>(c, c + dataFields_);
+}
+
+void ClientDataSet::setRow(int id, const std::vector<QVariant> &values)
+{
+    std::copy(values.begin(), values.end(), cellsOf(id));
 }
 
 QVariant ClientDataSet::readField(const Field *f) const
@@ -299,7 +311,7 @@ QVariant ClientDataSet::readFieldOf(int id, const Field *f) const
         return QVariant();
     switch (f->kind_) {
     case FieldKind::Data:
-        return (*valuesOf(id))[size_t(f->slot_)];
+        return valuesOf(id)[f->slot_];
     case FieldKind::Calculated:
         if (calcBuf_ && calcId_ == id)
             return (*calcBuf_)[size_t(f->slot_)];
@@ -483,6 +495,7 @@ void ClientDataSet::resetData(bool keepFields)
 {
     Q_UNUSED(keepFields);
     recs_.clear();
+    cells_.clear();
     order_.clear();
     view_.clear();
     posDirty_ = true;
@@ -583,11 +596,10 @@ void ClientDataSet::loadFromResultSet(const tovix::sql::ResultSet &rs)
         maps.push_back({f.get(), slotCount++, rs.columnIndex(f->name_), storageType(f->type_)});
     }
 
-    std::vector<Rec> recs(rs.rows.size());
+    std::vector<QVariant> cells(rs.rows.size() * size_t(slotCount));
     for (size_t r = 0; r < rs.rows.size(); ++r) {
         const auto &row = rs.rows[r];
-        auto &v = recs[r].v;
-        v.resize(size_t(slotCount));
+        QVariant *v = cells.data() + r * size_t(slotCount);
         for (const Map &m : maps) {
             if (m.column < 0 || size_t(m.column) >= row.size())
                 continue;
@@ -596,12 +608,12 @@ void ClientDataSet::loadFromResultSet(const tovix::sql::ResultSet &rs)
                 continue;
             if (src.metaType().id() == m.storage && m.field->type_ != FieldType::String
                 && m.field->type_ != FieldType::Word && m.field->type_ != FieldType::Currency)
-                v[size_t(m.slot)] = src;
+                v[m.slot] = src;
             else if (m.field->type_ == FieldType::String && src.metaType().id() == QMetaType::QString
                      && (m.field->size_ <= 0 || src.toString().size() * 2 <= m.field->size_))
-                v[size_t(m.slot)] = src;
+                v[m.slot] = src;
             else
-                v[size_t(m.slot)] = m.field->convert(src);
+                v[m.slot] = m.field->convert(src);
         }
     }
 
@@ -611,7 +623,8 @@ void ClientDataSet::loadFromResultSet(const tovix::sql::ResultSet &rs)
         renumberFields();
     }
     resetData(true);
-    recs_ = std::move(recs);
+    recs_.resize(rs.rows.size());
+    cells_ = std::move(cells);
     order_.resize(recs_.size());
     std::iota(order_.begin(), order_.end(), 0);
     finishLoad();
@@ -628,7 +641,7 @@ DataPacket ClientDataSet::data() const
         if (r.dead || (state_ == DataSetState::Insert && id == editId_))
             continue;
         DataPacket::Row row;
-        row.values = r.v;
+        row.values = rowCopy(id);
         row.status = r.status;
         row.original = r.orig;
         row.changeSeq = r.changeSeq;
@@ -664,18 +677,19 @@ DataPacket ClientDataSet::delta() const
             p.rows.push_back(std::move(oldRow));
             DataPacket::Row newRow;
             newRow.status = UpdateStatus::Modified;
-            newRow.values.resize(r.v.size());
-            for (size_t i = 0; i < r.v.size(); ++i) {
-                if (r.v[i] == r.orig[i])
+            const QVariant *v = cellsOf(id);
+            newRow.values.resize(size_t(dataFields_));
+            for (size_t i = 0; i < size_t(dataFields_); ++i) {
+                if (v[i] == r.orig[i])
                     continue;
-                newRow.values[i] = r.v[i].isNull() ? assignedNull(dataFields[i]->type_) : r.v[i];
+                newRow.values[i] = v[i].isNull() ? assignedNull(dataFields[i]->type_) : v[i];
             }
             p.rows.push_back(std::move(newRow));
             break;
         }
         case UpdateStatus::Inserted: {
             DataPacket::Row row;
-            row.values = r.v;
+            row.values = rowCopy(id);
             row.status = UpdateStatus::Inserted;
             p.rows.push_back(std::move(row));
             break;
@@ -730,10 +744,12 @@ void ClientDataSet::setData(const DataPacket &packet)
 
     std::vector<Rec> recs;
     recs.reserve(packet.rows.size());
+    std::vector<QVariant> cells;
+    cells.reserve(packet.rows.size() * maps.size());
     int maxSeq = 0;
     for (const auto &row : packet.rows) {
         Rec r;
-        r.v = mapValues(row.values);
+        std::vector<QVariant> values = mapValues(row.values);
         r.status = row.status;
         if (!packet.isDelta) {
             if (!row.original.empty())
@@ -743,10 +759,11 @@ void ClientDataSet::setData(const DataPacket &packet)
             if (r.status != UpdateStatus::Unmodified && r.changeSeq < 0)
                 r.changeSeq = ++maxSeq; // keep every change in the log
             if ((r.status == UpdateStatus::Modified || r.status == UpdateStatus::Deleted) && r.orig.empty())
-                r.orig = r.v;
+                r.orig = values;
             maxSeq = std::max(maxSeq, r.changeSeq);
         }
         recs.push_back(std::move(r));
+        std::move(values.begin(), values.end(), std::back_inserter(cells));
     }
 
     notify(DataSetEvent::AboutToReset);
@@ -756,6 +773,7 @@ void ClientDataSet::setData(const DataPacket &packet)
     }
     resetData(true);
     recs_ = std::move(recs);
+    cells_ = std::move(cells);
     changeSeq_ = maxSeq;
     deltaData_ = packet.isDelta;
     order_.resize(recs_.size());
@@ -831,7 +849,7 @@ void ClientDataSet::rebuildView(bool notifyViews)
         KeyMaker km;
         for (size_t i = 0; i < n; ++i)
             for (size_t j = 0; j < k; ++j)
-                keys[i * k + j] = km.make((*valuesOf(view_[i]))[size_t(specs[j].field->slot_)],
+                keys[i * k + j] = km.make(valuesOf(view_[i])[specs[j].field->slot_],
                                           specs[j].field->type_, specs[j].caseIns);
         std::vector<int> perm(n);
         std::iota(perm.begin(), perm.end(), 0);
@@ -1098,9 +1116,9 @@ void ClientDataSet::startInsert(bool atEnd)
     checkBrowseMode();
     const int id = int(recs_.size());
     Rec r;
-    r.v.resize(size_t(dataFields_));
     r.status = UpdateStatus::Inserted;
     recs_.push_back(std::move(r));
+    cells_.resize(cells_.size() + size_t(dataFields_));
     const int curId = currentId();
     if (atEnd || curId < 0) {
         order_.push_back(id);
@@ -1118,7 +1136,7 @@ void ClientDataSet::startInsert(bool atEnd)
     eof_ = atEnd;
     state_ = DataSetState::Insert;
     editId_ = id;
-    buf_ = recs_[size_t(id)].v;
+    buf_.assign(size_t(dataFields_), QVariant());
     modified_ = false;
     ++generation_;
     notify(DataSetEvent::StateChanged);
@@ -1147,7 +1165,7 @@ void ClientDataSet::edit()
         return;
     }
     editId_ = currentId();
-    buf_ = recs_[size_t(editId_)].v;
+    buf_ = rowCopy(editId_);
     state_ = DataSetState::Edit;
     modified_ = false;
     notify(DataSetEvent::StateChanged);
@@ -1167,16 +1185,16 @@ void ClientDataSet::post()
     const int id = editId_;
     Rec &r = recs_[size_t(id)];
     if (state_ == DataSetState::Insert) {
-        r.v = std::move(buf_);
+        setRow(id, buf_);
         r.status = UpdateStatus::Inserted;
         r.changeSeq = ++changeSeq_;
-    } else if (buf_ != r.v) {
+    } else if (!std::equal(buf_.begin(), buf_.end(), cellsOf(id))) {
         if (r.status == UpdateStatus::Unmodified) {
-            r.orig = r.v;
+            r.orig = rowCopy(id);
             r.status = UpdateStatus::Modified;
             r.changeSeq = ++changeSeq_;
         }
-        r.v = std::move(buf_);
+        setRow(id, buf_);
     }
     buf_.clear();
     editId_ = -1;
@@ -1205,8 +1223,10 @@ void ClientDataSet::cancel()
         view_.erase(view_.begin() + pos);
         posDirty_ = true;
         notify(DataSetEvent::RowRemoved, pos);
-        if (size_t(id) + 1 == recs_.size())
+        if (size_t(id) + 1 == recs_.size()) {
             recs_.pop_back();
+            cells_.resize(cells_.size() - size_t(dataFields_));
+        }
         if (view_.empty()) {
             cur_ = -1;
             bof_ = eof_ = true;
@@ -1266,7 +1286,7 @@ void ClientDataSet::deleteRecord()
         order_.erase(std::find(order_.begin(), order_.end(), id));
     } else {
         if (r.status == UpdateStatus::Unmodified) {
-            r.orig = r.v;
+            r.orig = rowCopy(id);
             r.changeSeq = ++changeSeq_;
         }
         r.status = UpdateStatus::Deleted;
@@ -1317,13 +1337,18 @@ void ClientDataSet::compactDeadRecords()
     std::vector<int> newId(recs_.size(), -1);
     std::vector<Rec> kept;
     kept.reserve(recs_.size());
+    std::vector<QVariant> cells;
+    cells.reserve(cells_.size());
     for (size_t i = 0; i < recs_.size(); ++i) {
         if (recs_[i].dead)
             continue;
         newId[i] = int(kept.size());
         kept.push_back(std::move(recs_[i]));
+        QVariant *c = cellsOf(int(i));
+        std::move(c, c + dataFields_, std::back_inserter(cells));
     }
     recs_ = std::move(kept);
+    cells_ = std::move(cells);
     auto remap = [&](std::vector<int> &ids) {
         std::vector<int> out;
         out.reserve(ids.size());
@@ -1368,7 +1393,7 @@ void ClientDataSet::cancelUpdates()
             break;
         case UpdateStatus::Modified:
         case UpdateStatus::Deleted:
-            r.v = r.orig;
+            setRow(int(&r - recs_.data()), r.orig);
             r.deleted = false;
             break;
         case UpdateStatus::Unmodified:

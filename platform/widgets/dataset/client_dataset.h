@@ -216,6 +216,9 @@ public:
     ClientDataSet &operator=(const ClientDataSet &) = delete;
 
     QString name() const { return name_; }
+    // A number the forms attach to the dataset for whoever checks it.
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
 
     // ---- fields. Data fields only while inactive; calculated and lookup fields any time.
     Field *addField(const QString &name, FieldType type, int size = 0);
@@ -330,8 +333,8 @@ public:
 
 private:
     friend class Field;
+    // Values live in cells_, one row of dataFields_ cells per record id.
     struct Rec {
-        std::vector<QVariant> v;
         std::vector<QVariant> orig;
         UpdateStatus status = UpdateStatus::Unmodified;
         int changeSeq = -1;
@@ -356,7 +359,11 @@ private:
     int dataFieldCount() const { return dataFields_; }
     int currentId() const { return cur_ >= 0 && cur_ < int(view_.size()) ? view_[size_t(cur_)] : -1; }
     int contextId() const;
-    const std::vector<QVariant> *valuesOf(int id) const;
+    const QVariant *valuesOf(int id) const;
+    QVariant *cellsOf(int id) { return cells_.data() + size_t(id) * size_t(dataFields_); }
+    const QVariant *cellsOf(int id) const { return cells_.data() + size_t(id) * size_t(dataFields_); }
+    std::vector<QVariant> rowCopy(int id) const;
+    void setRow(int id, const std::vector<QVariant> &values);
     QVariant readField(const Field *f) const;
     QVariant readFieldOf(int id, const Field *f) const;
     void writeField(Field *f, const QVariant &v);
@@ -384,6 +391,7 @@ private:
     void fireAfterScroll();
 
     QString name_;
+    int tag_ = 0;
     std::vector<std::unique_ptr<Field>> fields_;
     int dataFields_ = 0;
     int calcFields_ = 0;
@@ -391,6 +399,7 @@ private:
     bool deltaData_ = false; // holds the entries of a delta
 
     std::vector<Rec> recs_;
+    std::vector<QVariant> cells_;
     std::vector<int> order_; // physical order (with deleted records of the log)
     std::vector<int> view_;  // visible records in index order
     mutable std::vector<int> posOf_;

@@ -1,11 +1,13 @@
 // The dataset's file format: a versioned binary packet (QDataStream, Qt 6.4
-// encoding). Every value carries a tag so NULLs, assigned NULLs of a delta and
+// encoding, little-endian). Every value carries a tag so NULLs, assigned NULLs of a delta and
 // typed values come back as they were.
 #include "platform/widgets/dataset/client_dataset.h"
 
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace tovix::widgets {
 
@@ -151,11 +153,10 @@ DataSetError badFile(const QString &path)
 void ClientDataSet::saveToFile(const QString &path) const
 {
     const DataPacket p = data();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw DataSetError(QStringLiteral("无法写入文件“%1”: %2").arg(path, file.errorString()));
-    QDataStream out(&file);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_4);
+    out.setByteOrder(QDataStream::LittleEndian);
     out << kMagic << kVersion << quint8(p.isDelta ? 1 : 0);
     out << quint32(p.fields.size());
     for (const auto &f : p.fields)
@@ -166,7 +167,9 @@ void ClientDataSet::saveToFile(const QString &path) const
         writeValues(out, p.fields, r.values);
         writeValues(out, p.fields, r.original);
     }
-    if (out.status() != QDataStream::Ok || !file.commit())
+    QSaveFile file(path);
+    if (out.status() != QDataStream::Ok || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
+        || !file.commit())
         throw DataSetError(QStringLiteral("无法写入文件“%1”: %2").arg(path, file.errorString()));
 }
 
@@ -175,8 +178,12 @@ void ClientDataSet::loadFromFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw DataSetError(QStringLiteral("无法打开文件“%1”: %2").arg(path, file.errorString()));
-    QDataStream in(&file);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw DataSetError(QStringLiteral("无法读取文件“%1”: %2").arg(path, file.errorString()));
+    QDataStream in(bytes);
     in.setVersion(QDataStream::Qt_6_4);
+    in.setByteOrder(QDataStream::LittleEndian);
     quint32 magic = 0;
     quint16 version = 0;
     quint8 isDelta = 0;
@@ -204,6 +211,7 @@ void ClientDataSet::loadFromFile(const QString &path)
     in >> nr;
     if (in.status() != QDataStream::Ok)
         throw badFile(path);
+    p.rows.reserve(std::min<size_t>(nr, size_t(bytes.size()) / 4));
     for (quint32 i = 0; i < nr; ++i) {
         DataPacket::Row r;
         quint8 st = 0;

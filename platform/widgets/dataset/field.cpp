@@ -1,6 +1,6 @@
 #include "platform/text/gbk.h"
 #include "platform/widgets/dataset/client_dataset.h"
-#include "platform/widgets/dataset/value_text.h"
+#include "platform/text/delphi_format.h"
 
 #include <cmath>
 #include <limits>
@@ -152,7 +152,7 @@ QVariant Field::convert(const QVariant &v) const
         if (id == QMetaType::Bool)
             return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         if (id == QMetaType::Double || id == QMetaType::Float)
-            return fitGbk(detail::floatToStr(v.toDouble()), size_);
+            return fitGbk(tovix::text::floatToStr(v.toDouble()), size_);
         if (id == QMetaType::QDateTime)
             return v.toDateTime().isValid() ? QVariant(fitGbk(defaultDateText(v.toDateTime()), size_)) : QVariant();
         if (id == QMetaType::QDate)
@@ -199,7 +199,7 @@ QVariant Field::convert(const QVariant &v) const
             if (v.toString().trimmed().isEmpty())
                 return QVariant();
             bool ok = false;
-            d = detail::parseFloatText(v.toString(), &ok);
+            d = tovix::text::parseFloatText(v.toString(), &ok);
             if (!ok)
                 return refuse();
         } else {
@@ -237,7 +237,7 @@ QVariant Field::convert(const QVariant &v) const
         if (id == QMetaType::QString) {
             if (v.toString().trimmed().isEmpty())
                 return QVariant();
-            const QDateTime dt = detail::parseDateTimeText(v.toString());
+            const QDateTime dt = tovix::text::parseDateTimeText(v.toString());
             if (!dt.isValid())
                 return refuse();
             return dt;
@@ -273,18 +273,18 @@ QString Field::formatValue(const QVariant &v, bool display) const
     case FieldType::Integer:
     case FieldType::Word:
         if (display && !displayFormat_.isEmpty())
-            return detail::formatFloat(displayFormat_, double(v.toLongLong()));
+            return tovix::text::formatFloat(displayFormat_, double(v.toLongLong()));
         return QString::number(v.toLongLong());
     case FieldType::Float:
     case FieldType::Currency:
         if (display && !displayFormat_.isEmpty())
-            return detail::formatFloat(displayFormat_, v.toDouble());
-        return detail::floatToStr(v.toDouble());
+            return tovix::text::formatFloat(displayFormat_, v.toDouble());
+        return tovix::text::floatToStr(v.toDouble());
     case FieldType::Boolean:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::DateTime:
         if (display && !displayFormat_.isEmpty())
-            return detail::formatDateTime(displayFormat_, v.toDateTime());
+            return tovix::text::formatDateTime(displayFormat_, v.toDateTime());
         return defaultDateText(v.toDateTime());
     case FieldType::Blob:
         return display ? QStringLiteral("(BLOB)") : tovix::text::fromGbk(v.toByteArray());
@@ -314,7 +314,7 @@ QVariant Field::oldValue() const
         return r.orig[size_t(slot_)];
     if (r.status == UpdateStatus::Inserted)
         return QVariant();
-    return r.v[size_t(slot_)];
+    return ds_->cellsOf(id)[slot_];
 }
 
 QString Field::asString() const
@@ -377,7 +377,7 @@ double Field::asFloat() const
         if (t.trimmed().isEmpty())
             return 0;
         bool ok = false;
-        const double d = detail::parseFloatText(t, &ok);
+        const double d = tovix::text::parseFloatText(t, &ok);
         if (!ok)
             throw DataSetError(QStringLiteral("“%1”不是有效的数值").arg(t));
         return d;
