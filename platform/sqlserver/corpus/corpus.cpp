@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <stdexcept>
 
@@ -86,6 +87,28 @@ QStringList schemaFiles(bool localStore)
     return files;
 }
 
+namespace {
+
+// Views the corpus reads that the schema files lack are declared from standins.sql.
+void addStandIns(Database &db)
+{
+    QFile f(QStringLiteral(TOVIX_CORPUS_DIR "/standins.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read standins.sql");
+    auto session = db.newSession();
+    for (const QString &batch : splitBatches(QString::fromUtf8(f.readAll()))) {
+        static const QRegularExpression object(QStringLiteral("-- object: (\\w+)"));
+        const auto m = object.match(batch);
+        if (!m.hasMatch())
+            continue;
+        const CallResult probe = session->run(QStringLiteral("select * from %1 where 1=0").arg(m.captured(1)));
+        if (!probe.ok)
+            db.loadSchemaText(batch, QStringLiteral("standins.sql"));
+    }
+}
+
+} // namespace
+
 std::unique_ptr<Database> createDatabase(const QString &path, bool localStore)
 {
     for (const char *suffix : {"", "-wal", "-shm"})
@@ -98,6 +121,7 @@ std::unique_ptr<Database> createDatabase(const QString &path, bool localStore)
         throw std::runtime_error("no schema files under " TOVIX_SOURCE_DIR);
     db->loadSchema(files);
     if (!localStore) {
+        addStandIns(*db);
         QFile f(QStringLiteral(TOVIX_CORPUS_DIR "/fixture.sql"));
         if (!f.open(QIODevice::ReadOnly))
             throw std::runtime_error("cannot read fixture.sql");

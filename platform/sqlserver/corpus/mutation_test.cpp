@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 
 using namespace tovix::sql;
@@ -107,7 +108,10 @@ TEST(StatementCorpusMutations, EndInResultsOrCleanErrorsWithoutPartialWrites)
     for (const corpus::Entry &e : entries) {
         if (e.local || e.sql.contains(QLatin1String("BACKUP"), Qt::CaseInsensitive))
             continue;
-        for (const QString &m : mutants(e.sql, rng)) {
+        std::vector<QString> all = mutants(e.sql, rng);
+        for (const QString &m : mutants(e.sql, rng))
+            all.push_back(m);
+        for (const QString &m : all) {
             if (!session || runs % 300 == 0) { // a fresh fixture now and then: mutants may delete freely
                 session.reset();
                 db = corpus::createDatabase(dir.filePath(QStringLiteral("m%1.db").arg(++rebuilds)), false);
@@ -124,6 +128,7 @@ TEST(StatementCorpusMutations, EndInResultsOrCleanErrorsWithoutPartialWrites)
                 << "line " << e.line << ": failed call changed data: " << r.error.toStdString() << "\n" << m.toStdString();
         }
     }
+    std::printf("%d mutants, %d failed cleanly, %d fresh databases\n", runs, failures, rebuilds);
     EXPECT_GT(runs, 2000);
     EXPECT_GT(failures, runs / 4); // the mutations do break statements
 }

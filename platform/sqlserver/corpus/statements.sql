@@ -261,10 +261,6 @@ GO
 update d702 set vipc=vipc+1 where vipid='V001';
 GO
 
--- changes VIPC of D702
-update d702 set vipc=vipc-
-GO
-
 -- changes VIPM of D702 by VIPID
 update d702 set vipm=vipm-(1) where vipid='V001';
 GO
@@ -646,7 +642,7 @@ INSERT INTO D1802 (WL_ID, CHECK_KC, CK_ID) select top 1 '10510000001',1,ck_id fr
 GO
 
 -- reads D1801B by WL_ID
-select * from d1801b where wl_id='A1'X101
+select * from d1801b where wl_id='A1'
 GO
 
 -- adds a D1801DWTM row by column position
@@ -690,7 +686,7 @@ insert into d1801dw(t,wl_id,dw_id,tm,abase,sj,vipsj,pfj,pfj1,pfj2,pfj3,pfj4,cgj)
 GO
 
 -- reads TM of D1801DW by TM
-SELECT TM FROM D1801DW WHERE TM='690001'X101
+SELECT TM FROM D1801DW WHERE TM='690001'
 GO
 
 -- adds a D1801 row (3)
@@ -861,8 +857,8 @@ GO
 SELECT top 50 D8101A.NOID,D8101.bdate, D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG, D1003.DW_ID, D1003.DW_NAME, D8101A.SL, D8101A.DJ, D1801.DJ*D1801DW.ABASE AS D1801DJ, D8101A.MONEY, D8101A.ADW, convert(decimal(18,3),D1802.KC/D1801DW.ABASE) AS KC, ISNULL(TMP.SEND_SL,0) AS SEND_SL,ISNULL(TMP.RE_SL,0) AS RE_SL,D8101A.ID FROM D1801DW INNER JOIN  D1003 ON D1801DW.DW_ID = D1003.DW_ID INNER JOIN D8101A INNER JOIN  D1801 ON D8101A.WL_ID = D1801.WL_ID INNER JOIN D8101 ON D8101A.NOID = D8101.NOID AND D8101.T=0 ON D1801DW.ADW = D8101A.ADW AND D8101.KH_GYS_ID = 'K1' LEFT OUTER JOIN D1802 ON D8101A.WL_ID = D1802.WL_ID AND D1802.CK_ID = '01' LEFT OUTER JOIN (SELECT D8102A.D8101AID, SUM(D8102A.SL) AS SEND_SL, SUM(ISNULL(T.SL, 0)) AS RE_SL FROM D8102A INNER JOIN D8102 D ON D.NOID = D8102A.NOID AND D.T = 1 LEFT OUTER JOIN (SELECT D8102AID,ISNULL(D8103A.SL, 0) AS SL FROM  D8103A INNER JOIN D8103 M ON M.NOID = D8103A.NOID AND M.T = 1 )T ON D8102A.ID = T.D8102AID GROUP BY D8102A.D8101AID ) TMP ON D8101A.ID = TMP.D8101AID where (1>0)
 GO
 
--- reads a computed value (2)
-SELECT * FROM (1)TMP WHERE SL>SEND_SL
+-- reads D1801DW with D1003, D8101A, D1801 and more grouped limited to the first rows (2)
+SELECT * FROM (SELECT top 50 D8101A.NOID,D8101.bdate, D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG, D1003.DW_ID, D1003.DW_NAME, D8101A.SL, D8101A.DJ, D1801.DJ*D1801DW.ABASE AS D1801DJ, D8101A.MONEY, D8101A.ADW, convert(decimal(18,3),D1802.KC/D1801DW.ABASE) AS KC, ISNULL(TMP.SEND_SL,0) AS SEND_SL,ISNULL(TMP.RE_SL,0) AS RE_SL,D8101A.ID FROM D1801DW INNER JOIN  D1003 ON D1801DW.DW_ID = D1003.DW_ID INNER JOIN D8101A INNER JOIN  D1801 ON D8101A.WL_ID = D1801.WL_ID INNER JOIN D8101 ON D8101A.NOID = D8101.NOID AND D8101.T=0 ON D1801DW.ADW = D8101A.ADW AND D8101.KH_GYS_ID = 'K1' LEFT OUTER JOIN D1802 ON D8101A.WL_ID = D1802.WL_ID AND D1802.CK_ID = '01' LEFT OUTER JOIN (SELECT D8102A.D8101AID, SUM(D8102A.SL) AS SEND_SL, SUM(ISNULL(T.SL, 0)) AS RE_SL FROM D8102A INNER JOIN D8102 D ON D.NOID = D8102A.NOID AND D.T = 1 LEFT OUTER JOIN (SELECT D8102AID,ISNULL(D8103A.SL, 0) AS SL FROM  D8103A INNER JOIN D8103 M ON M.NOID = D8103A.NOID AND M.T = 1 )T ON D8102A.ID = T.D8102AID GROUP BY D8102A.D8101AID ) TMP ON D8101A.ID = TMP.D8101AID where (1>0))TMP WHERE SL>SEND_SL
 GO
 
 -- reads D8103 with D1007, D1102, SYS_USER and more by NOID
@@ -929,48 +925,32 @@ GO
 select convert(char(10),BDATE,20) as 开单日期, sum(S1) as 金额 from d712 group by convert(char(10),BDATE,20)
 GO
 
--- reads D8102 with D8102A, D1801, D1801DW and more by T, BDATE
-SELECT d8102.C,d8102.bdate,d8102.noid,d1008.bm_name,d1102.KG_NAME, D1101.YW_NAME, D1007.CK_NAME, D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG,d1003.dw_name, D1801.CLASS_ID AS CID_S, CB.OID AS CID_B,CS.CLASS_NAME AS CBIG, CB.CLASS_NAME AS CSMA, d8102a.sl * B.abase AS sl, d8102a.smoney as Omoney,0.00 AS ZMONEY,d8102a.smoney as money,1 FROM d8102 INNER JOIN d8102a ON d8102a.noid = d8102.noid INNER JOIN d1801 ON d1801.wl_id = d8102a.wl_id INNER JOIN d1801dw ON d1801dw.wl_id = d1801.wl_id INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id INNER JOIN d1101 ON d8102.yw_id = d1101.yw_id INNER JOIN d1008 ON d1101.bm_id = d1008.bm_id INNER JOIN  d1102 ON d8102.KH_GYS_ID = d1102.KH_GYS_ID INNER JOIN  D1007 ON d8102.CK_ID = D1007.CK_ID INNER JOIN D1004 CB ON D1801.CLASS_ID = CB.CLASS_ID INNER JOIN  D1004 CS ON CB.OID = CS.CLASS_ID INNER JOIN  #TCK ON #TCK.ck_id = d1007.ck_id INNER JOIN D1801DW B ON B.ADW = D8102A.ADW  where (d1801dw.t = 1) AND (d8102.T = 1) 1 and (d8102.bdate>='2024-03-01') and (d8102.bdate<'2024-03-01YYYY-MM-DD1')
+-- collects rows into #TCK, then reads D8102 with D8102A, D1801, D1801DW and more by T, BDATE, then drops #TCK
+SELECT CK_ID INTO #TCK  FROM D1007;SELECT d8102.C,d8102.bdate,d8102.noid,d1008.bm_name,d1102.KG_NAME, D1101.YW_NAME, D1007.CK_NAME, D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG,d1003.dw_name, D1801.CLASS_ID AS CID_S, CB.OID AS CID_B,CS.CLASS_NAME AS CBIG, CB.CLASS_NAME AS CSMA, d8102a.sl * B.abase AS sl, d8102a.smoney as Omoney,0.00 AS ZMONEY,d8102a.smoney as money,0.00 AS COST FROM d8102 INNER JOIN d8102a ON d8102a.noid = d8102.noid INNER JOIN d1801 ON d1801.wl_id = d8102a.wl_id INNER JOIN d1801dw ON d1801dw.wl_id = d1801.wl_id INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id INNER JOIN d1101 ON d8102.yw_id = d1101.yw_id INNER JOIN d1008 ON d1101.bm_id = d1008.bm_id INNER JOIN  d1102 ON d8102.KH_GYS_ID = d1102.KH_GYS_ID INNER JOIN  D1007 ON d8102.CK_ID = D1007.CK_ID INNER JOIN D1004 CB ON D1801.CLASS_ID = CB.CLASS_ID INNER JOIN  D1004 CS ON CB.OID = CS.CLASS_ID INNER JOIN  #TCK ON #TCK.ck_id = d1007.ck_id INNER JOIN D1801DW B ON B.ADW = D8102A.ADW  where (d1801dw.t = 1) AND (d8102.T = 1) and (d8102.bdate>='2024-03-01') and (d8102.bdate<'2024-04-01');DROP TABLE #TCK
 GO
 
--- reads D8103 with D8103A, D1801, D1801DW and more by T, BDATE
-SELECT 2 AS C,d8103.bdate,d8103.noid,d1008.bm_name,d1102.KG_NAME, D1101.YW_NAME, D1007.CK_NAME,D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG,d1003.dw_name,D1801.CLASS_ID AS CID_S, CB.OID AS CID_B,CS.CLASS_NAME AS CBIG, CB.CLASS_NAME AS CSMA,0-( d8103a.sl * B.abase) AS sl, 0-d8103a.smoney as Omoney, 0.00 as Zmoney, 0-d8103a.smoney as money,1 FROM d8103 INNER JOIN d8103a ON d8103a.noid = d8103.noid INNER JOIN d1801 ON d1801.wl_id = d8103a.wl_id INNER JOIN d1801dw ON d1801dw.wl_id = d1801.wl_id INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id INNER JOIN d1101 ON d8103.yw_id = d1101.yw_id INNER JOIN d1008 ON d1101.bm_id = d1008.bm_id INNER JOIN  d1102 ON d8103.KH_GYS_ID = d1102.KH_GYS_ID  INNER JOIN  D1007 ON d8103.CK_ID = D1007.CK_ID INNER JOIN D1004 CB ON D1801.CLASS_ID = CB.CLASS_ID INNER JOIN  D1004 CS ON CB.OID = CS.CLASS_ID INNER JOIN  #TCK ON #TCK.ck_id = d1007.ck_id INNER JOIN D1801DW B ON B.ADW = D8103A.ADW  where (d1801dw.t = 1) AND (d8103.T=1) 1 and (d8103.bdate>='2024-03-01') and (d8103.bdate<'2024-03-01')
+-- collects rows into #TCK, then reads D8103 with D8103A, D1801, D1801DW and more by T, BDATE, then drops #TCK
+SELECT CK_ID INTO #TCK  FROM D1007;SELECT 2 AS C,d8103.bdate,d8103.noid,d1008.bm_name,d1102.KG_NAME, D1101.YW_NAME, D1007.CK_NAME,D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG,d1003.dw_name,D1801.CLASS_ID AS CID_S, CB.OID AS CID_B,CS.CLASS_NAME AS CBIG, CB.CLASS_NAME AS CSMA,0-( d8103a.sl * B.abase) AS sl, 0-d8103a.smoney as Omoney, 0.00 as Zmoney, 0-d8103a.smoney as money,0.00 AS COST FROM d8103 INNER JOIN d8103a ON d8103a.noid = d8103.noid INNER JOIN d1801 ON d1801.wl_id = d8103a.wl_id INNER JOIN d1801dw ON d1801dw.wl_id = d1801.wl_id INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id INNER JOIN d1101 ON d8103.yw_id = d1101.yw_id INNER JOIN d1008 ON d1101.bm_id = d1008.bm_id INNER JOIN  d1102 ON d8103.KH_GYS_ID = d1102.KH_GYS_ID  INNER JOIN  D1007 ON d8103.CK_ID = D1007.CK_ID INNER JOIN D1004 CB ON D1801.CLASS_ID = CB.CLASS_ID INNER JOIN  D1004 CS ON CB.OID = CS.CLASS_ID INNER JOIN  #TCK ON #TCK.ck_id = d1007.ck_id INNER JOIN D1801DW B ON B.ADW = D8103A.ADW  where (d1801dw.t = 1) AND (d8103.T=1) and (d8103.bdate>='2024-03-01') and (d8103.bdate<'2024-03-01');DROP TABLE #TCK
 GO
 
--- reads D713 with D1801, D713A, D1007 and more by T, BDATE
-SELECT 1 AS C, M.BDATE, D.NOID, '       ' AS BM_NAME,'      ' AS KG_NAME,'       ' AS YW_NAME, D1007.CK_NAME, D1801.WL_ID, D1801.WL_NAME,D1801.WL_GG, D1003.DW_NAME, D1801.CLASS_ID AS CID_S, CB.OID AS CID_B,CS.CLASS_NAME AS CBIG, CB.CLASS_NAME AS CSMA, D.SL,D.SL * D.ODJ AS OMONEY, D.SL * D.ODJ - D.SMONEY AS ZMONEY, D.SMONEY AS MONEY,1 FROM D713 M INNER JOIN D1801 INNER JOIN D713A D ON D1801.WL_ID = D.WL_ID ON M.NOID = D.NOID INNER JOIN D1007 ON M.CK_ID = D1007.CK_ID INNER JOIN D1801DW ON D1801.WL_ID = D1801DW.WL_ID INNER JOIN D1003 ON D1801DW.DW_ID = D1003.DW_ID INNER JOIN D1004 CB ON D1801.CLASS_ID = CB.CLASS_ID INNER JOIN  #TCK ON #TCK.ck_id = d1007.ck_id INNER JOIN D1004 CS ON CB.OID = CS.CLASS_ID  where (d1801dw.t = 1) 1 and (M.bdate>='2024-03-01') and (M.bdate<'2024-03-01')
+-- collects rows into #TCK, then reads D713 with D1801, D713A, D1007 and more by T, BDATE, then drops #TCK
+SELECT CK_ID INTO #TCK  FROM D1007;SELECT 1 AS C, M.BDATE, D.NOID, '       ' AS BM_NAME,'      ' AS KG_NAME,'       ' AS YW_NAME, D1007.CK_NAME, D1801.WL_ID, D1801.WL_NAME,D1801.WL_GG, D1003.DW_NAME, D1801.CLASS_ID AS CID_S, CB.OID AS CID_B,CS.CLASS_NAME AS CBIG, CB.CLASS_NAME AS CSMA, D.SL,D.SL * D.ODJ AS OMONEY, D.SL * D.ODJ - D.SMONEY AS ZMONEY, D.SMONEY AS MONEY,0.00 AS COST FROM D713 M INNER JOIN D1801 INNER JOIN D713A D ON D1801.WL_ID = D.WL_ID ON M.NOID = D.NOID INNER JOIN D1007 ON M.CK_ID = D1007.CK_ID INNER JOIN D1801DW ON D1801.WL_ID = D1801DW.WL_ID INNER JOIN D1003 ON D1801DW.DW_ID = D1003.DW_ID INNER JOIN D1004 CB ON D1801.CLASS_ID = CB.CLASS_ID INNER JOIN  #TCK ON #TCK.ck_id = d1007.ck_id INNER JOIN D1004 CS ON CB.OID = CS.CLASS_ID  where (d1801dw.t = 1) and (M.bdate>='2024-03-01') and (M.bdate<'2024-03-01');DROP TABLE #TCK
 GO
 
 -- collects rows into #TCK
 SELECT CK_ID INTO #TCK  FROM sys_USER_CK WHERE (user_id='ADMIN');
 GO
 
--- reads D8202 with D8202A, D1801, D1801DW and more by T, BDATE
-SELECT d8202.C AS T,d8202.bdate,d8202.noid,d1008.bm_name,D1103.KG_NAME, D1101.YW_NAME, D1007.CK_NAME, D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG,d1003.dw_name, d8202a.sl * B.abase AS sl,1 FROM d8202 INNER JOIN d8202a ON d8202a.noid = d8202.noid INNER JOIN d1801 ON d1801.wl_id = d8202a.wl_id INNER JOIN d1801dw ON d1801dw.wl_id = d1801.wl_id INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id INNER JOIN d1101 ON d8202.yw_id = d1101.yw_id INNER JOIN d1008 ON d1101.bm_id = d1008.bm_id INNER JOIN  D1103 ON D8202.KH_GYS_ID = D1103.KH_GYS_ID  INNER JOIN  D1007 ON D8202.CK_ID = D1007.CK_ID INNER JOIN #TCK ON #TCK.ck_id = d1007.ck_id INNER JOIN D1801DW B ON B.ADW = D8202A.ADW  where (d1801dw.t = 1)  and (D8202.T = 1) 1 and (d8202.bdate>='2024-03-01') and (d8202.bdate<'2024-03-01')
+-- collects rows into #TCK, then reads D8202 with D8202A, D1801, D1801DW and more by T, BDATE, then drops #TCK
+SELECT CK_ID INTO #TCK  FROM D1007;SELECT d8202.C AS T,d8202.bdate,d8202.noid,d1008.bm_name,D1103.KG_NAME, D1101.YW_NAME, D1007.CK_NAME, D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG,d1003.dw_name, d8202a.sl * B.abase AS sl,0.00 AS COST FROM d8202 INNER JOIN d8202a ON d8202a.noid = d8202.noid INNER JOIN d1801 ON d1801.wl_id = d8202a.wl_id INNER JOIN d1801dw ON d1801dw.wl_id = d1801.wl_id INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id INNER JOIN d1101 ON d8202.yw_id = d1101.yw_id INNER JOIN d1008 ON d1101.bm_id = d1008.bm_id INNER JOIN  D1103 ON D8202.KH_GYS_ID = D1103.KH_GYS_ID  INNER JOIN  D1007 ON D8202.CK_ID = D1007.CK_ID INNER JOIN #TCK ON #TCK.ck_id = d1007.ck_id INNER JOIN D1801DW B ON B.ADW = D8202A.ADW  where (d1801dw.t = 1)  and (D8202.T = 1) and (d8202.bdate>='2024-03-01') and (d8202.bdate<'2024-03-01');DROP TABLE #TCK
 GO
 
 -- runs procedure SYS_M with param, sqltext
 exec SYS_M @PARAM=1,@sqltext=' SELECT * FROM (1) TMP order by oid,bdate,noid;DROP TABLE #TCK '
 GO
 
--- reads D1801DW with D1801, D8102A, D8102 and more by T, BDATE
-SELECT d8102.c+10 as t,d8102.bdate,d8102.noid,convert(varchar(20),null) as GYS_NOID,d1008.bm_name,1 ,d8102a.sl,d8102a.sj, convert(decimal(18,3),d8102a.smoney / (d8102a.sl * d1801dw.abase)) AS dj_base,d1003.dw_name, d8102a.sl * d1801dw.abase AS sl_base,d1003_1.dw_name AS dw_base, d8102a.smoney,0 AS money_send,0.00 as zk,1,1 FROM d1801dw INNER JOIN d1801 INNER JOIN d8102a ON d1801.wl_id = d8102a.wl_id ON d1801dw.adw = d8102a.adw INNER JOIN d8102 ON d8102a.noid = d8102.noid INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id INNER JOIN d1801dw d1801dw_1 ON d1801.wl_id = d1801dw_1.wl_id INNER JOIN d1003 d1003_1 ON d1801dw_1.dw_id = d1003_1.dw_id INNER JOIN d1101 ON d8102.yw_id = d1101.yw_id INNER JOIN d1008 ON d1101.bm_id = d1008.bm_id INNER JOIN d1102 ON d8102.kh_gys_id = d1102.kh_gys_id INNER JOIN d1007 ON d8102.ck_id = d1007.ck_id INNER JOIN #TCK ON #TCK.ck_id = d1007.ck_id where (d1801dw_1.t = 1) and (D8102.T = 1) 1 and (d8102.bdate>=''2024-03-01'') and (d8102.bdate<''2024-03-01YYYY-MM-DD1'')
-GO
-
--- collects rows into #TCK, then runs procedure SYS_M with param, sqltext
-SELECT CK_ID INTO #TCK  FROM sys_USER_CK WHERE (user_id='ADMIN');exec SYS_M @PARAM=1,@sqltext=' SELECT * FROM ( SELECT d8102.c+10 as t,d8102.bdate,d8102.noid,convert(varchar(20),null) as GYS_NOID,d1008.bm_name,d1801.wl_id,d1801.wl_name+isnull(d1801.wl_gg,'''') AS WL_NAME ,d8102a.sl,d8102a.sj, convert(decimal(18,3),d8102a.smoney / (d8102a.sl * d1801dw.abase)) AS dj_base,d1003.dw_name, d8102a.sl * d1801dw.abase AS sl_base,d1003_1.dw_name AS dw_base, d8102a.smoney,0 AS money_send,0.00 as zk,d1102.kh_gys_id AS oid,d1102.kg_name AS oname FROM d1801dw INNER JOIN d1801 INNER JOIN d8102a ON d1801.wl_id = d8102a.wl_id ON d1801dw.adw = d8102a.adw INNER JOIN d8102 ON d8102a.noid = d8102.noid INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id INNER JOIN d1801dw d1801dw_1 ON d1801.wl_id = d1801dw_1.wl_id INNER JOIN d1003 d1003_1 ON d1801dw_1.dw_id = d1003_1.dw_id INNER JOIN d1101 ON d8102.yw_id = d1101.yw_id INNER JOIN d1008 ON d1101.bm_id = d1008.bm_id INNER JOIN d1102 ON d8102.kh_gys_id = d1102.kh_gys_id INNER JOIN d1007 ON d8102.ck_id = d1007.ck_id INNER JOIN #TCK ON #TCK.ck_id = d1007.ck_id where (d1801dw_1.t = 1) and (D8102.T = 1)  and (d8102.bdate>=''2024/3/1'') and (d8102.bdate<''2024-04-01'') UNION ALL  SELECT 12 AS t,d8103.bdate,d8103.noid,convert(varchar(20),null) as GYS_NOID,d1008.bm_name,d1801.wl_id,d1801.wl_name+isnull(d1801.wl_gg,'''') AS WL_NAME ,0 - d8103a.sl AS sl,d8103a.sj, convert(decimal(18,3),d8103a.smoney / (d8103a.sl * d1801dw.abase)) AS dj_base,d1003.dw_name, 0 - d8103a.sl * d1801dw.abase AS sl_base,d1003_1.dw_name AS dw_base, 0-d8103a.smoney AS SMON,0 AS money_send,0.00 as zk,d1102.kh_gys_id AS oid,d1102.kg_name AS oname FROM d1801dw INNER JOIN d1801 INNER JOIN d8103a ON d1801.wl_id = d8103a.wl_id ON d1801dw.adw = d8103a.adw INNER JOIN d8103 ON d8103a.noid = d8103.noid INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id INNER JOIN d1801dw d1801dw_1 ON d1801.wl_id = d1801dw_1.wl_id INNER JOIN d1003 d1003_1 ON d1801dw_1.dw_id = d1003_1.dw_id INNER JOIN d1101 ON d8103.yw_id = d1101.yw_id INNER JOIN d1008 ON d1101.bm_id = d1008.bm_id INNER JOIN d1102 ON d8103.kh_gys_id = d1102.kh_gys_id INNER JOIN d1007 ON d8103.ck_id = d1007.ck_id INNER JOIN #TCK ON #TCK.ck_id = d1007.ck_id where (d1801dw_1.t = 1)  and (d8103.bdate>=''2024/3/1'') and (d8103.bdate<''2024-04-01'')) TMP order by oid,bdate,noid;DROP TABLE #TCK '
-GO
-
 -- runs procedure SYS_M with param1, sqltext
 exec SYS_M @PARAM1=0,@sqltext='SELECT * FROM (SELECT D8101.bdate,D8101a.noid,d1008.bm_name,d1801.wl_id,d1801.wl_name ,d1003.dw_name,d1003_1.dw_name AS dw_base,D8101a.sl, d1801dw.abase * D8101a.sl AS base_sl,D8101a.money, ISNULL(S.sl_send,0) AS SL_SEND,ISNULL(d1801dw.abase * S.sl_send,0) AS base_sl_send, ISNULL(S.money_send,0)  AS SL_SEND_money,D1102.kh_gys_id AS oid,D1102.kg_name AS oname FROM D8101a INNER JOIN d1801 ON D8101a.wl_id = d1801.wl_id INNER JOIN d1801dw ON D8101a.adw = d1801dw.adw INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id INNER JOIN D8101 ON D8101a.noid = D8101.noid INNER JOIN D1102 ON D8101.kh_gys_id = D1102.kh_gys_id INNER JOIN d1101 ON D8101.yw_id = d1101.yw_id INNER JOIN d1008 ON d1101.bm_id = d1008.bm_id INNER JOIN d1801dw d1801dw_1 ON d1801.wl_id = d1801dw_1.wl_id INNER JOIN d1003 d1003_1 ON d1801dw_1.dw_id = d1003_1.dw_id LEFT OUTER JOIN   (SELECT D8101AID AS ID, SUM(SL) AS SL_SEND, SUM(SMONEY)AS MONEY_SEND  FROM D8102A GROUP BY D8101AID) S ON D8101A.ID = S.ID where (d1801dw_1.t = 1)  and (D8101.t=0)  and (D8101.bdate>=''2024/3/1'') and (D8101.bdate<''2024-04-01''))tmp   where (sl>sl_send) order by oid,bdate,noid '
-GO
-
--- collects rows into #TCK, then runs procedure SYS_M with param, param1, sqltext
-SELECT CK_ID INTO #TCK  FROM D1007;exec SYS_M @PARAM=1,@PARAM1=0,@sqltext=' SELECT * FROM ( SELECT d8202.c,d8202.bdate,d8202.noid,d8202.gys_noid,d1008.bm_name,d1801.wl_id,d1801.wl_name+isnull(d1801.wl_gg,'''') AS WL_NAME,d8202a.sl,d8202a.dj,convert(decimal(18,3), D8202A.MONEY / (D8202A.SL * D1801DW.ABASE)) as dj_base,d1003.dw_name, d8202a.sl * d1801dw.abase AS sl_base,d1003_1.dw_name AS dw_base, d8202a.money,0 AS money_send,0.00 as zk,D1103.kh_gys_id AS oid,D1103.kg_name AS oname FROM d1801dw INNER JOIN d1801 INNER JOIN d8202a ON d1801.wl_id = d8202a.wl_id ON d1801dw.adw = d8202a.adw INNER JOIN d8202 ON d8202a.noid = d8202.noid INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id INNER JOIN d1801dw d1801dw_1 ON d1801.wl_id = d1801dw_1.wl_id INNER JOIN d1003 d1003_1 ON d1801dw_1.dw_id = d1003_1.dw_id INNER JOIN d1101 ON d8202.yw_id = d1101.yw_id INNER JOIN d1008 ON d1101.bm_id = d1008.bm_id INNER JOIN  D1103 ON D8202.KH_GYS_ID = D1103.KH_GYS_ID  INNER JOIN  D1007 ON D8202.CK_ID = D1007.CK_ID INNER JOIN #TCK ON #TCK.ck_id = d1007.ck_id where (d1801dw_1.t = 1)  and (d8202.t = 1)  and (d8202.bdate>=''2024/3/1'') and (d8202.bdate<''2024-04-01'')  UNION ALL  SELECT 2 AS t,D8203.bdate,D8203.noid,convert(varchar(20),null) as GYS_NOID,d1008.bm_name,d1801.wl_id,d1801.wl_name+isnull(d1801.wl_gg,'''') AS WL_NAME,0-D8203a.sl as sl,D8203a.sj as dj, convert(decimal(18,3),D8203A.SMONEY/(D8203A.SL * D1801DW.ABASE)) AS DJ_BASE,d1003.dw_name,0-( D8203a.sl * d1801dw.abase) AS sl_base,d1003_1.dw_name AS dw_base, 0-D8203a.Smoney as money,0 AS money_send,0.00 as zk,D1103.kh_gys_id AS oid,D1103.kg_name AS oname FROM d1801dw INNER JOIN d1801 INNER JOIN d8203a ON d1801.wl_id = d8203a.wl_id ON d1801dw.adw = d8203a.adw INNER JOIN d8203 ON d8203a.noid = d8203.noid INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id INNER JOIN d1801dw d1801dw_1 ON d1801.wl_id = d1801dw_1.wl_id INNER JOIN d1003 d1003_1 ON d1801dw_1.dw_id = d1003_1.dw_id INNER JOIN d1101 ON d8203.yw_id = d1101.yw_id INNER JOIN d1008 ON d1101.bm_id = d1008.bm_id INNER JOIN  D1103 ON D8203.KH_GYS_ID = D1103.KH_GYS_ID  INNER JOIN  D1007 ON D8203.CK_ID = D1007.CK_ID INNER JOIN #TCK ON #TCK.ck_id = d1007.ck_id where (d1801dw_1.t = 1) and (D8203.T=1) AND (d8203.bdate>=''2024/3/1'') and (d8203.bdate<''2024-04-01'')) TMP order by oid,bdate,noid;DROP TABLE #TCK '
-GO
-
--- reads D8202A with D8202 grouped
-(SELECT D8201AID AS ID, SUM(SL) AS SL_SEND, SUM(MONEY)AS MONEY_SEND  FROM D8202A INNER JOIN D8202 ON D8202A.NOID=D8202.NOID AND D8202.T=1 GROUP BY D8201AID) S ON D8201A.ID = S.ID
 GO
 
 -- runs procedure SYS_MX with sqltext
@@ -1061,6 +1041,10 @@ GO
 SELECT top 50 D8201A.NOID,D8201.BDATE, D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG, D1003.DW_ID, D1003.DW_NAME, D8201A.SL, D8201A.DJ, D1801.DJ AS D1801DJ, D8201A.MONEY, D8201A.ADW,convert(decimal(18,3),D1802.KC/D1801DW.ABASE) as KC, ISNULL(TMP.SEND_SL,0) AS SEND_SL,D8201A.ID FROM D1801DW INNER JOIN  D1003 ON D1801DW.DW_ID = D1003.DW_ID INNER JOIN D8201A INNER JOIN  D1801 ON D8201A.WL_ID = D1801.WL_ID INNER JOIN D8201 ON D8201A.NOID = D8201.NOID AND D8201.T=0 ON D1801DW.ADW = D8201A.ADW AND D8201.KH_GYS_ID = 'G1' LEFT OUTER JOIN D1802 ON D8201A.WL_ID = D1802.WL_ID AND D1802.CK_ID = '01' LEFT OUTER JOIN (SELECT D8201AID, SUM(SL) AS SEND_SL FROM D8202A  inner join d8202 on d8202a.noid=d8202.noid and d8202.t=1 GROUP BY D8201AID) TMP ON D8201A.ID = TMP.D8201AID where (1>0)
 GO
 
+-- reads D1801DW with D1003, D8201A, D1801 and more grouped limited to the first rows (2)
+SELECT * FROM (SELECT top 50 D8201A.NOID,D8201.BDATE, D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG, D1003.DW_ID, D1003.DW_NAME, D8201A.SL, D8201A.DJ, D1801.DJ AS D1801DJ, D8201A.MONEY, D8201A.ADW,convert(decimal(18,3),D1802.KC/D1801DW.ABASE) as KC, ISNULL(TMP.SEND_SL,0) AS SEND_SL,D8201A.ID FROM D1801DW INNER JOIN  D1003 ON D1801DW.DW_ID = D1003.DW_ID INNER JOIN D8201A INNER JOIN  D1801 ON D8201A.WL_ID = D1801.WL_ID INNER JOIN D8201 ON D8201A.NOID = D8201.NOID AND D8201.T=0 ON D1801DW.ADW = D8201A.ADW AND D8201.KH_GYS_ID = 'G1' LEFT OUTER JOIN D1802 ON D8201A.WL_ID = D1802.WL_ID AND D1802.CK_ID = '01' LEFT OUTER JOIN (SELECT D8201AID, SUM(SL) AS SEND_SL FROM D8202A  inner join d8202 on d8202a.noid=d8202.noid and d8202.t=1 GROUP BY D8201AID) TMP ON D8201A.ID = TMP.D8201AID where (1>0))TMP WHERE SL>SEND_SL
+GO
+
 -- removes D8203 rows by NOID
 delete from d8203 Where NOID='A1'
 GO
@@ -1121,8 +1105,8 @@ GO
 UPDATE D8401A SET DJ=M.DJ*D.ABASE,MONEY=D8401A.sl*M.DJ*D.ABASE FROM D1801 M,d1801dw D WHERE (D8401A.WL_ID=M.WL_ID) AND D8401A.ADW=D.ADW  AND (NOID='L1');
 GO
 
--- reads D8401 with D1007, 1
-SELECT d8401.noid,d1007.ck_id,d1007.ck_name,d8401.bdate,d8401.edate, d8401.STRparam1,sys_user.user_id,sys_user.user_name,d8401.note,d8401.t,sk,sdate FROM d8401 INNER JOIN d1007 ON d8401.ck_id = d1007.ck_id INNER JOIN1 sys_user ON d8401.user_id = sys_user.user_id
+-- reads D8401 with D1007, SYS_USER
+SELECT d8401.noid,d1007.ck_id,d1007.ck_name,d8401.bdate,d8401.edate, d8401.STRparam1,sys_user.user_id,sys_user.user_name,d8401.note,d8401.t,sk,sdate FROM d8401 INNER JOIN d1007 ON d8401.ck_id = d1007.ck_id INNER JOIN sys_user ON d8401.user_id = sys_user.user_id
 GO
 
 -- removes D8401 rows by NOID
@@ -1205,8 +1189,8 @@ GO
 insert into D8304A  (NOID,CK_ID,WL_ID,adw,SL,DJ,MONEY, NOTE)  VALUES ('Z1','01','A1','1',1,1,1,'X');
 GO
 
--- reads D8301 with D1007, 1
-SELECT D8301.noid,d1007.ck_id,d1007.ck_name,D8301.bdate,D8301.edate, D8301.STRparam1,sys_user.user_id,sys_user.user_name,D8301.note,D8301.t,sk,sdate, D8301.CA,  CASE d8301.ca WHEN 0 THEN '部分盘点' ELSE '全部盘点' END AS CA_NAME FROM D8301 INNER JOIN d1007 ON D8301.ck_id = d1007.ck_id INNER JOIN1 sys_user ON D8301.user_id = sys_user.user_id
+-- reads D8301 with D1007, SYS_USER
+SELECT D8301.noid,d1007.ck_id,d1007.ck_name,D8301.bdate,D8301.edate, D8301.STRparam1,sys_user.user_id,sys_user.user_name,D8301.note,D8301.t,sk,sdate, D8301.CA,  CASE d8301.ca WHEN 0 THEN '部分盘点' ELSE '全部盘点' END AS CA_NAME FROM D8301 INNER JOIN d1007 ON D8301.ck_id = d1007.ck_id INNER JOIN sys_user ON D8301.user_id = sys_user.user_id
 GO
 
 -- removes D8301 rows by NOID
@@ -1289,8 +1273,8 @@ GO
 update d1999 set t=1 where mtype=7190;
 GO
 
--- reads D8303 with D1007, 1
-SELECT d8303.noid,d1007.ck_id,d1007.ck_name,d8303.bdate,d8303.edate, d8303.strparam1,sys_user.user_id,sys_user.user_name,d8303.note,D8303.y, D8303.y_wc, D8303.yname, D8303.ydate, D8303.y_note, d8303.ck_id_in,d1007_1.ck_name AS ck_name_in,d8303.t,sk,sdate FROM d8303 INNER JOIN d1007 ON d8303.ck_id = d1007.ck_id INNER JOIN1 sys_user ON d8303.user_id = sys_user.user_id INNER JOIN d1007 d1007_1 ON d8303.ck_id_in = d1007_1.ck_id
+-- reads D8303 with D1007, SYS_USER
+SELECT d8303.noid,d1007.ck_id,d1007.ck_name,d8303.bdate,d8303.edate, d8303.strparam1,sys_user.user_id,sys_user.user_name,d8303.note,D8303.y, D8303.y_wc, D8303.yname, D8303.ydate, D8303.y_note, d8303.ck_id_in,d1007_1.ck_name AS ck_name_in,d8303.t,sk,sdate FROM d8303 INNER JOIN d1007 ON d8303.ck_id = d1007.ck_id INNER JOIN sys_user ON d8303.user_id = sys_user.user_id INNER JOIN d1007 d1007_1 ON d8303.ck_id_in = d1007_1.ck_id
 GO
 
 -- removes D8303 rows by NOID
@@ -1325,8 +1309,8 @@ GO
 UPDATE D8303A SET DJ=M.DJ*D.ABASE,MONEY=D8303A.sl*M.DJ*D.ABASE FROM D1801 M,d1801dw D  WHERE (D8303A.WL_ID=M.WL_ID) AND D8303A.ADW=D.ADW AND (NOID='10510000001');
 GO
 
--- reads D8303 with D1007, 1 (2)
-SELECT d8303.noid,d8303.y,d8303.yname,d8303.ydate,d8303.Y_WC,d8303.y_NOTE,d1007.ck_id,d1007.ck_name,d8303.bdate,d8303.edate, d8303.strparam1,sys_user.user_id,sys_user.user_name,d8303.note,CONVERT(tinyint,D8303.y) AS T, d8303.ck_id_in,d1007_1.ck_name AS ck_name_in FROM d8303 INNER JOIN d1007 d1007_1 ON d8303.ck_id_in = d1007_1.ck_id INNER JOIN d1007 ON d8303.ck_id = d1007.ck_id INNER JOIN1 sys_user ON d8303.user_id = sys_user.user_id
+-- reads D8303 with D1007, SYS_USER (2)
+SELECT d8303.noid,d8303.y,d8303.yname,d8303.ydate,d8303.Y_WC,d8303.y_NOTE,d1007.ck_id,d1007.ck_name,d8303.bdate,d8303.edate, d8303.strparam1,sys_user.user_id,sys_user.user_name,d8303.note,CONVERT(tinyint,D8303.y) AS T, d8303.ck_id_in,d1007_1.ck_name AS ck_name_in FROM d8303 INNER JOIN d1007 d1007_1 ON d8303.ck_id_in = d1007_1.ck_id INNER JOIN d1007 ON d8303.ck_id = d1007.ck_id INNER JOIN sys_user ON d8303.user_id = sys_user.user_id
 GO
 
 -- changes Y of D8303
@@ -1421,7 +1405,7 @@ GO
 INSERT INTO D1801DW (T, ABASE, WL_ID, DW_ID, SJ, CGJ, TM) SELECT 0 AS Expr1, D1801IMP.N, D1801IMP.B, D1003.DW_ID, D1801IMP.O, D1801IMP.P, D1801IMP.Q  FROM D1801IMP INNER JOIN  D1003 ON D1801IMP.M = D1003.DW_NAME;
 GO
 
--- reads a computed value (3)
+-- reads a computed value (2)
 SELECT 0 AS Expr1, D1801IMP.S, D1801IMP.B, D1003.DW_ID, D1801IMP.T, D1801IMP.U, D1801IMP.V
 GO
 
@@ -1521,52 +1505,12 @@ GO
 SELECT d1801.wl_id,d1801.wl_name,d1801.wl_gg,b1.max_date,b1.max_dj, b1.max_kg_name,b2.min_date,b2.min_dj,b2.min_kg_name,b1.max_dj-b2.min_dj as WCS FROM (SELECT t1.wl_id,t1.max_dj,D8102.bdate AS max_date, D1102.kg_name AS max_kg_name FROM (SELECT D8102a.wl_id,max(distinct D8102a.id) AS id, max(D8102a.Sj / d1801dw.abase) AS max_dj FROM D8102a INNER JOIN d1801dw ON D8102a.adw = d1801dw.adw inner join d8102 on d8102a.noid=d8102.noid where (D8102.BDATE >= '2024-03-01') AND (D8102.BDATE < '2024-04-01') group by D8102a.wl_id) t1 INNER JOIN D8102a ON t1.id = D8102a.id INNER JOIN D8102 ON D8102a.noid = D8102.noid INNER JOIN D1102 ON D8102.kh_gys_id = D1102.kh_gys_id) b1 INNER JOIN (SELECT t1.wl_id,t1.min_dj,D8102.bdate AS min_date, D1102.kg_name AS min_kg_name FROM (SELECT D8102a.wl_id,min(distinct D8102a.id) AS id, min(D8102a.Sj / d1801dw.abase) AS min_dj FROM D8102a INNER JOIN d1801dw ON D8102a.adw = d1801dw.adw inner join d8102 on d8102a.noid=d8102.noid where (D8102.BDATE >= '2024-03-01') AND (D8102.BDATE < '2024-04-01') group by D8102a.wl_id) t1 INNER JOIN D8102a ON t1.id = D8102a.id INNER JOIN D8102 ON D8102a.noid = D8102.noid INNER JOIN D1102 ON D8102.kh_gys_id = D1102.kh_gys_id) b2 ON b1.wl_id = b2.wl_id INNER JOIN d1801 ON b1.wl_id = d1801.wl_id
 GO
 
--- copies selected rows into #TMP
-insert into #tmp(wl_id,wl_name,wl_gg,dw_name) SELECT d1801.wl_id, d1801.wl_name, d1801.wl_gg, d1003.dw_name FROM d1801 INNER JOIN d1802 ON d1801.wl_id = d1802.wl_id INNER JOIN d1801dw ON d1801.wl_id = d1801dw.wl_id INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id where (d1801dw.t = 1) group by d1801.wl_id, d1801.wl_name, d1801.wl_gg, d1003.dw_name;
-GO
-
--- changes S1, M1 of #TMP from other rows by BDATE, WL_ID
-update #tmp set s1=m.sl,m1=money from (SELECT D8202A.WL_ID, SUM(D8202A.SL * D1801DW.ABASE) AS SL, SUM(D8202A.MONEY) as MONEY FROM D8202A INNER JOIN D8202 on D8202.NOID = D8202a.NOID INNER JOIN D1801DW on D8202A.ADW = D1801DW.ADW   where (D8202.BDATE >= '2024-03-01-01-01 ') and (D8202.BDATE < '2024-03-01-02-01 ') group by D8202a.wl_id ) m where #tmp.wl_id=m.wl_id;
-GO
-
--- removes #TMP rows by a condition
-DELETE FROM #TMP WHERE (isnull(S1,0)+isnull(S2,0)+isnull(S3,0)+isnull(S4,0)+isnull(S5,0)+isnull(S6,0)+isnull(S7,0)+isnull(S8,0)+isnull(S9,0)+isnull(S10,0)+isnull(S11,0)+isnull(S12,0))=0;
-GO
-
 -- collects rows into #AA
 SELECT M.MON,M.MONEY AS S,B.MONEY AS C,LY INTO #AA FROM (SELECT month(D8102.bdate) as MON, SUM(D8102A.SMONEY) AS MONEY,SUM(D8102A.SMONEY-D8102A.MONEY) AS LY FROM D8102A INNER JOIN D8102 ON D8102.NOID = D8102A.NOID WHERE (D8102.BDATE >= '2024-01-01') AND (D8102.BDATE < '2024-01-01')group by month(D8102.bdate))M INNER JOIN (SELECT month(D8202.bdate) as MON,SUM(D8202A.MONEY) AS MONEY FROM D8202A INNER JOIN D8202 ON D8202.NOID = D8202A.NOID WHERE (D8202.BDATE >= '2024-01-01') AND (D8202.BDATE < '2024-01-01')group by month(D8202.bdate)) B ON M.MON=B.MON
 GO
 
--- adds a #TMP row
-INSERT INTO #TMP(I,N) VALUES (0,'采购额');
-GO
-
--- adds a #TMP row (2)
-INSERT INTO #TMP(I,N) VALUES (1,'销售额');
-GO
-
--- adds a #TMP row (3)
-INSERT INTO #TMP(I,N) VALUES (2,'利  润');
-GO
-
--- changes L1 of #TMP from other rows by MON, I
-UPDATE #TMP SET L1=S FROM #AA WHERE #AA.MON=1 and #tmp.i=1
-GO
-
--- changes L1 of #TMP by L1
-UPDATE #tmp set l1=null where l1=0;
-GO
-
 -- works through a temporary table #TMP, adds a #TMP row and 5 more steps in one batch
 CREATE TABLE #TMP (I INT, N VARCHAR (30), L1 [DECIMAL](18,2) NULL,L2 [DECIMAL](18,2) NULL,L3 [DECIMAL](18,2) NULL,L4 [DECIMAL](18,2) NULL,L5 [DECIMAL](18,2) NULL,L6 [DECIMAL](18,2) NULL,L7 [DECIMAL](18,2) NULL,L8 [DECIMAL](18,2) NULL,L9 [DECIMAL](18,2) NULL,L10 [DECIMAL](18,2) NULL,L11 [DECIMAL](18,2) NULL,L12 [DECIMAL](18,2) NULL)SELECT M.MON,M.MONEY AS S,B.MONEY AS C,LY INTO #AA FROM (SELECT month(D8102.bdate) as MON, SUM(D8102A.SMONEY) AS MONEY,SUM(D8102A.SMONEY-D8102A.MONEY) AS LY FROM D8102A INNER JOIN D8102 ON D8102.NOID = D8102A.NOID WHERE (D8102.BDATE >= '2024-01-01') AND (D8102.BDATE < '2025-01-01')group by month(D8102.bdate))M INNER JOIN (SELECT month(D8202.bdate) as MON,SUM(D8202A.MONEY) AS MONEY FROM D8202A INNER JOIN D8202 ON D8202.NOID = D8202A.NOID WHERE (D8202.BDATE >= '2024-01-01') AND (D8202.BDATE < '2025-01-01')group by month(D8202.bdate)) B ON M.MON=B.MON INSERT INTO #TMP(I,N) VALUES (0,'采购额');INSERT INTO #TMP(I,N) VALUES (1,'销售额');INSERT INTO #TMP(I,N) VALUES (2,'利  润');UPDATE #TMP SET L1=S FROM #AA WHERE #AA.MON=1 and #tmp.i=1 UPDATE #TMP SET L1=C FROM #AA WHERE #AA.MON=1 and #tmp.i=0 UPDATE #TMP SET L1=LY FROM #AA WHERE #AA.MON=1 and #tmp.i=2 UPDATE #tmp set l1=null where l1=0; UPDATE #tmp set l2=null where l2=0; SELECT *,convert([DECIMAL](18,2),(l2-L1)/l1) AS A1,convert([DECIMAL](18,2),(l3-L2)/l2) AS A2,convert([DECIMAL](18,2),(l4-L3)/l3) AS A3,convert([DECIMAL](18,2),(l5-L4)/l4) AS A4,convert([DECIMAL](18,2),(l6-L5)/l5) AS A5,convert([DECIMAL](18,2),(l7-L6)/l6) AS A6,convert([DECIMAL](18,2),(l8-L7)/l7) AS A7,convert([DECIMAL](18,2),(l9-L8)/l8) AS A8,convert([DECIMAL](18,2),(l10-L9)/l9) AS A9,convert([DECIMAL](18,2),(l11-L10)/l10) AS A10,convert([DECIMAL](18,2),(l12-L11)/l11) AS A11 FROM #TMP; DROP TABLE #TMP;DROP TABLE #AA
-GO
-
--- drops #TMP
-DROP TABLE #TMP;
-GO
-
--- drops #AA
-DROP TABLE #AA
 GO
 
 -- runs procedure SYS_JX with param1, param2, param3, param4, selectstr, innerstr (2)
@@ -1692,10 +1636,6 @@ GO
 
 -- collects rows into #TMP
 SELECT d712a.wl_id,d712a.ck_id,sum(d712a.sl* D1801DW.ABASE) AS sl,D1801.DJ,sum(d712a.sl* D1801DW.ABASE) * D1801.DJ AS MONEY ,sum(d712a.money) AS smoney INTO #TMP FROM d712a
-GO
-
--- adds a D713A row by column position
-INSERT INTO D713A
 GO
 
 -- reads D712A with D712, D1801DW, D1801 and more grouped
@@ -2022,7 +1962,7 @@ SELECT  sys_log_login.*, sys_user.user_name FROM  sys_log_login inner JOIN  sys_
 GO
 
 -- removes SYS_LOG_IUD rows by WDATETIME
-delete from sys_log_iud where (wdatetime>='2024-03-01') and (wdatetime<'2024-03-01YYYY-MM-DD')
+delete from sys_log_iud where (wdatetime>='2024-03-01') and (wdatetime<'2024-04-01')
 GO
 
 -- removes SYS_LOG_ERR rows by ERRDATETIME
@@ -2047,6 +1987,10 @@ GO
 
 -- adds a SYS_BACK row, then backs up the database
 insert into sys_back (bdate, path) values(getdate(),'$(BACKUP_FILE)');BACKUP DATABASE  pos To DISK = '$(BACKUP_FILE)' with init;
+GO
+
+-- works out monthly purchase quantities and costs per item for a year
+CREATE TABLE #tmp (idd int identity(1,1), wl_id varchar(20), wl_name varchar(80), wl_gg varchar(30), dw_name varchar(6), s1 decimal(18,2) NULL, m1 decimal(18,2) NULL, s2 decimal(18,2) NULL, m2 decimal(18,2) NULL, s3 decimal(18,2) NULL, m3 decimal(18,2) NULL, s4 decimal(18,2) NULL, m4 decimal(18,2) NULL, s5 decimal(18,2) NULL, m5 decimal(18,2) NULL, s6 decimal(18,2) NULL, m6 decimal(18,2) NULL, s7 decimal(18,2) NULL, m7 decimal(18,2) NULL, s8 decimal(18,2) NULL, m8 decimal(18,2) NULL, s9 decimal(18,2) NULL, m9 decimal(18,2) NULL, s10 decimal(18,2) NULL, m10 decimal(18,2) NULL, s11 decimal(18,2) NULL, m11 decimal(18,2) NULL, s12 decimal(18,2) NULL, m12 decimal(18,2) NULL) insert into #tmp(wl_id,wl_name,wl_gg,dw_name) SELECT d1801.wl_id, d1801.wl_name, d1801.wl_gg, d1003.dw_name FROM d1801 INNER JOIN d1802 ON d1801.wl_id = d1802.wl_id INNER JOIN d1801dw ON d1801.wl_id = d1801dw.wl_id INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id where (d1801dw.t = 1) group by d1801.wl_id, d1801.wl_name, d1801.wl_gg, d1003.dw_name; update #tmp set s1=m.sl,m1=money from (SELECT D8202A.WL_ID, SUM(D8202A.SL * D1801DW.ABASE) AS SL, SUM(D8202A.MONEY) as MONEY FROM D8202A INNER JOIN D8202 on D8202.NOID = D8202a.NOID INNER JOIN D1801DW on D8202A.ADW = D1801DW.ADW   where (D8202.BDATE >= '2024-01-01 ') and (D8202.BDATE < '2024-02-01 ') group by D8202a.wl_id ) m where #tmp.wl_id=m.wl_id; update #tmp set s2=m.sl,m2=money from (SELECT D8202A.WL_ID, SUM(D8202A.SL * D1801DW.ABASE) AS SL, SUM(D8202A.MONEY) as MONEY FROM D8202A INNER JOIN D8202 on D8202.NOID = D8202a.NOID INNER JOIN D1801DW on D8202A.ADW = D1801DW.ADW   where (D8202.BDATE >= '2024-02-01 ') and (D8202.BDATE < '2024-03-01 ') group by D8202a.wl_id ) m where #tmp.wl_id=m.wl_id; update #tmp set s3=m.sl,m3=money from (SELECT D8202A.WL_ID, SUM(D8202A.SL * D1801DW.ABASE) AS SL, SUM(D8202A.MONEY) as MONEY FROM D8202A INNER JOIN D8202 on D8202.NOID = D8202a.NOID INNER JOIN D1801DW on D8202A.ADW = D1801DW.ADW   where (D8202.BDATE >= '2024-03-01 ') and (D8202.BDATE < '2024-04-01 ') group by D8202a.wl_id ) m where #tmp.wl_id=m.wl_id; update #tmp set s4=m.sl,m4=money from (SELECT D8202A.WL_ID, SUM(D8202A.SL * D1801DW.ABASE) AS SL, SUM(D8202A.MONEY) as MONEY FROM D8202A INNER JOIN D8202 on D8202.NOID = D8202a.NOID INNER JOIN D1801DW on D8202A.ADW = D1801DW.ADW   where (D8202.BDATE >= '2024-04-01 ') and (D8202.BDATE < '2024-05-01 ') group by D8202a.wl_id ) m where #tmp.wl_id=m.wl_id; update #tmp set s5=m.sl,m5=money from (SELECT D8202A.WL_ID, SUM(D8202A.SL * D1801DW.ABASE) AS SL, SUM(D8202A.MONEY) as MONEY FROM D8202A INNER JOIN D8202 on D8202.NOID = D8202a.NOID INNER JOIN D1801DW on D8202A.ADW = D1801DW.ADW   where (D8202.BDATE >= '2024-05-01 ') and (D8202.BDATE < '2024-06-01 ') group by D8202a.wl_id ) m where #tmp.wl_id=m.wl_id; update #tmp set s6=m.sl,m6=money from (SELECT D8202A.WL_ID, SUM(D8202A.SL * D1801DW.ABASE) AS SL, SUM(D8202A.MONEY) as MONEY FROM D8202A INNER JOIN D8202 on D8202.NOID = D8202a.NOID INNER JOIN D1801DW on D8202A.ADW = D1801DW.ADW   where (D8202.BDATE >= '2024-06-01 ') and (D8202.BDATE < '2024-07-01 ') group by D8202a.wl_id ) m where #tmp.wl_id=m.wl_id; update #tmp set s7=m.sl,m7=money from (SELECT D8202A.WL_ID, SUM(D8202A.SL * D1801DW.ABASE) AS SL, SUM(D8202A.MONEY) as MONEY FROM D8202A INNER JOIN D8202 on D8202.NOID = D8202a.NOID INNER JOIN D1801DW on D8202A.ADW = D1801DW.ADW   where (D8202.BDATE >= '2024-07-01 ') and (D8202.BDATE < '2024-08-01 ') group by D8202a.wl_id ) m where #tmp.wl_id=m.wl_id; update #tmp set s8=m.sl,m8=money from (SELECT D8202A.WL_ID, SUM(D8202A.SL * D1801DW.ABASE) AS SL, SUM(D8202A.MONEY) as MONEY FROM D8202A INNER JOIN D8202 on D8202.NOID = D8202a.NOID INNER JOIN D1801DW on D8202A.ADW = D1801DW.ADW   where (D8202.BDATE >= '2024-08-01 ') and (D8202.BDATE < '2024-09-01 ') group by D8202a.wl_id ) m where #tmp.wl_id=m.wl_id; update #tmp set s9=m.sl,m9=money from (SELECT D8202A.WL_ID, SUM(D8202A.SL * D1801DW.ABASE) AS SL, SUM(D8202A.MONEY) as MONEY FROM D8202A INNER JOIN D8202 on D8202.NOID = D8202a.NOID INNER JOIN D1801DW on D8202A.ADW = D1801DW.ADW   where (D8202.BDATE >= '2024-09-01 ') and (D8202.BDATE < '2024-10-01 ') group by D8202a.wl_id ) m where #tmp.wl_id=m.wl_id; update #tmp set s10=m.sl,m10=money from (SELECT D8202A.WL_ID, SUM(D8202A.SL * D1801DW.ABASE) AS SL, SUM(D8202A.MONEY) as MONEY FROM D8202A INNER JOIN D8202 on D8202.NOID = D8202a.NOID INNER JOIN D1801DW on D8202A.ADW = D1801DW.ADW   where (D8202.BDATE >= '2024-10-01 ') and (D8202.BDATE < '2024-11-01 ') group by D8202a.wl_id ) m where #tmp.wl_id=m.wl_id; update #tmp set s11=m.sl,m11=money from (SELECT D8202A.WL_ID, SUM(D8202A.SL * D1801DW.ABASE) AS SL, SUM(D8202A.MONEY) as MONEY FROM D8202A INNER JOIN D8202 on D8202.NOID = D8202a.NOID INNER JOIN D1801DW on D8202A.ADW = D1801DW.ADW   where (D8202.BDATE >= '2024-11-01 ') and (D8202.BDATE < '2024-12-01 ') group by D8202a.wl_id ) m where #tmp.wl_id=m.wl_id; update #tmp set s12=m.sl,m12=money from (SELECT D8202A.WL_ID, SUM(D8202A.SL * D1801DW.ABASE) AS SL, SUM(D8202A.MONEY) as MONEY FROM D8202A INNER JOIN D8202 on D8202.NOID = D8202a.NOID INNER JOIN D1801DW on D8202A.ADW = D1801DW.ADW   where (D8202.BDATE >= '2024-12-01 ') and (D8202.BDATE < '2025-01-01 ') group by D8202a.wl_id ) m where #tmp.wl_id=m.wl_id; DELETE FROM #TMP WHERE (isnull(S1,0)+isnull(S2,0)+isnull(S3,0)+isnull(S4,0)+isnull(S5,0)+isnull(S6,0)+isnull(S7,0)+isnull(S8,0)+isnull(S9,0)+isnull(S10,0)+isnull(S11,0)+isnull(S12,0))=0; SELECT *, ISNULL(S1, 0) + ISNULL(S2, 0) + ISNULL(S3, 0) + ISNULL(S4, 0) + ISNULL(S5, 0) + ISNULL(S6, 0) + ISNULL(S7, 0) + ISNULL(S8, 0) + ISNULL(S9, 0) + ISNULL(S10, 0) + ISNULL(S11, 0) + ISNULL(S12, 0) as ST, ISNULL(M1, 0) + ISNULL(M2, 0) + ISNULL(M3, 0) + ISNULL(M4, 0) + ISNULL(M5, 0) + ISNULL(M6, 0) + ISNULL(M7, 0) + ISNULL(M8, 0) + ISNULL(M9, 0) + ISNULL(M10, 0) + ISNULL(M11, 0) + ISNULL(M12, 0) as MT FROM #tmp;drop table #tmp
 GO
 
 -- refuses to replace a base unit that is already referenced

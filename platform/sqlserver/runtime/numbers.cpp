@@ -129,6 +129,24 @@ double round(double x, int scale)
 {
     if (!std::isfinite(x) || x == 0)
         return x;
+    // Fast path: far from a tie the binary value decides as the decimal one would;
+    // the integer over a power of ten is then the nearest double to the result.
+    static const double powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+    if (scale >= 0 && scale <= 12) {
+        const double y = std::fabs(x) * powers[scale];
+        if (y < 1e9) { // binary error of y stays far below the 1e-6 margins
+            const double whole = std::floor(y);
+            const double frac = y - whole;
+            if (std::fabs(frac - 0.5) > 1e-6 && frac > 1e-6 && frac < 1 - 1e-6) {
+                const double r = (frac > 0.5 ? whole + 1 : whole) / powers[scale];
+                return x < 0 ? -r : r;
+            }
+            if (frac <= 1e-6 || frac >= 1 - 1e-6) { // already at the scale, up to binary noise
+                const double r = (frac >= 0.5 ? whole + 1 : whole) / powers[scale];
+                return x < 0 ? -r : r;
+            }
+        }
+    }
     // 15 significant digits: the decimal value the amount was written with.
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.14e", x);

@@ -44,6 +44,27 @@ void resultDateTime(sqlite3_context *ctx, std::int64_t ms)
     sqlite3_result_text(ctx, buf, 23, SQLITE_TRANSIENT);
 }
 
+// True for the canonical text "YYYY-MM-DD hh:mm:ss.zzz" (what datetime columns hold).
+bool isCanonical(std::string_view s)
+{
+    if (s.size() != 23)
+        return false;
+    static const char pattern[] = "dddd-dd-dd dd:dd:dd.ddd";
+    for (size_t i = 0; i < 23; ++i) {
+        if (pattern[i] == 'd' ? (s[i] < '0' || s[i] > '9') : s[i] != pattern[i])
+            return false;
+    }
+    return true;
+}
+
+int digits(std::string_view s, size_t from, size_t n)
+{
+    int v = 0;
+    for (size_t i = from; i < from + n; ++i)
+        v = v * 10 + (s[i] - '0');
+    return v;
+}
+
 // A value as a datetime; sets the conversion error and returns nothing when it is none.
 // The caller handles NULL before.
 std::optional<std::int64_t> toDateTime(sqlite3_context *ctx, sqlite3_value *v)
@@ -141,6 +162,11 @@ void fnDatetime(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const std::string_view s = textOf(argv[0]);
+        if (isCanonical(s) && dt::parse(s)) // valid as it stands
+            return sqlite3_result_value(ctx, argv[0]);
+    }
     if (const auto ms = toDateTime(ctx, argv[0]))
         resultDateTime(ctx, *ms);
 }
@@ -209,6 +235,11 @@ void fnDatePart(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const std::string_view s = textOf(argv[0]);
+        if (isCanonical(s))
+            return sqlite3_result_int(ctx, Field == 0 ? digits(s, 0, 4) : Field == 1 ? digits(s, 5, 2) : digits(s, 8, 2));
+    }
     const auto ms = toDateTime(ctx, argv[0]);
     if (!ms)
         return;
@@ -262,6 +293,23 @@ void fnConvertChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         break;
     default: {
         const std::string_view s = textOf(x);
+        if (haveStyle && isCanonical(s)) {
+            // Stored datetimes: the styles are slices of the canonical text.
+            const int style = sqlite3_value_int(argv[2]);
+            std::string_view part;
+            if (style == 20 || style == 120)
+                part = s.substr(0, 19);
+            else if (style == 23)
+                part = s.substr(0, 10);
+            else if (style == 108)
+                part = s.substr(11, 8);
+            if (!part.empty())
+                return resultText(ctx, truncateGbk(part, len));
+            if (style == 112) {
+                const char buf[8] = {s[0], s[1], s[2], s[3], s[5], s[6], s[8], s[9]};
+                return resultText(ctx, truncateGbk(std::string_view(buf, 8), len));
+            }
+        }
         if (haveStyle) {
             // Style applies to datetimes; other text converts unchanged.
             if (const auto ms = dt::parse(s)) {
