@@ -50,3 +50,12 @@ BEGIN
     WHERE WL_ID = OLD.WL_ID;
 END
 GO
+
+-- A document's lines go with its head: the lists delete a document by its head
+-- alone, and lines left behind would still count in the pickers and reports
+-- that read lines without their head.
+CREATE TRIGGER TR_D712_LINES AFTER DELETE ON D712
+BEGIN
+    DELETE FROM D712A WHERE NOID = OLD.NOID;
+END
+GO

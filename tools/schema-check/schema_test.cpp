@@ -269,6 +269,17 @@ TEST(Schema, BusinessRules)
          "INSERT INTO D712A (NOID, WL_ID, XH, ADW, CK_ID, SL, i, oDJ, DJ, MONEY, ZK, NOTE) "
          "VALUES ('10510000002','000','1',NULL,NULL,'1',0,'50','50','50','1',' ')",
          "Y", "select KC from D1802 where WL_ID='A1' and CK_ID='01'", "[(10)]"},
+        {"a bill's lines go with it",
+         "INSERT INTO D712 (NOID, BDATE) VALUES ('10510000001','2024-03-15 09:00:00') "
+         "INSERT INTO D712A (NOID, XH, WL_ID, ADW, CK_ID, SL,ODJ,DJ, MONEY, ZK, NOTE,VIPF,I) "
+         "VALUES('10510000001',1,'A1',1,'01','1','3','3','3','1',' ','0','0')",
+         "delete from d712 where NOID='10510000001'", "Y", "select count(*) from D712A", "[(0)]"},
+        {"a delivery's lines go with it",
+         "INSERT INTO D8102(C,T,NOID,KH_GYS_ID,CK_ID, BDATE, SEND_ID,YW_ID, USER_ID, NOTE,TOLMONEY) "
+         "VALUES (0,0,'S1','K1','01','2024-03-05','01','01','U1','',3) "
+         "INSERT INTO D8102A(D8101AID,NOID,WL_ID,ADW,CK_ID,SL,SJ,SMONEY, DJ, MONEY, NOTE) "
+         "VALUES (NULL,'S1','A1',1,'01',1,3,3,2.5,2.5,'')",
+         "delete from d8102 Where NOID='S1'", "Y", "select count(*) from D8102A", "[(0)]"},
         {"count card beyond its uses", "", "update d702 set vipc=vipc+(-6) where vipid='V001'", "消费次数",
          "select VIPC from D702", "[(5)]"},
         {"count card to its last use", "", "update d702 set vipc=vipc+(-5) where vipid='V001'", "Y",

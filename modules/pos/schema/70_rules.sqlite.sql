@@ -6,3 +6,12 @@ BEGIN
     SELECT RAISE(ABORT, '会员计次卡消费次数不足!');
 END
 GO
+
+-- A document's lines go with its head: the lists delete a document by its head
+-- alone, and lines left behind would still count in the pickers and reports
+-- that read lines without their head.
+CREATE TRIGGER TR_D713_LINES AFTER DELETE ON D713
+BEGIN
+    DELETE FROM D713A WHERE NOID = OLD.NOID;
+END
+GO
