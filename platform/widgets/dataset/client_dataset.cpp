@@ -347,8 +347,7 @@ std::vector<QVariant> ClientDataSet::calcValues(int id) const
             self->state_ = savedState;
         };
         try {
-            const Handler h = onCalcFields_;
-            h(*self);
+            onCalcFields_(*self);
         } catch (...) {
             restore();
             throw;
@@ -808,8 +807,7 @@ bool ClientDataSet::passesFilter(int id) const
     if (!filtered_ || !filter_)
         return true;
     ContextGuard g(this, id);
-    const FilterHandler h = filter_;
-    return h(const_cast<ClientDataSet &>(*this));
+    return filter_(const_cast<ClientDataSet &>(*this));
 }
 
 bool ClientDataSet::lessThan(int a, int b, const std::vector<SortSpec> &specs) const
@@ -954,6 +952,8 @@ void ClientDataSet::setIndexName(const QString &name)
 
 void ClientDataSet::setOnFilterRecord(FilterHandler h)
 {
+    if (ctxId_ >= 0)
+        throw DataSetError(QStringLiteral("数据集“%1”正在计算，不能更换过滤条件").arg(name_));
     filter_ = std::move(h);
     if (filtered_ && active()) {
         checkBrowseMode();
@@ -974,6 +974,8 @@ void ClientDataSet::setFiltered(bool on)
 
 void ClientDataSet::setOnCalcFields(Handler h)
 {
+    if (ctxId_ >= 0)
+        throw DataSetError(QStringLiteral("数据集“%1”正在计算，不能更换计算事件").arg(name_));
     onCalcFields_ = std::move(h);
     ++generation_;
 }
@@ -1039,6 +1041,23 @@ void ClientDataSet::moveTo(int pos, bool scrollEvent)
     }
     if (scrollEvent && currentId() != before)
         fireAfterScroll();
+}
+
+int ClientDataSet::bookmarkAt(int row) const
+{
+    return row >= 0 && row < int(view_.size()) ? view_[size_t(row)] : -1;
+}
+
+bool ClientDataSet::gotoBookmark(int bookmark)
+{
+    requireActive();
+    checkBrowseMode();
+    const int pos = bookmark >= 0 && size_t(bookmark) < recs_.size() ? posOf(bookmark) : -1;
+    if (pos < 0)
+        return false;
+    bof_ = eof_ = false;
+    moveTo(pos);
+    return true;
 }
 
 void ClientDataSet::setRecNo(int n)

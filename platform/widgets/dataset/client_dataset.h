@@ -259,6 +259,11 @@ public:
     void setRecNo(int n);
     bool bof() const { return bof_; }
     bool eof() const { return eof_; }
+    // A bookmark names a record while rows move; merging or cancelling the
+    // change log and reloading make old bookmarks invalid. -1: none.
+    int bookmark() const { return currentId(); }
+    int bookmarkAt(int row) const;
+    bool gotoBookmark(int bookmark); // false when the record is gone or hidden
     void first();
     void last();
     void next();

@@ -114,8 +114,11 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     if (role != Qt::EditRole && role != Qt::CheckStateRole)
         return false;
     try {
-        if (ds_->recNo() != index.row() + 1)
-            ds_->setRecNo(index.row() + 1);
+        // The row's record, even when leaving the current one moves rows
+        // (a pending new line that was never filled in is dropped).
+        const int target = ds_->bookmarkAt(index.row());
+        if (ds_->bookmark() != target && !ds_->gotoBookmark(target))
+            return false;
         ds_->edit();
         if (role == Qt::CheckStateRole)
             f->setAsBoolean(value.toInt() == Qt::Checked);

@@ -132,6 +132,24 @@ TEST_F(ItemsTest, LocateFindsTheFirstMatchingRow)
     EXPECT_THROW(ds.locate("TM;SJ", "692"), DataSetError);
 }
 
+TEST_F(ItemsTest, BookmarksFollowTheRecordThroughSortsAndFilters)
+{
+    ds.locate("WL_ID", "a03");
+    const int mark = ds.bookmark();
+    ds.setIndexFieldNames("WL_NAME");
+    ds.last();
+    EXPECT_TRUE(ds.gotoBookmark(mark));
+    EXPECT_EQ(ds.fieldByName("WL_ID")->asString(), "a03");
+    ds.setOnFilterRecord([](ClientDataSet &d) { return !d.fieldByName("SJ")->isNull(); });
+    ds.setFiltered(true);
+    EXPECT_FALSE(ds.gotoBookmark(mark)); // hidden by the filter
+    ds.setFiltered(false);
+    ASSERT_TRUE(ds.gotoBookmark(mark));
+    ds.deleteRecord();
+    EXPECT_FALSE(ds.gotoBookmark(mark));
+    EXPECT_FALSE(ds.gotoBookmark(-1));
+}
+
 TEST_F(ItemsTest, LookupDoesNotMoveTheCursor)
 {
     ds.setRecNo(2);

@@ -169,6 +169,18 @@ TEST_F(ModelTest, EditingThroughTheModelIsTypedInput)
     EXPECT_EQ(model->data(at(1, "VIPF"), Qt::CheckStateRole).toInt(), int(Qt::Checked));
 }
 
+TEST_F(ModelTest, EditingAnotherRowDropsAnEmptyNewLineAndKeepsTheTarget)
+{
+    ds.first();
+    ds.insert(); // an empty line above "A", never filled in
+    ASSERT_EQ(model->rowCount(), 3);
+    const QModelIndex b = at(2, "WL_NAME");
+    EXPECT_TRUE(model->setData(b, "梨"));
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(ds.fieldByName("WL_ID")->asString(), "B");
+    EXPECT_EQ(ds.fieldByName("WL_NAME")->asString(), QString::fromUtf8("梨"));
+}
+
 TEST_F(ModelTest, OutlivesItsDataSet)
 {
     auto owned = std::make_unique<ClientDataSet>("tmp");
