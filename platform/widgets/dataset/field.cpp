@@ -207,8 +207,12 @@ QVariant Field::convert(const QVariant &v) const
         }
         if (!std::isfinite(d))
             return refuse();
-        if (type_ == FieldType::Currency)
-            d = std::round(d * 10000.0) / 10000.0;
+        if (type_ == FieldType::Currency) {
+            // four decimals, half away from zero; the nudge of a few units in
+            // the last place keeps 1.00005 (stored as 1.0000499...) rounding up
+            const double r = d * 10000.0;
+            d = std::round(r + std::copysign(std::fabs(r) * 4 * std::numeric_limits<double>::epsilon(), r)) / 10000.0;
+        }
         return QVariant(d);
     }
     case FieldType::Boolean: {
