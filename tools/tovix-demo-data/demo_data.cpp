@@ -21,6 +21,7 @@ DemoOptions DemoOptions::large()
     o.members = 20000;
     o.days = 60;
     o.billLines = 1000000;
+    o.barcodes = 200000;
     return o;
 }
 
@@ -299,7 +300,7 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
     std::map<std::string, int> serialOfClass;
     int adw = 0;
     // Extra barcodes: about one per two items in the large set, one per ten otherwise.
-    const double extraShare = o.items >= 50000 ? 0.5 : 0.1;
+    const double extraShare = o.barcodes > 0 ? 0 : 0.1;
     const double caseShare = o.items >= 50000 ? 0.5 : 0.35;
     for (int i = 0; i < o.items; ++i) {
         const Category &c = *leaves[size_t(i) % leaves.size()];
@@ -344,6 +345,9 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
                   "," + q(wlId) + "," + q(pad(k + 1, 2)) + "," + num(stock[size_t(k)], 0) + "," +
                   num(stock[size_t(k)] * cost) + ")");
     }
+    // Extra barcodes, unit by unit, up to the number of barcodes asked for.
+    for (size_t i = 0; barcodeSerial < o.barcodes && !units.empty(); i = (i + 1) % units.size())
+        w.add("insert into D1801DWTM values(" + std::to_string(units[i].adw) + "," + q(nextBarcode()) + ")");
     w.add("UPDATE D1802 SET KC=BEGIN_SL");
     w.flush();
 

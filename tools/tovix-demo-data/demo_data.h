@@ -15,6 +15,7 @@ struct DemoOptions {
     int members = 500;
     int days = 21;             // days of till bills up to yesterday
     long long billLines = 15000; // about this many bill lines in all
+    int barcodes = 0;          // barcodes in all (main and extra); 0: about one extra per ten items
     QDate today = QDate::currentDate();
     QString password;          // the cashiers' demo password (stored as its MD5 digest)
     std::uint32_t seed = 20240301;

@@ -40,6 +40,15 @@ TEST(DemoData, BarcodesAreValidAndUniqueAndLinesReachTheTarget)
     }
     EXPECT_GT(barcodes.size(), 300u);
 
+    o.barcodes = 500;
+    std::ostringstream exact;
+    writeDemoData(exact, o);
+    const std::string t2 = exact.str();
+    std::set<std::string> all;
+    for (auto it = std::sregex_iterator(t2.begin(), t2.end(), code); it != std::sregex_iterator(); ++it)
+        all.insert((*it)[1]);
+    EXPECT_EQ(all.size(), 500u);
+
     size_t lines = 0, pos = 0;
     while ((pos = text.find("INSERT INTO D712A ", pos)) != std::string::npos) {
         ++lines;
