@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <sys/resource.h>
 #include <time.h>
 
 using namespace tovix::widgets;
@@ -47,27 +48,39 @@ double cpuMs()
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-// Wall-clock best and median of several runs, and the median CPU time (the
-// better figure on a busy machine), in milliseconds.
+long minorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+// Wall-clock best and median of several runs, the median CPU time (the better
+// figure on a busy machine) in milliseconds, and the median count of minor
+// page faults (fresh memory; costly on some virtual machines).
 void measure(const char *what, int runs, const std::function<void()> &prepare, const std::function<void()> &body,
              double goal = 0)
 {
     std::vector<double> ms, cpu;
+    std::vector<long> faults;
     for (int i = 0; i < runs; ++i) {
         if (prepare)
             prepare();
         QElapsedTimer t;
         const double c0 = cpuMs();
+        const long f0 = minorFaults();
         t.start();
         body();
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
         cpu.push_back(cpuMs() - c0);
+        faults.push_back(minorFaults() - f0);
     }
+    std::sort(faults.begin(), faults.end());
     std::sort(ms.begin(), ms.end());
     std::sort(cpu.begin(), cpu.end());
     const double med = ms[ms.size() / 2];
-    std::printf("%-50s wall best %7.1f median %7.1f | cpu median %7.1f ms%s\n", what, ms.front(), med,
-                cpu[cpu.size() / 2],
+    std::printf("%-50s wall best %7.1f median %7.1f | cpu median %7.1f ms | page faults %6ld%s\n", what,
+                ms.front(), med, cpu[cpu.size() / 2], faults[faults.size() / 2],
                 goal > 0 ? (std::min(med, cpu[cpu.size() / 2]) <= goal ? "  (goal met)" : "  (OVER GOAL)") : "");
 }
 

@@ -76,19 +76,22 @@ QVariant assignedNull(FieldType t)
 }
 
 // Sort key of one value: NULLs first, numbers by value, text by its GBK
-// bytes (the order of the shops' Windows: pinyin for common characters).
+// bytes (the order of the shops' Windows: pinyin for common characters). A
+// text key holds one byte per code unit; ASCII text is its own key (its GBK
+// bytes are its characters), so codes sort without a copy.
 struct SortKey {
     bool null = true;
+    bool isText = false;
     double num = 0;
-    QByteArray bytes;
+    QString text;
 };
 
 int compareKeys(const SortKey &a, const SortKey &b)
 {
     if (a.null || b.null)
         return a.null == b.null ? 0 : (a.null ? -1 : 1);
-    if (!a.bytes.isNull() || !b.bytes.isNull()) {
-        const int c = a.bytes.compare(b.bytes);
+    if (a.isText) {
+        const int c = a.text.compare(b.text);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     return a.num < b.num ? -1 : (a.num > b.num ? 1 : 0);
@@ -113,15 +116,13 @@ public:
                     ascii = false;
                     break;
                 }
-            k.bytes = ascii ? s.toLatin1() : QByteArray(enc_.encode(s));
-            if (k.bytes.isNull())
-                k.bytes = QByteArray("");
+            k.isText = true;
+            k.text = ascii ? s : QString::fromLatin1(QByteArray(enc_.encode(s)));
             break;
         }
         case FieldType::Blob:
-            k.bytes = v.toByteArray();
-            if (k.bytes.isNull())
-                k.bytes = QByteArray("");
+            k.isText = true;
+            k.text = QString::fromLatin1(v.toByteArray());
             break;
         case FieldType::DateTime: {
             const QDateTime dt = v.toDateTime();

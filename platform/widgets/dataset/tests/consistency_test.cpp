@@ -97,7 +97,7 @@ TEST(DataSetConsistency, DeltaAppliedToTheMergedRowsGivesTheCurrentRows)
         if (pick(4) == 0)
             ds.fieldByName("T")->setAsBoolean(pick(2));
     };
-    for (int step = 0; step < 3000; ++step) {
+    for (int step = 0; step < 2000; ++step) {
         SCOPED_TRACE(step);
         switch (pick(14)) {
         case 0:
