@@ -24,12 +24,29 @@ TBase_Link::TBase_Link(QWidget *owner) : QWidget(owner)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    list_ = std::make_unique<tovix::widgets::ClientDataSet>(QStringLiteral("AdoQry_Tmp"));
+    AdoQry_Tmp = list_.get();
+    DBGridEh = new tovix::widgets::TDBGridEh(this);
+    DBGridEh->setObjectName(QStringLiteral("DBGridEh"));
+    DBGridEh->setReadOnly(true);
+    DBGridEh->setRowSelect(true);
+    DBGridEh->setAutoFitColWidths(true);
+    DBGridEh->setRowHeight(19);
+    DBGridEh->setTitleHeight(21);
+    DBGridEh->setEvenRowColor(0xF4F1F0);
+    DBGridEh->setFixedColor(0xECFFFF);
+    QFont title = font();
+    title.setBold(true);
+    DBGridEh->setTitleFont(title, 0x404000);
+    DBGridEh->setDataSet(AdoQry_Tmp);
+    DBGridEh->OnDblClick = [this](tovix::widgets::TDBGridEh &g) { DBGridEhDblClick(&g); };
+    setFocusProxy(DBGridEh);
     Pnl_hint = new QFrame(this);
     Pnl_hint->setObjectName(QStringLiteral("Pnl_hint"));
     Pnl_hint->setFixedHeight(5);
     Pnl_hint->setEnabled(false);
     Pnl_hint->setAutoFillBackground(true);
-    layout->addStretch(1);
+    layout->addWidget(DBGridEh, 1);
     layout->addWidget(Pnl_hint);
     setHintColor(kHintPale);
     // Placed at the bottom-right corner of the screen until an edit drops it.
@@ -41,7 +58,12 @@ TBase_Link::TBase_Link(QWidget *owner) : QWidget(owner)
     hide();
 }
 
-TBase_Link::~TBase_Link() = default;
+TBase_Link::~TBase_Link()
+{
+    // The grid goes before the list it shows.
+    delete DBGridEh;
+    DBGridEh = nullptr;
+}
 
 void TBase_Link::DBGridEhDblClick(QObject *) {}
 
@@ -80,9 +102,26 @@ void TBase_Link::popupDeactivated() { setHintColor(kHintPale); }
 
 void TBase_Link::popupClosed() { closeList(); }
 
-void TBase_Link::closeList() {}
+void TBase_Link::closeList() { AdoQry_Tmp->close(); }
 
-bool TBase_Link::moveRow(int) { return false; }
+bool TBase_Link::moveRow(int delta)
+{
+    tovix::widgets::ClientDataSet *ds = AdoQry_Tmp;
+    if (!ds->active() || ds->isEmpty())
+        return false;
+    if (delta < 0) {
+        if (ds->recNo() <= 1)
+            ds->last();
+        else
+            ds->prior();
+    } else {
+        if (ds->recNo() >= ds->recordCount())
+            ds->first();
+        else
+            ds->next();
+    }
+    return true;
+}
 
 bool TBase_Link::FormKeyDown(int key, Qt::KeyboardModifiers)
 {
@@ -92,7 +131,7 @@ bool TBase_Link::FormKeyDown(int key, Qt::KeyboardModifiers)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        DBGridEhDblClick(QApplication::focusWidget() ? static_cast<QObject *>(QApplication::focusWidget()) : this);
+        DBGridEhDblClick(DBGridEh);
         return true;
     case Qt::Key_Up:
         return moveRow(-1);
@@ -101,6 +140,18 @@ bool TBase_Link::FormKeyDown(int key, Qt::KeyboardModifiers)
     default:
         return false;
     }
+}
+
+void TBase_Link::previewKeys()
+{
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+}
+
+void TBase_Link::showEvent(QShowEvent *e)
+{
+    previewKeys();
+    QWidget::showEvent(e);
 }
 
 void TBase_Link::childEvent(QChildEvent *e)

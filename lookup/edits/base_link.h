@@ -1,10 +1,13 @@
 #pragma once
 // TBase_Link: the lookup form the lookup edits drop under themselves. Descendants
 // fill the list in RefreshDate and pick the current row in DBGridEhDblClick.
+#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/support/popup_host.h"
 
 #include <QFrame>
 #include <QWidget>
+#include <memory>
 
 namespace tovix::lookup {
 
@@ -22,6 +25,9 @@ public:
     // Hides the lookup (Esc, a pick); the list is closed.
     void Close();
 
+    // The list, its grid and the hint strip at the bottom.
+    tovix::widgets::ClientDataSet *AdoQry_Tmp = nullptr;
+    tovix::widgets::TDBGridEh *DBGridEh = nullptr;
     QFrame *Pnl_hint = nullptr;
     // Query text the descendant's init sets, and the module code for the query call.
     QString SqlText;
@@ -36,6 +42,7 @@ protected:
     // Key preview: Esc, Enter, Up and Down are the form's before its controls see them.
     bool eventFilter(QObject *watched, QEvent *event) override;
     void childEvent(QChildEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     // Handles a key for the whole form; true when consumed.
     virtual bool FormKeyDown(int key, Qt::KeyboardModifiers mods);
     // Moves through the list with wrap-around; false when the list is empty.
@@ -49,6 +56,8 @@ protected:
 
 private:
     void setHintColor(unsigned bgr);
+    void previewKeys();
+    std::unique_ptr<tovix::widgets::ClientDataSet> list_;
     int hintTag_ = 0;
 };
 

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -19,31 +18,42 @@ using tovix::widgets::delphiColor;
 
 namespace {
 
-// A lookup with a focusable list that records what the edit asks of it.
+// A lookup over three codes that records what the edit asks of it.
 class FakeLink : public TBase_Link {
 public:
     explicit FakeLink(QWidget *owner) : TBase_Link(owner)
     {
         resize(200, 150);
-        list = new QListWidget(this);
-        static_cast<QVBoxLayout *>(layout())->insertWidget(0, list, 1);
-        for (const char *s : {"001", "002", "003"})
-            list->addItem(QString::fromLatin1(s));
-        list->setCurrentRow(0);
+        AdoQry_Tmp->addField("CODE", tovix::widgets::FieldType::String, 10);
+        fill();
+        grid = DBGridEh->view();
     }
-    void RefreshDate(bool filter) override { refreshes.push_back(filter); }
-    void DBGridEhDblClick(QObject *) override { ++picks; }
-    bool moveRow(int delta) override
+    void fill()
     {
-        const int n = list->count();
-        if (n == 0)
-            return false;
-        list->setCurrentRow((list->currentRow() + delta + n) % n);
-        return true;
+        if (AdoQry_Tmp->active())
+            return;
+        AdoQry_Tmp->createDataSet();
+        for (const char *s : {"001", "002", "003"}) {
+            AdoQry_Tmp->append();
+            AdoQry_Tmp->fieldByName("CODE")->setAsString(QString::fromLatin1(s));
+            AdoQry_Tmp->post();
+        }
+        AdoQry_Tmp->first();
     }
-    void closeList() override { ++closes; }
+    void RefreshDate(bool filter) override
+    {
+        refreshes.push_back(filter);
+        fill();
+    }
+    void DBGridEhDblClick(QObject *) override { ++picks; }
+    void closeList() override
+    {
+        ++closes;
+        TBase_Link::closeList();
+    }
+    int row() const { return AdoQry_Tmp->recNo(); }
 
-    QListWidget *list = nullptr;
+    QWidget *grid = nullptr;
     std::vector<bool> refreshes;
     int picks = 0;
     int closes = 0;
@@ -156,22 +166,27 @@ TEST_F(LinkEditTest, DownMovesIntoTheLookupAndItsKeysWrap)
 {
     QTest::keyClick(edit, Qt::Key_A);
     QTest::keyClick(edit, Qt::Key_Down);
-    ASSERT_TRUE(link->list->hasFocus());
+    ASSERT_TRUE(link->grid->hasFocus());
     EXPECT_TRUE(link->isVisible());
     EXPECT_EQ(exits, 0) << "moving into the lookup is not leaving the edit";
-    QTest::keyClick(link->list, Qt::Key_Up);
-    EXPECT_EQ(link->list->currentRow(), 2);
-    QTest::keyClick(link->list, Qt::Key_Down);
-    EXPECT_EQ(link->list->currentRow(), 0);
-    QTest::keyClick(link->list, Qt::Key_Return);
+    EXPECT_EQ(link->row(), 1);
+    QTest::keyClick(link->grid, Qt::Key_Up);
+    EXPECT_EQ(link->row(), 3) << "up on the first row wraps to the last";
+    QTest::keyClick(link->grid, Qt::Key_Down);
+    EXPECT_EQ(link->row(), 1) << "down on the last row wraps to the first";
+    QTest::keyClick(link->grid, Qt::Key_Down);
+    EXPECT_EQ(link->row(), 2);
+    QTest::keyClick(link->grid, Qt::Key_Return);
     EXPECT_EQ(link->picks, 1);
+    EXPECT_TRUE(link->isVisible()) << "the concrete lookup closes itself";
 }
 
 TEST_F(LinkEditTest, FocusDecidesWhetherTheLookupStays)
 {
     QTest::keyClick(edit, Qt::Key_A);
-    QTest::mouseClick(link->list->viewport(), Qt::LeftButton);
-    EXPECT_TRUE(link->list->hasFocus());
+    QTest::mouseClick(link->DBGridEh->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      link->DBGridEh->view()->visualRect(link->DBGridEh->view()->model()->index(1, 0)).center());
+    EXPECT_TRUE(link->grid->hasFocus());
     EXPECT_TRUE(link->isVisible()) << "clicking into the lookup keeps it";
     edit->setFocus();
     EXPECT_TRUE(link->isVisible()) << "back to its own edit keeps it";
@@ -184,7 +199,7 @@ TEST_F(LinkEditTest, FocusDecidesWhetherTheLookupStays)
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_B);
     QTest::keyClick(edit, Qt::Key_Down);
-    ASSERT_TRUE(link->list->hasFocus());
+    ASSERT_TRUE(link->grid->hasFocus());
     other->setFocus();
     EXPECT_FALSE(link->isVisible());
     EXPECT_EQ(exits, 2);
@@ -208,9 +223,10 @@ TEST_F(LinkEditTest, EscInTheLookupClosesItAndStaysThere)
     } spy;
     spy.flag = &windowSawEsc;
     window->installEventFilter(&spy);
-    QTest::keyClick(link->list, Qt::Key_Escape);
+    QTest::keyClick(link->grid, Qt::Key_Escape);
     EXPECT_FALSE(link->isVisible());
     EXPECT_EQ(link->closes, 1);
+    EXPECT_FALSE(link->AdoQry_Tmp->active()) << "closing closes the list";
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_FALSE(windowSawEsc);
 }

@@ -1,0 +1,265 @@
+#pragma once
+// TDBGridEh: the data grid over a client dataset. Columns are bound to fields and carry
+// titles (levels split at '|'), width, alignment, format, footers, colours, check
+// boxes, pick lists, an edit button and a pop-up form shown while typing in the column.
+// The indicator column shows record numbers (ShowSerialNo); FullGrid draws empty rows
+// below the data.
+#include "platform/widgets/dataset/client_dataset.h"
+
+#include <QFrame>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QScrollBar;
+
+namespace tovix::widgets {
+
+class TDBGridEh;
+class GridModel;
+class GridView;
+class GridFooter;
+
+enum class FooterValueType { None, Sum, Count, StaticText };
+
+struct TColumnFooterEh {
+    FooterValueType ValueType = FooterValueType::None;
+    QString Value;         // static text
+    QString FieldName;     // summed or counted field; the column's when empty
+    QString DisplayFormat; // number pattern ("0.00"); none: shortest text
+    std::optional<Qt::Alignment> Alignment;
+    std::optional<std::uint32_t> Color;     // $BBGGRR background
+    std::optional<std::uint32_t> FontColor; // $BBGGRR
+    bool FontBold = false;
+};
+
+class TColumnEh {
+public:
+    QString FieldName;
+    QString Title; // "最高价|供应商": two title levels
+    int Width = 64;
+    std::optional<Qt::Alignment> Alignment; // the field's when unset
+    QString DisplayFormat;                  // the field's when empty
+    bool Visible = true;
+    bool ReadOnly = false;
+    // 1: not typed in (read by the forms' column navigation); 9: a zero amount shows empty.
+    int Tag = 0;
+    bool Checkboxes = false;
+    QStringList PickList;
+    bool HideDuplicates = false;
+    bool TitleButton = true; // title click sorts (with the grid's sorting on)
+    std::optional<std::uint32_t> Color;
+    std::optional<std::uint32_t> FontColor;
+    bool FontBold = false;
+    // The ellipsis button in the cell editor.
+    bool ShowEditButton = false;
+    std::function<void(TColumnEh &)> OnEditButtonClick;
+    // One per footer row.
+    std::vector<TColumnFooterEh> Footers;
+    TColumnFooterEh &Footer(int row = 0);
+
+    // Shown while the user types in this column; PopupEdit's text follows the editor.
+    QPointer<QWidget> PopupForm;
+    QPointer<QLineEdit> PopupEdit;
+
+    int Index() const { return index_; }
+    TDBGridEh *Grid() const { return grid_; }
+    Field *field() const;
+    QString displayTitle() const;
+    // Sort mark: 0 none, 1 ascending, -1 descending.
+    int sortMark() const { return sortMark_; }
+
+private:
+    friend class TDBGridEh;
+    TDBGridEh *grid_ = nullptr;
+    int index_ = -1;
+    int sortMark_ = 0;
+};
+
+// The cell a colouring hook is asked about; values are read from that row.
+struct GridCell {
+    ClientDataSet *dataSet = nullptr;
+    int row = -1; // 0-based position in the dataset's order
+    TColumnEh *column = nullptr;
+    bool selected = false;
+    bool focused = false;
+    int recNo() const { return row + 1; }
+    QVariant value(const QString &fieldName) const;
+    bool isNull(const QString &fieldName) const { return value(fieldName).isNull(); }
+};
+
+struct CellParams {
+    QColor background;
+    QColor fontColor;
+    QFont font;
+    Qt::Alignment alignment;
+    QString text;
+};
+
+class TDBGridEh : public QFrame {
+    Q_OBJECT
+public:
+    using CellHook = std::function<void(TDBGridEh &, const GridCell &, CellParams &)>;
+    using KeyDownHook = std::function<void(TDBGridEh &, int &key, Qt::KeyboardModifiers)>;
+    using KeyPressHook = std::function<void(TDBGridEh &, QChar &key)>;
+    using NotifyHook = std::function<void(TDBGridEh &)>;
+    using TitleHook = std::function<void(TDBGridEh &, TColumnEh &)>;
+    using ErrorHook = std::function<void(TDBGridEh &, const QString &)>;
+
+    explicit TDBGridEh(QWidget *parent = nullptr);
+    ~TDBGridEh() override;
+
+    // ---- data
+    void setDataSet(ClientDataSet *ds);
+    ClientDataSet *dataSet() const { return ds_; }
+
+    // ---- columns. Without columns of its own the grid shows every visible field.
+    TColumnEh *addColumn(const QString &fieldName, const QString &title = {}, int width = 64);
+    void clearColumns();
+    int columnCount() const { return int(columns_.size()); }
+    TColumnEh *column(int i) const;
+    TColumnEh *findColumn(const QString &fieldName) const;
+    // Applies changed column properties (visibility, width, titles).
+    void columnsChanged();
+
+    // ---- switches
+    bool ShowSerialNo() const { return showSerialNo_; }
+    void setShowSerialNo(bool on);
+    bool FullGrid() const { return fullGrid_; }
+    void setFullGrid(bool on);
+    bool showIndicator() const { return showIndicator_; }
+    void setShowIndicator(bool on);
+    bool ReadOnly() const { return readOnly_; }
+    void setReadOnly(bool on);
+    bool RowSelect() const { return rowSelect_; }
+    void setRowSelect(bool on);
+    bool MultiSelect() const { return multiSelect_; }
+    void setMultiSelect(bool on);
+    bool AlwaysShowEditor() const { return alwaysShowEditor_; }
+    void setAlwaysShowEditor(bool on);
+    // Title clicks sort the rows and show a sort mark.
+    bool TitleSort() const { return titleSort_; }
+    void setTitleSort(bool on);
+    int FooterRowCount() const { return footerRows_; }
+    void setFooterRowCount(int n);
+    int FrozenCols() const { return frozenCols_; }
+    void setFrozenCols(int n);
+    int RowHeight() const { return rowHeight_; }
+    void setRowHeight(int h);
+    int TitleHeight() const { return titleHeight_; }
+    void setTitleHeight(int h);
+    void setTitleFont(const QFont &font, std::optional<std::uint32_t> color = {});
+    QFont titleFont() const { return titleFont_; }
+    void setEvenRowColor(std::optional<std::uint32_t> bgr);
+    void setFixedColor(std::uint32_t bgr);
+    void setFooterColor(std::uint32_t bgr);
+    void setGridFont(const QFont &font);
+    // Column widths follow the grid's width.
+    void setAutoFitColWidths(bool on);
+
+    // ---- cursor
+    int row() const;          // current row, -1 without one
+    int SelectedIndex() const; // current column
+    void setSelectedIndex(int col);
+    // Record numbers (1-based) of the selected rows (multi-select).
+    std::vector<int> selectedRecNos() const;
+    void selectAll();
+    void clearSelection();
+
+    // ---- hooks
+    CellHook OnGetCellParams;
+    CellHook OnDrawColumnCell;
+    KeyDownHook OnKeyDown;
+    KeyPressHook OnKeyPress;
+    KeyDownHook OnKeyUp;
+    NotifyHook OnDblClick;
+    NotifyHook OnColEnter;
+    NotifyHook OnColExit;
+    TitleHook OnTitleBtnClick;
+    ErrorHook OnError; // a refused value; a message box when unset
+
+    // ---- what is shown
+    QString cellText(int row, int col) const;
+    CellParams cellParams(int row, int col, bool selected, bool focused) const;
+    QString footerText(int col, int footerRow = 0) const;
+    double footerSum(int col, int footerRow = 0) const;
+    CellParams footerParams(int col, int footerRow = 0) const;
+    int indicatorWidth() const;
+    // Data rows drawn (with FullGrid, also the empty ones).
+    int visibleDataRowCount() const;
+
+    QTableView *view() const;
+    QWidget *footerWidget() const;
+    // The open cell editor, if any.
+    QWidget *cellEditor() const;
+    bool editorShowing() const { return cellEditor() != nullptr; }
+    void showEditor();
+
+    // Pop-ups of the columns go under the cell editor when this is 9, else to the
+    // bottom-right corner of the screen.
+    static qint16 dbgridehshowmodal;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class GridModel;
+    friend class GridView;
+    friend class GridFooter;
+    friend class GridDelegate;
+    friend class GridIndicator;
+    friend class GridTitle;
+    friend class TDBGridInplaceEdit;
+
+    void rebuildDefaultColumns();
+    void renumber();
+    void applyColumnLayout();
+    void syncCurrentFromDataSet();
+    void onViewCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
+    void titleClicked(int col);
+    void reportError(const QString &message);
+    void invalidateFooters();
+    void updateIndicatorWidth();
+    bool cellEditable(int row, int col) const;
+    QColor fixedColor() const;
+    QColor evenColor() const;
+    int titleLevelCount() const;
+
+    ClientDataSet *ds_ = nullptr;
+    std::vector<std::unique_ptr<TColumnEh>> columns_;
+    bool defaultColumns_ = true;
+    GridModel *model_ = nullptr;
+    GridView *view_ = nullptr;
+    GridFooter *footer_ = nullptr;
+    QScrollBar *hbar_ = nullptr;
+    bool showSerialNo_ = true;
+    bool fullGrid_ = true;
+    bool showIndicator_ = true;
+    bool readOnly_ = false;
+    bool rowSelect_ = false;
+    bool multiSelect_ = false;
+    bool alwaysShowEditor_ = false;
+    bool titleSort_ = false;
+    bool autoFit_ = false;
+    int footerRows_ = 0;
+    int frozenCols_ = 0;
+    int rowHeight_ = 19;
+    int titleHeight_ = 21;
+    QFont titleFont_;
+    QColor titleColor_;
+    std::optional<std::uint32_t> evenRowColor_;
+    std::uint32_t fixedColor_ = 0xFF00000F; // button face
+    std::uint32_t footerColor_ = 0xFF000005; // window
+    QPointer<QWidget> editor_;
+    bool syncing_ = false;
+    int lastCol_ = -1;
+    mutable bool footerCacheValid_ = false;
+    mutable std::vector<std::vector<double>> footerCache_;
+};
+
+} // namespace tovix::widgets

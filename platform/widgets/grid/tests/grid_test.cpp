@@ -1,0 +1,486 @@
+#include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/grid/grid_rules.h"
+#include "platform/widgets/support/delphi_color.h"
+#include "platform/widgets/support/popup_host.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+
+using namespace tovix::widgets;
+namespace rules = tovix::widgets::grid_rules;
+
+namespace {
+
+// ---------------------------------------------------------------- rules
+
+TEST(GridRules, IndicatorWidth)
+{
+    const QFont font;
+    const QFontMetrics fm(font);
+    struct Case {
+        bool serialNo, open;
+        int records;
+        int expected;
+    } cases[] = {
+        {true, true, 1234, fm.horizontalAdvance("1234") + 15},
+        {true, true, 0, fm.horizontalAdvance("0") + 15},
+        {true, false, 1234, 11},
+        {false, true, 1234, 11},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(rules::indicatorWidth(c.serialNo, c.open, c.records, fm), c.expected);
+    EXPECT_EQ(rules::serialNoText(0), "");
+    EXPECT_EQ(rules::serialNoText(-1), "");
+    EXPECT_EQ(rules::serialNoText(17), "17");
+    EXPECT_EQ(rules::serialNoX(41, 26), 2);
+}
+
+TEST(GridRules, DataRowCount)
+{
+    struct Case {
+        const char *name;
+        bool fullGrid;
+        int clientHeight, fixedHeight, rowHeight;
+        bool open;
+        int records;
+        int expected;
+    } cases[] = {
+        {"full grid fills the height", true, 211, 21, 19, true, 2, 10},
+        {"full grid with nothing open", true, 211, 21, 19, false, 0, 10},
+        {"full grid at least one row", true, 10, 21, 19, true, 5, 1},
+        {"two records, two rows", false, 211, 21, 19, true, 2, 2},
+        {"more records than fit", false, 211, 21, 19, true, 500, 10},
+        {"empty dataset has one row", false, 211, 21, 19, true, 0, 1},
+        {"closed dataset has one row", false, 211, 21, 19, false, 7, 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(rules::dataRowCount(c.fullGrid, c.clientHeight, c.fixedHeight, c.rowHeight, c.open,
+                                      c.records),
+                  c.expected)
+            << c.name;
+}
+
+TEST(GridRules, TitleLevels)
+{
+    const QStringList a = rules::titleLevels("最高价|供应商");
+    const QStringList b = rules::titleLevels("最高价|价格");
+    const QStringList c = rules::titleLevels("最低价|供应商");
+    const QStringList plain = rules::titleLevels("数量");
+    EXPECT_EQ(a, (QStringList{"最高价", "供应商"}));
+    EXPECT_TRUE(rules::sharesTitleCell(a, b, 0));
+    EXPECT_FALSE(rules::sharesTitleCell(a, c, 0));
+    EXPECT_FALSE(rules::sharesTitleCell(a, b, 1)) << "the last level is each column's own";
+    EXPECT_FALSE(rules::sharesTitleCell(a, plain, 0));
+}
+
+// ---------------------------------------------------------------- grid over a dataset
+
+class GridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ds.addField("WL_ID", FieldType::String, 10);
+        ds.addField("WL_NAME", FieldType::String, 40);
+        ds.addField("SL", FieldType::Float);
+        ds.addField("MONEY", FieldType::Float);
+        ds.addField("T", FieldType::Boolean);
+        ds.createDataSet();
+        addRow("A01", "苹果", 2, 5.5, true);
+        addRow("A01", "苹果", 0, 0, false);
+        addRow("B02", "香蕉", -1, 3.25, true);
+        ds.first();
+
+        window = std::make_unique<QWidget>();
+        window->resize(700, 400);
+        auto *lay = new QVBoxLayout(window.get());
+        grid = new TDBGridEh(window.get());
+        other = new QLineEdit(window.get());
+        lay->addWidget(grid, 1);
+        lay->addWidget(other);
+        grid->addColumn("WL_ID", "商品编码", 80);
+        grid->addColumn("WL_NAME", "商品|名称", 120);
+        sl = grid->addColumn("SL", "商品|数量", 70);
+        money = grid->addColumn("MONEY", "金额", 80);
+        grid->addColumn("T", "选定", 40)->Checkboxes = true;
+        grid->setDataSet(&ds);
+        grid->OnError = [this](TDBGridEh &, const QString &m) { errors << m; };
+    }
+    void TearDown() override
+    {
+        TDBGridEh::dbgridehshowmodal = 0;
+        PopupHost::overrideCanPlaceWindows(-1);
+    }
+    void addRow(const QString &id, const QString &name, double q, double m, bool t)
+    {
+        ds.append();
+        ds.fieldByName("WL_ID")->setAsString(id);
+        ds.fieldByName("WL_NAME")->setAsString(name);
+        ds.fieldByName("SL")->setAsFloat(q);
+        ds.fieldByName("MONEY")->setAsFloat(m);
+        ds.fieldByName("T")->setAsBoolean(t);
+        ds.post();
+    }
+    void showWindow()
+    {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        grid->setFocus();
+        QApplication::processEvents();
+    }
+    QVariant role(int row, int col, int r) const
+    {
+        auto *m = grid->view()->model();
+        return m->data(m->index(row, col), r);
+    }
+
+    ClientDataSet ds{"AdoQry_Main"};
+    std::unique_ptr<QWidget> window;
+    TDBGridEh *grid = nullptr;
+    QLineEdit *other = nullptr;
+    TColumnEh *sl = nullptr;
+    TColumnEh *money = nullptr;
+    QStringList errors;
+};
+
+TEST_F(GridTest, DisplayTextsFollowFormatsTagsAndRepeats)
+{
+    money->DisplayFormat = "0.00";
+    sl->Tag = 9;
+    grid->column(0)->HideDuplicates = true;
+    grid->columnsChanged();
+    struct Case {
+        int row, col;
+        QString text;
+    } cases[] = {
+        {0, 3, "5.50"}, {1, 3, "0.00"}, {2, 3, "3.25"}, // format
+        {0, 2, "2"},    {1, 2, ""},     {2, 2, "-1"},   // Tag 9: zero shows empty
+        {0, 0, "A01"},  {1, 0, ""},     {2, 0, "B02"},  // repeated value hidden
+        {0, 1, "苹果"}, {1, 1, "苹果"}, {0, 4, ""},     // check boxes have no text
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(role(c.row, c.col, Qt::DisplayRole).toString(), c.text) << c.row << "," << c.col;
+    EXPECT_EQ(role(0, 4, Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(role(1, 4, Qt::CheckStateRole).toInt(), Qt::Unchecked);
+}
+
+TEST_F(GridTest, FootersSumCountAndStaticText)
+{
+    grid->setFooterRowCount(1);
+    grid->column(0)->Footer().ValueType = FooterValueType::StaticText;
+    grid->column(0)->Footer().Value = "合计";
+    sl->Footer().ValueType = FooterValueType::Sum;
+    sl->Footer().DisplayFormat = "0.00";
+    money->Footer().ValueType = FooterValueType::Sum;
+    grid->column(1)->Footer().ValueType = FooterValueType::Count;
+    money->Footer().Color = 0x00FFFF; // yellow
+    money->Footer().FontColor = dc::clRed;
+    grid->columnsChanged();
+    EXPECT_TRUE(grid->footerWidget()->isVisibleTo(grid));
+
+    EXPECT_EQ(grid->footerText(0), "合计");
+    EXPECT_EQ(grid->footerText(2), "1.00");
+    EXPECT_EQ(grid->footerText(3), "8.75");
+    EXPECT_EQ(grid->footerText(1), "3");
+    EXPECT_EQ(grid->footerText(4), "");
+    EXPECT_EQ(grid->footerParams(3).background, QColor(255, 255, 0));
+    EXPECT_EQ(grid->footerParams(3).fontColor, QColor(255, 0, 0));
+
+    // Footers follow edits, appends and deletes.
+    ds.setRecNo(1);
+    ds.edit();
+    ds.fieldByName("SL")->setAsFloat(10);
+    ds.post();
+    EXPECT_EQ(grid->footerText(2), "9.00");
+    addRow("C03", "橙子", 1, 1, false);
+    EXPECT_EQ(grid->footerText(2), "10.00");
+    EXPECT_EQ(grid->footerText(1), "4");
+    ds.last();
+    ds.deleteRecord();
+    EXPECT_EQ(grid->footerText(2), "9.00");
+    EXPECT_DOUBLE_EQ(grid->footerSum(3), 8.75);
+}
+
+TEST_F(GridTest, ColouringHooksSeeTheirOwnRow)
+{
+    grid->setEvenRowColor(0xF4F1F0);
+    grid->OnGetCellParams = [](TDBGridEh &, const GridCell &cell, CellParams &p) {
+        if (cell.value("SL").toDouble() < 0)
+            p.fontColor = delphiColor(dc::clRed);
+    };
+    grid->OnDrawColumnCell = [](TDBGridEh &, const GridCell &cell, CellParams &p) {
+        if (!cell.value("T").toBool() && cell.column->FieldName == "WL_NAME")
+            p.text = "(" + p.text + ")";
+    };
+    const QColor base = grid->view()->palette().color(QPalette::Base);
+    EXPECT_EQ(role(0, 1, Qt::BackgroundRole).value<QColor>(), base);
+    EXPECT_EQ(role(1, 1, Qt::BackgroundRole).value<QColor>(), delphiColor(0xF4F1F0));
+    EXPECT_EQ(role(2, 1, Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_NE(role(0, 1, Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_EQ(role(1, 1, Qt::DisplayRole).toString(), "(苹果)");
+    EXPECT_EQ(role(0, 1, Qt::DisplayRole).toString(), "苹果");
+    // Column colours and bold font.
+    money->Color = 0xFFFF80;
+    money->FontBold = true;
+    EXPECT_EQ(role(0, 3, Qt::BackgroundRole).value<QColor>(), delphiColor(0xFFFF80));
+    EXPECT_TRUE(role(0, 3, Qt::FontRole).value<QFont>().bold());
+}
+
+TEST_F(GridTest, IndicatorAndRowCountSwitches)
+{
+    showWindow();
+    const QFontMetrics fm(grid->view()->font());
+    EXPECT_EQ(grid->indicatorWidth(), fm.horizontalAdvance("3") + 15);
+    EXPECT_EQ(grid->view()->verticalHeader()->width(), grid->indicatorWidth());
+    for (int i = 0; i < 1231; ++i)
+        addRow(QString::number(i), "x", 1, 1, false);
+    EXPECT_EQ(ds.recordCount(), 1234);
+    EXPECT_EQ(grid->indicatorWidth(), fm.horizontalAdvance("1234") + 15);
+    EXPECT_EQ(grid->view()->model()->headerData(0, Qt::Vertical).toString(), "1");
+    grid->setShowSerialNo(false);
+    EXPECT_EQ(grid->indicatorWidth(), 11);
+    EXPECT_EQ(grid->view()->model()->headerData(0, Qt::Vertical).toString(), "");
+
+    ds.emptyDataSet();
+    addRow("A", "a", 1, 1, false);
+    addRow("B", "b", 1, 1, false);
+    grid->setFullGrid(false);
+    EXPECT_EQ(grid->visibleDataRowCount(), 2);
+    grid->setFullGrid(true);
+    EXPECT_EQ(grid->visibleDataRowCount(),
+              std::max(1, grid->view()->viewport()->height() / grid->RowHeight()));
+    EXPECT_GT(grid->visibleDataRowCount(), 2);
+}
+
+TEST_F(GridTest, TitleClickSortsWithMarksWhenSwitchedOn)
+{
+    showWindow();
+    QHeaderView *h = grid->view()->horizontalHeader();
+    auto clickTitle = [&](int col) {
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(h->sectionViewportPosition(col) + 5, h->height() - 4));
+    };
+    auto column = [&](int col) {
+        QStringList out;
+        for (int r = 0; r < ds.recordCount(); ++r)
+            out << grid->cellText(r, col);
+        return out;
+    };
+    int titleClicks = 0;
+    grid->OnTitleBtnClick = [&](TDBGridEh &, TColumnEh &) { ++titleClicks; };
+    clickTitle(2);
+    EXPECT_EQ(titleClicks, 1);
+    EXPECT_EQ(column(2), (QStringList{"2", "0", "-1"})) << "sorting off: order kept";
+    EXPECT_EQ(sl->sortMark(), 0);
+
+    grid->setTitleSort(true);
+    clickTitle(2);
+    EXPECT_EQ(column(2), (QStringList{"-1", "0", "2"}));
+    EXPECT_EQ(sl->sortMark(), 1);
+    clickTitle(2);
+    EXPECT_EQ(column(2), (QStringList{"2", "0", "-1"}));
+    EXPECT_EQ(sl->sortMark(), -1);
+    clickTitle(3);
+    EXPECT_EQ(sl->sortMark(), 0);
+    EXPECT_EQ(money->sortMark(), 1);
+}
+
+TEST_F(GridTest, CursorFollowsTheDataSetBothWays)
+{
+    showWindow();
+    ds.setRecNo(3);
+    EXPECT_EQ(grid->row(), 2);
+    grid->view()->setCurrentIndex(grid->view()->model()->index(1, 0));
+    EXPECT_EQ(ds.recNo(), 2);
+    QTest::keyClick(grid->view(), Qt::Key_Down);
+    EXPECT_EQ(ds.recNo(), 3);
+}
+
+TEST_F(GridTest, ColumnEnterHookCanRedirect)
+{
+    showWindow();
+    grid->column(1)->Tag = 1;
+    int enters = 0;
+    grid->OnColEnter = [&](TDBGridEh &g) {
+        ++enters;
+        if (g.column(g.SelectedIndex())->Tag == 1)
+            g.setSelectedIndex(g.SelectedIndex() + 1);
+    };
+    grid->setSelectedIndex(0);
+    QTest::keyClick(grid->view(), Qt::Key_Right);
+    EXPECT_EQ(grid->SelectedIndex(), 2);
+    EXPECT_GE(enters, 2);
+}
+
+TEST_F(GridTest, TypingEditsTheFieldAndEscGivesUp)
+{
+    showWindow();
+    grid->setSelectedIndex(2);
+    QTest::keyClicks(grid->view(), "7");
+    ASSERT_TRUE(grid->editorShowing());
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Return);
+    EXPECT_EQ(ds.fieldByName("SL")->asFloat(), 7.0);
+    ds.post();
+
+    grid->column(1)->ReadOnly = true;
+    grid->setSelectedIndex(1);
+    QTest::keyClicks(grid->view(), "x");
+    EXPECT_FALSE(grid->editorShowing()) << "read-only column";
+    EXPECT_EQ(ds.fieldByName("WL_NAME")->asString(), "苹果");
+
+    // Check box column: space toggles.
+    grid->setSelectedIndex(4);
+    QTest::keyClick(grid->view(), Qt::Key_Space);
+    EXPECT_FALSE(ds.fieldByName("T")->asBoolean());
+}
+
+TEST_F(GridTest, ReadOnlyGridRefusesTyping)
+{
+    showWindow();
+    grid->setReadOnly(true);
+    grid->setSelectedIndex(2);
+    QTest::keyClicks(grid->view(), "9");
+    EXPECT_FALSE(grid->editorShowing());
+    EXPECT_EQ(ds.fieldByName("SL")->asFloat(), 2.0);
+}
+
+TEST_F(GridTest, MultiSelectListsRecordNumbers)
+{
+    showWindow();
+    grid->setMultiSelect(true);
+    grid->setReadOnly(true); // as the line pickers are
+    auto *v = grid->view();
+    const QRect r0 = v->visualRect(v->model()->index(0, 0));
+    const QRect r2 = v->visualRect(v->model()->index(2, 0));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, r0.center());
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ControlModifier, r2.center());
+    EXPECT_EQ(grid->selectedRecNos(), (std::vector<int>{1, 3}));
+    grid->selectAll();
+    EXPECT_EQ(grid->selectedRecNos(), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(GridTest, TwoLevelTitlesMakeATallerTitleRow)
+{
+    showWindow();
+    const int two = grid->view()->horizontalHeader()->height();
+    sl->Title = "数量";
+    grid->column(1)->Title = "名称";
+    grid->columnsChanged();
+    const int one = grid->view()->horizontalHeader()->height();
+    EXPECT_GT(two, one);
+    EXPECT_GE(one, grid->TitleHeight());
+}
+
+// ---------------------------------------------------------------- column pop-ups
+
+class ColumnPopupTest : public GridTest {
+protected:
+    void SetUp() override
+    {
+        GridTest::SetUp();
+        picker = new QWidget(window.get());
+        picker->resize(220, 140);
+        auto *lay = new QVBoxLayout(picker);
+        list = new QListWidget(picker);
+        lay->addWidget(list);
+        target = new QLineEdit(picker);
+        target->hide();
+        picker->hide();
+        grid->column(0)->PopupForm = picker;
+        grid->column(0)->PopupEdit = target;
+        showWindow();
+        grid->setSelectedIndex(0);
+    }
+    QWidget *picker = nullptr;
+    QListWidget *list = nullptr;
+    QLineEdit *target = nullptr;
+};
+
+TEST_F(ColumnPopupTest, TypingShowsThePickerWithoutTakingTheFocus)
+{
+    struct Case {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool shown;
+    } cases[] = {
+        {"digit", Qt::Key_1, Qt::NoModifier, true},
+        {"shift+letter", Qt::Key_A, Qt::ShiftModifier, true},
+        {"ctrl+letter", Qt::Key_A, Qt::ControlModifier, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        picker->hide();
+        grid->setSelectedIndex(0);
+        grid->showEditor();
+        ASSERT_TRUE(grid->editorShowing());
+        QWidget *editor = grid->cellEditor();
+        editor->setFocus();
+        QTest::keyClick(editor, c.key, c.mods);
+        EXPECT_EQ(picker->isVisible(), c.shown);
+        EXPECT_TRUE(editor->hasFocus());
+        if (c.shown) {
+            // Bottom-right corner of the window here (the offscreen platform places no windows).
+            EXPECT_EQ(picker->pos(), QPoint(window->width() - picker->width(),
+                                            window->height() - picker->height() - 25));
+            EXPECT_EQ(target->text(), static_cast<QLineEdit *>(editor)->text());
+        }
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+}
+
+TEST_F(ColumnPopupTest, DownMovesIntoThePickerOnlyWhenItShows)
+{
+    grid->showEditor();
+    QWidget *editor = grid->cellEditor();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Down);
+    EXPECT_EQ(grid->row(), 1) << "picker hidden: the next row";
+
+    grid->showEditor();
+    editor = grid->cellEditor();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_5);
+    ASSERT_TRUE(picker->isVisible());
+    QTest::keyClick(editor, Qt::Key_Down);
+    EXPECT_TRUE(list->hasFocus());
+    EXPECT_EQ(grid->row(), 1);
+    EXPECT_TRUE(grid->editorShowing()) << "moving into the picker keeps the cell editor";
+}
+
+TEST_F(ColumnPopupTest, ClickInsideKeepsItTabAwayHidesIt)
+{
+    grid->showEditor();
+    QWidget *editor = grid->cellEditor();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_7);
+    ASSERT_TRUE(picker->isVisible());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton);
+    EXPECT_TRUE(list->hasFocus());
+    EXPECT_TRUE(picker->isVisible());
+
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(grid->SelectedIndex(), 1);
+}
+
+TEST_F(ColumnPopupTest, ShowModal9PlacesItUnderTheCellEditor)
+{
+    TDBGridEh::dbgridehshowmodal = 9;
+    grid->showEditor();
+    QWidget *editor = grid->cellEditor();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_3);
+    ASSERT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->pos(), editor->mapTo(window.get(), QPoint(0, editor->height())));
+}
+
+} // namespace
