@@ -1,6 +1,7 @@
 #include "platform/widgets/grid/db_grid.h"
 
 #include "platform/text/delphi_format.h"
+#include "platform/text/ini_file.h"
 #include "platform/widgets/grid/grid_parts.h"
 #include "platform/widgets/grid/grid_rules.h"
 #include "platform/widgets/support/delphi_color.h"
@@ -94,6 +95,10 @@ TDBGridEh::TDBGridEh(QWidget *parent) : QFrame(parent)
             [this](int logical, int, int size) {
                 if (TColumnEh *c = column(logical); c && !autoFit_ && size > 0)
                     c->Width = size;
+                if (frozenView_ && logical < frozenCols_) {
+                    frozenView_->horizontalHeader()->resizeSection(logical, size);
+                    placeFrozenView();
+                }
                 footer_->update();
             });
     setFocusProxy(view_);
@@ -110,6 +115,8 @@ TDBGridEh::~TDBGridEh()
 {
     // The view asks the columns while it goes; it goes first.
     model_->attach(nullptr);
+    delete frozenView_;
+    frozenView_ = nullptr;
     delete view_;
     view_ = nullptr;
     delete footer_;
@@ -211,6 +218,13 @@ void TDBGridEh::applyColumnLayout()
         if (c->Visible && !autoFit_)
             h->resizeSection(i, c->Width);
     }
+    if (frozenView_) {
+        for (int i = 0; i < columnCount(); ++i) {
+            frozenView_->setColumnHidden(i, i >= frozenCols_ || !column(i)->Visible);
+            frozenView_->horizontalHeader()->resizeSection(i, h->sectionSize(i));
+        }
+        frozenView_->verticalHeader()->setDefaultSectionSize(rowHeight_);
+    }
     const int levels = titleLevelCount();
     const QFontMetrics fm(titleFont_);
     h->setFixedHeight(std::max(titleHeight_, levels * (fm.height() + 4)));
@@ -220,6 +234,7 @@ void TDBGridEh::applyColumnLayout()
         QResizeEvent ev(view_->size(), view_->size());
         QApplication::sendEvent(view_, &ev);
     }
+    placeFrozenView();
 }
 
 int TDBGridEh::titleLevelCount() const
@@ -229,6 +244,58 @@ int TDBGridEh::titleLevelCount() const
         if (c->Visible)
             levels = std::max(levels, int(grid_rules::titleLevels(c->displayTitle()).size()));
     return levels;
+}
+
+bool TDBGridEh::saveLayout(tovix::text::IniFile &ini, const QString &section) const
+{
+    bool ok = ini.eraseSection(section);
+    ok = ini.writeInteger(section, QStringLiteral("Columns"), columnCount()) && ok;
+    ok = ini.writeInteger(section, QStringLiteral("FrozenCols"), frozenCols_) && ok;
+    for (int i = 0; i < columnCount(); ++i) {
+        const TColumnEh *c = column(i);
+        const QString k = QStringLiteral("Column%1").arg(i);
+        ok = ini.writeString(section, k, c->FieldName) && ok;
+        ok = ini.writeString(section, k + QStringLiteral(".Title"), c->Title) && ok;
+        ok = ini.writeInteger(section, k + QStringLiteral(".Width"), c->Width) && ok;
+        ok = ini.writeBool(section, k + QStringLiteral(".Visible"), c->Visible) && ok;
+        ok = ini.writeBool(section, k + QStringLiteral(".ReadOnly"), c->ReadOnly) && ok;
+        ok = ini.writeInteger(section, k + QStringLiteral(".Color"),
+                              c->Color ? int(*c->Color) : -1) && ok;
+    }
+    return ok;
+}
+
+void TDBGridEh::restoreLayout(const tovix::text::IniFile &ini, const QString &section)
+{
+    if (!ini.sectionExists(section) || defaultColumns_)
+        return;
+    const int n = ini.readInteger(section, QStringLiteral("Columns"), 0);
+    std::vector<std::unique_ptr<TColumnEh>> ordered;
+    for (int i = 0; i < n; ++i) {
+        const QString k = QStringLiteral("Column%1").arg(i);
+        const QString name = ini.readString(section, k);
+        auto it = std::find_if(columns_.begin(), columns_.end(), [&](const auto &c) {
+            return c && c->FieldName.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (it == columns_.end())
+            continue;
+        TColumnEh &c = **it;
+        c.Title = ini.readString(section, k + QStringLiteral(".Title"), c.Title);
+        c.Width = ini.readInteger(section, k + QStringLiteral(".Width"), c.Width);
+        c.Visible = ini.readBool(section, k + QStringLiteral(".Visible"), c.Visible);
+        c.ReadOnly = ini.readBool(section, k + QStringLiteral(".ReadOnly"), c.ReadOnly);
+        const int color = ini.readInteger(section, k + QStringLiteral(".Color"), -1);
+        c.Color = color >= 0 ? std::optional<std::uint32_t>(std::uint32_t(color)) : std::nullopt;
+        ordered.push_back(std::move(*it));
+    }
+    for (auto &c : columns_)
+        if (c)
+            ordered.push_back(std::move(c));
+    columns_ = std::move(ordered);
+    renumber();
+    model_->columnsReset();
+    setFrozenCols(ini.readInteger(section, QStringLiteral("FrozenCols"), frozenCols_));
+    applyColumnLayout();
 }
 
 void TDBGridEh::setShowSerialNo(bool on)
@@ -293,7 +360,75 @@ void TDBGridEh::setFooterRowCount(int n)
     applyColumnLayout();
 }
 
-void TDBGridEh::setFrozenCols(int n) { frozenCols_ = std::max(0, n); }
+void TDBGridEh::setFrozenCols(int n)
+{
+    frozenCols_ = std::max(0, n);
+    updateFrozenView();
+}
+
+QTableView *TDBGridEh::frozenView() const { return frozenView_; }
+
+void TDBGridEh::updateFrozenView()
+{
+    if (frozenCols_ == 0) {
+        delete frozenView_;
+        frozenView_ = nullptr;
+        footer_->update();
+        return;
+    }
+    if (!frozenView_) {
+        // An overlay over the left columns that does not scroll sideways.
+        frozenView_ = new GridView(this);
+        frozenView_->setParent(view_);
+        frozenView_->setModel(model_);
+        frozenView_->setSelectionModel(view_->selectionModel());
+        frozenView_->setItemDelegate(view_->itemDelegate());
+        frozenView_->setHorizontalHeader(new GridTitle(this));
+        frozenView_->verticalHeader()->hide();
+        frozenView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        frozenView_->verticalHeader()->setMinimumSectionSize(1);
+        frozenView_->verticalHeader()->setDefaultSectionSize(rowHeight_);
+        frozenView_->setFocusPolicy(Qt::NoFocus);
+        frozenView_->setFrameShape(QFrame::NoFrame);
+        frozenView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozenView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozenView_->setEditTriggers(view_->editTriggers());
+        frozenView_->setSelectionMode(view_->selectionMode());
+        frozenView_->setSelectionBehavior(view_->selectionBehavior());
+        frozenView_->setWordWrap(false);
+        frozenView_->setFont(view_->font());
+        frozenView_->horizontalHeader()->setSectionsClickable(true);
+        frozenView_->horizontalHeader()->setHighlightSections(false);
+        connect(frozenView_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                &TDBGridEh::titleClicked);
+        connect(frozenView_->verticalScrollBar(), &QScrollBar::valueChanged,
+                view_->verticalScrollBar(), &QScrollBar::setValue);
+        connect(view_->verticalScrollBar(), &QScrollBar::valueChanged,
+                frozenView_->verticalScrollBar(), &QScrollBar::setValue);
+        connect(view_->verticalHeader(), &QHeaderView::geometriesChanged, this,
+                &TDBGridEh::placeFrozenView);
+        connect(view_->horizontalHeader(), &QHeaderView::geometriesChanged, this,
+                &TDBGridEh::placeFrozenView);
+        frozenView_->show();
+    }
+    applyColumnLayout();
+}
+
+void TDBGridEh::placeFrozenView()
+{
+    if (!frozenView_)
+        return;
+    int w = 0;
+    for (int i = 0; i < std::min(frozenCols_, columnCount()); ++i)
+        if (!view_->isColumnHidden(i))
+            w += view_->columnWidth(i);
+    const QRect vp = view_->viewport()->geometry();
+    const int headerH = view_->horizontalHeader()->height();
+    frozenView_->horizontalHeader()->setFixedHeight(headerH);
+    frozenView_->setGeometry(vp.left(), vp.top() - headerH, w, vp.height() + headerH);
+    frozenView_->verticalScrollBar()->setValue(view_->verticalScrollBar()->value());
+    frozenView_->raise();
+}
 
 void TDBGridEh::setRowHeight(int h)
 {
@@ -390,7 +525,7 @@ void TDBGridEh::showEditor()
 {
     const QModelIndex cur = view_->currentIndex();
     if (cur.isValid() && cellEditable(cur.row(), cur.column()) && !cellEditor())
-        view_->edit(cur);
+        (frozenView_ && cur.column() < frozenCols_ ? frozenView_ : view_)->edit(cur);
 }
 
 // ---------------------------------------------------------------- cursor

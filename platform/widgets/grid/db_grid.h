@@ -18,6 +18,10 @@
 
 class QScrollBar;
 
+namespace tovix::text {
+class IniFile;
+}
+
 namespace tovix::widgets {
 
 class TDBGridEh;
@@ -127,6 +131,12 @@ public:
     // Applies changed column properties (visibility, width, titles).
     void columnsChanged();
 
+    // Column order, fields, titles, widths, visibility, read-only, colours and frozen
+    // columns, kept in a section of a settings file from one run to the next.
+    bool saveLayout(tovix::text::IniFile &ini, const QString &section) const;
+    // Columns of fields the file does not name keep their place after the named ones.
+    void restoreLayout(const tovix::text::IniFile &ini, const QString &section);
+
     // ---- switches
     bool ShowSerialNo() const { return showSerialNo_; }
     void setShowSerialNo(bool on);
@@ -194,6 +204,8 @@ public:
     int visibleDataRowCount() const;
 
     QTableView *view() const;
+    // The view over the frozen columns (null without frozen columns).
+    QTableView *frozenView() const;
     QWidget *footerWidget() const;
     // The open cell editor, if any.
     QWidget *cellEditor() const;
@@ -248,6 +260,9 @@ private:
     bool autoFit_ = false;
     int footerRows_ = 0;
     int frozenCols_ = 0;
+    GridView *frozenView_ = nullptr;
+    void updateFrozenView();
+    void placeFrozenView();
     int rowHeight_ = 19;
     int titleHeight_ = 21;
     QFont titleFont_;

@@ -740,6 +740,17 @@ void GridView::keyPressEvent(QKeyEvent *e)
                 return;
             }
         }
+        const QModelIndex cur = currentIndex();
+        if (this == grid_->view_ && grid_->frozenView_ && cur.isValid() &&
+            cur.column() < grid_->frozenCols_ && ch.unicode() != 13 && ch.unicode() != 27) {
+            // Typed into a frozen column: its editor lives in the overlay.
+            if (grid_->cellEditable(cur.row(), cur.column())) {
+                grid_->frozenView_->edit(cur);
+                if (QWidget *ed = grid_->cellEditor())
+                    QApplication::sendEvent(ed, e);
+            }
+            return;
+        }
         if (ch.unicode() == 13 || ch.unicode() == 27) {
             if (ch.unicode() == 13 && currentIndex().isValid() &&
                 grid_->cellEditable(currentIndex().row(), currentIndex().column()))
@@ -804,7 +815,7 @@ void GridView::paintEvent(QPaintEvent *e)
 void GridView::resizeEvent(QResizeEvent *e)
 {
     QTableView::resizeEvent(e);
-    if (grid_->autoFit_) {
+    if (grid_->autoFit_ && this == grid_->view_) {
         int total = 0;
         for (int i = 0; i < grid_->columnCount(); ++i)
             if (grid_->column(i)->Visible)
@@ -821,7 +832,8 @@ void GridView::resizeEvent(QResizeEvent *e)
 void GridView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
-    grid_->onViewCurrentChanged(current, previous);
+    if (this == grid_->view_)
+        grid_->onViewCurrentChanged(current, previous);
 }
 
 void GridView::scrollContentsBy(int dx, int dy)
@@ -845,11 +857,18 @@ void GridFooter::paintEvent(QPaintEvent *)
     p.fillRect(rect(), grid_->fixedColor());
     const QColor line = palette().color(QPalette::Mid);
     p.setClipRect(QRect(left, 0, view->viewport()->width(), height()));
+    // Frozen columns last, over what scrolled under them.
+    std::vector<int> order;
+    for (int c = grid_->FrozenCols(); c < grid_->columnCount(); ++c)
+        order.push_back(c);
+    for (int c = 0; c < std::min(grid_->FrozenCols(), grid_->columnCount()); ++c)
+        order.push_back(c);
     for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < grid_->columnCount(); ++c) {
+        for (int c : order) {
             if (view->isColumnHidden(c))
                 continue;
-            const QRect cell(left + view->columnViewportPosition(c), r * h, view->columnWidth(c), h);
+            QTableView *owner = grid_->frozenView_ && c < grid_->FrozenCols() ? grid_->frozenView_ : view;
+            const QRect cell(left + owner->columnViewportPosition(c), r * h, view->columnWidth(c), h);
             if (cell.right() < left || cell.left() > width())
                 continue;
             const CellParams fp = grid_->footerParams(c, r);

@@ -1,3 +1,4 @@
+#include "platform/text/ini_file.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/grid/grid_rules.h"
 #include "platform/widgets/support/delphi_color.h"
@@ -9,6 +10,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -376,6 +379,64 @@ TEST_F(GridTest, TwoLevelTitlesMakeATallerTitleRow)
     const int one = grid->view()->horizontalHeader()->height();
     EXPECT_GT(two, one);
     EXPECT_GE(one, grid->TitleHeight());
+}
+
+TEST_F(GridTest, FrozenColumnsStayWhenScrolledSideways)
+{
+    for (int i = 0; i < grid->columnCount(); ++i)
+        grid->column(i)->Width = 300;
+    grid->columnsChanged();
+    grid->setFrozenCols(2);
+    showWindow();
+    QTableView *frozen = grid->frozenView();
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_EQ(frozen->width(), 600);
+    EXPECT_FALSE(frozen->isColumnHidden(1));
+    EXPECT_TRUE(frozen->isColumnHidden(2));
+    QScrollBar *bar = grid->view()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(frozen->columnViewportPosition(0), 0);
+    EXPECT_LT(grid->view()->columnViewportPosition(0), 0);
+
+    // Typing into a frozen column edits it there.
+    grid->setSelectedIndex(1);
+    QTest::keyClicks(grid->view(), "pear");
+    ASSERT_TRUE(grid->editorShowing());
+    EXPECT_TRUE(frozen->isAncestorOf(grid->cellEditor()));
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Return);
+    EXPECT_EQ(ds.fieldByName("WL_NAME")->asString(), "pear");
+    grid->setFrozenCols(0);
+    EXPECT_EQ(grid->frozenView(), nullptr);
+}
+
+TEST_F(GridTest, LayoutSurvivesARun)
+{
+    QTemporaryDir dir;
+    tovix::text::IniFile ini(dir.filePath("layout.ini"));
+    money->Width = 123;
+    money->Color = 0x00FF00;
+    grid->column(1)->Visible = false;
+    grid->setFrozenCols(1);
+    ASSERT_TRUE(grid->saveLayout(ini, "TCK210_1_PF"));
+
+    TDBGridEh other;
+    other.addColumn("MONEY", "金额");
+    other.addColumn("WL_NAME", "名称");
+    other.addColumn("NOTE", "备注");
+    other.addColumn("WL_ID", "编码");
+    other.setDataSet(&ds);
+    other.restoreLayout(ini, "TCK210_1_PF");
+    QStringList order;
+    for (int i = 0; i < other.columnCount(); ++i)
+        order << other.column(i)->FieldName;
+    EXPECT_EQ(order, (QStringList{"WL_ID", "WL_NAME", "MONEY", "NOTE"}));
+    EXPECT_EQ(other.findColumn("MONEY")->Width, 123);
+    EXPECT_EQ(other.findColumn("MONEY")->Color, std::optional<std::uint32_t>(0x00FF00));
+    EXPECT_FALSE(other.findColumn("WL_NAME")->Visible);
+    EXPECT_EQ(other.findColumn("WL_ID")->Title, "商品编码");
+    EXPECT_EQ(other.FrozenCols(), 1);
+    EXPECT_EQ(other.cellText(0, 2), "5.5");
 }
 
 // ---------------------------------------------------------------- column pop-ups
