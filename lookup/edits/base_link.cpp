@@ -31,6 +31,7 @@ TBase_Link::TBase_Link(QWidget *owner) : QWidget(owner)
     DBGridEh->setReadOnly(true);
     DBGridEh->setRowSelect(true);
     DBGridEh->setAutoFitColWidths(true);
+    DBGridEh->setIncSearch(true);
     DBGridEh->setRowHeight(19);
     DBGridEh->setTitleHeight(21);
     DBGridEh->setEvenRowColor(0xF4F1F0);

@@ -7,6 +7,7 @@
 #include "platform/widgets/support/delphi_color.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QMessageBox>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -651,6 +652,28 @@ void TDBGridEh::titleClicked(int col)
     }
     if (OnTitleBtnClick)
         OnTitleBtnClick(*this, *c);
+}
+
+bool TDBGridEh::incrementalSearch(QChar ch)
+{
+    const QModelIndex cur = view_->currentIndex();
+    TColumnEh *c = column(cur.isValid() ? cur.column() : 0);
+    Field *f = c ? c->field() : nullptr;
+    if (!incSearch_ || !f || !ds_ || !ds_->active() || !ch.isPrint())
+        return false;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - incLast_ > 1500)
+        incText_.clear();
+    incLast_ = now;
+    incText_ += ch;
+    try {
+        if (!ds_->locate(f->fieldName(), incText_,
+                         ClientDataSet::PartialKey | ClientDataSet::CaseInsensitive))
+            QApplication::beep();
+    } catch (const DataSetError &) {
+        QApplication::beep();
+    }
+    return true;
 }
 
 void TDBGridEh::reportError(const QString &message)

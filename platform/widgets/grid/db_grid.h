@@ -169,6 +169,10 @@ public:
     void setFixedColor(std::uint32_t bgr);
     void setFooterColor(std::uint32_t bgr);
     void setGridFont(const QFont &font);
+    // Typing in a read-only cell finds the first row whose value there starts with the
+    // typed text (the text restarts after a pause).
+    bool IncSearch() const { return incSearch_; }
+    void setIncSearch(bool on) { incSearch_ = on; }
     // Column widths follow the grid's width.
     void setAutoFitColWidths(bool on);
 
@@ -258,6 +262,10 @@ private:
     bool alwaysShowEditor_ = false;
     bool titleSort_ = false;
     bool autoFit_ = false;
+    bool incSearch_ = false;
+    QString incText_;
+    qint64 incLast_ = 0;
+    bool incrementalSearch(QChar ch);
     int footerRows_ = 0;
     int frozenCols_ = 0;
     GridView *frozenView_ = nullptr;

@@ -751,6 +751,11 @@ void GridView::keyPressEvent(QKeyEvent *e)
             }
             return;
         }
+        if (k.isPrint() && cur.isValid() && !grid_->cellEditable(cur.row(), cur.column()) &&
+            grid_->incrementalSearch(k)) {
+            e->accept();
+            return;
+        }
         if (ch.unicode() == 13 || ch.unicode() == 27) {
             if (ch.unicode() == 13 && currentIndex().isValid() &&
                 grid_->cellEditable(currentIndex().row(), currentIndex().column()))

@@ -354,6 +354,17 @@ TEST_F(GridTest, ReadOnlyGridRefusesTyping)
     EXPECT_EQ(ds.fieldByName("SL")->asFloat(), 2.0);
 }
 
+TEST_F(GridTest, IncrementalSearchInAReadOnlyGrid)
+{
+    showWindow();
+    grid->setReadOnly(true);
+    grid->setIncSearch(true);
+    grid->setSelectedIndex(0);
+    QTest::keyClicks(grid->view(), "b0");
+    EXPECT_EQ(ds.recNo(), 3);
+    EXPECT_EQ(grid->row(), 2);
+}
+
 TEST_F(GridTest, MultiSelectListsRecordNumbers)
 {
     showWindow();
