@@ -684,8 +684,6 @@ void TDBGridEh::reportError(const QString &message)
         QMessageBox::warning(this, QApplication::applicationDisplayName(), message);
 }
 
-bool TDBGridEh::eventFilter(QObject *watched, QEvent *event) { return QFrame::eventFilter(watched, event); }
-
 // ---------------------------------------------------------------- cells
 
 bool TDBGridEh::cellEditable(int row, int col) const

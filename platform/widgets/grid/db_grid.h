@@ -220,9 +220,6 @@ public:
     // bottom-right corner of the screen.
     static qint16 dbgridehshowmodal;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     friend class GridModel;
     friend class GridView;

@@ -300,6 +300,13 @@ bool TDBGridInplaceEdit::event(QEvent *e)
 void TDBGridInplaceEdit::keyPressEvent(QKeyEvent *e)
 {
     int key = e->key();
+    TColumnEh *c = column();
+    // Down into a showing pop-up comes before anything else.
+    if (key == Qt::Key_Down && c && !c->ReadOnly && c->PopupForm && c->PopupForm->isVisible()) {
+        PopupHost::instance().focusInto(c->PopupForm);
+        e->accept();
+        return;
+    }
     if (grid_->OnKeyDown) {
         grid_->OnKeyDown(*grid_, key, e->modifiers());
         if (key == 0) {
@@ -307,13 +314,7 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent *e)
             return;
         }
     }
-    TColumnEh *c = column();
     auto *delegate = static_cast<GridDelegate *>(grid_->view_->itemDelegate());
-    if (key == Qt::Key_Down && c && !c->ReadOnly && c->PopupForm && c->PopupForm->isVisible()) {
-        PopupHost::instance().focusInto(c->PopupForm);
-        e->accept();
-        return;
-    }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (e->modifiers() & Qt::ControlModifier) &&
         c && c->ShowEditButton) {
         clickButton();

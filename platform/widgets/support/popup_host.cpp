@@ -124,8 +124,7 @@ void PopupHost::show(QWidget *popup, QWidget *owner, PopupPlacement placement)
 
     const bool topLevel = placement == PopupPlacement::ScreenCorner && canPlaceWindows();
     const bool wasShowing = popup->isVisible() && popup->isWindow() == topLevel &&
-                            (topLevel ? popup->parentWidget() == owner->window()
-                                      : popup->parentWidget() == owner->window());
+                            popup->parentWidget() == owner->window();
     if (!wasShowing)
         adopt(popup, owner, topLevel);
 
