@@ -179,6 +179,7 @@ Figure measure(const std::string &name, int iterations, const std::function<void
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QString dataDir = QStringLiteral("bench-data");
     bool large = true, rebuild = false;
     const QStringList args = app.arguments();
