@@ -1,0 +1,554 @@
+#include "platform/dataserver/protocol.h"
+
+#include "platform/text/gbk.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <cstring>
+#include <zlib.h>
+
+namespace tovix::data {
+
+const QByteArray kProtocolDictionary = QByteArrayLiteral("TovixData/1");
+
+namespace {
+
+constexpr quint8 kResponseBit = 0x80;
+constexpr quint32 kMaxColumns = 4096;
+
+enum CellTag : quint8 { TagNull = 0, TagBool = 1, TagInt = 2, TagReal = 3, TagDateTime = 4, TagText = 5, TagBlob = 6 };
+
+QByteArray encodeText(const QString &s)
+{
+    // Most wire text is plain ASCII (SQL, codes): skip the codec then.
+    const QChar *p = s.constData();
+    const qsizetype n = s.size();
+    bool ascii = true;
+    for (qsizetype i = 0; i < n; ++i)
+        if (p[i].unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    return ascii ? s.toLatin1() : text::toGbk(s);
+}
+
+QString decodeText(const char *data, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(data[i]) >= 0x80)
+            return text::fromGbk(QByteArray(data, n));
+    return QString::fromLatin1(data, n);
+}
+
+class Writer {
+public:
+    QByteArray buf;
+    void u8(quint8 v) { buf.append(char(v)); }
+    void u16(quint16 v) { u8(quint8(v >> 8)); u8(quint8(v)); }
+    void u32(quint32 v) { u16(quint16(v >> 16)); u16(quint16(v)); }
+    void i32(qint32 v) { u32(quint32(v)); }
+    void u64(quint64 v) { u32(quint32(v >> 32)); u32(quint32(v)); }
+    void i64(qint64 v) { u64(quint64(v)); }
+    void f64(double v)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &v, 8);
+        u64(bits);
+    }
+    void bytes(const QByteArray &b)
+    {
+        u32(quint32(b.size()));
+        buf.append(b);
+    }
+    void text(const QString &s) { bytes(encodeText(s)); }
+};
+
+class Reader {
+public:
+    explicit Reader(const QByteArray &b) : p_(b.constData()), end_(b.constData() + b.size()) {}
+    void need(size_t n) const
+    {
+        if (size_t(end_ - p_) < n)
+            throw ProtocolError("message ends early");
+    }
+    size_t left() const { return size_t(end_ - p_); }
+    quint8 u8()
+    {
+        need(1);
+        return quint8(*p_++);
+    }
+    quint16 u16()
+    {
+        quint16 hi = u8();
+        return quint16(hi << 8 | u8());
+    }
+    quint32 u32()
+    {
+        quint32 hi = u16();
+        return hi << 16 | u16();
+    }
+    qint32 i32() { return qint32(u32()); }
+    quint64 u64()
+    {
+        quint64 hi = u32();
+        return hi << 32 | u32();
+    }
+    qint64 i64() { return qint64(u64()); }
+    double f64()
+    {
+        quint64 bits = u64();
+        double v;
+        std::memcpy(&v, &bits, 8);
+        return v;
+    }
+    QByteArray bytes()
+    {
+        quint32 n = u32();
+        need(n);
+        QByteArray b(p_, qsizetype(n));
+        p_ += n;
+        return b;
+    }
+    QString text()
+    {
+        quint32 n = u32();
+        need(n);
+        QString s = decodeText(p_, qsizetype(n));
+        p_ += n;
+        return s;
+    }
+    void end() const
+    {
+        if (p_ != end_)
+            throw ProtocolError("trailing bytes after the message");
+    }
+
+private:
+    const char *p_;
+    const char *end_;
+};
+
+void writeCell(Writer &w, const QVariant &v)
+{
+    if (v.isNull() || !v.isValid()) {
+        w.u8(TagNull);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        w.u8(TagBool);
+        w.u8(v.toBool() ? 1 : 0);
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        w.u8(TagInt);
+        w.i64(v.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        w.u8(TagReal);
+        w.f64(v.toDouble());
+        return;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: {
+        QDateTime dt = v.toDateTime();
+        w.u8(TagDateTime);
+        w.i64(dt.date().toJulianDay());
+        w.i32(dt.time().isValid() ? dt.time().msecsSinceStartOfDay() : 0);
+        return;
+    }
+    case QMetaType::QByteArray:
+        w.u8(TagBlob);
+        w.bytes(v.toByteArray());
+        return;
+    default:
+        w.u8(TagText);
+        w.text(v.toString());
+        return;
+    }
+}
+
+QVariant readCell(Reader &r)
+{
+    switch (r.u8()) {
+    case TagNull:
+        return QVariant();
+    case TagBool:
+        return QVariant(r.u8() != 0);
+    case TagInt:
+        return QVariant(qlonglong(r.i64()));
+    case TagReal:
+        return QVariant(r.f64());
+    case TagDateTime: {
+        qint64 jd = r.i64();
+        qint32 ms = r.i32();
+        QDate d = QDate::fromJulianDay(jd);
+        if (!d.isValid() || ms < 0 || ms >= 86400000)
+            throw ProtocolError("bad date-time value");
+        return QVariant(QDateTime(d, QTime::fromMSecsSinceStartOfDay(ms)));
+    }
+    case TagText:
+        return QVariant(r.text());
+    case TagBlob:
+        return QVariant(r.bytes());
+    default:
+        throw ProtocolError("unknown value tag");
+    }
+}
+
+void writeRows(Writer &w, const sql::ResultSet &rs)
+{
+    w.u32(quint32(rs.columns.size()));
+    for (const auto &c : rs.columns) {
+        w.text(c.name);
+        w.u8(quint8(c.type));
+        w.i32(c.size);
+        w.i32(c.scale);
+    }
+    w.u32(quint32(rs.rows.size()));
+    for (const auto &row : rs.rows)
+        for (size_t i = 0; i < rs.columns.size(); ++i)
+            writeCell(w, i < row.size() ? row[i] : QVariant());
+}
+
+sql::ResultSet readRows(Reader &r)
+{
+    sql::ResultSet rs;
+    quint32 ncol = r.u32();
+    if (ncol > kMaxColumns)
+        throw ProtocolError("too many columns");
+    rs.columns.resize(ncol);
+    for (auto &c : rs.columns) {
+        c.name = r.text();
+        quint8 t = r.u8();
+        if (t > quint8(sql::ColumnType::Blob))
+            throw ProtocolError("unknown column type");
+        c.type = sql::ColumnType(t);
+        c.size = r.i32();
+        c.scale = r.i32();
+    }
+    quint32 nrow = r.u32();
+    // Every cell takes at least one byte: a row count the bytes cannot hold is a lie.
+    if (ncol == 0 ? nrow != 0 : nrow > r.left() / ncol)
+        throw ProtocolError("row count larger than the message");
+    rs.rows.resize(nrow);
+    for (auto &row : rs.rows) {
+        row.reserve(ncol);
+        for (quint32 i = 0; i < ncol; ++i)
+            row.push_back(readCell(r));
+    }
+    return rs;
+}
+
+QByteArray deflateWithDictionary(const QByteArray &payload)
+{
+    z_stream zs{};
+    if (deflateInit2(&zs, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw ProtocolError("zlib init failed");
+    deflateSetDictionary(&zs, reinterpret_cast<const Bytef *>(kProtocolDictionary.constData()),
+                         uInt(kProtocolDictionary.size()));
+    QByteArray out;
+    out.resize(4 + qsizetype(deflateBound(&zs, uLong(payload.size()))) + 16);
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(payload.constData()));
+    zs.avail_in = uInt(payload.size());
+    zs.next_out = reinterpret_cast<Bytef *>(out.data() + 4);
+    zs.avail_out = uInt(out.size() - 4);
+    int rc = deflate(&zs, Z_FINISH);
+    const qsizetype bodyLen = qsizetype(zs.total_out);
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END)
+        throw ProtocolError("zlib compression failed");
+    if (quint64(bodyLen) > kMaxFrameBody)
+        throw ProtocolError("message larger than the frame limit");
+    out.resize(4 + bodyLen);
+    const quint32 n = quint32(bodyLen);
+    out[0] = char(n >> 24);
+    out[1] = char(n >> 16);
+    out[2] = char(n >> 8);
+    out[3] = char(n);
+    return out;
+}
+
+} // namespace
+
+QByteArray encodeRequest(const Request &q)
+{
+    Writer w;
+    w.u8(quint8(q.type));
+    w.u32(q.id);
+    switch (q.type) {
+    case MessageType::Login:
+        w.text(q.user);
+        w.text(q.digest);
+        w.text(q.database);
+        w.text(q.adapter);
+        w.text(q.computer);
+        break;
+    case MessageType::Query:
+        w.text(q.moduleId);
+        w.text(q.sql);
+        w.i32(q.timeoutSeconds);
+        w.u8(q.flags);
+        break;
+    case MessageType::Exec:
+        w.text(q.moduleId);
+        w.text(q.key);
+        w.text(q.operation);
+        w.text(q.sql);
+        w.u16(q.mark);
+        w.u8(q.flags);
+        w.i32(q.timeoutSeconds);
+        break;
+    case MessageType::NextNumber:
+        w.text(q.moduleId);
+        w.text(q.group);
+        w.i32(q.digits);
+        break;
+    }
+    return deflateWithDictionary(w.buf);
+}
+
+QByteArray encodeResponse(const Response &a)
+{
+    Writer w;
+    w.u8(quint8(a.type) | kResponseBit);
+    w.u32(a.id);
+    w.u8(quint8(a.status == Status::Transport ? Status::Failed : a.status));
+    w.text(a.text);
+    w.u8(a.authenticated ? 1 : 0);
+    w.u8(a.rows ? 1 : 0);
+    if (a.rows)
+        writeRows(w, *a.rows);
+    return deflateWithDictionary(w.buf);
+}
+
+Request decodeRequest(const QByteArray &payload)
+{
+    Reader r(payload);
+    Request q;
+    quint8 t = r.u8();
+    if (t < 1 || t > 4)
+        throw ProtocolError("unknown request type");
+    q.type = MessageType(t);
+    q.id = r.u32();
+    switch (q.type) {
+    case MessageType::Login:
+        q.user = r.text();
+        q.digest = r.text();
+        q.database = r.text();
+        q.adapter = r.text();
+        q.computer = r.text();
+        break;
+    case MessageType::Query:
+        q.moduleId = r.text();
+        q.sql = r.text();
+        q.timeoutSeconds = r.i32();
+        q.flags = r.u8();
+        break;
+    case MessageType::Exec:
+        q.moduleId = r.text();
+        q.key = r.text();
+        q.operation = r.text();
+        q.sql = r.text();
+        q.mark = r.u16();
+        q.flags = r.u8();
+        q.timeoutSeconds = r.i32();
+        break;
+    case MessageType::NextNumber:
+        q.moduleId = r.text();
+        q.group = r.text();
+        q.digits = r.i32();
+        break;
+    }
+    r.end();
+    if (q.timeoutSeconds < 0)
+        throw ProtocolError("negative time-out");
+    return q;
+}
+
+Response decodeResponse(const QByteArray &payload)
+{
+    Reader r(payload);
+    Response a;
+    quint8 t = r.u8();
+    if (!(t & kResponseBit) || (t & ~kResponseBit) < 1 || (t & ~kResponseBit) > 4)
+        throw ProtocolError("unknown response type");
+    a.type = MessageType(t & ~kResponseBit);
+    a.id = r.u32();
+    quint8 s = r.u8();
+    if (s > quint8(Status::BadRequest))
+        throw ProtocolError("unknown status");
+    a.status = Status(s);
+    a.text = r.text();
+    a.authenticated = r.u8() != 0;
+    if (r.u8())
+        a.rows = readRows(r);
+    r.end();
+    return a;
+}
+
+bool frameLength(const char header[4], quint32 *length)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(header);
+    quint32 n = quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | quint32(b[3]);
+    *length = n;
+    return n >= 2 && n <= kMaxFrameBody;
+}
+
+QByteArray inflateBody(const QByteArray &body, quint32 maxOutput, bool *complete, QString *error,
+                       const QByteArray &dictionary)
+{
+    *complete = false;
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) {
+        *error = QStringLiteral("zlib init failed");
+        return {};
+    }
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(body.constData()));
+    zs.avail_in = uInt(body.size());
+    QByteArray out;
+    qsizetype chunk = qMax<qsizetype>(256, qMin<qsizetype>(qsizetype(maxOutput), body.size() * 4 + 64));
+    for (;;) {
+        if (out.size() >= qsizetype(maxOutput)) {
+            *error = QStringLiteral("inflated message larger than the limit");
+            inflateEnd(&zs);
+            return {};
+        }
+        qsizetype old = out.size();
+        qsizetype grow = qMin<qsizetype>(chunk, qsizetype(maxOutput) - old + 1);
+        out.resize(old + grow);
+        zs.next_out = reinterpret_cast<Bytef *>(out.data() + old);
+        zs.avail_out = uInt(grow);
+        int rc = inflate(&zs, Z_NO_FLUSH);
+        out.resize(old + grow - qsizetype(zs.avail_out));
+        if (rc == Z_NEED_DICT) {
+            if (dictionary.isEmpty()
+                || inflateSetDictionary(&zs, reinterpret_cast<const Bytef *>(dictionary.constData()),
+                                        uInt(dictionary.size())) != Z_OK) {
+                *error = QStringLiteral("unknown preset dictionary");
+                inflateEnd(&zs);
+                return {};
+            }
+            continue;
+        }
+        if (rc == Z_STREAM_END) {
+            *complete = true;
+            if (zs.avail_in != 0) {
+                *error = QStringLiteral("bytes after the end of the zlib stream");
+                inflateEnd(&zs);
+                return {};
+            }
+            break;
+        }
+        if (rc == Z_BUF_ERROR && zs.avail_in == 0)
+            break; // input ends inside the stream
+        if (rc != Z_OK) {
+            *error = QStringLiteral("damaged zlib stream");
+            inflateEnd(&zs);
+            return {};
+        }
+        if (zs.avail_in == 0 && zs.avail_out != 0)
+            break;
+        chunk *= 2;
+    }
+    if (out.size() > qsizetype(maxOutput)) {
+        *error = QStringLiteral("inflated message larger than the limit");
+        inflateEnd(&zs);
+        return {};
+    }
+    inflateEnd(&zs);
+    return out;
+}
+
+InboundFrame classifyFrame(const QByteArray &body)
+{
+    InboundFrame f;
+    if (body.size() < 2) {
+        f.error = QStringLiteral("frame body too short");
+        return f;
+    }
+    const auto *b = reinterpret_cast<const unsigned char *>(body.constData());
+    const unsigned cmf = b[0], flg = b[1];
+    if ((cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (cmf * 256 + flg) % 31 != 0) {
+        f.error = QStringLiteral("frame body is not a zlib stream");
+        return f;
+    }
+    QString err;
+    bool complete = false;
+    if (flg & 0x20) {
+        // Preset dictionary: one of our messages; its id names the protocol version.
+        if (body.size() < 6) {
+            f.error = QStringLiteral("frame body too short");
+            return f;
+        }
+        const quint32 dictId = quint32(b[2]) << 24 | quint32(b[3]) << 16 | quint32(b[4]) << 8 | quint32(b[5]);
+        const quint32 ours = quint32(adler32(adler32(0, nullptr, 0),
+                                             reinterpret_cast<const Bytef *>(kProtocolDictionary.constData()),
+                                             uInt(kProtocolDictionary.size())));
+        if (dictId != ours) {
+            f.error = QStringLiteral("unsupported protocol version");
+            return f;
+        }
+        f.payload = inflateBody(body, kMaxMessageSize, &complete, &err, kProtocolDictionary);
+        if (!err.isEmpty() || !complete) {
+            f.error = err.isEmpty() ? QStringLiteral("truncated message") : err;
+            f.payload.clear();
+            return f;
+        }
+        f.kind = InboundFrame::Message;
+        return f;
+    }
+    QByteArray textBytes = inflateBody(body, kMaxCashierFrameText, &complete, &err);
+    if (!err.isEmpty()) {
+        f.error = err;
+        return f;
+    }
+    if (!complete) {
+        // The short heartbeat frames carry only the first 10 bytes of their stream.
+        if (body.size() == kShortFrameLength) {
+            if (textBytes.startsWith("0<"))
+                f.parts = {QStringLiteral("0")};
+            else if (textBytes.startsWith("00<"))
+                f.parts = {QStringLiteral("00")};
+            if (!f.parts.isEmpty()) {
+                f.kind = InboundFrame::Heartbeat;
+                return f;
+            }
+        }
+        f.error = QStringLiteral("truncated frame");
+        return f;
+    }
+    f.parts = text::fromGbk(textBytes).split(QStringLiteral("<:>"));
+    f.kind = (f.parts[0] == QLatin1String("0") || f.parts[0] == QLatin1String("00")) ? InboundFrame::Heartbeat
+                                                                                   : InboundFrame::Announce;
+    return f;
+}
+
+QByteArray buildCashierFrame(const QStringList &tenParts)
+{
+    QByteArray textBytes = text::toGbk(tenParts.join(QStringLiteral("<:>")));
+    uLongf cap = compressBound(uLong(textBytes.size()));
+    QByteArray z(qsizetype(cap), '\0');
+    compress2(reinterpret_cast<Bytef *>(z.data()), &cap, reinterpret_cast<const Bytef *>(textBytes.constData()),
+              uLong(textBytes.size()), Z_DEFAULT_COMPRESSION);
+    z.resize(qsizetype(cap));
+    const QString cmd = tenParts.value(0);
+    if (cmd == QLatin1String("0") || cmd == QLatin1String("00"))
+        z.truncate(kShortFrameLength);
+    const quint32 n = quint32(z.size());
+    QByteArray out;
+    out.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n));
+    return out + z;
+}
+
+} // namespace tovix::data

@@ -1,0 +1,109 @@
+#pragma once
+// Wire format of the data connection (see README.md in this folder).
+//
+// Every message, ours and the cashier's, is a frame: a 4-byte big-endian body
+// length and the body, a zlib stream. Our bodies are compressed with a preset
+// dictionary (FDICT set, dictionary "TovixData/1"); the cashier's "<:>" frames
+// never use one. The server tells them apart by the zlib header alone, which
+// also works for the heartbeat's truncated 10-byte bodies.
+#include "platform/sqlserver/result_set.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <stdexcept>
+
+namespace tovix::data {
+
+inline constexpr quint32 kMaxFrameBody = 32u << 20;       // compressed body, either kind
+inline constexpr quint32 kMaxMessageSize = 128u << 20;    // one inflated message of ours
+inline constexpr quint32 kMaxCashierFrameText = 64u << 10; // one inflated "<:>" frame
+inline constexpr int kShortFrameLength = 10;              // body length of "0" and "00" frames
+extern const QByteArray kProtocolDictionary;               // "TovixData/1": the version
+
+class ProtocolError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class MessageType : quint8 {
+    Login = 1,      // user, digest, database, adapter, computer -> login row
+    Query = 2,      // module id, SQL, time-out -> rows
+    Exec = 3,       // module id, key, operation word, SQL, mark, flags, time-out -> "Y" / error
+    NextNumber = 4, // module id, group, digits -> the next document number
+};
+
+enum class Status : quint8 {
+    Ok = 0,
+    Failed = 1,      // the call ran and failed; text is the error text
+    NotLoggedIn = 2, // refused: the connection has not logged in
+    BadRequest = 3,  // refused: the message made no sense
+    Transport = 100, // client side only, never on the wire: no answer from the server
+};
+
+// Flags of an execute call, as the callers pass them.
+enum ExecFlag : quint8 { Flag1 = 1, Flag2 = 2, FlagNoTimeout = 4, Flag4 = 8 };
+
+struct Request {
+    MessageType type = MessageType::Query;
+    quint32 id = 0;
+    // Login
+    QString user, digest, database, adapter, computer;
+    // Query, Exec, NextNumber
+    QString moduleId, key, operation, sql, group;
+    quint16 mark = 0;
+    quint8 flags = 0;
+    qint32 timeoutSeconds = 0; // 0: the database's default
+    qint32 digits = 0;
+};
+
+struct Response {
+    MessageType type = MessageType::Query;
+    quint32 id = 0;
+    Status status = Status::Ok;
+    QString text;                      // "Y", the error text, or the number
+    std::optional<sql::ResultSet> rows; // Query and Login
+    bool authenticated = false;        // Login: the connection is logged in now
+
+    bool ok() const { return status == Status::Ok; }
+};
+
+// Full frames (length prefix included).
+QByteArray encodeRequest(const Request &request);
+QByteArray encodeResponse(const Response &response);
+
+// Payload (inflated body) parsers; throw ProtocolError on any inconsistency.
+Request decodeRequest(const QByteArray &payload);
+Response decodeResponse(const QByteArray &payload);
+
+// What arrived in one frame body.
+struct InboundFrame {
+    enum Kind {
+        Message,    // one of ours: payload holds the inflated message
+        Announce,   // a complete "<:>" frame of the cashier: parts holds its ten texts
+        Heartbeat,  // a short "0"/"00" frame (or a complete one): parts[0] is the command
+        Malformed,  // anything else: error says what; the connection is closed
+    };
+    Kind kind = Malformed;
+    QByteArray payload;
+    QStringList parts;
+    QString error;
+};
+
+InboundFrame classifyFrame(const QByteArray &body);
+
+// Decodes the length field of a frame; false when it is out of range.
+bool frameLength(const char header[4], quint32 *length);
+
+// Builds a cashier-style frame (for tests and tools): command and nine fields
+// joined by "<:>", GBK, zlib at the default level; "0"/"00" send 10 body bytes.
+QByteArray buildCashierFrame(const QStringList &tenParts);
+
+// Inflates a zlib stream; with a dictionary when the stream asks for one.
+// complete is false when the input ends before the stream does (the output
+// then holds what the input gave).
+QByteArray inflateBody(const QByteArray &body, quint32 maxOutput, bool *complete,
+                       QString *error, const QByteArray &dictionary = {});
+
+} // namespace tovix::data

@@ -1,0 +1,140 @@
+// tovix-dataserver: the data server of the networked edition.
+#include "platform/dataserver/inprocess.h"
+#include "platform/dataserver/instance_lock.h"
+#include "platform/dataserver/tcp_server.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+
+using namespace tovix::data;
+
+namespace {
+
+void usage()
+{
+    std::fprintf(stderr,
+                 "usage: tovix-dataserver [--config FILE] [--db FILE] [--port N] [--bind ADDR]\n"
+                 "                        [--log FILE] [--lock-dir DIR] [--max-clients N] [--verbose]\n"
+                 "Settings file (INI): [Login] DATAPORT; [Server] DATABASE, BIND, LOG, LOCKDIR, MAXCLIENTS.\n"
+                 "Options override the settings. SIGTERM or SIGINT stops the server; SIGUSR1 writes the\n"
+                 "client list to the log.\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Signals are taken by sigwait() below; every thread inherits the mask.
+    sigset_t waitSet;
+    sigemptyset(&waitSet);
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGUSR1})
+        sigaddset(&waitSet, s);
+    pthread_sigmask(SIG_BLOCK, &waitSet, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    QString configPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tovix-dataserver.ini"));
+    QMap<QString, QString> opt;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString a = args[i];
+        if (a == QLatin1String("--verbose")) {
+            opt[a] = QStringLiteral("1");
+            continue;
+        }
+        if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+            usage();
+            return 0;
+        }
+        if (!a.startsWith(QLatin1String("--")) || i + 1 >= args.size()) {
+            usage();
+            return 2;
+        }
+        opt[a] = args[++i];
+    }
+    if (opt.contains(QStringLiteral("--config")))
+        configPath = opt.value(QStringLiteral("--config"));
+    QSettings ini(configPath, QSettings::IniFormat);
+    auto setting = [&](const char *option, const char *key, const QString &def) {
+        const QString o = opt.value(QString::fromLatin1(option));
+        return o.isEmpty() ? ini.value(QString::fromLatin1(key), def).toString() : o;
+    };
+    const QString dbPath = setting("--db", "Server/DATABASE", QString());
+    bool portOk = false;
+    const int port = setting("--port", "Login/DATAPORT", QStringLiteral("8601")).toInt(&portOk);
+    const QString bind = setting("--bind", "Server/BIND", QString());
+    const QString lockDir = setting("--lock-dir", "Server/LOCKDIR", QString());
+    const int maxClients = setting("--max-clients", "Server/MAXCLIENTS", QStringLiteral("1000")).toInt();
+    if (dbPath.isEmpty() || !portOk || port < 0 || port > 65535) {
+        usage();
+        return 2;
+    }
+    const QString logPath = setting("--log", "Server/LOG",
+                                    QFileInfo(dbPath).absoluteDir().filePath(QStringLiteral("tovix-dataserver.log")));
+
+    InstanceLock lock;
+    QString error;
+    if (!lock.acquire(kServerLockName, lockDir, &error)) {
+        std::fprintf(stderr, "tovix-dataserver: %s\n", qPrintable(error));
+        return 1;
+    }
+    auto log = std::make_shared<ServerLog>(logPath);
+    if (!log->isOpen()) {
+        std::fprintf(stderr, "tovix-dataserver: cannot write the log file %s\n", qPrintable(logPath));
+        return 1;
+    }
+    auto database = openDatabase(dbPath, &error);
+    if (!database) {
+        log->write(QStringLiteral("cannot open the database: ") + error);
+        std::fprintf(stderr, "tovix-dataserver: %s\n", qPrintable(error));
+        return 1;
+    }
+    ServiceOptions serviceOptions;
+    serviceOptions.log = log;
+    serviceOptions.logRequests = opt.contains(QStringLiteral("--verbose"));
+    tovix::sql::Database *db = database.get();
+    DataService service([db] { return db->newSession(); }, serviceOptions);
+    TcpServerOptions tcpOptions;
+    tcpOptions.bindAddress = bind;
+    tcpOptions.port = quint16(port);
+    tcpOptions.maxClients = maxClients > 0 ? maxClients : 1000;
+    TcpServer server(service, tcpOptions);
+    log->write(QStringLiteral("tovix-dataserver starting, database %1, pid %2").arg(dbPath).arg(QCoreApplication::applicationPid()));
+    if (!server.start(&error)) {
+        log->write(error);
+        std::fprintf(stderr, "tovix-dataserver: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::fprintf(stdout, "tovix-dataserver listening on port %u\n", unsigned(server.port()));
+    std::fflush(stdout);
+
+    for (;;) {
+        int sig = 0;
+        if (sigwait(&waitSet, &sig) != 0)
+            continue;
+        if (sig == SIGUSR1) {
+            const auto list = service.clients();
+            log->write(QStringLiteral("%1 clients").arg(list.size()));
+            for (const ClientInfo &c : list)
+                log->write(QStringLiteral("  client %1 %2 user %3 computer %4 %5 last activity %6 requests %7 heartbeats %8")
+                               .arg(c.id)
+                               .arg(c.peer, c.user, c.computer, c.announcedUser,
+                                    c.lastActivity.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+                               .arg(c.requests)
+                               .arg(c.heartbeats));
+            continue;
+        }
+        if (sig == SIGHUP)
+            continue;
+        log->write(QStringLiteral("signal %1: shutting down").arg(sig));
+        break;
+    }
+    server.stop();
+    return 0;
+}

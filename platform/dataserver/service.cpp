@@ -1,0 +1,443 @@
+#include "platform/dataserver/service.h"
+
+#include <QRegularExpression>
+
+namespace tovix::data {
+
+namespace {
+
+// Counter of handed-out document numbers, one row per numbering key.
+const char *const kNumberTableDdl =
+    "CREATE TABLE sys_NOID (NKEY varchar(120) NOT NULL, LASTNO int NOT NULL DEFAULT (0), "
+    "CONSTRAINT PK_sys_NOID PRIMARY KEY (NKEY))";
+
+constexpr int kMaxLoginField = 64;
+
+QString moduleNumber(const QString &moduleId)
+{
+    bool ok = false;
+    const int n = moduleId.trimmed().toInt(&ok);
+    return QString::number(ok ? n : 0);
+}
+
+QString flagText(quint8 flags)
+{
+    QString s;
+    for (int i = 0; i < 4; ++i)
+        s += (flags & (1 << i)) ? QLatin1Char('1') : QLatin1Char('0');
+    return s;
+}
+
+bool isIdentifier(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
+    return re.match(s).hasMatch();
+}
+
+QString cellText(const sql::ResultSet &rs, int col)
+{
+    if (rs.rows.empty() || col < 0)
+        return {};
+    return rs.rows[0][size_t(col)].toString();
+}
+
+sql::CallOptions optionsOf(const Request &q)
+{
+    sql::CallOptions o;
+    o.timeoutSeconds = q.timeoutSeconds;
+    o.noTimeout = (q.flags & FlagNoTimeout) != 0;
+    return o;
+}
+
+Response answer(const Request &q, Status status, const QString &text)
+{
+    Response a;
+    a.type = q.type;
+    a.id = q.id;
+    a.status = status;
+    a.text = text;
+    return a;
+}
+
+} // namespace
+
+QString sqlQuote(const QString &value)
+{
+    QString s = value;
+    s.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+// ---------------------------------------------------------------- ServerLog
+
+ServerLog::ServerLog(const QString &path)
+{
+    if (path.isEmpty()) {
+        file_ = stderr;
+        return;
+    }
+    file_ = std::fopen(path.toLocal8Bit().constData(), "a");
+    own_ = file_ != nullptr;
+}
+
+ServerLog::~ServerLog()
+{
+    if (own_)
+        std::fclose(file_);
+}
+
+void ServerLog::write(const QString &line)
+{
+    if (!file_)
+        return;
+    const QByteArray text = (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz "))
+                             + line + QLatin1Char('\n'))
+                                .toUtf8();
+    std::lock_guard lock(mutex_);
+    std::fwrite(text.constData(), 1, size_t(text.size()), file_);
+    std::fflush(file_);
+}
+
+// ---------------------------------------------------------------- numbering
+
+QString numberBase(const NumberScheme &scheme, const QString &group, const QDate &date)
+{
+    const QString prefix = scheme.prefix.trimmed();
+    switch (scheme.schemeClass) {
+    case 1:
+        return prefix;
+    case 2:
+        return prefix + date.toString(QStringLiteral("yyyy"));
+    case 3:
+        return prefix + date.toString(QStringLiteral("yyyyMM"));
+    case 4:
+        return prefix + date.toString(QStringLiteral("yyyyMMdd"));
+    default:
+        return group.trimmed();
+    }
+}
+
+int numberWidth(const NumberScheme &scheme, int digits)
+{
+    int width = digits;
+    if (width <= 0 && scheme.schemeClass == 5)
+        width = scheme.prefix.trimmed().toInt();
+    if (width <= 0)
+        width = 4;
+    return qBound(1, width, 18);
+}
+
+// ---------------------------------------------------------------- DataService
+
+DataService::DataService(SessionFactory newSession, ServiceOptions options)
+    : newSession_(std::move(newSession)), options_(std::move(options)), log_(options_.log)
+{
+    if (!log_)
+        log_ = std::make_shared<ServerLog>();
+}
+
+DataService::~DataService() = default;
+
+std::unique_ptr<ClientSession> DataService::open(const QString &peer)
+{
+    const quint64 id = nextId_++;
+    ClientInfo info;
+    info.id = id;
+    info.peer = peer;
+    info.connectedAt = info.lastActivity = QDateTime::currentDateTime();
+    {
+        std::lock_guard lock(clientsMutex_);
+        clients_[id] = info;
+    }
+    return std::unique_ptr<ClientSession>(new ClientSession(*this, id, peer));
+}
+
+std::vector<ClientInfo> DataService::clients() const
+{
+    std::lock_guard lock(clientsMutex_);
+    std::vector<ClientInfo> list;
+    list.reserve(clients_.size());
+    for (const auto &[id, info] : clients_)
+        list.push_back(info);
+    return list;
+}
+
+QDateTime DataService::now() const
+{
+    return options_.now ? options_.now() : QDateTime::currentDateTime();
+}
+
+void DataService::update(quint64 id, const std::function<void(ClientInfo &)> &change)
+{
+    std::lock_guard lock(clientsMutex_);
+    auto it = clients_.find(id);
+    if (it == clients_.end())
+        return;
+    it->second.lastActivity = QDateTime::currentDateTime();
+    change(it->second);
+}
+
+void DataService::drop(quint64 id)
+{
+    std::lock_guard lock(clientsMutex_);
+    clients_.erase(id);
+}
+
+bool DataService::ensureNumberTable(sql::Session &session)
+{
+    // Called with numberMutex_ held.
+    if (numberTableReady_)
+        return true;
+    if (!session.run(QStringLiteral("SELECT TOP 1 NKEY FROM sys_NOID")).ok) {
+        const sql::CallResult made = session.run(QString::fromLatin1(kNumberTableDdl));
+        if (!made.ok) {
+            log_->write(QStringLiteral("cannot create sys_NOID: ") + made.error);
+            return false;
+        }
+    }
+    numberTableReady_ = true;
+    return true;
+}
+
+// ---------------------------------------------------------------- ClientSession
+
+ClientSession::ClientSession(DataService &service, quint64 id, QString peer)
+    : service_(service), id_(id), peer_(std::move(peer))
+{
+}
+
+ClientSession::~ClientSession()
+{
+    service_.drop(id_);
+}
+
+sql::Session *ClientSession::session()
+{
+    std::lock_guard lock(sessionMutex_);
+    if (!session_)
+        session_ = service_.newSession_();
+    return session_.get();
+}
+
+void ClientSession::interrupt()
+{
+    std::lock_guard lock(sessionMutex_);
+    if (session_)
+        session_->interrupt();
+}
+
+void ClientSession::frame(const InboundFrame &f)
+{
+    if (f.kind == InboundFrame::Heartbeat) {
+        service_.update(id_, [](ClientInfo &c) { ++c.heartbeats; });
+        return;
+    }
+    if (f.kind != InboundFrame::Announce)
+        return;
+    if (f.parts.value(0) == QLatin1String("Connect")) {
+        service_.update(id_, [&](ClientInfo &c) {
+            c.announcedUser = f.parts.value(1);
+            c.announcedDatabase = f.parts.value(2);
+            c.tag = f.parts.value(3);
+            c.adapterCipher = f.parts.value(4);
+            c.pos = f.parts.value(5);
+            c.guid = f.parts.value(6);
+        });
+        service_.log().write(QStringLiteral("client %1 %2: Connect %3 %4 %5")
+                                 .arg(id_)
+                                 .arg(peer_, f.parts.value(1), f.parts.value(2), f.parts.value(6)));
+        return;
+    }
+    service_.update(id_, [](ClientInfo &) {});
+    service_.log().write(QStringLiteral("client %1 %2: frame \"%3\" ignored").arg(id_).arg(peer_, f.parts.value(0).left(20)));
+}
+
+Response ClientSession::handle(const Request &q)
+{
+    service_.update(id_, [](ClientInfo &c) { ++c.requests; });
+    try {
+        if (q.type == MessageType::Login)
+            return login(q);
+        if (!authenticated_)
+            return answer(q, Status::NotLoggedIn, QStringLiteral("未登录:请先登录"));
+        switch (q.type) {
+        case MessageType::Query:
+            return query(q);
+        case MessageType::Exec:
+            return exec(q);
+        case MessageType::NextNumber:
+            return nextNumber(q);
+        default:
+            break;
+        }
+        return answer(q, Status::BadRequest, QStringLiteral("unknown request"));
+    } catch (const std::exception &e) {
+        service_.log().write(QStringLiteral("client %1: request failed: %2").arg(id_).arg(QString::fromLocal8Bit(e.what())));
+        return answer(q, Status::Failed, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+Response ClientSession::login(const Request &q)
+{
+    authenticated_ = false;
+    service_.update(id_, [](ClientInfo &c) { c.authenticated = false; });
+    for (const QString *field : {&q.user, &q.digest, &q.database, &q.adapter, &q.computer})
+        if (field->size() > kMaxLoginField)
+            return answer(q, Status::BadRequest, QStringLiteral("login field too long"));
+    if (q.user.trimmed().isEmpty() || q.digest.isEmpty()) {
+        Response a = answer(q, Status::Ok, QString());
+        a.rows = sql::ResultSet{};
+        return a;
+    }
+    // The user (valid users only) with the terminal bound to this machine's
+    // adapter text, the system parameters and the server's clock.
+    const QString text =
+        QStringLiteral(
+            "SELECT TOP 1 A.user_id, A.user_NAME, A.POS_QS, C.PARAM, C.CI, C.CU, C.CM, "
+            "Z.zd_id, Z.zd_name, Z.ck_id, Z.ck_name, Z.db, Z.ZD_T, Z.ZD_KEY, GETDATE() AS serverdate "
+            "FROM (SELECT 0 AS I, user_id, user_name, pos_qs FROM SYS_USER WHERE (t=1) AND user_id=%1 AND password=%2) A "
+            "LEFT JOIN (SELECT TOP 1 0 AS J, D701.ZD_ID, D701.ZD_NAME, D701.CK_ID, D1007.CK_NAME, D701.DB, "
+            "D701.T AS ZD_T, D701.ZD_KEY FROM D701 LEFT JOIN D1007 ON D701.CK_ID = D1007.CK_ID "
+            "WHERE D701.ZD_KEY=%3) Z ON A.I = Z.J "
+            "LEFT JOIN (SELECT TOP 1 0 AS K, PARAM, CI, CU, CM FROM SYS_CO) C ON A.I = C.K")
+            .arg(sqlQuote(q.user.trimmed()), sqlQuote(q.digest), sqlQuote(q.adapter));
+    sql::CallResult r = session()->run(text);
+    if (!r.ok) {
+        service_.log().write(QStringLiteral("client %1 %2: login query failed: %3").arg(id_).arg(peer_, r.error));
+        return answer(q, Status::Failed, r.error);
+    }
+    Response a = answer(q, Status::Ok, QString());
+    a.rows = r.rows ? std::move(*r.rows) : sql::ResultSet{};
+    if (a.rows->rows.size() > 1)
+        a.rows->rows.resize(1);
+    authenticated_ = !a.rows->rows.empty();
+    a.authenticated = authenticated_;
+    if (authenticated_) {
+        user_ = cellText(*a.rows, a.rows->columnIndex(QStringLiteral("user_id")));
+        computer_ = q.computer.isEmpty() ? peer_ : q.computer;
+        service_.update(id_, [&](ClientInfo &c) {
+            c.authenticated = true;
+            c.user = user_;
+            c.computer = computer_;
+        });
+    }
+    service_.log().write(QStringLiteral("client %1 %2: login %3 from %4 %5")
+                             .arg(id_)
+                             .arg(peer_, q.user.left(20), q.computer.left(40),
+                                  authenticated_ ? QStringLiteral("accepted") : QStringLiteral("refused")));
+    return a;
+}
+
+Response ClientSession::query(const Request &q)
+{
+    sql::CallResult r = session()->run(q.sql, optionsOf(q));
+    if (!r.ok) {
+        logError(q, r.error);
+        return answer(q, Status::Failed, r.error.isEmpty() ? QStringLiteral("查询失败") : r.error);
+    }
+    Response a = answer(q, Status::Ok, QStringLiteral("Y"));
+    a.rows = r.rows ? std::move(*r.rows) : sql::ResultSet{};
+    return a;
+}
+
+Response ClientSession::exec(const Request &q)
+{
+    QString batch = q.sql;
+    if (!q.operation.isEmpty()) {
+        // The operation log row commits or rolls back with the call.
+        batch += batch.trimmed().endsWith(QLatin1Char(';')) ? QStringLiteral("\n") : QStringLiteral(";\n");
+        batch += QStringLiteral("INSERT INTO sys_LOG_IUD (eid, modid, noid, user_id, computerid, wdatetime) "
+                                "VALUES (%1, %2, %3, %4, %5, GETDATE())")
+                     .arg(sqlQuote(q.operation.left(4)), moduleNumber(q.moduleId), sqlQuote(q.key.left(50)),
+                          sqlQuote(user_), sqlQuote(computer_.left(50)));
+    }
+    sql::CallResult r = session()->run(batch, optionsOf(q));
+    if (r.ok)
+        return answer(q, Status::Ok, QStringLiteral("Y"));
+    const QString error = r.error.isEmpty() ? QStringLiteral("执行失败") : r.error;
+    logError(q, error);
+    return answer(q, Status::Failed, error);
+}
+
+void ClientSession::logError(const Request &q, const QString &error)
+{
+    const QString param = q.type == MessageType::Exec
+                              ? QStringLiteral("key=%1 mark=%2 flags=%3").arg(q.key).arg(q.mark).arg(flagText(q.flags))
+                              : QStringLiteral("query");
+    const QString text = QStringLiteral("INSERT INTO sys_LOG_ERR (errid, modid, user_id, computerid, errdatetime, "
+                                        "sqltext, modparam, errormessage) VALUES (%1, %2, %3, %4, GETDATE(), %5, %6, %7)")
+                             .arg(sqlQuote(q.operation.left(4)), moduleNumber(q.moduleId), sqlQuote(user_),
+                                  sqlQuote(computer_.left(50)), sqlQuote(q.sql), sqlQuote(param), sqlQuote(error));
+    const sql::CallResult r = session()->run(text);
+    if (!r.ok)
+        service_.log().write(QStringLiteral("client %1: error log row not written: %2").arg(id_).arg(r.error));
+    if (service_.options_.logRequests)
+        service_.log().write(QStringLiteral("client %1: module %2 %3 failed: %4").arg(id_).arg(q.moduleId, q.operation, error));
+}
+
+Response ClientSession::nextNumber(const Request &q)
+{
+    sql::Session &s = *session();
+    NumberScheme scheme;
+    QString table, field;
+    bool isNumber = false;
+    const int moduleCode = q.moduleId.trimmed().toInt(&isNumber);
+    if (isNumber) {
+        sql::CallResult r = s.run(QStringLiteral("SELECT AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME FROM sys_MODUL "
+                                                 "WHERE MOD_ID=%1")
+                                      .arg(moduleCode));
+        if (!r.ok)
+            return answer(q, Status::Failed, r.error);
+        if (r.rows && !r.rows->rows.empty()) {
+            const auto &row = r.rows->rows[0];
+            scheme.schemeClass = row[0].toInt();
+            scheme.prefix = row[1].toString().trimmed();
+            table = row[2].toString().trimmed();
+            field = row[3].toString().trimmed();
+        }
+    }
+    if (scheme.schemeClass < 0 || scheme.schemeClass > 5)
+        scheme.schemeClass = 0;
+    const QString base = numberBase(scheme, q.group, service_.now().date());
+    const int width = numberWidth(scheme, q.digits);
+    const bool scanTable = isIdentifier(table) && isIdentifier(field) && !base.contains(QRegularExpression(QStringLiteral("[%_\\[\\]']")));
+    const QString counterKey =
+        ((isIdentifier(table) ? table.toUpper() : QStringLiteral("MOD") + q.moduleId.trimmed()) + QLatin1Char('|') + base)
+            .left(120);
+
+    std::lock_guard lock(service_.numberMutex_);
+    if (!service_.ensureNumberTable(s))
+        return answer(q, Status::Failed, QStringLiteral("单号计数表不可用"));
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        sql::CallResult cur = s.run(QStringLiteral("SELECT LASTNO FROM sys_NOID WHERE NKEY=%1").arg(sqlQuote(counterKey)));
+        if (!cur.ok)
+            return answer(q, Status::Failed, cur.error);
+        const bool haveRow = cur.rows && !cur.rows->rows.empty();
+        const qlonglong last = haveRow ? cur.rows->rows[0][0].toLongLong() : 0;
+        qlonglong highest = last;
+        if (scanTable) {
+            // Numbers already in the table (typed by hand or made elsewhere) are skipped.
+            sql::CallResult mx = s.run(QStringLiteral("SELECT MAX(%1) AS M FROM %2 WHERE %1 LIKE %3")
+                                           .arg(field, table, sqlQuote(base + QString(width, QLatin1Char('_')))));
+            if (mx.ok && mx.rows && !mx.rows->rows.empty()) {
+                bool ok = false;
+                const qlonglong used = mx.rows->rows[0][0].toString().mid(base.size()).toLongLong(&ok);
+                if (ok && used > highest)
+                    highest = used;
+            }
+        }
+        const qlonglong next = highest + 1;
+        sql::CallResult w =
+            haveRow ? s.run(QStringLiteral("UPDATE sys_NOID SET LASTNO=%1 WHERE NKEY=%2 AND LASTNO=%3")
+                                .arg(next)
+                                .arg(sqlQuote(counterKey))
+                                .arg(last))
+                    : s.run(QStringLiteral("INSERT INTO sys_NOID (NKEY, LASTNO) VALUES (%1, %2)").arg(sqlQuote(counterKey)).arg(next));
+        if (w.ok && (!haveRow || w.rowsAffected == 1))
+            return answer(q, Status::Ok, base + QStringLiteral("%1").arg(next, width, 10, QLatin1Char('0')));
+        // Another server process took this number first: read again.
+    }
+    return answer(q, Status::Failed, QStringLiteral("无法取得新单号"));
+}
+
+} // namespace tovix::data

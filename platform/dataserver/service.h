@@ -1,0 +1,135 @@
+#pragma once
+// The server side of the data connection, shared by the TCP server and the
+// in-process server: one DataService per database, one ClientSession per
+// client. A session runs no SQL until its login call succeeded.
+#include "platform/dataserver/protocol.h"
+#include "platform/sqlserver/engine.h"
+
+#include <QDateTime>
+#include <QString>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace tovix::data {
+
+// Line log of the server: a file of its own, or standard error.
+class ServerLog {
+public:
+    explicit ServerLog(const QString &path = {});
+    ~ServerLog();
+    ServerLog(const ServerLog &) = delete;
+    ServerLog &operator=(const ServerLog &) = delete;
+    bool isOpen() const { return file_ != nullptr; }
+    void write(const QString &line);
+
+private:
+    std::mutex mutex_;
+    FILE *file_ = nullptr;
+    bool own_ = false;
+};
+
+struct ClientInfo {
+    quint64 id = 0;
+    QString peer;            // address:port, or "in-process"
+    QDateTime connectedAt;
+    QDateTime lastActivity;  // last frame or request
+    bool authenticated = false;
+    QString user;            // user code of the login
+    QString computer;        // computer name the client gave at login
+    // From the cashier's "Connect" announcement.
+    QString announcedUser, announcedDatabase, tag, adapterCipher, pos, guid;
+    quint64 heartbeats = 0;
+    quint64 requests = 0;
+};
+
+struct ServiceOptions {
+    std::shared_ptr<ServerLog> log;          // null: standard error
+    std::function<QDateTime()> now;          // null: the system clock (document number dates)
+    bool logRequests = false;                // one log line per request
+};
+
+class ClientSession;
+
+class DataService {
+public:
+    using SessionFactory = std::function<std::unique_ptr<sql::Session>()>;
+    DataService(SessionFactory newSession, ServiceOptions options = {});
+    ~DataService();
+
+    // A new client; peer is what the client list shows.
+    std::unique_ptr<ClientSession> open(const QString &peer);
+    std::vector<ClientInfo> clients() const;
+    ServerLog &log() { return *log_; }
+    QDateTime now() const;
+
+private:
+    friend class ClientSession;
+    void update(quint64 id, const std::function<void(ClientInfo &)> &change);
+    void drop(quint64 id);
+    bool ensureNumberTable(sql::Session &session);
+
+    SessionFactory newSession_;
+    ServiceOptions options_;
+    std::shared_ptr<ServerLog> log_;
+    mutable std::mutex clientsMutex_;
+    std::map<quint64, ClientInfo> clients_;
+    std::atomic<quint64> nextId_{1};
+    std::mutex numberMutex_;
+    bool numberTableReady_ = false;
+};
+
+class ClientSession {
+public:
+    ~ClientSession();
+    ClientSession(const ClientSession &) = delete;
+    ClientSession &operator=(const ClientSession &) = delete;
+
+    // One of our requests; never throws.
+    Response handle(const Request &request);
+    // A cashier frame (announcement or heartbeat).
+    void frame(const InboundFrame &frame);
+    // Asks a running call to stop (another thread).
+    void interrupt();
+
+    bool authenticated() const { return authenticated_; }
+    quint64 id() const { return id_; }
+
+private:
+    friend class DataService;
+    ClientSession(DataService &service, quint64 id, QString peer);
+    sql::Session *session();
+    Response login(const Request &request);
+    Response query(const Request &request);
+    Response exec(const Request &request);
+    Response nextNumber(const Request &request);
+    void logError(const Request &request, const QString &error);
+
+    DataService &service_;
+    quint64 id_;
+    QString peer_;
+    std::unique_ptr<sql::Session> session_;
+    std::mutex sessionMutex_; // guards session_ creation against interrupt()
+    bool authenticated_ = false;
+    QString user_, computer_;
+};
+
+// SQL text literal: quotes doubled, between single quotes.
+QString sqlQuote(const QString &value);
+
+// The next document number for a scheme (pure part of GetNOID, for tests):
+// scheme 1 prefix+serial, 2 prefix+year+serial, 3 +year+month, 4 +year+month+day,
+// 5 serial only (the prefix gives its length), 0 serial only. A group is put in
+// front of the serial of schemes 0 and 5 (item codes per category).
+struct NumberScheme {
+    int schemeClass = 0;
+    QString prefix;
+};
+QString numberBase(const NumberScheme &scheme, const QString &group, const QDate &date);
+int numberWidth(const NumberScheme &scheme, int digits);
+
+} // namespace tovix::data

@@ -1,0 +1,21 @@
+#pragma once
+// Blocking socket helpers with deadlines (POSIX).
+#include <QByteArray>
+#include <QString>
+
+namespace tovix::data::net {
+
+enum class IoResult { Ok, Closed, Timeout, Error };
+
+// Reads exactly n bytes. timeoutMs < 0 waits without limit; the deadline covers the whole read.
+IoResult readExact(int fd, char *buf, size_t n, int timeoutMs);
+// Writes the whole buffer (no SIGPIPE).
+IoResult writeAll(int fd, const char *buf, size_t n, int timeoutMs);
+// Connects with a time-out; returns the socket or -1 with error set.
+int connectTo(const QString &host, quint16 port, int timeoutMs, QString *error);
+// True when the peer has closed or reset an idle connection (nothing to read otherwise).
+bool peerGone(int fd);
+void setNoDelay(int fd);
+QString peerName(int fd);
+
+} // namespace tovix::data::net

@@ -1,0 +1,257 @@
+#include "platform/dataserver/protocol.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace tovix::data;
+using tovix::sql::ColumnType;
+
+namespace {
+
+QByteArray bodyOf(const QByteArray &frame)
+{
+    quint32 n = 0;
+    EXPECT_TRUE(frameLength(frame.constData(), &n));
+    EXPECT_EQ(qsizetype(n), frame.size() - 4);
+    return frame.mid(4);
+}
+
+QStringList tenParts(const QString &command, const QStringList &fields = {})
+{
+    QStringList p{command};
+    for (int i = 0; i < 9; ++i)
+        p << fields.value(i);
+    return p;
+}
+
+Request sampleRequest(MessageType t)
+{
+    Request q;
+    q.type = t;
+    q.id = 77;
+    q.user = QStringLiteral("001");
+    q.digest = QStringLiteral("900150983CD24FB0D6963F7D28E17F72");
+    q.database = QStringLiteral("RV");
+    q.adapter = QStringLiteral("AA-BB");
+    q.computer = QStringLiteral("收银机1");
+    q.moduleId = QStringLiteral("719");
+    q.key = QStringLiteral("10110000001");
+    q.operation = QStringLiteral("Add");
+    q.sql = QStringLiteral("insert into D712 (NOID, NOTE) values ('1', '单''引号')");
+    q.group = QStringLiteral("01");
+    q.mark = 0xFFFF;
+    q.flags = FlagNoTimeout | Flag1;
+    q.timeoutSeconds = 3;
+    q.digits = 6;
+    return q;
+}
+
+} // namespace
+
+TEST(Protocol, RequestsRoundTripByType)
+{
+    for (MessageType t : {MessageType::Login, MessageType::Query, MessageType::Exec, MessageType::NextNumber}) {
+        SCOPED_TRACE(int(t));
+        const Request q = sampleRequest(t);
+        const InboundFrame f = classifyFrame(bodyOf(encodeRequest(q)));
+        ASSERT_EQ(f.kind, InboundFrame::Message) << f.error.toStdString();
+        const Request back = decodeRequest(f.payload);
+        EXPECT_EQ(back.type, t);
+        EXPECT_EQ(back.id, 77u);
+        if (t == MessageType::Login) {
+            EXPECT_EQ(back.computer, q.computer);
+            EXPECT_EQ(back.digest, q.digest);
+            EXPECT_EQ(back.adapter, q.adapter);
+        } else {
+            EXPECT_EQ(back.moduleId, q.moduleId);
+        }
+        if (t == MessageType::Exec) {
+            EXPECT_EQ(back.sql, q.sql);
+            EXPECT_EQ(back.mark, 0xFFFF);
+            EXPECT_EQ(back.flags, q.flags);
+            EXPECT_EQ(back.timeoutSeconds, 3);
+            EXPECT_EQ(back.operation, QStringLiteral("Add"));
+        }
+        if (t == MessageType::NextNumber) {
+            EXPECT_EQ(back.group, QStringLiteral("01"));
+            EXPECT_EQ(back.digits, 6);
+        }
+    }
+}
+
+TEST(Protocol, ResultSetKeepsTypesAndNullApartFromEmpty)
+{
+    Response a;
+    a.type = MessageType::Query;
+    a.id = 5;
+    a.text = QStringLiteral("Y");
+    tovix::sql::ResultSet rs;
+    rs.columns = {{QStringLiteral("T"), ColumnType::Boolean},
+                  {QStringLiteral("N"), ColumnType::Integer},
+                  {QStringLiteral("DJ"), ColumnType::Decimal, 0, 2},
+                  {QStringLiteral("BDATE"), ColumnType::DateTime},
+                  {QStringLiteral("NAME"), ColumnType::Text, 30},
+                  {QStringLiteral("PICT"), ColumnType::Blob}};
+    const QDateTime when(QDate(2024, 2, 29), QTime(23, 59, 58, 123));
+    rs.rows.push_back({true, qlonglong(-9000000000LL), 12.35, when, QStringLiteral("可乐 330ml"), QByteArray("\x00\x01\xff", 3)});
+    rs.rows.push_back({QVariant(), QVariant(), QVariant(), QVariant(), QString(""), QByteArray()});
+    a.rows = rs;
+    const InboundFrame f = classifyFrame(bodyOf(encodeResponse(a)));
+    ASSERT_EQ(f.kind, InboundFrame::Message);
+    const Response b = decodeResponse(f.payload);
+    ASSERT_TRUE(b.rows);
+    ASSERT_EQ(b.rows->columns.size(), 6u);
+    EXPECT_EQ(b.rows->columns[2].scale, 2);
+    EXPECT_EQ(b.rows->columns[4].size, 30);
+    EXPECT_EQ(b.rows->columns[3].type, ColumnType::DateTime);
+    const auto &r0 = b.rows->rows[0];
+    EXPECT_EQ(r0[0].typeId(), QMetaType::Bool);
+    EXPECT_EQ(r0[0].toBool(), true);
+    EXPECT_EQ(r0[1].toLongLong(), -9000000000LL);
+    EXPECT_DOUBLE_EQ(r0[2].toDouble(), 12.35);
+    EXPECT_EQ(r0[3].toDateTime(), when);
+    EXPECT_EQ(r0[4].toString(), QStringLiteral("可乐 330ml"));
+    EXPECT_EQ(r0[5].toByteArray(), QByteArray("\x00\x01\xff", 3));
+    const auto &r1 = b.rows->rows[1];
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(r1[size_t(i)].isNull()) << i;
+    EXPECT_FALSE(r1[4].isNull());
+    EXPECT_EQ(r1[4].toString(), QString());
+}
+
+TEST(Protocol, TellsCashierFramesFromOurs)
+{
+    struct Case {
+        const char *name;
+        QByteArray body;
+        InboundFrame::Kind kind;
+        QString command;
+    };
+    const QByteArray ours = bodyOf(encodeRequest(sampleRequest(MessageType::Query)));
+    const QByteArray connect = bodyOf(buildCashierFrame(
+        tenParts(QStringLiteral("Connect"), {QStringLiteral("001 张三"), QStringLiteral("RV 3.05"), QStringLiteral("7"),
+                                             QStringLiteral("F4C8"), QStringLiteral("*"), QStringLiteral("G1")})));
+    const QByteArray otherHeader = [] {
+        QByteArray b = bodyOf(encodeRequest(sampleRequest(MessageType::Query)));
+        b[5] = char(b[5] ^ 0x55); // another dictionary id: another protocol version
+        return b;
+    }();
+    QByteArray damaged = connect;
+    for (qsizetype i = 2; i < damaged.size(); ++i)
+        damaged[i] = char(0xFF);
+    const Case cases[] = {
+        {"heartbeat 0, short", bodyOf(buildCashierFrame(tenParts(QStringLiteral("0")))), InboundFrame::Heartbeat, "0"},
+        {"heartbeat 00, short", bodyOf(buildCashierFrame(tenParts(QStringLiteral("00")))), InboundFrame::Heartbeat, "00"},
+        {"Connect", connect, InboundFrame::Announce, "Connect"},
+        {"our request", ours, InboundFrame::Message, ""},
+        {"our request cut short", ours.left(ours.size() - 3), InboundFrame::Malformed, ""},
+        {"our request cut to 10 bytes", ours.left(10), InboundFrame::Malformed, ""},
+        {"Connect cut to 10 bytes", connect.left(10), InboundFrame::Malformed, ""},
+        {"Connect cut short", connect.left(connect.size() - 2), InboundFrame::Malformed, ""},
+        {"other protocol version", otherHeader, InboundFrame::Malformed, ""},
+        {"not zlib", QByteArray("hello world"), InboundFrame::Malformed, ""},
+        {"damaged zlib", damaged, InboundFrame::Malformed, ""},
+        {"one byte", QByteArray("x"), InboundFrame::Malformed, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const InboundFrame f = classifyFrame(c.body);
+        EXPECT_EQ(f.kind, c.kind) << f.error.toStdString();
+        if (!c.command.isEmpty()) {
+            EXPECT_EQ(f.parts.value(0), c.command);
+        }
+    }
+    const InboundFrame f = classifyFrame(connect);
+    ASSERT_EQ(f.parts.size(), 10);
+    EXPECT_EQ(f.parts[1], QStringLiteral("001 张三"));
+    EXPECT_EQ(f.parts[6], QStringLiteral("G1"));
+}
+
+TEST(Protocol, ShortFramesHaveLengthTen)
+{
+    const QByteArray frame = buildCashierFrame(tenParts(QStringLiteral("0")));
+    EXPECT_EQ(frame.size(), 14);
+    EXPECT_EQ(frame.left(4), QByteArray("\0\0\0\x0a", 4));
+}
+
+TEST(Protocol, FrameLengthLimits)
+{
+    struct Case {
+        QByteArray header;
+        bool ok;
+    };
+    const Case cases[] = {
+        {QByteArray("\0\0\0\0", 4), false},
+        {QByteArray("\0\0\0\x01", 4), false},
+        {QByteArray("\0\0\0\x0a", 4), true},
+        {QByteArray("\x02\0\0\0", 4), true},  // 32 MiB exactly
+        {QByteArray("\x02\0\0\x01", 4), false},
+        {QByteArray("\xff\xff\xff\xff", 4), false}, // negative as the system's signed field
+    };
+    for (const Case &c : cases) {
+        quint32 n = 0;
+        EXPECT_EQ(frameLength(c.header.constData(), &n), c.ok) << c.header.toHex().toStdString();
+    }
+}
+
+TEST(Protocol, ParsersSurviveMutatedInput)
+{
+    // Bounded fuzz: random damage to valid frames must end in a result or a clean error.
+    Response a;
+    a.type = MessageType::Query;
+    tovix::sql::ResultSet rs;
+    rs.columns = {{QStringLiteral("A"), ColumnType::Text}, {QStringLiteral("B"), ColumnType::Integer}};
+    for (int i = 0; i < 20; ++i)
+        rs.rows.push_back({QStringLiteral("行%1").arg(i), qlonglong(i)});
+    a.rows = rs;
+    const QList<QByteArray> seeds = {
+        bodyOf(encodeResponse(a)),
+        bodyOf(encodeRequest(sampleRequest(MessageType::Exec))),
+        bodyOf(encodeRequest(sampleRequest(MessageType::Login))),
+        bodyOf(buildCashierFrame(tenParts(QStringLiteral("Connect"), {QStringLiteral("x")}))),
+        bodyOf(buildCashierFrame(tenParts(QStringLiteral("0")))),
+    };
+    std::mt19937 rng(12345);
+    int parsed = 0;
+    for (int round = 0; round < 4000; ++round) {
+        QByteArray b = seeds[int(rng() % seeds.size())];
+        switch (rng() % 4) {
+        case 0:
+            b.truncate(qsizetype(rng() % (b.size() + 1)));
+            break;
+        case 1:
+            for (int k = 0; k < 3; ++k)
+                if (!b.isEmpty())
+                    b[qsizetype(rng() % b.size())] = char(rng());
+            break;
+        case 2:
+            b.insert(qsizetype(rng() % (b.size() + 1)), char(rng()));
+            break;
+        default:
+            if (b.size() > 6)
+                b[qsizetype(6 + rng() % (b.size() - 6))] ^= char(1 << (rng() % 8));
+        }
+        const InboundFrame f = classifyFrame(b);
+        if (f.kind != InboundFrame::Message)
+            continue;
+        try {
+            (f.payload.at(0) & 0x80) ? (void)decodeResponse(f.payload) : (void)decodeRequest(f.payload);
+            ++parsed;
+        } catch (const ProtocolError &) {
+        }
+    }
+    // Raw payload damage (the checksum would catch it on the wire).
+    const InboundFrame clean = classifyFrame(seeds[0]);
+    for (int round = 0; round < 4000; ++round) {
+        QByteArray p = clean.payload;
+        p[qsizetype(rng() % p.size())] = char(rng());
+        if (rng() % 2)
+            p.truncate(qsizetype(rng() % p.size()));
+        try {
+            (void)decodeResponse(p);
+        } catch (const ProtocolError &) {
+        }
+    }
+    SUCCEED() << parsed;
+}

@@ -1,0 +1,481 @@
+#include "platform/dataserver/tests/fake_engine.h"
+#include "platform/dataserver/client.h"
+#include "platform/dataserver/inprocess.h"
+#include "platform/dataserver/instance_lock.h"
+#include "platform/dataserver/socket_io.h"
+#include "platform/dataserver/tcp_server.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace tovix::data;
+using namespace tovix::data::testing;
+
+namespace {
+
+Request loginRequest(const QString &user = QStringLiteral("001"), const QString &password = QStringLiteral("abc"),
+                     const QString &adapter = QStringLiteral("AA-BB"))
+{
+    Request q;
+    q.type = MessageType::Login;
+    q.user = user;
+    q.digest = digestOf(password);
+    q.database = QStringLiteral("RV");
+    q.adapter = adapter;
+    q.computer = QStringLiteral("POS:TILL1");
+    return q;
+}
+
+Request queryRequest(const QString &sql)
+{
+    Request q;
+    q.type = MessageType::Query;
+    q.moduleId = QStringLiteral("719");
+    q.sql = sql;
+    return q;
+}
+
+Request execRequest(const QString &sql, const QString &op = {}, const QString &key = {}, const QString &mod = QStringLiteral("201"))
+{
+    Request q;
+    q.type = MessageType::Exec;
+    q.moduleId = mod;
+    q.key = key;
+    q.operation = op;
+    q.sql = sql;
+    return q;
+}
+
+Request numberRequest(const QString &mod, const QString &group = {}, int digits = 0)
+{
+    Request q;
+    q.type = MessageType::NextNumber;
+    q.moduleId = mod;
+    q.group = group;
+    q.digits = digits;
+    return q;
+}
+
+class DataServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("t.db"));
+        createFixture(path);
+        db = std::make_unique<FakeDatabase>(path);
+        ServiceOptions o;
+        o.log = std::make_shared<ServerLog>(dir.filePath(QStringLiteral("server.log")));
+        service = std::make_unique<DataService>([this] { return db->newSession(); }, o);
+        startServer(0);
+    }
+    void TearDown() override
+    {
+        server.reset();
+        service.reset();
+    }
+    void startServer(quint16 port)
+    {
+        TcpServerOptions t;
+        t.bindAddress = QStringLiteral("127.0.0.1");
+        t.port = port;
+        t.frameTimeoutMs = 2000;
+        server = std::make_unique<TcpServer>(*service, t);
+        QString error;
+        ASSERT_TRUE(server->start(&error)) << error.toStdString();
+    }
+    std::unique_ptr<TcpChannel> channel()
+    {
+        TcpChannelOptions o;
+        o.host = QStringLiteral("127.0.0.1");
+        o.port = server->port();
+        o.connectTimeoutMs = 2000;
+        o.defaultWaitSeconds = 20;
+        o.graceSeconds = 2;
+        return std::make_unique<TcpChannel>(o);
+    }
+    std::unique_ptr<TcpChannel> loggedIn()
+    {
+        auto c = channel();
+        Response r = c->call(loginRequest());
+        EXPECT_TRUE(r.ok() && r.authenticated) << r.text.toStdString();
+        return c;
+    }
+    // Direct look at the database, bypassing the server.
+    tovix::sql::ResultSet rows(const QString &sql)
+    {
+        auto s = db->newSession();
+        auto r = s->run(sql);
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        return r.rows ? *r.rows : tovix::sql::ResultSet{};
+    }
+    int rawSocket()
+    {
+        QString error;
+        int fd = net::connectTo(QStringLiteral("127.0.0.1"), server->port(), 2000, &error);
+        EXPECT_GE(fd, 0) << error.toStdString();
+        return fd;
+    }
+    static bool closedByServer(int fd)
+    {
+        char c;
+        return net::readExact(fd, &c, 1, 3000) == net::IoResult::Closed;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<FakeDatabase> db;
+    std::unique_ptr<DataService> service;
+    std::unique_ptr<TcpServer> server;
+};
+
+TEST_F(DataServerTest, UnauthenticatedPeerGetsNothingRun)
+{
+    auto c = channel();
+    const int before = db->calls;
+    for (const Request &q : {queryRequest(QStringLiteral("SELECT * FROM SYS_USER")),
+                             execRequest(QStringLiteral("DELETE FROM SYS_USER"), QStringLiteral("D")),
+                             numberRequest(QStringLiteral("201"))}) {
+        Response r = c->call(q);
+        EXPECT_EQ(r.status, Status::NotLoggedIn);
+    }
+    EXPECT_EQ(db->calls, before);
+    // A refused login leaves the connection where it was.
+    Response l = c->call(loginRequest(QStringLiteral("001"), QStringLiteral("wrong")));
+    EXPECT_TRUE(l.ok());
+    EXPECT_FALSE(l.authenticated);
+    EXPECT_EQ(c->call(queryRequest(QStringLiteral("SELECT 1"))).status, Status::NotLoggedIn);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM SYS_USER")).rows[0][0].toInt(), 2);
+}
+
+TEST_F(DataServerTest, LoginRow)
+{
+    struct Case {
+        const char *name;
+        Request login;
+        bool accepted;
+        QString terminal; // expected zd_id, empty = none bound
+    };
+    const Case cases[] = {
+        {"right password, bound adapter", loginRequest(), true, QStringLiteral("101")},
+        {"digest compared without case", [] { auto q = loginRequest(); q.digest = q.digest.toLower(); return q; }(), true, QStringLiteral("101")},
+        {"unbound adapter", loginRequest(QStringLiteral("001"), QStringLiteral("abc"), QStringLiteral("CC-DD")), true, QString()},
+        {"wrong password", loginRequest(QStringLiteral("001"), QStringLiteral("abd")), false, QString()},
+        {"invalid user", loginRequest(QStringLiteral("002")), false, QString()},
+        {"quote in user code", loginRequest(QStringLiteral("001' OR '1'='1")), false, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ch = channel();
+        Response r = ch->call(c.login);
+        ASSERT_TRUE(r.ok()) << r.text.toStdString();
+        ASSERT_TRUE(r.rows);
+        EXPECT_EQ(r.authenticated, c.accepted);
+        EXPECT_EQ(r.rows->rows.size(), c.accepted ? 1u : 0u);
+        if (!c.accepted)
+            continue;
+        const auto &rs = *r.rows;
+        const auto &row = rs.rows[0];
+        EXPECT_EQ(row[size_t(rs.columnIndex(QStringLiteral("user_NAME")))].toString(), QStringLiteral("张三"));
+        EXPECT_EQ(row[size_t(rs.columnIndex(QStringLiteral("POS_QS")))].toString().size(), 18);
+        EXPECT_EQ(row[size_t(rs.columnIndex(QStringLiteral("PARAM")))].toString(), QStringLiteral("1,1,6"));
+        EXPECT_GE(rs.columnIndex(QStringLiteral("serverdate")), 0);
+        const QVariant zd = row[size_t(rs.columnIndex(QStringLiteral("zd_id")))];
+        EXPECT_EQ(zd.isNull() ? QString() : zd.toString(), c.terminal);
+        if (!c.terminal.isEmpty()) {
+            EXPECT_EQ(row[size_t(rs.columnIndex(QStringLiteral("ck_name")))].toString(), QStringLiteral("总仓"));
+        }
+    }
+}
+
+TEST_F(DataServerTest, ExecWritesOperationAndErrorLogs)
+{
+    auto c = loggedIn();
+    // Successful call with an operation word: logged with the word cut to four characters.
+    EXPECT_EQ(c->call(execRequest(QStringLiteral("INSERT INTO D8102 VALUES ('XS1')"), QStringLiteral("CopyAdd"), QStringLiteral("XS1"))).text,
+              QStringLiteral("Y"));
+    // Without an operation word: not in the operation log.
+    EXPECT_EQ(c->call(execRequest(QStringLiteral("INSERT INTO D8102 VALUES ('XS2')"))).text, QStringLiteral("Y"));
+    auto iud = rows(QStringLiteral("SELECT eid, modid, noid, user_id, computerid, wdatetime FROM sys_LOG_IUD"));
+    ASSERT_EQ(iud.rows.size(), 1u);
+    EXPECT_EQ(iud.rows[0][0].toString(), QStringLiteral("Copy"));
+    EXPECT_EQ(iud.rows[0][1].toInt(), 201);
+    EXPECT_EQ(iud.rows[0][2].toString(), QStringLiteral("XS1"));
+    EXPECT_EQ(iud.rows[0][3].toString(), QStringLiteral("001"));
+    EXPECT_EQ(iud.rows[0][4].toString(), QStringLiteral("POS:TILL1"));
+    EXPECT_FALSE(iud.rows[0][5].isNull());
+
+    // A failing batch: nothing of it stays, the error log has the statement and the message.
+    Request bad = execRequest(QStringLiteral("INSERT INTO D8102 VALUES ('XS3'); INSERT INTO D8102 VALUES ('XS1')"), QStringLiteral("Add"),
+                              QStringLiteral("XS3"));
+    bad.mark = 0xFFFF;
+    bad.flags = Flag2;
+    Response r = c->call(bad);
+    EXPECT_EQ(r.status, Status::Failed);
+    EXPECT_NE(r.text, QStringLiteral("Y"));
+    EXPECT_FALSE(r.text.isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM D8102")).rows[0][0].toInt(), 2);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM sys_LOG_IUD")).rows[0][0].toInt(), 1);
+    auto err = rows(QStringLiteral("SELECT errid, modid, user_id, computerid, sqltext, modparam, errormessage FROM sys_LOG_ERR"));
+    ASSERT_EQ(err.rows.size(), 1u);
+    EXPECT_EQ(err.rows[0][0].toString(), QStringLiteral("Add"));
+    EXPECT_EQ(err.rows[0][1].toInt(), 201);
+    EXPECT_EQ(err.rows[0][4].toString(), bad.sql);
+    EXPECT_EQ(err.rows[0][5].toString(), QStringLiteral("key=XS3 mark=65535 flags=0100"));
+    EXPECT_EQ(err.rows[0][6].toString(), r.text);
+}
+
+TEST_F(DataServerTest, QueryAndItsFailure)
+{
+    auto c = loggedIn();
+    Response r = c->call(queryRequest(QStringLiteral("SELECT CK_ID, CK_NAME FROM D1007")));
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r.rows->rows.size(), 1u);
+    EXPECT_EQ(r.rows->rows[0][1].toString(), QStringLiteral("总仓"));
+    Response bad = c->call(queryRequest(QStringLiteral("SELECT nothing FROM nowhere")));
+    EXPECT_EQ(bad.status, Status::Failed);
+    EXPECT_FALSE(bad.text.isEmpty());
+}
+
+TEST_F(DataServerTest, TimeOutAnswersErrorAndLeavesNothing)
+{
+    auto c = loggedIn();
+    db->sleepMsPerCall = 3000;
+    Request q = execRequest(QStringLiteral("/*slow*/ INSERT INTO D712 VALUES ('10110000001', 5)"), QStringLiteral("Add"), QStringLiteral("10110000001"),
+                            QStringLiteral("719"));
+    q.timeoutSeconds = 1;
+    Response r = c->call(q);
+    db->sleepMsPerCall = 0;
+    EXPECT_EQ(r.status, Status::Failed);
+    EXPECT_NE(r.text, QStringLiteral("Y"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM D712")).rows[0][0].toInt(), 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM sys_LOG_IUD")).rows[0][0].toInt(), 0);
+}
+
+TEST_F(DataServerTest, DocumentNumbersBySchemeOfModule)
+{
+    auto c = loggedIn();
+    const QDate today = QDate::currentDate();
+    struct Case {
+        const char *name;
+        Request request;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"4: prefix, date, serial", numberRequest(QStringLiteral("201")), QStringLiteral("XS") + today.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("0001")},
+        {"4: next one", numberRequest(QStringLiteral("201")), QStringLiteral("XS") + today.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("0002")},
+        {"1: after the highest in the table", numberRequest(QStringLiteral("202")), QStringLiteral("CG0042")},
+        {"2: prefix and year", numberRequest(QStringLiteral("203")), QStringLiteral("TH") + today.toString(QStringLiteral("yyyy")) + QStringLiteral("0001")},
+        {"3: prefix, year, month", numberRequest(QStringLiteral("204")), QStringLiteral("RK") + today.toString(QStringLiteral("yyyyMM")) + QStringLiteral("0001")},
+        {"5: length from the prefix column, group in front", numberRequest(QStringLiteral("101"), QStringLiteral("01")), QStringLiteral("01000001")},
+        {"5: digits given", numberRequest(QStringLiteral("101"), QStringLiteral("02"), 4), QStringLiteral("020001")},
+        {"unknown module", numberRequest(QStringLiteral("999")), QStringLiteral("0001")},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        Response r = c->call(k.request);
+        ASSERT_TRUE(r.ok()) << r.text.toStdString();
+        EXPECT_EQ(r.text, k.expected);
+    }
+}
+
+TEST_F(DataServerTest, DocumentNumbersUniqueUnderConcurrency)
+{
+    constexpr int kClients = 8, kEach = 25;
+    std::vector<std::vector<QString>> got(kClients);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kClients; ++i)
+        threads.emplace_back([&, i] {
+            auto c = loggedIn();
+            for (int k = 0; k < kEach; ++k) {
+                Response r = c->call(numberRequest(QStringLiteral("202")));
+                if (r.ok())
+                    got[size_t(i)].push_back(r.text);
+            }
+        });
+    for (auto &t : threads)
+        t.join();
+    std::set<QString> all;
+    size_t total = 0;
+    for (const auto &v : got) {
+        total += v.size();
+        all.insert(v.begin(), v.end());
+    }
+    EXPECT_EQ(total, size_t(kClients * kEach));
+    EXPECT_EQ(all.size(), total);
+}
+
+TEST_F(DataServerTest, ReconnectRepeatsLoginInvisibly)
+{
+    auto c = loggedIn();
+    const quint16 port = server->port();
+    server.reset(); // server restart: the idle connection dies
+    startServer(port);
+    Response r = c->call(queryRequest(QStringLiteral("SELECT COUNT(*) AS N FROM D1007")));
+    ASSERT_TRUE(r.ok()) << r.text.toStdString();
+    EXPECT_EQ(r.rows->rows[0][0].toInt(), 1);
+    // Dropped by the caller (the heartbeat's failure path): the next call logs in again.
+    c->disconnect();
+    EXPECT_EQ(c->call(execRequest(QStringLiteral("INSERT INTO D8102 VALUES ('A1')"))).text, QStringLiteral("Y"));
+}
+
+TEST_F(DataServerTest, CashierFramesShareTheConnection)
+{
+    auto c = loggedIn();
+    QString error;
+    QStringList connect{QStringLiteral("Connect"), QStringLiteral("001 张三"), QStringLiteral("RV 3.05"), QStringLiteral("0"),
+                        QStringLiteral("F4C87DFD97E1253F"), QStringLiteral("*"), QStringLiteral("GUID1"), {}, {}, {}};
+    QStringList beat{QStringLiteral("0")};
+    for (int i = 0; i < 9; ++i)
+        beat << QString();
+    ASSERT_TRUE(c->sendFrame(buildCashierFrame(connect), &error));
+    ASSERT_TRUE(c->sendFrame(buildCashierFrame(beat), &error));
+    ASSERT_TRUE(c->sendFrame(buildCashierFrame(beat), &error));
+    EXPECT_TRUE(c->call(queryRequest(QStringLiteral("SELECT 1 AS X"))).ok());
+    const auto list = service->clients();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].announcedUser, QStringLiteral("001 张三"));
+    EXPECT_EQ(list[0].guid, QStringLiteral("GUID1"));
+    EXPECT_EQ(list[0].heartbeats, 2u);
+    EXPECT_EQ(list[0].user, QStringLiteral("001"));
+    EXPECT_TRUE(list[0].authenticated);
+}
+
+TEST_F(DataServerTest, HeartbeatsAllowedBeforeLogin)
+{
+    auto c = channel();
+    QString error;
+    QStringList beat{QStringLiteral("00")};
+    for (int i = 0; i < 9; ++i)
+        beat << QString();
+    ASSERT_TRUE(c->sendFrame(buildCashierFrame(beat), &error));
+    EXPECT_TRUE(c->call(loginRequest()).authenticated);
+}
+
+TEST_F(DataServerTest, MalformedFramesCloseOnlyThatConnection)
+{
+    auto good = loggedIn();
+    const QByteArray valid = encodeRequest(loginRequest());
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
+    QByteArray badZlib = valid;
+    for (qsizetype i = 10; i < badZlib.size(); ++i)
+        badZlib[i] = char(0xA5);
+    const Case cases[] = {
+        {"zero length", QByteArray("\0\0\0\0", 4)},
+        {"oversize", QByteArray("\x7f\0\0\0", 4)},
+        {"negative length", QByteArray("\xff\xff\xff\xf0", 4)},
+        {"not zlib", QByteArray("\0\0\0\x05hello", 9)},
+        {"damaged zlib", badZlib},
+        {"wrong length, too short", [&] { QByteArray b = valid; b[3] = char(b[3] - 2); return b; }()},
+        {"message that is not one", encodeResponse(Response{})},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        int fd = rawSocket();
+        ASSERT_EQ(net::writeAll(fd, k.bytes.constData(), size_t(k.bytes.size()), 1000), net::IoResult::Ok);
+        EXPECT_TRUE(closedByServer(fd));
+        ::close(fd);
+        EXPECT_TRUE(good->call(queryRequest(QStringLiteral("SELECT 1 AS X"))).ok());
+    }
+    // Truncated: the frame never completes.
+    int fd = rawSocket();
+    ASSERT_EQ(net::writeAll(fd, valid.constData(), size_t(valid.size() - 5), 1000), net::IoResult::Ok);
+    EXPECT_TRUE(closedByServer(fd));
+    ::close(fd);
+    EXPECT_TRUE(good->call(queryRequest(QStringLiteral("SELECT 1 AS X"))).ok());
+}
+
+TEST_F(DataServerTest, ClientDropInTheMiddleOfACall)
+{
+    int fd = rawSocket();
+    QByteArray login = encodeRequest(loginRequest());
+    ASSERT_EQ(net::writeAll(fd, login.constData(), size_t(login.size()), 1000), net::IoResult::Ok);
+    char header[4];
+    ASSERT_EQ(net::readExact(fd, header, 4, 3000), net::IoResult::Ok);
+    quint32 n = 0;
+    ASSERT_TRUE(frameLength(header, &n));
+    QByteArray body(qsizetype(n), '\0');
+    ASSERT_EQ(net::readExact(fd, body.data(), n, 3000), net::IoResult::Ok);
+    db->sleepMsPerCall = 500;
+    QByteArray exec = encodeRequest(execRequest(QStringLiteral("/*slow*/ INSERT INTO D712 VALUES ('1', 1); INSERT INTO D712 VALUES ('2', 2)"),
+                                                QStringLiteral("Add"), QStringLiteral("1")));
+    ASSERT_EQ(net::writeAll(fd, exec.constData(), size_t(exec.size()), 1000), net::IoResult::Ok);
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    db->sleepMsPerCall = 0;
+    const int count = rows(QStringLiteral("SELECT COUNT(*) FROM D712")).rows[0][0].toInt();
+    EXPECT_TRUE(count == 0 || count == 2) << count;
+}
+
+TEST(InProcessServer, SameCallsWithoutSocket)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.db"));
+    createFixture(path);
+    InProcessServer server(std::make_unique<FakeDatabase>(path));
+    ASSERT_TRUE(server.started());
+    auto c = server.connect();
+    EXPECT_EQ(c->call(queryRequest(QStringLiteral("SELECT 1"))).status, Status::NotLoggedIn);
+    EXPECT_TRUE(c->call(loginRequest()).authenticated);
+    EXPECT_EQ(c->call(execRequest(QStringLiteral("INSERT INTO D8102 VALUES ('Z1')"), QStringLiteral("Add"), QStringLiteral("Z1"))).text,
+              QStringLiteral("Y"));
+    Response r = c->call(queryRequest(QStringLiteral("SELECT computerid FROM sys_LOG_IUD")));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.rows->rows[0][0].toString(), QStringLiteral("POS:TILL1"));
+}
+
+TEST(InProcessServer, MissingDatabaseIsAStartError)
+{
+    InProcessServer server(QStringLiteral("/nonexistent/tovix.db"));
+    EXPECT_FALSE(server.started());
+    EXPECT_FALSE(server.startError().isEmpty());
+    EXPECT_EQ(server.connect(), nullptr);
+}
+
+TEST(InstanceLockTest, HeldOncePerName)
+{
+    QTemporaryDir dir;
+    InstanceLock a, b;
+    QString error;
+    EXPECT_FALSE(InstanceLock::isHeld(kServerLockName, dir.path()));
+    ASSERT_TRUE(a.acquire(kServerLockName, dir.path(), &error)) << error.toStdString();
+    EXPECT_TRUE(InstanceLock::isHeld(kServerLockName, dir.path()));
+    EXPECT_FALSE(b.acquire(kServerLockName, dir.path(), &error));
+    a.release();
+    EXPECT_FALSE(InstanceLock::isHeld(kServerLockName, dir.path()));
+    EXPECT_TRUE(b.acquire(kServerLockName, dir.path(), &error));
+}
+
+TEST(NumberSchemes, BaseAndWidth)
+{
+    const QDate d(2024, 3, 9);
+    struct Case {
+        int cls;
+        const char *prefix;
+        const char *group;
+        int digits;
+        const char *base;
+        int width;
+    };
+    const Case cases[] = {
+        {1, "CG", "C01", 0, "CG", 4},   {2, "TH", "", 0, "TH2024", 4},  {3, "RK", "", 5, "RK202403", 5},
+        {4, "XS ", "", 0, "XS20240309", 4}, {5, "006", "01", 0, "01", 6}, {5, "abc", "", 0, "", 4},
+        {0, "", "07", 8, "07", 8},     {0, "", "", 99, "", 18},
+    };
+    for (const Case &c : cases) {
+        NumberScheme s{c.cls, QString::fromUtf8(c.prefix)};
+        EXPECT_EQ(numberBase(s, QString::fromUtf8(c.group), d), QString::fromUtf8(c.base)) << c.cls << c.prefix;
+        EXPECT_EQ(numberWidth(s, c.digits), c.width) << c.cls << c.prefix;
+    }
+}
+
+} // namespace
