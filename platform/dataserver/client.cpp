@@ -1,10 +1,8 @@
 #include "platform/dataserver/client.h"
 
 #include "platform/dataserver/service.h"
-#include "platform/dataserver/socket_io.h"
+#include "platform/net/tcp_client.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace tovix::data {
 
@@ -36,73 +34,59 @@ Response InProcessChannel::call(Request request)
 
 // ---------------------------------------------------------------- TCP
 
-TcpChannel::TcpChannel(TcpChannelOptions options) : options_(std::move(options)) {}
-
-TcpChannel::~TcpChannel()
+TcpChannel::TcpChannel(net::TcpClient *client, TcpChannelOptions options)
+    : own_(client ? nullptr : std::make_unique<net::TcpClient>()), client_(client ? client : own_.get()),
+      options_(options)
 {
-    closeSocket();
 }
+
+TcpChannel::~TcpChannel() = default;
 
 void TcpChannel::setEndpoint(const QString &host, quint16 port)
 {
-    std::lock_guard lock(mutex_);
-    if (host == options_.host && port == options_.port)
+    std::lock_guard lock(client_->lock());
+    if (host == client_->host() && port == client_->port())
         return;
-    closeSocket();
-    options_.host = host;
-    options_.port = port;
+    client_->disconnect();
+    client_->setHost(host);
+    client_->setPort(port);
 }
 
 bool TcpChannel::isConnected() const
 {
-    std::lock_guard lock(mutex_);
-    return fd_ >= 0;
+    return client_->connected();
 }
 
 void TcpChannel::disconnect()
 {
-    std::lock_guard lock(mutex_);
-    closeSocket();
-}
-
-void TcpChannel::closeSocket()
-{
-    if (fd_ >= 0) {
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
-        fd_ = -1;
-    }
+    std::lock_guard lock(client_->lock());
+    client_->disconnect();
 }
 
 bool TcpChannel::connectNow(QString *error)
 {
-    std::lock_guard lock(mutex_);
-    bool fresh = false;
-    return ensureConnected(error, &fresh);
+    std::lock_guard lock(client_->lock());
+    return ensureConnected(error);
 }
 
-bool TcpChannel::ensureConnected(QString *error, bool *fresh)
+bool TcpChannel::ensureConnected(QString *error)
 {
-    *fresh = false;
-    if (fd_ >= 0 && !net::peerGone(fd_))
+    if (client_->connected())
         return true;
-    closeSocket();
-    fd_ = net::connectTo(options_.host, options_.port, options_.connectTimeoutMs, error);
-    if (fd_ < 0)
-        return false;
-    ++serial_;
-    *fresh = true;
-    return true;
+    client_->disconnect();
+    if (client_->connectWithTimeout(options_.connectTimeoutMs))
+        return true;
+    *error = QStringLiteral("连接服务器失败!");
+    return false;
 }
 
 bool TcpChannel::sendFrame(const QByteArray &frame, QString *error)
 {
-    std::lock_guard lock(mutex_);
-    bool fresh = false;
-    if (!ensureConnected(error, &fresh))
+    std::lock_guard lock(client_->lock());
+    if (!ensureConnected(error))
         return false;
-    if (net::writeAll(fd_, frame.constData(), size_t(frame.size()), options_.connectTimeoutMs) != net::IoResult::Ok) {
-        closeSocket();
+    if (!client_->writeAll(frame)) {
+        client_->disconnect();
         *error = QStringLiteral("与服务器的连接中断");
         return false;
     }
@@ -122,95 +106,83 @@ Response TcpChannel::exchange(const Request &q, QString *transportError)
         a.text = QString::fromLocal8Bit(e.what());
         return a;
     }
-    if (net::writeAll(fd_, out.constData(), size_t(out.size()), options_.connectTimeoutMs) != net::IoResult::Ok) {
+    if (!client_->writeAll(out)) {
         *transportError = QStringLiteral("与服务器的连接中断");
         return {};
     }
     int waitMs = options_.defaultWaitSeconds * 1000;
     if (q.flags & FlagNoTimeout)
-        waitMs = -1;
+        waitMs = 24 * 3600 * 1000;
     else if (q.timeoutSeconds > 0)
         waitMs = (q.timeoutSeconds + options_.graceSeconds) * 1000;
-    char header[4];
-    net::IoResult r = net::readExact(fd_, header, 4, waitMs);
+    QByteArray header, body;
     quint32 length = 0;
-    if (r == net::IoResult::Ok && !frameLength(header, &length))
-        r = net::IoResult::Error;
-    QByteArray body;
-    if (r == net::IoResult::Ok) {
-        body.resize(qsizetype(length));
-        r = net::readExact(fd_, body.data(), length, options_.connectTimeoutMs + 30000);
+    if (!client_->readExactly(4, waitMs, &header)) {
+        *transportError = client_->lastError().contains(QLatin1String("timed out")) ? QStringLiteral("服务器响应超时")
+                                                                                    : QStringLiteral("与服务器的连接中断");
+        return {};
     }
-    if (r != net::IoResult::Ok) {
-        *transportError = r == net::IoResult::Timeout ? QStringLiteral("服务器响应超时") : QStringLiteral("与服务器的连接中断");
+    if (!frameLength(header.constData(), &length) || !client_->readExactly(qsizetype(length), 60000, &body)) {
+        *transportError = QStringLiteral("与服务器的连接中断");
         return {};
     }
     InboundFrame f = classifyFrame(body);
-    if (f.kind != InboundFrame::Message) {
-        *transportError = QStringLiteral("服务器回应无法识别");
-        return {};
-    }
-    try {
-        Response a = decodeResponse(f.payload);
-        if (a.id != q.id || a.type != q.type) {
-            *transportError = QStringLiteral("服务器回应无法识别");
-            return {};
+    if (f.kind == InboundFrame::Message) {
+        try {
+            Response a = decodeResponse(f.payload);
+            if (a.id == q.id && a.type == q.type)
+                return a;
+        } catch (const ProtocolError &) {
         }
-        return a;
-    } catch (const ProtocolError &) {
-        *transportError = QStringLiteral("服务器回应无法识别");
-        return {};
     }
+    *transportError = QStringLiteral("服务器回应无法识别");
+    return {};
 }
 
 Response TcpChannel::call(Request request)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(client_->lock());
     request.id = nextId_++;
+    bool loggedInAgain = false;
     for (int attempt = 0;; ++attempt) {
         QString error;
-        bool fresh = false;
-        if (!ensureConnected(&error, &fresh))
+        if (!ensureConnected(&error))
             return transportFailure(request, error);
-        if (haveLogin_ && request.type != MessageType::Login && loginSerial_ != serial_) {
-            // A new connection: log in again before anything else.
-            Request again = login_;
-            again.id = nextId_++;
-            QString terr;
-            Response lr = exchange(again, &terr);
-            if (!terr.isEmpty()) {
-                closeSocket();
-                return transportFailure(request, terr);
-            }
-            if (!lr.ok() || !lr.authenticated) {
-                haveLogin_ = false;
-                Response a;
-                a.type = request.type;
-                a.id = request.id;
-                a.status = Status::Failed;
-                a.text = QStringLiteral("登录已失效,请重新登录!");
-                return a;
-            }
-            loginSerial_ = serial_;
-        }
         QString terr;
         Response a = exchange(request, &terr);
-        if (terr.isEmpty()) {
-            if (request.type == MessageType::Login) {
-                haveLogin_ = a.ok() && a.authenticated;
-                if (haveLogin_) {
-                    login_ = request;
-                    loginSerial_ = serial_;
-                }
-            }
+        if (!terr.isEmpty()) {
+            client_->disconnect();
+            // A read-only call is tried once more on a new connection (an
+            // idle one may have died unseen); an execute call is never
+            // repeated: it may have run.
+            if (attempt == 0 && request.type != MessageType::Exec)
+                continue;
+            return transportFailure(request, terr);
+        }
+        if (request.type == MessageType::Login) {
+            haveLogin_ = a.ok() && a.authenticated;
+            if (haveLogin_)
+                login_ = request;
             return a;
         }
-        closeSocket();
-        // A connection that sat idle may have died unseen (server restart):
-        // a read-only call is tried once more on a new connection. An execute
-        // call is never repeated: it may have run.
-        if (fresh || attempt > 0 || request.type == MessageType::Exec)
+        if (a.status != Status::NotLoggedIn || !haveLogin_ || loggedInAgain)
+            return a;
+        // New connection: nothing ran. Log in again and send the call once more.
+        loggedInAgain = true;
+        Request again = login_;
+        again.id = nextId_++;
+        Response lr = exchange(again, &terr);
+        if (!terr.isEmpty()) {
+            client_->disconnect();
             return transportFailure(request, terr);
+        }
+        if (!lr.ok() || !lr.authenticated) {
+            haveLogin_ = false;
+            a.status = Status::Failed;
+            a.text = QStringLiteral("登录已失效,请重新登录!");
+            return a;
+        }
+        request.id = nextId_++;
     }
 }
 

@@ -8,6 +8,10 @@
 #include <memory>
 #include <mutex>
 
+namespace tovix::net {
+class TcpClient;
+}
+
 namespace tovix::data {
 
 class ClientSession;
@@ -34,47 +38,41 @@ private:
 };
 
 struct TcpChannelOptions {
-    QString host = QStringLiteral("127.0.0.1");
-    quint16 port = 8601;
     int connectTimeoutMs = 5000;
     int defaultWaitSeconds = 60; // answer wait for calls without a time-out of their own
     int graceSeconds = 10;       // added to a call's own time-out
 };
 
-// Over TCP. The connection is opened on demand; after every new connection the
-// last successful login is repeated before anything else, so a reconnect is
-// invisible to the callers.
+// Over TCP, on the data connection (the cashier's frames share it). The
+// connection is opened on demand. The last successful login is kept: when
+// the server answers "not logged in" (a new connection, made here or by the
+// heartbeat), the login is repeated and the call sent again, so a reconnect
+// is invisible to the callers.
 class TcpChannel : public Channel {
 public:
-    explicit TcpChannel(TcpChannelOptions options = {});
+    // Uses the given client (host and port set by its owner), or one of its own.
+    explicit TcpChannel(net::TcpClient *client = nullptr, TcpChannelOptions options = {});
     ~TcpChannel() override;
     Response call(Request request) override;
 
+    net::TcpClient &client() { return *client_; }
     void setEndpoint(const QString &host, quint16 port);
     bool connectNow(QString *error);
     bool isConnected() const;
     void disconnect();
-    // Writes a finished frame (the cashier's announcement or heartbeat) on this
-    // connection, connecting first when needed. No answer is read.
+    // Writes a finished frame on this connection (tests and tools; the
+    // cashier sends its frames with TCPsend on the same client).
     bool sendFrame(const QByteArray &frame, QString *error);
-    // Held around every exchange; a caller that sends frames on the same
-    // connection from another thread takes it too.
-    std::recursive_mutex &mutex() { return mutex_; }
-    // Incremented on every new connection.
-    quint64 connectionSerial() const { return serial_; }
 
 private:
-    bool ensureConnected(QString *error, bool *fresh);
+    bool ensureConnected(QString *error);
     Response exchange(const Request &request, QString *transportError);
-    void closeSocket();
 
+    std::unique_ptr<net::TcpClient> own_;
+    net::TcpClient *client_;
     TcpChannelOptions options_;
-    mutable std::recursive_mutex mutex_;
-    int fd_ = -1;
-    std::atomic<quint64> serial_{0};
     quint32 nextId_ = 1;
     bool haveLogin_ = false;
-    quint64 loginSerial_ = 0; // connection the login was made on
     Request login_;
 };
 

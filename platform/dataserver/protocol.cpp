@@ -1,5 +1,6 @@
 #include "platform/dataserver/protocol.h"
 
+#include "common/frame.h"
 #include "platform/text/gbk.h"
 
 #include <QDate>
@@ -508,47 +509,24 @@ InboundFrame classifyFrame(const QByteArray &body)
         f.kind = InboundFrame::Message;
         return f;
     }
-    QByteArray textBytes = inflateBody(body, kMaxCashierFrameText, &complete, &err);
-    if (!err.isEmpty()) {
-        f.error = err;
+    // The cashier's frame: the frame decoder of the client utilities reads it
+    // (the short heartbeat bodies included).
+    QByteArray whole;
+    const quint32 n = quint32(body.size());
+    whole.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n)).append(body);
+    common::FrameMessage m;
+    qsizetype consumed = 0;
+    if (common::decodeFrame(whole, &m, &consumed, kMaxCashierFrameBody) != common::FrameStatus::Complete
+        || consumed != whole.size()) {
+        f.error = QStringLiteral("damaged or truncated frame");
         return f;
     }
-    if (!complete) {
-        // The short heartbeat frames carry only the first 10 bytes of their stream.
-        if (body.size() == kShortFrameLength) {
-            if (textBytes.startsWith("0<"))
-                f.parts = {QStringLiteral("0")};
-            else if (textBytes.startsWith("00<"))
-                f.parts = {QStringLiteral("00")};
-            if (!f.parts.isEmpty()) {
-                f.kind = InboundFrame::Heartbeat;
-                return f;
-            }
-        }
-        f.error = QStringLiteral("truncated frame");
-        return f;
-    }
-    f.parts = text::fromGbk(textBytes).split(QStringLiteral("<:>"));
-    f.kind = (f.parts[0] == QLatin1String("0") || f.parts[0] == QLatin1String("00")) ? InboundFrame::Heartbeat
-                                                                                   : InboundFrame::Announce;
+    f.parts = QStringList{m.command};
+    for (const QString &field : m.fields)
+        f.parts << field;
+    f.kind = (m.command == QLatin1String("0") || m.command == QLatin1String("00")) ? InboundFrame::Heartbeat
+                                                                                 : InboundFrame::Announce;
     return f;
-}
-
-QByteArray buildCashierFrame(const QStringList &tenParts)
-{
-    QByteArray textBytes = text::toGbk(tenParts.join(QStringLiteral("<:>")));
-    uLongf cap = compressBound(uLong(textBytes.size()));
-    QByteArray z(qsizetype(cap), '\0');
-    compress2(reinterpret_cast<Bytef *>(z.data()), &cap, reinterpret_cast<const Bytef *>(textBytes.constData()),
-              uLong(textBytes.size()), Z_DEFAULT_COMPRESSION);
-    z.resize(qsizetype(cap));
-    const QString cmd = tenParts.value(0);
-    if (cmd == QLatin1String("0") || cmd == QLatin1String("00"))
-        z.truncate(kShortFrameLength);
-    const quint32 n = quint32(z.size());
-    QByteArray out;
-    out.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n));
-    return out + z;
 }
 
 } // namespace tovix::data

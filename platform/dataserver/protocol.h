@@ -18,8 +18,7 @@ namespace tovix::data {
 
 inline constexpr quint32 kMaxFrameBody = 32u << 20;       // compressed body, either kind
 inline constexpr quint32 kMaxMessageSize = 128u << 20;    // one inflated message of ours
-inline constexpr quint32 kMaxCashierFrameText = 64u << 10; // one inflated "<:>" frame
-inline constexpr int kShortFrameLength = 10;              // body length of "0" and "00" frames
+inline constexpr quint32 kMaxCashierFrameBody = 64u << 10; // one "<:>" frame of the cashier
 extern const QByteArray kProtocolDictionary;               // "TovixData/1": the version
 
 class ProtocolError : public std::runtime_error {
@@ -82,7 +81,7 @@ struct InboundFrame {
     enum Kind {
         Message,    // one of ours: payload holds the inflated message
         Announce,   // a complete "<:>" frame of the cashier: parts holds its ten texts
-        Heartbeat,  // a short "0"/"00" frame (or a complete one): parts[0] is the command
+        Heartbeat,  // a "0"/"00" frame, short or complete: parts[0] is the command
         Malformed,  // anything else: error says what; the connection is closed
     };
     Kind kind = Malformed;
@@ -95,10 +94,6 @@ InboundFrame classifyFrame(const QByteArray &body);
 
 // Decodes the length field of a frame; false when it is out of range.
 bool frameLength(const char header[4], quint32 *length);
-
-// Builds a cashier-style frame (for tests and tools): command and nine fields
-// joined by "<:>", GBK, zlib at the default level; "0"/"00" send 10 body bytes.
-QByteArray buildCashierFrame(const QStringList &tenParts);
 
 // Inflates a zlib stream; with a dictionary when the stream asks for one.
 // complete is false when the input ends before the stream does (the output

@@ -138,15 +138,6 @@ int connectTo(const QString &host, quint16 port, int timeoutMs, QString *error)
     return fd;
 }
 
-bool peerGone(int fd)
-{
-    // An idle connection has nothing to read: anything readable (end of stream,
-    // a reset, stray bytes) means it is closed or out of step.
-    pollfd p{fd, POLLIN, 0};
-    int rc = ::poll(&p, 1, 0);
-    return rc != 0;
-}
-
 void setNoDelay(int fd)
 {
     int one = 1;

@@ -13,8 +13,6 @@ IoResult readExact(int fd, char *buf, size_t n, int timeoutMs);
 IoResult writeAll(int fd, const char *buf, size_t n, int timeoutMs);
 // Connects with a time-out; returns the socket or -1 with error set.
 int connectTo(const QString &host, quint16 port, int timeoutMs, QString *error);
-// True when the peer has closed or reset an idle connection (nothing to read otherwise).
-bool peerGone(int fd);
 void setNoDelay(int fd);
 QString peerName(int fd);
 

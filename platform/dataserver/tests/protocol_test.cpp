@@ -1,4 +1,5 @@
 #include "platform/dataserver/protocol.h"
+#include "common/frame.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -8,6 +9,14 @@ using namespace tovix::data;
 using tovix::sql::ColumnType;
 
 namespace {
+
+QByteArray cashierFrame(const QStringList &parts)
+{
+    tovix::common::MessageFields f;
+    for (int i = 0; i < 9; ++i)
+        f[size_t(i)] = parts.value(i + 1);
+    return tovix::common::encodeFrame(parts.value(0), f);
+}
 
 QByteArray bodyOf(const QByteArray &frame)
 {
@@ -129,7 +138,7 @@ TEST(Protocol, TellsCashierFramesFromOurs)
         QString command;
     };
     const QByteArray ours = bodyOf(encodeRequest(sampleRequest(MessageType::Query)));
-    const QByteArray connect = bodyOf(buildCashierFrame(
+    const QByteArray connect = bodyOf(cashierFrame(
         tenParts(QStringLiteral("Connect"), {QStringLiteral("001 张三"), QStringLiteral("RV 3.05"), QStringLiteral("7"),
                                              QStringLiteral("F4C8"), QStringLiteral("*"), QStringLiteral("G1")})));
     const QByteArray otherHeader = [] {
@@ -141,8 +150,8 @@ TEST(Protocol, TellsCashierFramesFromOurs)
     for (qsizetype i = 2; i < damaged.size(); ++i)
         damaged[i] = char(0xFF);
     const Case cases[] = {
-        {"heartbeat 0, short", bodyOf(buildCashierFrame(tenParts(QStringLiteral("0")))), InboundFrame::Heartbeat, "0"},
-        {"heartbeat 00, short", bodyOf(buildCashierFrame(tenParts(QStringLiteral("00")))), InboundFrame::Heartbeat, "00"},
+        {"heartbeat 0, short", bodyOf(cashierFrame(tenParts(QStringLiteral("0")))), InboundFrame::Heartbeat, "0"},
+        {"heartbeat 00, short", bodyOf(cashierFrame(tenParts(QStringLiteral("00")))), InboundFrame::Heartbeat, "00"},
         {"Connect", connect, InboundFrame::Announce, "Connect"},
         {"our request", ours, InboundFrame::Message, ""},
         {"our request cut short", ours.left(ours.size() - 3), InboundFrame::Malformed, ""},
@@ -170,7 +179,7 @@ TEST(Protocol, TellsCashierFramesFromOurs)
 
 TEST(Protocol, ShortFramesHaveLengthTen)
 {
-    const QByteArray frame = buildCashierFrame(tenParts(QStringLiteral("0")));
+    const QByteArray frame = cashierFrame(tenParts(QStringLiteral("0")));
     EXPECT_EQ(frame.size(), 14);
     EXPECT_EQ(frame.left(4), QByteArray("\0\0\0\x0a", 4));
 }
@@ -209,8 +218,8 @@ TEST(Protocol, ParsersSurviveMutatedInput)
         bodyOf(encodeResponse(a)),
         bodyOf(encodeRequest(sampleRequest(MessageType::Exec))),
         bodyOf(encodeRequest(sampleRequest(MessageType::Login))),
-        bodyOf(buildCashierFrame(tenParts(QStringLiteral("Connect"), {QStringLiteral("x")}))),
-        bodyOf(buildCashierFrame(tenParts(QStringLiteral("0")))),
+        bodyOf(cashierFrame(tenParts(QStringLiteral("Connect"), {QStringLiteral("x")}))),
+        bodyOf(cashierFrame(tenParts(QStringLiteral("0")))),
     };
     std::mt19937 rng(12345);
     int parsed = 0;

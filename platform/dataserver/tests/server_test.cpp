@@ -1,4 +1,5 @@
 #include "platform/dataserver/tests/fake_engine.h"
+#include "common/frame.h"
 #include "platform/dataserver/client.h"
 #include "platform/dataserver/inprocess.h"
 #include "platform/dataserver/instance_lock.h"
@@ -17,6 +18,14 @@ using namespace tovix::data;
 using namespace tovix::data::testing;
 
 namespace {
+
+QByteArray cashierFrame(const QStringList &parts)
+{
+    tovix::common::MessageFields f;
+    for (int i = 0; i < 9; ++i)
+        f[size_t(i)] = parts.value(i + 1);
+    return tovix::common::encodeFrame(parts.value(0), f);
+}
 
 Request loginRequest(const QString &user = QStringLiteral("001"), const QString &password = QStringLiteral("abc"),
                      const QString &adapter = QStringLiteral("AA-BB"))
@@ -92,12 +101,12 @@ protected:
     std::unique_ptr<TcpChannel> channel()
     {
         TcpChannelOptions o;
-        o.host = QStringLiteral("127.0.0.1");
-        o.port = server->port();
         o.connectTimeoutMs = 2000;
         o.defaultWaitSeconds = 20;
         o.graceSeconds = 2;
-        return std::make_unique<TcpChannel>(o);
+        auto c = std::make_unique<TcpChannel>(nullptr, o);
+        c->setEndpoint(QStringLiteral("127.0.0.1"), server->port());
+        return c;
     }
     std::unique_ptr<TcpChannel> loggedIn()
     {
@@ -333,9 +342,9 @@ TEST_F(DataServerTest, CashierFramesShareTheConnection)
     QStringList beat{QStringLiteral("0")};
     for (int i = 0; i < 9; ++i)
         beat << QString();
-    ASSERT_TRUE(c->sendFrame(buildCashierFrame(connect), &error));
-    ASSERT_TRUE(c->sendFrame(buildCashierFrame(beat), &error));
-    ASSERT_TRUE(c->sendFrame(buildCashierFrame(beat), &error));
+    ASSERT_TRUE(c->sendFrame(cashierFrame(connect), &error));
+    ASSERT_TRUE(c->sendFrame(cashierFrame(beat), &error));
+    ASSERT_TRUE(c->sendFrame(cashierFrame(beat), &error));
     EXPECT_TRUE(c->call(queryRequest(QStringLiteral("SELECT 1 AS X"))).ok());
     const auto list = service->clients();
     ASSERT_EQ(list.size(), 1u);
@@ -353,7 +362,7 @@ TEST_F(DataServerTest, HeartbeatsAllowedBeforeLogin)
     QStringList beat{QStringLiteral("00")};
     for (int i = 0; i < 9; ++i)
         beat << QString();
-    ASSERT_TRUE(c->sendFrame(buildCashierFrame(beat), &error));
+    ASSERT_TRUE(c->sendFrame(cashierFrame(beat), &error));
     EXPECT_TRUE(c->call(loginRequest()).authenticated);
 }
 
