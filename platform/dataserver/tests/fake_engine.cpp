@@ -42,6 +42,7 @@ public:
         QString text = batch;
         text.replace(QRegularExpression(QStringLiteral("\\bTOP\\s+\\d+\\s"), QRegularExpression::CaseInsensitiveOption),
                      QString());
+        text.replace(QRegularExpression(QStringLiteral("\\b0x([0-9A-Fa-f]+)")), QStringLiteral("X'\\1'"));
         sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         const QByteArray utf8 = text.toUtf8();
         const char *tail = utf8.constData();

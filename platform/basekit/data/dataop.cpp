@@ -1,0 +1,382 @@
+#include "platform/basekit/data/dataop.h"
+
+#include "platform/basekit/messages.h"
+#include "platform/basekit/sql_literal.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/dataserver/client.h"
+#include "platform/dataserver/inprocess.h"
+
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <map>
+#include <mutex>
+
+namespace tovix::basekit {
+
+namespace {
+
+using data::MessageType;
+using data::Request;
+using data::Response;
+using data::Status;
+
+struct Connections {
+    std::mutex mutex;
+    std::unique_ptr<data::InProcessServer> server;
+    std::unique_ptr<data::Channel> inProcess;
+    std::unique_ptr<data::TcpChannel> tcp;
+    net::TcpClient *tcpClient = nullptr;
+    QString lastError;
+};
+
+Connections &connections()
+{
+    static Connections c;
+    return c;
+}
+
+void setLastError(const QString &text)
+{
+    std::lock_guard lock(connections().mutex);
+    connections().lastError = text;
+}
+
+// The channel the edition asks for, or null with the reason in *error.
+data::Channel *channel(QString *error)
+{
+    Connections &c = connections();
+    std::lock_guard lock(c.mutex);
+    GlobalState &g = U_glo();
+    if (g.g_net != 0) {
+        if (!c.server || !c.server->started()) {
+            *error = c.server ? c.server->startError() : QStringLiteral("数据服务没有启动");
+            return nullptr;
+        }
+        if (!c.inProcess)
+            c.inProcess = c.server->connect();
+        return c.inProcess.get();
+    }
+    if (!c.tcp || c.tcpClient != g.G_DBTCP) {
+        c.tcp = std::make_unique<data::TcpChannel>(g.G_DBTCP);
+        c.tcpClient = g.G_DBTCP;
+    }
+    if (!g.G_DBTCP)
+        c.tcp->setEndpoint(g.G_Server, quint16(g.G_SocketConnPort)); // no shared client: follow the globals
+    return c.tcp.get();
+}
+
+Response call(Request request)
+{
+    QString error;
+    data::Channel *ch = channel(&error);
+    if (!ch) {
+        Response a;
+        a.type = request.type;
+        a.status = Status::Transport;
+        a.text = error;
+        return a;
+    }
+    return ch->call(std::move(request));
+}
+
+quint8 flagBits(bool f1, bool f2, bool f3, bool f4)
+{
+    return quint8((f1 ? data::Flag1 : 0) | (f2 ? data::Flag2 : 0) | (f3 ? data::FlagNoTimeout : 0) | (f4 ? data::Flag4 : 0));
+}
+
+int runQuery(ResultSet &dataSet, const QString &modId, const QString &sqlText, int timeoutSeconds)
+{
+    Request q;
+    q.type = MessageType::Query;
+    q.moduleId = modId;
+    q.sql = sqlText;
+    q.timeoutSeconds = qMax(0, timeoutSeconds);
+    Response a = call(q);
+    if (!a.ok()) {
+        setLastError(a.text);
+        return 0;
+    }
+    dataSet = a.rows ? std::move(*a.rows) : ResultSet{};
+    return 1;
+}
+
+QString runExec(const QString &modId, const QString &key, const QString &op, const QString &sqlText, quint16 mark,
+                quint8 flags, int timeoutSeconds)
+{
+    Request q;
+    q.type = MessageType::Exec;
+    q.moduleId = modId;
+    q.key = key;
+    q.operation = op;
+    q.sql = sqlText;
+    q.mark = mark;
+    q.flags = flags;
+    q.timeoutSeconds = qMax(0, timeoutSeconds);
+    Response a = call(q);
+    if (a.ok())
+        return QStringLiteral("Y");
+    const QString text = a.text.isEmpty() ? QStringLiteral("执行失败") : a.text;
+    setLastError(text);
+    return text;
+}
+
+bool isIdentifier(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_#][A-Za-z0-9_]*$"));
+    return re.match(s).hasMatch();
+}
+
+QString valueText(const QVariant &v)
+{
+    return v.isNull() ? QStringLiteral("(空)") : v.toString();
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ connection
+
+data::InProcessServer &createTDmServer(const QString &databasePath)
+{
+    Connections &c = connections();
+    std::lock_guard lock(c.mutex);
+    if (!c.server)
+        c.server = std::make_unique<data::InProcessServer>(databasePath);
+    return *c.server;
+}
+
+void setTDmServer(std::unique_ptr<data::InProcessServer> server)
+{
+    Connections &c = connections();
+    std::lock_guard lock(c.mutex);
+    c.inProcess.reset();
+    c.server = std::move(server);
+}
+
+data::InProcessServer *TDmServer()
+{
+    Connections &c = connections();
+    std::lock_guard lock(c.mutex);
+    return c.server.get();
+}
+
+void resetDataConnections()
+{
+    Connections &c = connections();
+    std::lock_guard lock(c.mutex);
+    c.inProcess.reset();
+    c.tcp.reset();
+    c.tcpClient = nullptr;
+    c.lastError.clear();
+}
+
+QString lastDataError()
+{
+    std::lock_guard lock(connections().mutex);
+    return connections().lastError;
+}
+
+// ------------------------------------------------------------------ calls
+
+int opensql(ResultSet &dataSet, const QString &modId, const QString &sqlText, int, int, const QString &, const QString &,
+            bool)
+{
+    return runQuery(dataSet, modId, sqlText, 0);
+}
+
+QString ExecSql(const QString &modId, const QString &key, const QString &op, const QString &sqlText, quint16 mark,
+                bool flag1, bool flag2, bool flag3, bool flag4)
+{
+    return runExec(modId, key, op, sqlText, mark, flagBits(flag1, flag2, flag3, flag4), 0);
+}
+
+QString POSExecSql(const QString &modId, const QString &key, const QString &op, const QString &sqlText, quint16 mark,
+                   bool flag1, bool flag2, bool flag3, bool flag4, int timeoutSeconds)
+{
+    return runExec(modId, key, op, sqlText, mark, flagBits(flag1, flag2, flag3, flag4), timeoutSeconds);
+}
+
+int POSOpenSql(ResultSet &dataSet, const QString &modId, const QString &sqlText, int, int, const QString &,
+               const QString &, bool, int timeoutSeconds)
+{
+    return runQuery(dataSet, modId, sqlText, timeoutSeconds);
+}
+
+int ThrGetLogin(ResultSet &dataSet, const QString &userCode, const QString &md5, const QString &dbName,
+                const QString &adapter)
+{
+    dataSet = ResultSet{};
+    QString error;
+    if (U_glo().g_net != 0 && !channel(&error)) {
+        // The in-process server did not start: the login row says why.
+        dataSet.columns = {{QStringLiteral("ERRID"), sql::ColumnType::Integer}, {QStringLiteral("ERRMSG"), sql::ColumnType::Text}};
+        dataSet.rows.push_back({qlonglong(1), error});
+        return 1;
+    }
+    Request q;
+    q.type = MessageType::Login;
+    q.user = userCode;
+    q.digest = md5;
+    q.database = dbName;
+    q.adapter = adapter;
+    q.computer = QSysInfo::machineHostName().left(50);
+    Response a = call(q);
+    if (!a.ok()) {
+        setLastError(a.text);
+        return 0;
+    }
+    dataSet = a.rows ? std::move(*a.rows) : ResultSet{};
+    return 1;
+}
+
+QString getserver(const QString &serverText)
+{
+    const QString host = serverText.section(QLatin1Char(','), 0, 0).trimmed();
+    U_glo().G_Server = host;
+    return host;
+}
+
+QString GetNOID(const QString &modId, const QString &group, int digits)
+{
+    Request q;
+    q.type = MessageType::NextNumber;
+    q.moduleId = modId;
+    q.group = group;
+    q.digits = digits;
+    Response a = call(q);
+    if (!a.ok()) {
+        setLastError(a.text);
+        return {};
+    }
+    return a.text;
+}
+
+QString TOPageSql(const QString &keyField, const QString &sqlText, int pageSize, int page)
+{
+    const int n = qMax(1, pageSize);
+    if (page <= 1)
+        return QStringLiteral("SELECT TOP %1 * FROM (%2) TOPAGE ORDER BY %3").arg(n).arg(sqlText, keyField);
+    return QStringLiteral("SELECT TOP %1 * FROM (%2) TOPAGE WHERE %3 > (SELECT MAX(%3) FROM (SELECT TOP %4 %3 FROM (%2) "
+                          "TOPAGE1 ORDER BY %3) TOPAGE2) ORDER BY %3")
+        .arg(n)
+        .arg(sqlText, keyField)
+        .arg(qlonglong(n) * (page - 1));
+}
+
+// ------------------------------------------------------------------ checks
+
+QVariant ResultSetRows::value(int row, const QString &field) const
+{
+    const int col = rs_.columnIndex(field);
+    if (col < 0 || row < 0 || row >= int(rs_.rows.size()))
+        return {};
+    return rs_.rows[size_t(row)][size_t(col)];
+}
+
+void checkDatamore(const RowAccess &rows, const QString &field, const QString &)
+{
+    std::map<QString, int> seen; // value -> first row (1-based)
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QVariant v = rows.value(r, field);
+        const QString key = v.isNull() ? QStringLiteral("\x01null") : v.toString().trimmed().toUpper();
+        auto [it, fresh] = seen.emplace(key, r + 1);
+        if (!fresh)
+            failWith(QStringLiteral("明细第%1行与第%2行的【%3】重复:%4,不能保存!")
+                         .arg(r + 1)
+                         .arg(it->second)
+                         .arg(field, valueText(v)));
+    }
+}
+
+void checkCoSeng(const RowAccess &rows, const QString &linkField, const QString &itemField)
+{
+    std::map<std::pair<QString, QString>, int> seen;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QVariant link = rows.value(r, linkField);
+        bool isNumber = false;
+        const double linkValue = link.toString().trimmed().toDouble(&isNumber);
+        if (link.isNull() || !isNumber || linkValue <= 0)
+            continue; // a free line
+        const QString item = rows.value(r, itemField).toString().trimmed();
+        if (item.isEmpty())
+            failWith(QStringLiteral("明细第%1行引用了源单记录,但没有商品编号!").arg(r + 1));
+        auto [it, fresh] = seen.emplace(std::make_pair(link.toString().trimmed(), item.toUpper()), r + 1);
+        if (!fresh)
+            failWith(QStringLiteral("明细第%1行与第%2行引用同一源单记录的同一商品:%3,不能保存!").arg(r + 1).arg(it->second).arg(item));
+    }
+}
+
+// ------------------------------------------------------------------ writing back
+
+QString changeLogSql(const QString &table, const QString &keyField, const ChangeLog &log)
+{
+    if (!isIdentifier(table) || !isIdentifier(keyField))
+        return {};
+    int key = -1;
+    for (size_t i = 0; i < log.fields.size(); ++i)
+        if (log.fields[i].compare(keyField, Qt::CaseInsensitive) == 0)
+            key = int(i);
+    if (key < 0)
+        return {};
+    auto updatable = [&](size_t i) {
+        return (log.updatable.empty() || (i < log.updatable.size() && log.updatable[i])) && isIdentifier(log.fields[i]);
+    };
+    auto at = [](const std::vector<QVariant> &v, size_t i) { return i < v.size() ? v[i] : QVariant(); };
+    QString out;
+    for (const ChangeLog::Row &row : log.rows) {
+        switch (row.kind) {
+        case ChangeLog::Kind::Inserted: {
+            QStringList names, values;
+            for (size_t i = 0; i < log.fields.size(); ++i)
+                if (updatable(i)) {
+                    names << log.fields[i];
+                    values << sqlValue(at(row.newValues, i));
+                }
+            out += QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);\n").arg(table, names.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+            break;
+        }
+        case ChangeLog::Kind::Modified: {
+            QStringList sets;
+            for (size_t i = 0; i < log.fields.size(); ++i)
+                if (updatable(i) && i < row.changed.size() && row.changed[i])
+                    sets << log.fields[i] + QLatin1Char('=') + sqlValue(at(row.newValues, i));
+            if (!sets.isEmpty())
+                out += QStringLiteral("UPDATE %1 SET %2 WHERE %3=%4;\n")
+                           .arg(table, sets.join(QLatin1Char(',')), keyField, sqlValue(at(row.oldValues, size_t(key))));
+            break;
+        }
+        case ChangeLog::Kind::Deleted:
+            out += QStringLiteral("DELETE FROM %1 WHERE %2=%3;\n").arg(table, keyField, sqlValue(at(row.oldValues, size_t(key))));
+            break;
+        }
+    }
+    return out;
+}
+
+QString ApplyUpdate(const QString &modId, const QString &table, const QString &keyField, const ChangeLog &log)
+{
+    if (log.rows.empty())
+        return QStringLiteral("Y");
+    const QString batch = changeLogSql(table, keyField, log);
+    QString result;
+    if (batch.isNull())
+        result = QStringLiteral("无法保存:表 %1 的关键字段 %2 不在数据中").arg(table, keyField);
+    else if (batch.isEmpty())
+        return QStringLiteral("Y"); // nothing changed
+    else
+        result = ExecSql(modId, QString(), QString(), batch);
+    if (result != QLatin1String("Y"))
+        DISPINFO(result, MsgFailure);
+    return result;
+}
+
+QString Applyupdatapict(const QByteArray &picture, const QString &table, const QString &keyField, const QString &keyValue,
+                        const QString &field)
+{
+    if (!isIdentifier(table) || !isIdentifier(keyField) || !isIdentifier(field))
+        return QStringLiteral("无法保存图片");
+    const QString value = picture.isEmpty() ? QStringLiteral("NULL") : sqlValue(picture);
+    return ExecSql(QString(), keyValue, QString(),
+                   QStringLiteral("UPDATE %1 SET %2=%3 WHERE %4=%5").arg(table, field, value, keyField, QuotedStr(keyValue)));
+}
+
+} // namespace tovix::basekit

@@ -1,0 +1,130 @@
+#pragma once
+// Basekit's data-access calls. Each call goes to the in-process data server
+// (stand-alone edition, g_net = 1) or over the data connection G_DBTCP to
+// tovix-dataserver (networked edition, g_net = 0).
+//
+// Until the client dataset exists the calls fill a plain typed result set;
+// the dataset's adapter converts from it.
+#include "platform/sqlserver/result_set.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace tovix::data {
+class Channel;
+class InProcessServer;
+struct ServiceOptions;
+} // namespace tovix::data
+
+namespace tovix::basekit {
+
+using tovix::sql::ResultSet;
+
+// --- the server connection ---------------------------------------------------
+
+// Creates the in-process data server (TDmServer) on a database file, unless
+// one exists. It never throws: a server that cannot start answers the login
+// with the ERRID/ERRMSG row.
+data::InProcessServer &createTDmServer(const QString &databasePath);
+// Installs a ready server (tests); null removes it.
+void setTDmServer(std::unique_ptr<data::InProcessServer> server);
+data::InProcessServer *TDmServer();
+// Drops the connections of this process (log-out, tests).
+void resetDataConnections();
+// The last failure text of a call that answers only 0 or an empty text.
+QString lastDataError();
+
+// --- calls ---------------------------------------------------------------------
+
+// Runs a query; non-zero when it ran (dataSet then holds its rows).
+int opensql(ResultSet &dataSet, const QString &modId, const QString &sqlText, int = 0, int = 0,
+            const QString & = {}, const QString & = {}, bool batchFlag = false);
+
+// Runs a batch as one unit: "Y" or the error text. With an operation word the
+// server records it in the operation log; a failure goes to the error log.
+// mark and the flags are carried along; flag3 means "no time-out".
+QString ExecSql(const QString &modId, const QString &key, const QString &op, const QString &sqlText,
+                quint16 mark = 0, bool flag1 = false, bool flag2 = false, bool flag3 = false, bool flag4 = false);
+
+// The same with a time-out in seconds: a time-out answers an error text and
+// leaves nothing of the batch behind.
+QString POSExecSql(const QString &modId, const QString &key, const QString &op, const QString &sqlText, quint16 mark,
+                   bool flag1, bool flag2, bool flag3, bool flag4, int timeoutSeconds);
+int POSOpenSql(ResultSet &dataSet, const QString &modId, const QString &sqlText, int, int, const QString &,
+               const QString &, bool batchFlag, int timeoutSeconds);
+
+// Logs this process in: non-zero when the call went through; dataSet holds the
+// login row (none when user or password is wrong). Stand-alone with a server
+// that did not start: one row ERRID, ERRMSG.
+int ThrGetLogin(ResultSet &dataSet, const QString &userCode, const QString &md5, const QString &dbName,
+                const QString &adapter);
+
+// The host of a server text ("host", "host,port", "host,1"); also kept in G_Server.
+QString getserver(const QString &serverText);
+
+// The next document number of the module's numbering scheme; empty on failure.
+QString GetNOID(const QString &modId, const QString &group, int digits);
+
+// The query limited to page `page` of pageSize rows, ordered by keyField.
+QString TOPageSql(const QString &keyField, const QString &sqlText, int pageSize, int page);
+
+// --- checks over dataset rows ---------------------------------------------------
+
+// Read access to the rows of a dataset (the client dataset adapts to it).
+class RowAccess {
+public:
+    virtual ~RowAccess() = default;
+    virtual int rowCount() const = 0;
+    virtual QVariant value(int row, const QString &field) const = 0;
+};
+
+class ResultSetRows : public RowAccess {
+public:
+    explicit ResultSetRows(const ResultSet &rs) : rs_(rs) {}
+    int rowCount() const override { return int(rs_.rows.size()); }
+    QVariant value(int row, const QString &field) const override;
+
+private:
+    const ResultSet &rs_;
+};
+
+// Stops the save (notice, then tovix::SilentAbort) when two rows hold the same
+// value in field; NULL and empty count as values too.
+void checkDatamore(const RowAccess &rows, const QString &field, const QString & = {});
+
+// Stops the save when a row drawn from a source line (link value above 0) has
+// no item, or when one source line gives the same item to two rows.
+void checkCoSeng(const RowAccess &rows, const QString &linkField, const QString &itemField);
+
+// --- writing changes back -------------------------------------------------------
+
+// A dataset's change log in neutral form: the client dataset converts its
+// delta to this.
+struct ChangeLog {
+    enum class Kind { Inserted, Modified, Deleted };
+    struct Row {
+        Kind kind = Kind::Modified;
+        std::vector<QVariant> oldValues; // Modified, Deleted: every field as it was
+        std::vector<QVariant> newValues; // Inserted: every field; Modified: the new values
+        std::vector<bool> changed;       // Modified: which fields changed
+    };
+    std::vector<QString> fields;   // field names, one per value
+    std::vector<bool> updatable;   // false: a field the table does not have (joined, calculated); empty = all
+    std::vector<Row> rows;
+};
+
+// The statements that write a change log into a table by its key field.
+QString changeLogSql(const QString &table, const QString &keyField, const ChangeLog &log);
+// Writes the change log as one batch: "Y" or the error text (a failure is
+// also shown as a failure message).
+QString ApplyUpdate(const QString &modId, const QString &table, const QString &keyField, const ChangeLog &log);
+
+// Stores a picture into table.field of the row whose keyField is keyValue:
+// "Y" or the error text.
+QString Applyupdatapict(const QByteArray &picture, const QString &table, const QString &keyField,
+                        const QString &keyValue, const QString &field);
+
+} // namespace tovix::basekit

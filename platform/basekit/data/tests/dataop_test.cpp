@@ -1,0 +1,269 @@
+#include "platform/basekit/data/dataop.h"
+
+#include "platform/basekit/messages.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/core/silent_abort.h"
+#include "platform/dataserver/inprocess.h"
+#include "platform/dataserver/tcp_server.h"
+#include "platform/dataserver/tests/fake_engine.h"
+#include "platform/net/tcp_client.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tovix::basekit;
+using namespace tovix::data::testing;
+using tovix::sql::ColumnType;
+
+namespace {
+
+class DataCallsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("t.db"));
+        createFixture(path);
+        U_glo().g_net = 1;
+        auto db = std::make_unique<FakeDatabase>(path);
+        fake = db.get();
+        setTDmServer(std::make_unique<tovix::data::InProcessServer>(std::move(db)));
+        sink = std::make_shared<RecordingSink>();
+        oldSink = setMessageSink(sink);
+    }
+    void TearDown() override
+    {
+        resetDataConnections();
+        setTDmServer(nullptr);
+        setMessageSink(oldSink);
+        U_glo().g_net = 1;
+    }
+    void login()
+    {
+        ResultSet row;
+        ASSERT_EQ(ThrGetLogin(row, QStringLiteral("001"), digestOf(QStringLiteral("abc")), QStringLiteral("RV"), QStringLiteral("AA-BB")), 1);
+        ASSERT_EQ(row.rows.size(), 1u);
+    }
+    int count(const QString &table)
+    {
+        ResultSet rs;
+        EXPECT_EQ(opensql(rs, QStringLiteral("100"), QStringLiteral("SELECT COUNT(*) AS N FROM ") + table), 1);
+        return rs.rows.empty() ? -1 : rs.rows[0][0].toInt();
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    FakeDatabase *fake = nullptr;
+    std::shared_ptr<RecordingSink> sink;
+    std::shared_ptr<MessageSink> oldSink;
+};
+
+TEST_F(DataCallsTest, LoginThenQueryAndExecute)
+{
+    ResultSet rs;
+    EXPECT_EQ(opensql(rs, QStringLiteral("100"), QStringLiteral("SELECT * FROM D1007")), 0); // not logged in
+    EXPECT_FALSE(lastDataError().isEmpty());
+    ResultSet row;
+    EXPECT_EQ(ThrGetLogin(row, QStringLiteral("001"), digestOf(QStringLiteral("x")), QStringLiteral("RV"), QStringLiteral("AA-BB")), 1);
+    EXPECT_TRUE(row.rows.empty());
+    login();
+    ASSERT_EQ(opensql(rs, QStringLiteral("100"), QStringLiteral("SELECT CK_ID, CK_NAME FROM D1007")), 1);
+    EXPECT_EQ(rs.rows[0][1].toString(), QStringLiteral("总仓"));
+    EXPECT_EQ(ExecSql(QStringLiteral("201"), QStringLiteral("XS9"), QStringLiteral("Edit"), QStringLiteral("INSERT INTO D8102 VALUES ('XS9')"), 0xFFFF,
+                      false, true, false, true),
+              QStringLiteral("Y"));
+    const QString failed = ExecSql(QStringLiteral("201"), QStringLiteral("XS9"), QStringLiteral("Add"), QStringLiteral("INSERT INTO D8102 VALUES ('XS9')"));
+    EXPECT_NE(failed, QStringLiteral("Y"));
+    EXPECT_FALSE(failed.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("sys_LOG_IUD")), 1);
+    EXPECT_EQ(count(QStringLiteral("sys_LOG_ERR")), 1);
+}
+
+TEST_F(DataCallsTest, PosCallsHonourTheirTimeOut)
+{
+    login();
+    fake->sleepMsPerCall = 3000;
+    const QString r = POSExecSql(QStringLiteral("719"), QString(), QStringLiteral("Add"), QStringLiteral("/*slow*/ INSERT INTO D712 VALUES ('1', 2)"),
+                                 0xFFFF, false, false, false, false, 1);
+    fake->sleepMsPerCall = 0;
+    EXPECT_NE(r, QStringLiteral("Y"));
+    EXPECT_EQ(count(QStringLiteral("D712")), 0);
+    ResultSet rs;
+    EXPECT_EQ(POSOpenSql(rs, QStringLiteral("719"), QStringLiteral("SELECT NOID FROM D712"), 0, 0, {}, {}, true, 3), 1);
+    EXPECT_TRUE(rs.rows.empty());
+}
+
+TEST_F(DataCallsTest, StandAloneServerThatDidNotStartAnswersErrorRow)
+{
+    setTDmServer(std::make_unique<tovix::data::InProcessServer>(QStringLiteral("/nonexistent/x.db")));
+    ResultSet row;
+    ASSERT_EQ(ThrGetLogin(row, QStringLiteral("001"), digestOf(QStringLiteral("abc")), QStringLiteral("RV"), QStringLiteral("AA")), 1);
+    ASSERT_EQ(row.columns.size(), 2u);
+    EXPECT_EQ(row.columns[0].name, QStringLiteral("ERRID"));
+    EXPECT_EQ(row.columns[1].name, QStringLiteral("ERRMSG"));
+    EXPECT_FALSE(row.rows[0][1].toString().isEmpty());
+}
+
+TEST_F(DataCallsTest, NetworkedEditionGoesOverTcp)
+{
+    tovix::data::DataService service([this] { return fake->newSession(); });
+    tovix::data::TcpServerOptions o;
+    o.bindAddress = QStringLiteral("127.0.0.1");
+    o.port = 0;
+    tovix::data::TcpServer server(service, o);
+    QString error;
+    ASSERT_TRUE(server.start(&error));
+    tovix::net::TcpClient client; // the cashier's data connection
+    client.setHost(getserver(QStringLiteral("127.0.0.1,1")));
+    client.setPort(server.port());
+    U_glo().g_net = 0;
+    U_glo().G_DBTCP = &client;
+    EXPECT_EQ(U_glo().G_Server, QStringLiteral("127.0.0.1"));
+    login();
+    EXPECT_EQ(GetNOID(QStringLiteral("202"), QString(), 0), QStringLiteral("CG0042"));
+    client.disconnect(); // as a failed heartbeat does
+    EXPECT_EQ(ExecSql(QStringLiteral("201"), QString(), QString(), QStringLiteral("INSERT INTO D8102 VALUES ('N1')")), QStringLiteral("Y"));
+    U_glo().G_DBTCP = nullptr;
+    resetDataConnections();
+    server.stop();
+    ResultSet row;
+    EXPECT_EQ(ThrGetLogin(row, QStringLiteral("001"), digestOf(QStringLiteral("abc")), QStringLiteral("RV"), QStringLiteral("AA")), 0);
+}
+
+TEST_F(DataCallsTest, DocumentNumbersAndPaging)
+{
+    login();
+    EXPECT_EQ(GetNOID(QStringLiteral("201"), QString(), 0), QStringLiteral("XS") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("0001"));
+    EXPECT_EQ(GetNOID(QStringLiteral("101"), QStringLiteral("05"), 0), QStringLiteral("05000001"));
+    EXPECT_EQ(TOPageSql(QStringLiteral("dw_ID"), QStringLiteral("select dw_id, dw_name from d1003"), 50, 1),
+              QStringLiteral("SELECT TOP 50 * FROM (select dw_id, dw_name from d1003) TOPAGE ORDER BY dw_ID"));
+    ResultSet rs;
+    ASSERT_EQ(opensql(rs, QString(), TOPageSql(QStringLiteral("CK_ID"), QStringLiteral("SELECT CK_ID, CK_NAME FROM D1007"), 50, 1)), 1);
+    EXPECT_EQ(rs.rows.size(), 1u);
+}
+
+TEST(DataChecks, DuplicateValuesStopTheSave)
+{
+    struct Case {
+        const char *name;
+        std::vector<QVariant> values;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"distinct", {QStringLiteral("001"), QStringLiteral("002")}, false},
+        {"same item twice", {QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("001")}, true},
+        {"case and trailing blanks", {QStringLiteral("a01"), QStringLiteral("A01 ")}, true},
+        {"placeholders keep free lines apart", {qlonglong(-2), qlonglong(-3), qlonglong(15)}, false},
+        {"two empty links", {QVariant(), QVariant()}, true},
+        {"no rows", {}, false},
+    };
+    auto sink = std::make_shared<RecordingSink>();
+    auto old = setMessageSink(sink);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResultSet rs;
+        rs.columns = {{QStringLiteral("WL_ID"), ColumnType::Text}};
+        for (const QVariant &v : c.values)
+            rs.rows.push_back({v});
+        sink->clear();
+        bool stopped = false;
+        try {
+            checkDatamore(ResultSetRows(rs), QStringLiteral("wl_id"));
+        } catch (const tovix::SilentAbort &) {
+            stopped = true;
+        }
+        EXPECT_EQ(stopped, c.refused);
+        EXPECT_EQ(sink->messages().size(), c.refused ? 1u : 0u);
+    }
+    setMessageSink(old);
+}
+
+TEST(DataChecks, LinkedLinesNeedTheirItem)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::pair<QVariant, QString>> lines; // link, item
+        bool refused;
+    };
+    const Case cases[] = {
+        {"free lines", {{qlonglong(-2), QString()}, {qlonglong(-3), QStringLiteral("A")}}, false},
+        {"linked lines", {{qlonglong(7), QStringLiteral("A")}, {qlonglong(8), QStringLiteral("A")}}, false},
+        {"linked without item", {{qlonglong(7), QString()}}, true},
+        {"same link and item twice", {{qlonglong(7), QStringLiteral("A")}, {qlonglong(7), QStringLiteral("a")}}, true},
+    };
+    auto sink = std::make_shared<RecordingSink>();
+    auto old = setMessageSink(sink);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResultSet rs;
+        rs.columns = {{QStringLiteral("D8101AID"), ColumnType::Integer}, {QStringLiteral("WL_ID"), ColumnType::Text}};
+        for (const auto &[link, item] : c.lines)
+            rs.rows.push_back({link, item});
+        bool stopped = false;
+        try {
+            checkCoSeng(ResultSetRows(rs), QStringLiteral("D8101AID"), QStringLiteral("WL_ID"));
+        } catch (const tovix::SilentAbort &) {
+            stopped = true;
+        }
+        EXPECT_EQ(stopped, c.refused);
+    }
+    setMessageSink(old);
+}
+
+TEST(ChangeLogStatements, OneStatementPerChangedRow)
+{
+    ChangeLog log;
+    log.fields = {QStringLiteral("KH_GYS_ID"), QStringLiteral("BEGIN_MONEY"), QStringLiteral("KG_NAME")};
+    log.updatable = {true, true, false}; // the name comes from a join
+    ChangeLog::Row mod;
+    mod.kind = ChangeLog::Kind::Modified;
+    mod.oldValues = {QStringLiteral("K'1"), 0.0, QStringLiteral("甲")};
+    mod.newValues = {QVariant(), 12.5, QVariant()};
+    mod.changed = {false, true, false};
+    ChangeLog::Row same = mod;
+    same.changed = {false, false, false};
+    ChangeLog::Row ins;
+    ins.kind = ChangeLog::Kind::Inserted;
+    ins.newValues = {QStringLiteral("K2"), QVariant(), QStringLiteral("乙")};
+    ChangeLog::Row del;
+    del.kind = ChangeLog::Kind::Deleted;
+    del.oldValues = {QStringLiteral("K3"), 1.0, QStringLiteral("丙")};
+    log.rows = {mod, same, ins, del};
+    EXPECT_EQ(changeLogSql(QStringLiteral("D1102"), QStringLiteral("KH_GYS_ID"), log),
+              QStringLiteral("UPDATE D1102 SET BEGIN_MONEY=12.5 WHERE KH_GYS_ID='K''1';\n"
+                             "INSERT INTO D1102 (KH_GYS_ID,BEGIN_MONEY) VALUES ('K2',NULL);\n"
+                             "DELETE FROM D1102 WHERE KH_GYS_ID='K3';\n"));
+    EXPECT_TRUE(changeLogSql(QStringLiteral("D1102"), QStringLiteral("NOPE"), log).isNull());
+    EXPECT_TRUE(changeLogSql(QStringLiteral("D1102; DROP"), QStringLiteral("KH_GYS_ID"), log).isNull());
+}
+
+TEST_F(DataCallsTest, ApplyUpdateAndPicture)
+{
+    login();
+    ASSERT_EQ(ExecSql(QStringLiteral("101"), QString(), QString(), QStringLiteral("INSERT INTO D1801 (WL_ID) VALUES ('W1')")), QStringLiteral("Y"));
+    ChangeLog log;
+    log.fields = {QStringLiteral("WL_ID")};
+    ChangeLog::Row ins;
+    ins.kind = ChangeLog::Kind::Inserted;
+    ins.newValues = {QStringLiteral("W2")};
+    ChangeLog::Row del;
+    del.kind = ChangeLog::Kind::Deleted;
+    del.oldValues = {QStringLiteral("W1")};
+    log.rows = {ins, del};
+    EXPECT_EQ(ApplyUpdate(QStringLiteral("101"), QStringLiteral("D1801"), QStringLiteral("WL_ID"), log), QStringLiteral("Y"));
+    const QByteArray png("\x89PNG\r\n\x1a\n\x00\xff", 10);
+    EXPECT_EQ(Applyupdatapict(png, QStringLiteral("D1801"), QStringLiteral("WL_ID"), QStringLiteral("W2"), QStringLiteral("pict")), QStringLiteral("Y"));
+    ResultSet rs;
+    ASSERT_EQ(opensql(rs, QStringLiteral("101"), QStringLiteral("SELECT WL_ID, PICT FROM D1801")), 1);
+    ASSERT_EQ(rs.rows.size(), 1u);
+    EXPECT_EQ(rs.rows[0][0].toString(), QStringLiteral("W2"));
+    EXPECT_EQ(rs.rows[0][1].toByteArray(), png);
+    // A failing change log is shown as a failure.
+    log.rows = {ins};
+    EXPECT_NE(ApplyUpdate(QStringLiteral("101"), QStringLiteral("D1801"), QStringLiteral("WL_ID"), log), QStringLiteral("Y"));
+    ASSERT_FALSE(sink->messages().empty());
+    EXPECT_EQ(sink->messages().back().kind, int(MsgFailure));
+}
+
+} // namespace
