@@ -251,11 +251,25 @@ sql::ResultSet readRows(Reader &r)
     return rs;
 }
 
+// One compressor per thread, reset for every message: setting up a zlib
+// stream costs far more than compressing a small message.
+struct Deflater {
+    z_stream zs{};
+    bool ready = false;
+    Deflater() { ready = deflateInit2(&zs, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~Deflater()
+    {
+        if (ready)
+            deflateEnd(&zs);
+    }
+};
+
 QByteArray deflateWithDictionary(const QByteArray &payload)
 {
-    z_stream zs{};
-    if (deflateInit2(&zs, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    thread_local Deflater d;
+    if (!d.ready || deflateReset(&d.zs) != Z_OK)
         throw ProtocolError("zlib init failed");
+    z_stream &zs = d.zs;
     deflateSetDictionary(&zs, reinterpret_cast<const Bytef *>(kProtocolDictionary.constData()),
                          uInt(kProtocolDictionary.size()));
     QByteArray out;
@@ -266,7 +280,6 @@ QByteArray deflateWithDictionary(const QByteArray &payload)
     zs.avail_out = uInt(out.size() - 4);
     int rc = deflate(&zs, Z_FINISH);
     const qsizetype bodyLen = qsizetype(zs.total_out);
-    deflateEnd(&zs);
     if (rc != Z_STREAM_END)
         throw ProtocolError("zlib compression failed");
     if (quint64(bodyLen) > kMaxFrameBody)
@@ -279,6 +292,17 @@ QByteArray deflateWithDictionary(const QByteArray &payload)
     out[3] = char(n);
     return out;
 }
+
+struct Inflater {
+    z_stream zs{};
+    bool ready = false;
+    Inflater() { ready = inflateInit(&zs) == Z_OK; }
+    ~Inflater()
+    {
+        if (ready)
+            inflateEnd(&zs);
+    }
+};
 
 } // namespace
 
@@ -410,11 +434,12 @@ QByteArray inflateBody(const QByteArray &body, quint32 maxOutput, bool *complete
                        const QByteArray &dictionary)
 {
     *complete = false;
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) {
+    thread_local Inflater inflater;
+    if (!inflater.ready || inflateReset(&inflater.zs) != Z_OK) {
         *error = QStringLiteral("zlib init failed");
         return {};
     }
+    z_stream &zs = inflater.zs;
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(body.constData()));
     zs.avail_in = uInt(body.size());
     QByteArray out;
@@ -422,7 +447,6 @@ QByteArray inflateBody(const QByteArray &body, quint32 maxOutput, bool *complete
     for (;;) {
         if (out.size() >= qsizetype(maxOutput)) {
             *error = QStringLiteral("inflated message larger than the limit");
-            inflateEnd(&zs);
             return {};
         }
         qsizetype old = out.size();
@@ -437,7 +461,6 @@ QByteArray inflateBody(const QByteArray &body, quint32 maxOutput, bool *complete
                 || inflateSetDictionary(&zs, reinterpret_cast<const Bytef *>(dictionary.constData()),
                                         uInt(dictionary.size())) != Z_OK) {
                 *error = QStringLiteral("unknown preset dictionary");
-                inflateEnd(&zs);
                 return {};
             }
             continue;
@@ -446,7 +469,6 @@ QByteArray inflateBody(const QByteArray &body, quint32 maxOutput, bool *complete
             *complete = true;
             if (zs.avail_in != 0) {
                 *error = QStringLiteral("bytes after the end of the zlib stream");
-                inflateEnd(&zs);
                 return {};
             }
             break;
@@ -455,7 +477,6 @@ QByteArray inflateBody(const QByteArray &body, quint32 maxOutput, bool *complete
             break; // input ends inside the stream
         if (rc != Z_OK) {
             *error = QStringLiteral("damaged zlib stream");
-            inflateEnd(&zs);
             return {};
         }
         if (zs.avail_in == 0 && zs.avail_out != 0)
@@ -464,10 +485,8 @@ QByteArray inflateBody(const QByteArray &body, quint32 maxOutput, bool *complete
     }
     if (out.size() > qsizetype(maxOutput)) {
         *error = QStringLiteral("inflated message larger than the limit");
-        inflateEnd(&zs);
         return {};
     }
-    inflateEnd(&zs);
     return out;
 }
 

@@ -6,7 +6,9 @@ namespace tovix::data {
 
 namespace {
 
-// Counter of handed-out document numbers, one row per numbering key.
+// Counter of handed-out document numbers, one row per numbering key. The
+// schema files create it (schema/10_tables.sql); databases made before that
+// get it on the first GetNOID.
 const char *const kNumberTableDdl =
     "CREATE TABLE sys_NOID (NKEY varchar(120) NOT NULL, LASTNO int NOT NULL DEFAULT (0), "
     "CONSTRAINT PK_sys_NOID PRIMARY KEY (NKEY))";
@@ -348,7 +350,7 @@ Response ClientSession::exec(const Request &q)
         batch += batch.trimmed().endsWith(QLatin1Char(';')) ? QStringLiteral("\n") : QStringLiteral(";\n");
         batch += QStringLiteral("INSERT INTO sys_LOG_IUD (eid, modid, noid, user_id, computerid, wdatetime) "
                                 "VALUES (%1, %2, %3, %4, %5, GETDATE())")
-                     .arg(sqlQuote(q.operation.left(4)), moduleNumber(q.moduleId), sqlQuote(q.key.left(50)),
+                     .arg(sqlQuote(q.operation.left(4)), moduleNumber(q.moduleId), sqlQuote(q.key.left(100)),
                           sqlQuote(user_), sqlQuote(computer_.left(50)));
     }
     sql::CallResult r = session()->run(batch, optionsOf(q));
