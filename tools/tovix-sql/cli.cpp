@@ -20,6 +20,8 @@ QString usage()
         "  tovix-sql --db FILE --init-local [--force]                   建立收银机本地库\n"
         "  tovix-sql --db FILE -Q \"batch\"                               执行一批语句\n"
         "  tovix-sql --db FILE -i script.sql                            执行脚本(以单独一行的 GO 分批)\n"
+        "  tovix-sql -S host[:port] -U user [-P password] -Q|-i ...     在数据服务器上执行(默认端口 8601;\n"
+        "                                                               密码也可放在环境变量 TOVIX_SQL_PASSWORD)\n"
         "退出码: 0 成功, 1 有批次失败, 2 参数或文件错误\n");
 }
 

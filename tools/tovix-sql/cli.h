@@ -5,6 +5,8 @@
 //   tovix-sql --db FILE --init-local [--force]
 //   tovix-sql --db FILE -Q "batch"
 //   tovix-sql --db FILE -i script.sql
+//   tovix-sql -S host[:port] -U user [-P password] -Q "batch" | -i script.sql
+//             (the password may come from TOVIX_SQL_PASSWORD instead of -P)
 //
 // The parts below that do not touch a database are separate so they can be
 // tested alone; run() wires them to a database.
@@ -27,7 +29,7 @@ enum ExitCode {
 
 struct Options {
     QString db;             // --db FILE
-    QString server;         // -S host[:port] (network form; not served yet)
+    QString server;         // -S host[:port]: a data server instead of a file
     QString user;           // -U
     QString password;       // -P
     bool init = false;      // --init

@@ -2,6 +2,7 @@
 #include "tools/tovix-sql/cli.h"
 #include "tools/tovix-sql/schema_files.h"
 #include "tools/tovix-sql/schema_loading.h"
+#include "tools/tovix-sql/server_runner.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -120,10 +121,6 @@ int run(const QStringList &args, const Io &io)
         return kUsage;
     }
     const Options &o = *options;
-    if (!o.server.isEmpty()) {
-        io.err(line(QStringLiteral("暂不支持连接数据服务器 (-S);请用 --db FILE")));
-        return kUsage;
-    }
     if (o.init || o.initLocal)
         return initDatabase(o, io);
 
@@ -135,6 +132,25 @@ int run(const QStringList &args, const Io &io)
             return kUsage;
         }
         script = decodeScript(f.readAll());
+    }
+    if (!o.server.isEmpty()) {
+        ServerRunner remote;
+        const QString password =
+            o.password.isEmpty() ? QString::fromLocal8Bit(qgetenv(kPasswordVariable)) : o.password;
+        if (!remote.open(o.server, o.user, password, &error)) {
+            io.err(line(error));
+            return kUsage;
+        }
+        if (o.query) {
+            const CallResult r = remote.run(*o.query);
+            if (!r.ok) {
+                io.err(line(r.error));
+                return kBatchFailed;
+            }
+            io.out(formatResult(r));
+            return kOk;
+        }
+        return runScript(remote, script, *o.inputFile, io, true) ? kOk : kBatchFailed;
     }
     if (!QFileInfo::exists(o.db)) {
         io.err(line(QStringLiteral("数据库文件不存在: %1 (新建请用 --init)").arg(o.db)));

@@ -3,11 +3,11 @@
 #include "platform/basekit/messages.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
+#include "platform/basekit/utils.h"
 #include "platform/dataserver/client.h"
 #include "platform/dataserver/inprocess.h"
 
 #include <QRegularExpression>
-#include <QSysInfo>
 #include <map>
 #include <mutex>
 
@@ -218,7 +218,7 @@ int ThrGetLogin(ResultSet &dataSet, const QString &userCode, const QString &md5,
     q.digest = md5;
     q.database = dbName;
     q.adapter = adapter;
-    q.computer = QSysInfo::machineHostName().left(50);
+    q.computer = GetLocalName().left(50);
     Response a = call(q);
     if (!a.ok()) {
         setLastError(a.text);

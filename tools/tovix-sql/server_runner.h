@@ -1,0 +1,29 @@
+#pragma once
+// tovix-sql -S host[:port] -U user [-P password]: batches run on a data server.
+#include "tools/tovix-sql/cli.h"
+
+#include <memory>
+
+namespace tovix::data {
+class TcpChannel;
+}
+
+namespace tovix::sql::cli {
+
+// The password comes from -P, else from this environment variable (so it does
+// not show in the process list).
+inline constexpr const char *kPasswordVariable = "TOVIX_SQL_PASSWORD";
+
+class ServerRunner : public BatchRunner {
+public:
+    ServerRunner();
+    ~ServerRunner() override;
+    // Connects and logs in; false with a message in *error.
+    bool open(const QString &server, const QString &user, const QString &password, QString *error);
+    CallResult run(const QString &batch) override;
+
+private:
+    std::unique_ptr<data::TcpChannel> channel_;
+};
+
+} // namespace tovix::sql::cli
