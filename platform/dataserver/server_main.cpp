@@ -2,11 +2,11 @@
 #include "platform/dataserver/inprocess.h"
 #include "platform/dataserver/instance_lock.h"
 #include "platform/dataserver/tcp_server.h"
+#include "platform/text/ini_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
@@ -60,22 +60,22 @@ int main(int argc, char **argv)
     }
     if (opt.contains(QStringLiteral("--config")))
         configPath = opt.value(QStringLiteral("--config"));
-    QSettings ini(configPath, QSettings::IniFormat);
-    auto setting = [&](const char *option, const char *key, const QString &def) {
+    const tovix::text::IniFile ini(configPath);
+    auto setting = [&](const char *option, const char *section, const char *key, const QString &def) {
         const QString o = opt.value(QString::fromLatin1(option));
-        return o.isEmpty() ? ini.value(QString::fromLatin1(key), def).toString() : o;
+        return o.isEmpty() ? ini.readString(QString::fromLatin1(section), QString::fromLatin1(key), def) : o;
     };
-    const QString dbPath = setting("--db", "Server/DATABASE", QString());
+    const QString dbPath = setting("--db", "Server", "DATABASE", QString());
     bool portOk = false;
-    const int port = setting("--port", "Login/DATAPORT", QStringLiteral("8601")).toInt(&portOk);
-    const QString bind = setting("--bind", "Server/BIND", QString());
-    const QString lockDir = setting("--lock-dir", "Server/LOCKDIR", QString());
-    const int maxClients = setting("--max-clients", "Server/MAXCLIENTS", QStringLiteral("1000")).toInt();
+    const int port = setting("--port", "Login", "DATAPORT", QStringLiteral("8601")).toInt(&portOk);
+    const QString bind = setting("--bind", "Server", "BIND", QString());
+    const QString lockDir = setting("--lock-dir", "Server", "LOCKDIR", QString());
+    const int maxClients = setting("--max-clients", "Server", "MAXCLIENTS", QStringLiteral("1000")).toInt();
     if (dbPath.isEmpty() || !portOk || port < 0 || port > 65535) {
         usage();
         return 2;
     }
-    const QString logPath = setting("--log", "Server/LOG",
+    const QString logPath = setting("--log", "Server", "LOG",
                                     QFileInfo(dbPath).absoluteDir().filePath(QStringLiteral("tovix-dataserver.log")));
 
     InstanceLock lock;
