@@ -157,20 +157,21 @@ Figure measure(const std::string &name, int iterations, const std::function<void
     Figure f{name, iterations};
     engine(0); // warm both paths (page cache, translation cache)
     sqlite(0);
-    // Interleave in rounds so drift in the machine's load hits both sides alike.
+    // Interleaved rounds, so that load from elsewhere on the machine hits both sides alike;
+    // each side's figure is its best round (the machine is shared).
     const int rounds = 4;
+    f.engineUs = f.sqliteUs = 1e300;
     for (int r = 0; r < rounds; ++r) {
+        int calls = 0;
         auto t0 = Steady::now();
-        for (int i = r; i < iterations; i += rounds)
+        for (int i = r; i < iterations; i += rounds, ++calls)
             engine(i + 1);
-        f.engineUs += secondsSince(t0) * 1e6;
+        f.engineUs = std::min(f.engineUs, secondsSince(t0) * 1e6 / calls);
         t0 = Steady::now();
         for (int i = r; i < iterations; i += rounds)
             sqlite(i + 1);
-        f.sqliteUs += secondsSince(t0) * 1e6;
+        f.sqliteUs = std::min(f.sqliteUs, secondsSince(t0) * 1e6 / calls);
     }
-    f.engineUs /= iterations;
-    f.sqliteUs /= iterations;
     return f;
 }
 
@@ -381,7 +382,7 @@ int main(int argc, char **argv)
             plain.query("BEGIN IMMEDIATE;" + s + ";COMMIT;");
         }));
 
-    std::printf("\n(b) engine against plain SQLite (text in, rows out; mean per call)\n");
+    std::printf("\n(b) engine against plain SQLite (text in, rows out; mean per call, best of 4 interleaved rounds)\n");
     std::printf("%-52s %8s %12s %12s %10s %8s\n", "statement", "calls", "engine us", "sqlite us", "overhead", "ratio");
     for (const Figure &f : figures)
         std::printf("%-52s %8d %12.1f %12.1f %10.1f %8.2f\n", f.name.c_str(), f.iterations, f.engineUs, f.sqliteUs,
