@@ -170,6 +170,28 @@ TColumnEh *TDBGridEh::addColumn(const QString &fieldName, const QString &title, 
     return raw;
 }
 
+void TDBGridEh::assignColumns(const TDBGridEh &from)
+{
+    if (&from == this)
+        return;
+    columns_.clear();
+    defaultColumns_ = from.defaultColumns_;
+    if (defaultColumns_) {
+        rebuildDefaultColumns();
+    } else {
+        for (const auto &c : from.columns_) {
+            auto copy = std::make_unique<TColumnEh>(*c);
+            copy->sortMark_ = 0;
+            columns_.push_back(std::move(copy));
+        }
+        renumber();
+    }
+    footerRows_ = from.footerRows_;
+    model_->columnsReset();
+    setFrozenCols(from.frozenCols_);
+    applyColumnLayout();
+}
+
 void TDBGridEh::clearColumns()
 {
     columns_.clear();

@@ -128,6 +128,9 @@ public:
     int columnCount() const { return int(columns_.size()); }
     TColumnEh *column(int i) const;
     TColumnEh *findColumn(const QString &fieldName) const;
+    // Takes a copy of another grid's columns, footer rows and frozen columns (a form
+    // that switches between layouts kept in hidden template grids).
+    void assignColumns(const TDBGridEh &from);
     // Applies changed column properties (visibility, width, titles).
     void columnsChanged();
 

@@ -421,6 +421,26 @@ TEST_F(GridTest, FrozenColumnsStayWhenScrolledSideways)
     EXPECT_EQ(grid->frozenView(), nullptr);
 }
 
+TEST_F(GridTest, AssignedColumnsAreCopies)
+{
+    TDBGridEh templ;
+    templ.addColumn("WL_ID", "编码", 60);
+    TColumnEh *m = templ.addColumn("MONEY", "金额", 90);
+    m->DisplayFormat = "0.00";
+    templ.setFooterRowCount(1);
+    m->Footer().ValueType = FooterValueType::Sum;
+    templ.setFrozenCols(1);
+    grid->assignColumns(templ);
+    ASSERT_EQ(grid->columnCount(), 2);
+    EXPECT_EQ(grid->column(1)->Grid(), grid);
+    EXPECT_EQ(grid->column(1)->Index(), 1);
+    EXPECT_EQ(grid->cellText(0, 1), "5.50");
+    EXPECT_EQ(grid->footerText(1), "8.75");
+    EXPECT_EQ(grid->FrozenCols(), 1);
+    m->Width = 10;
+    EXPECT_EQ(grid->column(1)->Width, 90);
+}
+
 TEST_F(GridTest, LayoutSurvivesARun)
 {
     QTemporaryDir dir;
