@@ -1,0 +1,42 @@
+#pragma once
+// The back-office login dialog: user code and password over the login
+// picture. OK hands both to the check; a refusal shows its message, selects
+// the password and keeps the dialog open.
+#include "platform/host/host_logic.h"
+
+#include <QDialog>
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+class QLabel;
+
+namespace tovix::host {
+
+class LoginDialog : public QDialog {
+    Q_OBJECT
+public:
+    using Check = std::function<LoginCheck(const QString &user, const QString &password)>;
+    LoginDialog(Check check, QWidget *parent = nullptr);
+
+    void setUserCode(const QString &code);
+    QString userCode() const;
+
+    QLineEdit *usercode() const { return usercode_; }
+    QLineEdit *password() const { return password_; }
+    QPushButton *btn_ok() const { return btnOk_; }
+    QPushButton *btn_Cancel() const { return btnCancel_; }
+
+private:
+    void btn_okClick();
+
+    Check check_;
+    QLineEdit *usercode_;
+    QLineEdit *password_;
+    QPushButton *btnOk_;
+    QPushButton *btnCancel_;
+    QLabel *picture_;
+    bool busy_ = false;
+};
+
+} // namespace tovix::host

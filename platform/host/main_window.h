@@ -1,0 +1,45 @@
+#pragma once
+// The host's frame: the module tree and menu of the logged-in user and the
+// area in which module forms live as child windows.
+#include "platform/basekit/module_host.h"
+#include "platform/host/host_logic.h"
+
+#include <QMainWindow>
+
+class QMdiArea;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QMenu;
+
+namespace tovix::host {
+
+class PluginLoader;
+
+class MainWindow : public QMainWindow, public basekit::ModuleHost {
+    Q_OBJECT
+public:
+    MainWindow(const std::vector<MenuNode> &menu, PluginLoader &loader, QWidget *parent = nullptr);
+
+    // ModuleHost
+    QWidget *frame() override { return this; }
+    void addModuleForm(QWidget *form) override;
+    void redrawFrame() override;
+
+    // Opens the module of that code when the user's menu holds it.
+    bool openModule(int code);
+
+    QTreeWidget *moduleTree() const { return tree_; }
+    QMdiArea *mdiArea() const { return mdi_; }
+
+private:
+    void addTreeNodes(QTreeWidgetItem *parent, const std::vector<MenuNode> &nodes);
+    void addMenuNodes(QMenu *menu, const std::vector<MenuNode> &nodes);
+    const MenuNode *findModule(const std::vector<MenuNode> &nodes, int code) const;
+
+    std::vector<MenuNode> menu_;
+    PluginLoader &loader_;
+    QTreeWidget *tree_;
+    QMdiArea *mdi_;
+};
+
+} // namespace tovix::host

@@ -1,0 +1,129 @@
+#include "platform/basekit/messages.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/basekit/utils.h"
+#include "platform/host/host_session.h"
+#include "platform/host/login_dialog.h"
+#include "platform/host/main_window.h"
+#include "platform/host/plugin_loader.h"
+#include "platform/host/tests/sqlite_host_data.h"
+#include "resources/tovixres.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace tovix::host;
+using tovix::basekit::ScopedRecordingSink;
+using tovix::host::testing::SqliteHostData;
+
+namespace {
+
+// Saves a picture of the widget when TOVIX_GRAB_DIR names a folder.
+void grab(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("TOVIX_GRAB_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QDir(dir).filePath(name + ".png"));
+}
+
+class HostUi : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tovix::basekit::resetGlobals();
+        tovix::res::loadTovixRes();
+        const QString pw = tovix::basekit::GetMD5("secret");
+        db.run("INSERT INTO sys_user VALUES ('05','李店长','03','1',1,'" + pw + "');"
+               "INSERT INTO sys_co (co, param, ck_qs) VALUES ('岚拓便利店','',0);"
+               "INSERT INTO d1007 VALUES ('01','总店');"
+               "INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, T, READER_ALL, READER_BM, READER_ME, NEW, "
+               " MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES "
+               " (1,0,1,'基础资料','基础资料','1',' ',' ',' ',' ',' ',' ',' ',' ',' ',' ',' '),"
+               " (101,1,1,'商品基本资料','','1','1','0','0','1','1','1','1','1','1',' ','1'),"
+               " (103,1,2,'计量单位资料','','1','1','0','0','1','1','1','1','1',' ',' ',' '),"
+               " (2,0,2,'销售管理','','1',' ',' ',' ',' ',' ',' ',' ',' ',' ',' ',' '),"
+               " (201,2,1,'销售订单','','1','1','0','0','1','1','1','1','1','1',' ','1'),"
+               " (271,2,2,'销售汇总表','','1','1','0','0',' ',' ',' ','1','1','1',' ',' '),"
+               " (9,0,3,'系统管理','','1',' ',' ',' ',' ',' ',' ',' ',' ',' ',' ',' '),"
+               " (911,9,1,'用户设置','','1','1','0','0','1','1','1','1','1',' ',' ',' ');"
+               "INSERT INTO sys_USER_LIST (USER_ID, MOD_ID, READER_ALL) VALUES ('05',101,'1'),('05',103,'1'),"
+               " ('05',201,'1'),('05',271,'1'),('05',911,'1');");
+    }
+    void TearDown() override { tovix::basekit::resetGlobals(); }
+
+    SqliteHostData db;
+};
+
+} // namespace
+
+TEST_F(HostUi, LoginDialogRefusesThenAccepts)
+{
+    ScopedRecordingSink sink;
+    HostSession session(db, HostSettings{});
+    LoginDialog dlg([&](const QString &u, const QString &p) { return session.login(u, p); });
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+
+    QTest::mouseClick(dlg.btn_ok(), Qt::LeftButton);
+    EXPECT_EQ(sink->lastText(), "请输入用户号");
+
+    QTest::keyClicks(dlg.usercode(), "05");
+    QTest::keyClicks(dlg.password(), "wrong");
+    grab(&dlg, "login");
+    QTest::mouseClick(dlg.btn_ok(), Qt::LeftButton);
+    EXPECT_EQ(sink->lastText(), "用户或密码错误,请重新输入!");
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), 0);
+    EXPECT_EQ(dlg.password()->selectedText(), "wrong");
+
+    QTest::keyClicks(dlg.password(), "secret"); // replaces the selected text
+    QTest::keyClick(dlg.password(), Qt::Key_Return);
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+    EXPECT_TRUE(session.loggedIn());
+    EXPECT_TRUE(dlg.password()->text().isEmpty());
+}
+
+TEST_F(HostUi, MainWindowOpensModulesFromTheTree)
+{
+    ScopedRecordingSink sink;
+    HostSession session(db, HostSettings{});
+    ASSERT_EQ(session.login("05", "secret").status, LoginStatus::Accepted);
+    PluginLoader loader(TOVIX_TEST_PLUGIN_DIR);
+    MainWindow w(session.menu(), loader);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+
+    QTreeWidget *tree = w.moduleTree();
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "基础资料");
+    ASSERT_EQ(tree->topLevelItem(0)->childCount(), 2);
+    EXPECT_FALSE(tree->topLevelItem(0)->child(1)->icon(0).isNull());
+
+    // A module of the test library opens as a child window of the frame.
+    QTreeWidgetItem *units = tree->topLevelItem(0)->child(1);
+    EXPECT_EQ(units->text(0), "计量单位资料");
+    emit tree->itemActivated(units, 0);
+    ASSERT_EQ(w.mdiArea()->subWindowList().size(), 1);
+    QWidget *form = w.mdiArea()->subWindowList()[0]->widget();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->objectName(), "TestModule");
+    EXPECT_EQ(form->property("str0").toString(), "103");
+    EXPECT_EQ(form->property("str5").toString(), "0"); // no cost right stored
+    EXPECT_TRUE(sink->messages().empty());
+    grab(&w, "main");
+
+    // A module whose library is missing: a message, no window.
+    emit tree->itemActivated(tree->topLevelItem(1)->child(0), 0);
+    EXPECT_TRUE(sink->lastText().contains("libRV_CK.so"));
+    EXPECT_EQ(w.mdiArea()->subWindowList().size(), 1);
+
+    // The form closing itself takes its child window along.
+    delete form;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+}
