@@ -28,6 +28,9 @@ fi
 
 if [ -x "$bin/TovixZ" ]; then
   exec "$bin/TovixZ" "$@"
+elif [ -x "$bin/tovix-backoffice" ] && [ -f "$demo/demo.db" ]; then
+  echo "The cashier is not built yet; starting the back office on the demo database."
+  exec "$bin/tovix-backoffice" --db "$demo/demo.db" "$@"
 elif [ -x "$bin/tovix-sql" ]; then
   echo "The cashier is not built yet; starting the database tool on an empty demo database."
   [ -f "$demo/demo.db" ] || "$bin/tovix-sql" --db "$demo/demo.db" --init --admin-password "$demo_password"
