@@ -8,9 +8,14 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace tovix::sql {
 
@@ -46,6 +51,65 @@ public:
     virtual void interrupt() = 0;
 };
 
+// A failure with the text the caller sees; native procedures throw it to
+// fail the whole call (the call is rolled back).
+class SqlError : public std::runtime_error {
+public:
+    explicit SqlError(const QString &text) : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString &text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+// What a native procedure sees of the call that runs it.
+class ProcedureContext {
+public:
+    virtual ~ProcedureContext() = default;
+    // Runs a batch inside the current call: same transaction, same temporary
+    // tables. Returns the rows of its first row-returning statement (no
+    // columns when there is none). Throws SqlError.
+    virtual ResultSet query(const QString &batch) = 0;
+    // Runs a batch inside the current call; returns the rows it changed.
+    virtual long long execute(const QString &batch) = 0;
+    // The procedure's result rows (the call's result when it is the first).
+    virtual void setResult(ResultSet rows) = 0;
+    // GETDATE() of this database.
+    virtual QDateTime now() const = 0;
+};
+
+// Arguments of EXEC proc @name = value, ... (names lower case, without '@').
+struct ProcedureArgs {
+    std::vector<std::pair<QString, QVariant>> named;
+    std::vector<QVariant> positional;
+
+    bool has(const QString &name) const
+    {
+        for (const auto &a : named)
+            if (a.first.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+    // The value of a named argument; a null QVariant when missing or NULL.
+    QVariant value(const QString &name) const
+    {
+        for (const auto &a : named)
+            if (a.first.compare(name, Qt::CaseInsensitive) == 0)
+                return a.second;
+        return {};
+    }
+};
+
+using NativeProcedure = std::function<void(ProcedureContext &, const ProcedureArgs &)>;
+
+// Registers a native procedure for every database of the process (name is
+// case-insensitive). A procedure registered on a Database takes precedence;
+// stored procedures (CREATE PROCEDURE in the schema) come after both.
+void registerProcedure(const QString &name, NativeProcedure procedure);
+
+// Splits a script on lines that hold only GO (any case, blanks allowed).
+QStringList splitBatches(const QString &script);
+
 struct OpenOptions {
     bool create = false;                 // create the file when missing
     int defaultTimeoutSeconds = 30;
@@ -59,6 +123,15 @@ public:
     static std::unique_ptr<Database> open(const QString &path, const OpenOptions &options = {});
     virtual std::unique_ptr<Session> newSession() = 0;
     virtual QString path() const = 0;
+
+    // Runs schema files (T-SQL DDL: CREATE TABLE / VIEW / INDEX / PROCEDURE,
+    // SQLite CREATE TRIGGER, seed INSERTs), each split on GO lines, all in one
+    // transaction. Throws std::runtime_error naming the file and the error.
+    virtual void loadSchema(const QStringList &files) = 0;
+    virtual void loadSchemaText(const QString &text, const QString &origin = QString()) = 0;
+
+    // A native procedure of this database only.
+    virtual void registerProcedure(const QString &name, NativeProcedure procedure) = 0;
 };
 
 } // namespace tovix::sql

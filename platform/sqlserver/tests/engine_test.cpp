@@ -1,0 +1,511 @@
+// The engine against a real database built by the schema loader from the
+// fixture files: one table of cases per feature.
+#include "platform/sqlserver/engine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace tovix::sql;
+
+namespace {
+
+using Rows = std::vector<std::vector<QString>>;
+
+QString cellText(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    default:
+        return v.toString();
+    }
+}
+
+Rows rowsOf(const ResultSet &rs)
+{
+    Rows out;
+    for (const auto &r : rs.rows) {
+        std::vector<QString> row;
+        for (const auto &v : r)
+            row.push_back(cellText(v));
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+std::string show(const Rows &rows)
+{
+    std::string s = "[";
+    for (const auto &r : rows) {
+        s += "(";
+        for (size_t i = 0; i < r.size(); ++i)
+            s += (i ? "," : "") + r[i].toStdString();
+        s += ")";
+    }
+    return s + "]";
+}
+
+class FixedClock : public Clock {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2024, 3, 15), QTime(10, 30, 0)); }
+};
+
+class Fixture {
+public:
+    Fixture()
+    {
+        path = dir.filePath(QStringLiteral("pos.db"));
+        OpenOptions o;
+        o.create = true;
+        db = Database::open(path, o);
+        const QString base = QStringLiteral(TOVIX_SQL_FIXTURE_DIR);
+        db->loadSchema({base + QStringLiteral("/fixture.sql"), base + QStringLiteral("/seed.sql")});
+        session = db->newSession();
+    }
+
+    CallResult run(const char *sql) { return session->run(QString::fromUtf8(sql)); }
+
+    Rows rows(const char *sql)
+    {
+        CallResult r = run(sql);
+        EXPECT_TRUE(r.ok) << sql << "\n -> " << r.error.toStdString();
+        return r.rows ? rowsOf(*r.rows) : Rows{};
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Session> session;
+};
+
+// ---------------------------------------------------------------------------
+// Case table: setup batches (each must succeed), the batch under test, its
+// expected rows or error, and a check query of the side effect.
+
+struct Case {
+    const char *name;
+    const char *sql;
+    std::optional<Rows> rows;          // expected rows of the call
+    const char *error = nullptr;       // expected text inside the error
+    const char *check = nullptr;       // check query after the call
+    Rows checkRows = {};
+    std::vector<const char *> setup = {};
+};
+
+std::ostream &operator<<(std::ostream &os, const Case &c) { return os << c.name; }
+
+class EngineCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(EngineCases, Runs)
+{
+    const Case &c = GetParam();
+    Fixture f;
+    for (const char *s : c.setup) {
+        CallResult r = f.run(s);
+        ASSERT_TRUE(r.ok) << s << " -> " << r.error.toStdString();
+    }
+    CallResult r = f.run(c.sql);
+    if (c.error) {
+        ASSERT_FALSE(r.ok) << "expected failure: " << c.sql;
+        EXPECT_NE(r.error.indexOf(QString::fromUtf8(c.error)), -1) << r.error.toStdString();
+        EXPECT_NE(r.resultText(), QStringLiteral("Y"));
+    } else {
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        if (c.rows) {
+            ASSERT_TRUE(r.rows.has_value());
+            Rows got = rowsOf(*r.rows);
+            EXPECT_EQ(got, *c.rows) << "got " << show(got) << " expected " << show(*c.rows);
+        }
+    }
+    if (c.check) {
+        Rows got = f.rows(c.check);
+        EXPECT_EQ(got, c.checkRows) << "got " << show(got) << " expected " << show(c.checkRows);
+    }
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case> &info) { return info.param.name; }
+
+const Case kCollationAndTyping[] = {
+    {"CaseInsensitiveLogin",
+     "select user_id from sys_user where user_id='admin' and password='e10adc3949ba59abbe56e057f20f883e'",
+     Rows{{"ADMIN"}}},
+    {"TrailingBlanksIgnored", "select ck_name from D1007 where ck_id='01  '", Rows{{"总店"}}},
+    {"TextPlusIntAdds", "SELECT MAX(ZD_ID) + 1 AS a FROM D701", Rows{{"106"}}},
+    {"TextPlusTextConcatenates",
+     "SELECT D1004.CLASS_ID, D1004.CLASS_NAME + ' (' + CONVERT(varchar(10),COUNT(D1801.WL_ID)) + ')' AS "
+     "CLASS_NAME, D1004.OID FROM D1004 LEFT OUTER JOIN D1801 ON D1004.CLASS_ID = D1801.CLASS_ID GROUP BY "
+     "D1004.CLASS_ID, D1004.CLASS_NAME, D1004.OID ORDER BY D1004.OID, D1004.CLASS_ID",
+     Rows{{"01", "饮料 (1)", "Z"}, {"02", "零食 (1)", "Z"}}},
+    {"NullPropagatesThroughConcatenation",
+     "select wl_name+isnull(wl_gg,'') as a, wl_name+wl_gg as b from d1801 where wl_id='A2'",
+     Rows{{"薯片", "NULL"}}},
+    {"ConcatenatedKeyInDelete", "delete from D1802 WHERE (WL_ID + CK_ID ='A201')", std::nullopt, nullptr,
+     "select count(*) from d1802", Rows{{"1"}}},
+    {"StrictConversion", "select 'x'+1", std::nullopt, "转换"},
+    {"QuotedNumbersIntoColumns",
+     "update d702 set vipf=vipf+(-5), vipm='     12.50', vipc='020.00' where vipid='V001'", std::nullopt, nullptr,
+     "select vipf, vipm, vipc from d702", Rows{{"95", "12.5", "20"}}},
+};
+INSTANTIATE_TEST_SUITE_P(Typing, EngineCases, ::testing::ValuesIn(kCollationAndTyping), caseName);
+
+const Case kSelectForms[] = {
+    {"TopOrderByInDerivedTable",
+     "SELECT * FROM (SELECT TOP 2 NOID FROM D712 ORDER BY NOID DESC) tmp ORDER BY NOID",
+     Rows{{"10510000002"}, {"10510000003"}}},
+    {"TopInUnionMembers",
+     "SELECT TOP 0 '0000' AS ck_id, 'W1' AS ck_name ,1 as id FROM D1801IMP WHERE (X IS NOT NULL) UNION SELECT "
+     "TOP 1 '0000' AS ck_id, 'W1' AS ck_name ,1 as id FROM D1801IMP WHERE (X IS NOT NULL) UNION SELECT TOP 1 "
+     "'0000' AS ck_id, 'W2' AS ck_name ,2 as id FROM D1801IMP WHERE (Y IS NOT NULL)  ORDER BY ID ",
+     Rows{{"0000", "W1", "1"}, {"0000", "W2", "2"}}},
+    {"LimitAfterAppendedConditions",
+     "SELECT top 1 D1801.wl_id FROM D1801 INNER JOIN D1801DW on D1801.wl_id = D1801DW.wl_id WHERE "
+     "(D1801.WL_YS = 1) and (D1801DW.T=1)  and ((D1801DW.TM like '%0003%'))",
+     Rows{{"A2"}}},
+    {"NestedJoins",
+     "SELECT D8102A.ID, D8102A.NOID, D1003.DW_NAME FROM D1003 INNER JOIN D8102A INNER JOIN D8102 ON "
+     "D8102A.NOID = D8102.NOID and (D8102.T=1) INNER JOIN D1801 ON D8102A.WL_ID = D1801.WL_ID INNER JOIN "
+     "D1801DW ON D8102A.ADW = D1801DW.ADW ON D1003.DW_ID = D1801DW.DW_ID LEFT OUTER JOIN D1802 ON D8102A.WL_ID "
+     "= D1802.WL_ID AND D1802.ck_id = '01' where (d8102.KH_gys_ID='K1')",
+     Rows{{"1", "S1", "瓶"}}},
+    {"RightOuterNestedJoin",
+     "SELECT D712.NOID, D702.VIPNAME FROM D702 RIGHT OUTER JOIN D712 INNER JOIN D1007 on D712.CK_ID = "
+     "D1007.CK_ID on D702.VIPID = D712.VIPID WHERE D712.NOID < '10510000003' ORDER BY D712.NOID",
+     Rows{{"10510000001", "张三"}, {"10510000002", "NULL"}}},
+    {"BlankAfterDot", "SELECT D712. NOID FROM D712 WHERE (D712. T = 0) AND D712. NOID='10510000001'",
+     Rows{{"10510000001"}}},
+    {"BracketNames", "SELECT [CK_NAME] FROM[D1007] WHERE [CK_ID]='02'", Rows{{"分店"}}},
+    {"LocalStoreLimit",
+     "select * from (select * from d1801dw where (D1801DW.tm like'%6900%') ORDER BY TM limit 2) aa",
+     Rows{{"1", "A1", "01", "1", "1", "690001", "3", "2.8"}, {"2", "A1", "02", "12", "0", "690002", "33", "30"}}},
+    {"InBetweenAndExists",
+     "select noid from d712 where s1 in (3,6) and bdate between '2024-3-1' and '2024-4-1' and exists (select * "
+     "from d712a where d712a.noid = d712.noid) order by noid",
+     Rows{{"10510000001"}, {"10510000003"}}},
+    {"EmptyGroupByFails", "select wl_id from d1801 group by ", std::nullopt, "附近有语法错误"},
+    {"UnknownColumnWorded", "select nosuch from d1801", std::nullopt, "列名 'nosuch' 无效"},
+    {"UnknownTableWorded", "select * from nosuch", std::nullopt, "对象名 'nosuch' 无效"},
+};
+INSTANTIATE_TEST_SUITE_P(Select, EngineCases, ::testing::ValuesIn(kSelectForms), caseName);
+
+const Case kDates[] = {
+    {"HalfOpenRange", "select noid from d712 where (bdate>='2024-03-01') and (bdate<'2024-04-01') order by noid",
+     Rows{{"10510000001"}, {"10510000002"}}},
+    {"ShortDateAndTrailingBlankLiterals",
+     "select noid from d712 where (bdate>='2024/3/1') and (bdate<'2024-4-1 ') order by noid",
+     Rows{{"10510000001"}, {"10510000002"}}},
+    {"ConvertStyle20YearMonthChineseAliases",
+     "select convert(char(10),BDATE,20) as 开单日期, year(BDATE) as 年, month(BDATE) as 月, sum(S1) as 金额 "
+     "from d712 group by convert(char(10),BDATE,20), year(BDATE), month(BDATE) order by 1",
+     Rows{{"2024-03-01", "2024", "3", "3"}, {"2024-03-31", "2024", "3", "5"}, {"2024-04-01", "2024", "4", "6"}}},
+    {"MonthCloseIdiom",
+     "UPDATE sys_CO  SET CK_END_DATE = (SELECT DATEADD(m, 1, DATEADD(mm, DATEDIFF(mm, 0, (select CK_END_DATE "
+     "from sys_CO)), 0))) ",
+     std::nullopt, nullptr, "select convert(char(10),CK_END_DATE,20) from sys_co", Rows{{"2024-02-01"}}},
+    {"MonthReopenIdiom",
+     "UPDATE sys_CO  SET CK_END_DATE = (SELECT DATEADD(m, - 1, DATEADD(mm, DATEDIFF(mm, 0, (select CK_END_DATE "
+     "from sys_CO)), 0))) ",
+     std::nullopt, nullptr, "select convert(char(10),CK_END_DATE,20) from sys_co", Rows{{"2024-01-01"}},
+     {"UPDATE sys_CO  SET CK_END_DATE = (SELECT DATEADD(m, 1, DATEADD(mm, DATEDIFF(mm, 0, (select CK_END_DATE "
+      "from sys_CO)), 0))) "}},
+    {"DatetimeNormalisedOnWrite", "update sys_co set CK_END_DATE='2024-3-5'", std::nullopt, nullptr,
+     "select year(CK_END_DATE), month(CK_END_DATE), convert(char(10),CK_END_DATE,20) from sys_co",
+     Rows{{"2024", "3", "2024-03-05"}}},
+    {"BadDateRefused", "update sys_co set CK_END_DATE='2024-13-45'", std::nullopt, "日期"},
+};
+INSTANTIATE_TEST_SUITE_P(Dates, EngineCases, ::testing::ValuesIn(kDates), caseName);
+
+const Case kDecimals[] = {
+    {"ScaleRoundingOnWrite", "update d702 set vipm=vipm+0.1 where vipid='V001'", std::nullopt, nullptr,
+     "select vipid from d702 where vipm<0.8", Rows{}},
+    {"SumOfDecimalsCompared", "select noid from d8103 where (select sum(smoney) from d8103a) < 0.8", Rows{}},
+    {"NoIntegerDivision", "select money/kc from d1801 where wl_id='A1'", Rows{{"2.5"}}},
+    {"ConvertDecimal",
+     "select convert(decimal(18,3),D1802.KC/D1801DW.ABASE) from D1802 inner join D1801DW on "
+     "D1802.WL_ID=D1801DW.WL_ID where D1801DW.ADW=2",
+     Rows{{"0.833"}}},
+    {"DivisionByZeroIsAnError", "select 1/0", std::nullopt, "以零作除数"},
+    {"DivisionByZeroRollsBack", "update d1801 set dj=money/kc where wl_id='A2'", std::nullopt, "以零作除数",
+     "select dj from d1801 where wl_id='A2'", Rows{{"0"}}},
+};
+INSTANTIATE_TEST_SUITE_P(Decimals, EngineCases, ::testing::ValuesIn(kDecimals), caseName);
+
+const Case kBatches[] = {
+    {"IfElseReturnsChosenBranch",
+     "if exists (select top 1 ck_qs from sys_co  where ck_qs=1) select CK_ID, CK_NAME FROM VIEW_CK  where "
+     "(user_id='admin')  else select ck_id,ck_name from d1007 ",
+     Rows{{"01", "总店"}, {"02", "分店"}}},
+    {"IfElseOtherBranch",
+     "if exists (select top 1 ck_qs from sys_co  where ck_qs=1) select CK_ID, CK_NAME FROM VIEW_CK  where "
+     "(user_id='admin')  else select ck_id,ck_name from d1007 ",
+     Rows{{"01", "总店"}}, nullptr, nullptr, {}, {"update sys_co set ck_qs=1"}},
+    {"RaiserrorAbortsAndRollsBack",
+     "update d1801dw set t=1 where adw=2;if EXISTS( select c from ( SELECT COUNT(*) AS c FROM D1801DW WHERE (T "
+     "= 1) AND (WL_ID = 'A1')GROUP BY T) t where c>1) RAISERROR ('当您把一个已引用的主单位替换时会出现此错误!请把主"
+     "单位还原回更改前的值', 16, 1,NULL ,NULL ); ",
+     std::nullopt, "当您把一个已引用的主单位替换时会出现此错误!请把主单位还原回更改前的值",
+     "select t from d1801dw where adw=2", Rows{{"0"}}},
+    {"PrimaryKeyTextAndWholeBatchRolledBack",
+     "INSERT INTO D712A (NOID, WL_ID, XH, ADW, CK_ID, SL, DJ,ODJ,i, MONEY, ZK, NOTE) VALUES "
+     "('10510000009','A2','1','3','01','1','5','5','0','5','1',' ');INSERT INTO D712 "
+     "(NOID,CK_ID,ZD_ID,CLASSID,VIPID,VIPF,yw_id,BDATE,USER_ID,S1,S2,S3,S4,S5,S6,S7,NOTE) VALUES "
+     "('10510000001','01','105','1',NULL,0,NULL,'2024-03-02 10:00:00','ADMIN',5,0,0,0,0,5,0,NULL);",
+     std::nullopt, "PK_D712", "select count(*) from d712a where noid='10510000009'", Rows{{"0"}}},
+    {"NotNullWorded", "insert into d1007 (ck_name) values ('x')", std::nullopt, "不能将值 NULL 插入列 'CK_ID'"},
+    {"StatementsWithoutSeparators",
+     "Update D1007 set CK_NAME='东店' where CK_ID='02'insert into D1004 ValueS('03','日用','','Z','RY')",
+     std::nullopt, nullptr,
+     "select ck_name from d1007 where ck_id='02' union all select class_name from d1004 where class_id='03'",
+     Rows{{"东店"}, {"日用"}}},
+    {"FirstResultAndTempDropped",
+     "SELECT CK_ID INTO #TCK  FROM D1007; select count(*) as n from #TCK;DROP TABLE #TCK ", Rows{{"2"}}},
+    {"DefaultsFilled",
+     "INSERT INTO D712 (NOID, CK_ID, ZD_ID, BDATE, S1) VALUES ('10510000004','01','105','2024-03-02 10:00:00',1)",
+     std::nullopt, nullptr, "select T, F, TJ, case when RDATE is null then 0 else 1 end from d712 where noid='10510000004'",
+     Rows{{"0", "1", "0", "1"}}},
+    {"PositionalInsertAndDateNormalised",
+     "INSERT INTO D704 VALUES(0,'01','1','1','','0','0','0','0','0','2024-03-01','2024-03-31');", std::nullopt,
+     nullptr, "select FINDEX, I, T, BDATE from D704", Rows{{"0", "1", "1", "2024-03-01 00:00:00"}}},
+    {"PositionalInsertSelect",
+     "INSERT INTO D713 SELECT '10001-' + CK_ID AS NOID, CK_ID, GETDATE(), 'user', NULL FROM (SELECT D712A.CK_ID "
+     "FROM D712A GROUP BY D712A.CK_ID) TMP ;",
+     std::nullopt, nullptr, "select noid, ck_id, user_id from d713", Rows{{"10001-01", "01", "user"}}},
+    {"DeleteWithoutFrom",
+     "insert into sys_back (bdate, path) values(getdate(),'/tmp/x');delete sys_back where noid='1'", std::nullopt,
+     nullptr, "select count(*) from sys_back", Rows{{"0"}}},
+    {"UpdateFromWithQualifiedSet",
+     "UPDATE D8102A SET DJ=M.DJ*D.ABASE,MONEY=D8102A.SL*M.DJ*D.ABASE FROM D1801 M,d1801dw D WHERE "
+     "(D8102A.WL_ID=M.WL_ID) AND D8102A.ADW=D.ADW AND (NOID='S1');update d1801 set d1801.kc = d1801.kc-1 where "
+     "d1801.wl_id='A1'",
+     std::nullopt, nullptr, "select dj, money from d8102a union all select kc, 0 from d1801 where wl_id='A1'",
+     Rows{{"2.5", "2.5"}, {"9", "0"}}},
+    {"UpdateFromAliasedTarget",
+     "update T set KC = T.KC + 1 FROM D1802 T INNER JOIN D1007 C ON C.CK_ID = T.CK_ID WHERE T.WL_ID = 'A1'",
+     std::nullopt, nullptr, "select kc from d1802 where wl_id='A1'", Rows{{"11"}}},
+    {"QuirkyUpdateCountsRows",
+     "DECLARE @i int Set @i = 0 Update D1801IMP Set @i = @i + 1,b "
+     "='01'+substring(convert(varchar(10),1000000000+@i),5,6) where e='饮料'",
+     std::nullopt, nullptr, "select c, b from d1801imp order by c",
+     Rows{{"c1", "01000001"}, {"c2", "01000002"}, {"c3", "NULL"}, {"c4", "01000003"}}},
+    {"CreateTempUpdateFrom",
+     "CREATE TABLE #tmp (idd int identity(1,1), wl_id varchar(20), s1 decimal(18,2) NULL) insert into "
+     "#tmp(wl_id) SELECT wl_id FROM d1801 where kc>0; update #tmp set s1=m.sl from (SELECT wl_id, SUM(SL) AS SL "
+     "FROM d712a group by wl_id) m where #tmp.wl_id=m.wl_id; SELECT * FROM #tmp;drop table #tmp",
+     Rows{{"1", "A1", "2"}}},
+    {"TableVariable",
+     "DECLARE @TMP TABLE (wl_id varchar(20), kc decimal(18,2)) insert into @tmp(wl_id,kc) SELECT wl_id,kc FROM "
+     "d1802 SELECT * FROM @tmp ORDER BY WL_ID",
+     Rows{{"A1", "10"}, {"A2", "0"}}},
+    {"UnknownProcedure", "EXEC SYS_NOPE", std::nullopt, "找不到存储过程 'SYS_NOPE'"},
+    {"UndeclaredVariable", "set @x = 1", std::nullopt, "必须声明标量变量"},
+    {"BadInputNeverPartial", "insert into d1007 (ck_id, ck_name) values ('09','x');select * from d1007 where",
+     std::nullopt, "附近有语法错误", "select count(*) from d1007 where ck_id='09'", Rows{{"0"}}},
+    {"IntColumnRefusesText", "update d712 set t='abc' where noid='10510000001'", std::nullopt, "abc"},
+};
+INSTANTIATE_TEST_SUITE_P(Batches, EngineCases, ::testing::ValuesIn(kBatches), caseName);
+
+// ---------------------------------------------------------------------------
+
+TEST(Engine, IfNotExistsBlockIsIdempotent)
+{
+    Fixture f;
+    const char *sql =
+        "if not exists(select noid from d712 where noid='10510000009')  begin INSERT INTO D712 (NOID, CK_ID, "
+        "ZD_ID, CLASSID, VIPID, YW_ID,BDATE,USER_ID, NOTE, S1, S2, S3,S4, S5, S6, S7, T,F,TJ) "
+        "VALUES('10510000009','01','105','1',NULL,NULL,'2024-03-02 10:00:00','ADMIN','',3,0,0,0,0,3,0,0,0,1);INSERT "
+        "INTO D712A (NOID, XH, WL_ID, ADW, CK_ID, SL,ODJ,DJ, MONEY, ZK, NOTE,VIPF,I) "
+        "VALUES('10510000009',1,'A1','1','01','1','3','3','3','1',' ','0','0'); end;";
+    EXPECT_EQ(f.run(sql).resultText(), "Y");
+    EXPECT_EQ(f.run(sql).resultText(), "Y");
+    EXPECT_EQ(f.rows("select count(*) from d712a where noid='10510000009'"), Rows{{"1"}});
+}
+
+TEST(Engine, TempTablesAndTableVariablesLiveForOneCall)
+{
+    Fixture f;
+    const char *tmp =
+        "CREATE TABLE #tmp (idd int identity(1,1), wl_id varchar(20)) insert into #tmp(wl_id) SELECT wl_id FROM "
+        "d1801 where kc>0; SELECT * FROM #tmp";
+    EXPECT_EQ(f.rows(tmp), (Rows{{"1", "A1"}}));
+    EXPECT_EQ(f.rows(tmp), (Rows{{"1", "A1"}})) << "the first call's table must be gone";
+    EXPECT_FALSE(f.run("select * from #TCK").ok);
+    // a failed call leaves nothing behind either
+    EXPECT_FALSE(f.run("SELECT CK_ID INTO #TCK FROM D1007; select 1/0").ok);
+    EXPECT_EQ(f.rows("SELECT CK_ID INTO #TCK FROM D1007; select count(*) from #TCK"), Rows{{"2"}});
+}
+
+TEST(Engine, GetdateIsTypedAndFromTheClock)
+{
+    QTemporaryDir dir;
+    OpenOptions o;
+    o.create = true;
+    o.clock = std::make_shared<FixedClock>();
+    auto db = Database::open(dir.filePath("c.db"), o);
+    auto s = db->newSession();
+    CallResult r = s->run("SELECT getdate() as D");
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(r.rows->columns.size(), 1u);
+    EXPECT_EQ(r.rows->columns[0].name, "D");
+    EXPECT_EQ(r.rows->columns[0].type, ColumnType::DateTime);
+    EXPECT_EQ(r.rows->rows[0][0].toDateTime(), QDateTime(QDate(2024, 3, 15), QTime(10, 30)));
+}
+
+TEST(Engine, ResultColumnsAreTyped)
+{
+    Fixture f;
+    CallResult r = f.run("select wl_id, kc, wl_ys, convert(bit,1) as t, (select bdate from d712 where "
+                         "noid='10510000001') as d from d1801 where wl_id='A1'");
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const auto &c = r.rows->columns;
+    ASSERT_EQ(c.size(), 5u);
+    EXPECT_EQ(c[0].type, ColumnType::Text);
+    EXPECT_EQ(c[1].type, ColumnType::Decimal);
+    EXPECT_EQ(c[1].scale, 3);
+    EXPECT_EQ(c[2].type, ColumnType::Integer);
+    EXPECT_EQ(c[3].type, ColumnType::Boolean);
+    EXPECT_EQ(c[4].type, ColumnType::DateTime);
+    EXPECT_EQ(r.rows->rows[0][3].toBool(), true);
+}
+
+TEST(Engine, SessionsKeepTheirOwnTempTables)
+{
+    Fixture f;
+    auto other = f.db->newSession();
+    const char *sql = "SELECT CK_ID INTO #TCK  FROM D1007; select count(*) as n from #TCK;DROP TABLE #TCK ";
+    std::atomic<int> good{0};
+    auto work = [&](Session *s) {
+        for (int i = 0; i < 20; ++i) {
+            CallResult r = s->run(QString::fromUtf8(sql));
+            if (r.ok && r.rows && r.rows->rows.size() == 1 && r.rows->rows[0][0].toInt() == 2)
+                ++good;
+        }
+    };
+    std::thread a(work, f.session.get());
+    std::thread b(work, other.get());
+    a.join();
+    b.join();
+    EXPECT_EQ(good.load(), 40);
+}
+
+TEST(Engine, NativeProcedureRunsTextInTheCallersSession)
+{
+    Fixture f;
+    f.db->registerProcedure("SYS_TEST", [](ProcedureContext &ctx, const ProcedureArgs &args) {
+        ResultSet rs = ctx.query(args.value("sqltext").toString());
+        ResultSet out;
+        out.columns.push_back({QStringLiteral("groupid"), ColumnType::Integer});
+        out.columns.push_back({QStringLiteral("n"), ColumnType::Integer});
+        out.rows.push_back({QVariant(qlonglong(args.value("param").toLongLong())), QVariant(qlonglong(rs.rows.size()))});
+        ctx.setResult(std::move(out));
+    });
+    CallResult r = f.run("SELECT CK_ID INTO #TCK FROM D1007 WHERE (ck_id='01');exec sys_test @PARAM=1,"
+                         "@sqltext=' SELECT * FROM d1007 where ck_id in (select ck_id from #TCK) and ck_name<>''x'' "
+                         ";DROP TABLE #TCK '");
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(rowsOf(*r.rows), (Rows{{"1", "1"}}));
+}
+
+TEST(Engine, NativeProcedureFailureRollsBack)
+{
+    Fixture f;
+    f.db->registerProcedure("SYS_FAIL", [](ProcedureContext &ctx, const ProcedureArgs &) {
+        ctx.execute("delete from d1007");
+        throw SqlError(QStringLiteral("库存不足"));
+    });
+    CallResult r = f.run("exec SYS_FAIL");
+    EXPECT_EQ(r.resultText(), "库存不足");
+    EXPECT_EQ(f.rows("select count(*) from d1007"), Rows{{"2"}});
+}
+
+TEST(Engine, StoredProcedureWithNamedParametersAndDefaults)
+{
+    Fixture f;
+    f.db->loadSchemaText("CREATE PROCEDURE SYS_DWX @t int = 0, @adw varchar(10), @tm varchar(30) = NULL, "
+                         "@status int = 1\nAS\nif @status = 0\n  delete from d1801dw where adw = @adw\nelse\n"
+                         "  update d1801dw set T = @t, TM = isnull(@tm, TM) where adw = @adw\n");
+    EXPECT_EQ(f.run("exec SYS_DWX @T='1',@ADW='2',@tm='X9';").resultText(), "Y");
+    EXPECT_EQ(f.rows("select t, tm from d1801dw where adw=2"), (Rows{{"1", "X9"}}));
+    EXPECT_EQ(f.run("EXEC sys_dwx @status=0,@adw='2'").resultText(), "Y");
+    EXPECT_EQ(f.rows("select count(*) from d1801dw where adw=2"), Rows{{"0"}});
+    EXPECT_NE(f.run("exec SYS_DWX @nope=1").resultText().indexOf("@nope"), -1);
+    // the procedure survives reopening the database
+    f.session.reset();
+    f.db.reset();
+    f.db = Database::open(f.path);
+    f.session = f.db->newSession();
+    EXPECT_EQ(f.run("exec SYS_DWX @t=1, @adw='1'").resultText(), "Y");
+}
+
+TEST(Engine, CatalogueSurvivesReopen)
+{
+    Fixture f;
+    f.session.reset();
+    f.db.reset();
+    f.db = Database::open(f.path);
+    f.session = f.db->newSession();
+    EXPECT_EQ(f.rows("SELECT MAX(ZD_ID) + 1 AS a FROM D701"), Rows{{"106"}});
+    EXPECT_EQ(f.rows("select ck_name from view_ck where user_id='admin'"), Rows{{"总店"}});
+}
+
+TEST(Engine, BackupIsAtomicWithItsHistoryRow)
+{
+    Fixture f;
+    QTemporaryDir out;
+    const QString file = out.filePath("b1");
+    const QString sql = QStringLiteral("insert into sys_back (bdate, path) values(getdate(),'%1');BACKUP DATABASE  "
+                                       "pos To DISK = '%1' with init;");
+    CallResult r = f.session->run(sql.arg(file));
+    ASSERT_EQ(r.resultText(), "Y");
+    {
+        // the copy is a database of its own, taken before the call committed
+        auto copy = Database::open(file);
+        auto cs = copy->newSession();
+        CallResult c = cs->run("select (select count(*) from d1007), (select count(*) from sys_back)");
+        ASSERT_TRUE(c.ok) << c.error.toStdString();
+        EXPECT_EQ(rowsOf(*c.rows), (Rows{{"2", "0"}}));
+    }
+    EXPECT_EQ(f.rows("select count(*) from sys_back"), Rows{{"1"}});
+    r = f.session->run(sql.arg(out.filePath("missing/dir/b2")));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(f.rows("select count(*) from sys_back"), Rows{{"1"}});
+    r = f.session->run(sql.arg("D:\\BAK\\pos20240301"));
+    EXPECT_NE(r.error.indexOf("D:\\BAK"), -1) << r.error.toStdString();
+    r = f.session->run(sql.arg(f.path));
+    EXPECT_NE(r.error.indexOf("正在使用"), -1) << r.error.toStdString();
+    EXPECT_EQ(f.rows("select count(*) from sys_back"), Rows{{"1"}});
+}
+
+TEST(Engine, TimeoutInterruptsAndRollsBack)
+{
+    Fixture f;
+    CallOptions o;
+    o.timeoutSeconds = 1;
+    CallResult r = f.session->run(
+        "delete from d1007; select count(*) from d1801 a, d1801 b, d1801 c, d1801 d, d1801 e, d1801 f, d1801 g, "
+        "d1801 h, d1801 i, d1801 j, d1801 k, d1801 l, d1801 m, d1801 n, d1801 o2, d1801 p, d1801 q, d1801 r, d1801 s, "
+        "d1801 t, d1801 u, d1801 v, d1801 w, d1801 x, d1801 y, d1801 z where a.kc + b.kc + c.kc > 0 or 1=1",
+        o);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.indexOf("超时"), -1) << r.error.toStdString();
+    EXPECT_EQ(f.rows("select count(*) from d1007"), Rows{{"2"}});
+}
+
+TEST(Engine, SplitBatchesOnGoLines)
+{
+    QStringList b = splitBatches("select 1\n  go  \nselect 2\r\nGO\r\n\nselect 'go'\ngo");
+    ASSERT_EQ(b.size(), 3);
+    EXPECT_TRUE(b[0].contains("select 1"));
+    EXPECT_TRUE(b[2].contains("'go'"));
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#pragma once
+// Binder and emitter: turns a parsed batch into a program of SQLite
+// statements and control steps. The translator never executes anything.
+#include "platform/sqlserver/catalog.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovix::sql::detail {
+
+struct OutCol {
+    std::string name;
+    SqlType type;
+};
+
+// One SQLite statement with its variable bindings (?1..?n) and, for queries,
+// the static types of its result columns.
+struct SqlStep {
+    std::string sql;
+    std::vector<std::string> params; // variable names (lower case, with '@')
+    std::vector<OutCol> cols;
+    bool colsKnown = false;
+    const char *verb = "";           // INSERT / UPDATE / DELETE for error texts
+};
+
+struct Node {
+    enum Kind : std::uint8_t {
+        Sql,          // step; query when isQuery
+        If,           // step = condition (one row, 0/1); children = then; alt = else
+        Block,        // children
+        Declare,      // var, type, step (initial value) when hasStep
+        SetVar,       // var, type, step
+        Exec,         // name, args (steps), argNames
+        ExecDynamic,  // step evaluates the text to run
+        Raise,        // step evaluates the arguments
+        Backup,       // step evaluates the file name
+        Quirky,       // steps[0] selects rowids; items
+        CreateTemp,   // steps: create (+ insert); table
+        DropTemp,     // names
+        CreateTable,  // steps; table; ddl
+        CreateView,   // steps; table; ddl
+        CreateProc,   // proc; ddl
+        DropObject,   // steps; names; objectKind
+        Return,
+        Nop,
+    } kind = Nop;
+    bool isQuery = false;
+    bool hasStep = false;
+    SqlStep step;
+    std::vector<SqlStep> steps;
+    std::vector<Node> children;
+    std::vector<Node> alt;
+    std::string var;
+    SqlType type;
+    std::string name;
+    std::vector<std::string> argNames;
+    std::vector<std::string> names;
+    std::string objectKind;
+    std::shared_ptr<const CatTable> table;
+    std::shared_ptr<const CatProcedure> proc;
+    std::string ddl;
+    struct QuirkyItem {
+        std::string var;       // set this variable
+        SqlType varType;
+        bool column = false;   // run steps[i] as an update
+    };
+    std::vector<QuirkyItem> quirky;
+};
+
+struct Program {
+    std::vector<Node> nodes;
+    bool writesMain = false;   // needs the write lock
+    bool cacheable = true;     // independent of the session's temporary tables
+    bool hasDdl = false;
+};
+
+// Tables visible to one translation besides the shared catalogue: the
+// session's temporary tables and objects created earlier in the call.
+struct Overlay {
+    std::map<std::string, std::shared_ptr<const CatTable>> tables; // upper name
+    std::map<std::string, std::shared_ptr<const CatProcedure>> procedures;
+    std::vector<std::string> droppedTables;                        // upper names
+};
+
+struct TranslateInput {
+    const Catalog *catalog = nullptr;
+    const Overlay *overlay = nullptr;
+    // variables declared before the text runs (procedure parameters)
+    std::vector<std::pair<std::string, SqlType>> variables;
+};
+
+struct TranslateError {
+    std::string message;
+};
+
+// Translates a batch. Returns null and fills error on failure.
+std::shared_ptr<const Program> translate(std::string_view text, const TranslateInput &input,
+                                         TranslateError &error);
+
+// Canonical datetime text of a literal, or empty when it is not a date.
+std::string normaliseDateLiteral(std::string_view text);
+
+// SQLite text of a T-SQL type for a column of a table the engine creates.
+std::string columnSql(const std::string &name, const TypeName &type, bool temp);
+
+} // namespace tovix::sql::detail
