@@ -8,6 +8,7 @@
 #include "platform/sqlserver/translator.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -364,6 +365,55 @@ struct ResultSlot {
     std::optional<ResultSet> rows;
 };
 
+// Tables and views made in SQLite's own dialect get catalogue entries from
+// their declared column types.
+void addNativeObjects(Catalog &cat, sqlite3 *db)
+{
+    std::vector<std::pair<std::string, bool>> objects;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT name, type FROM sqlite_master WHERE type IN ('table','view') AND name NOT LIKE "
+                           "'sqlite\\_%' ESCAPE '\\' AND name <> 'tovix_schema'",
+                           -1, &st, nullptr)
+        != SQLITE_OK)
+        return;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string name = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+        bool view = std::strcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)), "view") == 0;
+        if (!cat.table(name))
+            objects.emplace_back(name, view);
+    }
+    sqlite3_finalize(st);
+    for (const auto &o : objects) {
+        auto t = std::make_shared<CatTable>();
+        t->name = o.first;
+        t->view = o.second;
+        t->pkName = "PK_" + o.first;
+        std::string sql = "PRAGMA table_info(\"";
+        for (char c : o.first) {
+            if (c == '"')
+                sql += '"';
+            sql += c;
+        }
+        sql += "\")";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            continue;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            CatColumn c;
+            c.name = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+            const char *decl = reinterpret_cast<const char *>(sqlite3_column_text(st, 2));
+            c.type = typeOfDecl(decl ? decl : "");
+            c.notNull = sqlite3_column_int(st, 3) != 0;
+            c.hasDefault = sqlite3_column_type(st, 4) != SQLITE_NULL;
+            if (sqlite3_column_int(st, 5) > 0)
+                t->pkColumns.push_back(c.name);
+            t->columns.push_back(std::move(c));
+        }
+        sqlite3_finalize(st);
+        cat.tables[upper(o.first)] = t;
+    }
+}
+
 constexpr const char *kTimeoutText = "查询超时已过期。";
 constexpr const char *kCancelText = "操作已被取消。";
 
@@ -395,7 +445,8 @@ public:
     }
 
     // Runs batches as one call: one transaction for all of them.
-    CallResult runBatches(const QStringList &batches, const CallOptions &options, int *failedBatch = nullptr)
+    CallResult runBatches(const QStringList &batches, const CallOptions &options, int *failedBatch = nullptr,
+                          const std::vector<bool> *native = nullptr)
     {
         CallResult result;
         guard_.cancel = false;
@@ -418,15 +469,22 @@ public:
         bool ddl = false;
         std::unique_lock<std::mutex> ddlLock;
         try {
-            programs[0] = program(texts[0], {}, nullptr);
-            writes = programs[0]->writesMain || texts.size() > 1;
-            ddl = programs[0]->hasDdl || texts.size() > 1;
+            auto isNative = [&](size_t i) { return native && i < native->size() && (*native)[i]; };
+            if (!isNative(0))
+                programs[0] = program(texts[0], {}, nullptr);
+            writes = isNative(0) || programs[0]->writesMain || texts.size() > 1;
+            ddl = isNative(0) || programs[0]->hasDdl || texts.size() > 1;
             if (ddl)
                 ddlLock = std::unique_lock<std::mutex>(db_->ddlMutex_);
             begin(writes);
             began = true;
             for (size_t i = 0; i < texts.size(); ++i) {
                 current = int(i);
+                if (isNative(i)) {
+                    execSimple(texts[i].c_str());
+                    nativeDdl_ = true;
+                    continue;
+                }
                 if (!programs[i])
                     programs[i] = program(texts[i], {}, nullptr);
                 if (programs[i]->hasDdl)
@@ -504,6 +562,7 @@ private:
     ResultSlot slot_;
     long long changes_ = 0;
     bool returned_ = false;
+    bool nativeDdl_ = false;
 
     void runNested(const std::string &text, ResultSlot &slot, int depth)
     {
@@ -613,6 +672,10 @@ private:
                 cat->procedures[p.first] = p.second;
             else
                 cat->procedures.erase(p.first);
+        }
+        if (nativeDdl_) {
+            addNativeObjects(*cat, conn_);
+            nativeDdl_ = false;
         }
         db_->setCatalog(cat);
         // prepared statements may name dropped objects
@@ -1438,6 +1501,7 @@ void DatabaseImpl::loadCatalog(sqlite3 *db)
         }
     }
     sqlite3_finalize(st);
+    addNativeObjects(*cat, db);
     catalog_ = cat;
 }
 
@@ -1464,6 +1528,7 @@ void DatabaseImpl::loadSchema(const QStringList &files)
 {
     QStringList batches;
     std::vector<QString> origins;
+    std::vector<bool> native;
     for (const QString &f : files) {
         QFile file(f);
         if (!file.open(QIODevice::ReadOnly))
@@ -1473,6 +1538,7 @@ void DatabaseImpl::loadSchema(const QStringList &files)
         for (int i = 0; i < parts.size(); ++i) {
             batches.push_back(parts[i]);
             origins.push_back(QStringLiteral("%1 (batch %2)").arg(QFileInfo(f).fileName()).arg(i + 1));
+            native.push_back(f.endsWith(QLatin1String(".sqlite.sql"), Qt::CaseInsensitive));
         }
     }
     if (batches.isEmpty())
@@ -1481,9 +1547,36 @@ void DatabaseImpl::loadSchema(const QStringList &files)
     CallOptions opts;
     opts.noTimeout = true;
     int failed = 0;
-    CallResult r = session.runBatches(batches, opts, &failed);
+    CallResult r = session.runBatches(batches, opts, &failed, &native);
     if (!r.ok)
         throw std::runtime_error((origins[size_t(failed)] + QStringLiteral(": ") + r.error).toStdString());
+}
+
+QStringList findSchemaFiles(const QString &root, bool localStore)
+{
+    struct Entry {
+        QString name, path;
+    };
+    std::vector<Entry> found;
+    QDirIterator it(root, {QStringLiteral("*.sql")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QString path = it.next();
+        QString dir = QFileInfo(path).absolutePath();
+        bool local = dir.endsWith(QLatin1String("/schema/local"));
+        bool server = dir.endsWith(QLatin1String("/schema"));
+        const QString rel = QDir(root).relativeFilePath(path);
+        if (rel.startsWith(QLatin1String("build/")) || rel.contains(QLatin1String("/tests/")))
+            continue;
+        if ((localStore && local) || (!localStore && server))
+            found.push_back({QFileInfo(path).fileName(), path});
+    }
+    std::sort(found.begin(), found.end(), [](const Entry &a, const Entry &b) {
+        return a.name != b.name ? a.name < b.name : a.path < b.path;
+    });
+    QStringList out;
+    for (const auto &e : found)
+        out.push_back(e.path);
+    return out;
 }
 
 std::unique_ptr<Database> Database::open(const QString &path, const OpenOptions &options)

@@ -110,6 +110,12 @@ void registerProcedure(const QString &name, NativeProcedure procedure);
 // Splits a script on lines that hold only GO (any case, blanks allowed).
 QStringList splitBatches(const QString &script);
 
+// The schema files under root: every *.sql in a folder named "schema" (or
+// "schema/local" for the cashier's local store), ordered by file name and
+// then path, so all "10_…" files run before all "50_…" files. Files named
+// "*.sqlite.sql" hold SQLite's own dialect and are run as written.
+QStringList findSchemaFiles(const QString &root, bool localStore = false);
+
 struct OpenOptions {
     bool create = false;                 // create the file when missing
     int defaultTimeoutSeconds = 30;

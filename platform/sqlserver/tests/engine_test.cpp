@@ -500,6 +500,27 @@ TEST(Engine, TimeoutInterruptsAndRollsBack)
     EXPECT_EQ(f.rows("select count(*) from d1007"), Rows{{"2"}});
 }
 
+TEST(Schema, WholeServerAndLocalSchemaLoads)
+{
+    for (bool local : {false, true}) {
+        const QStringList files = findSchemaFiles(QStringLiteral(TOVIX_SOURCE_DIR), local);
+        if (files.isEmpty())
+            GTEST_SKIP() << "no schema files in the tree";
+        QTemporaryDir dir;
+        OpenOptions o;
+        o.create = true;
+        auto db = Database::open(dir.filePath("s.db"), o);
+        try {
+            db->loadSchema(files);
+        } catch (const std::exception &e) {
+            FAIL() << (local ? "local: " : "server: ") << e.what();
+        }
+        auto s = db->newSession();
+        CallResult r = s->run(local ? "select count(*) from V704" : "select count(*) from VIEW_CK");
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+    }
+}
+
 TEST(Engine, SplitBatchesOnGoLines)
 {
     QStringList b = splitBatches("select 1\n  go  \nselect 2\r\nGO\r\n\nselect 'go'\ngo");
