@@ -457,6 +457,7 @@ public:
             guard_.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
         slot_ = ResultSlot();
         changes_ = 0;
+        tableVars_.clear();
         std::vector<std::string> texts;
         texts.reserve(size_t(batches.size()));
         for (const auto &b : batches)
@@ -568,19 +569,45 @@ private:
     {
         if (depth > 32)
             raise("超出了存储过程、函数、触发器或视图的最大嵌套层数(最大层数为 32)。");
-        auto prog = program(text, {}, nullptr);
+        auto prog = program(text, {}, nullptr, depth);
         Frame frame;
         bool savedReturned = returned_;
         returned_ = false;
         execNodes(prog->nodes, frame, slot, depth);
         returned_ = savedReturned;
+        dropTableVariables(depth);
+    }
+
+    // Table variables live until the end of the batch or procedure that declared them.
+    struct TableVar {
+        int depth;
+        std::string sqlName, name;
+    };
+    std::vector<TableVar> tableVars_;
+
+    void dropTableVariables(int depth)
+    {
+        if (depth == 0)
+            return;
+        while (!tableVars_.empty() && tableVars_.back().depth >= depth) {
+            SqlStep st;
+            st.sql = "DROP TABLE IF EXISTS temp.\"" + tableVars_.back().sqlName + "\"";
+            Frame none;
+            runStep(st, none, nullptr, false);
+            overlay_.tables.erase(upper(tableVars_.back().name));
+            tableVars_.pop_back();
+        }
     }
 
     std::shared_ptr<const Program> program(const std::string &text,
                                            const std::vector<std::pair<std::string, SqlType>> &vars,
-                                           const std::string *cacheKey)
+                                           const std::string *cacheKey, int depth = 0)
     {
-        const std::string &key = cacheKey ? *cacheKey : text;
+        std::string suffix = depth > 0 ? "~" + std::to_string(depth) : std::string();
+        std::string keyStore;
+        if (depth > 0)
+            keyStore = suffix + "\n" + (cacheKey ? *cacheKey : text);
+        const std::string &key = depth > 0 ? keyStore : (cacheKey ? *cacheKey : text);
         bool pending = false;
         for (const auto &t : overlay_.tables)
             if (!t.second || !t.second->temp)
@@ -596,6 +623,7 @@ private:
         in.catalog = cat.get();
         in.overlay = &overlay_;
         in.variables = vars;
+        in.tableVarSuffix = suffix;
         TranslateError err;
         auto prog = translate(text, in, err);
         if (!prog)
@@ -974,6 +1002,8 @@ private:
             for (size_t i = 0; i < n.steps.size(); ++i)
                 runStep(n.steps[i], frame, nullptr, i > 0);
             overlay_.tables[upper(n.name)] = n.table;
+            if (!n.name.empty() && n.name[0] == '@')
+                tableVars_.push_back({depth, n.var.empty() ? n.name : n.var, n.name});
             return;
         case Node::DropTemp:
             for (const auto &s : n.steps)
@@ -1171,11 +1201,12 @@ private:
             }
         }
         std::string cacheKey = "\x02" + key + "\n" + proc->body;
-        auto prog = program(proc->body, vars, &cacheKey);
+        auto prog = program(proc->body, vars, &cacheKey, depth + 1);
         bool savedReturned = returned_;
         returned_ = false;
         execNodes(prog->nodes, inner, slot, depth + 1);
         returned_ = savedReturned;
+        dropTableVariables(depth + 1);
     }
 
     Value convertParam(const Value &v, const TypeName &type)

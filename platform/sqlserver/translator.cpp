@@ -191,6 +191,14 @@ private:
 
     [[noreturn]] void fail(std::string msg) { throw Failure{std::move(msg)}; }
 
+    // SQLite name of a table: table variables carry the scope's suffix
+    std::string sqlName(const std::string &name) const
+    {
+        if (!name.empty() && name[0] == '@' && !in_.tableVarSuffix.empty())
+            return name + in_.tableVarSuffix;
+        return name;
+    }
+
     // ---- lookups ---------------------------------------------------------
     const CatTable *lookupTable(const std::string &name)
     {
@@ -1012,7 +1020,7 @@ private:
                 fail("必须声明表变量 \"" + t->name + "\"。");
             if (!tab && !t->name.empty() && t->name[0] == '#')
                 fail("对象名 '" + t->name + "' 无效。");
-            quoteIdent(o, t->name);
+            quoteIdent(o, sqlName(t->name));
             Source src;
             src.tableName = t->name;
             src.table = tab;
@@ -1021,7 +1029,7 @@ private:
                 quoteIdent(o, t->alias);
                 src.alias = t->alias;
             } else {
-                src.alias = t->name;
+                src.alias = sqlName(t->name);
             }
             sc.sources.push_back(std::move(src));
             return;
@@ -1334,7 +1342,7 @@ private:
         case Stmt::Truncate: {
             SqlStep st;
             st.sql = "DELETE FROM ";
-            quoteIdent(st.sql, s->target);
+            quoteIdent(st.sql, sqlName(s->target));
             st.verb = "DELETE";
             if (!isTempName(s->target))
                 prog_->writesMain = true;
@@ -1352,7 +1360,7 @@ private:
             st.sql = s->unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
             quoteIdent(st.sql, s->indexName);
             st.sql += " ON ";
-            quoteIdent(st.sql, s->target);
+            quoteIdent(st.sql, sqlName(s->target));
             st.sql += " (";
             for (size_t i = 0; i < s->columns.size(); ++i) {
                 if (i)
@@ -1669,7 +1677,7 @@ private:
         st.verb = "INSERT";
         step_ = &st;
         st.sql = "INSERT INTO ";
-        quoteIdent(st.sql, s->target);
+        quoteIdent(st.sql, sqlName(s->target));
         if (s->defaultValues) {
             st.sql += " DEFAULT VALUES";
             step_ = nullptr;
@@ -1879,13 +1887,13 @@ private:
         Source target;
         target.tableName = realName;
         target.table = tab;
-        target.alias = alias.empty() ? realName : alias;
+        target.alias = alias.empty() ? sqlName(realName) : alias;
         std::string fromSql;
         if (from)
             emitTableRef(from, sc, fromSql);
         sc.sources.insert(sc.sources.begin(), target);
         st.sql = "UPDATE ";
-        quoteIdent(st.sql, realName);
+        quoteIdent(st.sql, sqlName(realName));
         if (!alias.empty()) {
             st.sql += " AS ";
             quoteIdent(st.sql, alias);
@@ -1954,12 +1962,12 @@ private:
         Source target;
         target.tableName = name;
         target.table = tab;
-        target.alias = name;
+        target.alias = sqlName(name);
         sc.sources.push_back(target);
         SqlStep rows;
         step_ = &rows;
         rows.sql = "SELECT rowid FROM ";
-        quoteIdent(rows.sql, name);
+        quoteIdent(rows.sql, sqlName(name));
         if (s->where) {
             rows.sql += " WHERE ";
             emitExpr(s->where, &sc, rows.sql);
@@ -1981,7 +1989,7 @@ private:
                 SqlType t = emitExpr(it.value, &sc, st.sql);
                 wrapWrite(st.sql, start, t, it.value, vt->second);
                 st.sql += " FROM ";
-                quoteIdent(st.sql, name);
+                quoteIdent(st.sql, sqlName(name));
                 st.sql += " WHERE rowid = ?";
                 st.params.push_back("\x01rowid");
                 st.sql += std::to_string(st.params.size());
@@ -2000,7 +2008,7 @@ private:
                 }
                 st.verb = "UPDATE";
                 st.sql = "UPDATE ";
-                quoteIdent(st.sql, name);
+                quoteIdent(st.sql, sqlName(name));
                 st.sql += " SET ";
                 quoteIdent(st.sql, colName);
                 st.sql += " = ";
@@ -2031,10 +2039,10 @@ private:
             Source target;
             target.tableName = s->target;
             target.table = tab;
-            target.alias = s->target;
+            target.alias = sqlName(s->target);
             sc.sources.push_back(target);
             st.sql = "DELETE FROM ";
-            quoteIdent(st.sql, s->target);
+            quoteIdent(st.sql, sqlName(s->target));
             if (s->where) {
                 st.sql += " WHERE ";
                 emitExpr(s->where, &sc, st.sql);
@@ -2054,12 +2062,12 @@ private:
         emitTableRef(s->from, sc, fromSql);
         std::string qual = ref ? (ref->alias.empty() ? ref->name : ref->alias) : s->target;
         st.sql = "DELETE FROM ";
-        quoteIdent(st.sql, realName);
+        quoteIdent(st.sql, sqlName(realName));
         st.sql += " WHERE rowid IN (SELECT ";
         quoteIdent(st.sql, qual);
         st.sql += ".rowid FROM ";
         if (!ref) {
-            quoteIdent(st.sql, realName);
+            quoteIdent(st.sql, sqlName(realName));
             st.sql += ", ";
         }
         st.sql += fromSql;
@@ -2109,7 +2117,7 @@ private:
         }
         SqlStep create;
         create.sql = temp ? "CREATE TEMP TABLE " : "CREATE TABLE ";
-        quoteIdent(create.sql, def->name);
+        quoteIdent(create.sql, sqlName(def->name));
         create.sql += " (";
         for (size_t i = 0; i < def->columns.size(); ++i) {
             const ColumnDef &c = def->columns[i];
@@ -2168,22 +2176,23 @@ private:
             trig.sql = temp ? "CREATE TEMP TRIGGER " : "CREATE TRIGGER ";
             quoteIdent(trig.sql, "__identity_" + def->name);
             trig.sql += " AFTER INSERT ON ";
-            quoteIdent(trig.sql, def->name);
+            quoteIdent(trig.sql, sqlName(def->name));
             trig.sql += " WHEN NEW.";
             quoteIdent(trig.sql, col);
             trig.sql += " IS NULL BEGIN UPDATE ";
-            quoteIdent(trig.sql, def->name);
+            quoteIdent(trig.sql, sqlName(def->name));
             trig.sql += " SET ";
             quoteIdent(trig.sql, col);
             trig.sql += " = (SELECT ifnull(max(";
             quoteIdent(trig.sql, col);
             trig.sql += "), " + std::to_string(def->columns[size_t(identityCol)].identitySeed - 1) + ") + 1 FROM ";
-            quoteIdent(trig.sql, def->name);
+            quoteIdent(trig.sql, sqlName(def->name));
             trig.sql += ") WHERE rowid = NEW.rowid; END";
             n.steps.push_back(std::move(trig));
         }
         n.table = tab;
         n.name = def->name;
+        n.var = sqlName(def->name);
         if (!temp) {
             prog_->writesMain = true;
             prog_->hasDdl = true;
@@ -2204,7 +2213,7 @@ private:
         if (!st.params.empty())
             fail("视图不能引用变量。");
         st.sql = "CREATE VIEW ";
-        quoteIdent(st.sql, s->target);
+        quoteIdent(st.sql, sqlName(s->target));
         if (!s->columns.empty()) {
             if (s->columns.size() != cols.size())
                 fail("视图 '" + s->target + "' 的列数与定义不符。");
@@ -2285,7 +2294,7 @@ private:
                 n.names.push_back(name);
                 SqlStep st;
                 st.sql = s->ifExists ? "DROP TABLE IF EXISTS " : "DROP TABLE ";
-                quoteIdent(st.sql, name);
+                quoteIdent(st.sql, sqlName(name));
                 n.steps.push_back(std::move(st));
                 if (!s->ifExists) {
                     auto it = batchTables_.find(upper(name));
@@ -2304,7 +2313,7 @@ private:
             if (s->objectKind != "PROCEDURE") {
                 SqlStep st;
                 st.sql = "DROP " + s->objectKind + (s->ifExists ? " IF EXISTS " : " ");
-                quoteIdent(st.sql, name);
+                quoteIdent(st.sql, sqlName(name));
                 n.steps.push_back(std::move(st));
             }
             prog_->writesMain = true;

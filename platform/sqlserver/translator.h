@@ -89,6 +89,8 @@ struct TranslateInput {
     const Overlay *overlay = nullptr;
     // variables declared before the text runs (procedure parameters)
     std::vector<std::pair<std::string, SqlType>> variables;
+    // appended to table variable names (@t) so nested scopes keep their own
+    std::string tableVarSuffix;
 };
 
 struct TranslateError {

@@ -438,6 +438,13 @@ TEST(Engine, StoredProcedureWithNamedParametersAndDefaults)
     EXPECT_EQ(f.run("EXEC sys_dwx @status=0,@adw='2'").resultText(), "Y");
     EXPECT_EQ(f.rows("select count(*) from d1801dw where adw=2"), Rows{{"0"}});
     EXPECT_NE(f.run("exec SYS_DWX @nope=1").resultText().indexOf("@nope"), -1);
+    // table variables belong to the procedure or batch that declares them
+    f.db->loadSchemaText("CREATE PROCEDURE SYS_TV @n int AS\nDECLARE @U TABLE (n int)\n"
+                         "INSERT INTO @U (n) VALUES (@n)\nSELECT n FROM @U");
+    EXPECT_EQ(f.rows("DECLARE @U TABLE (m varchar(5)) INSERT INTO @U VALUES ('x') EXEC SYS_TV @n=1 "
+                     "EXEC SYS_TV @n=2 SELECT m FROM @U"),
+              Rows{{"1"}});
+    EXPECT_EQ(f.rows("EXEC SYS_TV 3"), Rows{{"3"}});
     // the procedure survives reopening the database
     f.session.reset();
     f.db.reset();
@@ -518,6 +525,11 @@ TEST(Schema, WholeServerAndLocalSchemaLoads)
         auto s = db->newSession();
         CallResult r = s->run(local ? "select count(*) from V704" : "select count(*) from VIEW_CK");
         EXPECT_TRUE(r.ok) << r.error.toStdString();
+        if (!local) {
+            // a procedure with table variables, twice in one call
+            r = s->run("EXEC SYS_POS @TM='690001',@ZD_ID='105' EXEC SYS_POS @TM='6900',@ZD_ID='105'");
+            EXPECT_TRUE(r.ok) << r.error.toStdString();
+        }
     }
 }
 
