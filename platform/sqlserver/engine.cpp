@@ -1346,6 +1346,8 @@ private:
             for (const char *s : {"main.", "temp."})
                 if (n.compare(0, std::strlen(s), s) == 0)
                     n = n.substr(std::strlen(s));
+            if (n.size() >= 2 && n.front() == '"' && n.back() == '"')
+                n = n.substr(1, n.size() - 2);
             return n;
         };
         const char *verb = step && step->verb && *step->verb ? step->verb : "INSERT";

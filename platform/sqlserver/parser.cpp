@@ -169,7 +169,28 @@ struct Parser {
         return e;
     }
 
-    Expr *parseExpr() { return parseOr(); }
+    int depth = 0;
+
+    // Nesting limit: deep input is refused instead of exhausting the stack.
+    struct DepthGuard {
+        Parser &p;
+        explicit DepthGuard(Parser &ps) : p(ps)
+        {
+            if (++p.depth > 200) {
+                ParseError e;
+                e.pos = p.cur().pos;
+                e.message = "查询语句嵌套层数过多。";
+                throw e;
+            }
+        }
+        ~DepthGuard() { --p.depth; }
+    };
+
+    Expr *parseExpr()
+    {
+        DepthGuard g(*this);
+        return parseOr();
+    }
 
     Expr *parseOr()
     {
@@ -357,6 +378,7 @@ struct Parser {
 
     Expr *parseUnary()
     {
+        DepthGuard g(*this);
         const Token &t = cur();
         if (t.kind == Tok::Op && (t.raw == "-" || t.raw == "+" || t.raw == "~")) {
             ++p;
@@ -563,6 +585,7 @@ struct Parser {
 
     Select *parseSelect()
     {
+        DepthGuard g(*this);
         Select *s = A->select();
         s->pos = cur().pos;
         s->cores.push_back(parseCoreOrParens());
@@ -852,6 +875,7 @@ struct Parser {
 
     TableRef *parseTablePrimary()
     {
+        DepthGuard g(*this);
         const Token &t = cur();
         if (isOp("(")) {
             ++p;
@@ -893,6 +917,7 @@ struct Parser {
 
     Stmt *parseStatement()
     {
+        DepthGuard g(*this);
         const Token &t = cur();
         Stmt *s = parseStatementInner();
         s->pos = t.pos;

@@ -1694,8 +1694,8 @@ private:
             for (auto &row : s->values)
                 if (!names.empty() && row.size() != names.size())
                     fail(row.size() > names.size()
-                             ? "INSERT 语句中列的数目大于 VALUES 子句中指定的值的数目。"
-                             : "INSERT 语句中列的数目小于 VALUES 子句中指定的值的数目。");
+                             ? "INSERT 语句中列的数目小于 VALUES 子句中指定的值的数目。VALUES 子句中值的数目必须与 INSERT 语句中指定的列的数目匹配。"
+                             : "INSERT 语句中列的数目大于 VALUES 子句中指定的值的数目。VALUES 子句中值的数目必须与 INSERT 语句中指定的列的数目匹配。");
             if (!names.empty()) {
                 st.sql += " (";
                 bool firstCol = true;

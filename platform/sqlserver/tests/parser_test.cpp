@@ -46,6 +46,17 @@ const SyntaxCase kSyntax[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Parser, Syntax, ::testing::ValuesIn(kSyntax));
 
+TEST(Parser, DeepNestingIsRefused)
+{
+    std::string deep = "select " + std::string(100000, '(') + "1" + std::string(100000, ')');
+    Batch b;
+    ParseError e;
+    EXPECT_FALSE(parseBatch(deep, b, e));
+    std::string minus = "select " + std::string(100000, '-') + "1";
+    Batch b2;
+    EXPECT_FALSE(parseBatch(minus, b2, e));
+}
+
 TEST(Parser, ReservedWordsAreSorted)
 {
     // lower_bound needs the list in order: every listed word must be found
