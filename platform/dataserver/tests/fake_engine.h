@@ -15,6 +15,10 @@ public:
     explicit FakeDatabase(const QString &path);
     std::unique_ptr<sql::Session> newSession() override;
     QString path() const override { return path_; }
+    // The fake has no schema loader and no procedures.
+    void loadSchema(const QStringList &) override {}
+    void loadSchemaText(const QString &, const QString & = QString()) override {}
+    void registerProcedure(const QString &, sql::NativeProcedure) override {}
     std::atomic<int> calls{0};
     std::atomic<int> sleepMsPerCall{0}; // slows calls whose text begins with /*slow*/
 
