@@ -1,0 +1,251 @@
+#include "lookup/dialogs/sys_link.h"
+
+#include "platform/basekit/data/dataset_calls.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/widgets/support/delphi_color.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+
+namespace tovix::lookup {
+
+using tovix::basekit::opensql;
+using tovix::basekit::TOPageSql;
+using tovix::widgets::ClientDataSet;
+
+namespace {
+
+void setupForm(TBase_Link &form, int width, int height, const std::vector<LookupColumn> &columns)
+{
+    form.resize(width, height);
+    form.setAutoFillBackground(true);
+    QPalette pal = form.palette();
+    pal.setColor(QPalette::Window, tovix::widgets::delphiColor(0xF4F4F4));
+    form.setPalette(pal);
+    for (const LookupColumn &c : columns)
+        form.DBGridEh->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.caption));
+    // Bottom-right corner of the screen until an edit drops it.
+    if (QScreen *s = QGuiApplication::primaryScreen()) {
+        const QRect g = s->geometry();
+        form.move(g.width() - width, g.height() - height - 25);
+    }
+}
+
+// A taller hint strip carrying the lookup's hint labels.
+QHBoxLayout *hintStrip(TBase_Link &form)
+{
+    form.Pnl_hint->setFixedHeight(20);
+    auto *row = new QHBoxLayout(form.Pnl_hint);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(0);
+    return row;
+}
+
+QString fieldText(const ClientDataSet &ds, const QString &name)
+{
+    if (!ds.active() || ds.isEmpty())
+        return {};
+    const tovix::widgets::Field *f = ds.findField(name);
+    return f ? f->asString() : QString();
+}
+
+void runList(ClientDataSet &list, const QString &moduleId, const QString &query)
+{
+    // A failing query is reported by the data call itself.
+    opensql(list, moduleId, query, 0, 0, QString(), QString(), false);
+}
+
+} // namespace
+
+void writePick(ClientDataSet &list, TLinkEdit *edit, const QString &codeField, const QString &nameField)
+{
+    if (!edit)
+        return;
+    edit->setText(fieldText(list, codeField));
+    if (edit->DispLabel)
+        edit->DispLabel->setText(fieldText(list, nameField));
+}
+
+// ---------------------------------------------------------------- pattern lookups
+
+TFrm_Sys_LINK_Pattern::TFrm_Sys_LINK_Pattern(PatternKind kind, QWidget *owner) : TBase_Link(owner), kind_(kind)
+{
+    const PatternLookupDesc &d = patternLookup(kind);
+    setObjectName(QString::fromUtf8(d.className).replace(QLatin1String("TFrm_"), QLatin1String("Frm_")));
+    setupForm(*this, d.width, d.height, d.columns);
+}
+
+void TFrm_Sys_LINK_Pattern::init(TLinkEdit *edit, const QString &where)
+{
+    edit_ = edit;
+    where_ = where;
+}
+
+void TFrm_Sys_LINK_Pattern::RefreshDate(bool Filter)
+{
+    const int kind = edit_ ? edit_->CheckParam1 : 0;
+    SqlText = patternBaseQuery(kind_, kind, where_);
+    lastQuery_ = SqlText + patternCondition(kind_, kind, Filter, edit_ ? edit_->text() : QString());
+    runList(*AdoQry_Tmp, QStringLiteral("100"), lastQuery_);
+}
+
+void TFrm_Sys_LINK_Pattern::DBGridEhDblClick(QObject *)
+{
+    const PatternLookupDesc &d = patternLookup(kind_);
+    if (edit_)
+        writePick(*AdoQry_Tmp, edit_, QString::fromUtf8(d.codeField), QString::fromUtf8(d.nameField));
+    Close();
+}
+
+// ---------------------------------------------------------------- items
+
+TFrm_Sys_LINK_WL::TFrm_Sys_LINK_WL(QWidget *owner) : TBase_Link(owner)
+{
+    setObjectName(QStringLiteral("Frm_Sys_LINK_WL"));
+    setupForm(*this, 465, 240,
+              {{"WL_ID", "商品编号"}, {"TM", "条码"}, {"WL_NAME", "商品名称"}, {"WL_GG", "规格"}, {"DW_NAME", "主单位"}});
+    Label1 = new QLabel(QStringLiteral("系统提示：只列出符合条件的前20笔内容，您可录入商品编号，名称，拼音码进行检索"),
+                        Pnl_hint);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    hintStrip(*this)->addWidget(Label1);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1);
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, &TFrm_Sys_LINK_WL::Timer1Timer);
+}
+
+void TFrm_Sys_LINK_WL::init(ClientDataSet *cds, TLinkEdit *warehouseEdit, TLinkEdit *itemEdit, const QString &,
+                            const QString &, const QString &)
+{
+    cds_ = cds;
+    warehouseEdit_ = warehouseEdit;
+    itemEdit_ = itemEdit;
+    SqlText = wlBaseQuery(warehouseEdit != nullptr);
+}
+
+void TFrm_Sys_LINK_WL::RefreshDate(bool)
+{
+    if (!Timer1->isActive())
+        Timer1->start();
+}
+
+void TFrm_Sys_LINK_WL::Timer1Timer()
+{
+    Timer1->stop();
+    const auto &g = tovix::basekit::U_glo();
+    lastQuery_ = SqlText + wlCondition(warehouseEdit_ != nullptr, warehouseEdit_ ? warehouseEdit_->text() : QString(),
+                                       itemEdit_ ? itemEdit_->text() : QString(), g.GPARAM22, g.G_INILOCAONTM);
+    ++queries_;
+    runList(*AdoQry_Tmp, ModuleId, lastQuery_);
+}
+
+void TFrm_Sys_LINK_WL::DBGridEhDblClick(QObject *)
+{
+    writePick(*AdoQry_Tmp, itemEdit_, QStringLiteral("WL_ID"), QStringLiteral("WL_NAME"));
+    AdoQry_Tmp->close();
+    Close();
+}
+
+// ---------------------------------------------------------------- units
+
+TFrm_Sys_LINK_DW::TFrm_Sys_LINK_DW(QWidget *owner) : TBase_Link(owner)
+{
+    setObjectName(QStringLiteral("Frm_Sys_LINK_DW"));
+    setupForm(*this, 216, 235, {{"DW_ID", "代号"}, {"DW_NAME", "单位"}});
+}
+
+void TFrm_Sys_LINK_DW::init(ClientDataSet *cds, QLabel *unitLabel, TLinkEdit *warehouseEdit, TLinkEdit *unitEdit,
+                            const QString &, const QString &itemCode, const QString &)
+{
+    cds_ = cds;
+    label_ = unitLabel;
+    warehouseEdit_ = warehouseEdit;
+    unitEdit_ = unitEdit;
+    SqlText = dwBaseQuery(unitLabel != nullptr, itemCode, warehouseEdit ? warehouseEdit->text() : QString());
+}
+
+void TFrm_Sys_LINK_DW::RefreshDate(bool Filter)
+{
+    const QString query = SqlText + dwCondition(Filter, unitEdit_ ? unitEdit_->text() : QString());
+    lastQuery_ = TOPageSql(QStringLiteral("dw_ID"), query, kPageRows, 1);
+    runList(*AdoQry_Tmp, ModuleId, lastQuery_);
+}
+
+void TFrm_Sys_LINK_DW::DBGridEhDblClick(QObject *)
+{
+    if (label_)
+        label_->setText(fieldText(*AdoQry_Tmp, QStringLiteral("ADW")));
+    writePick(*AdoQry_Tmp, unitEdit_, QStringLiteral("DW_ID"), QStringLiteral("DW_NAME"));
+    AdoQry_Tmp->close();
+    Close();
+}
+
+// ---------------------------------------------------------------- warehouses
+
+TFrm_Sys_LINK_CK::TFrm_Sys_LINK_CK(QWidget *owner) : TBase_Link(owner)
+{
+    setObjectName(QStringLiteral("Frm_Sys_LINK_CK"));
+    setupForm(*this, 290, 235, {{"CK_ID", "仓库号"}, {"CK_NAME", "仓库"}, {"KH", "性质"}});
+    Label1 = new QLabel(Pnl_hint);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2 = new QLabel(Pnl_hint);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    QHBoxLayout *row = hintStrip(*this);
+    row->addWidget(Label1);
+    row->addWidget(Label2);
+    row->addStretch(1);
+}
+
+void TFrm_Sys_LINK_CK::init(ClientDataSet *cds, TLinkEdit *modeEdit, TLinkEdit *targetEdit, const QString &,
+                            const QString &, const QString &)
+{
+    cds_ = cds;
+    targetEdit_ = targetEdit;
+    const auto &g = tovix::basekit::U_glo();
+    const CkVariant v = ckVariant(g.G_CHKCK, modeEdit ? modeEdit->CheckParam1 : 0);
+    SqlText = ckBaseQuery(v, g.G_UserId);
+    Label1->setVisible(g.G_CHKCK);
+    Label2->setVisible(v != CkVariant::All);
+    if (!g.G_CHKCK)
+        Label1->setText(QStringLiteral("系统提示：未启用仓库权限控制功能"));
+    else if (v == CkVariant::All)
+        Label1->setText(QStringLiteral("提示：此模块未对仓库权限进行控制"));
+    else {
+        Label1->setText(QStringLiteral("提示：仓库受权限控制，只列出你有      权限的仓库"));
+        const bool write = v == CkVariant::UserWrite;
+        Label2->setText(write ? QStringLiteral("【写】") : QStringLiteral("【读】"));
+        QPalette pal = Label2->palette();
+        const QColor c = write ? QColor(Qt::red) : QColor(Qt::blue);
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            pal.setColor(group, QPalette::WindowText, c);
+        Label2->setPalette(pal);
+    }
+}
+
+void TFrm_Sys_LINK_CK::RefreshDate(bool Filter)
+{
+    const QString query = SqlText + ckCondition(Filter, targetEdit_ ? targetEdit_->text() : QString());
+    lastQuery_ = TOPageSql(QStringLiteral("CK_ID"), query, kPageRows, 1);
+    runList(*AdoQry_Tmp, ModuleId, lastQuery_);
+}
+
+void TFrm_Sys_LINK_CK::DBGridEhDblClick(QObject *)
+{
+    writePick(*AdoQry_Tmp, targetEdit_, QStringLiteral("CK_ID"), QStringLiteral("CK_NAME"));
+    AdoQry_Tmp->close();
+    Close();
+}
+
+void TFrm_Sys_LINK_CK::popupActivated()
+{
+    TBase_Link::popupActivated();
+    QPalette pal = Pnl_hint->palette();
+    const QColor c = tovix::widgets::delphiColor(kHintActive);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(group, QPalette::Window, c);
+    Pnl_hint->setPalette(pal);
+}
+
+} // namespace tovix::lookup

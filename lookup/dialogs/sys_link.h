@@ -1,0 +1,131 @@
+#pragma once
+// The lookup dialogs hung under the lookup edits: nine pattern lookups (an edit and
+// an optional condition) and the item, unit and warehouse lookups.
+#include "lookup/dialogs/lookup_sql.h"
+#include "lookup/edits/base_link.h"
+#include "lookup/edits/link_edit.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+namespace tovix::lookup {
+
+// Writes the current row's code into the edit and its name into the edit's DispLabel.
+void writePick(tovix::widgets::ClientDataSet &list, TLinkEdit *edit, const QString &codeField,
+               const QString &nameField);
+
+class TFrm_Sys_LINK_Pattern : public TBase_Link {
+    Q_OBJECT
+public:
+    TFrm_Sys_LINK_Pattern(PatternKind kind, QWidget *owner);
+
+    // Binds the lookup to its edit; may be called again to retarget it.
+    void init(TLinkEdit *edit, const QString &where = {});
+    void RefreshDate(bool Filter) override;
+    void refreshdate(bool Filter) { RefreshDate(Filter); }
+    void DBGridEhDblClick(QObject *sender) override;
+
+    PatternKind kind() const { return kind_; }
+    TLinkEdit *edit() const { return edit_; }
+    // The statement of the last refresh.
+    QString lastQuery() const { return lastQuery_; }
+
+private:
+    PatternKind kind_;
+    QPointer<TLinkEdit> edit_;
+    QString where_;
+    QString lastQuery_;
+};
+
+#define TOVIX_PATTERN_LOOKUP(Class, Kind)                                                                             \
+    class Class : public TFrm_Sys_LINK_Pattern {                                                                     \
+    public:                                                                                                          \
+        explicit Class(QWidget *owner = nullptr) : TFrm_Sys_LINK_Pattern(PatternKind::Kind, owner) {}                \
+    };
+TOVIX_PATTERN_LOOKUP(TFrm_Sys_LINK_US, US)
+TOVIX_PATTERN_LOOKUP(TFrm_Sys_LINK_KH, KH)
+TOVIX_PATTERN_LOOKUP(TFrm_Sys_LINK_YW, YW)
+TOVIX_PATTERN_LOOKUP(TFrm_sys_LINK_BM, BM)
+TOVIX_PATTERN_LOOKUP(TFrm_Sys_LINK_CL, CL)
+TOVIX_PATTERN_LOOKUP(TFrm_Sys_LINK_FS, FS)
+TOVIX_PATTERN_LOOKUP(TFrm_Sys_LINK_ZD, ZD)
+TOVIX_PATTERN_LOOKUP(TFrm_Sys_LINK_SE, SE)
+TOVIX_PATTERN_LOOKUP(TFrm_Sys_LINK_JY, JY)
+#undef TOVIX_PATTERN_LOOKUP
+
+// Items: the first 20 active items in their base unit, optionally only those the
+// warehouse stocks. Keys typed in a burst cost one query.
+class TFrm_Sys_LINK_WL : public TBase_Link {
+    Q_OBJECT
+public:
+    explicit TFrm_Sys_LINK_WL(QWidget *owner = nullptr);
+
+    void init(tovix::widgets::ClientDataSet *cds, TLinkEdit *warehouseEdit, TLinkEdit *itemEdit,
+              const QString &s1 = {}, const QString &s2 = {}, const QString &s3 = {});
+    // Starts the timer; the query runs once when the keys stop.
+    void RefreshDate(bool Filter) override;
+    void refreshdate(bool Filter) { RefreshDate(Filter); }
+    void DBGridEhDblClick(QObject *sender) override;
+    void Timer1Timer();
+
+    QTimer *Timer1 = nullptr;
+    QLabel *Label1 = nullptr;
+    int queryCount() const { return queries_; }
+    QString lastQuery() const { return lastQuery_; }
+
+private:
+    QPointer<TLinkEdit> warehouseEdit_;
+    QPointer<TLinkEdit> itemEdit_;
+    tovix::widgets::ClientDataSet *cds_ = nullptr;
+    int queries_ = 0;
+    QString lastQuery_;
+};
+
+// Units: all units, or with a label the units of one item stocked in one warehouse.
+class TFrm_Sys_LINK_DW : public TBase_Link {
+    Q_OBJECT
+public:
+    explicit TFrm_Sys_LINK_DW(QWidget *owner = nullptr);
+
+    void init(tovix::widgets::ClientDataSet *cds, QLabel *unitLabel, TLinkEdit *warehouseEdit, TLinkEdit *unitEdit,
+              const QString &s1 = {}, const QString &itemCode = {}, const QString &s3 = {});
+    void RefreshDate(bool Filter) override;
+    void refreshdate(bool Filter) { RefreshDate(Filter); }
+    void DBGridEhDblClick(QObject *sender) override;
+    QString lastQuery() const { return lastQuery_; }
+
+private:
+    QPointer<QLabel> label_;
+    QPointer<TLinkEdit> warehouseEdit_;
+    QPointer<TLinkEdit> unitEdit_;
+    tovix::widgets::ClientDataSet *cds_ = nullptr;
+    QString lastQuery_;
+};
+
+// Warehouses: all, or under warehouse rights the ones the user may write or read.
+class TFrm_Sys_LINK_CK : public TBase_Link {
+    Q_OBJECT
+public:
+    explicit TFrm_Sys_LINK_CK(QWidget *owner = nullptr);
+
+    void init(tovix::widgets::ClientDataSet *cds, TLinkEdit *modeEdit, TLinkEdit *targetEdit, const QString &s1 = {},
+              const QString &s2 = {}, const QString &s3 = {});
+    void RefreshDate(bool Filter) override;
+    void refreshdate(bool Filter) { RefreshDate(Filter); }
+    void DBGridEhDblClick(QObject *sender) override;
+
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QString lastQuery() const { return lastQuery_; }
+
+protected:
+    void popupActivated() override;
+
+private:
+    QPointer<TLinkEdit> targetEdit_;
+    tovix::widgets::ClientDataSet *cds_ = nullptr;
+    QString lastQuery_;
+};
+
+} // namespace tovix::lookup

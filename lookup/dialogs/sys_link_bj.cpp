@@ -1,0 +1,244 @@
+#include "lookup/dialogs/sys_link_bj.h"
+
+#include "lookup/dialogs/lookup_sql.h"
+#include "platform/basekit/data/dataset_calls.h"
+#include "platform/widgets/support/delphi_color.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace tovix::lookup {
+
+using tovix::widgets::ClientDataSet;
+using tovix::widgets::DataSetState;
+using tovix::widgets::PopupHost;
+
+void writeBjPrice(ClientDataSet &line, const QString &moduleCode, double price)
+{
+    if (line.state() != DataSetState::Edit && line.state() != DataSetState::Insert)
+        line.edit();
+    const bool order = moduleCode == QLatin1String("201");
+    const double qty = line.fieldByName(QStringLiteral("sl"))->asFloat();
+    line.fieldByName(order ? QStringLiteral("dj") : QStringLiteral("sj"))->setAsFloat(price);
+    line.fieldByName(order ? QStringLiteral("money") : QStringLiteral("smoney"))->setAsFloat(price * qty);
+    line.post();
+}
+
+TFrm_Sys_BJ::TFrm_Sys_BJ(QWidget *owner) : QWidget(owner)
+{
+    setObjectName(QStringLiteral("Frm_Sys_BJ"));
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    resize(382, 281);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, tovix::widgets::delphiColor(0xE9EBFE));
+    setPalette(pal);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    main_ = std::make_unique<ClientDataSet>(QStringLiteral("AdoQry_Main"));
+    AdoQry_Main = main_.get();
+    DBGridEh = new tovix::widgets::TDBGridEh(this);
+    DBGridEh->setObjectName(QStringLiteral("DBGridEh"));
+    DBGridEh->setReadOnly(true);
+    DBGridEh->setRowSelect(true);
+    DBGridEh->setShowSerialNo(true);
+    DBGridEh->setDataSet(AdoQry_Main);
+    DBGridEh->addColumn(QStringLiteral("CL"), QStringLiteral("来源"))->HideDuplicates = true;
+    DBGridEh->addColumn(QStringLiteral("NOID"), QStringLiteral("单号"), 90);
+    DBGridEh->addColumn(QStringLiteral("BDATE"), QStringLiteral("开单日期"), 72);
+    DBGridEh->addColumn(QStringLiteral("DW_NAME"), QStringLiteral("主单位"), 48);
+    DBGridEh->addColumn(QStringLiteral("SL"), QStringLiteral("数量"), 48);
+    DBGridEh->addColumn(QStringLiteral("SJ"), QStringLiteral("单价"), 56);
+    DBGridEh->OnDblClick = [this](tovix::widgets::TDBGridEh &) { btn_okClick(); };
+    setFocusProxy(DBGridEh);
+    layout->addWidget(DBGridEh, 1);
+
+    Pnl_hint = new QFrame(this);
+    Pnl_hint->setObjectName(QStringLiteral("Pnl_hint"));
+    Pnl_hint->setAutoFillBackground(true);
+    auto *hintRow = new QVBoxLayout(Pnl_hint);
+    hintRow->setContentsMargins(4, 2, 4, 2);
+    hintRow->addWidget(
+        new QLabel(QStringLiteral("优先顺序：最近售价->最近报价->标准批发价 (表格仅列出部分数据)"), Pnl_hint));
+    layout->addWidget(Pnl_hint);
+    setHintColor(0xF4EEE7);
+
+    WL_ID = new QLineEdit(this);
+    WL_ID->setObjectName(QStringLiteral("WL_ID"));
+    WL_ID->setMaxLength(20);
+    WL_ID->hide();
+    btn_ins = new QPushButton(QStringLiteral("加入(INS)"), this);
+    btn_ins->setObjectName(QStringLiteral("btn_ins"));
+    btn_ins->hide();
+    connect(btn_ins, &QPushButton::clicked, this, [this] { BTN_INSClick(); });
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1);
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, &TFrm_Sys_BJ::Timer1Timer);
+    changeConn_ = connect(WL_ID, &QLineEdit::textChanged, this, [this] { WL_IDChange(); });
+
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        move(tovix::widgets::screenCornerPosition(s->geometry(), size()));
+    installEventFilter(this);
+    hide();
+}
+
+TFrm_Sys_BJ::~TFrm_Sys_BJ()
+{
+    delete DBGridEh;
+    DBGridEh = nullptr;
+}
+
+void TFrm_Sys_BJ::SetUserParam(const QString &p1, const QString &p2, const QString &p3, const QString &p4,
+                               const QString &p5, const QString &p6)
+{
+    UserParam1 = p1;
+    UserParam2 = p2;
+    UserParam3 = p3;
+    UserParam4 = p4;
+    UserParam5 = p5;
+    UserParam6 = p6;
+}
+
+void TFrm_Sys_BJ::init(ClientDataSet *lines, TLinkEdit *customerEdit, const QString &moduleCode, const QString &,
+                       const QString &)
+{
+    lines_ = lines;
+    customerEdit_ = customerEdit;
+    moduleCode_ = moduleCode;
+}
+
+void TFrm_Sys_BJ::WL_IDChange()
+{
+    if (!Timer1->isActive())
+        Timer1->start();
+}
+
+void TFrm_Sys_BJ::Timer1Timer()
+{
+    Timer1->stop();
+    item_.clear();
+    if (lines_ && lines_->active() && !lines_->isEmpty())
+        if (const tovix::widgets::Field *f = lines_->findField(QStringLiteral("wl_id")))
+            item_ = f->asString();
+    lastQuery_ = bjQuery(customerEdit_ ? customerEdit_->text() : QString(), item_);
+    ++queries_;
+    tovix::basekit::opensql(*AdoQry_Main, UserParam1, lastQuery_, 0, 0, QString(), QString(), false);
+}
+
+void TFrm_Sys_BJ::BTN_INSClick()
+{
+    if (!AdoQry_Main->active() || AdoQry_Main->isEmpty() || !lines_ || !lines_->active())
+        return;
+    writeBjPrice(*lines_, moduleCode_, AdoQry_Main->fieldByName(QStringLiteral("SJ"))->asFloat());
+    Close();
+}
+
+void TFrm_Sys_BJ::setnoid() { BTN_INSClick(); }
+
+void TFrm_Sys_BJ::btn_okClick()
+{
+    BTN_INSClick();
+    Close();
+}
+
+void TFrm_Sys_BJ::Close()
+{
+    if (PopupHost::instance().ownerOf(this)) {
+        if (isVisible())
+            PopupHost::instance().close(this);
+        else
+            FormClose();
+    } else {
+        hide();
+        FormClose();
+    }
+}
+
+void TFrm_Sys_BJ::FormClose()
+{
+    // Emptying the trigger edit must not start a query.
+    disconnect(changeConn_);
+    WL_ID->clear();
+    changeConn_ = connect(WL_ID, &QLineEdit::textChanged, this, [this] { WL_IDChange(); });
+    Timer1->stop();
+    AdoQry_Main->close();
+}
+
+void TFrm_Sys_BJ::setHintColor(unsigned bgr)
+{
+    QPalette pal = Pnl_hint->palette();
+    const QColor c = tovix::widgets::delphiColor(bgr);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(group, QPalette::Window, c);
+    Pnl_hint->setPalette(pal);
+}
+
+void TFrm_Sys_BJ::popupActivated()
+{
+    if (hintTag_ == 1)
+        setHintColor(0xD2BB9D);
+    hintTag_ = 1;
+}
+
+void TFrm_Sys_BJ::popupDeactivated() { setHintColor(0xF4EEE7); }
+
+void TFrm_Sys_BJ::popupClosed() { FormClose(); }
+
+bool TFrm_Sys_BJ::FormKeyDown(int key, Qt::KeyboardModifiers)
+{
+    ClientDataSet *ds = AdoQry_Main;
+    switch (key) {
+    case Qt::Key_Escape:
+        Close();
+        return true;
+    case Qt::Key_Insert:
+        BTN_INSClick();
+        return true;
+    case Qt::Key_Up:
+        if (ds->active() && !ds->isEmpty()) {
+            if (ds->recNo() <= 1)
+                ds->last();
+            else
+                ds->prior();
+        }
+        return true;
+    case Qt::Key_Down:
+        if (ds->active() && !ds->isEmpty()) {
+            if (ds->recNo() >= ds->recordCount())
+                ds->first();
+            else
+                ds->next();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFrm_Sys_BJ::showEvent(QShowEvent *e)
+{
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+    QWidget::showEvent(e);
+}
+
+bool TFrm_Sys_BJ::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (watched->isWidgetType() && static_cast<QWidget *>(watched) == QApplication::focusWidget() &&
+            FormKeyDown(ke->key(), ke->modifiers()))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace tovix::lookup
