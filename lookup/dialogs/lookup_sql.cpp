@@ -110,7 +110,7 @@ QString wlCondition(bool withWarehouse, const QString &warehouse, const QString 
         cond = QStringLiteral(" and (D1802.ck_id=%1)").arg(QuotedStr(warehouse));
     if (!typed.trimmed().isEmpty()) {
         if (codeColumnOnly)
-            cond += likeGroup(QStringLiteral(" and "), {code}, typed);
+            cond += likeGroup(QStringLiteral(" and "), {code}, typed, QStringLiteral(" "));
         else
             cond += likeGroup(QStringLiteral(" and ("), {code, "d1801.wl_name", "d1801.PYM"}, typed);
     }

@@ -1,0 +1,647 @@
+#include "lookup/dialogs/lookup_sql.h"
+#include "lookup/dialogs/sys_link.h"
+#include "lookup/dialogs/sys_link_bj.h"
+#include "platform/basekit/data/dataset_calls.h"
+#include "platform/basekit/sql_literal.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/dataserver/inprocess.h"
+#include "platform/sqlserver/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+#include <set>
+
+using namespace tovix::lookup;
+using tovix::widgets::ClientDataSet;
+using Codes = std::set<QString>;
+
+namespace {
+
+// The three rows every pattern lookup's table holds: one found by code, one by
+// name, one by pinyin initials.
+const char *const kRows[][3] = {{"A1", "甲方", "JF"}, {"B2", "乙方", "YF"}, {"C3", "丙类", "BL"}};
+
+struct PatternTable {
+    PatternKind kind;
+    const char *table;
+    const char *codeColumn;
+    const char *nameColumn;
+    bool pymColumn;
+    bool byPinyin; // users and terminals are found by code and name only
+};
+
+const PatternTable kTables[] = {
+    {PatternKind::US, "SYS_USER", "USER_ID", "USER_NAME", true, false},
+    {PatternKind::KH, "D1102", "KH_GYS_ID", "KG_NAME", true, true},
+    {PatternKind::YW, "D1101", "YW_ID", "YW_NAME", true, true},
+    {PatternKind::BM, "D1008", "BM_ID", "BM_NAME", true, true},
+    {PatternKind::CL, "D1004", "CLASS_ID", "CLASS_NAME", true, true},
+    {PatternKind::FS, "D1012", "FF_ID", "FF_NAME", true, true},
+    {PatternKind::ZD, "D701", "ZD_ID", "ZD_NAME", false, false},
+    {PatternKind::SE, "D1011", "SEND_ID", "SEND_NAME", true, true},
+    {PatternKind::JY, "D1010", "JY_ID", "JY_NAME", true, true},
+};
+
+QString q(const QString &s) { return tovix::basekit::QuotedStr(s); }
+
+QString seedSql()
+{
+    QStringList sql;
+    for (const char *t : {"SYS_USER", "D1102", "D1103", "D1101", "D1008", "D1004", "D1012", "D701", "D1011",
+                          "D1010", "D1003", "D1007", "sys_USER_CK", "D1801", "D1801DW", "D1802", "D8100", "D8100A",
+                          "D8102", "D8102A"})
+        sql << QStringLiteral("DELETE FROM %1").arg(QLatin1String(t));
+    for (const PatternTable &t : kTables)
+        for (const auto &r : kRows)
+            sql << (t.pymColumn ? QStringLiteral("INSERT INTO %1 (%2, %3, PYM) VALUES (%4, %5, %6)")
+                                .arg(QLatin1String(t.table), QLatin1String(t.codeColumn), QLatin1String(t.nameColumn),
+                                     q(QString::fromUtf8(r[0])), q(QString::fromUtf8(r[1])), q(QString::fromUtf8(r[2])))
+                          : QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4, %5)")
+                                .arg(QLatin1String(t.table), QLatin1String(t.codeColumn), QLatin1String(t.nameColumn),
+                                     q(QString::fromUtf8(r[0])), q(QString::fromUtf8(r[1]))));
+    const QString digest =
+        QString::fromLatin1(QCryptographicHash::hash("abc", QCryptographicHash::Md5).toHex().toUpper());
+    sql << QStringLiteral("UPDATE SYS_USER SET T=1, password=%1").arg(q(digest));
+    sql << QStringLiteral("UPDATE D1101 SET T=0");
+    sql << QStringLiteral("INSERT INTO D1101 (YW_ID, YW_NAME, PYM, T) VALUES ('D4', '离职', 'LZ', 1)");
+    sql << QStringLiteral("INSERT INTO D1103 (KH_GYS_ID, KG_NAME, PYM) VALUES ('S9', '供应商', 'GYS')");
+    sql << QStringLiteral("INSERT INTO D1010 (JY_ID, JY_NAME, PYM) VALUES ('0', '现金', 'XJ')");
+    // Units: the three rows and 55 more.
+    for (const auto &r : kRows)
+        sql << QStringLiteral("INSERT INTO D1003 (DW_ID, DW_NAME, PYM) VALUES (%1, %2, %3)")
+                   .arg(q(QString::fromUtf8(r[0])), q(QString::fromUtf8(r[1])), q(QString::fromUtf8(r[2])));
+    for (int i = 0; i < 55; ++i) {
+        const QString id = QString(QChar(u'K' + i / 10)) + QString::number(i % 10);
+        sql << QStringLiteral("INSERT INTO D1003 (DW_ID, DW_NAME, PYM) VALUES (%1, %2, 'DW')")
+                   .arg(q(id), q(QStringLiteral("单位") + id));
+    }
+    // Warehouses 0001..0055; user A1 writes 0001 and reads 0002.
+    for (int i = 1; i <= 55; ++i)
+        sql << QStringLiteral("INSERT INTO D1007 (CK_ID, CK_NAME, PYM) VALUES ('%1', '仓库%1', 'CK')")
+                   .arg(i, 4, 10, QLatin1Char('0'));
+    sql << QStringLiteral("INSERT INTO sys_USER_CK (USER_ID, CK_ID, W) VALUES ('A1', '0001', 1)");
+    sql << QStringLiteral("INSERT INTO sys_USER_CK (USER_ID, CK_ID, W) VALUES ('A1', '0002', 0)");
+    sql << QStringLiteral("INSERT INTO sys_USER_CK (USER_ID, CK_ID, W) VALUES ('B2', '0003', 1)");
+    // Items I001..I025 active (I026 not), base unit A1 with barcode 69000NN; I001 also
+    // sold in unit B2; I001..I005 stocked in warehouse 0001.
+    for (int i = 1; i <= 26; ++i) {
+        const QString id = QStringLiteral("I%1").arg(i, 3, 10, QLatin1Char('0'));
+        const QString nn = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        sql << QStringLiteral("INSERT INTO D1801 (WL_ID, WL_NAME, WL_GG, PYM, WL_YS) VALUES (%1, %2, '500g', %3, %4)")
+                   .arg(q(id), q(QStringLiteral("商品") + nn), q(QStringLiteral("SP") + nn))
+                   .arg(i == 26 ? 0 : 1);
+        sql << QStringLiteral("INSERT INTO D1801DW (WL_ID, DW_ID, T, TM) VALUES (%1, 'A1', 1, %2)")
+                   .arg(q(id), q(QStringLiteral("69000") + nn));
+        if (i <= 5)
+            sql << QStringLiteral("INSERT INTO D1802 (WL_ID, CK_ID) VALUES (%1, '0001')").arg(q(id));
+    }
+    sql << QStringLiteral("INSERT INTO D1801DW (WL_ID, DW_ID, T, TM) VALUES ('I001', 'B2', 0, '6910001')");
+    // Prices of I001: standard 10, reference levels 9, 0, 8, 0.
+    sql << QStringLiteral("UPDATE D1801DW SET PFJ=10, PFJ1=9, PFJ2=0, PFJ3=8, PFJ4=0 WHERE WL_ID='I001' AND T=1");
+    // Customer A1 bought I001 four times (on account and cash) and was quoted it twice.
+    const char *const sales[][4] = {{"S01", "0", "2026-01-01", "11"},
+                                    {"S02", "1", "2026-01-02", "12"},
+                                    {"S03", "0", "2026-01-04", "14"},
+                                    {"S04", "1", "2026-01-03", "13"}};
+    for (const auto &s : sales) {
+        sql << QStringLiteral("INSERT INTO D8102 (NOID, C, KH_GYS_ID, BDATE) VALUES ('%1', %2, 'A1', '%3')")
+                   .arg(QLatin1String(s[0]), QLatin1String(s[1]), QLatin1String(s[2]));
+        sql << QStringLiteral("INSERT INTO D8102A (NOID, WL_ID, ADW, SL, SJ) SELECT '%1', 'I001', ADW, 2, %2 FROM "
+                              "D1801DW WHERE WL_ID='I001' AND T=1")
+                   .arg(QLatin1String(s[0]), QLatin1String(s[3]));
+    }
+    const char *const quotes[][3] = {{"Q01", "2026-02-01", "15"}, {"Q02", "2026-02-02", "16"}};
+    for (const auto &s : quotes) {
+        sql << QStringLiteral("INSERT INTO D8100 (NOID, KH_GYS_ID, BDATE) VALUES ('%1', 'A1', '%2')")
+                   .arg(QLatin1String(s[0]), QLatin1String(s[1]));
+        sql << QStringLiteral("INSERT INTO D8100A (NOID, WL_ID, ADW, SL, DJ) SELECT '%1', 'I001', ADW, 1, %2 FROM "
+                              "D1801DW WHERE WL_ID='I001' AND T=1")
+                   .arg(QLatin1String(s[0]), QLatin1String(s[2]));
+    }
+    return sql.join(QStringLiteral("\n"));
+}
+
+Codes codesOf(ClientDataSet &ds, const QString &field)
+{
+    Codes out;
+    if (!ds.active())
+        return out;
+    for (ds.first(); !ds.eof(); ds.next())
+        out.insert(ds.fieldByName(field)->asString().trimmed());
+    return out;
+}
+
+bool moveTo(ClientDataSet &ds, const QString &field, const QString &value)
+{
+    for (ds.first(); !ds.eof(); ds.next())
+        if (ds.fieldByName(field)->asString().trimmed() == value)
+            return true;
+    return false;
+}
+
+class LookupDialogs : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        const QString path = dir->filePath(QStringLiteral("lookup.db"));
+        tovix::sql::OpenOptions options;
+        options.create = true;
+        auto db = tovix::sql::Database::open(path, options);
+        db->loadSchema(tovix::sql::findSchemaFiles(QStringLiteral(TOVIX_SOURCE_DIR)));
+        const tovix::sql::CallResult r = db->newSession()->run(seedSql());
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        tovix::basekit::U_glo().g_net = 1;
+        tovix::basekit::setTDmServer(std::make_unique<tovix::data::InProcessServer>(std::move(db)));
+        ClientDataSet login;
+        const QString digest =
+            QString::fromLatin1(QCryptographicHash::hash("abc", QCryptographicHash::Md5).toHex().toUpper());
+        ASSERT_EQ(tovix::basekit::ThrGetLogin(login, QStringLiteral("A1"), digest, QStringLiteral("RV"),
+                                              QStringLiteral("AA-BB")),
+                  1);
+        ASSERT_EQ(login.recordCount(), 1) << tovix::basekit::lastDataError().toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        tovix::basekit::resetDataConnections();
+        tovix::basekit::setTDmServer(nullptr);
+        delete dir;
+        dir = nullptr;
+    }
+    void SetUp() override
+    {
+        auto &g = tovix::basekit::U_glo();
+        g.G_UserId = QStringLiteral("A1");
+        g.G_CHKCK = false;
+        g.GPARAM22 = true;
+        g.G_INILOCAONTM = false;
+        window = std::make_unique<QWidget>();
+        window->resize(600, 420);
+        auto *lay = new QVBoxLayout(window.get());
+        edit = new TLinkEdit(window.get());
+        label = new QLabel(window.get());
+        edit->DispLabel = label;
+        edit2 = new TLinkEdit(window.get());
+        label2 = new QLabel(window.get());
+        edit2->DispLabel = label2;
+        lay->addWidget(edit);
+        lay->addWidget(label);
+        lay->addWidget(edit2);
+        lay->addWidget(label2);
+        lay->addStretch(1);
+    }
+    void showWindow()
+    {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        edit->setFocus();
+        QApplication::processEvents();
+    }
+
+    static QTemporaryDir *dir;
+    std::unique_ptr<QWidget> window;
+    TLinkEdit *edit = nullptr;
+    TLinkEdit *edit2 = nullptr;
+    QLabel *label = nullptr;
+    QLabel *label2 = nullptr;
+};
+QTemporaryDir *LookupDialogs::dir = nullptr;
+
+std::unique_ptr<TFrm_Sys_LINK_Pattern> makePattern(PatternKind kind, QWidget *owner)
+{
+    return std::make_unique<TFrm_Sys_LINK_Pattern>(kind, owner);
+}
+
+} // namespace
+
+TEST_F(LookupDialogs, PatternLookupsFilterByCodeNameAndPinyinAsTheirRowSays)
+{
+    for (const PatternTable &t : kTables) {
+        // Account 0 is listed unless the edit's kind leaves it out.
+        const Codes all = t.kind == PatternKind::JY ? Codes{"0", "A1", "B2", "C3"} : Codes{"A1", "B2", "C3"};
+        const PatternLookupDesc &d = patternLookup(t.kind);
+        SCOPED_TRACE(d.className);
+        const bool byPinyin = std::find_if(d.likeColumns.begin(), d.likeColumns.end(), [](const char *c) {
+                                  return QString::fromLatin1(c).compare(QLatin1String("pym"), Qt::CaseInsensitive) == 0;
+                              }) != d.likeColumns.end();
+        EXPECT_EQ(byPinyin, t.byPinyin);
+        edit->CheckParam1 = t.kind == PatternKind::KH ? 1102 : 0;
+        auto link = makePattern(t.kind, window.get());
+        link->init(edit, QString());
+        struct Case {
+            const char *typed;
+            bool filter;
+            Codes expected;
+        };
+        const Case cases[] = {
+            {"a1", true, {"A1"}},                      // code, any case
+            {"乙", true, {"B2"}},                      // name
+            {"BL", true, t.byPinyin ? Codes{"C3"} : Codes{}}, // pinyin initials
+            {"   ", true, all},                        // blanks only: no filter
+            {" 乙", true, {}},                         // leading blanks are matched
+            {"a1", false, all},                        // the button lists every row
+            {"5%", true, {}},                          // a wildcard matches only itself
+            {"O'Neil", true, {}},                      // a quote is just a character
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.typed);
+            edit->setText(QString::fromUtf8(c.typed));
+            link->RefreshDate(c.filter);
+            ASSERT_TRUE(link->AdoQry_Tmp->active()) << link->lastQuery().toStdString() << " "
+                                                    << tovix::basekit::lastDataError().toStdString();
+            EXPECT_EQ(codesOf(*link->AdoQry_Tmp, QString::fromLatin1(d.codeField)), c.expected);
+        }
+        // The grid shows the lookup's columns under its captions.
+        ASSERT_EQ(link->DBGridEh->columnCount(), int(d.columns.size()));
+        EXPECT_EQ(link->DBGridEh->column(1)->Title, QString::fromUtf8(d.columns[1].caption));
+        EXPECT_EQ(link->size(), QSize(d.width, d.height));
+    }
+}
+
+TEST_F(LookupDialogs, KindsSelectCustomersSuppliersAccountsAndStaff)
+{
+    struct Case {
+        PatternKind kind;
+        int checkParam1;
+        Codes expected;
+    };
+    const Case cases[] = {
+        {PatternKind::KH, 1102, {"A1", "B2", "C3"}},
+        {PatternKind::KH, 11020, {"A1", "B2", "C3"}},
+        {PatternKind::KH, 1103, {"S9"}},
+        {PatternKind::KH, 11030, {"S9"}},
+        {PatternKind::JY, 1010, {"0", "A1", "B2", "C3"}},
+        {PatternKind::JY, 10101, {"A1", "B2", "C3"}}, // account 0 never, also by the button
+        {PatternKind::YW, 1101, {"A1", "B2", "C3"}},  // staff who left are not listed
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.checkParam1);
+        edit->CheckParam1 = c.checkParam1;
+        auto link = makePattern(c.kind, window.get());
+        link->init(edit);
+        edit->setText(QStringLiteral("x"));
+        link->RefreshDate(false);
+        EXPECT_EQ(codesOf(*link->AdoQry_Tmp, QString::fromLatin1(patternLookup(c.kind).codeField)), c.expected);
+    }
+}
+
+TEST_F(LookupDialogs, PickWritesCodeAndNameAndCloses)
+{
+    showWindow();
+    TFrm_Sys_LINK_CL link(window.get());
+    link.init(edit);
+    edit->MyForm = &link;
+    edit->OnButtonClick = [](QObject *s) {
+        if (auto *e = qobject_cast<TLinkEdit *>(s); e && e->MyForm)
+            e->MyForm->RefreshDate(false);
+    };
+    edit->EditButtonClick();
+    ASSERT_TRUE(link.isVisible());
+    ASSERT_EQ(link.AdoQry_Tmp->recordCount(), 3);
+    ASSERT_TRUE(moveTo(*link.AdoQry_Tmp, QStringLiteral("CLASS_ID"), QStringLiteral("B2")));
+    link.DBGridEhDblClick(link.DBGridEh);
+    EXPECT_EQ(edit->text(), QStringLiteral("B2"));
+    EXPECT_EQ(label->text(), QStringLiteral("乙方"));
+    EXPECT_FALSE(link.isVisible());
+    EXPECT_FALSE(link.AdoQry_Tmp->active());
+
+    // A pick on an empty list writes empty texts.
+    edit->setText(QStringLiteral("zzz"));
+    link.RefreshDate(true);
+    ASSERT_TRUE(link.AdoQry_Tmp->isEmpty());
+    link.DBGridEhDblClick(link.DBGridEh);
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(label->text(), QString());
+}
+
+TEST_F(LookupDialogs, ItemLookupLimitsWarehouseAndSearchColumns)
+{
+    TLinkEdit warehouse(window.get());
+    warehouse.setText(QStringLiteral("0001"));
+    struct Case {
+        const char *name;
+        bool withWarehouse;
+        bool codeIsItemId;
+        bool codeColumnOnly;
+        const char *typed;
+        int rows;
+        Codes expected; // checked when not empty
+    };
+    const Case cases[] = {
+        {"blank lists the first 20", false, true, false, "", 20, {}},
+        {"blanks only", false, true, false, "  ", 20, {}},
+        {"name", false, true, false, "商品0", 9, {}},
+        {"pinyin", false, true, false, "sp12", 1, {"I012"}},
+        {"item code", false, true, false, "I003", 1, {"I003"}},
+        {"inactive never", false, true, false, "I026", 0, {}},
+        {"warehouse stock", true, true, false, "", 5, {"I001", "I002", "I003", "I004", "I005"}},
+        {"warehouse and text", true, true, false, "商品03", 1, {"I003"}},
+        {"not in the warehouse", true, true, false, "I010", 0, {}},
+        {"code column only: name finds nothing", false, true, true, "商品03", 0, {}},
+        {"code column only: code", false, true, true, "I003", 1, {"I003"}},
+        {"barcode as code column", false, false, true, "6900003", 1, {"I003"}},
+        {"barcode column: item code no longer matches", false, false, true, "I003", 0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto &g = tovix::basekit::U_glo();
+        g.GPARAM22 = c.codeIsItemId;
+        g.G_INILOCAONTM = c.codeColumnOnly;
+        TFrm_Sys_LINK_WL link(window.get());
+        link.init(nullptr, c.withWarehouse ? &warehouse : nullptr, edit, QStringLiteral("203"), {}, {});
+        edit->setText(QString::fromUtf8(c.typed));
+        link.RefreshDate(false); // the typed text filters even from the button
+        link.Timer1Timer();
+        ASSERT_TRUE(link.AdoQry_Tmp->active()) << tovix::basekit::lastDataError().toStdString();
+        EXPECT_EQ(link.AdoQry_Tmp->recordCount(), c.rows) << link.lastQuery().toStdString();
+        if (!c.expected.empty())
+            EXPECT_EQ(codesOf(*link.AdoQry_Tmp, QStringLiteral("WL_ID")), c.expected);
+        EXPECT_FALSE(link.Timer1->isActive());
+    }
+}
+
+TEST_F(LookupDialogs, ItemLookupRunsOneQueryPerBurstOfKeysAndPicks)
+{
+    showWindow();
+    TFrm_Sys_LINK_WL link(window.get());
+    link.init(nullptr, nullptr, edit, QStringLiteral("203"), {}, {});
+    edit->MyForm = &link;
+    QTest::keyClicks(edit, QStringLiteral("i00"));
+    EXPECT_EQ(link.queryCount(), 0) << "the query waits for the keys to stop";
+    EXPECT_TRUE(link.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.queryCount() > 0; }, 2000));
+    QTest::qWait(20);
+    EXPECT_EQ(link.queryCount(), 1);
+    EXPECT_EQ(link.AdoQry_Tmp->recordCount(), 9);
+    // The lookup hangs under the edit.
+    const QPoint under = edit->mapTo(window.get(), QPoint(0, edit->height()));
+    EXPECT_EQ(link.mapTo(window.get(), QPoint(0, 0)), under);
+    if (qEnvironmentVariableIsSet("TOVIX_LOOKUP_PNG"))
+        window->grab().save(qEnvironmentVariable("TOVIX_LOOKUP_PNG"));
+
+    QTest::keyClick(edit, Qt::Key_Down);
+    ASSERT_TRUE(link.DBGridEh->view()->hasFocus());
+    QTest::keyClick(link.DBGridEh->view(), Qt::Key_Down);
+    QTest::keyClick(link.DBGridEh->view(), Qt::Key_Return);
+    EXPECT_EQ(edit->text(), QStringLiteral("I002"));
+    EXPECT_EQ(label->text(), QStringLiteral("商品02"));
+    EXPECT_FALSE(link.isVisible());
+    EXPECT_FALSE(link.AdoQry_Tmp->active());
+}
+
+TEST_F(LookupDialogs, UnitLookupPagesAndListsTheUnitsOfOneItem)
+{
+    TFrm_Sys_LINK_DW all(window.get());
+    all.init(nullptr, nullptr, edit, edit, QStringLiteral("101"), {}, {});
+    edit->setText(QString());
+    all.RefreshDate(false);
+    ASSERT_TRUE(all.AdoQry_Tmp->active()) << tovix::basekit::lastDataError().toStdString();
+    EXPECT_EQ(all.AdoQry_Tmp->recordCount(), kPageRows);
+    edit->setText(QStringLiteral("yf"));
+    all.RefreshDate(true);
+    EXPECT_EQ(codesOf(*all.AdoQry_Tmp, QStringLiteral("DW_ID")), Codes{"B2"});
+
+    // With a label: the units of one item in one warehouse; init again retargets.
+    QLabel adw(window.get());
+    TLinkEdit warehouse(window.get());
+    warehouse.setText(QStringLiteral("0001"));
+    TFrm_Sys_LINK_DW units(window.get());
+    units.init(nullptr, &adw, &warehouse, edit2, QStringLiteral("601"), QStringLiteral("I001"), {});
+    units.RefreshDate(false);
+    EXPECT_EQ(codesOf(*units.AdoQry_Tmp, QStringLiteral("DW_ID")), (Codes{"A1", "B2"}));
+    ASSERT_TRUE(moveTo(*units.AdoQry_Tmp, QStringLiteral("DW_ID"), QStringLiteral("B2")));
+    const QString adwOfB2 = units.AdoQry_Tmp->fieldByName(QStringLiteral("ADW"))->asString();
+    units.DBGridEhDblClick(units.DBGridEh);
+    EXPECT_EQ(edit2->text(), QStringLiteral("B2"));
+    EXPECT_EQ(label2->text(), QStringLiteral("乙方"));
+    EXPECT_EQ(adw.text(), adwOfB2);
+    EXPECT_FALSE(units.AdoQry_Tmp->active());
+
+    units.init(nullptr, &adw, &warehouse, edit2, QStringLiteral("601"), QStringLiteral("I004"), {});
+    units.RefreshDate(false);
+    EXPECT_EQ(codesOf(*units.AdoQry_Tmp, QStringLiteral("DW_ID")), Codes{"A1"});
+    warehouse.setText(QStringLiteral("0009"));
+    units.init(nullptr, &adw, &warehouse, edit2, QStringLiteral("601"), QStringLiteral("I004"), {});
+    units.RefreshDate(false);
+    EXPECT_TRUE(units.AdoQry_Tmp->isEmpty());
+}
+
+TEST_F(LookupDialogs, WarehouseLookupFollowsRightsAndItsHints)
+{
+    struct Case {
+        bool rights;
+        int kind;
+        int rows;
+        Codes expected;
+        const char *label1;
+        const char *label2; // empty: hidden
+    };
+    const Case cases[] = {
+        {false, 10071, kPageRows, {}, "系统提示：未启用仓库权限控制功能", ""},
+        {true, 10071, 1, {"0001"}, "提示：仓库受权限控制，只列出你有      权限的仓库", "【写】"},
+        {true, 10072, 2, {"0001", "0002"}, "提示：仓库受权限控制，只列出你有      权限的仓库", "【读】"},
+        {true, 1007, kPageRows, {}, "提示：此模块未对仓库权限进行控制", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rights << " " << c.kind);
+        tovix::basekit::U_glo().G_CHKCK = c.rights;
+        edit->CheckParam1 = c.kind;
+        TFrm_Sys_LINK_CK link(window.get());
+        link.init(nullptr, edit, edit, QStringLiteral("601"), {}, {});
+        edit->setText(QString());
+        link.RefreshDate(false);
+        ASSERT_TRUE(link.AdoQry_Tmp->active()) << tovix::basekit::lastDataError().toStdString();
+        EXPECT_EQ(link.AdoQry_Tmp->recordCount(), c.rows);
+        if (!c.expected.empty())
+            EXPECT_EQ(codesOf(*link.AdoQry_Tmp, QStringLiteral("CK_ID")), c.expected);
+        EXPECT_EQ(link.Label1->isVisibleTo(&link), c.rights);
+        EXPECT_EQ(link.Label1->text(), QString::fromUtf8(c.label1));
+        EXPECT_EQ(link.Label2->isVisibleTo(&link), *c.label2 != 0);
+        if (*c.label2)
+            EXPECT_EQ(link.Label2->text(), QString::fromUtf8(c.label2));
+    }
+    // Typed text narrows the list by code, name or pinyin.
+    tovix::basekit::U_glo().G_CHKCK = false;
+    TFrm_Sys_LINK_CK link(window.get());
+    link.init(nullptr, edit, edit, QStringLiteral("601"), {}, {});
+    edit->setText(QStringLiteral("仓库005"));
+    link.RefreshDate(true);
+    EXPECT_EQ(link.AdoQry_Tmp->recordCount(), 6);
+}
+
+TEST_F(LookupDialogs, WarehouseLookupRetargetsWithASecondInit)
+{
+    tovix::basekit::U_glo().G_CHKCK = true;
+    edit->CheckParam1 = 10071;
+    edit2->CheckParam1 = 10072;
+    TFrm_Sys_LINK_CK link(window.get());
+    link.init(nullptr, edit, edit, QStringLiteral("602"), {}, {});
+    link.RefreshDate(false);
+    EXPECT_EQ(codesOf(*link.AdoQry_Tmp, QStringLiteral("CK_ID")), Codes{"0001"});
+
+    link.init(nullptr, edit2, edit2, QStringLiteral("602"), {}, {});
+    link.RefreshDate(false);
+    EXPECT_EQ(codesOf(*link.AdoQry_Tmp, QStringLiteral("CK_ID")), (Codes{"0001", "0002"}));
+    ASSERT_TRUE(moveTo(*link.AdoQry_Tmp, QStringLiteral("CK_ID"), QStringLiteral("0002")));
+    EXPECT_EQ(link.AdoQry_Tmp->fieldByName(QStringLiteral("KH"))->asString(), QStringLiteral("读"));
+    link.DBGridEhDblClick(link.DBGridEh);
+    EXPECT_EQ(edit2->text(), QStringLiteral("0002"));
+    EXPECT_EQ(label2->text(), QStringLiteral("仓库0002"));
+    EXPECT_EQ(edit->text(), QString()) << "the first edit is no longer served";
+
+    // Retargeting a pattern lookup as well.
+    TFrm_Sys_LINK_US users(window.get());
+    users.init(edit);
+    users.init(edit2);
+    edit2->setText(QStringLiteral("丙"));
+    users.RefreshDate(true);
+    users.DBGridEhDblClick(users.DBGridEh);
+    EXPECT_EQ(edit2->text(), QStringLiteral("C3"));
+    EXPECT_EQ(label2->text(), QStringLiteral("丙类"));
+}
+
+// ---------------------------------------------------------------- price picker
+
+namespace {
+
+std::unique_ptr<ClientDataSet> lineSet(const QString &item, double qty)
+{
+    auto ds = std::make_unique<ClientDataSet>(QStringLiteral("lines"));
+    ds->addField(QStringLiteral("wl_id"), tovix::widgets::FieldType::String, 20);
+    for (const char *f : {"sl", "sj", "smoney", "dj", "money"})
+        ds->addField(QString::fromLatin1(f), tovix::widgets::FieldType::Float);
+    ds->createDataSet();
+    ds->append();
+    ds->fieldByName(QStringLiteral("wl_id"))->setAsString(item);
+    ds->fieldByName(QStringLiteral("sl"))->setAsFloat(qty);
+    for (const char *f : {"sj", "smoney", "dj", "money"})
+        ds->fieldByName(QString::fromLatin1(f))->setAsFloat(1);
+    ds->post();
+    return ds;
+}
+
+QStringList proposals(ClientDataSet &ds)
+{
+    QStringList out;
+    for (ds.first(); !ds.eof(); ds.next())
+        out << ds.fieldByName(QStringLiteral("CL"))->asString() + QLatin1Char(':') +
+                   QString::number(ds.fieldByName(QStringLiteral("SJ"))->asFloat());
+    return out;
+}
+
+} // namespace
+
+TEST_F(LookupDialogs, PricePickerListsSalesQuotationsAndLevelsInOrder)
+{
+    struct Case {
+        const char *customer;
+        const char *item;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"A1", "I001", {"往来:14", "现款:13", "现款:12", "报价:16", "报价:15", "标准:10", "参考:9", "参考:8"}},
+        {"B2", "I001", {"标准:10", "参考:9", "参考:8"}},
+        {"A1", "I002", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        auto lines = lineSet(QString::fromLatin1(c.item), 2);
+        edit->setText(QString::fromLatin1(c.customer));
+        TFrm_Sys_BJ bj(window.get());
+        bj.SetUserParam(QStringLiteral("203"), {}, {}, {}, {}, {});
+        bj.init(lines.get(), edit, QStringLiteral("203"), {}, {});
+        bj.Timer1Timer();
+        ASSERT_TRUE(bj.AdoQry_Main->active()) << tovix::basekit::lastDataError().toStdString();
+        EXPECT_EQ(proposals(*bj.AdoQry_Main), c.expected);
+        if (c.expected.isEmpty()) {
+            // An empty list leaves the line's price alone.
+            bj.BTN_INSClick();
+            EXPECT_EQ(lines->fieldByName(QStringLiteral("sj"))->asFloat(), 1.0);
+        }
+    }
+}
+
+TEST_F(LookupDialogs, PricePickerWritesTheFieldsOfTheModule)
+{
+    struct Case {
+        const char *module;
+        double qty;
+        const char *priceField;
+        const char *amountField;
+        const char *untouchedPrice;
+    };
+    const Case cases[] = {
+        {"201", 3, "dj", "money", "sj"},
+        {"197", 3, "sj", "smoney", "dj"},
+        {"203", 3, "sj", "smoney", "dj"},
+        {"203", 0, "sj", "smoney", "dj"},
+    };
+    edit->setText(QStringLiteral("A1"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.module << " qty " << c.qty);
+        auto lines = lineSet(QStringLiteral("I001"), c.qty);
+        TFrm_Sys_BJ bj(window.get());
+        bj.init(lines.get(), edit, QString::fromLatin1(c.module), {}, {});
+        bj.Timer1Timer();
+        ASSERT_TRUE(moveTo(*bj.AdoQry_Main, QStringLiteral("SJ"), QStringLiteral("13")));
+        bj.setnoid();
+        EXPECT_EQ(lines->state(), tovix::widgets::DataSetState::Browse);
+        EXPECT_EQ(lines->fieldByName(QString::fromLatin1(c.priceField))->asFloat(), 13.0);
+        EXPECT_EQ(lines->fieldByName(QString::fromLatin1(c.amountField))->asFloat(), 13.0 * c.qty);
+        EXPECT_EQ(lines->fieldByName(QString::fromLatin1(c.untouchedPrice))->asFloat(), 1.0);
+        EXPECT_FALSE(bj.AdoQry_Main->active());
+    }
+}
+
+TEST_F(LookupDialogs, PricePickerOnAPriceColumnWrapsAndInsertPicks)
+{
+    auto lines = lineSet(QStringLiteral("I001"), 2);
+    edit->setText(QStringLiteral("A1"));
+    auto *grid = new tovix::widgets::TDBGridEh(window.get());
+    window->layout()->addWidget(grid);
+    grid->setDataSet(lines.get());
+    grid->addColumn(QStringLiteral("wl_id"), QStringLiteral("商品"));
+    grid->addColumn(QStringLiteral("sl"), QStringLiteral("数量"));
+    tovix::widgets::TColumnEh *price = grid->addColumn(QStringLiteral("sj"), QStringLiteral("单价"));
+    TFrm_Sys_BJ bj(window.get());
+    bj.init(lines.get(), edit, QStringLiteral("203"), {}, {});
+    price->PopupForm = &bj;
+    price->PopupEdit = bj.WL_ID;
+    showWindow();
+    grid->setFocus();
+    grid->setSelectedIndex(2);
+    grid->showEditor();
+    ASSERT_TRUE(grid->editorShowing());
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, QStringLiteral("12"));
+    ASSERT_TRUE(bj.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bj.queryCount() > 0; }, 2000));
+    QTest::qWait(20);
+    EXPECT_EQ(bj.queryCount(), 1) << "one query per burst of keys";
+    ASSERT_EQ(bj.AdoQry_Main->recordCount(), 8);
+
+    QTest::keyClick(editor, Qt::Key_Down);
+    QWidget *view = bj.DBGridEh->view();
+    ASSERT_TRUE(view->hasFocus());
+    bj.AdoQry_Main->first();
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_EQ(bj.AdoQry_Main->recNo(), 8) << "up on the first row wraps to the last";
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(bj.AdoQry_Main->recNo(), 1) << "down on the last row wraps to the first";
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Insert);
+    EXPECT_EQ(lines->fieldByName(QStringLiteral("sj"))->asFloat(), 13.0);
+    EXPECT_EQ(lines->fieldByName(QStringLiteral("smoney"))->asFloat(), 26.0);
+    EXPECT_FALSE(bj.isVisible());
+    EXPECT_TRUE(bj.WL_ID->text().isEmpty());
+    QTest::qWait(20);
+    EXPECT_EQ(bj.queryCount(), 1) << "closing does not start a query";
+}
