@@ -4,7 +4,9 @@
 #include "platform/basekit/u_glo.h"
 #include "platform/widgets/support/delphi_color.h"
 
+#include <QFrame>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QHBoxLayout>
 #include <QScreen>
 
@@ -25,6 +27,16 @@ void setupForm(TBase_Link &form, int width, int height, const std::vector<Lookup
     form.setPalette(pal);
     for (const LookupColumn &c : columns)
         form.DBGridEh->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.caption));
+    // A raised bevel around the list and the hint strip.
+    if (form.layout())
+        form.layout()->setContentsMargins(2, 2, 2, 2);
+    auto *bevel = new QFrame(&form);
+    bevel->setObjectName(QStringLiteral("Bevel1"));
+    bevel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    bevel->setLineWidth(2);
+    bevel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    bevel->setGeometry(0, 0, width, height);
+    bevel->lower();
     // Bottom-right corner of the screen until an edit drops it.
     if (QScreen *s = QGuiApplication::primaryScreen()) {
         const QRect g = s->geometry();
