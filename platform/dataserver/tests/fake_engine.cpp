@@ -43,7 +43,7 @@ public:
         text.replace(QRegularExpression(QStringLiteral("\\bTOP\\s+\\d+\\s"), QRegularExpression::CaseInsensitiveOption),
                      QString());
         text.replace(QRegularExpression(QStringLiteral("\\b0x([0-9A-Fa-f]+)")), QStringLiteral("X'\\1'"));
-        sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
         const QByteArray utf8 = text.toUtf8();
         const char *tail = utf8.constData();
         bool failed = false;
