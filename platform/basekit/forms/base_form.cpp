@@ -1,0 +1,256 @@
+#include "platform/basekit/forms/base_form.h"
+
+#include "platform/basekit/messages.h"
+#include "platform/core/silent_abort.h"
+#include "platform/widgets/support/popup_host.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace tovix::basekit {
+
+namespace {
+
+ModalDriver &driverSlot()
+{
+    static ModalDriver d;
+    return d;
+}
+
+QString &skinSlot()
+{
+    static QString s;
+    return s;
+}
+
+// The form a widget belongs to: its nearest TFrm_Base ancestor (itself included).
+const TFrm_Base *formOf(const QObject *o)
+{
+    for (; o; o = o->parent())
+        if (auto f = qobject_cast<const TFrm_Base *>(o))
+            return f;
+    return nullptr;
+}
+
+bool g_resending = false;
+
+} // namespace
+
+ModalDriver setModalDriver(ModalDriver driver)
+{
+    std::swap(driverSlot(), driver);
+    return driver;
+}
+
+void setStoredSkin(const QString &styleSheet) { skinSlot() = styleSheet; }
+QString storedSkin() { return skinSlot(); }
+
+TFrm_Base::TFrm_Base(QWidget *owner) : QWidget(owner, Qt::Window)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &TFrm_Base::onFocusChanged);
+}
+
+TFrm_Base::~TFrm_Base()
+{
+    qApp->removeEventFilter(this);
+    disconnect(qApp, nullptr, this, nullptr);
+    exitChecks_.clear();
+    if (modalLoop_)
+        modalLoop_->quit();
+}
+
+int TFrm_Base::ShowModal()
+{
+    modalResult_ = mrNone;
+    modalShowing_ = true;
+    setWindowModality(Qt::ApplicationModal);
+    QPointer<TFrm_Base> self(this);
+    if (auto driver = driverSlot()) {
+        show();
+        activateWindow();
+        driver(*this);
+    } else {
+        show();
+        activateWindow();
+        QEventLoop loop;
+        modalLoop_ = &loop;
+        if (modalResult_ == mrNone)
+            loop.exec(QEventLoop::DialogExec);
+        if (self)
+            modalLoop_ = nullptr;
+    }
+    if (!self)
+        return mrCancel;
+    modalShowing_ = false;
+    hide();
+    setWindowModality(Qt::NonModal);
+    if (modalResult_ == mrNone)
+        modalResult_ = mrCancel;
+    return modalResult_;
+}
+
+void TFrm_Base::setModalResult(int r)
+{
+    modalResult_ = r;
+    if (r != mrNone && modalLoop_)
+        modalLoop_->quit();
+}
+
+void TFrm_Base::Close()
+{
+    if (modalShowing_) {
+        if (modalResult_ == mrNone)
+            modalResult_ = mrCancel;
+        if (modalLoop_)
+            modalLoop_->quit();
+        return;
+    }
+    close();
+}
+
+void TFrm_Base::Release() { deleteLater(); }
+
+void TFrm_Base::setskin(const QString &styleSheet) { setStyleSheet(styleSheet); }
+
+void TFrm_Base::closeEvent(QCloseEvent *e)
+{
+    if (modalShowing_) {
+        if (modalResult_ == mrNone)
+            modalResult_ = mrCancel;
+        if (modalLoop_)
+            modalLoop_->quit();
+    }
+    e->accept();
+}
+
+void TFrm_Base::FormKeyDown(int &, Qt::KeyboardModifiers) {}
+void TFrm_Base::FormKeyPress(QChar &) {}
+
+bool TFrm_Base::ownsEvent(QObject *receiver) const
+{
+    return receiver && receiver->isWidgetType() && formOf(receiver) == this;
+}
+
+bool TFrm_Base::eventFilter(QObject *watched, QEvent *event)
+{
+    const auto type = event->type();
+    // A refusal stops the click that moved the focus: the stop is lifted once
+    // that mouse button is released and the release has been handled.
+    if (type == QEvent::MouseButtonRelease && exitRefused_)
+        QTimer::singleShot(0, this, [this] { exitRefused_ = false; });
+    if (type != QEvent::KeyPress || g_resending || !ownsEvent(watched) || !isVisible())
+        return false;
+    auto *ke = static_cast<QKeyEvent *>(event);
+    // A key the control ignores travels up to its parents: preview it only at
+    // its first receiver, not again at the focus widget's ancestors.
+    if (auto *w = static_cast<QWidget *>(watched);
+        w != QApplication::focusWidget() && w->isAncestorOf(QApplication::focusWidget()))
+        return false;
+    int key = ke->key();
+    QPointer<TFrm_Base> self(this);
+    bool swallow = false;
+    runAction([&] {
+        FormKeyDown(key, ke->modifiers());
+        if (key == 0) {
+            swallow = true;
+            return;
+        }
+        const QString text = ke->text();
+        if (text.size() != 1)
+            return;
+        QChar ch = text.at(0);
+        const QChar before = ch;
+        FormKeyPress(ch);
+        if (ch.isNull()) {
+            swallow = true;
+        } else if (ch != before) {
+            // The handler changed the key: the control gets the new one.
+            QKeyEvent changed(QEvent::KeyPress, key, ke->modifiers(), QString(ch));
+            g_resending = true;
+            QCoreApplication::sendEvent(watched, &changed);
+            g_resending = false;
+            swallow = true;
+        }
+    });
+    return swallow || !self;
+}
+
+void TFrm_Base::bindExitCheck(QWidget *edit, std::function<void()> check)
+{
+    for (auto &e : exitChecks_)
+        if (e.first == edit) {
+            e.second = std::move(check);
+            return;
+        }
+    exitChecks_.emplace_back(edit, std::move(check));
+}
+
+bool TFrm_Base::runExitCheck(QWidget *edit, const std::function<void()> &check)
+{
+    QWidget *now = QApplication::focusWidget();
+    if (now && exitExempt_ && now == exitExempt_)
+        return true;
+    if (inExitCheck_)
+        return true;
+    inExitCheck_ = true;
+    bool ok = true;
+    try {
+        check();
+    } catch (const tovix::SilentAbort &) {
+        ok = false;
+    } catch (...) {
+        reportException(std::current_exception());
+        ok = false;
+    }
+    inExitCheck_ = false;
+    if (!ok) {
+        exitRefused_ = true;
+        if (QGuiApplication::mouseButtons() == Qt::NoButton)
+            QTimer::singleShot(0, this, [this] { exitRefused_ = false; });
+        QPointer<QWidget> e(edit);
+        QTimer::singleShot(0, edit, [e] {
+            if (e && e->isVisible())
+                e->setFocus(Qt::OtherFocusReason);
+        });
+    }
+    return ok;
+}
+
+void TFrm_Base::onFocusChanged(QWidget *old, QWidget *now)
+{
+    if (!old || !now)
+        return;
+    std::function<void()> check;
+    for (const auto &e : exitChecks_)
+        if (e.first == old)
+            check = e.second;
+    if (!check)
+        return;
+    // The edit's own pop-up (lookup, picker) does not count as leaving it.
+    auto &popups = tovix::widgets::PopupHost::instance();
+    for (QWidget *w = now; w; w = w->parentWidget())
+        if (popups.isShowing(w) && popups.ownerOf(w) == old)
+            return;
+    runExitCheck(old, check);
+}
+
+bool TFrm_Base::runFormAction(const std::function<void()> &action)
+{
+    if (exitRefused_)
+        return false;
+    return runAction(action);
+}
+
+int showModalOnce(TFrm_Base *form)
+{
+    const int r = form->ShowModal();
+    delete form;
+    return r;
+}
+
+} // namespace tovix::basekit

@@ -1,0 +1,111 @@
+#pragma once
+// TFrm_Base_Common: the user, body and form parameters every form carries, the
+// check handlers bound to edits (CheckId, CheckDate, CheckDateCk, CheckFloat,
+// CheckBlank) and GetId, the pick list of a lookup edit's kind.
+#include "platform/basekit/forms/base_form.h"
+#include "platform/basekit/trecord.h"
+#include "platform/sqlserver/result_set.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tovix::basekit {
+
+
+
+class TFrm_Base_Common : public TFrm_Base {
+    Q_OBJECT
+public:
+    explicit TFrm_Base_Common(QWidget *owner = nullptr);
+
+    // --- user parameters: module id (of every data call), query-only marker,
+    // three pass-through values, "1" to show cost and profit.
+    QString UserParam1, UserParam2, UserParam3, UserParam4, UserParam5, UserParam6;
+    void SetUserParam(const QString &p1, const QString &p2, const QString &p3, const QString &p4,
+                      const QString &p5, const QString &p6);
+    void SetUserParam(const Trecord &r);
+    bool costVisible() const { return UserParam6 == QLatin1String("1"); }
+
+    // --- body parameters, slots 1 to 17: 1 head (or list/report) query,
+    // 2 line query with %S for the quoted key, 3 delete template (%S or %s for
+    // the quoted key), 4 key field, 5 item field, 6 extra condition, 7 second
+    // condition, 8 reserved, 9 further key field, 10 quantity fields,
+    // 11 price fields, 12 amount fields, 13 further amount fields, 14 further
+    // numeric fields, 15 to 17 reserved. Field lists are comma-separated.
+    static constexpr int kBodySlots = 17;
+    std::array<QString, kBodySlots> BodyParam;
+    // Missing texts leave their slots empty; more than 17 are ignored.
+    virtual void SetBodyParam(const QStringList &values);
+    QString bodyParam(int slot) const; // 1-based
+    void setBodyParam(int slot, const QString &value);
+
+    // --- form parameters: free texts a form hands to the form it opens.
+    QString FormParam1, FormParam2, FormParam3, FormParam4, FormParam5, FormParam6;
+    void SetFormParam(const QString &p1, const QString &p2 = {}, const QString &p3 = {},
+                      const QString &p4 = {}, const QString &p5 = {}, const QString &p6 = {});
+
+    // --- checks. Each shows its message, puts the focus back into the edit and
+    // stops with SilentAbort when the text is refused.
+    // Lookup edit: an unknown non-empty code is refused naming the field; an
+    // empty code only when the edit's CheckBlank is set; a known code puts its
+    // name into the edit's display label.
+    void CheckId(QObject *sender);
+    // Date edit (or plain edit): a real date "YYYY-MM-DD".
+    void CheckDate(QObject *sender);
+    // As CheckDate, and not before the open stock period while G_CHECKDATE is on.
+    void CheckDateCk(QObject *sender);
+    // A number.
+    void CheckFloat(QObject *sender);
+    // Not blank.
+    void CheckBlank(QObject *sender);
+
+    // Binds one of the checks to an edit's exit: runs when the focus leaves the
+    // edit for anything but btn_Cancel; a refusal keeps the focus there.
+    void bindCheck(QWidget *edit, void (TFrm_Base_Common::*check)(QObject *));
+
+    // Lookup button without a lookup dialog: offers the kind's rows in a pick
+    // list and puts the chosen code (and name) into the edit.
+    void GetId(QObject *sender);
+
+    // The caption of an edit for messages: its "Caption" property, the caption
+    // label of a lookup edit, or the label whose buddy it is.
+    QString captionOf(QWidget *edit) const;
+
+    // opensql with UserParam1 into a result; false when it did not run.
+    bool opensql(tovix::sql::ResultSet &out, const QString &sql) const;
+    // ExecSql with UserParam1: "Y" or the failure text. Inside a save (see
+    // runSave) a failure shows the text as an error (kind 4) and stops the
+    // save, so nothing after it runs as if it had worked.
+    QString ExecSql(const QString &key, const QString &operation, const QString &sql);
+    // GetNOID with UserParam1.
+    QString GetNOID(const QString &group = QString(), int digits = 0);
+
+    // The call record of the last InitForm.
+    Trecord *record() const { return record_.get(); }
+    // Opening of a module form or dialog with the (copied) call record: keeps
+    // the copy and takes its first six strings as the user parameters.
+    virtual void InitForm(const Trecord &r);
+
+    // Runs the save steps in order inside one form action; a message and a
+    // silent stop (or a failed ExecSql) end it. True when every step ran.
+    bool runSave(const std::vector<std::function<void()>> &steps);
+    bool saving() const { return saving_; }
+
+private:
+    std::unique_ptr<Trecord> record_;
+    bool saving_ = false;
+
+protected:
+    // Focus back into the edit and stop.
+    [[noreturn]] void refuse(QWidget *edit, const QString &message);
+};
+
+// Pick list of (code, name) rows; returns the chosen row or -1. A modal dialog
+// driven through the modal seam in tests (the list is the object "list").
+int pickRow(QWidget *owner, const QString &caption, const tovix::sql::ResultSet &rows);
+
+} // namespace tovix::basekit

@@ -1,0 +1,32 @@
+#pragma once
+// How the base forms reach the data calls (opensql, ExecSql, GetNOID,
+// ApplyUpdate): one exchangeable object, so forms run against the data server
+// in the program and against a fixture database in tests.
+#include "platform/sqlserver/result_set.h"
+
+#include <QString>
+#include <memory>
+
+namespace tovix::basekit {
+
+class DataAccess {
+public:
+    virtual ~DataAccess() = default;
+    // opensql: runs a query into out; false when it did not run (the data
+    // layer has told the user).
+    virtual bool openSql(const QString &moduleId, const QString &sql, tovix::sql::ResultSet &out) = 0;
+    // ExecSql: runs a batch as one unit, logged under module id, key and
+    // operation word; "Y" or the failure text.
+    virtual QString execSql(const QString &moduleId, const QString &key, const QString &operation,
+                            const QString &sql) = 0;
+    // GetNOID: the next document number of the module.
+    virtual QString getNoid(const QString &moduleId, const QString &group, int digits) = 0;
+};
+
+// The data object the forms use (null until one is installed).
+std::shared_ptr<DataAccess> setDataAccess(std::shared_ptr<DataAccess> access);
+DataAccess *dataAccess();
+// The installed object; throws std::logic_error when there is none.
+DataAccess &requireDataAccess();
+
+} // namespace tovix::basekit

@@ -1,0 +1,334 @@
+#include "platform/basekit/forms/dialog_form.h"
+
+#include "platform/basekit/forms/filter_logic.h"
+#include "platform/basekit/messages.h"
+#include "platform/basekit/utils.h"
+#include "platform/core/silent_abort.h"
+#include "platform/widgets/edits/date_edit.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tovix::basekit {
+
+// ---------------------------------------------------------------- dialog
+
+TFrm_Base_Dialog::TFrm_Base_Dialog(QWidget *owner) : TFrm_Base_Common(owner)
+{
+    option_ = CreateOption;
+    CreateOption = 0;
+
+    auto *lay = new QVBoxLayout(this);
+    ClientPanel = new QWidget(this);
+    ClientPanel->setObjectName("ClientPanel");
+    ClientLayout = new QVBoxLayout(ClientPanel);
+    ClientLayout->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(ClientPanel, 1);
+
+    auto *bar = new QHBoxLayout;
+    bar->addStretch();
+    btn_ok = new QPushButton(QStringLiteral("确定(F2)"), this);
+    btn_ok->setObjectName("btn_ok");
+    btn_ok->setAutoDefault(false);
+    btn_Cancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
+    btn_Cancel->setObjectName("btn_Cancel");
+    btn_Cancel->setAutoDefault(false);
+    bar->addWidget(btn_ok);
+    bar->addWidget(btn_Cancel);
+    lay->addLayout(bar);
+    setExitExempt(btn_Cancel);
+
+    connect(btn_ok, &QPushButton::clicked, this, [this] { runFormAction([this] { btn_okClick(); }); });
+    connect(btn_Cancel, &QPushButton::clicked, this, [this] { runAction([this] { btn_CancelClick(); }); });
+
+    if (option_ == 1 && !storedSkin().isEmpty())
+        setskin(storedSkin());
+}
+
+void TFrm_Base_Dialog::btn_okClick() {}
+
+void TFrm_Base_Dialog::btn_CancelClick()
+{
+    setModalResult(mrCancel);
+    if (!isModalShowing())
+        Close();
+}
+
+void TFrm_Base_Dialog::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
+{
+    TFrm_Base_Common::FormKeyDown(key, mods);
+    if (key == Qt::Key_F2 && btn_ok->isVisible() && btn_ok->isEnabled()) {
+        key = 0;
+        btn_ok->click();
+    } else if (key == Qt::Key_Escape && btn_Cancel->isVisible() && btn_Cancel->isEnabled()) {
+        key = 0;
+        btn_Cancel->click();
+    }
+}
+
+// ---------------------------------------------------------------- record card
+
+TFrm_Base_Detail::TFrm_Base_Detail(QWidget *owner) : TFrm_Base_Dialog(owner)
+{
+    btn_ok->setText(QStringLiteral("保存(F2)"));
+}
+
+namespace {
+
+bool isInput(QWidget *w)
+{
+    return qobject_cast<QLineEdit *>(w) || qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w) ||
+           qobject_cast<QComboBox *>(w) || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) ||
+           qobject_cast<QAbstractSpinBox *>(w);
+}
+
+void setLocked(QWidget *w, bool locked)
+{
+    if (auto e = qobject_cast<QLineEdit *>(w))
+        e->setReadOnly(locked);
+    else if (auto t = qobject_cast<QTextEdit *>(w))
+        t->setReadOnly(locked);
+    else if (auto p = qobject_cast<QPlainTextEdit *>(w))
+        p->setReadOnly(locked);
+    else
+        w->setEnabled(!locked);
+}
+
+} // namespace
+
+void TFrm_Base_Detail::watchInputs()
+{
+    if (watching_)
+        return;
+    watching_ = true;
+    auto changed = [this] { setChanged(); };
+    for (QWidget *w : ClientPanel->findChildren<QWidget *>()) {
+        if (auto e = qobject_cast<QLineEdit *>(w)) {
+            if (qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
+                continue;
+            connect(e, &QLineEdit::textChanged, this, changed);
+        } else if (auto b = qobject_cast<QAbstractButton *>(w); b && b->isCheckable()) {
+            connect(b, &QAbstractButton::toggled, this, changed);
+        } else if (auto c = qobject_cast<QComboBox *>(w)) {
+            connect(c, &QComboBox::currentIndexChanged, this, changed);
+        } else if (auto t = qobject_cast<QTextEdit *>(w)) {
+            connect(t, &QTextEdit::textChanged, this, changed);
+        } else if (auto p = qobject_cast<QPlainTextEdit *>(w)) {
+            connect(p, &QPlainTextEdit::textChanged, this, changed);
+        } else if (auto s = qobject_cast<QSpinBox *>(w)) {
+            connect(s, &QSpinBox::valueChanged, this, changed);
+        } else if (auto d = qobject_cast<QDoubleSpinBox *>(w)) {
+            connect(d, &QDoubleSpinBox::valueChanged, this, changed);
+        }
+    }
+}
+
+void TFrm_Base_Detail::setChanged()
+{
+    if (Filling || EntryMode == kModeReadOnly)
+        return;
+    changed_ = true;
+    btn_ok->setEnabled(true);
+}
+
+void TFrm_Base_Detail::applyMode()
+{
+    const bool readOnly = EntryMode == kModeReadOnly;
+    QStringList locks;
+    if (EntryMode == kModeEdit)
+        for (const QString &n : EditLockList.split(u',', Qt::SkipEmptyParts))
+            locks << n.trimmed().toUpper();
+    for (QWidget *w : ClientPanel->findChildren<QWidget *>()) {
+        if (!isInput(w) || qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
+            continue;
+        const bool lock = readOnly || locks.contains(w->objectName().toUpper());
+        const bool wasLocked = w->property("tovixModeLocked").toBool();
+        if (lock) {
+            setLocked(w, true);
+            w->setProperty("tovixModeLocked", true);
+        } else if (wasLocked) {
+            setLocked(w, false);
+            w->setProperty("tovixModeLocked", false);
+        }
+    }
+}
+
+void TFrm_Base_Detail::InitCard(const QString &mode, tovix::widgets::ClientDataSet *listData)
+{
+    watchInputs();
+    EntryMode = mode;
+    ListData = listData;
+    Filling = true;
+    try {
+        RefreshData();
+    } catch (...) {
+        Filling = false;
+        throw;
+    }
+    Filling = false;
+    applyMode();
+    changed_ = false;
+    btn_ok->setEnabled(EntryMode == kModeCopyAdd);
+    if (FirstControl && isVisible())
+        FirstControl->setFocus(Qt::OtherFocusReason);
+}
+
+int TFrm_Base_Detail::Execute(const QString &mode, tovix::widgets::ClientDataSet *listData)
+{
+    if (!runAction([&] { InitCard(mode, listData); }))
+        return mrCancel;
+    return ShowModal();
+}
+
+void TFrm_Base_Detail::showEvent(QShowEvent *e)
+{
+    TFrm_Base_Dialog::showEvent(e);
+    if (FirstControl && FirstControl->isEnabled())
+        FirstControl->setFocus(Qt::OtherFocusReason);
+}
+
+bool TFrm_Base_Detail::Save()
+{
+    if (EntryMode == kModeReadOnly)
+        return false;
+    const bool ok = runSave({[this] { AllCheck(); }, [this] { SaveData(); }, [this] { SaveHeadData(); }});
+    if (ok) {
+        changed_ = false;
+        setModalResult(mrOk);
+        if (!isModalShowing())
+            hide();
+    }
+    return ok;
+}
+
+void TFrm_Base_Detail::btn_okClick()
+{
+    TFrm_Base_Dialog::btn_okClick();
+    Save();
+}
+
+// ---------------------------------------------------------------- condition
+
+TFrm_Base_Condition::TFrm_Base_Condition(QWidget *owner) : TFrm_Base_Dialog(owner)
+{
+    setCaption(QStringLiteral("查询条件"));
+}
+
+void TFrm_Base_Condition::Condition_t(const QString &op, const QString &field, const QString &value)
+{
+    tovix::basekit::Condition_t(Condition, op, field, value);
+}
+
+// ---------------------------------------------------------------- filter
+
+TFrm_Sys_Filter::TFrm_Sys_Filter(QWidget *owner) : TFrm_Base_Condition(owner)
+{
+    DatePanel = new QWidget(ClientPanel);
+    DatePanel->setObjectName("DatePanel");
+    auto *row = new QHBoxLayout(DatePanel);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *label = new QLabel(QStringLiteral("日    期:"), DatePanel);
+    auto *from = new tovix::widgets::DateEdit(DatePanel);
+    from->setObjectName("BDATE");
+    from->setProperty("Caption", QStringLiteral("开始日期"));
+    auto *to = new tovix::widgets::DateEdit(DatePanel);
+    to->setObjectName("EDATE");
+    to->setProperty("Caption", QStringLiteral("结束日期"));
+    titDATE = new QLabel(QStringLiteral("(30天)"), DatePanel);
+    titDATE->setObjectName("titDATE");
+    btn_dateset = new QToolButton(DatePanel);
+    btn_dateset->setObjectName("btn_dateset");
+    btn_dateset->setText(QStringLiteral("时段选择"));
+    btn_dateset->setPopupMode(QToolButton::InstantPopup);
+    presetMenu_ = new QMenu(btn_dateset);
+    const QStringList names = datePresetNames();
+    for (int i = 0; i < names.size(); ++i)
+        presetMenu_->addAction(names[i], this, [this, i] { applyDatePreset(i); });
+    btn_dateset->setMenu(presetMenu_);
+    row->addWidget(label);
+    row->addWidget(from);
+    row->addWidget(new QLabel(QStringLiteral("至"), DatePanel));
+    row->addWidget(to);
+    row->addWidget(titDATE);
+    row->addWidget(btn_dateset);
+    row->addStretch();
+    ClientLayout->addWidget(DatePanel);
+    setDateEdits(from, to);
+}
+
+void TFrm_Sys_Filter::setDateEdits(tovix::widgets::DateEdit *from, tovix::widgets::DateEdit *to)
+{
+    if (BDATE && BDATE != from)
+        disconnect(BDATE, nullptr, this, nullptr);
+    if (EDATE && EDATE != to)
+        disconnect(EDATE, nullptr, this, nullptr);
+    if (DatePanel && from && !DatePanel->isAncestorOf(from))
+        DatePanel->hide();
+    BDATE = from;
+    EDATE = to;
+    for (auto *e : {from, to}) {
+        connect(e, &QLineEdit::textChanged, this, [this] { datechange(); });
+        bindCheck(e, &TFrm_Base_Common::CheckDate);
+    }
+}
+
+void TFrm_Sys_Filter::applyDatePreset(int index)
+{
+    const auto [from, to] = datePreset(index, QDate::currentDate());
+    if (!from.isValid())
+        return;
+    BDATE->setValue(from);
+    EDATE->setValue(to);
+    datechange();
+}
+
+void TFrm_Sys_Filter::setdate04click(QObject *) { applyDatePreset(defaultDatePreset()); }
+
+void TFrm_Sys_Filter::datechange()
+{
+    if (!titDATE || BDATE->isEmpty() || EDATE->isEmpty())
+        return;
+    const QString t = dayCountText(BDATE->value(), EDATE->value());
+    if (!t.isEmpty())
+        titDATE->setText(t);
+}
+
+void TFrm_Sys_Filter::btn_okClick()
+{
+    TFrm_Base_Condition::btn_okClick();
+    Condition.clear();
+    ConditionCaption.clear();
+    CheckDate(BDATE);
+    CheckDate(EDATE);
+    if (BDATE->value() > EDATE->value()) {
+        DISPINFO(QStringLiteral("开始日期不能大于结束日期!"), MsgNotice);
+        BDATE->setFocus(Qt::OtherFocusReason);
+        throw tovix::SilentAbort();
+    }
+}
+
+QString TFrm_Sys_Filter::dateCaption(const QString &title) const
+{
+    return dateRangeCaption(title, BDATE->value(), EDATE->value());
+}
+
+QString TFrm_Sys_Filter::dateCondition(const QString &field) const
+{
+    return dateRangeCondition(field, BDATE->value(), EDATE->value());
+}
+
+} // namespace tovix::basekit

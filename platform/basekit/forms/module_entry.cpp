@@ -1,0 +1,105 @@
+#include "platform/basekit/forms/module_entry.h"
+
+#include "platform/basekit/forms/common_form.h"
+#include "platform/basekit/forms/message_forms.h"
+#include "platform/basekit/messages.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace tovix::basekit {
+
+ModuleTable &ModuleTable::list(int code, Factory f, bool singleInstance, Precheck pre)
+{
+    entries_[code] = Entry{Kind::List, std::move(f), singleInstance, std::move(pre), {}};
+    return *this;
+}
+
+ModuleTable &ModuleTable::dialog(int code, Factory f, Precheck pre)
+{
+    entries_[code] = Entry{Kind::Dialog, std::move(f), false, std::move(pre), {}};
+    return *this;
+}
+
+ModuleTable &ModuleTable::nothing(int code)
+{
+    entries_[code] = Entry{Kind::Nothing, {}, false, {}, {}};
+    return *this;
+}
+
+ModuleTable &ModuleTable::custom(int code, Custom c)
+{
+    entries_[code] = Entry{Kind::Custom, {}, false, {}, std::move(c)};
+    return *this;
+}
+
+namespace {
+
+TFrm_Base_Common *openInstance(QWidget *frame, int code)
+{
+    if (!frame)
+        return nullptr;
+    for (auto *f : frame->findChildren<TFrm_Base_Common *>())
+        if (f->Tag == code && f->property("tovixModuleCode").toInt() == code)
+            return f;
+    return nullptr;
+}
+
+} // namespace
+
+void ModuleTable::open(const Trecord &r, ModuleHost &host) const
+{
+    const Trecord copy = r;
+    const int code = copy.modcode;
+    auto it = entries_.find(code);
+    if (it == entries_.end()) {
+        switch (unknown_) {
+        case Unknown::PlainBox:
+            ShowMessage(unknownText(code));
+            break;
+        case Unknown::Dispinfo:
+            DISPINFO(unknownText(code), MsgNotice);
+            break;
+        case Unknown::Ignore:
+            break;
+        }
+        return;
+    }
+    const Entry &e = it->second;
+    runAction([&] {
+        if (e.pre && !e.pre(copy))
+            return;
+        switch (e.kind) {
+        case Kind::Nothing:
+            return;
+        case Kind::Custom:
+            e.custom(copy, host);
+            return;
+        case Kind::List: {
+            if (e.single) {
+                if (auto *open = openInstance(host.frame(), code)) {
+                    host.addModuleForm(open);
+                    return;
+                }
+            }
+            std::unique_ptr<TFrm_Base_Common> form(e.factory(host.frame()));
+            form->Tag = code;
+            form->setProperty("tovixModuleCode", code);
+            form->InitForm(copy);
+            host.addModuleForm(form.release());
+            return;
+        }
+        case Kind::Dialog: {
+            host.redrawFrame();
+            std::unique_ptr<TFrm_Base_Common> form(e.factory(host.frame()));
+            const auto p = copy.userParams();
+            form->SetUserParam(p[0], p[1], p[2], p[3], p[4], p[5]);
+            form->InitForm(copy);
+            form->ShowModal();
+            return;
+        }
+        }
+    });
+}
+
+} // namespace tovix::basekit

@@ -1,0 +1,513 @@
+// Dialogs, exit checks, filter dialogs and record cards, driven offscreen.
+#include "platform/basekit/forms/tests/form_test_util.h"
+#include "platform/basekit/forms/tests/fixture_db.h"
+
+#include "lookup/edits/link_edit.h"
+#include "platform/basekit/forms/dialog_form.h"
+#include "platform/basekit/forms/filter_logic.h"
+#include "platform/basekit/forms/lookup_kinds.h"
+#include "platform/widgets/edits/date_edit.h"
+
+#include "platform/basekit/sql_literal.h"
+#include "platform/basekit/validators.h"
+#include "platform/core/silent_abort.h"
+
+#include <QLabel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace tovix::basekit;
+using tovix::basekit::test::FixtureDb;
+using tovix::basekit::test::FormTest;
+using tovix::widgets::DateEdit;
+
+namespace {
+
+// ------------------------------------------------------------------ dialog keys
+
+class OkCounting : public TFrm_Base_Dialog {
+public:
+    int oks = 0;
+    void btn_okClick() override
+    {
+        TFrm_Base_Dialog::btn_okClick();
+        ++oks;
+    }
+};
+
+class DialogKeys : public FormTest {};
+
+TEST_F(DialogKeys, F2RunsOkWithoutClosingAndEscCancels)
+{
+    struct Case {
+        const char *name;
+        std::vector<int> keys;
+        int oks;
+        int result;
+        bool stillShowing;
+    };
+    const Case cases[] = {
+        {"F2 runs OK, stays open", {Qt::Key_F2}, 1, mrCancel, true},
+        {"F2 twice", {Qt::Key_F2, Qt::Key_F2}, 2, mrCancel, true},
+        {"Esc closes with cancel", {Qt::Key_Escape}, 0, mrCancel, false},
+        {"F2 then Esc", {Qt::Key_F2, Qt::Key_Escape}, 1, mrCancel, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OkCounting dlg;
+        auto *edit = new QLineEdit(dlg.ClientPanel);
+        dlg.ClientLayout->addWidget(edit);
+        bool showing = false;
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            activate(&f);
+            edit->setFocus();
+            for (int k : c.keys)
+                QTest::keyClick(edit, Qt::Key(k));
+            showing = f.ModalResult() == mrNone;
+        });
+        EXPECT_EQ(dlg.ShowModal(), c.result);
+        EXPECT_EQ(dlg.oks, c.oks);
+        EXPECT_EQ(showing, c.stillShowing);
+        EXPECT_FALSE(dlg.isVisible());
+    }
+}
+
+TEST_F(DialogKeys, CreateOptionAppliesStoredSkinToThatDialogOnly)
+{
+    setStoredSkin("QWidget { background: #E1FFFF; }");
+    TFrm_Base_Dialog::CreateOption = 1;
+    TFrm_Base_Dialog skinned;
+    TFrm_Base_Dialog plain;
+    EXPECT_EQ(skinned.option(), 1);
+    EXPECT_EQ(skinned.styleSheet(), storedSkin());
+    EXPECT_EQ(plain.option(), 0);
+    EXPECT_TRUE(plain.styleSheet().isEmpty());
+    setStoredSkin({});
+}
+
+// ------------------------------------------------------------------ exit checks
+
+class DateDialog : public TFrm_Base_Dialog {
+public:
+    DateDialog()
+    {
+        date = new DateEdit(ClientPanel);
+        date->setObjectName("BDATE");
+        date->setProperty("Caption", QStringLiteral("开单日期"));
+        other = new QLineEdit(ClientPanel);
+        ClientLayout->addWidget(date);
+        ClientLayout->addWidget(other);
+        bindCheck(date, &TFrm_Base_Common::CheckDate);
+    }
+    void btn_okClick() override { ++oks; }
+    DateEdit *date;
+    QLineEdit *other;
+    int oks = 0;
+};
+
+class ExitChecks : public FormTest {};
+
+TEST_F(ExitChecks, RefusedTextKeepsFocusAndStopsTheActionExceptForCancel)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        enum { Tab, ClickOk, ClickCancel } leave;
+        bool message;
+        bool focusBack;
+        int oks;
+    };
+    const Case cases[] = {
+        {"bad date, tab away", "2024-13-01", Case::Tab, true, true, 0},
+        {"bad date, click OK: refused and OK not run", "2024-02-30", Case::ClickOk, true, true, 0},
+        {"bad date, click cancel: no check", "2024-13-01", Case::ClickCancel, false, false, 0},
+        {"good date, click OK", "2024-02-29", Case::ClickOk, false, false, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink->clear();
+        DateDialog dlg;
+        activate(&dlg);
+        dlg.date->setFocus();
+        settle();
+        dlg.date->setText(c.text);
+        switch (c.leave) {
+        case Case::Tab:
+            dlg.other->setFocus(Qt::TabFocusReason);
+            break;
+        case Case::ClickOk:
+            QTest::mouseClick(dlg.btn_ok, Qt::LeftButton);
+            break;
+        case Case::ClickCancel:
+            dlg.btn_Cancel->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+        settle();
+        EXPECT_EQ(!sink->messages().empty(), c.message);
+        if (c.message) {
+            EXPECT_EQ(sink->lastText(), QStringLiteral("【开单日期】不是有效的日期!"));
+            EXPECT_EQ(sink->messages().back().kind, MsgNotice);
+        }
+        if (c.focusBack) {
+            EXPECT_EQ(QApplication::focusWidget(), dlg.date);
+        }
+        EXPECT_EQ(dlg.oks, c.oks);
+    }
+}
+
+TEST_F(ExitChecks, NextUserInputLiftsTheStop)
+{
+    DateDialog dlg;
+    activate(&dlg);
+    dlg.date->setFocus();
+    settle();
+    dlg.date->setText("2024-13-01");
+    QTest::mouseClick(dlg.btn_ok, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(dlg.oks, 0);
+    dlg.date->setText("2024-12-01");
+    QTest::mouseClick(dlg.btn_ok, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(dlg.oks, 1);
+}
+
+// ------------------------------------------------------------------ CheckId
+
+class CheckIdTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        db = std::make_shared<FixtureDb>();
+        db->run("CREATE TABLE D1102 (KH_GYS_ID text, KG_NAME text);"
+                "INSERT INTO D1102 VALUES ('K01','华联超市');"
+                "INSERT INTO D1102 VALUES ('O''N','奥尼尔');"
+                "CREATE TABLE D1007 (CK_ID text, CK_NAME text);"
+                "INSERT INTO D1007 VALUES ('01','总仓'); INSERT INTO D1007 VALUES ('02','门店仓');"
+                "CREATE TABLE VIEW_CK (user_id text, CK_ID text, CK_NAME text, w int);"
+                "INSERT INTO VIEW_CK VALUES ('U1','01','总仓',1); INSERT INTO VIEW_CK VALUES ('U1','02','门店仓',0);"
+                "CREATE TABLE D1010 (JY_ID text, JY_NAME text);"
+                "INSERT INTO D1010 VALUES ('0','现金'); INSERT INTO D1010 VALUES ('1','工行');");
+        old = setDataAccess(db);
+    }
+    void TearDown() override
+    {
+        setDataAccess(old);
+        FormTest::TearDown();
+    }
+    std::shared_ptr<FixtureDb> db;
+    std::shared_ptr<DataAccess> old;
+};
+
+TEST_F(CheckIdTest, CodesAreCheckedAgainstTheirKind)
+{
+    struct Case {
+        const char *name;
+        int kind;
+        bool checkBlank;
+        bool warehouseRights;
+        QString code;
+        bool accepted;
+        QString label;
+        QString message;
+    };
+    const Case cases[] = {
+        {"known customer fills the name", 1102, true, false, "K01", true, "华联超市", ""},
+        {"unknown customer is refused", 1102, true, false, "K99", false, "", "【客户】K99不存在!"},
+        {"quote in the code stays inside the literal", 11020, true, false, "O'N", true, "奥尼尔", ""},
+        {"empty refused with CheckBlank", 1102, true, false, "", false, "", "【客户】不能为空!"},
+        {"empty accepted without CheckBlank", 11020, false, false, "", true, "", ""},
+        {"warehouse without rights: all", 10071, true, false, "02", true, "门店仓", ""},
+        {"may-write warehouse under rights", 10071, true, true, "01", true, "总仓", ""},
+        {"read-only warehouse refused for writing", 10071, true, true, "02", false, "", "【客户】02不存在!"},
+        {"read-only warehouse fine for reading", 10072, true, true, "02", true, "门店仓", ""},
+        {"account 0 excluded for 10101", 10101, true, false, "0", false, "", "【客户】0不存在!"},
+        {"account 0 fine for 1010", 1010, true, false, "0", true, "现金", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink->clear();
+        U_glo().G_CHKCK = c.warehouseRights;
+        U_glo().G_UserId = "U1";
+        TFrm_Base_Dialog dlg;
+        auto *caption = new QLabel(QStringLiteral("客    户"), dlg.ClientPanel);
+        auto *edit = new tovix::lookup::TLinkEdit(dlg.ClientPanel);
+        auto *label = new QLabel("stale", dlg.ClientPanel);
+        edit->CheckParam1 = c.kind;
+        edit->CheckBlank = c.checkBlank;
+        edit->DispLabel = label;
+        edit->DispLabelForId = caption;
+        edit->setText(c.code);
+        bool accepted = true;
+        try {
+            dlg.CheckId(edit);
+        } catch (const tovix::SilentAbort &) {
+            accepted = false;
+        }
+        EXPECT_EQ(accepted, c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(label->text(), c.label);
+        }
+        EXPECT_EQ(sink->lastText(), c.message);
+    }
+}
+
+TEST_F(CheckIdTest, GetIdOffersTheKindsRowsAndTakesThePick)
+{
+    TFrm_Base_Dialog dlg;
+    auto *edit = new tovix::lookup::TLinkEdit(dlg.ClientPanel);
+    auto *label = new QLabel(dlg.ClientPanel);
+    edit->CheckParam1 = 1007;
+    edit->DispLabel = label;
+    int rowsShown = -1;
+    ScopedModalDriver driver([&](TFrm_Base &f) {
+        auto *list = f.findChild<QTableWidget *>("list");
+        ASSERT_NE(list, nullptr);
+        rowsShown = list->rowCount();
+        list->selectRow(1);
+        f.setModalResult(mrOk);
+    });
+    dlg.GetId(edit);
+    EXPECT_EQ(rowsShown, 2);
+    EXPECT_EQ(edit->text(), "02");
+    EXPECT_EQ(label->text(), "门店仓");
+}
+
+// ------------------------------------------------------------------ filter
+
+class Filter : public FormTest {};
+
+TEST(FilterLogic, PresetsAndTexts)
+{
+    const QDate today(2024, 3, 13); // a Wednesday
+    struct Case {
+        int preset;
+        QDate from, to;
+    };
+    const Case cases[] = {
+        {0, today, today},
+        {1, QDate(2024, 3, 12), QDate(2024, 3, 12)},
+        {2, QDate(2024, 3, 11), today},
+        {3, QDate(2024, 3, 7), today},
+        {4, QDate(2024, 2, 13), today},
+        {5, QDate(2024, 3, 1), today},
+        {6, QDate(2024, 2, 1), QDate(2024, 2, 29)},
+        {7, QDate(2024, 1, 1), today},
+        {8, QDate(2024, 1, 1), today},
+        {9, QDate(2023, 1, 1), QDate(2023, 12, 31)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.preset);
+        const auto [f, t] = datePreset(c.preset, today);
+        EXPECT_EQ(f, c.from);
+        EXPECT_EQ(t, c.to);
+    }
+    EXPECT_FALSE(datePreset(99, today).first.isValid());
+    EXPECT_EQ(dayCountText(QDate(2024, 3, 1), QDate(2024, 3, 1)), "(1天)");
+    EXPECT_EQ(dayCountText(QDate(2024, 2, 1), QDate(2024, 3, 1)), "(30天)");
+    EXPECT_EQ(dateRangeCaption("开单日期", QDate(2024, 2, 1), QDate(2024, 3, 1)), " ●开单日期:02-01 至 03-01 (30天)");
+    EXPECT_EQ(dateRangeCondition("d8101.BDATE", QDate(2024, 2, 1), QDate(2024, 2, 29)),
+              "(d8101.BDATE>='2024-02-01') AND (d8101.BDATE<'2024-03-01')");
+}
+
+// A filter as the lists' filters are written: inherited OK first, then the
+// condition, then close.
+class OrderFilter : public TFrm_Sys_Filter {
+public:
+    OrderFilter()
+    {
+        KH_ID = new QLineEdit(ClientPanel);
+        ClientLayout->addWidget(KH_ID);
+    }
+    void InitForm() override
+    {
+        TFrm_Sys_Filter::InitForm();
+        setdate04click();
+    }
+    void btn_okClick() override
+    {
+        TFrm_Sys_Filter::btn_okClick();
+        ConditionCaption = dateCaption(QStringLiteral("开单日期"));
+        Condition = "(d8101.BDATE>='" + BDATE->Text() + "') AND (d8101.BDATE<='" + EDATE->Text() + "') ";
+        Condition_t("=", "d1102.KH_gys_ID", KH_ID->text());
+        setModalResult(mrOk);
+    }
+    QLineEdit *KH_ID;
+};
+
+TEST_F(Filter, DatesDayCountAndRefusal)
+{
+    struct Case {
+        const char *name;
+        QString from, to;
+        QString customer;
+        int result;
+        QString message;
+        QString condition;
+    };
+    const Case cases[] = {
+        {"ordinary range", "2024-02-01", "2024-02-29", "", mrOk, "",
+         "(d8101.BDATE>='2024-02-01') AND (d8101.BDATE<='2024-02-29') "},
+        {"one day with customer", "2024-02-01", "2024-02-01", "K'1", mrOk, "",
+         "(d8101.BDATE>='2024-02-01') AND (d8101.BDATE<='2024-02-01')  and (d1102.KH_gys_ID='K''1')"},
+        {"from after to is refused", "2024-03-02", "2024-03-01", "", mrCancel, "开始日期不能大于结束日期!", ""},
+        {"no date is refused", "    -  -  ", "2024-03-01", "", mrCancel, "【开始日期】不是有效的日期!", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink->clear();
+        OrderFilter f;
+        f.InitForm();
+        EXPECT_EQ(f.BDATE->value(), QDate::currentDate().addDays(-29));
+        EXPECT_EQ(f.titDATE->text(), "(30天)");
+        ScopedModalDriver driver([&](TFrm_Base &) {
+            f.BDATE->setText(c.from);
+            f.EDATE->setText(c.to);
+            f.KH_ID->setText(c.customer);
+            QTest::keyClick(f.KH_ID, Qt::Key_F2);
+        });
+        EXPECT_EQ(f.ShowModal(), c.result);
+        EXPECT_EQ(sink->lastText(), c.message);
+        if (c.result == mrOk) {
+            EXPECT_EQ(f.Condition, c.condition);
+            EXPECT_TRUE(f.ConditionCaption.startsWith(" ●开单日期:"));
+            EXPECT_EQ(f.titDATE->text(), dayCountText(QDate::fromString(c.from, Qt::ISODate),
+                                                      QDate::fromString(c.to, Qt::ISODate)));
+        }
+    }
+}
+
+// ------------------------------------------------------------------ record card
+
+class UnitCard : public TFrm_Base_Detail {
+public:
+    UnitCard()
+    {
+        EDIT1 = new QLineEdit(ClientPanel);
+        EDIT1->setObjectName("EDIT1");
+        NAME = new QLineEdit(ClientPanel);
+        NAME->setObjectName("DW_NAME");
+        ClientLayout->addWidget(EDIT1);
+        ClientLayout->addWidget(NAME);
+    }
+    void RefreshData() override
+    {
+        FirstControl = EntryMode == kModeEdit ? NAME : EDIT1;
+        if (EntryMode == kModeEdit)
+            EditLockList = "EDIT1";
+        if (EntryMode != kModeAdd) {
+            EDIT1->setText("01");
+            NAME->setText("个");
+        } else {
+            EDIT1->clear();
+            NAME->clear();
+        }
+    }
+    void AllCheck() override
+    {
+        tovix::basekit::CheckBlank(NAME->text(), QStringLiteral("单位名称"));
+    }
+    void SaveData() override
+    {
+        ExecSql(EDIT1->text(), EntryMode,
+                "insert into D1003 (DW_ID, DW_NAME) values (" + QuotedStr(EDIT1->text()) + "," +
+                    QuotedStr(NAME->text()) + ")");
+    }
+    void SaveHeadData() override { ++headWrites; }
+    QLineEdit *EDIT1, *NAME;
+    int headWrites = 0;
+};
+
+class RecordCard : public CheckIdTest {};
+
+TEST_F(RecordCard, ModesLockControlsAndOkFollowsChanges)
+{
+    struct Case {
+        QString mode;
+        bool edit1ReadOnly, nameReadOnly, okAtStart;
+        QString focus;
+    };
+    const Case cases[] = {
+        {kModeAdd, false, false, false, "EDIT1"},
+        {kModeCopyAdd, false, false, true, "EDIT1"},
+        {kModeEdit, true, false, false, "DW_NAME"},
+        {kModeReadOnly, true, true, false, "EDIT1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode.toStdString());
+        UnitCard card;
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            activate(&f);
+            settle();
+            EXPECT_EQ(card.EDIT1->isReadOnly(), c.edit1ReadOnly);
+            EXPECT_EQ(card.NAME->isReadOnly(), c.nameReadOnly);
+            EXPECT_EQ(card.btn_ok->isEnabled(), c.okAtStart);
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focus);
+            if (c.mode != kModeReadOnly) {
+                QTest::keyClicks(card.NAME, "x");
+                EXPECT_TRUE(card.btn_ok->isEnabled());
+            }
+        });
+        card.Execute(c.mode, nullptr);
+    }
+    // A card reopened for "Add" after "Edit" has its lock lifted.
+    UnitCard card;
+    card.InitCard(kModeEdit, nullptr);
+    EXPECT_TRUE(card.EDIT1->isReadOnly());
+    card.EditLockList.clear();
+    card.InitCard(kModeAdd, nullptr);
+    EXPECT_FALSE(card.EDIT1->isReadOnly());
+}
+
+TEST_F(RecordCard, SavePipelineNeverTurnsAFailureIntoSuccess)
+{
+    db->run("CREATE TABLE D1003 (DW_ID text primary key, DW_NAME text)");
+    struct Case {
+        const char *name;
+        QString code, unitName, failWith;
+        int rows;
+        int headWrites;
+        int result;
+        QString message;
+        int kind;
+    };
+    const Case cases[] = {
+        {"saved", "01", "个", "", 1, 1, mrOk, "", 0},
+        {"check refuses: nothing written", "01", "", "", 0, 0, mrNone, "【单位名称】不能为空!", MsgNotice},
+        {"batch fails: error shown, row untouched", "01", "个", "违反了 PRIMARY KEY 约束 'PK_D1003'", 0, 0,
+         mrNone, "违反了 PRIMARY KEY 约束 'PK_D1003'", MsgFailure},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink->clear();
+        db->run("DELETE FROM D1003");
+        db->failWith = c.failWith;
+        UnitCard card;
+        card.UserParam1 = "103";
+        int result = -1;
+        QString typed;
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            card.EDIT1->setText(c.code);
+            card.NAME->setText(c.unitName);
+            QTest::keyClick(card.NAME, Qt::Key_F2);
+            result = f.ModalResult();
+            typed = card.NAME->text();
+        });
+        card.Execute(kModeAdd, nullptr);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(db->count("select count(*) from D1003"), c.rows);
+        EXPECT_EQ(card.headWrites, c.headWrites);
+        EXPECT_EQ(typed, c.unitName); // what the user typed stays
+        EXPECT_EQ(sink->lastText(), c.message);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(sink->messages().back().kind, c.kind);
+        }
+    }
+    ASSERT_FALSE(db->execs.isEmpty());
+    EXPECT_EQ(db->execs.front().moduleId, "103");
+    EXPECT_EQ(db->execs.front().operation, "Add");
+}
+
+} // namespace

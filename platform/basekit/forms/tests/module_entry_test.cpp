@@ -1,0 +1,163 @@
+// The module-entry mechanism with a fake host.
+#include "platform/basekit/forms/tests/form_test_util.h"
+
+#include "platform/basekit/forms/dialog_form.h"
+#include "platform/basekit/forms/module_entry.h"
+
+#include <QPointer>
+
+using namespace tovix::basekit;
+using tovix::basekit::test::FormTest;
+
+namespace {
+
+class FakeHost : public ModuleHost {
+public:
+    QWidget frameWidget;
+    std::vector<QWidget *> added;
+    std::vector<std::string> calls;
+    QWidget *frame() override { return &frameWidget; }
+    void addModuleForm(QWidget *form) override
+    {
+        added.push_back(form);
+        calls.push_back("add");
+    }
+    void redrawFrame() override { calls.push_back("redraw"); }
+};
+
+struct Seen {
+    int inits = 0;
+    QString firstParam, moduleParam;
+    int modcode = 0;
+    QPointer<QWidget> form;
+};
+Seen g_seen;
+
+class ListForm : public TFrm_Base_Common {
+public:
+    using TFrm_Base_Common::TFrm_Base_Common;
+    void InitForm(const Trecord &r) override
+    {
+        TFrm_Base_Common::InitForm(r);
+        ++g_seen.inits;
+        g_seen.firstParam = UserParam1;
+        g_seen.modcode = record()->modcode;
+        g_seen.form = this;
+    }
+};
+
+class DialogModule : public TFrm_Base_Dialog {
+public:
+    using TFrm_Base_Dialog::TFrm_Base_Dialog;
+    void InitForm(const Trecord &r) override
+    {
+        g_seen.moduleParam = UserParam1; // set before InitForm
+        TFrm_Base_Common::InitForm(r);
+        ++g_seen.inits;
+        g_seen.form = this;
+    }
+};
+
+Trecord recordFor(int code)
+{
+    Trecord r;
+    r.modcode = code;
+    r.str[0] = QString::number(code);
+    r.str[5] = "1";
+    return r;
+}
+
+class ModuleEntry : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        g_seen = {};
+    }
+};
+
+TEST_F(ModuleEntry, CodesOpenTheirFormsTheWayTheirKindSays)
+{
+    ModuleTable table;
+    table.list(201, [](QWidget *o) { return new ListForm(o); })
+        .list(902, [](QWidget *o) { return new ListForm(o); }, true)
+        .dialog(901, [](QWidget *o) { return new DialogModule(o); })
+        .nothing(612)
+        .list(233, [](QWidget *o) { return new ListForm(o); }, false, [](const Trecord &) {
+            DISPINFO("系统检测到您只登记一个仓库,调拔功能必须存在多个仓库方可使用!", MsgNotice);
+            return false;
+        });
+
+    struct Case {
+        const char *name;
+        int code;
+        std::vector<std::string> calls;
+        int inits;
+        int tag;
+        QString message;
+        bool formLeft;
+    };
+    const Case cases[] = {
+        {"list module", 201, {"add"}, 1, 201, "", true},
+        {"dialog module", 901, {"redraw"}, 1, 0, "", false},
+        {"accepted without a form", 612, {}, 0, 0, "", false},
+        {"refused by its check", 233, {}, 0, 0, "系统检测到您只登记一个仓库,调拔功能必须存在多个仓库方可使用!", false},
+        {"unknown code", 999, {}, 0, 0, "模块未制作999", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_seen = {};
+        sink->clear();
+        FakeHost host;
+        int modalShown = 0;
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            ++modalShown;
+            EXPECT_EQ(f.Tag, 0);
+            f.setModalResult(mrOk);
+        });
+        table.open(recordFor(c.code), host);
+        EXPECT_EQ(host.calls, c.calls);
+        EXPECT_EQ(g_seen.inits, c.inits);
+        EXPECT_EQ(sink->lastText(), c.message);
+        EXPECT_EQ(bool(g_seen.form), c.formLeft);
+        if (c.formLeft) {
+            auto *f = static_cast<TFrm_Base *>(g_seen.form.data());
+            EXPECT_EQ(f->Tag, c.tag);
+            EXPECT_EQ(f->parent(), &host.frameWidget);
+            EXPECT_EQ(g_seen.firstParam, QString::number(c.code));
+            EXPECT_EQ(g_seen.modcode, c.code);
+        }
+        if (c.code == 901) {
+            EXPECT_EQ(modalShown, 1);
+            EXPECT_EQ(g_seen.moduleParam, "901");
+            EXPECT_TRUE(host.frameWidget.findChildren<TFrm_Base *>().empty());
+        }
+    }
+}
+
+TEST_F(ModuleEntry, SingleInstanceShowsTheOpenFormAgain)
+{
+    ModuleTable table;
+    table.list(902, [](QWidget *o) { return new ListForm(o); }, true)
+        .list(201, [](QWidget *o) { return new ListForm(o); });
+    FakeHost host;
+    table.open(recordFor(902), host);
+    table.open(recordFor(902), host);
+    table.open(recordFor(201), host);
+    table.open(recordFor(201), host);
+    ASSERT_EQ(host.added.size(), 4u);
+    EXPECT_EQ(host.added[0], host.added[1]);
+    EXPECT_NE(host.added[2], host.added[3]);
+    EXPECT_EQ(g_seen.inits, 3);
+}
+
+TEST_F(ModuleEntry, UnknownCodeStyles)
+{
+    FakeHost host;
+    ModuleTable(ModuleTable::Unknown::Ignore).open(recordFor(5), host);
+    EXPECT_TRUE(sink->messages().empty());
+    ModuleTable(ModuleTable::Unknown::PlainBox).open(recordFor(5), host);
+    EXPECT_EQ(sink->lastText(), "模块未制作5");
+}
+
+} // namespace
