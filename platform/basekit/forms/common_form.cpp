@@ -8,6 +8,7 @@
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/validators.h"
 #include "platform/core/silent_abort.h"
+#include "platform/widgets/dataset/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
 
 #include <QHBoxLayout>
@@ -230,6 +231,15 @@ bool TFrm_Base_Common::opensql(tovix::sql::ResultSet &out, const QString &sql) c
 {
     out = {};
     return requireDataAccess().openSql(UserParam1, sql, out);
+}
+
+bool TFrm_Base_Common::opensql(tovix::widgets::ClientDataSet &ds, const QString &sql) const
+{
+    tovix::sql::ResultSet rs;
+    if (!opensql(rs, sql))
+        return false;
+    ds.loadFromResultSet(rs);
+    return true;
 }
 
 QString TFrm_Base_Common::ExecSql(const QString &key, const QString &operation, const QString &sql)

@@ -13,6 +13,10 @@
 #include <memory>
 #include <vector>
 
+namespace tovix::widgets {
+class ClientDataSet;
+}
+
 namespace tovix::basekit {
 
 
@@ -77,6 +81,8 @@ public:
 
     // opensql with UserParam1 into a result; false when it did not run.
     bool opensql(tovix::sql::ResultSet &out, const QString &sql) const;
+    // opensql into a client data set (its rows replaced by the result).
+    bool opensql(tovix::widgets::ClientDataSet &ds, const QString &sql) const;
     // ExecSql with UserParam1: "Y" or the failure text. Inside a save (see
     // runSave) a failure shows the text as an error (kind 4) and stops the
     // save, so nothing after it runs as if it had worked.

@@ -4,6 +4,7 @@
 #include "platform/basekit/messages.h"
 #include "platform/basekit/utils.h"
 #include "platform/core/silent_abort.h"
+#include "platform/widgets/dataset/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
 
 #include <QAbstractButton>
@@ -31,6 +32,8 @@ TFrm_Base_Dialog::TFrm_Base_Dialog(QWidget *owner) : TFrm_Base_Common(owner)
 {
     option_ = CreateOption;
     CreateOption = 0;
+    tmp_ = std::make_unique<tovix::widgets::ClientDataSet>("AdoQry_Tmp");
+    AdoQry_Tmp = tmp_.get();
 
     auto *lay = new QVBoxLayout(this);
     ClientPanel = new QWidget(this);
@@ -58,6 +61,8 @@ TFrm_Base_Dialog::TFrm_Base_Dialog(QWidget *owner) : TFrm_Base_Common(owner)
     if (option_ == 1 && !storedSkin().isEmpty())
         setskin(storedSkin());
 }
+
+TFrm_Base_Dialog::~TFrm_Base_Dialog() = default;
 
 void TFrm_Base_Dialog::btn_okClick() {}
 

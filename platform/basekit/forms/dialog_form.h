@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -39,6 +40,10 @@ public:
 
     quint8 option() const { return option_; }
 
+    ~TFrm_Base_Dialog() override;
+    // Scratch data set of the dialog's own queries.
+    tovix::widgets::ClientDataSet *AdoQry_Tmp = nullptr;
+
     // Where a dialog puts its own controls (above the button bar).
     QWidget *ClientPanel = nullptr;
     QVBoxLayout *ClientLayout = nullptr;
@@ -58,6 +63,7 @@ protected:
 
 private:
     quint8 option_ = 0;
+    std::unique_ptr<tovix::widgets::ClientDataSet> tmp_;
 };
 
 // Record card of a register ("Add", "CopyAdd", "Edit", "ReadOnly"): filled by

@@ -1,0 +1,364 @@
+#include "platform/basekit/forms/report.h"
+
+#include "platform/basekit/messages.h"
+#include "platform/basekit/sql_literal.h"
+#include "platform/widgets/dataset/client_dataset.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+namespace tovix::basekit {
+
+namespace {
+
+QFont reportFont(int points, bool bold = false)
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei"),
+                   QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC")});
+    f.setPointSize(points);
+    f.setBold(bold);
+    return f;
+}
+
+struct Layout {
+    QRect page;
+    int titleH, condH, headH, rowH, footH;
+};
+
+// Rows on each page, given what the first page carries above the table.
+std::vector<int> paginate(const ReportContent &c, const Layout &l)
+{
+    std::vector<int> pages;
+    const int rows = int(c.rows.size()) + (c.totals.isEmpty() ? 0 : 1);
+    int top = l.page.top() + l.titleH + (c.condition.isEmpty() ? 0 : l.condH) + int(c.headLines.size()) * l.headH;
+    int left = rows;
+    do {
+        const int avail = l.page.bottom() - l.footH - top - l.rowH; // minus the column titles
+        const int fit = std::max(1, avail / l.rowH);
+        pages.push_back(std::min(fit, left));
+        left -= pages.back();
+        top = l.page.top();
+    } while (left > 0);
+    return pages;
+}
+
+} // namespace
+
+int renderReport(QPagedPaintDevice &device, const ReportContent &c)
+{
+    QPainter p(&device);
+    if (!p.isActive())
+        return 0;
+    const QFont titleFont = reportFont(16, true), condFont = reportFont(9), headFont = reportFont(10),
+                cellFont = reportFont(9), cellBold = reportFont(9, true);
+    Layout l;
+    l.page = p.viewport();
+    p.setFont(titleFont);
+    l.titleH = p.fontMetrics().height() * 2;
+    p.setFont(condFont);
+    l.condH = p.fontMetrics().height() * 3 / 2;
+    p.setFont(headFont);
+    l.headH = p.fontMetrics().height() * 3 / 2;
+    p.setFont(cellFont);
+    l.rowH = p.fontMetrics().height() * 3 / 2;
+    l.footH = p.fontMetrics().height() * 2;
+
+    // Column widths scaled to the page.
+    int total = 0;
+    for (const auto &col : c.columns)
+        total += std::max(1, col.width);
+    std::vector<int> xs{l.page.left()};
+    for (const auto &col : c.columns)
+        xs.push_back(xs.back() + int(qint64(l.page.width()) * std::max(1, col.width) / std::max(1, total)));
+
+    const auto pages = paginate(c, l);
+    const QString printed = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm");
+    size_t next = 0;
+    for (size_t pg = 0; pg < pages.size(); ++pg) {
+        if (pg > 0)
+            device.newPage();
+        int y = l.page.top();
+        if (pg == 0) {
+            p.setFont(titleFont);
+            p.drawText(QRect(l.page.left(), y, l.page.width(), l.titleH), Qt::AlignCenter, c.title);
+            y += l.titleH;
+            if (!c.condition.isEmpty()) {
+                p.setFont(condFont);
+                p.drawText(QRect(l.page.left(), y, l.page.width(), l.condH), Qt::AlignLeft | Qt::AlignVCenter,
+                           c.condition.trimmed());
+                y += l.condH;
+            }
+            p.setFont(headFont);
+            for (const QString &line : c.headLines) {
+                p.drawText(QRect(l.page.left(), y, l.page.width(), l.headH), Qt::AlignLeft | Qt::AlignVCenter,
+                           line);
+                y += l.headH;
+            }
+        }
+        // Column titles.
+        p.setFont(cellBold);
+        p.fillRect(QRect(l.page.left(), y, xs.back() - l.page.left(), l.rowH), QColor(0xEC, 0xEC, 0xEC));
+        for (int i = 0; i < c.columns.size(); ++i) {
+            const QRect r(xs[size_t(i)], y, xs[size_t(i) + 1] - xs[size_t(i)], l.rowH);
+            p.drawRect(r);
+            p.drawText(r.adjusted(3, 0, -3, 0), Qt::AlignCenter, c.columns[i].title);
+        }
+        y += l.rowH;
+        p.setFont(cellFont);
+        for (int n = 0; n < pages[pg]; ++n, ++next) {
+            const bool totalsRow = next >= c.rows.size();
+            const QStringList &cells = totalsRow ? c.totals : c.rows[next];
+            if (totalsRow)
+                p.setFont(cellBold);
+            for (int i = 0; i < c.columns.size(); ++i) {
+                const QRect r(xs[size_t(i)], y, xs[size_t(i) + 1] - xs[size_t(i)], l.rowH);
+                p.drawRect(r);
+                const Qt::Alignment a =
+                    (c.columns[i].numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+                const QString text = i < cells.size() ? cells[i] : QString();
+                p.drawText(r.adjusted(3, 0, -3, 0), a,
+                           p.fontMetrics().elidedText(text, Qt::ElideRight, r.width() - 6));
+            }
+            y += l.rowH;
+        }
+        p.setFont(condFont);
+        const QRect foot(l.page.left(), l.page.bottom() - l.footH, l.page.width(), l.footH);
+        p.drawText(foot, Qt::AlignCenter,
+                   QStringLiteral("第 %1 页 共 %2 页").arg(pg + 1).arg(pages.size()));
+        p.drawText(foot, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("打印时间: ") + printed);
+    }
+    p.end();
+    return int(pages.size());
+}
+
+bool writeReportPdf(const QString &file, const ReportContent &content, bool landscape)
+{
+    QPdfWriter w(file);
+    w.setTitle(content.title);
+    w.setCreator(QStringLiteral("Tovix"));
+    w.setPageSize(QPageSize(QPageSize::A4));
+    w.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    w.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+    w.setResolution(300);
+    return renderReport(w, content) > 0;
+}
+
+// ---------------------------------------------------------------- dialog
+
+namespace {
+QString &printTarget()
+{
+    static QString s;
+    return s;
+}
+std::function<QString(QWidget *)> &pdfChooser()
+{
+    static std::function<QString(QWidget *)> f;
+    return f;
+}
+QMap<QString, int> &orientations()
+{
+    static QMap<QString, int> m;
+    return m;
+}
+} // namespace
+
+void TFrm_Sys_Report::setPrintTarget(const QString &pdfFile) { printTarget() = pdfFile; }
+void TFrm_Sys_Report::setPdfFileChooser(std::function<QString(QWidget *)> chooser)
+{
+    pdfChooser() = std::move(chooser);
+}
+
+TFrm_Sys_Report::TFrm_Sys_Report(QWidget *owner) : TFrm_Base_Dialog(owner)
+{
+    setObjectName("Frm_Sys_Report");
+    setCaption(QStringLiteral("打印"));
+    auto *form = new QFormLayout;
+    TitleEdit = new QLineEdit(ClientPanel);
+    TitleEdit->setObjectName("TitleEdit");
+    Orientation = new QComboBox(ClientPanel);
+    Orientation->setObjectName("Orientation");
+    Orientation->addItems({QStringLiteral("纵向"), QStringLiteral("横向")});
+    form->addRow(QStringLiteral("标题:"), TitleEdit);
+    form->addRow(QStringLiteral("方向:"), Orientation);
+    ClientLayout->addLayout(form);
+    auto *row = new QHBoxLayout;
+    btn_preview = new QPushButton(QStringLiteral("预览"), ClientPanel);
+    btn_preview->setObjectName("btn_preview");
+    btn_print = new QPushButton(QStringLiteral("打印"), ClientPanel);
+    btn_print->setObjectName("btn_print");
+    btn_pdf = new QPushButton(QStringLiteral("导出PDF"), ClientPanel);
+    btn_pdf->setObjectName("btn_pdf");
+    row->addWidget(btn_preview);
+    row->addWidget(btn_print);
+    row->addWidget(btn_pdf);
+    ClientLayout->addLayout(row);
+    btn_ok->hide();
+    btn_Cancel->setText(QStringLiteral("关闭(Esc)"));
+    connect(btn_preview, &QPushButton::clicked, this, [this] { runFormAction([this] { preview(); }); });
+    connect(btn_print, &QPushButton::clicked, this, [this] {
+        runFormAction([this] {
+            if (print())
+                setModalResult(mrOk);
+        });
+    });
+    connect(btn_pdf, &QPushButton::clicked, this, [this] {
+        runFormAction([this] {
+            const QString file = pdfChooser() ? pdfChooser()(this)
+                                              : QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"),
+                                                                             TitleEdit->text() + ".pdf",
+                                                                             "PDF (*.pdf)");
+            if (!file.isEmpty() && exportPdf(file))
+                DISPINFO(QStringLiteral("已导出到 ") + file, MsgSuccess);
+        });
+    });
+    connect(Orientation, &QComboBox::currentIndexChanged, this, [this](int i) { orientations()[reportKey()] = i; });
+    resize(360, 160);
+}
+
+namespace {
+
+QList<ReportColumn> columnsOf(tovix::widgets::ClientDataSet *ds)
+{
+    QList<ReportColumn> cols;
+    if (!ds)
+        return cols;
+    for (int i = 0; i < ds->fieldCount(); ++i) {
+        auto *f = ds->field(i);
+        if (!f->visible())
+            continue;
+        cols.push_back({f->fieldName(), f->displayLabel(), std::clamp(f->size() > 0 ? f->size() * 6 : 80, 40, 240),
+                        f->isNumeric()});
+    }
+    return cols;
+}
+
+std::vector<QStringList> rowsOf(tovix::widgets::ClientDataSet *ds, const QList<ReportColumn> &cols)
+{
+    std::vector<QStringList> rows;
+    if (!ds || !ds->active())
+        return rows;
+    std::vector<int> idx;
+    for (const auto &c : cols) {
+        auto *f = ds->findField(c.field);
+        idx.push_back(f ? f->index() : -1);
+    }
+    for (int r = 0; r < ds->recordCount(); ++r) {
+        QStringList cells;
+        for (int i : idx)
+            cells << (i < 0 ? QString() : ds->displayTextAt(r, i));
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+} // namespace
+
+void TFrm_Sys_Report::build(tovix::widgets::ClientDataSet *data, tovix::widgets::ClientDataSet *lines,
+                            const QString &title, const QString &condition)
+{
+    content_ = {};
+    content_.title = title;
+    content_.condition = condition;
+    if (UserParam2 == QLatin1String("B") && data && data->active() && !data->isEmpty()) {
+        // One document: head from the current row, lines from slot 2.
+        for (int i = 0; i < data->fieldCount(); ++i) {
+            auto *f = data->field(i);
+            if (f->visible())
+                content_.headLines << f->displayLabel() + ": " + f->displayText();
+        }
+        tovix::widgets::ClientDataSet *lineData = lines;
+        tovix::widgets::ClientDataSet own;
+        if (!lineData && !bodyParam(2).isEmpty() && !bodyParam(4).isEmpty()) {
+            auto *key = data->findField(bodyParam(4));
+            if (key) {
+                QString sql = bodyParam(2);
+                sql.replace("%S", QuotedStr(key->asString())).replace("%s", QuotedStr(key->asString()));
+                if (opensql(own, sql))
+                    lineData = &own;
+            }
+        }
+        content_.columns = columns_.isEmpty() ? columnsOf(lineData) : columns_;
+        content_.rows = rowsOf(lineData, content_.columns);
+        return;
+    }
+    content_.columns = columns_.isEmpty() ? columnsOf(data) : columns_;
+    content_.rows = rowsOf(data, content_.columns);
+}
+
+void TFrm_Sys_Report::InitReport(tovix::widgets::ClientDataSet *data, tovix::widgets::ClientDataSet *lines,
+                                  const QString &, const QString &title, const QString &condition,
+                                  const QString &mode, const QString &, const QString &)
+{
+    build(data, lines, title, condition);
+    TitleEdit->setText(title);
+    Orientation->setCurrentIndex(orientations().value(reportKey(), 0));
+    if (mode.compare(QLatin1String("printnotshow"), Qt::CaseInsensitive) == 0) {
+        print();
+        return;
+    }
+    ShowModal();
+}
+
+bool TFrm_Sys_Report::landscape() const { return Orientation->currentIndex() == 1; }
+
+ReportContent TFrm_Sys_Report::current() const
+{
+    ReportContent c = content_;
+    c.title = TitleEdit->text();
+    return c;
+}
+
+void TFrm_Sys_Report::setupPrinter(QPrinter &printer) const
+{
+    printer.setDocName(TitleEdit->text());
+    printer.setPageOrientation(landscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+}
+
+bool TFrm_Sys_Report::print()
+{
+    if (!printTarget().isEmpty())
+        return exportPdf(printTarget());
+    QPrinter printer(QPrinter::HighResolution);
+    setupPrinter(printer);
+    if (!printer.isValid()) {
+        DISPINFO(QStringLiteral("没有可用的打印机!"), MsgFailure);
+        return false;
+    }
+    return renderReport(printer, current()) > 0;
+}
+
+void TFrm_Sys_Report::preview()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    setupPrinter(printer);
+    QPrintPreviewDialog dlg(&printer, this);
+    dlg.setWindowTitle(QStringLiteral("打印预览"));
+    const ReportContent c = current();
+    connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [&c](QPrinter *pr) { renderReport(*pr, c); });
+    dlg.exec();
+}
+
+bool TFrm_Sys_Report::exportPdf(const QString &file)
+{
+    if (!writeReportPdf(file, current(), landscape())) {
+        DISPINFO(QStringLiteral("无法写入文件 ") + file, MsgFailure);
+        return false;
+    }
+    return true;
+}
+
+} // namespace tovix::basekit

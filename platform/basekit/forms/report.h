@@ -1,0 +1,90 @@
+#pragma once
+// TFrm_Sys_Report: print, preview and PDF export of a list, a report or one
+// document, as a table with the caption, the condition text, page numbers and
+// Chinese fonts. Layout options are kept per report key (the module id, with
+// the suffix the callers append to UserParam1).
+#include "platform/basekit/forms/dialog_form.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class QPrinter;
+class QPainter;
+class QPagedPaintDevice;
+class QComboBox;
+class QLineEdit;
+
+namespace tovix::basekit {
+
+struct ReportColumn {
+    QString field;
+    QString title;
+    int width = 80; // relative width
+    bool numeric = false;
+};
+
+// What goes on paper.
+struct ReportContent {
+    QString title;
+    QString condition;           // line under the title
+    QStringList headLines;       // "label: value" lines of a document head
+    QList<ReportColumn> columns; // table columns
+    std::vector<QStringList> rows;
+    QStringList totals;          // one text per column, empty for none
+};
+
+// Draws the content on a paged device (printer or PDF writer), page by page;
+// returns the number of pages.
+int renderReport(QPagedPaintDevice &device, const ReportContent &content);
+// Writes the content to a PDF file; false when the file cannot be written.
+bool writeReportPdf(const QString &file, const ReportContent &content, bool landscape = false);
+
+class TFrm_Sys_Report : public TFrm_Base_Dialog {
+    Q_OBJECT
+public:
+    explicit TFrm_Sys_Report(QWidget *owner = nullptr);
+
+    // Prepares a report. UserParam2 "B": one document, the head from the
+    // current row of data and the lines from body slot 2 with %S the quoted key
+    // (slot 4); otherwise the rows of data. mode "printnotshow" prints at once
+    // without preview; any other mode shows the dialog (print, preview, PDF).
+    void InitReport(tovix::widgets::ClientDataSet *data, tovix::widgets::ClientDataSet *lines,
+                    const QString &kind, const QString &title, const QString &condition,
+                    const QString &mode, const QString &p7 = {}, const QString &p8 = {});
+    // Columns to print (a list's visible grid columns); empty: the data set's
+    // visible fields.
+    void setColumns(const QList<ReportColumn> &columns) { columns_ = columns; }
+
+    // The content of the last InitReport.
+    const ReportContent &content() const { return content_; }
+    // The key layouts are kept under.
+    QString reportKey() const { return UserParam1; }
+
+    bool print();
+    void preview();
+    bool exportPdf(const QString &file);
+
+    // Tests and headless runs: prints go to this PDF file instead of a printer.
+    static void setPrintTarget(const QString &pdfFile);
+    // A PDF file name chosen by the user (null: a save dialog; tests set one).
+    static void setPdfFileChooser(std::function<QString(QWidget *)> chooser);
+
+    QLineEdit *TitleEdit = nullptr;
+    QComboBox *Orientation = nullptr;
+    QPushButton *btn_print = nullptr;
+    QPushButton *btn_preview = nullptr;
+    QPushButton *btn_pdf = nullptr;
+
+private:
+    void build(tovix::widgets::ClientDataSet *data, tovix::widgets::ClientDataSet *lines,
+               const QString &title, const QString &condition);
+    bool landscape() const;
+    void setupPrinter(QPrinter &printer) const;
+    ReportContent current() const;
+    QList<ReportColumn> columns_;
+    ReportContent content_;
+};
+
+} // namespace tovix::basekit
