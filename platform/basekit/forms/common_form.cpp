@@ -11,7 +11,13 @@
 #include "platform/widgets/dataset/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
 
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTextEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QRegularExpression>
@@ -274,6 +280,51 @@ bool TFrm_Base_Common::runSave(const std::vector<std::function<void()>> &steps)
     });
     saving_ = false;
     return ok;
+}
+
+namespace {
+
+bool isInput(QWidget *w)
+{
+    return qobject_cast<QLineEdit *>(w) || qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w) ||
+           qobject_cast<QComboBox *>(w) || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) ||
+           qobject_cast<QAbstractSpinBox *>(w);
+}
+
+void setLocked(QWidget *w, bool locked)
+{
+    if (auto e = qobject_cast<QLineEdit *>(w))
+        e->setReadOnly(locked);
+    else if (auto t = qobject_cast<QTextEdit *>(w))
+        t->setReadOnly(locked);
+    else if (auto p = qobject_cast<QPlainTextEdit *>(w))
+        p->setReadOnly(locked);
+    else
+        w->setEnabled(!locked);
+}
+
+} // namespace
+
+void applyModeLocks(QWidget *root, const QString &mode, const QString &editLockList)
+{
+    const bool readOnly = mode == QLatin1String("ReadOnly");
+    QStringList locks;
+    if (mode == QLatin1String("Edit"))
+        for (const QString &n : editLockList.split(u',', Qt::SkipEmptyParts))
+            locks << n.trimmed().toUpper();
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!isInput(w) || qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
+            continue;
+        const bool lock = readOnly || locks.contains(w->objectName().toUpper());
+        const bool wasLocked = w->property("tovixModeLocked").toBool();
+        if (lock) {
+            setLocked(w, true);
+            w->setProperty("tovixModeLocked", true);
+        } else if (wasLocked) {
+            setLocked(w, false);
+            w->setProperty("tovixModeLocked", false);
+        }
+    }
 }
 
 // --- pick list ---

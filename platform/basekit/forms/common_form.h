@@ -110,6 +110,11 @@ protected:
     [[noreturn]] void refuse(QWidget *edit, const QString &message);
 };
 
+// Applies an editing mode to the inputs under root: "ReadOnly" locks every
+// input, "Edit" the ones whose object names are in editLockList (comma-
+// separated, any case); inputs locked by an earlier mode are unlocked.
+void applyModeLocks(QWidget *root, const QString &mode, const QString &editLockList);
+
 // Pick list of (code, name) rows; returns the chosen row or -1. A modal dialog
 // driven through the modal seam in tests (the list is the object "list").
 int pickRow(QWidget *owner, const QString &caption, const tovix::sql::ResultSet &rows);

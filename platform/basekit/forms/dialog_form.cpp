@@ -92,28 +92,6 @@ TFrm_Base_Detail::TFrm_Base_Detail(QWidget *owner) : TFrm_Base_Dialog(owner)
     btn_ok->setText(QStringLiteral("保存(F2)"));
 }
 
-namespace {
-
-bool isInput(QWidget *w)
-{
-    return qobject_cast<QLineEdit *>(w) || qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w) ||
-           qobject_cast<QComboBox *>(w) || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) ||
-           qobject_cast<QAbstractSpinBox *>(w);
-}
-
-void setLocked(QWidget *w, bool locked)
-{
-    if (auto e = qobject_cast<QLineEdit *>(w))
-        e->setReadOnly(locked);
-    else if (auto t = qobject_cast<QTextEdit *>(w))
-        t->setReadOnly(locked);
-    else if (auto p = qobject_cast<QPlainTextEdit *>(w))
-        p->setReadOnly(locked);
-    else
-        w->setEnabled(!locked);
-}
-
-} // namespace
 
 void TFrm_Base_Detail::watchInputs()
 {
@@ -150,27 +128,7 @@ void TFrm_Base_Detail::setChanged()
     btn_ok->setEnabled(true);
 }
 
-void TFrm_Base_Detail::applyMode()
-{
-    const bool readOnly = EntryMode == kModeReadOnly;
-    QStringList locks;
-    if (EntryMode == kModeEdit)
-        for (const QString &n : EditLockList.split(u',', Qt::SkipEmptyParts))
-            locks << n.trimmed().toUpper();
-    for (QWidget *w : ClientPanel->findChildren<QWidget *>()) {
-        if (!isInput(w) || qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
-            continue;
-        const bool lock = readOnly || locks.contains(w->objectName().toUpper());
-        const bool wasLocked = w->property("tovixModeLocked").toBool();
-        if (lock) {
-            setLocked(w, true);
-            w->setProperty("tovixModeLocked", true);
-        } else if (wasLocked) {
-            setLocked(w, false);
-            w->setProperty("tovixModeLocked", false);
-        }
-    }
-}
+void TFrm_Base_Detail::applyMode() { applyModeLocks(ClientPanel, EntryMode, EditLockList); }
 
 void TFrm_Base_Detail::InitCard(const QString &mode, tovix::widgets::ClientDataSet *listData)
 {

@@ -1,0 +1,216 @@
+#pragma once
+// Grid forms: TFrm_Base_Panel and the lists built on it (TFrm_Base_Entry_Head
+// document lists, TFrm_Base_Outer master-data lists, TFrm_Base_Qry reports,
+// TFrm_Base_Inner lists edited in the grid), and Tfrm_Base_Entry_Body, the
+// document editor.
+#include "platform/basekit/forms/common_form.h"
+#include "platform/basekit/forms/list_logic.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QToolBar;
+class QVBoxLayout;
+
+namespace tovix::widgets {
+class ClientDataSet;
+class Field;
+class TDBGridEh;
+} // namespace tovix::widgets
+
+namespace tovix::basekit {
+
+class TFrm_Base_Condition;
+class TFrm_Sys_Report;
+
+// What a list opens its records with (a record card or a document editor).
+class RecordEditor {
+public:
+    virtual ~RecordEditor() = default;
+    // Opens the list's current row (or a new one) in a mode, modally; true
+    // when the record was saved.
+    virtual bool OpenRecord(const QString &mode, tovix::widgets::ClientDataSet *listData) = 0;
+};
+
+class TFrm_Base_Panel : public TFrm_Base_Common {
+    Q_OBJECT
+public:
+    explicit TFrm_Base_Panel(QWidget *owner = nullptr);
+    ~TFrm_Base_Panel() override;
+
+    tovix::widgets::ClientDataSet *AdoQry_Main = nullptr;
+    tovix::widgets::TDBGridEh *DBGridEh = nullptr;
+    QToolBar *ToolBar = nullptr;
+    QLabel *Lab_Condition = nullptr; // condition caption above the grid
+    QWidget *HeadPanel = nullptr;    // controls above the grid
+    QVBoxLayout *HeadLayout = nullptr;
+
+    // Typed number of a numeric line field: stored as typed; "**" stores
+    // nothing and leaves the value (callers use it to recompute only).
+    virtual void SetFloatText(tovix::widgets::Field &field, const QString &text);
+    // Attaches SetFloatText to the named fields.
+    void bindFloatText(const QStringList &fields);
+    // Display formats of the quantity, price and amount fields of slots 10-12.
+    void applyNumberFormats();
+
+    // Shows or hides the grid columns of the cost fields (see costFields).
+    void setcbj(bool visible);
+    QStringList costFields{"DJ", "MONEY"};
+
+protected:
+    QAction *addAction(const QString &name, const QString &text, const QKeySequence &key,
+                       std::function<void()> run);
+    QVBoxLayout *MainLayout = nullptr;
+
+private:
+    std::unique_ptr<tovix::widgets::ClientDataSet> main_;
+};
+
+// A list of records on the grid: query with conditions, filter dialog,
+// record editor openings, delete with the slot-3 template, print, export,
+// rights.
+class TFrm_Base_List : public TFrm_Base_Panel {
+    Q_OBJECT
+public:
+    explicit TFrm_Base_List(QWidget *owner = nullptr);
+
+    // The filter (or report options) dialog and the record editor; owned by
+    // the list (created with it as owner).
+    QPointer<TFrm_Base_Condition> FilterForm;
+    RecordEditor *EditForm = nullptr;
+    // The report dialog, created on first print.
+    QPointer<TFrm_Sys_Report> ReportForm;
+
+    // Rights of the user for this module (read from the database by InitForm).
+    ModuleRights Rights;
+
+    void InitForm(const Trecord &r) override;
+    using TFrm_Base_Common::InitForm;
+    // The query: slot 1 joined to slot 6, slot 7 and the filter's condition.
+    QString ListSql() const;
+    // Loads AdoQry_Main.
+    virtual void GetData();
+    // The opening action: the filter dialog (when there is one), then the load;
+    // cancelling the filter loads nothing.
+    void OpenList();
+
+    QAction *Act_Filter = nullptr, *Act_Refresh = nullptr, *Act_Add = nullptr, *Act_CopyAdd = nullptr,
+            *Act_Edit = nullptr, *Act_ReadOnly = nullptr, *Act_Delete = nullptr, *Act_Print = nullptr,
+            *Act_ShowReport = nullptr, *Act_Export = nullptr, *Act_Quit = nullptr;
+
+    virtual void Act_FilterExecute();
+    virtual void Act_RefreshExecute() { GetData(); }
+    virtual void Act_AddExecute() { openEditor(QStringLiteral("Add")); }
+    virtual void Act_CopyAddExecute() { openEditor(QStringLiteral("CopyAdd")); }
+    virtual void Act_EditExecute() { openEditor(QStringLiteral("Edit")); }
+    virtual void Act_ReadOnlyExecute() { openEditor(QStringLiteral("ReadOnly")); }
+    // Asks, then deletes the current row, or every selected row in one batch.
+    virtual void Act_DeleteExecute();
+    virtual void Act_PrintExecute();
+    virtual void Act_ShowReportExecute();
+    virtual void Act_ExportExecute();
+
+    // Export target chooser (tests set one; null: a save dialog).
+    static void setExportFileChooser(std::function<QString(QWidget *, const QString &)> chooser);
+    // Writes the visible columns of the list as CSV (GBK) to file.
+    bool exportTo(const QString &file) const;
+
+    // Applies the rights to the actions.
+    virtual void applyRights();
+
+protected:
+    void openEditor(const QString &mode);
+    QList<int> targetRows() const; // selected rows (1-based), else the current one
+};
+
+class TFrm_Base_Entry_Head : public TFrm_Base_List {
+    Q_OBJECT
+public:
+    using TFrm_Base_List::TFrm_Base_List;
+};
+
+class TFrm_Base_Outer : public TFrm_Base_List {
+    Q_OBJECT
+public:
+    using TFrm_Base_List::TFrm_Base_List;
+};
+
+// A report: options dialog in FilterForm, F3 locate, page size (0: all rows),
+// busy flag while loading.
+class TFrm_Base_Qry : public TFrm_Base_List {
+    Q_OBJECT
+public:
+    explicit TFrm_Base_Qry(QWidget *owner = nullptr);
+    int PageSize = 0;
+    bool Busy = false;
+    QAction *Act_Locate = nullptr;
+    void GetData() override;
+    // Finds the next row whose visible text contains the text (from the row
+    // after the current one, wrapping); false when none.
+    bool Locate(const QString &text);
+    virtual void Act_LocateExecute();
+    static void setLocateTextSource(std::function<QString(QWidget *)> source);
+};
+
+// A list edited in the grid and saved with ApplyUpdate-style statements:
+// every inserted, changed and deleted row since the load, as one batch.
+class TFrm_Base_Inner : public TFrm_Base_List {
+    Q_OBJECT
+public:
+    explicit TFrm_Base_Inner(QWidget *owner = nullptr);
+    QString TableName; // table written; the key field is slot 4
+    QAction *Act_Save = nullptr;
+    // The batch of the pending changes.
+    QString UpdateBatch() const;
+    // Saves the pending changes; a failure shows the error and keeps them.
+    bool ApplyUpdate();
+};
+
+// Document editor: head controls over a line grid; the save pipeline
+// AllCheck, SaveData, SaveHeadData.
+class Tfrm_Base_Entry_Body : public TFrm_Base_Panel, public RecordEditor {
+    Q_OBJECT
+public:
+    explicit Tfrm_Base_Entry_Body(QWidget *owner = nullptr);
+
+    QString EntryMode;
+    tovix::widgets::ClientDataSet *ListData = nullptr;
+    QString EditLockList;
+    QPointer<QWidget> FirstControl;
+    QPointer<QWidget> CustomerEdit;
+    QPointer<QWidget> WarehouseEdit;
+    int StockFlag = 0;
+    bool PriceChangeRight = true;
+    QLabel *Lab_User = nullptr;
+    bool Filling = false;
+
+    QAction *Act_Save = nullptr, *Act_Quit = nullptr, *Act_InsertLine = nullptr, *Act_DeleteLine = nullptr;
+
+    bool OpenRecord(const QString &mode, tovix::widgets::ClientDataSet *listData) override;
+    // Fills and prepares the editor for a mode without showing it.
+    void InitEntry(const QString &mode, tovix::widgets::ClientDataSet *listData);
+
+    // --- hooks; overrides call these first.
+    // Loads the lines with slot 2 (the key of the list row, or none for "Add")
+    // and applies the mode.
+    virtual void RefreshData();
+    virtual void AllCheck();
+    virtual void SaveData() {}
+    // Opens the list row for writing: a new row for "Add" and "CopyAdd", the
+    // current one otherwise; the base posts it after the override.
+    virtual void SaveHeadData();
+    virtual void ColumnClick() {}
+
+    virtual void Act_SaveExecute();
+    virtual void Act_QuitExecute();
+    bool Save();
+
+protected:
+    void applyMode();
+};
+
+} // namespace tovix::basekit

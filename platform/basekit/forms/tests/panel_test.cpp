@@ -1,0 +1,458 @@
+// Lists, the document editor's save pipeline, in-grid lists and reports over a
+// fixture database.
+#include "platform/basekit/forms/tests/fixture_db.h"
+#include "platform/basekit/forms/tests/form_test_util.h"
+
+#include "platform/basekit/forms/dialog_form.h"
+#include "platform/basekit/forms/panel_forms.h"
+#include "platform/basekit/sql_literal.h"
+#include "platform/basekit/validators.h"
+#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/widgets/edits/date_edit.h"
+#include "platform/widgets/grid/db_grid.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+using namespace tovix::basekit;
+using tovix::basekit::test::FixtureDb;
+using tovix::basekit::test::FormTest;
+
+namespace {
+
+// Sales orders in the fixture: heads D8101, lines D8101A.
+const char *kSchema = "CREATE TABLE D8101 (NOID text primary key, KH_GYS_ID text, NOTE text, T int);"
+                      "CREATE TABLE D8101A (NOID text, WL_ID text, SL real, DJ real, MONEY real);"
+                      "INSERT INTO D8101 VALUES ('SO1','K01','first',0), ('SO2','K02','second',0), "
+                      "('SO3','K01','third',1);"
+                      "INSERT INTO D8101A VALUES ('SO1','A1',2,3,6), ('SO1','A2',1,5,5), ('SO2','B1',4,1,4);"
+                      "CREATE TABLE sys_USER_LIST (USER_ID text, MOD_ID int, READER_ALL text, READER_BM text, "
+                      "READER_ME text, NEW text, MODIFY text, DELETED text, PRINTED text, EXCEL text, OT1 text, "
+                      "OT2 text, OT3 text);"
+                      "CREATE TABLE sys_USER_SP_LIST (SP_ID text, MOD_ID int, READER_ALL text, READER_BM text, "
+                      "READER_ME text, NEW text, MODIFY text, DELETED text, PRINTED text, EXCEL text, OT1 text, "
+                      "OT2 text, OT3 text);"
+                      "CREATE TABLE sys_USER_SPA (SP_ID text, USER_ID text);";
+
+class OrderEditor : public Tfrm_Base_Entry_Body {
+public:
+    OrderEditor(QWidget *owner) : Tfrm_Base_Entry_Body(owner)
+    {
+        Edit1 = new QLineEdit(HeadPanel);
+        Edit1->setObjectName("EDIT1");
+        NOTE = new QLineEdit(HeadPanel);
+        NOTE->setObjectName("NOTE");
+        HeadLayout->addWidget(Edit1);
+        HeadLayout->addWidget(NOTE);
+    }
+    void RefreshData() override
+    {
+        FirstControl = NOTE;
+        if (EntryMode == kModeEdit)
+            EditLockList = "EDIT1";
+        if (EntryMode == kModeAdd || EntryMode == kModeCopyAdd)
+            Edit1->setText(GetNOID());
+        else
+            Edit1->setText(ListData->fieldByName("NOID")->asString());
+        NOTE->setText(EntryMode == kModeAdd ? QString() : ListData->fieldByName("NOTE")->asString());
+        Tfrm_Base_Entry_Body::RefreshData();
+    }
+    void AllCheck() override
+    {
+        Tfrm_Base_Entry_Body::AllCheck();
+        if (AdoQry_Main->isEmpty())
+            failWith("单据明细不可保存空白的商品编号!请将此行删除!");
+    }
+    void SaveData() override
+    {
+        Tfrm_Base_Entry_Body::SaveData();
+        const QString no = QuotedStr(Edit1->text());
+        QString sql = EntryMode == kModeEdit
+                          ? "UPDATE D8101 SET NOTE=" + QuotedStr(NOTE->text()) + " WHERE NOID=" + no +
+                                ";delete from D8101A WHERE NOID=" + no + ";"
+                          : "insert into D8101 (NOID,KH_GYS_ID,NOTE,T) VALUES(" + no + ",'K01'," +
+                                QuotedStr(NOTE->text()) + ",0);";
+        for (AdoQry_Main->first(); !AdoQry_Main->eof(); AdoQry_Main->next())
+            sql += "insert into D8101A (NOID,WL_ID,SL,DJ,MONEY) VALUES (" + no + "," +
+                   QuotedStr(AdoQry_Main->fieldByName("WL_ID")->asString()) + "," +
+                   sqlQty(AdoQry_Main->fieldByName("SL")->asFloat()) + "," +
+                   sqlPrice(AdoQry_Main->fieldByName("DJ")->asFloat()) + "," +
+                   sqlAmount(AdoQry_Main->fieldByName("MONEY")->asFloat()) + ");";
+        ExecSql(Edit1->text(), EntryMode, sql); // result not examined: the base stops on failure
+    }
+    void SaveHeadData() override
+    {
+        Tfrm_Base_Entry_Body::SaveHeadData();
+        ListData->fieldByName("NOID")->setAsString(Edit1->text());
+        ListData->fieldByName("NOTE")->setAsString(NOTE->text());
+    }
+    QLineEdit *Edit1, *NOTE;
+};
+
+class OrderList : public TFrm_Base_Entry_Head {
+public:
+    using TFrm_Base_Entry_Head::TFrm_Base_Entry_Head;
+    void InitForm(const Trecord &r) override
+    {
+        TFrm_Base_Entry_Head::InitForm(r);
+        setCaption("销售订单");
+        QStringList body(17);
+        body[0] = "SELECT NOID, KH_GYS_ID, NOTE, T FROM D8101";
+        body[1] = "SELECT NOID, WL_ID, SL, DJ, MONEY FROM D8101A WHERE (NOID=%S)";
+        body[2] = "delete from D8101A Where NOID=%S;delete from D8101 Where NOID=%S";
+        body[3] = "NOID";
+        body[4] = "wl_id";
+        body[9] = "sl";
+        body[10] = "dj";
+        body[11] = "money";
+        SetBodyParam(body);
+        editor = new OrderEditor(this);
+        editor->SetUserParam(r);
+        editor->SetBodyParam(body);
+        EditForm = editor;
+        OpenList();
+    }
+    OrderEditor *editor = nullptr;
+};
+
+Trecord orderRecord()
+{
+    Trecord r;
+    r.modcode = 201;
+    r.str[0] = "201";
+    r.str[5] = "1";
+    return r;
+}
+
+class Lists : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        db = std::make_shared<FixtureDb>();
+        db->run(kSchema);
+        old = setDataAccess(db);
+        U_glo().G_UserId = "U1";
+        U_glo().G_QtyFormat = "0.000";
+    }
+    void TearDown() override
+    {
+        setDataAccess(old);
+        FormTest::TearDown();
+    }
+    void grant(const QString &flags)
+    {
+        QStringList v;
+        for (int i = 0; i < 11; ++i)
+            v << QuotedStr(i < flags.size() ? QString(flags[i]) : "0");
+        db->run("INSERT INTO sys_USER_LIST VALUES ('U1',201," + v.join(',') + ")");
+    }
+    std::shared_ptr<FixtureDb> db;
+    std::shared_ptr<DataAccess> old;
+};
+
+TEST_F(Lists, RightsDecideTheActions)
+{
+    struct Case {
+        QString userFlags, roleFlags;
+        bool add, edit, del, print, exportIt;
+    };
+    const Case cases[] = {
+        {"11111111111", "", true, true, true, true, true},
+        {"10000000000", "", false, false, false, false, false},
+        {"10010000000", "00001010000", true, true, false, true, false},
+        {"", "", false, false, false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.userFlags.toStdString());
+        db->run("DELETE FROM sys_USER_LIST; DELETE FROM sys_USER_SP_LIST; DELETE FROM sys_USER_SPA;");
+        if (!c.userFlags.isEmpty())
+            grant(c.userFlags);
+        if (!c.roleFlags.isEmpty()) {
+            QStringList v;
+            for (QChar ch : c.roleFlags)
+                v << QuotedStr(QString(ch));
+            db->run("INSERT INTO sys_USER_SPA VALUES ('R1','U1'); INSERT INTO sys_USER_SP_LIST VALUES ('R1',201," +
+                    v.join(',') + ")");
+        }
+        OrderList list;
+        list.InitForm(orderRecord());
+        EXPECT_EQ(list.Act_Add->isVisible(), c.add);
+        EXPECT_EQ(list.Act_Edit->isVisible(), c.edit);
+        EXPECT_EQ(list.Act_Delete->isVisible(), c.del);
+        EXPECT_EQ(list.Act_Print->isVisible(), c.print);
+        EXPECT_EQ(list.Act_Export->isVisible(), c.exportIt);
+    }
+}
+
+TEST_F(Lists, GetDataJoinsSlotsAndTheFilterCondition)
+{
+    OrderList list;
+    list.InitForm(orderRecord());
+    EXPECT_EQ(list.AdoQry_Main->recordCount(), 3);
+    list.setBodyParam(6, "(T=0)");
+    auto *filter = new TFrm_Sys_Filter(&list);
+    filter->Condition = "(KH_GYS_ID='K01')";
+    list.FilterForm = filter;
+    EXPECT_EQ(list.ListSql(), "SELECT NOID, KH_GYS_ID, NOTE, T FROM D8101 where (T=0) and (KH_GYS_ID='K01')");
+    list.GetData();
+    EXPECT_EQ(list.AdoQry_Main->recordCount(), 1);
+}
+
+TEST_F(Lists, DeleteRunsTheTemplateForEachChosenRow)
+{
+    grant("11111111111");
+    struct Case {
+        const char *name;
+        std::vector<int> select; // record numbers; empty: the current row 2
+        QString answer;
+        QString failWith;
+        int listRows, dbHeads, dbLines;
+        QString question;
+    };
+    const Case cases[] = {
+        {"current row", {}, "y", "", 2, 2, 1, "是否删除当前记录?"},
+        {"answer no", {}, "n", "", 3, 3, 3, "是否删除当前记录?"},
+        {"two selected rows, one batch", {1, 2}, "y", "", 1, 1, 0, "是否删除选定的2条记录?"},
+        {"failed batch keeps the rows", {1, 2}, "y", "DELETE 语句与 REFERENCE 约束冲突", 3, 3, 3,
+         "是否删除选定的2条记录?"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink->clear();
+        db->run("DELETE FROM D8101; DELETE FROM D8101A;"
+                "INSERT INTO D8101 VALUES ('SO1','K01','first',0), ('SO2','K02','second',0), ('SO3','K01','third',1);"
+                "INSERT INTO D8101A VALUES ('SO1','A1',2,3,6), ('SO1','A2',1,5,5), ('SO2','B1',4,1,4);");
+        db->execs.clear();
+        db->failWith = c.failWith;
+        OrderList list;
+        list.InitForm(orderRecord());
+        list.DBGridEh->setMultiSelect(true);
+        list.AdoQry_Main->setRecNo(2);
+        if (!c.select.empty()) {
+            // select rows through the grid's selection model
+            auto *sel = list.DBGridEh->view()->selectionModel();
+            for (int r : c.select)
+                sel->select(list.DBGridEh->view()->model()->index(r - 1, 0),
+                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        sink->answer(c.answer);
+        list.Act_Delete->trigger();
+        db->failWith.clear();
+        EXPECT_EQ(sink->messages().front().text, c.question);
+        EXPECT_EQ(list.AdoQry_Main->recordCount(), c.listRows);
+        EXPECT_EQ(db->count("select count(*) from D8101"), c.dbHeads);
+        EXPECT_EQ(db->count("select count(*) from D8101A"), c.dbLines);
+        if (c.answer == "y") {
+            ASSERT_EQ(db->execs.size(), 1);
+            EXPECT_EQ(db->execs[0].operation, "D");
+        }
+        if (!c.failWith.isEmpty()) {
+            EXPECT_EQ(sink->lastText(), c.failWith);
+            EXPECT_EQ(sink->messages().back().kind, MsgFailure);
+        }
+    }
+}
+
+TEST_F(Lists, EditorSavePipeline)
+{
+    grant("11111111111");
+    struct Case {
+        const char *name;
+        QString mode;
+        bool dropLines;
+        QString failWith;
+        bool saved;
+        int listRows;
+        QString listNote; // note of the list row afterwards
+        QString message;
+        int kind;
+    };
+    const Case cases[] = {
+        {"edit saves and writes the row", kModeEdit, false, "", true, 3, "changed", "", 0},
+        {"add appends a row", kModeAdd, false, "", true, 4, "changed", "", 0},
+        {"refusal: nothing written", kModeEdit, true, "", false, 3, "first",
+         "单据明细不可保存空白的商品编号!请将此行删除!", MsgNotice},
+        {"failed batch: error, row untouched", kModeEdit, false, "违反了 PRIMARY KEY 约束 'PK_D8101'", false, 3,
+         "first", "违反了 PRIMARY KEY 约束 'PK_D8101'", MsgFailure},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink->clear();
+        db->run("DELETE FROM D8101; DELETE FROM D8101A;"
+                "INSERT INTO D8101 VALUES ('SO1','K01','first',0), ('SO2','K02','second',0), ('SO3','K01','third',1);"
+                "INSERT INTO D8101A VALUES ('SO1','A1',2,3,6), ('SO1','A2',1,5,5), ('SO2','B1',4,1,4);");
+        db->failWith = c.failWith;
+        OrderList list;
+        list.InitForm(orderRecord());
+        list.AdoQry_Main->setRecNo(1);
+        bool stillOpen = false;
+        QString typed;
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            auto *ed = list.editor;
+            EXPECT_EQ(ed->Edit1->isReadOnly(), c.mode == kModeEdit);
+            if (c.mode == kModeAdd) {
+                ed->AdoQry_Main->append();
+                ed->AdoQry_Main->fieldByName("WL_ID")->setAsString("Z9");
+                ed->AdoQry_Main->fieldByName("SL")->setText("2.5");
+                ed->AdoQry_Main->post();
+            }
+            if (c.dropLines)
+                while (!ed->AdoQry_Main->isEmpty())
+                    ed->AdoQry_Main->deleteRecord();
+            ed->NOTE->setText("changed");
+            ed->Act_Save->trigger();
+            stillOpen = f.ModalResult() == mrNone;
+            typed = ed->NOTE->text();
+        });
+        if (c.mode == kModeAdd)
+            list.Act_AddExecute();
+        else
+            list.Act_EditExecute();
+        db->failWith.clear();
+        EXPECT_EQ(stillOpen, !c.saved);
+        EXPECT_EQ(typed, "changed");
+        EXPECT_EQ(list.AdoQry_Main->recordCount(), c.listRows);
+        EXPECT_TRUE(list.AdoQry_Main->locate("NOTE", c.listNote));
+        EXPECT_EQ(sink->lastText(), c.message);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(sink->messages().back().kind, c.kind);
+        }
+        if (c.saved && c.mode == kModeAdd) {
+            EXPECT_EQ(db->value("select SL from D8101A where WL_ID='Z9'"), "2.5");
+            EXPECT_TRUE(db->execs.back().sql.contains("         2.500,")) << db->execs.back().sql.toStdString();
+        }
+    }
+}
+
+TEST_F(Lists, ExportWritesTheVisibleColumns)
+{
+    grant("11111111111");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("out.csv");
+    TFrm_Base_List::setExportFileChooser([&](QWidget *, const QString &suggested) {
+        EXPECT_TRUE(suggested.startsWith("201"));
+        return file;
+    });
+    OrderList list;
+    list.InitForm(orderRecord());
+    list.DBGridEh->findColumn("T")->Visible = false;
+    list.DBGridEh->columnsChanged();
+    list.Act_Export->trigger();
+    TFrm_Base_List::setExportFileChooser({});
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], "NOID,KH_GYS_ID,NOTE");
+    EXPECT_EQ(lines[1], "SO1,K01,first");
+}
+
+// ------------------------------------------------------------------ in-grid list
+
+class UnitRegister : public TFrm_Base_Inner {
+public:
+    using TFrm_Base_Inner::TFrm_Base_Inner;
+    void InitForm(const Trecord &r) override
+    {
+        TFrm_Base_Inner::InitForm(r);
+        TableName = "D1003";
+        QStringList body(17);
+        body[0] = "SELECT DW_ID, DW_NAME FROM D1003";
+        body[3] = "DW_ID";
+        SetBodyParam(body);
+        GetData();
+    }
+};
+
+TEST_F(Lists, InGridListAppliesItsChangesAsOneBatch)
+{
+    db->run("CREATE TABLE D1003 (DW_ID text primary key, DW_NAME text);"
+            "INSERT INTO D1003 VALUES ('01','个'), ('02','箱'), ('03','包');");
+    for (bool fail : {true, false}) {
+        SCOPED_TRACE(fail);
+        sink->clear();
+        UnitRegister reg;
+        Trecord r;
+        r.modcode = 104;
+        r.str[0] = "104";
+        reg.InitForm(r);
+        auto *ds = reg.AdoQry_Main;
+        ds->locate("DW_ID", "02");
+        ds->edit();
+        ds->fieldByName("DW_NAME")->setAsString("大箱");
+        ds->post();
+        ds->locate("DW_ID", "03");
+        ds->deleteRecord();
+        ds->append();
+        ds->fieldByName("DW_ID")->setAsString("O'");
+        ds->fieldByName("DW_NAME")->setAsString("桶");
+        ds->post();
+        db->failWith = fail ? "error" : "";
+        EXPECT_EQ(reg.ApplyUpdate(), !fail);
+        db->failWith.clear();
+        EXPECT_EQ(ds->changeCount() > 0, fail); // a failure keeps the changes
+        EXPECT_EQ(db->value("select DW_NAME from D1003 where DW_ID='02'"), fail ? "箱" : "大箱");
+        EXPECT_EQ(db->count("select count(*) from D1003 where DW_ID='03'"), fail ? 1 : 0);
+        EXPECT_EQ(db->value("select DW_NAME from D1003 where DW_ID='O'''"), fail ? "" : "桶");
+        if (fail) {
+            EXPECT_EQ(sink->lastText(), "error");
+        }
+    }
+}
+
+// ------------------------------------------------------------------ report form
+
+TEST_F(Lists, ReportFormLocatesAndStaysReadOnly)
+{
+    TFrm_Base_Qry rep;
+    Trecord r;
+    r.modcode = 271;
+    r.str[0] = "271";
+    rep.InitForm(r);
+    QStringList body(17);
+    body[0] = "SELECT NOID, NOTE FROM D8101";
+    rep.SetBodyParam(body);
+    rep.GetData();
+    EXPECT_FALSE(rep.Busy);
+    EXPECT_FALSE(rep.Act_Add->isVisible());
+    rep.AdoQry_Main->setRecNo(1);
+    EXPECT_TRUE(rep.Locate("third"));
+    EXPECT_EQ(rep.AdoQry_Main->recNo(), 3);
+    EXPECT_TRUE(rep.Locate("first")); // wraps around
+    EXPECT_EQ(rep.AdoQry_Main->recNo(), 1);
+    EXPECT_FALSE(rep.Locate("nowhere"));
+}
+
+// Pictures of a list, an editor and a filter for a look by eye
+// (TOVIX_FORM_SHOTS=folder).
+TEST_F(Lists, Screenshots)
+{
+    const QByteArray folder = qgetenv("TOVIX_FORM_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP();
+    grant("11111111111");
+    OrderList list;
+    list.InitForm(orderRecord());
+    list.Lab_Condition->setText(" ●开单日期:02-01 至 02-29 (29天)");
+    list.resize(760, 400);
+    list.show();
+    settle();
+    list.grab().save(QString(folder) + "/list.png");
+    list.editor->InitEntry(kModeEdit, list.AdoQry_Main);
+    list.editor->setCaption("销售订单");
+    list.editor->show();
+    settle();
+    list.editor->grab().save(QString(folder) + "/editor.png");
+    TFrm_Sys_Filter filter;
+    filter.setdate04click();
+    filter.show();
+    settle();
+    filter.grab().save(QString(folder) + "/filter.png");
+}
+
+} // namespace
