@@ -1,6 +1,6 @@
 #include "platform/basekit/forms/data_access.h"
 
-#include <stdexcept>
+#include "platform/basekit/data/dataop.h"
 
 namespace tovix::basekit {
 
@@ -10,6 +10,11 @@ std::shared_ptr<DataAccess> &slot()
     static std::shared_ptr<DataAccess> d;
     return d;
 }
+DataAccess &basekitCalls()
+{
+    static BasekitDataAccess calls;
+    return calls;
+}
 } // namespace
 
 std::shared_ptr<DataAccess> setDataAccess(std::shared_ptr<DataAccess> access)
@@ -18,13 +23,24 @@ std::shared_ptr<DataAccess> setDataAccess(std::shared_ptr<DataAccess> access)
     return access;
 }
 
-DataAccess *dataAccess() { return slot().get(); }
+DataAccess *dataAccess() { return slot() ? slot().get() : &basekitCalls(); }
 
-DataAccess &requireDataAccess()
+DataAccess &requireDataAccess() { return *dataAccess(); }
+
+bool BasekitDataAccess::openSql(const QString &moduleId, const QString &sql, tovix::sql::ResultSet &out)
 {
-    if (!slot())
-        throw std::logic_error("no data access installed");
-    return *slot();
+    return tovix::basekit::opensql(out, moduleId, sql) != 0;
+}
+
+QString BasekitDataAccess::execSql(const QString &moduleId, const QString &key, const QString &operation,
+                                   const QString &sql)
+{
+    return tovix::basekit::ExecSql(moduleId, key, operation, sql, 0xFFFF, false, true, false, true);
+}
+
+QString BasekitDataAccess::getNoid(const QString &moduleId, const QString &group, int digits)
+{
+    return tovix::basekit::GetNOID(moduleId, group, digits);
 }
 
 } // namespace tovix::basekit

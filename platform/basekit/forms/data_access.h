@@ -23,10 +23,20 @@ public:
     virtual QString getNoid(const QString &moduleId, const QString &group, int digits) = 0;
 };
 
-// The data object the forms use (null until one is installed).
+// The data object the forms use: the one installed (tests), else Basekit's
+// data calls (opensql, ExecSql, GetNOID). Installing null goes back to them.
 std::shared_ptr<DataAccess> setDataAccess(std::shared_ptr<DataAccess> access);
 DataAccess *dataAccess();
-// The installed object; throws std::logic_error when there is none.
 DataAccess &requireDataAccess();
+
+// Basekit's data calls behind the interface; ExecSql runs with the mark
+// $FFFF and the flags False, True, False, True.
+class BasekitDataAccess : public DataAccess {
+public:
+    bool openSql(const QString &moduleId, const QString &sql, tovix::sql::ResultSet &out) override;
+    QString execSql(const QString &moduleId, const QString &key, const QString &operation,
+                    const QString &sql) override;
+    QString getNoid(const QString &moduleId, const QString &group, int digits) override;
+};
 
 } // namespace tovix::basekit
