@@ -456,3 +456,65 @@ TEST_F(Lists, Screenshots)
 }
 
 } // namespace
+
+// ------------------------------------------------------------------ pickers
+
+#include "platform/basekit/forms/pickers.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+TEST_F(Lists, UnitPickerSetsTheLinesUnit)
+{
+    db->run("CREATE TABLE D1003 (DW_ID text, DW_NAME text);"
+            "INSERT INTO D1003 VALUES ('01','个'), ('02','箱');"
+            "CREATE TABLE D1801DW (ADW int, WL_ID text, DW_ID text, ABASE real, TM text);"
+            "INSERT INTO D1801DW VALUES (7,'A1','01',1,'690001'), (8,'A1','02',12,'690002'), (9,'B1','01',1,'');");
+    tovix::widgets::ClientDataSet lines;
+    lines.addField("WL_ID", tovix::widgets::FieldType::String, 20);
+    lines.addField("ADW", tovix::widgets::FieldType::Integer);
+    lines.addField("DW_NAME", tovix::widgets::FieldType::String, 6);
+    lines.addField("DW_ZH", tovix::widgets::FieldType::Float);
+    lines.createDataSet();
+    lines.append();
+    lines.fieldByName("WL_ID")->setAsString("A1");
+    lines.post();
+    TFrm_Sys_GETDW picker;
+    picker.SetUserParam("201", "", "", "", "", "");
+    picker.init(&lines, "201");
+    picker.RefreshList();
+    ASSERT_EQ(picker.List->rowCount(), 2);
+    EXPECT_FALSE(picker.pick(5));
+    ASSERT_TRUE(picker.pick(1));
+    lines.post();
+    EXPECT_EQ(lines.fieldByName("ADW")->asInteger(), 8);
+    EXPECT_EQ(lines.fieldByName("DW_NAME")->asString(), "箱");
+    EXPECT_EQ(lines.fieldByName("DW_ZH")->asFloat(), 12.0);
+}
+
+TEST_F(Lists, SortOrderOrdersTheRows)
+{
+    OrderList list;
+    grant("11111111111");
+    list.InitForm(orderRecord());
+    TFrm_Sys_SortOrder dlg;
+    ScopedModalDriver driver([&](TFrm_Base &) {
+        ASSERT_EQ(dlg.Columns->count(), 4);
+        dlg.Columns->item(1)->setCheckState(Qt::Checked); // KH_GYS_ID, kept descending
+        dlg.Columns->item(0)->setCheckState(Qt::Checked);
+        dlg.btn_ok->click();
+    });
+    EXPECT_EQ(dlg.InitForm(list.DBGridEh, "-KH_GYS_ID"), "NOID;-KH_GYS_ID");
+    list.AdoQry_Main->first();
+    EXPECT_EQ(list.AdoQry_Main->fieldByName("NOID")->asString(), "SO1");
+    TFrm_Sys_SortOrder::applySort(*list.AdoQry_Main, "-KH_GYS_ID;-NOID");
+    list.AdoQry_Main->first();
+    EXPECT_EQ(list.AdoQry_Main->fieldByName("NOID")->asString(), "SO2");
+    list.AdoQry_Main->next();
+    EXPECT_EQ(list.AdoQry_Main->fieldByName("NOID")->asString(), "SO3");
+}
+
+} // namespace

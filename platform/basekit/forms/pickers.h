@@ -1,0 +1,60 @@
+#pragma once
+// Pickers hung on the line grid: the unit picker TFrm_Sys_GETDW and the sort
+// dialog TFrm_Sys_SortOrder.
+#include "platform/basekit/forms/dialog_form.h"
+
+class QLineEdit;
+class QListWidget;
+class QTableWidget;
+
+namespace tovix::widgets {
+class ClientDataSet;
+class TDBGridEh;
+} // namespace tovix::widgets
+
+namespace tovix::basekit {
+
+// Unit picker: the units of the current line's item; a pick sets the line's
+// ADW, DW_ID, DW_NAME and, where the lines have it, DW_ZH (units per base unit).
+class TFrm_Sys_GETDW : public TFrm_Base_Common {
+    Q_OBJECT
+public:
+    explicit TFrm_Sys_GETDW(QWidget *owner = nullptr);
+    void init(tovix::widgets::ClientDataSet *lines, const QString &moduleId);
+    // Lists the units of the current line's item.
+    void RefreshList();
+    // Takes row i of the list into the line; false when there is no such row.
+    bool pick(int row);
+    QLineEdit *SearchEdit = nullptr;
+    QTableWidget *List = nullptr;
+
+protected:
+    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
+
+private:
+    tovix::widgets::ClientDataSet *lines_ = nullptr;
+    tovix::sql::ResultSet units_;
+};
+
+// Sort dialog of a report grid: the columns to sort by, each ascending or
+// descending ("-" in front); OK applies the order to the grid's rows.
+class TFrm_Sys_SortOrder : public TFrm_Base_Dialog {
+    Q_OBJECT
+public:
+    explicit TFrm_Sys_SortOrder(QWidget *owner = nullptr);
+    // Shows the dialog for the grid; sortText is the order in use ("A;-B").
+    // Returns the new order text (empty when cancelled).
+    QString InitForm(tovix::widgets::TDBGridEh *grid, const QString &sortText);
+    using TFrm_Base_Common::InitForm;
+    void btn_okClick() override;
+    // The order text of the current choices.
+    QString SortText() const;
+    // Applies an order text to a data set ("A;-B": A ascending, B descending).
+    static void applySort(tovix::widgets::ClientDataSet &ds, const QString &sortText);
+    QListWidget *Columns = nullptr;
+
+private:
+    tovix::widgets::TDBGridEh *grid_ = nullptr;
+};
+
+} // namespace tovix::basekit
