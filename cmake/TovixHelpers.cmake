@@ -1,11 +1,13 @@
-# tovix_library(name SOURCES ... LIBS ...): a static library whose headers are included
-# by their path from the repository root ("platform/text/gbk.h").
+# tovix_library(name [STATIC] SOURCES ... LIBS ...): a library whose headers are included
+# by their path from the repository root ("platform/text/gbk.h"). Shared by default:
+# the host, the plug-ins and the cashier must see one copy of the login globals,
+# the message sink, the procedure registry and the pop-up host.
 function(tovix_library name)
-  cmake_parse_arguments(A "SHARED" "" "SOURCES;LIBS" ${ARGN})
-  if(A_SHARED)
-    add_library(${name} SHARED ${A_SOURCES})
-  else()
+  cmake_parse_arguments(A "SHARED;STATIC" "" "SOURCES;LIBS" ${ARGN})
+  if(A_STATIC)
     add_library(${name} STATIC ${A_SOURCES})
+  else()
+    add_library(${name} SHARED ${A_SOURCES})
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
