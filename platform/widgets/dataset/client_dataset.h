@@ -122,8 +122,10 @@ public:
     void setAsInteger(qint64 v);
     double asFloat() const;
     void setAsFloat(double v);
-    double asCurrency() const { return asFloat(); }
-    void setAsCurrency(double v) { setAsFloat(v); }
+    // Money at four decimals, half away from zero, whatever the field type.
+    double asCurrency() const { return roundCurrency(asFloat()); }
+    void setAsCurrency(double v) { setAsFloat(roundCurrency(v)); }
+    static double roundCurrency(double v);
     bool asBoolean() const;
     void setAsBoolean(bool v);
     QDateTime asDateTime() const;

@@ -97,6 +97,14 @@ QString defaultDateText(const QDateTime &dt)
 
 } // namespace
 
+double Field::roundCurrency(double v)
+{
+    // The nudge of a few units in the last place keeps 1.00005 (stored as
+    // 1.0000499...) rounding up.
+    const double r = v * 10000.0;
+    return std::round(r + std::copysign(std::fabs(r) * 4 * std::numeric_limits<double>::epsilon(), r)) / 10000.0;
+}
+
 Field::Field(ClientDataSet *ds, const QString &name, FieldType type, int size, FieldKind kind)
     : ds_(ds), name_(name), type_(type), size_(type == FieldType::String ? size : 0), kind_(kind)
 {
@@ -207,12 +215,8 @@ QVariant Field::convert(const QVariant &v) const
         }
         if (!std::isfinite(d))
             return refuse();
-        if (type_ == FieldType::Currency) {
-            // four decimals, half away from zero; the nudge of a few units in
-            // the last place keeps 1.00005 (stored as 1.0000499...) rounding up
-            const double r = d * 10000.0;
-            d = std::round(r + std::copysign(std::fabs(r) * 4 * std::numeric_limits<double>::epsilon(), r)) / 10000.0;
-        }
+        if (type_ == FieldType::Currency)
+            d = roundCurrency(d);
         return QVariant(d);
     }
     case FieldType::Boolean: {

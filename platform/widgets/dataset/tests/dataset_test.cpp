@@ -169,6 +169,17 @@ TEST_F(BillTest, TypedInputIsParsedPerFieldType)
     }
 }
 
+TEST_F(BillTest, CurrencyAccessRoundsFloatFieldsToFourDecimals)
+{
+    ds.first();
+    ds.edit();
+    f("SL")->setAsCurrency(1.23456);
+    EXPECT_DOUBLE_EQ(f("SL")->asFloat(), 1.2346);
+    f("SL")->setAsFloat(2.00005);
+    EXPECT_DOUBLE_EQ(f("SL")->asFloat(), 2.00005);
+    EXPECT_DOUBLE_EQ(f("SL")->asCurrency(), 2.0001);
+}
+
 TEST_F(BillTest, DisplayAndEditTexts)
 {
     ds.first();
