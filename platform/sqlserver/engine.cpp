@@ -430,6 +430,8 @@ public:
     {
         for (auto &e : stmts_)
             sqlite3_finalize(e.second);
+        for (auto *st : control_)
+            sqlite3_finalize(st);
         sqlite3_close_v2(conn_);
     }
 
@@ -458,6 +460,7 @@ public:
         slot_ = ResultSlot();
         changes_ = 0;
         tableVars_.clear();
+        tempUsed_ = false;
         std::vector<std::string> texts;
         texts.reserve(size_t(batches.size()));
         for (const auto &b : batches)
@@ -482,6 +485,7 @@ public:
             for (size_t i = 0; i < texts.size(); ++i) {
                 current = int(i);
                 if (isNative(i)) {
+                    tempUsed_ = true;
                     execSimple(texts[i].c_str());
                     nativeDdl_ = true;
                     continue;
@@ -644,20 +648,55 @@ private:
         }
     }
 
-    void begin(bool writes) { execSimple(writes ? "BEGIN IMMEDIATE" : "BEGIN"); }
+    // BEGIN / COMMIT / ROLLBACK kept prepared
+    sqlite3_stmt *control_[4] = {};
 
-    void commit() { execSimple("COMMIT"); }
+    void control(int which)
+    {
+        static const char *const sql[] = {"BEGIN", "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
+        sqlite3_stmt *&st = control_[which];
+        if (!st && sqlite3_prepare_v2(conn_, sql[which], -1, &st, nullptr) != SQLITE_OK) {
+            std::string msg = sqlite3_errmsg(conn_);
+            raise(mapError(sqlite3_extended_errcode(conn_), msg, nullptr));
+        }
+        int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) {
+            if (rc == SQLITE_INTERRUPT)
+                raise(guard_.timedOut ? kTimeoutText : kCancelText);
+            std::string msg = sqlite3_errmsg(conn_);
+            raise(mapError(sqlite3_extended_errcode(conn_), msg, nullptr));
+        }
+    }
+
+    void begin(bool writes) { control(writes ? 1 : 0); }
+
+    void commit() { control(2); }
 
     void rollback()
     {
-        if (!sqlite3_get_autocommit(conn_))
-            sqlite3_exec(conn_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!sqlite3_get_autocommit(conn_)) {
+            sqlite3_stmt *&st = control_[3];
+            if (!st)
+                sqlite3_prepare_v2(conn_, "ROLLBACK", -1, &st, nullptr);
+            if (st) {
+                sqlite3_step(st);
+                sqlite3_reset(st);
+            }
+            if (!sqlite3_get_autocommit(conn_))
+                sqlite3_exec(conn_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
         // temporary tables made outside the transaction are gone as well
-        dropTempsQuietly();
+        if (tempUsed_)
+            dropTempsQuietly();
     }
+
+    bool tempUsed_ = false;
 
     void dropTemps()
     {
+        if (!tempUsed_)
+            return;
         std::vector<std::string> names;
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(conn_, "SELECT name FROM temp.sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
@@ -999,6 +1038,7 @@ private:
             runQuirky(n, frame);
             return;
         case Node::CreateTemp:
+            tempUsed_ = true;
             for (size_t i = 0; i < n.steps.size(); ++i)
                 runStep(n.steps[i], frame, nullptr, i > 0);
             overlay_.tables[upper(n.name)] = n.table;

@@ -693,9 +693,16 @@ private:
             return simple("nullif", {});
         if (f == "YEAR" || f == "MONTH" || f == "DAY") {
             needArgs(e, 1);
-            o += f == "YEAR" ? "tsql_year(" : (f == "MONTH" ? "tsql_month(" : "tsql_day(");
-            emitExpr(e->args[0], sc, o);
-            o += ')';
+            size_t start = o.size();
+            SqlType t = emitExpr(e->args[0], sc, o);
+            if (t.t == T::DateTime) {
+                // stored datetimes are canonical text: the part is a fixed slice
+                o.insert(start, "CAST(substr(");
+                o += f == "YEAR" ? ", 1, 4) AS INTEGER)" : (f == "MONTH" ? ", 6, 2) AS INTEGER)" : ", 9, 2) AS INTEGER)");
+            } else {
+                o.insert(start, f == "YEAR" ? "tsql_year(" : (f == "MONTH" ? "tsql_month(" : "tsql_day("));
+                o += ')';
+            }
             return {T::Int};
         }
         if (f == "DATEADD") {
@@ -896,6 +903,10 @@ private:
                 o += "tsql_to_varchar(" + inner + ", " + std::to_string(t.scale) + ")";
             } else if (t.t == T::Int || t.t == T::Decimal || t.t == T::Float || t.t == T::Bool) {
                 o += "tsql_to_varchar(" + inner + ")";
+            } else if (t.t == T::DateTime && len > 0 && len <= 19
+                       && (style == 20 || style == 120 || ((style == 23 || style == 121) && len <= 10))) {
+                // canonical storage already has these styles' layout
+                o += "substr(" + inner + ", 1, " + std::to_string(len) + ")";
             } else {
                 o += "tsql_convert_char(" + inner + ", " + std::to_string(len) + ", "
                      + std::to_string(style) + ")";
