@@ -87,38 +87,9 @@ bool tokenize(std::string_view s, std::vector<Token> &out, LexError &error)
             continue;
         }
         size_t start = i;
-        if (c == '\'') {
-            std::string text;
-            ++i;
-            bool closed = false;
-            while (i < n) {
-                if (s[i] == '\'') {
-                    if (i + 1 < n && s[i + 1] == '\'') {
-                        text += '\'';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                text += s[i++];
-            }
-            if (!closed) {
-                error = {std::uint32_t(start), std::string(s.substr(start, 20))};
-                return false;
-            }
-            push(Tok::String, start, i);
-            out.back().text = std::move(text);
-            continue;
-        }
-        if ((c == 'N' || c == 'n') && i + 1 < n && s[i + 1] == '\'') {
-            // N'...' unicode literal: same as a plain string here
-            ++i;
-            continue; // the quote is read on the next round
-        }
-        if (c == '[' || c == '"') {
-            char close = c == '[' ? ']' : '"';
+        // A quoted run up to its closing character; a doubled closing
+        // character stands for one.
+        auto readQuoted = [&](char close, Tok kind) {
             std::string text;
             ++i;
             bool closed = false;
@@ -139,8 +110,23 @@ bool tokenize(std::string_view s, std::vector<Token> &out, LexError &error)
                 error = {std::uint32_t(start), std::string(s.substr(start, 20))};
                 return false;
             }
-            push(Tok::Quoted, start, i);
+            push(kind, start, i);
             out.back().text = std::move(text);
+            return true;
+        };
+        if (c == '\'') {
+            if (!readQuoted('\'', Tok::String))
+                return false;
+            continue;
+        }
+        if ((c == 'N' || c == 'n') && i + 1 < n && s[i + 1] == '\'') {
+            // N'...' unicode literal: same as a plain string here
+            ++i;
+            continue; // the quote is read on the next round
+        }
+        if (c == '[' || c == '"') {
+            if (!readQuoted(c == '[' ? ']' : '"', Tok::Quoted))
+                return false;
             continue;
         }
         if (c == '#' || c == '@') {

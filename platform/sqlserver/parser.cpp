@@ -813,42 +813,15 @@ struct Parser {
             if (type == "CROSS") {
                 j->right = parseTablePrimary();
             } else {
-                j->right = parseJoinRight();
+                // the right side may hold joins that close with their own
+                // ON before the ON of this one
+                j->right = parseJoinChain();
                 expectWord("ON");
                 j->on = parseExpr();
             }
             left = j;
         }
         return left;
-    }
-
-    // The right side of a JOIN: a table followed by joins that each close
-    // with their own ON before the ON of the enclosing join.
-    TableRef *parseJoinRight()
-    {
-        TableRef *r = parseTablePrimary();
-        for (;;) {
-            size_t len = 0;
-            std::string type = joinStart(len);
-            if (type.empty())
-                break;
-            auto pos = cur().pos;
-            p += len;
-            TableRef *j = A->table();
-            j->kind = TableRef::Join;
-            j->joinType = type;
-            j->left = r;
-            j->pos = pos;
-            if (type == "CROSS") {
-                j->right = parseTablePrimary();
-            } else {
-                j->right = parseJoinRight();
-                expectWord("ON");
-                j->on = parseExpr();
-            }
-            r = j;
-        }
-        return r;
     }
 
     void parseTableAlias(TableRef *t)

@@ -705,27 +705,20 @@ private:
             }
             return {T::Int};
         }
-        if (f == "DATEADD") {
+        if (f == "DATEADD" || f == "DATEDIFF") {
+            const bool add = f == "DATEADD";
             needArgs(e, 3);
-            o += "tsql_dateadd(";
+            o += add ? "tsql_dateadd(" : "tsql_datediff(";
             quoteString(o, datePart(e->args[0]));
             o += ", ";
-            emitExpr(e->args[1], sc, o);
+            if (add)
+                emitExpr(e->args[1], sc, o);
+            else
+                emitDateArg(e->args[1], sc, o);
             o += ", ";
             emitDateArg(e->args[2], sc, o);
             o += ')';
-            return {T::DateTime};
-        }
-        if (f == "DATEDIFF") {
-            needArgs(e, 3);
-            o += "tsql_datediff(";
-            quoteString(o, datePart(e->args[0]));
-            o += ", ";
-            emitDateArg(e->args[1], sc, o);
-            o += ", ";
-            emitDateArg(e->args[2], sc, o);
-            o += ')';
-            return {T::Int};
+            return add ? SqlType{T::DateTime} : SqlType{T::Int};
         }
         if (f == "DATEPART") {
             needArgs(e, 2);
