@@ -22,6 +22,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tovix::sql {
 
@@ -563,6 +564,8 @@ private:
     std::shared_ptr<DatabaseImpl> db_;
     Guard guard_;
     std::unordered_map<std::string, sqlite3_stmt *> stmts_;
+    std::unordered_set<sqlite3_stmt *> kept_;   // the statements in stmts_
+    std::unordered_set<std::size_t> seenOnce_; // hashes of texts prepared once
     Overlay overlay_;
     ResultSlot slot_;
     long long changes_ = 0;
@@ -746,12 +749,20 @@ private:
         }
         db_->setCatalog(cat);
         // prepared statements may name dropped objects
+        dropKept();
+    }
+
+    void dropKept()
+    {
         for (auto &e : stmts_)
             sqlite3_finalize(e.second);
         stmts_.clear();
+        kept_.clear();
     }
 
     // ---- statements ---------------------------------------------------------------
+    // A statement is kept prepared from its second use on: texts that come
+    // once (literal values typed into them) are finalized after the run.
     sqlite3_stmt *prepare(const SqlStep &step, bool cache)
     {
         if (cache) {
@@ -760,6 +771,12 @@ private:
                 sqlite3_reset(it->second);
                 sqlite3_clear_bindings(it->second);
                 return it->second;
+            }
+            const std::size_t h = std::hash<std::string>{}(step.sql);
+            if (seenOnce_.insert(h).second) {
+                cache = false;
+                if (seenOnce_.size() > 8192)
+                    seenOnce_.clear();
             }
         }
         static const bool trace = qEnvironmentVariableIsSet("TOVIX_SQL_TRACE");
@@ -777,21 +794,19 @@ private:
         if (!st)
             return nullptr;
         if (cache) {
-            if (stmts_.size() > 512) {
-                for (auto &e : stmts_)
-                    sqlite3_finalize(e.second);
-                stmts_.clear();
-            }
+            if (stmts_.size() > 512)
+                dropKept();
             stmts_[step.sql] = st;
+            kept_.insert(st);
         }
         return st;
     }
 
-    void release(sqlite3_stmt *st, bool cache)
+    void release(sqlite3_stmt *st, bool = true)
     {
         if (!st)
             return;
-        if (cache)
+        if (kept_.count(st))
             sqlite3_reset(st);
         else
             sqlite3_finalize(st);
