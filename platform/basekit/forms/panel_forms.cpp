@@ -482,6 +482,7 @@ Tfrm_Base_Entry_Body::Tfrm_Base_Entry_Body(QWidget *owner) : TFrm_Base_Panel(own
     Lab_User->setObjectName("Lab_User");
     MainLayout->addWidget(Lab_User);
     Lab_Condition->hide();
+    initItemLines();
 }
 
 void Tfrm_Base_Entry_Body::InitEntry(const QString &mode, ClientDataSet *listData)
@@ -526,6 +527,7 @@ void Tfrm_Base_Entry_Body::RefreshData()
             for (int s : {10, 11, 12, 13, 14})
                 numeric << bodyParam(s).split(u',', Qt::SkipEmptyParts);
             bindFloatText(numeric);
+            bindItemFields();
             setcbj(costVisible());
         }
     }
@@ -540,6 +542,7 @@ void Tfrm_Base_Entry_Body::applyMode()
     Act_Save->setEnabled(!readOnly);
     Act_InsertLine->setEnabled(!readOnly);
     Act_DeleteLine->setEnabled(!readOnly);
+    Act_TM->setEnabled(!readOnly);
 }
 
 void Tfrm_Base_Entry_Body::AllCheck()

@@ -4,6 +4,7 @@
 // TFrm_Base_Inner lists edited in the grid), and Tfrm_Base_Entry_Body, the
 // document editor.
 #include "platform/basekit/forms/common_form.h"
+#include "platform/basekit/forms/item_lines.h"
 #include "platform/basekit/forms/list_logic.h"
 
 #include <QPointer>
@@ -25,6 +26,8 @@ class TDBGridEh;
 namespace tovix::basekit {
 
 class TFrm_Base_Condition;
+class TFrm_Sys_GETCK_WL;
+class TFrm_Sys_GETDW;
 class TFrm_Sys_Report;
 
 // What a list opens its records with (a record card or a document editor).
@@ -209,8 +212,38 @@ public:
     virtual void Act_QuitExecute();
     bool Save();
 
+    // --- item lines (entry_items.cpp). The editors create the pickers and
+    // store them here; the hooks are overridable and overrides call these.
+    QPointer<TFrm_Sys_GETCK_WL> ItemPicker;
+    QPointer<TFrm_Sys_GETDW> UnitPicker;
+    QAction *Act_TM = nullptr; // barcode entry
+    // Item code or barcode typed into the line: looked up (in the warehouse
+    // FormParam1, none when empty) and the line filled; an unknown code is
+    // refused with a message and leaves the line as it was.
+    virtual void WL_IDSetText(tovix::widgets::Field &field, const QString &text);
+    // Unit typed into the line (several units on): a unit of the line's item
+    // by name or code re-prices the line; any other text shows the unit picker.
+    virtual void DW_IDSetText(tovix::widgets::Field &field, const QString &text);
+    // The unit column's button: the unit picker (several units on).
+    virtual void showdw();
+    // Barcode entry: barcodes asked one after another, each adding one of its
+    // item in the barcode's unit; every line changed is posted.
+    virtual void Act_TMExecute();
+    // What the lines are filled for, with the warehouse given.
+    LineContext lineContext(const QString &warehouse) const;
+    // The warehouse of the barcode entry and of unit changes.
+    QString itemWarehouse() const;
+    // Re-prices the current line for the unit it holds.
+    void repriceUnit();
+
 protected:
     void applyMode();
+    void initItemLines();
+    // Attaches the item and unit text handlers to the loaded lines.
+    void bindItemFields();
+
+private:
+    void addScanned(const ItemUnit &unit, const LineContext &ctx);
 };
 
 } // namespace tovix::basekit

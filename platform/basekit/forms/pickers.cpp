@@ -13,6 +13,20 @@
 
 namespace tovix::basekit {
 
+bool keepPickerKeys(QWidget *picker, QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
+        return false;
+    auto *w = static_cast<QWidget *>(watched);
+    if (w != picker && !picker->isAncestorOf(w))
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Escape && key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    event->accept();
+    return true;
+}
+
 // ---------------------------------------------------------------- unit picker
 
 TFrm_Sys_GETDW::TFrm_Sys_GETDW(QWidget *owner) : TFrm_Base_Common(owner)
@@ -78,8 +92,15 @@ bool TFrm_Sys_GETDW::pick(int row)
         f->setValue(u[2]);
     if (auto *f = lines_->findField("DW_ZH"))
         f->setValue(u[3]);
+    if (OnPicked)
+        OnPicked();
     hide();
     return true;
+}
+
+bool TFrm_Sys_GETDW::eventFilter(QObject *watched, QEvent *event)
+{
+    return keepPickerKeys(this, watched, event) || TFrm_Base_Common::eventFilter(watched, event);
 }
 
 void TFrm_Sys_GETDW::FormKeyDown(int &key, Qt::KeyboardModifiers)

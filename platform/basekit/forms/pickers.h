@@ -3,6 +3,8 @@
 // dialog TFrm_Sys_SortOrder.
 #include "platform/basekit/forms/dialog_form.h"
 
+#include <functional>
+
 class QLineEdit;
 class QListWidget;
 class QTableWidget;
@@ -25,16 +27,24 @@ public:
     void RefreshList();
     // Takes row i of the list into the line; false when there is no such row.
     bool pick(int row);
+    // Runs after a pick has set the line's unit (the editor re-prices the line).
+    std::function<void()> OnPicked;
     QLineEdit *SearchEdit = nullptr;
     QTableWidget *List = nullptr;
 
 protected:
     void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     tovix::widgets::ClientDataSet *lines_ = nullptr;
     tovix::sql::ResultSet units_;
 };
+
+// A picker shown inside its editor's window keeps Enter and Esc for itself:
+// they do not fire the editor's shortcuts (Esc would close the editor).
+// Call from the picker's eventFilter; true when the event was taken.
+bool keepPickerKeys(QWidget *picker, QObject *watched, QEvent *event);
 
 // Sort dialog of a report grid: the columns to sort by, each ascending or
 // descending ("-" in front); OK applies the order to the grid's rows.
