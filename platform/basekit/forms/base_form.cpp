@@ -221,6 +221,16 @@ bool TFrm_Base::runExitCheck(QWidget *edit, const std::function<void()> &check)
     return ok;
 }
 
+bool TFrm_Base::runBoundExitCheck(QWidget *edit)
+{
+    for (const auto &e : exitChecks_)
+        if (e.first == edit) {
+            const auto check = e.second;
+            return runExitCheck(edit, check);
+        }
+    return true;
+}
+
 void TFrm_Base::onFocusChanged(QWidget *old, QWidget *now)
 {
     if (!old || !now)

@@ -84,6 +84,9 @@ public:
     // Runs an exit check for edit now: the rule above for a handler bound to the
     // edit's own exit event (OnExit of a lookup edit). False when refused.
     bool runExitCheck(QWidget *edit, const std::function<void()> &check);
+    // Runs the check bound to edit by bindExitCheck as if the focus left it;
+    // true when none is bound or it passed.
+    bool runBoundExitCheck(QWidget *edit);
     // The control whose focus does not run exit checks.
     void setExitExempt(QWidget *w) { exitExempt_ = w; }
     QWidget *exitExempt() const { return exitExempt_; }

@@ -38,7 +38,7 @@ public:
     // 2 line query with %S for the quoted key, 3 delete template (%S or %s for
     // the quoted key), 4 key field, 5 item field, 6 extra condition, 7 second
     // condition, 8 reserved, 9 further key field, 10 quantity fields,
-    // 11 price fields, 12 amount fields, 13 further amount fields, 14 further
+    // 11 price fields, 12 amount fields, 13 date fields, 14 further
     // numeric fields, 15 to 17 reserved. Field lists are comma-separated.
     static constexpr int kBodySlots = 17;
     std::array<QString, kBodySlots> BodyParam;

@@ -12,7 +12,18 @@
 #include "platform/widgets/dataset/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 
+#include "lookup/edits/link_edit.h"
+
+#include <QAbstractItemDelegate>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTextEdit>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -87,7 +98,7 @@ void TFrm_Base_Panel::SetFloatText(Field &field, const QString &text)
 void TFrm_Base_Panel::bindFloatText(const QStringList &fields)
 {
     for (const QString &name : fields) {
-        if (auto *f = AdoQry_Main->findField(name.trimmed()))
+        if (auto *f = AdoQry_Main->findField(name.trimmed()); f && f->isNumeric())
             f->setOnSetText([this](Field &fld, const QString &t) { SetFloatText(fld, t); });
     }
 }
@@ -97,12 +108,16 @@ void TFrm_Base_Panel::applyNumberFormats()
     const struct {
         int slot;
         QString format;
-    } kinds[] = {{10, U_glo().G_QtyFormat}, {11, U_glo().G_PriceFormat}, {12, U_glo().G_AmountFormat},
-                 {13, U_glo().G_AmountFormat}};
+    } kinds[] = {{10, U_glo().G_QtyFormat}, {11, U_glo().G_PriceFormat}, {12, U_glo().G_AmountFormat}};
     for (const auto &k : kinds)
         for (const QString &name : bodyParam(k.slot).split(u',', Qt::SkipEmptyParts))
             if (auto *f = AdoQry_Main->findField(name.trimmed()); f && f->isNumeric())
                 f->setDisplayFormat(k.format);
+    // Slot 13: date fields, shown as year-month-day.
+    for (const QString &name : bodyParam(13).split(u',', Qt::SkipEmptyParts))
+        if (auto *f = AdoQry_Main->findField(name.trimmed());
+            f && f->dataType() == tovix::widgets::FieldType::DateTime)
+            f->setDisplayFormat(QStringLiteral("yyyy-mm-dd"));
 }
 
 void TFrm_Base_Panel::setcbj(bool visible)
@@ -233,6 +248,8 @@ void TFrm_Base_List::openEditor(const QString &mode)
     }
     if (!AdoQry_Main->active())
         GetData();
+    if (auto *body = dynamic_cast<Tfrm_Base_Entry_Body *>(EditForm))
+        body->PriceChangeRight = Rights.has(ModuleRights::ChangePrice);
     EditForm->OpenRecord(mode, AdoQry_Main);
 }
 
@@ -466,29 +483,91 @@ bool TFrm_Base_Inner::ApplyUpdate()
 
 // ---------------------------------------------------------------- document editor
 
+namespace {
+
+// Controls whose value the user changes (an inner edit of a spin or combo box
+// counts with its box).
+bool isHeadInput(const QWidget *w)
+{
+    if (qobject_cast<QAbstractSpinBox *>(w->parentWidget()) || qobject_cast<QComboBox *>(w->parentWidget()))
+        return false;
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w) ||
+           qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QCheckBox *>(w) ||
+           qobject_cast<const QRadioButton *>(w) || qobject_cast<const QTextEdit *>(w) ||
+           qobject_cast<const QPlainTextEdit *>(w);
+}
+
+QString valueOf(const QWidget *w)
+{
+    if (auto e = qobject_cast<const QLineEdit *>(w))
+        return e->text();
+    if (auto c = qobject_cast<const QComboBox *>(w))
+        return c->currentText();
+    if (auto s = qobject_cast<const QAbstractSpinBox *>(w))
+        return s->text();
+    if (auto b = qobject_cast<const QAbstractButton *>(w))
+        return b->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (auto t = qobject_cast<const QTextEdit *>(w))
+        return t->toPlainText();
+    if (auto t = qobject_cast<const QPlainTextEdit *>(w))
+        return t->toPlainText();
+    return {};
+}
+
+bool userCanChange(const QWidget *w)
+{
+    if (!w->isEnabled())
+        return false;
+    if (auto e = qobject_cast<const QLineEdit *>(w))
+        return !e->isReadOnly();
+    if (auto s = qobject_cast<const QAbstractSpinBox *>(w))
+        return !s->isReadOnly();
+    return true;
+}
+
+// The view holding the grid's open cell editor.
+QTableView *editorView(tovix::widgets::TDBGridEh *grid, QWidget *editor)
+{
+    QTableView *frozen = grid->frozenView();
+    return frozen && frozen->isAncestorOf(editor) ? frozen : grid->view();
+}
+
+void closeCellEditor(tovix::widgets::TDBGridEh *grid)
+{
+    if (QWidget *ed = grid->cellEditor())
+        emit editorView(grid, ed)->itemDelegate()->closeEditor(ed, QAbstractItemDelegate::NoHint);
+}
+
+} // namespace
+
 Tfrm_Base_Entry_Body::Tfrm_Base_Entry_Body(QWidget *owner) : TFrm_Base_Panel(owner)
 {
     Act_Save = addAction("Act_Save", QStringLiteral("保存(F2)"), QKeySequence(Qt::Key_F2), [this] { Act_SaveExecute(); });
-    Act_InsertLine = addAction("Act_InsertLine", QStringLiteral("插入行"), QKeySequence(Qt::CTRL | Qt::Key_Insert), [this] {
-        if (!DBGridEh->ReadOnly())
-            AdoQry_Main->insert();
-    });
-    Act_DeleteLine = addAction("Act_DeleteLine", QStringLiteral("删除行"), QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] {
-        if (!DBGridEh->ReadOnly() && AdoQry_Main->active() && !AdoQry_Main->isEmpty())
-            AdoQry_Main->deleteRecord();
-    });
+    Act_InsertLine = addAction("Act_InsertLine", QStringLiteral("插入行"), QKeySequence(Qt::CTRL | Qt::Key_Insert),
+                               [this] { Act_InsertLineExecute(); });
+    Act_DeleteLine = addAction("Act_DeleteLine", QStringLiteral("删除行"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+                               [this] { Act_DeleteLineExecute(); });
     Act_Quit = addAction("Act_Quit", QStringLiteral("关闭(Esc)"), QKeySequence(Qt::Key_Escape), [this] { Act_QuitExecute(); });
     Lab_User = new QLabel(this);
     Lab_User->setObjectName("Lab_User");
     MainLayout->addWidget(Lab_User);
     Lab_Condition->hide();
     initItemLines();
+    AdoQry_Main->setOnDataChange([this](ClientDataSet &, Field *field) {
+        if (!Filling)
+            runAction([&] { DataSourceDataChange(field); });
+    });
 }
+
+Tfrm_Base_Entry_Body::~Tfrm_Base_Entry_Body() { AdoQry_Main->setOnDataChange(nullptr); }
 
 void Tfrm_Base_Entry_Body::InitEntry(const QString &mode, ClientDataSet *listData)
 {
+    closeCellEditor(DBGridEh);
     EntryMode = mode;
     ListData = listData;
+    // The editors fill the row's user for the other modes.
+    Lab_User->setText(mode == kModeAdd ? U_glo().G_UserName : QString());
     Filling = true;
     try {
         RefreshData();
@@ -497,15 +576,32 @@ void Tfrm_Base_Entry_Body::InitEntry(const QString &mode, ClientDataSet *listDat
         throw;
     }
     Filling = false;
+    linesChanged_ = false;
+    baseChangeCount_ = AdoQry_Main->active() ? AdoQry_Main->changeCount() : 0;
+    baseHead_ = headState();
 }
 
 bool Tfrm_Base_Entry_Body::OpenRecord(const QString &mode, ClientDataSet *listData)
 {
     if (!runAction([&] { InitEntry(mode, listData); }))
         return false;
-    if (FirstControl)
-        FirstControl->setFocus(Qt::OtherFocusReason);
     return ShowModal() == mrOk;
+}
+
+void Tfrm_Base_Entry_Body::showEvent(QShowEvent *e)
+{
+    TFrm_Base_Panel::showEvent(e);
+    if (!e->spontaneous())
+        focusFirst();
+}
+
+void Tfrm_Base_Entry_Body::focusFirst()
+{
+    QWidget *w = FirstControl;
+    if (!w || !w->isEnabled() || !w->isVisibleTo(this) || w->focusPolicy() == Qt::NoFocus)
+        w = DefaultControl();
+    if (w)
+        w->setFocus(Qt::OtherFocusReason);
 }
 
 void Tfrm_Base_Entry_Body::RefreshData()
@@ -524,7 +620,7 @@ void Tfrm_Base_Entry_Body::RefreshData()
         if (ok) {
             applyNumberFormats();
             QStringList numeric;
-            for (int s : {10, 11, 12, 13, 14})
+            for (int s : {10, 11, 12, 14})
                 numeric << bodyParam(s).split(u',', Qt::SkipEmptyParts);
             bindFloatText(numeric);
             bindItemFields();
@@ -543,10 +639,220 @@ void Tfrm_Base_Entry_Body::applyMode()
     Act_InsertLine->setEnabled(!readOnly);
     Act_DeleteLine->setEnabled(!readOnly);
     Act_TM->setEnabled(!readOnly);
+    // Columns marked Tag 1 are not typed in; a column whose mark went keeps
+    // the read-only state it had before.
+    for (int i = 0; i < DBGridEh->columnCount(); ++i) {
+        auto *c = DBGridEh->column(i);
+        const QString name = c->FieldName.toUpper();
+        if (c->Tag == 1 && !c->ReadOnly) {
+            c->ReadOnly = true;
+            tagLocked_ << name;
+        } else if (c->Tag != 1 && tagLocked_.contains(name)) {
+            c->ReadOnly = false;
+            tagLocked_.removeAll(name);
+        }
+    }
+}
+
+bool Tfrm_Base_Entry_Body::typedColumn(int col) const
+{
+    const auto *c = DBGridEh->column(col);
+    if (!c || !c->Visible || c->Tag == 1 || c->ReadOnly)
+        return false;
+    const Field *f = c->field();
+    return f && !f->readOnly() && f->fieldKind() == tovix::widgets::FieldKind::Data;
+}
+
+QWidget *Tfrm_Base_Entry_Body::DefaultControl() const
+{
+    if (DBGridEh->isEnabled() && DBGridEh->isVisibleTo(this))
+        return DBGridEh;
+    return FirstControl;
+}
+
+void Tfrm_Base_Entry_Body::moveFocusOff(QWidget *w)
+{
+    QWidget *f = focusWidget();
+    if (!w || !f || (f != w && !w->isAncestorOf(f)))
+        return;
+    QWidget *to = DefaultControl();
+    if (to && to != w && !w->isAncestorOf(to) && to->isEnabled())
+        to->setFocus(Qt::OtherFocusReason);
+    else
+        focusNextChild();
+}
+
+bool Tfrm_Base_Entry_Body::gridHasFocus() const
+{
+    QWidget *f = focusWidget();
+    return f && (f == DBGridEh || DBGridEh->isAncestorOf(f));
+}
+
+QList<QWidget *> Tfrm_Base_Entry_Body::headInputs() const
+{
+    QList<QWidget *> out;
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (w->window() != this || DBGridEh->isAncestorOf(w) || ToolBar->isAncestorOf(w) || !isHeadInput(w))
+            continue;
+        // Controls of a pop-up form laid over the editor are the pop-up's.
+        bool own = true;
+        for (QWidget *p = w->parentWidget(); p && p != this && own; p = p->parentWidget())
+            own = !qobject_cast<TFrm_Base *>(p);
+        if (own)
+            out << w;
+    }
+    return out;
+}
+
+QStringList Tfrm_Base_Entry_Body::headState() const
+{
+    QStringList out;
+    for (QWidget *w : headInputs())
+        out << valueOf(w);
+    return out;
+}
+
+bool Tfrm_Base_Entry_Body::DocumentChanged() const
+{
+    if (linesChanged_ || headState() != baseHead_)
+        return true;
+    if (AdoQry_Main->active()) {
+        if (AdoQry_Main->changeCount() != baseChangeCount_)
+            return true;
+        const auto st = AdoQry_Main->state();
+        if ((st == DataSetState::Edit || st == DataSetState::Insert) && AdoQry_Main->modified())
+            return true;
+    }
+    // Text typed into a cell and not yet written into its line.
+    if (auto *ed = qobject_cast<QLineEdit *>(DBGridEh->cellEditor())) {
+        const auto *c = DBGridEh->column(DBGridEh->SelectedIndex());
+        const Field *f = c ? c->field() : nullptr;
+        if (f && ed->text() != f->text())
+            return true;
+    }
+    return false;
+}
+
+void Tfrm_Base_Entry_Body::DataSourceDataChange(Field *field)
+{
+    if (field)
+        linesChanged_ = true;
+}
+
+bool Tfrm_Base_Entry_Body::commitCellEditor()
+{
+    QWidget *ed = DBGridEh->cellEditor();
+    if (!ed)
+        return true;
+    QAbstractItemDelegate *delegate = editorView(DBGridEh, ed)->itemDelegate();
+    try {
+        emit delegate->commitData(ed);
+    } catch (...) {
+        reportException(std::current_exception());
+        return false;
+    }
+    emit delegate->closeEditor(ed, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+void Tfrm_Base_Entry_Body::WL_IDBTNClick()
+{
+    if (EntryMode == kModeReadOnly || DBGridEh->ReadOnly())
+        return;
+    ColumnClick();
+}
+
+void Tfrm_Base_Entry_Body::bindItemButton(tovix::widgets::TColumnEh *column)
+{
+    if (!column)
+        return;
+    column->ShowEditButton = true;
+    column->OnEditButtonClick = [this](tovix::widgets::TColumnEh &) { runFormAction([this] { WL_IDBTNClick(); }); };
+}
+
+Tfrm_Base_Entry_Body::Cursor Tfrm_Base_Entry_Body::cursor() const
+{
+    return {AdoQry_Main->active() ? AdoQry_Main->recNo() : 0, DBGridEh->SelectedIndex(),
+            AdoQry_Main->active() ? AdoQry_Main->recordCount() : 0};
+}
+
+void Tfrm_Base_Entry_Body::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
+{
+    TFrm_Base_Panel::FormKeyDown(key, mods);
+    enterInGrid_ = false;
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter) || (mods & (Qt::ControlModifier | Qt::AltModifier)))
+        return;
+    if (!gridHasFocus() || DBGridEh->ReadOnly())
+        return;
+    // The typed cell text goes into the line before any Enter handling reads it.
+    if (!commitCellEditor()) {
+        key = 0;
+        return;
+    }
+    enterInGrid_ = true;
+    enterCursor_ = cursor();
+}
+
+void Tfrm_Base_Entry_Body::FormKeyPress(QChar &key)
+{
+    TFrm_Base_Panel::FormKeyPress(key);
+    if (key != QChar(13))
+        return;
+    const bool inGrid = enterInGrid_;
+    enterInGrid_ = false;
+    if (gridHasFocus()) {
+        if (!inGrid || DBGridEh->ReadOnly())
+            return;
+        key = QChar();
+        // An editor's own Enter handling moved the cursor: it stays there.
+        if (cursor() != enterCursor_ || !AdoQry_Main->active())
+            return;
+        const int n = DBGridEh->columnCount();
+        for (int c = DBGridEh->SelectedIndex() + 1; c < n; ++c)
+            if (typedColumn(c)) {
+                DBGridEh->setSelectedIndex(c);
+                return;
+            }
+        int first = -1;
+        for (int c = 0; c < n && first < 0; ++c)
+            if (typedColumn(c))
+                first = c;
+        if (first < 0)
+            return;
+        const bool untouchedNew = AdoQry_Main->state() == DataSetState::Insert && !AdoQry_Main->modified();
+        AdoQry_Main->checkBrowseMode();
+        if (AdoQry_Main->recNo() < AdoQry_Main->recordCount())
+            AdoQry_Main->next();
+        else if (!untouchedNew)
+            AdoQry_Main->append();
+        DBGridEh->setSelectedIndex(first);
+        return;
+    }
+    QWidget *f = focusWidget();
+    if (f && f->window() == this && isHeadInput(f) && !qobject_cast<QTextEdit *>(f) &&
+        !qobject_cast<QPlainTextEdit *>(f)) {
+        key = QChar();
+        focusNextChild();
+    }
 }
 
 void Tfrm_Base_Entry_Body::AllCheck()
 {
+    if (!commitCellEditor())
+        throw tovix::SilentAbort();
+    // Every head control the user can change is checked as when the focus
+    // leaves it, so a code typed and saved at once is checked too.
+    for (QWidget *w : headInputs()) {
+        if (!userCanChange(w))
+            continue;
+        if (auto *link = qobject_cast<tovix::lookup::TLinkEdit *>(w); link && link->OnExit) {
+            link->OnExit(link);
+            if (actionBlocked())
+                throw tovix::SilentAbort();
+        } else if (!runBoundExitCheck(w)) {
+            throw tovix::SilentAbort();
+        }
+    }
     if (AdoQry_Main->active())
         AdoQry_Main->checkBrowseMode();
 }
@@ -593,11 +899,68 @@ bool Tfrm_Base_Entry_Body::Save()
 
 void Tfrm_Base_Entry_Body::Act_SaveExecute() { Save(); }
 
-void Tfrm_Base_Entry_Body::Act_QuitExecute()
+bool Tfrm_Base_Entry_Body::confirmQuit()
 {
+    if (EntryMode != kModeReadOnly && DocumentChanged() &&
+        DISPINFO(QStringLiteral("是否放弃所做的修改?"), MsgQuestion) != QLatin1String("y"))
+        return false;
+    if (QWidget *ed = DBGridEh->cellEditor())
+        emit editorView(DBGridEh, ed)->itemDelegate()->closeEditor(ed, QAbstractItemDelegate::RevertModelCache);
     if (AdoQry_Main->active() && AdoQry_Main->state() != DataSetState::Browse)
         AdoQry_Main->cancel();
+    return true;
+}
+
+void Tfrm_Base_Entry_Body::Act_QuitExecute()
+{
+    if (!confirmQuit())
+        return;
+    quitting_ = true;
     Close();
+    quitting_ = false;
+}
+
+void Tfrm_Base_Entry_Body::closeEvent(QCloseEvent *e)
+{
+    // The window's close button asks as the quit action does.
+    if (!quitting_ && isVisible()) {
+        bool ok = false;
+        runFormAction([&] { ok = confirmQuit(); });
+        if (!ok) {
+            e->ignore();
+            return;
+        }
+    }
+    TFrm_Base_Panel::closeEvent(e);
+}
+
+void Tfrm_Base_Entry_Body::Act_InsertLineExecute()
+{
+    if (EntryMode == kModeReadOnly || DBGridEh->ReadOnly() || !AdoQry_Main->active())
+        return;
+    if (!commitCellEditor())
+        return;
+    AdoQry_Main->append();
+    for (int c = 0; c < DBGridEh->columnCount(); ++c)
+        if (typedColumn(c)) {
+            DBGridEh->setSelectedIndex(c);
+            break;
+        }
+    DBGridEh->setFocus(Qt::OtherFocusReason);
+}
+
+void Tfrm_Base_Entry_Body::Act_DeleteLineExecute()
+{
+    if (EntryMode == kModeReadOnly || DBGridEh->ReadOnly() || !AdoQry_Main->active())
+        return;
+    if (QWidget *ed = DBGridEh->cellEditor())
+        emit editorView(DBGridEh, ed)->itemDelegate()->closeEditor(ed, QAbstractItemDelegate::RevertModelCache);
+    if (AdoQry_Main->state() == DataSetState::Insert) {
+        AdoQry_Main->cancel();
+        return;
+    }
+    if (!AdoQry_Main->isEmpty())
+        AdoQry_Main->deleteRecord();
 }
 
 } // namespace tovix::basekit

@@ -21,6 +21,7 @@ namespace tovix::widgets {
 class ClientDataSet;
 class Field;
 class TDBGridEh;
+class TColumnEh;
 } // namespace tovix::widgets
 
 namespace tovix::basekit {
@@ -57,7 +58,8 @@ public:
     virtual void SetFloatText(tovix::widgets::Field &field, const QString &text);
     // Attaches SetFloatText to the named fields.
     void bindFloatText(const QStringList &fields);
-    // Display formats of the quantity, price and amount fields of slots 10-12.
+    // Display formats of the quantity, price and amount fields of slots 10-12
+    // and of the date fields of slot 13.
     void applyNumberFormats();
 
     // Shows or hides the grid columns of the cost fields (see costFields).
@@ -174,22 +176,27 @@ public:
 };
 
 // Document editor: head controls over a line grid; the save pipeline
-// AllCheck, SaveData, SaveHeadData.
+// AllCheck, SaveData, SaveHeadData; Enter navigation, the quit question and
+// the line actions every editor shares.
 class Tfrm_Base_Entry_Body : public TFrm_Base_Panel, public RecordEditor {
     Q_OBJECT
 public:
     explicit Tfrm_Base_Entry_Body(QWidget *owner = nullptr);
+    ~Tfrm_Base_Entry_Body() override;
 
     QString EntryMode;
     tovix::widgets::ClientDataSet *ListData = nullptr;
+    // Head controls (object names, comma-separated) locked in "Edit" only.
     QString EditLockList;
+    // The head control that takes the focus when the editor opens.
     QPointer<QWidget> FirstControl;
     QPointer<QWidget> CustomerEdit;
     QPointer<QWidget> WarehouseEdit;
     int StockFlag = 0;
+    // The module's change-price right; the list sets it before each opening.
     bool PriceChangeRight = true;
-    QLabel *Lab_User = nullptr;
-    bool Filling = false;
+    QLabel *Lab_User = nullptr; // user of the document (the current user for "Add")
+    bool Filling = false;       // true while the editor loads
 
     QAction *Act_Save = nullptr, *Act_Quit = nullptr, *Act_InsertLine = nullptr, *Act_DeleteLine = nullptr;
 
@@ -201,15 +208,31 @@ public:
     // Loads the lines with slot 2 (the key of the list row, or none for "Add")
     // and applies the mode.
     virtual void RefreshData();
+    // Writes typed cell text into its line, runs the exit checks of the head
+    // controls the user can change and posts a pending line.
     virtual void AllCheck();
     virtual void SaveData() {}
     // Opens the list row for writing: a new row for "Add" and "CopyAdd", the
     // current one otherwise; the base posts it after the override.
     virtual void SaveHeadData();
+    // The item column's action (through WL_IDBTNClick).
     virtual void ColumnClick() {}
+    // Any change of the lines (field set, line added, deleted or moved);
+    // not called while the editor loads. The base notes the change.
+    virtual void DataSourceDataChange(tovix::widgets::Field *field);
+
+    // Edit button of the item column: ColumnClick unless the lines are read-only.
+    virtual void WL_IDBTNClick();
+    // Gives a column an edit button bound to WL_IDBTNClick.
+    void bindItemButton(tovix::widgets::TColumnEh *column);
 
     virtual void Act_SaveExecute();
+    // Asks before giving up changes; closes.
     virtual void Act_QuitExecute();
+    // Appends an empty line with the cursor in its first typed column.
+    virtual void Act_InsertLineExecute();
+    // Deletes the current line.
+    virtual void Act_DeleteLineExecute();
     bool Save();
 
     // --- item lines (entry_items.cpp). The editors create the pickers and
@@ -236,14 +259,52 @@ public:
     // Re-prices the current line for the unit it holds.
     void repriceUnit();
 
+    // The control the focus goes to when the control holding it is disabled:
+    // the line grid, or FirstControl when the grid cannot take the focus.
+    QWidget *DefaultControl() const;
+    // Moves the focus to DefaultControl() when w (or a control inside it) has it.
+    void moveFocusOff(QWidget *w);
+    // Whether the lines or the head changed since the editor opened.
+    bool DocumentChanged() const;
+    // A column the user types in: visible, not Tag 1, not read-only.
+    bool typedColumn(int col) const;
+
 protected:
     void applyMode();
     void initItemLines();
     // Attaches the item and unit text handlers to the loaded lines.
     void bindItemFields();
+    // Enter: in a head control the focus moves on as with Tab; in the line grid
+    // the cursor moves to the next typed column, after the last one to the
+    // first typed column of the next line (the line posted, a line appended
+    // after the last). Editors handle their own Enter cases first.
+    void FormKeyPress(QChar &key) override;
+    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    // Writes the open cell editor's text into the line; false when refused.
+    bool commitCellEditor();
 
 private:
     void addScanned(const ItemUnit &unit, const LineContext &ctx);
+    QStringList headState() const;
+    QList<QWidget *> headInputs() const;
+    bool gridHasFocus() const;
+    void focusFirst();
+    // Asks before changes are given up; cancels a pending line. False: stay.
+    bool confirmQuit();
+    struct Cursor {
+        int recNo = 0, column = -1, count = 0;
+        bool operator==(const Cursor &) const = default;
+    };
+    Cursor cursor() const;
+    Cursor enterCursor_;
+    bool enterInGrid_ = false;
+    QStringList tagLocked_;
+    bool linesChanged_ = false;
+    int baseChangeCount_ = 0;
+    QStringList baseHead_;
+    bool quitting_ = false;
 };
 
 } // namespace tovix::basekit

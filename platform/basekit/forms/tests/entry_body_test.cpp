@@ -1,0 +1,613 @@
+// The document editor's frame, driven as a user would: Enter through the head
+// and the lines, the item button, the line change notice, the quit question,
+// the head checks of the save, the mode locks and the line actions.
+#include "platform/basekit/forms/tests/fixture_db.h"
+#include "platform/basekit/forms/tests/form_test_util.h"
+
+#include "lookup/edits/link_edit.h"
+#include "platform/basekit/forms/dialog_form.h"
+#include "platform/basekit/forms/panel_forms.h"
+#include "platform/basekit/sql_literal.h"
+#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/widgets/edits/date_edit.h"
+#include "platform/widgets/grid/db_grid.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace tovix::basekit;
+using tovix::basekit::test::FixtureDb;
+using tovix::basekit::test::FormTest;
+using tovix::widgets::ClientDataSet;
+using tovix::widgets::DataSetState;
+using tovix::widgets::Field;
+
+namespace {
+
+const char *kSchema =
+    "CREATE TABLE D8101 (NOID text primary key, KH_GYS_ID text, BDATE text, NOTE text, USER_NAME text);"
+    "CREATE TABLE D8101A (NOID text, WL_ID text, WL_NAME text, SL real, DJ real, MONEY real, TM text, "
+    "JDATE text, NOTE text);"
+    "CREATE TABLE D1102 (KH_GYS_ID text, KG_NAME text);"
+    "INSERT INTO D1102 VALUES ('K01','甲公司'), ('K02','乙公司');"
+    "INSERT INTO D8101 VALUES ('SO1','K01','2024-03-01','first','张三'), ('SO2','K02','2024-03-02','second','李四');"
+    "INSERT INTO D8101A VALUES ('SO1','A1','螺丝',2,3,6,'69001',NULL,''), ('SO1','A2','螺母',1,5,5,'69002',NULL,''),"
+    " ('SO2','B1','垫片',4,1,4,'69003',NULL,'');"
+    "CREATE TABLE sys_USER_LIST (USER_ID text, MOD_ID int, READER_ALL text, READER_BM text, "
+    "READER_ME text, NEW text, MODIFY text, DELETED text, PRINTED text, EXCEL text, OT1 text, OT2 text, OT3 text);"
+    "CREATE TABLE sys_USER_SP_LIST (SP_ID text, MOD_ID int, READER_ALL text, READER_BM text, "
+    "READER_ME text, NEW text, MODIFY text, DELETED text, PRINTED text, EXCEL text, OT1 text, OT2 text, OT3 text);"
+    "CREATE TABLE sys_USER_SPA (SP_ID text, USER_ID text);";
+
+// Grid columns of the sample editor.
+enum Col { cWL_ID, cWL_NAME, cSL, cDJ, cMONEY, cTM, cJDATE, cNOTE };
+
+QStringList bodyParams()
+{
+    QStringList body(17);
+    body[0] = "SELECT NOID, KH_GYS_ID, BDATE, NOTE, USER_NAME FROM D8101";
+    body[1] = "SELECT NOID, WL_ID, WL_NAME, SL, DJ, MONEY, TM, JDATE, NOTE FROM D8101A WHERE (NOID=%S)";
+    body[2] = "delete from D8101A Where NOID=%S;delete from D8101 Where NOID=%S";
+    body[3] = "NOID";
+    body[4] = "wl_id";
+    body[9] = "sl";
+    body[10] = "dj";
+    body[11] = "money";
+    body[12] = "JDATE";
+    return body;
+}
+
+// An order editor built as the document editors are: head edits, a line grid
+// with an item column, Tag 1 columns, and the item column's own Enter case.
+class OrderEditor : public Tfrm_Base_Entry_Body {
+public:
+    explicit OrderEditor(QWidget *owner = nullptr) : Tfrm_Base_Entry_Body(owner)
+    {
+        Edit1 = new QLineEdit(HeadPanel);
+        Edit1->setObjectName("EDIT1");
+        KH_ID = new tovix::lookup::TLinkEdit(HeadPanel);
+        KH_ID->setObjectName("KH_ID");
+        KH_ID->setProperty("Caption", QStringLiteral("客户"));
+        KH_ID->CheckParam1 = 1102;
+        BDATE = new tovix::widgets::DateEdit(HeadPanel);
+        BDATE->setObjectName("BDATE");
+        BDATE->setProperty("Caption", QStringLiteral("开单日期"));
+        NOTE = new QLineEdit(HeadPanel);
+        NOTE->setObjectName("NOTE");
+        for (QWidget *w : {static_cast<QWidget *>(Edit1), static_cast<QWidget *>(KH_ID),
+                           static_cast<QWidget *>(BDATE), static_cast<QWidget *>(NOTE)})
+            HeadLayout->addWidget(w);
+        bindCheck(KH_ID, &TFrm_Base_Common::CheckId);
+        bindCheck(BDATE, &TFrm_Base_Common::CheckDate);
+        CustomerEdit = KH_ID;
+        SetUserParam("201", "", "", "", "", "1");
+
+        bindItemButton(DBGridEh->addColumn("WL_ID", "商品编号", 80));
+        DBGridEh->addColumn("WL_NAME", "商品名称", 120)->Tag = 1;
+        DBGridEh->addColumn("SL", "数量");
+        DBGridEh->addColumn("DJ", "单价")->Tag = 1;
+        DBGridEh->addColumn("MONEY", "金额");
+        DBGridEh->addColumn("TM", "条码")->Visible = false;
+        DBGridEh->addColumn("JDATE", "保质期");
+        DBGridEh->addColumn("NOTE", "备注");
+        DBGridEh->columnsChanged();
+        SetBodyParam(bodyParams());
+    }
+
+    void RefreshData() override
+    {
+        FirstControl = EntryMode == kModeAdd ? static_cast<QWidget *>(KH_ID) : BDATE;
+        if (EntryMode == kModeEdit)
+            EditLockList = "EDIT1,kh_id";
+        const bool fromRow = EntryMode != kModeAdd;
+        Edit1->setText(fromRow && EntryMode != kModeCopyAdd ? ListData->fieldByName("NOID")->asString() : GetNOID());
+        KH_ID->setText(fromRow ? ListData->fieldByName("KH_GYS_ID")->asString() : QString());
+        BDATE->setText(fromRow ? ListData->fieldByName("BDATE")->asString() : "2024-04-01");
+        NOTE->setText(fromRow ? ListData->fieldByName("NOTE")->asString() : QString());
+        if (fromRow)
+            Lab_User->setText(ListData->fieldByName("USER_NAME")->asString());
+        rightAtLoad = PriceChangeRight;
+        Tfrm_Base_Entry_Body::RefreshData();
+    }
+
+    void SaveData() override
+    {
+        Tfrm_Base_Entry_Body::SaveData();
+        ExecSql(Edit1->text(), EntryMode,
+                "UPDATE D8101 SET KH_GYS_ID=" + QuotedStr(KH_ID->text()) + ",BDATE=" + QuotedStr(BDATE->Text()) +
+                    " WHERE NOID=" + QuotedStr(Edit1->text()));
+    }
+
+    void ColumnClick() override
+    {
+        Tfrm_Base_Entry_Body::ColumnClick();
+        ++columnClicks;
+    }
+
+    void DataSourceDataChange(Field *field) override
+    {
+        Tfrm_Base_Entry_Body::DataSourceDataChange(field);
+        changes << (field ? field->fieldName() : QStringLiteral("-"));
+    }
+
+    // Enter in the item column: the line is posted; on the last filled line
+    // a new line is appended with the cursor in the item column.
+    void FormKeyPress(QChar &key) override
+    {
+        if (key == QChar(13) && EntryMode != kModeReadOnly && DBGridEh->view()->hasFocus() &&
+            DBGridEh->SelectedIndex() == cWL_ID) {
+            AdoQry_Main->checkBrowseMode();
+            if (AdoQry_Main->recNo() == AdoQry_Main->recordCount() &&
+                !AdoQry_Main->fieldByName("WL_ID")->asString().trimmed().isEmpty()) {
+                AdoQry_Main->append();
+                DBGridEh->setSelectedIndex(cWL_ID);
+            }
+        }
+        Tfrm_Base_Entry_Body::FormKeyPress(key);
+    }
+
+    QLineEdit *Edit1, *NOTE;
+    tovix::lookup::TLinkEdit *KH_ID;
+    tovix::widgets::DateEdit *BDATE;
+    int columnClicks = 0;
+    QStringList changes;
+    bool rightAtLoad = false;
+};
+
+class EntryBody : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        db = std::make_shared<FixtureDb>();
+        db->run(kSchema);
+        old = setDataAccess(db);
+        U_glo().G_UserId = "U1";
+        U_glo().G_UserName = "王五";
+        editor = std::make_unique<OrderEditor>();
+        editor->opensql(list, "SELECT NOID, KH_GYS_ID, BDATE, NOTE, USER_NAME FROM D8101");
+        list.setRecNo(1);
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        setDataAccess(old);
+        FormTest::TearDown();
+    }
+    // Opens the editor on the first list row, shown and active.
+    void open(const QString &mode)
+    {
+        editor->InitEntry(mode, &list);
+        activate(editor.get());
+    }
+    void at(int recNo, int col)
+    {
+        editor->AdoQry_Main->setRecNo(recNo);
+        editor->DBGridEh->setSelectedIndex(col);
+        editor->DBGridEh->setFocus();
+        settle();
+    }
+    // Types into the current cell, then Enter.
+    void typeAndEnter(const QString &text)
+    {
+        auto *grid = editor->DBGridEh;
+        if (!text.isEmpty()) {
+            grid->showEditor();
+            ASSERT_NE(grid->cellEditor(), nullptr);
+            QTest::keyClicks(grid->cellEditor(), text);
+        }
+        QWidget *target = grid->cellEditor() ? grid->cellEditor() : grid->view();
+        QTest::keyClick(target, Qt::Key_Return);
+        settle();
+    }
+    QString line(int recNo, const char *field)
+    {
+        const int keep = editor->AdoQry_Main->recNo();
+        editor->AdoQry_Main->setRecNo(recNo);
+        const QString v = editor->AdoQry_Main->fieldByName(field)->asString();
+        editor->AdoQry_Main->setRecNo(keep);
+        return v;
+    }
+
+    std::shared_ptr<FixtureDb> db;
+    std::shared_ptr<DataAccess> old;
+    ClientDataSet list{"list"};
+    std::unique_ptr<OrderEditor> editor;
+};
+
+TEST_F(EntryBody, EnterMovesThroughTheTypedColumnsAndLines)
+{
+    struct Case {
+        const char *name;
+        int recNo, col;
+        QString typed;
+        int wantRecNo, wantCol, wantLines;
+    };
+    const Case cases[] = {
+        {"item to quantity, the name column skipped", 1, cWL_ID, "", 1, cSL, 2},
+        {"quantity to amount, the price column skipped", 1, cSL, "", 1, cMONEY, 2},
+        {"amount to date, the hidden column skipped", 1, cMONEY, "", 1, cJDATE, 2},
+        {"typed quantity goes into the line", 1, cSL, "7", 1, cMONEY, 2},
+        {"last typed column to the next line", 1, cNOTE, "", 2, cWL_ID, 2},
+        {"typed remark is posted with the line", 1, cNOTE, "rush", 2, cWL_ID, 2},
+        {"last column of the last line appends a line", 2, cNOTE, "", 3, cWL_ID, 3},
+        {"item of the last line: the editor's append stands", 2, cWL_ID, "", 3, cWL_ID, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(kModeEdit);
+        at(c.recNo, c.col);
+        editor->changes.clear();
+        typeAndEnter(c.typed);
+        EXPECT_EQ(editor->AdoQry_Main->recNo(), c.wantRecNo);
+        EXPECT_EQ(editor->DBGridEh->SelectedIndex(), c.wantCol);
+        EXPECT_EQ(editor->AdoQry_Main->recordCount(), c.wantLines);
+        if (!c.typed.isEmpty()) {
+            const char *field = c.col == cSL ? "SL" : "NOTE";
+            EXPECT_EQ(line(c.recNo, field), c.typed);
+            EXPECT_TRUE(editor->changes.contains(field)) << editor->changes.join(',').toStdString();
+            EXPECT_TRUE(editor->DocumentChanged());
+        }
+    }
+}
+
+TEST_F(EntryBody, TagOneColumnsAreNotTypedIn)
+{
+    open(kModeAdd);
+    open(kModeEdit);
+    EXPECT_TRUE(editor->DBGridEh->column(cWL_NAME)->ReadOnly);
+    EXPECT_FALSE(editor->typedColumn(cWL_NAME));
+    at(1, cWL_NAME);
+    editor->DBGridEh->showEditor();
+    EXPECT_EQ(editor->DBGridEh->cellEditor(), nullptr);
+    QTest::keyClicks(editor->DBGridEh->view(), "x");
+    EXPECT_EQ(line(1, "WL_NAME"), "螺丝");
+    // A column whose mark is taken away is typed in again at the next opening.
+    editor->DBGridEh->column(cWL_NAME)->Tag = 0;
+    open(kModeEdit);
+    EXPECT_FALSE(editor->DBGridEh->column(cWL_NAME)->ReadOnly);
+    EXPECT_FALSE(editor->DBGridEh->column(cSL)->ReadOnly);
+}
+
+TEST_F(EntryBody, DateFieldsOfTheLinesTakeTypedDates)
+{
+    open(kModeEdit);
+    at(1, cJDATE);
+    typeAndEnter("2025-06-30");
+    EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
+    EXPECT_EQ(line(1, "JDATE"), "2025-06-30");
+    EXPECT_EQ(editor->AdoQry_Main->fieldByName("JDATE")->onSetText(), nullptr);
+}
+
+TEST_F(EntryBody, EnterInTheHeadMovesToTheNextControl)
+{
+    open(kModeAdd);
+    editor->Edit1->setFocus();
+    settle();
+    QTest::keyClick(editor->Edit1, Qt::Key_Return);
+    EXPECT_EQ(editor->focusWidget(), editor->KH_ID);
+    QTest::keyClick(editor->NOTE, Qt::Key_Return);
+    EXPECT_NE(editor->focusWidget(), editor->NOTE);
+}
+
+TEST_F(EntryBody, LoadingReportsNoLineChange)
+{
+    for (const QString &mode : {kModeAdd, kModeEdit, kModeReadOnly}) {
+        SCOPED_TRACE(mode.toStdString());
+        editor->changes.clear();
+        editor->InitEntry(mode, &list);
+        EXPECT_TRUE(editor->changes.isEmpty()) << editor->changes.join(',').toStdString();
+        EXPECT_FALSE(editor->DocumentChanged());
+        editor->AdoQry_Main->last();
+        EXPECT_FALSE(editor->DocumentChanged()) << "moving through the lines changes nothing";
+    }
+}
+
+TEST_F(EntryBody, ItemButtonRunsColumnClickUnlessReadOnly)
+{
+    struct Case {
+        QString mode;
+        int clicks;
+    };
+    for (const Case &c : {Case{kModeAdd, 1}, Case{kModeEdit, 1}, Case{kModeReadOnly, 0}}) {
+        SCOPED_TRACE(c.mode.toStdString());
+        editor->columnClicks = 0;
+        open(c.mode);
+        auto *col = editor->DBGridEh->column(cWL_ID);
+        ASSERT_TRUE(col->ShowEditButton);
+        col->OnEditButtonClick(*col);
+        EXPECT_EQ(editor->columnClicks, c.clicks);
+    }
+    // The button in the cell editor.
+    editor->columnClicks = 0;
+    open(kModeEdit);
+    at(1, cWL_ID);
+    editor->DBGridEh->showEditor();
+    ASSERT_NE(editor->DBGridEh->cellEditor(), nullptr);
+    auto *button = editor->DBGridEh->cellEditor()->findChild<QToolButton *>();
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(editor->columnClicks, 1);
+}
+
+TEST_F(EntryBody, QuitAsksBeforeChangesAreGivenUp)
+{
+    struct Case {
+        const char *name;
+        QString mode;
+        std::function<void(OrderEditor &)> change;
+        QString answer;
+        bool asked, closed;
+    };
+    auto none = [](OrderEditor &) {};
+    auto head = [](OrderEditor &e) { e.NOTE->setText("changed"); };
+    auto lineField = [](OrderEditor &e) {
+        e.AdoQry_Main->edit();
+        e.AdoQry_Main->fieldByName("SL")->setText("9");
+    };
+    auto lineDeleted = [](OrderEditor &e) { e.AdoQry_Main->deleteRecord(); };
+    const Case cases[] = {
+        {"nothing changed: closes at once", kModeEdit, none, "", false, true},
+        {"head changed, yes: closes", kModeEdit, head, "y", true, true},
+        {"head changed, no: stays", kModeEdit, head, "n", true, false},
+        {"line changed, yes: closes, the line given up", kModeEdit, lineField, "y", true, true},
+        {"line changed, no: stays with the typed value", kModeEdit, lineField, "n", true, false},
+        {"new document left untouched: closes at once", kModeAdd, none, "", false, true},
+        {"line deleted, no: stays", kModeEdit, lineDeleted, "n", true, false},
+        {"read-only: no question", kModeReadOnly, head, "", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink->clear();
+        sink->answer(c.answer);
+        int result = -1;
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            c.change(*editor);
+            editor->Act_Quit->trigger();
+            result = f.ModalResult();
+        });
+        editor->OpenRecord(c.mode, &list);
+        EXPECT_EQ(!sink->messages().empty(), c.asked);
+        if (c.asked) {
+            EXPECT_EQ(sink->lastText(), "是否放弃所做的修改?");
+            EXPECT_EQ(sink->messages().back().kind, MsgQuestion);
+        }
+        EXPECT_EQ(result, c.closed ? mrCancel : mrNone);
+        if (c.closed) {
+            EXPECT_EQ(editor->AdoQry_Main->state(), DataSetState::Browse);
+        }
+    }
+    EXPECT_TRUE(db->execs.isEmpty());
+}
+
+TEST_F(EntryBody, CloseButtonAsksToo)
+{
+    open(kModeEdit);
+    editor->NOTE->setText("changed");
+    sink->answer("n");
+    EXPECT_FALSE(editor->close());
+    EXPECT_TRUE(editor->isVisible());
+    sink->answer("y");
+    EXPECT_TRUE(editor->close());
+    EXPECT_FALSE(editor->isVisible());
+}
+
+TEST_F(EntryBody, SaveChecksTheHeadTypedWithoutLeavingIt)
+{
+    struct Case {
+        const char *name;
+        std::function<QWidget *(OrderEditor &)> edit;
+        QString typed;
+        QString message; // empty: saved
+    };
+    auto customer = [](OrderEditor &e) -> QWidget * { return e.KH_ID; };
+    auto date = [](OrderEditor &e) -> QWidget * { return e.BDATE; };
+    const Case cases[] = {
+        {"unknown customer", customer, "K99", "【客户】K99不存在!"},
+        {"blank customer", customer, "", "【客户】不能为空!"},
+        {"known customer", customer, "K02", ""},
+        {"no real date", date, "2024-02-30", "【开单日期】不是有效的日期!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink->clear();
+        db->execs.clear();
+        list.setRecNo(1);
+        int result = -1;
+        QWidget *focusAfter = nullptr;
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            activate(&f);
+            editor->KH_ID->setText("K01");
+            QWidget *w = c.edit(*editor);
+            w->setFocus();
+            settle();
+            auto *le = static_cast<QLineEdit *>(w);
+            if (w == editor->BDATE)
+                editor->BDATE->setText(c.typed);
+            else {
+                le->selectAll();
+                le->del();
+                QTest::keyClicks(le, c.typed);
+            }
+            editor->Act_Save->trigger();
+            settle();
+            result = f.ModalResult();
+            focusAfter = editor->focusWidget();
+        });
+        editor->OpenRecord(kModeAdd, &list);
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(result, mrOk);
+            EXPECT_EQ(db->execs.size(), 1);
+        } else {
+            EXPECT_EQ(result, mrNone);
+            EXPECT_EQ(sink->lastText(), c.message);
+            EXPECT_TRUE(db->execs.isEmpty()) << "nothing written";
+            EXPECT_EQ(focusAfter, c.edit(*editor));
+        }
+    }
+}
+
+TEST_F(EntryBody, SavePostsTheCellBeingTyped)
+{
+    int result = -1;
+    ScopedModalDriver driver([&](TFrm_Base &f) {
+        activate(&f);
+        at(2, cSL);
+        editor->DBGridEh->showEditor();
+        QTest::keyClicks(editor->DBGridEh->cellEditor(), "6");
+        editor->Act_Save->trigger();
+        result = f.ModalResult();
+    });
+    editor->OpenRecord(kModeEdit, &list);
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(editor->AdoQry_Main->state(), DataSetState::Browse);
+    EXPECT_EQ(line(2, "SL"), "6");
+}
+
+TEST_F(EntryBody, EditLockListHoldsInEditOnly)
+{
+    struct Case {
+        QString mode;
+        bool numberLocked, customerLocked, noteLocked, gridReadOnly;
+    };
+    const Case cases[] = {
+        {kModeEdit, true, true, false, false},
+        {kModeAdd, false, false, false, false},
+        {kModeCopyAdd, false, false, false, false},
+        {kModeReadOnly, true, true, true, true},
+        {kModeEdit, true, true, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode.toStdString());
+        editor->InitEntry(c.mode, &list);
+        EXPECT_EQ(editor->EditLockList, "EDIT1,kh_id") << "kept from the first edit";
+        EXPECT_EQ(editor->Edit1->isReadOnly(), c.numberLocked);
+        EXPECT_EQ(editor->KH_ID->isReadOnly(), c.customerLocked);
+        EXPECT_EQ(editor->NOTE->isReadOnly(), c.noteLocked);
+        EXPECT_EQ(editor->DBGridEh->ReadOnly(), c.gridReadOnly);
+        EXPECT_EQ(editor->Act_Save->isEnabled(), !c.gridReadOnly);
+    }
+}
+
+TEST_F(EntryBody, OpeningFocusesTheFirstControlAndShowsTheUser)
+{
+    struct Case {
+        QString mode;
+        const char *focus;
+        QString user;
+    };
+    const Case cases[] = {
+        {kModeAdd, "KH_ID", "王五"},
+        {kModeEdit, "BDATE", "张三"},
+        {kModeReadOnly, "BDATE", "张三"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode.toStdString());
+        QString focused, user;
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            activate(&f);
+            focused = editor->focusWidget() ? editor->focusWidget()->objectName() : QString();
+            user = editor->Lab_User->text();
+        });
+        editor->OpenRecord(c.mode, &list);
+        EXPECT_EQ(focused, c.focus);
+        EXPECT_EQ(user, c.user);
+    }
+}
+
+TEST_F(EntryBody, FocusMovesOffAControlAboutToBeDisabled)
+{
+    open(kModeAdd);
+    editor->KH_ID->setText("K01");
+    editor->KH_ID->setFocus();
+    settle();
+    editor->moveFocusOff(editor->KH_ID);
+    EXPECT_EQ(editor->focusWidget(), editor->DBGridEh->view());
+    EXPECT_EQ(editor->DefaultControl(), editor->DBGridEh);
+    editor->DBGridEh->setEnabled(false);
+    EXPECT_EQ(editor->DefaultControl(), editor->KH_ID) << "the first control when the grid cannot take it";
+}
+
+TEST_F(EntryBody, LineActions)
+{
+    struct Step {
+        const char *name;
+        QString mode;
+        bool insert;
+        int wantLines;
+    };
+    const Step steps[] = {
+        {"insert appends a line", kModeEdit, true, 3},
+        {"delete removes the current line", kModeEdit, false, 1},
+        {"insert in read-only does nothing", kModeReadOnly, true, 2},
+        {"delete in read-only does nothing", kModeReadOnly, false, 2},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.name);
+        open(s.mode);
+        at(1, cSL);
+        if (s.insert)
+            editor->Act_InsertLineExecute();
+        else
+            editor->Act_DeleteLineExecute();
+        EXPECT_EQ(editor->AdoQry_Main->recordCount(), s.wantLines);
+        if (s.insert && s.mode == kModeEdit) {
+            EXPECT_EQ(editor->AdoQry_Main->recNo(), 3);
+            EXPECT_EQ(editor->DBGridEh->SelectedIndex(), cWL_ID);
+        }
+        if (!s.insert && s.mode == kModeEdit) {
+            EXPECT_EQ(line(1, "WL_ID"), "A2");
+        }
+    }
+    // Deleting an untouched new line just drops it.
+    open(kModeEdit);
+    editor->Act_InsertLineExecute();
+    editor->Act_DeleteLineExecute();
+    EXPECT_EQ(editor->AdoQry_Main->recordCount(), 2);
+    EXPECT_FALSE(editor->DocumentChanged());
+}
+
+class OrderList : public TFrm_Base_Entry_Head {
+public:
+    using TFrm_Base_Entry_Head::TFrm_Base_Entry_Head;
+    void InitForm(const Trecord &r) override
+    {
+        TFrm_Base_Entry_Head::InitForm(r);
+        SetBodyParam(bodyParams());
+        editor = new OrderEditor(this);
+        editor->SetUserParam(r);
+        EditForm = editor;
+        OpenList();
+    }
+    OrderEditor *editor = nullptr;
+};
+
+TEST_F(EntryBody, PriceChangeRightComesFromTheModuleRights)
+{
+    struct Case {
+        const char *flags;
+        bool right;
+    };
+    for (const Case &c : {Case{"11111111111", true}, Case{"11111111110", false}}) {
+        SCOPED_TRACE(c.flags);
+        db->run("DELETE FROM sys_USER_LIST");
+        QStringList v;
+        for (QChar ch : QString(c.flags))
+            v << QuotedStr(QString(ch));
+        db->run("INSERT INTO sys_USER_LIST VALUES ('U1',201," + v.join(',') + ")");
+        Trecord r;
+        r.modcode = 201;
+        r.str[0] = "201";
+        OrderList l;
+        l.InitForm(r);
+        ScopedModalDriver driver([](TFrm_Base &) {});
+        l.Act_EditExecute();
+        EXPECT_EQ(l.editor->rightAtLoad, c.right);
+        EXPECT_EQ(l.editor->PriceChangeRight, c.right);
+    }
+}
+
+} // namespace
