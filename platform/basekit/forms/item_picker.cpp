@@ -160,6 +160,12 @@ bool TFrm_Sys_GETCK_WL::eventFilter(QObject *watched, QEvent *event)
     return keepPickerKeys(this, watched, event) || TFrm_Base_Common::eventFilter(watched, event);
 }
 
+void TFrm_Sys_GETCK_WL::showEvent(QShowEvent *event)
+{
+    TFrm_Base_Common::showEvent(event);
+    runFormAction([this] { refdate(); });
+}
+
 void TFrm_Sys_GETCK_WL::FormKeyDown(int &key, Qt::KeyboardModifiers)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -46,6 +46,8 @@ public:
 protected:
     void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Each showing lists afresh (the warehouse may have changed).
+    void showEvent(QShowEvent *event) override;
 
 private:
     QString warehouse() const;

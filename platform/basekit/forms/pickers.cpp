@@ -98,6 +98,12 @@ bool TFrm_Sys_GETDW::pick(int row)
     return true;
 }
 
+void TFrm_Sys_GETDW::showEvent(QShowEvent *event)
+{
+    TFrm_Base_Common::showEvent(event);
+    runFormAction([this] { RefreshList(); });
+}
+
 bool TFrm_Sys_GETDW::eventFilter(QObject *watched, QEvent *event)
 {
     return keepPickerKeys(this, watched, event) || TFrm_Base_Common::eventFilter(watched, event);

@@ -35,6 +35,8 @@ public:
 protected:
     void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Shown by the grid while the user types: lists the current line's units.
+    void showEvent(QShowEvent *event) override;
 
 private:
     tovix::widgets::ClientDataSet *lines_ = nullptr;

@@ -174,8 +174,7 @@ TEST_F(EntryItems, PickerAppendsWithEnterAndDoubleClickAndClosesWithEsc)
     auto e = editor("217");
     TFrm_Sys_GETCK_WL &picker = *e->ItemPicker;
     activate(e.get());
-    picker.show();
-    picker.refdate();
+    picker.show(); // lists on showing
     ASSERT_EQ(picker.List->rowCount(), 1);
     picker.List->setFocus();
     QTest::keyClick(picker.List, Qt::Key_Return);
@@ -376,6 +375,37 @@ TEST_F(EntryItems, UnitPickerPickRepricesTheLine)
     e->UnitPicker->hide();
     e->showdw();
     EXPECT_FALSE(e->UnitPicker->isVisible());
+}
+
+TEST_F(EntryItems, TypingInTheUnitColumnOffersTheItemsUnits)
+{
+    auto e = editor("217");
+    activate(e.get());
+    auto &ds = *e->AdoQry_Main;
+    ds.append();
+    ds.fieldByName("WL_ID")->setText("A1");
+    ds.fieldByName("SL")->setText("2");
+    ds.post();
+    e->DBGridEh->setFocus();
+    e->DBGridEh->setSelectedIndex(3);
+    e->DBGridEh->showEditor();
+    settle();
+    QWidget *cell = e->DBGridEh->cellEditor();
+    ASSERT_TRUE(cell);
+    QTest::keyClicks(cell, "x");
+    settle();
+    ASSERT_TRUE(e->UnitPicker->isVisible());
+    ASSERT_EQ(e->UnitPicker->List->rowCount(), 2);
+    QTest::keyClick(cell, Qt::Key_Down);
+    settle();
+    ASSERT_TRUE(e->UnitPicker->isAncestorOf(QApplication::focusWidget()));
+    e->UnitPicker->List->setCurrentCell(1, 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    ds.checkBrowseMode();
+    EXPECT_EQ(lineText(ds), "A1/12 2");
+    EXPECT_DOUBLE_EQ(ds.fieldByName("MONEY")->asFloat(), 48);
+    EXPECT_TRUE(e->isVisible());
 }
 
 // ------------------------------------------------------------------ barcode entry
