@@ -744,14 +744,24 @@ bool Tfrm_Base_Entry_Body::commitCellEditor()
     QWidget *ed = DBGridEh->cellEditor();
     if (!ed)
         return true;
-    QAbstractItemDelegate *delegate = editorView(DBGridEh, ed)->itemDelegate();
+    QString text;
+    if (auto *e = qobject_cast<QLineEdit *>(ed))
+        text = e->text();
+    else if (auto *c = qobject_cast<QComboBox *>(ed))
+        text = c->currentText();
+    else
+        return true;
+    // Written through the model (not the delegate's signal), so a refusal of
+    // a set-text handler comes back here; an untouched cell writes nothing.
+    QAbstractItemModel *model = DBGridEh->view()->model();
+    const QModelIndex index = model->index(DBGridEh->row(), DBGridEh->SelectedIndex());
     try {
-        emit delegate->commitData(ed);
+        model->setData(index, text, Qt::EditRole);
     } catch (...) {
         reportException(std::current_exception());
         return false;
     }
-    emit delegate->closeEditor(ed, QAbstractItemDelegate::NoHint);
+    emit editorView(DBGridEh, ed)->itemDelegate()->closeEditor(ed, QAbstractItemDelegate::NoHint);
     return true;
 }
 

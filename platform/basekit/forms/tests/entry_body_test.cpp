@@ -235,6 +235,7 @@ TEST_F(EntryBody, EnterMovesThroughTheTypedColumnsAndLines)
         {"typed remark is posted with the line", 1, cNOTE, "rush", 2, cWL_ID, 2},
         {"last column of the last line appends a line", 2, cNOTE, "", 3, cWL_ID, 3},
         {"item of the last line: the editor's append stands", 2, cWL_ID, "", 3, cWL_ID, 3},
+        {"refused number keeps the cursor in its cell", 1, cSL, "abc", 1, cSL, 2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,7 +246,14 @@ TEST_F(EntryBody, EnterMovesThroughTheTypedColumnsAndLines)
         EXPECT_EQ(editor->AdoQry_Main->recNo(), c.wantRecNo);
         EXPECT_EQ(editor->DBGridEh->SelectedIndex(), c.wantCol);
         EXPECT_EQ(editor->AdoQry_Main->recordCount(), c.wantLines);
-        if (!c.typed.isEmpty()) {
+        const bool refused = c.typed == "abc";
+        EXPECT_EQ(!sink->messages().empty(), refused);
+        if (refused) {
+            sink->clear();
+            EXPECT_NE(editor->DBGridEh->cellEditor(), nullptr) << "the typed text stays to be mended";
+            EXPECT_EQ(line(1, "SL"), "2");
+            editor->AdoQry_Main->cancel();
+        } else if (!c.typed.isEmpty()) {
             const char *field = c.col == cSL ? "SL" : "NOTE";
             EXPECT_EQ(line(c.recNo, field), c.typed);
             EXPECT_TRUE(editor->changes.contains(field)) << editor->changes.join(',').toStdString();
