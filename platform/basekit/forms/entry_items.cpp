@@ -23,6 +23,10 @@ using tovix::widgets::ClientDataSet;
 using tovix::widgets::DataSetState;
 using tovix::widgets::Field;
 
+namespace {
+void showPicker(QWidget *picker, tovix::widgets::TDBGridEh *grid);
+}
+
 void Tfrm_Base_Entry_Body::initItemLines()
 {
     Act_TM = addAction("Act_TM", QStringLiteral("条码录入(F5)"), QKeySequence(Qt::Key_F5), [this] { Act_TMExecute(); });
@@ -124,12 +128,25 @@ void Tfrm_Base_Entry_Body::showdw()
         return;
     UnitPicker->OnPicked = [this] { repriceUnit(); };
     UnitPicker->RefreshList();
+    showPicker(UnitPicker, DBGridEh);
+}
+
+namespace {
+void showPicker(QWidget *picker, tovix::widgets::TDBGridEh *grid)
+{
     auto &host = tovix::widgets::PopupHost::instance();
-    QWidget *anchor = DBGridEh->cellEditor() ? DBGridEh->cellEditor() : static_cast<QWidget *>(DBGridEh);
-    host.show(UnitPicker, anchor,
+    QWidget *anchor = grid->cellEditor() ? grid->cellEditor() : static_cast<QWidget *>(grid);
+    host.show(picker, anchor,
               tovix::widgets::TDBGridEh::dbgridehshowmodal == 9 ? tovix::widgets::PopupPlacement::UnderAnchor
                                                                 : tovix::widgets::PopupPlacement::ScreenCorner);
-    host.focusInto(UnitPicker);
+    host.focusInto(picker);
+}
+} // namespace
+
+void Tfrm_Base_Entry_Body::showItemPicker()
+{
+    if (ItemPicker && !DBGridEh->ReadOnly())
+        showPicker(ItemPicker, DBGridEh);
 }
 
 void Tfrm_Base_Entry_Body::addScanned(const ItemUnit &unit, const LineContext &ctx)

@@ -249,6 +249,9 @@ public:
     virtual void DW_IDSetText(tovix::widgets::Field &field, const QString &text);
     // The unit column's button: the unit picker (several units on).
     virtual void showdw();
+    // Shows the item picker over the lines and puts the focus into it (what
+    // the editors' ColumnClick does).
+    void showItemPicker();
     // Barcode entry: barcodes asked one after another, each adding one of its
     // item in the barcode's unit; every line changed is posted.
     virtual void Act_TMExecute();

@@ -196,6 +196,19 @@ TEST_F(EntryItems, PickerAppendsWithEnterAndDoubleClickAndClosesWithEsc)
     EXPECT_TRUE(e->isVisible()); // Esc is the picker's, not the editor's quit
 }
 
+TEST_F(EntryItems, ItemButtonShowsThePickerWithTheFocus)
+{
+    auto e = editor("217");
+    activate(e.get());
+    e->showItemPicker();
+    settle();
+    ASSERT_TRUE(e->ItemPicker->isVisible());
+    EXPECT_TRUE(e->ItemPicker->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(e->ItemPicker->List->rowCount(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(lineText(*e->AdoQry_Main), "A1/11 1");
+}
+
 TEST_F(EntryItems, PickerTakesTheCustomersPriceAndBookStock)
 {
     struct Case {
