@@ -354,6 +354,13 @@ QString changeLogSql(const QString &table, const QString &keyField, const Change
 
 QString ApplyUpdate(const QString &modId, const QString &table, const QString &keyField, const ChangeLog &log)
 {
+    return ApplyUpdate(table, keyField, log,
+                       [&](const QString &batch) { return ExecSql(modId, QString(), QString(), batch); });
+}
+
+QString ApplyUpdate(const QString &table, const QString &keyField, const ChangeLog &log,
+                    const std::function<QString(const QString &batch)> &exec)
+{
     if (log.rows.empty())
         return QStringLiteral("Y");
     const QString batch = changeLogSql(table, keyField, log);
@@ -363,7 +370,7 @@ QString ApplyUpdate(const QString &modId, const QString &table, const QString &k
     else if (batch.isEmpty())
         return QStringLiteral("Y"); // nothing changed
     else
-        result = ExecSql(modId, QString(), QString(), batch);
+        result = exec(batch);
     if (result != QLatin1String("Y"))
         DISPINFO(result, MsgFailure);
     return result;

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -121,6 +122,9 @@ QString changeLogSql(const QString &table, const QString &keyField, const Change
 // Writes the change log as one batch: "Y" or the error text (a failure is
 // also shown as a failure message).
 QString ApplyUpdate(const QString &modId, const QString &table, const QString &keyField, const ChangeLog &log);
+// The same with the batch run by exec ("Y" or the error text) instead of ExecSql.
+QString ApplyUpdate(const QString &table, const QString &keyField, const ChangeLog &log,
+                    const std::function<QString(const QString &batch)> &exec);
 
 // Stores a picture into table.field of the row whose keyField is keyValue:
 // "Y" or the error text.

@@ -23,6 +23,14 @@ std::shared_ptr<DataAccess> setDataAccess(std::shared_ptr<DataAccess> access)
     return access;
 }
 
+QString DataAccess::applyUpdate(const QString &moduleId, const QString &table, const QString &keyField,
+                               const ChangeLog &log)
+{
+    return tovix::basekit::ApplyUpdate(table, keyField, log, [&](const QString &batch) {
+        return execSql(moduleId, QString(), QString(), batch);
+    });
+}
+
 DataAccess *dataAccess() { return slot() ? slot().get() : &basekitCalls(); }
 
 DataAccess &requireDataAccess() { return *dataAccess(); }
@@ -41,6 +49,12 @@ QString BasekitDataAccess::execSql(const QString &moduleId, const QString &key, 
 QString BasekitDataAccess::getNoid(const QString &moduleId, const QString &group, int digits)
 {
     return tovix::basekit::GetNOID(moduleId, group, digits);
+}
+
+QString BasekitDataAccess::applyUpdate(const QString &moduleId, const QString &table, const QString &keyField,
+                                      const ChangeLog &log)
+{
+    return tovix::basekit::ApplyUpdate(moduleId, table, keyField, log);
 }
 
 } // namespace tovix::basekit

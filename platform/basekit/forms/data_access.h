@@ -2,6 +2,7 @@
 // How the base forms reach the data calls (opensql, ExecSql, GetNOID,
 // ApplyUpdate): one exchangeable object, so forms run against the data server
 // in the program and against a fixture database in tests.
+#include "platform/basekit/data/dataop.h"
 #include "platform/sqlserver/result_set.h"
 
 #include <QString>
@@ -21,6 +22,11 @@ public:
                             const QString &sql) = 0;
     // GetNOID: the next document number of the module.
     virtual QString getNoid(const QString &moduleId, const QString &group, int digits) = 0;
+    // ApplyUpdate: writes a change log into table by its key field as one
+    // unit; "Y" or the failure text, which has been shown (failure kind).
+    // By default the batch runs through execSql.
+    virtual QString applyUpdate(const QString &moduleId, const QString &table, const QString &keyField,
+                                const ChangeLog &log);
 };
 
 // The data object the forms use: the one installed (tests), else Basekit's
@@ -30,13 +36,15 @@ DataAccess *dataAccess();
 DataAccess &requireDataAccess();
 
 // Basekit's data calls behind the interface; ExecSql runs with the mark
-// $FFFF and the flags False, True, False, True.
+// $FFFF and the flags False, True, False, True; ApplyUpdate is Basekit's own.
 class BasekitDataAccess : public DataAccess {
 public:
     bool openSql(const QString &moduleId, const QString &sql, tovix::sql::ResultSet &out) override;
     QString execSql(const QString &moduleId, const QString &key, const QString &operation,
                     const QString &sql) override;
     QString getNoid(const QString &moduleId, const QString &group, int digits) override;
+    QString applyUpdate(const QString &moduleId, const QString &table, const QString &keyField,
+                        const ChangeLog &log) override;
 };
 
 } // namespace tovix::basekit

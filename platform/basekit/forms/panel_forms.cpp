@@ -1,5 +1,7 @@
 #include "platform/basekit/forms/panel_forms.h"
 
+#include "platform/basekit/data/dataop.h"
+#include "platform/basekit/data/dataset_calls.h"
 #include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/report.h"
@@ -26,8 +28,10 @@
 #include <QTextEdit>
 #include <QFile>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -165,6 +169,30 @@ TFrm_Base_List::TFrm_Base_List(QWidget *owner) : TFrm_Base_Panel(owner)
     Act_ShowReport = addAction("Act_ShowReport", QStringLiteral("预览"), {}, [this] { Act_ShowReportExecute(); });
     Act_Export = addAction("Act_Export", QStringLiteral("导出"), {}, [this] { Act_ExportExecute(); });
     Act_Quit = addAction("Act_Quit", QStringLiteral("关闭"), {}, [this] { Close(); });
+    PagePanel = new QWidget(this);
+    PagePanel->setObjectName("PagePanel");
+    auto *pages = new QHBoxLayout(PagePanel);
+    pages->setContentsMargins(0, 0, 0, 0);
+    pages->addStretch(1);
+    auto pageButton = [&](const char *name, const QString &text, std::function<int()> target) {
+        auto *b = new QPushButton(text, PagePanel);
+        b->setObjectName(name);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, [this, target = std::move(target)] {
+            runFormAction([&] { GotoPage(target()); });
+        });
+        pages->addWidget(b);
+        return b;
+    };
+    btn_FirstPage = pageButton("btn_FirstPage", QStringLiteral("首页"), [] { return 1; });
+    btn_PriorPage = pageButton("btn_PriorPage", QStringLiteral("上页"), [this] { return PageNo - 1; });
+    btn_NextPage = pageButton("btn_NextPage", QStringLiteral("下页"), [this] { return PageNo + 1; });
+    btn_LastPage = pageButton("btn_LastPage", QStringLiteral("末页"), [this] { return PageCount; });
+    Lab_Page = new QLabel(PagePanel);
+    Lab_Page->setObjectName("Lab_Page");
+    pages->addWidget(Lab_Page);
+    MainLayout->addWidget(PagePanel);
+    PagePanel->hide();
     DBGridEh->setReadOnly(true);
     DBGridEh->setRowSelect(true);
     DBGridEh->OnDblClick = [this](tovix::widgets::TDBGridEh &) {
@@ -213,17 +241,66 @@ QString TFrm_Base_List::ListSql() const
     return composeListSql(bodyParam(1), {bodyParam(6), bodyParam(7), FilterForm ? FilterForm->Condition : QString()});
 }
 
+bool TFrm_Base_List::pagingActive() const
+{
+    return Paging && PageSize > 0 && !bodyParam(4).trimmed().isEmpty();
+}
+
 void TFrm_Base_List::GetData()
 {
     if (bodyParam(1).isEmpty())
         return;
+    const QString sql = ListSql();
+    bool ok = false;
     AdoQry_Main->disableControls();
-    const bool ok = opensql(*AdoQry_Main, ListSql());
+    try {
+        if (pagingActive()) {
+            // The derived table only has unqualified column names.
+            const QString key = bodyParam(4).trimmed().section(u'.', -1);
+            tovix::sql::ResultSet count;
+            ok = opensql(count, "SELECT COUNT(*) FROM (" + sql + ") TOPAGECOUNT");
+            if (ok) {
+                RecordTotal = count.rows.empty() || count.rows[0].empty() ? 0 : count.rows[0][0].toInt();
+                PageCount = std::max(1, (RecordTotal + PageSize - 1) / PageSize);
+                PageNo = std::clamp(PageNo, 1, PageCount);
+                ok = opensql(*AdoQry_Main, TOPageSql(key, sql, PageSize, PageNo));
+            }
+        } else {
+            ok = opensql(*AdoQry_Main, sql);
+            PageNo = 1;
+            PageCount = ok ? 1 : 0;
+            RecordTotal = ok ? AdoQry_Main->recordCount() : 0;
+        }
+    } catch (...) {
+        AdoQry_Main->enableControls();
+        updatePagePanel();
+        throw;
+    }
     AdoQry_Main->enableControls();
+    updatePagePanel();
     if (ok) {
         applyNumberFormats();
         setcbj(costVisible());
     }
+}
+
+void TFrm_Base_List::GotoPage(int page)
+{
+    PageNo = std::max(1, page);
+    GetData();
+}
+
+void TFrm_Base_List::updatePagePanel()
+{
+    const bool show = pagingActive() && PagePanel->isEnabled();
+    PagePanel->setVisible(show);
+    if (!show)
+        return;
+    Lab_Page->setText(QStringLiteral("第%1页/共%2页").arg(PageNo).arg(PageCount));
+    btn_FirstPage->setEnabled(PageNo > 1);
+    btn_PriorPage->setEnabled(PageNo > 1);
+    btn_NextPage->setEnabled(PageNo < PageCount);
+    btn_LastPage->setEnabled(PageNo < PageCount);
 }
 
 void TFrm_Base_List::OpenList() { runFormAction([this] { Act_FilterExecute(); }); }
@@ -235,6 +312,7 @@ void TFrm_Base_List::Act_FilterExecute()
             return;
         Lab_Condition->setText(FilterForm->ConditionCaption);
     }
+    PageNo = 1;
     GetData();
 }
 
@@ -418,67 +496,38 @@ void TFrm_Base_Qry::Act_LocateExecute()
 
 TFrm_Base_Inner::TFrm_Base_Inner(QWidget *owner) : TFrm_Base_List(owner)
 {
-    Act_Save = addAction("Act_Save", QStringLiteral("保存"), QKeySequence(Qt::Key_F6), [this] { ApplyUpdate(); });
+    Act_Save = addAction("Act_Save", QStringLiteral("保存"), QKeySequence(Qt::Key_F6), [this] { Act_SaveExecute(); });
     DBGridEh->setReadOnly(false);
     DBGridEh->setRowSelect(false);
+    DBGridEh->OnColEnter = [this](tovix::widgets::TDBGridEh &) { DBGridEhColEnter(); };
     for (QAction *a : {Act_CopyAdd, Act_Edit, Act_ReadOnly})
         a->setVisible(false);
 }
 
-QString TFrm_Base_Inner::UpdateBatch() const
+void TFrm_Base_Inner::SaveData()
 {
-    const auto delta = AdoQry_Main->delta();
-    const int keyIdx = delta.fieldIndex(bodyParam(4));
-    if (keyIdx < 0 || TableName.isEmpty())
-        return {};
-    QStringList out;
-    const QString keyName = delta.fields[size_t(keyIdx)].name;
-    const tovix::widgets::DataPacket::Row *before = nullptr;
-    for (const auto &row : delta.rows) {
-        using tovix::widgets::UpdateStatus;
-        switch (row.status) {
-        case UpdateStatus::Unmodified:
-            before = &row;
-            break;
-        case UpdateStatus::Inserted: {
-            QStringList names, values;
-            for (size_t i = 0; i < delta.fields.size(); ++i)
-                if (!row.values[i].isNull()) {
-                    names << delta.fields[i].name;
-                    values << sqlValue(row.values[i]);
-                }
-            out << "insert into " + TableName + " (" + names.join(',') + ") values (" + values.join(',') + ")";
-            break;
-        }
-        case UpdateStatus::Modified: {
-            QStringList sets;
-            for (size_t i = 0; i < delta.fields.size(); ++i)
-                if (row.assigned(int(i)))
-                    sets << delta.fields[i].name + "=" + sqlValue(row.values[i]);
-            if (before && !sets.isEmpty())
-                out << "update " + TableName + " set " + sets.join(',') + " where " + keyName + "=" +
-                           sqlValue(before->values[size_t(keyIdx)]);
-            before = nullptr;
-            break;
-        }
-        case UpdateStatus::Deleted:
-            out << "delete from " + TableName + " where " + keyName + "=" + sqlValue(row.values[size_t(keyIdx)]);
-            break;
-        }
-    }
-    return out.join(";\r\n");
+    if (AdoQry_Main->active())
+        AdoQry_Main->checkBrowseMode();
 }
 
-bool TFrm_Base_Inner::ApplyUpdate()
+bool TFrm_Base_Inner::Save()
 {
-    AdoQry_Main->checkBrowseMode();
-    const QString batch = UpdateBatch();
-    if (batch.isEmpty())
-        return true;
-    const bool ok = runSave({[&] { ExecSql(QString(), QStringLiteral("Edit"), batch); }});
-    if (ok)
+    const bool ok = runSave({[this] { SaveData(); }});
+    if (ok && AdoQry_Main->active())
         AdoQry_Main->mergeChangeLog();
     return ok;
+}
+
+QString TFrm_Base_Inner::ApplyUpdate(const QString &moduleId, const QString &table, const QString &keyField,
+                                     const ClientDataSet &dataSet)
+{
+    if (!dataSet.active())
+        return QStringLiteral("Y");
+    const QString result =
+        requireDataAccess().applyUpdate(moduleId, table, keyField, changeLogFromDelta(dataSet.delta()));
+    if (result != QLatin1String("Y") && saving())
+        throw tovix::SilentAbort();
+    return result;
 }
 
 // ---------------------------------------------------------------- document editor

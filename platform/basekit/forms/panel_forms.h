@@ -14,6 +14,7 @@
 
 class QAction;
 class QLabel;
+class QPushButton;
 class QToolBar;
 class QVBoxLayout;
 
@@ -97,8 +98,26 @@ public:
     using TFrm_Base_Common::InitForm;
     // The query: slot 1 joined to slot 6, slot 7 and the filter's condition.
     QString ListSql() const;
-    // Loads AdoQry_Main.
+    // Loads AdoQry_Main: the whole result, or with paging on the page PageNo.
     virtual void GetData();
+
+    // --- paging. Off by default: the whole result loads at once. With Paging
+    // on, a page size above 0 and a key field (slot 4), GetData loads one page
+    // of PageSize rows in the order of the key field, and the paging panel
+    // under the grid moves between the pages. A disabled panel stays hidden.
+    bool Paging = false;
+    int PageSize = 50;  // rows per page; 0 = the whole result
+    int PageNo = 1;     // the page loaded, from 1
+    int PageCount = 0;  // pages of the last load
+    int RecordTotal = 0; // rows of the whole result at the last load
+    bool pagingActive() const;
+    // Loads another page (clamped to the pages there are).
+    void GotoPage(int page);
+    QWidget *PagePanel = nullptr;
+    QPushButton *btn_FirstPage = nullptr, *btn_PriorPage = nullptr, *btn_NextPage = nullptr,
+                *btn_LastPage = nullptr;
+    QLabel *Lab_Page = nullptr; // "第N页/共M页"
+
     // The opening action: the filter dialog (when there is one), then the load;
     // cancelling the filter loads nothing.
     void OpenList();
@@ -130,6 +149,7 @@ public:
 protected:
     void openEditor(const QString &mode);
     QList<int> targetRows() const; // selected rows (1-based), else the current one
+    void updatePagePanel();
 };
 
 class TFrm_Base_Entry_Head : public TFrm_Base_List {
@@ -144,13 +164,11 @@ public:
     using TFrm_Base_List::TFrm_Base_List;
 };
 
-// A report: options dialog in FilterForm, F3 locate, page size (0: all rows),
-// busy flag while loading.
+// A report: options dialog in FilterForm, F3 locate, busy flag while loading.
 class TFrm_Base_Qry : public TFrm_Base_List {
     Q_OBJECT
 public:
     explicit TFrm_Base_Qry(QWidget *owner = nullptr);
-    int PageSize = 0;
     bool Busy = false;
     QAction *Act_Locate = nullptr;
     void GetData() override;
@@ -161,18 +179,29 @@ public:
     static void setLocateTextSource(std::function<QString(QWidget *)> source);
 };
 
-// A list edited in the grid and saved with ApplyUpdate-style statements:
-// every inserted, changed and deleted row since the load, as one batch.
+// A list edited in the grid. The save action runs SaveData as one save:
+// registers run the base step first, then write the grid's pending changes
+// with ApplyUpdate. Success merges the change log; a failure has been shown
+// and keeps the changes pending.
 class TFrm_Base_Inner : public TFrm_Base_List {
     Q_OBJECT
 public:
     explicit TFrm_Base_Inner(QWidget *owner = nullptr);
-    QString TableName; // table written; the key field is slot 4
     QAction *Act_Save = nullptr;
-    // The batch of the pending changes.
-    QString UpdateBatch() const;
-    // Saves the pending changes; a failure shows the error and keeps them.
-    bool ApplyUpdate();
+
+    // The base save step: posts the row being edited.
+    virtual void SaveData();
+    virtual void Act_SaveExecute() { Save(); }
+    // True when SaveData ran to its end (the changes are then merged).
+    bool Save();
+    // Basekit's ApplyUpdate on the data set's pending changes: "Y" or the
+    // failure text, already shown. Inside a save a failure stops the save.
+    QString ApplyUpdate(const QString &moduleId, const QString &table, const QString &keyField,
+                        const tovix::widgets::ClientDataSet &dataSet);
+
+    // The grid's cursor has entered a column (DBGridEh->SelectedIndex());
+    // a register may move it on with setSelectedIndex.
+    virtual void DBGridEhColEnter() {}
 };
 
 // Document editor: head controls over a line grid; the save pipeline

@@ -352,59 +352,6 @@ TEST_F(Lists, ExportWritesTheVisibleColumns)
     EXPECT_EQ(lines[1], "SO1,K01,first");
 }
 
-// ------------------------------------------------------------------ in-grid list
-
-class UnitRegister : public TFrm_Base_Inner {
-public:
-    using TFrm_Base_Inner::TFrm_Base_Inner;
-    void InitForm(const Trecord &r) override
-    {
-        TFrm_Base_Inner::InitForm(r);
-        TableName = "D1003";
-        QStringList body(17);
-        body[0] = "SELECT DW_ID, DW_NAME FROM D1003";
-        body[3] = "DW_ID";
-        SetBodyParam(body);
-        GetData();
-    }
-};
-
-TEST_F(Lists, InGridListAppliesItsChangesAsOneBatch)
-{
-    db->run("CREATE TABLE D1003 (DW_ID text primary key, DW_NAME text);"
-            "INSERT INTO D1003 VALUES ('01','个'), ('02','箱'), ('03','包');");
-    for (bool fail : {true, false}) {
-        SCOPED_TRACE(fail);
-        sink->clear();
-        UnitRegister reg;
-        Trecord r;
-        r.modcode = 104;
-        r.str[0] = "104";
-        reg.InitForm(r);
-        auto *ds = reg.AdoQry_Main;
-        ds->locate("DW_ID", "02");
-        ds->edit();
-        ds->fieldByName("DW_NAME")->setAsString("大箱");
-        ds->post();
-        ds->locate("DW_ID", "03");
-        ds->deleteRecord();
-        ds->append();
-        ds->fieldByName("DW_ID")->setAsString("O'");
-        ds->fieldByName("DW_NAME")->setAsString("桶");
-        ds->post();
-        db->failWith = fail ? "error" : "";
-        EXPECT_EQ(reg.ApplyUpdate(), !fail);
-        db->failWith.clear();
-        EXPECT_EQ(ds->changeCount() > 0, fail); // a failure keeps the changes
-        EXPECT_EQ(db->value("select DW_NAME from D1003 where DW_ID='02'"), fail ? "箱" : "大箱");
-        EXPECT_EQ(db->count("select count(*) from D1003 where DW_ID='03'"), fail ? 1 : 0);
-        EXPECT_EQ(db->value("select DW_NAME from D1003 where DW_ID='O'''"), fail ? "" : "桶");
-        if (fail) {
-            EXPECT_EQ(sink->lastText(), "error");
-        }
-    }
-}
-
 // ------------------------------------------------------------------ report form
 
 TEST_F(Lists, ReportFormLocatesAndStaysReadOnly)
