@@ -13,6 +13,7 @@
 #include "platform/text/gbk.h"
 #include "platform/widgets/dataset/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/support/delphi_color.h"
 
 #include "lookup/edits/link_edit.h"
 
@@ -602,6 +603,8 @@ Tfrm_Base_Entry_Body::Tfrm_Base_Entry_Body(QWidget *owner) : TFrm_Base_Panel(own
     MainLayout->addWidget(Lab_User);
     Lab_Condition->hide();
     initItemLines();
+    DBGridEh->OnGetCellParams = [this](tovix::widgets::TDBGridEh &g, const tovix::widgets::GridCell &cell,
+                                       tovix::widgets::CellParams &p) { DBGridEhColorLine(g, cell, p); };
     AdoQry_Main->setOnDataChange([this](ClientDataSet &, Field *field) {
         if (!Filling)
             runAction([&] { DataSourceDataChange(field); });
@@ -827,6 +830,22 @@ void Tfrm_Base_Entry_Body::bindItemButton(tovix::widgets::TColumnEh *column)
         return;
     column->ShowEditButton = true;
     column->OnEditButtonClick = [this](tovix::widgets::TColumnEh &) { runFormAction([this] { WL_IDBTNClick(); }); };
+}
+
+void Tfrm_Base_Entry_Body::DBGridEhColorLine(tovix::widgets::TDBGridEh &grid, const tovix::widgets::GridCell &cell,
+                                             tovix::widgets::CellParams &params)
+{
+    if (cell.selected || !cell.column)
+        return;
+    if (cell.dataSet && cell.dataSet->findField(QStringLiteral("COLORVALUE"))) {
+        const QVariant v = cell.value(QStringLiteral("COLORVALUE"));
+        if (!v.isNull() && v.toLongLong() != 0) {
+            params.background = tovix::widgets::delphiColor(std::uint32_t(v.toLongLong()));
+            return;
+        }
+    }
+    if (!grid.ReadOnly() && !cell.column->Color && (cell.column->Tag == 1 || cell.column->ReadOnly))
+        params.background = tovix::widgets::delphiColor(0xF0F0F0);
 }
 
 Tfrm_Base_Entry_Body::Cursor Tfrm_Base_Entry_Body::cursor() const

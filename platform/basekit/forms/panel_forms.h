@@ -23,6 +23,8 @@ class ClientDataSet;
 class Field;
 class TDBGridEh;
 class TColumnEh;
+struct GridCell;
+struct CellParams;
 } // namespace tovix::widgets
 
 namespace tovix::basekit {
@@ -254,6 +256,11 @@ public:
     virtual void WL_IDBTNClick();
     // Gives a column an edit button bound to WL_IDBTNClick.
     void bindItemButton(tovix::widgets::TColumnEh *column);
+    // Cell colours of the lines (the grid's OnGetCellParams unless an editor
+    // sets its own): a line's non-zero COLORVALUE ($BBGGRR) colours the line;
+    // otherwise cells of columns the user does not type in are tinted.
+    void DBGridEhColorLine(tovix::widgets::TDBGridEh &grid, const tovix::widgets::GridCell &cell,
+                           tovix::widgets::CellParams &params);
 
     virtual void Act_SaveExecute();
     // Asks before giving up changes; closes.

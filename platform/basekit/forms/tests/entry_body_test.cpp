@@ -49,7 +49,8 @@ QStringList bodyParams()
 {
     QStringList body(17);
     body[0] = "SELECT NOID, KH_GYS_ID, BDATE, NOTE, USER_NAME FROM D8101";
-    body[1] = "SELECT NOID, WL_ID, WL_NAME, SL, DJ, MONEY, TM, JDATE, NOTE FROM D8101A WHERE (NOID=%S)";
+    body[1] = "SELECT NOID, WL_ID, WL_NAME, SL, DJ, MONEY, TM, JDATE, NOTE, "
+              "CASE WHEN WL_ID='A2' THEN 255 ELSE 0 END AS COLORVALUE FROM D8101A WHERE (NOID=%S)";
     body[2] = "delete from D8101A Where NOID=%S;delete from D8101 Where NOID=%S";
     body[3] = "NOID";
     body[4] = "wl_id";
@@ -278,6 +279,17 @@ TEST_F(EntryBody, TagOneColumnsAreNotTypedIn)
     open(kModeEdit);
     EXPECT_FALSE(editor->DBGridEh->column(cWL_NAME)->ReadOnly);
     EXPECT_FALSE(editor->DBGridEh->column(cSL)->ReadOnly);
+}
+
+TEST_F(EntryBody, LineColours)
+{
+    open(kModeEdit);
+    auto *grid = editor->DBGridEh;
+    const QColor plain = grid->cellParams(0, cSL, false, false).background;
+    EXPECT_NE(grid->cellParams(0, cWL_NAME, false, false).background, plain) << "not typed in: tinted";
+    EXPECT_EQ(grid->cellParams(1, cSL, false, false).background, QColor(Qt::red)) << "the line's own colour";
+    open(kModeReadOnly);
+    EXPECT_EQ(grid->cellParams(0, cWL_NAME, false, false).background, grid->cellParams(0, cSL, false, false).background);
 }
 
 TEST_F(EntryBody, DateFieldsOfTheLinesTakeTypedDates)
