@@ -314,6 +314,45 @@ TEST_F(EntryItems, TypedCodeFillsTheLineOrIsRefused)
     }
 }
 
+TEST_F(EntryItems, CodeTypedInTheGridWithEnter)
+{
+    struct Case {
+        const char *typed, *line, *message;
+    };
+    const Case cases[] = {
+        {"690012", "A1/12 1", nullptr},
+        {"NOPE", "", "商品【NOPE】不存在!"}, // nothing written into the new line
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        sink->clear();
+        auto e = editor("217");
+        activate(e.get());
+        e->AdoQry_Main->append();
+        e->DBGridEh->setFocus();
+        e->DBGridEh->setSelectedIndex(0);
+        e->DBGridEh->showEditor();
+        settle();
+        QWidget *cell = e->DBGridEh->cellEditor();
+        ASSERT_TRUE(cell);
+        QTest::keyClicks(cell, c.typed);
+        QTest::keyClick(cell, Qt::Key_Return);
+        settle();
+        if (c.message) { // refused: the cursor stays in the cell, the line as it was
+            EXPECT_EQ(texts(), std::vector<QString>{c.message});
+            EXPECT_EQ(e->DBGridEh->SelectedIndex(), 0);
+            EXPECT_TRUE(e->DBGridEh->cellEditor());
+            EXPECT_EQ(e->AdoQry_Main->state(), DataSetState::Insert);
+            EXPECT_EQ(e->AdoQry_Main->fieldByName("WL_ID")->asString(), "");
+        }
+        e->AdoQry_Main->checkBrowseMode();
+        EXPECT_EQ(lineText(*e->AdoQry_Main), c.line);
+        if (!c.message) {
+            EXPECT_TRUE(texts().empty());
+        }
+    }
+}
+
 TEST_F(EntryItems, TypedCodeKeepsTheQuantityOfAFilledLine)
 {
     auto e = editor("217");
