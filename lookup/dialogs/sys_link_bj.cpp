@@ -27,7 +27,16 @@ void writeBjPrice(ClientDataSet &line, const QString &moduleCode, double price)
     line.post();
 }
 
-TFrm_Sys_BJ::TFrm_Sys_BJ(QWidget *owner) : QWidget(owner)
+namespace {
+// The picker is a skinned dialog: the option is set just before its base is built.
+QWidget *skinnedDialogOwner(QWidget *owner)
+{
+    tovix::basekit::TFrm_Base_Dialog::CreateOption = 1;
+    return owner;
+}
+} // namespace
+
+TFrm_Sys_BJ::TFrm_Sys_BJ(QWidget *owner) : TFrm_Base_Dialog(skinnedDialogOwner(owner))
 {
     setObjectName(QStringLiteral("Frm_Sys_BJ"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -36,13 +45,16 @@ TFrm_Sys_BJ::TFrm_Sys_BJ(QWidget *owner) : QWidget(owner)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, tovix::widgets::delphiColor(0xE9EBFE));
     setPalette(pal);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout()->setContentsMargins(0, 0, 0, 0);
+    layout()->setSpacing(0);
+    QVBoxLayout *layout = ClientLayout;
     layout->setSpacing(0);
+    btn_ok->hide();
+    btn_Cancel->hide();
 
     main_ = std::make_unique<ClientDataSet>(QStringLiteral("AdoQry_Main"));
     AdoQry_Main = main_.get();
-    DBGridEh = new tovix::widgets::TDBGridEh(this);
+    DBGridEh = new tovix::widgets::TDBGridEh(ClientPanel);
     DBGridEh->setObjectName(QStringLiteral("DBGridEh"));
     DBGridEh->setReadOnly(true);
     DBGridEh->setRowSelect(true);
@@ -58,7 +70,7 @@ TFrm_Sys_BJ::TFrm_Sys_BJ(QWidget *owner) : QWidget(owner)
     setFocusProxy(DBGridEh);
     layout->addWidget(DBGridEh, 1);
 
-    Pnl_hint = new QFrame(this);
+    Pnl_hint = new QFrame(ClientPanel);
     Pnl_hint->setObjectName(QStringLiteral("Pnl_hint"));
     Pnl_hint->setAutoFillBackground(true);
     auto *hintRow = new QVBoxLayout(Pnl_hint);
@@ -86,7 +98,6 @@ TFrm_Sys_BJ::TFrm_Sys_BJ(QWidget *owner) : QWidget(owner)
 
     if (QScreen *s = QGuiApplication::primaryScreen())
         move(tovix::widgets::screenCornerPosition(s->geometry(), size()));
-    installEventFilter(this);
     hide();
 }
 
@@ -94,17 +105,6 @@ TFrm_Sys_BJ::~TFrm_Sys_BJ()
 {
     delete DBGridEh;
     DBGridEh = nullptr;
-}
-
-void TFrm_Sys_BJ::SetUserParam(const QString &p1, const QString &p2, const QString &p3, const QString &p4,
-                               const QString &p5, const QString &p6)
-{
-    UserParam1 = p1;
-    UserParam2 = p2;
-    UserParam3 = p3;
-    UserParam4 = p4;
-    UserParam5 = p5;
-    UserParam6 = p6;
 }
 
 void TFrm_Sys_BJ::init(ClientDataSet *lines, TLinkEdit *customerEdit, const QString &moduleCode, const QString &,
@@ -192,16 +192,17 @@ void TFrm_Sys_BJ::popupDeactivated() { setHintColor(0xF4EEE7); }
 
 void TFrm_Sys_BJ::popupClosed() { FormClose(); }
 
-bool TFrm_Sys_BJ::FormKeyDown(int key, Qt::KeyboardModifiers)
+void TFrm_Sys_BJ::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 {
+    TFrm_Base_Dialog::FormKeyDown(key, mods);
     ClientDataSet *ds = AdoQry_Main;
     switch (key) {
     case Qt::Key_Escape:
         Close();
-        return true;
+        break;
     case Qt::Key_Insert:
         BTN_INSClick();
-        return true;
+        break;
     case Qt::Key_Up:
         if (ds->active() && !ds->isEmpty()) {
             if (ds->recNo() <= 1)
@@ -209,7 +210,7 @@ bool TFrm_Sys_BJ::FormKeyDown(int key, Qt::KeyboardModifiers)
             else
                 ds->prior();
         }
-        return true;
+        break;
     case Qt::Key_Down:
         if (ds->active() && !ds->isEmpty()) {
             if (ds->recNo() >= ds->recordCount())
@@ -217,28 +218,11 @@ bool TFrm_Sys_BJ::FormKeyDown(int key, Qt::KeyboardModifiers)
             else
                 ds->next();
         }
-        return true;
+        break;
     default:
-        return false;
+        return;
     }
-}
-
-void TFrm_Sys_BJ::showEvent(QShowEvent *e)
-{
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
-    QWidget::showEvent(e);
-}
-
-bool TFrm_Sys_BJ::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *ke = static_cast<QKeyEvent *>(event);
-        if (watched->isWidgetType() && static_cast<QWidget *>(watched) == QApplication::focusWidget() &&
-            FormKeyDown(ke->key(), ke->modifiers()))
-            return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    key = 0;
 }
 
 } // namespace tovix::lookup

@@ -3,6 +3,7 @@
 // the customer's recent sale and quotation prices of the line's item and the
 // item's wholesale levels; a pick writes the price and the amount into the line.
 #include "lookup/edits/link_edit.h"
+#include "platform/basekit/forms/dialog_form.h"
 #include "platform/widgets/dataset/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/support/popup_host.h"
@@ -21,21 +22,20 @@ namespace tovix::lookup {
 // "201" (sales orders) dj/money, the others sj/smoney. The line is posted.
 void writeBjPrice(tovix::widgets::ClientDataSet &line, const QString &moduleCode, double price);
 
-class TFrm_Sys_BJ : public QWidget, public tovix::widgets::PopupClient {
+// A Basekit dialog (skinned) whose OK and cancel buttons stay hidden.
+class TFrm_Sys_BJ : public tovix::basekit::TFrm_Base_Dialog, public tovix::widgets::PopupClient {
     Q_OBJECT
 public:
     explicit TFrm_Sys_BJ(QWidget *owner = nullptr);
     ~TFrm_Sys_BJ() override;
 
-    void SetUserParam(const QString &p1, const QString &p2, const QString &p3, const QString &p4,
-                      const QString &p5, const QString &p6);
     void init(tovix::widgets::ClientDataSet *lines, TLinkEdit *customerEdit, const QString &moduleCode,
               const QString &s2 = {}, const QString &s3 = {});
 
     // Takes the selected price into the caller's line and closes the picker.
     void setnoid();
     void BTN_INSClick();
-    void btn_okClick();
+    void btn_okClick() override;
     void Timer1Timer();
 
     tovix::widgets::ClientDataSet *AdoQry_Main = nullptr;
@@ -44,17 +44,15 @@ public:
     QPushButton *btn_ins = nullptr;
     QFrame *Pnl_hint = nullptr;
     QTimer *Timer1 = nullptr;
-    QString UserParam1, UserParam2, UserParam3, UserParam4, UserParam5, UserParam6;
 
     QString lastQuery() const { return lastQuery_; }
     int queryCount() const { return queries_; }
     void Close();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *e) override;
-    // Up/Down wrap through the rows, Insert picks; true when consumed.
-    bool FormKeyDown(int key, Qt::KeyboardModifiers mods);
+    // After the dialog's keys: Esc closes, Up/Down wrap through the rows,
+    // Insert picks.
+    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
     void popupActivated() override;
     void popupDeactivated() override;
     void popupClosed() override;
