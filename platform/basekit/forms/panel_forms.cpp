@@ -779,7 +779,7 @@ bool Tfrm_Base_Entry_Body::DocumentChanged() const
     if (auto *ed = qobject_cast<QLineEdit *>(DBGridEh->cellEditor())) {
         const auto *c = DBGridEh->column(DBGridEh->SelectedIndex());
         const Field *f = c ? c->field() : nullptr;
-        if (f && ed->text() != f->text())
+        if (f && DBGridEh->row() >= 0 && ed->text() != AdoQry_Main->textAt(DBGridEh->row(), f->index()))
             return true;
     }
     return false;

@@ -369,6 +369,15 @@ TEST_F(EntryBody, QuitAsksBeforeChangesAreGivenUp)
         e.AdoQry_Main->fieldByName("SL")->setText("9");
     };
     auto lineDeleted = [](OrderEditor &e) { e.AdoQry_Main->deleteRecord(); };
+    auto cellOpened = [](OrderEditor &e) {
+        e.AdoQry_Main->setRecNo(1);
+        e.DBGridEh->setSelectedIndex(cSL);
+        e.DBGridEh->showEditor();
+    };
+    auto cellTyped = [&](OrderEditor &e) {
+        cellOpened(e);
+        QTest::keyClicks(e.DBGridEh->cellEditor(), "8");
+    };
     const Case cases[] = {
         {"nothing changed: closes at once", kModeEdit, none, "", false, true},
         {"head changed, yes: closes", kModeEdit, head, "y", true, true},
@@ -378,6 +387,8 @@ TEST_F(EntryBody, QuitAsksBeforeChangesAreGivenUp)
         {"new document left untouched: closes at once", kModeAdd, none, "", false, true},
         {"line deleted, no: stays", kModeEdit, lineDeleted, "n", true, false},
         {"read-only: no question", kModeReadOnly, head, "", false, true},
+        {"cell opened, nothing typed: closes at once", kModeEdit, cellOpened, "", false, true},
+        {"typed into a cell, no: stays", kModeEdit, cellTyped, "n", true, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
