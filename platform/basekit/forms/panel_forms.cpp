@@ -519,6 +519,42 @@ bool TFrm_Base_Inner::Save()
     return ok;
 }
 
+bool TFrm_Base_Inner::settlePending()
+{
+    if (!AdoQry_Main->active())
+        return true;
+    AdoQry_Main->checkBrowseMode();
+    if (AdoQry_Main->changeCount() == 0)
+        return true;
+    if (DISPINFO(QStringLiteral("数据已修改,是否保存?"), MsgQuestion) == QLatin1String("y"))
+        return Save();
+    AdoQry_Main->cancelUpdates();
+    return true;
+}
+
+void TFrm_Base_Inner::GetData()
+{
+    if (settlePending())
+        TFrm_Base_List::GetData();
+}
+
+void TFrm_Base_Inner::Act_DeleteExecute()
+{
+    if (settlePending())
+        TFrm_Base_List::Act_DeleteExecute();
+}
+
+void TFrm_Base_Inner::closeEvent(QCloseEvent *e)
+{
+    bool settled = false;
+    runFormAction([&] { settled = settlePending(); });
+    if (!settled) {
+        e->ignore();
+        return;
+    }
+    TFrm_Base_List::closeEvent(e);
+}
+
 QString TFrm_Base_Inner::ApplyUpdate(const QString &moduleId, const QString &table, const QString &keyField,
                                      const ClientDataSet &dataSet)
 {

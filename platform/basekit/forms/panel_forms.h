@@ -204,6 +204,16 @@ public:
     // The grid's cursor has entered a column (DBGridEh->SelectedIndex());
     // a register may move it on with setSelectedIndex.
     virtual void DBGridEhColEnter() {}
+
+    // Reloading (refresh, filter, another page), deleting and closing first
+    // settle unsaved changes: the user saves them or lets them go.
+    void GetData() override;
+    void Act_DeleteExecute() override;
+    // True when nothing unsaved is left.
+    bool settlePending();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
 };
 
 // Document editor: head controls over a line grid; the save pipeline

@@ -145,6 +145,59 @@ TEST_F(InGrid, SaveWritesTheTypedAmountsOrKeepsThemPending)
     }
 }
 
+TEST_F(InGrid, UnsavedAmountsAreSavedOrLetGoBeforeReloadDeleteAndClose)
+{
+    enum Action { Refresh, Delete, CloseForm };
+    struct Case {
+        const char *name;
+        Action action;
+        const char *answer; // to "save?"
+        const char *failWith;
+        double stored;      // K01 in the table afterwards
+        double shown;       // K01 in the grid afterwards
+        bool pending;
+        bool open;
+    };
+    const Case cases[] = {
+        {"refresh, saved", Refresh, "y", "", 100, 100, false, true},
+        {"refresh, let go", Refresh, "n", "", 0, 0, false, true},
+        {"refresh, save fails", Refresh, "y", "断开", 0, 100, true, true},
+        {"delete, saved", Delete, "y", "", 100, 100, false, true},
+        {"close, let go", CloseForm, "n", "", 0, 0, false, false},
+        {"close, save fails", CloseForm, "y", "断开", 0, 100, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db->run("UPDATE D1102 SET BEGIN_MONEY = 0 WHERE KH_GYS_ID = 'K01'");
+        sink->clear();
+        OpeningBalances f;
+        f.InitForm(moduleRecord(628));
+        activate(&f);
+        typeAmount(f, 1, "100");
+        sink->answer(c.answer);
+        db->failWith = c.failWith;
+        switch (c.action) {
+        case Refresh:
+            f.Act_Refresh->trigger();
+            break;
+        case Delete:
+            f.Act_DeleteExecute();
+            break;
+        case CloseForm:
+            f.Close();
+            break;
+        }
+        db->failWith.clear();
+        ASSERT_FALSE(sink->messages().empty());
+        EXPECT_EQ(sink->messages().front().text, QStringLiteral("数据已修改,是否保存?"));
+        EXPECT_EQ(db->value("select BEGIN_MONEY from D1102 where KH_GYS_ID='K01'").toDouble(), c.stored);
+        ASSERT_TRUE(f.AdoQry_Main->locate("KH_GYS_ID", "K01"));
+        EXPECT_EQ(f.AdoQry_Main->fieldByName("BEGIN_MONEY")->asFloat(), c.shown);
+        EXPECT_EQ(f.AdoQry_Main->changeCount() > 0, c.pending);
+        EXPECT_EQ(f.isVisible(), c.open);
+    }
+}
+
 TEST_F(InGrid, EnteringAnotherColumnReturnsToTheAmount)
 {
     OpeningBalances f;
