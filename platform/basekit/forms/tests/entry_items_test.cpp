@@ -414,8 +414,19 @@ TEST_F(EntryItems, UnitPickerPickRepricesTheLine)
     ds.fieldByName("WL_ID")->setText("A1");
     ds.fieldByName("SL")->setText("2");
     ds.post();
+    // As its own window at the screen corner, the picker still keeps Esc
+    // from the editor's quit shortcut.
+    tovix::widgets::PopupHost::overrideCanPlaceWindows(1);
     e->showdw();
+    settle();
     ASSERT_TRUE(e->UnitPicker->isVisible());
+    ASSERT_TRUE(e->UnitPicker->isWindow());
+    QWidget *inPicker = e->UnitPicker->List;
+    QTest::keyClick(inPicker, Qt::Key_Escape);
+    tovix::widgets::PopupHost::overrideCanPlaceWindows(-1);
+    EXPECT_FALSE(e->UnitPicker->isVisible());
+    EXPECT_TRUE(e->isVisible());
+    e->showdw();
     ASSERT_EQ(e->UnitPicker->List->rowCount(), 2);
     ASSERT_TRUE(e->UnitPicker->pick(1));
     ds.post();
@@ -454,6 +465,8 @@ TEST_F(EntryItems, TypingInTheUnitColumnOffersTheItemsUnits)
     e->UnitPicker->List->setCurrentCell(1, 0);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     settle();
+    EXPECT_FALSE(e->UnitPicker->isVisible());
+    EXPECT_TRUE(e->DBGridEh->isAncestorOf(QApplication::focusWidget())); // back in the grid
     ds.checkBrowseMode();
     EXPECT_EQ(lineText(ds), "A1/12 2");
     EXPECT_DOUBLE_EQ(ds.fieldByName("MONEY")->asFloat(), 48);
