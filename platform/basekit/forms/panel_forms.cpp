@@ -1013,21 +1013,22 @@ bool Tfrm_Base_Entry_Body::Save()
 
 void Tfrm_Base_Entry_Body::Act_SaveExecute() { Save(); }
 
-bool Tfrm_Base_Entry_Body::confirmQuit()
+Tfrm_Base_Entry_Body::QuitAnswer Tfrm_Base_Entry_Body::askQuit()
 {
     if (EntryMode != kModeReadOnly && DocumentChanged() &&
-        DISPINFO(QStringLiteral("是否放弃所做的修改?"), MsgQuestion) != QLatin1String("y"))
-        return false;
+        DISPINFO(QStringLiteral("是否保存所做的修改?"), MsgQuestion) == QLatin1String("y"))
+        return Save() ? QuitAnswer::Saved : QuitAnswer::Stay;
     if (QWidget *ed = DBGridEh->cellEditor())
         emit editorView(DBGridEh, ed)->itemDelegate()->closeEditor(ed, QAbstractItemDelegate::RevertModelCache);
     if (AdoQry_Main->active() && AdoQry_Main->state() != DataSetState::Browse)
         AdoQry_Main->cancel();
-    return true;
+    return QuitAnswer::GiveUp;
 }
 
 void Tfrm_Base_Entry_Body::Act_QuitExecute()
 {
-    if (!confirmQuit())
+    // a save on the way out has closed the editor already
+    if (askQuit() != QuitAnswer::GiveUp)
         return;
     quitting_ = true;
     Close();
@@ -1038,9 +1039,9 @@ void Tfrm_Base_Entry_Body::closeEvent(QCloseEvent *e)
 {
     // The window's close button asks as the quit action does.
     if (!quitting_ && isVisible()) {
-        bool ok = false;
-        runFormAction([&] { ok = confirmQuit(); });
-        if (!ok) {
+        QuitAnswer answer = QuitAnswer::Stay;
+        runFormAction([&] { answer = askQuit(); });
+        if (answer == QuitAnswer::Stay) {
             e->ignore();
             return;
         }

@@ -340,8 +340,11 @@ private:
     QList<QWidget *> headInputs() const;
     bool gridHasFocus() const;
     void focusFirst();
-    // Asks before changes are given up; cancels a pending line. False: stay.
-    bool confirmQuit();
+    // Leaving a changed document: asks whether to save it. Yes saves (the
+    // editor closes only when the save went through), no gives the changes
+    // up and cancels a pending line.
+    enum class QuitAnswer { Stay, Saved, GiveUp };
+    QuitAnswer askQuit();
     struct Cursor {
         int recNo = 0, column = -1, count = 0;
         bool operator==(const Cursor &) const = default;

@@ -353,14 +353,15 @@ TEST_F(EntryBody, ItemButtonRunsColumnClickUnlessReadOnly)
     EXPECT_EQ(editor->columnClicks, 1);
 }
 
-TEST_F(EntryBody, QuitAsksBeforeChangesAreGivenUp)
+TEST_F(EntryBody, QuitOffersToSaveChanges)
 {
     struct Case {
         const char *name;
         QString mode;
         std::function<void(OrderEditor &)> change;
         QString answer;
-        bool asked, closed;
+        bool asked;
+        int result; // modal result: mrOk saved, mrCancel given up, mrNone still open
     };
     auto none = [](OrderEditor &) {};
     auto head = [](OrderEditor &e) { e.NOTE->setText("changed"); };
@@ -378,52 +379,66 @@ TEST_F(EntryBody, QuitAsksBeforeChangesAreGivenUp)
         cellOpened(e);
         QTest::keyClicks(e.DBGridEh->cellEditor(), "8");
     };
+    auto badCustomer = [](OrderEditor &e) { e.KH_ID->setText("K99"); };
     const Case cases[] = {
-        {"nothing changed: closes at once", kModeEdit, none, "", false, true},
-        {"head changed, yes: closes", kModeEdit, head, "y", true, true},
-        {"head changed, no: stays", kModeEdit, head, "n", true, false},
-        {"line changed, yes: closes, the line given up", kModeEdit, lineField, "y", true, true},
-        {"line changed, no: stays with the typed value", kModeEdit, lineField, "n", true, false},
-        {"new document left untouched: closes at once", kModeAdd, none, "", false, true},
-        {"line deleted, no: stays", kModeEdit, lineDeleted, "n", true, false},
-        {"read-only: no question", kModeReadOnly, head, "", false, true},
-        {"cell opened, nothing typed: closes at once", kModeEdit, cellOpened, "", false, true},
-        {"typed into a cell, no: stays", kModeEdit, cellTyped, "n", true, false},
+        {"nothing changed: closes at once", kModeEdit, none, "", false, mrCancel},
+        {"head changed, yes: saved and closed", kModeEdit, head, "y", true, mrOk},
+        {"head changed, no: given up", kModeEdit, head, "n", true, mrCancel},
+        {"line changed, yes: saved and closed", kModeEdit, lineField, "y", true, mrOk},
+        {"line changed, no: the line given up", kModeEdit, lineField, "n", true, mrCancel},
+        {"new document left untouched: closes at once", kModeAdd, none, "", false, mrCancel},
+        {"line deleted, no: given up", kModeEdit, lineDeleted, "n", true, mrCancel},
+        {"read-only: no question", kModeReadOnly, head, "", false, mrCancel},
+        {"cell opened, nothing typed: closes at once", kModeEdit, cellOpened, "", false, mrCancel},
+        {"typed into a cell, no: given up", kModeEdit, cellTyped, "n", true, mrCancel},
+        {"yes, but the save is refused: stays open", kModeAdd, badCustomer, "y", true, mrNone},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         sink->clear();
         sink->answer(c.answer);
+        db->execs.clear();
         int result = -1;
         ScopedModalDriver driver([&](TFrm_Base &f) {
             c.change(*editor);
             editor->Act_Quit->trigger();
             result = f.ModalResult();
+            if (result == mrNone)
+                f.setModalResult(mrCancel); // let the driven showing end
         });
         editor->OpenRecord(c.mode, &list);
         EXPECT_EQ(!sink->messages().empty(), c.asked);
         if (c.asked) {
-            EXPECT_EQ(sink->lastText(), "是否放弃所做的修改?");
-            EXPECT_EQ(sink->messages().back().kind, MsgQuestion);
+            EXPECT_EQ(sink->messages().front().text, "是否保存所做的修改?");
+            EXPECT_EQ(sink->messages().front().kind, MsgQuestion);
         }
-        EXPECT_EQ(result, c.closed ? mrCancel : mrNone);
-        if (c.closed) {
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(!db->execs.isEmpty(), c.result == mrOk);
+        if (c.result == mrCancel) {
             EXPECT_EQ(editor->AdoQry_Main->state(), DataSetState::Browse);
         }
     }
-    EXPECT_TRUE(db->execs.isEmpty());
 }
 
 TEST_F(EntryBody, CloseButtonAsksToo)
 {
-    open(kModeEdit);
-    editor->NOTE->setText("changed");
-    sink->answer("n");
+    open(kModeAdd);
+    editor->KH_ID->setText("K99");
+    sink->answer("y"); // the save is refused: the editor stays
     EXPECT_FALSE(editor->close());
     EXPECT_TRUE(editor->isVisible());
+    settle(); // the refusal's stop ends with the event that caused it
+    sink->answer("n");
+    EXPECT_TRUE(editor->close());
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(db->execs.isEmpty());
+
+    open(kModeEdit);
+    editor->NOTE->setText("changed");
     sink->answer("y");
     EXPECT_TRUE(editor->close());
     EXPECT_FALSE(editor->isVisible());
+    EXPECT_FALSE(db->execs.isEmpty());
 }
 
 TEST_F(EntryBody, SaveChecksTheHeadTypedWithoutLeavingIt)
