@@ -28,9 +28,9 @@ ItemProfile itemProfile(const QString &module)
 QString itemSearchSql(const QString &warehouse, const QString &text, bool codeIsItemId)
 {
     QString sql = QStringLiteral(
-        "SELECT D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG, D1801DW.ADW, D1801DW.TM, D1003.DW_ID, D1003.DW_NAME "
+        "SELECT TOP %1 D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG, D1801DW.ADW, D1801DW.TM, D1003.DW_ID, D1003.DW_NAME "
         "FROM D1801 INNER JOIN D1801DW ON D1801.WL_ID = D1801DW.WL_ID "
-        "LEFT OUTER JOIN D1003 ON D1801DW.DW_ID = D1003.DW_ID ");
+        "LEFT OUTER JOIN D1003 ON D1801DW.DW_ID = D1003.DW_ID ").arg(kItemPickRows);
     if (!warehouse.trimmed().isEmpty())
         sql += QStringLiteral("INNER JOIN D1802 ON D1801.WL_ID = D1802.WL_ID AND D1802.CK_ID = %1 ")
                    .arg(QuotedStr(warehouse.trimmed()));
@@ -140,7 +140,7 @@ std::optional<double> lastSalePrice(DataAccess &da, const QString &moduleId, con
 {
     if (customer.trimmed().isEmpty())
         return std::nullopt;
-    const QString sql = QStringLiteral("SELECT D8102A.SJ FROM D8102A INNER JOIN D8102 ON D8102A.NOID = D8102.NOID "
+    const QString sql = QStringLiteral("SELECT TOP 1 D8102A.SJ FROM D8102A INNER JOIN D8102 ON D8102A.NOID = D8102.NOID "
                                        "WHERE (D8102.KH_GYS_ID = %1) AND (D8102A.WL_ID = %2) AND (D8102A.ADW = %3) "
                                        "ORDER BY D8102.BDATE DESC, D8102A.ID DESC")
                             .arg(QuotedStr(customer.trimmed()), QuotedStr(wlId), sqlInt(adw));

@@ -66,6 +66,8 @@ struct ItemUnit {
 // the pinyin initials; with a warehouse only items stocked there. Columns:
 // WL_ID, WL_NAME, WL_GG, ADW, TM, DW_ID, DW_NAME.
 QString itemSearchSql(const QString &warehouse, const QString &text, bool codeIsItemId);
+// Rows the picker lists at most (typing narrows the list).
+constexpr int kItemPickRows = 100;
 
 // The unit rows matching a condition on D1801/D1801DW, with the warehouse's
 // price and stock (warehouse may be empty). Columns in the order ItemUnit

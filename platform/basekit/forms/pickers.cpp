@@ -90,8 +90,6 @@ bool TFrm_Sys_GETDW::pick(int row)
         f->setValue(u[1]);
     if (auto *f = lines_->findField("DW_NAME"))
         f->setValue(u[2]);
-    if (auto *f = lines_->findField("DW_ZH"))
-        f->setValue(u[3]);
     if (OnPicked)
         OnPicked();
     hide();

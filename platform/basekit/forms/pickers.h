@@ -17,7 +17,7 @@ class TDBGridEh;
 namespace tovix::basekit {
 
 // Unit picker: the units of the current line's item; a pick sets the line's
-// ADW, DW_ID, DW_NAME and, where the lines have it, DW_ZH (units per base unit).
+// ADW, DW_ID and DW_NAME (a line's DW_ZH, the item's units per case, stays).
 class TFrm_Sys_GETDW : public TFrm_Base_Common {
     Q_OBJECT
 public:

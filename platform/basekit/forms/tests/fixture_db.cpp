@@ -1,5 +1,7 @@
 #include "platform/basekit/forms/tests/fixture_db.h"
 
+#include <QRegularExpression>
+
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -19,10 +21,16 @@ void FixtureDb::run(const QString &sql)
     }
 }
 
-bool FixtureDb::openSql(const QString &, const QString &sql, tovix::sql::ResultSet &out)
+bool FixtureDb::openSql(const QString &, const QString &text, tovix::sql::ResultSet &out)
 {
-    queries << sql;
+    queries << text;
     out = {};
+    // A leading "SELECT TOP n" runs as SQLite's LIMIT.
+    QString sql = text;
+    static const QRegularExpression top(QStringLiteral("^\\s*SELECT\\s+TOP\\s+(\\d+)\\s"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = top.match(sql); m.hasMatch())
+        sql = QStringLiteral("SELECT ") + sql.mid(m.capturedEnd()) + QStringLiteral(" LIMIT ") + m.captured(1);
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
         return false;

@@ -98,6 +98,17 @@ TEST_F(ItemLines, SearchListsActiveItemsOfTheWarehouse)
     }
 }
 
+TEST_F(ItemLines, SearchListsAtMostOnePickerPage)
+{
+    for (int i = 0; i < kItemPickRows + 20; ++i)
+        db.run(QStringLiteral("INSERT INTO D1801 VALUES ('M%1','面包%1','',1,1,0,'MB',0);"
+                               "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE, T, TM) VALUES (%2,'M%1','01',1,1,'');")
+                    .arg(i, 3, 10, QChar('0'))
+                    .arg(1000 + i));
+    EXPECT_EQ(ids(itemSearchSql("", "", true)).size(), kItemPickRows);
+    EXPECT_EQ(ids(itemSearchSql("", "M119", true)), QStringList{"M119"}); // typing reaches the rest
+}
+
 TEST_F(ItemLines, TypedCodeFindsItemOrBarcodeUnit)
 {
     struct Case {

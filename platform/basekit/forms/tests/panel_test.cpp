@@ -428,6 +428,7 @@ TEST_F(Lists, UnitPickerSetsTheLinesUnit)
     lines.createDataSet();
     lines.append();
     lines.fieldByName("WL_ID")->setAsString("A1");
+    lines.fieldByName("DW_ZH")->setAsFloat(24); // units per case: not the unit's factor
     lines.post();
     TFrm_Sys_GETDW picker;
     picker.SetUserParam("201", "", "", "", "", "");
@@ -439,7 +440,7 @@ TEST_F(Lists, UnitPickerSetsTheLinesUnit)
     lines.post();
     EXPECT_EQ(lines.fieldByName("ADW")->asInteger(), 8);
     EXPECT_EQ(lines.fieldByName("DW_NAME")->asString(), "箱");
-    EXPECT_EQ(lines.fieldByName("DW_ZH")->asFloat(), 12.0);
+    EXPECT_EQ(lines.fieldByName("DW_ZH")->asFloat(), 24.0);
 }
 
 TEST_F(Lists, SortOrderOrdersTheRows)
