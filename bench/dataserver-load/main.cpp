@@ -3,12 +3,16 @@
 // look-ups, bill saves). Prints medians and 99th percentiles.
 //
 //   tovix-dataserver-load [--tills 200] [--seconds 60] [--roundtrips 5000]
-//                         [--items 100000] [--db FILE] [--engine]
+//                         [--items 100000] [--db FILE]
+//                         [--engine --db FILE [--user 01] [--password PW]]
 //
-// Without --db a database is generated in a temporary folder. --engine runs
-// the calls through the SQL engine (the database must then have the
-// system's schema); otherwise through plain SQLite, which measures the
-// server and the protocol alone.
+// Without --engine the calls run through plain SQLite on generated tables,
+// which measures the server and the protocol alone; without --db that
+// database is generated in a temporary folder. --engine runs the system's
+// own statements (barcode look-up, bill with five lines and member points)
+// through the SQL engine on a database of the system (a copy of the SQL
+// benchmark's data set, whose users have the password "bench"); the bills
+// are written into it, so give it a copy.
 #include "common/frame.h"
 #include "platform/dataserver/client.h"
 #include "platform/dataserver/inprocess.h"
@@ -21,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <latch>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -59,12 +64,12 @@ double since(Clock::time_point t)
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-Request login()
+Request login(const QString &user = QStringLiteral("001"), const QString &password = QStringLiteral("abc"))
 {
     Request q;
     q.type = MessageType::Login;
-    q.user = QStringLiteral("001");
-    q.digest = testing::digestOf(QStringLiteral("abc"));
+    q.user = user;
+    q.digest = testing::digestOf(password);
     q.database = QStringLiteral("RV");
     q.adapter = QStringLiteral("AA-BB");
     q.computer = QStringLiteral("bench");
@@ -91,6 +96,82 @@ Request billSave(int till, int serial, int items)
         sql += QStringLiteral("INSERT INTO BENCH_BILLA (NOID, WL_ID, SL, DJ, MONEY) VALUES ('%1', 'W%2', 1, 6.5, 6.5);")
                    .arg(noid)
                    .arg((serial * 7 + i * 131) % items, 6, 10, QLatin1Char('0'));
+    Request q;
+    q.type = MessageType::Exec;
+    q.moduleId = QStringLiteral("719");
+    q.key = noid;
+    q.operation = QStringLiteral("Add");
+    q.sql = sql;
+    q.mark = 0xFFFF;
+    q.timeoutSeconds = 3;
+    return q;
+}
+
+// The system's statements, for --engine.
+struct SystemData {
+    std::vector<QString> barcodes, items, adws, members;
+};
+
+QString firstColumnText(const QVariant &v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+bool sampleSystem(tovix::sql::Database &db, SystemData &d, QString *error)
+{
+    auto s = db.newSession();
+    auto column = [&](const QString &sql, std::vector<QString> &out) {
+        const auto r = s->run(sql);
+        if (!r.ok) {
+            *error = r.error;
+            return false;
+        }
+        if (r.rows)
+            for (const auto &row : r.rows->rows)
+                out.push_back(firstColumnText(row[0]));
+        return true;
+    };
+    if (!column(QStringLiteral("SELECT TOP 4000 TM FROM D1801DW WHERE TM <> '' ORDER BY ADW DESC"), d.barcodes) ||
+        !column(QStringLiteral("SELECT TOP 200 WL_ID FROM D1801DW WHERE T = 1 ORDER BY ADW"), d.items) ||
+        !column(QStringLiteral("SELECT TOP 200 ADW FROM D1801DW WHERE T = 1 ORDER BY ADW"), d.adws) ||
+        !column(QStringLiteral("SELECT TOP 200 VIPID FROM D702"), d.members))
+        return false;
+    if (d.barcodes.empty() || d.items.empty()) {
+        *error = QStringLiteral("the database has no items with barcodes");
+        return false;
+    }
+    return true;
+}
+
+Request systemLookup(const SystemData &d, int i)
+{
+    Request q;
+    q.type = MessageType::Query;
+    q.moduleId = QStringLiteral("719");
+    q.timeoutSeconds = 3;
+    q.sql = QStringLiteral("SELECT D1801DW.ADW, D1801DW.WL_ID, D1801.WL_NAME, D1801.WL_GG, D1801DW.SJ, D1801DW.VIPSJ "
+                           "FROM D1801DW INNER JOIN D1801 ON D1801DW.WL_ID = D1801.WL_ID WHERE (D1801DW.TM='%1')")
+                .arg(d.barcodes[size_t(i) % d.barcodes.size()]);
+    return q;
+}
+
+Request systemBill(const SystemData &d, int till, int serial)
+{
+    // terminal numbers 500-699 and counters from 90000000 keep clear of the demo bills
+    const QString noid = QStringLiteral("%1%2").arg(500 + till % 200).arg(90000000 + serial);
+    const QString vip = d.members.empty() ? QString() : d.members[size_t(till + serial) % d.members.size()];
+    QString sql = QStringLiteral("INSERT INTO D712 (NOID, CK_ID,ZD_ID, CLASSID, VIPID,VIPF, yw_id,BDATE,USER_ID,S1,S2,S3,S4,"
+                                 "S5,S6,S7, NOTE) VALUES ('%1','01','%2','1',%3,5,NULL,GETDATE(),'01',25.5,0,0,0,0,25.5,0,NULL);")
+                      .arg(noid)
+                      .arg(500 + till % 200)
+                      .arg(vip.isEmpty() ? QStringLiteral("NULL") : "'" + vip + "'");
+    for (int l = 0; l < 5; ++l) {
+        const size_t k = size_t(serial * 5 + l + till) % d.items.size();
+        sql += QStringLiteral("INSERT INTO D712A (NOID, WL_ID, XH, ADW, CK_ID, SL, DJ,ODJ,i, MONEY, ZK, NOTE) VALUES "
+                              "('%1','%2','%3',%4,'01','1','5.10','5.10','0','5.10','1',' ');")
+                   .arg(noid, d.items[k])
+                   .arg(l + 1)
+                   .arg(d.adws[k]);
+    }
+    if (!vip.isEmpty())
+        sql += QStringLiteral("update d702 set vipf=vipf+(5) where vipid='%1';").arg(vip);
     Request q;
     q.type = MessageType::Exec;
     q.moduleId = QStringLiteral("719");
@@ -132,7 +213,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     int tills = 200, seconds = 60, roundtrips = 5000, items = 100000;
-    QString dbPath;
+    QString dbPath, user = QStringLiteral("01"), password = QStringLiteral("bench");
     bool useEngine = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -150,6 +231,14 @@ int main(int argc, char **argv)
             dbPath = next();
         else if (a == QLatin1String("--engine"))
             useEngine = true;
+        else if (a == QLatin1String("--user"))
+            user = next();
+        else if (a == QLatin1String("--password"))
+            password = next();
+    }
+    if (useEngine && dbPath.isEmpty()) {
+        std::fprintf(stderr, "--engine needs --db with a database of the system\n");
+        return 1;
     }
     QTemporaryDir dir;
     if (dbPath.isEmpty()) {
@@ -170,6 +259,19 @@ int main(int argc, char **argv)
         database = std::make_unique<testing::FakeDatabase>(dbPath);
     }
     tovix::sql::Database *db = database.get();
+    SystemData sys;
+    if (useEngine) {
+        QString error;
+        if (!sampleSystem(*db, sys, &error)) {
+            std::fprintf(stderr, "engine: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    const Request loginRequest = useEngine ? login(user, password) : login();
+    auto lookupRequest = [&](int i) { return useEngine ? systemLookup(sys, i) : lookup(int(unsigned(i) % unsigned(items * 2))); };
+    auto billRequest = [&](int till, int serial) {
+        return useEngine ? systemBill(sys, till, serial) : billSave(till, serial, items);
+    };
     ServiceOptions so;
     so.log = std::make_shared<ServerLog>(dir.filePath(QStringLiteral("server.log")));
     DataService service([db] { return db->newSession(); }, so);
@@ -192,8 +294,10 @@ int main(int argc, char **argv)
     {
         InProcessChannel local(service);
         auto remote = tcpChannel();
-        local.call(login());
-        remote->call(login());
+        if (!local.call(loginRequest).authenticated || !remote->call(loginRequest).authenticated) {
+            std::fprintf(stderr, "login refused\n");
+            return 1;
+        }
         struct Kind {
             const char *name;
             std::function<Request(int)> make;
@@ -206,7 +310,7 @@ int main(int argc, char **argv)
                  q.sql = QStringLiteral("SELECT 1 AS X");
                  return q;
              }},
-            {"barcode look-up", [items](int i) { return lookup(int((i * 7919LL) % (items * 2))); }},
+            {"barcode look-up", [&](int i) { return lookupRequest(int((i * 7919LL) % (items * 2))); }},
         };
         for (const Kind &k : kinds) {
             Samples in, net;
@@ -234,15 +338,23 @@ int main(int argc, char **argv)
         Samples lookups, bills, beats;
         std::atomic<int> errors{0};
         std::atomic<int> savedBills{0};
-        const auto start = Clock::now() + std::chrono::milliseconds(500);
-        const auto end = start + std::chrono::seconds(seconds);
+        // every till is logged in before the clock starts
+        std::latch ready(tills + 1), go(1);
+        Clock::time_point start, end;
         QByteArray heartbeat = tovix::common::encodeFrame(QStringLiteral("0"), {});
         std::vector<std::thread> threads;
         for (int t = 0; t < tills; ++t)
             threads.emplace_back([&, t] {
                 std::mt19937 rng(unsigned(t) * 7919u + 1);
                 auto c = tcpChannel();
-                if (!c->call(login()).authenticated) {
+                const bool in = c->call(loginRequest).authenticated;
+                // a till logs in once and then sells for hours: its connection's
+                // first call (the server opening the database for it) is not timed
+                if (in && !c->call(lookupRequest(t)).ok())
+                    ++errors;
+                ready.count_down();
+                go.wait();
+                if (!in) {
                     ++errors;
                     return;
                 }
@@ -257,7 +369,7 @@ int main(int argc, char **argv)
                     std::this_thread::sleep_until(due);
                     const auto t0 = Clock::now();
                     if (due == nextLookup) {
-                        Response a = c->call(lookup(int(rng() % unsigned(items * 2))));
+                        Response a = c->call(lookupRequest(int(rng() % unsigned(items * 2))));
                         lookups.add(since(t0));
                         if (!a.ok() || !a.rows || a.rows->rows.size() != 1)
                             ++errors;
@@ -269,7 +381,7 @@ int main(int argc, char **argv)
                         beats.add(since(t0));
                         nextBeat += std::chrono::seconds(5);
                     } else {
-                        Response a = c->call(billSave(t, ++serial, items));
+                        Response a = c->call(billRequest(t, ++serial));
                         bills.add(since(t0));
                         if (a.text != QLatin1String("Y"))
                             ++errors;
@@ -279,6 +391,10 @@ int main(int argc, char **argv)
                     }
                 }
             });
+        ready.arrive_and_wait();
+        start = Clock::now() + std::chrono::milliseconds(100);
+        end = start + std::chrono::seconds(seconds);
+        go.count_down();
         for (auto &th : threads)
             th.join();
         std::printf("look-ups %zu: median %.2f ms p99 %.2f ms | bill saves %zu (stored %d): median %.2f ms p99 %.2f ms | "
