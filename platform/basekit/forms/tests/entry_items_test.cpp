@@ -528,3 +528,27 @@ TEST_F(EntryItems, BarcodeEntryNeedsAWarehouseAndAnEditableDocument)
 }
 
 } // namespace
+
+namespace {
+
+// A picture of an editor with the item picker open, for a look by eye
+// (TOVIX_FORM_SHOTS=folder).
+TEST_F(EntryItems, Screenshots)
+{
+    const QByteArray folder = qgetenv("TOVIX_FORM_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP();
+    auto e = editor("217", {}, "01");
+    e->resize(760, 420);
+    activate(e.get());
+    e->AdoQry_Main->append();
+    e->DBGridEh->setFocus();
+    e->DBGridEh->setSelectedIndex(0);
+    e->DBGridEh->showEditor();
+    settle();
+    QTest::keyClicks(e->DBGridEh->cellEditor(), "k");
+    settle();
+    e->window()->grab().save(QString(folder) + "/editor-picker.png");
+}
+
+} // namespace
