@@ -88,14 +88,9 @@ Request lookup(int item)
     return q;
 }
 
-Request billSave(int till, int serial, int items)
+// A bill's batch as a till sends it.
+Request billExec(const QString &noid, const QString &sql)
 {
-    const QString noid = QStringLiteral("%1%2").arg(100 + till, 3, 10, QLatin1Char('0')).arg(10000000 + serial);
-    QString sql = QStringLiteral("INSERT INTO BENCH_BILL (NOID, ZD_ID, MONEY, BDATE) VALUES ('%1', '%2', 52.5, GETDATE());").arg(noid).arg(100 + till);
-    for (int i = 0; i < 8; ++i)
-        sql += QStringLiteral("INSERT INTO BENCH_BILLA (NOID, WL_ID, SL, DJ, MONEY) VALUES ('%1', 'W%2', 1, 6.5, 6.5);")
-                   .arg(noid)
-                   .arg((serial * 7 + i * 131) % items, 6, 10, QLatin1Char('0'));
     Request q;
     q.type = MessageType::Exec;
     q.moduleId = QStringLiteral("719");
@@ -105,6 +100,17 @@ Request billSave(int till, int serial, int items)
     q.mark = 0xFFFF;
     q.timeoutSeconds = 3;
     return q;
+}
+
+Request billSave(int till, int serial, int items)
+{
+    const QString noid = QStringLiteral("%1%2").arg(100 + till, 3, 10, QLatin1Char('0')).arg(10000000 + serial);
+    QString sql = QStringLiteral("INSERT INTO BENCH_BILL (NOID, ZD_ID, MONEY, BDATE) VALUES ('%1', '%2', 52.5, GETDATE());").arg(noid).arg(100 + till);
+    for (int i = 0; i < 8; ++i)
+        sql += QStringLiteral("INSERT INTO BENCH_BILLA (NOID, WL_ID, SL, DJ, MONEY) VALUES ('%1', 'W%2', 1, 6.5, 6.5);")
+                   .arg(noid)
+                   .arg((serial * 7 + i * 131) % items, 6, 10, QLatin1Char('0'));
+    return billExec(noid, sql);
 }
 
 // The system's statements, for --engine.
@@ -172,15 +178,7 @@ Request systemBill(const SystemData &d, int till, int serial)
     }
     if (!vip.isEmpty())
         sql += QStringLiteral("update d702 set vipf=vipf+(5) where vipid='%1';").arg(vip);
-    Request q;
-    q.type = MessageType::Exec;
-    q.moduleId = QStringLiteral("719");
-    q.key = noid;
-    q.operation = QStringLiteral("Add");
-    q.sql = sql;
-    q.mark = 0xFFFF;
-    q.timeoutSeconds = 3;
-    return q;
+    return billExec(noid, sql);
 }
 
 void generate(const QString &path, int items)

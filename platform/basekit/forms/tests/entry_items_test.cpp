@@ -119,6 +119,20 @@ protected:
         e->InitEntry(kModeAdd, nullptr);
         return e;
     }
+    // Opens the cell editor of a column of the current line and types into it.
+    static QWidget *typeInCell(ItemEditor &e, int column, const QString &text)
+    {
+        e.DBGridEh->setFocus();
+        e.DBGridEh->setSelectedIndex(column);
+        e.DBGridEh->showEditor();
+        settle();
+        QWidget *cell = e.DBGridEh->cellEditor();
+        if (cell) {
+            QTest::keyClicks(cell, text);
+            settle();
+        }
+        return cell;
+    }
     static QString lineText(ClientDataSet &ds)
     {
         QStringList out;
@@ -241,14 +255,8 @@ TEST_F(EntryItems, TypingInTheItemColumnDrivesThePicker)
     auto e = editor("217", {}, "02");
     activate(e.get());
     e->AdoQry_Main->append();
-    e->DBGridEh->setFocus();
-    e->DBGridEh->setSelectedIndex(0);
-    e->DBGridEh->showEditor();
-    settle();
-    QWidget *cell = e->DBGridEh->cellEditor();
+    QWidget *cell = typeInCell(*e, 0, "xb");
     ASSERT_TRUE(cell);
-    QTest::keyClicks(cell, "xb");
-    settle();
     EXPECT_TRUE(e->ItemPicker->isVisible());
     EXPECT_EQ(e->ItemPicker->SearchEdit->text(), "xb");
     ASSERT_EQ(e->ItemPicker->List->rowCount(), 1);
@@ -329,13 +337,8 @@ TEST_F(EntryItems, CodeTypedInTheGridWithEnter)
         auto e = editor("217");
         activate(e.get());
         e->AdoQry_Main->append();
-        e->DBGridEh->setFocus();
-        e->DBGridEh->setSelectedIndex(0);
-        e->DBGridEh->showEditor();
-        settle();
-        QWidget *cell = e->DBGridEh->cellEditor();
+        QWidget *cell = typeInCell(*e, 0, c.typed);
         ASSERT_TRUE(cell);
-        QTest::keyClicks(cell, c.typed);
         QTest::keyClick(cell, Qt::Key_Return);
         settle();
         if (c.message) { // refused: the cursor stays in the cell, the line as it was
@@ -449,14 +452,8 @@ TEST_F(EntryItems, TypingInTheUnitColumnOffersTheItemsUnits)
     ds.fieldByName("WL_ID")->setText("A1");
     ds.fieldByName("SL")->setText("2");
     ds.post();
-    e->DBGridEh->setFocus();
-    e->DBGridEh->setSelectedIndex(3);
-    e->DBGridEh->showEditor();
-    settle();
-    QWidget *cell = e->DBGridEh->cellEditor();
+    QWidget *cell = typeInCell(*e, 3, "x");
     ASSERT_TRUE(cell);
-    QTest::keyClicks(cell, "x");
-    settle();
     ASSERT_TRUE(e->UnitPicker->isVisible());
     ASSERT_EQ(e->UnitPicker->List->rowCount(), 2);
     QTest::keyClick(cell, Qt::Key_Down);
@@ -542,12 +539,7 @@ TEST_F(EntryItems, Screenshots)
     e->resize(760, 420);
     activate(e.get());
     e->AdoQry_Main->append();
-    e->DBGridEh->setFocus();
-    e->DBGridEh->setSelectedIndex(0);
-    e->DBGridEh->showEditor();
-    settle();
-    QTest::keyClicks(e->DBGridEh->cellEditor(), "k");
-    settle();
+    ASSERT_TRUE(typeInCell(*e, 0, "k"));
     e->window()->grab().save(QString(folder) + "/editor-picker.png");
 }
 
