@@ -639,6 +639,7 @@ Tfrm_Base_Entry_Body::Tfrm_Base_Entry_Body(QWidget *owner) : TFrm_Base_Panel(own
     MainLayout->addWidget(Lab_User);
     Lab_Condition->hide();
     initItemLines();
+    DBGridEh->setAutoAppend(true); // typing into the empty lines, Down past the last one
     DBGridEh->OnGetCellParams = [this](tovix::widgets::TDBGridEh &g, const tovix::widgets::GridCell &cell,
                                        tovix::widgets::CellParams &p) { DBGridEhColorLine(g, cell, p); };
     AdoQry_Main->setOnDataChange([this](ClientDataSet &, Field *field) {

@@ -710,11 +710,75 @@ void TDBGridEh::reportError(const QString &message)
 
 bool TDBGridEh::cellEditable(int row, int col) const
 {
+    return row >= 0 && columnEditable(col);
+}
+
+bool TDBGridEh::columnEditable(int col) const
+{
     TColumnEh *c = column(col);
-    if (readOnly_ || !c || c->ReadOnly || !ds_ || !ds_->active() || row < 0)
+    if (readOnly_ || !c || c->ReadOnly || !ds_ || !ds_->active())
         return false;
     Field *f = c->field();
     return f && !f->readOnly() && f->fieldKind() != FieldKind::Calculated;
+}
+
+bool TDBGridEh::appendForTyping()
+{
+    if (!autoAppend_ || readOnly_ || !ds_ || !ds_->active() || !ds_->isEmpty())
+        return false;
+    // The typed key opens a text editor: not on a check box or hidden column.
+    auto typable = [this](int i) {
+        const TColumnEh *c = column(i);
+        return c && c->Visible && !c->Checkboxes && columnEditable(i);
+    };
+    int col = SelectedIndex();
+    if (!typable(col)) {
+        col = -1;
+        for (int i = 0; i < columnCount() && col < 0; ++i)
+            if (typable(i))
+                col = i;
+    }
+    if (col < 0)
+        return false;
+    lastCol_ = col; // the new line's cursor lands in this column
+    try {
+        ds_->append();
+    } catch (const DataSetError &e) {
+        reportError(e.message());
+        return false;
+    }
+    const int r = ds_->recNo() - 1;
+    if (r < 0 || r >= model_->rowCount())
+        return false;
+    if (view_->currentIndex() != model_->index(r, col))
+        view_->setCurrentIndex(model_->index(r, col));
+    return true;
+}
+
+bool TDBGridEh::appendOnDown()
+{
+    const QModelIndex cur = view_->currentIndex();
+    if (!autoAppend_ || !cur.isValid() || cur.row() != model_->rowCount() - 1 ||
+        !columnEditable(cur.column()))
+        return false;
+    // Text typed into the cell goes into its line first.
+    if (QWidget *ed = cellEditor())
+        emit view_->itemDelegate()->commitData(ed);
+    if (!ds_ || !ds_->active() || ds_->recNo() != model_->rowCount())
+        return false;
+    if (ds_->state() == DataSetState::Insert && !ds_->modified())
+        return false; // a new line nothing was typed into gets no follower
+    const int col = cur.column();
+    try {
+        ds_->append();
+    } catch (const DataSetError &e) {
+        reportError(e.message());
+        return true;
+    }
+    const int r = ds_->recNo() - 1;
+    if (r >= 0 && r < model_->rowCount() && view_->currentIndex() != model_->index(r, col))
+        view_->setCurrentIndex(model_->index(r, col));
+    return true;
 }
 
 namespace {

@@ -178,6 +178,10 @@ public:
     void setIncSearch(bool on) { incSearch_ = on; }
     // Column widths follow the grid's width.
     void setAutoFitColWidths(bool on);
+    // Lines grow as the user types: a printable key in an empty grid appends a line
+    // and types into it; Down on the last line appends the next one. Off by default.
+    bool AutoAppend() const { return autoAppend_; }
+    void setAutoAppend(bool on) { autoAppend_ = on; }
 
     // ---- cursor
     int row() const;          // current row, -1 without one
@@ -242,6 +246,9 @@ private:
     void invalidateFooters();
     void updateIndicatorWidth();
     bool cellEditable(int row, int col) const;
+    bool columnEditable(int col) const;
+    bool appendForTyping();
+    bool appendOnDown();
     QColor fixedColor() const;
     QColor evenColor() const;
     int titleLevelCount() const;
@@ -263,6 +270,7 @@ private:
     bool titleSort_ = false;
     bool autoFit_ = false;
     bool incSearch_ = false;
+    bool autoAppend_ = false;
     QString incText_;
     qint64 incLast_ = 0;
     bool incrementalSearch(QChar ch);

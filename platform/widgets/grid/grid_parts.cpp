@@ -711,6 +711,8 @@ void GridView::navigate(int key)
     case Qt::Key_PageDown: action = MovePageDown; break;
     default: return;
     }
+    if (key == Qt::Key_Down && grid_->appendOnDown())
+        return;
     const QModelIndex next = moveCursor(action, Qt::NoModifier);
     if (next.isValid() && next != currentIndex()) {
         const auto flags = grid_->MultiSelect() ? QItemSelectionModel::NoUpdate
@@ -731,6 +733,12 @@ void GridView::keyPressEvent(QKeyEvent *e)
             return;
         }
     }
+    if (key == Qt::Key_Down && e->key() == Qt::Key_Down && this == grid_->view_ &&
+        !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) &&
+        grid_->appendOnDown()) {
+        e->accept();
+        return;
+    }
     const QChar ch = keyChar(e);
     if (!ch.isNull() && ch.unicode() != 9) {
         QChar k = ch;
@@ -741,6 +749,8 @@ void GridView::keyPressEvent(QKeyEvent *e)
                 return;
             }
         }
+        if (this == grid_->view_ && k.isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            grid_->appendForTyping(); // an empty grid gets a line to type into
         const QModelIndex cur = currentIndex();
         if (this == grid_->view_ && grid_->frozenView_ && cur.isValid() &&
             cur.column() < grid_->frozenCols_ && ch.unicode() != 13 && ch.unicode() != 27) {

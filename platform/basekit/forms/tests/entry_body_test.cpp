@@ -616,6 +616,51 @@ TEST_F(EntryBody, LineActions)
     EXPECT_FALSE(editor->DocumentChanged());
 }
 
+TEST_F(EntryBody, TypingAndDownAddLinesUnlessReadOnly)
+{
+    struct Case {
+        const char *name;
+        QString mode;
+        bool noLines;
+        Qt::Key key;
+        int wantLines, wantCol;
+    };
+    const Case cases[] = {
+        {"typing into a new document's empty grid", kModeAdd, true, Qt::Key_A, 1, cWL_ID},
+        {"typing into an empty read-only grid", kModeReadOnly, true, Qt::Key_A, 0, -1},
+        {"down on the last line", kModeEdit, false, Qt::Key_Down, 3, cSL},
+        {"down on the last line, read-only", kModeReadOnly, false, Qt::Key_Down, 2, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.mode);
+        auto *grid = editor->DBGridEh;
+        if (c.noLines) {
+            editor->KH_ID->setText("K01"); // the head's check lets the focus go
+            editor->AdoQry_Main->emptyDataSet();
+        } else {
+            at(2, cSL);
+        }
+        grid->setFocus();
+        settle();
+        QTest::keyClick(grid->view(), c.key);
+        settle();
+        EXPECT_EQ(editor->AdoQry_Main->recordCount(), c.wantLines);
+        if (c.wantCol < 0) {
+            EXPECT_EQ(grid->cellEditor(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(editor->AdoQry_Main->state(), DataSetState::Insert);
+        EXPECT_EQ(grid->SelectedIndex(), c.wantCol);
+        if (c.key == Qt::Key_A) {
+            auto *ed = qobject_cast<QLineEdit *>(grid->cellEditor());
+            ASSERT_NE(ed, nullptr);
+            EXPECT_EQ(ed->text(), "a");
+        }
+        editor->AdoQry_Main->cancel();
+    }
+}
+
 class OrderList : public TFrm_Base_Entry_Head {
 public:
     using TFrm_Base_Entry_Head::TFrm_Base_Entry_Head;

@@ -575,4 +575,137 @@ TEST_F(ColumnPopupTest, ShowModal9PlacesItUnderTheCellEditor)
     EXPECT_EQ(picker->pos(), editor->mapTo(window.get(), QPoint(0, editor->height())));
 }
 
+// ---------------------------------------------------------------- lines added while typing
+
+class AutoAppendTest : public GridTest {
+protected:
+    void SetUp() override
+    {
+        GridTest::SetUp();
+        showWindow();
+    }
+    // Restores the three posted lines, the cursor on the last one.
+    void reset()
+    {
+        if (QWidget *ed = grid->cellEditor())
+            QTest::keyClick(ed, Qt::Key_Escape);
+        if (ds.state() != DataSetState::Browse)
+            ds.cancel();
+        ds.emptyDataSet();
+        addRow("A01", "苹果", 2, 5.5, true);
+        addRow("A01", "苹果", 0, 0, false);
+        addRow("B02", "香蕉", -1, 3.25, true);
+        ds.last();
+        for (int i = 0; i < grid->columnCount(); ++i)
+            grid->column(i)->ReadOnly = false;
+        grid->setReadOnly(false);
+        grid->setFocus();
+    }
+    // 'D' and 'U' press Down and Up, anything else is typed; keys go to the cell
+    // editor while one is open, as they do for the user.
+    void press(const char *keys)
+    {
+        for (const char *k = keys; *k; ++k) {
+            QWidget *to = grid->cellEditor() ? grid->cellEditor() : grid->view();
+            if (*k == 'D')
+                QTest::keyClick(to, Qt::Key_Down);
+            else if (*k == 'U')
+                QTest::keyClick(to, Qt::Key_Up);
+            else
+                QTest::keyClick(to, *k);
+        }
+    }
+    QString editorText() const
+    {
+        auto *e = qobject_cast<QLineEdit *>(grid->cellEditor());
+        return e ? e->text() : QString();
+    }
+};
+
+TEST_F(AutoAppendTest, TypingIntoAnEmptyGridStartsALine)
+{
+    struct Case {
+        const char *what;
+        bool on;
+        bool gridReadOnly;
+        std::vector<int> readOnlyCols;
+        int selected;
+        int expectCol; // -1: no line
+    } cases[] = {
+        {"selected column", true, false, {}, 2, 2},
+        {"selected column read-only: first one typed in", true, false, {0, 1}, 1, 2},
+        {"check box column selected: first one typed in", true, false, {}, 4, 0},
+        {"switch off", false, false, {}, 2, -1},
+        {"read-only grid", true, true, {}, 2, -1},
+        {"no column to type in", true, false, {0, 1, 2, 3}, 2, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        ds.emptyDataSet();
+        for (int i : c.readOnlyCols)
+            grid->column(i)->ReadOnly = true;
+        grid->setReadOnly(c.gridReadOnly);
+        grid->setAutoAppend(c.on);
+        grid->setSelectedIndex(c.selected);
+        press("7");
+        if (c.expectCol < 0) {
+            EXPECT_EQ(ds.recordCount(), 0);
+            EXPECT_FALSE(grid->editorShowing());
+            continue;
+        }
+        ASSERT_EQ(ds.recordCount(), 1);
+        EXPECT_EQ(ds.state(), DataSetState::Insert);
+        EXPECT_EQ(grid->row(), 0);
+        EXPECT_EQ(grid->SelectedIndex(), c.expectCol);
+        EXPECT_EQ(editorText(), "7");
+        press("8");
+        EXPECT_EQ(editorText(), "78") << "the editor keeps the typing";
+    }
+}
+
+TEST_F(AutoAppendTest, DownAppendsUpGivesAnUntouchedLineUp)
+{
+    struct Case {
+        const char *what;
+        bool on;
+        bool gridReadOnly;
+        bool columnReadOnly;
+        const char *keys;
+        int count;
+        int row;
+        DataSetState state;
+        int slRow = -1; // a line whose quantity is checked
+        double sl = 0;
+    } cases[] = {
+        {"down on the last posted line", true, false, false, "D", 4, 3, DataSetState::Insert},
+        {"switch off", false, false, false, "D", 3, 2, DataSetState::Browse},
+        {"read-only grid", true, true, false, "D", 3, 2, DataSetState::Browse},
+        {"read-only column", true, false, true, "D", 3, 2, DataSetState::Browse},
+        {"down on the untouched new line", true, false, false, "DD", 4, 3, DataSetState::Insert},
+        {"up from the untouched new line", true, false, false, "DU", 3, 2, DataSetState::Browse},
+        {"up from a typed new line", true, false, false, "D5U", 4, 2, DataSetState::Browse, 3, 5},
+        {"down on a typed new line", true, false, false, "D5D", 5, 4, DataSetState::Insert, 3, 5},
+        {"text in the editor goes in first", true, false, false, "9D", 4, 3, DataSetState::Insert, 2, 9},
+        {"not below a line that is not the last", true, false, false, "UD", 3, 2, DataSetState::Browse},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        grid->setAutoAppend(c.on);
+        grid->setSelectedIndex(2);
+        grid->column(2)->ReadOnly = c.columnReadOnly;
+        grid->setReadOnly(c.gridReadOnly);
+        press(c.keys);
+        EXPECT_EQ(ds.recordCount(), c.count);
+        EXPECT_EQ(grid->row(), c.row);
+        EXPECT_EQ(ds.recNo(), c.row + 1);
+        EXPECT_EQ(ds.state(), c.state);
+        EXPECT_EQ(grid->SelectedIndex(), 2) << "the cursor keeps its column";
+        if (c.slRow >= 0) {
+            EXPECT_EQ(ds.valueAt(c.slRow, ds.fieldByName("SL")->index()).toDouble(), c.sl);
+        }
+    }
+}
+
 } // namespace
