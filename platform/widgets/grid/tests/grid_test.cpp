@@ -601,13 +601,18 @@ protected:
         grid->setReadOnly(false);
         grid->setFocus();
     }
-    // 'D' and 'U' press Down and Up, anything else is typed; keys go to the cell
-    // editor while one is open, as they do for the user.
+    // 'D' and 'U' press Down and Up, 'M' clicks the first line's cell, anything
+    // else is typed; keys go to the cell editor while one is open, as they do for
+    // the user.
     void press(const char *keys)
     {
         for (const char *k = keys; *k; ++k) {
             QWidget *to = grid->cellEditor() ? grid->cellEditor() : grid->view();
-            if (*k == 'D')
+            if (*k == 'M') {
+                QTableView *v = grid->view();
+                QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  v->visualRect(v->model()->index(0, 2)).center());
+            } else if (*k == 'D')
                 QTest::keyClick(to, Qt::Key_Down);
             else if (*k == 'U')
                 QTest::keyClick(to, Qt::Key_Up);
@@ -685,6 +690,8 @@ TEST_F(AutoAppendTest, DownAppendsUpGivesAnUntouchedLineUp)
         {"down on the untouched new line", true, false, false, "DD", 4, 3, DataSetState::Insert},
         {"up from the untouched new line", true, false, false, "DU", 3, 2, DataSetState::Browse},
         {"up from a typed new line", true, false, false, "D5U", 4, 2, DataSetState::Browse, 3, 5},
+        {"click away from the untouched new line", true, false, false, "DM", 3, 0, DataSetState::Browse},
+        {"click away from a typed new line", true, false, false, "D5M", 4, 0, DataSetState::Browse, 3, 5},
         {"down on a typed new line", true, false, false, "D5D", 5, 4, DataSetState::Insert, 3, 5},
         {"text in the editor goes in first", true, false, false, "9D", 4, 3, DataSetState::Insert, 2, 9},
         {"not below a line that is not the last", true, false, false, "UD", 3, 2, DataSetState::Browse},
