@@ -761,9 +761,18 @@ bool TDBGridEh::appendOnDown()
     if (!autoAppend_ || !cur.isValid() || cur.row() != model_->rowCount() - 1 ||
         !columnEditable(cur.column()))
         return false;
-    // Text typed into the cell goes into its line first.
-    if (QWidget *ed = cellEditor())
-        emit view_->itemDelegate()->commitData(ed);
+    // Text typed into the cell goes into its line first; refused, it stays to be mended.
+    if (QWidget *ed = cellEditor()) {
+        if (auto *e = qobject_cast<TDBGridInplaceEdit *>(ed)) {
+            if (e->text() != e->originalText) {
+                if (!model_->setData(cur, e->text(), Qt::EditRole))
+                    return true;
+                e->originalText = e->text();
+            }
+        } else {
+            emit view_->itemDelegate()->commitData(ed);
+        }
+    }
     if (!ds_ || !ds_->active() || ds_->recNo() != model_->rowCount())
         return false;
     if (ds_->state() == DataSetState::Insert && !ds_->modified())

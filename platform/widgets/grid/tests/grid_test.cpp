@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <cstring>
 #include <memory>
 
 using namespace tovix::widgets;
@@ -695,10 +696,12 @@ TEST_F(AutoAppendTest, DownAppendsUpGivesAnUntouchedLineUp)
         {"down on a typed new line", true, false, false, "D5D", 5, 4, DataSetState::Insert, 3, 5},
         {"text in the editor goes in first", true, false, false, "9D", 4, 3, DataSetState::Insert, 2, 9},
         {"not below a line that is not the last", true, false, false, "UD", 3, 2, DataSetState::Browse},
+        {"refused text stays to be mended", true, false, false, "xD", 3, 2, DataSetState::Edit, 2, -1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         reset();
+        errors.clear();
         grid->setAutoAppend(c.on);
         grid->setSelectedIndex(2);
         grid->column(2)->ReadOnly = c.columnReadOnly;
@@ -712,7 +715,13 @@ TEST_F(AutoAppendTest, DownAppendsUpGivesAnUntouchedLineUp)
         if (c.slRow >= 0) {
             EXPECT_EQ(ds.valueAt(c.slRow, ds.fieldByName("SL")->index()).toDouble(), c.sl);
         }
+        const bool refused = std::strchr(c.keys, 'x') != nullptr;
+        EXPECT_EQ(errors.size(), refused ? 1 : 0) << errors.join('|').toStdString();
+        if (refused) {
+            EXPECT_EQ(editorText(), "x");
+        }
     }
+    reset(); // no editor left to commit while the window goes
 }
 
 } // namespace
