@@ -20,6 +20,7 @@
 
 using namespace tovix::basekit;
 using tovix::basekit::test::FixtureDb;
+using tovix::basekit::test::DbFormTest;
 using tovix::basekit::test::FormTest;
 using tovix::widgets::DateEdit;
 
@@ -175,12 +176,11 @@ TEST_F(ExitChecks, NextUserInputLiftsTheStop)
 
 // ------------------------------------------------------------------ CheckId
 
-class CheckIdTest : public FormTest {
+class CheckIdTest : public DbFormTest {
 protected:
     void SetUp() override
     {
-        FormTest::SetUp();
-        db = std::make_shared<FixtureDb>();
+        DbFormTest::SetUp();
         db->run("CREATE TABLE D1102 (KH_GYS_ID text, KG_NAME text);"
                 "INSERT INTO D1102 VALUES ('K01','华联超市');"
                 "INSERT INTO D1102 VALUES ('O''N','奥尼尔');"
@@ -190,15 +190,7 @@ protected:
                 "INSERT INTO VIEW_CK VALUES ('U1','01','总仓',1); INSERT INTO VIEW_CK VALUES ('U1','02','门店仓',0);"
                 "CREATE TABLE D1010 (JY_ID text, JY_NAME text);"
                 "INSERT INTO D1010 VALUES ('0','现金'); INSERT INTO D1010 VALUES ('1','工行');");
-        old = setDataAccess(db);
     }
-    void TearDown() override
-    {
-        setDataAccess(old);
-        FormTest::TearDown();
-    }
-    std::shared_ptr<FixtureDb> db;
-    std::shared_ptr<DataAccess> old;
 };
 
 TEST_F(CheckIdTest, CodesAreCheckedAgainstTheirKind)

@@ -20,6 +20,7 @@
 
 using namespace tovix::basekit;
 using tovix::basekit::test::FixtureDb;
+using tovix::basekit::test::DbFormTest;
 using tovix::basekit::test::FormTest;
 using tovix::widgets::ClientDataSet;
 using tovix::widgets::DataSetState;
@@ -158,14 +159,12 @@ public:
     bool rightAtLoad = false;
 };
 
-class EntryBody : public FormTest {
+class EntryBody : public DbFormTest {
 protected:
     void SetUp() override
     {
-        FormTest::SetUp();
-        db = std::make_shared<FixtureDb>();
+        DbFormTest::SetUp();
         db->run(kSchema);
-        old = setDataAccess(db);
         U_glo().G_UserId = "U1";
         U_glo().G_UserName = "王五";
         editor = std::make_unique<OrderEditor>();
@@ -175,8 +174,7 @@ protected:
     void TearDown() override
     {
         editor.reset();
-        setDataAccess(old);
-        FormTest::TearDown();
+        DbFormTest::TearDown();
     }
     // Opens the editor on the first list row, shown and active.
     void open(const QString &mode)
@@ -213,8 +211,6 @@ protected:
         return v;
     }
 
-    std::shared_ptr<FixtureDb> db;
-    std::shared_ptr<DataAccess> old;
     ClientDataSet list{"list"};
     std::unique_ptr<OrderEditor> editor;
 };

@@ -24,6 +24,7 @@
 
 using namespace tovix::basekit;
 using tovix::basekit::test::FixtureDb;
+using tovix::basekit::test::DbFormTest;
 using tovix::basekit::test::FormTest;
 using tovix::widgets::ClientDataSet;
 using tovix::widgets::DataSetState;
@@ -96,20 +97,13 @@ public:
     int posts = 0;
 };
 
-class EntryItems : public FormTest {
+class EntryItems : public DbFormTest {
 protected:
     void SetUp() override
     {
-        FormTest::SetUp();
-        db = std::make_shared<FixtureDb>();
+        DbFormTest::SetUp();
         db->run(tovix::basekit::test::kItemSchema);
         db->run("CREATE TABLE D8401A (NOID text, WL_ID text, ADW int, SL real, DJ real, MONEY real);");
-        old = setDataAccess(db);
-    }
-    void TearDown() override
-    {
-        setDataAccess(old);
-        FormTest::TearDown();
     }
     std::unique_ptr<ItemEditor> editor(const QString &module, const QStringList &extra = {},
                                        const QString &warehouse = "01")
@@ -118,6 +112,14 @@ protected:
         e->CK_ID->setText(warehouse);
         e->InitEntry(kModeAdd, nullptr);
         return e;
+    }
+    // A posted line of an item code typed with a quantity.
+    static void addLine(ClientDataSet &ds, const QString &code, const QString &qty)
+    {
+        ds.append();
+        ds.fieldByName("WL_ID")->setText(code);
+        ds.fieldByName("SL")->setText(qty);
+        ds.post();
     }
     // Opens the cell editor of a column of the current line and types into it.
     static QWidget *typeInCell(ItemEditor &e, int column, const QString &text)
@@ -145,8 +147,6 @@ protected:
         }
         return out.join("; ");
     }
-    std::shared_ptr<FixtureDb> db;
-    std::shared_ptr<DataAccess> old;
 };
 
 // ------------------------------------------------------------------ item picker
@@ -360,10 +360,7 @@ TEST_F(EntryItems, TypedCodeKeepsTheQuantityOfAFilledLine)
 {
     auto e = editor("217");
     auto &ds = *e->AdoQry_Main;
-    ds.append();
-    ds.fieldByName("WL_ID")->setText("A1");
-    ds.fieldByName("SL")->setText("4");
-    ds.post();
+    addLine(ds, "A1", "4");
     ds.edit();
     ds.fieldByName("WL_ID")->setText("690012");
     ds.post();
@@ -394,10 +391,7 @@ TEST_F(EntryItems, UnitChangeRepricesTheLine)
         auto e = editor("201");
         activate(e.get());
         auto &ds = *e->AdoQry_Main;
-        ds.append();
-        ds.fieldByName("WL_ID")->setText("A1");
-        ds.fieldByName("SL")->setText("3");
-        ds.post();
+        addLine(ds, "A1", "3");
         ds.edit();
         ds.fieldByName("DW_NAME")->setText(c.typed);
         ds.post();
@@ -413,10 +407,7 @@ TEST_F(EntryItems, UnitPickerPickRepricesTheLine)
     auto e = editor("217");
     activate(e.get());
     auto &ds = *e->AdoQry_Main;
-    ds.append();
-    ds.fieldByName("WL_ID")->setText("A1");
-    ds.fieldByName("SL")->setText("2");
-    ds.post();
+    addLine(ds, "A1", "2");
     // As its own window at the screen corner, the picker still keeps Esc
     // from the editor's quit shortcut.
     tovix::widgets::PopupHost::overrideCanPlaceWindows(1);
@@ -448,10 +439,7 @@ TEST_F(EntryItems, TypingInTheUnitColumnOffersTheItemsUnits)
     auto e = editor("217");
     activate(e.get());
     auto &ds = *e->AdoQry_Main;
-    ds.append();
-    ds.fieldByName("WL_ID")->setText("A1");
-    ds.fieldByName("SL")->setText("2");
-    ds.post();
+    addLine(ds, "A1", "2");
     QWidget *cell = typeInCell(*e, 3, "x");
     ASSERT_TRUE(cell);
     ASSERT_TRUE(e->UnitPicker->isVisible());

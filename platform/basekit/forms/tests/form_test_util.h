@@ -1,5 +1,7 @@
 #pragma once
 // Helpers of the form tests: a recording message sink and an active window.
+#include "platform/basekit/forms/data_access.h"
+#include "platform/basekit/forms/tests/fixture_db.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "tests/support/qt_printers.h"
@@ -41,6 +43,26 @@ protected:
 
     std::shared_ptr<RecordingSink> sink;
     std::shared_ptr<MessageSink> oldSink;
+};
+
+// A form test over a fixture database that the forms' data calls reach;
+// the previous data access comes back afterwards.
+class DbFormTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        db = std::make_shared<FixtureDb>();
+        old = setDataAccess(db);
+    }
+    void TearDown() override
+    {
+        setDataAccess(old);
+        FormTest::TearDown();
+    }
+
+    std::shared_ptr<FixtureDb> db;
+    std::shared_ptr<DataAccess> old;
 };
 
 } // namespace tovix::basekit::test

@@ -16,6 +16,7 @@
 
 using namespace tovix::basekit;
 using tovix::basekit::test::FixtureDb;
+using tovix::basekit::test::DbFormTest;
 using tovix::basekit::test::FormTest;
 
 namespace {
@@ -57,20 +58,13 @@ public:
     }
 };
 
-class InGrid : public FormTest {
+class InGrid : public DbFormTest {
 protected:
     void SetUp() override
     {
-        FormTest::SetUp();
-        db = std::make_shared<FixtureDb>();
+        DbFormTest::SetUp();
         db->run("CREATE TABLE D1102 (KH_GYS_ID text primary key, KG_NAME text, FULL_NAME text, BEGIN_MONEY real);"
                 "INSERT INTO D1102 VALUES ('K01','甲','甲公司',0), ('K02','乙','乙公司',5), ('K03','丙','丙公司',9);");
-        old = setDataAccess(db);
-    }
-    void TearDown() override
-    {
-        setDataAccess(old);
-        FormTest::TearDown();
     }
     QString table() { return tableText(*db); }
     static QString tableText(FixtureDb &d)
@@ -91,8 +85,6 @@ protected:
         QTest::keyClicks(f.DBGridEh->cellEditor(), text.mid(1));
         QTest::keyClick(f.DBGridEh->cellEditor(), Qt::Key_Return);
     }
-    std::shared_ptr<FixtureDb> db;
-    std::shared_ptr<DataAccess> old;
 };
 
 TEST_F(InGrid, SaveWritesTheTypedAmountsOrKeepsThemPending)
@@ -448,8 +440,9 @@ TEST_F(Paging, WithoutPagingTheWholeResultLoads)
         f->OpenList();
         EXPECT_EQ(f->AdoQry_Main->recordCount(), c.rows);
         EXPECT_EQ(!f->PagePanel->isHidden(), c.panelShown);
-        if (f->pagingActive())
+        if (f->pagingActive()) {
             EXPECT_EQ(keys(*f).left(3), "K01") << "a page is in key order";
+        }
     }
 }
 

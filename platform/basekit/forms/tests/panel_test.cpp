@@ -20,6 +20,7 @@
 
 using namespace tovix::basekit;
 using tovix::basekit::test::FixtureDb;
+using tovix::basekit::test::DbFormTest;
 using tovix::basekit::test::FormTest;
 
 namespace {
@@ -128,21 +129,14 @@ Trecord orderRecord()
     return r;
 }
 
-class Lists : public FormTest {
+class Lists : public DbFormTest {
 protected:
     void SetUp() override
     {
-        FormTest::SetUp();
-        db = std::make_shared<FixtureDb>();
+        DbFormTest::SetUp();
         db->run(kSchema);
-        old = setDataAccess(db);
         U_glo().G_UserId = "U1";
         U_glo().G_QtyFormat = "0.000";
-    }
-    void TearDown() override
-    {
-        setDataAccess(old);
-        FormTest::TearDown();
     }
     void grant(const QString &flags)
     {
@@ -151,8 +145,6 @@ protected:
             v << QuotedStr(i < flags.size() ? QString(flags[i]) : "0");
         db->run("INSERT INTO sys_USER_LIST VALUES ('U1',201," + v.join(',') + ")");
     }
-    std::shared_ptr<FixtureDb> db;
-    std::shared_ptr<DataAccess> old;
 };
 
 TEST_F(Lists, RightsDecideTheActions)

@@ -13,6 +13,7 @@
 
 using namespace tovix::basekit;
 using tovix::basekit::test::FixtureDb;
+using tovix::basekit::test::DbFormTest;
 using tovix::basekit::test::FormTest;
 using tovix::widgets::ClientDataSet;
 using tovix::widgets::FieldType;
@@ -59,24 +60,19 @@ QByteArray readAll(const QString &file)
 
 int pageCount(const QByteArray &pdf) { return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ")) ; }
 
-class Report : public FormTest {
+class Report : public DbFormTest {
 protected:
     void SetUp() override
     {
-        FormTest::SetUp();
-        db = std::make_shared<FixtureDb>();
-        old = setDataAccess(db);
+        DbFormTest::SetUp();
         ASSERT_TRUE(dir.isValid());
     }
     void TearDown() override
     {
         TFrm_Sys_Report::setPrintTarget({});
         TFrm_Sys_Report::setPdfFileChooser({});
-        setDataAccess(old);
-        FormTest::TearDown();
+        DbFormTest::TearDown();
     }
-    std::shared_ptr<FixtureDb> db;
-    std::shared_ptr<DataAccess> old;
     QTemporaryDir dir;
 };
 
