@@ -480,6 +480,7 @@ struct Parser {
             if ((ieq(t.raw, "CONVERT") || ieq(t.raw, "TRY_CONVERT")) && isOp(peek(), "(")) {
                 p += 2;
                 Expr *e = mk(EK::Convert, t.pos);
+                e->op = upper(t.raw);
                 e->type = parseType();
                 expectOp(",");
                 e->args.push_back(parseExpr());

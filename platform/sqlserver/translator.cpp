@@ -1,5 +1,6 @@
 #include "platform/sqlserver/translator.h"
 
+#include "platform/sqlserver/functions.h"
 #include "platform/sqlserver/lexer.h"
 #include "platform/sqlserver/parser.h"
 
@@ -190,6 +191,23 @@ private:
     int uniq_ = 0;
 
     [[noreturn]] void fail(std::string msg) { throw Failure{std::move(msg)}; }
+
+    // The translator as the built-in functions' emitters see it, in one scope.
+    class Writer final : public ExprWriter {
+    public:
+        Writer(Translator &t, Scope *sc) : t_(t), sc_(sc) {}
+        SqlType expr(Expr *e, std::string &o) override { return t_.emitExpr(e, sc_, o); }
+        void toDate(std::string &o, size_t start, Expr *e, SqlType &t) override
+        {
+            t_.normaliseDateOperand(o, start, e, t);
+        }
+        void literal(std::string &o, std::string_view text) override { quoteString(o, text); }
+        void raise(std::string message) override { t_.fail(std::move(message)); }
+
+    private:
+        Translator &t_;
+        Scope *sc_;
+    };
 
     // SQLite name of a table: table variables carry the scope's suffix
     std::string sqlName(const std::string &name) const
@@ -470,10 +488,14 @@ private:
         case EK::CountStar:
             o += "count(*)";
             return {T::Int};
-        case EK::Function:
-            return emitFunction(e, sc, o);
-        case EK::Convert:
-            return emitConvert(e, sc, o);
+        case EK::Function: {
+            Writer w(*this, sc);
+            return emitFunctionCall(w, e, o);
+        }
+        case EK::Convert: {
+            Writer w(*this, sc);
+            return emitConvert(w, e, o);
+        }
         case EK::Case:
             return emitCase(e, sc, o);
         }
@@ -621,344 +643,6 @@ private:
         if (lt.t == T::Int || lt.t == T::Bool)
             return (rt.t == T::Int || rt.t == T::Bool) ? SqlType{T::Int} : rt;
         return lt.t == T::Unknown ? rt : lt;
-    }
-
-    std::string datePart(Expr *e)
-    {
-        Expr *u = unparen(e);
-        if (u->kind == EK::Column && u->qual.empty())
-            return lower(u->text);
-        if (u->kind == EK::String)
-            return lower(u->text);
-        fail("'" + (u->text.empty() ? u->op : u->text) + "' 不是可以识别的 datepart 选项。");
-    }
-
-    SqlType emitArgs(Expr *e, Scope *sc, std::string &o, size_t from = 0)
-    {
-        SqlType first;
-        for (size_t i = from; i < e->args.size(); ++i) {
-            if (i > from)
-                o += ", ";
-            SqlType t = emitExpr(e->args[i], sc, o);
-            if (i == from)
-                first = t;
-        }
-        return first;
-    }
-
-    void needArgs(Expr *e, size_t n)
-    {
-        if (e->args.size() != n)
-            fail(e->op + " 函数要求有 " + std::to_string(n) + " 个参数。");
-    }
-
-    SqlType emitFunction(Expr *e, Scope *sc, std::string &o)
-    {
-        const std::string &f = e->op;
-        auto simple = [&](const char *name, SqlType type) {
-            o += name;
-            o += '(';
-            if (e->distinct)
-                o += "DISTINCT ";
-            SqlType t = emitArgs(e, sc, o);
-            o += ')';
-            return type.t == T::Unknown ? t : type;
-        };
-        if (f == "GETDATE" || f == "SYSDATETIME" || f == "CURRENT_TIMESTAMP" || f == "GETUTCDATE") {
-            o += "tsql_getdate()";
-            return {T::DateTime};
-        }
-        if (f == "ISNULL") {
-            needArgs(e, 2);
-            o += "ifnull(";
-            SqlType a = emitExpr(e->args[0], sc, o);
-            o += ", ";
-            size_t bs = o.size();
-            SqlType b = emitExpr(e->args[1], sc, o);
-            if (a.t == T::DateTime) {
-                std::string part = o.substr(bs);
-                o.resize(bs);
-                normaliseInto(o, part, e->args[1], b);
-            }
-            o += ')';
-            return (a.t == T::Null || a.t == T::Unknown) ? b : a;
-        }
-        if (f == "COALESCE") {
-            o += "coalesce(";
-            SqlType t = emitArgs(e, sc, o);
-            o += ')';
-            return t;
-        }
-        if (f == "NULLIF")
-            return simple("nullif", {});
-        if (f == "YEAR" || f == "MONTH" || f == "DAY") {
-            needArgs(e, 1);
-            size_t start = o.size();
-            SqlType t = emitExpr(e->args[0], sc, o);
-            if (t.t == T::DateTime) {
-                // stored datetimes are canonical text: the part is a fixed slice
-                o.insert(start, "CAST(substr(");
-                o += f == "YEAR" ? ", 1, 4) AS INTEGER)" : (f == "MONTH" ? ", 6, 2) AS INTEGER)" : ", 9, 2) AS INTEGER)");
-            } else {
-                o.insert(start, f == "YEAR" ? "tsql_year(" : (f == "MONTH" ? "tsql_month(" : "tsql_day("));
-                o += ')';
-            }
-            return {T::Int};
-        }
-        if (f == "DATEADD" || f == "DATEDIFF") {
-            const bool add = f == "DATEADD";
-            needArgs(e, 3);
-            o += add ? "tsql_dateadd(" : "tsql_datediff(";
-            quoteString(o, datePart(e->args[0]));
-            o += ", ";
-            if (add)
-                emitExpr(e->args[1], sc, o);
-            else
-                emitDateArg(e->args[1], sc, o);
-            o += ", ";
-            emitDateArg(e->args[2], sc, o);
-            o += ')';
-            return add ? SqlType{T::DateTime} : SqlType{T::Int};
-        }
-        if (f == "DATEPART") {
-            needArgs(e, 2);
-            std::string part = datePart(e->args[0]);
-            const char *fn = nullptr;
-            if (part == "year" || part == "yy" || part == "yyyy")
-                fn = "tsql_year(";
-            else if (part == "month" || part == "mm" || part == "m")
-                fn = "tsql_month(";
-            else if (part == "day" || part == "dd" || part == "d")
-                fn = "tsql_day(";
-            if (!fn)
-                fail("'" + part + "' 不是可以识别的 datepart 选项。");
-            o += fn;
-            emitDateArg(e->args[1], sc, o);
-            o += ')';
-            return {T::Int};
-        }
-        if (f == "SUBSTRING") {
-            needArgs(e, 3);
-            o += "substr(";
-            emitArgs(e, sc, o);
-            o += ')';
-            return {T::Text};
-        }
-        if (f == "LEFT") {
-            needArgs(e, 2);
-            o += "substr(";
-            emitExpr(e->args[0], sc, o);
-            o += ", 1, ";
-            emitExpr(e->args[1], sc, o);
-            o += ')';
-            return {T::Text};
-        }
-        if (f == "RIGHT") {
-            needArgs(e, 2);
-            o += "(CASE WHEN (";
-            emitExpr(e->args[1], sc, o);
-            o += ") <= 0 THEN '' ELSE substr(";
-            emitExpr(e->args[0], sc, o);
-            o += ", -(";
-            emitExpr(e->args[1], sc, o);
-            o += ")) END)";
-            return {T::Text};
-        }
-        if (f == "LEN") {
-            needArgs(e, 1);
-            o += "length(rtrim(";
-            emitExpr(e->args[0], sc, o);
-            o += ", ' '))";
-            return {T::Int};
-        }
-        if (f == "LTRIM" || f == "RTRIM") {
-            needArgs(e, 1);
-            o += f == "LTRIM" ? "ltrim(" : "rtrim(";
-            emitExpr(e->args[0], sc, o);
-            o += ", ' ')";
-            return {T::Text};
-        }
-        if (f == "UPPER" || f == "LOWER" || f == "REPLACE")
-            return simple(f == "UPPER" ? "upper" : (f == "LOWER" ? "lower" : "replace"), {T::Text});
-        if (f == "CHARINDEX") {
-            if (e->args.size() < 2)
-                needArgs(e, 2);
-            o += "instr(";
-            emitExpr(e->args[1], sc, o);
-            o += ", ";
-            emitExpr(e->args[0], sc, o);
-            o += ')';
-            return {T::Int};
-        }
-        if (f == "ABS")
-            return simple("abs", {});
-        if (f == "ROUND") {
-            if (e->args.size() < 2)
-                needArgs(e, 2);
-            o += "tsql_round(";
-            SqlType t = emitExpr(e->args[0], sc, o);
-            o += ", ";
-            emitExpr(e->args[1], sc, o);
-            o += ')';
-            return t;
-        }
-        if (f == "NEWID") {
-            o += "lower(hex(randomblob(16)))";
-            return {T::Text};
-        }
-        if (f == "COUNT" || f == "COUNT_BIG") {
-            o += "count(";
-            if (e->distinct)
-                o += "DISTINCT ";
-            emitArgs(e, sc, o);
-            o += ')';
-            return {T::Int};
-        }
-        if (f == "SUM") {
-            size_t start = o.size();
-            o += "sum(";
-            if (e->distinct)
-                o += "DISTINCT ";
-            SqlType t = emitArgs(e, sc, o);
-            o += ')';
-            if (t.t == T::Decimal) {
-                o.insert(start, "tsql_round(");
-                o += ", " + std::to_string(std::max(t.scale, 0)) + ")";
-                return {T::Decimal, 38, t.scale};
-            }
-            if (t.t == T::Bool)
-                return {T::Int};
-            return t;
-        }
-        if (f == "AVG") {
-            SqlType t = simple("avg", {});
-            if (t.t == T::Int)
-                return {T::Int};
-            return t.t == T::Decimal ? SqlType{T::Decimal, 38, std::max(6, t.scale)} : t;
-        }
-        if (f == "MAX" || f == "MIN")
-            return simple(f == "MAX" ? "max" : "min", {});
-        if (f == "STR") {
-            o += "tsql_to_varchar(";
-            emitExpr(e->args.at(0), sc, o);
-            o += ')';
-            return {T::Text};
-        }
-        // anything else: passed on; SQLite names unknown functions
-        o += lower(f);
-        o += '(';
-        if (e->distinct)
-            o += "DISTINCT ";
-        SqlType t = emitArgs(e, sc, o);
-        o += ')';
-        return t;
-    }
-
-    void emitDateArg(Expr *e, Scope *sc, std::string &o)
-    {
-        size_t s = o.size();
-        SqlType t = emitExpr(e, sc, o);
-        Expr *u = unparen(e);
-        if (u->kind == EK::String) {
-            normaliseDateOperand(o, s, e, t);
-        }
-    }
-
-    SqlType emitConvert(Expr *e, Scope *sc, std::string &o)
-    {
-        SqlType target = typeOf(e->type);
-        Expr *arg = e->args[0];
-        Expr *u = unparen(arg);
-        if (u->kind == EK::Null) {
-            o += "NULL";
-            return target;
-        }
-        switch (target.t) {
-        case T::Text: {
-            size_t start = o.size();
-            SqlType t = emitExpr(arg, sc, o);
-            std::string inner = o.substr(start);
-            o.resize(start);
-            int len = e->type.length > 0 ? e->type.length : (e->type.length == -2 ? 0 : 30);
-            int style = 0;
-            if (e->args.size() > 1) {
-                Expr *st = unparen(e->args[1]);
-                if (st->kind != EK::Number)
-                    fail("CONVERT 的样式参数必须是整数常量。");
-                style = std::atoi(st->text.c_str());
-            }
-            if (t.t == T::Text) {
-                if (len > 0)
-                    o += "tsql_convert_char(" + inner + ", " + std::to_string(len) + ")";
-                else
-                    o += inner;
-            } else if (t.t == T::Decimal && t.scale >= 0) {
-                o += "tsql_to_varchar(" + inner + ", " + std::to_string(t.scale) + ")";
-            } else if (t.t == T::Int || t.t == T::Decimal || t.t == T::Float || t.t == T::Bool) {
-                o += "tsql_to_varchar(" + inner + ")";
-            } else if (t.t == T::DateTime && len > 0 && len <= 19
-                       && (style == 20 || style == 120 || ((style == 23 || style == 121) && len <= 10))) {
-                // canonical storage already has these styles' layout
-                o += "substr(" + inner + ", 1, " + std::to_string(len) + ")";
-            } else {
-                o += "tsql_convert_char(" + inner + ", " + std::to_string(len) + ", "
-                     + std::to_string(style) + ")";
-            }
-            SqlType r{T::Text, len};
-            return r;
-        }
-        case T::Decimal: {
-            o += "tsql_round(";
-            emitExpr(arg, sc, o);
-            o += ", " + std::to_string(std::max(target.scale, 0)) + ")";
-            return target;
-        }
-        case T::Float:
-            o += "CAST(";
-            emitExpr(arg, sc, o);
-            o += " AS REAL)";
-            return target;
-        case T::Int: {
-            if (u->kind == EK::Number && literalScale(u->text) < 0) {
-                o += u->text;
-                return target;
-            }
-            o += "CAST(";
-            emitExpr(arg, sc, o);
-            o += " AS INTEGER)";
-            return target;
-        }
-        case T::Bool: {
-            if (u->kind == EK::Number) {
-                o += (std::atof(u->text.c_str()) != 0) ? "1" : "0";
-                return target;
-            }
-            o += "(CASE WHEN (";
-            size_t s = o.size();
-            SqlType t = emitExpr(arg, sc, o);
-            (void)s;
-            (void)t;
-            o += ") IS NULL THEN NULL WHEN (";
-            emitExpr(arg, sc, o);
-            o += ") <> 0 THEN 1 ELSE 0 END)";
-            return target;
-        }
-        case T::DateTime: {
-            size_t s = o.size();
-            SqlType t = emitExpr(arg, sc, o);
-            if (u->kind == EK::String) {
-                normaliseDateOperand(o, s, arg, t);
-            } else if (t.t != T::DateTime) {
-                o.insert(s, "tsql_datetime(");
-                o += ')';
-            }
-            return target;
-        }
-        default: {
-            SqlType t = emitExpr(arg, sc, o);
-            return target.t == T::Unknown ? t : target;
-        }
-        }
     }
 
     SqlType emitCase(Expr *e, Scope *sc, std::string &o)
@@ -1285,12 +969,9 @@ private:
                     o.resize(start);
                     o += iequals(u->text, "true") ? "1" : "0";
                 } else {
-                    o.insert(start, "tsql_add(");
-                    o += ", 0)";
-                    if (to.t == T::Int) {
-                        o.insert(start, "CAST(");
-                        o += " AS INTEGER)";
-                    }
+                    // the conversion CONVERT does: text that is no integer is an error
+                    o.insert(start, to.t == T::Int ? "tsql_to_int(" : "tsql_to_bit(");
+                    o += ')';
                 }
             } else if (from.t == T::Decimal || from.t == T::Float) {
                 o.insert(start, "CAST(");

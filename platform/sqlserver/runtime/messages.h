@@ -17,12 +17,29 @@ inline constexpr std::string_view kDateOverflow = "将值添加到 'datetime' �
 // Text that is not a number, converted for a decimal operation (msg 8114).
 inline constexpr std::string_view kNumericConversion = "从数据类型 varchar 转换为 numeric 时出错。";
 
-// Text that is not an integer, converted for an integer operation (msg 245).
-inline std::string varcharToInt(std::string_view value)
+// Text that is not a number, converted to float (msg 8114).
+inline constexpr std::string_view kFloatConversion = "从数据类型 varchar 转换为 float 时出错。";
+// Text that is not an amount, converted to money (msg 235).
+inline constexpr std::string_view kMoneyConversion = "无法将 char 值转换为 money。该 char 值的语法有误。";
+
+// Text that is not an integer, converted to int or bit (msg 245).
+inline std::string varcharTo(std::string_view value, std::string_view type)
 {
     std::string s = "在将 varchar 值 '";
     s += value;
-    s += "' 转换成数据类型 int 时失败。";
+    s += "' 转换成数据类型 ";
+    s += type;
+    s += " 时失败。";
+    return s;
+}
+inline std::string varcharToInt(std::string_view value) { return varcharTo(value, "int"); }
+
+// A value too large for the decimal it is converted to (msg 8115).
+inline std::string numericOverflow(std::string_view from)
+{
+    std::string s = "将 ";
+    s += from;
+    s += " 转换为数据类型 numeric 时出现算术溢出错误。";
     return s;
 }
 

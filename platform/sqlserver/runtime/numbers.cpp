@@ -184,6 +184,44 @@ double round(double x, int scale)
     return std::strtod(text.c_str(), nullptr);
 }
 
+double truncate(double x, int scale)
+{
+    if (!std::isfinite(x) || x == 0)
+        return x;
+    // on the 15 significant digits the value was written with, so 0.7 / 0.1 gives 7
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", x);
+    const bool negative = buf[0] == '-';
+    const char *p = buf + (negative ? 1 : 0);
+    std::string digits;
+    for (; *p && *p != 'e'; ++p)
+        if (isDigit(*p))
+            digits += *p;
+    const long exponent = std::atol(p + 1);
+    const long keep = exponent + 1 + scale;
+    if (keep >= long(digits.size()))
+        return std::strtod(buf, nullptr);
+    if (keep <= 0)
+        return 0.0;
+    std::string text = negative ? "-" : "";
+    text.append(digits, 0, size_t(keep));
+    text += 'e';
+    text += std::to_string(exponent + 1 - keep);
+    return std::strtod(text.c_str(), nullptr);
+}
+
+std::int64_t truncateInteger(std::int64_t x, int scale)
+{
+    if (scale >= 0)
+        return x;
+    if (scale < -18)
+        return 0;
+    std::int64_t p = 1;
+    for (int i = 0; i < -scale; ++i)
+        p *= 10;
+    return x - x % p;
+}
+
 std::int64_t roundInteger(std::int64_t x, int scale)
 {
     if (scale >= 0)

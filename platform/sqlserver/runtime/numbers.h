@@ -34,5 +34,8 @@ std::string formatFixed(double x, int scale);
 // exact on the decimal value a money amount is written with (2.345 -> 2.35).
 double round(double x, int scale);
 std::int64_t roundInteger(std::int64_t x, int scale);
+// Cuts to scale decimals (toward zero), on the same decimal value.
+double truncate(double x, int scale);
+std::int64_t truncateInteger(std::int64_t x, int scale);
 
 } // namespace tovix::sql::numbers

@@ -5,12 +5,15 @@
 #include "platform/sqlserver/runtime/datetime.h"
 #include "platform/sqlserver/runtime/messages.h"
 #include "platform/sqlserver/runtime/numbers.h"
+#include "platform/sqlserver/runtime/strings.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -348,6 +351,143 @@ void fnToVarchar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
 }
 
+// --- CONVERT / CAST to numbers ------------------------------------------------------
+// Registered twice: as tsql_to_x (failures raise SQL Server's error) and as
+// tsql_try_x (TRY_CONVERT: failures give NULL). User data marks the latter.
+
+bool tryOnly(sqlite3_context *ctx) { return sqlite3_user_data(ctx) != nullptr; }
+
+void conversionFailed(sqlite3_context *ctx, std::string_view message)
+{
+    if (tryOnly(ctx))
+        return sqlite3_result_null(ctx);
+    resultError(ctx, message);
+}
+
+bool isBlankText(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+// Integer text as SQL Server reads it for int and bit: blanks around, a sign,
+// digits only; blank text is 0.
+std::optional<std::int64_t> integerText(std::string_view s)
+{
+    if (isBlankText(s))
+        return 0;
+    const auto n = num::parse(s);
+    if (!n || !n->isInteger || s.find_first_of(".eE") != std::string_view::npos)
+        return std::nullopt;
+    return n->i;
+}
+
+void fnToInt(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *x = argv[0];
+    switch (sqlite3_value_type(x)) {
+    case SQLITE_NULL:
+        return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER:
+        return sqlite3_result_value(ctx, x);
+    case SQLITE_FLOAT: {
+        const double d = std::trunc(sqlite3_value_double(x));
+        if (!(std::fabs(d) < 9.2e18))
+            return conversionFailed(ctx, messages::kIntOverflow);
+        return sqlite3_result_int64(ctx, std::int64_t(d));
+    }
+    default:
+        if (const auto i = integerText(textOf(x)))
+            return sqlite3_result_int64(ctx, *i);
+        return conversionFailed(ctx, messages::varcharTo(textOf(x), "int"));
+    }
+}
+
+void fnToBit(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *x = argv[0];
+    switch (sqlite3_value_type(x)) {
+    case SQLITE_NULL:
+        return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return sqlite3_result_int(ctx, sqlite3_value_double(x) != 0 ? 1 : 0);
+    default: {
+        const std::string_view s = textOf(x);
+        if (const auto i = integerText(s))
+            return sqlite3_result_int(ctx, *i != 0 ? 1 : 0);
+        size_t b = s.find_first_not_of(" \t\r\n");
+        size_t e = s.find_last_not_of(" \t\r\n");
+        const std::string_view word = s.substr(b, e - b + 1);
+        if (word.size() == 4 && collation::compare(word, "TRUE") == 0)
+            return sqlite3_result_int(ctx, 1);
+        if (word.size() == 5 && collation::compare(word, "FALSE") == 0)
+            return sqlite3_result_int(ctx, 0);
+        return conversionFailed(ctx, messages::varcharTo(s, "bit"));
+    }
+    }
+}
+
+void fnToFloat(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *x = argv[0];
+    switch (sqlite3_value_type(x)) {
+    case SQLITE_NULL:
+        return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return sqlite3_result_double(ctx, sqlite3_value_double(x));
+    default: {
+        const std::string_view s = textOf(x);
+        if (isBlankText(s))
+            return sqlite3_result_double(ctx, 0);
+        if (const auto n = num::parse(s))
+            return sqlite3_result_double(ctx, n->value());
+        return conversionFailed(ctx, messages::kFloatConversion);
+    }
+    }
+}
+
+// tsql_to_decimal(x, precision, scale); money: tsql_to_money(x)
+void toDecimal(sqlite3_context *ctx, sqlite3_value *x, int precision, int scale, bool money)
+{
+    const int type = sqlite3_value_type(x);
+    if (type == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    std::string_view from = type == SQLITE_INTEGER ? "int" : type == SQLITE_FLOAT ? "numeric" : "varchar";
+    num::Number n;
+    if (type == SQLITE_INTEGER) {
+        n.isInteger = true;
+        n.i = sqlite3_value_int64(x);
+    } else if (type == SQLITE_FLOAT) {
+        n.d = sqlite3_value_double(x);
+    } else {
+        const std::string_view s = textOf(x);
+        const auto parsed = num::parse(s);
+        if (money && isBlankText(s)) {
+            n.isInteger = true; // blank text is a zero amount
+        } else if (!parsed || s.find_first_of("eE") != std::string_view::npos) {
+            return conversionFailed(ctx, money ? messages::kMoneyConversion : messages::kNumericConversion);
+        } else {
+            n = *parsed;
+        }
+    }
+    const double limit = std::pow(10.0, precision - scale);
+    if (n.isInteger) {
+        if (!(std::fabs(double(n.i)) < limit))
+            return conversionFailed(ctx, money ? messages::kIntOverflow : messages::numericOverflow(from));
+        return sqlite3_result_int64(ctx, n.i);
+    }
+    const double r = num::round(n.d, scale);
+    if (!(std::fabs(r) < limit))
+        return conversionFailed(ctx, money ? messages::kIntOverflow : messages::numericOverflow(from));
+    sqlite3_result_double(ctx, r);
+}
+
+void fnToDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    toDecimal(ctx, argv[0], int(std::clamp(sqlite3_value_int(argv[1]), 1, 38)),
+              int(std::clamp(sqlite3_value_int(argv[2]), 0, 38)), false);
+}
+
+void fnToMoney(sqlite3_context *ctx, int, sqlite3_value **argv) { toDecimal(ctx, argv[0], 19, 4, true); }
+
 void fnAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
@@ -400,11 +540,31 @@ void fnDiv(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_double(ctx, num::clean(r));
 }
 
-void fnRound(sqlite3_context *ctx, int, sqlite3_value **argv)
+void truncateTo(sqlite3_context *ctx, sqlite3_value *x, int scale)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+    if (sqlite3_value_type(x) == SQLITE_INTEGER)
+        return sqlite3_result_int64(ctx, num::truncateInteger(sqlite3_value_int64(x), scale));
+    double d = 0;
+    if (sqlite3_value_type(x) == SQLITE_FLOAT) {
+        d = sqlite3_value_double(x);
+    } else if (const auto parsed = num::parse(textOf(x))) {
+        if (parsed->isInteger)
+            return sqlite3_result_int64(ctx, num::truncateInteger(parsed->i, scale));
+        d = parsed->d;
+    } else {
+        return resultError(ctx, messages::kNumericConversion);
+    }
+    sqlite3_result_double(ctx, num::truncate(d, scale));
+}
+
+// ROUND(x, scale [, function]): a nonzero function truncates instead.
+void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
     const int scale = int(std::clamp<sqlite3_int64>(sqlite3_value_int64(argv[1]), -40, 40));
+    if (argc > 2 && sqlite3_value_int64(argv[2]) != 0)
+        return truncateTo(ctx, argv[0], scale);
     num::Number n;
     switch (sqlite3_value_type(argv[0])) {
     case SQLITE_INTEGER:
@@ -419,6 +579,114 @@ void fnRound(sqlite3_context *ctx, int, sqlite3_value **argv)
         }
         return resultError(ctx, messages::kNumericConversion);
     }
+}
+
+// --- strings ------------------------------------------------------------------------
+
+namespace str = tovix::sql::strings;
+
+void lengthError(sqlite3_context *ctx, const char *function)
+{
+    resultError(ctx, std::string("传递给 ") + function + " 函数的长度参数无效。");
+}
+
+void fnCharindex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const std::int64_t start = argc > 2 ? sqlite3_value_int64(argv[2]) : 1;
+    sqlite3_result_int64(ctx, str::charIndex(textOf(argv[0]), textOf(argv[1]), start));
+}
+
+void fnReplace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    resultText(ctx, str::replace(textOf(argv[0]), textOf(argv[1]), textOf(argv[2])));
+}
+
+void fnSubstring(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const std::int64_t length = sqlite3_value_int64(argv[2]);
+    if (length < 0)
+        return lengthError(ctx, "SUBSTRING");
+    resultText(ctx, str::substring(textOf(argv[0]), sqlite3_value_int64(argv[1]), length));
+}
+
+template <bool Left>
+void fnLeftRight(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const std::int64_t n = sqlite3_value_int64(argv[1]);
+    if (n < 0)
+        return lengthError(ctx, Left ? "LEFT" : "RIGHT");
+    const std::string_view s = textOf(argv[0]);
+    resultText(ctx, Left ? str::substring(s, 1, n) : str::right(s, n));
+}
+
+void fnStr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    double x = 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT || sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
+        const auto n = num::parse(textOf(argv[0]));
+        if (!n)
+            return resultError(ctx, messages::kFloatConversion);
+        x = n->value();
+    } else {
+        x = sqlite3_value_double(argv[0]);
+    }
+    const std::int64_t length = argc > 1 ? sqlite3_value_int64(argv[1]) : 10;
+    const std::int64_t decimals = argc > 2 ? sqlite3_value_int64(argv[2]) : 0;
+    bool isNull = false;
+    const std::string text = str::str(x, length, decimals, isNull);
+    if (isNull)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, text);
+}
+
+// Runs fn with the compiled pattern of argument `arg`, kept while the pattern
+// argument stays the same.
+template <typename Fn>
+void withPattern(sqlite3_context *ctx, int argc, sqlite3_value **argv, int arg, Fn fn)
+{
+    if (const auto *cached = static_cast<str::LikePattern *>(sqlite3_get_auxdata(ctx, arg)))
+        return fn(*cached);
+    char32_t escape = 0;
+    if (argc > 2) {
+        const std::string_view e = textOf(argv[2]);
+        const QString chars = QString::fromUtf8(e.data(), qsizetype(e.size()));
+        if (chars.toUcs4().size() != 1)
+            return resultError(ctx, "ESCAPE 子句中的转义字符无效。");
+        escape = chars.toUcs4().front();
+    }
+    auto pattern = std::make_unique<str::LikePattern>(textOf(argv[arg]), escape);
+    fn(*pattern);
+    sqlite3_set_auxdata(ctx, arg, pattern.release(), [](void *p) { delete static_cast<str::LikePattern *>(p); });
+}
+
+// tsql_like(value, pattern [, escape])
+void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    withPattern(ctx, argc, argv, 1, [&](const str::LikePattern &p) {
+        sqlite3_result_int(ctx, p.matches(textOf(argv[0])) ? 1 : 0);
+    });
+}
+
+// tsql_patindex(pattern, value)
+void fnPatindex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    withPattern(ctx, argc, argv, 0, [&](const str::LikePattern &p) {
+        sqlite3_result_int64(ctx, p.find(textOf(argv[1])));
+    });
 }
 
 int compareCi(void *, int na, const void *a, int nb, const void *b)
@@ -462,11 +730,42 @@ int install(sqlite3 *db, std::shared_ptr<const Clock> clock)
         {"tsql_add", 2, fnAdd},
         {"tsql_div", 2, fnDiv},
         {"tsql_round", 2, fnRound},
+        {"tsql_round", 3, fnRound},
+        {"tsql_charindex", 2, fnCharindex},
+        {"tsql_charindex", 3, fnCharindex},
+        {"tsql_replace", 3, fnReplace},
+        {"tsql_substring", 3, fnSubstring},
+        {"tsql_left", 2, fnLeftRight<true>},
+        {"tsql_right", 2, fnLeftRight<false>},
+        {"tsql_str", 1, fnStr},
+        {"tsql_str", 2, fnStr},
+        {"tsql_str", 3, fnStr},
+        {"tsql_like", 2, fnLike},
+        {"tsql_like", 3, fnLike},
+        {"tsql_patindex", 2, fnPatindex},
     };
     for (const Fn &f : functions) {
         rc = sqlite3_create_function_v2(db, f.name, f.args, pure, nullptr, f.fn, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             return rc;
+    }
+    // conversions; the tsql_try_ names give NULL where the others raise
+    static int tryMark = 1;
+    static const Fn conversions[] = {
+        {"int", 1, fnToInt},
+        {"bit", 1, fnToBit},
+        {"float", 1, fnToFloat},
+        {"decimal", 3, fnToDecimal},
+        {"money", 1, fnToMoney},
+    };
+    for (const Fn &f : conversions) {
+        for (bool isTry : {false, true}) {
+            const std::string name = std::string(isTry ? "tsql_try_" : "tsql_to_") + f.name;
+            rc = sqlite3_create_function_v2(db, name.c_str(), f.args, pure, isTry ? &tryMark : nullptr, f.fn,
+                                            nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK)
+                return rc;
+        }
     }
     return SQLITE_OK;
 }

@@ -20,7 +20,18 @@
 //   tsql_add(a, b)                 '+' when the static type is unknown: both text -> concatenation,
 //                                  else numeric addition; non-numeric text raises a conversion error
 //   tsql_div(a, b)                 division; zero divisor raises SQL Server's divide-by-zero error
-//   tsql_round(x, scale)           round half away from zero to scale decimals (decimal results)
+//   tsql_round(x, scale [, f])     round half away from zero to scale decimals (decimal results);
+//                                  f nonzero truncates instead
+//   tsql_to_int(x), tsql_to_bit(x), tsql_to_float(x), tsql_to_decimal(x, p, s), tsql_to_money(x)
+//                                  CONVERT/CAST: text that is no such number raises SQL Server's
+//                                  conversion error; tsql_try_* (TRY_CONVERT) give NULL instead
+//   tsql_charindex(find, s [, start]), tsql_replace(s, find, with), tsql_patindex(pattern, s)
+//                                  searches without case (collation TSQL_CI)
+//   tsql_like(value, pattern [, escape])  T-SQL LIKE: [abc] [a-z] [^..] classes, no case,
+//                                  trailing blanks of the value ignored
+//   tsql_substring(s, start, n), tsql_left(s, n), tsql_right(s, n)  T-SQL positions; a
+//                                  negative length is an error
+//   tsql_str(x [, length [, decimals]])  STR()
 #include <memory>
 
 struct sqlite3;

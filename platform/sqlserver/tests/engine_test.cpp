@@ -240,6 +240,46 @@ const Case kDecimals[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Decimals, EngineCases, ::testing::ValuesIn(kDecimals), caseName);
 
+// Built-in functions and conversions, each with SQL Server's answer.
+const Case kFunctions[] = {
+    {"StrWithoutArgumentsCounted", "select str()", std::nullopt, "STR 函数要求有 1 至 3 个参数。"},
+    {"LeftArgumentsCounted", "select left('abc')", std::nullopt, "LEFT 函数要求有 2 个参数。"},
+    {"GetdateTakesNoArguments", "select getdate(1)", std::nullopt, "GETDATE 函数要求有 0 个参数。"},
+    {"UnknownFunctionRefused", "select instr('abc', 'b')", std::nullopt, "'INSTR' 不是可以识别的 内置函数名称。"},
+    {"RoundTruncatesWithThirdArgument", "select round(2.349, 2, 1), round(2.345, 2), round(-2.349, 2, 1)",
+     Rows{{"2.34", "2.35", "-2.34"}}},
+    {"ConvertIntFromText", "select convert(int, ' 12 '), cast('-7' as int), convert(int, ''), convert(int, 2.9)",
+     Rows{{"12", "-7", "0", "2"}}},
+    {"ConvertIntRefusesWord", "select convert(int, 'x')", std::nullopt,
+     "在将 varchar 值 'x' 转换成数据类型 int 时失败。"},
+    {"ConvertIntRefusesTrailingLetters", "select convert(int, '12abc')", std::nullopt,
+     "在将 varchar 值 '12abc' 转换成数据类型 int 时失败。"},
+    {"CastIntRefusesFraction", "select cast('1.5' as int)", std::nullopt,
+     "在将 varchar 值 '1.5' 转换成数据类型 int 时失败。"},
+    {"CastIntOfColumnChecksAtRunTime", "select cast(ck_name as int) from d1007", std::nullopt,
+     "转换成数据类型 int 时失败"},
+    {"CastFloatRefusesWord", "select cast('abc' as float)", std::nullopt, "从数据类型 varchar 转换为 float 时出错。"},
+    {"CastFloatFromText", "select cast(' 2.5 ' as float), cast('1e3' as float)", Rows{{"2.5", "1000"}}},
+    {"CastBitRefusesWord", "select cast('x' as bit)", std::nullopt, "在将 varchar 值 'x' 转换成数据类型 bit 时失败。"},
+    {"CastBitFromText", "select cast('true' as bit), cast('0' as bit), cast(' 2' as bit), cast(0.5 as bit)",
+     Rows{{"1", "0", "1", "1"}}},
+    {"ConvertDecimalRefusesWord", "select convert(decimal(18,2), 'abc')", std::nullopt,
+     "从数据类型 varchar 转换为 numeric 时出错。"},
+    {"ConvertDecimalRounds", "select convert(decimal(18,2), '2.345'), convert(decimal(18,1), 2.25)",
+     Rows{{"2.35", "2.3"}}},
+    {"ConvertDecimalOverflow", "select convert(decimal(4,2), 123)", std::nullopt,
+     "将 int 转换为数据类型 numeric 时出现算术溢出错误。"},
+    {"ConvertMoneyRefusesWord", "select convert(money, 'abc')", std::nullopt, "无法将 char 值转换为 money"},
+    {"TryConvertGivesNull", "select try_convert(int, 'x'), try_convert(decimal(9,2), '1.5')",
+     Rows{{"NULL", "1.5"}}},
+    {"FailedConversionFailsTheBatch", "update d1007 set ck_name='y' where ck_id='01' select convert(int, 'x')",
+     std::nullopt, "转换成数据类型 int 时失败", "select ck_name from d1007 where ck_id='01'", Rows{{"总店"}}},
+    {"ConversionInUntakenBranchIsNoError", "if 1 = 0 select convert(int, 'x') else select 1", Rows{{"1"}}},
+    {"IntColumnRefusesFractionText", "update d712 set t='1.5' where noid='10510000001'", std::nullopt,
+     "在将 varchar 值 '1.5' 转换成数据类型 int 时失败。"},
+};
+INSTANTIATE_TEST_SUITE_P(Functions, EngineCases, ::testing::ValuesIn(kFunctions), caseName);
+
 const Case kBatches[] = {
     {"IfElseReturnsChosenBranch",
      "if exists (select top 1 ck_qs from sys_co  where ck_qs=1) select CK_ID, CK_NAME FROM VIEW_CK  where "

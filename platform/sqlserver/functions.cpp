@@ -1,0 +1,484 @@
+#include "platform/sqlserver/functions.h"
+
+#include "platform/sqlserver/lexer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace tovix::sql::detail {
+
+namespace {
+
+Expr *unparen(Expr *e)
+{
+    while (e && e->kind == EK::Paren)
+        e = e->args[0];
+    return e;
+}
+
+bool isIntegerLiteral(const Expr *u)
+{
+    return u->kind == EK::Number && u->text.find_first_of(".eE") == std::string::npos;
+}
+
+// Integer text as a conversion to int reads it (blanks around, a sign,
+// digits only), as plain digits; false when it is none or too long to fold.
+bool integerLiteralText(std::string_view text, std::string &out)
+{
+    size_t a = text.find_first_not_of(' ');
+    size_t b = text.find_last_not_of(' ');
+    if (a == std::string_view::npos)
+        return false;
+    text = text.substr(a, b - a + 1);
+    bool negative = text[0] == '-';
+    if (text[0] == '+' || text[0] == '-')
+        text.remove_prefix(1);
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    size_t nz = text.find_first_not_of('0');
+    out = nz == std::string_view::npos ? "0" : std::string(text.substr(nz));
+    if (negative && out != "0")
+        out.insert(0, 1, '-');
+    return true;
+}
+
+// ---- argument helpers ---------------------------------------------------------
+
+SqlType arg(ExprWriter &w, Expr *call, size_t i, std::string &o) { return w.expr(call->args[i], o); }
+
+// Emits the arguments from `from` on, separated by commas; returns the first one's type.
+SqlType args(ExprWriter &w, Expr *call, std::string &o, size_t from = 0)
+{
+    SqlType first;
+    for (size_t i = from; i < call->args.size(); ++i) {
+        if (i > from)
+            o += ", ";
+        SqlType t = w.expr(call->args[i], o);
+        if (i == from)
+            first = t;
+    }
+    return first;
+}
+
+// A datetime operand: text literals are normalised.
+SqlType dateArg(ExprWriter &w, Expr *e, std::string &o)
+{
+    size_t s = o.size();
+    SqlType t = w.expr(e, o);
+    if (unparen(e)->kind == EK::String)
+        w.toDate(o, s, e, t);
+    return t;
+}
+
+std::string datePart(ExprWriter &w, Expr *e)
+{
+    Expr *u = unparen(e);
+    if (u->kind == EK::Column && u->qual.empty())
+        return lower(u->text);
+    if (u->kind == EK::String)
+        return lower(u->text);
+    w.fail("'" + (u->text.empty() ? u->op : u->text) + "' 不是可以识别的 datepart 选项。");
+}
+
+// name(args) with the call's DISTINCT kept
+SqlType plain(ExprWriter &w, Expr *call, std::string &o, const char *name)
+{
+    o += name;
+    o += '(';
+    if (call->distinct)
+        o += "DISTINCT ";
+    SqlType t = args(w, call, o);
+    o += ')';
+    return t;
+}
+
+// ---- result rules ------------------------------------------------------------------
+
+SqlType asEmitted(SqlType t) { return t; }
+SqlType intResult(SqlType) { return {T::Int}; }
+SqlType textResult(SqlType) { return {T::Text}; }
+SqlType dateTimeResult(SqlType) { return {T::DateTime}; }
+
+SqlType sumResult(SqlType t)
+{
+    if (t.t == T::Decimal)
+        return {T::Decimal, 38, t.scale};
+    if (t.t == T::Bool)
+        return {T::Int};
+    return t;
+}
+
+SqlType avgResult(SqlType t)
+{
+    if (t.t == T::Decimal)
+        return {T::Decimal, 38, std::max(6, t.scale)};
+    return t;
+}
+
+// ---- emitters ----------------------------------------------------------------------
+
+SqlType fnGetdate(ExprWriter &, Expr *, std::string &o)
+{
+    o += "tsql_getdate()";
+    return {T::DateTime};
+}
+
+SqlType fnIsnull(ExprWriter &w, Expr *e, std::string &o)
+{
+    o += "ifnull(";
+    SqlType a = arg(w, e, 0, o);
+    o += ", ";
+    size_t bs = o.size();
+    SqlType b = arg(w, e, 1, o);
+    if (a.t == T::DateTime)
+        w.toDate(o, bs, e->args[1], b);
+    o += ')';
+    return (a.t == T::Null || a.t == T::Unknown) ? b : a;
+}
+
+SqlType fnCoalesce(ExprWriter &w, Expr *e, std::string &o)
+{
+    o += "coalesce(";
+    SqlType t = args(w, e, o);
+    o += ')';
+    return t;
+}
+
+SqlType fnNullif(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "nullif"); }
+
+template <int Field>
+SqlType fnDateField(ExprWriter &w, Expr *e, std::string &o)
+{
+    size_t start = o.size();
+    SqlType t = arg(w, e, 0, o);
+    if (t.t == T::DateTime) {
+        // stored datetimes are canonical text: the part is a fixed slice
+        o.insert(start, "CAST(substr(");
+        o += Field == 0 ? ", 1, 4) AS INTEGER)" : (Field == 1 ? ", 6, 2) AS INTEGER)" : ", 9, 2) AS INTEGER)");
+    } else {
+        o.insert(start, Field == 0 ? "tsql_year(" : (Field == 1 ? "tsql_month(" : "tsql_day("));
+        o += ')';
+    }
+    return {T::Int};
+}
+
+template <bool Add>
+SqlType fnDateAddDiff(ExprWriter &w, Expr *e, std::string &o)
+{
+    o += Add ? "tsql_dateadd(" : "tsql_datediff(";
+    w.literal(o, datePart(w, e->args[0]));
+    o += ", ";
+    if (Add)
+        arg(w, e, 1, o);
+    else
+        dateArg(w, e->args[1], o);
+    o += ", ";
+    dateArg(w, e->args[2], o);
+    o += ')';
+    return Add ? SqlType{T::DateTime} : SqlType{T::Int};
+}
+
+SqlType fnDatepart(ExprWriter &w, Expr *e, std::string &o)
+{
+    std::string part = datePart(w, e->args[0]);
+    const char *fn = nullptr;
+    if (part == "year" || part == "yy" || part == "yyyy")
+        fn = "tsql_year(";
+    else if (part == "month" || part == "mm" || part == "m")
+        fn = "tsql_month(";
+    else if (part == "day" || part == "dd" || part == "d")
+        fn = "tsql_day(";
+    if (!fn)
+        w.fail("'" + part + "' 不是可以识别的 datepart 选项。");
+    o += fn;
+    dateArg(w, e->args[1], o);
+    o += ')';
+    return {T::Int};
+}
+
+SqlType fnSubstring(ExprWriter &w, Expr *e, std::string &o)
+{
+    o += "substr(";
+    args(w, e, o);
+    o += ')';
+    return {T::Text};
+}
+
+SqlType fnLeft(ExprWriter &w, Expr *e, std::string &o)
+{
+    o += "substr(";
+    arg(w, e, 0, o);
+    o += ", 1, ";
+    arg(w, e, 1, o);
+    o += ')';
+    return {T::Text};
+}
+
+SqlType fnRight(ExprWriter &w, Expr *e, std::string &o)
+{
+    o += "(CASE WHEN (";
+    arg(w, e, 1, o);
+    o += ") <= 0 THEN '' ELSE substr(";
+    arg(w, e, 0, o);
+    o += ", -(";
+    arg(w, e, 1, o);
+    o += ")) END)";
+    return {T::Text};
+}
+
+SqlType fnLen(ExprWriter &w, Expr *e, std::string &o)
+{
+    o += "length(rtrim(";
+    arg(w, e, 0, o);
+    o += ", ' '))";
+    return {T::Int};
+}
+
+template <bool Left>
+SqlType fnTrim(ExprWriter &w, Expr *e, std::string &o)
+{
+    o += Left ? "ltrim(" : "rtrim(";
+    arg(w, e, 0, o);
+    o += ", ' ')";
+    return {T::Text};
+}
+
+SqlType fnUpper(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "upper"); }
+SqlType fnLower(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "lower"); }
+SqlType fnReplace(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "replace"); }
+
+SqlType fnCharindex(ExprWriter &w, Expr *e, std::string &o)
+{
+    o += "instr(";
+    arg(w, e, 1, o);
+    o += ", ";
+    arg(w, e, 0, o);
+    o += ')';
+    return {T::Int};
+}
+
+SqlType fnAbs(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "abs"); }
+
+SqlType fnRound(ExprWriter &w, Expr *e, std::string &o)
+{
+    o += "tsql_round(";
+    SqlType t = args(w, e, o);
+    o += ')';
+    return t;
+}
+
+SqlType fnNewid(ExprWriter &, Expr *, std::string &o)
+{
+    o += "lower(hex(randomblob(16)))";
+    return {T::Text};
+}
+
+SqlType fnCount(ExprWriter &w, Expr *e, std::string &o)
+{
+    plain(w, e, o, "count");
+    return {T::Int};
+}
+
+SqlType fnSum(ExprWriter &w, Expr *e, std::string &o)
+{
+    size_t start = o.size();
+    SqlType t = plain(w, e, o, "sum");
+    if (t.t == T::Decimal) {
+        o.insert(start, "tsql_round(");
+        o += ", " + std::to_string(std::max(t.scale, 0)) + ")";
+    }
+    return t;
+}
+
+SqlType fnAvg(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "avg"); }
+SqlType fnMax(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "max"); }
+SqlType fnMin(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "min"); }
+
+SqlType fnStr(ExprWriter &w, Expr *e, std::string &o)
+{
+    o += "tsql_to_varchar(";
+    arg(w, e, 0, o);
+    o += ')';
+    return {T::Text};
+}
+
+constexpr std::uint8_t kMany = 255;
+
+// Sorted by name.
+constexpr std::array kFunctions = {
+    FunctionDef{"ABS", 1, 1, fnAbs, asEmitted},
+    FunctionDef{"AVG", 1, 1, fnAvg, avgResult},
+    FunctionDef{"CHARINDEX", 2, 3, fnCharindex, intResult},
+    FunctionDef{"COALESCE", 2, kMany, fnCoalesce, asEmitted},
+    FunctionDef{"COUNT", 1, 1, fnCount, intResult},
+    FunctionDef{"COUNT_BIG", 1, 1, fnCount, intResult},
+    FunctionDef{"CURRENT_TIMESTAMP", 0, 0, fnGetdate, dateTimeResult},
+    FunctionDef{"DATEADD", 3, 3, fnDateAddDiff<true>, dateTimeResult},
+    FunctionDef{"DATEDIFF", 3, 3, fnDateAddDiff<false>, intResult},
+    FunctionDef{"DATEPART", 2, 2, fnDatepart, intResult},
+    FunctionDef{"DAY", 1, 1, fnDateField<2>, intResult},
+    FunctionDef{"GETDATE", 0, 0, fnGetdate, dateTimeResult},
+    FunctionDef{"GETUTCDATE", 0, 0, fnGetdate, dateTimeResult},
+    FunctionDef{"ISNULL", 2, 2, fnIsnull, asEmitted},
+    FunctionDef{"LEFT", 2, 2, fnLeft, textResult},
+    FunctionDef{"LEN", 1, 1, fnLen, intResult},
+    FunctionDef{"LOWER", 1, 1, fnLower, textResult},
+    FunctionDef{"LTRIM", 1, 1, fnTrim<true>, textResult},
+    FunctionDef{"MAX", 1, 1, fnMax, asEmitted},
+    FunctionDef{"MIN", 1, 1, fnMin, asEmitted},
+    FunctionDef{"MONTH", 1, 1, fnDateField<1>, intResult},
+    FunctionDef{"NEWID", 0, 0, fnNewid, textResult},
+    FunctionDef{"NULLIF", 2, 2, fnNullif, asEmitted},
+    FunctionDef{"REPLACE", 3, 3, fnReplace, textResult},
+    FunctionDef{"RIGHT", 2, 2, fnRight, textResult},
+    FunctionDef{"ROUND", 2, 3, fnRound, asEmitted},
+    FunctionDef{"RTRIM", 1, 1, fnTrim<false>, textResult},
+    FunctionDef{"STR", 1, 3, fnStr, textResult},
+    FunctionDef{"SUBSTRING", 3, 3, fnSubstring, textResult},
+    FunctionDef{"SUM", 1, 1, fnSum, sumResult},
+    FunctionDef{"SYSDATETIME", 0, 0, fnGetdate, dateTimeResult},
+    FunctionDef{"UPPER", 1, 1, fnUpper, textResult},
+    FunctionDef{"YEAR", 1, 1, fnDateField<0>, intResult},
+};
+
+constexpr bool sortedByName()
+{
+    for (size_t i = 1; i < kFunctions.size(); ++i)
+        if (!(kFunctions[i - 1].name < kFunctions[i].name))
+            return false;
+    return true;
+}
+static_assert(sortedByName(), "kFunctions must stay sorted by name");
+
+std::string argumentCountError(const FunctionDef &f)
+{
+    std::string name(f.name);
+    if (f.minArgs == f.maxArgs)
+        return name + " 函数要求有 " + std::to_string(f.minArgs) + " 个参数。";
+    if (f.maxArgs == kMany)
+        return name + " 函数要求至少有 " + std::to_string(f.minArgs) + " 个参数。";
+    return name + " 函数要求有 " + std::to_string(f.minArgs) + " 至 " + std::to_string(f.maxArgs) + " 个参数。";
+}
+
+} // namespace
+
+const FunctionDef *findFunction(std::string_view name)
+{
+    auto it = std::lower_bound(kFunctions.begin(), kFunctions.end(), name,
+                               [](const FunctionDef &f, std::string_view n) { return f.name < n; });
+    return it != kFunctions.end() && it->name == name ? &*it : nullptr;
+}
+
+SqlType emitFunctionCall(ExprWriter &w, Expr *call, std::string &o)
+{
+    const FunctionDef *f = findFunction(call->op);
+    if (!f)
+        w.fail("'" + call->op + "' 不是可以识别的 内置函数名称。");
+    if (call->args.size() < f->minArgs || call->args.size() > f->maxArgs)
+        w.fail(argumentCountError(*f));
+    return f->result(f->emit(w, call, o));
+}
+
+SqlType emitConvert(ExprWriter &w, Expr *e, std::string &o)
+{
+    SqlType target = typeOf(e->type);
+    // TRY_CONVERT gives NULL where CONVERT fails
+    const char *prefix = e->op == "TRY_CONVERT" ? "tsql_try_" : "tsql_to_";
+    Expr *arg = e->args[0];
+    Expr *u = unparen(arg);
+    if (u->kind == EK::Null) {
+        o += "NULL";
+        return target;
+    }
+    switch (target.t) {
+    case T::Text: {
+        size_t start = o.size();
+        SqlType t = w.expr(arg, o);
+        std::string inner = o.substr(start);
+        o.resize(start);
+        int len = e->type.length > 0 ? e->type.length : (e->type.length == -2 ? 0 : 30);
+        int style = 0;
+        if (e->args.size() > 1) {
+            Expr *st = unparen(e->args[1]);
+            if (st->kind != EK::Number)
+                w.fail("CONVERT 的样式参数必须是整数常量。");
+            style = std::atoi(st->text.c_str());
+        }
+        if (t.t == T::Text) {
+            if (len > 0)
+                o += "tsql_convert_char(" + inner + ", " + std::to_string(len) + ")";
+            else
+                o += inner;
+        } else if (t.t == T::Decimal && t.scale >= 0) {
+            o += "tsql_to_varchar(" + inner + ", " + std::to_string(t.scale) + ")";
+        } else if (t.t == T::Int || t.t == T::Decimal || t.t == T::Float || t.t == T::Bool) {
+            o += "tsql_to_varchar(" + inner + ")";
+        } else if (t.t == T::DateTime && len > 0 && len <= 19
+                   && (style == 20 || style == 120 || ((style == 23 || style == 121) && len <= 10))) {
+            // canonical storage already has these styles' layout
+            o += "substr(" + inner + ", 1, " + std::to_string(len) + ")";
+        } else {
+            o += "tsql_convert_char(" + inner + ", " + std::to_string(len) + ", " + std::to_string(style) + ")";
+        }
+        return {T::Text, len};
+    }
+    case T::Decimal: {
+        const bool money = e->type.name == "MONEY" || e->type.name == "SMALLMONEY";
+        o += prefix;
+        o += money ? "money(" : "decimal(";
+        w.expr(arg, o);
+        if (!money)
+            o += ", " + std::to_string(target.size) + ", " + std::to_string(std::max(target.scale, 0));
+        o += ')';
+        return target;
+    }
+    case T::Float: {
+        size_t s = o.size();
+        SqlType t = w.expr(arg, o);
+        if (t.numeric()) {
+            o.insert(s, "CAST(");
+            o += " AS REAL)";
+        } else {
+            o.insert(s, std::string(prefix) + "float(");
+            o += ')';
+        }
+        return target;
+    }
+    case T::Int:
+    case T::Bool: {
+        const bool bit = target.t == T::Bool;
+        if (u->kind == EK::Number && (bit || isIntegerLiteral(u))) {
+            o += bit ? (std::atof(u->text.c_str()) != 0 ? "1" : "0") : u->text;
+            return target;
+        }
+        std::string digits;
+        if (u->kind == EK::String && integerLiteralText(u->text, digits)) {
+            o += bit ? (digits == "0" ? "0" : "1") : digits;
+            return target;
+        }
+        o += prefix;
+        o += bit ? "bit(" : "int(";
+        w.expr(arg, o);
+        o += ')';
+        return target;
+    }
+    case T::DateTime: {
+        size_t s = o.size();
+        SqlType t = w.expr(arg, o);
+        if (u->kind == EK::String) {
+            w.toDate(o, s, arg, t);
+        } else if (t.t != T::DateTime) {
+            o.insert(s, "tsql_datetime(");
+            o += ')';
+        }
+        return target;
+    }
+    default: {
+        SqlType t = w.expr(arg, o);
+        return target.t == T::Unknown ? t : target;
+    }
+    }
+}
+
+} // namespace tovix::sql::detail
