@@ -2,6 +2,7 @@
 #include "platform/sqlserver/engine.h"
 
 #include "platform/sqlserver/catalog.h"
+#include "platform/sqlserver/engine_testing.h"
 #include "platform/sqlserver/lexer.h"
 #include "platform/sqlserver/parser.h"
 #include "platform/sqlserver/runtime/runtime.h"
@@ -238,31 +239,58 @@ QVariant cellValue(sqlite3_stmt *st, int col, ColumnType type)
     return QVariant(QString::fromUtf8(txt, sqlite3_column_bytes(st, col)));
 }
 
+// Translations of one catalogue generation. A translation made against an
+// older catalogue (DDL committed while it was being made) is never stored,
+// and a look-up with an older generation finds nothing.
 class TranslationCache {
 public:
-    std::shared_ptr<const Program> get(const std::string &key)
+    std::shared_ptr<const Program> get(const std::string &key, std::uint64_t generation)
     {
         std::lock_guard lock(mu_);
+        if (generation != generation_)
+            return nullptr;
         auto it = map_.find(key);
         return it == map_.end() ? nullptr : it->second;
     }
-    void put(const std::string &key, std::shared_ptr<const Program> p)
+    void put(const std::string &key, std::uint64_t generation, std::shared_ptr<const Program> p)
     {
         std::lock_guard lock(mu_);
+        if (!advance(generation))
+            return;
         if (map_.size() > 4096)
             map_.clear();
         map_[key] = std::move(p);
     }
-    void clear()
+    // A new catalogue: everything cached so far is of an older one.
+    void newGeneration(std::uint64_t generation)
     {
         std::lock_guard lock(mu_);
-        map_.clear();
+        advance(generation);
     }
 
 private:
+    bool advance(std::uint64_t generation)
+    {
+        if (generation < generation_)
+            return false;
+        if (generation > generation_) {
+            map_.clear();
+            generation_ = generation;
+        }
+        return true;
+    }
+
     std::mutex mu_;
+    std::uint64_t generation_ = 0;
     std::unordered_map<std::string, std::shared_ptr<const Program>> map_;
 };
+
+// Test hook: runs after a translation, before it is cached.
+std::function<void()> &afterTranslateHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
 
 class SessionImpl;
 
@@ -286,13 +314,26 @@ public:
         std::lock_guard lock(mu_);
         return catalog_;
     }
+    // The catalogue with its generation, read together.
+    struct CatalogSnapshot {
+        std::shared_ptr<const Catalog> catalog;
+        std::uint64_t generation = 0;
+    };
+    CatalogSnapshot snapshot() const
+    {
+        std::lock_guard lock(mu_);
+        return {catalog_, generation_};
+    }
+    // Every schema change makes a new generation.
     void setCatalog(std::shared_ptr<const Catalog> c)
     {
+        std::uint64_t generation;
         {
             std::lock_guard lock(mu_);
             catalog_ = std::move(c);
+            generation = ++generation_;
         }
-        cache_.clear();
+        cache_.newGeneration(generation);
     }
     NativeProcedure native(const std::string &upperName) const
     {
@@ -318,6 +359,7 @@ private:
     void loadCatalog(sqlite3 *db);
     mutable std::mutex mu_;
     std::shared_ptr<const Catalog> catalog_ = std::make_shared<Catalog>();
+    std::uint64_t generation_ = 0;
     std::map<std::string, NativeProcedure> natives_;
 };
 
@@ -621,13 +663,13 @@ private:
                 pending = true;
         if (!overlay_.droppedTables.empty() || !overlay_.procedures.empty())
             pending = true;
+        const auto snap = db_->snapshot();
         if (!pending) {
-            if (auto p = db_->cache_.get(key))
+            if (auto p = db_->cache_.get(key, snap.generation))
                 return p;
         }
-        auto cat = db_->catalog();
         TranslateInput in;
-        in.catalog = cat.get();
+        in.catalog = snap.catalog.get();
         in.overlay = &overlay_;
         in.variables = vars;
         in.tableVarSuffix = suffix;
@@ -635,8 +677,10 @@ private:
         auto prog = translate(text, in, err);
         if (!prog)
             raise(err.message);
+        if (afterTranslateHook())
+            afterTranslateHook()();
         if (prog->cacheable && !prog->hasDdl && !pending)
-            db_->cache_.put(key, prog);
+            db_->cache_.put(key, snap.generation, prog);
         return prog;
     }
 
@@ -1685,6 +1729,11 @@ std::unique_ptr<Database> Database::open(const QString &path, const OpenOptions 
     auto h = std::make_unique<Holder>();
     h->impl = std::make_shared<DatabaseImpl>(path, options);
     return h;
+}
+
+void detail::setAfterTranslateHook(std::function<void()> hook)
+{
+    afterTranslateHook() = std::move(hook);
 }
 
 void registerProcedure(const QString &name, NativeProcedure procedure)

@@ -1,6 +1,7 @@
 // The engine against a real database built by the schema loader from the
 // fixture files: one table of cases per feature.
 #include "platform/sqlserver/engine.h"
+#include "platform/sqlserver/engine_testing.h"
 
 #include <QDir>
 #include <QFile>
@@ -491,6 +492,29 @@ TEST(Engine, StoredProcedureWithNamedParametersAndDefaults)
     f.db = Database::open(f.path);
     f.session = f.db->newSession();
     EXPECT_EQ(f.run("exec SYS_DWX @t=1, @adw='1'").resultText(), "Y");
+}
+
+// One session translates a statement while another changes the table under it:
+// the translation made against the old catalogue must not be kept.
+TEST(Engine, TranslationOfAnOlderCatalogueIsNotCached)
+{
+    Fixture f;
+    ASSERT_EQ(f.run("CREATE TABLE GEN_T (v varchar(10)) INSERT INTO GEN_T VALUES ('5')").resultText(), "Y");
+    auto other = f.db->newSession();
+    bool changed = false;
+    detail::setAfterTranslateHook([&] {
+        if (changed)
+            return;
+        changed = true;
+        CallResult r = other->run("DROP TABLE GEN_T CREATE TABLE GEN_T (v int) INSERT INTO GEN_T VALUES (5)");
+        EXPECT_EQ(r.resultText(), "Y");
+    });
+    const char *sql = "select v + '1' as r from GEN_T";
+    f.run(sql); // translated against the text column; the table changes meanwhile
+    detail::setAfterTranslateHook({});
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(f.rows(sql), Rows{{"6"}}) << "int + '1' adds";
+    EXPECT_EQ(rowsOf(*other->run(sql).rows), Rows{{"6"}});
 }
 
 TEST(Engine, CatalogueSurvivesReopen)

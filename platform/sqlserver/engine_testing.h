@@ -1,0 +1,12 @@
+#pragma once
+// Hooks for the engine's own tests: they let a test put another session's
+// work between two steps of a call. Not for other use.
+#include <functional>
+
+namespace tovix::sql::detail {
+
+// Runs after each translation, before the translation is cached; empty: none.
+// Set it only while no call runs.
+void setAfterTranslateHook(std::function<void()> hook);
+
+} // namespace tovix::sql::detail
