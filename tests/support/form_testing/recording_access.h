@@ -1,0 +1,34 @@
+#pragma once
+// The forms' data calls as the program makes them (Basekit's opensql,
+// ExecSql, GetNOID through the data server), with every query and batch
+// recorded and a switch that makes the batches fail: a refusal the real
+// server gives only on faults a test cannot cause (a lost connection).
+#include "platform/basekit/forms/data_access.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace tovix::testing {
+
+class RecordingDataAccess : public tovix::basekit::DataAccess {
+public:
+    bool openSql(const QString &moduleId, const QString &sql, tovix::sql::ResultSet &out) override;
+    QString execSql(const QString &moduleId, const QString &key, const QString &operation,
+                    const QString &sql) override;
+    QString getNoid(const QString &moduleId, const QString &group, int digits) override;
+    // ApplyUpdate runs its batch through execSql, so it is recorded too.
+
+    struct Exec {
+        QString moduleId, key, operation, sql;
+    };
+    QList<Exec> execs;
+    QStringList queries;
+    // Non-empty: every batch fails with this text and nothing is run.
+    QString failWith;
+
+private:
+    tovix::basekit::BasekitDataAccess calls_;
+};
+
+} // namespace tovix::testing

@@ -1,0 +1,158 @@
+#include "tests/support/form_testing/test_database.h"
+
+#include "platform/basekit/data/dataop.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/basekit/utils.h"
+#include "platform/dataserver/inprocess.h"
+#include "platform/sqlserver/engine.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <dlfcn.h>
+#include <mutex>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace tovix::testing {
+
+namespace {
+
+constexpr const char *kPassword = "test";
+
+// What the template depends on: the schema files and the engine that
+// loaded them (a rebuilt engine may store the schema differently).
+QByteArray templateKey(const QStringList &files)
+{
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    for (const QString &f : files) {
+        QFile file(f);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(("cannot read schema file " + f).toStdString());
+        h.addData(f.toUtf8());
+        h.addData(file.readAll());
+    }
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&tovix::sql::splitBatches), &info) && info.dli_fname) {
+        const QFileInfo engine(QString::fromLocal8Bit(info.dli_fname));
+        h.addData(engine.absoluteFilePath().toUtf8());
+        h.addData(QByteArray::number(engine.size()));
+        h.addData(QByteArray::number(engine.lastModified().toMSecsSinceEpoch()));
+    }
+    return h.result().toHex().left(16);
+}
+
+void makeTemplate(const QString &path, const QStringList &files)
+{
+    QFile::remove(path);
+    tovix::sql::OpenOptions o;
+    o.create = true;
+    auto db = tovix::sql::Database::open(path, o);
+    db->loadSchema(files);
+    const auto r = db->newSession()->run(
+        QStringLiteral("INSERT INTO SYS_USER (USER_ID, USER_NAME, password) VALUES ('%1', '%1', '%2')")
+            .arg(QLatin1String(TestDatabase::kUser), tovix::basekit::GetMD5(QLatin1String(kPassword))));
+    if (!r.ok)
+        throw std::runtime_error(("fixture user: " + r.error).toStdString());
+}
+
+// The template file of this build's schema and engine; made once and shared
+// by every test process (made under a name of its own, then renamed).
+QString templateFile()
+{
+    static std::mutex mutex;
+    static QString path;
+    std::lock_guard lock(mutex);
+    if (!path.isEmpty())
+        return path;
+    const QStringList files = TestDatabase::schemaFiles();
+    if (files.isEmpty())
+        throw std::runtime_error("no schema files under " TOVIX_SOURCE_DIR);
+    QDir dir(QStringLiteral(TOVIX_TEST_DATABASE_DIR));
+    dir.mkpath(QStringLiteral("."));
+    const QString name = QStringLiteral("schema-%1.db").arg(QString::fromLatin1(templateKey(files)));
+    const QString target = dir.filePath(name);
+    if (!QFileInfo::exists(target)) {
+        const QString part = dir.filePath(QStringLiteral("%1.%2.part").arg(name).arg(::getpid()));
+        makeTemplate(part, files);
+        if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
+            QFile::remove(part);
+            throw std::runtime_error(("cannot store the template database " + target).toStdString());
+        }
+        // Templates of earlier schemas or engines are of no further use.
+        const auto old = dir.entryInfoList({QStringLiteral("schema-*.db")}, QDir::Files);
+        for (const QFileInfo &f : old)
+            if (f.fileName() != name && f.lastModified().secsTo(QDateTime::currentDateTime()) > 3600)
+                QFile::remove(f.absoluteFilePath());
+    }
+    path = target;
+    return path;
+}
+
+[[noreturn]] void fail(const QString &error, const QString &sql)
+{
+    throw std::runtime_error(("SQL failed: " + error + "\n  in: " + sql).toStdString());
+}
+
+} // namespace
+
+QStringList TestDatabase::schemaFiles()
+{
+    return tovix::sql::findSchemaFiles(QStringLiteral(TOVIX_SOURCE_DIR));
+}
+
+TestDatabase::TestDatabase()
+{
+    if (!dir_.isValid())
+        throw std::runtime_error("no temporary folder for the test database");
+    path_ = dir_.filePath(QStringLiteral("test.db"));
+    if (!QFile::copy(templateFile(), path_))
+        throw std::runtime_error(("cannot copy the template database to " + path_).toStdString());
+    QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner);
+    auto db = tovix::sql::Database::open(path_);
+    database_ = db.get();
+    auto server = std::make_unique<tovix::data::InProcessServer>(std::move(db));
+    if (!server->started())
+        throw std::runtime_error(("in-process server: " + server->startError()).toStdString());
+    tovix::basekit::U_glo().g_net = 1;
+    tovix::basekit::resetDataConnections();
+    tovix::basekit::setTDmServer(std::move(server));
+    tovix::sql::ResultSet login;
+    if (!tovix::basekit::ThrGetLogin(login, QLatin1String(kUser), tovix::basekit::GetMD5(QLatin1String(kPassword)),
+                                     QStringLiteral("TEST"), QStringLiteral("TEST"))
+        || login.rows.size() != 1)
+        throw std::runtime_error(("fixture login refused: " + tovix::basekit::lastDataError()).toStdString());
+}
+
+TestDatabase::~TestDatabase()
+{
+    tovix::basekit::resetDataConnections();
+    tovix::basekit::setTDmServer(nullptr);
+}
+
+void TestDatabase::run(const QString &sql)
+{
+    const auto r = database_->newSession()->run(sql);
+    if (!r.ok)
+        fail(r.error, sql);
+}
+
+tovix::sql::ResultSet TestDatabase::rows(const QString &sql)
+{
+    auto r = database_->newSession()->run(sql);
+    if (!r.ok)
+        fail(r.error, sql);
+    return r.rows ? std::move(*r.rows) : tovix::sql::ResultSet{};
+}
+
+QString TestDatabase::value(const QString &sql)
+{
+    const tovix::sql::ResultSet rs = rows(sql);
+    if (rs.rows.empty() || rs.rows[0].empty() || rs.rows[0][0].isNull())
+        return {};
+    return rs.rows[0][0].toString();
+}
+
+} // namespace tovix::testing

@@ -1,0 +1,50 @@
+#pragma once
+// A database made from the real schema files for one test, served by the
+// in-process data server that Basekit's data calls (opensql, ExecSql,
+// GetNOID) reach, with a fixture user logged in. The schema is loaded once
+// into a template file kept in the build tree; each test gets a copy.
+#include "platform/sqlserver/result_set.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace tovix::sql {
+class Database;
+}
+
+namespace tovix::testing {
+
+class TestDatabase {
+public:
+    // The user the data calls are logged in as (password "test").
+    static constexpr const char *kUser = "TEST";
+
+    TestDatabase();
+    // Drops the data connections and the server.
+    ~TestDatabase();
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
+
+    // Runs T-SQL directly on the engine (seeds, checks). A failure fails the
+    // test loudly: it throws with the error and the text.
+    void run(const QString &sql);
+    // The rows of a query; throws like run().
+    tovix::sql::ResultSet rows(const QString &sql);
+    // The first value of a query as text ("" for no row or NULL).
+    QString value(const QString &sql);
+    int count(const QString &sql) { return value(sql).toInt(); }
+
+    QString path() const { return path_; }
+    tovix::sql::Database &database() { return *database_; }
+
+    // The schema files every test database is made from.
+    static QStringList schemaFiles();
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+    tovix::sql::Database *database_ = nullptr; // owned by the in-process server
+};
+
+} // namespace tovix::testing

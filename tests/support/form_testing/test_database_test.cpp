@@ -1,0 +1,64 @@
+// The test database: the real schema, the data calls through the in-process
+// server, seeds that fail loudly, and the recorded data object.
+#include "tests/support/form_testing/form_test.h"
+
+#include "platform/basekit/data/dataop.h"
+
+
+using namespace tovix::testing;
+
+namespace {
+
+class TestDatabaseTest : public DbFormTest {};
+
+TEST_F(TestDatabaseTest, DataCallsRunTheirTSqlOnTheRealSchema)
+{
+    db->run("INSERT INTO D1003 (DW_ID, DW_NAME, PYM) VALUES ('01', '个', 'G')");
+    tovix::sql::ResultSet rs;
+    ASSERT_EQ(tovix::basekit::opensql(rs, "103", "SELECT TOP 1 DW_NAME FROM D1003 WHERE DW_ID = '01 '"), 1)
+        << tovix::basekit::lastDataError().toStdString();
+    ASSERT_EQ(rs.rows.size(), 1u);
+    EXPECT_EQ(rs.rows[0][0].toString(), "个");
+    // A real column type: datetime, not text.
+    db->run("INSERT INTO D8101 (NOID, BDATE) VALUES ('SO1', '2024/3/1')");
+    EXPECT_EQ(db->value("SELECT CONVERT(varchar(10), BDATE, 120) FROM D8101"), "2024-03-01");
+    EXPECT_EQ(calls->execSql("103", "02", "Add", "INSERT INTO D1003 (DW_ID, DW_NAME) VALUES ('02', '箱')"), "Y");
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM sys_LOG_IUD WHERE modid = 103"), 1);
+    EXPECT_FALSE(calls->getNoid("201", "", 0).isEmpty());
+}
+
+TEST_F(TestDatabaseTest, FailingSeedsAndChecksThrow)
+{
+    const char *const bad[] = {"INSERT INTO D1003 (NO_SUCH_COLUMN) VALUES (1)", "SELECT * FROM NO_SUCH_TABLE",
+                               "INSERT INTO D1003 (DW_ID) VALUES ('01'); INSERT INTO D1003 (DW_ID) VALUES ('01')"};
+    for (const char *sql : bad) {
+        SCOPED_TRACE(sql);
+        EXPECT_THROW(db->run(sql), std::runtime_error);
+        EXPECT_THROW(db->value(sql), std::runtime_error);
+    }
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM D1003"), 0) << "a failed seed writes nothing";
+}
+
+TEST_F(TestDatabaseTest, CallsAreRecordedAndBatchesCanBeRefused)
+{
+    tovix::sql::ResultSet rs;
+    EXPECT_FALSE(calls->openSql("103", "SELECT NO_SUCH_COLUMN FROM D1003", rs)) << "the engine's own refusal";
+    calls->failWith = "连接已断开";
+    EXPECT_EQ(calls->execSql("103", "01", "Add", "INSERT INTO D1003 (DW_ID) VALUES ('01')"), "连接已断开");
+    calls->failWith.clear();
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM D1003"), 0);
+    ASSERT_EQ(calls->execs.size(), 1);
+    EXPECT_EQ(calls->execs[0].moduleId, "103");
+    EXPECT_EQ(calls->execs[0].operation, "Add");
+    EXPECT_EQ(calls->queries, QStringList{"SELECT NO_SUCH_COLUMN FROM D1003"});
+}
+
+TEST_F(TestDatabaseTest, EachTestStartsFromTheSchemaAlone)
+{
+    // No rows left by another test; the schema's seed rows are there.
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM D1003"), 0);
+    EXPECT_GT(db->count("SELECT COUNT(*) FROM sys_MODUL"), 0);
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM SYS_USER WHERE USER_ID <> 'TEST'"), 0);
+}
+
+} // namespace
