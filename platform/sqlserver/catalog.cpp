@@ -34,6 +34,7 @@ SqlType typeOf(const TypeName &n)
     }
     if (s == "INT" || s == "INTEGER" || s == "SMALLINT" || s == "TINYINT" || s == "BIGINT") {
         t.t = T::Int;
+        t.size = s == "BIGINT" ? 19 : s == "SMALLINT" ? 5 : s == "TINYINT" ? 3 : 10;
         return t;
     }
     if (s == "BIT") {
@@ -50,6 +51,7 @@ SqlType typeOf(const TypeName &n)
         t.t = T::Decimal;
         t.size = 19;
         t.scale = 4;
+        t.money = true;
         return t;
     }
     if (s == "FLOAT" || s == "REAL" || s == "DOUBLE") {
@@ -122,6 +124,7 @@ SqlType typeOfDecl(std::string_view decl)
         t.t = T::Decimal;
         t.size = 18;
         t.scale = has("MONEY") ? 4 : 0;
+        t.money = has("MONEY");
         auto lp = u.find('(');
         if (lp != std::string::npos) {
             t.size = std::atoi(u.c_str() + lp + 1);

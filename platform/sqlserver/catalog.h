@@ -16,8 +16,9 @@ enum class T : std::uint8_t { Unknown, Null, Text, Int, Decimal, Float, DateTime
 
 struct SqlType {
     T t = T::Unknown;
-    int size = 0;    // text length, or decimal precision
+    int size = 0;    // text length, decimal precision, or integer precision (0: int's 10)
     int scale = -1;  // decimal scale
+    bool money = false; // money / smallmoney (a decimal(19,4) of its own precedence)
     bool numeric() const { return t == T::Int || t == T::Decimal || t == T::Float || t == T::Bool; }
 };
 

@@ -43,6 +43,93 @@ bool integerLiteralText(std::string_view text, std::string &out)
     return true;
 }
 
+// ---- types ---------------------------------------------------------------------------
+
+// precision and scale of an operand in decimal arithmetic
+void precisionOf(const SqlType &t, int &p, int &s)
+{
+    p = 18;
+    s = 0;
+    if (t.t == T::Decimal) {
+        p = t.size > 0 ? t.size : 18;
+        s = t.scale >= 0 ? t.scale : 0;
+    } else if (t.t == T::Int) {
+        p = t.size > 0 ? t.size : 10;
+    } else if (t.t == T::Bool) {
+        p = 1;
+    }
+}
+
+// data type precedence, higher wins
+int precedence(const SqlType &t)
+{
+    switch (t.t) {
+    case T::DateTime:
+        return 7;
+    case T::Float:
+        return 6;
+    case T::Decimal:
+        return t.money ? 4 : 5;
+    case T::Int:
+        return 3;
+    case T::Bool:
+        return 2;
+    case T::Text:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+bool intLike(const SqlType &t) { return t.t == T::Int || t.t == T::Bool; }
+
+// Converts o[start..] (emitted from e, of type from) to `to` as SQL Server's
+// implicit conversion of a value does.
+void coerce(ExprWriter &w, std::string &o, size_t start, Expr *e, SqlType from, const SqlType &to)
+{
+    Expr *u = unparen(e);
+    if (from.t == T::Null || u->kind == EK::Null || from.t == T::Unknown)
+        return;
+    auto wrap = [&](const std::string &head, const std::string &tail) {
+        o.insert(start, head);
+        o += tail;
+    };
+    switch (to.t) {
+    case T::Int:
+        if (!intLike(from))
+            wrap("tsql_to_int(", ")");
+        return;
+    case T::Bool:
+        if (from.t != T::Bool)
+            wrap("tsql_to_bit(", ")");
+        return;
+    case T::Decimal: {
+        int p1, s1, p2, s2;
+        precisionOf(from, p1, s1);
+        precisionOf(to, p2, s2);
+        if ((from.t == T::Decimal || intLike(from)) && s1 <= s2 && p1 - s1 <= p2 - s2)
+            return;
+        if (to.money)
+            wrap("tsql_to_money(", ")");
+        else
+            wrap("tsql_to_decimal(", ", " + std::to_string(p2) + ", " + std::to_string(s2) + ")");
+        return;
+    }
+    case T::Text:
+        if (from.t == T::Text && to.size > 0 && !(from.size > 0 && from.size <= to.size))
+            wrap("tsql_convert_char(", ", " + std::to_string(to.size) + ")");
+        return;
+    case T::DateTime:
+        if (u->kind == EK::String)
+            w.toDate(o, start, e, from);
+        else if (from.t != T::DateTime)
+            wrap("tsql_datetime(", ")");
+        return;
+    default:
+        return;
+    }
+}
+
 // ---- argument helpers ---------------------------------------------------------
 
 SqlType arg(ExprWriter &w, Expr *call, size_t i, std::string &o) { return w.expr(call->args[i], o); }
@@ -100,18 +187,18 @@ SqlType intResult(SqlType) { return {T::Int}; }
 SqlType textResult(SqlType) { return {T::Text}; }
 SqlType dateTimeResult(SqlType) { return {T::DateTime}; }
 
+// SUM of decimal(p,s) is decimal(38,s); of money money; of int int
 SqlType sumResult(SqlType t)
 {
-    if (t.t == T::Decimal)
-        return {T::Decimal, 38, t.scale};
-    if (t.t == T::Bool)
-        return {T::Int};
+    if (t.t == T::Decimal && !t.money)
+        return {T::Decimal, 38, std::max(t.scale, 0)};
     return t;
 }
 
+// AVG of decimal(p,s) is decimal(38, max(s,6)); of int int (truncated)
 SqlType avgResult(SqlType t)
 {
-    if (t.t == T::Decimal)
+    if (t.t == T::Decimal && !t.money)
         return {T::Decimal, 38, std::max(6, t.scale)};
     return t;
 }
@@ -124,6 +211,7 @@ SqlType fnGetdate(ExprWriter &, Expr *, std::string &o)
     return {T::DateTime};
 }
 
+// ISNULL has the type of its first argument: the second is converted to it
 SqlType fnIsnull(ExprWriter &w, Expr *e, std::string &o)
 {
     o += "ifnull(";
@@ -131,16 +219,22 @@ SqlType fnIsnull(ExprWriter &w, Expr *e, std::string &o)
     o += ", ";
     size_t bs = o.size();
     SqlType b = arg(w, e, 1, o);
-    if (a.t == T::DateTime)
-        w.toDate(o, bs, e->args[1], b);
+    if (a.t != T::Null && a.t != T::Unknown)
+        coerce(w, o, bs, e->args[1], b, a);
     o += ')';
     return (a.t == T::Null || a.t == T::Unknown) ? b : a;
 }
 
+// COALESCE has the type of highest precedence among its arguments
 SqlType fnCoalesce(ExprWriter &w, Expr *e, std::string &o)
 {
     o += "coalesce(";
-    SqlType t = args(w, e, o);
+    SqlType t{T::Null};
+    for (size_t i = 0; i < e->args.size(); ++i) {
+        if (i)
+            o += ", ";
+        t = i ? commonType(t, arg(w, e, i, o)) : arg(w, e, i, o);
+    }
     o += ')';
     return t;
 }
@@ -197,16 +291,27 @@ SqlType fnDatepart(ExprWriter &w, Expr *e, std::string &o)
     return {T::Int};
 }
 
+// A whole number written as a literal, or -1.
+long long literalCount(Expr *e)
+{
+    Expr *u = unparen(e);
+    if (!isIntegerLiteral(u) || u->text.size() > 9)
+        return -1;
+    return std::atoll(u->text.c_str());
+}
+
+// SQLite's substr agrees with SQL Server for a start from 1 and a length of 0 or more
+// written as literals; the runtime handles the rest (start below 1, negative lengths).
 SqlType fnSubstring(ExprWriter &w, Expr *e, std::string &o)
 {
-    o += "substr(";
-    args(w, e, o);
-    o += ')';
-    return {T::Text};
+    const bool plainArgs = literalCount(e->args[1]) >= 1 && literalCount(e->args[2]) >= 0;
+    return plain(w, e, o, plainArgs ? "substr" : "tsql_substring");
 }
 
 SqlType fnLeft(ExprWriter &w, Expr *e, std::string &o)
 {
+    if (literalCount(e->args[1]) < 0)
+        return plain(w, e, o, "tsql_left");
     o += "substr(";
     arg(w, e, 0, o);
     o += ", 1, ";
@@ -215,17 +320,7 @@ SqlType fnLeft(ExprWriter &w, Expr *e, std::string &o)
     return {T::Text};
 }
 
-SqlType fnRight(ExprWriter &w, Expr *e, std::string &o)
-{
-    o += "(CASE WHEN (";
-    arg(w, e, 1, o);
-    o += ") <= 0 THEN '' ELSE substr(";
-    arg(w, e, 0, o);
-    o += ", -(";
-    arg(w, e, 1, o);
-    o += ")) END)";
-    return {T::Text};
-}
+SqlType fnRight(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "tsql_right"); }
 
 SqlType fnLen(ExprWriter &w, Expr *e, std::string &o)
 {
@@ -246,17 +341,10 @@ SqlType fnTrim(ExprWriter &w, Expr *e, std::string &o)
 
 SqlType fnUpper(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "upper"); }
 SqlType fnLower(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "lower"); }
-SqlType fnReplace(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "replace"); }
+SqlType fnReplace(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "tsql_replace"); }
 
-SqlType fnCharindex(ExprWriter &w, Expr *e, std::string &o)
-{
-    o += "instr(";
-    arg(w, e, 1, o);
-    o += ", ";
-    arg(w, e, 0, o);
-    o += ')';
-    return {T::Int};
-}
+SqlType fnCharindex(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "tsql_charindex"); }
+SqlType fnPatindex(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "tsql_patindex"); }
 
 SqlType fnAbs(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "abs"); }
 
@@ -280,28 +368,63 @@ SqlType fnCount(ExprWriter &w, Expr *e, std::string &o)
     return {T::Int};
 }
 
+const char *typeName(const SqlType &t)
+{
+    switch (t.t) {
+    case T::Text:
+        return "varchar";
+    case T::Bool:
+        return "bit";
+    case T::DateTime:
+        return "datetime";
+    case T::Blob:
+        return "varbinary";
+    default:
+        return "sql_variant";
+    }
+}
+
+// SUM and AVG take numbers only (msg 8117)
+void numericOperand(ExprWriter &w, const SqlType &t, const char *op)
+{
+    if (t.t == T::Text || t.t == T::Bool || t.t == T::DateTime || t.t == T::Blob)
+        w.fail(std::string("操作数数据类型 ") + typeName(t) + " 对于 " + op + " 运算符无效。");
+}
+
+void roundTo(std::string &o, size_t start, int scale)
+{
+    o.insert(start, "tsql_round(");
+    o += ", " + std::to_string(std::max(scale, 0)) + ")";
+}
+
 SqlType fnSum(ExprWriter &w, Expr *e, std::string &o)
 {
     size_t start = o.size();
     SqlType t = plain(w, e, o, "sum");
-    if (t.t == T::Decimal) {
-        o.insert(start, "tsql_round(");
-        o += ", " + std::to_string(std::max(t.scale, 0)) + ")";
-    }
+    numericOperand(w, t, "sum");
+    if (t.t == T::Decimal)
+        roundTo(o, start, t.scale);
     return t;
 }
 
-SqlType fnAvg(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "avg"); }
+SqlType fnAvg(ExprWriter &w, Expr *e, std::string &o)
+{
+    size_t start = o.size();
+    SqlType t = plain(w, e, o, "avg");
+    numericOperand(w, t, "avg");
+    if (t.t == T::Int) {
+        // int arithmetic: the mean truncated toward zero
+        o.insert(start, "CAST(");
+        o += " AS INTEGER)";
+    } else if (t.t == T::Decimal) {
+        roundTo(o, start, avgResult(t).scale);
+    }
+    return t;
+}
 SqlType fnMax(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "max"); }
 SqlType fnMin(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "min"); }
 
-SqlType fnStr(ExprWriter &w, Expr *e, std::string &o)
-{
-    o += "tsql_to_varchar(";
-    arg(w, e, 0, o);
-    o += ')';
-    return {T::Text};
-}
+SqlType fnStr(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "tsql_str"); }
 
 constexpr std::uint8_t kMany = 255;
 
@@ -330,6 +453,7 @@ constexpr std::array kFunctions = {
     FunctionDef{"MONTH", 1, 1, fnDateField<1>, intResult},
     FunctionDef{"NEWID", 0, 0, fnNewid, textResult},
     FunctionDef{"NULLIF", 2, 2, fnNullif, asEmitted},
+    FunctionDef{"PATINDEX", 2, 2, fnPatindex, intResult},
     FunctionDef{"REPLACE", 3, 3, fnReplace, textResult},
     FunctionDef{"RIGHT", 2, 2, fnRight, textResult},
     FunctionDef{"ROUND", 2, 3, fnRound, asEmitted},
@@ -362,6 +486,70 @@ std::string argumentCountError(const FunctionDef &f)
 }
 
 } // namespace
+
+SqlType commonType(const SqlType &a, const SqlType &b)
+{
+    if (a.t == T::Null)
+        return b;
+    if (b.t == T::Null)
+        return a;
+    if (a.t == T::Unknown || b.t == T::Unknown)
+        return {};
+    if (a.t == T::Text && b.t == T::Text)
+        return {T::Text, (a.size > 0 && b.size > 0) ? std::max(a.size, b.size) : 0};
+    const SqlType &hi = precedence(a) >= precedence(b) ? a : b;
+    const SqlType &lo = &hi == &a ? b : a;
+    if (hi.t == T::Decimal && !hi.money && (lo.t == T::Decimal || intLike(lo))) {
+        int p1, s1, p2, s2;
+        precisionOf(hi, p1, s1);
+        precisionOf(lo, p2, s2);
+        const int s = std::max(s1, s2);
+        return {T::Decimal, std::min(38, std::max(p1 - s1, p2 - s2) + s), s};
+    }
+    if (hi.t == T::Int && lo.t == T::Int)
+        return {T::Int, std::max(hi.size, lo.size)};
+    return hi;
+}
+
+SqlType decimalResult(const SqlType &a, const SqlType &b, char op)
+{
+    // money with money or integers stays money
+    const bool aMoney = a.t == T::Decimal && a.money, bMoney = b.t == T::Decimal && b.money;
+    if ((aMoney && (bMoney || intLike(b))) || (bMoney && intLike(a)))
+        return {T::Decimal, 19, 4, true};
+    int p1, s1, p2, s2, p, s;
+    precisionOf(a, p1, s1);
+    precisionOf(b, p2, s2);
+    switch (op) {
+    case '*':
+        p = p1 + p2 + 1;
+        s = s1 + s2;
+        break;
+    case '/':
+        s = std::max(6, s1 + p2 + 1);
+        p = p1 - s1 + s2 + s;
+        break;
+    case '%':
+        s = std::max(s1, s2);
+        p = std::min(p1 - s1, p2 - s2) + s;
+        break;
+    default: { // + -
+        s = std::max(s1, s2);
+        const int whole = std::max(p1 - s1, p2 - s2);
+        p = whole + s + 1;
+        if (p > 38)
+            s = std::max(0, 38 - whole);
+        return {T::Decimal, std::min(p, 38), s};
+    }
+    }
+    if (p > 38) {
+        // keep the integral part; the scale gives way, to no less than 6
+        const int whole = p - s;
+        s = whole < 32 ? std::min(s, 38 - whole) : std::min(s, 6);
+        p = 38;
+    }
+    return {T::Decimal, p, s};
+}
 
 const FunctionDef *findFunction(std::string_view name)
 {
@@ -410,6 +598,9 @@ SqlType emitConvert(ExprWriter &w, Expr *e, std::string &o)
                 o += "tsql_convert_char(" + inner + ", " + std::to_string(len) + ")";
             else
                 o += inner;
+        } else if (t.t == T::Decimal && t.money) {
+            // money in style 0: two decimals
+            o += "tsql_to_varchar(" + inner + ", 2)";
         } else if (t.t == T::Decimal && t.scale >= 0) {
             o += "tsql_to_varchar(" + inner + ", " + std::to_string(t.scale) + ")";
         } else if (t.t == T::Int || t.t == T::Decimal || t.t == T::Float || t.t == T::Bool) {

@@ -47,6 +47,12 @@ struct FunctionDef {
     ResultRule result;
 };
 
+// The type of a result made of values of two types (CASE, COALESCE): the one
+// of higher precedence, decimals widened to hold both.
+SqlType commonType(const SqlType &a, const SqlType &b);
+// The type of a op b (+ - * / %) when either is a decimal (or money).
+SqlType decimalResult(const SqlType &a, const SqlType &b, char op);
+
 // The built-in function of that (upper-case) name, or null.
 const FunctionDef *findFunction(std::string_view name);
 

@@ -68,56 +68,23 @@ SqlType numberType(std::string_view s)
         t.t = T::Float;
         return t;
     }
+    // precision: the digits written, leading zeros not counted (0.5 is decimal(1,1))
     int sc = literalScale(s);
+    int digits = 0;
+    for (char c : s)
+        if ((c >= '1' && c <= '9') || (c == '0' && digits > 0))
+            ++digits;
     if (sc < 0) {
-        size_t digits = 0;
-        for (char c : s)
-            if (c >= '0' && c <= '9')
-                ++digits;
-        if (digits > 18) {
-            t.t = T::Decimal;
-            t.size = int(digits);
-            t.scale = 0;
-        } else {
-            t.t = T::Int;
-        }
+        t.t = digits > 18 ? T::Decimal : T::Int;
+        t.size = std::max(digits, 1);
+        t.scale = digits > 18 ? 0 : -1;
         return t;
     }
+    // fraction zeros after the point count even when leading ("0.05" is decimal(2,2))
     t.t = T::Decimal;
     t.scale = sc;
-    size_t digits = 0;
-    for (char c : s)
-        if (c >= '0' && c <= '9')
-            ++digits;
-    t.size = std::max<int>(int(digits), sc);
+    t.size = std::max({digits, sc, 1});
     return t;
-}
-
-// precision / scale of an operand for decimal arithmetic
-void precisionOf(const SqlType &t, int &p, int &s)
-{
-    if (t.t == T::Decimal) {
-        p = t.size > 0 ? t.size : 18;
-        s = t.scale >= 0 ? t.scale : 0;
-    } else if (t.t == T::Int) {
-        p = 10;
-        s = 0;
-    } else if (t.t == T::Bool) {
-        p = 1;
-        s = 0;
-    } else {
-        p = 18;
-        s = 0;
-    }
-}
-
-void reduce(int &p, int &s)
-{
-    if (p > 38) {
-        int intDigits = p - s;
-        s = std::max(std::min(s, 38 - intDigits), std::min(s, 6));
-        p = 38;
-    }
 }
 
 bool trimInt(std::string_view text, std::string &out)
@@ -528,15 +495,16 @@ private:
             return {T::Bool};
         }
         if (op == "LIKE") {
-            o += '(';
+            // T-SQL patterns ([a-z] classes) under the collation: a runtime function
+            o += e->neg ? "(NOT tsql_like(" : "(tsql_like(";
             emitExpr(e->args[0], sc, o);
-            o += e->neg ? " NOT LIKE " : " LIKE ";
+            o += ", ";
             emitExpr(e->args[1], sc, o);
             if (e->args.size() > 2) {
-                o += " ESCAPE ";
+                o += ", ";
                 emitExpr(e->args[2], sc, o);
             }
-            o += ')';
+            o += "))";
             return {T::Bool};
         }
         size_t start = o.size();
@@ -594,18 +562,15 @@ private:
         if (op == "/") {
             o.replace(le, mid.size(), ", ");
             o.insert(start, "tsql_div");
-            if (lt.t == T::Int && rt.t == T::Int)
+            if ((lt.t == T::Int || lt.t == T::Bool) && (rt.t == T::Int || rt.t == T::Bool))
                 return {T::Int};
             if (lt.t == T::Float || rt.t == T::Float)
                 return {T::Float};
-            if (lt.numeric() && rt.numeric()) {
-                int p1, s1, p2, s2;
-                precisionOf(lt, p1, s1);
-                precisionOf(rt, p2, s2);
-                int s = std::max(6, s1 + p2 + 1);
-                int p = p1 - s1 + s2 + s;
-                reduce(p, s);
-                return {T::Decimal, p, s};
+            SqlType r = decimalResult(lt, rt, '/');
+            if (r.t == T::Decimal) {
+                // decimal division is cut at the result's scale
+                o.insert(o.size() - 1, ", " + std::to_string(r.scale));
+                return r;
             }
             return {};
         }
@@ -623,22 +588,12 @@ private:
         if (lt.t == T::Float || rt.t == T::Float)
             return {T::Float};
         if (lt.t == T::Decimal || rt.t == T::Decimal) {
-            int p1, s1, p2, s2, p, s;
-            precisionOf(lt, p1, s1);
-            precisionOf(rt, p2, s2);
-            if (op == '*') {
-                p = p1 + p2 + 1;
-                s = s1 + s2;
-            } else {
-                s = std::max(s1, s2);
-                p = std::max(p1 - s1, p2 - s2) + s + 1;
-            }
-            reduce(p, s);
+            SqlType r = decimalResult(lt, rt, op);
             o.insert(start, "tsql_round(");
             o += ", ";
-            o += std::to_string(s);
+            o += std::to_string(r.scale);
             o += ')';
-            return {T::Decimal, p, s};
+            return r;
         }
         if (lt.t == T::Int || lt.t == T::Bool)
             return (rt.t == T::Int || rt.t == T::Bool) ? SqlType{T::Int} : rt;
@@ -668,18 +623,12 @@ private:
             }
             o += " THEN ";
             SqlType tt = emitExpr(e->args[i + 1], sc, o);
-            if (result.t == T::Null)
-                result = tt;
-            else if (result.t == T::Int && (tt.t == T::Decimal || tt.t == T::Float))
-                result = tt;
+            result = commonType(result, tt);
         }
         if (e->hasElse) {
             o += " ELSE ";
             SqlType tt = emitExpr(e->args.back(), sc, o);
-            if (result.t == T::Null)
-                result = tt;
-            else if (result.t == T::Int && (tt.t == T::Decimal || tt.t == T::Float))
-                result = tt;
+            result = commonType(result, tt);
         }
         o += " END)";
         return result;

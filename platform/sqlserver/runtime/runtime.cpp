@@ -37,7 +37,8 @@ void resultError(sqlite3_context *ctx, std::string_view text)
 
 void resultText(sqlite3_context *ctx, std::string_view text)
 {
-    sqlite3_result_text(ctx, text.data(), int(text.size()), SQLITE_TRANSIENT);
+    // an empty view may have no data: still a text, never NULL
+    sqlite3_result_text(ctx, text.data() ? text.data() : "", int(text.size()), SQLITE_TRANSIENT);
 }
 
 void resultDateTime(sqlite3_context *ctx, std::int64_t ms)
@@ -517,7 +518,8 @@ void fnAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_double(ctx, num::clean(a->value() + b->value()));
 }
 
-void fnDiv(sqlite3_context *ctx, int, sqlite3_value **argv)
+// tsql_div(a, b [, scale]): with a scale, decimal division cut at that scale
+void fnDiv(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
@@ -529,6 +531,12 @@ void fnDiv(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     if (b->isInteger ? b->i == 0 : b->d == 0)
         return resultError(ctx, messages::kDivideByZero);
+    if (argc > 2) {
+        const double q = a->value() / b->value();
+        if (!std::isfinite(q))
+            return resultError(ctx, messages::kIntOverflow);
+        return sqlite3_result_double(ctx, num::truncate(q, sqlite3_value_int(argv[2])));
+    }
     if (a->isInteger && b->isInteger) {
         if (a->i == INT64_MIN && b->i == -1)
             return resultError(ctx, messages::kIntOverflow);
@@ -729,6 +737,7 @@ int install(sqlite3 *db, std::shared_ptr<const Clock> clock)
         {"tsql_to_varchar", 2, fnToVarchar},
         {"tsql_add", 2, fnAdd},
         {"tsql_div", 2, fnDiv},
+        {"tsql_div", 3, fnDiv},
         {"tsql_round", 2, fnRound},
         {"tsql_round", 3, fnRound},
         {"tsql_charindex", 2, fnCharindex},

@@ -281,6 +281,69 @@ const Case kFunctions[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Functions, EngineCases, ::testing::ValuesIn(kFunctions), caseName);
 
+#define TWO_ROWS                                                                                                  \
+    "declare @t table (i int, d decimal(10,2), m money) insert into @t values (1, 1.50, 1.5) insert into @t " \
+    "values (2, 2.25, 2.25) "
+
+// Result types and values of aggregates, string functions and arithmetic as SQL Server gives them.
+const Case kAnswers[] = {
+    {"AvgOfIntIsInt", TWO_ROWS "select avg(i), sum(i), count(i), min(d), max(i) from @t",
+     Rows{{"1", "3", "2", "1.5", "2"}}},
+    {"AvgOfNegativeIntTruncatesTowardZero", "declare @t table (i int) insert into @t values (-1) insert into @t "
+     "values (-2) select avg(i) from @t", Rows{{"-1"}}},
+    {"DecimalAggregatesKeepTheirScale",
+     TWO_ROWS "select convert(varchar(20), avg(d)), convert(varchar(20), sum(d)), convert(varchar(20), avg(m)) "
+     "from @t", Rows{{"1.875000", "3.75", "1.88"}}},
+    {"SumOfTextRefused", "select sum(ck_name) from d1007", std::nullopt, "操作数数据类型 varchar 对于 sum 运算符无效。"},
+    {"CharindexHonoursStart",
+     "select charindex('b', 'abcabc'), charindex('b', 'abcabc', 3), charindex('x', 'abc'), charindex('', 'abc'), "
+     "charindex('c', 'abc', -5)",
+     Rows{{"2", "5", "0", "0", "3"}}},
+    {"StrRightAlignsAndRounds",
+     "select str(123.456, 7, 2), str(123.456), str(-2.5), str(123456, 3), str(1234.5678, 6, 2), str(null)",
+     Rows{{" 123.46", "       123", "        -3", "***", "1234.6", "NULL"}}},
+    {"RightAndLeft", "declare @n int set @n = 2 select right('abcdef', @n), right('abc', 5), right('abc', 0), "
+     "left('abcdef', @n), left('饮料abc', 3)",
+     Rows{{"ef", "abc", "", "ab", "饮料a"}}},
+    {"RightRefusesNegativeLength", "select right('abc', -1)", std::nullopt, "传递给 RIGHT 函数的长度参数无效。"},
+    {"SubstringStartBelowOne",
+     "select substring('abc', -1, 3), substring('abc', 0, 2), substring('abcdef', 2, 3), substring('abc', 5, 1)",
+     Rows{{"a", "a", "bcd", ""}}},
+    {"SubstringRefusesNegativeLength", "declare @n int set @n = -1 select substring('abc', 1, @n)", std::nullopt,
+     "传递给 SUBSTRING 函数的长度参数无效。"},
+    {"DecimalDivisionScale",
+     "select convert(varchar(20), 1.0/3), convert(varchar(20), 2.0/3), 1/3, convert(varchar(20), 10/4.0)",
+     Rows{{"0.333333", "0.666666", "0", "2.500000"}}},
+    {"DecimalSumAndProductScale",
+     "select convert(varchar(20), 1.50 + 2.250), convert(varchar(20), 2.5 * 2.0), convert(varchar(20), 0.1 * 3)",
+     Rows{{"3.750", "5.00", "0.3"}}},
+    {"MoneyToTextHasTwoDecimals",
+     "declare @m money set @m = 1234.5678 select convert(varchar(20), @m), convert(varchar(20), @m * 2)",
+     Rows{{"1234.57", "2469.14"}}},
+    {"DecimalToTextKeepsScale", "select convert(varchar(20), convert(decimal(10,3), 1.5))", Rows{{"1.500"}}},
+    {"IsnullTakesTheFirstType",
+     "declare @i int declare @s varchar(3) select isnull(@i, 2.7), isnull(@s, 'abcdef'), isnull(null, 2.7)",
+     Rows{{"2", "abc", "2.7"}}},
+    {"CoalesceAndCaseByPrecedence",
+     "select convert(varchar(10), coalesce(null, 1, 2.5)), convert(varchar(10), case when 1 = 1 then 1 else 2.50 "
+     "end)",
+     Rows{{"1.0", "1.00"}}},
+    {"SearchesIgnoreCase",
+     "select charindex('B', 'abc'), replace('aBcb', 'b', 'x'), patindex('%[0-9]%', 'ab12'), patindex('%C', 'abc'), "
+     "patindex('b%', 'abc')",
+     Rows{{"2", "axcx", "3", "3", "0"}}},
+    {"LikeClassesBlanksAndEscape",
+     "select case when 'abc  ' like 'abc' then 1 else 0 end, case when 'ABC' like 'a%' then 1 else 0 end, case "
+     "when 'b' like '[a-c]' then 1 else 0 end, case when 'b' like '[^a-c]' then 1 else 0 end, case when '10%' "
+     "like '10!%' escape '!' then 1 else 0 end, case when '100' like '10!%' escape '!' then 1 else 0 end, case "
+     "when 'abc' like 'abc ' then 1 else 0 end, case when 'x' like '[xyz]' then 1 else 0 end",
+     Rows{{"1", "1", "1", "0", "1", "0", "0", "1"}}},
+    {"LikeOverColumns",
+     "select ck_id from d1007 where ck_name like '总%' and ck_id like '0[0-9]' and ck_id not like '%2'",
+     Rows{{"01"}}},
+};
+INSTANTIATE_TEST_SUITE_P(Answers, EngineCases, ::testing::ValuesIn(kAnswers), caseName);
+
 const Case kBatches[] = {
     {"IfElseReturnsChosenBranch",
      "if exists (select top 1 ck_qs from sys_co  where ck_qs=1) select CK_ID, CK_NAME FROM VIEW_CK  where "
@@ -356,6 +419,26 @@ const Case kBatches[] = {
 INSTANTIATE_TEST_SUITE_P(Batches, EngineCases, ::testing::ValuesIn(kBatches), caseName);
 
 // ---------------------------------------------------------------------------
+
+TEST(Engine, AggregateColumnsTypedAsSqlServerTypesThem)
+{
+    Fixture f;
+    CallResult r = f.run(TWO_ROWS "select avg(i) as a, sum(d) as s, avg(d) as ad, count(*) as c, max(m) as m, "
+                                  "1.0/3 as q from @t");
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_TRUE(r.rows.has_value());
+    struct Expected {
+        ColumnType type;
+        int scale;
+    };
+    const Expected expected[] = {{ColumnType::Integer, -1}, {ColumnType::Decimal, 2}, {ColumnType::Decimal, 6},
+                                 {ColumnType::Integer, -1}, {ColumnType::Decimal, 4}, {ColumnType::Decimal, 6}};
+    ASSERT_EQ(r.rows->columns.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(r.rows->columns[i].type, expected[i].type) << r.rows->columns[i].name.toStdString();
+        EXPECT_EQ(r.rows->columns[i].scale, expected[i].scale) << r.rows->columns[i].name.toStdString();
+    }
+}
 
 TEST(Engine, IfNotExistsBlockIsIdempotent)
 {

@@ -281,6 +281,58 @@ const Case arithmeticCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Arithmetic, RuntimeCase, ::testing::ValuesIn(arithmeticCases));
 
+const Case conversionCases[] = {
+    {"tsql_to_int(' 12 ')", "int:12"},
+    {"tsql_to_int('')", "int:0"},
+    {"tsql_to_int(-2.9)", "int:-2"},
+    {"tsql_to_int('1e2')", "error:在将 varchar 值 '1e2' 转换成数据类型 int 时失败。"},
+    {"tsql_try_int('x')", "NULL"},
+    {"tsql_to_bit('FALSE')", "int:0"},
+    {"tsql_to_float('')", "real:0.0"},
+    {"tsql_to_decimal('1.005', 18, 2)", "real:1.01"},
+    {"tsql_to_decimal(99.996, 4, 2)", "error:将 numeric 转换为数据类型 numeric 时出现算术溢出错误。"},
+    {"tsql_to_decimal('1e2', 18, 2)", "error:从数据类型 varchar 转换为 numeric 时出错。"},
+    {"tsql_to_decimal('', 18, 2)", "error:从数据类型 varchar 转换为 numeric 时出错。"},
+    {"tsql_to_money(' ')", "int:0"},
+    {"tsql_div(1.0, 3, 6)", "real:0.333333"},
+    {"tsql_div(0.7, 0.1, 6)", "real:7.0"},
+    {"tsql_div(-2, 3, 6)", "real:-0.666666"},
+    {"tsql_round(-2.349, 2, 1)", "real:-2.34"},
+    {"tsql_round(159, -1, 1)", "int:150"},
+};
+INSTANTIATE_TEST_SUITE_P(Conversion, RuntimeCase, ::testing::ValuesIn(conversionCases));
+
+const Case stringCases[] = {
+    {"tsql_like('a[b', 'a[b')", "int:1"}, // an unclosed bracket is itself
+    {"tsql_like('', '')", "int:1"},
+    {"tsql_like('ab', 'a_')", "int:1"},
+    {"tsql_like('a', 'a_')", "int:0"},
+    {"tsql_like('饮料A', '饮_a')", "int:1"},
+    {"tsql_like('abcbc', '%b_')", "int:1"},
+    {"tsql_like('a-', 'a[-x]')", "int:1"},
+    {"tsql_like('a]', 'a[]]')", "int:0"},
+    {"tsql_like('x_y', 'x\\_y', '\\')", "int:1"},
+    {"tsql_like('xzy', 'x\\_y', '\\')", "int:0"},
+    {"tsql_like('a', 'a', 'xy')", "error:ESCAPE 子句中的转义字符无效。"},
+    {"tsql_like(NULL, 'a')", "NULL"},
+    {"tsql_patindex('%料%', '饮料')", "int:2"},
+    {"tsql_patindex('%[^0-9]%', '12a')", "int:3"},
+    {"tsql_patindex('%x%', 'abc')", "int:0"},
+    {"tsql_replace('饮料AB饮料ab', 'ab', '-')", "text:饮料-饮料-"},
+    {"tsql_replace('abc', '', 'x')", "text:abc"},
+    {"tsql_charindex('料', '饮料饮料', 3)", "int:4"},
+    {"tsql_substring('饮料abc', 2, 2)", "text:料a"},
+    {"tsql_substring('abc', -5, 3)", "text:"},
+    {"tsql_right('饮料abc', 4)", "text:料abc"},
+    {"tsql_left('abc', -1)", "error:传递给 LEFT 函数的长度参数无效。"},
+    {"tsql_str(99.99, 2)", "text:**"},
+    {"tsql_str(99.96, 4, 2)", "text: 100"},
+    {"tsql_str(0.5, 3)", "text:  1"},
+    {"tsql_str(1.5, 0)", "NULL"},
+    {"tsql_str('x')", "error:从数据类型 varchar 转换为 float 时出错。"},
+};
+INSTANTIATE_TEST_SUITE_P(Strings, RuntimeCase, ::testing::ValuesIn(stringCases));
+
 TEST(RuntimeCollation, OrdersChineseByPinyinAndFoldsCaseInColumns)
 {
     Connection c;
