@@ -2079,7 +2079,7 @@ std::string normaliseDateLiteral(std::string_view text)
     int dim = mdays[m - 1] + (m == 2 && leap ? 1 : 0);
     if (d > dim || hh > 23 || mi > 59 || ss > 59)
         return {};
-    char buf[32];
+    char buf[48]; // room for any int the format can print
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", y, m, d, hh, mi, ss, ms);
     return buf;
 }
