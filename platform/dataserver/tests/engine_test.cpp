@@ -3,7 +3,7 @@
 #include "platform/dataserver/inprocess.h"
 
 #include <QCryptographicHash>
-#include <QDate>
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -30,7 +30,9 @@ protected:
                                              "VALUES ('001', '张三', '111111111111111111', 1, 1, '%1')")
                                   .arg(md5(QStringLiteral("abc"))));
         ASSERT_TRUE(r.ok) << r.error.toStdString();
-        server = std::make_unique<InProcessServer>(std::move(db));
+        ServiceOptions options;
+        options.now = [] { return QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)); };
+        server = std::make_unique<InProcessServer>(std::move(db), options);
         ASSERT_TRUE(server->started());
         channel = server->connect();
     }
@@ -86,7 +88,7 @@ TEST_F(EngineServerTest, LoginLogsAndNumbers)
     Request n;
     n.type = MessageType::NextNumber;
     n.moduleId = QStringLiteral("202");
-    const QString month = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
+    const QString month = QStringLiteral("202403"); // the service's clock
     EXPECT_EQ(channel->call(n).text, QStringLiteral("XCH") + month + QStringLiteral("0001"));
     EXPECT_EQ(channel->call(n).text, QStringLiteral("XCH") + month + QStringLiteral("0002"));
 }

@@ -6,7 +6,7 @@
 #include "platform/dataserver/socket_io.h"
 #include "platform/dataserver/tcp_server.h"
 
-#include <QDate>
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <set>
@@ -18,6 +18,8 @@ using namespace tovix::data;
 using namespace tovix::data::testing;
 
 namespace {
+
+const QDate kToday(2024, 3, 5);
 
 QByteArray cashierFrame(const QStringList &parts)
 {
@@ -80,6 +82,7 @@ protected:
         db = std::make_unique<FakeDatabase>(path);
         ServiceOptions o;
         o.log = std::make_shared<ServerLog>(dir.filePath(QStringLiteral("server.log")));
+        o.now = [] { return QDateTime(kToday, QTime(23, 59, 59)); };
         service = std::make_unique<DataService>([this] { return db->newSession(); }, o);
         startServer(0);
     }
@@ -269,7 +272,7 @@ TEST_F(DataServerTest, TimeOutAnswersErrorAndLeavesNothing)
 TEST_F(DataServerTest, DocumentNumbersBySchemeOfModule)
 {
     auto c = loggedIn();
-    const QDate today = QDate::currentDate();
+    const QDate today = kToday; // the service's clock
     struct Case {
         const char *name;
         Request request;

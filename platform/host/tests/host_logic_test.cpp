@@ -278,7 +278,9 @@ TEST(HostGlobals, OneWarehouseAndNoApproval)
     d.company = table({"param", "ck_qs"}, {{"<null>", "0"}});
     d.warehouses = table({"CK_ID", "CK_NAME"}, {{"01", "总店"}});
     tovix::basekit::GlobalState g;
+    const QDate before = QDate::currentDate();
     fillLoginGlobals(g, "D", "A", d, HostSettings{});
+    const QDate after = QDate::currentDate();
     EXPECT_TRUE(g.G_CKCOUNT_C);
     EXPECT_TRUE(g.G_CKCOUNT_R);
     EXPECT_TRUE(g.G_CKCOUNT_W);
@@ -286,5 +288,6 @@ TEST(HostGlobals, OneWarehouseAndNoApproval)
     EXPECT_EQ(g.G_SKSTR, "1"); // documents are born approved
     EXPECT_EQ(g.G_CheckYWGJ, "2");
     EXPECT_EQ(g.GPARAM2, 6); // an empty param reads as thirty "1"
-    EXPECT_EQ(g.G_JTdate, QDate::currentDate());
+    // no server date in the login row: the local date (midnight may pass during the call)
+    EXPECT_TRUE(g.G_JTdate == before || g.G_JTdate == after) << g.G_JTdate.toString().toStdString();
 }

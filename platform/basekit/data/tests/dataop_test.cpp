@@ -8,7 +8,7 @@
 #include "platform/dataserver/tests/fake_engine.h"
 #include "platform/net/tcp_client.h"
 
-#include <QDate>
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -17,6 +17,8 @@ using namespace tovix::data::testing;
 using tovix::sql::ColumnType;
 
 namespace {
+
+const QDateTime kToday(QDate(2024, 3, 5), QTime(23, 59, 59));
 
 class DataCallsTest : public ::testing::Test {
 protected:
@@ -28,7 +30,9 @@ protected:
         U_glo().g_net = 1;
         auto db = std::make_unique<FakeDatabase>(path);
         fake = db.get();
-        setTDmServer(std::make_unique<tovix::data::InProcessServer>(std::move(db)));
+        tovix::data::ServiceOptions options;
+        options.now = [] { return kToday; }; // document numbers carry the server's date
+        setTDmServer(std::make_unique<tovix::data::InProcessServer>(std::move(db), options));
         sink = std::make_shared<RecordingSink>();
         oldSink = setMessageSink(sink);
     }
@@ -126,15 +130,20 @@ TEST_F(DataCallsTest, NetworkedEditionGoesOverTcp)
     EXPECT_EQ(ExecSql(QStringLiteral("201"), QString(), QString(), QStringLiteral("INSERT INTO D8102 VALUES ('N1')")), QStringLiteral("Y"));
     U_glo().G_DBTCP = nullptr;
     resetDataConnections();
+    const int stoppedPort = server.port();
     server.stop();
+    // The globals now name the stopped server's port: nothing answers there.
+    const int oldPort = U_glo().G_SocketConnPort;
+    U_glo().G_SocketConnPort = stoppedPort;
     ResultSet row;
     EXPECT_EQ(ThrGetLogin(row, QStringLiteral("001"), digestOf(QStringLiteral("abc")), QStringLiteral("RV"), QStringLiteral("AA")), 0);
+    U_glo().G_SocketConnPort = oldPort;
 }
 
 TEST_F(DataCallsTest, DocumentNumbersAndPaging)
 {
     login();
-    EXPECT_EQ(GetNOID(QStringLiteral("201"), QString(), 0), QStringLiteral("XS") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("0001"));
+    EXPECT_EQ(GetNOID(QStringLiteral("201"), QString(), 0), QStringLiteral("XS202403050001"));
     EXPECT_EQ(GetNOID(QStringLiteral("101"), QStringLiteral("05"), 0), QStringLiteral("05000001"));
     EXPECT_EQ(TOPageSql(QStringLiteral("dw_ID"), QStringLiteral("select dw_id, dw_name from d1003"), 50, 1),
               QStringLiteral("SELECT TOP 50 * FROM (select dw_id, dw_name from d1003) TOPAGE ORDER BY dw_ID"));

@@ -352,7 +352,7 @@ TEST_F(Filter, DatesDayCountAndRefusal)
         sink->clear();
         OrderFilter f;
         f.InitForm();
-        EXPECT_EQ(f.BDATE->value(), QDate::currentDate().addDays(-29));
+        EXPECT_EQ(f.BDATE->value().daysTo(f.EDATE->value()), 29); // the last 30 days
         EXPECT_EQ(f.titDATE->text(), "(30天)");
         ScopedModalDriver driver([&](TFrm_Base &) {
             f.BDATE->setText(c.from);
