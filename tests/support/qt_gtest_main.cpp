@@ -1,6 +1,8 @@
 // GoogleTest main for tests that need a QApplication (widgets, event loop, sockets).
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QWidget>
+#include <cstdio>
 #include <cstring>
 
 int main(int argc, char **argv)
@@ -10,5 +12,16 @@ int main(int argc, char **argv)
         if (std::strcmp(argv[i], "--gtest_list_tests") == 0)
             return RUN_ALL_TESTS();
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+    // Every window is owned by the form that made it or freed after its showing.
+    // Qt keeps a list of top-level widgets, so the leak check cannot see a leaked
+    // window: one still there at the end is reported here.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QWidgetList left = QApplication::topLevelWidgets();
+    for (const QWidget *w : left)
+        std::fprintf(stderr, "window not freed: %s \"%s\" (%s)\n", w->metaObject()->className(),
+                     qPrintable(w->objectName()), qPrintable(w->windowTitle()));
+    if (!left.isEmpty() && result == 0)
+        result = 1;
+    return result;
 }
