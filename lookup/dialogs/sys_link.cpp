@@ -1,6 +1,7 @@
 #include "lookup/dialogs/sys_link.h"
 
 #include "platform/basekit/data/dataset_calls.h"
+#include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/widgets/support/delphi_color.h"
 
@@ -64,8 +65,12 @@ QString fieldText(const ClientDataSet &ds, const QString &name)
 
 void runList(ClientDataSet &list, const QString &moduleId, const QString &query)
 {
-    // A failing query is reported by the data call itself.
-    opensql(list, moduleId, query, 0, 0, QString(), QString(), false);
+    // A failing query shows its error and leaves the list closed, never an
+    // empty or earlier list to pick from.
+    if (!opensql(list, moduleId, query, 0, 0, QString(), QString(), false)) {
+        list.close();
+        tovix::basekit::showFailure(tovix::basekit::lastDataError());
+    }
 }
 
 } // namespace

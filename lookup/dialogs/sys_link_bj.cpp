@@ -1,7 +1,6 @@
 #include "lookup/dialogs/sys_link_bj.h"
 
 #include "lookup/dialogs/lookup_sql.h"
-#include "platform/basekit/data/dataset_calls.h"
 #include "platform/widgets/support/delphi_color.h"
 
 #include <QApplication>
@@ -130,7 +129,7 @@ void TFrm_Sys_BJ::Timer1Timer()
             item_ = f->asString();
     lastQuery_ = bjQuery(customerEdit_ ? customerEdit_->text() : QString(), item_);
     ++queries_;
-    tovix::basekit::opensql(*AdoQry_Main, UserParam1, lastQuery_, 0, 0, QString(), QString(), false);
+    runFormAction([this] { opensql(*AdoQry_Main, lastQuery_); });
 }
 
 void TFrm_Sys_BJ::BTN_INSClick()

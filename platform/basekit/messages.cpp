@@ -77,6 +77,17 @@ void failWith(const QString &text)
     throw tovix::SilentAbort();
 }
 
+void showFailure(const QString &error)
+{
+    DISPINFO(error.trimmed().isEmpty() ? QStringLiteral("数据操作失败!") : error, MsgFailure);
+}
+
+void failWithError(const QString &error)
+{
+    showFailure(error);
+    throw tovix::SilentAbort();
+}
+
 void setErrorHandler(std::function<void(const ErrorInfo &)> handler)
 {
     std::lock_guard lock(g_mutex);

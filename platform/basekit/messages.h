@@ -79,6 +79,12 @@ QString DISPINFO(const QString &text, int kind);
 // Shows a notice, then throws tovix::SilentAbort.
 [[noreturn]] void failWith(const QString &text);
 
+// A data call or save that failed: its error text as a failure (kind 4); an
+// empty text says only that the operation failed.
+void showFailure(const QString &error);
+// Shows it, then throws tovix::SilentAbort: the action that made the call stops.
+[[noreturn]] void failWithError(const QString &error);
+
 // --- unexpected errors ---
 struct ErrorInfo {
     QString className; // the exception's class name

@@ -26,8 +26,10 @@ struct Connections {
     std::unique_ptr<data::Channel> inProcess;
     std::unique_ptr<data::TcpChannel> tcp;
     net::TcpClient *tcpClient = nullptr;
-    QString lastError;
 };
+
+// Per thread: the heartbeat's failures never replace the text a form reads.
+thread_local QString t_lastError;
 
 Connections &connections()
 {
@@ -37,8 +39,7 @@ Connections &connections()
 
 void setLastError(const QString &text)
 {
-    std::lock_guard lock(connections().mutex);
-    connections().lastError = text;
+    t_lastError = text;
 }
 
 // The channel the edition asks for, or null with the reason in *error.
@@ -166,13 +167,12 @@ void resetDataConnections()
     c.inProcess.reset();
     c.tcp.reset();
     c.tcpClient = nullptr;
-    c.lastError.clear();
+    t_lastError.clear();
 }
 
 QString lastDataError()
 {
-    std::lock_guard lock(connections().mutex);
-    return connections().lastError;
+    return t_lastError;
 }
 
 // ------------------------------------------------------------------ calls
@@ -307,46 +307,80 @@ void checkCoSeng(const RowAccess &rows, const QString &linkField, const QString 
 
 // ------------------------------------------------------------------ writing back
 
-QString changeLogSql(const QString &table, const QString &keyField, const ChangeLog &log)
+QString changeLogSql(const QString &table, const QString &keyField, const ChangeLog &log, QString *error)
 {
+    auto refuse = [error](const QString &why) {
+        if (error)
+            *error = QStringLiteral("无法保存:") + why;
+        return QString();
+    };
     if (!isIdentifier(table) || !isIdentifier(keyField))
-        return {};
+        return refuse(QStringLiteral("表名 %1 或关键字段名 %2 无效").arg(table, keyField));
     int key = -1;
     for (size_t i = 0; i < log.fields.size(); ++i)
         if (log.fields[i].compare(keyField, Qt::CaseInsensitive) == 0)
             key = int(i);
     if (key < 0)
-        return {};
-    auto updatable = [&](size_t i) {
-        return (log.updatable.empty() || (i < log.updatable.size() && log.updatable[i])) && isIdentifier(log.fields[i]);
-    };
+        return refuse(QStringLiteral("表 %1 的关键字段 %2 不在数据中").arg(table, keyField));
+    // A field the table has (not joined or calculated); a value for one whose
+    // name cannot be written is refused, never dropped.
+    auto tableField = [&](size_t i) { return log.updatable.empty() || (i < log.updatable.size() && log.updatable[i]); };
     auto at = [](const std::vector<QVariant> &v, size_t i) { return i < v.size() ? v[i] : QVariant(); };
+    auto badName = [&](size_t i) { return refuse(QStringLiteral("字段名 %1 无效").arg(log.fields[i])); };
+    // A NULL key matches no row: the statement would write nothing.
+    auto keyValue = [&](const ChangeLog::Row &row, QString *out) {
+        const QVariant v = at(row.oldValues, size_t(key));
+        if (v.isNull())
+            return false;
+        *out = sqlValue(v);
+        return true;
+    };
     QString out;
+    int n = 0;
     for (const ChangeLog::Row &row : log.rows) {
+        ++n;
         switch (row.kind) {
         case ChangeLog::Kind::Inserted: {
             QStringList names, values;
-            for (size_t i = 0; i < log.fields.size(); ++i)
-                if (updatable(i)) {
-                    names << log.fields[i];
-                    values << sqlValue(at(row.newValues, i));
+            for (size_t i = 0; i < log.fields.size(); ++i) {
+                if (!tableField(i))
+                    continue;
+                const QVariant v = at(row.newValues, i);
+                if (!isIdentifier(log.fields[i])) {
+                    if (v.isNull())
+                        continue;
+                    return badName(i);
                 }
+                names << log.fields[i];
+                values << sqlValue(v);
+            }
             out += QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);\n").arg(table, names.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
             break;
         }
         case ChangeLog::Kind::Modified: {
             QStringList sets;
-            for (size_t i = 0; i < log.fields.size(); ++i)
-                if (updatable(i) && i < row.changed.size() && row.changed[i])
-                    sets << log.fields[i] + QLatin1Char('=') + sqlValue(at(row.newValues, i));
-            if (!sets.isEmpty())
-                out += QStringLiteral("UPDATE %1 SET %2 WHERE %3=%4;\n")
-                           .arg(table, sets.join(QLatin1Char(',')), keyField, sqlValue(at(row.oldValues, size_t(key))));
+            for (size_t i = 0; i < log.fields.size(); ++i) {
+                if (!tableField(i) || i >= row.changed.size() || !row.changed[i])
+                    continue;
+                if (!isIdentifier(log.fields[i]))
+                    return badName(i);
+                sets << log.fields[i] + QLatin1Char('=') + sqlValue(at(row.newValues, i));
+            }
+            if (sets.isEmpty())
+                break; // only joined or calculated fields changed
+            QString where;
+            if (!keyValue(row, &where))
+                return refuse(QStringLiteral("修改的第%1条记录没有关键字段 %2 的值").arg(n).arg(keyField));
+            out += QStringLiteral("UPDATE %1 SET %2 WHERE %3=%4;\n").arg(table, sets.join(QLatin1Char(',')), keyField, where);
             break;
         }
-        case ChangeLog::Kind::Deleted:
-            out += QStringLiteral("DELETE FROM %1 WHERE %2=%3;\n").arg(table, keyField, sqlValue(at(row.oldValues, size_t(key))));
+        case ChangeLog::Kind::Deleted: {
+            QString where;
+            if (!keyValue(row, &where))
+                return refuse(QStringLiteral("删除的第%1条记录没有关键字段 %2 的值").arg(n).arg(keyField));
+            out += QStringLiteral("DELETE FROM %1 WHERE %2=%3;\n").arg(table, keyField, where);
             break;
+        }
         }
     }
     return out;
@@ -363,16 +397,20 @@ QString ApplyUpdate(const QString &table, const QString &keyField, const ChangeL
 {
     if (log.rows.empty())
         return QStringLiteral("Y");
-    const QString batch = changeLogSql(table, keyField, log);
+    QString error;
+    const QString batch = changeLogSql(table, keyField, log, &error);
     QString result;
     if (batch.isNull())
-        result = QStringLiteral("无法保存:表 %1 的关键字段 %2 不在数据中").arg(table, keyField);
+        result = error;
     else if (batch.isEmpty())
-        return QStringLiteral("Y"); // nothing changed
+        return QStringLiteral("Y"); // only joined or calculated fields changed
     else
         result = exec(batch);
-    if (result != QLatin1String("Y"))
-        DISPINFO(result, MsgFailure);
+    if (result != QLatin1String("Y")) {
+        if (result.isEmpty())
+            result = QStringLiteral("保存失败!");
+        showFailure(result);
+    }
     return result;
 }
 

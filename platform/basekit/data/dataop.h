@@ -35,7 +35,8 @@ void setTDmServer(std::unique_ptr<data::InProcessServer> server);
 data::InProcessServer *TDmServer();
 // Drops the connections of this process (log-out, tests).
 void resetDataConnections();
-// The last failure text of a call that answers only 0 or an empty text.
+// The last failure text of a call that answers only 0 or an empty text, made
+// on this thread.
 QString lastDataError();
 
 // --- calls ---------------------------------------------------------------------
@@ -117,8 +118,11 @@ struct ChangeLog {
     std::vector<Row> rows;
 };
 
-// The statements that write a change log into a table by its key field.
-QString changeLogSql(const QString &table, const QString &keyField, const ChangeLog &log);
+// The statements that write a change log into a table by its key field. A log
+// that cannot be written whole (a name that is no plain identifier, the key
+// field missing, a changed or deleted row without its key value) gives a null
+// text and the reason in *error.
+QString changeLogSql(const QString &table, const QString &keyField, const ChangeLog &log, QString *error = nullptr);
 // Writes the change log as one batch: "Y" or the error text (a failure is
 // also shown as a failure message).
 QString ApplyUpdate(const QString &modId, const QString &table, const QString &keyField, const ChangeLog &log);

@@ -156,10 +156,7 @@ void TFrm_Base_Common::CheckId(QObject *sender)
     if (!kind)
         return; // no kind: nothing to check against
     tovix::sql::ResultSet rs;
-    if (!opensql(rs, lookupNameSql(*kind, code))) {
-        edit->setFocus(Qt::OtherFocusReason);
-        throw tovix::SilentAbort();
-    }
+    guarded(edit, [&] { opensql(rs, lookupNameSql(*kind, code)); });
     if (rs.rows.empty()) {
         if (label)
             label->clear();
@@ -182,7 +179,8 @@ void TFrm_Base_Common::CheckDateCk(QObject *sender)
     QDate periodStart;
     if (U_glo().G_CHECKDATE) {
         tovix::sql::ResultSet rs;
-        if (opensql(rs, QStringLiteral("select CK_END_DATE from sys_co")) && !rs.rows.empty()) {
+        guarded(w, [&] { opensql(rs, QStringLiteral("select CK_END_DATE from sys_co")); });
+        if (!rs.rows.empty()) {
             const QVariant v = rs.rows.front().at(0);
             periodStart = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date()
                                                             : QDate::fromString(v.toString().left(10), Qt::ISODate);
@@ -222,8 +220,7 @@ void TFrm_Base_Common::GetId(QObject *sender)
     if (!kind)
         return;
     tovix::sql::ResultSet rs;
-    if (!opensql(rs, lookupListSql(*kind)))
-        return;
+    opensql(rs, lookupListSql(*kind));
     const int row = pickRow(this, captionOf(edit), rs);
     if (row < 0)
         return;
@@ -236,14 +233,19 @@ void TFrm_Base_Common::GetId(QObject *sender)
 bool TFrm_Base_Common::opensql(tovix::sql::ResultSet &out, const QString &sql) const
 {
     out = {};
-    return requireDataAccess().openSql(UserParam1, sql, out);
+    openSqlOrStop(requireDataAccess(), UserParam1, sql, out);
+    return true;
 }
 
 bool TFrm_Base_Common::opensql(tovix::widgets::ClientDataSet &ds, const QString &sql) const
 {
     tovix::sql::ResultSet rs;
-    if (!opensql(rs, sql))
-        return false;
+    try {
+        opensql(rs, sql);
+    } catch (...) {
+        ds.close(); // no rows of an earlier query under the failed one
+        throw;
+    }
     ds.loadFromResultSet(rs);
     return true;
 }
@@ -251,16 +253,14 @@ bool TFrm_Base_Common::opensql(tovix::widgets::ClientDataSet &ds, const QString 
 QString TFrm_Base_Common::ExecSql(const QString &key, const QString &operation, const QString &sql)
 {
     const QString r = requireDataAccess().execSql(UserParam1, key, operation, sql);
-    if (saving_ && r != QLatin1String("Y")) {
-        DISPINFO(r.isEmpty() ? QStringLiteral("保存失败!") : r, MsgFailure);
-        throw tovix::SilentAbort();
-    }
+    if (saving_ && r != QLatin1String("Y"))
+        failWithError(r.isEmpty() ? QStringLiteral("保存失败!") : r);
     return r;
 }
 
 QString TFrm_Base_Common::GetNOID(const QString &group, int digits)
 {
-    return requireDataAccess().getNoid(UserParam1, group, digits);
+    return getNoidOrStop(requireDataAccess(), UserParam1, group, digits);
 }
 
 void TFrm_Base_Common::InitForm(const Trecord &r)

@@ -79,15 +79,20 @@ public:
     // label of a lookup edit, or the label whose buddy it is.
     QString captionOf(QWidget *edit) const;
 
-    // opensql with UserParam1 into a result; false when it did not run.
+    // opensql with UserParam1 into a result: true when it ran; a query that
+    // does not run shows its error text as a failure (kind 4) and stops the
+    // action (SilentAbort), so it never looks like an empty answer.
     bool opensql(tovix::sql::ResultSet &out, const QString &sql) const;
-    // opensql into a client data set (its rows replaced by the result).
+    // opensql into a client data set (its rows replaced by the result; closed
+    // when the query fails).
     bool opensql(tovix::widgets::ClientDataSet &ds, const QString &sql) const;
     // ExecSql with UserParam1: "Y" or the failure text. Inside a save (see
     // runSave) a failure shows the text as an error (kind 4) and stops the
     // save, so nothing after it runs as if it had worked.
     QString ExecSql(const QString &key, const QString &operation, const QString &sql);
-    // GetNOID with UserParam1.
+    // GetNOID with UserParam1: never empty; a number that does not come shows
+    // the error (kind 4) and stops the action, so no document is saved or
+    // opened under an empty key.
     QString GetNOID(const QString &group = QString(), int digits = 0);
 
     // The call record of the last InitForm.

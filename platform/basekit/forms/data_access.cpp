@@ -1,6 +1,7 @@
 #include "platform/basekit/forms/data_access.h"
 
 #include "platform/basekit/data/dataop.h"
+#include "platform/basekit/messages.h"
 
 namespace tovix::basekit {
 
@@ -31,6 +32,22 @@ QString DataAccess::applyUpdate(const QString &moduleId, const QString &table, c
     });
 }
 
+void openSqlOrStop(DataAccess &da, const QString &moduleId, const QString &sql, tovix::sql::ResultSet &out)
+{
+    if (!da.openSql(moduleId, sql, out))
+        failWithError(da.lastError());
+}
+
+QString getNoidOrStop(DataAccess &da, const QString &moduleId, const QString &group, int digits)
+{
+    const QString no = da.getNoid(moduleId, group, digits);
+    if (no.trimmed().isEmpty()) {
+        const QString why = da.lastError();
+        failWithError(why.isEmpty() ? QStringLiteral("没有取到单据编号,不能保存!") : why);
+    }
+    return no;
+}
+
 DataAccess *dataAccess() { return slot() ? slot().get() : &basekitCalls(); }
 
 DataAccess &requireDataAccess() { return *dataAccess(); }
@@ -50,6 +67,8 @@ QString BasekitDataAccess::getNoid(const QString &moduleId, const QString &group
 {
     return tovix::basekit::GetNOID(moduleId, group, digits);
 }
+
+QString BasekitDataAccess::lastError() const { return lastDataError(); }
 
 QString BasekitDataAccess::applyUpdate(const QString &moduleId, const QString &table, const QString &keyField,
                                       const ChangeLog &log)

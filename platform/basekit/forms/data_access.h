@@ -13,21 +13,30 @@ namespace tovix::basekit {
 class DataAccess {
 public:
     virtual ~DataAccess() = default;
-    // opensql: runs a query into out; false when it did not run (the data
-    // layer has told the user).
+    // opensql: runs a query into out; false when it did not run (quietly:
+    // lastError() says why; the form-level calls below show it).
     virtual bool openSql(const QString &moduleId, const QString &sql, tovix::sql::ResultSet &out) = 0;
     // ExecSql: runs a batch as one unit, logged under module id, key and
     // operation word; "Y" or the failure text.
     virtual QString execSql(const QString &moduleId, const QString &key, const QString &operation,
                             const QString &sql) = 0;
-    // GetNOID: the next document number of the module.
+    // GetNOID: the next document number of the module; empty on failure
+    // (lastError() says why).
     virtual QString getNoid(const QString &moduleId, const QString &group, int digits) = 0;
+    // Why the last openSql or getNoid that failed did not go through.
+    virtual QString lastError() const { return {}; }
     // ApplyUpdate: writes a change log into table by its key field as one
     // unit; "Y" or the failure text, which has been shown (failure kind).
     // By default the batch runs through execSql.
     virtual QString applyUpdate(const QString &moduleId, const QString &table, const QString &keyField,
                                 const ChangeLog &log);
 };
+
+// The form-level calls: a query that does not run, or a document number that
+// does not come (empty), shows the error text as a failure (kind 4) and stops
+// the action with tovix::SilentAbort. The raw calls above stay quiet.
+void openSqlOrStop(DataAccess &da, const QString &moduleId, const QString &sql, tovix::sql::ResultSet &out);
+QString getNoidOrStop(DataAccess &da, const QString &moduleId, const QString &group, int digits);
 
 // The data object the forms use: the one installed (tests), else Basekit's
 // data calls (opensql, ExecSql, GetNOID). Installing null goes back to them.
@@ -45,6 +54,7 @@ public:
     QString getNoid(const QString &moduleId, const QString &group, int digits) override;
     QString applyUpdate(const QString &moduleId, const QString &table, const QString &keyField,
                         const ChangeLog &log) override;
+    QString lastError() const override; // lastDataError()
 };
 
 } // namespace tovix::basekit

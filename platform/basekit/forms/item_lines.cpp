@@ -95,7 +95,8 @@ std::optional<ItemUnit> firstUnit(DataAccess &da, const QString &moduleId, const
                                   const QString &warehouse)
 {
     tovix::sql::ResultSet rs;
-    if (!da.openSql(moduleId, itemUnitSql(condition, warehouse), rs) || rs.rows.empty())
+    openSqlOrStop(da, moduleId, itemUnitSql(condition, warehouse), rs);
+    if (rs.rows.empty())
         return std::nullopt;
     return unitFromRow(rs, 0);
 }
@@ -145,7 +146,8 @@ std::optional<double> lastSalePrice(DataAccess &da, const QString &moduleId, con
                                        "ORDER BY D8102.BDATE DESC, D8102A.ID DESC")
                             .arg(QuotedStr(customer.trimmed()), QuotedStr(wlId), sqlInt(adw));
     tovix::sql::ResultSet rs;
-    if (!da.openSql(moduleId, sql, rs) || rs.rows.empty() || rs.rows[0][0].isNull())
+    openSqlOrStop(da, moduleId, sql, rs);
+    if (rs.rows.empty() || rs.rows[0][0].isNull())
         return std::nullopt;
     return rs.rows[0][0].toDouble();
 }

@@ -77,8 +77,9 @@ ItemUnit unitFromRow(const tovix::sql::ResultSet &rs, size_t row);
 
 // Looks up one typed code among the active items: the item code (its base
 // unit row), else a unit's barcode (D1801DW.TM), else an extra barcode
-// (D1801DWTM.TM), each picking that unit row. Nothing when unknown or when
-// the data call fails.
+// (D1801DWTM.TM), each picking that unit row. Nothing when unknown. In this
+// and the look-ups below, a query that fails shows its error (kind 4) and
+// stops the action (SilentAbort), never an unknown item.
 std::optional<ItemUnit> findItemCode(DataAccess &da, const QString &moduleId, const QString &code,
                                      const QString &warehouse);
 // One unit row by its key.

@@ -82,8 +82,7 @@ void TFrm_Sys_GETCK_WL::refdate()
         return;
     }
     const bool byItemCode = U_glo().GPARAM22;
-    if (!opensql(rows_, itemSearchSql(warehouse(), SearchEdit->text(), byItemCode)))
-        return;
+    opensql(rows_, itemSearchSql(warehouse(), SearchEdit->text(), byItemCode));
     List->setHorizontalHeaderLabels({byItemCode ? QStringLiteral("商品编号") : QStringLiteral("条码"),
                                      QStringLiteral("商品名称"), QStringLiteral("规格"), QStringLiteral("单位"),
                                      byItemCode ? QStringLiteral("条码") : QStringLiteral("商品编号")});

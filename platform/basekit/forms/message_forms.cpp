@@ -106,8 +106,7 @@ bool CommonHint(TFrm_Base_Common *form, QLineEdit *edit, const QString &nameFiel
         sql += " WHERE " + condition;
     sql += " ORDER BY " + idField;
     tovix::sql::ResultSet rs;
-    if (!form->opensql(rs, sql))
-        return false;
+    form->opensql(rs, sql);
     const int row = pickRow(form, idCaption + "/" + nameCaption, rs);
     if (row < 0)
         return false;

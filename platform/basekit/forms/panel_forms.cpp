@@ -210,15 +210,14 @@ void TFrm_Base_List::InitForm(const Trecord &r)
 {
     TFrm_Base_Common::InitForm(r);
     Rights = ModuleRights{};
-    if (auto *da = dataAccess()) {
-        tovix::sql::ResultSet rs;
-        if (da->openSql(UserParam1, moduleRightsSql(U_glo().G_UserId, r.modcode), rs))
-            for (const auto &row : rs.rows) {
-                QString flags;
-                for (const auto &v : row)
-                    flags += v.toString().left(1).leftJustified(1, u' ');
-                Rights = Rights | ModuleRights::fromText(flags);
-            }
+    applyRights();
+    tovix::sql::ResultSet rs;
+    opensql(rs, moduleRightsSql(U_glo().G_UserId, r.modcode));
+    for (const auto &row : rs.rows) {
+        QString flags;
+        for (const auto &v : row)
+            flags += v.toString().left(1).leftJustified(1, u' ');
+        Rights = Rights | ModuleRights::fromText(flags);
     }
     applyRights();
 }
@@ -363,7 +362,7 @@ void TFrm_Base_List::Act_DeleteExecute()
     AdoQry_Main->setRecNo(current);
     const QString result = ExecSql(key->asString(), QStringLiteral("D"), deleteBatch(bodyParam(3), keys));
     if (result != QLatin1String("Y")) {
-        DISPINFO(result, MsgFailure);
+        showFailure(result);
         return;
     }
     // Remove the deleted rows from the list, last first.
@@ -704,7 +703,13 @@ void Tfrm_Base_Entry_Body::RefreshData()
         const QString q = QuotedStr(key);
         sql.replace("%S", q).replace("%s", q);
         AdoQry_Main->disableControls();
-        const bool ok = opensql(*AdoQry_Main, sql);
+        bool ok = false;
+        try {
+            ok = opensql(*AdoQry_Main, sql);
+        } catch (...) {
+            AdoQry_Main->enableControls();
+            throw;
+        }
         AdoQry_Main->enableControls();
         if (ok) {
             applyNumberFormats();

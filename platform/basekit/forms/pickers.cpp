@@ -66,8 +66,7 @@ void TFrm_Sys_GETDW::RefreshList()
     const QString sql = "SELECT D1801DW.ADW, D1801DW.DW_ID, D1003.DW_NAME, D1801DW.ABASE, D1801DW.TM FROM D1801DW "
                         "LEFT OUTER JOIN D1003 ON D1801DW.DW_ID = D1003.DW_ID WHERE (D1801DW.WL_ID = " +
                         QuotedStr(item->asString().trimmed()) + ") ORDER BY D1801DW.ABASE";
-    if (!opensql(units_, sql))
-        return;
+    opensql(units_, sql);
     List->setRowCount(int(units_.rows.size()));
     for (size_t r = 0; r < units_.rows.size(); ++r) {
         List->setItem(int(r), 0, new QTableWidgetItem(units_.rows[r][2].toString()));

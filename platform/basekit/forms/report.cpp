@@ -286,8 +286,8 @@ void TFrm_Sys_Report::build(tovix::widgets::ClientDataSet *data, tovix::widgets:
             if (key) {
                 QString sql = bodyParam(2);
                 sql.replace("%S", QuotedStr(key->asString())).replace("%s", QuotedStr(key->asString()));
-                if (opensql(own, sql))
-                    lineData = &own;
+                opensql(own, sql);
+                lineData = &own;
             }
         }
         content_.columns = columns_.isEmpty() ? columnsOf(lineData) : columns_;

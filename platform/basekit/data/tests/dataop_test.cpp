@@ -247,6 +247,72 @@ TEST(ChangeLogStatements, OneStatementPerChangedRow)
     EXPECT_TRUE(changeLogSql(QStringLiteral("D1102; DROP"), QStringLiteral("KH_GYS_ID"), log).isNull());
 }
 
+// A change that cannot be written whole is refused with its reason; nothing
+// is written and the answer is never "Y".
+TEST(ChangeLogStatements, AChangeThatCannotBeWrittenIsRefused)
+{
+    auto row = [](ChangeLog::Kind kind, std::vector<QVariant> oldValues, std::vector<QVariant> newValues,
+                  std::vector<bool> changed) {
+        ChangeLog::Row r;
+        r.kind = kind;
+        r.oldValues = std::move(oldValues);
+        r.newValues = std::move(newValues);
+        r.changed = std::move(changed);
+        return r;
+    };
+    using K = ChangeLog::Kind;
+    struct Case {
+        const char *name;
+        QString table, key;
+        std::vector<QString> fields;
+        ChangeLog::Row row;
+        QString refusal; // empty: written
+    };
+    const std::vector<QString> plain = {QStringLiteral("CK_ID"), QStringLiteral("CK_NAME")};
+    const std::vector<QString> odd = {QStringLiteral("CK_ID"), QStringLiteral("CK NAME")};
+    const Case cases[] = {
+        {"changed field with an odd name", "D1007", "CK_ID", odd,
+         row(K::Modified, {QStringLiteral("01"), QStringLiteral("a")}, {QVariant(), QStringLiteral("b")}, {false, true}),
+         QStringLiteral("无法保存:字段名 CK NAME 无效")},
+        {"odd name unchanged", "D1007", "CK_ID", odd,
+         row(K::Modified, {QStringLiteral("01"), QStringLiteral("a")}, {QStringLiteral("02"), QVariant()}, {true, false}),
+         QString()},
+        {"inserted value under an odd name", "D1007", "CK_ID", odd,
+         row(K::Inserted, {}, {QStringLiteral("01"), QStringLiteral("b")}, {}), QStringLiteral("无法保存:字段名 CK NAME 无效")},
+        {"inserted NULL under an odd name", "D1007", "CK_ID", odd, row(K::Inserted, {}, {QStringLiteral("01"), QVariant()}, {}),
+         QString()},
+        {"changed row without its key", "D1007", "CK_ID", plain,
+         row(K::Modified, {QVariant(), QStringLiteral("a")}, {QVariant(), QStringLiteral("b")}, {false, true}),
+         QStringLiteral("无法保存:修改的第1条记录没有关键字段 CK_ID 的值")},
+        {"deleted row without its key", "D1007", "CK_ID", plain, row(K::Deleted, {QVariant(), QStringLiteral("a")}, {}, {}),
+         QStringLiteral("无法保存:删除的第1条记录没有关键字段 CK_ID 的值")},
+        {"key not in the data", "D1007", "NOPE", plain, row(K::Deleted, {QStringLiteral("01"), QString()}, {}, {}),
+         QStringLiteral("无法保存:表 D1007 的关键字段 NOPE 不在数据中")},
+        {"odd table name", "D1007 x", "CK_ID", plain, row(K::Deleted, {QStringLiteral("01"), QString()}, {}, {}),
+         QStringLiteral("无法保存:表名 D1007 x 或关键字段名 CK_ID 无效")},
+    };
+    ScopedRecordingSink sink;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink->clear();
+        ChangeLog log;
+        log.fields = c.fields;
+        log.rows = {c.row};
+        QString error;
+        const QString sql = changeLogSql(c.table, c.key, log, &error);
+        EXPECT_EQ(sql.isNull(), !c.refusal.isEmpty()) << sql.toStdString();
+        EXPECT_EQ(error, c.refusal);
+        int runs = 0;
+        const QString answer = ApplyUpdate(c.table, c.key, log, [&](const QString &) {
+            ++runs;
+            return QStringLiteral("Y");
+        });
+        EXPECT_EQ(answer, c.refusal.isEmpty() ? QStringLiteral("Y") : c.refusal);
+        EXPECT_EQ(runs, c.refusal.isEmpty() ? 1 : 0);
+        EXPECT_EQ(sink->messages().size(), c.refusal.isEmpty() ? 0u : 1u);
+    }
+}
+
 TEST_F(DataCallsTest, ApplyUpdateAndPicture)
 {
     login();

@@ -32,8 +32,10 @@ bool FixtureDb::openSql(const QString &, const QString &text, tovix::sql::Result
     if (const auto m = top.match(sql); m.hasMatch())
         sql = QStringLiteral("SELECT ") + sql.mid(m.capturedEnd()) + QStringLiteral(" LIMIT ") + m.captured(1);
     sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        error_ = QString::fromUtf8(sqlite3_errmsg(db_));
         return false;
+    }
     const int n = sqlite3_column_count(st);
     for (int i = 0; i < n; ++i)
         out.columns.push_back({QString::fromUtf8(sqlite3_column_name(st, i)), tovix::sql::ColumnType::Text, 0, -1});

@@ -21,6 +21,7 @@ public:
     QString execSql(const QString &moduleId, const QString &key, const QString &operation,
                     const QString &sql) override;
     QString getNoid(const QString &moduleId, const QString &group, int digits) override;
+    QString lastError() const override { return error_; }
 
     // Runs setup SQL directly; throws on error.
     void run(const QString &sql);
@@ -39,6 +40,7 @@ public:
 
 private:
     sqlite3 *db_ = nullptr;
+    QString error_;
 };
 
 } // namespace tovix::basekit::test

@@ -58,11 +58,21 @@ public:
     }
 };
 
+// The module rights tables every list reads when it opens (no rows: no rights).
+const char *kRightsTables = "CREATE TABLE sys_USER_LIST (USER_ID varchar(10), MOD_ID int, READER_ALL char(1), "
+                            "READER_BM char(1), READER_ME char(1), NEW char(1), MODIFY char(1), DELETED char(1), "
+                            "PRINTED char(1), EXCEL char(1), OT1 char(1), OT2 char(1), OT3 char(1));"
+                            "CREATE TABLE sys_USER_SP_LIST (SP_ID varchar(10), MOD_ID int, READER_ALL char(1), "
+                            "READER_BM char(1), READER_ME char(1), NEW char(1), MODIFY char(1), DELETED char(1), "
+                            "PRINTED char(1), EXCEL char(1), OT1 char(1), OT2 char(1), OT3 char(1));"
+                            "CREATE TABLE sys_USER_SPA (SP_ID varchar(10), USER_ID varchar(10));";
+
 class InGrid : public DbFormTest {
 protected:
     void SetUp() override
     {
         DbFormTest::SetUp();
+        db->run(kRightsTables);
         db->run("CREATE TABLE D1102 (KH_GYS_ID text primary key, KG_NAME text, FULL_NAME text, BEGIN_MONEY real);"
                 "INSERT INTO D1102 VALUES ('K01','甲','甲公司',0), ('K02','乙','乙公司',5), ('K03','丙','丙公司',9);");
     }
@@ -290,8 +300,10 @@ public:
     {
         queries << sql;
         auto r = session_->run(sql);
-        if (!r.ok || !r.rows)
+        if (!r.ok || !r.rows) {
+            error_ = r.resultText();
             return false;
+        }
         out = *r.rows;
         return true;
     }
@@ -300,9 +312,11 @@ public:
         return session_->run(sql).resultText();
     }
     QString getNoid(const QString &, const QString &, int) override { return {}; }
+    QString lastError() const override { return error_; }
     QStringList queries;
 
 private:
+    QString error_;
     std::unique_ptr<tovix::sql::Database> db_;
     std::unique_ptr<tovix::sql::Session> session_;
 };
@@ -320,6 +334,7 @@ protected:
                               "INSERT INTO T1 VALUES ('K03','c',1),('K08','h',1),('K01','a',1),('K05','e',0),"
                               "('K02','b',1),('K07','g',1),('K04','d',1),('K06','f',1)"),
                   "Y");
+        ASSERT_EQ(db->execSql({}, {}, {}, kRightsTables), "Y");
         old = setDataAccess(db);
     }
     void TearDown() override

@@ -1,0 +1,149 @@
+// A lookup or the price picker whose query fails: the error text as a failure
+// message and the list closed, never an empty or an earlier list to pick from.
+// Each case loads its list once, breaks the database (drops a table the query
+// reads) and refreshes.
+#include "lookup/dialogs/sys_link.h"
+#include "lookup/dialogs/sys_link_bj.h"
+#include "platform/basekit/data/dataset_calls.h"
+#include "platform/basekit/messages.h"
+#include "platform/basekit/sql_literal.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/dataserver/inprocess.h"
+#include "platform/sqlserver/engine.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace tovix::lookup;
+using namespace tovix::basekit;
+using tovix::widgets::ClientDataSet;
+
+namespace {
+
+QString digestOf(const QByteArray &password)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(password, QCryptographicHash::Md5).toHex().toUpper());
+}
+
+// A database of the real schema with a customer, a warehouse, a unit and an
+// item, user A1 logged in through the in-process server.
+class EngineSession {
+public:
+    EngineSession()
+    {
+        tovix::sql::OpenOptions options;
+        options.create = true;
+        auto db = tovix::sql::Database::open(dir.filePath(QStringLiteral("lookup.db")), options);
+        db->loadSchema(tovix::sql::findSchemaFiles(QStringLiteral(TOVIX_SOURCE_DIR)));
+        const auto seeded = db->newSession()->run(
+            QStringLiteral("INSERT INTO SYS_USER (USER_ID, USER_NAME, T, PASSWORD) VALUES ('A1', '测试', 1, %1);"
+                           "INSERT INTO D1102 (KH_GYS_ID, KG_NAME, PYM) VALUES ('K1', '客户', 'KH');"
+                           "INSERT INTO D1007 (CK_ID, CK_NAME, PYM) VALUES ('01', '总仓', 'ZC');"
+                           "INSERT INTO D1003 (DW_ID, DW_NAME, PYM) VALUES ('01', '个', 'G');"
+                           "INSERT INTO D1801 (WL_ID, WL_NAME, PYM, WL_YS) VALUES ('I1', '商品', 'SP', 1);"
+                           "INSERT INTO D1801DW (WL_ID, DW_ID, T, TM, PFJ) VALUES ('I1', '01', 1, '6901', 5)")
+                .arg(QuotedStr(digestOf("abc"))));
+        EXPECT_TRUE(seeded.ok) << seeded.error.toStdString();
+        U_glo().g_net = 1;
+        setTDmServer(std::make_unique<tovix::data::InProcessServer>(std::move(db)));
+        ResultSet login;
+        EXPECT_EQ(ThrGetLogin(login, QStringLiteral("A1"), digestOf("abc"), QStringLiteral("RV"), QStringLiteral("AA")), 1);
+        EXPECT_EQ(login.rows.size(), 1u) << lastDataError().toStdString();
+        U_glo().G_UserId = QStringLiteral("A1");
+    }
+    ~EngineSession()
+    {
+        resetDataConnections();
+        setTDmServer(nullptr);
+    }
+    void exec(const QString &sql) const
+    {
+        EXPECT_EQ(ExecSql(QString(), QString(), QString(), sql), QStringLiteral("Y")) << sql.toStdString();
+    }
+
+private:
+    QTemporaryDir dir;
+};
+
+struct Case {
+    const char *name;
+    const char *dropped; // the table the lookup's query reads
+    // Makes the lookup, loads its list and answers it; refresh() loads again.
+    std::function<void(std::function<void(QWidget *, ClientDataSet *, std::function<void()>)>)> run;
+};
+
+const Case kCases[] = {
+    {"customers", "D1102",
+     [](auto check) {
+         TLinkEdit edit;
+         edit.CheckParam1 = 1102;
+         TFrm_Sys_LINK_KH lookup(nullptr);
+         lookup.init(&edit);
+         check(&lookup, lookup.AdoQry_Tmp, [&] { lookup.RefreshDate(false); });
+     }},
+    {"items", "D1801",
+     [](auto check) {
+         TLinkEdit edit;
+         TFrm_Sys_LINK_WL lookup;
+         lookup.init(nullptr, nullptr, &edit);
+         check(&lookup, lookup.AdoQry_Tmp, [&] { lookup.Timer1Timer(); });
+     }},
+    {"units", "D1003",
+     [](auto check) {
+         TLinkEdit edit;
+         TFrm_Sys_LINK_DW lookup;
+         lookup.init(nullptr, nullptr, nullptr, &edit);
+         check(&lookup, lookup.AdoQry_Tmp, [&] { lookup.RefreshDate(false); });
+     }},
+    {"warehouses", "D1007",
+     [](auto check) {
+         TLinkEdit edit;
+         TFrm_Sys_LINK_CK lookup;
+         lookup.init(nullptr, nullptr, &edit);
+         check(&lookup, lookup.AdoQry_Tmp, [&] { lookup.RefreshDate(false); });
+     }},
+    {"price picker", "D8102A",
+     [](auto check) {
+         ClientDataSet lines;
+         lines.addField(QStringLiteral("wl_id"), tovix::widgets::FieldType::String, 20);
+         lines.createDataSet();
+         lines.append();
+         lines.fieldByName(QStringLiteral("wl_id"))->setAsString(QStringLiteral("I1"));
+         lines.post();
+         TLinkEdit customer;
+         customer.setText(QStringLiteral("K1"));
+         TFrm_Sys_BJ picker(nullptr);
+         picker.SetUserParam(QStringLiteral("201"), {}, {}, {}, {}, {});
+         picker.init(&lines, &customer, QStringLiteral("201"), {}, {});
+         check(&picker, picker.AdoQry_Main, [&] { picker.Timer1Timer(); });
+     }},
+};
+
+TEST(LookupFailures, ShowTheErrorAndCloseTheList)
+{
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        resetGlobals();
+        ScopedRecordingSink sink;
+        EngineSession session;
+        c.run([&](QWidget *, ClientDataSet *list, std::function<void()> refresh) {
+            refresh();
+            ASSERT_TRUE(list->active());
+            EXPECT_GT(list->recordCount(), 0);
+            EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
+            session.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(c.dropped)));
+            refresh();
+            EXPECT_FALSE(list->active());
+            ASSERT_EQ(sink->messages().size(), 1u);
+            const RecordingSink::Message &m = sink->messages()[0];
+            EXPECT_EQ(m.kind, MsgFailure);
+            EXPECT_EQ(m.text.toUpper(), QStringLiteral("对象名 '%1' 无效。").arg(QLatin1String(c.dropped)))
+                << m.text.toStdString();
+        });
+    }
+}
+
+} // namespace
