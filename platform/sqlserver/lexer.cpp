@@ -1,5 +1,7 @@
 #include "platform/sqlserver/lexer.h"
 
+#include "platform/sqlserver/runtime/messages.h"
+
 namespace tovix::sql::detail {
 
 namespace {
@@ -80,7 +82,7 @@ bool tokenize(std::string_view s, std::vector<Token> &out, LexError &error)
         if (c == '/' && i + 1 < n && s[i + 1] == '*') {
             size_t end = s.find("*/", i + 2);
             if (end == std::string_view::npos) {
-                error = {std::uint32_t(i), "/*"};
+                error = {std::uint32_t(i), "/*", std::string(messages::kMissingEndComment)};
                 return false;
             }
             i = end + 2;
@@ -107,7 +109,8 @@ bool tokenize(std::string_view s, std::vector<Token> &out, LexError &error)
                 text += s[i++];
             }
             if (!closed) {
-                error = {std::uint32_t(start), std::string(s.substr(start, 20))};
+                // SQL Server quotes the rest of the batch after the opening quote
+                error = {std::uint32_t(start), std::string(s.substr(start, 20)), messages::unclosedQuote(s.substr(start + 1))};
                 return false;
             }
             push(kind, start, i);
@@ -181,7 +184,7 @@ bool tokenize(std::string_view s, std::vector<Token> &out, LexError &error)
         } else if (std::string_view("(),.;=<>+-*/%~&|^").find(char(c)) != std::string_view::npos) {
             ++i;
         } else {
-            error = {std::uint32_t(start), std::string(s.substr(start, 1))};
+            error = {std::uint32_t(start), std::string(s.substr(start, 1)), {}};
             return false;
         }
         push(Tok::Op, start, i);

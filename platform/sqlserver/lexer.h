@@ -29,10 +29,11 @@ struct Token {
 struct LexError {
     std::uint32_t pos = 0;
     std::string near;
+    std::string message; // SQL Server's text for an unterminated string or comment
 };
 
 // Splits text into tokens, ending with one End token. Comments are skipped.
-// Returns false on an unterminated string or quoted name.
+// Returns false on an unterminated string, quoted name or comment.
 bool tokenize(std::string_view text, std::vector<Token> &out, LexError &error);
 
 // ASCII case-insensitive comparison of a word with an upper-case keyword.

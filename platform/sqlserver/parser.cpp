@@ -1624,6 +1624,7 @@ bool parseBatch(std::string_view text, Batch &out, ParseError &error)
         error.pos = lexError.pos;
         error.near = lexError.near;
         error.keyword = false;
+        error.message = lexError.message;
         return false;
     }
     try {

@@ -17,6 +17,21 @@ inline constexpr std::string_view kDateOverflow = "将值添加到 'datetime' �
 // Text that is not a number, converted for a decimal operation (msg 8114).
 inline constexpr std::string_view kNumericConversion = "从数据类型 varchar 转换为 numeric 时出错。";
 
+// A value too long for a char/varchar column (msg 8152).
+inline constexpr std::string_view kTruncation = "将截断字符串或二进制数据。";
+// A /* comment without its end (msg 113).
+inline constexpr std::string_view kMissingEndComment = "缺少注释结束标记 '*/'。";
+
+// A string or quoted name without its closing quote (msg 105); `rest` is the
+// text after the opening quote.
+inline std::string unclosedQuote(std::string_view rest)
+{
+    std::string s = "字符串 '";
+    s += rest;
+    s += "' 后的引号不完整。";
+    return s;
+}
+
 // Text that is not a number, converted to float (msg 8114).
 inline constexpr std::string_view kFloatConversion = "从数据类型 varchar 转换为 float 时出错。";
 // Text that is not an amount, converted to money (msg 235).
@@ -40,6 +55,17 @@ inline std::string numericOverflow(std::string_view from)
     std::string s = "将 ";
     s += from;
     s += " 转换为数据类型 numeric 时出现算术溢出错误。";
+    return s;
+}
+
+// A value outside the range of the type it is converted to (msg 8115).
+inline std::string arithmeticOverflow(std::string_view from, std::string_view to)
+{
+    std::string s = "将 ";
+    s += from;
+    s += " 转换为数据类型 ";
+    s += to;
+    s += " 时出现算术溢出错误。";
     return s;
 }
 

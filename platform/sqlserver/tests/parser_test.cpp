@@ -41,7 +41,10 @@ const SyntaxCase kSyntax[] = {
     {"EXEC SYS_CBKS @BDATE='2024-01-01';UPDATE sys_CO SET CK_END_DATE = '2024-01-01'", nullptr},
     {"select wl_id from d1801 group by ", "by"},
     {"select from", "from"},
-    {"select 'abc", "'abc"},
+    {"select 'abc", "字符串 'abc' 后的引号不完整。"},
+    {"select 'it''s\n", "字符串 'it''s\n' 后的引号不完整。"},
+    {"select [abc from t", "字符串 'abc from t' 后的引号不完整。"},
+    {"select 1 /* note", "缺少注释结束标记 '*/'。"},
     {"select a from t where (a=1", "1"},
 };
 INSTANTIATE_TEST_SUITE_P(Parser, Syntax, ::testing::ValuesIn(kSyntax));
