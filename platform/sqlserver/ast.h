@@ -73,6 +73,7 @@ struct SelectItem {
     Expr *expr = nullptr;
     std::string alias;
     bool hasAlias = false;
+    std::string assign; // SELECT @v = expr: the variable (lower case)
 };
 
 struct OrderItem {

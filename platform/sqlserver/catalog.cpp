@@ -30,6 +30,7 @@ SqlType typeOf(const TypeName &n)
         || s == "SYSNAME" || s == "UNIQUEIDENTIFIER" || s == "XML") {
         t.t = T::Text;
         t.size = n.length > 0 ? n.length : (n.length == -2 ? 0 : ((s == "CHAR" || s == "NCHAR" || s == "VARCHAR" || s == "NVARCHAR") ? 30 : 0));
+        t.unicode = s == "NCHAR" || s == "NVARCHAR" || s == "NTEXT";
         return t;
     }
     if (s == "INT" || s == "INTEGER" || s == "SMALLINT" || s == "TINYINT" || s == "BIGINT") {
@@ -66,6 +67,14 @@ SqlType typeOf(const TypeName &n)
         t.t = T::Blob;
         return t;
     }
+    return t;
+}
+
+SqlType variableType(const TypeName &n)
+{
+    SqlType t = typeOf(n);
+    if (n.length == -1 && (n.name == "CHAR" || n.name == "VARCHAR" || n.name == "NCHAR" || n.name == "NVARCHAR"))
+        t.size = 1;
     return t;
 }
 
@@ -148,6 +157,7 @@ SqlType typeOfDecl(std::string_view decl)
     }
     if (has("CHAR") || has("TEXT") || has("CLOB")) {
         t.t = T::Text;
+        t.unicode = has("NCHAR") || has("NVARCHAR") || has("NTEXT");
         auto lp = u.find('(');
         if (lp != std::string::npos)
             t.size = std::atoi(u.c_str() + lp + 1);

@@ -19,11 +19,15 @@ struct SqlType {
     int size = 0;    // text length, decimal precision, or integer precision (0: int's 10)
     int scale = -1;  // decimal scale
     bool money = false; // money / smallmoney (a decimal(19,4) of its own precedence)
+    bool unicode = false; // nchar/nvarchar/ntext: size counts characters, not code page bytes
     bool numeric() const { return t == T::Int || t == T::Decimal || t == T::Float || t == T::Bool; }
 };
 
 // Maps a written type name to its catalogue type.
 SqlType typeOf(const TypeName &name);
+// The type of a declared variable or parameter: char/varchar/nchar/nvarchar
+// without a length hold one character, as SQL Server's DECLARE has it.
+SqlType variableType(const TypeName &name);
 // The SQLite declared type of a column: keeps the T-SQL name and gives the
 // right affinity (TEXT / INTEGER / REAL / BLOB).
 std::string sqliteDeclType(const TypeName &name);

@@ -5,7 +5,11 @@
 #include "platform/sqlserver/engine_testing.h"
 #include "platform/sqlserver/lexer.h"
 #include "platform/sqlserver/parser.h"
+#include "platform/sqlserver/runtime/datetime.h"
+#include "platform/sqlserver/runtime/messages.h"
+#include "platform/sqlserver/runtime/numbers.h"
 #include "platform/sqlserver/runtime/runtime.h"
+#include "platform/sqlserver/runtime/text_length.h"
 #include "platform/sqlserver/translator.h"
 
 #include <QDir>
@@ -18,9 +22,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -81,6 +88,52 @@ struct Value {
         return v;
     }
 
+    static Value fromValue(sqlite3_value *x)
+    {
+        Value v;
+        v.type = sqlite3_value_type(x);
+        switch (v.type) {
+        case SQLITE_INTEGER:
+            v.i = sqlite3_value_int64(x);
+            break;
+        case SQLITE_FLOAT:
+            v.d = sqlite3_value_double(x);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const void *p = v.type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(x))
+                                                  : sqlite3_value_blob(x);
+            int n = sqlite3_value_bytes(x);
+            if (p)
+                v.s.assign(static_cast<const char *>(p), size_t(n));
+            break;
+        }
+        default:
+            break;
+        }
+        return v;
+    }
+
+    void result(sqlite3_context *ctx) const
+    {
+        switch (type) {
+        case SQLITE_INTEGER:
+            sqlite3_result_int64(ctx, i);
+            break;
+        case SQLITE_FLOAT:
+            sqlite3_result_double(ctx, d);
+            break;
+        case SQLITE_TEXT:
+            sqlite3_result_text(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+            break;
+        case SQLITE_BLOB:
+            sqlite3_result_blob(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+            break;
+        default:
+            sqlite3_result_null(ctx);
+        }
+    }
+
     void bind(sqlite3_stmt *st, int idx) const
     {
         switch (type) {
@@ -135,6 +188,172 @@ struct Value {
         }
     }
 };
+
+std::string_view trimBlanks(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Storage bytes of an integer type from its precision (tinyint 3 ... bigint 19).
+int intBytes(const SqlType &t)
+{
+    return t.size == 3 ? 1 : t.size == 5 ? 2 : t.size == 19 ? 8 : 4;
+}
+
+const char *intTypeName(int bytes)
+{
+    return bytes == 1 ? "tinyint" : bytes == 2 ? "smallint" : bytes == 8 ? "bigint" : "int";
+}
+
+// A value assigned to a variable or parameter, converted to its declared type
+// as SQL Server converts it: text cut to the length, integers strict, decimals
+// rounded to the scale, dates normalised. Conversion errors fail the call.
+Value assignValue(Value v, const SqlType &t)
+{
+    if (v.type == SQLITE_NULL)
+        return v;
+    switch (t.t) {
+    case T::Text:
+        if (v.type == SQLITE_INTEGER || v.type == SQLITE_FLOAT) {
+            v.s = v.type == SQLITE_INTEGER ? std::to_string(v.i) : numbers::format(v.d);
+            v.type = SQLITE_TEXT;
+        }
+        if (v.type == SQLITE_TEXT && t.size > 0)
+            v.s.resize(textlen::cut(v.s, size_t(t.size), t.unicode).size());
+        return v;
+    case T::Int: {
+        const int bytes = intBytes(t);
+        const char *name = intTypeName(bytes);
+        sqlite3_int64 x = 0;
+        if (v.type == SQLITE_TEXT) {
+            std::string_view s = trimBlanks(v.s);
+            size_t k = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+            if (k == s.size() && k > 0)
+                raise(messages::varcharTo(v.s, name));
+            bool digits = true;
+            for (size_t j = k; j < s.size(); ++j)
+                digits = digits && s[j] >= '0' && s[j] <= '9';
+            if (!digits)
+                raise(messages::varcharTo(v.s, name));
+            if (s.size() - k > 18)
+                raise("varchar 值 '" + v.s + "' 的转换溢出了 " + name + " 列。");
+            if (!s.empty())
+                x = std::stoll(std::string(s));
+        } else if (v.type == SQLITE_FLOAT) {
+            if (!(v.d > -9.2e18 && v.d < 9.2e18))
+                raise(messages::arithmeticOverflow("expression", name));
+            x = sqlite3_int64(v.d); // toward zero, as SQL Server converts decimals
+        } else if (v.type == SQLITE_INTEGER) {
+            x = v.i;
+        } else {
+            return v;
+        }
+        const sqlite3_int64 hi = bytes == 1 ? 255 : bytes == 2 ? 32767 : bytes == 4 ? 2147483647LL : INT64_MAX;
+        const sqlite3_int64 lo = bytes == 1 ? 0 : -hi - 1;
+        if (x < lo || x > hi) {
+            if (v.type == SQLITE_TEXT)
+                raise("varchar 值 '" + v.s + "' 的转换溢出了 " + name + " 列。");
+            raise(messages::arithmeticOverflow("expression", name));
+        }
+        Value r;
+        r.type = SQLITE_INTEGER;
+        r.i = x;
+        return r;
+    }
+    case T::Bool: {
+        Value r;
+        r.type = SQLITE_INTEGER;
+        if (v.type == SQLITE_TEXT) {
+            std::string_view s = trimBlanks(v.s);
+            if (iequals(s, "TRUE") || iequals(s, "FALSE")) {
+                r.i = iequals(s, "TRUE") ? 1 : 0;
+                return r;
+            }
+            const auto n = numbers::parse(s);
+            if (!n || s.find_first_of("eE") != std::string_view::npos)
+                raise(messages::varcharTo(v.s, "bit"));
+            r.i = n->value() != 0 ? 1 : 0;
+            return r;
+        }
+        if (v.type == SQLITE_INTEGER)
+            r.i = v.i != 0 ? 1 : 0;
+        else if (v.type == SQLITE_FLOAT)
+            r.i = v.d != 0 ? 1 : 0;
+        else
+            return v;
+        return r;
+    }
+    case T::Decimal: {
+        const int scale = std::max(t.scale, 0);
+        const int precision = t.size > 0 ? t.size : 18;
+        const char *from = "numeric";
+        Value r;
+        if (v.type == SQLITE_TEXT) {
+            std::string_view s = trimBlanks(v.s);
+            const auto n = numbers::parse(s);
+            if (!n || s.find_first_of("eE") != std::string_view::npos)
+                raise(std::string(messages::kNumericConversion));
+            from = "varchar";
+            if (n->isInteger) {
+                r.type = SQLITE_INTEGER;
+                r.i = n->i;
+            } else {
+                r.type = SQLITE_FLOAT;
+                r.d = n->d;
+            }
+        } else if (v.type == SQLITE_INTEGER || v.type == SQLITE_FLOAT) {
+            r = v;
+            from = v.type == SQLITE_INTEGER ? "int" : "numeric";
+        } else {
+            return v;
+        }
+        if (r.type == SQLITE_FLOAT)
+            r.d = numbers::round(r.d, scale);
+        const double magnitude = r.type == SQLITE_INTEGER ? std::fabs(double(r.i)) : std::fabs(r.d);
+        if (precision - scale < 19 && magnitude >= std::pow(10.0, precision - scale))
+            raise(messages::arithmeticOverflow(from, "numeric"));
+        return r;
+    }
+    case T::Float: {
+        if (v.type != SQLITE_TEXT)
+            return v;
+        std::string_view s = trimBlanks(v.s);
+        Value r;
+        r.type = SQLITE_FLOAT;
+        if (s.empty())
+            return r;
+        const auto n = numbers::parse(s);
+        if (!n)
+            raise(std::string(messages::kFloatConversion));
+        r.d = n->value();
+        return r;
+    }
+    case T::DateTime: {
+        std::optional<std::int64_t> ms;
+        if (v.type == SQLITE_TEXT) {
+            ms = datetime::parse(v.s);
+            if (!ms)
+                raise(std::string(messages::kDateConversion));
+        } else if (v.type == SQLITE_INTEGER || v.type == SQLITE_FLOAT) {
+            ms = datetime::fromDays(v.type == SQLITE_INTEGER ? double(v.i) : v.d);
+            if (!ms)
+                raise(std::string(messages::kDateOverflow));
+        } else {
+            return v;
+        }
+        Value r;
+        r.type = SQLITE_TEXT;
+        r.s = datetime::format(*ms);
+        return r;
+    }
+    default:
+        return v;
+    }
+}
 
 ColumnType columnTypeOf(T t)
 {
@@ -465,6 +684,9 @@ public:
     explicit SessionImpl(std::shared_ptr<DatabaseImpl> db) : db_(std::move(db))
     {
         conn_ = db_->openConnection(false);
+        // SELECT @v = ... that reads what it assigns: variables live in the statement
+        sqlite3_create_function_v2(conn_, "tsql_assign", 2, SQLITE_UTF8, this, liveAssign, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(conn_, "tsql_var", 1, SQLITE_UTF8, this, liveRead, nullptr, nullptr, nullptr);
         sqlite3_progress_handler(conn_, 1000, progressHandler, &guard_);
         sqlite3_busy_handler(conn_, busyHandler, &guard_);
     }
@@ -1065,10 +1287,10 @@ private:
             execNodes(n.children, frame, slot, depth);
             return;
         case Node::Declare:
-            frame.vars[n.var] = n.hasStep ? evalStep(n.step, frame) : Value();
+            frame.vars[n.var] = n.hasStep ? assignValue(evalStep(n.step, frame), n.type) : Value();
             return;
         case Node::SetVar:
-            frame.vars[n.var] = evalStep(n.step, frame);
+            frame.vars[n.var] = assignValue(evalStep(n.step, frame), n.type);
             return;
         case Node::Exec:
             execProcedure(n, frame, slot, depth);
@@ -1095,6 +1317,9 @@ private:
         }
         case Node::Quirky:
             runQuirky(n, frame);
+            return;
+        case Node::SelectAssign:
+            runSelectAssign(n, frame);
             return;
         case Node::CreateTemp:
             tempUsed_ = true;
@@ -1183,6 +1408,85 @@ private:
         return out;
     }
 
+    // ---- SELECT @v = ... ------------------------------------------------------------
+    struct Live {
+        const Node *node = nullptr;
+        Frame *frame = nullptr;
+    } live_;
+
+    static const Node::QuirkyItem *liveItem(sqlite3_context *ctx, sqlite3_value *index, Frame *&frame)
+    {
+        auto *self = static_cast<SessionImpl *>(sqlite3_user_data(ctx));
+        const sqlite3_int64 k = sqlite3_value_int64(index);
+        if (!self->live_.node || k < 0 || size_t(k) >= self->live_.node->quirky.size()) {
+            sqlite3_result_error(ctx, "tsql_assign outside SELECT @v = ...", -1);
+            return nullptr;
+        }
+        frame = self->live_.frame;
+        return &self->live_.node->quirky[size_t(k)];
+    }
+
+    static void liveAssign(sqlite3_context *ctx, int, sqlite3_value **argv)
+    {
+        Frame *frame = nullptr;
+        const Node::QuirkyItem *item = liveItem(ctx, argv[0], frame);
+        if (!item)
+            return;
+        try {
+            frame->vars[item->var] = assignValue(Value::fromValue(argv[1]), item->varType);
+        } catch (const SqlError &e) {
+            const QByteArray text = e.text().toUtf8();
+            sqlite3_result_error(ctx, text.constData(), int(text.size()));
+            return;
+        }
+        sqlite3_result_null(ctx);
+    }
+
+    static void liveRead(sqlite3_context *ctx, int, sqlite3_value **argv)
+    {
+        Frame *frame = nullptr;
+        const Node::QuirkyItem *item = liveItem(ctx, argv[0], frame);
+        if (!item)
+            return;
+        auto it = frame->vars.find(item->var);
+        if (it == frame->vars.end())
+            sqlite3_result_null(ctx);
+        else
+            it->second.result(ctx);
+    }
+
+    void runSelectAssign(const Node &n, Frame &frame)
+    {
+        if (n.live) {
+            Live saved = live_;
+            live_ = {&n, &frame};
+            try {
+                runStep(n.step, frame, nullptr);
+            } catch (...) {
+                live_ = saved;
+                throw;
+            }
+            live_ = saved;
+            return;
+        }
+        sqlite3_stmt *st = prepare(n.step, true);
+        bindParams(st, n.step, frame);
+        std::vector<Value> last;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            last.resize(n.quirky.size());
+            for (size_t k = 0; k < n.quirky.size(); ++k)
+                last[k] = Value::fromColumn(st, int(k));
+        }
+        if (rc != SQLITE_DONE) {
+            release(st, true);
+            stepFailed(rc, n.step);
+        }
+        release(st, true);
+        for (size_t k = 0; k < last.size(); ++k)
+            frame.vars[n.quirky[k].var] = assignValue(std::move(last[k]), n.quirky[k].varType);
+    }
+
     void runQuirky(const Node &n, Frame &frame)
     {
         std::vector<sqlite3_int64> rowids;
@@ -1207,7 +1511,7 @@ private:
                 if (n.quirky[k].column)
                     runStep(s, frame, nullptr, true, &rid);
                 else
-                    frame.vars[n.quirky[k].var] = evalStep(s, frame, &rid);
+                    frame.vars[n.quirky[k].var] = assignValue(evalStep(s, frame, &rid), n.quirky[k].varType);
             }
         }
     }
@@ -1287,7 +1591,7 @@ private:
         }
         for (size_t k = 0; k < proc->params.size(); ++k) {
             const auto &pp = proc->params[k];
-            vars.push_back({"@" + pp.name, typeOf(pp.type)});
+            vars.push_back({"@" + pp.name, variableType(pp.type)});
             if (!given[k]) {
                 Value v;
                 if (!proc->paramDefaults[k].empty()) {
@@ -1308,62 +1612,7 @@ private:
         dropTableVariables(depth + 1);
     }
 
-    Value convertParam(const Value &v, const TypeName &type)
-    {
-        if (v.type == SQLITE_NULL)
-            return v;
-        SqlType t = typeOf(type);
-        Value r = v;
-        switch (t.t) {
-        case T::DateTime: {
-            if (v.type == SQLITE_TEXT) {
-                std::string norm = normaliseDateLiteral(v.s);
-                if (norm.empty())
-                    raise("从字符串转换日期和/或时间时，转换失败。");
-                r.s = norm;
-            }
-            return r;
-        }
-        case T::Int:
-        case T::Bool:
-            if (v.type == SQLITE_TEXT) {
-                char *end = nullptr;
-                std::string trimmed = v.s;
-                while (!trimmed.empty() && trimmed.back() == ' ')
-                    trimmed.pop_back();
-                long long x = std::strtoll(trimmed.c_str(), &end, 10);
-                if (trimmed.empty() || (end && *end))
-                    raise("在将 varchar 值 '" + v.s + "' 转换成数据类型 int 时失败。");
-                r.type = SQLITE_INTEGER;
-                r.i = x;
-            } else if (v.type == SQLITE_FLOAT) {
-                r.type = SQLITE_INTEGER;
-                r.i = sqlite3_int64(v.d);
-            }
-            return r;
-        case T::Decimal:
-        case T::Float:
-            if (v.type == SQLITE_TEXT) {
-                char *end = nullptr;
-                double x = std::strtod(v.s.c_str(), &end);
-                while (end && *end == ' ')
-                    ++end;
-                if (end && *end)
-                    raise("从数据类型 varchar 转换为 numeric 时出错。");
-                r.type = SQLITE_FLOAT;
-                r.d = x;
-            }
-            return r;
-        case T::Text:
-            if (v.type != SQLITE_TEXT) {
-                r.type = SQLITE_TEXT;
-                r.s = v.text();
-            }
-            return r;
-        default:
-            return r;
-        }
-    }
+    static Value convertParam(const Value &v, const TypeName &type) { return assignValue(v, variableType(type)); }
 
     // ---- backup ----------------------------------------------------------------------
     void backup(const std::string &target)

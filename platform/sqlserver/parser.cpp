@@ -639,7 +639,7 @@ struct Parser {
             }
             SelectCore *c = A->core();
             Expr *star = mk(EK::Star, pos);
-            c->items.push_back({star, {}, false});
+            c->items.push_back({star, {}, false, {}});
             TableRef *d = A->table();
             d->kind = TableRef::Derived;
             d->sub = inner;
@@ -714,6 +714,13 @@ struct Parser {
     SelectItem parseSelectItem()
     {
         SelectItem it;
+        // @v = expr assigns the variable
+        if (cur().kind == Tok::Variable && isOp(peek(), "=")) {
+            it.assign = lower(cur().text);
+            p += 2;
+            it.expr = parseExpr();
+            return it;
+        }
         // alias = expr
         if ((cur().kind == Tok::Ident && !isReserved(cur().raw)) || cur().kind == Tok::Quoted
             || cur().kind == Tok::String) {

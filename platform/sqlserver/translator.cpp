@@ -3,6 +3,7 @@
 #include "platform/sqlserver/functions.h"
 #include "platform/sqlserver/lexer.h"
 #include "platform/sqlserver/parser.h"
+#include "platform/sqlserver/runtime/text_length.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -156,6 +157,13 @@ private:
     std::deque<std::vector<OutCol>> derivedStore_;
     SqlStep *step_ = nullptr;
     int uniq_ = 0;
+    // SELECT @v = ...: the core that assigns, and whether its variables are
+    // read and written live (tsql_var / tsql_assign) row by row
+    SelectCore *assignCore_ = nullptr;
+    bool assignLive_ = false;
+    std::vector<std::string> assignVars_;
+    std::vector<SqlType> assignTypes_;
+    bool assignRead_ = false;
 
     [[noreturn]] void fail(std::string msg) { throw Failure{std::move(msg)}; }
 
@@ -218,6 +226,14 @@ private:
             fail("必须声明标量变量 \"" + name + "\"。");
         if (!step_)
             fail("必须声明标量变量 \"" + name + "\"。");
+        if (assignLive_) {
+            auto k = std::find(assignVars_.begin(), assignVars_.end(), name);
+            if (k != assignVars_.end()) {
+                o += "tsql_var(" + std::to_string(k - assignVars_.begin()) + ")";
+                assignRead_ = true;
+                return;
+            }
+        }
         size_t idx = 0;
         for (; idx < step_->params.size(); ++idx)
             if (step_->params[idx] == name)
@@ -313,6 +329,26 @@ private:
 
     void emitStringLiteral(std::string &o, std::string_view text) { quoteString(o, text); }
 
+    // A text expression that is not a plain column (plain columns carry the
+    // collation of their table) compares, groups and sorts with TSQL_CI, as
+    // every text does in SQL Server.
+    static void collate(std::string &o, size_t start, const SqlType &t, Expr *e)
+    {
+        if (t.t != T::Text || isColumnExpr(e))
+            return;
+        o.insert(start, "(");
+        o += ") COLLATE TSQL_CI";
+    }
+
+    // Emits an expression that is compared, grouped or sorted.
+    SqlType emitCollated(Expr *e, Scope *sc, std::string &o)
+    {
+        size_t start = o.size();
+        SqlType t = emitExpr(e, sc, o);
+        collate(o, start, t, e);
+        return t;
+    }
+
     // Replaces o[start..] by a normalised datetime literal when e is a text literal.
     void normaliseDateOperand(std::string &o, size_t start, Expr *e, SqlType &t)
     {
@@ -388,9 +424,7 @@ private:
             return {T::Bool};
         case EK::Between: {
             o += '(';
-            size_t s0 = o.size();
-            SqlType t0 = emitExpr(e->args[0], sc, o);
-            (void)s0;
+            SqlType t0 = emitCollated(e->args[0], sc, o);
             o += e->neg ? " NOT BETWEEN " : " BETWEEN ";
             size_t s1 = o.size();
             SqlType t1 = emitExpr(e->args[1], sc, o);
@@ -413,7 +447,7 @@ private:
         }
         case EK::InList: {
             o += '(';
-            SqlType t0 = emitExpr(e->args[0], sc, o);
+            SqlType t0 = emitCollated(e->args[0], sc, o);
             o += e->neg ? " NOT IN (" : " IN (";
             for (size_t i = 1; i < e->args.size(); ++i) {
                 if (i > 1)
@@ -431,7 +465,7 @@ private:
         }
         case EK::InSelect: {
             o += '(';
-            emitExpr(e->args[0], sc, o);
+            emitCollated(e->args[0], sc, o);
             o += e->neg ? " NOT IN (" : " IN (";
             std::vector<OutCol> cols;
             emitSelect(e->sub, sc, o, cols);
@@ -530,8 +564,8 @@ private:
                 normaliseInto(o, left, e->args[0], lt);
                 o += mid;
                 o += right;
-            } else if (lt.t == T::Text && rt.t == T::Text && !isColumnExpr(e->args[0])
-                       && !isColumnExpr(e->args[1])) {
+            } else if ((lt.t == T::Text || rt.t == T::Text) && !lt.numeric() && !rt.numeric()
+                       && !isColumnExpr(e->args[0]) && !isColumnExpr(e->args[1])) {
                 o.insert(le, " COLLATE TSQL_CI");
             }
             o += ')';
@@ -607,7 +641,7 @@ private:
         SqlType baseType;
         if (e->hasBase) {
             o += ' ';
-            baseType = emitExpr(e->args[0], sc, o);
+            baseType = emitCollated(e->args[0], sc, o);
             i = 1;
         }
         size_t end = e->args.size() - (e->hasElse ? 1 : 0);
@@ -734,10 +768,10 @@ private:
                     Scope s2;
                     s2.parent = sc;
                     s2.aliases = &cols;
-                    emitExpr(x, &s2, o);
+                    emitCollated(x, &s2, o);
                 }
             } else {
-                emitExpr(x, sc, o);
+                emitCollated(x, sc, o);
             }
             if (items[i].desc)
                 o += " DESC";
@@ -771,6 +805,19 @@ private:
             if (i)
                 o += ", ";
             const SelectItem &it = c->items[i];
+            if (!it.assign.empty() || c == assignCore_) {
+                if (c != assignCore_ || it.assign.empty())
+                    fail(kAssignWithRetrieval);
+                size_t start = o.size();
+                SqlType t = emitExpr(it.expr, &sc, o);
+                wrapAssign(o, start, t, it.expr, assignTypes_[i]);
+                if (assignLive_) {
+                    o.insert(start, "tsql_assign(" + std::to_string(i) + ", ");
+                    o += ')';
+                }
+                cols.push_back({});
+                continue;
+            }
             if (it.expr->kind == EK::Star) {
                 if (it.expr->qual.empty()) {
                     o += '*';
@@ -796,7 +843,7 @@ private:
                 }
                 continue;
             }
-            SqlType t = emitExpr(it.expr, &sc, o);
+            SqlType t = emitCollated(it.expr, &sc, o);
             OutCol oc;
             oc.type = t;
             if (it.hasAlias) {
@@ -823,7 +870,7 @@ private:
             for (size_t i = 0; i < c->groupBy.size(); ++i) {
                 if (i)
                     o += ", ";
-                emitExpr(c->groupBy[i], &sc, o);
+                emitCollated(c->groupBy[i], &sc, o);
             }
         }
         if (c->having) {
@@ -879,8 +926,47 @@ private:
     }
 
     // ---- writes ---------------------------------------------------------------
+    // True when a value of type `from` may be too long for a text column of type `to`.
+    static bool mayNotFit(const SqlType &from, const SqlType &to)
+    {
+        if (to.t != T::Text || to.size <= 0)
+            return false;
+        switch (from.t) {
+        case T::Null:
+        case T::DateTime: // cut to the column below
+        case T::Blob:
+            return false;
+        case T::Text:
+            return from.size <= 0 || (from.unicode && !to.unicode ? 2 * from.size : from.size) > to.size;
+        case T::Bool:
+            return to.size < 1;
+        case T::Int:
+            return to.size < (from.size > 0 ? from.size : 10) + 1; // digits and sign
+        case T::Decimal:
+            return to.size < (from.size > 0 ? from.size : 38) + 2;
+        default:
+            return true;
+        }
+    }
+
+    // A text or number literal written to a char/varchar column: blanks past
+    // the length are dropped here; a literal that does not fit fails when the
+    // statement runs.
+    void fitLiteral(std::string &o, size_t start, const std::string &text, const SqlType &to)
+    {
+        o.resize(start);
+        std::string_view kept = textlen::cut(text, size_t(to.size), to.unicode);
+        if (text.find_first_not_of(' ', kept.size()) == std::string::npos) {
+            quoteString(o, kept);
+            return;
+        }
+        o += to.unicode ? "tsql_nfit(" : "tsql_fit(";
+        quoteString(o, text);
+        o += ", " + std::to_string(to.size) + ")";
+    }
+
     // Converts the value just emitted at o[start..] for a column of type `to`.
-    void wrapWrite(std::string &o, size_t start, SqlType from, Expr *e, const SqlType &to)
+    void wrapWrite(std::string &o, size_t start, SqlType from, Expr *e, const SqlType &to, bool column = true)
     {
         Expr *u = e ? unparen(e) : nullptr;
         if (u && u->kind == EK::Null)
@@ -928,17 +1014,39 @@ private:
             }
             return;
         case T::Text:
+            if (column && to.size > 0 && u && (u->kind == EK::String || u->kind == EK::Number)) {
+                fitLiteral(o, start, u->text, to);
+                return;
+            }
             if (u && u->kind == EK::Number) {
                 o.resize(start);
                 quoteString(o, u->text);
+                return;
+            }
+            if (from.t == T::Decimal && from.scale >= 0) {
+                o.insert(start, "tsql_to_varchar(");
+                o += ", " + std::to_string(from.scale) + ")";
             } else if (from.t == T::DateTime && to.size > 0 && to.size < 23) {
                 o.insert(start, "substr(");
                 o += ", 1, " + std::to_string(to.size) + ")";
+            }
+            if (column && mayNotFit(from, to)) {
+                o.insert(start, to.unicode ? "tsql_nfit(" : "tsql_fit(");
+                o += ", " + std::to_string(to.size) + ")";
             }
             return;
         default:
             return;
         }
+    }
+
+    // Converts the value just emitted for a variable of type `to` where the
+    // engine cannot (text of a decimal keeps its scale); the engine converts
+    // the rest when it assigns the value.
+    void wrapAssign(std::string &o, size_t start, SqlType from, Expr *e, const SqlType &to)
+    {
+        if (to.t == T::Text)
+            wrapWrite(o, start, from, e, to, false);
     }
 
     Node sqlNode(SqlStep &&step, bool query = false)
@@ -1055,7 +1163,7 @@ private:
                     translateCreateTable(d.table, s, out);
                     continue;
                 }
-                SqlType t = typeOf(d.type);
+                SqlType t = variableType(d.type);
                 if (d.type.name == "CURSOR")
                     fail("不支持游标。");
                 Node n;
@@ -1154,16 +1262,68 @@ private:
         size_t start = st.sql.size();
         SqlType t = emitExpr(e, &sc, st.sql);
         if (target.t != T::Unknown)
-            wrapWrite(st.sql, start, t, e, target);
+            wrapAssign(st.sql, start, t, e, target);
         step_ = nullptr;
         st.cols.push_back({"", target.t == T::Unknown ? t : target});
         return st;
+    }
+
+    static constexpr const char *kAssignWithRetrieval = "向变量赋值的 SELECT 语句不能与数据检索操作结合使用。";
+
+    // SELECT @v = e [, @w = f] FROM ...: the values of the last row are
+    // assigned; no row leaves the variables as they were. When the items
+    // read a variable the statement assigns, every row assigns in turn.
+    void translateSelectAssign(Stmt *s, std::vector<Node> &out)
+    {
+        Select *sel = s->select;
+        SelectCore *c = sel->cores[0];
+        if (sel->cores.size() > 1 || !c->into.empty())
+            fail(kAssignWithRetrieval);
+        Node n;
+        n.kind = Node::SelectAssign;
+        assignVars_.clear();
+        assignTypes_.clear();
+        for (const SelectItem &it : c->items) {
+            if (it.assign.empty())
+                fail(kAssignWithRetrieval);
+            auto v = vars_.find(it.assign);
+            if (v == vars_.end())
+                fail("必须声明标量变量 \"" + it.assign + "\"。");
+            assignVars_.push_back(it.assign);
+            assignTypes_.push_back(v->second);
+            n.quirky.push_back({it.assign, v->second, false});
+        }
+        assignCore_ = c;
+        for (bool live : {true, false}) {
+            assignLive_ = live;
+            assignRead_ = false;
+            SqlStep st;
+            step_ = &st;
+            std::vector<OutCol> cols;
+            emitSelect(sel, nullptr, st.sql, cols);
+            step_ = nullptr;
+            if (live && !assignRead_)
+                continue; // no item reads an assigned variable: the last row decides
+            if (live && (c->top || !sel->orderBy.empty()))
+                fail("不支持在带 TOP 或 ORDER BY 的赋值 SELECT 中读取被赋值的变量。");
+            n.live = live;
+            n.step = std::move(st);
+            break;
+        }
+        assignLive_ = false;
+        assignCore_ = nullptr;
+        out.push_back(std::move(n));
     }
 
     void translateSelect(Stmt *s, std::vector<Node> &out)
     {
         Select *sel = s->select;
         SelectCore *first = sel->cores[0];
+        for (const SelectItem &it : first->items)
+            if (!it.assign.empty()) {
+                translateSelectAssign(s, out);
+                return;
+            }
         if (!first->into.empty()) {
             std::string into = first->into;
             first->into.clear();
@@ -1388,7 +1548,7 @@ private:
         bool wrap = false;
         if (cols.size() == names.size())
             for (size_t i = 0; i < types.size(); ++i)
-                if ((types[i].t == T::DateTime && cols[i].type.t != T::DateTime)
+                if ((types[i].t == T::DateTime && cols[i].type.t != T::DateTime) || mayNotFit(cols[i].type, types[i])
                     || (types[i].t == T::Decimal
                         && !(cols[i].type.t == T::Int
                              || (cols[i].type.t == T::Decimal && cols[i].type.scale >= 0
@@ -1621,7 +1781,7 @@ private:
                 st.sql = "SELECT ";
                 size_t start = st.sql.size();
                 SqlType t = emitExpr(it.value, &sc, st.sql);
-                wrapWrite(st.sql, start, t, it.value, vt->second);
+                wrapAssign(st.sql, start, t, it.value, vt->second);
                 st.sql += " FROM ";
                 quoteIdent(st.sql, sqlName(name));
                 st.sql += " WHERE rowid = ?";

@@ -37,6 +37,7 @@ struct Node {
         Raise,        // step evaluates the arguments
         Backup,       // step evaluates the file name
         Quirky,       // steps[0] selects rowids; items
+        SelectAssign, // SELECT @v = e ...: step; quirky = the variables; live: step assigns row by row
         CreateTemp,   // steps: create (+ insert); table
         DropTemp,     // names
         CreateTable,  // steps; table; ddl
@@ -48,6 +49,7 @@ struct Node {
     } kind = Nop;
     bool isQuery = false;
     bool hasStep = false;
+    bool live = false;
     SqlStep step;
     std::vector<SqlStep> steps;
     std::vector<Node> children;

@@ -6,6 +6,7 @@
 #include "platform/sqlserver/runtime/messages.h"
 #include "platform/sqlserver/runtime/numbers.h"
 #include "platform/sqlserver/runtime/strings.h"
+#include "platform/sqlserver/runtime/text_length.h"
 
 #include <sqlite3.h>
 
@@ -697,6 +698,35 @@ void fnPatindex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     });
 }
 
+// A value written to a char/varchar(n) column (Unicode: nchar/nvarchar):
+// blanks past n are dropped, anything else past n is the truncation error.
+template <bool Unicode>
+void fnFit(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *x = argv[0];
+    const int type = sqlite3_value_type(x);
+    if (type == SQLITE_NULL || type == SQLITE_BLOB)
+        return sqlite3_result_value(ctx, x);
+    const auto len = std::size_t(std::max<sqlite3_int64>(sqlite3_value_int64(argv[1]), 0));
+    std::string number;
+    std::string_view s;
+    if (type == SQLITE_TEXT) {
+        s = textOf(x);
+        if (s.size() <= len) // UTF-8 never counts fewer bytes or characters
+            return sqlite3_result_value(ctx, x);
+    } else {
+        number = numberText(x);
+        s = number;
+    }
+    const std::string_view kept = textlen::cut(s, len, Unicode);
+    if (s.find_first_not_of(' ', kept.size()) != std::string_view::npos) {
+        std::string msg(messages::kTruncation);
+        msg += "语句已终止。";
+        return resultError(ctx, msg);
+    }
+    resultText(ctx, kept);
+}
+
 int compareCi(void *, int na, const void *a, int nb, const void *b)
 {
     return collation::compare(std::string_view(static_cast<const char *>(a), size_t(na)),
@@ -726,6 +756,8 @@ int install(sqlite3 *db, std::shared_ptr<const Clock> clock)
     };
     static const Fn functions[] = {
         {"tsql_datetime", 1, fnDatetime},
+        {"tsql_fit", 2, fnFit<false>},
+        {"tsql_nfit", 2, fnFit<true>},
         {"tsql_dateadd", 3, fnDateadd},
         {"tsql_datediff", 3, fnDatediff},
         {"tsql_year", 1, fnDatePart<0>},

@@ -32,6 +32,9 @@
 //   tsql_substring(s, start, n), tsql_left(s, n), tsql_right(s, n)  T-SQL positions; a
 //                                  negative length is an error
 //   tsql_str(x [, length [, decimals]])  STR()
+//   tsql_fit(x, n), tsql_nfit(x, n)  a value written to a varchar(n) / nvarchar(n) column: blanks past
+//                                  n dropped, other text past n raises the truncation error; varchar
+//                                  counts code page 936 bytes, nvarchar characters
 #include <memory>
 
 struct sqlite3;

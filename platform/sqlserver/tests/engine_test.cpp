@@ -418,6 +418,128 @@ const Case kBatches[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Batches, EngineCases, ::testing::ValuesIn(kBatches), caseName);
 
+// Assignments to variables and parameters convert to the declared type.
+const Case kAssignment[] = {
+    {"VarcharCutToLength", "DECLARE @s varchar(3) SET @s = 'abcdef' SELECT @s", Rows{{"abc"}}},
+    {"DeclareInitialiserCut", "DECLARE @s varchar(3) = 'abcdef', @c char(2) = 'xyz' SELECT @s, @c",
+     Rows{{"abc", "xy"}}},
+    {"VarcharCountsCodePageBytes", "DECLARE @s varchar(5) SET @s = '中文字符' SELECT @s", Rows{{"中文"}}},
+    {"NvarcharCountsCharacters", "DECLARE @s nvarchar(3) SET @s = N'中文字符' SELECT @s", Rows{{"中文字"}}},
+    {"VarcharWithoutLengthHoldsOne", "DECLARE @s varchar SET @s = 'abc' SELECT @s", Rows{{"a"}}},
+    {"NumberToTextVariable", "DECLARE @s varchar(10), @d decimal(18,2) SET @d = 1.5 SET @s = @d SELECT @s, 12 + @s",
+     Rows{{"1.50", "13.5"}}},
+    {"IntFromTextWithBlanks", "DECLARE @i int SET @i = ' 12 ' SELECT @i + 1", Rows{{"13"}}},
+    {"IntRefusesTextThatIsNoNumber", "DECLARE @i int SET @i = '12abc'", std::nullopt,
+     "在将 varchar 值 '12abc' 转换成数据类型 int 时失败。"},
+    {"IntRefusesFractionText", "DECLARE @i int = '1.5'", std::nullopt,
+     "在将 varchar 值 '1.5' 转换成数据类型 int 时失败。"},
+    {"IntRefusesColumnText", "DECLARE @i int SET @i = (SELECT ck_name FROM d1007 WHERE ck_id = '01')",
+     std::nullopt, "转换成数据类型 int 时失败"},
+    {"IntTruncatesDecimal", "DECLARE @i int, @j int SET @i = 1.9 SET @j = -1.9 SELECT @i, @j", Rows{{"1", "-1"}}},
+    {"TinyintOverflow", "DECLARE @t tinyint SET @t = 300", std::nullopt, "算术溢出错误"},
+    {"BitFromText", "DECLARE @b bit, @c bit SET @b = 'true' SET @c = '0' SELECT @b, @c", Rows{{"1", "0"}}},
+    {"DecimalRoundsToScale", "DECLARE @d decimal(18,2), @e decimal(18,2) SET @d = 2.345 SET @e = '1.005' SELECT @d, @e",
+     Rows{{"2.35", "1.01"}}},
+    {"DecimalRefusesText", "DECLARE @d decimal(18,2) SET @d = 'abc'", std::nullopt, "转换为 numeric 时出错"},
+    {"DecimalOverflow", "DECLARE @d decimal(4,2) SET @d = 123.4", std::nullopt, "算术溢出错误"},
+    {"DatetimeNormalised", "DECLARE @t datetime SET @t = '2024/3/5' SELECT @t, convert(char(10), @t, 20)",
+     Rows{{"2024-03-05 00:00:00", "2024-03-05"}}},
+    {"DatetimeRefusesBadText", "DECLARE @t datetime SET @t = '2024-13-01'", std::nullopt, "日期"},
+    {"ParameterCutToLength", "EXEC P_ECHO @s = 'abcdef', @i = '7'", Rows{{"ab", "8"}}, nullptr, nullptr, {},
+     {"CREATE PROCEDURE P_ECHO @s varchar(2), @i int AS SELECT @s, @i + 1"}},
+    {"QuirkyUpdateVariableConverted",
+     "DECLARE @s varchar(4) SET @s = '' UPDATE d1007 SET @s = @s + ck_id SELECT @s", Rows{{"0102"}}, nullptr,
+     nullptr, {}, {"INSERT INTO d1007 (ck_id, ck_name) VALUES ('03', 'x')"}},
+    {"SelectAssignsLastRow", "DECLARE @n varchar(10) SELECT @n = ck_id FROM d1007 ORDER BY ck_id DESC SELECT @n",
+     Rows{{"01"}}},
+    {"SelectTopAssigns", "DECLARE @n varchar(10) SELECT TOP 1 @n = ck_id FROM d1007 ORDER BY ck_id DESC SELECT @n",
+     Rows{{"02"}}},
+    {"SelectAssignsSeveralAndConverts",
+     "DECLARE @a int, @b varchar(2) SELECT @a = ck_id, @b = ck_name FROM d1007 WHERE ck_id = '02' SELECT @a, @b",
+     Rows{{"2", "分"}}},
+    {"SelectAssignWithoutRowsKeepsValue",
+     "DECLARE @a varchar(10) SET @a = 'keep' SELECT @a = ck_id FROM d1007 WHERE 1 = 0 SELECT @a", Rows{{"keep"}}},
+    {"SelectAssignReturnsNoRows", "DECLARE @n int SELECT @n = COUNT(*) FROM d1007 SELECT @n + 1", Rows{{"3"}}},
+    {"SelectAssignReadsItsVariableRowByRow",
+     "DECLARE @s varchar(20), @k int SELECT @s = '', @k = 0 SELECT @s = @s + ck_id + ',', @k = @k + 1 FROM d1007 "
+     "SELECT @s, @k",
+     Rows{{"01,02,", "2"}}},
+    {"SelectAssignRowByRowConverts",
+     "DECLARE @s varchar(3) SET @s = '' SELECT @s = @s + ck_id FROM d1007 SELECT @s", Rows{{"010"}}},
+    {"SelectAssignConversionErrorFails", "DECLARE @i int SELECT @i = ck_name FROM d1007", std::nullopt,
+     "转换成数据类型 int 时失败"},
+    {"SelectAssignMixedWithRetrievalRefused", "DECLARE @a varchar(10) SELECT @a = ck_id, ck_name FROM d1007",
+     std::nullopt, "向变量赋值的 SELECT 语句不能与数据检索操作结合使用。"},
+    {"SelectAssignUndeclared", "SELECT @zz = 1", std::nullopt, "必须声明标量变量"},
+};
+INSTANTIATE_TEST_SUITE_P(Assignment, EngineCases, ::testing::ValuesIn(kAssignment), caseName);
+
+// A value too long for a char/varchar column fails the batch; blanks past the
+// length are dropped. varchar counts code page 936 bytes (Chinese: two).
+const Case kTruncation[] = {
+    {"InsertTooLongRefused",
+     "INSERT INTO d1007 (ck_id, ck_name) VALUES ('03', 'x') INSERT INTO d1007 (ck_id, ck_name) VALUES "
+     "('12345678901', 'x')",
+     std::nullopt, "将截断字符串或二进制数据。", "select count(*) from d1007", Rows{{"2"}}},
+    {"ExactLengthFits", "INSERT INTO d1007 (ck_id) VALUES ('1234567890')", std::nullopt, nullptr,
+     "select count(*) from d1007 where ck_id = '1234567890'", Rows{{"1"}}},
+    {"BlanksPastLengthDropped", "INSERT INTO d1007 (ck_id, pym) VALUES ('1234567890   ', 'X' + '   ')",
+     std::nullopt, nullptr, "select ck_id + '|' from d1007 where ck_id like '12%'", Rows{{"1234567890|"}}},
+    {"ChineseFitsByBytes", "INSERT INTO d1003 VALUES ('03', '一二三四五六七八九十')", std::nullopt, nullptr,
+     "select dw_name from d1003 where dw_id = '03'", Rows{{"一二三四五六七八九十"}}},
+    {"ChineseTooLongByBytes", "INSERT INTO d1003 VALUES ('03', '一二三四五六七八九十a')", std::nullopt,
+     "将截断字符串"},
+    {"NumberTooLong", "INSERT INTO d1007 (ck_id) VALUES (12345678901)", std::nullopt, "将截断字符串"},
+    {"VariableTooLong", "DECLARE @s varchar(20) SET @s = '12345678901' INSERT INTO d1007 (ck_id) VALUES (@s)",
+     std::nullopt, "将截断字符串"},
+    {"UpdateTooLongRolledBack",
+     "UPDATE d1007 SET pym = 'A' WHERE ck_id = '02' UPDATE d1007 SET ck_name = ck_name + 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' "
+     "WHERE ck_id = '01'",
+     std::nullopt, "将截断字符串", "select pym from d1007 where ck_id = '02'", Rows{{"FD"}}},
+    {"UpdateFromTooLong",
+     "UPDATE c SET ck_id = w.wl_name + '1234567' FROM d1007 c, d1801 w WHERE c.ck_id = '01' AND w.wl_id = 'A1'",
+     std::nullopt, "将截断字符串"},
+    {"UpdateFromFits",
+     "UPDATE c SET ck_id = w.wl_name + '123456' FROM d1007 c, d1801 w WHERE c.ck_id = '01' AND w.wl_id = 'A1'",
+     std::nullopt, nullptr, "select ck_id from d1007 order by ck_name", Rows{{"02"}, {"可乐123456"}}},
+    {"InsertSelectTooLong", "INSERT INTO d1003 (dw_id, dw_name) SELECT wl_id + '123456789', wl_name FROM d1801",
+     std::nullopt, "将截断字符串", "select count(*) from d1003", Rows{{"2"}}},
+    {"InsertSelectFits", "INSERT INTO d1003 (dw_id, dw_name) SELECT wl_id + 'x', wl_name FROM d1801",
+     std::nullopt, nullptr, "select count(*) from d1003", Rows{{"5"}}},
+    {"BranchNotTakenNeverFails", "IF 1 = 0 INSERT INTO d1007 (ck_id) VALUES ('12345678901')", std::nullopt,
+     nullptr, "select count(*) from d1007", Rows{{"2"}}},
+};
+INSTANTIATE_TEST_SUITE_P(Truncation, EngineCases, ::testing::ValuesIn(kTruncation), caseName);
+
+// Text compares without case and trailing blanks wherever SQL Server compares
+// it, not only between plain columns.
+const char *const kLowerCaseShop = "INSERT INTO d1007 (ck_id, ck_name, pym) VALUES ('03', '总店', 'zd ')";
+const Case kCollation[] = {
+    {"DistinctOfLiterals",
+     "SELECT COUNT(*) FROM (SELECT DISTINCT x FROM (SELECT 'a' AS x UNION ALL SELECT 'A' UNION ALL SELECT 'a ') t) d",
+     Rows{{"1"}}},
+    {"DistinctOfExpression", "SELECT COUNT(*) FROM (SELECT DISTINCT ck_name + pym AS k FROM d1007) d", Rows{{"2"}},
+     nullptr, nullptr, {}, {kLowerCaseShop}},
+    {"GroupByExpression", "SELECT COUNT(*) FROM d1007 GROUP BY ck_name + pym ORDER BY 1 DESC", Rows{{"2"}, {"1"}},
+     nullptr, nullptr, {}, {kLowerCaseShop}},
+    {"UnionOfLiterals", "SELECT COUNT(*) FROM (SELECT 'abc' AS a UNION SELECT 'ABC ') t", Rows{{"1"}}},
+    {"UnionLiteralBeforeColumn", "SELECT COUNT(*) FROM (SELECT 'zd' AS a UNION SELECT pym FROM d1007) t",
+     Rows{{"2"}}},
+    {"SimpleCaseOfExpression", "SELECT CASE upper(pym) WHEN 'zd' THEN 1 ELSE 0 END FROM d1007 WHERE ck_id = '01'",
+     Rows{{"1"}}},
+    {"SimpleCaseOfVariable", "DECLARE @s varchar(5) SET @s = 'Zd ' SELECT CASE @s WHEN 'zd' THEN 1 ELSE 0 END",
+     Rows{{"1"}}},
+    {"InListOfExpression", "SELECT ck_id FROM d1007 WHERE upper(pym) IN ('zd', 'x')", Rows{{"01"}}},
+    {"VariableInColumnList", "DECLARE @s varchar(5) SET @s = 'Fd' SELECT ck_id FROM d1007 WHERE @s IN (pym, oid)",
+     Rows{{"02"}}},
+    {"ExpressionEqualsVariable", "DECLARE @s varchar(10) SET @s = 'zd' SELECT ck_id FROM d1007 WHERE pym + '' = @s",
+     Rows{{"01"}}},
+    {"BetweenOfExpression", "SELECT ck_id FROM d1007 WHERE pym + '' BETWEEN 'fa' AND 'fz'", Rows{{"02"}}},
+    {"OrderByExpression", "SELECT x FROM (SELECT 'B' AS x UNION ALL SELECT 'a') t ORDER BY x + ''",
+     Rows{{"a"}, {"B"}}},
+};
+INSTANTIATE_TEST_SUITE_P(Collation, EngineCases, ::testing::ValuesIn(kCollation), caseName);
+
 // ---------------------------------------------------------------------------
 
 TEST(Engine, AggregateColumnsTypedAsSqlServerTypesThem)
