@@ -130,6 +130,17 @@ void coerce(ExprWriter &w, std::string &o, size_t start, Expr *e, SqlType from, 
     }
 }
 
+// The style argument of CONVERT (0 when none): an integer literal.
+int convertStyle(ExprWriter &w, Expr *e)
+{
+    if (e->args.size() < 2)
+        return 0;
+    Expr *st = unparen(e->args[1]);
+    if (!isIntegerLiteral(st))
+        w.fail("CONVERT 的样式参数必须是整数常量。");
+    return std::atoi(st->text.c_str());
+}
+
 // ---- argument helpers ---------------------------------------------------------
 
 SqlType arg(ExprWriter &w, Expr *call, size_t i, std::string &o) { return w.expr(call->args[i], o); }
@@ -586,21 +597,17 @@ SqlType emitConvert(ExprWriter &w, Expr *e, std::string &o)
         std::string inner = o.substr(start);
         o.resize(start);
         int len = e->type.length > 0 ? e->type.length : (e->type.length == -2 ? 0 : 30);
-        int style = 0;
-        if (e->args.size() > 1) {
-            Expr *st = unparen(e->args[1]);
-            if (st->kind != EK::Number)
-                w.fail("CONVERT 的样式参数必须是整数常量。");
-            style = std::atoi(st->text.c_str());
-        }
+        const int style = convertStyle(w, e);
         if (t.t == T::Text) {
             if (len > 0)
                 o += "tsql_convert_char(" + inner + ", " + std::to_string(len) + ")";
             else
                 o += inner;
         } else if (t.t == T::Decimal && t.money) {
-            // money in style 0: two decimals
-            o += "tsql_to_varchar(" + inner + ", 2)";
+            // money: style 0 two decimals, 1 with thousands separators, 2 four decimals
+            if (style < 0 || style > 2)
+                w.fail("从 money 转换为字符串时，" + std::to_string(style) + " 不是有效的样式号。");
+            o += "tsql_to_varchar(" + inner + (style == 2 ? ", 4" : ", 2") + (style == 1 ? ", 1)" : ")");
         } else if (t.t == T::Decimal && t.scale >= 0) {
             o += "tsql_to_varchar(" + inner + ", " + std::to_string(t.scale) + ")";
         } else if (t.t == T::Int || t.t == T::Decimal || t.t == T::Float || t.t == T::Bool) {
@@ -655,6 +662,11 @@ SqlType emitConvert(ExprWriter &w, Expr *e, std::string &o)
         return target;
     }
     case T::DateTime: {
+        // text is read year first: the styles written that way are honoured, others refused
+        const int style = convertStyle(w, e);
+        static constexpr int kYearFirst[] = {0, 20, 21, 23, 100, 102, 111, 112, 120, 121, 126, 127};
+        if (std::find(std::begin(kYearFirst), std::end(kYearFirst), style) == std::end(kYearFirst))
+            w.fail("不支持从字符串转换为 datetime 的样式 " + std::to_string(style) + "。");
         size_t s = o.size();
         SqlType t = w.expr(arg, o);
         if (u->kind == EK::String) {

@@ -531,7 +531,12 @@ private:
         if (op == "LIKE") {
             // T-SQL patterns ([a-z] classes) under the collation: a runtime function
             o += e->neg ? "(NOT tsql_like(" : "(tsql_like(";
-            emitExpr(e->args[0], sc, o);
+            size_t vs = o.size();
+            if (emitExpr(e->args[0], sc, o).t == T::DateTime) {
+                // a datetime is matched as its text in style 0, as SQL Server converts it
+                o.insert(vs, "tsql_convert_char(");
+                o += ", 30, 0)";
+            }
             o += ", ";
             emitExpr(e->args[1], sc, o);
             if (e->args.size() > 2) {
@@ -608,8 +613,16 @@ private:
             }
             return {};
         }
-        if (op == "%")
-            return {T::Int};
+        if (op == "%") {
+            if ((lt.t == T::Int || lt.t == T::Bool) && (rt.t == T::Int || rt.t == T::Bool))
+                return {T::Int};
+            // SQLite's % works on integers only
+            o.replace(le, mid.size(), ", ");
+            o.insert(start, "tsql_mod");
+            if (lt.t == T::Float || rt.t == T::Float)
+                return {T::Float};
+            return (lt.t == T::Decimal || rt.t == T::Decimal) ? decimalResult(lt, rt, '%') : SqlType{};
+        }
         return lt;
     }
 
@@ -1392,7 +1405,7 @@ private:
         case T::Bool:
             return "BIT";
         case T::Decimal:
-            return "DECIMAL REAL(" + std::to_string(t.size > 0 ? t.size : 18) + ","
+            return std::string(t.money ? "MONEY" : "DECIMAL") + " REAL(" + std::to_string(t.size > 0 ? t.size : 18) + ","
                    + std::to_string(std::max(t.scale, 0)) + ")";
         case T::Float:
             return "FLOAT";

@@ -188,6 +188,19 @@ double truncate(double x, int scale)
 {
     if (!std::isfinite(x) || x == 0)
         return x;
+    // Fast path: well below the next step at the scale, the binary value decides
+    // as the decimal one would.
+    static const double powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+    if (scale >= 0 && scale <= 12) {
+        const double y = std::fabs(x) * powers[scale];
+        if (y < 1e9) {
+            const double whole = std::floor(y);
+            if (y - whole < 1 - 1e-6) {
+                const double r = whole / powers[scale];
+                return whole == 0 ? 0.0 : (x < 0 ? -r : r);
+            }
+        }
+    }
     // on the 15 significant digits the value was written with, so 0.7 / 0.1 gives 7
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.14e", x);

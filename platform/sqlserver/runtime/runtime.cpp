@@ -335,6 +335,19 @@ void fnConvertChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultText(ctx, truncateGbk(text, len));
 }
 
+// Thousands separators in the integer part of a number text.
+std::string grouped(std::string s)
+{
+    size_t end = s.find('.');
+    if (end == std::string::npos)
+        end = s.size();
+    const size_t begin = (!s.empty() && s[0] == '-') ? 1 : 0;
+    for (size_t i = end; i > begin + 3; i -= 3)
+        s.insert(i - 3, 1, ',');
+    return s;
+}
+
+// tsql_to_varchar(x [, scale [, grouped]])
 void fnToVarchar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     sqlite3_value *x = argv[0];
@@ -345,7 +358,10 @@ void fnToVarchar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     case SQLITE_FLOAT:
         if (argc > 1 && sqlite3_value_type(argv[1]) != SQLITE_NULL) {
             const int scale = sqlite3_value_int(argv[1]);
-            return resultText(ctx, num::formatFixed(sqlite3_value_double(x), scale));
+            std::string text = num::formatFixed(sqlite3_value_double(x), scale);
+            if (argc > 2 && sqlite3_value_int(argv[2]) != 0)
+                text = grouped(std::move(text));
+            return resultText(ctx, text);
         }
         return resultText(ctx, numberText(x));
     default:
@@ -567,6 +583,24 @@ void truncateTo(sqlite3_context *ctx, sqlite3_value *x, int scale)
 }
 
 // ROUND(x, scale [, function]): a nonzero function truncates instead.
+// a % b on any numbers: the remainder with the sign of a
+void fnMod(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const auto a = toNumber(ctx, argv[0], argv[1]);
+    if (!a)
+        return;
+    const auto b = toNumber(ctx, argv[1], argv[0]);
+    if (!b)
+        return;
+    if (b->isInteger ? b->i == 0 : b->d == 0)
+        return resultError(ctx, messages::kDivideByZero);
+    if (a->isInteger && b->isInteger)
+        return sqlite3_result_int64(ctx, b->i == -1 ? 0 : a->i % b->i);
+    sqlite3_result_double(ctx, num::clean(std::fmod(a->value(), b->value())));
+}
+
 void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
@@ -767,9 +801,11 @@ int install(sqlite3 *db, std::shared_ptr<const Clock> clock)
         {"tsql_convert_char", 2, fnConvertChar},
         {"tsql_to_varchar", 1, fnToVarchar},
         {"tsql_to_varchar", 2, fnToVarchar},
+        {"tsql_to_varchar", 3, fnToVarchar},
         {"tsql_add", 2, fnAdd},
         {"tsql_div", 2, fnDiv},
         {"tsql_div", 3, fnDiv},
+        {"tsql_mod", 2, fnMod},
         {"tsql_round", 2, fnRound},
         {"tsql_round", 3, fnRound},
         {"tsql_charindex", 2, fnCharindex},

@@ -338,6 +338,18 @@ const Case kAnswers[] = {
      "like '10!%' escape '!' then 1 else 0 end, case when '100' like '10!%' escape '!' then 1 else 0 end, case "
      "when 'abc' like 'abc ' then 1 else 0 end, case when 'x' like '[xyz]' then 1 else 0 end",
      Rows{{"1", "1", "1", "0", "1", "0", "0", "1"}}},
+    {"ModuloOfDecimals", "select 5.5 % 2, 7 % 3, -7 % 3", Rows{{"1.5", "1", "-1"}}},
+    {"MoneyStyles",
+     "declare @m money set @m = 1234567.891 select convert(varchar(20), @m, 1), convert(varchar(20), @m, 2), "
+     "convert(varchar(20), -@m, 1)",
+     Rows{{"1,234,567.89", "1234567.8910", "-1,234,567.89"}}},
+    {"MoneyStyleUnknownRefused", "declare @m money set @m = 1 select convert(varchar(20), @m, 3)", std::nullopt,
+     "3 不是有效的样式号"},
+    {"DatetimeStyleYearFirst", "select convert(char(10), convert(datetime, '20240301', 112), 20)",
+     Rows{{"2024-03-01"}}},
+    {"DatetimeStyleDayFirstRefused", "select convert(datetime, '01/03/2024', 103)", std::nullopt, "样式 103"},
+    {"LikeOnDatetimeMatchesStyleZeroText",
+     "select count(*) from d712 where bdate like 'Mar%2024%' and bdate not like '2024%'", Rows{{"2"}}},
     {"LikeOverColumns",
      "select ck_id from d1007 where ck_name like '总%' and ck_id like '0[0-9]' and ck_id not like '%2'",
      Rows{{"01"}}},
