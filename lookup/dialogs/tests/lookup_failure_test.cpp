@@ -1,72 +1,24 @@
 // A lookup or the price picker whose query fails: the error text as a failure
 // message and the list closed, never an empty or an earlier list to pick from.
-// Each case loads its list once, breaks the database (drops a table the query
-// reads) and refreshes.
+// Each case loads its list once on a test database of the real schema, breaks
+// it (drops a table the query reads) and refreshes.
 #include "lookup/dialogs/sys_link.h"
 #include "lookup/dialogs/sys_link_bj.h"
 #include "platform/basekit/data/dataset_calls.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
-#include "platform/dataserver/inprocess.h"
-#include "platform/sqlserver/engine.h"
+#include "tests/support/form_testing/form_test.h"
 
-#include <QCryptographicHash>
-#include <QTemporaryDir>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
 
 using namespace tovix::lookup;
 using namespace tovix::basekit;
+using tovix::testing::TestDatabase;
 using tovix::widgets::ClientDataSet;
 
 namespace {
-
-QString digestOf(const QByteArray &password)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(password, QCryptographicHash::Md5).toHex().toUpper());
-}
-
-// A database of the real schema with a customer, a warehouse, a unit and an
-// item, user A1 logged in through the in-process server.
-class EngineSession {
-public:
-    EngineSession()
-    {
-        tovix::sql::OpenOptions options;
-        options.create = true;
-        auto db = tovix::sql::Database::open(dir.filePath(QStringLiteral("lookup.db")), options);
-        db->loadSchema(tovix::sql::findSchemaFiles(QStringLiteral(TOVIX_SOURCE_DIR)));
-        const auto seeded = db->newSession()->run(
-            QStringLiteral("INSERT INTO SYS_USER (USER_ID, USER_NAME, T, PASSWORD) VALUES ('A1', '测试', 1, %1);"
-                           "INSERT INTO D1102 (KH_GYS_ID, KG_NAME, PYM) VALUES ('K1', '客户', 'KH');"
-                           "INSERT INTO D1007 (CK_ID, CK_NAME, PYM) VALUES ('01', '总仓', 'ZC');"
-                           "INSERT INTO D1003 (DW_ID, DW_NAME, PYM) VALUES ('01', '个', 'G');"
-                           "INSERT INTO D1801 (WL_ID, WL_NAME, PYM, WL_YS) VALUES ('I1', '商品', 'SP', 1);"
-                           "INSERT INTO D1801DW (WL_ID, DW_ID, T, TM, PFJ) VALUES ('I1', '01', 1, '6901', 5)")
-                .arg(QuotedStr(digestOf("abc"))));
-        EXPECT_TRUE(seeded.ok) << seeded.error.toStdString();
-        U_glo().g_net = 1;
-        setTDmServer(std::make_unique<tovix::data::InProcessServer>(std::move(db)));
-        ResultSet login;
-        EXPECT_EQ(ThrGetLogin(login, QStringLiteral("A1"), digestOf("abc"), QStringLiteral("RV"), QStringLiteral("AA")), 1);
-        EXPECT_EQ(login.rows.size(), 1u) << lastDataError().toStdString();
-        U_glo().G_UserId = QStringLiteral("A1");
-    }
-    ~EngineSession()
-    {
-        resetDataConnections();
-        setTDmServer(nullptr);
-    }
-    void exec(const QString &sql) const
-    {
-        EXPECT_EQ(ExecSql(QString(), QString(), QString(), sql), QStringLiteral("Y")) << sql.toStdString();
-    }
-
-private:
-    QTemporaryDir dir;
-};
 
 struct Case {
     const char *name;
@@ -122,19 +74,27 @@ const Case kCases[] = {
      }},
 };
 
-TEST(LookupFailures, ShowTheErrorAndCloseTheList)
+class LookupFailures : public tovix::testing::FormTest {};
+
+TEST_F(LookupFailures, ShowTheErrorAndCloseTheList)
 {
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
         resetGlobals();
-        ScopedRecordingSink sink;
-        EngineSession session;
+        sink->clear();
+        TestDatabase db;
+        U_glo().G_UserId = QString::fromLatin1(TestDatabase::kUser);
+        db.run(QStringLiteral("INSERT INTO D1102 (KH_GYS_ID, KG_NAME, PYM) VALUES ('K1', '客户', 'KH');"
+                              "INSERT INTO D1007 (CK_ID, CK_NAME, PYM) VALUES ('01', '总仓', 'ZC');"
+                              "INSERT INTO D1003 (DW_ID, DW_NAME, PYM) VALUES ('01', '个', 'G');"
+                              "INSERT INTO D1801 (WL_ID, WL_NAME, PYM, WL_YS) VALUES ('I1', '商品', 'SP', 1);"
+                              "INSERT INTO D1801DW (WL_ID, DW_ID, T, TM, PFJ) VALUES ('I1', '01', 1, '6901', 5)"));
         c.run([&](QWidget *, ClientDataSet *list, std::function<void()> refresh) {
             refresh();
             ASSERT_TRUE(list->active());
             EXPECT_GT(list->recordCount(), 0);
             EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
-            session.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(c.dropped)));
+            db.run(QStringLiteral("DROP TABLE %1").arg(QLatin1String(c.dropped)));
             refresh();
             EXPECT_FALSE(list->active());
             ASSERT_EQ(sink->messages().size(), 1u);

@@ -17,6 +17,7 @@ public:
     QString execSql(const QString &moduleId, const QString &key, const QString &operation,
                     const QString &sql) override;
     QString getNoid(const QString &moduleId, const QString &group, int digits) override;
+    QString lastError() const override { return calls_.lastError(); }
     // ApplyUpdate runs its batch through execSql, so it is recorded too.
 
     struct Exec {

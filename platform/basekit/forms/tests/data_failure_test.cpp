@@ -1,7 +1,8 @@
 // A failed data call at form level: the error text as a failure message, the
-// action stopped, never an empty answer. Each case runs on a fresh database
-// of the real schema, reached through Basekit's calls and the in-process
-// data server; the case breaks it (an unknown column, a dropped table).
+// action stopped, never an empty answer. Each case runs on a fresh test
+// database of the real schema, reached through Basekit's calls and the
+// in-process data server; the case breaks it (an unknown column, a dropped
+// table).
 #include "lookup/edits/link_edit.h"
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/forms/common_form.h"
@@ -15,76 +16,20 @@
 #include "platform/basekit/messages.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
-#include "platform/dataserver/inprocess.h"
-#include "platform/sqlserver/engine.h"
 #include "platform/widgets/dataset/client_dataset.h"
+#include "tests/support/form_testing/form_test.h"
 
-#include <QCryptographicHash>
 #include <QLineEdit>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
 
 using namespace tovix::basekit;
+using tovix::testing::RecordingDataAccess;
+using tovix::testing::TestDatabase;
 using tovix::widgets::ClientDataSet;
 
 namespace {
-
-QString digestOf(const QByteArray &password)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(password, QCryptographicHash::Md5).toHex().toUpper());
-}
-
-// A database of the real schema with user U1 logged in through the in-process
-// server; the forms use Basekit's own calls.
-class EngineSession {
-public:
-    EngineSession()
-    {
-        tovix::sql::OpenOptions options;
-        options.create = true;
-        auto db = tovix::sql::Database::open(dir.filePath(QStringLiteral("forms.db")), options);
-        db->loadSchema(tovix::sql::findSchemaFiles(QStringLiteral(TOVIX_SOURCE_DIR)));
-        const auto seeded = db->newSession()->run(
-            QStringLiteral("INSERT INTO SYS_USER (USER_ID, USER_NAME, T, PASSWORD) VALUES ('U1', '测试', 1, %1);"
-                           "INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('01', '总仓');"
-                           "INSERT INTO D1801 (WL_ID, WL_NAME, WL_YS) VALUES ('I1', '商品一', 1);"
-                           "INSERT INTO D1801DW (WL_ID, DW_ID, T, TM) VALUES ('I1', '01', 1, '6901')")
-                .arg(QuotedStr(digestOf("abc"))));
-        EXPECT_TRUE(seeded.ok) << seeded.error.toStdString();
-        U_glo().g_net = 1;
-        setTDmServer(std::make_unique<tovix::data::InProcessServer>(std::move(db)));
-        oldAccess = setDataAccess(nullptr);
-        ResultSet login;
-        EXPECT_EQ(ThrGetLogin(login, QStringLiteral("U1"), digestOf("abc"), QStringLiteral("RV"), QStringLiteral("AA")), 1);
-        EXPECT_EQ(login.rows.size(), 1u) << lastDataError().toStdString();
-        U_glo().G_UserId = QStringLiteral("U1");
-    }
-    ~EngineSession()
-    {
-        setDataAccess(oldAccess);
-        resetDataConnections();
-        setTDmServer(nullptr);
-    }
-    // Runs a batch on the database (breaking it for a case).
-    void exec(const QString &sql) const
-    {
-        EXPECT_EQ(ExecSql(QString(), QString(), QString(), sql), QStringLiteral("Y")) << sql.toStdString();
-    }
-    int count(const QString &sql) const
-    {
-        ResultSet rs;
-        if (!opensql(rs, QString(), sql) || rs.rows.empty())
-            return -1;
-        return rs.rows[0][0].toInt();
-    }
-
-private:
-    QTemporaryDir dir;
-    std::shared_ptr<DataAccess> oldAccess;
-};
 
 Trecord moduleRecord(int code)
 {
@@ -128,7 +73,7 @@ public:
 
 // The number call answers an empty number without an error: only a stand-in
 // can do that.
-class EmptyNumber : public BasekitDataAccess {
+class EmptyNumber : public RecordingDataAccess {
 public:
     QString getNoid(const QString &, const QString &, int) override { return QString(); }
     QString lastError() const override { return QString(); }
@@ -139,7 +84,7 @@ struct Case {
     const char *breakSql;   // run before the action (empty: none)
     QString message;        // the failure message expected
     // The action as the user starts it; true when it ran to its end.
-    std::function<bool(EngineSession &)> action;
+    std::function<bool(TestDatabase &)> action;
 };
 
 const QString kUnknownColumn = QStringLiteral("列名 'NOPE' 无效。");
@@ -149,21 +94,21 @@ std::vector<Case> cases()
 {
     return {
         {"list over an unknown column", "", kUnknownColumn,
-         [](EngineSession &) {
+         [](TestDatabase &) {
              StoreList list(QStringLiteral("SELECT CK_ID, NOPE FROM D1007"), false);
              list.InitForm(moduleRecord(104));
              list.OpenList();
              return list.AdoQry_Main->active();
          }},
         {"paged list over an unknown column", "", kUnknownColumn,
-         [](EngineSession &) {
+         [](TestDatabase &) {
              StoreList list(QStringLiteral("SELECT CK_ID, NOPE FROM D1007"), true);
              list.InitForm(moduleRecord(104));
              list.OpenList();
              return list.AdoQry_Main->active();
          }},
         {"list refresh after a good first load", "", kUnknownColumn,
-         [](EngineSession &) {
+         [](TestDatabase &) {
              StoreList list(QStringLiteral("SELECT CK_ID, CK_NAME FROM D1007"), false);
              list.InitForm(moduleRecord(104));
              list.OpenList();
@@ -172,12 +117,12 @@ std::vector<Case> cases()
              return list.runFormAction([&] { list.GetData(); }) || list.AdoQry_Main->active();
          }},
         {"module rights of a list", "DROP TABLE sys_USER_SPA", unknownTable("sys_USER_SPA"),
-         [](EngineSession &) {
+         [](TestDatabase &) {
              StoreList list(QStringLiteral("SELECT CK_ID, CK_NAME FROM D1007"), false);
              return runAction([&] { list.InitForm(moduleRecord(104)); });
          }},
         {"editor lines", "", kUnknownColumn,
-         [](EngineSession &) {
+         [](TestDatabase &) {
              OrderEditor editor(QStringLiteral("SELECT NOPE FROM D8101A WHERE NOID=%S"));
              bool shown = false;
              ScopedModalDriver driver([&](TFrm_Base &) { shown = true; });
@@ -187,25 +132,25 @@ std::vector<Case> cases()
              return opened;
          }},
         {"document number in the save", "DROP TABLE sys_MODUL", unknownTable("sys_MODUL"),
-         [](EngineSession &s) {
+         [](TestDatabase &db) {
              OrderEditor editor(QStringLiteral("SELECT NOID, WL_ID FROM D8101A WHERE NOID=%S"));
              editor.InitEntry(QStringLiteral("Add"), nullptr);
              const bool saved = editor.Save();
-             EXPECT_EQ(s.count(QStringLiteral("SELECT COUNT(*) FROM D8101")), 0);
+             EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM D8101")), 0);
              return saved;
          }},
         {"empty document number", "", QStringLiteral("没有取到单据编号,不能保存!"),
-         [](EngineSession &s) {
+         [](TestDatabase &db) {
              auto old = setDataAccess(std::make_shared<EmptyNumber>());
              OrderEditor editor(QStringLiteral("SELECT NOID, WL_ID FROM D8101A WHERE NOID=%S"));
              editor.InitEntry(QStringLiteral("Add"), nullptr);
              const bool saved = editor.Save();
              setDataAccess(old);
-             EXPECT_EQ(s.count(QStringLiteral("SELECT COUNT(*) FROM D8101")), 0);
+             EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM D8101")), 0);
              return saved;
          }},
         {"code check of a lookup edit", "DROP TABLE D1007", unknownTable("D1007"),
-         [](EngineSession &) {
+         [](TestDatabase &) {
              TFrm_Base_Dialog dlg;
              auto *edit = new tovix::lookup::TLinkEdit(dlg.ClientPanel);
              edit->CheckParam1 = 1007;
@@ -213,7 +158,7 @@ std::vector<Case> cases()
              return dlg.runFormAction([&] { dlg.CheckId(edit); });
          }},
         {"pick list of a lookup edit", "DROP TABLE D1007", unknownTable("D1007"),
-         [](EngineSession &) {
+         [](TestDatabase &) {
              TFrm_Base_Dialog dlg;
              auto *edit = new tovix::lookup::TLinkEdit(dlg.ClientPanel);
              edit->CheckParam1 = 1007;
@@ -224,7 +169,7 @@ std::vector<Case> cases()
              return ran;
          }},
         {"pick list over a table", "", kUnknownColumn,
-         [](EngineSession &) {
+         [](TestDatabase &) {
              TFrm_Base_Dialog dlg;
              auto *edit = new QLineEdit(dlg.ClientPanel);
              bool shown = false;
@@ -237,14 +182,14 @@ std::vector<Case> cases()
              return ran;
          }},
         {"period start of a date check", "DROP TABLE sys_co", unknownTable("sys_co"),
-         [](EngineSession &) {
+         [](TestDatabase &) {
              U_glo().G_CHECKDATE = true;
              TFrm_Base_Dialog dlg;
              auto *edit = new QLineEdit(QStringLiteral("2026-01-05"), dlg.ClientPanel);
              return dlg.runFormAction([&] { dlg.CheckDateCk(edit); });
          }},
         {"typed item code", "DROP TABLE D1801DW", unknownTable("D1801DW"),
-         [](EngineSession &) {
+         [](TestDatabase &) {
              bool found = false;
              const bool ran = runAction([&] {
                  found = findItemCode(requireDataAccess(), QStringLiteral("201"), QStringLiteral("I1"), QString()).has_value();
@@ -253,7 +198,7 @@ std::vector<Case> cases()
              return ran;
          }},
         {"item picker", "DROP TABLE D1801", unknownTable("D1801"),
-         [](EngineSession &) {
+         [](TestDatabase &) {
              ClientDataSet lines;
              TFrm_Sys_GETCK_WL picker;
              picker.SetUserParam(QStringLiteral("201"), {}, {}, {}, {}, {});
@@ -263,7 +208,7 @@ std::vector<Case> cases()
              return ran;
          }},
         {"unit picker", "DROP TABLE D1003", unknownTable("D1003"),
-         [](EngineSession &) {
+         [](TestDatabase &) {
              ClientDataSet lines;
              lines.addField(QStringLiteral("WL_ID"), tovix::widgets::FieldType::String, 20);
              lines.addField(QStringLiteral("ADW"), tovix::widgets::FieldType::Integer);
@@ -280,16 +225,25 @@ std::vector<Case> cases()
     };
 }
 
-TEST(FormDataFailures, ShowTheErrorAndStopTheAction)
+class FormDataFailures : public tovix::testing::FormTest {};
+
+TEST_F(FormDataFailures, ShowTheErrorAndStopTheAction)
 {
     for (const Case &c : cases()) {
         SCOPED_TRACE(c.name);
         resetGlobals();
-        ScopedRecordingSink sink;
-        EngineSession session;
+        sink->clear();
+        TestDatabase db;
+        U_glo().G_UserId = QString::fromLatin1(TestDatabase::kUser);
+        db.run(QStringLiteral("INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('01', '总仓');"
+                              "INSERT INTO D1801 (WL_ID, WL_NAME, WL_YS) VALUES ('I1', '商品一', 1);"
+                              "INSERT INTO D1801DW (WL_ID, DW_ID, T, TM) VALUES ('I1', '01', 1, '6901')"));
         if (*c.breakSql)
-            session.exec(QString::fromUtf8(c.breakSql));
-        EXPECT_FALSE(c.action(session));
+            db.run(QString::fromUtf8(c.breakSql));
+        const auto old = setDataAccess(std::make_shared<RecordingDataAccess>());
+        const bool ran = c.action(db);
+        setDataAccess(old);
+        EXPECT_FALSE(ran);
         ASSERT_EQ(sink->messages().size(), 1u) << sink->lastText().toStdString();
         EXPECT_EQ(sink->messages()[0], (RecordingSink::Message{c.message, MsgFailure}));
     }
