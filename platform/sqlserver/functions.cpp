@@ -432,8 +432,24 @@ SqlType fnAvg(ExprWriter &w, Expr *e, std::string &o)
     }
     return t;
 }
-SqlType fnMax(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "max"); }
-SqlType fnMin(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "min"); }
+// MIN/MAX of text compare with the collation: a column has it, an expression is given it.
+SqlType minMax(ExprWriter &w, Expr *e, std::string &o, const char *name)
+{
+    o += name;
+    o += '(';
+    if (e->distinct)
+        o += "DISTINCT ";
+    const size_t start = o.size();
+    SqlType t = w.expr(e->args[0], o);
+    if (t.t == T::Text && unparen(e->args[0])->kind != EK::Column) {
+        o.insert(start, "(");
+        o += ") COLLATE TSQL_CI";
+    }
+    o += ')';
+    return t;
+}
+SqlType fnMax(ExprWriter &w, Expr *e, std::string &o) { return minMax(w, e, o, "max"); }
+SqlType fnMin(ExprWriter &w, Expr *e, std::string &o) { return minMax(w, e, o, "min"); }
 
 SqlType fnStr(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "tsql_str"); }
 

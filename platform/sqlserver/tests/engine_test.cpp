@@ -547,6 +547,8 @@ const Case kCollation[] = {
     {"ExpressionEqualsVariable", "DECLARE @s varchar(10) SET @s = 'zd' SELECT ck_id FROM d1007 WHERE pym + '' = @s",
      Rows{{"01"}}},
     {"BetweenOfExpression", "SELECT ck_id FROM d1007 WHERE pym + '' BETWEEN 'fa' AND 'fz'", Rows{{"02"}}},
+    {"MinMaxOfTextExpression", "SELECT MIN(x + ''), MAX(x + '') FROM (SELECT 'B' AS x UNION ALL SELECT 'a') t",
+     Rows{{"a", "B"}}},
     {"OrderByExpression", "SELECT x FROM (SELECT 'B' AS x UNION ALL SELECT 'a') t ORDER BY x + ''",
      Rows{{"a"}, {"B"}}},
 };
