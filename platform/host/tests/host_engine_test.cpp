@@ -1,44 +1,31 @@
 // The host's login and menu through Basekit's data calls and the in-process
-// data server, on a database made from the schema files.
+// data server, on the schema's own module rows.
 #include "platform/basekit/data/dataop.h"
-#include "platform/dataserver/inprocess.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/utils.h"
 #include "platform/host/host_session.h"
-#include "platform/sqlserver/engine.h"
+#include "tests/support/form_testing/test_database.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tovix::host;
 
 TEST(HostOnTheDatabase, LoginMenuAndLoginLog)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("shop.db");
-    {
-        tovix::sql::OpenOptions o;
-        o.create = true;
-        auto db = tovix::sql::Database::open(path, o);
-        db->loadSchema(tovix::sql::findSchemaFiles(TOVIX_SOURCE_DIR));
-        const QString pw = tovix::basekit::GetMD5("secret");
-        auto s = db->newSession();
-        const auto r = s->run(
-            "INSERT INTO sys_user (USER_ID, USER_NAME, BM_ID, POS_QS, POS, password) VALUES ('05','李店长','03','1',1,'" +
-            pw + "');"
-            "INSERT INTO sys_user (USER_ID, USER_NAME, BM_ID, POS_QS, POS, T, password) VALUES ('06','停用','03','1',1,0,'" +
-            pw + "');"
-            "INSERT INTO d1007 (CK_ID, CK_NAME) VALUES ('01','总店'); INSERT INTO sys_USER_CK VALUES ('05','01',1);"
-            "INSERT INTO sys_USER_LIST (USER_ID, MOD_ID, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, "
-            "PRINTED, EXCEL, OT1, OT2, OT3) SELECT '05', MOD_ID, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, "
-            "DELETED, PRINTED, EXCEL, OT1, OT2, OT3 FROM sys_MODUL WHERE MAIN_ID IN (1, 9)");
-        ASSERT_TRUE(r.ok) << r.error.toStdString();
-    }
-
     tovix::basekit::resetGlobals();
+    tovix::testing::TestDatabase db;
+    const QString pw = tovix::basekit::GetMD5("secret");
+    db.run("INSERT INTO sys_user (USER_ID, USER_NAME, BM_ID, POS_QS, POS, password) VALUES ('05','李店长','03','1',1,'" +
+           pw + "');"
+           "INSERT INTO sys_user (USER_ID, USER_NAME, BM_ID, POS_QS, POS, T, password) VALUES ('06','停用','03','1',1,0,'" +
+           pw + "');"
+           "INSERT INTO d1007 (CK_ID, CK_NAME) VALUES ('01','总店'); INSERT INTO sys_USER_CK VALUES ('05','01',1);"
+           "INSERT INTO sys_USER_LIST (USER_ID, MOD_ID, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, "
+           "PRINTED, EXCEL, OT1, OT2, OT3) SELECT '05', MOD_ID, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, "
+           "DELETED, PRINTED, EXCEL, OT1, OT2, OT3 FROM sys_MODUL WHERE MAIN_ID IN (1, 9)");
+
     HostSettings settings;
-    settings.databasePath = path;
+    settings.databasePath = db.path();
     auto data = makeBasekitData();
     ASSERT_TRUE(data);
     {
@@ -66,14 +53,9 @@ TEST(HostOnTheDatabase, LoginMenuAndLoginLog)
         EXPECT_EQ(log.rows[0][0].toString(), "05");
         EXPECT_TRUE(log.rows[0][1].isNull());
     }
-    {
-        // After the log-out the row carries its end.
-        auto db = tovix::sql::Database::open(path);
-        const auto r = db->newSession()->run("select enddate from sys_log_login");
-        ASSERT_TRUE(r.ok && r.rows && r.rows->rows.size() == 1);
-        EXPECT_FALSE(r.rows->rows[0][0].isNull());
-    }
-    tovix::basekit::resetDataConnections();
-    tovix::basekit::setTDmServer(nullptr);
+    // After the log-out the row carries its end.
+    const auto ended = db.rows("select enddate from sys_log_login");
+    ASSERT_EQ(ended.rows.size(), 1u);
+    EXPECT_FALSE(ended.rows[0][0].isNull());
     tovix::basekit::resetGlobals();
 }

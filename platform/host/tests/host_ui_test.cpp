@@ -5,7 +5,7 @@
 #include "platform/host/login_dialog.h"
 #include "platform/host/main_window.h"
 #include "platform/host/plugin_loader.h"
-#include "platform/host/tests/sqlite_host_data.h"
+#include "platform/host/tests/host_test_data.h"
 #include "resources/tovixres.h"
 
 #include <QDir>
@@ -19,7 +19,7 @@
 
 using namespace tovix::host;
 using tovix::basekit::ScopedRecordingSink;
-using tovix::host::testing::SqliteHostData;
+using tovix::host::testing::TestHostData;
 
 namespace {
 
@@ -38,9 +38,12 @@ protected:
         tovix::basekit::resetGlobals();
         tovix::res::loadTovixRes();
         const QString pw = tovix::basekit::GetMD5("secret");
-        db.run("INSERT INTO sys_user VALUES ('05','李店长','03','1',1,'" + pw + "');"
+        db.run("INSERT INTO sys_user (USER_ID, USER_NAME, BM_ID, POS_QS, T, password) VALUES "
+               " ('05','李店长','03','1',1,'" + pw + "');"
+               "DELETE FROM sys_co;"
                "INSERT INTO sys_co (co, param, ck_qs) VALUES ('岚拓便利店','',0);"
-               "INSERT INTO d1007 VALUES ('01','总店');"
+               "INSERT INTO d1007 (CK_ID, CK_NAME) VALUES ('01','总店');"
+               "DELETE FROM sys_MODUL;"
                "INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, T, READER_ALL, READER_BM, READER_ME, NEW, "
                " MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES "
                " (1,0,1,'基础资料','基础资料','1',' ',' ',' ',' ',' ',' ',' ',' ',' ',' ',' '),"
@@ -56,7 +59,8 @@ protected:
     }
     void TearDown() override { tovix::basekit::resetGlobals(); }
 
-    SqliteHostData db;
+    tovix::testing::TestDatabase db;
+    TestHostData data{db};
 };
 
 } // namespace
@@ -64,7 +68,7 @@ protected:
 TEST_F(HostUi, LoginDialogRefusesThenAccepts)
 {
     ScopedRecordingSink sink;
-    HostSession session(db, HostSettings{});
+    HostSession session(data, data.settings());
     LoginDialog dlg([&](const QString &u, const QString &p) { return session.login(u, p); });
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
@@ -91,7 +95,7 @@ TEST_F(HostUi, LoginDialogRefusesThenAccepts)
 TEST_F(HostUi, MainWindowOpensModulesFromTheTree)
 {
     ScopedRecordingSink sink;
-    HostSession session(db, HostSettings{});
+    HostSession session(data, data.settings());
     ASSERT_EQ(session.login("05", "secret").status, LoginStatus::Accepted);
     PluginLoader loader(TOVIX_TEST_PLUGIN_DIR);
     MainWindow w(session.menu(), loader);
