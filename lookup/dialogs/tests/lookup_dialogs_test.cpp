@@ -4,14 +4,12 @@
 #include "platform/basekit/data/dataset_calls.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
-#include "platform/dataserver/inprocess.h"
-#include "platform/sqlserver/engine.h"
+#include "tests/support/form_testing/test_database.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCryptographicHash>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -147,35 +145,10 @@ bool moveTo(ClientDataSet &ds, const QString &field, const QString &value)
 
 class LookupDialogs : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        dir = new QTemporaryDir;
-        const QString path = dir->filePath(QStringLiteral("lookup.db"));
-        tovix::sql::OpenOptions options;
-        options.create = true;
-        auto db = tovix::sql::Database::open(path, options);
-        db->loadSchema(tovix::sql::findSchemaFiles(QStringLiteral(TOVIX_SOURCE_DIR)));
-        const tovix::sql::CallResult r = db->newSession()->run(seedSql());
-        ASSERT_TRUE(r.ok) << r.error.toStdString();
-        tovix::basekit::U_glo().g_net = 1;
-        tovix::basekit::setTDmServer(std::make_unique<tovix::data::InProcessServer>(std::move(db)));
-        ClientDataSet login;
-        const QString digest =
-            QString::fromLatin1(QCryptographicHash::hash("abc", QCryptographicHash::Md5).toHex().toUpper());
-        ASSERT_EQ(tovix::basekit::ThrGetLogin(login, QStringLiteral("A1"), digest, QStringLiteral("RV"),
-                                              QStringLiteral("AA-BB")),
-                  1);
-        ASSERT_EQ(login.recordCount(), 1) << tovix::basekit::lastDataError().toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        tovix::basekit::resetDataConnections();
-        tovix::basekit::setTDmServer(nullptr);
-        delete dir;
-        dir = nullptr;
-    }
     void SetUp() override
     {
+        db = std::make_unique<tovix::testing::TestDatabase>();
+        db->run(seedSql());
         auto &g = tovix::basekit::U_glo();
         g.G_UserId = QStringLiteral("A1");
         g.G_CHKCK = false;
@@ -205,14 +178,13 @@ protected:
         QApplication::processEvents();
     }
 
-    static QTemporaryDir *dir;
+    std::unique_ptr<tovix::testing::TestDatabase> db;
     std::unique_ptr<QWidget> window;
     TLinkEdit *edit = nullptr;
     TLinkEdit *edit2 = nullptr;
     QLabel *label = nullptr;
     QLabel *label2 = nullptr;
 };
-QTemporaryDir *LookupDialogs::dir = nullptr;
 
 std::unique_ptr<TFrm_Sys_LINK_Pattern> makePattern(PatternKind kind, QWidget *owner)
 {

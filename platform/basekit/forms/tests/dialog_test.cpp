@@ -1,6 +1,5 @@
 // Dialogs, exit checks, filter dialogs and record cards, driven offscreen.
-#include "platform/basekit/forms/tests/form_test_util.h"
-#include "platform/basekit/forms/tests/fixture_db.h"
+#include "tests/support/form_testing/form_test.h"
 
 #include "lookup/edits/link_edit.h"
 #include "platform/basekit/forms/dialog_form.h"
@@ -19,9 +18,8 @@
 #include <QPushButton>
 
 using namespace tovix::basekit;
-using tovix::basekit::test::FixtureDb;
-using tovix::basekit::test::DbFormTest;
-using tovix::basekit::test::FormTest;
+using tovix::testing::DbFormTest;
+using tovix::testing::FormTest;
 using tovix::widgets::DateEdit;
 
 namespace {
@@ -181,15 +179,10 @@ protected:
     void SetUp() override
     {
         DbFormTest::SetUp();
-        db->run("CREATE TABLE D1102 (KH_GYS_ID text, KG_NAME text);"
-                "INSERT INTO D1102 VALUES ('K01','华联超市');"
-                "INSERT INTO D1102 VALUES ('O''N','奥尼尔');"
-                "CREATE TABLE D1007 (CK_ID text, CK_NAME text);"
-                "INSERT INTO D1007 VALUES ('01','总仓'); INSERT INTO D1007 VALUES ('02','门店仓');"
-                "CREATE TABLE VIEW_CK (user_id text, CK_ID text, CK_NAME text, w int);"
-                "INSERT INTO VIEW_CK VALUES ('U1','01','总仓',1); INSERT INTO VIEW_CK VALUES ('U1','02','门店仓',0);"
-                "CREATE TABLE D1010 (JY_ID text, JY_NAME text);"
-                "INSERT INTO D1010 VALUES ('0','现金'); INSERT INTO D1010 VALUES ('1','工行');");
+        db->run("INSERT INTO D1102 (KH_GYS_ID, KG_NAME) VALUES ('K01','华联超市'), ('O''N','奥尼尔');"
+                "INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('01','总仓'), ('02','门店仓');"
+                "INSERT INTO sys_USER_CK (USER_ID, CK_ID, W) VALUES ('U1','01',1), ('U1','02',0);"
+                "DELETE FROM D1010; INSERT INTO D1010 (JY_ID, JY_NAME) VALUES ('0','现金'), ('1','工行');");
     }
 };
 
@@ -455,7 +448,6 @@ TEST_F(RecordCard, ModesLockControlsAndOkFollowsChanges)
 
 TEST_F(RecordCard, SavePipelineNeverTurnsAFailureIntoSuccess)
 {
-    db->run("CREATE TABLE D1003 (DW_ID text primary key, DW_NAME text)");
     struct Case {
         const char *name;
         QString code, unitName, failWith;
@@ -475,7 +467,7 @@ TEST_F(RecordCard, SavePipelineNeverTurnsAFailureIntoSuccess)
         SCOPED_TRACE(c.name);
         sink->clear();
         db->run("DELETE FROM D1003");
-        db->failWith = c.failWith;
+        calls->failWith = c.failWith;
         UnitCard card;
         card.UserParam1 = "103";
         int result = -1;
@@ -497,9 +489,9 @@ TEST_F(RecordCard, SavePipelineNeverTurnsAFailureIntoSuccess)
             EXPECT_EQ(sink->messages().back().kind, c.kind);
         }
     }
-    ASSERT_FALSE(db->execs.isEmpty());
-    EXPECT_EQ(db->execs.front().moduleId, "103");
-    EXPECT_EQ(db->execs.front().operation, "Add");
+    ASSERT_FALSE(calls->execs.isEmpty());
+    EXPECT_EQ(calls->execs.front().moduleId, "103");
+    EXPECT_EQ(calls->execs.front().operation, "Add");
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 // The document editor's frame, driven as a user would: Enter through the head
 // and the lines, the item button, the line change notice, the quit question,
 // the head checks of the save, the mode locks and the line actions.
-#include "platform/basekit/forms/tests/fixture_db.h"
-#include "platform/basekit/forms/tests/form_test_util.h"
+#include "tests/support/form_testing/form_test.h"
 
 #include "lookup/edits/link_edit.h"
 #include "platform/basekit/forms/dialog_form.h"
@@ -19,29 +18,29 @@
 #include <QVBoxLayout>
 
 using namespace tovix::basekit;
-using tovix::basekit::test::FixtureDb;
-using tovix::basekit::test::DbFormTest;
-using tovix::basekit::test::FormTest;
+using tovix::testing::DbFormTest;
+using tovix::testing::FormTest;
 using tovix::widgets::ClientDataSet;
 using tovix::widgets::DataSetState;
 using tovix::widgets::Field;
 
 namespace {
 
-const char *kSchema =
-    "CREATE TABLE D8101 (NOID text primary key, KH_GYS_ID text, BDATE text, NOTE text, USER_NAME text);"
-    "CREATE TABLE D8101A (NOID text, WL_ID text, WL_NAME text, SL real, DJ real, MONEY real, TM text, "
-    "JDATE text, NOTE text);"
-    "CREATE TABLE D1102 (KH_GYS_ID text, KG_NAME text);"
-    "INSERT INTO D1102 VALUES ('K01','甲公司'), ('K02','乙公司');"
-    "INSERT INTO D8101 VALUES ('SO1','K01','2024-03-01','first','张三'), ('SO2','K02','2024-03-02','second','李四');"
-    "INSERT INTO D8101A VALUES ('SO1','A1','螺丝',2,3,6,'69001',NULL,''), ('SO1','A2','螺母',1,5,5,'69002',NULL,''),"
-    " ('SO2','B1','垫片',4,1,4,'69003',NULL,'');"
-    "CREATE TABLE sys_USER_LIST (USER_ID text, MOD_ID int, READER_ALL text, READER_BM text, "
-    "READER_ME text, NEW text, MODIFY text, DELETED text, PRINTED text, EXCEL text, OT1 text, OT2 text, OT3 text);"
-    "CREATE TABLE sys_USER_SP_LIST (SP_ID text, MOD_ID int, READER_ALL text, READER_BM text, "
-    "READER_ME text, NEW text, MODIFY text, DELETED text, PRINTED text, EXCEL text, OT1 text, OT2 text, OT3 text);"
-    "CREATE TABLE sys_USER_SPA (SP_ID text, USER_ID text);";
+// Orders SO1 and SO2 on the real tables; the lines' names and barcodes come
+// from the items.
+const char *kSeed =
+    "INSERT INTO SYS_USER (USER_ID, USER_NAME) VALUES ('Z3','张三'), ('L4','李四');"
+    "INSERT INTO D1102 (KH_GYS_ID, KG_NAME) VALUES ('K01','甲公司'), ('K02','乙公司');"
+    "INSERT INTO D1801 (WL_ID, WL_NAME) VALUES ('A1','螺丝'), ('A2','螺母'), ('B1','垫片');"
+    "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, T, TM) VALUES (1,'A1','01',1,'69001'), (2,'A2','01',1,'69002'),"
+    " (3,'B1','01',1,'69003');"
+    "INSERT INTO D8101 (NOID, KH_GYS_ID, BDATE, NOTE, USER_ID) VALUES ('SO1','K01','2024-03-01','first','Z3'),"
+    " ('SO2','K02','2024-03-02','second','L4');"
+    "INSERT INTO D8101A (NOID, WL_ID, ADW, SL, DJ, MONEY, NOTE) VALUES ('SO1','A1',1,2,3,6,''), ('SO1','A2',2,1,5,5,''),"
+    " ('SO2','B1',3,4,1,4,'');";
+
+const char *kListSql = "SELECT D8101.NOID, D8101.KH_GYS_ID, D8101.BDATE, D8101.NOTE, SYS_USER.USER_NAME FROM D8101 "
+                       "LEFT JOIN SYS_USER ON SYS_USER.USER_ID = D8101.USER_ID";
 
 // Grid columns of the sample editor.
 enum Col { cWL_ID, cWL_NAME, cSL, cDJ, cMONEY, cTM, cJDATE, cNOTE };
@@ -49,9 +48,12 @@ enum Col { cWL_ID, cWL_NAME, cSL, cDJ, cMONEY, cTM, cJDATE, cNOTE };
 QStringList bodyParams()
 {
     QStringList body(17);
-    body[0] = "SELECT NOID, KH_GYS_ID, BDATE, NOTE, USER_NAME FROM D8101";
-    body[1] = "SELECT NOID, WL_ID, WL_NAME, SL, DJ, MONEY, TM, JDATE, NOTE, "
-              "CASE WHEN WL_ID='A2' THEN 255 ELSE 0 END AS COLORVALUE FROM D8101A WHERE (NOID=%S)";
+    body[0] = kListSql;
+    // JDATE: a date typed into the lines only
+    body[1] = "SELECT A.NOID, A.WL_ID, B.WL_NAME, A.SL, A.DJ, A.MONEY, C.TM, CAST(NULL AS datetime) AS JDATE, A.NOTE, "
+              "CASE WHEN A.WL_ID='A2' THEN 255 ELSE 0 END AS COLORVALUE FROM D8101A A "
+              "LEFT JOIN D1801 B ON B.WL_ID = A.WL_ID LEFT JOIN D1801DW C ON C.ADW = A.ADW WHERE (A.NOID=%S) "
+              "ORDER BY A.ID";
     body[2] = "delete from D8101A Where NOID=%S;delete from D8101 Where NOID=%S";
     body[3] = "NOID";
     body[4] = "wl_id";
@@ -164,11 +166,11 @@ protected:
     void SetUp() override
     {
         DbFormTest::SetUp();
-        db->run(kSchema);
+        db->run(kSeed);
         U_glo().G_UserId = "U1";
         U_glo().G_UserName = "王五";
         editor = std::make_unique<OrderEditor>();
-        editor->opensql(list, "SELECT NOID, KH_GYS_ID, BDATE, NOTE, USER_NAME FROM D8101");
+        editor->opensql(list, kListSql);
         list.setRecNo(1);
     }
     void TearDown() override
@@ -393,7 +395,7 @@ TEST_F(EntryBody, QuitOffersToSaveChanges)
         SCOPED_TRACE(c.name);
         sink->clear();
         sink->answer(c.answer);
-        db->execs.clear();
+        calls->execs.clear();
         int result = -1;
         ScopedModalDriver driver([&](TFrm_Base &f) {
             c.change(*editor);
@@ -409,7 +411,7 @@ TEST_F(EntryBody, QuitOffersToSaveChanges)
             EXPECT_EQ(sink->messages().front().kind, MsgQuestion);
         }
         EXPECT_EQ(result, c.result);
-        EXPECT_EQ(!db->execs.isEmpty(), c.result == mrOk);
+        EXPECT_EQ(!calls->execs.isEmpty(), c.result == mrOk);
         if (c.result == mrCancel) {
             EXPECT_EQ(editor->AdoQry_Main->state(), DataSetState::Browse);
         }
@@ -427,14 +429,14 @@ TEST_F(EntryBody, CloseButtonAsksToo)
     sink->answer("n");
     EXPECT_TRUE(editor->close());
     EXPECT_FALSE(editor->isVisible());
-    EXPECT_TRUE(db->execs.isEmpty());
+    EXPECT_TRUE(calls->execs.isEmpty());
 
     open(kModeEdit);
     editor->NOTE->setText("changed");
     sink->answer("y");
     EXPECT_TRUE(editor->close());
     EXPECT_FALSE(editor->isVisible());
-    EXPECT_FALSE(db->execs.isEmpty());
+    EXPECT_FALSE(calls->execs.isEmpty());
 }
 
 TEST_F(EntryBody, SaveChecksTheHeadTypedWithoutLeavingIt)
@@ -456,7 +458,7 @@ TEST_F(EntryBody, SaveChecksTheHeadTypedWithoutLeavingIt)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         sink->clear();
-        db->execs.clear();
+        calls->execs.clear();
         list.setRecNo(1);
         int result = -1;
         QWidget *focusAfter = nullptr;
@@ -482,11 +484,11 @@ TEST_F(EntryBody, SaveChecksTheHeadTypedWithoutLeavingIt)
         editor->OpenRecord(kModeAdd, &list);
         if (c.message.isEmpty()) {
             EXPECT_EQ(result, mrOk);
-            EXPECT_EQ(db->execs.size(), 1);
+            EXPECT_EQ(calls->execs.size(), 1);
         } else {
             EXPECT_EQ(result, mrNone);
             EXPECT_EQ(sink->lastText(), c.message);
-            EXPECT_TRUE(db->execs.isEmpty()) << "nothing written";
+            EXPECT_TRUE(calls->execs.isEmpty()) << "nothing written";
             EXPECT_EQ(focusAfter, c.edit(*editor));
         }
     }

@@ -1,7 +1,6 @@
 // The item picker and the document editor's item hooks, driven as a user
 // would over the fixture database.
-#include "platform/basekit/forms/tests/fixture_db.h"
-#include "platform/basekit/forms/tests/form_test_util.h"
+#include "tests/support/form_testing/form_test.h"
 #include "platform/basekit/forms/tests/item_fixture.h"
 
 #include "platform/basekit/forms/dialog_form.h"
@@ -23,9 +22,8 @@
 #include <deque>
 
 using namespace tovix::basekit;
-using tovix::basekit::test::FixtureDb;
-using tovix::basekit::test::DbFormTest;
-using tovix::basekit::test::FormTest;
+using tovix::testing::DbFormTest;
+using tovix::testing::FormTest;
 using tovix::widgets::ClientDataSet;
 using tovix::widgets::DataSetState;
 using tovix::widgets::Field;
@@ -102,8 +100,7 @@ protected:
     void SetUp() override
     {
         DbFormTest::SetUp();
-        db->run(tovix::basekit::test::kItemSchema);
-        db->run("CREATE TABLE D8401A (NOID text, WL_ID text, ADW int, SL real, DJ real, MONEY real);");
+        db->run(tovix::basekit::test::kItemSeed);
     }
     std::unique_ptr<ItemEditor> editor(const QString &module, const QStringList &extra = {},
                                        const QString &warehouse = "01")

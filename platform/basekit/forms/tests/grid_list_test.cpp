@@ -1,10 +1,8 @@
 // Lists edited in the grid (save through ApplyUpdate, column-enter redirection)
-// and list paging over a real database.
-#include "platform/basekit/forms/tests/fixture_db.h"
-#include "platform/basekit/forms/tests/form_test_util.h"
+// and list paging, on the real tables.
+#include "tests/support/form_testing/form_test.h"
 
 #include "platform/basekit/forms/panel_forms.h"
-#include "platform/sqlserver/engine.h"
 #include "platform/widgets/dataset/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 
@@ -12,12 +10,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
 
 using namespace tovix::basekit;
-using tovix::basekit::test::FixtureDb;
-using tovix::basekit::test::DbFormTest;
-using tovix::basekit::test::FormTest;
+using tovix::testing::DbFormTest;
+using tovix::testing::FormTest;
 
 namespace {
 
@@ -58,31 +54,22 @@ public:
     }
 };
 
-// The module rights tables every list reads when it opens (no rows: no rights).
-const char *kRightsTables = "CREATE TABLE sys_USER_LIST (USER_ID varchar(10), MOD_ID int, READER_ALL char(1), "
-                            "READER_BM char(1), READER_ME char(1), NEW char(1), MODIFY char(1), DELETED char(1), "
-                            "PRINTED char(1), EXCEL char(1), OT1 char(1), OT2 char(1), OT3 char(1));"
-                            "CREATE TABLE sys_USER_SP_LIST (SP_ID varchar(10), MOD_ID int, READER_ALL char(1), "
-                            "READER_BM char(1), READER_ME char(1), NEW char(1), MODIFY char(1), DELETED char(1), "
-                            "PRINTED char(1), EXCEL char(1), OT1 char(1), OT2 char(1), OT3 char(1));"
-                            "CREATE TABLE sys_USER_SPA (SP_ID varchar(10), USER_ID varchar(10));";
-
 class InGrid : public DbFormTest {
 protected:
     void SetUp() override
     {
         DbFormTest::SetUp();
-        db->run(kRightsTables);
-        db->run("CREATE TABLE D1102 (KH_GYS_ID text primary key, KG_NAME text, FULL_NAME text, BEGIN_MONEY real);"
-                "INSERT INTO D1102 VALUES ('K01','甲','甲公司',0), ('K02','乙','乙公司',5), ('K03','丙','丙公司',9);");
+        db->run("INSERT INTO D1102 (KH_GYS_ID, KG_NAME, FULL_NAME, BEGIN_MONEY) VALUES ('K01','甲','甲公司',0), "
+                "('K02','乙','乙公司',5), ('K03','丙','丙公司',9);");
     }
-    QString table() { return tableText(*db); }
-    static QString tableText(FixtureDb &d)
+    // The three customers as "code|name|full name|amount;".
+    QString table()
     {
         QString out;
-        for (const char *k : {"K01", "K02", "K03"})
-            out += d.value(QStringLiteral("select KH_GYS_ID||'|'||KG_NAME||'|'||FULL_NAME||'|'||BEGIN_MONEY "
-                                          "from D1102 where KH_GYS_ID='%1'").arg(k)) + ";";
+        const auto rs = db->rows("select KH_GYS_ID, KG_NAME, FULL_NAME, BEGIN_MONEY from D1102 order by KH_GYS_ID");
+        for (const auto &r : rs.rows)
+            out += QStringList{r[0].toString(), r[1].toString(), r[2].toString(),
+                               QString::number(r[3].toDouble(), 'f', 1)}.join('|') + ";";
         return out;
     }
     // Types a value into BEGIN_MONEY of a row as a user does.
@@ -122,9 +109,9 @@ TEST_F(InGrid, SaveWritesTheTypedAmountsOrKeepsThemPending)
         activate(&f);
         typeAmount(f, 1, "100");
         typeAmount(f, 2, c.second);
-        db->failWith = c.failWith;
+        calls->failWith = c.failWith;
         f.Act_Save->trigger();
-        db->failWith.clear();
+        calls->failWith.clear();
         if (c.refusal.isEmpty()) {
             EXPECT_EQ(table(), QStringLiteral("K01|甲|甲公司|100.0;K02|乙|乙公司|7.5;K03|丙|丙公司|9.0;"));
             EXPECT_EQ(f.AdoQry_Main->changeCount(), 0);
@@ -177,7 +164,7 @@ TEST_F(InGrid, UnsavedAmountsAreSavedOrLetGoBeforeReloadDeleteAndClose)
         activate(&f);
         typeAmount(f, 1, "100");
         sink->answer(c.answer);
-        db->failWith = c.failWith;
+        calls->failWith = c.failWith;
         switch (c.action) {
         case Refresh:
             f.Act_Refresh->trigger();
@@ -189,7 +176,7 @@ TEST_F(InGrid, UnsavedAmountsAreSavedOrLetGoBeforeReloadDeleteAndClose)
             f.Close();
             break;
         }
-        db->failWith.clear();
+        calls->failWith.clear();
         ASSERT_FALSE(sink->messages().empty());
         EXPECT_EQ(sink->messages().front().text, QStringLiteral("数据已修改,是否保存?"));
         EXPECT_EQ(db->value("select BEGIN_MONEY from D1102 where KH_GYS_ID='K01'").toDouble(), c.stored);
@@ -252,8 +239,7 @@ public:
 
 TEST_F(InGrid, InsertedChangedAndDeletedRowsGoAsOneBatch)
 {
-    db->run("CREATE TABLE D1003 (DW_ID text primary key, DW_NAME text);"
-            "INSERT INTO D1003 VALUES ('01','个'), ('02','箱'), ('03','包');");
+    db->run("INSERT INTO D1003 (DW_ID, DW_NAME) VALUES ('01','个'), ('02','箱'), ('03','包');");
     for (bool fail : {true, false}) {
         SCOPED_TRACE(fail);
         sink->clear();
@@ -270,12 +256,12 @@ TEST_F(InGrid, InsertedChangedAndDeletedRowsGoAsOneBatch)
         ds->fieldByName("DW_ID")->setAsString("O'");
         ds->fieldByName("DW_NAME")->setAsString("桶");
         // left in insert state: the base save step posts it
-        db->failWith = fail ? "error" : "";
-        const int batches = int(db->execs.size());
+        calls->failWith = fail ? "error" : "";
+        const int batches = int(calls->execs.size());
         EXPECT_EQ(reg.Save(), !fail);
-        db->failWith.clear();
-        EXPECT_EQ(int(db->execs.size()), batches + 1);
-        EXPECT_EQ(db->execs.back().moduleId, "104");
+        calls->failWith.clear();
+        EXPECT_EQ(int(calls->execs.size()), batches + 1);
+        EXPECT_EQ(calls->execs.back().moduleId, "104");
         EXPECT_EQ(ds->changeCount() > 0, fail);
         EXPECT_EQ(db->value("select DW_NAME from D1003 where DW_ID='02'"), fail ? "箱" : "大箱");
         EXPECT_EQ(db->count("select count(*) from D1003 where DW_ID='03'"), fail ? 1 : 0);
@@ -286,61 +272,15 @@ TEST_F(InGrid, InsertedChangedAndDeletedRowsGoAsOneBatch)
 
 // ------------------------------------------------------------------ paging
 
-// The forms' data calls on a real database file.
-class EngineDb : public DataAccess {
-public:
-    explicit EngineDb(const QString &path)
-    {
-        tovix::sql::OpenOptions o;
-        o.create = true;
-        db_ = tovix::sql::Database::open(path, o);
-        session_ = db_->newSession();
-    }
-    bool openSql(const QString &, const QString &sql, tovix::sql::ResultSet &out) override
-    {
-        queries << sql;
-        auto r = session_->run(sql);
-        if (!r.ok || !r.rows) {
-            error_ = r.resultText();
-            return false;
-        }
-        out = *r.rows;
-        return true;
-    }
-    QString execSql(const QString &, const QString &, const QString &, const QString &sql) override
-    {
-        return session_->run(sql).resultText();
-    }
-    QString getNoid(const QString &, const QString &, int) override { return {}; }
-    QString lastError() const override { return error_; }
-    QStringList queries;
-
-private:
-    QString error_;
-    std::unique_ptr<tovix::sql::Database> db_;
-    std::unique_ptr<tovix::sql::Session> session_;
-};
-
-class Paging : public FormTest {
+class Paging : public DbFormTest {
 protected:
     void SetUp() override
     {
-        FormTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        db = std::make_shared<EngineDb>(dir.filePath("paging.db"));
+        DbFormTest::SetUp();
         // Eight items, inserted out of key order; K05 is inactive.
-        ASSERT_EQ(db->execSql({}, {}, {},
-                              "CREATE TABLE T1 (K varchar(10) PRIMARY KEY, N varchar(20), T int);"
-                              "INSERT INTO T1 VALUES ('K03','c',1),('K08','h',1),('K01','a',1),('K05','e',0),"
-                              "('K02','b',1),('K07','g',1),('K04','d',1),('K06','f',1)"),
-                  "Y");
-        ASSERT_EQ(db->execSql({}, {}, {}, kRightsTables), "Y");
-        old = setDataAccess(db);
-    }
-    void TearDown() override
-    {
-        setDataAccess(old);
-        FormTest::TearDown();
+        db->run("CREATE TABLE T1 (K varchar(10) PRIMARY KEY, N varchar(20), T int);"
+                "INSERT INTO T1 VALUES ('K03','c',1),('K08','h',1),('K01','a',1),('K05','e',0),"
+                "('K02','b',1),('K07','g',1),('K04','d',1),('K06','f',1)");
     }
     static void configure(TFrm_Base_List &f, const QString &key)
     {
@@ -360,9 +300,6 @@ protected:
         }
         return out.join(',');
     }
-    QTemporaryDir dir;
-    std::shared_ptr<EngineDb> db;
-    std::shared_ptr<DataAccess> old;
 };
 
 TEST_F(Paging, ThePanelMovesBetweenPagesInKeyOrder)
@@ -405,12 +342,12 @@ TEST_F(Paging, ThePanelMovesBetweenPagesInKeyOrder)
 
     // Rows gone meanwhile: a refresh on the last page lands on the new last one.
     f.GotoPage(3);
-    ASSERT_EQ(db->execSql({}, {}, {}, "DELETE FROM T1 WHERE K IN ('K07','K08')"), "Y");
+    db->run("DELETE FROM T1 WHERE K IN ('K07','K08')");
     f.Act_Refresh->trigger();
     EXPECT_EQ(keys(f), "K04,K06");
     EXPECT_EQ(f.Lab_Page->text(), QStringLiteral("第2页/共2页"));
     // No rows at all: one empty page.
-    ASSERT_EQ(db->execSql({}, {}, {}, "DELETE FROM T1"), "Y");
+    db->run("DELETE FROM T1");
     f.Act_Refresh->trigger();
     EXPECT_EQ(f.AdoQry_Main->recordCount(), 0);
     EXPECT_EQ(f.Lab_Page->text(), QStringLiteral("第1页/共1页"));

@@ -1,15 +1,13 @@
-// Item rules, queries and line filling against the fixture database.
+// Item rules, queries and line filling on the real tables.
 #include "platform/basekit/forms/item_lines.h"
-#include "platform/basekit/forms/tests/fixture_db.h"
 #include "platform/basekit/forms/tests/item_fixture.h"
 
 #include "platform/widgets/dataset/client_dataset.h"
-#include "tests/support/qt_printers.h"
+#include "tests/support/form_testing/form_test.h"
 
 #include <gtest/gtest.h>
 
 using namespace tovix::basekit;
-using tovix::basekit::test::FixtureDb;
 using tovix::widgets::ClientDataSet;
 using tovix::widgets::FieldType;
 
@@ -36,7 +34,7 @@ std::unique_ptr<ClientDataSet> makeLines(const QStringList &extraFloats = {})
 
 class ItemLines : public ::testing::Test {
 protected:
-    void SetUp() override { db.run(tovix::basekit::test::kItemSchema); }
+    void SetUp() override { data.run(tovix::basekit::test::kItemSeed); }
     QStringList ids(const QString &sql)
     {
         tovix::sql::ResultSet rs;
@@ -46,7 +44,8 @@ protected:
             out << r[0].toString();
         return out;
     }
-    FixtureDb db;
+    tovix::testing::TestDatabase data;
+    tovix::testing::RecordingDataAccess db; // the forms' data calls
 };
 
 TEST(ItemProfiles, ModuleLiteralsChooseTheRule)
@@ -100,11 +99,14 @@ TEST_F(ItemLines, SearchListsActiveItemsOfTheWarehouse)
 
 TEST_F(ItemLines, SearchListsAtMostOnePickerPage)
 {
+    QString seed;
     for (int i = 0; i < kItemPickRows + 20; ++i)
-        db.run(QStringLiteral("INSERT INTO D1801 VALUES ('M%1','面包%1','',1,1,0,'MB',0);"
+        seed += QStringLiteral("INSERT INTO D1801 (WL_ID, WL_NAME, WL_GG, WL_YS, DJ, DW_ZH, PYM, KC) "
+                               "VALUES ('M%1','面包%1','',1,1,0,'MB',0);"
                                "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE, T, TM) VALUES (%2,'M%1','01',1,1,'');")
                     .arg(i, 3, 10, QChar('0'))
-                    .arg(1000 + i));
+                    .arg(1000 + i);
+    data.run(seed);
     EXPECT_EQ(ids(itemSearchSql("", "", true)).size(), kItemPickRows);
     EXPECT_EQ(ids(itemSearchSql("", "M119", true)), QStringList{"M119"}); // typing reaches the rest
 }

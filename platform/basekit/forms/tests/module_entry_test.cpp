@@ -1,5 +1,5 @@
 // The module-entry mechanism with a fake host.
-#include "platform/basekit/forms/tests/form_test_util.h"
+#include "tests/support/form_testing/form_test.h"
 
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/module_entry.h"
@@ -7,7 +7,7 @@
 #include <QPointer>
 
 using namespace tovix::basekit;
-using tovix::basekit::test::FormTest;
+using tovix::testing::FormTest;
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The network settings dialog over settings files in a scratch folder.
-#include "platform/basekit/forms/tests/form_test_util.h"
+#include "tests/support/form_testing/form_test.h"
 
 #include "platform/basekit/forms/net_dialog.h"
 #include "platform/text/ini_file.h"
@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 
 using namespace tovix::basekit;
-using tovix::basekit::test::FormTest;
+using tovix::testing::FormTest;
 
 namespace {
 

@@ -1,7 +1,6 @@
 // Lists, the document editor's save pipeline, in-grid lists and reports over a
-// fixture database.
-#include "platform/basekit/forms/tests/fixture_db.h"
-#include "platform/basekit/forms/tests/form_test_util.h"
+// test database.
+#include "tests/support/form_testing/form_test.h"
 
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/panel_forms.h"
@@ -19,25 +18,16 @@
 #include <QVBoxLayout>
 
 using namespace tovix::basekit;
-using tovix::basekit::test::FixtureDb;
-using tovix::basekit::test::DbFormTest;
-using tovix::basekit::test::FormTest;
+using tovix::testing::DbFormTest;
+using tovix::testing::FormTest;
 
 namespace {
 
-// Sales orders in the fixture: heads D8101, lines D8101A.
-const char *kSchema = "CREATE TABLE D8101 (NOID text primary key, KH_GYS_ID text, NOTE text, T int);"
-                      "CREATE TABLE D8101A (NOID text, WL_ID text, SL real, DJ real, MONEY real);"
-                      "INSERT INTO D8101 VALUES ('SO1','K01','first',0), ('SO2','K02','second',0), "
-                      "('SO3','K01','third',1);"
-                      "INSERT INTO D8101A VALUES ('SO1','A1',2,3,6), ('SO1','A2',1,5,5), ('SO2','B1',4,1,4);"
-                      "CREATE TABLE sys_USER_LIST (USER_ID text, MOD_ID int, READER_ALL text, READER_BM text, "
-                      "READER_ME text, NEW text, MODIFY text, DELETED text, PRINTED text, EXCEL text, OT1 text, "
-                      "OT2 text, OT3 text);"
-                      "CREATE TABLE sys_USER_SP_LIST (SP_ID text, MOD_ID int, READER_ALL text, READER_BM text, "
-                      "READER_ME text, NEW text, MODIFY text, DELETED text, PRINTED text, EXCEL text, OT1 text, "
-                      "OT2 text, OT3 text);"
-                      "CREATE TABLE sys_USER_SPA (SP_ID text, USER_ID text);";
+// Sales orders: heads D8101, lines D8101A.
+const char *kSeed = "INSERT INTO D8101 (NOID, KH_GYS_ID, NOTE, T) VALUES ('SO1','K01','first',0), "
+                    "('SO2','K02','second',0), ('SO3','K01','third',1);"
+                    "INSERT INTO D8101A (NOID, WL_ID, SL, DJ, MONEY) VALUES ('SO1','A1',2,3,6), ('SO1','A2',1,5,5), "
+                    "('SO2','B1',4,1,4);";
 
 class OrderEditor : public Tfrm_Base_Entry_Body {
 public:
@@ -134,7 +124,7 @@ protected:
     void SetUp() override
     {
         DbFormTest::SetUp();
-        db->run(kSchema);
+        db->run(kSeed);
         U_glo().G_UserId = "U1";
         U_glo().G_QtyFormat = "0.000";
     }
@@ -168,7 +158,8 @@ TEST_F(Lists, RightsDecideTheActions)
             QStringList v;
             for (QChar ch : c.roleFlags)
                 v << QuotedStr(QString(ch));
-            db->run("INSERT INTO sys_USER_SPA VALUES ('R1','U1'); INSERT INTO sys_USER_SP_LIST VALUES ('R1',201," +
+            db->run("INSERT INTO sys_USER_SPA (SP_ID, USER_ID) VALUES ('R1','U1');"
+                    "INSERT INTO sys_USER_SP_LIST VALUES ('R1',201," +
                     v.join(',') + ")");
         }
         OrderList list;
@@ -216,11 +207,9 @@ TEST_F(Lists, DeleteRunsTheTemplateForEachChosenRow)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         sink->clear();
-        db->run("DELETE FROM D8101; DELETE FROM D8101A;"
-                "INSERT INTO D8101 VALUES ('SO1','K01','first',0), ('SO2','K02','second',0), ('SO3','K01','third',1);"
-                "INSERT INTO D8101A VALUES ('SO1','A1',2,3,6), ('SO1','A2',1,5,5), ('SO2','B1',4,1,4);");
-        db->execs.clear();
-        db->failWith = c.failWith;
+        db->run(QStringLiteral("DELETE FROM D8101; DELETE FROM D8101A;") + kSeed);
+        calls->execs.clear();
+        calls->failWith = c.failWith;
         OrderList list;
         list.InitForm(orderRecord());
         list.DBGridEh->setMultiSelect(true);
@@ -234,14 +223,14 @@ TEST_F(Lists, DeleteRunsTheTemplateForEachChosenRow)
         }
         sink->answer(c.answer);
         list.Act_Delete->trigger();
-        db->failWith.clear();
+        calls->failWith.clear();
         EXPECT_EQ(sink->messages().front().text, c.question);
         EXPECT_EQ(list.AdoQry_Main->recordCount(), c.listRows);
         EXPECT_EQ(db->count("select count(*) from D8101"), c.dbHeads);
         EXPECT_EQ(db->count("select count(*) from D8101A"), c.dbLines);
         if (c.answer == "y") {
-            ASSERT_EQ(db->execs.size(), 1);
-            EXPECT_EQ(db->execs[0].operation, "D");
+            ASSERT_EQ(calls->execs.size(), 1);
+            EXPECT_EQ(calls->execs[0].operation, "D");
         }
         if (!c.failWith.isEmpty()) {
             EXPECT_EQ(sink->lastText(), c.failWith);
@@ -275,10 +264,8 @@ TEST_F(Lists, EditorSavePipeline)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         sink->clear();
-        db->run("DELETE FROM D8101; DELETE FROM D8101A;"
-                "INSERT INTO D8101 VALUES ('SO1','K01','first',0), ('SO2','K02','second',0), ('SO3','K01','third',1);"
-                "INSERT INTO D8101A VALUES ('SO1','A1',2,3,6), ('SO1','A2',1,5,5), ('SO2','B1',4,1,4);");
-        db->failWith = c.failWith;
+        db->run(QStringLiteral("DELETE FROM D8101; DELETE FROM D8101A;") + kSeed);
+        calls->failWith = c.failWith;
         OrderList list;
         list.InitForm(orderRecord());
         list.AdoQry_Main->setRecNo(1);
@@ -305,7 +292,7 @@ TEST_F(Lists, EditorSavePipeline)
             list.Act_AddExecute();
         else
             list.Act_EditExecute();
-        db->failWith.clear();
+        calls->failWith.clear();
         EXPECT_EQ(stillOpen, !c.saved);
         EXPECT_EQ(typed, "changed");
         EXPECT_EQ(list.AdoQry_Main->recordCount(), c.listRows);
@@ -316,7 +303,7 @@ TEST_F(Lists, EditorSavePipeline)
         }
         if (c.saved && c.mode == kModeAdd) {
             EXPECT_EQ(db->value("select SL from D8101A where WL_ID='Z9'"), "2.5");
-            EXPECT_TRUE(db->execs.back().sql.contains("         2.500,")) << db->execs.back().sql.toStdString();
+            EXPECT_TRUE(calls->execs.back().sql.contains("         2.500,")) << calls->execs.back().sql.toStdString();
         }
     }
 }
@@ -408,10 +395,9 @@ namespace {
 
 TEST_F(Lists, UnitPickerSetsTheLinesUnit)
 {
-    db->run("CREATE TABLE D1003 (DW_ID text, DW_NAME text);"
-            "INSERT INTO D1003 VALUES ('01','个'), ('02','箱');"
-            "CREATE TABLE D1801DW (ADW int, WL_ID text, DW_ID text, ABASE real, TM text);"
-            "INSERT INTO D1801DW VALUES (7,'A1','01',1,'690001'), (8,'A1','02',12,'690002'), (9,'B1','01',1,'');");
+    db->run("INSERT INTO D1003 (DW_ID, DW_NAME) VALUES ('01','个'), ('02','箱');"
+            "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE, TM) VALUES (7,'A1','01',1,'690001'), (8,'A1','02',12,'690002'),"
+            " (9,'B1','01',1,'');");
     tovix::widgets::ClientDataSet lines;
     lines.addField("WL_ID", tovix::widgets::FieldType::String, 20);
     lines.addField("ADW", tovix::widgets::FieldType::Integer);

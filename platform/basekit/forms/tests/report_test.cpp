@@ -1,6 +1,5 @@
 // Report dialog: PDF output of a list and of one document.
-#include "platform/basekit/forms/tests/fixture_db.h"
-#include "platform/basekit/forms/tests/form_test_util.h"
+#include "tests/support/form_testing/form_test.h"
 
 #include "platform/basekit/forms/report.h"
 #include "platform/widgets/dataset/client_dataset.h"
@@ -12,9 +11,8 @@
 #include <QTemporaryDir>
 
 using namespace tovix::basekit;
-using tovix::basekit::test::FixtureDb;
-using tovix::basekit::test::DbFormTest;
-using tovix::basekit::test::FormTest;
+using tovix::testing::DbFormTest;
+using tovix::testing::FormTest;
 using tovix::widgets::ClientDataSet;
 using tovix::widgets::FieldType;
 
@@ -119,8 +117,7 @@ TEST_F(Report, ListsPrintToPdfWithCaptionAndPages)
 
 TEST_F(Report, DocumentPrintsHeadAndItsLines)
 {
-    db->run("CREATE TABLE D8101A (NOID text, WL_ID text, SL real);"
-            "INSERT INTO D8101A VALUES ('SO0001','A1',2), ('SO0001','A2',3), ('SO0002','B1',9);");
+    db->run("INSERT INTO D8101A (NOID, WL_ID, SL) VALUES ('SO0001','A1',2), ('SO0001','A2',3), ('SO0002','B1',9);");
     ClientDataSet head;
     fillOrders(head, 3);
     head.setRecNo(2);
@@ -136,7 +133,7 @@ TEST_F(Report, DocumentPrintsHeadAndItsLines)
     ASSERT_EQ(rep.content().rows.size(), 2u);
     EXPECT_EQ(rep.content().rows[0][0], "A1");
     EXPECT_TRUE(rep.content().headLines.contains("单号: SO0001"));
-    EXPECT_EQ(db->queries.back(), "select WL_ID, SL from D8101A where NOID='SO0001'");
+    EXPECT_EQ(calls->queries.back(), "select WL_ID, SL from D8101A where NOID='SO0001'");
     EXPECT_TRUE(QFile::exists(file));
 }
 
