@@ -1,5 +1,5 @@
 // The item picker and the document editor's item hooks, driven as a user
-// would over the fixture database.
+// would on the test database.
 #include "tests/support/form_testing/form_test.h"
 #include "platform/basekit/forms/tests/item_fixture.h"
 
