@@ -2,8 +2,11 @@
 // local store), the business rules refuse and let through what they must, the
 // online look-up (SYS_POS) and the tills' offline query over V704 agree, SYS_DW
 // updates and refuses, inserts without a column list land in the right columns,
-// and the demo data loads.
+// the till's copies of server tables keep the server's columns, and the demo
+// data loads.
+#include "platform/sqlserver/catalog.h"
 #include "platform/sqlserver/engine.h"
+#include "platform/sqlserver/parser.h"
 #include "tools/tovix-demo-data/demo_data.h"
 
 #include <QCryptographicHash>
@@ -13,6 +16,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <map>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -566,4 +570,135 @@ TEST(Schema, AdministratorAndDemoDataLoad)
     EXPECT_GE(s.one(QStringLiteral("select count(*) from D712A")).toInt(), 400);
     const QString code = s.one(QStringLiteral("select top 1 TM from D1801DW where T=1 order by ADW"));
     EXPECT_EQ(s.rows(QStringLiteral("EXEC SYS_POS @TM='") + code + QStringLiteral("',@ZD_ID='101'")).size(), 1u);
+}
+
+
+namespace {
+
+using tovix::sql::detail::TableDef;
+
+// The CREATE TABLE definitions of schema files, by upper-case name.
+std::map<QString, TableDef> tableDefs(const QStringList &files, std::vector<tovix::sql::detail::Batch> &keep)
+{
+    std::map<QString, TableDef> out;
+    for (const QString &file : files) {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        for (const QString &batch : splitBatches(QString::fromUtf8(f.readAll()))) {
+            const std::string text = batch.toStdString();
+            tovix::sql::detail::Batch parsed;
+            tovix::sql::detail::ParseError error;
+            if (!tovix::sql::detail::parseBatch(text, parsed, error))
+                continue; // SQLite's own dialect (rules)
+            for (const auto *stmt : parsed.stmts)
+                if (stmt->table)
+                    out[QString::fromStdString(stmt->table->name).toUpper()] = *stmt->table;
+            keep.push_back(std::move(parsed));
+        }
+    }
+    return out;
+}
+
+QString columnType(const tovix::sql::detail::ColumnDef &c)
+{
+    QString s = QString::fromStdString(tovix::sql::detail::typeText(c.type));
+    return c.identity ? s + QStringLiteral(" identity") : s;
+}
+
+// A copy holds every value of the server's column: same kind of type, text at
+// least as long, decimals with at least the scale.
+bool holds(const tovix::sql::detail::ColumnDef &local, const tovix::sql::detail::ColumnDef &server)
+{
+    const auto l = tovix::sql::detail::typeOf(local.type), s = tovix::sql::detail::typeOf(server.type);
+    if (l.t != s.t)
+        return false;
+    if (l.t == tovix::sql::detail::T::Text)
+        return l.size <= 0 || (s.size > 0 && l.size >= s.size);
+    if (l.t == tovix::sql::detail::T::Decimal)
+        return l.scale >= s.scale && l.size - l.scale >= s.size - s.scale;
+    return true;
+}
+
+} // namespace
+
+// The till's local store (TOVIXZ) keeps copies of server tables under their
+// names. A copied column is the server's column with a type that holds its
+// values; every other difference is a deliberate one listed here with its reason.
+TEST(Schema, LocalCopiesMatchTheServerTables)
+{
+    struct Difference {
+        const char *table;
+        const char *columns; // server columns the till does not keep, or "" for a type difference
+        const char *typed;   // column whose type differs, or ""
+        const char *reason;
+    };
+    const Difference known[] = {
+        {"D704", "CK_ID T", "", "the till receives only the approved promotions of its own warehouse"},
+        {"D704A", "CK_ID", "", "the lines of the till's own promotions only"},
+        {"D704A", "", "ID", "a plain int: the copy keeps the server's line ids"},
+        {"D704B", "CK_ID", "", "the lines of the till's own promotions only"},
+        {"D1801DW", "", "ADW", "one row per barcode: a unit with extra barcodes has several rows of one ADW"},
+        {"D1801DW", "Y PFJ PFJ1 PFJ2 PFJ3 PFJ4", "", "the till sells units in use at retail prices only"},
+        {"SYS_CO", "co fzr tel fax addr email note CI CU CM BACKPATH backday PriceLen AmountLen QtyLen ck_date ck_qs "
+                   "CK_MENOY CK_END_DATE mod_pict id", "", "the till reads only the system parameters (PARAM)"},
+        {"D1801", "WL_YS CHECK_KC CD NOTE DJ MONEY KC USER_ID BDATE EDATE T dwcount DW_ZH DW_J_NAME PICT", "",
+         "the till needs the item's name, specification, pinyin and class; stock and cost stay on the server"},
+        {"D712A", "ID", "", "the server numbers uploaded lines; the till's lines are kept by bill and position"},
+        {"D1003", "DW_NOTE", "", "not shown at the till"},
+        {"D1007", "CS_DATE", "", "the stock-taking date is kept on the server"},
+        {"D701", "POSTOP POSDE POSEND POSSIZE POSFONT1 POSFONT2", "", "the receipt layout is the till's own setting"},
+        {"D702", "VIPF_B VIPM_B VIPC_B", "", "member balances before a change are kept on the server"},
+        {"SYS_USER", "POS", "", "only cashiers are copied to the till"},
+    };
+    std::vector<tovix::sql::detail::Batch> keep;
+    const auto server = tableDefs(findSchemaFiles(QStringLiteral(TOVIX_SOURCE_DIR), false), keep);
+    const auto local = tableDefs(findSchemaFiles(QStringLiteral(TOVIX_SOURCE_DIR), true), keep);
+    ASSERT_FALSE(server.empty());
+    ASSERT_FALSE(local.empty());
+    auto excused = [&](const QString &table, const QString &column, bool typed) {
+        for (const Difference &d : known) {
+            if (table.compare(QLatin1String(d.table), Qt::CaseInsensitive) != 0)
+                continue;
+            const QStringList cols = QString::fromLatin1(typed ? d.typed : d.columns).split(' ', Qt::SkipEmptyParts);
+            if (cols.contains(column, Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    };
+    QStringList found, copies;
+    for (const auto &[name, till] : local) {
+        const auto it = server.find(name);
+        if (it == server.end())
+            continue; // a table of the till's own
+        copies << name;
+        const TableDef &srv = it->second;
+        auto column = [](const TableDef &t, const std::string &n) -> const tovix::sql::detail::ColumnDef * {
+            for (const auto &c : t.columns)
+                if (tovix::sql::detail::iequals(c.name, n))
+                    return &c;
+            return nullptr;
+        };
+        for (const auto &lc : till.columns) {
+            const QString col = QString::fromStdString(lc.name);
+            const auto *sc = column(srv, lc.name);
+            if (!sc)
+                found << QStringLiteral("%1.%2: not a server column").arg(name, col);
+            else if ((!holds(lc, *sc) || lc.identity != sc->identity) && !excused(name, col, true))
+                found << QStringLiteral("%1.%2: server %3, till %4").arg(name, col, columnType(*sc), columnType(lc));
+        }
+        for (const auto &sc : srv.columns)
+            if (!column(till, sc.name) && !excused(name, QString::fromStdString(sc.name), false))
+                found << QStringLiteral("%1.%2: not kept by the till").arg(name, QString::fromStdString(sc.name));
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
+    // Every listed difference is still there: a mended one leaves the list.
+    for (const Difference &d : known) {
+        SCOPED_TRACE(d.table);
+        ASSERT_TRUE(copies.contains(QString::fromLatin1(d.table).toUpper()));
+        const TableDef &till = local.at(QString::fromLatin1(d.table).toUpper());
+        for (const QString &c : QString::fromLatin1(d.columns).split(' ', Qt::SkipEmptyParts))
+            EXPECT_TRUE(std::none_of(till.columns.begin(), till.columns.end(),
+                                     [&](const auto &lc) { return c.compare(QString::fromStdString(lc.name), Qt::CaseInsensitive) == 0; }))
+                << c.toStdString() << " is kept now";
+    }
 }
