@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <mutex>
 #include <stdexcept>
 #include <unistd.h>
@@ -74,6 +76,19 @@ QString templateFile()
     dir.mkpath(QStringLiteral("."));
     const QString name = QStringLiteral("schema-%1.db").arg(QString::fromLatin1(templateKey(files)));
     const QString target = dir.filePath(name);
+    // Test processes start together: one makes the template, the others wait.
+    const int lockFd = ::open(QFile::encodeName(dir.filePath(QStringLiteral("template.lock"))).constData(),
+                            O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+    if (lockFd >= 0)
+        ::flock(lockFd, LOCK_EX);
+    struct Unlock {
+        int fd;
+        ~Unlock()
+        {
+            if (fd >= 0)
+                ::close(fd); // releases the lock
+        }
+    } unlock{lockFd};
     if (!QFileInfo::exists(target)) {
         const QString part = dir.filePath(QStringLiteral("%1.%2.part").arg(name).arg(::getpid()));
         makeTemplate(part, files);
