@@ -41,6 +41,8 @@ std::vector<Entry> load(const QString &path)
             const QString text = trimmed.mid(2).trimmed();
             if (text.startsWith(QLatin1String("fails:")))
                 current.fails = text.mid(6).trimmed();
+            else if (text.startsWith(QLatin1String("pending:")))
+                current.pending = text.mid(8).trimmed();
             else if (text == QLatin1String("store: local"))
                 current.local = true;
             else if (current.name.isEmpty() || current.line == 0) {
@@ -131,14 +133,6 @@ std::unique_ptr<Database> createDatabase(const QString &path, bool localStore)
             throw std::runtime_error("fixture rows: " + r.error.toStdString());
     }
     return db;
-}
-
-bool isDialectGap(const QString &error)
-{
-    return error.contains(QStringLiteral("语法错误")) || error.contains(QLatin1String("syntax error"), Qt::CaseInsensitive)
-           || (error.contains(QStringLiteral("列名")) && error.contains(QStringLiteral("无效")))
-           || (error.contains(QStringLiteral("对象名")) && error.contains(QStringLiteral("无效")))
-           || error.contains(QLatin1String("no such column")) || error.contains(QLatin1String("no such table"));
 }
 
 } // namespace tovix::sql::corpus

@@ -15,12 +15,13 @@ struct Entry {
     QString name;                  // what the statement does
     QString sql;
     std::optional<QString> fails;  // a deliberate failure: text the error contains
+    std::optional<QString> pending; // expected to fail for now: the reason
     bool local = false;            // runs on the cashier's local store
     int line = 0;                  // line of the corpus file, for messages
 };
 
-// Reads a corpus file: "-- name", optional "-- fails: text" / "-- store: local",
-// the statement, a GO line.
+// Reads a corpus file: "-- name", optional "-- fails: text" / "-- pending:
+// reason" / "-- store: local", the statement, a GO line.
 std::vector<Entry> load(const QString &path);
 // The corpus of the source tree.
 std::vector<Entry> loadDefault();
@@ -31,9 +32,5 @@ QStringList schemaFiles(bool localStore);
 // Creates a database file from the schema files; the server store also gets
 // the fixture rows. Throws std::runtime_error.
 std::unique_ptr<Database> createDatabase(const QString &path, bool localStore);
-
-// A failure that shows a gap in the dialect: a syntax error, an unknown
-// column or an unknown table.
-bool isDialectGap(const QString &error);
 
 } // namespace tovix::sql::corpus

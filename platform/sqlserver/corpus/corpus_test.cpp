@@ -1,6 +1,9 @@
 // Every statement the clients send runs on a database built from the schema
-// files: none may fail for a gap in the dialect (syntax, unknown column or
-// table); the deliberate failures fail with their texts.
+// files and succeeds, unless its entry says why it fails: a deliberate
+// failure ("fails:", with the text the error contains) or one that is
+// expected until something is built ("pending:", with the reason). Any other
+// failure fails the test, and so does a marked entry that now succeeds, so
+// the marks stay true.
 #include "platform/sqlserver/corpus/corpus.h"
 
 #include <QDir>
@@ -12,25 +15,12 @@ using namespace tovix::sql;
 
 namespace {
 
-// Columns the corpus writes that the schema does not have yet; reported, not failed.
-const char *const kKnownSchemaGaps[] = {
-    "列名 'DJ' 无效", // D1802.DJ / CK_KW / CK_ACCL of the opening-data import
-};
-
-bool knownSchemaGap(const QString &error, const QString &sql)
-{
-    for (const char *gap : kKnownSchemaGaps)
-        if (error.contains(QString::fromUtf8(gap)) && sql.contains(QLatin1String("D1802")))
-            return true;
-    return false;
-}
-
 QString prepared(QString sql, const QTemporaryDir &dir)
 {
     return sql.replace(QStringLiteral("$(BACKUP_FILE)"), dir.filePath(QStringLiteral("backup.bak")));
 }
 
-TEST(StatementCorpus, RunsWithoutDialectGaps)
+TEST(StatementCorpus, EveryEntrySucceedsOrFailsAsMarked)
 {
     const std::vector<corpus::Entry> entries = corpus::loadDefault();
     ASSERT_GT(entries.size(), 400u);
@@ -41,14 +31,14 @@ TEST(StatementCorpus, RunsWithoutDialectGaps)
     auto serverSession = server->newSession();
     auto localSession = local->newSession();
 
-    int fresh = 0;
+    int fresh = 0, pending = 0;
     for (const corpus::Entry &e : entries) {
         const QString where = QStringLiteral("line %1: %2").arg(e.line).arg(e.name);
         if (e.fails) {
             // Deliberate failures run on an untouched fixture.
             auto db = corpus::createDatabase(dir.filePath(QStringLiteral("fresh%1.db").arg(++fresh)), e.local);
             const CallResult r = db->newSession()->run(prepared(e.sql, dir));
-            EXPECT_FALSE(r.ok) << where.toStdString();
+            EXPECT_FALSE(r.ok) << where.toStdString() << ": marked as failing, but it runs";
             const QString expected = *e.fails == QLatin1String("$(SYNTAX_ERROR)") ? QStringLiteral("语法错误") : *e.fails;
             EXPECT_TRUE(r.error.contains(expected))
                 << where.toStdString() << "\n  error: " << r.error.toStdString() << "\n  expected: " << expected.toStdString();
@@ -56,14 +46,20 @@ TEST(StatementCorpus, RunsWithoutDialectGaps)
         }
         Session &session = e.local ? *localSession : *serverSession;
         const CallResult r = session.run(prepared(e.sql, dir));
-        if (!r.ok && corpus::isDialectGap(r.error) && knownSchemaGap(r.error, e.sql)) {
-            std::printf("known schema gap, %s: %s\n", qPrintable(where), qPrintable(r.error));
+        if (e.pending) {
+            ++pending;
+            if (r.ok)
+                ADD_FAILURE() << where.toStdString() << "\n  marked pending (" << e.pending->toStdString()
+                              << "), but it runs: drop the mark";
+            else
+                std::printf("pending, %s (%s): %s\n", qPrintable(where), qPrintable(*e.pending), qPrintable(r.error));
             continue;
         }
-        if (!r.ok && corpus::isDialectGap(r.error))
+        if (!r.ok)
             ADD_FAILURE() << where.toStdString() << "\n  error: " << r.error.toStdString()
                           << "\n  sql: " << e.sql.left(400).toStdString();
     }
+    std::printf("%zu entries, %d pending, %d deliberate failures\n", entries.size(), pending, fresh);
 }
 
 } // namespace

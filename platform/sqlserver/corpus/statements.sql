@@ -1,7 +1,9 @@
 -- Statements as the clients send them, with values of the test fixture.
 -- Each entry: "-- " and what the statement does, optionally "-- fails: " and a text the
--- error must contain, or "-- store: local" for the cashier's local store, then the statement,
--- then a line holding only GO.
+-- error must contain (a deliberate failure), "-- pending: " and why it fails until something
+-- is built, or "-- store: local" for the cashier's local store, then the statement, then a
+-- line holding only GO. Every other entry must succeed; a marked one that succeeds is
+-- reported too.
 -- $(BACKUP_FILE) is replaced by a file in the test's temporary folder.
 
 -- reads PICT_ID, PICT_NAME, PICT of SYS_CO
@@ -139,7 +141,7 @@ delete from d703;
 GO
 
 -- adds a SYS_LOG_LOGIN row
-INSERT INTO SYS_LOG_LOGIN (user_id, begindate, enddate, computer) VALUES('ADMIN','X','2024-03-01','X<离线>1');
+INSERT INTO SYS_LOG_LOGIN (user_id, begindate, enddate, computer) VALUES('ADMIN','2024-03-01 08:00:00','2024-03-01','X<离线>1');
 GO
 
 -- empties SYS_LOG_LOGIN
@@ -179,6 +181,7 @@ INSERT INTO D711  VALUES('9','晚班')
 GO
 
 -- adds a SYS_CO row by column position
+-- store: local
 INSERT INTO SYS_CO VALUES('X');
 GO
 
@@ -211,7 +214,7 @@ SELECT VIPF FROM D702 WHERE VIPID='V001'
 GO
 
 -- adds a D712 row, then changes VIPM of D702 by VIPID, then adds a D712A row
-INSERT INTO D712 (M,NOID, CK_ID,ZD_ID, CLASSID, VIPID, BDATE,USER_ID,S1,S2,S3,S4,S5,S6,S7,NOTE) VALUES (1,'X','01','105','1','X',GETDATE(),'ADMIN',1,1,1,1,1,1,1,null);update d702 set VIPM=VIPM+1 where vipid='V001';INSERT INTO D712A (NOID, WL_ID, XH, ADW, CK_ID, SL, i, oDJ, DJ, MONEY, ZK, NOTE) VALUES ('X','000','1',NULL,NULL,'1',0,'X','X','X','1',' ');
+INSERT INTO D712 (M,NOID, CK_ID,ZD_ID, CLASSID, VIPID, BDATE,USER_ID,S1,S2,S3,S4,S5,S6,S7,NOTE) VALUES (1,'X','01','105','1','X',GETDATE(),'ADMIN',1,1,1,1,1,1,1,null);update d702 set VIPM=VIPM+1 where vipid='V001';INSERT INTO D712A (NOID, WL_ID, XH, ADW, CK_ID, SL, i, oDJ, DJ, MONEY, ZK, NOTE) VALUES ('X','000','1',NULL,NULL,'1',0,'3','3','3','1',' ');
 GO
 
 -- reads D702 as a union
@@ -266,7 +269,7 @@ update d702 set vipm=vipm-(1) where vipid='V001';
 GO
 
 -- adds a D712 row
-INSERT INTO D712 (NOID, CK_ID,ZD_ID, CLASSID, VIPID,VIPF, yw_id,BDATE,USER_ID,S1,S2,S3,S4,S5,S6,S7, NOTE) VALUES ('10510000001','01','105','1',1,01,'2024-03-01','ADMIN',1,1,1,1,1,01,1,NULL);
+INSERT INTO D712 (NOID, CK_ID,ZD_ID, CLASSID, VIPID,VIPF, yw_id,BDATE,USER_ID,S1,S2,S3,S4,S5,S6,S7, NOTE) VALUES ('10510000009','01','105','1','V001',1,'01','2024-03-01','ADMIN',1,1,1,1,1,1,1,NULL);
 GO
 
 -- changes CI of D712 by NOID
@@ -382,7 +385,7 @@ select * from d1101 where yw_id='01'
 GO
 
 -- adds a D1101 row
-INSERT INTO D1101(YW_ID, YW_NAME,PYM,BM_ID, TEL, FAX, EMAIL, ADDR, TC, BDATE, EDATE, T, NOTE) ValueS('690001','X','X','01','X','X','X','X','1','2024-03-01','2024-03-01',1,'X')
+INSERT INTO D1101(YW_ID, YW_NAME,PYM,BM_ID, TEL, FAX, EMAIL, ADDR, TC, BDATE, EDATE, T, NOTE) ValueS('0009','X','X','01','X','X','X','X','1','2024-03-01','2024-03-01',1,'X')
 GO
 
 -- changes YW_NAME, PYM, TEL, BM_ID of D1101 by YW_ID
@@ -482,7 +485,7 @@ select * from D1004 where CLASS_id='01'
 GO
 
 -- adds a D1004 row by column position
-insert into D1004 ValueS('01','X','X','Z','X')
+insert into D1004 ValueS('03','X','X','Z','X')
 GO
 
 -- reads D1002
@@ -630,6 +633,7 @@ insert into d1801dw(t,wl_id,dw_id,tm,abase,sj,vipsj,PFJ,cgj) values (1,'10510000
 GO
 
 -- runs procedure SYS_DW with status, t, adw, tm, dw_id, abase, cgj, vipsj, pfj, sj
+-- fails: 该计量单位已被业务单据使用,不能删除!
 exec SYS_DW @status=0,@t=0,@adw='1',@tm='690001',@dw_id='01',@abase=1,@cgj=1,@vipsj=1,@pfj=1,@sj=1;
 GO
 
@@ -690,7 +694,7 @@ SELECT TM FROM D1801DW WHERE TM='690001'
 GO
 
 -- adds a D1801 row (3)
-insert into D1801 (WL_ID, WL_NAME, WL_GG, WL_YS,CHECK_KC, CLASS_ID, DJ,MONEY,KC,USER_ID,BDATE, T, NOTE,cd,PYM,DW_ZH,DW_J_NAME)  ValueS('10510000001','X','X',1,1,'01',0,0,0,'ADMIN',GETDATE(),1,'X','X','X','1','1');
+insert into D1801 (WL_ID, WL_NAME, WL_GG, WL_YS,CHECK_KC, CLASS_ID, DJ,MONEY,KC,USER_ID,BDATE, T, NOTE,cd,PYM,DW_ZH,DW_J_NAME)  ValueS('10510000002','X','X',1,1,'01',0,0,0,'ADMIN',GETDATE(),1,'X','X','X','1','1');
 GO
 
 -- adds a D1801DW row (5)
@@ -738,7 +742,7 @@ UPDATE D601 SET KM_NAME='X',PYM='X' WHERE (KM_ID='X') OR (KM_ID='X');
 GO
 
 -- adds a D1102 row
-INSERT INTO D1102(KH_GYS_ID, KG_NAME,PYM,FULL_NAME, GRADE, ADDR_ID, SEND_ID, KM_IDA,KM_IDB, BDATE,EDATE, FZR, TEL, TEL1, FAX, ADDR, EMAIL, NOTE, WEB)VALUES('10510000001','X','X','X','01','01','01','X','X',GETDATE(),GETDATE(),'X','X','X','X','X','X','X','X')
+INSERT INTO D1102(KH_GYS_ID, KG_NAME,PYM,FULL_NAME, GRADE, ADDR_ID, SEND_ID, KM_IDA,KM_IDB, BDATE,EDATE, FZR, TEL, TEL1, FAX, ADDR, EMAIL, NOTE, WEB)VALUES('K9','X','X','X','01','01','01','X','X',GETDATE(),GETDATE(),'X','X','X','X','X','X','X','X')
 GO
 
 -- reads D1010 (2)
@@ -758,7 +762,7 @@ update D1010 set jy_name='现金',PYM='XJ',CLASSID='0',YH_NUM='',YH_NAME='',km_i
 GO
 
 -- adds a D1010 row
-insert into D1010 (jy_id,jy_name,PYM,CLASSID, YH_NUM, YH_NAME, KM_ID)ValueS('10510000001','X','X','01','01','X','01')
+insert into D1010 (jy_id,jy_name,PYM,CLASSID, YH_NUM, YH_NAME, KM_ID)ValueS('9','X','X','01','01','X','01')
 GO
 
 -- removes D8101 rows by NOID
@@ -806,7 +810,7 @@ delete from D8100 Where NOID='A1'
 GO
 
 -- reads D8100 with D1011, SYS_USER, D1102 and more
-SELECT D8100.noid,d1102.kh_gys_id,d1102.kg_name,d1012.ff_id, d1012.ff_name,d1011.send_id, d1011.send_name,D8100.bdate,D8100.edate, sys_user.user_id,sys_user.user_name,D8100.note,d1101.yw_id, d1101.yw_name, D1102.FZR, D1102.TEL, D1102.TEL1, D1102.FAX,D1102.ADDR  FROM D8100 INNER JOIN d1011 ON D8100.send_id = d1011.send_id INNER JOIN sys_user ON D8100.user_id = sys_user.user_id INNER JOIN d1102 ON D8100.kh_gys_id = d1102.kh_gys_id INNER JOIN d1012 ON D8100.ff_id = d1012.ff_id INNER JOIN d1101 ON D8100.yw_id = d1101.yw_id1 SELECT D8100a.noid,d1801.wl_id,d1801.wl_name,d1801.wl_gg, d1003.dw_id,d1003.dw_name,D8100a.sl,D8100a.dj AS SJ, D8100a.money as smoney,D8100a.note,D8100a.adw, D1801DW.TM FROM D8100a INNER JOIN d1801 ON D8100a.wl_id = d1801.wl_id INNER JOIN d1801dw ON D8100a.adw = d1801dw.adw INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id  WHERE (D8100A.NOID ='A1')
+SELECT D8100.noid,d1102.kh_gys_id,d1102.kg_name,d1012.ff_id, d1012.ff_name,d1011.send_id, d1011.send_name,D8100.bdate,D8100.edate, sys_user.user_id,sys_user.user_name,D8100.note,d1101.yw_id, d1101.yw_name, D1102.FZR, D1102.TEL, D1102.TEL1, D1102.FAX,D1102.ADDR  FROM D8100 INNER JOIN d1011 ON D8100.send_id = d1011.send_id INNER JOIN sys_user ON D8100.user_id = sys_user.user_id INNER JOIN d1102 ON D8100.kh_gys_id = d1102.kh_gys_id INNER JOIN d1012 ON D8100.ff_id = d1012.ff_id INNER JOIN d1101 ON D8100.yw_id = d1101.yw_id WHERE (D8100.NOID ='A1') SELECT D8100a.noid,d1801.wl_id,d1801.wl_name,d1801.wl_gg, d1003.dw_id,d1003.dw_name,D8100a.sl,D8100a.dj AS SJ, D8100a.money as smoney,D8100a.note,D8100a.adw, D1801DW.TM FROM D8100a INNER JOIN d1801 ON D8100a.wl_id = d1801.wl_id INNER JOIN d1801dw ON D8100a.adw = d1801dw.adw INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id  WHERE (D8100A.NOID ='A1')
 GO
 
 -- reads NOID of D8100 by NOID
@@ -838,7 +842,7 @@ SELECT d8102a.d8101aid,D8101A.noid,d1801.wl_id,d1801.wl_name, d1801.wl_gg,d1003.
 GO
 
 -- adds a D8102 row
-INSERT INTO D8102(C,T,NOID,KH_GYS_ID,CK_ID, BDATE, SEND_ID,YW_ID, USER_ID, NOTE,TOLMONEY) VALUES (0,'1','S1','K1','01','2024-03-01','01','01','ADMIN','X','1');
+INSERT INTO D8102(C,T,NOID,KH_GYS_ID,CK_ID, BDATE, SEND_ID,YW_ID, USER_ID, NOTE,TOLMONEY) VALUES (0,'1','S2','K1','01','2024-03-01','01','01','ADMIN','X','1');
 GO
 
 -- changes EDATE, KH_GYS_ID, CK_ID, BDATE of D8102 by NOID
@@ -874,7 +878,7 @@ update d8102a set sl_return = sl_return - t.sl, sl_return_money = sl_return_mone
 GO
 
 -- adds a D8103 row
-INSERT INTO D8103(T,NOID,KH_GYS_ID,CK_ID,YW_ID,JY_ID, BDATE, USER_ID, NOTE) VALUES ('1','R1','K1','01','01','01','2024-03-01','ADMIN','X');
+INSERT INTO D8103(T,NOID,KH_GYS_ID,CK_ID,YW_ID,JY_ID, BDATE, USER_ID, NOTE) VALUES ('1','R2','K1','01','01','01','2024-03-01','ADMIN','X');
 GO
 
 -- changes EDATE, KH_GYS_ID, CK_ID, JY_ID of D8103 by NOID
@@ -902,7 +906,7 @@ SELECT D8102A.NOID,D8102A.id, D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG,D1003.DW_N
 GO
 
 -- adds a D8102 row (2)
-INSERT INTO D8102(C,T,NOID,KH_GYS_ID,CK_ID,YW_ID,JY_ID, BDATE, SEND_ID, USER_ID, NOTE) VALUES (1,'1','S1','K1','01','01','01','2024-03-01','01','ADMIN','X');
+INSERT INTO D8102(C,T,NOID,KH_GYS_ID,CK_ID,YW_ID,JY_ID, BDATE, SEND_ID, USER_ID, NOTE) VALUES (1,'1','S3','K1','01','01','01','2024-03-01','01','ADMIN','X');
 GO
 
 -- changes EDATE, KH_GYS_ID, CK_ID, BDATE of D8102 by NOID (2)
@@ -946,14 +950,17 @@ SELECT CK_ID INTO #TCK  FROM D1007;SELECT d8202.C AS T,d8202.bdate,d8202.noid,d1
 GO
 
 -- runs procedure SYS_M with param, sqltext
+-- pending: procedure SYS_M not built yet
 exec SYS_M @PARAM=1,@sqltext=' SELECT * FROM (1) TMP order by oid,bdate,noid;DROP TABLE #TCK '
 GO
 
 -- runs procedure SYS_M with param1, sqltext
+-- pending: procedure SYS_M not built yet
 exec SYS_M @PARAM1=0,@sqltext='SELECT * FROM (SELECT D8101.bdate,D8101a.noid,d1008.bm_name,d1801.wl_id,d1801.wl_name ,d1003.dw_name,d1003_1.dw_name AS dw_base,D8101a.sl, d1801dw.abase * D8101a.sl AS base_sl,D8101a.money, ISNULL(S.sl_send,0) AS SL_SEND,ISNULL(d1801dw.abase * S.sl_send,0) AS base_sl_send, ISNULL(S.money_send,0)  AS SL_SEND_money,D1102.kh_gys_id AS oid,D1102.kg_name AS oname FROM D8101a INNER JOIN d1801 ON D8101a.wl_id = d1801.wl_id INNER JOIN d1801dw ON D8101a.adw = d1801dw.adw INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id INNER JOIN D8101 ON D8101a.noid = D8101.noid INNER JOIN D1102 ON D8101.kh_gys_id = D1102.kh_gys_id INNER JOIN d1101 ON D8101.yw_id = d1101.yw_id INNER JOIN d1008 ON d1101.bm_id = d1008.bm_id INNER JOIN d1801dw d1801dw_1 ON d1801.wl_id = d1801dw_1.wl_id INNER JOIN d1003 d1003_1 ON d1801dw_1.dw_id = d1003_1.dw_id LEFT OUTER JOIN   (SELECT D8101AID AS ID, SUM(SL) AS SL_SEND, SUM(SMONEY)AS MONEY_SEND  FROM D8102A GROUP BY D8101AID) S ON D8101A.ID = S.ID where (d1801dw_1.t = 1)  and (D8101.t=0)  and (D8101.bdate>=''2024/3/1'') and (D8101.bdate<''2024-04-01''))tmp   where (sl>sl_send) order by oid,bdate,noid '
 GO
 
 -- runs procedure SYS_MX with sqltext
+-- pending: procedure SYS_MX not built yet
 exec SYS_MX @sqltext=' SELECT D8100.BDATE, D8100A.NOID, D1102.KH_GYS_ID, D1102.KG_NAME,D1101.YW_ID, D1101.YW_NAME, D1801.WL_ID, D1801DW.TM, D1801.WL_NAME,D1801.WL_GG, D1003.DW_NAME, D8100A.DJ AS SJ, D1102.KH_GYS_ID, D1102.KG_NAME AS WL_NAME FROM D8100A INNER JOIN D1801 ON D8100A.WL_ID = D1801.WL_ID INNER JOIN D1801DW ON D8100A.ADW = D1801DW.ADW INNER JOIN D1003 ON D1801DW.DW_ID = D1003.DW_ID INNER JOIN D8100 ON D8100A.NOID = D8100.NOID INNER JOIN D1102 ON D8100.KH_GYS_ID = D1102.KH_GYS_ID INNER JOIN D1101 ON D8100.YW_ID = D1101.YW_ID  where (D1801DW.t=1)  AND (d1801.wl_id=''A1'') AND (D8100.bdate>=''2024/3/1'') and (D8100.bdate<''2024-04-01'')'
 GO
 
@@ -1026,7 +1033,7 @@ SELECT D8202A.D8201AID,D8201A.NOID,D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG, D100
 GO
 
 -- adds a D8202 row (2)
-INSERT INTO D8202(C,T,NOID,KH_GYS_ID,GYS_NOID,CK_ID,YW_ID, BDATE, SEND_ID, USER_ID, NOTE,TOLMONEY) VALUES (0,'1','G1','G1','X','01','V001','2024-03-01','01','ADMIN','X','1');
+INSERT INTO D8202(C,T,NOID,KH_GYS_ID,GYS_NOID,CK_ID,YW_ID, BDATE, SEND_ID, USER_ID, NOTE,TOLMONEY) VALUES (0,'1','G2','G1','X','01','V001','2024-03-01','01','ADMIN','X','1');
 GO
 
 -- changes EDATE, KH_GYS_ID, CK_ID, GYS_NOID of D8202 by NOID
@@ -1126,7 +1133,7 @@ SELECT D1802.WL_ID+D1802.CK_ID AS ID,D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG, D1
 GO
 
 -- adds a D1802 row
-INSERT INTO D1802 (BDATE,WL_ID, CK_ID, BEGIN_SL, BEGIN_MONEY) ValueS(GETDATE(),'A1','01','1','1');
+INSERT INTO D1802 (BDATE,WL_ID, CK_ID, BEGIN_SL, BEGIN_MONEY) ValueS(GETDATE(),'A2','02','1','1');
 GO
 
 -- changes BEGIN_SL, BEGIN_MONEY of D1802 by WL_ID, CK_ID
@@ -1138,14 +1145,17 @@ select CK_END_DATE from sys_co
 GO
 
 -- runs procedure SYS_CBKS
+-- pending: procedure SYS_CBKS not built yet
 EXEC SYS_CBKS
 GO
 
 -- runs procedure SYS_CBKS with bdate
+-- pending: procedure SYS_CBKS not built yet
 EXEC SYS_CBKS @BDATE='2024-03-01'
 GO
 
 -- runs procedure SYS_CBKS with bdate (2)
+-- pending: procedure SYS_CBKS not built yet
 EXEC SYS_CBKS @BDATE='2024-03-01';UPDATE sys_CO SET CK_END_DATE =(SELECT DATEADD(m, 1, DATEADD(mm, DATEDIFF(mm, 0, (select CK_END_DATE from sys_CO)), 0)))
 GO
 
@@ -1378,6 +1388,7 @@ INSERT INTO D1007 (CK_ID, CK_NAME, CK_GL, CK_TEL, CK_ADDR, CK_NOTE, OID, PYM) VA
 GO
 
 -- copies selected rows into D1802, then adds a SYS_USER_CK row by column position
+-- pending: D1802 has no DJ, CK_KW, CK_ACCL columns yet (opening-stock import)
 INSERT INTO D1802  (BDATE, WL_ID, CK_ID, KC, BEGIN_SL, BEGIN_MONEY, DJ, CK_KW, CK_ACCL) SELECT GETDATE() AS BDATE, B, '03' AS CK_ID,X AS kc, X AS begin_sl, ISNULL(X * W,0) AS money, 0 AS DJ, NULL AS Expr1, 0 AS CK_ACCL  FROM D1801IMP  WHERE (X >= 0);insert into sys_USER_ck VALUES ('ADMIN','03',1);
 GO
 
@@ -1405,8 +1416,8 @@ GO
 INSERT INTO D1801DW (T, ABASE, WL_ID, DW_ID, SJ, CGJ, TM) SELECT 0 AS Expr1, D1801IMP.N, D1801IMP.B, D1003.DW_ID, D1801IMP.O, D1801IMP.P, D1801IMP.Q  FROM D1801IMP INNER JOIN  D1003 ON D1801IMP.M = D1003.DW_NAME;
 GO
 
--- reads a computed value (2)
-SELECT 0 AS Expr1, D1801IMP.S, D1801IMP.B, D1003.DW_ID, D1801IMP.T, D1801IMP.U, D1801IMP.V
+-- copies selected rows into D1801DW (3)
+INSERT INTO D1801DW (T, ABASE, WL_ID, DW_ID, SJ, CGJ, TM) SELECT 0 AS Expr1, D1801IMP.S, D1801IMP.B, D1003.DW_ID, D1801IMP.T, D1801IMP.U, D1801IMP.V  FROM D1801IMP INNER JOIN  D1003 ON D1801IMP.R = D1003.DW_NAME;
 GO
 
 -- changes KC, MONEY of D1801 from other rows by WL_ID, then changes DJ of D1801 by KC
@@ -1446,14 +1457,17 @@ UPDATE D1802 SET KC=BEGIN_SL;UPDATE D1801 set KC = T.A, MONEY = T.B, DJ = T.B/T.
 GO
 
 -- runs procedure SYS_ZM with bdate, edate, ck_id1, ck_id2
+-- pending: procedure SYS_ZM not built yet
 EXEC SYS_ZM @BDATE='2024/3/1',@EDATE='2024-04-01',@ck_id1='01',@ck_id2='02'
 GO
 
 -- runs procedure SYS_ZM with param, bdate, edate, ck_id1, ck_id2
+-- pending: procedure SYS_ZM not built yet
 EXEC SYS_ZM @param=1,@BDATE='2024/3/1',@EDATE='2024-04-01',@ck_id1='01',@ck_id2='02'
 GO
 
 -- runs procedure SYS_ZM with param, bdate, edate, ck_id1, ck_id2, wl_id1, wl_id2
+-- pending: procedure SYS_ZM not built yet
 EXEC SYS_ZM @param=1,@BDATE='2024-3-1',@EDATE='2024-04-01',@ck_id1='01',@ck_id2='01',@wl_id1='A1',@wl_id2='A1'
 GO
 
@@ -1482,6 +1496,7 @@ SELECT 1920 as YY, SHOW_WIDTH, 0 as MONEY  FROM SYS_GROUP  where(GROUP_ID = 263)
 GO
 
 -- runs procedure SYS_JX with param1, param2, param3, param4, selectstr, innerstr
+-- pending: procedure SYS_JX not built yet
 EXEC SYS_JX @param1='SELECT year(D8102.BDATE) AS wl_id, month(D8102.BDATE) AS ck_name, SUM(D8102A.SMONEY) AS kc FROM D8102A INNER JOIN D8102 ON D8102A.NOID = D8102.NOID WHERE (D8102.T = 1) GROUP BY year(D8102.BDATE), month(D8102.BDATE)',@param2='wl_id',@param3='ck_name',@param4='kc',@selectstr='',@innerstr='order by wl_id'
 GO
 
@@ -1514,6 +1529,7 @@ CREATE TABLE #TMP (I INT, N VARCHAR (30), L1 [DECIMAL](18,2) NULL,L2 [DECIMAL](1
 GO
 
 -- runs procedure SYS_JX with param1, param2, param3, param4, selectstr, innerstr (2)
+-- pending: procedure SYS_JX not built yet
 EXEC SYS_JX @param1='SELECT D1802.WL_ID, D1007.CK_NAME, D1802.KC FROM D1802 INNER JOIN  D1007 ON D1802.CK_ID = D1007.CK_ID INNER JOIN  sys_USER_CK ON d1007.CK_ID = sys_USER_CK.CK_ID AND (sys_USER_CK.user_id=''ADMIN'') INNER JOIN D1801 ON D1802.WL_ID = D1801.WL_ID  INNER JOIN D1801DW ON D1801.WL_ID = D1801DW.WL_ID and d1801dw.t=1  where (1>0)',@param2='wl_id',@param3='ck_name',@param4='kc',@selectstr=',d1801.wl_name,d1801.wl_gg,d1003.dw_name',@innerstr='inner join d1801 on d1801.wl_id=d.wl_id inner join D1801DW ON D1801.WL_ID = D1801DW.WL_ID INNER JOIN D1003 ON D1801DW.DW_ID = D1003.DW_ID and D1801DW.T=1 order by d1801.wl_id'
 GO
 
@@ -1522,6 +1538,7 @@ SELECT D1801.WL_ID,D1801DW.TM, D1801.WL_NAME, D1801.WL_GG, D1003.DW_NAME,D1802.K
 GO
 
 -- runs procedure SYS_BZC with eday
+-- pending: procedure SYS_BZC not built yet
 EXEC SYS_BZC @eday=60
 GO
 
@@ -1566,7 +1583,7 @@ update D711 set CLASSNAME='X' where CLASSID='X'
 GO
 
 -- adds a D711 row by column position (2)
-insert into D711 ValueS('10510000001','X')
+insert into D711 ValueS('8','X')
 GO
 
 -- changes VIPF, VIPFM, NOTE of D705 by ID
@@ -1635,7 +1652,7 @@ UPDATE D712 SET T=1 WHERE (T=0) and (f=1) and (((d712.zd_id='105') and (d712.noi
 GO
 
 -- collects rows into #TMP
-SELECT d712a.wl_id,d712a.ck_id,sum(d712a.sl* D1801DW.ABASE) AS sl,D1801.DJ,sum(d712a.sl* D1801DW.ABASE) * D1801.DJ AS MONEY ,sum(d712a.money) AS smoney INTO #TMP FROM d712a
+SELECT d712a.wl_id,d712a.ck_id,sum(d712a.sl* D1801DW.ABASE) AS sl,D1801.DJ,sum(d712a.sl* D1801DW.ABASE) * D1801.DJ AS MONEY ,sum(d712a.money) AS smoney INTO #TMP FROM d712a INNER JOIN d712 ON d712a.noid = d712.noid INNER JOIN d1801dw ON d712a.wl_id = d1801dw.wl_id and d712a.adw = d1801dw.adw INNER JOIN d1801 ON d1801dw.wl_id = d1801.wl_id where (d712.t = 0) and (d712.f=1) group by d712a.wl_id,d712a.ck_id,D1801.DJ
 GO
 
 -- reads D712A with D712, D1801DW, D1801 and more grouped
@@ -1711,7 +1728,7 @@ delete from d704 where ck_id='01';
 GO
 
 -- changes CS_DATE of D1007 by CK_ID, then removes D704 rows by CK_ID, then adds a D704 row by column position
-UPDATE D1007 SET CS_DATE=GETDATE() where ck_id='01';delete from d704 where ck_id='01';INSERT INTO D704 VALUES(0,'01','','0','0','0','0','0','0','0','1990-01-01','2050-01-01');INSERT INTO D704 VALUES(1,'01','1','1','1','0','0','0','0','0','2024-03-01','2024-03-31');INSERT INTO D704 VALUES(0,'01','','0','0','0','0','0','0','0','1990-01-01','2050-01-01');
+UPDATE D1007 SET CS_DATE=GETDATE() where ck_id='01';delete from d704 where ck_id='01';INSERT INTO D704 VALUES(0,'01','','0','0','0','0','0','0','0','1990-01-01','2050-01-01');INSERT INTO D704 VALUES(1,'01','1','1','1','0','0','0','0','0','2024-03-01','2024-03-31');INSERT INTO D704 VALUES(0,'01','2','0','0','0','0','0','0','0','1990-01-01','2050-01-01');
 GO
 
 -- reads CK_ID of D704 limited to the first rows by CK_ID
@@ -1755,6 +1772,7 @@ select convert(char(10),V_D712.BDATE,20) as 开单日期,BWEEK AS 星期, sum(V_
 GO
 
 -- runs procedure SYS_M with param, sqltext (2)
+-- pending: procedure SYS_M not built yet
 exec SYS_M @PARAM=1,@sqltext=' SELECT 1 as t,D712.bdate,D712.noid,null as GYS_NOID,null as bm_name, D1801.WL_ID,d1801.wl_name+isnull(d1801.wl_gg,'''') AS WL_NAME ,D712A.SL, D712A.DJ, convert(decimal(18,3),D712A.MONEY/(D712A.SL*D1801DW_NOID.ABASE)) as DJ_BASE,d1003_noid.dw_name, D712A.SL*D1801DW_NOID.ABASE as SL_BASE,D1801DW_BASE.DW_BASE AS dw_base, D712a.money,D712A.ODJ AS money_send,d712a.zk,D712.ZD_ID,D701.ZD_NAME FROM D702 RIGHT OUTER JOIN  D712 INNER JOIN   D1007 on D712.CK_ID = D1007.CK_ID INNER JOIN  sys_USER_CK ON d1007.CK_ID = sys_USER_CK.CK_ID AND (sys_USER_CK.user_id=''ADMIN'') INNER JOIN  D701 on D712.ZD_ID = D701.ZD_ID INNER JOIN  SYS_USER on D712.USER_ID = SYS_USER.USER_ID INNER JOIN  D712A on D712.NOID = D712A.NOID INNER JOIN  D1801 on D712A.WL_ID = D1801.WL_ID LEFT OUTER JOIN  (SELECT D1801DW. * , D1003.DW_NAME as DW_BASE  FROM D1801DW INNER JOIN  D1003 on D1801DW.DW_ID = D1003.DW_ID  WHERE(D1801DW.T = 1))D1801DW_BASE on  D712A.WL_ID = D1801DW_BASE.WL_ID LEFT OUTER JOIN  D1003 D1003_NOID INNER JOIN  D1801DW D1801DW_NOID on D1003_NOID.DW_ID = D1801DW_NOID.DW_ID on  D712A.ADW = D1801DW_NOID.ADW LEFT OUTER JOIN  D1101 on D712.YW_ID = D1101.YW_ID on D702.VIPID = D712.VIPID where (D712.F=1)  AND (D712.T=1) AND (D712.bdate>=''2024/3/1'') and (D712.bdate<''2024-04-01'')'
 GO
 
@@ -1811,11 +1829,11 @@ UPDATE D641 SET edate=getdate(), KH_GYS_ID='G1',JY_KM='1001',KM_ID='2202',JY_ID=
 GO
 
 -- adds a D631 row
-INSERT INTO D631 (T, NOID, KH_GYS_ID, JY_KM, KM_ID, JY_ID, MONEY, BDATE, EDATE, PH, USER_ID) values (1,'SK1','K1','1','1001','01','1','2024-03-01',NULL,'X','ADMIN');
+INSERT INTO D631 (T, NOID, KH_GYS_ID, JY_KM, KM_ID, JY_ID, MONEY, BDATE, EDATE, PH, USER_ID) values (1,'SK2','K1','1','1001','01','1','2024-03-01',NULL,'X','ADMIN');
 GO
 
 -- changes EDATE, KH_GYS_ID, JY_KM, BDATE of D631 by NOID
-UPDATE D631 SET edate=getdate(), KH_GYS_ID='K1',JY_KM='1',BDATE='2024-03-01',JY_ID='01',KM_ID='1001',PH='X',MONEY='1',USER_ID='ADMIN' WHERE noid='SK1';
+UPDATE D631 SET edate=getdate(), KH_GYS_ID='K1',JY_KM='1',BDATE='2024-03-01',JY_ID='01',KM_ID='1001',PH='X',MONEY='1',USER_ID='ADMIN' WHERE noid='SK2';
 GO
 
 -- adds a D631A row
@@ -1831,14 +1849,17 @@ update d8202 set sumMONEY = sumMONEY - t.MONEY  FROM D641a t where d8202.noid = 
 GO
 
 -- runs procedure SYS_YS with param, bdate, edate
+-- pending: procedure SYS_YS not built yet
 exec SYS_YS @PARAM=1,@BDATE='2024-03-01',@EDATE='2024-03-01'
 GO
 
 -- runs procedure SYS_M with param, sqltext (3)
+-- pending: procedure SYS_M not built yet
 exec SYS_M @PARAM=0,@sqltext=' SELECT * FROM ( SELECT  D631.BDATE,D631.NOID,CASE D631.JY_KM WHEN 0 THEN ''应收帐款'' WHEN 1 THEN ''预收帐款'' ELSE ''月结收款'' END AS BM_NAME,D631.NOID AS D8102ANOID,    D1010.JY_NAME,NULL AS SL,NULL AS DJ,NULL AS A,NULL AS DW_NAME,D631.MONEY, NULL AS SL_BASE,NULL AS DW_BASE,  0 AS S_MONEY,D1102.KH_GYS_ID as OID, D1102.KG_NAME AS ONAME FROM D631 INNER JOIN   D1102 ON D631.KH_GYS_ID = D1102.KH_GYS_ID INNER JOIN   D1010 ON D631.JY_ID = D1010.JY_ID  where (D631.bdate>=''2024/3/1'') and (D631.bdate<''2024-04-01'') AND (D631.KH_GYS_ID=''K1'')) TMP order by oid,bdate,noid'
 GO
 
 -- runs procedure SYS_YS with param, bdate, edate (2)
+-- pending: procedure SYS_YS not built yet
 exec SYS_YS @PARAM=0,@BDATE='2024-03-01',@EDATE='2024-03-01'
 GO
 
@@ -1890,7 +1911,8 @@ GO
 
 -- adds a SYS_USER_LIST row
 INSERT INTO sys_USER_LIST (USER_ID, MOD_ID, READER_ALL, READER_BM, READER_ME, NEW, MODIFY,DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES ('ADMIN','101','1','1','1','1','1','1','1','1','1','1','1');
-INSERT INTO sys_USER_LIST (USER_ID, MOD_ID, READER_ALL, READER_BM, READER_ME, NEW, MODIFY,DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES ('ADMIN','102','1','0','0','1','1','1','1','1','0','0','0');
+
+INSERT INTO sys_USER_LIST (USER_ID, MOD_ID, READER_ALL, READER_BM, READER_ME, NEW, MODIFY,DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES ('ADMIN','102','1','0','0','1','1','1','1','1','0','0','0');
 GO
 
 -- removes SYS_USER_SPA rows by USER_ID
