@@ -20,11 +20,14 @@ using data::Request;
 using data::Response;
 using data::Status;
 
+// The connections of this process. A call shares the ownership of the
+// channel it runs on (and an in-process channel that of its server), so a
+// reset or a new server on another thread never frees them under the call.
 struct Connections {
     std::mutex mutex;
-    std::unique_ptr<data::InProcessServer> server;
-    std::unique_ptr<data::Channel> inProcess;
-    std::unique_ptr<data::TcpChannel> tcp;
+    std::shared_ptr<data::InProcessServer> server;
+    std::shared_ptr<data::Channel> inProcess;
+    std::shared_ptr<data::TcpChannel> tcp;
     net::TcpClient *tcpClient = nullptr;
 };
 
@@ -43,33 +46,41 @@ void setLastError(const QString &text)
 }
 
 // The channel the edition asks for, or null with the reason in *error.
-data::Channel *channel(QString *error)
+std::shared_ptr<data::Channel> channel(QString *error)
 {
     Connections &c = connections();
-    std::lock_guard lock(c.mutex);
     GlobalState &g = U_glo();
-    if (g.g_net != 0) {
-        if (!c.server || !c.server->started()) {
-            *error = c.server ? c.server->startError() : QStringLiteral("数据服务没有启动");
-            return nullptr;
+    std::shared_ptr<data::TcpChannel> tcp;
+    {
+        std::lock_guard lock(c.mutex);
+        if (g.g_net != 0) {
+            if (!c.server || !c.server->started()) {
+                *error = c.server ? c.server->startError() : QStringLiteral("数据服务没有启动");
+                return nullptr;
+            }
+            if (!c.inProcess) {
+                std::shared_ptr<data::InProcessServer> server = c.server;
+                c.inProcess = std::shared_ptr<data::Channel>(server->connect().release(),
+                                                             [server](data::Channel *ch) { delete ch; });
+            }
+            return c.inProcess;
         }
-        if (!c.inProcess)
-            c.inProcess = c.server->connect();
-        return c.inProcess.get();
+        if (!c.tcp || c.tcpClient != g.G_DBTCP) {
+            c.tcp = std::make_shared<data::TcpChannel>(g.G_DBTCP);
+            c.tcpClient = g.G_DBTCP;
+        }
+        tcp = c.tcp;
     }
-    if (!c.tcp || c.tcpClient != g.G_DBTCP) {
-        c.tcp = std::make_unique<data::TcpChannel>(g.G_DBTCP);
-        c.tcpClient = g.G_DBTCP;
-    }
+    // Outside the connections' lock: this waits for a call in progress on the channel.
     if (!g.G_DBTCP)
-        c.tcp->setEndpoint(g.G_Server, quint16(g.G_SocketConnPort)); // no shared client: follow the globals
-    return c.tcp.get();
+        tcp->setEndpoint(g.G_Server, quint16(g.G_SocketConnPort)); // no shared client: follow the globals
+    return tcp;
 }
 
 Response call(Request request)
 {
     QString error;
-    data::Channel *ch = channel(&error);
+    const std::shared_ptr<data::Channel> ch = channel(&error);
     if (!ch) {
         Response a;
         a.type = request.type;
@@ -141,7 +152,7 @@ data::InProcessServer &createTDmServer(const QString &databasePath)
     Connections &c = connections();
     std::lock_guard lock(c.mutex);
     if (!c.server)
-        c.server = std::make_unique<data::InProcessServer>(databasePath);
+        c.server = std::make_shared<data::InProcessServer>(databasePath);
     return *c.server;
 }
 

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace tovix::basekit;
 using namespace tovix::data::testing;
@@ -96,6 +97,27 @@ TEST_F(DataCallsTest, PosCallsHonourTheirTimeOut)
     ResultSet rs;
     EXPECT_EQ(POSOpenSql(rs, QStringLiteral("719"), QStringLiteral("SELECT NOID FROM D712"), 0, 0, {}, {}, true, 3), 1);
     EXPECT_TRUE(rs.rows.empty());
+}
+
+TEST_F(DataCallsTest, ResetOnAnotherThreadLeavesACallItsChannel)
+{
+    login();
+    fake->sleepMsPerCall = 400;
+    const int before = fake->calls;
+    int result = -1;
+    ResultSet rs;
+    std::thread caller([&] {
+        result = opensql(rs, QStringLiteral("100"), QStringLiteral("/*slow*/ SELECT CK_NAME FROM D1007"));
+    });
+    while (fake->calls == before) // the call is running in the engine
+        std::this_thread::yield();
+    resetDataConnections(); // log-out on the other thread
+    setTDmServer(nullptr);
+    caller.join();
+    EXPECT_EQ(result, 1) << lastDataError().toStdString();
+    ASSERT_EQ(rs.rows.size(), 1u);
+    EXPECT_EQ(rs.rows[0][0].toString(), QStringLiteral("总仓"));
+    EXPECT_EQ(opensql(rs, QStringLiteral("100"), QStringLiteral("SELECT 1")), 0); // no server any more
 }
 
 TEST_F(DataCallsTest, StandAloneServerThatDidNotStartAnswersErrorRow)
