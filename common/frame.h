@@ -73,7 +73,8 @@ MessageFields connectFields(const ConnectInfo &info, int clientTag, const QStrin
 // Sends one frame. A client that is not connected is connected first (5000 ms
 // time-out) and sent a "Connect" frame before this one. On any failure
 // SendFailed is set, the client is disconnected and tovix::SilentAbort is
-// thrown. Takes no lock: callers sharing the client take client.lock().
+// thrown. Takes no lock: callers sharing the client take client.lock()
+// (the heartbeat sends with sendHeartbeat, common/heartbeat.h, instead).
 void TCPsend(net::TcpClient &client, const QString &command, const QString &f1 = {},
              const QString &f2 = {}, const QString &f3 = {}, const QString &f4 = {},
              const QString &f5 = {}, const QString &f6 = {}, const QString &f7 = {},

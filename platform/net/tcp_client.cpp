@@ -90,11 +90,25 @@ TcpClient::~TcpClient()
     closeSocket();
 }
 
+void TcpClient::setHost(const QString &host)
+{
+    std::lock_guard guard(hostMutex_);
+    host_ = host;
+}
+
+QString TcpClient::host() const
+{
+    std::lock_guard guard(hostMutex_);
+    return host_;
+}
+
 bool TcpClient::connectWithTimeout(int timeoutMs)
 {
     disconnect();
     lastError_.clear();
-    if (host_.isEmpty() || port_ <= 0 || port_ > 65535) {
+    const QString host = this->host();
+    const int port = port_;
+    if (host.isEmpty() || port <= 0 || port > 65535) {
         lastError_ = QStringLiteral("no host or port");
         return false;
     }
@@ -102,8 +116,8 @@ bool TcpClient::connectWithTimeout(int timeoutMs)
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo *list = nullptr;
-    const QByteArray service = QByteArray::number(port_);
-    const int gai = ::getaddrinfo(host_.toUtf8().constData(), service.constData(), &hints, &list);
+    const QByteArray service = QByteArray::number(port);
+    const int gai = ::getaddrinfo(host.toUtf8().constData(), service.constData(), &hints, &list);
     if (gai != 0) {
         lastError_ = QString::fromLocal8Bit(::gai_strerror(gai));
         return false;
@@ -127,6 +141,7 @@ bool TcpClient::connectWithTimeout(int timeoutMs)
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     }
     fd_ = fd;
+    ++serial_;
     if (onConnected_)
         onConnected_();
     return true;

@@ -1,10 +1,12 @@
 #pragma once
 // Blocking TCP client on plain sockets; usable from any thread, no event loop.
 //
-// The client does no locking of its own beyond keeping connected() safe to
-// call at any time. Code that uses one client from two threads (the user
-// interface and a heartbeat, say) takes lock() around each use; the lock is
-// recursive, so a disconnected callback may take it again.
+// The client does no locking of its own beyond keeping connected(), the
+// endpoint, the tag and the connection serial safe to read at any time. Code
+// that uses one client from two threads takes lock() around each use (the
+// lock is recursive, so a disconnected callback may take it again); a thread
+// that must not wait behind a long call, such as the cashier's heartbeat,
+// only tries it (see README.md).
 #include <QByteArray>
 #include <QString>
 
@@ -21,14 +23,17 @@ public:
     TcpClient(const TcpClient &) = delete;
     TcpClient &operator=(const TcpClient &) = delete;
 
-    void setHost(const QString &host) { host_ = host; }
-    const QString &host() const { return host_; }
+    void setHost(const QString &host);
+    QString host() const;
     void setPort(int port) { port_ = port; }
     int port() const { return port_; }
 
     // A number the owner attaches to the client.
     void setTag(int tag) { tag_ = tag; }
     int tag() const { return tag_; }
+
+    // Counts the successful connects: a changed serial means a new connection.
+    quint64 connectionSerial() const { return serial_; }
 
     // Time-out of each write and of waits inside readExactly; 0 waits forever.
     void setIoTimeout(int ms) { ioTimeoutMs_ = ms; }
@@ -64,9 +69,11 @@ public:
 private:
     void closeSocket();
 
+    mutable std::mutex hostMutex_;
     QString host_;
-    int port_ = 0;
-    int tag_ = 0;
+    std::atomic<int> port_{0};
+    std::atomic<int> tag_{0};
+    std::atomic<quint64> serial_{0};
     int ioTimeoutMs_ = 30000;
     std::atomic<int> fd_{-1};
     QString lastError_;

@@ -1,5 +1,6 @@
 #include "platform/dataserver/tests/fake_engine.h"
 #include "common/frame.h"
+#include "common/heartbeat.h"
 #include "platform/dataserver/client.h"
 #include "platform/dataserver/inprocess.h"
 #include "platform/dataserver/instance_lock.h"
@@ -8,6 +9,7 @@
 
 #include <QDateTime>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/socket.h>
@@ -426,6 +428,35 @@ TEST_F(DataServerTest, ClientDropInTheMiddleOfACall)
     db->sleepMsPerCall = 0;
     const int count = rows(QStringLiteral("SELECT COUNT(*) FROM D712")).rows[0][0].toInt();
     EXPECT_TRUE(count == 0 || count == 2) << count;
+}
+
+TEST_F(DataServerTest, HeartbeatKeepsBeatingDuringALongCall)
+{
+    tovix::net::TcpClient shared; // the till's data connection
+    shared.setHost(QStringLiteral("127.0.0.1"));
+    shared.setPort(server->port());
+    TcpChannel till(&shared);
+    ASSERT_TRUE(till.call(loginRequest()).authenticated);
+    db->sleepMsPerCall = 3000; // a long report
+    const int before = db->calls;
+    std::atomic<bool> callDone{false};
+    Response report;
+    std::thread ui([&] {
+        report = till.call(queryRequest(QStringLiteral("/*slow*/ SELECT CK_NAME FROM D1007")));
+        callDone = true;
+    });
+    while (db->calls == before)
+        std::this_thread::yield();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(tovix::common::sendHeartbeat(shared), tovix::common::HeartbeatResult::SentAside) << i;
+        EXPECT_FALSE(callDone) << i;
+    }
+    ui.join();
+    db->sleepMsPerCall = 0;
+    ASSERT_TRUE(report.ok()) << report.text.toStdString();
+    EXPECT_EQ(report.rows->rows[0][0].toString(), QStringLiteral("总仓"));
+    EXPECT_EQ(tovix::common::sendHeartbeat(shared), tovix::common::HeartbeatResult::Sent);
+    EXPECT_TRUE(till.call(queryRequest(QStringLiteral("SELECT 1 AS X"))).ok());
 }
 
 TEST(InProcessServer, SameCallsWithoutSocket)

@@ -33,6 +33,7 @@ TEST_F(TcpClientTest, ConnectsWritesAndDisconnects)
     ASSERT_TRUE(server.accept());
     EXPECT_TRUE(client.connected());
     EXPECT_EQ(connects, 1);
+    EXPECT_EQ(client.connectionSerial(), 1u);
 
     const QByteArray data(100000, 'x');
     ASSERT_TRUE(client.writeAll(QByteArray("head") + data));
@@ -43,6 +44,9 @@ TEST_F(TcpClientTest, ConnectsWritesAndDisconnects)
     EXPECT_FALSE(client.connected());
     EXPECT_EQ(disconnects, 1);
     EXPECT_FALSE(client.writeAll("x"));
+    EXPECT_EQ(client.connectionSerial(), 1u);
+    ASSERT_TRUE(client.connectWithTimeout(5000)); // a new connection
+    EXPECT_EQ(client.connectionSerial(), 2u);
 }
 
 TEST_F(TcpClientTest, ReadsWithTimeOut)
@@ -79,6 +83,7 @@ TEST_F(TcpClientTest, RefusedConnectFails)
     EXPECT_FALSE(client.connected());
     EXPECT_EQ(connects, 0);
     EXPECT_EQ(disconnects, 0);
+    EXPECT_EQ(client.connectionSerial(), 0u);
 }
 
 TEST_F(TcpClientTest, NoHostFails)
