@@ -149,20 +149,25 @@ Response TcpChannel::call(Request request)
         if (!ensureConnected(&error))
             return transportFailure(request, error);
         QString terr;
+        // The server runs nothing for a connection that has not logged in
+        // (one opened by the heartbeat, say, and closed by the server).
+        const bool mayRun = haveLogin_ && loginSerial_ == client_->connectionSerial();
         Response a = exchange(request, &terr);
         if (!terr.isEmpty()) {
             client_->disconnect();
             // A read-only call is tried once more on a new connection (an
-            // idle one may have died unseen); an execute call is never
-            // repeated: it may have run.
-            if (attempt == 0 && request.type != MessageType::Exec)
+            // idle one may have died unseen); an execute call only when it
+            // cannot have run.
+            if (attempt == 0 && (request.type != MessageType::Exec || !mayRun))
                 continue;
             return transportFailure(request, terr);
         }
         if (request.type == MessageType::Login) {
             haveLogin_ = a.ok() && a.authenticated;
-            if (haveLogin_)
+            if (haveLogin_) {
                 login_ = request;
+                loginSerial_ = client_->connectionSerial();
+            }
             return a;
         }
         if (a.status != Status::NotLoggedIn || !haveLogin_ || loggedInAgain)
@@ -182,6 +187,7 @@ Response TcpChannel::call(Request request)
             a.text = QStringLiteral("登录已失效,请重新登录!");
             return a;
         }
+        loginSerial_ = client_->connectionSerial();
         request.id = nextId_++;
     }
 }

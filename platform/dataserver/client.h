@@ -74,6 +74,7 @@ private:
     quint32 nextId_ = 1;
     bool haveLogin_ = false;
     Request login_;
+    quint64 loginSerial_ = 0; // the connection the login was made on
 };
 
 } // namespace tovix::data

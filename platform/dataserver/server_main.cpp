@@ -19,8 +19,10 @@ void usage()
 {
     std::fprintf(stderr,
                  "usage: tovix-dataserver [--config FILE] [--db FILE] [--port N] [--bind ADDR]\n"
-                 "                        [--log FILE] [--lock-dir DIR] [--max-clients N] [--verbose]\n"
-                 "Settings file (INI): [Login] DATAPORT; [Server] DATABASE, BIND, LOG, LOCKDIR, MAXCLIENTS.\n"
+                 "                        [--log FILE] [--lock-dir DIR] [--max-clients N]\n"
+                 "                        [--login-timeout SECONDS] [--verbose]\n"
+                 "Settings file (INI): [Login] DATAPORT; [Server] DATABASE, BIND, LOG, LOCKDIR, MAXCLIENTS,\n"
+                 "LOGINTIMEOUT.\n"
                  "Options override the settings. SIGTERM or SIGINT stops the server; SIGUSR1 writes the\n"
                  "client list to the log.\n");
 }
@@ -71,6 +73,7 @@ int main(int argc, char **argv)
     const QString bind = setting("--bind", "Server", "BIND", QString());
     const QString lockDir = setting("--lock-dir", "Server", "LOCKDIR", QString());
     const int maxClients = setting("--max-clients", "Server", "MAXCLIENTS", QStringLiteral("1000")).toInt();
+    const int loginTimeout = setting("--login-timeout", "Server", "LOGINTIMEOUT", QStringLiteral("10")).toInt();
     if (dbPath.isEmpty() || !portOk || port < 0 || port > 65535) {
         usage();
         return 2;
@@ -104,6 +107,7 @@ int main(int argc, char **argv)
     tcpOptions.bindAddress = bind;
     tcpOptions.port = quint16(port);
     tcpOptions.maxClients = maxClients > 0 ? maxClients : 1000;
+    tcpOptions.loginIdleTimeoutMs = (loginTimeout > 0 ? qMin(loginTimeout, 86400) : 10) * 1000;
     TcpServer server(service, tcpOptions);
     log->write(QStringLiteral("tovix-dataserver starting, database %1, pid %2").arg(dbPath).arg(QCoreApplication::applicationPid()));
     if (!server.start(&error)) {

@@ -161,7 +161,13 @@ void TcpServer::serve(Connection *c)
     QString reason = QStringLiteral("closed by the client");
     for (;;) {
         char header[4];
-        net::IoResult r = net::readExact(c->fd, header, 1, -1);
+        // Until it logs in, a peer holds its thread only while it keeps sending.
+        const int idleMs = session.authenticated() || options_.loginIdleTimeoutMs <= 0 ? -1 : options_.loginIdleTimeoutMs;
+        net::IoResult r = net::readExact(c->fd, header, 1, idleMs);
+        if (r == net::IoResult::Timeout) {
+            reason = QStringLiteral("not logged in and silent for %1 s").arg(idleMs / 1000.0);
+            break;
+        }
         if (r == net::IoResult::Ok)
             r = net::readExact(c->fd, header + 1, 3, options_.frameTimeoutMs);
         if (r != net::IoResult::Ok) {

@@ -16,6 +16,7 @@ struct TcpServerOptions {
     quint16 port = 8601;     // 0: an ephemeral port (tests)
     int maxClients = 1000;   // connections beyond it are closed at once
     int frameTimeoutMs = 30000; // a frame once begun must arrive within this time
+    int loginIdleTimeoutMs = 10000; // a connection not logged in is dropped after this long without a frame (0: never)
     int sendTimeoutMs = 30000;
 };
 

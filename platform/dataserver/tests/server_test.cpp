@@ -8,6 +8,7 @@
 #include "platform/dataserver/tcp_server.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -93,12 +94,13 @@ protected:
         server.reset();
         service.reset();
     }
-    void startServer(quint16 port)
+    void startServer(quint16 port, int loginIdleTimeoutMs = 10000)
     {
         TcpServerOptions t;
         t.bindAddress = QStringLiteral("127.0.0.1");
         t.port = port;
         t.frameTimeoutMs = 2000;
+        t.loginIdleTimeoutMs = loginIdleTimeoutMs;
         server = std::make_unique<TcpServer>(*service, t);
         QString error;
         ASSERT_TRUE(server->start(&error)) << error.toStdString();
@@ -428,6 +430,47 @@ TEST_F(DataServerTest, ClientDropInTheMiddleOfACall)
     db->sleepMsPerCall = 0;
     const int count = rows(QStringLiteral("SELECT COUNT(*) FROM D712")).rows[0][0].toInt();
     EXPECT_TRUE(count == 0 || count == 2) << count;
+}
+
+TEST_F(DataServerTest, SilentPeersBeforeLoginAreDropped)
+{
+    server.reset();
+    startServer(0, 300);
+    auto till = loggedIn();
+    const quint64 tillId = service->clients().at(0).id;
+    int silent = rawSocket(); // connects and never sends
+    int beatOnce = rawSocket(); // one heartbeat, then nothing
+    QStringList beat{QStringLiteral("0")};
+    for (int i = 0; i < 9; ++i)
+        beat << QString();
+    const QByteArray frame = cashierFrame(beat);
+    ASSERT_EQ(net::writeAll(beatOnce, frame.constData(), size_t(frame.size()), 1000), net::IoResult::Ok);
+    // A till whose connection its heartbeat opened again: not logged in on it yet.
+    tovix::net::TcpClient shared;
+    shared.setHost(QStringLiteral("127.0.0.1"));
+    shared.setPort(server->port());
+    TcpChannel reopened(&shared);
+    ASSERT_TRUE(reopened.call(loginRequest()).authenticated);
+    ASSERT_EQ(tovix::common::sendHeartbeat(shared), tovix::common::HeartbeatResult::Sent);
+    shared.disconnect();
+    ASSERT_EQ(tovix::common::sendHeartbeat(shared), tovix::common::HeartbeatResult::Sent);
+
+    EXPECT_TRUE(closedByServer(silent));
+    EXPECT_TRUE(closedByServer(beatOnce));
+    ::close(silent);
+    ::close(beatOnce);
+    // The logged-in till idled just as long and keeps its connection.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(till->call(queryRequest(QStringLiteral("SELECT 1 AS X"))).ok());
+    bool tillKept = false;
+    for (const ClientInfo &c : service->clients())
+        tillKept = tillKept || (c.id == tillId && c.authenticated && c.requests == 2);
+    EXPECT_TRUE(tillKept);
+    // The reopened connection was dropped too; the till's next save logs in again on a new one.
+    EXPECT_EQ(reopened.call(execRequest(QStringLiteral("INSERT INTO D8102 VALUES ('R1')"))).text, QStringLiteral("Y"));
+    QFile log(dir.filePath(QStringLiteral("server.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()).count(QStringLiteral("not logged in and silent for 0.3 s")), 3);
 }
 
 TEST_F(DataServerTest, HeartbeatKeepsBeatingDuringALongCall)
