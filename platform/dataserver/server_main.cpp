@@ -101,6 +101,7 @@ int main(int argc, char **argv)
     ServiceOptions serviceOptions;
     serviceOptions.log = log;
     serviceOptions.logRequests = opt.contains(QStringLiteral("--verbose"));
+    serviceOptions.readySessions = defaultReadySessions();
     tovix::sql::Database *db = database.get();
     DataService service([db] { return db->newSession(); }, serviceOptions);
     TcpServerOptions tcpOptions;

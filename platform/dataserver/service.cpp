@@ -1,6 +1,9 @@
 #include "platform/dataserver/service.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <chrono>
+#include <exception>
 
 namespace tovix::data {
 
@@ -136,9 +139,127 @@ DataService::DataService(SessionFactory newSession, ServiceOptions options)
 {
     if (!log_)
         log_ = std::make_shared<ServerLog>();
+    if (options_.readySessions > 0)
+        opener_ = std::thread([this] { openAhead(); });
 }
 
-DataService::~DataService() = default;
+DataService::~DataService()
+{
+    {
+        std::lock_guard lock(poolMutex_);
+        stopping_ = true;
+    }
+    if (opener_.joinable())
+        opener_.join();
+}
+
+// ---------------------------------------------------------------- session pool
+
+namespace {
+
+// A call that finds no session free waits for one to come back (calls are
+// short: sooner than opening a new one and reading the schema); when none has
+// come back for this long, long calls hold them all and it opens one more.
+constexpr auto kWaitForSession = std::chrono::milliseconds(100);
+// Sessions kept beyond the ones held ready, after a rush.
+constexpr int kMaxIdleSessions = 64;
+
+} // namespace
+
+int defaultReadySessions()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()), 4, 16);
+}
+
+std::unique_ptr<sql::Session> DataService::borrowSession()
+{
+    std::unique_lock lock(poolMutex_);
+    // Sessions going round (a rush of short calls): wait for one. None coming
+    // back for a while (long calls hold them all): open one more.
+    while (idle_.empty() && (lent_ > 0 || opening_ > 0)) {
+        const quint64 seen = returned_;
+        if (sessionReturned_.wait_for(lock, kWaitForSession, [this] { return !idle_.empty(); }))
+            break;
+        if (returned_ == seen && opening_ == 0)
+            break;
+    }
+    ++lent_;
+    if (!idle_.empty()) {
+        std::unique_ptr<sql::Session> s = std::move(idle_.back()); // the most recently used: its caches are warm
+        idle_.pop_back();
+        return s;
+    }
+    lock.unlock();
+    try {
+        return newSession_();
+    } catch (...) {
+        lock.lock();
+        --lent_;
+        throw;
+    }
+}
+
+void DataService::giveBack(std::unique_ptr<sql::Session> session)
+{
+    std::unique_lock lock(poolMutex_);
+    --lent_;
+    if (!session || int(idle_.size()) >= std::max(options_.readySessions, kMaxIdleSessions)) {
+        lock.unlock();
+        return; // closed outside the lock
+    }
+    idle_.push_back(std::move(session));
+    ++returned_;
+    lock.unlock();
+    sessionReturned_.notify_one();
+}
+
+std::unique_ptr<sql::Session> DataService::openReadySession()
+{
+    std::unique_ptr<sql::Session> s = newSession_();
+    // A first statement makes the engine read the database's schema now
+    // rather than in a client's first call.
+    s->run(QStringLiteral("SELECT TOP 1 user_id FROM SYS_USER WHERE 1 = 0"));
+    return s;
+}
+
+void DataService::openAhead()
+{
+    for (int i = 0; i < options_.readySessions; ++i) {
+        {
+            std::lock_guard lock(poolMutex_);
+            if (stopping_)
+                break;
+            ++opening_;
+        }
+        std::unique_ptr<sql::Session> s;
+        try {
+            s = openReadySession();
+        } catch (const std::exception &e) {
+            log_->write(QStringLiteral("cannot open an engine session ahead: ") + QString::fromLocal8Bit(e.what()));
+        }
+        std::lock_guard lock(poolMutex_);
+        --opening_;
+        if (!s)
+            break; // calls open their own
+        idle_.push_back(std::move(s));
+        ++returned_;
+        sessionReturned_.notify_one();
+    }
+    std::lock_guard lock(poolMutex_);
+    sessionReturned_.notify_all();
+}
+
+int DataService::idleSessions() const
+{
+    std::lock_guard lock(poolMutex_);
+    return int(idle_.size());
+}
+
+int DataService::sessionsInUse() const
+{
+    std::lock_guard lock(poolMutex_);
+    return lent_;
+}
 
 std::unique_ptr<ClientSession> DataService::open(const QString &peer)
 {
@@ -215,10 +336,7 @@ ClientSession::~ClientSession()
 
 sql::Session *ClientSession::session()
 {
-    std::lock_guard lock(sessionMutex_);
-    if (!session_)
-        session_ = service_.newSession_();
-    return session_.get();
+    return session_;
 }
 
 void ClientSession::interrupt()
@@ -254,21 +372,57 @@ void ClientSession::frame(const InboundFrame &f)
     service_.log().write(QStringLiteral("client %1 %2: frame \"%3\" ignored").arg(id_).arg(peer_, f.parts.value(0).left(20)));
 }
 
+// The engine session of one call: borrowed from the pool, given back after
+// the answer (dropped when the call ended by an exception).
+class ClientSession::Lease {
+public:
+    explicit Lease(ClientSession &owner) : owner_(owner), session_(owner.service_.borrowSession())
+    {
+        std::lock_guard lock(owner_.sessionMutex_);
+        owner_.session_ = session_.get();
+    }
+    ~Lease()
+    {
+        {
+            std::lock_guard lock(owner_.sessionMutex_);
+            owner_.session_ = nullptr;
+        }
+        if (std::uncaught_exceptions() > exceptions_)
+            session_.reset();
+        owner_.service_.giveBack(std::move(session_));
+    }
+    Lease(const Lease &) = delete;
+    Lease &operator=(const Lease &) = delete;
+
+private:
+    ClientSession &owner_;
+    std::unique_ptr<sql::Session> session_;
+    int exceptions_ = std::uncaught_exceptions();
+};
+
 Response ClientSession::handle(const Request &q)
 {
     service_.update(id_, [](ClientInfo &c) { ++c.requests; });
     try {
-        if (q.type == MessageType::Login)
-            return login(q);
-        if (!authenticated_)
+        if (q.type != MessageType::Login && !authenticated_)
             return answer(q, Status::NotLoggedIn, QStringLiteral("未登录:请先登录"));
         switch (q.type) {
-        case MessageType::Query:
+        case MessageType::Login: {
+            Lease lease(*this);
+            return login(q);
+        }
+        case MessageType::Query: {
+            Lease lease(*this);
             return query(q);
-        case MessageType::Exec:
+        }
+        case MessageType::Exec: {
+            Lease lease(*this);
             return exec(q);
-        case MessageType::NextNumber:
+        }
+        case MessageType::NextNumber: {
+            Lease lease(*this);
             return nextNumber(q);
+        }
         default:
             break;
         }

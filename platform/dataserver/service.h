@@ -8,11 +8,13 @@
 #include <QDateTime>
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace tovix::data {
@@ -51,9 +53,16 @@ struct ServiceOptions {
     std::shared_ptr<ServerLog> log;          // null: standard error
     std::function<QDateTime()> now;          // null: the system clock (document number dates)
     bool logRequests = false;                // one log line per request
+    // Engine sessions opened ahead, in the background, with the schema read,
+    // so that a client's first call neither opens the database nor reads
+    // its schema (0: the first calls open them). Calls share them.
+    int readySessions = 0;
 };
 
 class ClientSession;
+
+// Sessions a server holds ready: one per processor, 4 to 16.
+int defaultReadySessions();
 
 class DataService {
 public:
@@ -67,14 +76,33 @@ public:
     ServerLog &log() { return *log_; }
     QDateTime now() const;
 
+    // Engine sessions in the pool (ready for a call) and lent to calls.
+    int idleSessions() const;
+    int sessionsInUse() const;
+
 private:
     friend class ClientSession;
     void update(quint64 id, const std::function<void(ClientInfo &)> &change);
     void drop(quint64 id);
     bool ensureNumberTable(sql::Session &session);
+    // The pool: a call borrows a session and gives it back when it has
+    // answered. Every call is one transaction and leaves nothing behind in
+    // its session, so any session serves any client.
+    std::unique_ptr<sql::Session> borrowSession();
+    void giveBack(std::unique_ptr<sql::Session> session);
+    std::unique_ptr<sql::Session> openReadySession();
+    void openAhead();
 
     SessionFactory newSession_;
     ServiceOptions options_;
+    mutable std::mutex poolMutex_;
+    std::condition_variable sessionReturned_;
+    std::vector<std::unique_ptr<sql::Session>> idle_;
+    int lent_ = 0;
+    int opening_ = 0;
+    quint64 returned_ = 0; // sessions given back or opened ahead, ever
+    bool stopping_ = false;
+    std::thread opener_;
     std::shared_ptr<ServerLog> log_;
     mutable std::mutex clientsMutex_;
     std::map<quint64, ClientInfo> clients_;
@@ -101,6 +129,7 @@ public:
 
 private:
     friend class DataService;
+    class Lease;
     ClientSession(DataService &service, quint64 id, QString peer);
     sql::Session *session();
     Response login(const Request &request);
@@ -112,8 +141,8 @@ private:
     DataService &service_;
     quint64 id_;
     QString peer_;
-    std::unique_ptr<sql::Session> session_;
-    std::mutex sessionMutex_; // guards session_ creation against interrupt()
+    sql::Session *session_ = nullptr; // borrowed for the call in progress
+    std::mutex sessionMutex_;         // guards session_ against interrupt()
     bool authenticated_ = false;
     QString user_, computer_;
 };

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/socket.h>
@@ -517,6 +518,59 @@ TEST(InProcessServer, SameCallsWithoutSocket)
     Response r = c->call(queryRequest(QStringLiteral("SELECT computerid FROM sys_LOG_IUD")));
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.rows->rows[0][0].toString(), QStringLiteral("POS:TILL1"));
+}
+
+TEST(SessionPool, CallsShareEngineSessions)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.db"));
+    createFixture(path);
+    FakeDatabase db(path);
+    auto waitFor = [](const std::function<bool()> &done) {
+        for (int i = 0; i < 500 && !done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    };
+    auto tillStarts = [](DataService &service) {
+        InProcessChannel till(service);
+        EXPECT_TRUE(till.call(loginRequest()).authenticated);
+        EXPECT_TRUE(till.call(queryRequest(QStringLiteral("SELECT CK_NAME FROM D1007"))).ok());
+    };
+    {
+        SCOPED_TRACE("sessions opened ahead");
+        std::atomic<int> opened{0};
+        ServiceOptions o;
+        o.log = std::make_shared<ServerLog>(dir.filePath(QStringLiteral("server.log")));
+        o.readySessions = 2;
+        DataService service([&] { ++opened; return db.newSession(); }, o);
+        ASSERT_TRUE(waitFor([&] { return service.idleSessions() == 2; }));
+        for (int i = 0; i < 5; ++i)
+            tillStarts(service); // the first calls of five tills open nothing
+        EXPECT_EQ(opened, 2);
+        EXPECT_EQ(service.sessionsInUse(), 0);
+    }
+    {
+        SCOPED_TRACE("opened when needed, then shared");
+        std::atomic<int> opened{0};
+        DataService service([&] { ++opened; return db.newSession(); });
+        tillStarts(service);
+        tillStarts(service);
+        EXPECT_EQ(opened, 1);
+        // A long call holds the one session: another call opens a second one.
+        InProcessChannel report(service), till(service);
+        ASSERT_TRUE(report.call(loginRequest()).authenticated);
+        ASSERT_TRUE(till.call(loginRequest()).authenticated);
+        db.sleepMsPerCall = 1500;
+        const int before = db.calls;
+        std::thread longCall([&] { EXPECT_TRUE(report.call(queryRequest(QStringLiteral("/*slow*/ SELECT 1"))).ok()); });
+        while (db.calls == before)
+            std::this_thread::yield();
+        EXPECT_TRUE(till.call(queryRequest(QStringLiteral("SELECT 2"))).ok());
+        longCall.join();
+        db.sleepMsPerCall = 0;
+        EXPECT_EQ(opened, 2);
+        EXPECT_EQ(service.idleSessions(), 2);
+    }
 }
 
 TEST(InProcessServer, MissingDatabaseIsAStartError)
