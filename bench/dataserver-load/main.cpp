@@ -1,10 +1,14 @@
 // Load test of the data server: round trips over loopback against the same
-// call in-process, then many simulated tills at once (heartbeat, barcode
-// look-ups, bill saves). Prints medians and 99th percentiles.
+// call in-process, then many simulated tills that log in at one moment and
+// sell (heartbeat, barcode look-ups, bill saves). Prints medians and 99th
+// percentiles, with and without each till's first calls.
 //
 //   tovix-dataserver-load [--tills 200] [--seconds 60] [--roundtrips 5000]
-//                         [--items 100000] [--db FILE]
+//                         [--items 100000] [--db FILE] [--ready-sessions N]
 //                         [--engine --db FILE [--user 01] [--password PW]]
+//
+// --ready-sessions: engine sessions the server opens ahead (default: as
+// tovix-dataserver does).
 //
 // Without --engine the calls run through plain SQLite on generated tables,
 // which measures the server and the protocol alone; without --db that
@@ -210,7 +214,7 @@ void generate(const QString &path, int items)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    int tills = 200, seconds = 60, roundtrips = 5000, items = 100000;
+    int tills = 200, seconds = 60, roundtrips = 5000, items = 100000, readySessions = -1;
     QString dbPath, user = QStringLiteral("01"), password = QStringLiteral("bench");
     bool useEngine = false;
     const QStringList args = app.arguments();
@@ -233,6 +237,8 @@ int main(int argc, char **argv)
             user = next();
         else if (a == QLatin1String("--password"))
             password = next();
+        else if (a == QLatin1String("--ready-sessions"))
+            readySessions = next().toInt();
     }
     if (useEngine && dbPath.isEmpty()) {
         std::fprintf(stderr, "--engine needs --db with a database of the system\n");
@@ -272,6 +278,7 @@ int main(int argc, char **argv)
     };
     ServiceOptions so;
     so.log = std::make_shared<ServerLog>(dir.filePath(QStringLiteral("server.log")));
+    so.readySessions = readySessions < 0 ? defaultReadySessions() : readySessions;
     DataService service([db] { return db->newSession(); }, so);
     TcpServerOptions to;
     to.bindAddress = QStringLiteral("127.0.0.1");
@@ -329,14 +336,17 @@ int main(int argc, char **argv)
         }
     }
 
-    // 2. Tills.
+    // 2. Tills: all log in at one moment, as a shop's tills do every morning,
+    // then sell. Each till's login, first look-up and first bill are counted
+    // (the server's first calls for it) and also shown apart.
     if (tills > 0 && seconds > 0) {
-        std::printf("%d tills for %d s: heartbeat every 5 s, look-up every 1 s, bill save every 30 s\n", tills, seconds);
+        std::printf("%d tills log in at one moment, then for %d s: heartbeat every 5 s, look-up every 1 s, "
+                    "bill save every 30 s\n",
+                    tills, seconds);
         std::fflush(stdout);
-        Samples lookups, bills, beats;
+        Samples logins, lookups, bills, firstLookups, firstBills, beats;
         std::atomic<int> errors{0};
         std::atomic<int> savedBills{0};
-        // every till is logged in before the clock starts
         std::latch ready(tills + 1), go(1);
         Clock::time_point start, end;
         QByteArray heartbeat = tovix::common::encodeFrame(QStringLiteral("0"), {});
@@ -345,13 +355,12 @@ int main(int argc, char **argv)
             threads.emplace_back([&, t] {
                 std::mt19937 rng(unsigned(t) * 7919u + 1);
                 auto c = tcpChannel();
-                const bool in = c->call(loginRequest).authenticated;
-                // a till logs in once and then sells for hours: its connection's
-                // first call (the server opening the database for it) is not timed
-                if (in && !c->call(lookupRequest(t)).ok())
-                    ++errors;
                 ready.count_down();
                 go.wait();
+                std::this_thread::sleep_until(start);
+                auto t0 = Clock::now();
+                const bool in = c->call(loginRequest).authenticated;
+                logins.add(since(t0));
                 if (!in) {
                     ++errors;
                     return;
@@ -360,15 +369,17 @@ int main(int argc, char **argv)
                 auto nextBeat = start + std::chrono::milliseconds(rng() % 5000);
                 auto nextBill = start + std::chrono::milliseconds(rng() % 30000);
                 int serial = 0;
+                bool firstLookup = true, firstBill = true;
                 for (;;) {
                     const auto due = std::min({nextLookup, nextBeat, nextBill});
                     if (due >= end)
                         break;
                     std::this_thread::sleep_until(due);
-                    const auto t0 = Clock::now();
+                    t0 = Clock::now();
                     if (due == nextLookup) {
                         Response a = c->call(lookupRequest(int(rng() % unsigned(items * 2))));
-                        lookups.add(since(t0));
+                        (firstLookup ? firstLookups : lookups).add(since(t0));
+                        firstLookup = false;
                         if (!a.ok() || !a.rows || a.rows->rows.size() != 1)
                             ++errors;
                         nextLookup += std::chrono::seconds(1);
@@ -380,7 +391,8 @@ int main(int argc, char **argv)
                         nextBeat += std::chrono::seconds(5);
                     } else {
                         Response a = c->call(billRequest(t, ++serial));
-                        bills.add(since(t0));
+                        (firstBill ? firstBills : bills).add(since(t0));
+                        firstBill = false;
                         if (a.text != QLatin1String("Y"))
                             ++errors;
                         else
@@ -390,15 +402,28 @@ int main(int argc, char **argv)
                 }
             });
         ready.arrive_and_wait();
-        start = Clock::now() + std::chrono::milliseconds(100);
+        start = Clock::now() + std::chrono::milliseconds(200);
         end = start + std::chrono::seconds(seconds);
         go.count_down();
         for (auto &th : threads)
             th.join();
-        std::printf("look-ups %zu: median %.2f ms p99 %.2f ms | bill saves %zu (stored %d): median %.2f ms p99 %.2f ms | "
-                    "heartbeats %zu | errors %d\n",
-                    lookups.count(), lookups.pct(50), lookups.pct(99), bills.count(), savedBills.load(), bills.pct(50),
-                    bills.pct(99), beats.count(), errors.load());
+        Samples allLookups, allBills;
+        for (double v : lookups.ms)
+            allLookups.add(v);
+        for (double v : firstLookups.ms)
+            allLookups.add(v);
+        for (double v : bills.ms)
+            allBills.add(v);
+        for (double v : firstBills.ms)
+            allBills.add(v);
+        std::printf("logins %zu at one moment: median %.2f ms p99 %.2f ms max %.2f ms\n", logins.count(), logins.pct(50),
+                    logins.pct(99), logins.pct(100));
+        std::printf("first calls: look-up p99 %.2f ms max %.2f ms | bill p99 %.2f ms max %.2f ms\n", firstLookups.pct(99),
+                    firstLookups.pct(100), firstBills.pct(99), firstBills.pct(100));
+        std::printf("look-ups %zu: median %.2f ms p99 %.2f ms, first calls counted p99 %.2f ms | bill saves %zu (stored %d): "
+                    "median %.2f ms p99 %.2f ms, first calls counted p99 %.2f ms | heartbeats %zu | errors %d\n",
+                    allLookups.count(), lookups.pct(50), lookups.pct(99), allLookups.pct(99), allBills.count(),
+                    savedBills.load(), bills.pct(50), bills.pct(99), allBills.pct(99), beats.count(), errors.load());
     }
     server.stop();
     return 0;
