@@ -1110,6 +1110,9 @@ private:
         sqlite3_stmt *st = prepare(step, cache);
         if (!st)
             return;
+        // sqlite3_changes() keeps the count of the last INSERT, UPDATE or
+        // DELETE through other statements: count it only when rows changed
+        const sqlite3_int64 totalBefore = sqlite3_total_changes64(conn_);
         bindParams(st, step, frame, rowid);
         int ncols = sqlite3_column_count(st);
         std::vector<ColumnType> types;
@@ -1191,8 +1194,8 @@ private:
                 }
             }
         }
-        if (sqlite3_stmt_readonly(st) == 0)
-            changes_ += sqlite3_changes(conn_);
+        if (sqlite3_total_changes64(conn_) != totalBefore)
+            changes_ += sqlite3_changes64(conn_);
         release(st, cache);
     }
 

@@ -736,6 +736,15 @@ TEST(Engine, TranslationOfAnOlderCatalogueIsNotCached)
     EXPECT_EQ(rowsOf(*other->run(sql).rows), Rows{{"6"}});
 }
 
+TEST(Engine, ChangedRowsAreRowsThisCallChanged)
+{
+    Fixture f;
+    EXPECT_EQ(f.run("update d1007 set oid = 'Y'").rowsAffected, 2);
+    // creating a table changes no rows, whatever the call before changed
+    EXPECT_EQ(f.run("create table #t (a int) insert into #t values (1) create table #u (b int)").rowsAffected, 1);
+    EXPECT_EQ(f.run("SELECT CK_ID INTO #TCK FROM D1007").rowsAffected, 2);
+}
+
 TEST(Engine, CatalogueSurvivesReopen)
 {
     Fixture f;
