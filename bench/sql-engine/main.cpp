@@ -3,14 +3,15 @@
 //
 //   tovix-bench-sql [--data DIR] [--size large|small] [--rebuild]
 //
-// (a) translation time per statement over the statement corpus, cold and from
-//     the translation cache;
+// (a) translation time per statement over the statement corpus, cold, from
+//     the translation cache by text and by shape, and by shape the first time;
 // (b) typical statements through the engine and hand-written in SQLite
 //     dialect through the plain SQLite API, side by side.
 // The data set is made once with the demo data generator and kept in DIR.
 #include "platform/sqlserver/corpus/corpus.h"
 #include "platform/sqlserver/engine.h"
 #include "platform/sqlserver/runtime/runtime.h"
+#include "platform/sqlserver/shape.h"
 #include "platform/sqlserver/translator.h"
 #include "tools/tovix-demo-data/demo_data.h"
 
@@ -278,6 +279,69 @@ int main(int argc, char **argv)
                 found += p ? 1 : 0;
             }
         }
+        // A hit by shape as the engine finds one: the text scanned for its
+        // literals, its shape looked up under a mutex.
+        std::unordered_map<std::string, std::shared_ptr<const d::Program>> shapes;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            std::string key;
+            std::vector<d::Literal> lits;
+            d::shapeOf(texts[i].toStdString(), key, lits);
+            shapes[key] = programs[i];
+        }
+        std::vector<double> shapeHit(texts.size(), 1e9);
+        for (int round = 0; round < 5; ++round) {
+            for (size_t i = 0; i < texts.size(); ++i) {
+                const auto t0 = Steady::now();
+                std::shared_ptr<const d::Program> p;
+                {
+                    const std::string text = texts[i].toStdString();
+                    std::string key;
+                    std::vector<d::Literal> lits;
+                    d::shapeOf(text, key, lits);
+                    std::lock_guard lock(mu);
+                    auto it = shapes.find(key);
+                    if (it != shapes.end())
+                        p = it->second;
+                }
+                shapeHit[i] = std::min(shapeHit[i], secondsSince(t0) * 1e6);
+                found += p ? 1 : 0;
+            }
+        }
+        // The second text of a shape: translated with its literals as
+        // parameters and again with two other sets of values to compare.
+        std::vector<double> lifted;
+        for (const QString &q : texts) {
+            const std::string text = q.toStdString();
+            double best = 1e9;
+            for (int round = 0; round < 3; ++round) {
+                const auto t0 = Steady::now();
+                std::string key;
+                std::vector<d::Literal> lits;
+                d::shapeOf(text, key, lits);
+                d::TranslateInput li = in;
+                li.literals = &lits;
+                d::TranslateError err;
+                auto prog = d::translate(text, li, err);
+                if (prog && !lits.empty()) {
+                    const std::vector<bool> used = d::usedLifts(*prog);
+                    std::vector<bool> replace(lits.size(), false);
+                    for (size_t k = 0; k < prog->lifts.size(); ++k)
+                        if (used[k])
+                            replace[prog->lifts[k].literal] = true;
+                    for (int variant = 0; variant < 2; ++variant) {
+                        const std::string probe = d::probeText(text, lits, replace, variant);
+                        std::vector<d::Literal> probeLits;
+                        d::shapeOf(probe, key, probeLits);
+                        li.literals = &probeLits;
+                        auto other = d::translate(probe, li, err);
+                        if (!other || !d::sameProgram(*prog, *other))
+                            break;
+                    }
+                }
+                best = std::min(best, secondsSince(t0) * 1e6);
+            }
+            lifted.push_back(best);
+        }
         auto summary = [](std::vector<double> v) {
             std::sort(v.begin(), v.end());
             double sum = 0;
@@ -291,7 +355,9 @@ int main(int argc, char **argv)
         std::printf("\n(a) translation of %zu corpus statements (%d did not translate on this catalogue)\n", texts.size(),
                     failed);
         std::printf("    cold:       %s\n", summary(cold).c_str());
-        std::printf("    cache hit:  %s\n", summary(hit).c_str());
+        std::printf("    cache hit:  %s (exact text)\n", summary(hit).c_str());
+        std::printf("    shape hit:  %s (literals found, shape looked up)\n", summary(shapeHit).c_str());
+        std::printf("    by shape:   %s (second text of a shape: lifted, checked twice)\n", summary(lifted).c_str());
         std::printf("    goals: <= 50 us cold, <= 5 us from the cache\n");
         (void)found;
     }

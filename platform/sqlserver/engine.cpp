@@ -10,6 +10,7 @@
 #include "platform/sqlserver/runtime/numbers.h"
 #include "platform/sqlserver/runtime/runtime.h"
 #include "platform/sqlserver/runtime/text_length.h"
+#include "platform/sqlserver/shape.h"
 #include "platform/sqlserver/translator.h"
 
 #include <QDir>
@@ -487,6 +488,61 @@ public:
         advance(generation);
     }
 
+    // A program shared by the texts of one shape whose literals outside
+    // `lifts` (the baked ones) are as written here.
+    struct ShapeVariant {
+        std::vector<std::uint32_t> baked;    // literal indexes
+        std::vector<std::string> bakedRaw;   // their text
+        std::vector<bool> used;              // lifts whose parameters are in the SQL
+        std::shared_ptr<const Program> program;
+    };
+    enum class ShapeState { FirstSeen, Translate, Unliftable };
+
+    // The variant of a text's shape, or what to do without one.
+    std::shared_ptr<const ShapeVariant> findShape(const std::string &key, std::uint64_t generation,
+                                                  std::string_view text, const std::vector<Literal> &literals,
+                                                  ShapeState &state)
+    {
+        std::lock_guard lock(mu_);
+        state = ShapeState::Unliftable;
+        if (generation != generation_)
+            return nullptr;
+        auto it = shapes_.find(key);
+        if (it == shapes_.end()) {
+            if (shapes_.size() > 4096)
+                shapes_.clear();
+            shapes_.emplace(key, ShapeEntry());
+            state = ShapeState::FirstSeen;
+            return nullptr;
+        }
+        ShapeEntry &e = it->second;
+        if (!e.liftable)
+            return nullptr;
+        for (const auto &v : e.variants) {
+            bool same = true;
+            for (size_t k = 0; k < v->baked.size() && same; ++k) {
+                const Literal &l = literals[v->baked[k]];
+                same = text.substr(l.pos, l.len) == v->bakedRaw[k];
+            }
+            if (same)
+                return v;
+        }
+        if (e.variants.size() < 8)
+            state = ShapeState::Translate;
+        return nullptr;
+    }
+    void putShape(const std::string &key, std::uint64_t generation, std::shared_ptr<const ShapeVariant> v)
+    {
+        std::lock_guard lock(mu_);
+        if (!advance(generation))
+            return;
+        ShapeEntry &e = shapes_[key];
+        if (!v)
+            e.liftable = false;
+        else if (e.liftable && e.variants.size() < 8)
+            e.variants.push_back(std::move(v));
+    }
+
 private:
     bool advance(std::uint64_t generation)
     {
@@ -494,12 +550,19 @@ private:
             return false;
         if (generation > generation_) {
             map_.clear();
+            shapes_.clear();
             generation_ = generation;
         }
         return true;
     }
 
+    struct ShapeEntry {
+        bool liftable = true;
+        std::vector<std::shared_ptr<const ShapeVariant>> variants;
+    };
+
     std::mutex mu_;
+    std::unordered_map<std::string, ShapeEntry> shapes_;
     std::uint64_t generation_ = 0;
     std::unordered_map<std::string, std::shared_ptr<const Program>> map_;
 };
@@ -621,7 +684,71 @@ int busyHandler(void *p, int count)
 
 struct Frame {
     std::map<std::string, Value> vars;
+    const std::vector<Value> *literals = nullptr; // values of the program's lifts
 };
+
+// A program and the values of its lifted literals for one text.
+struct Translation {
+    std::shared_ptr<const Program> program;
+    std::vector<Value> literals;
+    const Program *operator->() const { return program.get(); }
+    explicit operator bool() const { return bool(program); }
+};
+
+// The value a lifted literal stands for, converted as the translator would
+// have written it; false when this value needs a translation of its own.
+bool liftedValue(const Lift &lift, std::string_view raw, Tok kind, Value &v)
+{
+    if (kind == Tok::String) {
+        std::string text = unquote(raw);
+        switch (lift.conv) {
+        case Lift::AsWritten:
+            v.type = SQLITE_TEXT;
+            v.s = std::move(text);
+            return true;
+        case Lift::IntFromText: {
+            // as the translator's trimInt: blanks around, sign, at most 18 digits
+            size_t a = 0, b = text.size();
+            while (a < b && (text[a] == ' ' || text[a] == '\t'))
+                ++a;
+            while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t'))
+                --b;
+            size_t i = a;
+            if (i < b && (text[i] == '+' || text[i] == '-'))
+                ++i;
+            if (i == b || b - i > 18)
+                return false;
+            for (size_t k = i; k < b; ++k)
+                if (text[k] < '0' || text[k] > '9')
+                    return false;
+            v.type = SQLITE_INTEGER;
+            v.i = std::strtoll(text.c_str() + a, nullptr, 10);
+            return true;
+        }
+        case Lift::DateFromText:
+            v.s = normaliseDateLiteral(text);
+            if (v.s.empty())
+                return false;
+            v.type = SQLITE_TEXT;
+            return true;
+        case Lift::TextFromNumber:
+            return false;
+        }
+        return false;
+    }
+    std::string text = lift.negate ? "-" + std::string(raw) : std::string(raw);
+    if (lift.conv == Lift::TextFromNumber || text.find('.') != std::string::npos) {
+        // decimals are cast in the SQL, as SQLite reads a literal
+        v.type = SQLITE_TEXT;
+        v.s = std::move(text);
+        return lift.conv == Lift::TextFromNumber || lift.conv == Lift::AsWritten;
+    }
+    if (lift.conv != Lift::AsWritten)
+        return false;
+    v.type = SQLITE_INTEGER;
+    v.i = std::strtoll(text.c_str(), nullptr, 10);
+    return true;
+}
 
 struct ResultSlot {
     std::optional<ResultSet> rows;
@@ -731,7 +858,7 @@ public:
         for (const auto &b : batches)
             texts.push_back(b.toStdString());
         // translate the first batch before locking: syntax errors need no transaction
-        std::vector<std::shared_ptr<const Program>> programs(texts.size());
+        std::vector<Translation> programs(texts.size());
         bool writes = false;
         int current = 0;
         bool began = false;
@@ -760,6 +887,7 @@ public:
                 if (programs[i]->hasDdl)
                     ddl = true;
                 Frame frame;
+                frame.literals = &programs[i].literals;
                 returned_ = false;
                 execNodes(programs[i]->nodes, frame, slot_, 0);
             }
@@ -842,6 +970,7 @@ private:
             raise("超出了存储过程、函数、触发器或视图的最大嵌套层数(最大层数为 32)。");
         auto prog = program(text, {}, nullptr, depth);
         Frame frame;
+        frame.literals = &prog.literals;
         bool savedReturned = returned_;
         returned_ = false;
         execNodes(prog->nodes, frame, slot, depth);
@@ -870,9 +999,8 @@ private:
         }
     }
 
-    std::shared_ptr<const Program> program(const std::string &text,
-                                           const std::vector<std::pair<std::string, SqlType>> &vars,
-                                           const std::string *cacheKey, int depth = 0)
+    Translation program(const std::string &text, const std::vector<std::pair<std::string, SqlType>> &vars,
+                        const std::string *cacheKey, int depth = 0)
     {
         std::string suffix = depth > 0 ? "~" + std::to_string(depth) : std::string();
         std::string keyStore;
@@ -886,9 +1014,13 @@ private:
         if (!overlay_.droppedTables.empty() || !overlay_.procedures.empty())
             pending = true;
         const auto snap = db_->snapshot();
+        if (!pending && depth == 0 && !cacheKey && vars.empty()) {
+            if (Translation t = byShape(text, snap))
+                return t;
+        }
         if (!pending) {
             if (auto p = db_->cache_.get(key, snap.generation))
-                return p;
+                return {p, {}};
         }
         TranslateInput in;
         in.catalog = snap.catalog.get();
@@ -903,7 +1035,84 @@ private:
             afterTranslateHook()();
         if (prog->cacheable && !prog->hasDdl && !pending)
             db_->cache_.put(key, snap.generation, prog);
-        return prog;
+        return {prog, {}};
+    }
+
+    // A text whose shape was seen before: the shape's program with this
+    // text's literal values. Null when the text is to be translated as it is.
+    Translation byShape(const std::string &text, const DatabaseImpl::CatalogSnapshot &snap)
+    {
+        using State = TranslationCache::ShapeState;
+        std::string key;
+        std::vector<Literal> literals;
+        if (!shapeOf(text, key, literals) || literals.empty())
+            return {};
+        State state;
+        auto variant = db_->cache_.findShape(key, snap.generation, text, literals, state);
+        if (!variant) {
+            if (state != State::Translate)
+                return {};
+            variant = liftShape(text, literals, snap);
+            db_->cache_.putShape(key, snap.generation, variant);
+            if (!variant)
+                return {};
+        }
+        Translation t{variant->program, std::vector<Value>(variant->program->lifts.size())};
+        for (size_t k = 0; k < t.literals.size(); ++k) {
+            if (!variant->used[k])
+                continue;
+            const Lift &lift = variant->program->lifts[k];
+            const Literal &l = literals[lift.literal];
+            if (!liftedValue(lift, std::string_view(text).substr(l.pos, l.len), l.kind, t.literals[k]))
+                return {};
+        }
+        return t;
+    }
+
+    // Translates a text with its literals as parameters; null when the
+    // program depends on the values of the literals it made parameters, or
+    // is one the cache does not keep.
+    std::shared_ptr<const TranslationCache::ShapeVariant> liftShape(const std::string &text,
+                                                                     const std::vector<Literal> &literals,
+                                                                     const DatabaseImpl::CatalogSnapshot &snap)
+    {
+        auto translateLifted = [&](const std::string &t, const std::vector<Literal> &lits) {
+            TranslateInput in;
+            in.catalog = snap.catalog.get();
+            in.overlay = &overlay_;
+            in.literals = &lits;
+            TranslateError err;
+            return translate(t, in, err);
+        };
+        auto prog = translateLifted(text, literals);
+        if (!prog || !prog->cacheable || prog->hasDdl)
+            return nullptr;
+        auto v = std::make_shared<TranslationCache::ShapeVariant>();
+        v->used = usedLifts(*prog);
+        std::vector<bool> lifted(literals.size(), false);
+        for (size_t k = 0; k < prog->lifts.size(); ++k)
+            if (v->used[k])
+                lifted[prog->lifts[k].literal] = true;
+        if (std::find(lifted.begin(), lifted.end(), true) == lifted.end())
+            return nullptr;
+        for (int variant = 0; variant < 2; ++variant) {
+            const std::string probe = probeText(text, literals, lifted, variant);
+            std::string probeKey;
+            std::vector<Literal> probeLiterals;
+            if (!shapeOf(probe, probeKey, probeLiterals) || probeLiterals.size() != literals.size())
+                return nullptr;
+            auto other = translateLifted(probe, probeLiterals);
+            if (!other || !sameProgram(*prog, *other))
+                return nullptr;
+        }
+        for (size_t k = 0; k < literals.size(); ++k) {
+            if (lifted[k])
+                continue;
+            v->baked.push_back(std::uint32_t(k));
+            v->bakedRaw.emplace_back(text.substr(literals[k].pos, literals[k].len));
+        }
+        v->program = std::move(prog);
+        return v;
     }
 
     void execSimple(const char *sql)
@@ -1084,6 +1293,14 @@ private:
             const std::string &name = step.params[i];
             if (rowid && name == "\x01rowid") {
                 rowid->bind(st, int(i + 1));
+                continue;
+            }
+            if (!name.empty() && name[0] == '\x03') {
+                const size_t slot = std::strtoul(name.c_str() + 1, nullptr, 10);
+                if (frame.literals && slot < frame.literals->size())
+                    (*frame.literals)[slot].bind(st, int(i + 1));
+                else
+                    sqlite3_bind_null(st, int(i + 1));
                 continue;
             }
             auto it = frame.vars.find(name);

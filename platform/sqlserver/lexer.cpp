@@ -49,19 +49,16 @@ std::string lower(std::string_view s)
     return r;
 }
 
-bool tokenize(std::string_view s, std::vector<Token> &out, LexError &error)
+namespace {
+
+// The one scanner of the dialect: calls sink(kind, start, end) for every
+// token (quoted runs with their quotes) and returns false on text that cannot
+// be split. tokenize() and shapeOf() both stand on it.
+template <class Sink>
+bool scan(std::string_view s, Sink &&sink, LexError &error)
 {
-    out.clear();
-    out.reserve(s.size() / 4 + 4);
     size_t i = 0;
     const size_t n = s.size();
-    auto push = [&](Tok kind, size_t start, size_t end) {
-        Token t;
-        t.kind = kind;
-        t.raw = s.substr(start, end - start);
-        t.pos = std::uint32_t(start);
-        out.push_back(std::move(t));
-    };
     while (i < n) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
@@ -92,29 +89,23 @@ bool tokenize(std::string_view s, std::vector<Token> &out, LexError &error)
         // A quoted run up to its closing character; a doubled closing
         // character stands for one.
         auto readQuoted = [&](char close, Tok kind) {
-            std::string text;
             ++i;
-            bool closed = false;
-            while (i < n) {
-                if (s[i] == close) {
-                    if (i + 1 < n && s[i + 1] == close) {
-                        text += close;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
+            for (;;) {
+                size_t q = s.find(close, i);
+                if (q == std::string_view::npos) {
+                    // SQL Server quotes the rest of the batch after the opening quote
+                    error = {std::uint32_t(start), std::string(s.substr(start, 20)),
+                             messages::unclosedQuote(s.substr(start + 1))};
+                    return false;
                 }
-                text += s[i++];
+                if (q + 1 < n && s[q + 1] == close) {
+                    i = q + 2;
+                    continue;
+                }
+                i = q + 1;
+                break;
             }
-            if (!closed) {
-                // SQL Server quotes the rest of the batch after the opening quote
-                error = {std::uint32_t(start), std::string(s.substr(start, 20)), messages::unclosedQuote(s.substr(start + 1))};
-                return false;
-            }
-            push(kind, start, i);
-            out.back().text = std::move(text);
+            sink(kind, start, i);
             return true;
         };
         if (c == '\'') {
@@ -138,8 +129,7 @@ bool tokenize(std::string_view s, std::vector<Token> &out, LexError &error)
                 ++i;
             while (i < n && isIdentChar(static_cast<unsigned char>(s[i])))
                 ++i;
-            push(c == '#' ? Tok::TempName : Tok::Variable, start, i);
-            out.back().text = std::string(out.back().raw);
+            sink(c == '#' ? Tok::TempName : Tok::Variable, start, i);
             continue;
         }
         if (isDigit(c) || (c == '.' && i + 1 < n && isDigit(static_cast<unsigned char>(s[i + 1])))) {
@@ -160,8 +150,7 @@ bool tokenize(std::string_view s, std::vector<Token> &out, LexError &error)
                         ++i;
                 }
             }
-            push(Tok::Number, start, i);
-            out.back().text = std::string(out.back().raw);
+            sink(Tok::Number, start, i);
             continue;
         }
         if (isIdentStart(c)) {
@@ -173,8 +162,7 @@ bool tokenize(std::string_view s, std::vector<Token> &out, LexError &error)
                     break;
                 ++i;
             }
-            push(Tok::Ident, start, i);
-            out.back().text = std::string(out.back().raw);
+            sink(Tok::Ident, start, i);
             continue;
         }
         // operators
@@ -187,14 +175,104 @@ bool tokenize(std::string_view s, std::vector<Token> &out, LexError &error)
             error = {std::uint32_t(start), std::string(s.substr(start, 1)), {}};
             return false;
         }
-        push(Tok::Op, start, i);
-        out.back().text = std::string(out.back().raw);
+        sink(Tok::Op, start, i);
     }
+    return true;
+}
+
+} // namespace
+
+std::string unquote(std::string_view raw)
+{
+    std::string text;
+    if (raw.size() < 2)
+        return text;
+    const char close = raw[0] == '[' ? ']' : raw[0];
+    text.reserve(raw.size() - 2);
+    for (size_t i = 1; i + 1 < raw.size(); ++i) {
+        text += raw[i];
+        if (raw[i] == close)
+            ++i; // doubled
+    }
+    return text;
+}
+
+bool tokenize(std::string_view s, std::vector<Token> &out, LexError &error)
+{
+    out.clear();
+    out.reserve(s.size() / 4 + 4);
+    bool ok = scan(
+        s,
+        [&](Tok kind, size_t start, size_t end) {
+            Token t;
+            t.kind = kind;
+            t.raw = s.substr(start, end - start);
+            t.pos = std::uint32_t(start);
+            t.text = kind == Tok::String || kind == Tok::Quoted ? unquote(t.raw) : std::string(t.raw);
+            out.push_back(std::move(t));
+        },
+        error);
+    if (!ok)
+        return false;
     Token end;
     end.kind = Tok::End;
-    end.pos = std::uint32_t(n);
+    end.pos = std::uint32_t(s.size());
     out.push_back(std::move(end));
     return true;
+}
+
+bool shapeOf(std::string_view s, std::string &key, std::vector<Literal> &literals)
+{
+    key.clear();
+    literals.clear();
+    key.reserve(s.size());
+    size_t copied = 0;
+    std::uint32_t lastMinus = Literal::kNone; // a '-' that is the last token so far
+    LexError error;
+    bool ok = scan(
+        s,
+        [&](Tok kind, size_t start, size_t end) {
+            if (kind != Tok::Number && kind != Tok::String) {
+                lastMinus = kind == Tok::Op && end - start == 1 && s[start] == '-' ? std::uint32_t(start)
+                                                                                : Literal::kNone;
+                return;
+            }
+            Literal lit;
+            lit.pos = std::uint32_t(start);
+            lit.len = std::uint32_t(end - start);
+            lit.minusPos = lastMinus;
+            lit.kind = kind;
+            lastMinus = Literal::kNone;
+            key.append(s.data() + copied, start - copied);
+            copied = end;
+            key += '\x01';
+            if (kind == Tok::String) {
+                key += '\'';
+            } else {
+                // the layout of the digits decides the literal's type
+                size_t digits = 0;
+                for (size_t k = start; k < end; ++k) {
+                    char c = s[k];
+                    if (c >= '0' && c <= '9') {
+                        key += '9';
+                        ++digits;
+                    } else {
+                        key += c;
+                        if (c == 'e' || c == 'E')
+                            lit.exact = true;
+                    }
+                }
+                if (digits > 15)
+                    lit.exact = true;
+                // ten-digit integers: int or numeric by their value
+                if (digits == 10 && end - start == 10 && s.substr(start, 10) > "2147483647")
+                    key += 'L';
+            }
+            literals.push_back(lit);
+        },
+        error);
+    key.append(s.data() + copied, s.size() - copied);
+    return ok;
 }
 
 } // namespace tovix::sql::detail

@@ -164,6 +164,20 @@ private:
     std::vector<std::string> assignVars_;
     std::vector<SqlType> assignTypes_;
     bool assignRead_ = false;
+    // Literals become parameters outside these places (result columns take
+    // their names and types from them; ORDER BY 1 names a column; DDL).
+    int noLift_ = 0;
+    struct NoLift {
+        explicit NoLift(int &n) : n_(n) { ++n_; }
+        ~NoLift() { --n_; }
+        int &n_;
+    };
+    // The last literal made a parameter: o[start, end) is its marker.
+    struct {
+        size_t start = 0, end = 0;
+        int slot = -1;
+        size_t param = 0; // ?param
+    } lastLift_;
 
     [[noreturn]] void fail(std::string msg) { throw Failure{std::move(msg)}; }
 
@@ -242,6 +256,51 @@ private:
             step_->params.push_back(name);
         o += '?';
         o += std::to_string(idx + 1);
+    }
+
+    // Writes a literal as a parameter when the text is translated by shape.
+    bool liftLiteral(Expr *e, std::string &o)
+    {
+        if (!in_.literals || noLift_ || !step_)
+            return false;
+        const auto &lits = *in_.literals;
+        auto it = std::lower_bound(lits.begin(), lits.end(), e->pos,
+                                   [](const Literal &l, std::uint32_t pos) { return l.pos < pos; });
+        if (it == lits.end())
+            return false;
+        Lift lift;
+        if (it->pos == e->pos)
+            lift.negate = false;
+        else if (it->minusPos == e->pos && e->kind == EK::Number && !e->text.empty() && e->text[0] == '-')
+            lift.negate = true;
+        else
+            return false;
+        if (it->exact || (it->kind == Tok::String) != (e->kind == EK::String))
+            return false;
+        lift.literal = std::uint32_t(it - lits.begin());
+        const int slot = int(prog_->lifts.size());
+        prog_->lifts.push_back(lift);
+        step_->params.push_back("\x03" + std::to_string(slot));
+        const std::string marker = "?" + std::to_string(step_->params.size());
+        lastLift_.start = o.size();
+        if (e->kind == EK::Number && e->text.find('.') != std::string::npos) {
+            // the text cast as SQLite reads a literal; no affinity, as a literal has none
+            o += "(+CAST(" + marker + " AS REAL))";
+        } else {
+            o += marker;
+        }
+        lastLift_.end = o.size();
+        lastLift_.slot = slot;
+        lastLift_.param = step_->params.size();
+        return true;
+    }
+
+    // The lifted literal written at o[start..], or null.
+    Lift *liftAt(const std::string &o, size_t start)
+    {
+        if (lastLift_.slot < 0 || lastLift_.start != start || lastLift_.end != o.size())
+            return nullptr;
+        return &prog_->lifts[size_t(lastLift_.slot)];
     }
 
     SqlType varType(const std::string &name)
@@ -354,6 +413,11 @@ private:
     {
         Expr *u = unparen(e);
         if (u && u->kind == EK::String) {
+            if (Lift *lift = liftAt(o, start)) {
+                lift->conv = Lift::DateFromText;
+                t = {T::DateTime};
+                return;
+            }
             std::string norm = normaliseDateLiteral(u->text);
             o.resize(start);
             if (!norm.empty()) {
@@ -378,10 +442,12 @@ private:
             o += "NULL";
             return {T::Null};
         case EK::Number:
-            o += e->text;
+            if (!liftLiteral(e, o))
+                o += e->text;
             return numberType(e->text);
         case EK::String:
-            quoteString(o, e->text);
+            if (!liftLiteral(e, o))
+                quoteString(o, e->text);
             return {T::Text, int(e->text.size())};
         case EK::Column:
             return resolveColumn(e, sc, o);
@@ -766,6 +832,7 @@ private:
     {
         if (items.empty())
             return;
+        NoLift noLift(noLift_);
         o += " ORDER BY ";
         for (size_t i = 0; i < items.size(); ++i) {
             if (i)
@@ -856,7 +923,11 @@ private:
                 }
                 continue;
             }
-            SqlType t = emitCollated(it.expr, &sc, o);
+            SqlType t;
+            {
+                NoLift noLift(noLift_);
+                t = emitCollated(it.expr, &sc, o);
+            }
             OutCol oc;
             oc.type = t;
             if (it.hasAlias) {
@@ -880,6 +951,7 @@ private:
         }
         if (!c->groupBy.empty()) {
             o += " GROUP BY ";
+            NoLift noLift(noLift_);
             for (size_t i = 0; i < c->groupBy.size(); ++i) {
                 if (i)
                     o += ", ";
@@ -1010,7 +1082,9 @@ private:
         case T::Bool:
             if (u && u->kind == EK::String) {
                 std::string num;
-                if (trimInt(u->text, num)) {
+                if (Lift *lift = liftAt(o, start)) {
+                    lift->conv = Lift::IntFromText;
+                } else if (trimInt(u->text, num)) {
                     o.resize(start);
                     o += num;
                 } else if (to.t == T::Bool && (iequals(u->text, "true") || iequals(u->text, "false"))) {
@@ -1027,6 +1101,22 @@ private:
             }
             return;
         case T::Text:
+            if (u && (u->kind == EK::String || u->kind == EK::Number)) {
+                if (Lift *lift = liftAt(o, start)) {
+                    // the value is bound as text and fitted when the statement runs
+                    if (u->kind == EK::Number) {
+                        lift->conv = Lift::TextFromNumber;
+                        o.resize(start);
+                        o += '?';
+                        o += std::to_string(lastLift_.param);
+                    }
+                    if (column && to.size > 0) {
+                        o.insert(start, to.unicode ? "tsql_nfit(" : "tsql_fit(");
+                        o += ", " + std::to_string(to.size) + ")";
+                    }
+                    return;
+                }
+            }
             if (column && to.size > 0 && u && (u->kind == EK::String || u->kind == EK::Number)) {
                 fitLiteral(o, start, u->text, to);
                 return;
@@ -1889,6 +1979,7 @@ private:
 
     std::string defaultSql(Expr *e, const SqlType &colType)
     {
+        NoLift noLift(noLift_);
         SqlStep st;
         step_ = &st;
         std::string o;
@@ -2011,6 +2102,7 @@ private:
 
     void translateCreateView(Stmt *s, std::vector<Node> &out)
     {
+        NoLift noLift(noLift_);
         SqlStep st;
         step_ = &st;
         std::vector<OutCol> cols;

@@ -2,6 +2,7 @@
 // Binder and emitter: turns a parsed batch into a program of SQLite
 // statements and control steps. The translator never executes anything.
 #include "platform/sqlserver/catalog.h"
+#include "platform/sqlserver/lexer.h"
 
 #include <memory>
 #include <string>
@@ -71,8 +72,23 @@ struct Node {
     std::vector<QuirkyItem> quirky;
 };
 
+// A literal of the text bound as a parameter, so that texts of one shape
+// share the program (parameters named "\x03<index into Program::lifts>").
+struct Lift {
+    enum Conv : std::uint8_t {
+        AsWritten,       // the literal's own value (decimals as text, cast to REAL)
+        IntFromText,     // text for an int column: its integer, else no binding
+        DateFromText,    // text for a datetime: its canonical form, else no binding
+        TextFromNumber,  // a number for a text column: as written
+    };
+    std::uint32_t literal = 0; // index among the text's literals
+    bool negate = false;       // a number written after a '-'
+    Conv conv = AsWritten;
+};
+
 struct Program {
     std::vector<Node> nodes;
+    std::vector<Lift> lifts;
     bool writesMain = false;   // needs the write lock
     bool cacheable = true;     // independent of the session's temporary tables
     bool hasDdl = false;
@@ -93,6 +109,9 @@ struct TranslateInput {
     std::vector<std::pair<std::string, SqlType>> variables;
     // appended to table variable names (@t) so nested scopes keep their own
     std::string tableVarSuffix;
+    // the text's literals (shapeOf): literals in expressions become
+    // parameters (Program::lifts); null: literals are written into the SQL
+    const std::vector<Literal> *literals = nullptr;
 };
 
 struct TranslateError {
