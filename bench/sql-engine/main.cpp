@@ -1,7 +1,7 @@
 // tovix-bench-sql: measures the database layer on the benchmark data set
 // (100 000 items, 200 000 barcodes, 1 000 000 bill lines by default).
 //
-//   tovix-bench-sql [--data DIR] [--size large|small] [--rebuild]
+//   tovix-bench-sql [--data DIR] [--size large|small] [--rebuild] [--only TEXT]
 //
 // (a) translation time per statement over the statement corpus, cold, from
 //     the translation cache by text and by shape, and by shape the first time;
@@ -152,10 +152,17 @@ void runEngine(Session &s, const QString &text)
         die("engine: " + r.error.toStdString() + " in " + text.left(200).toStdString());
 }
 
+// --only TEXT: just the figures whose name holds TEXT (for instruction counts under callgrind).
+std::string onlyFigures;
+
 Figure measure(const std::string &name, int iterations, const std::function<void(int)> &engine,
                const std::function<void(int)> &sqlite)
 {
     Figure f{name, iterations};
+    if (!onlyFigures.empty() && name.find(onlyFigures) == std::string::npos) {
+        f.iterations = 0;
+        return f;
+    }
     engine(0); // warm both paths (page cache, translation cache)
     sqlite(0);
     // Interleaved rounds, so that load from elsewhere on the machine hits both sides alike;
@@ -192,8 +199,10 @@ int main(int argc, char **argv)
             large = args[++i] != QLatin1String("small");
         else if (args[i] == QLatin1String("--rebuild"))
             rebuild = true;
+        else if (args[i] == QLatin1String("--only") && i + 1 < args.size())
+            onlyFigures = args[++i].toStdString();
         else
-            die("usage: tovix-bench-sql [--data DIR] [--size large|small] [--rebuild]");
+            die("usage: tovix-bench-sql [--data DIR] [--size large|small] [--rebuild] [--only TEXT]");
     }
     QDir().mkpath(dataDir);
     const QString path = QDir(dataDir).filePath(large ? QStringLiteral("bench-large.db") : QStringLiteral("bench-small.db"));
@@ -212,7 +221,7 @@ int main(int argc, char **argv)
     auto session = db->newSession();
 
     // (a) Translation alone, on the data set's catalogue (read as the engine reads it).
-    {
+    if (onlyFigures.empty()) {
         namespace d = tovix::sql::detail;
         auto catalog = std::make_shared<d::Catalog>();
         sqlite3_stmt *st = nullptr;
@@ -451,8 +460,9 @@ int main(int argc, char **argv)
     std::printf("\n(b) engine against plain SQLite (text in, rows out; mean per call, best of 4 interleaved rounds)\n");
     std::printf("%-52s %8s %12s %12s %10s %8s\n", "statement", "calls", "engine us", "sqlite us", "overhead", "ratio");
     for (const Figure &f : figures)
-        std::printf("%-52s %8d %12.1f %12.1f %10.1f %8.2f\n", f.name.c_str(), f.iterations, f.engineUs, f.sqliteUs,
-                    f.engineUs - f.sqliteUs, f.engineUs / f.sqliteUs);
+        if (f.iterations > 0)
+            std::printf("%-52s %8d %12.1f %12.1f %10.1f %8.2f\n", f.name.c_str(), f.iterations, f.engineUs,
+                        f.sqliteUs, f.engineUs - f.sqliteUs, f.engineUs / f.sqliteUs);
     std::printf("goals: overhead <= 20 us on point look-ups; ratio <= 1.2 where a statement takes over 1 ms\n");
     return 0;
 }

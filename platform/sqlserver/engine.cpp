@@ -1043,6 +1043,9 @@ private:
     Translation byShape(const std::string &text, const DatabaseImpl::CatalogSnapshot &snap)
     {
         using State = TranslationCache::ShapeState;
+        // long texts (loads of many rows) come once and would fill the cache
+        if (text.size() > 16384)
+            return {};
         std::string key;
         std::vector<Literal> literals;
         if (!shapeOf(text, key, literals) || literals.empty())
