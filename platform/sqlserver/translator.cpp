@@ -176,7 +176,8 @@ private:
     struct {
         size_t start = 0, end = 0;
         int slot = -1;
-        size_t param = 0; // ?param
+        size_t param = 0;   // ?param
+        std::string marker; // as written
     } lastLift_;
 
     [[noreturn]] void fail(std::string msg) { throw Failure{std::move(msg)}; }
@@ -292,13 +293,17 @@ private:
         lastLift_.end = o.size();
         lastLift_.slot = slot;
         lastLift_.param = step_->params.size();
+        lastLift_.marker = o.substr(lastLift_.start);
         return true;
     }
 
-    // The lifted literal written at o[start..], or null.
+    // The lifted literal written at o[start..] (the last one lifted, in this
+    // step, and nothing else written since), or null.
     Lift *liftAt(const std::string &o, size_t start)
     {
-        if (lastLift_.slot < 0 || lastLift_.start != start || lastLift_.end != o.size())
+        if (lastLift_.slot < 0 || !step_ || lastLift_.start != start || lastLift_.end != o.size()
+            || o.compare(start, std::string::npos, lastLift_.marker) != 0 || lastLift_.param > step_->params.size()
+            || step_->params[lastLift_.param - 1] != "\x03" + std::to_string(lastLift_.slot))
             return nullptr;
         return &prog_->lifts[size_t(lastLift_.slot)];
     }
@@ -1109,6 +1114,7 @@ private:
                         o.resize(start);
                         o += '?';
                         o += std::to_string(lastLift_.param);
+                        lastLift_.marker.clear();
                     }
                     if (column && to.size > 0) {
                         o.insert(start, to.unicode ? "tsql_nfit(" : "tsql_fit(");
