@@ -76,9 +76,12 @@ SqlType numberType(std::string_view s)
         if ((c >= '1' && c <= '9') || (c == '0' && digits > 0))
             ++digits;
     if (sc < 0) {
-        t.t = digits > 18 ? T::Decimal : T::Int;
+        // an integer beyond int's range is a numeric(p,0), as SQL Server types it
+        std::string_view d = s.substr(std::min(s.find_first_not_of('0'), s.size()));
+        const bool big = d.size() > 10 || (d.size() == 10 && d > "2147483647");
+        t.t = big ? T::Decimal : T::Int;
         t.size = std::max(digits, 1);
-        t.scale = digits > 18 ? 0 : -1;
+        t.scale = big ? 0 : -1;
         return t;
     }
     // fraction zeros after the point count even when leading ("0.05" is decimal(2,2))

@@ -338,6 +338,8 @@ const Case kAnswers[] = {
      "like '10!%' escape '!' then 1 else 0 end, case when '100' like '10!%' escape '!' then 1 else 0 end, case "
      "when 'abc' like 'abc ' then 1 else 0 end, case when 'x' like '[xyz]' then 1 else 0 end",
      Rows{{"1", "1", "1", "0", "1", "0", "0", "1"}}},
+    {"IntegerBeyondIntIsNumeric", "select 3000000000 / 7000, 2147483647 / 2, convert(varchar(20), 10510000001)",
+     Rows{{"428571.428571", "1073741823", "10510000001"}}},
     {"ModuloOfDecimals", "select 5.5 % 2, 7 % 3, -7 % 3", Rows{{"1.5", "1", "-1"}}},
     {"MoneyStyles",
      "declare @m money set @m = 1234567.891 select convert(varchar(20), @m, 1), convert(varchar(20), @m, 2), "
