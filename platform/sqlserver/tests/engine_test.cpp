@@ -520,6 +520,13 @@ const Case kTruncation[] = {
      std::nullopt, "将截断字符串", "select count(*) from d1003", Rows{{"2"}}},
     {"InsertSelectFits", "INSERT INTO d1003 (dw_id, dw_name) SELECT wl_id + 'x', wl_name FROM d1801",
      std::nullopt, nullptr, "select count(*) from d1003", Rows{{"5"}}},
+    // the third text of one shape runs the shape's shared program
+    {"TooLongInARepeatedShape", "INSERT INTO d1003 VALUES ('05', '一二三四五六七八九十a')", std::nullopt,
+     "将截断字符串", nullptr, {},
+     {"INSERT INTO d1003 VALUES ('03', '一')", "INSERT INTO d1003 VALUES ('04', '二')"}},
+    {"BlanksDroppedInARepeatedShape", "INSERT INTO d1007 (ck_id, pym) VALUES ('1234567890   ', 'c')", std::nullopt,
+     nullptr, "select ck_id + '|' from d1007 where pym = 'c'", Rows{{"1234567890|"}},
+     {"INSERT INTO d1007 (ck_id, pym) VALUES ('03', 'a')", "INSERT INTO d1007 (ck_id, pym) VALUES ('04', 'b')"}},
     {"BranchNotTakenNeverFails", "IF 1 = 0 INSERT INTO d1007 (ck_id) VALUES ('12345678901')", std::nullopt,
      nullptr, "select count(*) from d1007", Rows{{"2"}}},
 };
