@@ -85,6 +85,26 @@ TEST_F(DataCallsTest, LoginThenQueryAndExecute)
     EXPECT_EQ(count(QStringLiteral("sys_LOG_ERR")), 1);
 }
 
+// The reason of a failed call belongs to the thread that made it: a failure
+// of the heartbeat's thread never replaces what a form is about to show.
+TEST_F(DataCallsTest, TheLastErrorIsKeptPerThread)
+{
+    login();
+    ResultSet rs;
+    ASSERT_EQ(opensql(rs, QStringLiteral("100"), QStringLiteral("SELECT * FROM FORM_TABLE")), 0);
+    const QString mine = lastDataError();
+    ASSERT_TRUE(mine.contains(QStringLiteral("FORM_TABLE"))) << mine.toStdString();
+    QString theirs;
+    std::thread other([&] {
+        ResultSet r;
+        opensql(r, QStringLiteral("100"), QStringLiteral("SELECT * FROM BEAT_TABLE"));
+        theirs = lastDataError();
+    });
+    other.join();
+    EXPECT_TRUE(theirs.contains(QStringLiteral("BEAT_TABLE"))) << theirs.toStdString();
+    EXPECT_EQ(lastDataError(), mine);
+}
+
 TEST_F(DataCallsTest, PosCallsHonourTheirTimeOut)
 {
     login();
