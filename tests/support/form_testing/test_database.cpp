@@ -91,7 +91,13 @@ QString templateFile()
     } unlock{lockFd};
     if (!QFileInfo::exists(target)) {
         const QString part = dir.filePath(QStringLiteral("%1.%2.part").arg(name).arg(::getpid()));
-        makeTemplate(part, files);
+        try {
+            makeTemplate(part, files);
+        } catch (...) {
+            for (const char *suffix : {"", "-wal", "-shm"})
+                QFile::remove(part + QLatin1String(suffix));
+            throw;
+        }
         if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
             QFile::remove(part);
             throw std::runtime_error(("cannot store the template database " + target).toStdString());
