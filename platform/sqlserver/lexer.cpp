@@ -249,12 +249,17 @@ bool shapeOf(std::string_view s, std::string &key, std::vector<Literal> &literal
             if (kind == Tok::String) {
                 key += '\'';
             } else {
-                // the layout of the digits decides the literal's type
-                size_t digits = 0;
+                // the layout of the digits decides the literal's type: where
+                // the point is, how many digits, which of them are leading zeros
+                size_t digits = 0, significant = 0;
                 for (size_t k = start; k < end; ++k) {
                     char c = s[k];
                     if (c >= '0' && c <= '9') {
-                        key += '9';
+                        if (c != '0')
+                            ++significant;
+                        else if (significant)
+                            ++significant;
+                        key += significant ? '9' : '0';
                         ++digits;
                     } else {
                         key += c;
@@ -265,7 +270,8 @@ bool shapeOf(std::string_view s, std::string &key, std::vector<Literal> &literal
                 if (digits > 15)
                     lit.exact = true;
                 // ten-digit integers: int or numeric by their value
-                if (digits == 10 && end - start == 10 && s.substr(start, 10) > "2147483647")
+                if (significant == 10 && s.substr(start, end - start).find('.') == std::string_view::npos
+                    && s.substr(end - 10, 10) > "2147483647")
                     key += 'L';
             }
             literals.push_back(lit);

@@ -150,11 +150,19 @@ std::string probeText(std::string_view text, const std::vector<Literal> &literal
                 out += "''";
             continue;
         }
+        // leading zeros stay (they are part of the shape); other digits change
+        bool leading = true;
         for (char c : raw) {
-            if (c >= '0' && c <= '9')
-                out += variant == 0 ? char('0' + (c - '0' + 1) % 10) : '0';
-            else
+            if (c < '0' || c > '9') {
                 out += c;
+                continue;
+            }
+            if (c != '0')
+                leading = false;
+            if (leading)
+                out += '0';
+            else
+                out += variant == 0 ? char('1' + (c - '0') % 9) : '1';
         }
     }
     out.append(text.data() + copied, text.size() - copied);

@@ -16,7 +16,7 @@ std::vector<bool> usedLifts(const Program &program);
 
 // The text with the chosen literals replaced by other values of their kind
 // and digit layout: variant 0 gives longer texts and other digits, variant 1
-// empty texts and zeros. A program that is the same for the text and both
+// empty texts and ones. A program that is the same for the text and both
 // variants does not depend on those literals' values.
 std::string probeText(std::string_view text, const std::vector<Literal> &literals,
                       const std::vector<bool> &replace, int variant);

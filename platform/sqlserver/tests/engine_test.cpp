@@ -820,6 +820,11 @@ const ShapeCase kShapes[] = {
     {"NegativeNumbers",
      "update d1801 set kc = %1, dj = %2 where wl_id = 'A1'; select kc, dj from d1801 where wl_ys > %3 - 1",
      {{"-1.5", "-2", "-5"}, {"-2.5", "-7", "-1"}, {"-0.5", "-0", "-9"}}},
+    {"PrecisionOfLiterals",
+     "update d1801 set dj = money / %1, kc = %2 * 3 where wl_id = 'A1'; select dj, kc from d1801 where wl_id = 'A1' "
+     "and money / %1 > %3",
+     {{"0.07", "01.5", "2147483647"}, {"1.07", "10.5", "2147483648"}, {"0.70", "00.5", "0000000001"},
+      {"9.99", "99.9", "3000000000"}}},
     {"NumberIntoText", "update d1007 set ck_name = %1, pym = %2 where ck_id = '01'; select ck_name, pym from d1007",
      {{"12", "1.50"}, {"-7", "-0.25"}, {"0", "3.00"}}},
     {"TextFitsTheColumn",
