@@ -272,6 +272,7 @@ void TFrm_Base_List::GetData()
             RecordTotal = ok ? AdoQry_Main->recordCount() : 0;
         }
     } catch (...) {
+        AdoQry_Main->close(); // no rows of an earlier load under a failed one
         AdoQry_Main->enableControls();
         updatePagePanel();
         throw;

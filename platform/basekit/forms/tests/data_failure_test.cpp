@@ -116,6 +116,15 @@ std::vector<Case> cases()
              list.setBodyParam(1, QStringLiteral("SELECT CK_ID, NOPE FROM D1007"));
              return list.runFormAction([&] { list.GetData(); }) || list.AdoQry_Main->active();
          }},
+        {"paged list refresh after a good first load", "", kUnknownColumn,
+         [](TestDatabase &) {
+             StoreList list(QStringLiteral("SELECT CK_ID, CK_NAME FROM D1007"), true);
+             list.InitForm(moduleRecord(104));
+             list.OpenList();
+             EXPECT_EQ(list.AdoQry_Main->recordCount(), 1);
+             list.setBodyParam(1, QStringLiteral("SELECT CK_ID, NOPE FROM D1007"));
+             return list.runFormAction([&] { list.GetData(); }) || list.AdoQry_Main->active();
+         }},
         {"module rights of a list", "DROP TABLE sys_USER_SPA", unknownTable("sys_USER_SPA"),
          [](TestDatabase &) {
              StoreList list(QStringLiteral("SELECT CK_ID, CK_NAME FROM D1007"), false);
