@@ -695,9 +695,25 @@ struct Translation {
     explicit operator bool() const { return bool(program); }
 };
 
+bool convertLifted(const Lift &lift, std::string_view raw, Tok kind, Value &v);
+
 // The value a lifted literal stands for, converted as the translator would
-// have written it; false when this value needs a translation of its own.
+// have written it; false when this value needs a translation of its own
+// (one too long for its column fails there when the statement runs).
 bool liftedValue(const Lift &lift, std::string_view raw, Tok kind, Value &v)
+{
+    if (!convertLifted(lift, raw, kind, v))
+        return false;
+    if (lift.fit > 0 && v.type == SQLITE_TEXT) {
+        const size_t kept = textlen::cut(v.s, size_t(lift.fit), lift.unicode).size();
+        if (v.s.find_first_not_of(' ', kept) != std::string::npos)
+            return false;
+        v.s.resize(kept);
+    }
+    return true;
+}
+
+bool convertLifted(const Lift &lift, std::string_view raw, Tok kind, Value &v)
 {
     if (kind == Tok::String) {
         std::string text = unquote(raw);

@@ -1111,7 +1111,7 @@ private:
         case T::Text:
             if (u && (u->kind == EK::String || u->kind == EK::Number)) {
                 if (Lift *lift = liftAt(o, start)) {
-                    // the value is bound as text and fitted when the statement runs
+                    // the value is bound as text, fitted to the column when bound
                     if (u->kind == EK::Number) {
                         lift->conv = Lift::TextFromNumber;
                         o.resize(start);
@@ -1120,8 +1120,8 @@ private:
                         lastLift_.marker.clear();
                     }
                     if (column && to.size > 0) {
-                        o.insert(start, to.unicode ? "tsql_nfit(" : "tsql_fit(");
-                        o += ", " + std::to_string(to.size) + ")";
+                        lift->fit = to.size;
+                        lift->unicode = to.unicode;
                     }
                     return;
                 }

@@ -84,6 +84,10 @@ struct Lift {
     std::uint32_t literal = 0; // index among the text's literals
     bool negate = false;       // a number written after a '-'
     Conv conv = AsWritten;
+    // written to a char/varchar(fit) column (unicode: nchar/nvarchar): blanks
+    // past the length dropped; a value that does not fit gets no binding
+    int fit = 0;
+    bool unicode = false;
 };
 
 struct Program {
