@@ -22,27 +22,6 @@ bool isIntegerLiteral(const Expr *u)
     return u->kind == EK::Number && u->text.find_first_of(".eE") == std::string::npos;
 }
 
-// Integer text as a conversion to int reads it (blanks around, a sign,
-// digits only), as plain digits; false when it is none or too long to fold.
-bool integerLiteralText(std::string_view text, std::string &out)
-{
-    size_t a = text.find_first_not_of(' ');
-    size_t b = text.find_last_not_of(' ');
-    if (a == std::string_view::npos)
-        return false;
-    text = text.substr(a, b - a + 1);
-    bool negative = text[0] == '-';
-    if (text[0] == '+' || text[0] == '-')
-        text.remove_prefix(1);
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string_view::npos)
-        return false;
-    size_t nz = text.find_first_not_of('0');
-    out = nz == std::string_view::npos ? "0" : std::string(text.substr(nz));
-    if (negative && out != "0")
-        out.insert(0, 1, '-');
-    return true;
-}
-
 // ---- types ---------------------------------------------------------------------------
 
 // precision and scale of an operand in decimal arithmetic
@@ -302,35 +281,10 @@ SqlType fnDatepart(ExprWriter &w, Expr *e, std::string &o)
     return {T::Int};
 }
 
-// A whole number written as a literal, or -1.
-long long literalCount(Expr *e)
-{
-    Expr *u = unparen(e);
-    if (!isIntegerLiteral(u) || u->text.size() > 9)
-        return -1;
-    return std::atoll(u->text.c_str());
-}
-
-// SQLite's substr agrees with SQL Server for a start from 1 and a length of 0 or more
-// written as literals; the runtime handles the rest (start below 1, negative lengths).
-SqlType fnSubstring(ExprWriter &w, Expr *e, std::string &o)
-{
-    const bool plainArgs = literalCount(e->args[1]) >= 1 && literalCount(e->args[2]) >= 0;
-    return plain(w, e, o, plainArgs ? "substr" : "tsql_substring");
-}
-
-SqlType fnLeft(ExprWriter &w, Expr *e, std::string &o)
-{
-    if (literalCount(e->args[1]) < 0)
-        return plain(w, e, o, "tsql_left");
-    o += "substr(";
-    arg(w, e, 0, o);
-    o += ", 1, ";
-    arg(w, e, 1, o);
-    o += ')';
-    return {T::Text};
-}
-
+// The runtime forms, not SQLite's substr: a start below 1 and a negative
+// length follow SQL Server whatever values are bound.
+SqlType fnSubstring(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "tsql_substring"); }
+SqlType fnLeft(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "tsql_left"); }
 SqlType fnRight(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "tsql_right"); }
 
 SqlType fnLen(ExprWriter &w, Expr *e, std::string &o)
@@ -635,6 +589,11 @@ SqlType emitConvert(ExprWriter &w, Expr *e, std::string &o)
         } else {
             o += "tsql_convert_char(" + inner + ", " + std::to_string(len) + ", " + std::to_string(style) + ")";
         }
+        if (t.numeric() && e->type.length > 0) {
+            // a number longer than the text: '*' for integers, an error for the others
+            o.insert(start, "tsql_fit_number(");
+            o += ", " + std::to_string(len) + (t.t == T::Int || t.t == T::Bool ? ", 1)" : ", 0)");
+        }
         return {T::Text, len};
     }
     case T::Decimal: {
@@ -662,18 +621,11 @@ SqlType emitConvert(ExprWriter &w, Expr *e, std::string &o)
     case T::Int:
     case T::Bool: {
         const bool bit = target.t == T::Bool;
-        if (u->kind == EK::Number && (bit || isIntegerLiteral(u))) {
-            o += bit ? (std::atof(u->text.c_str()) != 0 ? "1" : "0") : u->text;
+        size_t s = o.size();
+        SqlType t = w.expr(arg, o);
+        if (t.t == T::Bool || (!bit && t.t == T::Int))
             return target;
-        }
-        std::string digits;
-        if (u->kind == EK::String && integerLiteralText(u->text, digits)) {
-            o += bit ? (digits == "0" ? "0" : "1") : digits;
-            return target;
-        }
-        o += prefix;
-        o += bit ? "bit(" : "int(";
-        w.expr(arg, o);
+        o.insert(s, std::string(prefix) + (bit ? "bit(" : "int("));
         o += ')';
         return target;
     }

@@ -449,10 +449,16 @@ private:
         case EK::Null:
             o += "NULL";
             return {T::Null};
-        case EK::Number:
-            if (!liftLiteral(e, o))
+        case EK::Number: {
+            // a ten-digit integer is int or numeric by its value: never a parameter of a shape
+            const bool byValue = e->text.find_first_of(".eE") == std::string::npos
+                                 && std::count_if(e->text.begin(), e->text.end(), [](char c) {
+                                        return c >= '0' && c <= '9';
+                                    }) == 10;
+            if (byValue || !liftLiteral(e, o))
                 o += e->text;
             return numberType(e->text);
+        }
         case EK::String:
             if (!liftLiteral(e, o))
                 quoteString(o, e->text);

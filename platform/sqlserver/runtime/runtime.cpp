@@ -347,6 +347,19 @@ std::string grouped(std::string s)
     return s;
 }
 
+// tsql_fit_number(text, len, integer): a number's text in varchar(len)
+void fnFitNumber(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const std::string_view text = textOf(argv[0]);
+    if (sqlite3_value_int64(argv[1]) >= sqlite3_int64(text.size()))
+        return sqlite3_result_value(ctx, argv[0]);
+    if (sqlite3_value_int(argv[2]) != 0)
+        return resultText(ctx, "*");
+    resultError(ctx, "将 numeric 转换为数据类型 varchar 时出现算术溢出错误。");
+}
+
 // tsql_to_varchar(x [, scale [, grouped]])
 void fnToVarchar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
@@ -802,6 +815,7 @@ int install(sqlite3 *db, std::shared_ptr<const Clock> clock)
         {"tsql_to_varchar", 1, fnToVarchar},
         {"tsql_to_varchar", 2, fnToVarchar},
         {"tsql_to_varchar", 3, fnToVarchar},
+        {"tsql_fit_number", 3, fnFitNumber},
         {"tsql_add", 2, fnAdd},
         {"tsql_div", 2, fnDiv},
         {"tsql_div", 3, fnDiv},

@@ -340,6 +340,10 @@ const Case kAnswers[] = {
      Rows{{"1", "1", "1", "0", "1", "0", "0", "1"}}},
     {"IntegerBeyondIntIsNumeric", "select 3000000000 / 7000, 2147483647 / 2, convert(varchar(20), 10510000001)",
      Rows{{"428571.428571", "1073741823", "10510000001"}}},
+    {"NumberLongerThanItsText", "select convert(varchar(3), 12345), convert(char(2), 5), convert(varchar(4), -12)",
+     Rows{{"*", "5", "-12"}}},
+    {"DecimalLongerThanItsTextRefused", "select convert(varchar(4), 123.45)", std::nullopt,
+     "将 numeric 转换为数据类型 varchar 时出现算术溢出错误。"},
     {"ModuloOfDecimals", "select 5.5 % 2, 7 % 3, -7 % 3", Rows{{"1.5", "1", "-1"}}},
     {"MoneyStyles",
      "declare @m money set @m = 1234567.891 select convert(varchar(20), @m, 1), convert(varchar(20), @m, 2), "
@@ -582,6 +586,50 @@ TEST(Engine, AggregateColumnsTypedAsSqlServerTypesThem)
     for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(r.rows->columns[i].type, expected[i].type) << r.rows->columns[i].name.toStdString();
         EXPECT_EQ(r.rows->columns[i].scale, expected[i].scale) << r.rows->columns[i].name.toStdString();
+    }
+}
+
+// Texts differing only in their literals share one translation: answers that
+// depend on a literal's value stay right for every value.
+TEST(Engine, SharedShapesKeepValueDependentAnswers)
+{
+    Fixture f;
+    struct Step {
+        const char *sql;
+        Rows rows;
+        const char *error = nullptr;
+    };
+    // literals in conditions are bound as parameters; each shape runs four times or more
+    const Rows both = Rows{{"2"}};
+    const Step steps[] = {
+        {"select count(*) from d1007 where substring('abcdef', 2, 3) = 'bcd'", both},
+        {"select count(*) from d1007 where substring('abcdef', 3, 2) = 'cd'", both},
+        {"select count(*) from d1007 where substring('abcdef', 4, 1) = 'd'", both},
+        {"select count(*) from d1007 where substring('abcdef', 0, 3) = 'ab'", both},
+        {"select count(*) from d1007 where substring('abcdef', -1, 3) = 'a'", both},
+        {"select count(*) from d1007 where left('abcdef', 2) = 'ab'", both},
+        {"select count(*) from d1007 where left('abcdef', 3) = 'abc'", both},
+        {"select count(*) from d1007 where left('abcdef', 4) = 'abcd'", both},
+        {"select count(*) from d1007 where left('abcdef', -1) = ''", {}, "传递给 LEFT 函数的长度参数无效。"},
+        {"select count(*) from d1007 where convert(int, '12') = 12", both},
+        {"select count(*) from d1007 where convert(int, '13') = 13", both},
+        {"select count(*) from d1007 where convert(int, '14') = 14", both},
+        {"select count(*) from d1007 where convert(int, 'xy') = 15", {}, "在将 varchar 值 'xy' 转换成数据类型 int 时失败。"},
+        {"select count(*) from d1007 where 1000000001 / 2 = 500000000", both},
+        {"select count(*) from d1007 where 1100000001 / 2 = 550000000", both},
+        {"select count(*) from d1007 where 1200000001 / 2 = 600000000", both},
+        {"select count(*) from d1007 where 2999999999 / 2 = 1499999999.5", both},
+    };
+    for (const Step &s : steps) {
+        CallResult r = f.run(s.sql);
+        if (s.error) {
+            EXPECT_FALSE(r.ok) << s.sql;
+            EXPECT_NE(r.error.indexOf(QString::fromUtf8(s.error)), -1) << s.sql << " -> " << r.error.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(r.ok) << s.sql << " -> " << r.error.toStdString();
+        ASSERT_TRUE(r.rows.has_value()) << s.sql;
+        EXPECT_EQ(rowsOf(*r.rows), s.rows) << s.sql << ": got " << show(rowsOf(*r.rows));
     }
 }
 
