@@ -28,7 +28,7 @@ public:
     virtual void disconnect() {}
 };
 
-// The data calls of Basekit; null when this build has none.
+// The data calls of Basekit.
 std::unique_ptr<HostData> makeBasekitData();
 
 class HostSession {

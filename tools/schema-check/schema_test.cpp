@@ -324,8 +324,9 @@ TEST(Schema, BusinessRules)
     };
     for (const Case &c : cases) {
         Server s;
-        if (*c.setup)
+        if (*c.setup) {
             ASSERT_EQ(s.exec(QString::fromUtf8(c.setup)), QStringLiteral("Y")) << c.name;
+        }
         const QString r = s.exec(QString::fromUtf8(c.statement));
         if (std::string(c.result) == "Y")
             EXPECT_EQ(r, QStringLiteral("Y")) << c.name;
@@ -378,8 +379,9 @@ void syncLocalStore(Store &server, Store &local, const QString &ck)
             }
             batch += insertHead + QStringLiteral(" VALUES(") + values.join(QLatin1Char(',')) + QStringLiteral(");");
         }
-        if (!batch.isEmpty())
+        if (!batch.isEmpty()) {
             ASSERT_EQ(local.exec(batch), QStringLiteral("Y"));
+        }
     };
     const QString w = QLatin1Char('\'') + ck + QLatin1Char('\'');
     copy(QStringLiteral("SELECT FINDEX, I, FA, CLA, CLAZK, F1, F2, F3, BDATE, EDATE FROM D704 WHERE T=1 AND CK_ID=") + w,

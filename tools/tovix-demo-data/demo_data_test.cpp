@@ -1,9 +1,10 @@
 #include "tools/tovix-demo-data/demo_data.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
-#include <regex>
 #include <set>
 #include <sstream>
+#include <vector>
 
 using namespace tovix::demo;
 
@@ -32,9 +33,15 @@ TEST(DemoData, BarcodesAreValidAndUniqueAndLinesReachTheTarget)
     const std::string text = out.str();
 
     std::set<std::string> barcodes;
-    const std::regex code(R"('(69\d{11})')");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), code); it != std::sregex_iterator(); ++it) {
-        const std::string c = (*it)[1];
+    // The barcodes in the text (std::regex draws a false warning from GCC 12 in the sanitizer build).
+    const QRegularExpression code(QStringLiteral("'(69\\d{11})'"));
+    auto codesIn = [&](const std::string &t) {
+        std::vector<std::string> found;
+        for (const auto &m : code.globalMatch(QString::fromStdString(t)))
+            found.push_back(m.captured(1).toStdString());
+        return found;
+    };
+    for (const std::string &c : codesIn(text)) {
         EXPECT_EQ(ean13(c.substr(0, 12)), c);
         barcodes.insert(c);
     }
@@ -45,8 +52,8 @@ TEST(DemoData, BarcodesAreValidAndUniqueAndLinesReachTheTarget)
     writeDemoData(exact, o);
     const std::string t2 = exact.str();
     std::set<std::string> all;
-    for (auto it = std::sregex_iterator(t2.begin(), t2.end(), code); it != std::sregex_iterator(); ++it)
-        all.insert((*it)[1]);
+    for (const std::string &c : codesIn(t2))
+        all.insert(c);
     EXPECT_EQ(all.size(), 500u);
 
     size_t lines = 0, pos = 0;

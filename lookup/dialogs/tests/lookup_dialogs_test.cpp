@@ -333,8 +333,9 @@ TEST_F(LookupDialogs, ItemLookupLimitsWarehouseAndSearchColumns)
         link.Timer1Timer();
         ASSERT_TRUE(link.AdoQry_Tmp->active()) << tovix::basekit::lastDataError().toStdString();
         EXPECT_EQ(link.AdoQry_Tmp->recordCount(), c.rows) << link.lastQuery().toStdString();
-        if (!c.expected.empty())
+        if (!c.expected.empty()) {
             EXPECT_EQ(codesOf(*link.AdoQry_Tmp, QStringLiteral("WL_ID")), c.expected);
+        }
         EXPECT_FALSE(link.Timer1->isActive());
     }
 }
@@ -431,13 +432,15 @@ TEST_F(LookupDialogs, WarehouseLookupFollowsRightsAndItsHints)
         link.RefreshDate(false);
         ASSERT_TRUE(link.AdoQry_Tmp->active()) << tovix::basekit::lastDataError().toStdString();
         EXPECT_EQ(link.AdoQry_Tmp->recordCount(), c.rows);
-        if (!c.expected.empty())
+        if (!c.expected.empty()) {
             EXPECT_EQ(codesOf(*link.AdoQry_Tmp, QStringLiteral("CK_ID")), c.expected);
+        }
         EXPECT_EQ(link.Label1->isVisibleTo(&link), c.rights);
         EXPECT_EQ(link.Label1->text(), QString::fromUtf8(c.label1));
         EXPECT_EQ(link.Label2->isVisibleTo(&link), *c.label2 != 0);
-        if (*c.label2)
+        if (*c.label2) {
             EXPECT_EQ(link.Label2->text(), QString::fromUtf8(c.label2));
+        }
     }
     // Typed text narrows the list by code, name or pinyin.
     tovix::basekit::U_glo().G_CHKCK = false;
