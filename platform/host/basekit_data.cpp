@@ -3,6 +3,7 @@
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/host/host_session.h"
+#include "platform/net/server_address.h"
 
 #include <QFileInfo>
 
@@ -26,16 +27,14 @@ public:
             basekit::createTDmServer(s.databasePath);
             return true;
         }
-        const QString host = s.server.section(QLatin1Char(','), 0, 0).trimmed();
-        if (host.isEmpty()) {
+        const net::ServerAddress address = net::parseServerAddress(s.server);
+        if (address.host.isEmpty()) {
             if (error)
                 *error = QStringLiteral("请输入服务器名称或IP地址!");
             return false;
         }
-        basekit::getserver(host);
-        bool ok = false;
-        const int port = s.server.section(QLatin1Char(','), 1, 1).trimmed().toInt(&ok);
-        g.G_SocketConnPort = (ok && port > 100) ? port : s.port;
+        basekit::getserver(address.host);
+        g.G_SocketConnPort = address.port > 100 ? address.port : s.port;
         return true;
     }
 

@@ -108,8 +108,10 @@ bool TcpClient::connectWithTimeout(int timeoutMs)
     lastError_.clear();
     const QString host = this->host();
     const int port = port_;
+    connectFailure_ = ConnectFailure::None;
     if (host.isEmpty() || port <= 0 || port > 65535) {
         lastError_ = QStringLiteral("no host or port");
+        connectFailure_ = ConnectFailure::Other;
         return false;
     }
     addrinfo hints{};
@@ -120,6 +122,7 @@ bool TcpClient::connectWithTimeout(int timeoutMs)
     const int gai = ::getaddrinfo(host.toUtf8().constData(), service.constData(), &hints, &list);
     if (gai != 0) {
         lastError_ = QString::fromLocal8Bit(::gai_strerror(gai));
+        connectFailure_ = ConnectFailure::UnknownHost;
         return false;
     }
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -134,6 +137,9 @@ bool TcpClient::connectWithTimeout(int timeoutMs)
     ::freeaddrinfo(list);
     if (fd < 0) {
         lastError_ = errnoText(err);
+        connectFailure_ = err == ECONNREFUSED ? ConnectFailure::Refused
+                          : err == ETIMEDOUT  ? ConnectFailure::TimedOut
+                                              : ConnectFailure::Other;
         return false;
     }
     if (ioTimeoutMs_ > 0) {

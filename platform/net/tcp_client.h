@@ -64,6 +64,10 @@ public:
 
     QString lastError() const { return lastError_; }
 
+    // Why the last connectWithTimeout failed (None after a success).
+    enum class ConnectFailure { None, UnknownHost, Refused, TimedOut, Other };
+    ConnectFailure lastConnectFailure() const { return connectFailure_; }
+
     std::recursive_mutex &lock() { return lock_; }
 
 private:
@@ -77,6 +81,7 @@ private:
     int ioTimeoutMs_ = 30000;
     std::atomic<int> fd_{-1};
     QString lastError_;
+    ConnectFailure connectFailure_ = ConnectFailure::None;
     std::function<void()> onConnected_;
     std::function<void()> onDisconnected_;
     std::recursive_mutex lock_;

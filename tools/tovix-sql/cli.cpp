@@ -1,5 +1,6 @@
 #include "tools/tovix-sql/cli.h"
 
+#include "platform/net/server_address.h"
 #include "platform/sqlserver/runtime/numbers.h"
 #include "platform/text/gbk.h"
 
@@ -20,8 +21,10 @@ QString usage()
         "  tovix-sql --db FILE --init-local [--force]                   建立收银机本地库\n"
         "  tovix-sql --db FILE -Q \"batch\"                               执行一批语句\n"
         "  tovix-sql --db FILE -i script.sql                            执行脚本(以单独一行的 GO 分批)\n"
-        "  tovix-sql -S host[:port] -U user [-P password] -Q|-i ...     在数据服务器上执行(默认端口 8601;\n"
-        "                                                               密码也可放在环境变量 TOVIX_SQL_PASSWORD)\n"
+        "  tovix-sql -S host[,port] -U user [-P password] -Q|-i ...     在数据服务器上执行(也可写 host:port,\n"
+        "                                                               默认端口 8601; 没有 -P 时取环境变量\n"
+        "                                                               TOVIX_SQL_PASSWORD, 再没有就在终端输入)\n"
+        "  tovix-sql --help                                             显示本说明\n"
         "退出码: 0 成功, 1 有批次失败, 2 参数或文件错误\n");
 }
 
@@ -38,7 +41,10 @@ std::optional<Options> parseArguments(const QStringList &args, QString &error)
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         std::optional<QString> v;
-        if (a == QLatin1String("--db")) {
+        if (a == QLatin1String("--help") || a == QLatin1String("-h") || a == QLatin1String("-?")) {
+            o.help = true;
+            return o;
+        } else if (a == QLatin1String("--db")) {
             if (!(v = value(i, a)))
                 return std::nullopt;
             o.db = *v;
@@ -84,6 +90,24 @@ std::optional<Options> parseArguments(const QStringList &args, QString &error)
     }
     if (o.db.isEmpty() == o.server.isEmpty()) {
         error = QStringLiteral("请给出 --db FILE 或 -S host[:port] 之一");
+        return std::nullopt;
+    }
+    if (!o.server.isEmpty()) {
+        const net::ServerAddress address = net::parseServerAddress(o.server);
+        if (address.host.isEmpty() || address.badPort) {
+            error = QStringLiteral("服务器地址不对: %1 (应为 host、host,port 或 host:port)").arg(o.server);
+            return std::nullopt;
+        }
+        if (o.user.isEmpty() && !(o.init || o.initLocal)) {
+            error = QStringLiteral("-S 需要 -U 用户编号");
+            return std::nullopt;
+        }
+    } else if (!o.user.isEmpty() || o.password) {
+        error = QStringLiteral("-U 和 -P 只能与 -S 一起使用");
+        return std::nullopt;
+    }
+    if (o.query && o.query->trimmed().isEmpty()) {
+        error = QStringLiteral("-Q 的语句是空的");
         return std::nullopt;
     }
     if (!o.server.isEmpty() && (o.init || o.initLocal)) {
@@ -202,46 +226,65 @@ QByteArray formatResult(const CallResult &result)
     return text.toUtf8();
 }
 
-std::optional<QString> promptPassword()
+namespace {
+
+std::optional<QString> readLine()
 {
-    auto readLine = []() -> std::optional<QString> {
-        std::string line;
-        int c;
-        while ((c = std::getchar()) != EOF && c != '\n')
-            line.push_back(char(c));
-        if (c == EOF && line.empty())
-            return std::nullopt;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        return QString::fromUtf8(line.data(), qsizetype(line.size()));
-    };
-    if (!isatty(STDIN_FILENO))
-        return readLine(); // piped in: one line
-    auto readHidden = [&](const char *prompt) -> std::optional<QString> {
-        std::fputs(prompt, stderr);
-        std::fflush(stderr);
-        termios old{};
-        const bool haveTerm = tcgetattr(STDIN_FILENO, &old) == 0;
-        if (haveTerm) {
-            termios quiet = old;
-            quiet.c_lflag &= ~tcflag_t(ECHO);
-            tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-        }
-        auto line = readLine();
-        if (haveTerm)
-            tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
-        std::fputs("\n", stderr);
-        return line;
-    };
+    std::string line;
+    int c;
+    while ((c = std::getchar()) != EOF && c != '\n')
+        line.push_back(char(c));
+    if (c == EOF && line.empty())
+        return std::nullopt;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromUtf8(line.data(), qsizetype(line.size()));
+}
+
+std::optional<QString> readHidden(const char *prompt)
+{
+    // Echo off before the prompt shows, so nothing typed after it is echoed.
+    termios old{};
+    const bool haveTerm = tcgetattr(STDIN_FILENO, &old) == 0;
+    if (haveTerm) {
+        termios quiet = old;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::fputs(prompt, stderr);
+    std::fflush(stderr);
+    auto line = readLine();
+    if (haveTerm)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+    std::fputs("\n", stderr);
+    return line;
+}
+
+const QString kNoPassword = QStringLiteral("没有输入密码");
+
+} // namespace
+
+PromptAnswer promptAdminPassword()
+{
+    if (!isatty(STDIN_FILENO)) { // piped in: one line
+        const auto line = readLine();
+        return {line, line ? QString() : kNoPassword};
+    }
     const auto first = readHidden("管理员密码: ");
     if (!first)
-        return std::nullopt;
+        return {std::nullopt, kNoPassword};
     const auto second = readHidden("再输入一次: ");
-    if (!second || *second != *first) {
-        std::fputs("两次输入的密码不一致\n", stderr);
-        return std::nullopt;
-    }
-    return first;
+    if (!second)
+        return {std::nullopt, kNoPassword};
+    if (*second != *first)
+        return {std::nullopt, QStringLiteral("两次输入的密码不一致")};
+    return {first, {}};
+}
+
+PromptAnswer promptLoginPassword()
+{
+    const auto line = isatty(STDIN_FILENO) ? readHidden("密码: ") : readLine();
+    return {line, line ? QString() : kNoPassword};
 }
 
 } // namespace tovix::sql::cli

@@ -5,8 +5,10 @@
 //   tovix-sql --db FILE --init-local [--force]
 //   tovix-sql --db FILE -Q "batch"
 //   tovix-sql --db FILE -i script.sql
-//   tovix-sql -S host[:port] -U user [-P password] -Q "batch" | -i script.sql
-//             (the password may come from TOVIX_SQL_PASSWORD instead of -P)
+//   tovix-sql -S host[,port] -U user [-P password] -Q "batch" | -i script.sql
+//             (host:port too; the password comes from -P, else TOVIX_SQL_PASSWORD,
+//             else it is asked for)
+//   tovix-sql --help
 //
 // The parts below that do not touch a database are separate so they can be
 // tested alone; run() wires them to a database.
@@ -29,9 +31,10 @@ enum ExitCode {
 
 struct Options {
     QString db;             // --db FILE
-    QString server;         // -S host[:port]: a data server instead of a file
+    QString server;         // -S host[,port]: a data server instead of a file
     QString user;           // -U
-    QString password;       // -P
+    std::optional<QString> password; // -P
+    bool help = false;      // --help, -h, -?
     bool init = false;      // --init
     bool initLocal = false; // --init-local
     bool force = false;     // --force
@@ -70,14 +73,21 @@ public:
     virtual CallResult run(const QString &batch) = 0;
 };
 
-// Asks for the administrator's password (no echo on a terminal). Tests replace it.
-using PasswordPrompt = std::function<std::optional<QString>()>;
-std::optional<QString> promptPassword();
+// A password typed by the user, or why there is none.
+struct PromptAnswer {
+    std::optional<QString> password;
+    QString error;
+};
+using PasswordPrompt = std::function<PromptAnswer()>;
+// On a terminal both ask without echo; from a pipe both read one line.
+PromptAnswer promptAdminPassword(); // asks twice; the two must match
+PromptAnswer promptLoginPassword(); // asks once
 
 struct Io {
     std::function<void(const QByteArray &)> out;
     std::function<void(const QByteArray &)> err;
-    PasswordPrompt prompt = promptPassword;
+    PasswordPrompt prompt = promptAdminPassword;
+    PasswordPrompt loginPrompt = promptLoginPassword;
 };
 
 // The whole program; returns the exit code.

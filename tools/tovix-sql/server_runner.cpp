@@ -2,6 +2,8 @@
 
 #include "platform/basekit/utils.h"
 #include "platform/dataserver/client.h"
+#include "platform/net/server_address.h"
+#include "platform/net/tcp_client.h"
 
 #include <QSysInfo>
 
@@ -11,25 +13,39 @@ ServerRunner::ServerRunner() : channel_(std::make_unique<data::TcpChannel>()) {}
 
 ServerRunner::~ServerRunner() = default;
 
+namespace {
+
+QString connectFailureText(const QString &host, int port, const net::TcpClient &client)
+{
+    const QString where = QStringLiteral("%1:%2").arg(host).arg(port);
+    switch (client.lastConnectFailure()) {
+    case net::TcpClient::ConnectFailure::UnknownHost:
+        return QStringLiteral("连接服务器失败: 找不到主机 %1 (%2)").arg(host, client.lastError());
+    case net::TcpClient::ConnectFailure::Refused:
+        return QStringLiteral("连接服务器失败: %1 拒绝连接 (那里没有运行数据服务器,或端口不对)").arg(where);
+    case net::TcpClient::ConnectFailure::TimedOut:
+        return QStringLiteral("连接服务器失败: %1 连接超时 (主机不可达,或被防火墙挡住)").arg(where);
+    default:
+        return QStringLiteral("连接服务器失败: %1 (%2)").arg(where, client.lastError());
+    }
+}
+
+} // namespace
+
 bool ServerRunner::open(const QString &server, const QString &user, const QString &password, QString *error)
 {
-    QString host = server.trimmed();
-    quint16 port = 8601;
-    // host:port; a bracketed IPv6 address keeps its colons.
-    const int colon = host.lastIndexOf(QLatin1Char(':'));
-    if (colon > 0 && (host.count(QLatin1Char(':')) == 1 || host.startsWith(QLatin1Char('[')))) {
-        bool ok = false;
-        const int p = host.mid(colon + 1).toInt(&ok);
-        if (!ok || p <= 0 || p > 65535) {
-            *error = QStringLiteral("端口不对: %1").arg(server);
-            return false;
-        }
-        port = quint16(p);
-        host = host.left(colon);
+    const net::ServerAddress address = net::parseServerAddress(server);
+    if (address.host.isEmpty() || address.badPort) {
+        *error = QStringLiteral("服务器地址不对: %1").arg(server);
+        return false;
     }
-    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
-        host = host.mid(1, host.size() - 2);
-    channel_->setEndpoint(host, port);
+    const int port = address.port ? address.port : kDefaultPort;
+    channel_->setEndpoint(address.host, quint16(port));
+    QString ignored;
+    if (!channel_->connectNow(&ignored)) {
+        *error = connectFailureText(address.host, port, channel_->client());
+        return false;
+    }
     data::Request q;
     q.type = data::MessageType::Login;
     q.user = user;
@@ -37,7 +53,7 @@ bool ServerRunner::open(const QString &server, const QString &user, const QStrin
     q.computer = QStringLiteral("tovix-sql:") + QSysInfo::machineHostName();
     const data::Response a = channel_->call(q);
     if (a.status == data::Status::Transport) {
-        *error = QStringLiteral("连接服务器失败: %1 (%2)").arg(server, a.text);
+        *error = QStringLiteral("连接服务器失败: %1:%2 (%3; 那里运行的是数据服务器吗?)").arg(address.host).arg(port).arg(a.text);
         return false;
     }
     if (!a.ok() || !a.authenticated) {

@@ -5,6 +5,7 @@
 #include "tools/tovix-sql/server_runner.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <stdexcept>
@@ -57,6 +58,11 @@ int initDatabase(const Options &o, const Io &io)
         io.err(line(QStringLiteral("数据库文件已存在: %1 (要覆盖请加 --force)").arg(o.db)));
         return kUsage;
     }
+    const QDir folder = QFileInfo(o.db).absoluteDir();
+    if (!folder.exists()) {
+        io.err(line(QStringLiteral("文件夹不存在: %1").arg(QDir::toNativeSeparators(folder.path()))));
+        return kUsage;
+    }
     const auto files = schema_files::files(local ? schema_files::Store::Local : schema_files::Store::Server);
     if (files.empty()) {
         io.err(line(QStringLiteral("程序中没有表结构文件")));
@@ -65,23 +71,34 @@ int initDatabase(const Options &o, const Io &io)
     std::optional<schema_files::File> adminTemplate;
     QString adminPassword;
     if (!local && (adminTemplate = schema_files::file(kAdminTemplate))) {
-        std::optional<QString> pw = o.adminPassword;
-        if (!pw)
+        PromptAnswer pw{o.adminPassword, {}};
+        if (!pw.password)
             pw = io.prompt();
-        if (!pw || pw->isEmpty()) {
+        if (!pw.password) {
+            io.err(line(pw.error));
+            return kUsage;
+        }
+        if (pw.password->isEmpty()) {
             io.err(line(QStringLiteral("管理员密码不能为空")));
             return kUsage;
         }
-        adminPassword = *pw;
+        adminPassword = *pw.password;
     }
 
     // Built aside and moved into place at the end: a failed run leaves no half-made database.
     const QString building = o.db + QStringLiteral(".building");
     removeDatabaseFiles(building);
+    std::unique_ptr<Database> db;
     try {
         OpenOptions options;
         options.create = true;
-        auto db = Database::open(building, options);
+        db = Database::open(building, options);
+    } catch (const std::exception &e) {
+        removeDatabaseFiles(building);
+        io.err(line(QStringLiteral("无法建立数据库文件: %1").arg(QString::fromUtf8(e.what()))));
+        return kUsage;
+    }
+    try {
         const QString error = loadSchemaFiles(*db, files);
         if (!error.isEmpty())
             throw std::runtime_error(error.toStdString());
@@ -95,17 +112,24 @@ int initDatabase(const Options &o, const Io &io)
                 throw std::runtime_error("管理员帐号没有建立");
         }
     } catch (const std::exception &e) {
+        db.reset();
         removeDatabaseFiles(building);
         io.err(line(QStringLiteral("建立数据库失败: %1").arg(QString::fromUtf8(e.what()))));
         return kBatchFailed;
     }
+    db.reset();
     removeDatabaseFiles(o.db);
     if (!QFile::rename(building, o.db)) {
         removeDatabaseFiles(building);
         io.err(line(QStringLiteral("无法写入数据库文件: %1").arg(o.db)));
         return kUsage;
     }
-    io.out(QByteArrayLiteral("Y\n"));
+    if (local)
+        io.out(line(QStringLiteral("已建立收银机本地库 %1").arg(o.db)));
+    else if (adminTemplate)
+        io.out(line(QStringLiteral("已建立数据库 %1, 管理员帐号 ADMIN").arg(o.db)));
+    else
+        io.out(line(QStringLiteral("已建立数据库 %1").arg(o.db)));
     return kOk;
 }
 
@@ -121,6 +145,10 @@ int run(const QStringList &args, const Io &io)
         return kUsage;
     }
     const Options &o = *options;
+    if (o.help) {
+        io.out(usage().toUtf8());
+        return kOk;
+    }
     if (o.init || o.initLocal)
         return initDatabase(o, io);
 
@@ -135,9 +163,16 @@ int run(const QStringList &args, const Io &io)
     }
     if (!o.server.isEmpty()) {
         ServerRunner remote;
-        const QString password =
-            o.password.isEmpty() ? QString::fromLocal8Bit(qgetenv(kPasswordVariable)) : o.password;
-        if (!remote.open(o.server, o.user, password, &error)) {
+        PromptAnswer password{o.password, {}};
+        if (!password.password && qEnvironmentVariableIsSet(kPasswordVariable))
+            password.password = qEnvironmentVariable(kPasswordVariable);
+        if (!password.password)
+            password = io.loginPrompt();
+        if (!password.password) {
+            io.err(line(password.error + QStringLiteral(" (用 -P、环境变量 %1 或在终端输入)").arg(QLatin1String(kPasswordVariable))));
+            return kUsage;
+        }
+        if (!remote.open(o.server, o.user, *password.password, &error)) {
             io.err(line(error));
             return kUsage;
         }

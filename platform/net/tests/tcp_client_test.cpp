@@ -80,10 +80,18 @@ TEST_F(TcpClientTest, RefusedConnectFails)
     server.stopListening();
     EXPECT_FALSE(client.connectWithTimeout(2000));
     EXPECT_FALSE(client.lastError().isEmpty());
+    EXPECT_EQ(client.lastConnectFailure(), TcpClient::ConnectFailure::Refused);
     EXPECT_FALSE(client.connected());
     EXPECT_EQ(connects, 0);
     EXPECT_EQ(disconnects, 0);
     EXPECT_EQ(client.connectionSerial(), 0u);
+}
+
+TEST_F(TcpClientTest, UnknownHostSaysSo)
+{
+    client.setHost("no-such-host.invalid"); // the .invalid domain never resolves
+    EXPECT_FALSE(client.connectWithTimeout(2000));
+    EXPECT_EQ(client.lastConnectFailure(), TcpClient::ConnectFailure::UnknownHost);
 }
 
 TEST_F(TcpClientTest, NoHostFails)

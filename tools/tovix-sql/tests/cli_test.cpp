@@ -25,6 +25,15 @@ TEST(ToolArguments, AcceptsTheDocumentedFormsOnly)
         {{"--db", "a.db", "-Q", "select 1"}, true},
         {{"--db", "a.db", "-i", "x.sql"}, true},
         {{"-S", "host:1433", "-U", "sa", "-P", "x", "-Q", "select 1"}, true},
+        {{"-S", "host,1433", "-U", "sa", "-Q", "select 1"}, true}, // SQL Server's form; password asked
+        {{"-S", "host", "-U", "sa", "-P", "", "-i", "x.sql"}, true},  // an empty password given
+        {{"--help"}, true},
+        {{"-S", "host", "-Q", "select 1"}, false},            // no user
+        {{"-S", "host:x", "-U", "sa", "-Q", "select 1"}, false}, // bad port
+        {{"-S", ",1433", "-U", "sa", "-Q", "select 1"}, false},  // no host
+        {{"--db", "a.db", "-U", "sa", "-Q", "select 1"}, false}, // a user without a server
+        {{"--db", "a.db", "-Q", ""}, false},                   // empty batch
+        {{"--db", "a.db", "-Q", " \n\t "}, false},             // blank batch
         {{"--db", "a.db"}, false},                          // no action
         {{"--db", "a.db", "-Q", "x", "-i", "y.sql"}, false}, // two actions
         {{"-Q", "select 1"}, false},                        // no database
@@ -48,6 +57,12 @@ TEST(ToolArguments, AcceptsTheDocumentedFormsOnly)
     ASSERT_TRUE(o);
     EXPECT_EQ(o->db, "a.db");
     EXPECT_EQ(o->query, QString("select 1"));
+    const auto help = parseArguments({"--db", "a.db", "--help"}, error);
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->help);
+    const auto noPassword = parseArguments({"-S", "h", "-U", "sa", "-Q", "select 1"}, error);
+    ASSERT_TRUE(noPassword);
+    EXPECT_FALSE(noPassword->password); // asked for, not taken as empty
 }
 
 TEST(ToolScript, SplitsOnLinesHoldingOnlyGo)
