@@ -5,6 +5,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,6 +73,18 @@ void LoginDialog::setUserCode(const QString &code)
 QString LoginDialog::userCode() const
 {
     return usercode_->text().trimmed();
+}
+
+void LoginDialog::keyPressEvent(QKeyEvent *event)
+{
+    // The line edit passes Enter on to the dialog, whose default button would log in.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && usercode_->hasFocus()) {
+        password_->setFocus();
+        password_->selectAll();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void LoginDialog::btn_okClick()

@@ -1,7 +1,8 @@
 #pragma once
 // The back-office login dialog: user code and password over the login
-// picture. OK hands both to the check; a refusal shows its message, selects
-// the password and keeps the dialog open.
+// picture. Enter in the user code moves to the password; Enter there (or OK)
+// hands both to the check; a refusal shows its message, selects the password
+// and keeps the dialog open.
 #include "platform/host/host_logic.h"
 
 #include <QDialog>
@@ -26,6 +27,9 @@ public:
     QLineEdit *password() const { return password_; }
     QPushButton *btn_ok() const { return btnOk_; }
     QPushButton *btn_Cancel() const { return btnCancel_; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void btn_okClick();

@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -41,10 +43,26 @@ public:
     }
 };
 
+const char kUsage[] =
+    "用法: tovix-backoffice [--db FILE | --server HOST[,PORT]] [--user CODE]\n"
+    "  --db FILE             单机版: 使用数据库文件 FILE\n"
+    "  --server HOST[,PORT]  网络版: 连接数据服务器 (也可写 HOST:PORT, 默认端口 8601)\n"
+    "  --user CODE           登录窗口预先填入的用户编号\n"
+    "  --help                显示本说明\n"
+    "没有参数时读取程序文件夹中的 TOVIX.DLL。需要图形界面 (X11 或 Wayland)。\n";
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
+    if (!tovix::basekit::requireGraphicalSession("tovix-backoffice"))
+        return 2;
     tovix::basekit::TovixApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tovix-backoffice"));
     tovix::basekit::setMessageSink(std::make_shared<BoxSink>());
@@ -53,8 +71,7 @@ int main(int argc, char **argv)
     const tovix::host::HostSettings settings =
         tovix::host::readHostSettings(QApplication::applicationDirPath(), QApplication::arguments(), &cmd);
     if (!cmd.error.isEmpty()) {
-        std::fprintf(stderr, "unknown option: %s\nusage: tovix-backoffice [--db FILE | --server HOST[,PORT]] [--user CODE]\n",
-                     qPrintable(cmd.error));
+        std::fprintf(stderr, "未知的参数: %s\n%s", qPrintable(cmd.error), kUsage);
         return 2;
     }
 
@@ -63,10 +80,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "pictures not available: %s\n", qPrintable(resError));
 
     std::unique_ptr<tovix::host::HostData> data = tovix::host::makeBasekitData();
-    if (!data) {
-        tovix::basekit::DISPINFO(QStringLiteral("本程序没有数据访问组件,无法登录。"), tovix::basekit::MsgFailure);
-        return 1;
-    }
     tovix::host::HostSession session(*data, settings);
     {
         tovix::host::LoginDialog login(
@@ -78,6 +91,8 @@ int main(int argc, char **argv)
     // The loader outlives the window: module forms live in the libraries' code.
     tovix::host::PluginLoader loader(QApplication::applicationDirPath());
     tovix::host::MainWindow window(session.menu(), loader);
+    window.placeOnScreen(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+                         QStringLiteral("/window.ini"));
     window.show();
     return app.exec();
 }

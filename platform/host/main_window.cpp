@@ -6,6 +6,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QScreen>
+#include <QSettings>
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QLabel>
@@ -82,7 +85,32 @@ MainWindow::MainWindow(const std::vector<MenuNode> &menu, PluginLoader &loader, 
     auto *date = new QLabel(QStringLiteral("日期: ") + g.G_JTdate.toString(QStringLiteral("yyyy-MM-dd")), this);
     for (QLabel *l : {user, ck, edition, date})
         statusBar()->addPermanentWidget(l);
-    resize(1100, 720);
+    // Small enough for a 1024x768 screen with a panel and the window frame.
+    setMinimumSize(640, 480);
+}
+
+void MainWindow::placeOnScreen(const QString &settingsFile)
+{
+    settingsFile_ = settingsFile;
+    const QSettings settings(settingsFile_, QSettings::IniFormat);
+    const QByteArray saved = settings.value(QStringLiteral("MainWindow/geometry")).toByteArray();
+    // restoreGeometry moves and shrinks a saved frame onto the screen it has now.
+    if (!saved.isEmpty() && restoreGeometry(saved))
+        return;
+    const QRect available = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    const QSize frame(16, 48); // room for the window frame and title
+    const QSize size = QSize(1100, 720).boundedTo(available.size() - frame).expandedTo(minimumSize());
+    resize(size);
+    move(available.topLeft() + QPoint((available.width() - size.width()) / 2, (available.height() - size.height()) / 2));
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!settingsFile_.isEmpty()) {
+        QSettings settings(settingsFile_, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("MainWindow/geometry"), saveGeometry());
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::addTreeNodes(QTreeWidgetItem *parent, const std::vector<MenuNode> &nodes)

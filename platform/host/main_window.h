@@ -28,8 +28,15 @@ public:
     // Opens the module of that code when the user's menu holds it.
     bool openModule(int code);
 
+    // Size and place from the settings file of earlier starts (written when the
+    // window closes); the first time a default size that fits the screen.
+    void placeOnScreen(const QString &settingsFile);
+
     QTreeWidget *moduleTree() const { return tree_; }
     QMdiArea *mdiArea() const { return mdi_; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void addTreeNodes(QTreeWidgetItem *parent, const std::vector<MenuNode> &nodes);
@@ -40,6 +47,7 @@ private:
     PluginLoader &loader_;
     QTreeWidget *tree_;
     QMdiArea *mdi_;
+    QString settingsFile_;
 };
 
 } // namespace tovix::host

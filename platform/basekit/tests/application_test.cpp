@@ -3,6 +3,9 @@
 #include "platform/core/silent_abort.h"
 
 #include <QEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +50,44 @@ TEST(TovixApplication, EventDispatchSwallowsStopsAndLogsErrors)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].message, "broken");
     setErrorHandler(nullptr);
+}
+
+TEST(TovixApplication, StandardDialogsSpeakChinese)
+{
+    int argc = 1;
+    char name[] = "test";
+    char *argv[] = {name, nullptr};
+    TovixApplication app(argc, argv);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("已保存"),
+                    QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+    EXPECT_TRUE(box.button(QMessageBox::Yes)->text().startsWith(QStringLiteral("是")));
+    EXPECT_TRUE(box.button(QMessageBox::No)->text().startsWith(QStringLiteral("否")));
+}
+
+TEST(GraphicalSession, NeedsADisplayOrAQtPlatform)
+{
+    struct Case {
+        const char *name;
+        std::map<std::string, QByteArray> env;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"nothing set", {}, false},
+        {"blank values", {{"DISPLAY", " "}, {"WAYLAND_DISPLAY", ""}}, false},
+        {"X11", {{"DISPLAY", ":0"}}, true},
+        {"Wayland", {{"WAYLAND_DISPLAY", "wayland-0"}}, true},
+        {"a Qt platform", {{"QT_QPA_PLATFORM", "offscreen"}}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(hasGraphicalSession([&](const char *v) {
+                      const auto it = c.env.find(v);
+                      return it == c.env.end() ? QByteArray() : it->second;
+                  }),
+                  c.expected);
+    }
 }
 
 } // namespace

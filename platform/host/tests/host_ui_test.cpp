@@ -9,6 +9,8 @@
 #include "resources/tovixres.h"
 
 #include <QDir>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -90,6 +92,58 @@ TEST_F(HostUi, LoginDialogRefusesThenAccepts)
     EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
     EXPECT_TRUE(session.loggedIn());
     EXPECT_TRUE(dlg.password()->text().isEmpty());
+}
+
+TEST_F(HostUi, EnterInTheUserCodeMovesToThePassword)
+{
+    ScopedRecordingSink sink;
+    HostSession session(data, data.settings());
+    int checks = 0;
+    LoginDialog dlg([&](const QString &u, const QString &p) {
+        ++checks;
+        return session.login(u, p);
+    });
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.usercode()->setFocus();
+    QTest::keyClicks(dlg.usercode(), "05");
+    QTest::keyClick(dlg.usercode(), Qt::Key_Return);
+    EXPECT_EQ(checks, 0); // no login with an empty password
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(sink->messages().empty());
+    EXPECT_TRUE(dlg.password()->hasFocus());
+    QTest::keyClicks(dlg.password(), "secret");
+    QTest::keyClick(dlg.password(), Qt::Key_Enter);
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+}
+
+TEST_F(HostUi, MainWindowFitsTheScreenAndKeepsItsSize)
+{
+    HostSession session(data, data.settings());
+    ASSERT_EQ(session.login("05", "secret").status, LoginStatus::Accepted);
+    PluginLoader loader(TOVIX_TEST_PLUGIN_DIR);
+    QTemporaryDir dir;
+    const QString settings = dir.filePath("window.ini");
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        MainWindow w(session.menu(), loader);
+        EXPECT_LE(w.minimumSizeHint().width(), 1024);
+        EXPECT_LE(w.minimumSizeHint().height(), 768);
+        EXPECT_LE(w.minimumWidth(), 1024);
+        EXPECT_LE(w.minimumHeight(), 768);
+        w.placeOnScreen(settings); // the first start: a default size within the screen
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_TRUE(available.contains(w.frameGeometry())) << w.frameGeometry().width() << "x" << w.frameGeometry().height();
+        w.resize(700, 500);
+        w.close();
+    }
+    MainWindow again(session.menu(), loader);
+    again.placeOnScreen(settings);
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    EXPECT_EQ(again.size(), QSize(700, 500));
 }
 
 TEST_F(HostUi, MainWindowOpensModulesFromTheTree)
