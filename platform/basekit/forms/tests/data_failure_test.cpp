@@ -4,7 +4,6 @@
 // in-process data server; the case breaks it (an unknown column, a dropped
 // table).
 #include "lookup/edits/link_edit.h"
-#include "platform/basekit/data/dataop.h"
 #include "platform/basekit/forms/common_form.h"
 #include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/forms/dialog_form.h"
