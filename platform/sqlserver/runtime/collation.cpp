@@ -2,7 +2,9 @@
 
 #include "platform/text/gbk.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -91,7 +93,22 @@ std::uint32_t nextKey(std::string_view s, size_t &pos)
 
 int compare(std::string_view a, std::string_view b)
 {
-    size_t i = 0, j = 0;
+    // Identical bytes compare equal: skip the common prefix, a word at a time,
+    // back to the start of a character the first difference falls in.
+    const size_t common = std::min(a.size(), b.size());
+    size_t i = 0;
+    for (std::uint64_t x, y; i + 8 <= common; i += 8) {
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y)
+            break;
+    }
+    while (i < common && a[i] == b[i])
+        ++i;
+    auto continuation = [](std::string_view s, size_t k) { return k < s.size() && (std::uint8_t(s[k]) & 0xC0) == 0x80; };
+    while (i > 0 && (continuation(a, i) || continuation(b, i)))
+        --i;
+    size_t j = i;
     while (i < a.size() && j < b.size()) {
         const auto ca = std::uint8_t(a[i]), cb = std::uint8_t(b[j]);
         if (ca < 0x80 && cb < 0x80) { // ASCII fast path

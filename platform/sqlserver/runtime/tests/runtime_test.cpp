@@ -111,6 +111,12 @@ const Case collationCases[] = {
     {"'饮料 ' = '饮料' COLLATE TSQL_CI", "int:1"},
     {"'😀' = '😁' COLLATE TSQL_CI", "int:0"},        // outside GBK: still distinct
     {"'€' < '阿' COLLATE TSQL_CI", "int:1"},
+    {"'2024-03-31 10:00' = '2024-03-31 10:00' COLLATE TSQL_CI", "int:1"},
+    {"'2024-03-31 10:00' < '2024-03-31 10:01' COLLATE TSQL_CI", "int:1"},
+    {"'Shop no. 1a' = 'Shop No. 1A  ' COLLATE TSQL_CI", "int:1"},
+    {"'ab一' > 'ab丁' COLLATE TSQL_CI", "int:1"},   // differ in a character's last byte: GBK decides
+    {"'品名一' > '品名丁' COLLATE TSQL_CI", "int:1"},
+    {"'abcdefgh一' > 'abcdefgh丁' COLLATE TSQL_CI", "int:1"},
 };
 INSTANTIATE_TEST_SUITE_P(Collation, RuntimeCase, ::testing::ValuesIn(collationCases));
 
