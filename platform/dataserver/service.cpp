@@ -112,23 +112,25 @@ QString numberBase(const NumberScheme &scheme, const QString &group, const QDate
     case 1:
         return prefix;
     case 2:
-        return prefix + date.toString(QStringLiteral("yyyy"));
+        return prefix + date.toString(QStringLiteral("yy"));
     case 3:
-        return prefix + date.toString(QStringLiteral("yyyyMM"));
+        return prefix + date.toString(QStringLiteral("yyMM"));
     case 4:
-        return prefix + date.toString(QStringLiteral("yyyyMMdd"));
+        return prefix + date.toString(QStringLiteral("yyMMdd"));
     default:
         return group.trimmed();
     }
 }
 
-int numberWidth(const NumberScheme &scheme, int digits)
+int numberWidth(const NumberScheme &scheme, int digits, int baseLength)
 {
     int width = digits;
     if (width <= 0 && scheme.schemeClass == 5)
         width = scheme.prefix.trimmed().toInt();
+    // Document numbers are keys of at most 12 characters: the default serial
+    // is shortened (to 3 digits at least) so prefix, date and serial fit.
     if (width <= 0)
-        width = 4;
+        width = qBound(3, kDocumentNumberLength - baseLength, 4);
     return qBound(1, width, 18);
 }
 
@@ -555,7 +557,7 @@ Response ClientSession::nextNumber(const Request &q)
     if (scheme.schemeClass < 0 || scheme.schemeClass > 5)
         scheme.schemeClass = 0;
     const QString base = numberBase(scheme, q.group, service_.now().date());
-    const int width = numberWidth(scheme, q.digits);
+    const int width = numberWidth(scheme, q.digits, base.size());
     const bool scanTable = isIdentifier(table) && isIdentifier(field) && !base.contains(QRegularExpression(QStringLiteral("[%_\\[\\]']")));
     const QString counterKey =
         ((isIdentifier(table) ? table.toUpper() : QStringLiteral("MOD") + q.moduleId.trimmed()) + QLatin1Char('|') + base)

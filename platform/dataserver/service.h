@@ -151,7 +151,7 @@ private:
 QString sqlQuote(const QString &value);
 
 // The next document number for a scheme (pure part of GetNOID, for tests):
-// scheme 1 prefix+serial, 2 prefix+year+serial, 3 +year+month, 4 +year+month+day,
+// scheme 1 prefix+serial, 2 prefix+year (two digits)+serial, 3 +year+month, 4 +year+month+day,
 // 5 serial only (the prefix gives its length), 0 serial only. A group is put in
 // front of the serial of schemes 0 and 5 (item codes per category).
 struct NumberScheme {
@@ -159,6 +159,8 @@ struct NumberScheme {
     QString prefix;
 };
 QString numberBase(const NumberScheme &scheme, const QString &group, const QDate &date);
-int numberWidth(const NumberScheme &scheme, int digits);
+// Length of a document number column (NOID).
+constexpr int kDocumentNumberLength = 12;
+int numberWidth(const NumberScheme &scheme, int digits, int baseLength);
 
 } // namespace tovix::data

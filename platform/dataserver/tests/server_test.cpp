@@ -284,11 +284,11 @@ TEST_F(DataServerTest, DocumentNumbersBySchemeOfModule)
         QString expected;
     };
     const Case cases[] = {
-        {"4: prefix, date, serial", numberRequest(QStringLiteral("201")), QStringLiteral("XS") + today.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("0001")},
-        {"4: next one", numberRequest(QStringLiteral("201")), QStringLiteral("XS") + today.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("0002")},
+        {"4: prefix, date, serial", numberRequest(QStringLiteral("201")), QStringLiteral("XS") + today.toString(QStringLiteral("yyMMdd")) + QStringLiteral("0001")},
+        {"4: next one", numberRequest(QStringLiteral("201")), QStringLiteral("XS") + today.toString(QStringLiteral("yyMMdd")) + QStringLiteral("0002")},
         {"1: after the highest in the table", numberRequest(QStringLiteral("202")), QStringLiteral("CG0042")},
-        {"2: prefix and year", numberRequest(QStringLiteral("203")), QStringLiteral("TH") + today.toString(QStringLiteral("yyyy")) + QStringLiteral("0001")},
-        {"3: prefix, year, month", numberRequest(QStringLiteral("204")), QStringLiteral("RK") + today.toString(QStringLiteral("yyyyMM")) + QStringLiteral("0001")},
+        {"2: prefix and year", numberRequest(QStringLiteral("203")), QStringLiteral("TH") + today.toString(QStringLiteral("yy")) + QStringLiteral("0001")},
+        {"3: prefix, year, month", numberRequest(QStringLiteral("204")), QStringLiteral("RK") + today.toString(QStringLiteral("yyMM")) + QStringLiteral("0001")},
         {"5: length from the prefix column, group in front", numberRequest(QStringLiteral("101"), QStringLiteral("01")), QStringLiteral("01000001")},
         {"5: digits given", numberRequest(QStringLiteral("101"), QStringLiteral("02"), 4), QStringLiteral("020001")},
         {"unknown module", numberRequest(QStringLiteral("999")), QStringLiteral("0001")},
@@ -607,14 +607,17 @@ TEST(NumberSchemes, BaseAndWidth)
         int width;
     };
     const Case cases[] = {
-        {1, "CG", "C01", 0, "CG", 4},   {2, "TH", "", 0, "TH2024", 4},  {3, "RK", "", 5, "RK202403", 5},
-        {4, "XS ", "", 0, "XS20240309", 4}, {5, "006", "01", 0, "01", 6}, {5, "abc", "", 0, "", 4},
+        {1, "CG", "C01", 0, "CG", 4},   {2, "TH", "", 0, "TH24", 4},  {3, "RK", "", 5, "RK2403", 5},
+        {3, "RKD", "", 0, "RKD2403", 4}, {4, "XS ", "", 0, "XS240309", 4},
+        // a 3-character prefix with the day: the serial shrinks so the number fits 12 characters
+        {4, "XSD", "", 0, "XSD240309", 3}, {5, "006", "01", 0, "01", 6}, {5, "abc", "", 0, "", 4},
         {0, "", "07", 8, "07", 8},     {0, "", "", 99, "", 18},
     };
     for (const Case &c : cases) {
         NumberScheme s{c.cls, QString::fromUtf8(c.prefix)};
         EXPECT_EQ(numberBase(s, QString::fromUtf8(c.group), d), QString::fromUtf8(c.base)) << c.cls << c.prefix;
-        EXPECT_EQ(numberWidth(s, c.digits), c.width) << c.cls << c.prefix;
+        const QString base = numberBase(s, QString::fromUtf8(c.group), d);
+        EXPECT_EQ(numberWidth(s, c.digits, base.size()), c.width) << c.cls << c.prefix;
     }
 }
 

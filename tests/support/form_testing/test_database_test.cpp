@@ -3,6 +3,7 @@
 #include "tests/support/form_testing/form_test.h"
 
 #include "platform/basekit/data/dataop.h"
+#include "platform/basekit/sql_literal.h"
 
 
 using namespace tovix::testing;
@@ -51,6 +52,26 @@ TEST_F(TestDatabaseTest, CallsAreRecordedAndBatchesCanBeRefused)
     EXPECT_EQ(calls->execs[0].moduleId, "103");
     EXPECT_EQ(calls->execs[0].operation, "Add");
     EXPECT_EQ(calls->queries, QStringList{"SELECT NO_SUCH_COLUMN FROM D1003"});
+}
+
+TEST_F(TestDatabaseTest, EveryModulesDefaultNumberFitsItsDocumentTable)
+{
+    // Each numbered module's next number, with no digits given, goes into its
+    // own table's number column.
+    const tovix::sql::ResultSet modules = db->rows(
+        "SELECT MOD_ID, TABLENAME, FIELDNAME FROM sys_MODUL WHERE AUID_CLASS BETWEEN 1 AND 4 "
+        "AND ISNULL(TABLENAME, '') <> '' AND ISNULL(FIELDNAME, '') <> ''");
+    ASSERT_FALSE(modules.rows.empty());
+    for (const auto &m : modules.rows) {
+        const QString module = m[0].toString(), table = m[1].toString().trimmed(), field = m[2].toString().trimmed();
+        SCOPED_TRACE(module.toStdString() + " " + table.toStdString());
+        const QString noid = calls->getNoid(module, "", 0);
+        ASSERT_FALSE(noid.isEmpty());
+        EXPECT_EQ(calls->execSql(module, noid, "Add",
+                                 QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                     .arg(table, field, tovix::basekit::QuotedStr(noid))),
+                  "Y");
+    }
 }
 
 TEST_F(TestDatabaseTest, EachTestStartsFromTheSchemaAlone)

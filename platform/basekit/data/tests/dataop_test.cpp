@@ -185,7 +185,7 @@ TEST_F(DataCallsTest, NetworkedEditionGoesOverTcp)
 TEST_F(DataCallsTest, DocumentNumbersAndPaging)
 {
     login();
-    EXPECT_EQ(GetNOID(QStringLiteral("201"), QString(), 0), QStringLiteral("XS202403050001"));
+    EXPECT_EQ(GetNOID(QStringLiteral("201"), QString(), 0), QStringLiteral("XS2403050001"));
     EXPECT_EQ(GetNOID(QStringLiteral("101"), QStringLiteral("05"), 0), QStringLiteral("05000001"));
     EXPECT_EQ(TOPageSql(QStringLiteral("dw_ID"), QStringLiteral("select dw_id, dw_name from d1003"), 50, 1),
               QStringLiteral("SELECT TOP 50 * FROM (select dw_id, dw_name from d1003) TOPAGE ORDER BY dw_ID"));

@@ -125,9 +125,6 @@ protected:
     {
         DbFormTest::SetUp();
         db->run(kSeed);
-        // Prefix and serial: the schema's monthly numbers of module 201
-        // (prefix, year, month, 4 digits) are longer than D8101.NOID.
-        db->run("UPDATE sys_MODUL SET AUID_CLASS = 1 WHERE MOD_ID = 201");
         U_glo().G_UserId = "U1";
         U_glo().G_QtyFormat = "0.000";
     }
