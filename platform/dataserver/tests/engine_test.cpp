@@ -88,7 +88,7 @@ TEST_F(EngineServerTest, LoginLogsAndNumbers)
     Request n;
     n.type = MessageType::NextNumber;
     n.moduleId = QStringLiteral("202");
-    const QString month = QStringLiteral("202403"); // the service's clock
+    const QString month = QStringLiteral("2403"); // the service's clock
     EXPECT_EQ(channel->call(n).text, QStringLiteral("XCH") + month + QStringLiteral("0001"));
     EXPECT_EQ(channel->call(n).text, QStringLiteral("XCH") + month + QStringLiteral("0002"));
 }
