@@ -761,7 +761,7 @@ struct Parser {
             ++p;
             TableRef *j = A->table();
             j->kind = TableRef::Join;
-            j->joinType = ",";
+            j->joinType.assign(1, ',');
             j->left = left;
             j->right = parseJoinChain();
             j->pos = pos;

@@ -145,7 +145,7 @@ std::string probeText(std::string_view text, const std::vector<Literal> &literal
         std::string_view raw = text.substr(l.pos, l.len);
         if (l.kind == Tok::String) {
             if (variant == 0)
-                out += "'" + std::string(raw.size() + 24, 'Q') + "'";
+                out.append(1, '\'').append(raw.size() + 24, 'Q').append(1, '\'');
             else
                 out += "''";
             continue;

@@ -128,8 +128,8 @@ QString fixedText(double v, int decimals, bool thousands)
     d.roundTo(decimals);
     std::string intDigits = d.integerDigits();
     if (intDigits.empty())
-        intDigits = "0";
-    std::string s = d.negative ? "-" : "";
+        intDigits.assign(1, '0');
+    std::string s(d.negative ? 1 : 0, '-');
     s += thousands ? groupThousands(intDigits) : intDigits;
     if (decimals > 0)
         s += '.' + d.fractionDigits(decimals);
@@ -275,7 +275,7 @@ QString floatToStr(double v)
     const Decimal d = Decimal::of(v);
     if (d.isZero())
         return QStringLiteral("0");
-    std::string s = d.negative ? "-" : "";
+    std::string s(d.negative ? 1 : 0, '-');
     const int n = static_cast<int>(d.digits.size());
     if (d.exponent > kSignificant || d.exponent < -3) {
         s += d.digits[0];

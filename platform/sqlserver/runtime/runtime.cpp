@@ -373,7 +373,7 @@ void fnToVarchar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             const int scale = sqlite3_value_int(argv[1]);
             std::string text = num::formatFixed(sqlite3_value_double(x), scale);
             if (argc > 2 && sqlite3_value_int(argv[2]) != 0)
-                text = grouped(std::move(text));
+                text = grouped(text);
             return resultText(ctx, text);
         }
         return resultText(ctx, numberText(x));
