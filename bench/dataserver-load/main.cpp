@@ -346,6 +346,14 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         Samples logins, lookups, bills, firstLookups, firstBills, beats;
         std::atomic<int> errors{0};
+        std::mutex firstErrorMutex;
+        QString firstError; // the first failed call's answer, printed with the figures
+        auto failed = [&](const QString &what) {
+            ++errors;
+            std::lock_guard lock(firstErrorMutex);
+            if (firstError.isEmpty())
+                firstError = what;
+        };
         std::atomic<int> savedBills{0};
         std::latch ready(tills + 1), go(1);
         Clock::time_point start, end;
@@ -362,7 +370,7 @@ int main(int argc, char **argv)
                 const bool in = c->call(loginRequest).authenticated;
                 logins.add(since(t0));
                 if (!in) {
-                    ++errors;
+                    failed(QStringLiteral("login refused"));
                     return;
                 }
                 auto nextLookup = start + std::chrono::milliseconds(rng() % 1000);
@@ -381,12 +389,12 @@ int main(int argc, char **argv)
                         (firstLookup ? firstLookups : lookups).add(since(t0));
                         firstLookup = false;
                         if (!a.ok() || !a.rows || a.rows->rows.size() != 1)
-                            ++errors;
+                            failed(QStringLiteral("look-up: ") + (a.ok() ? QStringLiteral("not one row") : a.text));
                         nextLookup += std::chrono::seconds(1);
                     } else if (due == nextBeat) {
                         QString e;
                         if (!c->sendFrame(heartbeat, &e))
-                            ++errors;
+                            failed(QStringLiteral("heartbeat: ") + e);
                         beats.add(since(t0));
                         nextBeat += std::chrono::seconds(5);
                     } else {
@@ -394,7 +402,7 @@ int main(int argc, char **argv)
                         (firstBill ? firstBills : bills).add(since(t0));
                         firstBill = false;
                         if (a.text != QLatin1String("Y"))
-                            ++errors;
+                            failed(QStringLiteral("bill: ") + a.text);
                         else
                             ++savedBills;
                         nextBill += std::chrono::seconds(30);
@@ -424,6 +432,8 @@ int main(int argc, char **argv)
                     "median %.2f ms p99 %.2f ms, first calls counted p99 %.2f ms | heartbeats %zu | errors %d\n",
                     allLookups.count(), lookups.pct(50), lookups.pct(99), allLookups.pct(99), allBills.count(),
                     savedBills.load(), bills.pct(50), bills.pct(99), allBills.pct(99), beats.count(), errors.load());
+        if (!firstError.isEmpty())
+            std::printf("first error: %s\n", qPrintable(firstError));
     }
     server.stop();
     return 0;
