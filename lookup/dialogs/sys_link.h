@@ -2,8 +2,8 @@
 // The lookup dialogs hung under the lookup edits: nine pattern lookups (an edit and
 // an optional condition) and the item, unit and warehouse lookups.
 #include "lookup/dialogs/lookup_sql.h"
-#include "lookup/edits/base_link.h"
-#include "lookup/edits/link_edit.h"
+#include "platform/widgets/lookup_edits/base_link.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -2,7 +2,7 @@
 // TFrm_Sys_BJ: the price picker hung on a sales line grid's price column. It lists
 // the customer's recent sale and quotation prices of the line's item and the
 // item's wholesale levels; a pick writes the price and the amount into the line.
-#include "lookup/edits/link_edit.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/widgets/dataset/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"

@@ -1,6 +1,6 @@
 #include "platform/basekit/forms/common_form.h"
 
-#include "lookup/edits/link_edit.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/messages.h"

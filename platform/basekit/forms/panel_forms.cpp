@@ -15,7 +15,7 @@
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/support/delphi_color.h"
 
-#include "lookup/edits/link_edit.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractSpinBox>

@@ -3,7 +3,7 @@
 // database of the real schema, reached through Basekit's calls and the
 // in-process data server; the case breaks it (an unknown column, a dropped
 // table).
-#include "lookup/edits/link_edit.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/basekit/forms/common_form.h"
 #include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/forms/dialog_form.h"

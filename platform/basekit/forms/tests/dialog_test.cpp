@@ -1,7 +1,7 @@
 // Dialogs, exit checks, filter dialogs and record cards, driven offscreen.
 #include "tests/support/form_testing/form_test.h"
 
-#include "lookup/edits/link_edit.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/filter_logic.h"
 #include "platform/basekit/forms/lookup_kinds.h"

@@ -3,7 +3,7 @@
 // the head checks of the save, the mode locks and the line actions.
 #include "tests/support/form_testing/form_test.h"
 
-#include "lookup/edits/link_edit.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/panel_forms.h"
 #include "platform/basekit/sql_literal.h"

@@ -1,4 +1,4 @@
-#include "lookup/edits/db_edits.h"
+#include "platform/widgets/lookup_edits/db_edits.h"
 
 #include "platform/widgets/support/beep.h"
 

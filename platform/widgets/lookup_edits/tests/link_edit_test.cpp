@@ -1,5 +1,5 @@
-#include "lookup/edits/base_link.h"
-#include "lookup/edits/link_edit.h"
+#include "platform/widgets/lookup_edits/base_link.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/widgets/support/beep.h"
 #include "platform/widgets/support/delphi_color.h"
 

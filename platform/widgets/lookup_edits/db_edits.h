@@ -1,7 +1,7 @@
 #pragma once
 // Data-aware edits: TDbLinkEdit (the lookup edit's button on a field, without a lookup
 // form) and TExtDBEdit (a field edit with a display label).
-#include "lookup/edits/link_edit.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/widgets/dataset/client_dataset.h"
 
 #include <QLineEdit>

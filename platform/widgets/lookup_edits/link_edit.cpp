@@ -1,6 +1,6 @@
-#include "lookup/edits/link_edit.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
 
-#include "lookup/edits/base_link.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/widgets/support/beep.h"
 #include "platform/widgets/support/popup_host.h"
 

@@ -1,4 +1,4 @@
-#include "lookup/edits/base_link.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 
 #include "platform/widgets/support/delphi_color.h"
 
