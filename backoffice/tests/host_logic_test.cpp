@@ -1,5 +1,5 @@
 #include "platform/basekit/u_glo.h"
-#include "platform/host/host_logic.h"
+#include "backoffice/host_logic.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/basekit/messages.h"
-#include "platform/host/plugin_loader.h"
+#include "backoffice/plugin_loader.h"
 
 #include <QLabel>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "platform/host/main_window.h"
+#include "backoffice/main_window.h"
 
 #include "platform/basekit/u_glo.h"
-#include "platform/host/plugin_loader.h"
+#include "backoffice/plugin_loader.h"
 #include "resources/tovixres.h"
 
 #include <QAction>

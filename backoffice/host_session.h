@@ -2,7 +2,7 @@
 // The host's login session: logs the user in through the data calls, fills
 // the login globals, writes the login-log row (closed at log-out) and reads
 // the menu the user may use.
-#include "platform/host/host_logic.h"
+#include "backoffice/host_logic.h"
 
 #include <QString>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "platform/host/plugin_loader.h"
+#include "backoffice/plugin_loader.h"
 
 #include "platform/basekit/messages.h"
 #include "platform/core/silent_abort.h"

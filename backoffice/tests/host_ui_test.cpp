@@ -1,11 +1,11 @@
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/utils.h"
-#include "platform/host/host_session.h"
-#include "platform/host/login_dialog.h"
-#include "platform/host/main_window.h"
-#include "platform/host/plugin_loader.h"
-#include "platform/host/tests/host_test_data.h"
+#include "backoffice/host_session.h"
+#include "backoffice/login_dialog.h"
+#include "backoffice/main_window.h"
+#include "backoffice/plugin_loader.h"
+#include "backoffice/tests/host_test_data.h"
 #include "resources/tovixres.h"
 
 #include <QDir>

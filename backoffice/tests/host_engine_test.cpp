@@ -3,7 +3,7 @@
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/utils.h"
-#include "platform/host/host_session.h"
+#include "backoffice/host_session.h"
 #include "tests/support/form_testing/test_database.h"
 
 #include <gtest/gtest.h>

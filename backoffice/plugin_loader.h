@@ -5,7 +5,7 @@
 // crash. Libraries stay loaded for the life of the process: the module forms
 // they created live in their code.
 #include "platform/basekit/module_host.h"
-#include "platform/host/host_logic.h"
+#include "backoffice/host_logic.h"
 
 #include <QString>
 #include <map>

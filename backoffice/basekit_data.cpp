@@ -2,7 +2,7 @@
 // database file (stand-alone) or the data server at the configured address.
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/u_glo.h"
-#include "platform/host/host_session.h"
+#include "backoffice/host_session.h"
 #include "platform/net/server_address.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 // Where the host's settings come from: the settings file TOVIX.DLL in the
 // program folder, then the command line.
-#include "platform/host/host_logic.h"
+#include "backoffice/host_logic.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "platform/host/login_dialog.h"
+#include "backoffice/login_dialog.h"
 
 #include "platform/basekit/messages.h"
 #include "resources/tovixres.h"

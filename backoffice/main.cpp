@@ -2,11 +2,11 @@
 // user may use from the module tree.
 #include "platform/basekit/application.h"
 #include "platform/basekit/messages.h"
-#include "platform/host/host_session.h"
-#include "platform/host/host_settings.h"
-#include "platform/host/login_dialog.h"
-#include "platform/host/main_window.h"
-#include "platform/host/plugin_loader.h"
+#include "backoffice/host_session.h"
+#include "backoffice/host_settings.h"
+#include "backoffice/login_dialog.h"
+#include "backoffice/main_window.h"
+#include "backoffice/plugin_loader.h"
 #include "resources/tovixres.h"
 
 #include <QApplication>

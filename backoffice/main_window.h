@@ -2,7 +2,7 @@
 // The host's frame: the module tree and menu of the logged-in user and the
 // area in which module forms live as child windows.
 #include "platform/basekit/module_host.h"
-#include "platform/host/host_logic.h"
+#include "backoffice/host_logic.h"
 
 #include <QMainWindow>
 

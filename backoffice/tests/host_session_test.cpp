@@ -1,7 +1,7 @@
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/utils.h"
-#include "platform/host/host_session.h"
-#include "platform/host/tests/host_test_data.h"
+#include "backoffice/host_session.h"
+#include "backoffice/tests/host_test_data.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/host/host_session.h"
+#include "backoffice/host_session.h"
 
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/utils.h"

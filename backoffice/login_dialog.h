@@ -3,7 +3,7 @@
 // picture. Enter in the user code moves to the password; Enter there (or OK)
 // hands both to the check; a refusal shows its message, selects the password
 // and keeps the dialog open.
-#include "platform/host/host_logic.h"
+#include "backoffice/host_logic.h"
 
 #include <QDialog>
 #include <functional>

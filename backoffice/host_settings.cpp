@@ -1,4 +1,4 @@
-#include "platform/host/host_settings.h"
+#include "backoffice/host_settings.h"
 
 #include "platform/text/ini_file.h"
 

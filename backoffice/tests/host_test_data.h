@@ -3,7 +3,7 @@
 // in-process data server of a test database), with the two faults of a lost
 // server that the real engine cannot give: the connection refused and the
 // login call not going through.
-#include "platform/host/host_session.h"
+#include "backoffice/host_session.h"
 #include "tests/support/form_testing/test_database.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/host/host_logic.h"
+#include "backoffice/host_logic.h"
 
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/sys_params.h"
