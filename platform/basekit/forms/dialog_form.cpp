@@ -7,6 +7,7 @@
 #include "platform/widgets/dataset/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
 
+#include <QScopedValueRollback>
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -135,14 +136,10 @@ void TFrm_Base_Detail::InitCard(const QString &mode, tovix::widgets::ClientDataS
     watchInputs();
     EntryMode = mode;
     ListData = listData;
-    Filling = true;
-    try {
+    {
+        const QScopedValueRollback filling(Filling, true);
         RefreshData();
-    } catch (...) {
-        Filling = false;
-        throw;
     }
-    Filling = false;
     applyMode();
     changed_ = false;
     btn_ok->setEnabled(EntryMode == kModeCopyAdd);

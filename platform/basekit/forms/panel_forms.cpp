@@ -17,6 +17,7 @@
 
 #include "platform/widgets/lookup_edits/link_edit.h"
 
+#include <QScopedValueRollback>
 #include <QAbstractItemDelegate>
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -458,14 +459,8 @@ void TFrm_Base_Qry::GetData()
 {
     if (Busy)
         return;
-    Busy = true;
-    try {
-        TFrm_Base_List::GetData();
-    } catch (...) {
-        Busy = false;
-        throw;
-    }
-    Busy = false;
+    const QScopedValueRollback busy(Busy, true);
+    TFrm_Base_List::GetData();
 }
 
 bool TFrm_Base_Qry::Locate(const QString &text)
@@ -657,14 +652,10 @@ void Tfrm_Base_Entry_Body::InitEntry(const QString &mode, ClientDataSet *listDat
     ListData = listData;
     // The editors fill the row's user for the other modes.
     Lab_User->setText(mode == kModeAdd ? U_glo().G_UserName : QString());
-    Filling = true;
-    try {
+    {
+        const QScopedValueRollback filling(Filling, true);
         RefreshData();
-    } catch (...) {
-        Filling = false;
-        throw;
     }
-    Filling = false;
     linesChanged_ = false;
     baseChangeCount_ = AdoQry_Main->active() ? AdoQry_Main->changeCount() : 0;
     baseHead_ = headState();
