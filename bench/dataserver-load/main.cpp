@@ -17,7 +17,7 @@
 // through the SQL engine on a database of the system (a copy of the SQL
 // benchmark's data set, whose users have the password "bench"); the bills
 // are written into it, so give it a copy.
-#include "common/frame.h"
+#include "platform/net/frame.h"
 #include "platform/dataserver/client.h"
 #include "platform/dataserver/inprocess.h"
 #include "platform/dataserver/tcp_server.h"
@@ -357,7 +357,7 @@ int main(int argc, char **argv)
         std::atomic<int> savedBills{0};
         std::latch ready(tills + 1), go(1);
         Clock::time_point start, end;
-        QByteArray heartbeat = tovix::common::encodeFrame(QStringLiteral("0"), {});
+        QByteArray heartbeat = tovix::net::encodeFrame(QStringLiteral("0"), {});
         std::vector<std::thread> threads;
         for (int t = 0; t < tills; ++t)
             threads.emplace_back([&, t] {

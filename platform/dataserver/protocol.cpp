@@ -1,6 +1,6 @@
 #include "platform/dataserver/protocol.h"
 
-#include "common/frame.h"
+#include "platform/net/frame.h"
 #include "platform/text/gbk.h"
 
 #include <QDate>
@@ -533,9 +533,9 @@ InboundFrame classifyFrame(const QByteArray &body)
     QByteArray whole;
     const quint32 n = quint32(body.size());
     whole.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n)).append(body);
-    common::FrameMessage m;
+    net::FrameMessage m;
     qsizetype consumed = 0;
-    if (common::decodeFrame(whole, &m, &consumed, kMaxCashierFrameBody) != common::FrameStatus::Complete
+    if (net::decodeFrame(whole, &m, &consumed, kMaxCashierFrameBody) != net::FrameStatus::Complete
         || consumed != whole.size()) {
         f.error = QStringLiteral("damaged or truncated frame");
         return f;

@@ -1,5 +1,5 @@
 #include "platform/dataserver/protocol.h"
-#include "common/frame.h"
+#include "platform/net/frame.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -12,10 +12,10 @@ namespace {
 
 QByteArray cashierFrame(const QStringList &parts)
 {
-    tovix::common::MessageFields f;
+    tovix::net::MessageFields f;
     for (int i = 0; i < 9; ++i)
         f[size_t(i)] = parts.value(i + 1);
-    return tovix::common::encodeFrame(parts.value(0), f);
+    return tovix::net::encodeFrame(parts.value(0), f);
 }
 
 QByteArray bodyOf(const QByteArray &frame)

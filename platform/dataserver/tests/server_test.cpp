@@ -1,6 +1,6 @@
 #include "platform/dataserver/tests/fake_engine.h"
-#include "common/frame.h"
-#include "common/heartbeat.h"
+#include "platform/net/frame.h"
+#include "platform/net/heartbeat.h"
 #include "platform/dataserver/client.h"
 #include "platform/dataserver/inprocess.h"
 #include "platform/dataserver/instance_lock.h"
@@ -27,10 +27,10 @@ const QDate kToday(2024, 3, 5);
 
 QByteArray cashierFrame(const QStringList &parts)
 {
-    tovix::common::MessageFields f;
+    tovix::net::MessageFields f;
     for (int i = 0; i < 9; ++i)
         f[size_t(i)] = parts.value(i + 1);
-    return tovix::common::encodeFrame(parts.value(0), f);
+    return tovix::net::encodeFrame(parts.value(0), f);
 }
 
 Request loginRequest(const QString &user = QStringLiteral("001"), const QString &password = QStringLiteral("abc"),
@@ -452,9 +452,9 @@ TEST_F(DataServerTest, SilentPeersBeforeLoginAreDropped)
     shared.setPort(server->port());
     TcpChannel reopened(&shared);
     ASSERT_TRUE(reopened.call(loginRequest()).authenticated);
-    ASSERT_EQ(tovix::common::sendHeartbeat(shared), tovix::common::HeartbeatResult::Sent);
+    ASSERT_EQ(tovix::net::sendHeartbeat(shared), tovix::net::HeartbeatResult::Sent);
     shared.disconnect();
-    ASSERT_EQ(tovix::common::sendHeartbeat(shared), tovix::common::HeartbeatResult::Sent);
+    ASSERT_EQ(tovix::net::sendHeartbeat(shared), tovix::net::HeartbeatResult::Sent);
 
     EXPECT_TRUE(closedByServer(silent));
     EXPECT_TRUE(closedByServer(beatOnce));
@@ -492,14 +492,14 @@ TEST_F(DataServerTest, HeartbeatKeepsBeatingDuringALongCall)
     while (db->calls == before)
         std::this_thread::yield();
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(tovix::common::sendHeartbeat(shared), tovix::common::HeartbeatResult::SentAside) << i;
+        EXPECT_EQ(tovix::net::sendHeartbeat(shared), tovix::net::HeartbeatResult::SentAside) << i;
         EXPECT_FALSE(callDone) << i;
     }
     ui.join();
     db->sleepMsPerCall = 0;
     ASSERT_TRUE(report.ok()) << report.text.toStdString();
     EXPECT_EQ(report.rows->rows[0][0].toString(), QStringLiteral("总仓"));
-    EXPECT_EQ(tovix::common::sendHeartbeat(shared), tovix::common::HeartbeatResult::Sent);
+    EXPECT_EQ(tovix::net::sendHeartbeat(shared), tovix::net::HeartbeatResult::Sent);
     EXPECT_TRUE(till.call(queryRequest(QStringLiteral("SELECT 1 AS X"))).ok());
 }
 

@@ -1,6 +1,6 @@
-#include "common/adapter.h"
-#include "common/cipher.h"
-#include "common/frame.h"
+#include "platform/os/adapter.h"
+#include "platform/os/cipher.h"
+#include "platform/net/frame.h"
 #include "platform/core/silent_abort.h"
 #include "tests/support/local_server.h"
 #include "tests/support/qt_printers.h"
@@ -8,7 +8,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
-using namespace tovix::common;
+using namespace tovix::net;
+using namespace tovix::os;
 using tovix::net::TcpClient;
 using tovix::testing::LocalServer;
 

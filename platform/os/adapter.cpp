@@ -1,4 +1,4 @@
-#include "common/adapter.h"
+#include "platform/os/adapter.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace tovix::common {
+namespace tovix::os {
 
 namespace {
 
@@ -78,4 +78,4 @@ QString GetAdapterAddress(int)
     return adapterAddressText(QStringLiteral("/sys/class/net"));
 }
 
-} // namespace tovix::common
+} // namespace tovix::os

@@ -2,7 +2,7 @@
 // zlib streams (RFC 1950) held in byte arrays.
 #include <QByteArray>
 
-namespace tovix::common {
+namespace tovix::net {
 
 // target := the zlib stream of the whole source at zlib's default level.
 bool CompressStream(const QByteArray &source, QByteArray &target);
@@ -16,4 +16,4 @@ bool DecompressStream(const QByteArray &source, QByteArray &target, qsizetype ma
 // CompressStream or DecompressStream by `compress`.
 bool ZipStream(const QByteArray &source, QByteArray &target, bool compress);
 
-} // namespace tovix::common
+} // namespace tovix::net

@@ -1,8 +1,8 @@
-#include "common/frame.h"
+#include "platform/net/frame.h"
 
-#include "common/adapter.h"
-#include "common/cipher.h"
-#include "common/streams.h"
+#include "platform/os/adapter.h"
+#include "platform/os/cipher.h"
+#include "platform/net/streams.h"
 #include "platform/core/silent_abort.h"
 #include "platform/text/gbk.h"
 
@@ -12,7 +12,7 @@
 
 #include <mutex>
 
-namespace tovix::common {
+namespace tovix::net {
 
 std::atomic<bool> SendFailed{false};
 
@@ -132,7 +132,7 @@ MessageFields connectFields(const ConnectInfo &info, int clientTag, const QStrin
     return {info.userId + u' ' + info.userName,
             info.dbName + u' ' + info.version,
             QString::number(clientTag),
-            EnCryptStr(adapterText, info.cipherKey),
+            os::EnCryptStr(adapterText, info.cipherKey),
             info.pos,
             info.guid,
             QString(),
@@ -159,7 +159,7 @@ void TCPsend(net::TcpClient &client, const QString &command, const QString &f1, 
                 provider = connectInfoProvider;
             }
             const ConnectInfo info = provider ? provider() : ConnectInfo();
-            const MessageFields c = connectFields(info, client.tag(), GetAdapterAddress(0));
+            const MessageFields c = connectFields(info, client.tag(), os::GetAdapterAddress(0));
             TCPsend(client, QStringLiteral("Connect"), c[0], c[1], c[2], c[3], c[4], c[5], c[6],
                     c[7], c[8]);
         }
@@ -183,4 +183,4 @@ QDateTime LastShortFrameTime()
     return fromMs(lastShortFrameMs);
 }
 
-} // namespace tovix::common
+} // namespace tovix::net

@@ -12,7 +12,7 @@
 //    is left to the call, whose own time-out ends it.
 #include "platform/net/tcp_client.h"
 
-namespace tovix::common {
+namespace tovix::net {
 
 enum class HeartbeatResult {
     Sent,       // on the shared connection
@@ -24,4 +24,4 @@ enum class HeartbeatResult {
 // connect of a connection of its own waits at most kConnectTimeoutMs.
 HeartbeatResult sendHeartbeat(net::TcpClient &shared);
 
-} // namespace tovix::common
+} // namespace tovix::net

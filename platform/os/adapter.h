@@ -14,7 +14,7 @@
 #include <QList>
 #include <QString>
 
-namespace tovix::common {
+namespace tovix::os {
 
 // One adapter's part of the text: count bytes as hex digit pairs and "-",
 // or "" for the skipped address.
@@ -36,4 +36,4 @@ QString GetAdapterAddress(int ignored = 0);
 // The same for a given /sys/class/net tree.
 QString adapterAddressText(const QString &sysClassNet);
 
-} // namespace tovix::common
+} // namespace tovix::os

@@ -1,10 +1,10 @@
-#include "common/streams.h"
+#include "platform/net/streams.h"
 
 #include <zlib.h>
 
 #include <climits>
 
-namespace tovix::common {
+namespace tovix::net {
 
 bool CompressStream(const QByteArray &source, QByteArray &target)
 {
@@ -61,4 +61,4 @@ bool ZipStream(const QByteArray &source, QByteArray &target, bool compress)
     return compress ? CompressStream(source, target) : DecompressStream(source, target);
 }
 
-} // namespace tovix::common
+} // namespace tovix::net

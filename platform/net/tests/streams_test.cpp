@@ -1,10 +1,10 @@
-#include "common/streams.h"
+#include "platform/net/streams.h"
 #include "tests/support/qt_printers.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
-using namespace tovix::common;
+using namespace tovix::net;
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <atomic>
 #include <functional>
 
-namespace tovix::common {
+namespace tovix::net {
 
 using MessageFields = std::array<QString, 9>;
 
@@ -74,7 +74,7 @@ MessageFields connectFields(const ConnectInfo &info, int clientTag, const QStrin
 // time-out) and sent a "Connect" frame before this one. On any failure
 // SendFailed is set, the client is disconnected and tovix::SilentAbort is
 // thrown. Takes no lock: callers sharing the client take client.lock()
-// (the heartbeat sends with sendHeartbeat, common/heartbeat.h, instead).
+// (the heartbeat sends with sendHeartbeat, platform/net/heartbeat.h, instead).
 void TCPsend(net::TcpClient &client, const QString &command, const QString &f1 = {},
              const QString &f2 = {}, const QString &f3 = {}, const QString &f4 = {},
              const QString &f5 = {}, const QString &f6 = {}, const QString &f7 = {},
@@ -88,4 +88,4 @@ QDateTime LastShortFrameTime();
 // Set by a failed send; only the owner clears it.
 extern std::atomic<bool> SendFailed;
 
-} // namespace tovix::common
+} // namespace tovix::net

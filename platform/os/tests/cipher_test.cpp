@@ -1,11 +1,11 @@
-#include "common/cipher.h"
+#include "platform/os/cipher.h"
 #include "platform/text/ini_file.h"
 #include "tests/support/qt_printers.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace tovix::common;
+using namespace tovix::os;
 
 TEST(Cipher, KnownAnswer)
 {

@@ -1,11 +1,11 @@
-#include "common/heartbeat.h"
+#include "platform/net/heartbeat.h"
 
-#include "common/frame.h"
+#include "platform/net/frame.h"
 #include "platform/core/silent_abort.h"
 
 #include <mutex>
 
-namespace tovix::common {
+namespace tovix::net {
 
 HeartbeatResult sendHeartbeat(net::TcpClient &shared)
 {
@@ -33,4 +33,4 @@ HeartbeatResult sendHeartbeat(net::TcpClient &shared)
     return HeartbeatResult::SentAside;
 }
 
-} // namespace tovix::common
+} // namespace tovix::net

@@ -1,12 +1,12 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
-#include "common/cipher.h"
+#include "platform/os/cipher.h"
 
 #include "platform/text/gbk.h"
 #include "platform/text/ini_file.h"
 
 #include <openssl/des.h>
 
-namespace tovix::common {
+namespace tovix::os {
 
 namespace {
 
@@ -97,4 +97,4 @@ QString cipherKeyText(const text::IniFile &settings)
     return key.isEmpty() ? QString::fromLatin1(kDefaultCipherKey) : key;
 }
 
-} // namespace tovix::common
+} // namespace tovix::os

@@ -1,4 +1,4 @@
-#include "common/adapter.h"
+#include "platform/os/adapter.h"
 #include "tests/support/qt_printers.h"
 
 #include <QDir>
@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace tovix::common;
+using namespace tovix::os;
 
 TEST(AdapterAddress, BytesToHex)
 {

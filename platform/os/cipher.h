@@ -12,7 +12,7 @@ namespace tovix::text {
 class IniFile;
 }
 
-namespace tovix::common {
+namespace tovix::os {
 
 using DesKey = std::array<unsigned char, 8>;
 
@@ -30,4 +30,4 @@ QString cipherKeyText(const text::IniFile &settings);
 
 inline constexpr const char *kDefaultCipherKey = "QUERN";
 
-} // namespace tovix::common
+} // namespace tovix::os

@@ -1,5 +1,5 @@
-#include "common/frame.h"
-#include "common/heartbeat.h"
+#include "platform/net/frame.h"
+#include "platform/net/heartbeat.h"
 #include "tests/support/local_server.h"
 #include "tests/support/qt_printers.h"
 
@@ -7,7 +7,7 @@
 #include <future>
 #include <thread>
 
-using namespace tovix::common;
+using namespace tovix::net;
 using tovix::net::TcpClient;
 using tovix::testing::LocalServer;
 
