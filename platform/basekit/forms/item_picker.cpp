@@ -1,7 +1,7 @@
 #include "platform/basekit/forms/item_picker.h"
 
 #include "platform/basekit/forms/data_access.h"
-#include "platform/basekit/forms/panel_forms.h"
+#include "platform/basekit/forms/entry_body_form.h"
 #include "platform/basekit/forms/pickers.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"

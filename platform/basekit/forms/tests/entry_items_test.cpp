@@ -5,7 +5,7 @@
 
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/item_picker.h"
-#include "platform/basekit/forms/panel_forms.h"
+#include "platform/basekit/forms/entry_body_form.h"
 #include "platform/basekit/forms/pickers.h"
 #include "platform/core/silent_abort.h"
 #include "platform/widgets/dataset/client_dataset.h"

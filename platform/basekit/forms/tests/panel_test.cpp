@@ -3,7 +3,7 @@
 #include "tests/support/form_testing/form_test.h"
 
 #include "platform/basekit/forms/dialog_form.h"
-#include "platform/basekit/forms/panel_forms.h"
+#include "platform/basekit/forms/entry_body_form.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/validators.h"
 #include "platform/widgets/dataset/client_dataset.h"

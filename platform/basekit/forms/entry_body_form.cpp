@@ -1,4 +1,4 @@
-#include "platform/basekit/forms/panel_forms.h"
+#include "platform/basekit/forms/entry_body_form.h"
 
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/data/dataset_calls.h"
