@@ -1,27 +1,13 @@
 #pragma once
-// Grid forms: TFrm_Base_Panel and the lists built on it (TFrm_Base_Entry_Head
-// document lists, TFrm_Base_Outer master-data lists, TFrm_Base_Qry reports,
-// TFrm_Base_Inner lists edited in the grid), and Tfrm_Base_Entry_Body, the
-// document editor.
-#include "platform/basekit/forms/common_form.h"
+// Tfrm_Base_Entry_Body: the document editor, head controls over a line grid,
+// with its item lines (entry_items.cpp).
 #include "platform/basekit/forms/item_lines.h"
-#include "platform/basekit/forms/list_logic.h"
+#include "platform/basekit/forms/panel_form.h"
+#include "platform/basekit/forms/record_editor.h"
 
 #include <QPointer>
-#include <QStringList>
-#include <functional>
-#include <memory>
-
-class QAction;
-class QLabel;
-class QPushButton;
-class QToolBar;
-class QVBoxLayout;
 
 namespace tovix::widgets {
-class ClientDataSet;
-class Field;
-class TDBGridEh;
 class TColumnEh;
 struct GridCell;
 struct CellParams;
@@ -29,192 +15,8 @@ struct CellParams;
 
 namespace tovix::basekit {
 
-class TFrm_Base_Condition;
 class TFrm_Sys_GETCK_WL;
 class TFrm_Sys_GETDW;
-class TFrm_Sys_Report;
-
-// What a list opens its records with (a record card or a document editor).
-class RecordEditor {
-public:
-    virtual ~RecordEditor() = default;
-    // Opens the list's current row (or a new one) in a mode, modally; true
-    // when the record was saved.
-    virtual bool OpenRecord(const QString &mode, tovix::widgets::ClientDataSet *listData) = 0;
-};
-
-class TFrm_Base_Panel : public TFrm_Base_Common {
-    Q_OBJECT
-public:
-    explicit TFrm_Base_Panel(QWidget *owner = nullptr);
-    ~TFrm_Base_Panel() override;
-
-    tovix::widgets::ClientDataSet *AdoQry_Main = nullptr;
-    tovix::widgets::TDBGridEh *DBGridEh = nullptr;
-    QToolBar *ToolBar = nullptr;
-    QLabel *Lab_Condition = nullptr; // condition caption above the grid
-    QWidget *HeadPanel = nullptr;    // controls above the grid
-    QVBoxLayout *HeadLayout = nullptr;
-
-    // Typed number of a numeric line field: stored as typed; "**" stores
-    // nothing and leaves the value (callers use it to recompute only).
-    virtual void SetFloatText(tovix::widgets::Field &field, const QString &text);
-    // Attaches SetFloatText to the named fields.
-    void bindFloatText(const QStringList &fields);
-    // Display formats of the quantity, price and amount fields of slots 10-12
-    // and of the date fields of slot 13.
-    void applyNumberFormats();
-
-    // Shows or hides the grid columns of the cost fields (see costFields).
-    void setcbj(bool visible);
-    QStringList costFields{"DJ", "MONEY"};
-
-protected:
-    QAction *addAction(const QString &name, const QString &text, const QKeySequence &key,
-                       std::function<void()> run);
-    QVBoxLayout *MainLayout = nullptr;
-
-private:
-    std::unique_ptr<tovix::widgets::ClientDataSet> main_;
-};
-
-// A list of records on the grid: query with conditions, filter dialog,
-// record editor openings, delete with the slot-3 template, print, export,
-// rights.
-class TFrm_Base_List : public TFrm_Base_Panel {
-    Q_OBJECT
-public:
-    explicit TFrm_Base_List(QWidget *owner = nullptr);
-
-    // The filter (or report options) dialog and the record editor; owned by
-    // the list (created with it as owner).
-    QPointer<TFrm_Base_Condition> FilterForm;
-    RecordEditor *EditForm = nullptr;
-    // The report dialog, created on first print.
-    QPointer<TFrm_Sys_Report> ReportForm;
-
-    // Rights of the user for this module (read from the database by InitForm).
-    ModuleRights Rights;
-
-    void InitForm(const Trecord &r) override;
-    using TFrm_Base_Common::InitForm;
-    // The query: slot 1 joined to slot 6, slot 7 and the filter's condition.
-    QString ListSql() const;
-    // Loads AdoQry_Main: the whole result, or with paging on the page PageNo.
-    virtual void GetData();
-
-    // --- paging. Off by default: the whole result loads at once. With Paging
-    // on, a page size above 0 and a key field (slot 4), GetData loads one page
-    // of PageSize rows in the order of the key field, and the paging panel
-    // under the grid moves between the pages. A disabled panel stays hidden.
-    bool Paging = false;
-    int PageSize = 50;  // rows per page; 0 = the whole result
-    int PageNo = 1;     // the page loaded, from 1
-    int PageCount = 0;  // pages of the last load
-    int RecordTotal = 0; // rows of the whole result at the last load
-    bool pagingActive() const;
-    // Loads another page (clamped to the pages there are).
-    void GotoPage(int page);
-    QWidget *PagePanel = nullptr;
-    QPushButton *btn_FirstPage = nullptr, *btn_PriorPage = nullptr, *btn_NextPage = nullptr,
-                *btn_LastPage = nullptr;
-    QLabel *Lab_Page = nullptr; // "第N页/共M页"
-
-    // The opening action: the filter dialog (when there is one), then the load;
-    // cancelling the filter loads nothing.
-    void OpenList();
-
-    QAction *Act_Filter = nullptr, *Act_Refresh = nullptr, *Act_Add = nullptr, *Act_CopyAdd = nullptr,
-            *Act_Edit = nullptr, *Act_ReadOnly = nullptr, *Act_Delete = nullptr, *Act_Print = nullptr,
-            *Act_ShowReport = nullptr, *Act_Export = nullptr, *Act_Quit = nullptr;
-
-    virtual void Act_FilterExecute();
-    virtual void Act_RefreshExecute() { GetData(); }
-    virtual void Act_AddExecute() { openEditor(QStringLiteral("Add")); }
-    virtual void Act_CopyAddExecute() { openEditor(QStringLiteral("CopyAdd")); }
-    virtual void Act_EditExecute() { openEditor(QStringLiteral("Edit")); }
-    virtual void Act_ReadOnlyExecute() { openEditor(QStringLiteral("ReadOnly")); }
-    // Asks, then deletes the current row, or every selected row in one batch.
-    virtual void Act_DeleteExecute();
-    virtual void Act_PrintExecute();
-    virtual void Act_ShowReportExecute();
-    virtual void Act_ExportExecute();
-
-    // Export target chooser (tests set one; null: a save dialog).
-    static void setExportFileChooser(std::function<QString(QWidget *, const QString &)> chooser);
-    // Writes the visible columns of the list as CSV (GBK) to file.
-    bool exportTo(const QString &file) const;
-
-    // Applies the rights to the actions.
-    virtual void applyRights();
-
-protected:
-    void openEditor(const QString &mode);
-    QList<int> targetRows() const; // selected rows (1-based), else the current one
-    void updatePagePanel();
-};
-
-class TFrm_Base_Entry_Head : public TFrm_Base_List {
-    Q_OBJECT
-public:
-    using TFrm_Base_List::TFrm_Base_List;
-};
-
-class TFrm_Base_Outer : public TFrm_Base_List {
-    Q_OBJECT
-public:
-    using TFrm_Base_List::TFrm_Base_List;
-};
-
-// A report: options dialog in FilterForm, F3 locate, busy flag while loading.
-class TFrm_Base_Qry : public TFrm_Base_List {
-    Q_OBJECT
-public:
-    explicit TFrm_Base_Qry(QWidget *owner = nullptr);
-    bool Busy = false;
-    QAction *Act_Locate = nullptr;
-    void GetData() override;
-    // Finds the next row whose visible text contains the text (from the row
-    // after the current one, wrapping); false when none.
-    bool Locate(const QString &text);
-    virtual void Act_LocateExecute();
-    static void setLocateTextSource(std::function<QString(QWidget *)> source);
-};
-
-// A list edited in the grid. The save action runs SaveData as one save:
-// registers run the base step first, then write the grid's pending changes
-// with ApplyUpdate. Success merges the change log; a failure has been shown
-// and keeps the changes pending.
-class TFrm_Base_Inner : public TFrm_Base_List {
-    Q_OBJECT
-public:
-    explicit TFrm_Base_Inner(QWidget *owner = nullptr);
-    QAction *Act_Save = nullptr;
-
-    // The base save step: posts the row being edited.
-    virtual void SaveData();
-    virtual void Act_SaveExecute() { Save(); }
-    // True when SaveData ran to its end (the changes are then merged).
-    bool Save();
-    // Basekit's ApplyUpdate on the data set's pending changes: "Y" or the
-    // failure text, already shown. Inside a save a failure stops the save.
-    QString ApplyUpdate(const QString &moduleId, const QString &table, const QString &keyField,
-                        const tovix::widgets::ClientDataSet &dataSet);
-
-    // The grid's cursor has entered a column (DBGridEh->SelectedIndex());
-    // a register may move it on with setSelectedIndex.
-    virtual void DBGridEhColEnter() {}
-
-    // Reloading (refresh, filter, another page), deleting and closing first
-    // settle unsaved changes: the user saves them or lets them go.
-    void GetData() override;
-    void Act_DeleteExecute() override;
-    // True when nothing unsaved is left.
-    bool settlePending();
-
-protected:
-    void closeEvent(QCloseEvent *e) override;
-};
 
 // Document editor: head controls over a line grid; the save pipeline
 // AllCheck, SaveData, SaveHeadData; Enter navigation, the quit question and

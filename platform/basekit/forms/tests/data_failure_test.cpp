@@ -11,6 +11,7 @@
 #include "platform/basekit/forms/item_picker.h"
 #include "platform/basekit/forms/message_forms.h"
 #include "platform/basekit/forms/entry_body_form.h"
+#include "platform/basekit/forms/list_form.h"
 #include "platform/basekit/forms/pickers.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/sql_literal.h"

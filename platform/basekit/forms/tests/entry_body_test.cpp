@@ -6,6 +6,7 @@
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/entry_body_form.h"
+#include "platform/basekit/forms/entry_head_form.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/widgets/dataset/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"

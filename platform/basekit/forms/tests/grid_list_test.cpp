@@ -2,7 +2,8 @@
 // and list paging, on the real tables.
 #include "tests/support/form_testing/form_test.h"
 
-#include "platform/basekit/forms/entry_body_form.h"
+#include "platform/basekit/forms/inner_form.h"
+#include "platform/basekit/forms/query_form.h"
 #include "platform/widgets/dataset/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 

@@ -4,6 +4,8 @@
 
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/entry_body_form.h"
+#include "platform/basekit/forms/entry_head_form.h"
+#include "platform/basekit/forms/query_form.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/validators.h"
 #include "platform/widgets/dataset/client_dataset.h"

@@ -1,0 +1,1 @@
+#include "platform/basekit/forms/entry_head_form.h"

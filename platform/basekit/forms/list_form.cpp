@@ -1,0 +1,322 @@
+#include "platform/basekit/forms/list_form.h"
+
+#include "platform/basekit/data/dataop.h"
+#include "platform/basekit/forms/dialog_form.h"
+#include "platform/basekit/forms/entry_body_form.h"
+#include "platform/basekit/forms/report.h"
+#include "platform/basekit/messages.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/text/gbk.h"
+#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/widgets/grid/db_grid.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tovix::basekit {
+
+using tovix::widgets::Field;
+
+namespace {
+std::function<QString(QWidget *, const QString &)> &exportChooser()
+{
+    static std::function<QString(QWidget *, const QString &)> f;
+    return f;
+}
+} // namespace
+
+void TFrm_Base_List::setExportFileChooser(std::function<QString(QWidget *, const QString &)> chooser)
+{
+    exportChooser() = std::move(chooser);
+}
+
+TFrm_Base_List::TFrm_Base_List(QWidget *owner) : TFrm_Base_Panel(owner)
+{
+    Act_Filter = addAction("Act_Filter", QStringLiteral("查询"), QKeySequence(Qt::Key_F4), [this] { Act_FilterExecute(); });
+    Act_Refresh = addAction("Act_Refresh", QStringLiteral("刷新"), QKeySequence(Qt::Key_F5), [this] { Act_RefreshExecute(); });
+    Act_Add = addAction("Act_Add", QStringLiteral("新增"), QKeySequence(Qt::Key_Insert), [this] { Act_AddExecute(); });
+    Act_CopyAdd = addAction("Act_CopyAdd", QStringLiteral("复制"), {}, [this] { Act_CopyAddExecute(); });
+    Act_Edit = addAction("Act_Edit", QStringLiteral("修改"), QKeySequence(Qt::Key_F2), [this] { Act_EditExecute(); });
+    Act_ReadOnly = addAction("Act_ReadOnly", QStringLiteral("查看"), {}, [this] { Act_ReadOnlyExecute(); });
+    Act_Delete = addAction("Act_Delete", QStringLiteral("删除"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+                           [this] { Act_DeleteExecute(); });
+    Act_Print = addAction("Act_Print", QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { Act_PrintExecute(); });
+    Act_ShowReport = addAction("Act_ShowReport", QStringLiteral("预览"), {}, [this] { Act_ShowReportExecute(); });
+    Act_Export = addAction("Act_Export", QStringLiteral("导出"), {}, [this] { Act_ExportExecute(); });
+    Act_Quit = addAction("Act_Quit", QStringLiteral("关闭"), {}, [this] { Close(); });
+    PagePanel = new QWidget(this);
+    PagePanel->setObjectName("PagePanel");
+    auto *pages = new QHBoxLayout(PagePanel);
+    pages->setContentsMargins(0, 0, 0, 0);
+    pages->addStretch(1);
+    auto pageButton = [&](const char *name, const QString &text, std::function<int()> target) {
+        auto *b = new QPushButton(text, PagePanel);
+        b->setObjectName(name);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, [this, target = std::move(target)] {
+            runFormAction([&] { GotoPage(target()); });
+        });
+        pages->addWidget(b);
+        return b;
+    };
+    btn_FirstPage = pageButton("btn_FirstPage", QStringLiteral("首页"), [] { return 1; });
+    btn_PriorPage = pageButton("btn_PriorPage", QStringLiteral("上页"), [this] { return PageNo - 1; });
+    btn_NextPage = pageButton("btn_NextPage", QStringLiteral("下页"), [this] { return PageNo + 1; });
+    btn_LastPage = pageButton("btn_LastPage", QStringLiteral("末页"), [this] { return PageCount; });
+    Lab_Page = new QLabel(PagePanel);
+    Lab_Page->setObjectName("Lab_Page");
+    pages->addWidget(Lab_Page);
+    MainLayout->addWidget(PagePanel);
+    PagePanel->hide();
+    DBGridEh->setReadOnly(true);
+    DBGridEh->setRowSelect(true);
+    DBGridEh->OnDblClick = [this](tovix::widgets::TDBGridEh &) {
+        runFormAction([this] {
+            if (Act_Edit->isVisible() && Act_Edit->isEnabled())
+                Act_EditExecute();
+            else if (Act_ReadOnly->isVisible())
+                Act_ReadOnlyExecute();
+        });
+    };
+}
+
+void TFrm_Base_List::InitForm(const Trecord &r)
+{
+    TFrm_Base_Common::InitForm(r);
+    Rights = ModuleRights{};
+    applyRights();
+    tovix::sql::ResultSet rs;
+    opensql(rs, moduleRightsSql(U_glo().G_UserId, r.modcode));
+    for (const auto &row : rs.rows) {
+        QString flags;
+        for (const auto &v : row)
+            flags += v.toString().left(1).leftJustified(1, u' ');
+        Rights = Rights | ModuleRights::fromText(flags);
+    }
+    applyRights();
+}
+
+void TFrm_Base_List::applyRights()
+{
+    const bool readOnlyUser = UserParam2 == QLatin1String("1");
+    Act_Add->setVisible(Rights.has(ModuleRights::New) && !readOnlyUser);
+    Act_CopyAdd->setVisible(Rights.has(ModuleRights::New) && !readOnlyUser);
+    Act_Edit->setVisible(Rights.has(ModuleRights::Modify) && !readOnlyUser);
+    Act_Delete->setVisible(Rights.has(ModuleRights::Delete) && !readOnlyUser);
+    Act_Print->setVisible(Rights.has(ModuleRights::Print));
+    Act_ShowReport->setVisible(Rights.has(ModuleRights::Print));
+    Act_Export->setVisible(Rights.has(ModuleRights::Export));
+    for (QAction *a : {Act_Add, Act_CopyAdd, Act_Edit, Act_Delete, Act_Print, Act_ShowReport, Act_Export})
+        a->setEnabled(a->isVisible());
+}
+
+QString TFrm_Base_List::ListSql() const
+{
+    return composeListSql(bodyParam(1), {bodyParam(6), bodyParam(7), FilterForm ? FilterForm->Condition : QString()});
+}
+
+bool TFrm_Base_List::pagingActive() const
+{
+    return Paging && PageSize > 0 && !bodyParam(4).trimmed().isEmpty();
+}
+
+void TFrm_Base_List::GetData()
+{
+    if (bodyParam(1).isEmpty())
+        return;
+    const QString sql = ListSql();
+    bool ok = false;
+    AdoQry_Main->disableControls();
+    try {
+        if (pagingActive()) {
+            // The derived table only has unqualified column names.
+            const QString key = bodyParam(4).trimmed().section(u'.', -1);
+            tovix::sql::ResultSet count;
+            ok = opensql(count, "SELECT COUNT(*) FROM (" + sql + ") TOPAGECOUNT");
+            if (ok) {
+                RecordTotal = count.rows.empty() || count.rows[0].empty() ? 0 : count.rows[0][0].toInt();
+                PageCount = std::max(1, (RecordTotal + PageSize - 1) / PageSize);
+                PageNo = std::clamp(PageNo, 1, PageCount);
+                ok = opensql(*AdoQry_Main, TOPageSql(key, sql, PageSize, PageNo));
+            }
+        } else {
+            ok = opensql(*AdoQry_Main, sql);
+            PageNo = 1;
+            PageCount = ok ? 1 : 0;
+            RecordTotal = ok ? AdoQry_Main->recordCount() : 0;
+        }
+    } catch (...) {
+        AdoQry_Main->close(); // no rows of an earlier load under a failed one
+        AdoQry_Main->enableControls();
+        updatePagePanel();
+        throw;
+    }
+    AdoQry_Main->enableControls();
+    updatePagePanel();
+    if (ok) {
+        applyNumberFormats();
+        setcbj(costVisible());
+    }
+}
+
+void TFrm_Base_List::GotoPage(int page)
+{
+    PageNo = std::max(1, page);
+    GetData();
+}
+
+void TFrm_Base_List::updatePagePanel()
+{
+    const bool show = pagingActive() && PagePanel->isEnabled();
+    PagePanel->setVisible(show);
+    if (!show)
+        return;
+    Lab_Page->setText(QStringLiteral("第%1页/共%2页").arg(PageNo).arg(PageCount));
+    btn_FirstPage->setEnabled(PageNo > 1);
+    btn_PriorPage->setEnabled(PageNo > 1);
+    btn_NextPage->setEnabled(PageNo < PageCount);
+    btn_LastPage->setEnabled(PageNo < PageCount);
+}
+
+void TFrm_Base_List::OpenList() { runFormAction([this] { Act_FilterExecute(); }); }
+
+void TFrm_Base_List::Act_FilterExecute()
+{
+    if (FilterForm) {
+        if (FilterForm->ShowModal() != mrOk)
+            return;
+        Lab_Condition->setText(FilterForm->ConditionCaption);
+    }
+    PageNo = 1;
+    GetData();
+}
+
+void TFrm_Base_List::openEditor(const QString &mode)
+{
+    if (!EditForm)
+        return;
+    if (mode != QLatin1String("Add") && (!AdoQry_Main->active() || AdoQry_Main->isEmpty())) {
+        DISPINFO(QStringLiteral("没有可操作的记录!"), MsgNotice);
+        return;
+    }
+    if (!AdoQry_Main->active())
+        GetData();
+    if (auto *body = dynamic_cast<Tfrm_Base_Entry_Body *>(EditForm))
+        body->PriceChangeRight = Rights.has(ModuleRights::ChangePrice);
+    EditForm->OpenRecord(mode, AdoQry_Main);
+}
+
+QList<int> TFrm_Base_List::targetRows() const
+{
+    QList<int> rows;
+    for (int r : DBGridEh->selectedRecNos())
+        rows << r;
+    if (rows.isEmpty() && AdoQry_Main->recNo() > 0)
+        rows << AdoQry_Main->recNo();
+    return rows;
+}
+
+void TFrm_Base_List::Act_DeleteExecute()
+{
+    if (!AdoQry_Main->active() || AdoQry_Main->isEmpty())
+        return;
+    Field *key = AdoQry_Main->findField(bodyParam(4));
+    if (!key || bodyParam(3).isEmpty())
+        return;
+    const QList<int> rows = targetRows();
+    const QString ask = rows.size() > 1 ? QStringLiteral("是否删除选定的%1条记录?").arg(rows.size())
+                                        : QStringLiteral("是否删除当前记录?");
+    if (DISPINFO(ask, MsgQuestion) != QLatin1String("y"))
+        return;
+    const int current = AdoQry_Main->recNo();
+    QStringList keys;
+    for (int r : rows) {
+        AdoQry_Main->setRecNo(r);
+        keys << key->asString();
+    }
+    AdoQry_Main->setRecNo(current);
+    const QString result = ExecSql(key->asString(), QStringLiteral("D"), deleteBatch(bodyParam(3), keys));
+    if (result != QLatin1String("Y")) {
+        showFailure(result);
+        return;
+    }
+    // Remove the deleted rows from the list, last first.
+    QList<int> sorted = rows;
+    std::sort(sorted.begin(), sorted.end(), std::greater<int>());
+    for (int r : sorted) {
+        AdoQry_Main->setRecNo(r);
+        AdoQry_Main->deleteRecord();
+    }
+    AdoQry_Main->mergeChangeLog();
+    DBGridEh->clearSelection();
+}
+
+void TFrm_Base_List::Act_PrintExecute()
+{
+    if (!ReportForm)
+        ReportForm = new TFrm_Sys_Report(this);
+    ReportForm->SetUserParam(UserParam1, QStringLiteral("Q"), UserParam3, UserParam4, UserParam5, UserParam6);
+    QList<ReportColumn> cols;
+    for (int i = 0; i < DBGridEh->columnCount(); ++i) {
+        auto *c = DBGridEh->column(i);
+        auto *f = AdoQry_Main->findField(c->FieldName);
+        if (c->Visible && f)
+            cols.push_back({c->FieldName, c->displayTitle(), c->Width, f->isNumeric()});
+    }
+    ReportForm->setColumns(cols);
+    ReportForm->InitReport(AdoQry_Main, nullptr, QStringLiteral("1"), Caption(), Lab_Condition->text(), QString());
+}
+
+void TFrm_Base_List::Act_ShowReportExecute()
+{
+    Act_PrintExecute();
+}
+
+bool TFrm_Base_List::exportTo(const QString &file) const
+{
+    QStringList lines;
+    QStringList head;
+    std::vector<int> cols;
+    auto csv = [](QString s) {
+        if (s.contains(u',') || s.contains(u'"') || s.contains(u'\n'))
+            s = "\"" + s.replace("\"", "\"\"") + "\"";
+        return s;
+    };
+    for (int i = 0; i < DBGridEh->columnCount(); ++i)
+        if (DBGridEh->column(i)->Visible) {
+            cols.push_back(i);
+            head << csv(DBGridEh->column(i)->displayTitle());
+        }
+    lines << head.join(u',');
+    for (int r = 0; r < AdoQry_Main->recordCount(); ++r) {
+        QStringList cells;
+        for (int c : cols)
+            cells << csv(DBGridEh->cellText(r, c));
+        lines << cells.join(u',');
+    }
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(tovix::text::toGbk(lines.join("\r\n") + "\r\n")) >= 0;
+}
+
+void TFrm_Base_List::Act_ExportExecute()
+{
+    const QString suggested = UserParam1 + Caption() + ".csv";
+    const QString file = exportChooser() ? exportChooser()(this, suggested)
+                                         : QFileDialog::getSaveFileName(this, QStringLiteral("导出"), suggested,
+                                                                        "CSV (*.csv)");
+    if (file.isEmpty())
+        return;
+    if (!exportTo(file))
+        DISPINFO(QStringLiteral("无法写入文件 ") + file, MsgFailure);
+    else
+        DISPINFO(QStringLiteral("已导出到 ") + file, MsgSuccess);
+}
+
+} // namespace tovix::basekit

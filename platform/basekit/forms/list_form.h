@@ -1,0 +1,93 @@
+#pragma once
+// TFrm_Base_List: a list of records on the grid, the base of the document
+// lists, master-data lists, reports and lists edited in the grid.
+#include "platform/basekit/forms/list_logic.h"
+#include "platform/basekit/forms/panel_form.h"
+#include "platform/basekit/forms/record_editor.h"
+
+#include <QPointer>
+
+class QPushButton;
+
+namespace tovix::basekit {
+
+class TFrm_Base_Condition;
+class TFrm_Sys_Report;
+
+// A list of records on the grid: query with conditions, filter dialog,
+// record editor openings, delete with the slot-3 template, print, export,
+// rights.
+class TFrm_Base_List : public TFrm_Base_Panel {
+    Q_OBJECT
+public:
+    explicit TFrm_Base_List(QWidget *owner = nullptr);
+
+    // The filter (or report options) dialog and the record editor; owned by
+    // the list (created with it as owner).
+    QPointer<TFrm_Base_Condition> FilterForm;
+    RecordEditor *EditForm = nullptr;
+    // The report dialog, created on first print.
+    QPointer<TFrm_Sys_Report> ReportForm;
+
+    // Rights of the user for this module (read from the database by InitForm).
+    ModuleRights Rights;
+
+    void InitForm(const Trecord &r) override;
+    using TFrm_Base_Common::InitForm;
+    // The query: slot 1 joined to slot 6, slot 7 and the filter's condition.
+    QString ListSql() const;
+    // Loads AdoQry_Main: the whole result, or with paging on the page PageNo.
+    virtual void GetData();
+
+    // --- paging. Off by default: the whole result loads at once. With Paging
+    // on, a page size above 0 and a key field (slot 4), GetData loads one page
+    // of PageSize rows in the order of the key field, and the paging panel
+    // under the grid moves between the pages. A disabled panel stays hidden.
+    bool Paging = false;
+    int PageSize = 50;  // rows per page; 0 = the whole result
+    int PageNo = 1;     // the page loaded, from 1
+    int PageCount = 0;  // pages of the last load
+    int RecordTotal = 0; // rows of the whole result at the last load
+    bool pagingActive() const;
+    // Loads another page (clamped to the pages there are).
+    void GotoPage(int page);
+    QWidget *PagePanel = nullptr;
+    QPushButton *btn_FirstPage = nullptr, *btn_PriorPage = nullptr, *btn_NextPage = nullptr,
+                *btn_LastPage = nullptr;
+    QLabel *Lab_Page = nullptr; // "第N页/共M页"
+
+    // The opening action: the filter dialog (when there is one), then the load;
+    // cancelling the filter loads nothing.
+    void OpenList();
+
+    QAction *Act_Filter = nullptr, *Act_Refresh = nullptr, *Act_Add = nullptr, *Act_CopyAdd = nullptr,
+            *Act_Edit = nullptr, *Act_ReadOnly = nullptr, *Act_Delete = nullptr, *Act_Print = nullptr,
+            *Act_ShowReport = nullptr, *Act_Export = nullptr, *Act_Quit = nullptr;
+
+    virtual void Act_FilterExecute();
+    virtual void Act_RefreshExecute() { GetData(); }
+    virtual void Act_AddExecute() { openEditor(QStringLiteral("Add")); }
+    virtual void Act_CopyAddExecute() { openEditor(QStringLiteral("CopyAdd")); }
+    virtual void Act_EditExecute() { openEditor(QStringLiteral("Edit")); }
+    virtual void Act_ReadOnlyExecute() { openEditor(QStringLiteral("ReadOnly")); }
+    // Asks, then deletes the current row, or every selected row in one batch.
+    virtual void Act_DeleteExecute();
+    virtual void Act_PrintExecute();
+    virtual void Act_ShowReportExecute();
+    virtual void Act_ExportExecute();
+
+    // Export target chooser (tests set one; null: a save dialog).
+    static void setExportFileChooser(std::function<QString(QWidget *, const QString &)> chooser);
+    // Writes the visible columns of the list as CSV (GBK) to file.
+    bool exportTo(const QString &file) const;
+
+    // Applies the rights to the actions.
+    virtual void applyRights();
+
+protected:
+    void openEditor(const QString &mode);
+    QList<int> targetRows() const; // selected rows (1-based), else the current one
+    void updatePagePanel();
+};
+
+} // namespace tovix::basekit

@@ -1,0 +1,1 @@
+#include "platform/basekit/forms/outer_form.h"

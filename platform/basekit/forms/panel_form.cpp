@@ -1,0 +1,110 @@
+#include "platform/basekit/forms/panel_form.h"
+
+#include "platform/basekit/u_glo.h"
+#include "platform/basekit/validators.h"
+#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/widgets/grid/db_grid.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace tovix::basekit {
+
+using tovix::widgets::ClientDataSet;
+using tovix::widgets::Field;
+
+TFrm_Base_Panel::TFrm_Base_Panel(QWidget *owner) : TFrm_Base_Common(owner)
+{
+    main_ = std::make_unique<ClientDataSet>("AdoQry_Main");
+    AdoQry_Main = main_.get();
+    MainLayout = new QVBoxLayout(this);
+    ToolBar = new QToolBar(this);
+    ToolBar->setObjectName("ToolBar");
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    MainLayout->addWidget(ToolBar);
+    HeadPanel = new QWidget(this);
+    HeadPanel->setObjectName("HeadPanel");
+    HeadLayout = new QVBoxLayout(HeadPanel);
+    HeadLayout->setContentsMargins(0, 0, 0, 0);
+    MainLayout->addWidget(HeadPanel);
+    Lab_Condition = new QLabel(this);
+    Lab_Condition->setObjectName("Lab_Condition");
+    MainLayout->addWidget(Lab_Condition);
+    DBGridEh = new tovix::widgets::TDBGridEh(this);
+    DBGridEh->setObjectName("DBGridEh");
+    DBGridEh->setDataSet(AdoQry_Main);
+    MainLayout->addWidget(DBGridEh, 1);
+    resize(760, 480);
+}
+
+TFrm_Base_Panel::~TFrm_Base_Panel()
+{
+    // The grid goes before the data set it shows.
+    delete DBGridEh;
+    DBGridEh = nullptr;
+}
+
+QAction *TFrm_Base_Panel::addAction(const QString &name, const QString &text, const QKeySequence &key,
+                                    std::function<void()> run)
+{
+    auto *a = new QAction(text, this);
+    a->setObjectName(name);
+    if (!key.isEmpty()) {
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WindowShortcut);
+    }
+    connect(a, &QAction::triggered, this, [this, run = std::move(run)] { runFormAction(run); });
+    ToolBar->addAction(a);
+    return a;
+}
+
+void TFrm_Base_Panel::SetFloatText(Field &field, const QString &text)
+{
+    if (text == QLatin1String("**"))
+        return;
+    if (text.trimmed().isEmpty()) {
+        field.setAsFloat(0);
+        return;
+    }
+    field.setAsFloat(tovix::basekit::CheckFloat(text, field.displayLabel()));
+}
+
+void TFrm_Base_Panel::bindFloatText(const QStringList &fields)
+{
+    for (const QString &name : fields) {
+        if (auto *f = AdoQry_Main->findField(name.trimmed()); f && f->isNumeric())
+            f->setOnSetText([this](Field &fld, const QString &t) { SetFloatText(fld, t); });
+    }
+}
+
+void TFrm_Base_Panel::applyNumberFormats()
+{
+    const struct {
+        int slot;
+        QString format;
+    } kinds[] = {{10, U_glo().G_QtyFormat}, {11, U_glo().G_PriceFormat}, {12, U_glo().G_AmountFormat}};
+    for (const auto &k : kinds)
+        for (const QString &name : bodyParam(k.slot).split(u',', Qt::SkipEmptyParts))
+            if (auto *f = AdoQry_Main->findField(name.trimmed()); f && f->isNumeric())
+                f->setDisplayFormat(k.format);
+    // Slot 13: date fields, shown as year-month-day.
+    for (const QString &name : bodyParam(13).split(u',', Qt::SkipEmptyParts))
+        if (auto *f = AdoQry_Main->findField(name.trimmed());
+            f && f->dataType() == tovix::widgets::FieldType::DateTime)
+            f->setDisplayFormat(QStringLiteral("yyyy-mm-dd"));
+}
+
+void TFrm_Base_Panel::setcbj(bool visible)
+{
+    for (int i = 0; i < DBGridEh->columnCount(); ++i) {
+        auto *c = DBGridEh->column(i);
+        for (const QString &f : costFields)
+            if (c->FieldName.compare(f, Qt::CaseInsensitive) == 0)
+                c->Visible = visible;
+    }
+    DBGridEh->columnsChanged();
+}
+
+} // namespace tovix::basekit

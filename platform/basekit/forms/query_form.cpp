@@ -1,0 +1,66 @@
+#include "platform/basekit/forms/query_form.h"
+
+#include "platform/basekit/messages.h"
+#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/widgets/grid/db_grid.h"
+
+#include <QAction>
+#include <QInputDialog>
+#include <QScopedValueRollback>
+
+namespace tovix::basekit {
+
+namespace {
+std::function<QString(QWidget *)> &locateSource()
+{
+    static std::function<QString(QWidget *)> f;
+    return f;
+}
+} // namespace
+
+void TFrm_Base_Qry::setLocateTextSource(std::function<QString(QWidget *)> source)
+{
+    locateSource() = std::move(source);
+}
+
+TFrm_Base_Qry::TFrm_Base_Qry(QWidget *owner) : TFrm_Base_List(owner)
+{
+    Act_Locate = addAction("Act_Locate", QStringLiteral("定位"), QKeySequence(Qt::Key_F3), [this] { Act_LocateExecute(); });
+    for (QAction *a : {Act_Add, Act_CopyAdd, Act_Edit, Act_ReadOnly, Act_Delete})
+        a->setVisible(false);
+}
+
+void TFrm_Base_Qry::GetData()
+{
+    if (Busy)
+        return;
+    const QScopedValueRollback busy(Busy, true);
+    TFrm_Base_List::GetData();
+}
+
+bool TFrm_Base_Qry::Locate(const QString &text)
+{
+    const int n = AdoQry_Main->recordCount();
+    if (text.isEmpty() || n == 0)
+        return false;
+    const int start = std::max(0, AdoQry_Main->recNo() - 1);
+    for (int k = 1; k <= n; ++k) {
+        const int r = (start + k) % n;
+        for (int c = 0; c < DBGridEh->columnCount(); ++c)
+            if (DBGridEh->column(c)->Visible && DBGridEh->cellText(r, c).contains(text, Qt::CaseInsensitive)) {
+                AdoQry_Main->setRecNo(r + 1);
+                return true;
+            }
+    }
+    return false;
+}
+
+void TFrm_Base_Qry::Act_LocateExecute()
+{
+    const QString text = locateSource() ? locateSource()(this)
+                                        : QInputDialog::getText(this, QStringLiteral("定位"), QStringLiteral("查找内容:"));
+    if (!text.isEmpty() && !Locate(text))
+        DISPINFO(QStringLiteral("没有找到【") + text + QStringLiteral("】!"), MsgNotice);
+}
+
+} // namespace tovix::basekit
