@@ -14,7 +14,6 @@
 #include "platform/sqlserver/translator.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -2170,33 +2169,6 @@ void DatabaseImpl::loadSchema(const QStringList &files)
     CallResult r = session.runBatches(batches, opts, &failed, &native);
     if (!r.ok)
         throw std::runtime_error((origins[size_t(failed)] + QStringLiteral(": ") + r.error).toStdString());
-}
-
-QStringList findSchemaFiles(const QString &root, bool localStore)
-{
-    struct Entry {
-        QString name, path;
-    };
-    std::vector<Entry> found;
-    QDirIterator it(root, {QStringLiteral("*.sql")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QString path = it.next();
-        QString dir = QFileInfo(path).absolutePath();
-        bool local = dir.endsWith(QLatin1String("/schema/local"));
-        bool server = dir.endsWith(QLatin1String("/schema"));
-        const QString rel = QDir(root).relativeFilePath(path);
-        if (rel.startsWith(QLatin1String("build/")) || rel.contains(QLatin1String("/tests/")))
-            continue;
-        if ((localStore && local) || (!localStore && server))
-            found.push_back({QFileInfo(path).fileName(), path});
-    }
-    std::sort(found.begin(), found.end(), [](const Entry &a, const Entry &b) {
-        return a.name != b.name ? a.name < b.name : a.path < b.path;
-    });
-    QStringList out;
-    for (const auto &e : found)
-        out.push_back(e.path);
-    return out;
 }
 
 std::unique_ptr<Database> Database::open(const QString &path, const OpenOptions &options)

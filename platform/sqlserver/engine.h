@@ -110,10 +110,13 @@ void registerProcedure(const QString &name, NativeProcedure procedure);
 // Splits a script on lines that hold only GO (any case, blanks allowed).
 QStringList splitBatches(const QString &script);
 
-// The schema files under root: every *.sql in a folder named "schema" (or
-// "schema/local" for the cashier's local store), ordered by file name and
-// then path, so all "10_…" files run before all "50_…" files. Files named
-// "*.sqlite.sql" hold SQLite's own dialect and are run as written.
+// The schema files under root: every *.sql in a folder named "schema" at any
+// depth (or "schema/local" for the cashier's local store), ordered by file
+// name and then path, so all "10_…" files run before all "50_…" files.
+// Hidden folders, folders named "tests" and build trees at the top ("build…")
+// are not searched. Files named "*.sqlite.sql" hold SQLite's own dialect and
+// are run as written. The one rule for every caller: the tests, the tools and
+// tovix-sql's compiled-in copy (a resource root such as ":/schema-files").
 QStringList findSchemaFiles(const QString &root, bool localStore = false);
 
 struct OpenOptions {

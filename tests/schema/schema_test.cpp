@@ -10,10 +10,7 @@
 #include "tools/tovix-demo-data/demo_data.h"
 
 #include <QCryptographicHash>
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <map>
@@ -54,28 +51,10 @@ std::string show(const Rows &rows)
     return s + "]";
 }
 
-// The schema files as the loader takes them: every *.sql in a "schema" folder
-// (the local store: cashier/schema/local), by file name, then path.
+// The schema files as the loader takes them.
 QStringList schemaFiles(bool local)
 {
-    const QString root = QStringLiteral(TOVIX_SOURCE_DIR);
-    QStringList files;
-    QDirIterator it(root, {QStringLiteral("*.sql")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString rel = QDir(root).relativeFilePath(path);
-        if (rel.startsWith(QLatin1String("build")) || rel.startsWith(QLatin1String(".")))
-            continue;
-        const QString folder = QFileInfo(rel).path();
-        if (local ? folder == QLatin1String("cashier/schema/local")
-                  : (folder.endsWith(QLatin1String("/schema")) && folder.count(QLatin1Char('/')) <= 2))
-            files << path;
-    }
-    std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
-        const QString fa = QFileInfo(a).fileName(), fb = QFileInfo(b).fileName();
-        return fa != fb ? fa < fb : a < b;
-    });
-    return files;
+    return findSchemaFiles(QStringLiteral(TOVIX_SOURCE_DIR), local);
 }
 
 class FixedClock : public Clock {

@@ -1,9 +1,8 @@
 #include "tools/tovix-sql/schema_files.h"
 
-#include <QDirIterator>
+#include "platform/sqlserver/engine.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <algorithm>
 
 static void initSchemaResources()
 {
@@ -15,49 +14,34 @@ static void initSchemaResources()
 namespace tovix::sql::schema_files {
 namespace {
 
-const QString kRoot = QStringLiteral(":/schema-files/");
+const QString kRoot = QStringLiteral(":/schema-files");
 
-std::vector<File> all()
+std::optional<File> read(const QString &path)
 {
-    initSchemaResources();
-    std::vector<File> out;
-    QDirIterator it(kRoot, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString resource = it.next();
-        QFile f(resource);
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        out.push_back({resource.mid(kRoot.size()), QString::fromUtf8(f.readAll())});
-    }
-    return out;
+    QFile f(kRoot + QLatin1Char('/') + path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return File{path, QString::fromUtf8(f.readAll())};
 }
 
 } // namespace
 
+// The same choice and order as for a source tree: findSchemaFiles over the
+// compiled-in copy.
 std::vector<File> files(Store store)
 {
+    initSchemaResources();
     std::vector<File> out;
-    for (File &f : all()) {
-        if (!f.path.endsWith(QLatin1String(".sql")))
-            continue;
-        const bool local = f.path.startsWith(QLatin1String("cashier/schema/local/"));
-        if (local == (store == Store::Local))
-            out.push_back(std::move(f));
-    }
-    std::sort(out.begin(), out.end(), [](const File &a, const File &b) {
-        const QString na = QFileInfo(a.path).fileName(), nb = QFileInfo(b.path).fileName();
-        return na != nb ? na < nb : a.path < b.path;
-    });
+    for (const QString &path : findSchemaFiles(kRoot, store == Store::Local))
+        if (auto f = read(path.mid(kRoot.size() + 1)))
+            out.push_back(std::move(*f));
     return out;
 }
 
 std::optional<File> file(const QString &path)
 {
     initSchemaResources();
-    QFile f(kRoot + path);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return File{path, QString::fromUtf8(f.readAll())};
+    return read(path);
 }
 
 } // namespace tovix::sql::schema_files

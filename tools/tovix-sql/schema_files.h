@@ -1,7 +1,7 @@
 #pragma once
-// The schema files of the source tree (`*/schema/*.sql`, `*/*/schema/*.sql`,
-// `cashier/schema/local/*.sql` and `*.sql.in` templates), compiled into the
-// program as resources so a database can be created anywhere the program runs.
+// The schema files of the source tree (every *.sql and *.sql.in template below
+// a folder named "schema"), compiled into the program as resources so a database
+// can be created anywhere the program runs.
 #include <QString>
 #include <optional>
 #include <vector>
@@ -15,11 +15,12 @@ struct File {
 
 enum class Store {
     Server, // every schema folder except the cashier's local one; templates excluded
-    Local,  // cashier/schema/local
+    Local,  // a schema/local folder: the cashier's local store
 };
 
-// The files of one store, in loading order: by file name (its numeric prefix
-// is a phase across folders), then by path.
+// The files of one store in loading order, chosen and ordered by
+// findSchemaFiles as for a source tree: by file name (its numeric prefix is a
+// phase across folders), then by path.
 std::vector<File> files(Store store);
 
 // One file by its path, e.g. a template such as "modules/system/schema/admin.sql.in".

@@ -1,11 +1,7 @@
 #include "platform/sqlserver/corpus/corpus.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
-#include <algorithm>
 #include <stdexcept>
 
 namespace tovix::sql::corpus {
@@ -67,26 +63,7 @@ std::vector<Entry> loadDefault()
 
 QStringList schemaFiles(bool localStore)
 {
-    const QDir root(QStringLiteral(TOVIX_SOURCE_DIR));
-    QStringList files;
-    QDirIterator it(root.path(), {QStringLiteral("*.sql")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString rel = root.relativeFilePath(path);
-        if (rel.startsWith(QLatin1String("build/")))
-            continue;
-        const QStringList parts = rel.split(QLatin1Char('/'));
-        const bool local = rel.startsWith(QLatin1String("cashier/schema/local/"));
-        const bool server = (parts.size() == 3 && parts[1] == QLatin1String("schema"))
-                            || (parts.size() == 4 && parts[2] == QLatin1String("schema"));
-        if (localStore ? local : server)
-            files << path;
-    }
-    std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
-        const QString na = QFileInfo(a).fileName(), nb = QFileInfo(b).fileName();
-        return na != nb ? na < nb : a < b;
-    });
-    return files;
+    return findSchemaFiles(QStringLiteral(TOVIX_SOURCE_DIR), localStore);
 }
 
 namespace {

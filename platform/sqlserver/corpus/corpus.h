@@ -26,7 +26,7 @@ std::vector<Entry> load(const QString &path);
 // The corpus of the source tree.
 std::vector<Entry> loadDefault();
 
-// Schema files of the source tree in loading order (file name, then path).
+// findSchemaFiles over the source tree.
 QStringList schemaFiles(bool localStore);
 
 // Creates a database file from the schema files; the server store also gets

@@ -2,6 +2,7 @@
 // fixture files: one table of cases per feature.
 #include "platform/sqlserver/engine.h"
 #include "platform/sqlserver/engine_testing.h"
+#include "tests/support/qt_printers.h"
 
 #include <QDir>
 #include <QFile>
@@ -1005,6 +1006,28 @@ TEST(Schema, WholeServerAndLocalSchemaLoads)
             r = s->run("EXEC SYS_POS @TM='690001',@ZD_ID='105' EXEC SYS_POS @TM='6900',@ZD_ID='105'");
             EXPECT_TRUE(r.ok) << r.error.toStdString();
         }
+    }
+}
+
+// One rule for every caller (the loader, the tests, tovix-sql's compiled-in
+// copy): a folder named schema at any depth, ordered by file name, then path.
+const std::vector<std::vector<const char *>> kSchemaTreeOrder = {
+    {"base/schema/10_tables.sql", "cashier/schema/10_tables.sql", "modules/pos/schema/10_tables.sql",
+     "modules/pos/till/schema/10_tables.sql", "modules/pos/till/schema/55_views.sql",
+     "base/schema/90_seed.sql"},
+    {"cashier/schema/local/10_tables.sql", "cashier/schema/local/50_views.sql",
+     "cashier/till/schema/local/50_views.sql"},
+};
+
+TEST(Schema, FilesFoundAtAnyDepthInLoadingOrder)
+{
+    const QString root = QStringLiteral(TOVIX_SQL_FIXTURE_DIR "/schema_tree");
+    for (bool local : {false, true}) {
+        QStringList expected;
+        for (const char *rel : kSchemaTreeOrder[local])
+            expected << root + QLatin1Char('/') + QLatin1String(rel);
+        EXPECT_EQ(findSchemaFiles(root, local), expected) << (local ? "local" : "server");
+        EXPECT_EQ(findSchemaFiles(root + QLatin1Char('/'), local), expected) << "root with a trailing /";
     }
 }
 
