@@ -1,11 +1,16 @@
 #include "platform/dataserver/service.h"
 
+#include "platform/sqltext/sql_literal.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 #include <chrono>
 #include <exception>
 
 namespace tovix::data {
+
+using sqltext::isSqlIdentifier;
+using sqltext::QuotedStr;
 
 namespace {
 
@@ -31,12 +36,6 @@ QString flagText(quint8 flags)
     for (int i = 0; i < 4; ++i)
         s += (flags & (1 << i)) ? QLatin1Char('1') : QLatin1Char('0');
     return s;
-}
-
-bool isIdentifier(const QString &s)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
-    return re.match(s).hasMatch();
 }
 
 QString cellText(const sql::ResultSet &rs, int col)
@@ -65,13 +64,6 @@ Response answer(const Request &q, Status status, const QString &text)
 }
 
 } // namespace
-
-QString sqlQuote(const QString &value)
-{
-    QString s = value;
-    s.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + s + QLatin1Char('\'');
-}
 
 // ---------------------------------------------------------------- ServerLog
 
@@ -458,7 +450,7 @@ Response ClientSession::login(const Request &q)
             "D701.T AS ZD_T, D701.ZD_KEY FROM D701 LEFT JOIN D1007 ON D701.CK_ID = D1007.CK_ID "
             "WHERE D701.ZD_KEY=%3) Z ON A.I = Z.J "
             "LEFT JOIN (SELECT TOP 1 0 AS K, PARAM, CI, CU, CM FROM SYS_CO) C ON A.I = C.K")
-            .arg(sqlQuote(q.user.trimmed()), sqlQuote(q.digest), sqlQuote(q.adapter));
+            .arg(QuotedStr(q.user.trimmed()), QuotedStr(q.digest), QuotedStr(q.adapter));
     sql::CallResult r = session()->run(text);
     if (!r.ok) {
         service_.log().write(QStringLiteral("client %1 %2: login query failed: %3").arg(id_).arg(peer_, r.error));
@@ -506,8 +498,8 @@ Response ClientSession::exec(const Request &q)
         batch += batch.trimmed().endsWith(QLatin1Char(';')) ? QStringLiteral("\n") : QStringLiteral(";\n");
         batch += QStringLiteral("INSERT INTO sys_LOG_IUD (eid, modid, noid, user_id, computerid, wdatetime) "
                                 "VALUES (%1, %2, %3, %4, %5, GETDATE())")
-                     .arg(sqlQuote(q.operation.left(4)), moduleNumber(q.moduleId), sqlQuote(q.key.left(100)),
-                          sqlQuote(user_), sqlQuote(computer_.left(50)));
+                     .arg(QuotedStr(q.operation.left(4)), moduleNumber(q.moduleId), QuotedStr(q.key.left(100)),
+                          QuotedStr(user_), QuotedStr(computer_.left(50)));
     }
     sql::CallResult r = session()->run(batch, optionsOf(q));
     if (r.ok)
@@ -524,8 +516,8 @@ void ClientSession::logError(const Request &q, const QString &error)
                               : QStringLiteral("query");
     const QString text = QStringLiteral("INSERT INTO sys_LOG_ERR (errid, modid, user_id, computerid, errdatetime, "
                                         "sqltext, modparam, errormessage) VALUES (%1, %2, %3, %4, GETDATE(), %5, %6, %7)")
-                             .arg(sqlQuote(q.operation.left(4)), moduleNumber(q.moduleId), sqlQuote(user_),
-                                  sqlQuote(computer_.left(50)), sqlQuote(q.sql), sqlQuote(param), sqlQuote(error));
+                             .arg(QuotedStr(q.operation.left(4)), moduleNumber(q.moduleId), QuotedStr(user_),
+                                  QuotedStr(computer_.left(50)), QuotedStr(q.sql), QuotedStr(param), QuotedStr(error));
     const sql::CallResult r = session()->run(text);
     if (!r.ok)
         service_.log().write(QStringLiteral("client %1: error log row not written: %2").arg(id_).arg(r.error));
@@ -558,16 +550,16 @@ Response ClientSession::nextNumber(const Request &q)
         scheme.schemeClass = 0;
     const QString base = numberBase(scheme, q.group, service_.now().date());
     const int width = numberWidth(scheme, q.digits, base.size());
-    const bool scanTable = isIdentifier(table) && isIdentifier(field) && !base.contains(QRegularExpression(QStringLiteral("[%_\\[\\]']")));
+    const bool scanTable = isSqlIdentifier(table) && isSqlIdentifier(field) && !base.contains(QRegularExpression(QStringLiteral("[%_\\[\\]']")));
     const QString counterKey =
-        ((isIdentifier(table) ? table.toUpper() : QStringLiteral("MOD") + q.moduleId.trimmed()) + QLatin1Char('|') + base)
+        ((isSqlIdentifier(table) ? table.toUpper() : QStringLiteral("MOD") + q.moduleId.trimmed()) + QLatin1Char('|') + base)
             .left(120);
 
     std::lock_guard lock(service_.numberMutex_);
     if (!service_.ensureNumberTable(s))
         return answer(q, Status::Failed, QStringLiteral("单号计数表不可用"));
     for (int attempt = 0; attempt < 20; ++attempt) {
-        sql::CallResult cur = s.run(QStringLiteral("SELECT LASTNO FROM sys_NOID WHERE NKEY=%1").arg(sqlQuote(counterKey)));
+        sql::CallResult cur = s.run(QStringLiteral("SELECT LASTNO FROM sys_NOID WHERE NKEY=%1").arg(QuotedStr(counterKey)));
         if (!cur.ok)
             return answer(q, Status::Failed, cur.error);
         const bool haveRow = cur.rows && !cur.rows->rows.empty();
@@ -576,7 +568,7 @@ Response ClientSession::nextNumber(const Request &q)
         if (scanTable) {
             // Numbers already in the table (typed by hand or made elsewhere) are skipped.
             sql::CallResult mx = s.run(QStringLiteral("SELECT MAX(%1) AS M FROM %2 WHERE %1 LIKE %3")
-                                           .arg(field, table, sqlQuote(base + QString(width, QLatin1Char('_')))));
+                                           .arg(field, table, QuotedStr(base + QString(width, QLatin1Char('_')))));
             if (mx.ok && mx.rows && !mx.rows->rows.empty()) {
                 bool ok = false;
                 const qlonglong used = mx.rows->rows[0][0].toString().mid(base.size()).toLongLong(&ok);
@@ -588,9 +580,9 @@ Response ClientSession::nextNumber(const Request &q)
         sql::CallResult w =
             haveRow ? s.run(QStringLiteral("UPDATE sys_NOID SET LASTNO=%1 WHERE NKEY=%2 AND LASTNO=%3")
                                 .arg(next)
-                                .arg(sqlQuote(counterKey))
+                                .arg(QuotedStr(counterKey))
                                 .arg(last))
-                    : s.run(QStringLiteral("INSERT INTO sys_NOID (NKEY, LASTNO) VALUES (%1, %2)").arg(sqlQuote(counterKey)).arg(next));
+                    : s.run(QStringLiteral("INSERT INTO sys_NOID (NKEY, LASTNO) VALUES (%1, %2)").arg(QuotedStr(counterKey)).arg(next));
         if (w.ok && (!haveRow || w.rowsAffected == 1))
             return answer(q, Status::Ok, base + QStringLiteral("%1").arg(next, width, 10, QLatin1Char('0')));
         // Another server process took this number first: read again.

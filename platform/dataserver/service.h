@@ -147,9 +147,6 @@ private:
     QString user_, computer_;
 };
 
-// SQL text literal: quotes doubled, between single quotes.
-QString sqlQuote(const QString &value);
-
 // The next document number for a scheme (pure part of GetNOID, for tests):
 // scheme 1 prefix+serial, 2 prefix+year (two digits)+serial, 3 +year+month, 4 +year+month+day,
 // 5 serial only (the prefix gives its length), 0 serial only. A group is put in

@@ -1,12 +1,10 @@
-#include "platform/basekit/sql_literal.h"
+#include "platform/sqltext/sql_literal.h"
 
-#include "platform/basekit/sys_params.h"
-#include "platform/basekit/u_glo.h"
 #include "platform/text/delphi_format.h"
 
 #include <cmath>
 
-namespace tovix::basekit {
+namespace tovix::sqltext {
 
 QString QuotedStr(const QString &s)
 {
@@ -19,6 +17,20 @@ QString QuotedStr(const QString &s)
         out += c;
     }
     out += u'\'';
+    return out;
+}
+
+std::string QuotedStr(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size() + 2);
+    out += '\'';
+    for (char c : utf8) {
+        if (c == '\'')
+            out += '\'';
+        out += c;
+    }
+    out += '\'';
     return out;
 }
 
@@ -64,21 +76,6 @@ QString sqlFixed(double v, int decimals)
     if (!std::isfinite(v))
         v = 0;
     return tovix::text::formatFixed(v, 18, decimals < 0 ? 0 : decimals);
-}
-
-QString sqlQty(double v)
-{
-    return sqlFixed(v, decimalsOf(U_glo().G_QtyFormat));
-}
-
-QString sqlPrice(double v)
-{
-    return sqlFixed(v, decimalsOf(U_glo().G_PriceFormat));
-}
-
-QString sqlAmount(double v)
-{
-    return sqlFixed(v, decimalsOf(U_glo().G_AmountFormat));
 }
 
 QString sqlInt(qint64 v)
@@ -136,4 +133,18 @@ QString sqlValue(const QVariant &v)
     }
 }
 
-} // namespace tovix::basekit
+bool isSqlIdentifier(const QString &s)
+{
+    if (s.isEmpty() || s.size() > 128)
+        return false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+        const bool digit = c >= u'0' && c <= u'9';
+        if (!(letter || (i == 0 ? c == u'#' : digit)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace tovix::sqltext

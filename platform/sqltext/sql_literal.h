@@ -11,10 +11,15 @@
 #include <QString>
 #include <QVariant>
 
-namespace tovix::basekit {
+#include <string>
+#include <string_view>
+
+namespace tovix::sqltext {
 
 // 'text' with every ' doubled: QuotedStr("O'Neil") = 'O''Neil'.
 QString QuotedStr(const QString &s);
+// The same for UTF-8 text (a ' byte never occurs inside a multi-byte character).
+std::string QuotedStr(std::string_view utf8);
 
 // NULL for an empty text, else QuotedStr.
 QString QuotedOrNull(const QString &s);
@@ -31,11 +36,6 @@ QString likeStartsWith(const QString &s);
 // writes it ("              3.50"); n below 0 counts as 0. A value that is
 // no finite number is written as 0.
 QString sqlFixed(double v, int decimals);
-// The same with n taken from G_QtyFormat, G_PriceFormat, G_AmountFormat.
-QString sqlQty(double v);
-QString sqlPrice(double v);
-QString sqlAmount(double v);
-
 // A whole number.
 QString sqlInt(qint64 v);
 
@@ -51,4 +51,10 @@ QString dateTimeText(const QDateTime &dt);
 // times as above, bytes as 0x hexadecimal, everything else as quoted text.
 QString sqlValue(const QVariant &v);
 
-} // namespace tovix::basekit
+// A name that may stand in SQL text unquoted (table, column, temporary
+// table): a letter, '_' or '#' first, then letters, digits and '_', at most
+// 128 characters. Names from data or callers are checked with this before
+// they go into a statement.
+bool isSqlIdentifier(const QString &s);
+
+} // namespace tovix::sqltext

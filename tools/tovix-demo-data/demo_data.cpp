@@ -1,5 +1,7 @@
 #include "tools/tovix-demo-data/demo_data.h"
 
+#include "platform/sqltext/sql_literal.h"
+
 #include <QCryptographicHash>
 #include <algorithm>
 #include <array>
@@ -64,16 +66,8 @@ private:
     int count_ = 0;
 };
 
-std::string q(const std::string &text)
-{
-    std::string r = "'";
-    for (char c : text) {
-        r += c;
-        if (c == '\'')
-            r += '\'';
-    }
-    return r + "'";
-}
+// Quoted text (short name: the statements below use it everywhere).
+std::string q(std::string_view text) { return sqltext::QuotedStr(text); }
 
 std::string num(double v, int decimals = 2)
 {

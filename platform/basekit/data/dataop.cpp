@@ -7,7 +7,6 @@
 #include "platform/dataserver/client.h"
 #include "platform/dataserver/inprocess.h"
 
-#include <QRegularExpression>
 #include <map>
 #include <mutex>
 
@@ -130,12 +129,6 @@ QString runExec(const QString &modId, const QString &key, const QString &op, con
     const QString text = a.text.isEmpty() ? QStringLiteral("执行失败") : a.text;
     setLastError(text);
     return text;
-}
-
-bool isIdentifier(const QString &s)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_#][A-Za-z0-9_]*$"));
-    return re.match(s).hasMatch();
 }
 
 QString valueText(const QVariant &v)
@@ -325,7 +318,7 @@ QString changeLogSql(const QString &table, const QString &keyField, const Change
             *error = QStringLiteral("无法保存:") + why;
         return QString();
     };
-    if (!isIdentifier(table) || !isIdentifier(keyField))
+    if (!isSqlIdentifier(table) || !isSqlIdentifier(keyField))
         return refuse(QStringLiteral("表名 %1 或关键字段名 %2 无效").arg(table, keyField));
     int key = -1;
     for (size_t i = 0; i < log.fields.size(); ++i)
@@ -357,7 +350,7 @@ QString changeLogSql(const QString &table, const QString &keyField, const Change
                 if (!tableField(i))
                     continue;
                 const QVariant v = at(row.newValues, i);
-                if (!isIdentifier(log.fields[i])) {
+                if (!isSqlIdentifier(log.fields[i])) {
                     if (v.isNull())
                         continue;
                     return badName(i);
@@ -373,7 +366,7 @@ QString changeLogSql(const QString &table, const QString &keyField, const Change
             for (size_t i = 0; i < log.fields.size(); ++i) {
                 if (!tableField(i) || i >= row.changed.size() || !row.changed[i])
                     continue;
-                if (!isIdentifier(log.fields[i]))
+                if (!isSqlIdentifier(log.fields[i]))
                     return badName(i);
                 sets << log.fields[i] + QLatin1Char('=') + sqlValue(at(row.newValues, i));
             }
@@ -428,7 +421,7 @@ QString ApplyUpdate(const QString &table, const QString &keyField, const ChangeL
 QString Applyupdatapict(const QByteArray &picture, const QString &table, const QString &keyField, const QString &keyValue,
                         const QString &field)
 {
-    if (!isIdentifier(table) || !isIdentifier(keyField) || !isIdentifier(field))
+    if (!isSqlIdentifier(table) || !isSqlIdentifier(keyField) || !isSqlIdentifier(field))
         return QStringLiteral("无法保存图片");
     const QString value = picture.isEmpty() ? QStringLiteral("NULL") : sqlValue(picture);
     return ExecSql(QString(), keyValue, QString(),

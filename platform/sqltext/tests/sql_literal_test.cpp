@@ -1,12 +1,11 @@
-#include "platform/basekit/sql_literal.h"
-#include "platform/basekit/u_glo.h"
+#include "platform/sqltext/sql_literal.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <limits>
 
-using namespace tovix::basekit;
+using namespace tovix::sqltext;
 
 namespace {
 
@@ -20,8 +19,10 @@ TEST(SqlLiteral, QuotedText)
         {"x'; drop table d1801;--", "'x''; drop table d1801;--'"},
         {"商品'名", "'商品''名'"},
     };
-    for (const auto &[in, out] : cases)
+    for (const auto &[in, out] : cases) {
         EXPECT_EQ(QuotedStr(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+        EXPECT_EQ(QuotedStr(std::string_view(in)), out) << in;
+    }
     EXPECT_EQ(QuotedOrNull(""), "NULL");
     EXPECT_EQ(QuotedOrNull("V01"), "'V01'");
     EXPECT_EQ(QuotedOrNull("'"), "''''");
@@ -93,19 +94,6 @@ TEST(SqlLiteral, FixedPointNumbers)
         EXPECT_EQ(sqlFixed(c.v, c.decimals), c.out) << c.v;
 }
 
-TEST(SqlLiteral, NumbersFollowTheGlobalFormats)
-{
-    resetGlobals();
-    U_glo().G_QtyFormat = "0.000";
-    U_glo().G_PriceFormat = "0.0000";
-    U_glo().G_AmountFormat = "0";
-    EXPECT_EQ(sqlQty(2.5).trimmed(), "2.500");
-    EXPECT_EQ(sqlPrice(2.5).trimmed(), "2.5000");
-    EXPECT_EQ(sqlAmount(2.5).trimmed(), "3");
-    EXPECT_EQ(sqlAmount(2.5).size(), 18);
-    resetGlobals();
-}
-
 TEST(SqlLiteral, DatesAndValues)
 {
     EXPECT_EQ(sqlDate(QDate(2024, 3, 5)), "'2024-03-05'");
@@ -120,6 +108,30 @@ TEST(SqlLiteral, DatesAndValues)
     EXPECT_EQ(sqlValue(QVariant(QString("a'b"))), "'a''b'");
     EXPECT_EQ(sqlValue(QVariant(QDate(2024, 1, 2))), "'2024-01-02'");
     EXPECT_EQ(sqlValue(QVariant(QByteArray("\x01\xab", 2))), "0x01AB");
+}
+
+TEST(SqlLiteral, Identifiers)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"D1801", true},
+        {"wl_id", true},
+        {"_x", true},
+        {"#tmp_1", true},
+        {"", false},
+        {"1abc", false},
+        {"a#b", false},
+        {"##g", false},
+        {"a b", false},
+        {"a.b", false},
+        {"a;drop", false},
+        {"x'", false},
+        {"[D1801]", false},
+        {"商品", false},
+    };
+    for (const auto &[name, ok] : cases)
+        EXPECT_EQ(isSqlIdentifier(QString::fromUtf8(name)), ok) << name;
+    EXPECT_TRUE(isSqlIdentifier(QString(128, u'a')));
+    EXPECT_FALSE(isSqlIdentifier(QString(129, u'a')));
 }
 
 } // namespace
