@@ -4,7 +4,7 @@
 // (own and through roles), the menu tree, the call record of a module and the
 // plug-in library that owns a module code.
 #include "platform/basekit/trecord.h"
-#include "platform/sqlserver/result_set.h"
+#include "platform/core/result_set.h"
 
 #include <QDate>
 #include <QString>

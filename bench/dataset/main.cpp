@@ -1,6 +1,6 @@
 // Client dataset timings on a list of 100 000 rows × 10 columns: loading from a
 // result set, index sorts, a column sum, locate, save and load.
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 // item's wholesale levels; a pick writes the price and the amount into the line.
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/basekit/forms/dialog_form.h"
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/support/popup_host.h"
 

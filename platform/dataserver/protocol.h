@@ -6,7 +6,7 @@
 // dictionary (FDICT set, dictionary "TovixData/1"); the cashier's "<:>" frames
 // never use one. The server tells them apart by the zlib header alone, which
 // also works for the heartbeat's truncated 10-byte bodies.
-#include "platform/sqlserver/result_set.h"
+#include "platform/core/result_set.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,7 +4,7 @@
 //
 // One Database per database file; one Session per client connection. Every
 // call on a Session is one batch and one transaction: all or nothing.
-#include "platform/sqlserver/result_set.h"
+#include "platform/core/result_set.h"
 
 #include <QDateTime>
 #include <QString>

@@ -5,7 +5,7 @@
 //
 // Until the client dataset exists the calls fill a plain typed result set;
 // the dataset's adapter converts from it.
-#include "platform/sqlserver/result_set.h"
+#include "platform/core/result_set.h"
 
 #include <QByteArray>
 #include <QString>

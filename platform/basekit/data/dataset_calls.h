@@ -1,7 +1,7 @@
 #pragma once
 // The data calls on the client dataset: thin adapters over dataop.h.
 #include "platform/basekit/data/dataop.h"
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 
 namespace tovix::basekit {
 

@@ -8,7 +8,7 @@
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/validators.h"
 #include "platform/core/silent_abort.h"
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
 
 #include <QAbstractSpinBox>

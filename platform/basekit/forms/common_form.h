@@ -4,7 +4,7 @@
 // CheckBlank) and GetId, the pick list of a lookup edit's kind.
 #include "platform/basekit/forms/base_form.h"
 #include "platform/basekit/trecord.h"
-#include "platform/sqlserver/result_set.h"
+#include "platform/core/result_set.h"
 
 #include <QString>
 #include <QStringList>

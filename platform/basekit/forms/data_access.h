@@ -3,7 +3,7 @@
 // ApplyUpdate): one exchangeable object, so forms run against the data server
 // in the program and against a fixture database in tests.
 #include "platform/basekit/data/dataop.h"
-#include "platform/sqlserver/result_set.h"
+#include "platform/core/result_set.h"
 
 #include <QString>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "platform/basekit/messages.h"
 #include "platform/basekit/utils.h"
 #include "platform/core/silent_abort.h"
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
 
 #include <QScopedValueRollback>

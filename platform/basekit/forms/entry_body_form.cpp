@@ -5,7 +5,7 @@
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/core/silent_abort.h"
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/widgets/support/delphi_color.h"

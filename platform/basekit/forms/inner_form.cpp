@@ -4,7 +4,7 @@
 #include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/messages.h"
 #include "platform/core/silent_abort.h"
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/sql_literal.h"
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 
 namespace tovix::basekit {
 

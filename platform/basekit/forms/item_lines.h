@@ -22,7 +22,7 @@
 //                     stock row), for module "231" and whenever asked for.
 // Quantities: a new line gets SL 1; a count line (SL1 field) gets SL1 0 and
 // SL = SL1 - KC. Amounts: MONEY = SL x DJ, SMONEY = SL x SJ.
-#include "platform/sqlserver/result_set.h"
+#include "platform/core/result_set.h"
 
 #include <QString>
 #include <optional>

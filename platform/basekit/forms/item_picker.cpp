@@ -5,7 +5,7 @@
 #include "platform/basekit/forms/pickers.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 #include "platform/widgets/support/popup_host.h"
 
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/text/gbk.h"
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 
 #include <QAction>

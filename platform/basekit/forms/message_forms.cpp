@@ -3,7 +3,7 @@
 #include "platform/basekit/forms/common_form.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/utils.h"
-#include "platform/sqlserver/result_set.h"
+#include "platform/core/result_set.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/validators.h"
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "platform/basekit/forms/pickers.h"
 
 #include "platform/basekit/sql_literal.h"
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 
 #include <QHeaderView>

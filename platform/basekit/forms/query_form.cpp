@@ -1,7 +1,7 @@
 #include "platform/basekit/forms/query_form.h"
 
 #include "platform/basekit/messages.h"
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 
 #include <QAction>

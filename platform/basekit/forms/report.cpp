@@ -2,7 +2,7 @@
 
 #include "platform/basekit/messages.h"
 #include "platform/basekit/sql_literal.h"
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 
 #include <QComboBox>
 #include <QDateTime>

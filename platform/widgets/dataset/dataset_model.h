@@ -6,7 +6,7 @@
 // dataset to the row (posting a pending edit elsewhere), puts it in edit state
 // and calls the field's setText, so set-text handlers run. The record stays in
 // edit state until the dataset is posted or moved.
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 
 #include <QAbstractTableModel>
 

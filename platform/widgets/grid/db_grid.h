@@ -4,7 +4,7 @@
 // boxes, pick lists, an edit button and a pop-up form shown while typing in the column.
 // The indicator column shows record numbers (ShowSerialNo); FullGrid draws empty rows
 // below the data.
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 
 #include <QFrame>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #pragma once
 // TBase_Link: the lookup form the lookup edits drop under themselves. Descendants
 // fill the list in RefreshDate and pick the current row in DBGridEhDblClick.
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/support/popup_host.h"
 

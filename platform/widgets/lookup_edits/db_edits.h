@@ -2,7 +2,7 @@
 // Data-aware edits: TDbLinkEdit (the lookup edit's button on a field, without a lookup
 // form) and TExtDBEdit (a field edit with a display label).
 #include "platform/widgets/lookup_edits/link_edit.h"
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 
 #include <QLineEdit>
 

@@ -3,7 +3,7 @@
 // in-process data server that Basekit's data calls (opensql, ExecSql,
 // GetNOID) reach, with a fixture user logged in. The schema is loaded once
 // into a template file kept in the build tree; each test gets a copy.
-#include "platform/sqlserver/result_set.h"
+#include "platform/core/result_set.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -16,7 +16,7 @@
 #include "platform/basekit/messages.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 #include "tests/support/form_testing/form_test.h"
 
 #include <QLineEdit>

@@ -8,7 +8,7 @@
 #include "platform/basekit/forms/entry_body_form.h"
 #include "platform/basekit/forms/entry_head_form.h"
 #include "platform/basekit/sql_literal.h"
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
 #include "platform/widgets/grid/db_grid.h"
 

@@ -8,7 +8,7 @@
 #include "platform/basekit/forms/entry_body_form.h"
 #include "platform/basekit/forms/pickers.h"
 #include "platform/core/silent_abort.h"
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/support/popup_host.h"
 

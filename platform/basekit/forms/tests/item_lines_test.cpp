@@ -2,7 +2,7 @@
 #include "platform/basekit/forms/item_lines.h"
 #include "platform/basekit/forms/tests/item_fixture.h"
 
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 #include "tests/support/form_testing/form_test.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "tests/support/form_testing/form_test.h"
 
 #include "platform/basekit/forms/report.h"
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Random edits against one rule: the rows at the last merge with the delta
 // applied to them (as the statements built from it would) are the rows now.
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 #include "platform/widgets/dataset/dataset_model.h"
 
 #include <QAbstractItemModelTester>

@@ -1,5 +1,5 @@
 #include "platform/widgets/dataset/dataset_model.h"
-#include "platform/widgets/dataset/tests/bill_fixture.h"
+#include "platform/data/tests/bill_fixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/text/gbk.h"
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 #include "platform/text/delphi_format.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/widgets/dataset/tests/bill_fixture.h"
+#include "platform/data/tests/bill_fixture.h"
 
 using namespace tovix::widgets;
 using namespace tovix::widgets::test;

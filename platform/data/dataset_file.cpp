@@ -1,7 +1,7 @@
 // The dataset's file format: a versioned binary packet (QDataStream, Qt 6.4
 // encoding, little-endian). Every value carries a tag so NULLs, assigned NULLs of a delta and
 // typed values come back as they were.
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 
 #include <QDataStream>
 #include <QFile>

@@ -8,7 +8,7 @@
 //
 // Assignments in code (setValue, setAsString, setAsFloat, ...) never fire a
 // field's set-text handler; setText() is the path of typed input and does.
-#include "platform/sqlserver/result_set.h"
+#include "platform/core/result_set.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 // A dataset shaped like the cashier's bill lines, with a few typed rows.
-#include "platform/widgets/dataset/client_dataset.h"
+#include "platform/data/client_dataset.h"
 
 #include <gtest/gtest.h>
 
