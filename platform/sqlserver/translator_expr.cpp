@@ -1,0 +1,339 @@
+// Expressions: operators, CASE, collation and the types of arithmetic.
+#include "platform/sqlserver/translator_internal.h"
+
+#include <algorithm>
+
+namespace tovix::sql::detail {
+
+// A text expression that is not a plain column (plain columns carry the
+// collation of their table) compares, groups and sorts with TSQL_CI, as
+// every text does in SQL Server.
+void Translator::collate(std::string &o, size_t start, const SqlType &t, Expr *e)
+{
+    if (t.t != T::Text || isColumnExpr(e))
+        return;
+    o.insert(start, "(");
+    o += ") COLLATE TSQL_CI";
+}
+
+// Emits an expression that is compared, grouped or sorted.
+SqlType Translator::emitCollated(Expr *e, Scope *sc, std::string &o)
+{
+    size_t start = o.size();
+    SqlType t = emitExpr(e, sc, o);
+    collate(o, start, t, e);
+    return t;
+}
+
+SqlType Translator::emitExpr(Expr *e, Scope *sc, std::string &o)
+{
+    switch (e->kind) {
+    case EK::Null:
+        o += "NULL";
+        return {T::Null};
+    case EK::Number: {
+        // a ten-digit integer is int or numeric by its value: never a parameter of a shape
+        const bool byValue = e->text.find_first_of(".eE") == std::string::npos
+                             && std::count_if(e->text.begin(), e->text.end(), [](char c) {
+                                    return c >= '0' && c <= '9';
+                                }) == 10;
+        if (byValue || !liftLiteral(e, o))
+            o += e->text;
+        return numberType(e->text);
+    }
+    case EK::String:
+        if (!liftLiteral(e, o))
+            quoteString(o, e->text);
+        return {T::Text, int(e->text.size())};
+    case EK::Column:
+        return resolveColumn(e, sc, o);
+    case EK::Star:
+        if (!e->qual.empty()) {
+            quoteIdent(o, e->qual);
+            o += ".*";
+        } else {
+            o += '*';
+        }
+        return {};
+    case EK::Variable:
+        bindVariable(o, e->text);
+        return varType(e->text);
+    case EK::Paren: {
+        o += '(';
+        SqlType t = emitExpr(e->args[0], sc, o);
+        o += ')';
+        return t;
+    }
+    case EK::Unary: {
+        if (e->op == "NOT") {
+            o += "(NOT ";
+            emitExpr(e->args[0], sc, o);
+            o += ')';
+            return {T::Bool};
+        }
+        o += '(';
+        o += e->op;
+        SqlType t = emitExpr(e->args[0], sc, o);
+        o += ')';
+        return t;
+    }
+    case EK::Binary:
+        return emitBinary(e, sc, o);
+    case EK::IsNull:
+        o += '(';
+        emitExpr(e->args[0], sc, o);
+        o += e->neg ? " IS NOT NULL)" : " IS NULL)";
+        return {T::Bool};
+    case EK::Between: {
+        o += '(';
+        SqlType t0 = emitCollated(e->args[0], sc, o);
+        o += e->neg ? " NOT BETWEEN " : " BETWEEN ";
+        size_t s1 = o.size();
+        SqlType t1 = emitExpr(e->args[1], sc, o);
+        if (t0.t == T::DateTime) {
+            std::string part = o.substr(s1);
+            o.resize(s1);
+            std::string tmp = part;
+            normaliseInto(o, tmp, e->args[1], t1);
+        }
+        o += " AND ";
+        size_t s2 = o.size();
+        SqlType t2 = emitExpr(e->args[2], sc, o);
+        if (t0.t == T::DateTime) {
+            std::string part = o.substr(s2);
+            o.resize(s2);
+            normaliseInto(o, part, e->args[2], t2);
+        }
+        o += ')';
+        return {T::Bool};
+    }
+    case EK::InList: {
+        o += '(';
+        SqlType t0 = emitCollated(e->args[0], sc, o);
+        o += e->neg ? " NOT IN (" : " IN (";
+        for (size_t i = 1; i < e->args.size(); ++i) {
+            if (i > 1)
+                o += ", ";
+            size_t s = o.size();
+            SqlType ti = emitExpr(e->args[i], sc, o);
+            if (t0.t == T::DateTime) {
+                std::string part = o.substr(s);
+                o.resize(s);
+                normaliseInto(o, part, e->args[i], ti);
+            }
+        }
+        o += "))";
+        return {T::Bool};
+    }
+    case EK::InSelect: {
+        o += '(';
+        emitCollated(e->args[0], sc, o);
+        o += e->neg ? " NOT IN (" : " IN (";
+        std::vector<OutCol> cols;
+        emitSelect(e->sub, sc, o, cols);
+        o += "))";
+        return {T::Bool};
+    }
+    case EK::Exists: {
+        o += e->neg ? "(NOT EXISTS (" : "(EXISTS (";
+        std::vector<OutCol> cols;
+        emitSelect(e->sub, sc, o, cols);
+        o += "))";
+        return {T::Bool};
+    }
+    case EK::Subquery: {
+        o += '(';
+        std::vector<OutCol> cols;
+        emitSelect(e->sub, sc, o, cols);
+        o += ')';
+        return cols.empty() ? SqlType{} : cols[0].type;
+    }
+    case EK::CountStar:
+        o += "count(*)";
+        return {T::Int};
+    case EK::Function: {
+        Writer w(*this, sc);
+        return emitFunctionCall(w, e, o);
+    }
+    case EK::Convert: {
+        Writer w(*this, sc);
+        return emitConvert(w, e, o);
+    }
+    case EK::Case:
+        return emitCase(e, sc, o);
+    }
+    return {};
+}
+
+bool Translator::isCompare(const std::string &op)
+{
+    return op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=";
+}
+
+SqlType Translator::emitBinary(Expr *e, Scope *sc, std::string &o)
+{
+    const std::string &op = e->op;
+    if (op == "AND" || op == "OR") {
+        o += '(';
+        emitExpr(e->args[0], sc, o);
+        o += ' ';
+        o += op;
+        o += ' ';
+        emitExpr(e->args[1], sc, o);
+        o += ')';
+        return {T::Bool};
+    }
+    if (op == "LIKE") {
+        // T-SQL patterns ([a-z] classes) under the collation: a runtime function
+        o += e->neg ? "(NOT tsql_like(" : "(tsql_like(";
+        size_t vs = o.size();
+        if (emitExpr(e->args[0], sc, o).t == T::DateTime) {
+            // a datetime is matched as its text in style 0, as SQL Server converts it
+            o.insert(vs, "tsql_convert_char(");
+            o += ", 30, 0)";
+        }
+        o += ", ";
+        emitExpr(e->args[1], sc, o);
+        if (e->args.size() > 2) {
+            o += ", ";
+            emitExpr(e->args[2], sc, o);
+        }
+        o += "))";
+        return {T::Bool};
+    }
+    size_t start = o.size();
+    o += '(';
+    size_t ls = o.size();
+    SqlType lt = emitExpr(e->args[0], sc, o);
+    size_t le = o.size();
+    std::string mid = " " + op + " ";
+    if (op == "||")
+        mid = " || ";
+    o += mid;
+    size_t rs = o.size();
+    SqlType rt = emitExpr(e->args[1], sc, o);
+    if (isCompare(op)) {
+        if (lt.t == T::DateTime && rt.t != T::DateTime) {
+            std::string part = o.substr(rs);
+            o.resize(rs);
+            normaliseInto(o, part, e->args[1], rt);
+        } else if (rt.t == T::DateTime && lt.t != T::DateTime) {
+            std::string right = o.substr(rs);
+            std::string left = o.substr(ls, le - ls);
+            o.resize(ls);
+            normaliseInto(o, left, e->args[0], lt);
+            o += mid;
+            o += right;
+        } else if ((lt.t == T::Text || rt.t == T::Text) && !lt.numeric() && !rt.numeric()
+                   && !isColumnExpr(e->args[0]) && !isColumnExpr(e->args[1])) {
+            o.insert(le, " COLLATE TSQL_CI");
+        }
+        o += ')';
+        return {T::Bool};
+    }
+    o += ')';
+    if (op == "||")
+        return {T::Text};
+    if (op == "+") {
+        bool lText = lt.t == T::Text, rText = rt.t == T::Text;
+        bool lNull = lt.t == T::Null, rNull = rt.t == T::Null;
+        if ((lText && (rText || rNull)) || (rText && lNull)) {
+            o.replace(le, mid.size(), " || ");
+            return {T::Text};
+        }
+        if ((lt.numeric() || lNull) && (rt.numeric() || rNull)) {
+            return arithmetic(o, start, lt, rt, '+');
+        }
+        // unknown or mixed: decide at run time
+        o.replace(le, mid.size(), ", ");
+        o.insert(start, "tsql_add");
+        if (lText || rText)
+            return (lText ? rt : lt);
+        return {};
+    }
+    if (op == "-" || op == "*")
+        return arithmetic(o, start, lt, rt, op[0]);
+    if (op == "/") {
+        o.replace(le, mid.size(), ", ");
+        o.insert(start, "tsql_div");
+        if ((lt.t == T::Int || lt.t == T::Bool) && (rt.t == T::Int || rt.t == T::Bool))
+            return {T::Int};
+        if (lt.t == T::Float || rt.t == T::Float)
+            return {T::Float};
+        SqlType r = decimalResult(lt, rt, '/');
+        if (r.t == T::Decimal) {
+            // decimal division is cut at the result's scale
+            o.insert(o.size() - 1, ", " + std::to_string(r.scale));
+            return r;
+        }
+        return {};
+    }
+    if (op == "%") {
+        if ((lt.t == T::Int || lt.t == T::Bool) && (rt.t == T::Int || rt.t == T::Bool))
+            return {T::Int};
+        // SQLite's % works on integers only
+        o.replace(le, mid.size(), ", ");
+        o.insert(start, "tsql_mod");
+        if (lt.t == T::Float || rt.t == T::Float)
+            return {T::Float};
+        return (lt.t == T::Decimal || rt.t == T::Decimal) ? decimalResult(lt, rt, '%') : SqlType{};
+    }
+    return lt;
+}
+
+SqlType Translator::arithmetic(std::string &o, size_t start, SqlType lt, SqlType rt, char op)
+{
+    if (lt.t == T::Null)
+        return rt;
+    if (rt.t == T::Null)
+        return lt;
+    if (lt.t == T::Float || rt.t == T::Float)
+        return {T::Float};
+    if (lt.t == T::Decimal || rt.t == T::Decimal) {
+        SqlType r = decimalResult(lt, rt, op);
+        o.insert(start, "tsql_round(");
+        o += ", ";
+        o += std::to_string(r.scale);
+        o += ')';
+        return r;
+    }
+    if (lt.t == T::Int || lt.t == T::Bool)
+        return (rt.t == T::Int || rt.t == T::Bool) ? SqlType{T::Int} : rt;
+    return lt.t == T::Unknown ? rt : lt;
+}
+
+SqlType Translator::emitCase(Expr *e, Scope *sc, std::string &o)
+{
+    o += "(CASE";
+    size_t i = 0;
+    SqlType baseType;
+    if (e->hasBase) {
+        o += ' ';
+        baseType = emitCollated(e->args[0], sc, o);
+        i = 1;
+    }
+    size_t end = e->args.size() - (e->hasElse ? 1 : 0);
+    SqlType result{T::Null};
+    for (; i + 1 < end + 1 && i < end; i += 2) {
+        o += " WHEN ";
+        size_t ws = o.size();
+        SqlType wt = emitExpr(e->args[i], sc, o);
+        if (baseType.t == T::DateTime) {
+            std::string part = o.substr(ws);
+            o.resize(ws);
+            normaliseInto(o, part, e->args[i], wt);
+        }
+        o += " THEN ";
+        SqlType tt = emitExpr(e->args[i + 1], sc, o);
+        result = commonType(result, tt);
+    }
+    if (e->hasElse) {
+        o += " ELSE ";
+        SqlType tt = emitExpr(e->args.back(), sc, o);
+        result = commonType(result, tt);
+    }
+    o += " END)";
+    return result;
+}
+
+} // namespace tovix::sql::detail

@@ -1,0 +1,381 @@
+// SELECT and FROM.
+#include "platform/sqlserver/translator_internal.h"
+
+#include <set>
+
+namespace tovix::sql::detail {
+
+void Translator::addSourceColumns(const Source &src, std::vector<OutCol> &cols, bool &known)
+{
+    if (src.table) {
+        for (const auto &c : src.table->columns)
+            cols.push_back({c.name, c.type});
+    } else if (src.derived) {
+        for (const auto &c : *src.derived)
+            cols.push_back(c);
+    } else {
+        known = false;
+    }
+}
+
+void Translator::emitTableRef(TableRef *t, Scope &sc, std::string &o)
+{
+    switch (t->kind) {
+    case TableRef::Table: {
+        const CatTable *tab = lookupTable(t->name);
+        if (!tab && !t->name.empty() && t->name[0] == '@')
+            fail("必须声明表变量 \"" + t->name + "\"。");
+        if (!tab && !t->name.empty() && t->name[0] == '#')
+            fail("对象名 '" + t->name + "' 无效。");
+        quoteIdent(o, sqlName(t->name));
+        Source src;
+        src.tableName = t->name;
+        src.table = tab;
+        if (!t->alias.empty()) {
+            o += " AS ";
+            quoteIdent(o, t->alias);
+            src.alias = t->alias;
+        } else {
+            src.alias = sqlName(t->name);
+        }
+        sc.sources.push_back(std::move(src));
+        return;
+    }
+    case TableRef::Derived: {
+        o += '(';
+        auto &cols = derivedStore_.emplace_back();
+        emitSelect(t->sub, sc.parent, o, cols);
+        o += ')';
+        Source src;
+        src.derived = &cols;
+        if (!t->alias.empty()) {
+            o += " AS ";
+            quoteIdent(o, t->alias);
+            src.alias = t->alias;
+        }
+        sc.sources.push_back(std::move(src));
+        return;
+    }
+    case TableRef::Join: {
+        emitTableRef(t->left, sc, o);
+        if (t->joinType == ",") {
+            o += ", ";
+        } else if (t->joinType == "INNER") {
+            o += " INNER JOIN ";
+        } else if (t->joinType == "CROSS") {
+            o += " CROSS JOIN ";
+        } else {
+            o += ' ';
+            o += t->joinType;
+            o += " OUTER JOIN ";
+        }
+        bool nested = t->right->kind == TableRef::Join;
+        if (nested)
+            o += '(';
+        emitTableRef(t->right, sc, o);
+        if (nested)
+            o += ')';
+        if (t->on) {
+            o += " ON ";
+            emitExpr(t->on, &sc, o);
+        }
+        return;
+    }
+    }
+}
+
+void Translator::emitOrderBy(const std::vector<OrderItem> &items, Scope *sc, std::string &o, bool compound,
+                             const std::vector<OutCol> &cols)
+{
+    if (items.empty())
+        return;
+    NoLift noLift(noLift_);
+    o += " ORDER BY ";
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i)
+            o += ", ";
+        Expr *x = items[i].expr;
+        if (compound) {
+            Expr *u = unparen(x);
+            if (u->kind == EK::Column) {
+                quoteIdent(o, u->text);
+            } else if (u->kind == EK::Number) {
+                o += u->text;
+            } else {
+                Scope s2;
+                s2.parent = sc;
+                s2.aliases = &cols;
+                emitCollated(x, &s2, o);
+            }
+        } else {
+            emitCollated(x, sc, o);
+        }
+        if (items[i].desc)
+            o += " DESC";
+    }
+}
+
+void Translator::emitLimit(Expr *limit, Expr *offset, Scope *sc, std::string &o)
+{
+    if (!limit)
+        return;
+    o += " LIMIT ";
+    emitExpr(limit, sc, o);
+    if (offset) {
+        o += " OFFSET ";
+        emitExpr(offset, sc, o);
+    }
+}
+
+void Translator::emitCore(SelectCore *c, Scope *parent, std::string &o, std::vector<OutCol> &cols,
+                          bool &known, const std::vector<OrderItem> *orderBy, Expr *limit, Expr *offset)
+{
+    Scope sc;
+    sc.parent = parent;
+    std::string from;
+    if (c->from)
+        emitTableRef(c->from, sc, from);
+    o += "SELECT ";
+    if (c->distinct)
+        o += "DISTINCT ";
+    for (size_t i = 0; i < c->items.size(); ++i) {
+        if (i)
+            o += ", ";
+        const SelectItem &it = c->items[i];
+        if (!it.assign.empty() || c == assignCore_) {
+            if (c != assignCore_ || it.assign.empty())
+                fail(kAssignWithRetrieval);
+            size_t start = o.size();
+            SqlType t = emitExpr(it.expr, &sc, o);
+            wrapAssign(o, start, t, it.expr, assignTypes_[i]);
+            if (assignLive_) {
+                o.insert(start, "tsql_assign(" + std::to_string(i) + ", ");
+                o += ')';
+            }
+            cols.push_back({});
+            continue;
+        }
+        if (it.expr->kind == EK::Star) {
+            if (it.expr->qual.empty()) {
+                o += '*';
+                if (sc.sources.empty())
+                    fail("如果未指定表，则不允许使用 *。");
+                for (const Source &src : sc.sources)
+                    addSourceColumns(src, cols, known);
+            } else {
+                const Source *found = nullptr;
+                for (const Source &src : sc.sources)
+                    if (iequals(src.alias, it.expr->qual)
+                        || (!src.tableName.empty() && iequals(src.tableName, it.expr->qual)))
+                        found = &src;
+                if (found) {
+                    quoteIdent(o, found->alias);
+                    o += ".*";
+                    addSourceColumns(*found, cols, known);
+                } else {
+                    quoteIdent(o, it.expr->qual);
+                    o += ".*";
+                    known = false;
+                }
+            }
+            continue;
+        }
+        SqlType t;
+        {
+            NoLift noLift(noLift_);
+            t = emitCollated(it.expr, &sc, o);
+        }
+        OutCol oc;
+        oc.type = t;
+        if (it.hasAlias) {
+            o += " AS ";
+            quoteIdent(o, it.alias);
+            oc.name = it.alias;
+        } else {
+            Expr *u = unparen(it.expr);
+            if (u->kind == EK::Column)
+                oc.name = u->text;
+        }
+        cols.push_back(std::move(oc));
+    }
+    if (c->from) {
+        o += " FROM ";
+        o += from;
+    }
+    if (c->where) {
+        o += " WHERE ";
+        emitExpr(c->where, &sc, o);
+    }
+    if (!c->groupBy.empty()) {
+        o += " GROUP BY ";
+        NoLift noLift(noLift_);
+        for (size_t i = 0; i < c->groupBy.size(); ++i) {
+            if (i)
+                o += ", ";
+            emitCollated(c->groupBy[i], &sc, o);
+        }
+    }
+    if (c->having) {
+        o += " HAVING ";
+        emitExpr(c->having, &sc, o);
+    }
+    if (orderBy && !orderBy->empty()) {
+        sc.aliases = &cols;
+        emitOrderBy(*orderBy, &sc, o, false, cols);
+    }
+    emitLimit(limit, offset, &sc, o);
+}
+
+bool Translator::emitSelect(Select *s, Scope *parent, std::string &o, std::vector<OutCol> &cols)
+{
+    bool known = true;
+    if (s->cores.size() == 1) {
+        SelectCore *c = s->cores[0];
+        if (c->topPercent)
+            fail("不支持 TOP ... PERCENT。");
+        Expr *limit = c->top ? c->top : s->limit;
+        emitCore(c, parent, o, cols, known, &s->orderBy, limit, c->top ? nullptr : s->offset);
+        return known;
+    }
+    for (size_t i = 0; i < s->cores.size(); ++i) {
+        SelectCore *c = s->cores[i];
+        if (i) {
+            o += ' ';
+            o += s->ops[i - 1];
+            o += ' ';
+        }
+        std::vector<OutCol> mc;
+        bool k = true;
+        if (c->top || c->limit || !c->orderBy.empty()) {
+            o += "SELECT * FROM (";
+            emitCore(c, parent, o, mc, k, &c->orderBy, c->top ? c->top : c->limit, nullptr);
+            o += ')';
+        } else {
+            emitCore(c, parent, o, mc, k, nullptr, nullptr, nullptr);
+        }
+        if (i == 0) {
+            cols = std::move(mc);
+            known = k;
+        } else if (k && mc.size() == cols.size()) {
+            for (size_t j = 0; j < cols.size(); ++j)
+                if (cols[j].type.t == T::Null)
+                    cols[j].type = mc[j].type;
+        }
+    }
+    emitOrderBy(s->orderBy, parent, o, true, cols);
+    emitLimit(s->limit, s->offset, parent, o);
+    return known;
+}
+
+// SELECT @v = e [, @w = f] FROM ...: the values of the last row are
+// assigned; no row leaves the variables as they were. When the items
+// read a variable the statement assigns, every row assigns in turn.
+void Translator::translateSelectAssign(Stmt *s, std::vector<Node> &out)
+{
+    Select *sel = s->select;
+    SelectCore *c = sel->cores[0];
+    if (sel->cores.size() > 1 || !c->into.empty())
+        fail(kAssignWithRetrieval);
+    Node n;
+    n.kind = Node::SelectAssign;
+    assignVars_.clear();
+    assignTypes_.clear();
+    for (const SelectItem &it : c->items) {
+        if (it.assign.empty())
+            fail(kAssignWithRetrieval);
+        auto v = vars_.find(it.assign);
+        if (v == vars_.end())
+            fail("必须声明标量变量 \"" + it.assign + "\"。");
+        assignVars_.push_back(it.assign);
+        assignTypes_.push_back(v->second);
+        n.quirky.push_back({it.assign, v->second, false});
+    }
+    assignCore_ = c;
+    for (bool live : {true, false}) {
+        assignLive_ = live;
+        assignRead_ = false;
+        SqlStep st;
+        step_ = &st;
+        std::vector<OutCol> cols;
+        emitSelect(sel, nullptr, st.sql, cols);
+        step_ = nullptr;
+        if (live && !assignRead_)
+            continue; // no item reads an assigned variable: the last row decides
+        if (live && (c->top || !sel->orderBy.empty()))
+            fail("不支持在带 TOP 或 ORDER BY 的赋值 SELECT 中读取被赋值的变量。");
+        n.live = live;
+        n.step = std::move(st);
+        break;
+    }
+    assignLive_ = false;
+    assignCore_ = nullptr;
+    out.push_back(std::move(n));
+}
+
+void Translator::translateSelect(Stmt *s, std::vector<Node> &out)
+{
+    Select *sel = s->select;
+    SelectCore *first = sel->cores[0];
+    for (const SelectItem &it : first->items)
+        if (!it.assign.empty()) {
+            translateSelectAssign(s, out);
+            return;
+        }
+    if (!first->into.empty()) {
+        std::string into = first->into;
+        first->into.clear();
+        SqlStep insert;
+        step_ = &insert;
+        std::vector<OutCol> cols;
+        std::string body;
+        emitSelect(sel, nullptr, body, cols);
+        step_ = nullptr;
+        auto tab = std::make_shared<CatTable>();
+        tab->name = into;
+        tab->temp = isTempName(into);
+        if (!tab->temp)
+            fail("SELECT INTO 只能创建临时表。");
+        std::set<std::string> seen;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            CatColumn c;
+            c.name = cols[i].name.empty() ? "col" + std::to_string(i + 1) : cols[i].name;
+            if (!seen.insert(upper(c.name)).second)
+                fail("在 SELECT INTO 语句中多次指定了列名 '" + c.name + "'。");
+            c.type = cols[i].type;
+            tab->columns.push_back(std::move(c));
+        }
+        Node n;
+        n.kind = Node::CreateTemp;
+        SqlStep create;
+        create.sql = "CREATE TEMP TABLE ";
+        quoteIdent(create.sql, into);
+        create.sql += " (";
+        for (size_t i = 0; i < tab->columns.size(); ++i) {
+            if (i)
+                create.sql += ", ";
+            quoteIdent(create.sql, tab->columns[i].name);
+            create.sql += ' ';
+            create.sql += declForType(tab->columns[i].type);
+        }
+        create.sql += ')';
+        insert.sql = "INSERT INTO ";
+        quoteIdent(insert.sql, into);
+        insert.sql += ' ';
+        insert.sql += body;
+        insert.verb = "INSERT";
+        n.steps.push_back(std::move(create));
+        n.steps.push_back(std::move(insert));
+        n.table = tab;
+        n.name = into;
+        batchTables_[upper(into)] = tab;
+        out.push_back(std::move(n));
+        return;
+    }
+    SqlStep st;
+    step_ = &st;
+    st.colsKnown = emitSelect(sel, nullptr, st.sql, st.cols);
+    step_ = nullptr;
+    out.push_back(sqlNode(std::move(st), true));
+}
+
+} // namespace tovix::sql::detail
