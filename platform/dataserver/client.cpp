@@ -3,22 +3,7 @@
 #include "platform/dataserver/service.h"
 #include "platform/net/tcp_client.h"
 
-
 namespace tovix::data {
-
-namespace {
-
-Response transportFailure(const Request &q, const QString &text)
-{
-    Response a;
-    a.type = q.type;
-    a.id = q.id;
-    a.status = Status::Transport;
-    a.text = text;
-    return a;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- in-process
 
@@ -99,12 +84,7 @@ Response TcpChannel::exchange(const Request &q, QString *transportError)
     try {
         out = encodeRequest(q);
     } catch (const ProtocolError &e) {
-        Response a;
-        a.type = q.type;
-        a.id = q.id;
-        a.status = Status::Failed;
-        a.text = QString::fromLocal8Bit(e.what());
-        return a;
+        return answerTo(q, Status::Failed, QString::fromLocal8Bit(e.what()));
     }
     if (!client_->writeAll(out)) {
         *transportError = QStringLiteral("与服务器的连接中断");
@@ -147,7 +127,7 @@ Response TcpChannel::call(Request request)
     for (int attempt = 0;; ++attempt) {
         QString error;
         if (!ensureConnected(&error))
-            return transportFailure(request, error);
+            return answerTo(request, Status::Transport, error);
         QString terr;
         // The server runs nothing for a connection that has not logged in
         // (one opened by the heartbeat, say, and closed by the server).
@@ -160,7 +140,7 @@ Response TcpChannel::call(Request request)
             // cannot have run.
             if (attempt == 0 && (request.type != MessageType::Exec || !mayRun))
                 continue;
-            return transportFailure(request, terr);
+            return answerTo(request, Status::Transport, terr);
         }
         if (request.type == MessageType::Login) {
             haveLogin_ = a.ok() && a.authenticated;
@@ -179,13 +159,11 @@ Response TcpChannel::call(Request request)
         Response lr = exchange(again, &terr);
         if (!terr.isEmpty()) {
             client_->disconnect();
-            return transportFailure(request, terr);
+            return answerTo(request, Status::Transport, terr);
         }
         if (!lr.ok() || !lr.authenticated) {
             haveLogin_ = false;
-            a.status = Status::Failed;
-            a.text = QStringLiteral("登录已失效,请重新登录!");
-            return a;
+            return answerTo(request, Status::Failed, QStringLiteral("登录已失效,请重新登录!"));
         }
         loginSerial_ = client_->connectionSerial();
         request.id = nextId_++;

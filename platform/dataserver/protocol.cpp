@@ -343,6 +343,16 @@ QByteArray encodeRequest(const Request &q)
     return deflateWithDictionary(w.buf);
 }
 
+Response answerTo(const Request &request, Status status, const QString &text)
+{
+    Response a;
+    a.type = request.type;
+    a.id = request.id;
+    a.status = status;
+    a.text = text;
+    return a;
+}
+
 QByteArray encodeResponse(const Response &a)
 {
     Writer w;

@@ -68,6 +68,10 @@ struct Response {
     bool ok() const { return status == Status::Ok; }
 };
 
+// An answer made up for a request (its type and id) by the server or the
+// client: a status and its text, no rows.
+Response answerTo(const Request &request, Status status, const QString &text);
+
 // Full frames (length prefix included).
 QByteArray encodeRequest(const Request &request);
 QByteArray encodeResponse(const Response &response);

@@ -53,16 +53,6 @@ sql::CallOptions optionsOf(const Request &q)
     return o;
 }
 
-Response answer(const Request &q, Status status, const QString &text)
-{
-    Response a;
-    a.type = q.type;
-    a.id = q.id;
-    a.status = status;
-    a.text = text;
-    return a;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- ServerLog
@@ -399,7 +389,7 @@ Response ClientSession::handle(const Request &q)
     service_.update(id_, [](ClientInfo &c) { ++c.requests; });
     try {
         if (q.type != MessageType::Login && !authenticated_)
-            return answer(q, Status::NotLoggedIn, QStringLiteral("未登录:请先登录"));
+            return answerTo(q, Status::NotLoggedIn, QStringLiteral("未登录:请先登录"));
         switch (q.type) {
         case MessageType::Login: {
             Lease lease(*this);
@@ -420,10 +410,10 @@ Response ClientSession::handle(const Request &q)
         default:
             break;
         }
-        return answer(q, Status::BadRequest, QStringLiteral("unknown request"));
+        return answerTo(q, Status::BadRequest, QStringLiteral("unknown request"));
     } catch (const std::exception &e) {
         service_.log().write(QStringLiteral("client %1: request failed: %2").arg(id_).arg(QString::fromLocal8Bit(e.what())));
-        return answer(q, Status::Failed, QString::fromLocal8Bit(e.what()));
+        return answerTo(q, Status::Failed, QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -433,9 +423,9 @@ Response ClientSession::login(const Request &q)
     service_.update(id_, [](ClientInfo &c) { c.authenticated = false; });
     for (const QString *field : {&q.user, &q.digest, &q.database, &q.adapter, &q.computer})
         if (field->size() > kMaxLoginField)
-            return answer(q, Status::BadRequest, QStringLiteral("login field too long"));
+            return answerTo(q, Status::BadRequest, QStringLiteral("login field too long"));
     if (q.user.trimmed().isEmpty() || q.digest.isEmpty()) {
-        Response a = answer(q, Status::Ok, QString());
+        Response a = answerTo(q, Status::Ok, QString());
         a.rows = sql::ResultSet{};
         return a;
     }
@@ -454,9 +444,9 @@ Response ClientSession::login(const Request &q)
     sql::CallResult r = session()->run(text);
     if (!r.ok) {
         service_.log().write(QStringLiteral("client %1 %2: login query failed: %3").arg(id_).arg(peer_, r.error));
-        return answer(q, Status::Failed, r.error);
+        return answerTo(q, Status::Failed, r.error);
     }
-    Response a = answer(q, Status::Ok, QString());
+    Response a = answerTo(q, Status::Ok, QString());
     a.rows = r.rows ? std::move(*r.rows) : sql::ResultSet{};
     if (a.rows->rows.size() > 1)
         a.rows->rows.resize(1);
@@ -483,9 +473,9 @@ Response ClientSession::query(const Request &q)
     sql::CallResult r = session()->run(q.sql, optionsOf(q));
     if (!r.ok) {
         logError(q, r.error);
-        return answer(q, Status::Failed, r.error.isEmpty() ? QStringLiteral("查询失败") : r.error);
+        return answerTo(q, Status::Failed, r.error.isEmpty() ? QStringLiteral("查询失败") : r.error);
     }
-    Response a = answer(q, Status::Ok, QStringLiteral("Y"));
+    Response a = answerTo(q, Status::Ok, QStringLiteral("Y"));
     a.rows = r.rows ? std::move(*r.rows) : sql::ResultSet{};
     return a;
 }
@@ -503,10 +493,10 @@ Response ClientSession::exec(const Request &q)
     }
     sql::CallResult r = session()->run(batch, optionsOf(q));
     if (r.ok)
-        return answer(q, Status::Ok, QStringLiteral("Y"));
+        return answerTo(q, Status::Ok, QStringLiteral("Y"));
     const QString error = r.error.isEmpty() ? QStringLiteral("执行失败") : r.error;
     logError(q, error);
-    return answer(q, Status::Failed, error);
+    return answerTo(q, Status::Failed, error);
 }
 
 void ClientSession::logError(const Request &q, const QString &error)
@@ -537,7 +527,7 @@ Response ClientSession::nextNumber(const Request &q)
                                                  "WHERE MOD_ID=%1")
                                       .arg(moduleCode));
         if (!r.ok)
-            return answer(q, Status::Failed, r.error);
+            return answerTo(q, Status::Failed, r.error);
         if (r.rows && !r.rows->rows.empty()) {
             const auto &row = r.rows->rows[0];
             scheme.schemeClass = row[0].toInt();
@@ -557,11 +547,11 @@ Response ClientSession::nextNumber(const Request &q)
 
     std::lock_guard lock(service_.numberMutex_);
     if (!service_.ensureNumberTable(s))
-        return answer(q, Status::Failed, QStringLiteral("单号计数表不可用"));
+        return answerTo(q, Status::Failed, QStringLiteral("单号计数表不可用"));
     for (int attempt = 0; attempt < 20; ++attempt) {
         sql::CallResult cur = s.run(QStringLiteral("SELECT LASTNO FROM sys_NOID WHERE NKEY=%1").arg(QuotedStr(counterKey)));
         if (!cur.ok)
-            return answer(q, Status::Failed, cur.error);
+            return answerTo(q, Status::Failed, cur.error);
         const bool haveRow = cur.rows && !cur.rows->rows.empty();
         const qlonglong last = haveRow ? cur.rows->rows[0][0].toLongLong() : 0;
         qlonglong highest = last;
@@ -584,10 +574,10 @@ Response ClientSession::nextNumber(const Request &q)
                                 .arg(last))
                     : s.run(QStringLiteral("INSERT INTO sys_NOID (NKEY, LASTNO) VALUES (%1, %2)").arg(QuotedStr(counterKey)).arg(next));
         if (w.ok && (!haveRow || w.rowsAffected == 1))
-            return answer(q, Status::Ok, base + QStringLiteral("%1").arg(next, width, 10, QLatin1Char('0')));
+            return answerTo(q, Status::Ok, base + QStringLiteral("%1").arg(next, width, 10, QLatin1Char('0')));
         // Another server process took this number first: read again.
     }
-    return answer(q, Status::Failed, QStringLiteral("无法取得新单号"));
+    return answerTo(q, Status::Failed, QStringLiteral("无法取得新单号"));
 }
 
 } // namespace tovix::data

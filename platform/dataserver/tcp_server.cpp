@@ -209,12 +209,8 @@ void TcpServer::serve(Connection *c)
         try {
             out = encodeResponse(response);
         } catch (const ProtocolError &e) {
-            Response tooBig;
-            tooBig.type = request.type;
-            tooBig.id = request.id;
-            tooBig.status = Status::Failed;
-            tooBig.text = QStringLiteral("结果太大,无法传送: ") + QString::fromLocal8Bit(e.what());
-            out = encodeResponse(tooBig);
+            out = encodeResponse(answerTo(request, Status::Failed,
+                                          QStringLiteral("结果太大,无法传送: ") + QString::fromLocal8Bit(e.what())));
         }
         if (net::writeAll(c->fd, out.constData(), size_t(out.size()), options_.sendTimeoutMs) != net::IoResult::Ok) {
             reason = QStringLiteral("answer not delivered");

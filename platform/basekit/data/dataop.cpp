@@ -80,13 +80,8 @@ Response call(Request request)
 {
     QString error;
     const std::shared_ptr<data::Channel> ch = channel(&error);
-    if (!ch) {
-        Response a;
-        a.type = request.type;
-        a.status = Status::Transport;
-        a.text = error;
-        return a;
-    }
+    if (!ch)
+        return data::answerTo(request, Status::Transport, error);
     return ch->call(std::move(request));
 }
 
