@@ -3,6 +3,7 @@
 //
 //   tovix-sql --db FILE --init [--force] [--admin-password PW]
 //   tovix-sql --db FILE --init-local [--force]
+//   tovix-sql --db FILE --check
 //   tovix-sql --db FILE -Q "batch"
 //   tovix-sql --db FILE -i script.sql
 //   tovix-sql -S host[,port] -U user [-P password] -Q "batch" | -i script.sql
@@ -38,6 +39,7 @@ struct Options {
     bool init = false;      // --init
     bool initLocal = false; // --init-local
     bool force = false;     // --force
+    bool check = false;     // --check
     std::optional<QString> adminPassword; // --admin-password (else prompted)
     std::optional<QString> query;         // -Q
     std::optional<QString> inputFile;     // -i

@@ -1,5 +1,6 @@
 // run(): the program's steps on a database file.
 #include "tools/tovix-sql/cli.h"
+#include "tools/tovix-sql/database_check.h"
 #include "tools/tovix-sql/schema_files.h"
 #include "tools/tovix-sql/schema_loading.h"
 #include "tools/tovix-sql/server_runner.h"
@@ -133,6 +134,25 @@ int initDatabase(const Options &o, const Io &io)
     return kOk;
 }
 
+int checkFile(const Options &o, const Io &io)
+{
+    if (!QFileInfo::exists(o.db)) {
+        io.err(line(QStringLiteral("数据库文件不存在: %1").arg(o.db)));
+        return kUsage;
+    }
+    const CheckReport report = checkDatabase(o.db, schema_files::files(schema_files::Store::Server));
+    for (const QString &p : report.problems)
+        io.out(line(p));
+    if (!report.extras.isEmpty())
+        io.out(line(QStringLiteral("表结构文件之外的对象(不影响程序): %1").arg(report.extras.join(QStringLiteral(", ")))));
+    if (!report.problems.isEmpty()) {
+        io.out(line(QStringLiteral("检查发现 %1 个问题: %2").arg(report.problems.size()).arg(o.db)));
+        return kBatchFailed;
+    }
+    io.out(line(QStringLiteral("数据库完好, 表结构与程序一致 (%1 个表): %2").arg(report.tables).arg(o.db)));
+    return kOk;
+}
+
 } // namespace
 
 int run(const QStringList &args, const Io &io)
@@ -151,6 +171,8 @@ int run(const QStringList &args, const Io &io)
     }
     if (o.init || o.initLocal)
         return initDatabase(o, io);
+    if (o.check)
+        return checkFile(o, io);
 
     QString script;
     if (o.inputFile) {

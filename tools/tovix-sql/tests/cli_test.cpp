@@ -24,6 +24,7 @@ TEST(ToolArguments, AcceptsTheDocumentedFormsOnly)
         {{"--db", "a.db", "--init-local", "--force"}, true},
         {{"--db", "a.db", "-Q", "select 1"}, true},
         {{"--db", "a.db", "-i", "x.sql"}, true},
+        {{"--db", "a.db", "--check"}, true},
         {{"-S", "host:1433", "-U", "sa", "-P", "x", "-Q", "select 1"}, true},
         {{"-S", "host,1433", "-U", "sa", "-Q", "select 1"}, true}, // SQL Server's form; password asked
         {{"-S", "host", "-U", "sa", "-P", "", "-i", "x.sql"}, true},  // an empty password given
@@ -42,6 +43,8 @@ TEST(ToolArguments, AcceptsTheDocumentedFormsOnly)
         {{"--db", "a.db", "-Q", "x", "--force"}, false},
         {{"--db", "a.db", "-Q", "x", "--admin-password", "p"}, false},
         {{"-S", "h", "--init"}, false},
+        {{"-S", "h", "-U", "sa", "--check"}, false},         // a file's check, not a server's
+        {{"--db", "a.db", "--check", "-Q", "x"}, false},
         {{"--db", "a.db", "--init", "--bogus"}, false},
     };
     for (const ArgCase &c : cases) {

@@ -1,10 +1,14 @@
 // tovix-sql end to end: the program itself, run on a database it creates.
+#include "platform/sqlserver/runtime/runtime.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <poll.h>
@@ -227,6 +231,119 @@ TEST_F(ToolTest, ScriptRunsEachGoBatchAndReportsFailures)
     EXPECT_EQ(r.out, "Y\nY\nn\n2\n");
     EXPECT_TRUE(r.err.contains("PK_D1007")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("第 2 批"))) << r.err.toStdString();
+}
+
+// Changes a database behind the engine's back, as a careless operator might.
+void alter(const QString &path, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(tovix::sql::runtime::install(db, nullptr), SQLITE_OK);
+    char *error = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    const std::string text = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << text << " in " << sql.toStdString();
+}
+
+// One value read by SQLite itself.
+QString scalar(const QString &path, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *st = nullptr;
+    QString value;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return value;
+}
+
+TEST_F(ToolTest, CheckFindsSchemaDifferencesAndNamesExtras)
+{
+    const ToolRun sound = tool({"--db", db_, "--check"});
+    EXPECT_EQ(sound.code, 0) << sound.out.toStdString() << sound.err.toStdString();
+    EXPECT_TRUE(sound.out.contains(QStringLiteral("数据库完好, 表结构与程序一致"))) << sound.out.toStdString();
+
+    const QString narrowed = scalar(db_, "select sql from sqlite_schema where name = 'D701'").replace(QStringLiteral("\"ZD_ID\" VARCHAR(6)"), QStringLiteral("\"ZD_ID\" VARCHAR(4)"));
+    ASSERT_TRUE(narrowed.contains("VARCHAR(4)")) << narrowed.toStdString();
+    struct Case {
+        QString change;
+        int code;
+        QString said;
+    };
+    const Case cases[] = {
+        {"ALTER TABLE D701 DROP COLUMN POSTOP", 1, QStringLiteral("表 D701 缺少列 POSTOP")},
+        {"DROP VIEW V_D712", 1, QStringLiteral("缺少视图 V_D712")},
+        {"DROP TABLE D1007", 1, QStringLiteral("缺少表 D1007")},
+        {"DROP TABLE D701; " + narrowed, 1, QStringLiteral("表 D701 的列 ZD_ID 类型为 VARCHAR(4), 应为 VARCHAR(6)")},
+        {"DELETE FROM tovix_schema WHERE kind = 'PROCEDURE'", 1, QStringLiteral("缺少存储过程")},
+        // A shop's own additions are named but are no fault.
+        {"CREATE TABLE MY_NOTES (ID int); ALTER TABLE D1007 ADD COLUMN MY_FLAG int", 0,
+         QStringLiteral("表结构文件之外的对象(不影响程序): 表 D1007 的列 MY_FLAG, 表 MY_NOTES")},
+    };
+    for (const Case &c : cases) {
+        const QString copy = dir_.filePath("altered.db");
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(db_, copy));
+        alter(copy, c.change);
+        const ToolRun r = tool({"--db", copy, "--check"});
+        EXPECT_EQ(r.code, c.code) << c.change.toStdString() << "\n" << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(c.said)) << c.change.toStdString() << "\n" << r.out.toStdString();
+    }
+    const ToolRun missing = tool({"--db", dir_.filePath("none.db"), "--check"});
+    EXPECT_EQ(missing.code, 2);
+}
+
+TEST_F(ToolTest, CheckFindsADamagedFile)
+{
+    // Overwrite the first page of the users' table.
+    const int page = scalar(db_, "select rootpage from sqlite_schema where name = 'sys_user'").toInt();
+    const int size = scalar(db_, "pragma page_size").toInt();
+    ASSERT_GT(page, 1);
+    ASSERT_GT(size, 0);
+    QFile f(db_);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(qint64(page - 1) * size));
+    f.write(QByteArray(size, '\x5a'));
+    f.close();
+    const ToolRun r = tool({"--db", db_, "--check"});
+    EXPECT_EQ(r.code, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("完整性: "))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("检查发现"))) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("数据库完好"))) << r.out.toStdString();
+}
+
+// The stock sqlite3 shell reads a database of the system once it has loaded
+// the engine's collation and functions.
+TEST_F(ToolTest, SqliteShellChecksTheDatabaseWithTheExtension)
+{
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty())
+        GTEST_SKIP() << "the sqlite3 shell is not installed (Debian package sqlite3; scripts/install-deps.sh installs it)";
+    auto runShell = [&](const QByteArray &commands) {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+#ifdef TOVIX_SANITIZER_RUNTIMES
+        // The shell is not built with the sanitizers the extension's libraries are.
+        e.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TOVIX_SANITIZER_RUNTIMES));
+        e.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+#endif
+        p.setProcessEnvironment(e);
+        p.start(shell, {db_});
+        p.write(commands);
+        p.closeWriteChannel();
+        p.waitForFinished(120000);
+        return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    };
+    EXPECT_TRUE(runShell("PRAGMA integrity_check;\n").contains("no such collation sequence: TSQL_CI"));
+    const QByteArray load = ".load " + QByteArray(TOVIX_SQLITE_EXTENSION) + "\n";
+    const QString checked = runShell(load + "PRAGMA integrity_check;\n"
+                                            "SELECT count(*) FROM V_D712;\n"
+                                            "SELECT tsql_left('abc', 2) || '|' || ('a' = 'A  ' COLLATE TSQL_CI);\n");
+    EXPECT_EQ(checked, "ok\n0\nab|1\n");
 }
 
 } // namespace

@@ -1,0 +1,212 @@
+#include "tools/tovix-sql/database_check.h"
+
+#include "platform/sqlserver/engine.h"
+#include "platform/sqlserver/runtime/runtime.h"
+#include "tools/tovix-sql/schema_loading.h"
+
+#include <QTemporaryDir>
+#include <map>
+#include <sqlite3.h>
+
+namespace tovix::sql::cli {
+namespace {
+
+// A read-only connection with the engine's collation and functions, which
+// the schema's indexes, views and triggers name.
+class Reader {
+public:
+    explicit Reader(const QString &path)
+    {
+        const QByteArray file = path.toUtf8();
+        if (sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            error_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
+            return;
+        }
+        sqlite3_busy_timeout(db_, 10000);
+        if (runtime::install(db_, nullptr) != SQLITE_OK)
+            error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+    }
+    ~Reader() { sqlite3_close_v2(db_); }
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
+
+    // The rows of a statement as text; false (and error()) when it fails.
+    bool rows(const char *sql, std::vector<QStringList> &out, const QString &bind = {})
+    {
+        if (!error_.isEmpty())
+            return false;
+        sqlite3_stmt *st = nullptr;
+        if (const int rc = sqlite3_prepare_v2(db_, sql, -1, &st, nullptr); rc != SQLITE_OK) {
+            error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+            damaged_ = (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+            return false;
+        }
+        const QByteArray value = bind.toUtf8();
+        if (!bind.isNull())
+            sqlite3_bind_text(st, 1, value.constData(), int(value.size()), SQLITE_STATIC);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+                row << (t ? QString::fromUtf8(t, sqlite3_column_bytes(st, c)) : QStringLiteral("NULL"));
+            }
+            out.push_back(row);
+        }
+        if (rc != SQLITE_DONE) {
+            error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+            damaged_ = (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+        }
+        sqlite3_finalize(st);
+        return rc == SQLITE_DONE;
+    }
+    const QString &error() const { return error_; }
+    bool damaged() const { return damaged_; }
+
+private:
+    sqlite3 *db_ = nullptr;
+    QString error_;
+    bool damaged_ = false;
+};
+
+struct Column {
+    QString name, type;
+};
+
+struct Table {
+    QString name;
+    std::map<QString, Column> columns; // by upper-case name: the engine's names ignore case
+};
+
+struct Schema {
+    std::map<QString, Table> tables;   // by upper-case name
+    std::map<QString, QString> others; // "kind NAME" upper-case -> "kind name" as shown
+};
+
+const char *kindWord(const QString &kind)
+{
+    if (kind == QLatin1String("view"))
+        return "视图";
+    if (kind == QLatin1String("index"))
+        return "索引";
+    if (kind == QLatin1String("trigger"))
+        return "触发器";
+    return "存储过程";
+}
+
+bool readSchema(Reader &r, Schema &s)
+{
+    std::vector<QStringList> objects;
+    if (!r.rows("SELECT type, name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY type, name",
+                objects))
+        return false;
+    for (const QStringList &o : objects) {
+        if (o[0] != QLatin1String("table")) {
+            s.others[(o[0] + QLatin1Char(' ') + o[1]).toUpper()] = QString::fromUtf8(kindWord(o[0])) + QLatin1Char(' ') + o[1];
+            continue;
+        }
+        Table t{o[1], {}};
+        std::vector<QStringList> columns;
+        if (!r.rows("SELECT name, type FROM pragma_table_xinfo(?1)", columns, o[1]))
+            return false;
+        for (const QStringList &c : columns)
+            t.columns[c[0].toUpper()] = Column{c[0], c[1]};
+        s.tables[o[1].toUpper()] = t;
+    }
+    // Procedures live only in the engine's own catalog.
+    std::vector<QStringList> procedures;
+    if (s.tables.count(QStringLiteral("TOVIX_SCHEMA")) &&
+        !r.rows("SELECT name FROM tovix_schema WHERE kind = 'PROCEDURE'", procedures))
+        return false;
+    for (const QStringList &p : procedures)
+        s.others[(QStringLiteral("procedure ") + p[0]).toUpper()] = QString::fromUtf8(kindWord(QStringLiteral("procedure"))) + QLatin1Char(' ') + p[0];
+    return true;
+}
+
+void compare(const Schema &want, const Schema &have, CheckReport &report)
+{
+    for (const auto &[key, t] : want.tables) {
+        const auto found = have.tables.find(key);
+        if (found == have.tables.end()) {
+            report.problems << QStringLiteral("表结构: 缺少表 %1").arg(t.name);
+            continue;
+        }
+        for (const auto &[columnKey, c] : t.columns) {
+            const auto h = found->second.columns.find(columnKey);
+            if (h == found->second.columns.end())
+                report.problems << QStringLiteral("表结构: 表 %1 缺少列 %2").arg(t.name, c.name);
+            else if (h->second.type.compare(c.type, Qt::CaseInsensitive) != 0)
+                report.problems << QStringLiteral("表结构: 表 %1 的列 %2 类型为 %3, 应为 %4")
+                                       .arg(t.name, c.name, h->second.type, c.type);
+        }
+        for (const auto &[columnKey, c] : found->second.columns)
+            if (!t.columns.count(columnKey))
+                report.extras << QStringLiteral("表 %1 的列 %2").arg(t.name, c.name);
+    }
+    for (const auto &[key, t] : have.tables)
+        if (!want.tables.count(key))
+            report.extras << QStringLiteral("表 %1").arg(t.name);
+    for (const auto &[key, shown] : want.others)
+        if (!have.others.count(key))
+            report.problems << QStringLiteral("表结构: 缺少%1").arg(shown);
+    for (const auto &[key, shown] : have.others)
+        if (!want.others.count(key))
+            report.extras << shown;
+}
+
+} // namespace
+
+CheckReport checkDatabase(const QString &path, const std::vector<schema_files::File> &files)
+{
+    CheckReport report;
+    Reader target(path);
+    std::vector<QStringList> rows;
+    if (!target.rows("PRAGMA integrity_check", rows)) {
+        report.problems << (target.damaged() ? QStringLiteral("完整性: 数据库文件已损坏 (%1)")
+                                             : QStringLiteral("无法读取数据库: %1"))
+                               .arg(target.error());
+        return report;
+    }
+    for (const QStringList &row : rows)
+        if (row.value(0) != QLatin1String("ok"))
+            report.problems << QStringLiteral("完整性: %1").arg(row.value(0));
+    rows.clear();
+    if (!target.rows("PRAGMA foreign_key_check", rows))
+        report.problems << QStringLiteral("外键检查失败: %1").arg(target.error());
+    for (const QStringList &row : rows)
+        report.problems << QStringLiteral("外键: 表 %1 的第 %2 行引用 %3 中没有的行").arg(row.value(0), row.value(1), row.value(2));
+
+    Schema have;
+    if (!readSchema(target, have)) {
+        report.problems << (target.damaged() ? QStringLiteral("完整性: 数据库文件已损坏 (%1)")
+                                             : QStringLiteral("无法读取表结构: %1"))
+                               .arg(target.error());
+        return report;
+    }
+
+    // The schema as the program makes it, built aside.
+    QTemporaryDir dir;
+    const QString referencePath = dir.filePath(QStringLiteral("reference.db"));
+    try {
+        OpenOptions options;
+        options.create = true;
+        auto reference = Database::open(referencePath, options);
+        const QString error = loadSchemaFiles(*reference, files);
+        if (!error.isEmpty())
+            throw std::runtime_error(error.toStdString());
+    } catch (const std::exception &e) {
+        report.problems << QStringLiteral("无法由表结构文件建立对照库: %1").arg(QString::fromUtf8(e.what()));
+        return report;
+    }
+    Schema want;
+    Reader reference(referencePath);
+    if (!readSchema(reference, want)) {
+        report.problems << QStringLiteral("无法读取对照库: %1").arg(reference.error());
+        return report;
+    }
+    report.tables = int(want.tables.size());
+    compare(want, have, report);
+    return report;
+}
+
+} // namespace tovix::sql::cli

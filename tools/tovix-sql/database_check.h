@@ -1,0 +1,23 @@
+#pragma once
+// tovix-sql --check: is a database file whole, and does it hold the schema the
+// program's schema files make (tables with their columns and declared types,
+// views, indexes, triggers and procedures)?
+#include "tools/tovix-sql/schema_files.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace tovix::sql::cli {
+
+struct CheckReport {
+    QStringList problems; // each a line for the operator; empty when the database is sound
+    QStringList extras;   // objects the schema files do not make (a shop's own tables); not faults
+    int tables = 0;       // tables the schema files make
+};
+
+// Checks the file against a database built from the files in a temporary folder.
+// Opens the file read-only; a server may go on using it meanwhile.
+CheckReport checkDatabase(const QString &path, const std::vector<schema_files::File> &files);
+
+} // namespace tovix::sql::cli
