@@ -30,3 +30,12 @@ function(tovix_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
+
+# tovix_add_folders(dir ...): adds the listed subfolders in the order given (lower
+# layers first). Every folder listed must build: a missing or broken CMakeLists.txt
+# fails the configure. A new folder is added to its parent's list with its code.
+function(tovix_add_folders)
+  foreach(dir IN LISTS ARGN)
+    add_subdirectory(${dir})
+  endforeach()
+endfunction()
