@@ -1,4 +1,5 @@
 #include "platform/text/gbk.h"
+#include "platform/core/variant_types.h"
 #include "platform/data/client_dataset.h"
 #include "platform/text/delphi_format.h"
 
@@ -57,33 +58,6 @@ bool parseBool(const QString &text, bool *ok)
         return false;
     *ok = false;
     return false;
-}
-
-bool isNumberType(int id)
-{
-    switch (id) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isIntegerType(int id)
-{
-    return isNumberType(id) && id != QMetaType::Double && id != QMetaType::Float;
 }
 
 QString defaultDateText(const QDateTime &dt)

@@ -1,5 +1,6 @@
 #include "platform/dataserver/protocol.h"
 
+#include "platform/core/variant_types.h"
 #include "platform/net/frame.h"
 #include "platform/text/gbk.h"
 
@@ -136,24 +137,15 @@ void writeCell(Writer &w, const QVariant &v)
         w.u8(TagNull);
         return;
     }
+    if (isIntegerType(v.typeId())) {
+        w.u8(TagInt);
+        w.i64(v.toLongLong());
+        return;
+    }
     switch (v.typeId()) {
     case QMetaType::Bool:
         w.u8(TagBool);
         w.u8(v.toBool() ? 1 : 0);
-        return;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        w.u8(TagInt);
-        w.i64(v.toLongLong());
         return;
     case QMetaType::Double:
     case QMetaType::Float:

@@ -1,5 +1,6 @@
 #include "platform/sqltext/sql_literal.h"
 
+#include "platform/core/variant_types.h"
 #include "platform/text/delphi_format.h"
 
 #include <cmath>
@@ -107,16 +108,13 @@ QString sqlValue(const QVariant &v)
 {
     if (v.isNull() || !v.isValid())
         return QStringLiteral("NULL");
+    if (isIntegerType(v.typeId())) {
+        const bool wide = v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::ULong;
+        return wide ? QString::number(v.toULongLong()) : QString::number(v.toLongLong());
+    }
     switch (v.typeId()) {
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return v.toString();
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = v.toDouble();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <limits>
 
 using namespace tovix::sqltext;
@@ -104,6 +105,20 @@ TEST(SqlLiteral, DatesAndValues)
     EXPECT_EQ(sqlValue(QVariant()), "NULL");
     EXPECT_EQ(sqlValue(QVariant(true)), "1");
     EXPECT_EQ(sqlValue(QVariant(qlonglong(42))), "42");
+    // Every whole-number type is written as its number, never as quoted text
+    // or as a character.
+    const std::pair<QVariant, const char *> wholeNumbers[] = {
+        {QVariant(int(-7)), "-7"},
+        {QVariant::fromValue(ushort(65535)), "65535"},
+        {QVariant::fromValue(std::int64_t(-5)), "-5"},
+        {QVariant::fromValue(ulong(5)), "5"},
+        {QVariant(qulonglong(18446744073709551615ULL)), "18446744073709551615"},
+        {QVariant::fromValue(char('A')), "65"},
+        {QVariant::fromValue(static_cast<signed char>(-3)), "-3"},
+        {QVariant::fromValue(static_cast<unsigned char>(200)), "200"},
+    };
+    for (const auto &[value, text] : wholeNumbers)
+        EXPECT_EQ(sqlValue(value), text) << value.typeName();
     EXPECT_EQ(sqlValue(QVariant(0.1 + 0.2)), "0.3");
     EXPECT_EQ(sqlValue(QVariant(QString("a'b"))), "'a''b'");
     EXPECT_EQ(sqlValue(QVariant(QDate(2024, 1, 2))), "'2024-01-02'");
