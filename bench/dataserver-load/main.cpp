@@ -2,26 +2,12 @@
 // call in-process, then many simulated tills that log in at one moment and
 // sell (heartbeat, barcode look-ups, bill saves). Prints medians and 99th
 // percentiles, with and without each till's first calls.
-//
-//   tovix-dataserver-load [--tills 200] [--seconds 60] [--roundtrips 5000]
-//                         [--items 100000] [--db FILE] [--ready-sessions N]
-//                         [--engine --db FILE [--user 01] [--password PW]]
-//
-// --ready-sessions: engine sessions the server opens ahead (default: as
-// tovix-dataserver does).
-//
-// Without --engine the calls run through plain SQLite on generated tables,
-// which measures the server and the protocol alone; without --db that
-// database is generated in a temporary folder. --engine runs the system's
-// own statements (barcode look-up, bill with five lines and member points)
-// through the SQL engine on a database of the system (a copy of the SQL
-// benchmark's data set, whose users have the password "bench"); the bills
-// are written into it, so give it a copy.
 #include "platform/net/frame.h"
 #include "platform/dataserver/client.h"
 #include "platform/dataserver/inprocess.h"
 #include "platform/dataserver/tcp_server.h"
 #include "platform/dataserver/tests/fake_engine.h"
+#include "platform/sqltext/sql_literal.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -36,9 +22,38 @@
 #include <vector>
 
 using namespace tovix::data;
+using tovix::sqltext::QuotedOrNull;
+using tovix::sqltext::QuotedStr;
+using tovix::sqltext::sqlInt;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+const char kUsage[] =
+    "tovix-dataserver-load [--tills 200] [--seconds 60] [--roundtrips 5000]\n"
+    "                      [--items 100000] [--db FILE] [--ready-sessions N]\n"
+    "                      [--engine --db FILE [--user 01] [--password PW]]\n"
+    "\n"
+    "--ready-sessions: engine sessions the server opens ahead (default: as\n"
+    "tovix-dataserver does).\n"
+    "\n"
+    "Without --engine the calls run through plain SQLite on generated tables,\n"
+    "which measures the server and the protocol alone; without --db that\n"
+    "database is generated in a temporary folder. --engine runs the system's\n"
+    "own statements (barcode look-up, bill with five lines and member points)\n"
+    "through the SQL engine on a database of the system (a copy of the SQL\n"
+    "benchmark's data set, whose users have the password \"bench\"); the bills\n"
+    "are written into it, so give it a fresh copy. Every till has its own\n"
+    "terminal number (1000 + till, at most 9000 tills), registered in D701 at\n"
+    "the start when missing.\n";
+
+// --engine: till t sells as terminal kFirstTerminal + t; its bill numbers are the
+// terminal's four digits and a counter from 90000000 (twelve characters), clear of
+// the data set's own bills (three-digit terminals, counters from 10000000).
+constexpr int kFirstTerminal = 1000;
+constexpr int kMaxEngineTills = 9000;
+
+QString terminalOf(int till) { return QString::number(kFirstTerminal + till); }
 
 struct Samples {
     std::mutex mutex;
@@ -157,32 +172,43 @@ Request systemLookup(const SystemData &d, int i)
     q.moduleId = QStringLiteral("719");
     q.timeoutSeconds = 3;
     q.sql = QStringLiteral("SELECT D1801DW.ADW, D1801DW.WL_ID, D1801.WL_NAME, D1801.WL_GG, D1801DW.SJ, D1801DW.VIPSJ "
-                           "FROM D1801DW INNER JOIN D1801 ON D1801DW.WL_ID = D1801.WL_ID WHERE (D1801DW.TM='%1')")
-                .arg(d.barcodes[size_t(i) % d.barcodes.size()]);
+                           "FROM D1801DW INNER JOIN D1801 ON D1801DW.WL_ID = D1801.WL_ID WHERE (D1801DW.TM=") +
+            QuotedStr(d.barcodes[size_t(i) % d.barcodes.size()]) + QStringLiteral(")");
     return q;
 }
 
 Request systemBill(const SystemData &d, int till, int serial)
 {
-    // terminal numbers 500-699 and counters from 90000000 keep clear of the demo bills
-    const QString noid = QStringLiteral("%1%2").arg(500 + till % 200).arg(90000000 + serial);
+    const QString noid = QuotedStr(terminalOf(till) + QString::number(90000000 + serial));
     const QString vip = d.members.empty() ? QString() : d.members[size_t(till + serial) % d.members.size()];
     QString sql = QStringLiteral("INSERT INTO D712 (NOID, CK_ID,ZD_ID, CLASSID, VIPID,VIPF, yw_id,BDATE,USER_ID,S1,S2,S3,S4,"
-                                 "S5,S6,S7, NOTE) VALUES ('%1','01','%2','1',%3,5,NULL,GETDATE(),'01',25.5,0,0,0,0,25.5,0,NULL);")
-                      .arg(noid)
-                      .arg(500 + till % 200)
-                      .arg(vip.isEmpty() ? QStringLiteral("NULL") : "'" + vip + "'");
+                                 "S5,S6,S7, NOTE) VALUES (") +
+                  noid + ",'01'," + QuotedStr(terminalOf(till)) + ",'1'," + QuotedOrNull(vip) +
+                  ",5,NULL,GETDATE(),'01',25.5,0,0,0,0,25.5,0,NULL);";
     for (int l = 0; l < 5; ++l) {
         const size_t k = size_t(serial * 5 + l + till) % d.items.size();
-        sql += QStringLiteral("INSERT INTO D712A (NOID, WL_ID, XH, ADW, CK_ID, SL, DJ,ODJ,i, MONEY, ZK, NOTE) VALUES "
-                              "('%1','%2','%3',%4,'01','1','5.10','5.10','0','5.10','1',' ');")
-                   .arg(noid, d.items[k])
-                   .arg(l + 1)
-                   .arg(d.adws[k]);
+        sql += QStringLiteral("INSERT INTO D712A (NOID, WL_ID, XH, ADW, CK_ID, SL, DJ,ODJ,i, MONEY, ZK, NOTE) VALUES (") +
+               noid + "," + QuotedStr(d.items[k]) + "," + QuotedStr(QString::number(l + 1)) + "," +
+               sqlInt(d.adws[k].toLongLong()) + ",'01','1','5.10','5.10','0','5.10','1',' ');";
     }
     if (!vip.isEmpty())
-        sql += QStringLiteral("update d702 set vipf=vipf+(5) where vipid='%1';").arg(vip);
-    return billExec(noid, sql);
+        sql += "update d702 set vipf=vipf+(5) where vipid=" + QuotedStr(vip) + ";";
+    return billExec(terminalOf(till) + QString::number(90000000 + serial), sql);
+}
+
+// Registers the tills' terminals that the database does not hold yet.
+bool registerTerminals(tovix::sql::Database &db, int tills, QString *error)
+{
+    QString sql;
+    for (int t = 0; t < tills; ++t) {
+        const QString id = QuotedStr(terminalOf(t));
+        sql += "INSERT INTO D701 (ZD_ID, ZD_NAME, CK_ID) SELECT " + id + "," + QuotedStr("压测终端" + terminalOf(t)) +
+               ",'01' WHERE NOT EXISTS (SELECT 1 FROM D701 WHERE ZD_ID=" + id + ");";
+    }
+    const auto r = db.newSession()->run(sql);
+    if (!r.ok)
+        *error = r.error;
+    return r.ok;
 }
 
 void generate(const QString &path, int items)
@@ -218,17 +244,35 @@ int main(int argc, char **argv)
     QString dbPath, user = QStringLiteral("01"), password = QStringLiteral("bench");
     bool useEngine = false;
     const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
+    QString badArgument;
+    for (int i = 1; i < args.size() && badArgument.isEmpty(); ++i) {
         const QString a = args[i];
-        auto next = [&] { return i + 1 < args.size() ? args[++i] : QString(); };
-        if (a == QLatin1String("--tills"))
-            tills = next().toInt();
+        auto next = [&] {
+            if (i + 1 < args.size())
+                return args[++i];
+            badArgument = a + QStringLiteral(" needs a value");
+            return QString();
+        };
+        auto number = [&](int &out) {
+            bool ok = false;
+            const QString v = next();
+            const int n = v.toInt(&ok);
+            if (badArgument.isEmpty() && (!ok || n < 0))
+                badArgument = a + QStringLiteral(" takes a whole number, not '") + v + QStringLiteral("'");
+            else
+                out = n;
+        };
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == QLatin1String("--tills"))
+            number(tills);
         else if (a == QLatin1String("--seconds"))
-            seconds = next().toInt();
+            number(seconds);
         else if (a == QLatin1String("--roundtrips"))
-            roundtrips = next().toInt();
+            number(roundtrips);
         else if (a == QLatin1String("--items"))
-            items = next().toInt();
+            number(items);
         else if (a == QLatin1String("--db"))
             dbPath = next();
         else if (a == QLatin1String("--engine"))
@@ -238,10 +282,20 @@ int main(int argc, char **argv)
         else if (a == QLatin1String("--password"))
             password = next();
         else if (a == QLatin1String("--ready-sessions"))
-            readySessions = next().toInt();
+            number(readySessions);
+        else
+            badArgument = QStringLiteral("unknown argument ") + a;
+    }
+    if (!badArgument.isEmpty()) {
+        std::fprintf(stderr, "%s\n%s", qPrintable(badArgument), kUsage);
+        return 2;
     }
     if (useEngine && dbPath.isEmpty()) {
         std::fprintf(stderr, "--engine needs --db with a database of the system\n");
+        return 1;
+    }
+    if (useEngine && tills > kMaxEngineTills) {
+        std::fprintf(stderr, "--engine gives each till its own terminal number: at most %d tills\n", kMaxEngineTills);
         return 1;
     }
     QTemporaryDir dir;
@@ -266,7 +320,7 @@ int main(int argc, char **argv)
     SystemData sys;
     if (useEngine) {
         QString error;
-        if (!sampleSystem(*db, sys, &error)) {
+        if (!sampleSystem(*db, sys, &error) || !registerTerminals(*db, tills, &error)) {
             std::fprintf(stderr, "engine: %s\n", qPrintable(error));
             return 1;
         }
