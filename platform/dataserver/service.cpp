@@ -23,6 +23,14 @@ const char *const kNumberTableDdl =
 
 constexpr int kMaxLoginField = 64;
 
+bool hasControlCharacter(const QString &s)
+{
+    for (const QChar c : s)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return true;
+    return false;
+}
+
 QString moduleNumber(const QString &moduleId)
 {
     bool ok = false;
@@ -421,9 +429,13 @@ Response ClientSession::login(const Request &q)
 {
     authenticated_ = false;
     service_.update(id_, [](ClientInfo &c) { c.authenticated = false; });
-    for (const QString *field : {&q.user, &q.digest, &q.database, &q.adapter, &q.computer})
+    for (const QString *field : {&q.user, &q.digest, &q.database, &q.adapter, &q.computer}) {
         if (field->size() > kMaxLoginField)
             return answerTo(q, Status::BadRequest, QStringLiteral("login field too long"));
+        // A NUL would cut the statement inside a literal, a newline forge log lines.
+        if (hasControlCharacter(*field))
+            return answerTo(q, Status::BadRequest, QStringLiteral("登录信息无效"));
+    }
     if (q.user.trimmed().isEmpty() || q.digest.isEmpty()) {
         Response a = answerTo(q, Status::Ok, QString());
         a.rows = sql::ResultSet{};
@@ -443,8 +455,12 @@ Response ClientSession::login(const Request &q)
             .arg(QuotedStr(q.user.trimmed()), QuotedStr(q.digest), QuotedStr(q.adapter));
     sql::CallResult r = session()->run(text);
     if (!r.ok) {
-        service_.log().write(QStringLiteral("client %1 %2: login query failed: %3").arg(id_).arg(peer_, r.error));
-        return answerTo(q, Status::Failed, r.error);
+        // The engine's text may quote the statement, digest and all: it goes
+        // neither to a peer that has not logged in nor, unmasked, to the log.
+        QString error = r.error;
+        error.replace(q.digest, QStringLiteral("<digest>"), Qt::CaseInsensitive);
+        service_.log().write(QStringLiteral("client %1 %2: login query failed: %3").arg(id_).arg(peer_, error));
+        return answerTo(q, Status::Failed, QStringLiteral("登录失败"));
     }
     Response a = answerTo(q, Status::Ok, QString());
     a.rows = r.rows ? std::move(*r.rows) : sql::ResultSet{};

@@ -210,6 +210,57 @@ TEST_F(DataServerTest, LoginRow)
     }
 }
 
+TEST_F(DataServerTest, ControlCharacterInLoginFieldRefusedBeforeSql)
+{
+    const QString nul(QChar(0));
+    struct Case {
+        const char *name;
+        std::function<void(Request &)> spoil;
+    };
+    const Case cases[] = {
+        {"NUL in the digest", [&](Request &q) { q.digest = q.digest.left(8) + nul + q.digest.mid(8); }},
+        {"NUL in the user code", [&](Request &q) { q.user += nul; }},
+        {"NUL in the adapter", [&](Request &q) { q.adapter = nul + q.adapter; }},
+        {"NUL in the database", [&](Request &q) { q.database += nul; }},
+        {"newline in the computer name", [](Request &q) { q.computer += QStringLiteral("\n2024-01-01 00:00:00.000 forged"); }},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        Request q = loginRequest();
+        k.spoil(q);
+        auto c = channel();
+        const int before = db->calls;
+        Response r = c->call(q);
+        EXPECT_EQ(db->calls, before); // no SQL ran
+        EXPECT_FALSE(r.authenticated);
+        EXPECT_EQ(r.status, Status::BadRequest);
+        EXPECT_EQ(r.text, QStringLiteral("登录信息无效"));
+        EXPECT_EQ(c->call(queryRequest(QStringLiteral("SELECT 1"))).status, Status::NotLoggedIn);
+    }
+    QFile log(dir.filePath(QStringLiteral("server.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_FALSE(text.contains(digestOf(QStringLiteral("abc")).left(8), Qt::CaseInsensitive));
+    EXPECT_FALSE(text.contains(QStringLiteral("\n2024-01-01")));
+}
+
+TEST_F(DataServerTest, FailedLoginQueryAnswersAFixedText)
+{
+    // A login whose statement fails (here: the user table is gone) tells the
+    // peer nothing of the engine and keeps the digest out of the log.
+    ASSERT_TRUE(db->newSession()->run(QStringLiteral("DROP TABLE SYS_USER")).ok);
+    auto c = channel();
+    Response r = c->call(loginRequest());
+    EXPECT_FALSE(r.authenticated);
+    EXPECT_EQ(r.status, Status::Failed);
+    EXPECT_EQ(r.text, QStringLiteral("登录失败"));
+    QFile log(dir.filePath(QStringLiteral("server.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("login query failed")));
+    EXPECT_FALSE(text.contains(digestOf(QStringLiteral("abc")), Qt::CaseInsensitive));
+}
+
 TEST_F(DataServerTest, ExecWritesOperationAndErrorLogs)
 {
     auto c = loggedIn();
