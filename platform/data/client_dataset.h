@@ -8,6 +8,9 @@
 //
 // Assignments in code (setValue, setAsString, setAsFloat, ...) never fire a
 // field's set-text handler; setText() is the path of typed input and does.
+//
+// A dataset belongs to one thread: nothing in it is locked, and its handlers
+// and observers are called on the thread that changes it.
 #include "platform/core/result_set.h"
 
 #include <QByteArray>

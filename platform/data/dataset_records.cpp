@@ -1,0 +1,458 @@
+// The record store: opening, loading, copying data in and out, the change log.
+#include "platform/data/client_dataset_internal.h"
+
+#include <algorithm>
+#include <iterator>
+#include <numeric>
+
+namespace tovix::widgets {
+
+namespace {
+
+FieldType fieldTypeOf(tovix::sql::ColumnType t)
+{
+    switch (t) {
+    case tovix::sql::ColumnType::Boolean:
+        return FieldType::Boolean;
+    case tovix::sql::ColumnType::Integer:
+        return FieldType::Integer;
+    case tovix::sql::ColumnType::Decimal:
+        return FieldType::Float;
+    case tovix::sql::ColumnType::DateTime:
+        return FieldType::DateTime;
+    case tovix::sql::ColumnType::Blob:
+        return FieldType::Blob;
+    case tovix::sql::ColumnType::Text:
+        break;
+    }
+    return FieldType::String;
+}
+
+// The QVariant type a field keeps its values in.
+int storageType(FieldType t)
+{
+    switch (t) {
+    case FieldType::String:
+        return QMetaType::QString;
+    case FieldType::Integer:
+    case FieldType::Word:
+        return QMetaType::LongLong;
+    case FieldType::Float:
+    case FieldType::Currency:
+        return QMetaType::Double;
+    case FieldType::Boolean:
+        return QMetaType::Bool;
+    case FieldType::DateTime:
+        return QMetaType::QDateTime;
+    case FieldType::Blob:
+        return QMetaType::QByteArray;
+    }
+    return QMetaType::QString;
+}
+
+// A NULL that still counts as assigned (a delta's "changed to NULL").
+QVariant assignedNull(FieldType t)
+{
+    return QVariant(QMetaType(storageType(t)));
+}
+
+} // namespace
+
+int DataPacket::fieldIndex(const QString &name) const
+{
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+// ---------------------------------------------------------------- opening and data
+
+void ClientDataSet::resetData(bool keepFields)
+{
+    Q_UNUSED(keepFields);
+    recs_.clear();
+    cells_.clear();
+    order_.clear();
+    view_.clear();
+    posDirty_ = true;
+    cur_ = -1;
+    bof_ = eof_ = true;
+    buf_.clear();
+    editId_ = -1;
+    modified_ = false;
+    changeSeq_ = 0;
+    deltaData_ = false;
+    cacheId_ = -1;
+    ++generation_;
+}
+
+// After the records are in place: apply filter and index, cursor on the first
+// row, tell views and handlers.
+void ClientDataSet::finishLoad()
+{
+    state_ = DataSetState::Browse;
+    rebuildView(false);
+    cur_ = view_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = view_.empty();
+    notify(DataSetEvent::Reset);
+    notify(DataSetEvent::StateChanged);
+    notify(DataSetEvent::CurrentChanged, cur_);
+    if (afterOpen_) {
+        const Handler h = afterOpen_;
+        h(*this);
+    }
+    dataChanged(nullptr);
+    fireAfterScroll();
+}
+
+void ClientDataSet::createDataSet()
+{
+    if (dataFields_ == 0)
+        throw DataSetError(QStringLiteral("数据集“%1”没有字段").arg(name_));
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        cancel();
+    notify(DataSetEvent::AboutToReset);
+    resetData(true);
+    finishLoad();
+}
+
+void ClientDataSet::close()
+{
+    if (!active())
+        return;
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        cancel();
+    notify(DataSetEvent::AboutToReset);
+    resetData(true);
+    state_ = DataSetState::Inactive;
+    notify(DataSetEvent::Reset);
+    notify(DataSetEvent::StateChanged);
+}
+
+void ClientDataSet::emptyDataSet()
+{
+    requireActive();
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        cancel();
+    notify(DataSetEvent::AboutToReset);
+    resetData(true);
+    state_ = DataSetState::Browse;
+    notify(DataSetEvent::Reset);
+    notify(DataSetEvent::CurrentChanged, cur_);
+    dataChanged(nullptr);
+    fireAfterScroll();
+}
+
+void ClientDataSet::loadFromResultSet(const tovix::sql::ResultSet &rs)
+{
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        cancel();
+    // Fields first (a dataset without fields of its own takes the columns).
+    std::vector<std::unique_ptr<Field>> newFields;
+    if (!persistentFields_) {
+        for (const auto &c : rs.columns) {
+            const FieldType t = fieldTypeOf(c.type);
+            newFields.push_back(std::unique_ptr<Field>(
+                new Field(this, c.name, t, t == FieldType::String ? c.size : 0, FieldKind::Data)));
+        }
+    }
+    const std::vector<std::unique_ptr<Field>> &flist = persistentFields_ ? fields_ : newFields;
+    struct Map {
+        const Field *field;
+        int slot;
+        int column;
+        int storage;
+    };
+    std::vector<Map> maps;
+    int slotCount = 0;
+    for (const auto &f : flist) {
+        if (f->kind_ != FieldKind::Data)
+            continue;
+        maps.push_back({f.get(), slotCount++, rs.columnIndex(f->name_), storageType(f->type_)});
+    }
+
+    std::vector<QVariant> cells(rs.rows.size() * size_t(slotCount));
+    for (size_t r = 0; r < rs.rows.size(); ++r) {
+        const auto &row = rs.rows[r];
+        QVariant *v = cells.data() + r * size_t(slotCount);
+        for (const Map &m : maps) {
+            if (m.column < 0 || size_t(m.column) >= row.size())
+                continue;
+            const QVariant &src = row[size_t(m.column)];
+            if (src.isNull())
+                continue;
+            if (src.metaType().id() == m.storage && m.field->type_ != FieldType::String
+                && m.field->type_ != FieldType::Word && m.field->type_ != FieldType::Currency)
+                v[m.slot] = src;
+            else if (m.field->type_ == FieldType::String && src.metaType().id() == QMetaType::QString
+                     && (m.field->size_ <= 0 || src.toString().size() * 2 <= m.field->size_))
+                v[m.slot] = src;
+            else
+                v[m.slot] = m.field->convert(src);
+        }
+    }
+
+    notify(DataSetEvent::AboutToReset);
+    if (!persistentFields_) {
+        fields_ = std::move(newFields);
+        renumberFields();
+    }
+    resetData(true);
+    recs_.resize(rs.rows.size());
+    cells_ = std::move(cells);
+    order_.resize(recs_.size());
+    std::iota(order_.begin(), order_.end(), 0);
+    finishLoad();
+}
+
+DataPacket ClientDataSet::data() const
+{
+    DataPacket p;
+    p.fields = fieldDefs();
+    p.isDelta = deltaData_;
+    p.rows.reserve(order_.size());
+    for (int id : order_) {
+        const Rec &r = recs_[size_t(id)];
+        if (r.dead || (state_ == DataSetState::Insert && id == editId_))
+            continue;
+        DataPacket::Row row;
+        row.values = rowCopy(id);
+        row.status = r.status;
+        row.original = r.orig;
+        row.changeSeq = r.changeSeq;
+        p.rows.push_back(std::move(row));
+    }
+    return p;
+}
+
+DataPacket ClientDataSet::delta() const
+{
+    DataPacket p;
+    p.fields = fieldDefs();
+    p.isDelta = true;
+    std::vector<int> logged;
+    for (size_t id = 0; id < recs_.size(); ++id) {
+        const Rec &r = recs_[id];
+        if (!r.dead && r.changeSeq >= 0)
+            logged.push_back(int(id));
+    }
+    std::sort(logged.begin(), logged.end(),
+              [&](int a, int b) { return recs_[size_t(a)].changeSeq < recs_[size_t(b)].changeSeq; });
+    std::vector<const Field *> dataFields;
+    for (const auto &f : fields_)
+        if (f->kind_ == FieldKind::Data)
+            dataFields.push_back(f.get());
+    for (int id : logged) {
+        const Rec &r = recs_[size_t(id)];
+        switch (r.status) {
+        case UpdateStatus::Modified: {
+            DataPacket::Row oldRow;
+            oldRow.values = r.orig;
+            oldRow.status = UpdateStatus::Unmodified;
+            p.rows.push_back(std::move(oldRow));
+            DataPacket::Row newRow;
+            newRow.status = UpdateStatus::Modified;
+            const QVariant *v = cellsOf(id);
+            newRow.values.resize(size_t(dataFields_));
+            for (size_t i = 0; i < size_t(dataFields_); ++i) {
+                if (v[i] == r.orig[i])
+                    continue;
+                newRow.values[i] = v[i].isNull() ? assignedNull(dataFields[i]->type_) : v[i];
+            }
+            p.rows.push_back(std::move(newRow));
+            break;
+        }
+        case UpdateStatus::Inserted: {
+            DataPacket::Row row;
+            row.values = rowCopy(id);
+            row.status = UpdateStatus::Inserted;
+            p.rows.push_back(std::move(row));
+            break;
+        }
+        case UpdateStatus::Deleted: {
+            DataPacket::Row row;
+            row.values = r.orig;
+            row.status = UpdateStatus::Deleted;
+            p.rows.push_back(std::move(row));
+            break;
+        }
+        case UpdateStatus::Unmodified:
+            break;
+        }
+    }
+    return p;
+}
+
+void ClientDataSet::setData(const DataPacket &packet)
+{
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        cancel();
+    std::vector<std::unique_ptr<Field>> newFields;
+    if (!persistentFields_) {
+        for (const auto &d : packet.fields)
+            newFields.push_back(std::unique_ptr<Field>(new Field(this, d.name, d.type, d.size, FieldKind::Data)));
+    }
+    const std::vector<std::unique_ptr<Field>> &flist = persistentFields_ ? fields_ : newFields;
+    std::vector<std::pair<const Field *, int>> maps; // field, packet column
+    for (const auto &f : flist)
+        if (f->kind_ == FieldKind::Data)
+            maps.emplace_back(f.get(), packet.fieldIndex(f->name_));
+
+    auto mapValues = [&](const std::vector<QVariant> &src) {
+        std::vector<QVariant> out(maps.size());
+        if (src.empty())
+            return out;
+        for (size_t i = 0; i < maps.size(); ++i) {
+            const int c = maps[i].second;
+            if (c < 0 || size_t(c) >= src.size())
+                continue;
+            const QVariant &v = src[size_t(c)];
+            if (v.isNull()) {
+                if (v.isValid() && packet.isDelta)
+                    out[i] = assignedNull(maps[i].first->type_);
+                continue;
+            }
+            out[i] = maps[i].first->convert(v);
+        }
+        return out;
+    };
+
+    std::vector<Rec> recs;
+    recs.reserve(packet.rows.size());
+    std::vector<QVariant> cells;
+    cells.reserve(packet.rows.size() * maps.size());
+    int maxSeq = 0;
+    for (const auto &row : packet.rows) {
+        Rec r;
+        std::vector<QVariant> values = mapValues(row.values);
+        r.status = row.status;
+        if (!packet.isDelta) {
+            if (!row.original.empty())
+                r.orig = mapValues(row.original);
+            r.changeSeq = row.changeSeq;
+            r.deleted = row.status == UpdateStatus::Deleted;
+            if (r.status != UpdateStatus::Unmodified && r.changeSeq < 0)
+                r.changeSeq = ++maxSeq; // keep every change in the log
+            if ((r.status == UpdateStatus::Modified || r.status == UpdateStatus::Deleted) && r.orig.empty())
+                r.orig = values;
+            maxSeq = std::max(maxSeq, r.changeSeq);
+        }
+        recs.push_back(std::move(r));
+        std::move(values.begin(), values.end(), std::back_inserter(cells));
+    }
+
+    notify(DataSetEvent::AboutToReset);
+    if (!persistentFields_) {
+        fields_ = std::move(newFields);
+        renumberFields();
+    }
+    resetData(true);
+    recs_ = std::move(recs);
+    cells_ = std::move(cells);
+    changeSeq_ = maxSeq;
+    deltaData_ = packet.isDelta;
+    order_.resize(recs_.size());
+    std::iota(order_.begin(), order_.end(), 0);
+    finishLoad();
+}
+
+// ---------------------------------------------------------------- change log
+
+int ClientDataSet::changeCount() const
+{
+    int n = 0;
+    for (const Rec &r : recs_)
+        if (!r.dead && r.changeSeq >= 0)
+            ++n;
+    return n;
+}
+
+void ClientDataSet::compactDeadRecords()
+{
+    std::vector<int> newId(recs_.size(), -1);
+    std::vector<Rec> kept;
+    kept.reserve(recs_.size());
+    std::vector<QVariant> cells;
+    cells.reserve(cells_.size());
+    for (size_t i = 0; i < recs_.size(); ++i) {
+        if (recs_[i].dead)
+            continue;
+        newId[i] = int(kept.size());
+        kept.push_back(std::move(recs_[i]));
+        QVariant *c = cellsOf(int(i));
+        std::move(c, c + dataFields_, std::back_inserter(cells));
+    }
+    recs_ = std::move(kept);
+    cells_ = std::move(cells);
+    auto remap = [&](std::vector<int> &ids) {
+        std::vector<int> out;
+        out.reserve(ids.size());
+        for (int id : ids)
+            if (newId[size_t(id)] >= 0)
+                out.push_back(newId[size_t(id)]);
+        ids.swap(out);
+    };
+    remap(order_);
+    remap(view_);
+    posDirty_ = true;
+    cacheId_ = -1;
+    ++generation_;
+}
+
+void ClientDataSet::mergeChangeLog()
+{
+    requireActive();
+    checkBrowseMode();
+    for (Rec &r : recs_) {
+        if (r.deleted)
+            r.dead = true;
+        r.status = UpdateStatus::Unmodified;
+        r.orig.clear();
+        r.changeSeq = -1;
+    }
+    compactDeadRecords();
+    changeSeq_ = 0;
+}
+
+void ClientDataSet::cancelUpdates()
+{
+    requireActive();
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        cancel();
+    for (Rec &r : recs_) {
+        if (r.dead)
+            continue;
+        switch (r.status) {
+        case UpdateStatus::Inserted:
+            r.dead = true;
+            break;
+        case UpdateStatus::Modified:
+        case UpdateStatus::Deleted:
+            setRow(int(&r - recs_.data()), r.orig);
+            r.deleted = false;
+            break;
+        case UpdateStatus::Unmodified:
+            break;
+        }
+        r.status = UpdateStatus::Unmodified;
+        r.orig.clear();
+        r.changeSeq = -1;
+    }
+    std::vector<int> order;
+    for (int id : order_)
+        if (!recs_[size_t(id)].dead)
+            order.push_back(id);
+    order_.swap(order);
+    notify(DataSetEvent::AboutToReset);
+    compactDeadRecords();
+    changeSeq_ = 0;
+    rebuildView(false);
+    notify(DataSetEvent::Reset);
+    notify(DataSetEvent::CurrentChanged, cur_);
+    dataChanged(nullptr);
+    fireAfterScroll();
+}
+
+} // namespace tovix::widgets
