@@ -610,6 +610,15 @@ void TDBGridEh::syncCurrentFromDataSet()
     syncing_ = false;
 }
 
+void TDBGridEh::moveDataSetTo(int row)
+{
+    // By the row's record: leaving the current record may drop an untouched new
+    // line or re-sort a posted one, and the rows below move.
+    const int target = ds_->bookmarkAt(row);
+    if (target < 0 || !ds_->gotoBookmark(target))
+        ds_->setRecNo(row + 1);
+}
+
 void TDBGridEh::onViewCurrentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     view_->verticalHeader()->viewport()->update();
@@ -618,7 +627,7 @@ void TDBGridEh::onViewCurrentChanged(const QModelIndex &current, const QModelInd
     if (!syncing_ && ds_ && ds_->active() && ds_->recNo() != current.row() + 1) {
         syncing_ = true;
         try {
-            ds_->setRecNo(current.row() + 1);
+            moveDataSetTo(current.row());
         } catch (const DataSetError &e) {
             syncing_ = false;
             reportError(e.message());

@@ -240,6 +240,7 @@ private:
     void renumber();
     void applyColumnLayout();
     void syncCurrentFromDataSet();
+    void moveDataSetTo(int row);
     void onViewCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
     void titleClicked(int col);
     void reportError(const QString &message);

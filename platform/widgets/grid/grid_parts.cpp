@@ -29,20 +29,25 @@ void GridModel::attach(ClientDataSet *ds)
     ds_ = ds;
     if (ds_)
         ds_->addObserver(this);
+    rows_ = liveRowCount();
     endResetModel();
 }
 
 void GridModel::columnsReset()
 {
     beginResetModel();
+    rows_ = liveRowCount();
     endResetModel();
+}
+
+int GridModel::liveRowCount() const
+{
+    return ds_ && ds_->active() ? ds_->recordCount() : 0;
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid() || !ds_ || !ds_->active())
-        return 0;
-    return ds_->recordCount();
+    return parent.isValid() ? 0 : rows_;
 }
 
 int GridModel::columnCount(const QModelIndex &parent) const
@@ -92,7 +97,7 @@ bool GridModel::writeCell(int row, int col, const std::function<void(Field &)> &
     try {
         if (ds_->recNo() != row + 1) {
             grid_->syncing_ = true;
-            ds_->setRecNo(row + 1);
+            grid_->moveDataSetTo(row);
             grid_->syncing_ = false;
         }
         if (ds_->state() == DataSetState::Browse)
@@ -164,6 +169,7 @@ void GridModel::dataSetEvent(ClientDataSet &, const DataSetEvent &e)
         resetting_ = false;
         if (grid_->defaultColumns_)
             grid_->rebuildDefaultColumns();
+        rows_ = liveRowCount();
         endResetModel();
         grid_->applyColumnLayout();
         grid_->invalidateFooters();
@@ -175,10 +181,12 @@ void GridModel::dataSetEvent(ClientDataSet &, const DataSetEvent &e)
         beginInsertRows({}, e.row, e.row);
         break;
     case DataSetEvent::RowInserted:
-        if (inserting_)
+        if (inserting_) {
+            ++rows_;
             endInsertRows();
-        else
+        } else {
             columnsReset();
+        }
         inserting_ = false;
         grid_->invalidateFooters();
         grid_->updateIndicatorWidth();
@@ -188,10 +196,12 @@ void GridModel::dataSetEvent(ClientDataSet &, const DataSetEvent &e)
         beginRemoveRows({}, e.row, e.row);
         break;
     case DataSetEvent::RowRemoved:
-        if (removing_)
+        if (removing_) {
+            --rows_;
             endRemoveRows();
-        else
+        } else {
             columnsReset();
+        }
         removing_ = false;
         grid_->invalidateFooters();
         grid_->updateIndicatorWidth();
@@ -219,6 +229,7 @@ void GridModel::dataSetEvent(ClientDataSet &, const DataSetEvent &e)
         beginResetModel();
         ds_ = nullptr;
         grid_->ds_ = nullptr;
+        rows_ = 0;
         endResetModel();
         break;
     }

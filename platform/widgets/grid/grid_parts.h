@@ -31,8 +31,11 @@ public:
     bool writeCell(int row, int col, const std::function<void(Field &)> &write);
 
 private:
+    int liveRowCount() const;
+
     TDBGridEh *grid_;
     ClientDataSet *ds_ = nullptr;
+    int rows_ = 0; // as last told to the views: nothing changes while controls are disabled
     bool resetting_ = false;
     bool inserting_ = false;
     bool removing_ = false;

@@ -307,6 +307,36 @@ TEST_F(GridTest, CursorFollowsTheDataSetBothWays)
     EXPECT_EQ(ds.recNo(), 3);
 }
 
+// Leaving an untouched new line drops it and the rows below move up: a click
+// lands on the record clicked, in the dataset and in the grid alike.
+TEST_F(GridTest, ClickBelowAnUntouchedNewLineLandsOnTheClickedRecord)
+{
+    showWindow();
+    struct Case {
+        const char *name;
+        int newLineAt;    // record number the empty line is inserted at
+        int clickedRow;   // counted with the empty line
+        double expectedSl; // SL of the record clicked
+    } cases[] = {
+        {"the row just below", 1, 1, 2},
+        {"two rows below", 1, 2, 0},
+        {"above the new line", 3, 0, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ds.setRecNo(c.newLineAt);
+        ds.insert();
+        QApplication::processEvents();
+        ASSERT_EQ(grid->row(), c.newLineAt - 1);
+        QTableView *v = grid->view();
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {},
+                          v->visualRect(v->model()->index(c.clickedRow, 2)).center());
+        EXPECT_EQ(ds.recordCount(), 3);
+        EXPECT_EQ(ds.fieldByName("SL")->asFloat(), c.expectedSl);
+        EXPECT_EQ(grid->row(), ds.recNo() - 1);
+    }
+}
+
 TEST_F(GridTest, ColumnEnterHookCanRedirect)
 {
     showWindow();
