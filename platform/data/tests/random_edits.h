@@ -1,23 +1,21 @@
+#pragma once
 // Random edits against one rule: the rows at the last merge with the delta
 // applied to them (as the statements built from it would) are the rows now.
+// A view over the dataset checks itself after every step.
 #include "platform/data/client_dataset.h"
-#include "platform/widgets/dataset/dataset_model.h"
-
-#include <QAbstractItemModelTester>
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
 
-using namespace tovix::widgets;
-
-namespace {
+namespace tovix::widgets::test {
 
 using Rows = std::map<qlonglong, QStringList>; // KEY -> texts of the other fields
 
-Rows rowsOf(const DataPacket &p)
+inline Rows rowsOf(const DataPacket &p)
 {
     Rows out;
     for (const auto &r : p.rows) {
@@ -31,7 +29,7 @@ Rows rowsOf(const DataPacket &p)
     return out;
 }
 
-Rows applyDelta(Rows base, const DataPacket &delta)
+inline Rows applyDelta(Rows base, const DataPacket &delta)
 {
     qlonglong lastKey = -1;
     for (const auto &r : delta.rows) {
@@ -59,31 +57,22 @@ Rows applyDelta(Rows base, const DataPacket &delta)
     return base;
 }
 
-int g_failures = 0;
-void countFailures(QtMsgType, const QMessageLogContext &, const QString &msg)
+// The table the random edits work on.
+inline void defineRandomTable(ClientDataSet &ds)
 {
-    if (msg.contains("FAIL"))
-        ++g_failures;
-}
-
-// ... and a model over the dataset keeps to Qt's contract and row count.
-TEST(DataSetConsistency, DeltaAppliedToTheMergedRowsGivesTheCurrentRows)
-{
-    QTemporaryDir dir;
-    std::mt19937 rng(20261212);
-    ClientDataSet ds("cds");
     ds.addField("KEY", FieldType::Integer);
     ds.addField("NAME", FieldType::String, 10);
     ds.addField("SL", FieldType::Float);
     ds.addField("T", FieldType::Boolean);
     ds.createDataSet();
-    DataSetModel model(&ds);
-    g_failures = 0;
-    struct HandlerGuard {
-        QtMessageHandler old = qInstallMessageHandler(countFailures);
-        ~HandlerGuard() { qInstallMessageHandler(old); }
-    } handlerGuard;
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+}
+
+// steps random appends, inserts, edits, deletes, sorts, filters, merges,
+// cancels, file round trips and copies; afterStep runs after each.
+inline void editAtRandom(ClientDataSet &ds, int steps, const std::function<void()> &afterStep = {})
+{
+    QTemporaryDir dir;
+    std::mt19937 rng(20261212);
     Rows base;
     qlonglong nextKey = 1;
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
@@ -97,7 +86,7 @@ TEST(DataSetConsistency, DeltaAppliedToTheMergedRowsGivesTheCurrentRows)
         if (pick(4) == 0)
             ds.fieldByName("T")->setAsBoolean(pick(2));
     };
-    for (int step = 0; step < 2000; ++step) {
+    for (int step = 0; step < steps; ++step) {
         SCOPED_TRACE(step);
         switch (pick(14)) {
         case 0:
@@ -170,9 +159,12 @@ TEST(DataSetConsistency, DeltaAppliedToTheMergedRowsGivesTheCurrentRows)
         }
         ASSERT_EQ(ds.recordCount(), visible);
         ASSERT_EQ(ds.recNo() >= 1, visible > 0);
-        ASSERT_EQ(model.rowCount(), ds.recordCount());
-        ASSERT_EQ(g_failures, 0);
+        if (afterStep) {
+            afterStep();
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
     }
 }
 
-} // namespace
+} // namespace tovix::widgets::test
