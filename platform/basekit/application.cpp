@@ -1,6 +1,7 @@
 #include "platform/basekit/application.h"
 
 #include "platform/basekit/messages.h"
+#include "platform/core/c_numbers.h"
 
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -10,6 +11,7 @@ namespace tovix::basekit {
 
 TovixApplication::TovixApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
+    useCNumbers();
     if (!installQtChinese(*this))
         std::fputs("Qt 的中文翻译没有找到 (Debian 软件包 qt6-translations-l10n); 标准对话框的按钮将是英文。\n", stderr);
 }

@@ -1,4 +1,5 @@
 // tovix-dataserver: the data server of the networked edition.
+#include "platform/core/c_numbers.h"
 #include "platform/dataserver/inprocess.h"
 #include "platform/dataserver/instance_lock.h"
 #include "platform/dataserver/tcp_server.h"
@@ -40,6 +41,7 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     QCoreApplication app(argc, argv);
+    tovix::useCNumbers();
     QStringList args = app.arguments();
     args.removeFirst();
     QString configPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tovix-dataserver.ini"));

@@ -3,6 +3,8 @@
 // tovix-sql -i after tovix-sql --init.
 #include "tools/tovix-demo-data/demo_data.h"
 
+#include "platform/core/c_numbers.h"
+
 #include <QCoreApplication>
 #include <QCommandLineParser>
 #include <QProcessEnvironment>
@@ -13,6 +15,7 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    tovix::useCNumbers();
     QCoreApplication::setApplicationName(QStringLiteral("tovix-demo-data"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes demo or benchmark data as T-SQL batches."));

@@ -1,11 +1,14 @@
 #include "tools/tovix-sql/cli.h"
 
+#include "platform/core/c_numbers.h"
+
 #include <QCoreApplication>
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    tovix::useCNumbers();
     QStringList args = app.arguments();
     args.removeFirst();
     tovix::sql::cli::Io io;

@@ -206,6 +206,35 @@ TEST_F(ToolTest, QueryPrintsHeaderTabSeparatedRowsAndNulls)
     EXPECT_EQ(d.out, "D\n2024-03-01 08:05:00.000\n") << d.err.toStdString();
 }
 
+// A locale with a decimal comma, built for the test in dir (none may be
+// installed); empty when localedef or its German source is missing.
+QString commaLocale(const QTemporaryDir &dir)
+{
+    const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
+    if (localedef.isEmpty())
+        return {};
+    QProcess p;
+    p.start(localedef, {"-i", "de_DE", "-f", "UTF-8", dir.filePath("de_DE.UTF-8")});
+    p.waitForFinished(60000);
+    return QFile::exists(dir.filePath("de_DE.UTF-8/LC_NUMERIC")) ? dir.path() : QString();
+}
+
+// Qt hands the environment's locale to the C library; the engine's numbers
+// must still be read and written with a point.
+TEST_F(ToolTest, NumbersKeepTheirPointInALocaleWithADecimalComma)
+{
+    QTemporaryDir locales;
+    const QString path = commaLocale(locales);
+    if (path.isEmpty())
+        GTEST_SKIP() << "no locale with a decimal comma can be built here";
+    const ToolRun r = tool({"--db", db_, "-Q",
+                            "select cast('3.50' as float)*2 as A, cast(2.5 as varchar(20)) as B, "
+                            "str(3.25,6,2) as C, convert(money,'1.25') as D"},
+                           {}, {"LOCPATH=" + path, "LC_ALL=de_DE.UTF-8"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.toStdString(), "A\tB\tC\tD\n7\t2.5\t  3.25\t1.2500\n");
+}
+
 TEST_F(ToolTest, FailingBatchPrintsTheErrorAndExitsOne)
 {
     const ToolRun r = tool({"--db", db_, "-Q", "select 1/0"});
