@@ -86,4 +86,14 @@ QString TFrm_Base_Inner::ApplyUpdate(const QString &moduleId, const QString &tab
     return result;
 }
 
+void TFrm_Base_Inner::applyRights()
+{
+    TFrm_Base_List::applyRights();
+    // Rows are changed in the grid: no copy and no editor, whatever the rights.
+    for (QAction *a : {Act_CopyAdd, Act_Edit}) {
+        a->setVisible(false);
+        a->setEnabled(false);
+    }
+}
+
 } // namespace tovix::basekit

@@ -13,6 +13,7 @@ class TFrm_Base_Inner : public TFrm_Base_List {
 public:
     explicit TFrm_Base_Inner(QWidget *owner = nullptr);
     QAction *Act_Save = nullptr;
+    void applyRights() override;
 
     // The base save step: posts the row being edited.
     virtual void SaveData();

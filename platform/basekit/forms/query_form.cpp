@@ -63,4 +63,14 @@ void TFrm_Base_Qry::Act_LocateExecute()
         DISPINFO(QStringLiteral("没有找到【") + text + QStringLiteral("】!"), MsgNotice);
 }
 
+void TFrm_Base_Qry::applyRights()
+{
+    TFrm_Base_List::applyRights();
+    // A report has no record actions, whatever the rights.
+    for (QAction *a : {Act_Add, Act_CopyAdd, Act_Edit, Act_Delete}) {
+        a->setVisible(false);
+        a->setEnabled(false);
+    }
+}
+
 } // namespace tovix::basekit

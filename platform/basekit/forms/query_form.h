@@ -12,6 +12,7 @@ public:
     bool Busy = false;
     QAction *Act_Locate = nullptr;
     void GetData() override;
+    void applyRights() override;
     // Finds the next row whose visible text contains the text (from the row
     // after the current one, wrapping); false when none.
     bool Locate(const QString &text);
