@@ -13,11 +13,6 @@ namespace tovix::host {
 
 using basekit::QuotedStr;
 
-const std::array<const char *, RightCount> kRightColumns = {
-    "READER_ALL", "READER_BM", "READER_ME", "NEW", "MODIFY", "DELETED",
-    "PRINTED",    "EXCEL",     "OT1",       "OT2", "OT3",
-};
-
 // ---------------------------------------------------------------- cells
 
 QString cellText(const ResultSet &rs, int row, const QString &column)
@@ -49,19 +44,6 @@ namespace {
 bool cellBool(const ResultSet &rs, int row, const QString &column)
 {
     return cellInt(rs, row, column, 0) != 0;
-}
-
-// One right character as stored: "1", "0" or a single blank; NULL and
-// anything else read as "0".
-char rightChar(const ResultSet &rs, int row, int column)
-{
-    const QVariant &v = rs.rows[size_t(row)][size_t(column)];
-    if (v.isNull())
-        return '0';
-    const QString s = v.toString();
-    if (s == QLatin1String(" "))
-        return ' ';
-    return s.trimmed() == QLatin1String("1") ? '1' : '0';
 }
 
 } // namespace
@@ -98,20 +80,9 @@ LoginCheck checkLoginAnswer(int callResult, const ResultSet &rows)
 
 // ---------------------------------------------------------------- rights
 
-QString ModuleRights::text() const
-{
-    QString s;
-    for (char c : flags)
-        s += QLatin1Char(c);
-    return s;
-}
-
 std::vector<ModuleRow> readModuleRows(const ResultSet &rs)
 {
     std::vector<ModuleRow> out;
-    std::array<int, RightCount> cols{};
-    for (int r = 0; r < RightCount; ++r)
-        cols[size_t(r)] = rs.columnIndex(QLatin1String(kRightColumns[size_t(r)]));
     for (int i = 0; i < int(rs.rows.size()); ++i) {
         ModuleRow m;
         m.modId = cellInt(rs, i, QStringLiteral("MOD_ID"));
@@ -123,15 +94,7 @@ std::vector<ModuleRow> readModuleRows(const ResultSet &rs)
         m.param3 = cellText(rs, i, QStringLiteral("param3"));
         m.param4 = cellText(rs, i, QStringLiteral("param4"));
         m.inUse = cellText(rs, i, QStringLiteral("T")).trimmed() == QLatin1String("1");
-        for (int r = 0; r < RightCount; ++r) {
-            const int c = cols[size_t(r)];
-            // Only a single blank means "does not apply"; a missing default applies.
-            m.defaults[size_t(r)] =
-                (c >= 0 && !rs.rows[size_t(i)][size_t(c)].isNull() &&
-                 rs.rows[size_t(i)][size_t(c)].toString() == QLatin1String(" "))
-                    ? ' '
-                    : '0';
-        }
+        m.defaults = basekit::readRightDefaults(rs, i);
         out.push_back(std::move(m));
     }
     return out;
@@ -139,37 +102,16 @@ std::vector<ModuleRow> readModuleRows(const ResultSet &rs)
 
 std::map<int, ModuleRights> mergeRights(const std::vector<ModuleRow> &modules, const ResultSet &rightRows)
 {
-    std::map<int, ModuleRights> out;
-    for (const ModuleRow &m : modules) {
-        ModuleRights r;
-        for (int i = 0; i < RightCount; ++i)
-            r.flags[size_t(i)] = m.defaults[size_t(i)] == ' ' ? ' ' : '0';
-        out[m.modId] = r;
-    }
-    std::array<int, RightCount> cols{};
-    for (int r = 0; r < RightCount; ++r)
-        cols[size_t(r)] = rightRows.columnIndex(QLatin1String(kRightColumns[size_t(r)]));
-    for (int i = 0; i < int(rightRows.rows.size()); ++i) {
-        const int modId = cellInt(rightRows, i, QStringLiteral("MOD_ID"), -1);
-        auto it = out.find(modId);
-        if (it == out.end())
-            continue;
-        ModuleRights &r = it->second;
-        r.stored = true;
-        for (int k = 0; k < RightCount; ++k) {
-            if (cols[size_t(k)] < 0 || r.flags[size_t(k)] == ' ')
-                continue;
-            if (rightChar(rightRows, i, cols[size_t(k)]) == '1')
-                r.flags[size_t(k)] = '1';
-        }
-    }
-    return out;
+    std::map<int, RightDefaults> defaults;
+    for (const ModuleRow &m : modules)
+        defaults[m.modId] = m.defaults;
+    return basekit::mergeRights(defaults, rightRows);
 }
 
 bool mayOpen(const ModuleRights &rights)
 {
     bool readApplies = false;
-    for (Right r : {ReaderAll, ReaderBm, ReaderMe}) {
+    for (Right r : {basekit::ReadAll, basekit::ReadDepartment, basekit::ReadOwn}) {
         if (rights.applies(r)) {
             readApplies = true;
             if (rights.granted(r))
@@ -258,23 +200,12 @@ std::vector<MenuNode> buildMenu(const std::vector<ModuleRow> &modules, const std
 
 basekit::Trecord buildRecord(const ModuleRow &row, const ModuleRights &rights, const basekit::GlobalState &g)
 {
-    // A right that does not apply to the module does not restrict it; seeing
-    // cost needs the right granted.
-    auto allowed = [&](Right r) { return rights.granted(r) || (!rights.applies(r) && r != Ot1Cost); };
-    const bool writeApplies = rights.applies(New) || rights.applies(Modify) || rights.applies(Deleted);
-    const bool mayWrite = rights.granted(New) || rights.granted(Modify) || rights.granted(Deleted);
-
     basekit::Trecord rec;
     rec.str[0] = QString::number(row.modId);
-    rec.str[1] = basekit::boltos(writeApplies && !mayWrite);
     rec.str[2] = row.param2;
     rec.str[3] = row.param3;
     rec.str[4] = row.param4;
-    rec.str[5] = basekit::boltos(rights.granted(Ot1Cost));
-    const Right switches[8] = {New, Modify, Deleted, Printed, Excel, Ot2Approve, Ot1Cost, Ot3Price};
-    for (int i = 0; i < 8; ++i)
-        rec.qsrecord.qs[size_t(i)] = allowed(switches[i]);
-    rec.qsrecord.text = rights.text();
+    basekit::putRights(rec, rights);
     rec.debug = g.G_Debug ? 1 : 0;
     rec.standalone = g.g_net != 0 ? 1 : 0;
     rec.modcode = row.modId;
@@ -398,23 +329,14 @@ QString userWarehouses(const QString &userId)
 QString modules()
 {
     QString s = QStringLiteral("select MOD_ID, MAIN_ID, XH, CHS_NAME, hint, param2, param3, param4, T");
-    for (const char *c : kRightColumns)
+    for (const char *c : basekit::kRightColumns)
         s += QStringLiteral(", ") + QLatin1String(c);
     return s + QStringLiteral(" from sys_MODUL");
 }
 
 QString rights(const QString &userId)
 {
-    QString cols;
-    QString roleCols;
-    for (const char *c : kRightColumns) {
-        cols += QStringLiteral(", ") + QLatin1String(c);
-        roleCols += QStringLiteral(", L.") + QLatin1String(c);
-    }
-    return QStringLiteral("select MOD_ID") + cols + QStringLiteral(" from sys_USER_LIST where USER_ID=") +
-           QuotedStr(userId) + QStringLiteral(" union all select L.MOD_ID") + roleCols +
-           QStringLiteral(" from sys_USER_SP_LIST L inner join sys_USER_SPA A on L.SP_ID = A.SP_ID where A.USER_ID=") +
-           QuotedStr(userId);
+    return basekit::rightRowsSql(userId);
 }
 
 QString openLoginLog(const QString &userId, const QString &computer, const QString &guid)

@@ -3,6 +3,7 @@
 // the answer of the login call, the login globals, the user's module rights
 // (own and through roles), the menu tree, the call record of a module and the
 // plug-in library that owns a module code.
+#include "platform/basekit/module_rights.h"
 #include "platform/basekit/trecord.h"
 #include "platform/core/result_set.h"
 
@@ -47,34 +48,12 @@ LoginCheck checkLoginAnswer(int callResult, const ResultSet &rows);
 
 // ---------------------------------------------------------------- rights
 
-enum Right : int {
-    ReaderAll,
-    ReaderBm,
-    ReaderMe,
-    New,
-    Modify,
-    Deleted,
-    Printed,
-    Excel,
-    Ot1Cost,
-    Ot2Approve,
-    Ot3Price,
-    RightCount
-};
-// The eleven right columns in their stored order.
-extern const std::array<const char *, RightCount> kRightColumns;
-
-// One module's rights for the logged-in user: '1' granted, '0' not,
-// ' ' the right does not apply to the module.
-struct ModuleRights {
-    std::array<char, RightCount> flags{};
-    bool stored = false; // the user or one of the roles has a rights row
-
-    ModuleRights() { flags.fill('0'); }
-    bool granted(Right r) const { return flags[r] == '1'; }
-    bool applies(Right r) const { return flags[r] != ' '; }
-    QString text() const; // the eleven characters
-};
+// The rights type and its merge are Basekit's: the list forms read rights by
+// the same rule.
+using basekit::ModuleRights;
+using basekit::Right;
+using basekit::RightCount;
+using basekit::RightDefaults;
 
 // One row of sys_MODUL.
 struct ModuleRow {
@@ -85,16 +64,16 @@ struct ModuleRow {
     QString hint;
     QString param2, param3, param4;
     bool inUse = false;                             // T = '1'
-    std::array<char, RightCount> defaults{};        // ' ' = the right does not apply
+    RightDefaults defaults = basekit::allRightsApply(); // ' ' = the right does not apply
     bool isSeparator() const { return name.trimmed() == QLatin1String("-"); }
 };
 
 std::vector<ModuleRow> readModuleRows(const ResultSet &rows);
 
-// Merges the stored rights: rows of sys_USER_LIST for the user and rows of
-// sys_USER_SP_LIST for the user's roles, each with MOD_ID and the eleven
-// right columns. A right is granted when any row grants it; a right whose
-// module default is a blank does not apply.
+// Basekit's mergeRights over the modules' defaults: rows of sys_USER_LIST
+// for the user and rows of sys_USER_SP_LIST for the user's roles, each with
+// MOD_ID and the eleven right columns. A right is granted when any row grants
+// it; a right whose module default is a blank does not apply.
 std::map<int, ModuleRights> mergeRights(const std::vector<ModuleRow> &modules, const ResultSet &rightRows);
 
 // May the user open the module? When a read right applies to the module, one
@@ -121,12 +100,10 @@ std::vector<MenuNode> buildMenu(const std::vector<ModuleRow> &modules, const std
 
 // ---------------------------------------------------------------- call record
 
-// The record a module entry receives: module id text, query-only marker
-// ("1" when the user may neither add, change nor delete), the entry's
-// param2..param4, "1" when the user may see cost; the rights switches (0 add
-// and import, 1 modify, 2 delete, 3 print, 4 export, 5 approve, 6 cost,
-// 7 change prices) with the eleven rights as their text; the debug and
-// stand-alone bytes; the module code.
+// The record a module entry receives: module id text, the entry's
+// param2..param4, the rights as Basekit's putRights writes them (query-only
+// marker, cost marker, switches and their text); the debug and stand-alone
+// bytes; the module code.
 basekit::Trecord buildRecord(const ModuleRow &row, const ModuleRights &rights, const basekit::GlobalState &g);
 
 // ---------------------------------------------------------------- plug-ins

@@ -3,6 +3,7 @@
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/entry_body_form.h"
+#include "platform/basekit/forms/list_logic.h"
 #include "platform/basekit/forms/report.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
@@ -90,27 +91,33 @@ void TFrm_Base_List::InitForm(const Trecord &r)
     TFrm_Base_Common::InitForm(r);
     Rights = ModuleRights{};
     applyRights();
-    tovix::sql::ResultSet rs;
-    opensql(rs, moduleRightsSql(U_glo().G_UserId, r.modcode));
-    for (const auto &row : rs.rows) {
-        QString flags;
-        for (const auto &v : row)
-            flags += v.toString().left(1).leftJustified(1, u' ');
-        Rights = Rights | ModuleRights::fromText(flags);
+    if (const auto carried = carriedRights(r)) {
+        Rights = *carried;
+        applyRights();
+        return;
     }
+    // Opened without the host's rights: the module's defaults and the stored
+    // rows of the user and the roles, merged as the host merges them. A module
+    // without a sys_MODUL row has every right apply.
+    tovix::sql::ResultSet defaults, rows;
+    if (!opensql(defaults, rightDefaultsSql(r.modcode)) || !opensql(rows, rightRowsSql(U_glo().G_UserId, r.modcode)))
+        return;
+    const std::map<int, RightDefaults> modules{
+        {r.modcode, defaults.rows.empty() ? allRightsApply() : readRightDefaults(defaults, 0)}};
+    Rights = mergeRights(modules, rows).at(r.modcode);
     applyRights();
 }
 
 void TFrm_Base_List::applyRights()
 {
-    const bool readOnlyUser = UserParam2 == QLatin1String("1");
-    Act_Add->setVisible(Rights.has(ModuleRights::New) && !readOnlyUser);
-    Act_CopyAdd->setVisible(Rights.has(ModuleRights::New) && !readOnlyUser);
-    Act_Edit->setVisible(Rights.has(ModuleRights::Modify) && !readOnlyUser);
-    Act_Delete->setVisible(Rights.has(ModuleRights::Delete) && !readOnlyUser);
-    Act_Print->setVisible(Rights.has(ModuleRights::Print));
-    Act_ShowReport->setVisible(Rights.has(ModuleRights::Print));
-    Act_Export->setVisible(Rights.has(ModuleRights::Export));
+    const bool readOnlyUser = UserParam2 == QLatin1String("1") || Rights.queryOnly();
+    Act_Add->setVisible(Rights.allows(New) && !readOnlyUser);
+    Act_CopyAdd->setVisible(Rights.allows(New) && !readOnlyUser);
+    Act_Edit->setVisible(Rights.allows(Modify) && !readOnlyUser);
+    Act_Delete->setVisible(Rights.allows(Delete) && !readOnlyUser);
+    Act_Print->setVisible(Rights.allows(Print));
+    Act_ShowReport->setVisible(Rights.allows(Print));
+    Act_Export->setVisible(Rights.allows(Export));
     for (QAction *a : {Act_Add, Act_CopyAdd, Act_Edit, Act_Delete, Act_Print, Act_ShowReport, Act_Export})
         a->setEnabled(a->isVisible());
 }
@@ -207,7 +214,7 @@ void TFrm_Base_List::openEditor(const QString &mode)
     if (!AdoQry_Main->active())
         GetData();
     if (auto *body = dynamic_cast<Tfrm_Base_Entry_Body *>(EditForm))
-        body->PriceChangeRight = Rights.has(ModuleRights::ChangePrice);
+        body->PriceChangeRight = Rights.allows(ChangePrice);
     EditForm->OpenRecord(mode, AdoQry_Main);
 }
 

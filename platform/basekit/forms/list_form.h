@@ -1,9 +1,9 @@
 #pragma once
 // TFrm_Base_List: a list of records on the grid, the base of the document
 // lists, master-data lists, reports and lists edited in the grid.
-#include "platform/basekit/forms/list_logic.h"
 #include "platform/basekit/forms/panel_form.h"
 #include "platform/basekit/forms/record_editor.h"
+#include "platform/basekit/module_rights.h"
 
 #include <QPointer>
 
@@ -29,7 +29,8 @@ public:
     // The report dialog, created on first print.
     QPointer<TFrm_Sys_Report> ReportForm;
 
-    // Rights of the user for this module (read from the database by InitForm).
+    // Rights of the user for this module: those the call record carries (the
+    // host's), else read from the database by the same merge.
     ModuleRights Rights;
 
     void InitForm(const Trecord &r) override;
@@ -81,7 +82,9 @@ public:
     // Writes the visible columns of the list as CSV (GBK) to file.
     bool exportTo(const QString &file) const;
 
-    // Applies the rights to the actions.
+    // Applies the rights to the actions as the call record's switches do
+    // (ModuleRights::allows); a query-only user (UserParam2 "1", or rights
+    // that grant no write right that applies) never writes.
     virtual void applyRights();
 
 protected:

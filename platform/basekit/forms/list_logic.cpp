@@ -33,38 +33,4 @@ QString deleteBatch(const QString &deleteTemplate, const QStringList &keys)
     return pieces.join(QStringLiteral(";\r\n"));
 }
 
-ModuleRights ModuleRights::fromText(const QString &t)
-{
-    ModuleRights r;
-    for (size_t i = 0; i < r.flags.size(); ++i)
-        r.flags[i] = int(i) < t.size() && t.at(int(i)) == u'1';
-    return r;
-}
-
-ModuleRights ModuleRights::all()
-{
-    ModuleRights r;
-    r.flags.fill(true);
-    return r;
-}
-
-ModuleRights ModuleRights::operator|(const ModuleRights &o) const
-{
-    ModuleRights r;
-    for (size_t i = 0; i < r.flags.size(); ++i)
-        r.flags[i] = flags[i] || o.flags[i];
-    return r;
-}
-
-QString moduleRightsSql(const QString &userId, int moduleCode)
-{
-    const QString cols = QStringLiteral("READER_ALL,READER_BM,READER_ME,NEW,MODIFY,DELETED,PRINTED,EXCEL,OT1,OT2,OT3");
-    const QString mod = sqlInt(moduleCode);
-    const QString user = QuotedStr(userId);
-    return "SELECT " + cols + " FROM sys_USER_LIST WHERE USER_ID=" + user + " AND MOD_ID=" + mod +
-           " UNION ALL SELECT " + cols + " FROM sys_USER_SP_LIST INNER JOIN sys_USER_SPA ON "
-           "sys_USER_SP_LIST.SP_ID=sys_USER_SPA.SP_ID WHERE sys_USER_SPA.USER_ID=" + user +
-           " AND sys_USER_SP_LIST.MOD_ID=" + mod;
-}
-
 } // namespace tovix::basekit

@@ -41,20 +41,3 @@ TEST(ListLogic, DeleteBatchQuotesEveryKey)
     for (const auto &c : cases)
         EXPECT_EQ(deleteBatch(c.tmpl, c.keys), c.batch);
 }
-
-TEST(ListLogic, RightsFromFlags)
-{
-    const auto r = ModuleRights::fromText("10011 10100");
-    EXPECT_TRUE(r.has(ModuleRights::ReadAll));
-    EXPECT_FALSE(r.has(ModuleRights::ReadDepartment));
-    EXPECT_TRUE(r.has(ModuleRights::Modify));
-    EXPECT_FALSE(r.has(ModuleRights::Delete)); // a blank is not granted
-    EXPECT_TRUE(r.has(ModuleRights::Print));
-    EXPECT_TRUE(r.has(ModuleRights::SeeCost));
-    EXPECT_FALSE(r.has(ModuleRights::ChangePrice));
-    const auto both = r | ModuleRights::fromText("00000000001");
-    EXPECT_TRUE(both.has(ModuleRights::ChangePrice));
-    EXPECT_TRUE(both.has(ModuleRights::ReadAll));
-    EXPECT_FALSE(ModuleRights::fromText("1").has(ModuleRights::New));
-    EXPECT_EQ(moduleRightsSql("O'B", 201).count("USER_ID='O''B'"), 2);
-}
