@@ -212,27 +212,6 @@ basekit::Trecord buildRecord(const ModuleRow &row, const ModuleRights &rights, c
     return rec;
 }
 
-// ---------------------------------------------------------------- plug-ins
-
-std::optional<PluginTarget> pluginFor(int code)
-{
-    if (code == 197 || code == 198 || code == 199 || code == 901 || code == 932 || code == 933)
-        return PluginTarget{QStringLiteral("RV_CK"), QStringLiteral("ProcDLL2")};
-    switch (code / 100) {
-    case 1: return PluginTarget{QStringLiteral("RV_BASE"), QStringLiteral("ProcDLL1")};
-    case 2: return PluginTarget{QStringLiteral("RV_CK"), QStringLiteral("ProcDLL2")};
-    case 6: return PluginTarget{QStringLiteral("RV_CW"), QStringLiteral("ProcDLL6")};
-    case 7: return PluginTarget{QStringLiteral("RV_POS"), QStringLiteral("ProcDLL7")};
-    case 9: return PluginTarget{QStringLiteral("SYS"), QStringLiteral("ProcSys")};
-    default: return std::nullopt;
-    }
-}
-
-QString libraryFileName(const QString &library)
-{
-    return QStringLiteral("lib") + library + QStringLiteral(".so");
-}
-
 // ---------------------------------------------------------------- globals
 
 void fillLoginGlobals(basekit::GlobalState &g, const QString &digest, const QString &adapter,

@@ -1,8 +1,7 @@
 #pragma once
 // What the back-office host decides, as plain functions over result sets:
 // the answer of the login call, the login globals, the user's module rights
-// (own and through roles), the menu tree, the call record of a module and the
-// plug-in library that owns a module code.
+// (own and through roles), the menu tree and the call record of a module.
 #include "platform/basekit/module_rights.h"
 #include "platform/basekit/trecord.h"
 #include "platform/core/result_set.h"
@@ -105,20 +104,6 @@ std::vector<MenuNode> buildMenu(const std::vector<ModuleRow> &modules, const std
 // marker, cost marker, switches and their text); the debug and stand-alone
 // bytes; the module code.
 basekit::Trecord buildRecord(const ModuleRow &row, const ModuleRights &rights, const basekit::GlobalState &g);
-
-// ---------------------------------------------------------------- plug-ins
-
-struct PluginTarget {
-    QString library; // RV_BASE, RV_CK, RV_POS, RV_CW, SYS
-    QString entry;   // ProcDLL1, ProcDLL2, ProcDLL7, ProcDLL6, ProcSys
-};
-
-// The library and entry that open a module code; none for a code outside
-// the groups.
-std::optional<PluginTarget> pluginFor(int code);
-
-// The file of a library next to the program: "lib" + name + ".so".
-QString libraryFileName(const QString &library);
 
 // ---------------------------------------------------------------- globals
 

@@ -10,11 +10,21 @@
 
 namespace tovix::host {
 
-PluginLoader::PluginLoader(QString dir) : dir_(std::move(dir)) {}
+PluginLoader::PluginLoader(QString dir) : dir_(std::move(dir))
+{
+    table_ = PluginTable::readFile(dir_ + QStringLiteral("/plugins.tsv"), &tableError_);
+}
+
+PluginLoader::PluginLoader(QString dir, PluginTable table) : dir_(std::move(dir)), table_(std::move(table)) {}
 
 basekit::ModuleEntry PluginLoader::resolve(int code, QString *error)
 {
-    const auto target = pluginFor(code);
+    if (!table_) {
+        if (error)
+            *error = tableError_;
+        return nullptr;
+    }
+    const auto target = table_->find(code);
     if (!target) {
         if (error)
             *error = QStringLiteral("模块未制作") + QString::number(code);

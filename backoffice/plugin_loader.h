@@ -1,11 +1,12 @@
 #pragma once
-// Opens a module: finds the plug-in library that owns its code next to the
-// program, loads it once, resolves its entry and calls it with the call
+// Opens a module: finds the plug-in library that owns its code in the plug-in
+// table and next to the program, loads it once, resolves its entry and calls it with the call
 // record and the host. A missing library or entry gives a message, never a
 // crash. Libraries stay loaded for the life of the process: the module forms
 // they created live in their code.
 #include "platform/basekit/module_host.h"
-#include "backoffice/host_logic.h"
+#include "backoffice/plugin_table.h"
+#include "platform/basekit/trecord.h"
 
 #include <QString>
 #include <map>
@@ -14,8 +15,11 @@ namespace tovix::host {
 
 class PluginLoader {
 public:
-    // dir: the folder of the libraries (the program's folder).
+    // dir: the folder of the libraries and of their table plugins.tsv (the
+    // program's folder).
     explicit PluginLoader(QString dir);
+    // The libraries in dir, the codes from table.
+    PluginLoader(QString dir, PluginTable table);
 
     // The entry of a module code; null with the message in *error.
     basekit::ModuleEntry resolve(int code, QString *error);
@@ -29,6 +33,8 @@ public:
 
 private:
     QString dir_;
+    std::optional<PluginTable> table_;
+    QString tableError_; // why there is no table
     std::map<QString, void *> handles_; // library name -> dlopen handle
 };
 

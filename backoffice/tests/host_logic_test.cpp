@@ -1,5 +1,6 @@
 #include "platform/basekit/u_glo.h"
 #include "backoffice/host_logic.h"
+#include "backoffice/plugin_table.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,10 @@ TEST(HostRecord, CarriesModuleIdRightsAndEdition)
 
 TEST(HostPlugins, CodesGoToTheirLibraryAndEntry)
 {
+    QString error;
+    const auto table = PluginTable::readFile(TOVIX_PLUGIN_TABLE, &error);
+    ASSERT_TRUE(table.has_value()) << error.toStdString();
+    auto pluginFor = [&](int code) { return table->find(code); };
     struct Case {
         int code;
         QString library, entry;
@@ -222,6 +227,32 @@ TEST(HostPlugins, CodesGoToTheirLibraryAndEntry)
     EXPECT_FALSE(pluginFor(555).has_value());
     EXPECT_FALSE(pluginFor(0).has_value());
     EXPECT_EQ(libraryFileName("RV_CK"), "libRV_CK.so");
+}
+
+TEST(HostPlugins, TableRowsAreCheckedAndTheNarrowestRangeWins)
+{
+    const auto t = PluginTable::parse("# comment\n A  E1 100-199 # tail\n\nB E2 150-159 150\nC E3 150-159\n");
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->find(100)->library, "A");
+    EXPECT_EQ(t->find(150)->library, "B");  // the single code
+    EXPECT_EQ(t->find(151)->library, "B");  // of equal ranges the first listed
+    EXPECT_FALSE(t->find(200).has_value());
+
+    struct Case {
+        const char *text, *error;
+    } bad[] = {
+        {"A E1", "第1行"},
+        {"A E1 100\n../x E1 5", "第2行: 库名或入口无效"},
+        {"A E-1 5", "库名或入口无效"},
+        {"A E1 199-100", "模块号无效: 199-100"},
+        {"A E1 1x", "模块号无效: 1x"},
+        {"A E1 -5", "模块号无效: -5"},
+    };
+    for (const Case &c : bad) {
+        QString error;
+        EXPECT_FALSE(PluginTable::parse(c.text, &error).has_value()) << c.text;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
+    }
 }
 
 TEST(HostGlobals, WarehousesFollowTheRightsSwitch)

@@ -66,8 +66,22 @@ TEST(PluginLoader, EntryReceivesTheRecordAndTheHost)
     EXPECT_TRUE(sink->messages().empty());
 }
 
+TEST(PluginLoader, ALibraryRegisteredInTheTableIsFound)
+{
+    // RV_NEW is known only from the test folder's table.
+    ScopedRecordingSink sink;
+    PluginLoader loader(TOVIX_TEST_PLUGIN_DIR);
+    RecordingHost host;
+    ASSERT_TRUE(loader.open(recordFor(801), host)) << sink->lastText().toStdString();
+    ASSERT_EQ(host.forms.size(), 1u);
+    EXPECT_EQ(host.forms[0]->property("Tag").toInt(), 801);
+    EXPECT_TRUE(sink->messages().empty());
+}
+
 TEST(PluginLoader, FailuresGiveAMessageNotACrash)
 {
+    const auto table = PluginTable::readFile(TOVIX_TEST_PLUGIN_DIR "/plugins.tsv");
+    ASSERT_TRUE(table.has_value());
     struct Case {
         QString dir;
         int code;
@@ -81,7 +95,7 @@ TEST(PluginLoader, FailuresGiveAMessageNotACrash)
     };
     for (const Case &c : cases) {
         ScopedRecordingSink sink;
-        PluginLoader loader(c.dir);
+        PluginLoader loader(c.dir, *table);
         RecordingHost host;
         EXPECT_FALSE(loader.open(recordFor(c.code), host)) << c.code;
         ASSERT_EQ(sink->messages().size(), 1u) << c.code;
@@ -89,4 +103,14 @@ TEST(PluginLoader, FailuresGiveAMessageNotACrash)
         EXPECT_TRUE(sink->lastText().contains(c.expected)) << sink->lastText().toStdString();
         EXPECT_TRUE(host.forms.empty());
     }
+}
+
+TEST(PluginLoader, AMissingTableIsSaid)
+{
+    ScopedRecordingSink sink;
+    PluginLoader loader("/nonexistent");
+    RecordingHost host;
+    EXPECT_FALSE(loader.open(recordFor(101), host));
+    ASSERT_EQ(sink->messages().size(), 1u);
+    EXPECT_EQ(sink->lastText(), "无法读取模块表 /nonexistent/plugins.tsv");
 }
