@@ -2,6 +2,7 @@
 // and the lines, the item button, the line change notice, the quit question,
 // the head checks of the save, the mode locks and the line actions.
 #include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/sample_order.h"
 
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/basekit/forms/dialog_form.h"
@@ -21,6 +22,7 @@
 using namespace tovix::basekit;
 using tovix::testing::DbFormTest;
 using tovix::testing::FormTest;
+using namespace tovix::testing; // OrderEditor and its columns
 using tovix::widgets::ClientDataSet;
 using tovix::widgets::DataSetState;
 using tovix::widgets::Field;
@@ -40,127 +42,7 @@ const char *kSeed =
     "INSERT INTO D8101A (NOID, WL_ID, ADW, SL, DJ, MONEY, NOTE) VALUES ('SO1','A1',1,2,3,6,''), ('SO1','A2',2,1,5,5,''),"
     " ('SO2','B1',3,4,1,4,'');";
 
-const char *kListSql = "SELECT D8101.NOID, D8101.KH_GYS_ID, D8101.BDATE, D8101.NOTE, SYS_USER.USER_NAME FROM D8101 "
-                       "LEFT JOIN SYS_USER ON SYS_USER.USER_ID = D8101.USER_ID";
-
-// Grid columns of the sample editor.
-enum Col { cWL_ID, cWL_NAME, cSL, cDJ, cMONEY, cTM, cJDATE, cNOTE };
-
-QStringList bodyParams()
-{
-    QStringList body(17);
-    body[0] = kListSql;
-    // JDATE: a date typed into the lines only
-    body[1] = "SELECT A.NOID, A.WL_ID, B.WL_NAME, A.SL, A.DJ, A.MONEY, C.TM, CAST(NULL AS datetime) AS JDATE, A.NOTE, "
-              "CASE WHEN A.WL_ID='A2' THEN 255 ELSE 0 END AS COLORVALUE FROM D8101A A "
-              "LEFT JOIN D1801 B ON B.WL_ID = A.WL_ID LEFT JOIN D1801DW C ON C.ADW = A.ADW WHERE (A.NOID=%S) "
-              "ORDER BY A.ID";
-    body[2] = "delete from D8101A Where NOID=%S;delete from D8101 Where NOID=%S";
-    body[3] = "NOID";
-    body[4] = "wl_id";
-    body[9] = "sl";
-    body[10] = "dj";
-    body[11] = "money";
-    body[12] = "JDATE";
-    return body;
-}
-
-// An order editor built as the document editors are: head edits, a line grid
-// with an item column, Tag 1 columns, and the item column's own Enter case.
-class OrderEditor : public Tfrm_Base_Entry_Body {
-public:
-    explicit OrderEditor(QWidget *owner = nullptr) : Tfrm_Base_Entry_Body(owner)
-    {
-        Edit1 = new QLineEdit(HeadPanel);
-        Edit1->setObjectName("EDIT1");
-        KH_ID = new tovix::lookup::TLinkEdit(HeadPanel);
-        KH_ID->setObjectName("KH_ID");
-        KH_ID->setProperty("Caption", QStringLiteral("客户"));
-        KH_ID->CheckParam1 = 1102;
-        BDATE = new tovix::widgets::DateEdit(HeadPanel);
-        BDATE->setObjectName("BDATE");
-        BDATE->setProperty("Caption", QStringLiteral("开单日期"));
-        NOTE = new QLineEdit(HeadPanel);
-        NOTE->setObjectName("NOTE");
-        for (QWidget *w : {static_cast<QWidget *>(Edit1), static_cast<QWidget *>(KH_ID),
-                           static_cast<QWidget *>(BDATE), static_cast<QWidget *>(NOTE)})
-            HeadLayout->addWidget(w);
-        bindCheck(KH_ID, &TFrm_Base_Common::CheckId);
-        bindCheck(BDATE, &TFrm_Base_Common::CheckDate);
-        CustomerEdit = KH_ID;
-        SetUserParam("201", "", "", "", "", "1");
-
-        bindItemButton(DBGridEh->addColumn("WL_ID", "商品编号", 80));
-        DBGridEh->addColumn("WL_NAME", "商品名称", 120)->Tag = 1;
-        DBGridEh->addColumn("SL", "数量");
-        DBGridEh->addColumn("DJ", "单价")->Tag = 1;
-        DBGridEh->addColumn("MONEY", "金额");
-        DBGridEh->addColumn("TM", "条码")->Visible = false;
-        DBGridEh->addColumn("JDATE", "保质期");
-        DBGridEh->addColumn("NOTE", "备注");
-        DBGridEh->columnsChanged();
-        SetBodyParam(bodyParams());
-    }
-
-    void RefreshData() override
-    {
-        FirstControl = EntryMode == kModeAdd ? static_cast<QWidget *>(KH_ID) : BDATE;
-        if (EntryMode == kModeEdit)
-            EditLockList = "EDIT1,kh_id";
-        const bool fromRow = EntryMode != kModeAdd;
-        Edit1->setText(fromRow && EntryMode != kModeCopyAdd ? ListData->fieldByName("NOID")->asString() : GetNOID());
-        KH_ID->setText(fromRow ? ListData->fieldByName("KH_GYS_ID")->asString() : QString());
-        BDATE->setText(fromRow ? ListData->fieldByName("BDATE")->asString() : "2024-04-01");
-        NOTE->setText(fromRow ? ListData->fieldByName("NOTE")->asString() : QString());
-        if (fromRow)
-            Lab_User->setText(ListData->fieldByName("USER_NAME")->asString());
-        rightAtLoad = PriceChangeRight;
-        Tfrm_Base_Entry_Body::RefreshData();
-    }
-
-    void SaveData() override
-    {
-        Tfrm_Base_Entry_Body::SaveData();
-        ExecSql(Edit1->text(), EntryMode,
-                "UPDATE D8101 SET KH_GYS_ID=" + QuotedStr(KH_ID->text()) + ",BDATE=" + QuotedStr(BDATE->Text()) +
-                    " WHERE NOID=" + QuotedStr(Edit1->text()));
-    }
-
-    void ColumnClick() override
-    {
-        Tfrm_Base_Entry_Body::ColumnClick();
-        ++columnClicks;
-    }
-
-    void DataSourceDataChange(Field *field) override
-    {
-        Tfrm_Base_Entry_Body::DataSourceDataChange(field);
-        changes << (field ? field->fieldName() : QStringLiteral("-"));
-    }
-
-    // Enter in the item column: the line is posted; on the last filled line
-    // a new line is appended with the cursor in the item column.
-    void FormKeyPress(QChar &key) override
-    {
-        if (key == QChar(13) && EntryMode != kModeReadOnly && DBGridEh->view()->hasFocus() &&
-            DBGridEh->SelectedIndex() == cWL_ID) {
-            AdoQry_Main->checkBrowseMode();
-            if (AdoQry_Main->recNo() == AdoQry_Main->recordCount() &&
-                !AdoQry_Main->fieldByName("WL_ID")->asString().trimmed().isEmpty()) {
-                AdoQry_Main->append();
-                DBGridEh->setSelectedIndex(cWL_ID);
-            }
-        }
-        Tfrm_Base_Entry_Body::FormKeyPress(key);
-    }
-
-    QLineEdit *Edit1, *NOTE;
-    tovix::lookup::TLinkEdit *KH_ID;
-    tovix::widgets::DateEdit *BDATE;
-    int columnClicks = 0;
-    QStringList changes;
-    bool rightAtLoad = false;
-};
+const QString kListSql = tovix::testing::orderBodyParams()[0];
 
 class EntryBody : public DbFormTest {
 protected:
@@ -363,7 +245,7 @@ TEST_F(EntryBody, QuitOffersToSaveChanges)
         int result; // modal result: mrOk saved, mrCancel given up, mrNone still open
     };
     auto none = [](OrderEditor &) {};
-    auto head = [](OrderEditor &e) { e.NOTE->setText("changed"); };
+    auto head = [](OrderEditor &e) { e.NOTE->setText(e.NOTE->text() + "+"); }; // a change whatever was saved before
     auto lineField = [](OrderEditor &e) {
         e.AdoQry_Main->edit();
         e.AdoQry_Main->fieldByName("SL")->setText("9");
@@ -666,7 +548,7 @@ public:
     void InitForm(const Trecord &r) override
     {
         TFrm_Base_Entry_Head::InitForm(r);
-        SetBodyParam(bodyParams());
+        SetBodyParam(tovix::testing::orderBodyParams());
         editor = new OrderEditor(this);
         editor->SetUserParam(r);
         EditForm = editor;

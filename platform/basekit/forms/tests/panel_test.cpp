@@ -1,7 +1,9 @@
 // Lists, the document editor's save pipeline, in-grid lists and reports over a
 // test database.
 #include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/sample_order.h"
 
+#include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/entry_body_form.h"
 #include "platform/basekit/forms/entry_head_form.h"
@@ -22,69 +24,16 @@
 using namespace tovix::basekit;
 using tovix::testing::DbFormTest;
 using tovix::testing::FormTest;
+using tovix::testing::OrderEditor;
 
 namespace {
 
-// Sales orders: heads D8101, lines D8101A.
+// Sales orders: heads D8101, lines D8101A, of the customers in kCustomers.
+const char *kCustomers = "INSERT INTO D1102 (KH_GYS_ID, KG_NAME) VALUES ('K01','甲公司'), ('K02','乙公司');";
 const char *kSeed = "INSERT INTO D8101 (NOID, KH_GYS_ID, NOTE, T) VALUES ('SO1','K01','first',0), "
                     "('SO2','K02','second',0), ('SO3','K01','third',1);"
                     "INSERT INTO D8101A (NOID, WL_ID, SL, DJ, MONEY) VALUES ('SO1','A1',2,3,6), ('SO1','A2',1,5,5), "
                     "('SO2','B1',4,1,4);";
-
-class OrderEditor : public Tfrm_Base_Entry_Body {
-public:
-    OrderEditor(QWidget *owner) : Tfrm_Base_Entry_Body(owner)
-    {
-        Edit1 = new QLineEdit(HeadPanel);
-        Edit1->setObjectName("EDIT1");
-        NOTE = new QLineEdit(HeadPanel);
-        NOTE->setObjectName("NOTE");
-        HeadLayout->addWidget(Edit1);
-        HeadLayout->addWidget(NOTE);
-    }
-    void RefreshData() override
-    {
-        FirstControl = NOTE;
-        if (EntryMode == kModeEdit)
-            EditLockList = "EDIT1";
-        if (EntryMode == kModeAdd || EntryMode == kModeCopyAdd)
-            Edit1->setText(GetNOID());
-        else
-            Edit1->setText(ListData->fieldByName("NOID")->asString());
-        NOTE->setText(EntryMode == kModeAdd ? QString() : ListData->fieldByName("NOTE")->asString());
-        Tfrm_Base_Entry_Body::RefreshData();
-    }
-    void AllCheck() override
-    {
-        Tfrm_Base_Entry_Body::AllCheck();
-        if (AdoQry_Main->isEmpty())
-            failWith("单据明细不可保存空白的商品编号!请将此行删除!");
-    }
-    void SaveData() override
-    {
-        Tfrm_Base_Entry_Body::SaveData();
-        const QString no = QuotedStr(Edit1->text());
-        QString sql = EntryMode == kModeEdit
-                          ? "UPDATE D8101 SET NOTE=" + QuotedStr(NOTE->text()) + " WHERE NOID=" + no +
-                                ";delete from D8101A WHERE NOID=" + no + ";"
-                          : "insert into D8101 (NOID,KH_GYS_ID,NOTE,T) VALUES(" + no + ",'K01'," +
-                                QuotedStr(NOTE->text()) + ",0);";
-        for (AdoQry_Main->first(); !AdoQry_Main->eof(); AdoQry_Main->next())
-            sql += "insert into D8101A (NOID,WL_ID,SL,DJ,MONEY) VALUES (" + no + "," +
-                   QuotedStr(AdoQry_Main->fieldByName("WL_ID")->asString()) + "," +
-                   sqlQty(AdoQry_Main->fieldByName("SL")->asFloat()) + "," +
-                   sqlPrice(AdoQry_Main->fieldByName("DJ")->asFloat()) + "," +
-                   sqlAmount(AdoQry_Main->fieldByName("MONEY")->asFloat()) + ");";
-        ExecSql(Edit1->text(), EntryMode, sql); // result not examined: the base stops on failure
-    }
-    void SaveHeadData() override
-    {
-        Tfrm_Base_Entry_Body::SaveHeadData();
-        ListData->fieldByName("NOID")->setAsString(Edit1->text());
-        ListData->fieldByName("NOTE")->setAsString(NOTE->text());
-    }
-    QLineEdit *Edit1, *NOTE;
-};
 
 class OrderList : public TFrm_Base_Entry_Head {
 public:
@@ -95,15 +44,17 @@ public:
         setCaption("销售订单");
         QStringList body(17);
         body[0] = "SELECT NOID, KH_GYS_ID, NOTE, T FROM D8101";
-        body[1] = "SELECT NOID, WL_ID, SL, DJ, MONEY FROM D8101A WHERE (NOID=%S)";
+        body[1] = tovix::testing::orderBodyParams()[1];
         body[2] = "delete from D8101A Where NOID=%S;delete from D8101 Where NOID=%S";
         body[3] = "NOID";
         body[4] = "wl_id";
         body[9] = "sl";
         body[10] = "dj";
         body[11] = "money";
+        body[12] = "JDATE";
         SetBodyParam(body);
         editor = new OrderEditor(this);
+        editor->refuseEmptyLines = true;
         editor->SetUserParam(r);
         editor->SetBodyParam(body);
         EditForm = editor;
@@ -126,6 +77,7 @@ protected:
     void SetUp() override
     {
         DbFormTest::SetUp();
+        db->run(kCustomers);
         db->run(kSeed);
         U_glo().G_UserId = "U1";
         U_glo().G_QtyFormat = "0.000";
@@ -277,6 +229,7 @@ TEST_F(Lists, EditorSavePipeline)
             auto *ed = list.editor;
             EXPECT_EQ(ed->Edit1->isReadOnly(), c.mode == kModeEdit);
             if (c.mode == kModeAdd) {
+                ed->KH_ID->setText("K01");
                 ed->AdoQry_Main->append();
                 ed->AdoQry_Main->fieldByName("WL_ID")->setAsString("Z9");
                 ed->AdoQry_Main->fieldByName("SL")->setText("2.5");

@@ -1,0 +1,53 @@
+#pragma once
+// The sample document editor the form tests drive: a sales order (heads
+// D8101, lines D8101A) built as the document editors are: head edits with
+// their checks, a line grid with an item column and Tag 1 columns, its own
+// Enter case in the item column, and a save that writes head and lines.
+#include "platform/basekit/forms/entry_body_form.h"
+
+#include <QStringList>
+
+class QLineEdit;
+
+namespace tovix::lookup {
+class TLinkEdit;
+}
+namespace tovix::widgets {
+class DateEdit;
+}
+
+namespace tovix::testing {
+
+// Body parameters of the order list and editor: slot 1 the list (heads with
+// the user's name), slot 2 the lines (item names and barcodes from the items,
+// JDATE a date typed into the lines only), slot 3 the delete, slot 4 the key.
+QStringList orderBodyParams();
+
+// Grid columns of the editor.
+enum OrderColumn { cWL_ID, cWL_NAME, cSL, cDJ, cMONEY, cTM, cJDATE, cNOTE };
+
+class OrderEditor : public tovix::basekit::Tfrm_Base_Entry_Body {
+public:
+    explicit OrderEditor(QWidget *owner = nullptr);
+
+    void RefreshData() override;
+    void AllCheck() override;
+    void SaveData() override;
+    void SaveHeadData() override;
+    void ColumnClick() override;
+    void DataSourceDataChange(tovix::widgets::Field *field) override;
+    // Enter in the item column: the line is posted; on the last filled line
+    // a new line is appended with the cursor in the item column.
+    void FormKeyPress(QChar &key) override;
+
+    QLineEdit *Edit1, *NOTE;
+    tovix::lookup::TLinkEdit *KH_ID; // customer, checked against D1102
+    tovix::widgets::DateEdit *BDATE;
+    // The save refuses a document without lines.
+    bool refuseEmptyLines = false;
+    int columnClicks = 0;
+    QStringList changes;      // fields of the line changes, "-" for others
+    bool rightAtLoad = false; // PriceChangeRight when the editor loaded
+};
+
+} // namespace tovix::testing
