@@ -1,6 +1,8 @@
 #include "platform/dataserver/instance_lock.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -68,6 +70,87 @@ bool InstanceLock::isHeld(const QString &name, const QString &dir)
     const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);
     return held;
+}
+
+namespace {
+
+QString notePath(const QString &database)
+{
+    const QString real = QFileInfo(database).canonicalFilePath();
+    return (real.isEmpty() ? QFileInfo(database).absoluteFilePath() : real) + QStringLiteral("-server");
+}
+
+// The note of the server holding the lock; a stale note says nothing when
+// its pid is not the holder (the lock is probed, not the note).
+QString describeHolder(const QString &database)
+{
+    QFile f(notePath(database));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("a data server");
+    const QString text = QString::fromUtf8(f.read(512)).simplified();
+    return text.isEmpty() ? QStringLiteral("a data server") : text;
+}
+
+} // namespace
+
+DatabaseLock::~DatabaseLock()
+{
+    release();
+}
+
+bool DatabaseLock::acquire(const QString &database, QString *error)
+{
+    release();
+    const QByteArray file = QFile::encodeName(database);
+    int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QStringLiteral("cannot open %1: %2").arg(database, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        *error = QStringLiteral("the database %1 is served by %2").arg(database, describeHolder(database));
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    note_ = notePath(database);
+    return true;
+}
+
+void DatabaseLock::announce(quint16 port)
+{
+    if (fd_ < 0)
+        return;
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    QFile f(note_);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(QStringLiteral("host %1, pid %2, port %3\n")
+                    .arg(QString::fromLocal8Bit(host), QString::number(::getpid()), QString::number(port))
+                    .toUtf8());
+}
+
+void DatabaseLock::release()
+{
+    if (fd_ < 0)
+        return;
+    QFile::remove(note_);
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+    fd_ = -1;
+}
+
+std::optional<QString> DatabaseLock::holder(const QString &database)
+{
+    const QByteArray file = QFile::encodeName(database);
+    int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    if (!held)
+        return std::nullopt;
+    return describeHolder(database);
 }
 
 } // namespace tovix::data

@@ -94,6 +94,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "tovix-dataserver: cannot write the log file %s\n", qPrintable(logPath));
         return 1;
     }
+    // Taken before the engine opens the file; held until the engine has closed it.
+    DatabaseLock databaseLock;
+    if (QFileInfo::exists(dbPath) && !databaseLock.acquire(dbPath, &error)) {
+        log->write(error);
+        std::fprintf(stderr, "tovix-dataserver: %s\n", qPrintable(error));
+        return 1;
+    }
     auto database = openDatabase(dbPath, &error);
     if (!database) {
         log->write(QStringLiteral("cannot open the database: ") + error);
@@ -118,6 +125,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "tovix-dataserver: %s\n", qPrintable(error));
         return 1;
     }
+    databaseLock.announce(server.port());
     std::fprintf(stdout, "tovix-dataserver listening on port %u\n", unsigned(server.port()));
     std::fflush(stdout);
 

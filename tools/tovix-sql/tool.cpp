@@ -4,6 +4,7 @@
 #include "tools/tovix-sql/schema_files.h"
 #include "tools/tovix-sql/schema_loading.h"
 #include "tools/tovix-sql/server_runner.h"
+#include "platform/dataserver/instance_lock.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -33,6 +34,17 @@ void removeDatabaseFiles(const QString &path)
         QFile::remove(path + QLatin1String(suffix));
 }
 
+// True (and says so) when a data server holds the database: the file is then
+// written only through that server.
+bool servedByServer(const QString &db, const Io &io)
+{
+    const auto holder = data::DatabaseLock::holder(db);
+    if (!holder)
+        return false;
+    io.err(line(QStringLiteral("数据库 %1 正由数据服务器使用 (%2): 请经由该服务器操作 (-S),或先停止它").arg(db, *holder)));
+    return true;
+}
+
 // Runs every batch of a script; reports failing ones. True when all succeeded.
 bool runScript(BatchRunner &runner, const QString &script, const QString &name, const Io &io, bool printResults)
 {
@@ -59,6 +71,8 @@ int initDatabase(const Options &o, const Io &io)
         io.err(line(QStringLiteral("数据库文件已存在: %1 (要覆盖请加 --force)").arg(o.db)));
         return kUsage;
     }
+    if (servedByServer(o.db, io))
+        return kUsage;
     const QDir folder = QFileInfo(o.db).absoluteDir();
     if (!folder.exists()) {
         io.err(line(QStringLiteral("文件夹不存在: %1").arg(QDir::toNativeSeparators(folder.path()))));
@@ -119,6 +133,10 @@ int initDatabase(const Options &o, const Io &io)
         return kBatchFailed;
     }
     db.reset();
+    if (servedByServer(o.db, io)) { // a server started while the database was built
+        removeDatabaseFiles(building);
+        return kUsage;
+    }
     removeDatabaseFiles(o.db);
     if (!QFile::rename(building, o.db)) {
         removeDatabaseFiles(building);
@@ -213,6 +231,8 @@ int run(const QStringList &args, const Io &io)
         io.err(line(QStringLiteral("数据库文件不存在: %1 (新建请用 --init)").arg(o.db)));
         return kUsage;
     }
+    if (servedByServer(o.db, io))
+        return kUsage;
     std::unique_ptr<Database> db;
     try {
         db = Database::open(o.db);

@@ -1,4 +1,5 @@
 // tovix-sql end to end: the program itself, run on a database it creates.
+#include "platform/dataserver/instance_lock.h"
 #include "platform/sqlserver/runtime/runtime.h"
 
 #include <QCryptographicHash>
@@ -132,6 +133,54 @@ TEST_F(ToolTest, InitCreatesTheSchemaAndRefusesToOverwrite)
     const ToolRun noFolder = tool({"--db", dir_.filePath("none/pos.db"), "--init", "--admin-password", "x"});
     EXPECT_EQ(noFolder.code, 2);
     EXPECT_TRUE(noFolder.err.contains(QStringLiteral("文件夹不存在"))) << noFolder.err.toStdString();
+}
+
+// While a data server holds the database, the tool writes it by no path: not
+// by a second name of the file, not with --force; it says which server.
+TEST_F(ToolTest, ServedDatabaseIsWrittenOnlyThroughItsServer)
+{
+    const QString link = dir_.filePath("link.db");
+    ASSERT_TRUE(QFile::link(db_, link));
+    ASSERT_EQ(::link(QFile::encodeName(db_).constData(), QFile::encodeName(dir_.filePath("hard.db")).constData()), 0);
+    QFile script(dir_.filePath("s.sql"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("insert into sys_co (co) values ('x')\n");
+    script.close();
+    const QStringList password{"--admin-password", "654321"};
+    const std::vector<QStringList> writes = {
+        QStringList{"--db", db_, "--init", "--force"} + password,
+        QStringList{"--db", link, "--init", "--force"} + password,
+        QStringList{"--db", dir_.filePath("hard.db"), "--init", "--force"} + password,
+        QStringList{"--db", db_, "--init-local", "--force"},
+        QStringList{"--db", db_, "-Q", "delete from sys_user"},
+        QStringList{"--db", link, "-i", script.fileName()},
+    };
+    {
+        tovix::data::DatabaseLock server;
+        QString error;
+        ASSERT_TRUE(server.acquire(db_, &error)) << error.toStdString();
+        server.announce(8601);
+        for (const QStringList &args : writes) {
+            const ToolRun r = tool(args);
+            EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("正由数据服务器使用"))) << r.err.toStdString();
+            // the note lies beside the file's real path: a hard link elsewhere finds the lock only
+            if (!args.contains(dir_.filePath("hard.db"))) {
+                EXPECT_TRUE(r.err.contains(QStringLiteral("port 8601")) && r.err.contains(QStringLiteral("pid %1").arg(::getpid())))
+                    << r.err.toStdString();
+            }
+        }
+        // a second server is refused too, and reading goes on
+        tovix::data::DatabaseLock second;
+        EXPECT_FALSE(second.acquire(link, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("port 8601"))) << error.toStdString();
+        EXPECT_EQ(tool({"--db", db_, "--check"}).code, 0);
+    }
+    const ToolRun count = tool({"--db", db_, "-Q", "select count(*) n from sys_user"});
+    EXPECT_EQ(count.code, 0) << count.err.toStdString();
+    EXPECT_NE(count.out, "n\n0\n");
+    EXPECT_FALSE(QFile::exists(db_ + "-server")); // the note goes with the lock
+    EXPECT_EQ(tool(writes.front()).code, 0);
 }
 
 TEST_F(ToolTest, InitOnATerminalAsksTwiceWithoutEcho)
