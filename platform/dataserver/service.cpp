@@ -356,12 +356,11 @@ void ClientSession::frame(const InboundFrame &f)
             c.guid = f.parts.value(6);
         });
         service_.log().write(QStringLiteral("client %1 %2: Connect %3 %4 %5")
-                                 .arg(id_)
-                                 .arg(peer_, f.parts.value(1), f.parts.value(2), f.parts.value(6)));
+                                 .arg(QString::number(id_), peer_, f.parts.value(1), f.parts.value(2), f.parts.value(6)));
         return;
     }
     service_.update(id_, [](ClientInfo &) {});
-    service_.log().write(QStringLiteral("client %1 %2: frame \"%3\" ignored").arg(id_).arg(peer_, f.parts.value(0).left(20)));
+    service_.log().write(QStringLiteral("client %1 %2: frame \"%3\" ignored").arg(QString::number(id_), peer_, f.parts.value(0).left(20)));
 }
 
 // The engine session of one call: borrowed from the pool, given back after
@@ -420,7 +419,7 @@ Response ClientSession::handle(const Request &q)
         }
         return answerTo(q, Status::BadRequest, QStringLiteral("unknown request"));
     } catch (const std::exception &e) {
-        service_.log().write(QStringLiteral("client %1: request failed: %2").arg(id_).arg(QString::fromLocal8Bit(e.what())));
+        service_.log().write(QStringLiteral("client %1: request failed: %2").arg(QString::number(id_), QString::fromLocal8Bit(e.what())));
         return answerTo(q, Status::Failed, QString::fromLocal8Bit(e.what()));
     }
 }
@@ -459,7 +458,7 @@ Response ClientSession::login(const Request &q)
         // neither to a peer that has not logged in nor, unmasked, to the log.
         QString error = r.error;
         error.replace(q.digest, QStringLiteral("<digest>"), Qt::CaseInsensitive);
-        service_.log().write(QStringLiteral("client %1 %2: login query failed: %3").arg(id_).arg(peer_, error));
+        service_.log().write(QStringLiteral("client %1 %2: login query failed: %3").arg(QString::number(id_), peer_, error));
         return answerTo(q, Status::Failed, QStringLiteral("登录失败"));
     }
     Response a = answerTo(q, Status::Ok, QString());
@@ -478,8 +477,7 @@ Response ClientSession::login(const Request &q)
         });
     }
     service_.log().write(QStringLiteral("client %1 %2: login %3 from %4 %5")
-                             .arg(id_)
-                             .arg(peer_, q.user.left(20), q.computer.left(40),
+                             .arg(QString::number(id_), peer_, q.user.left(20), q.computer.left(40),
                                   authenticated_ ? QStringLiteral("accepted") : QStringLiteral("refused")));
     return a;
 }
@@ -518,7 +516,7 @@ Response ClientSession::exec(const Request &q)
 void ClientSession::logError(const Request &q, const QString &error)
 {
     const QString param = q.type == MessageType::Exec
-                              ? QStringLiteral("key=%1 mark=%2 flags=%3").arg(q.key).arg(q.mark).arg(flagText(q.flags))
+                              ? QStringLiteral("key=%1 mark=%2 flags=%3").arg(q.key, QString::number(q.mark), flagText(q.flags))
                               : QStringLiteral("query");
     const QString text = QStringLiteral("INSERT INTO sys_LOG_ERR (errid, modid, user_id, computerid, errdatetime, "
                                         "sqltext, modparam, errormessage) VALUES (%1, %2, %3, %4, GETDATE(), %5, %6, %7)")
@@ -526,9 +524,9 @@ void ClientSession::logError(const Request &q, const QString &error)
                                   QuotedStr(computer_.left(50)), QuotedStr(q.sql), QuotedStr(param), QuotedStr(error));
     const sql::CallResult r = session()->run(text);
     if (!r.ok)
-        service_.log().write(QStringLiteral("client %1: error log row not written: %2").arg(id_).arg(r.error));
+        service_.log().write(QStringLiteral("client %1: error log row not written: %2").arg(QString::number(id_), r.error));
     if (service_.options_.logRequests)
-        service_.log().write(QStringLiteral("client %1: module %2 %3 failed: %4").arg(id_).arg(q.moduleId, q.operation, error));
+        service_.log().write(QStringLiteral("client %1: module %2 %3 failed: %4").arg(QString::number(id_), q.moduleId, q.operation, error));
 }
 
 Response ClientSession::nextNumber(const Request &q)
@@ -585,10 +583,8 @@ Response ClientSession::nextNumber(const Request &q)
         const qlonglong next = highest + 1;
         sql::CallResult w =
             haveRow ? s.run(QStringLiteral("UPDATE sys_NOID SET LASTNO=%1 WHERE NKEY=%2 AND LASTNO=%3")
-                                .arg(next)
-                                .arg(QuotedStr(counterKey))
-                                .arg(last))
-                    : s.run(QStringLiteral("INSERT INTO sys_NOID (NKEY, LASTNO) VALUES (%1, %2)").arg(QuotedStr(counterKey)).arg(next));
+                                .arg(QString::number(next), QuotedStr(counterKey), QString::number(last)))
+                    : s.run(QStringLiteral("INSERT INTO sys_NOID (NKEY, LASTNO) VALUES (%1, %2)").arg(QuotedStr(counterKey), QString::number(next)));
         if (w.ok && (!haveRow || w.rowsAffected == 1))
             return answerTo(q, Status::Ok, base + QStringLiteral("%1").arg(next, width, 10, QLatin1Char('0')));
         // Another server process took this number first: read again.

@@ -253,12 +253,10 @@ QString TOPageSql(const QString &keyField, const QString &sqlText, int pageSize,
 {
     const int n = qMax(1, pageSize);
     if (page <= 1)
-        return QStringLiteral("SELECT TOP %1 * FROM (%2) TOPAGE ORDER BY %3").arg(n).arg(sqlText, keyField);
+        return QStringLiteral("SELECT TOP %1 * FROM (%2) TOPAGE ORDER BY %3").arg(QString::number(n), sqlText, keyField);
     return QStringLiteral("SELECT TOP %1 * FROM (%2) TOPAGE WHERE %3 > (SELECT MAX(%3) FROM (SELECT TOP %4 %3 FROM (%2) "
                           "TOPAGE1 ORDER BY %3) TOPAGE2) ORDER BY %3")
-        .arg(n)
-        .arg(sqlText, keyField)
-        .arg(qlonglong(n) * (page - 1));
+        .arg(QString::number(n), sqlText, keyField, QString::number(qlonglong(n) * (page - 1)));
 }
 
 // ------------------------------------------------------------------ checks
@@ -280,9 +278,7 @@ void checkDatamore(const RowAccess &rows, const QString &field, const QString &)
         auto [it, fresh] = seen.emplace(key, r + 1);
         if (!fresh)
             failWith(QStringLiteral("明细第%1行与第%2行的【%3】重复:%4,不能保存!")
-                         .arg(r + 1)
-                         .arg(it->second)
-                         .arg(field, valueText(v)));
+                         .arg(QString::number(r + 1), QString::number(it->second), field, valueText(v)));
     }
 }
 
@@ -300,7 +296,7 @@ void checkCoSeng(const RowAccess &rows, const QString &linkField, const QString 
             failWith(QStringLiteral("明细第%1行引用了源单记录,但没有商品编号!").arg(r + 1));
         auto [it, fresh] = seen.emplace(std::make_pair(link.toString().trimmed(), item.toUpper()), r + 1);
         if (!fresh)
-            failWith(QStringLiteral("明细第%1行与第%2行引用同一源单记录的同一商品:%3,不能保存!").arg(r + 1).arg(it->second).arg(item));
+            failWith(QStringLiteral("明细第%1行与第%2行引用同一源单记录的同一商品:%3,不能保存!").arg(QString::number(r + 1), QString::number(it->second), item));
     }
 }
 
@@ -369,14 +365,14 @@ QString changeLogSql(const QString &table, const QString &keyField, const Change
                 break; // only joined or calculated fields changed
             QString where;
             if (!keyValue(row, &where))
-                return refuse(QStringLiteral("修改的第%1条记录没有关键字段 %2 的值").arg(n).arg(keyField));
+                return refuse(QStringLiteral("修改的第%1条记录没有关键字段 %2 的值").arg(QString::number(n), keyField));
             out += QStringLiteral("UPDATE %1 SET %2 WHERE %3=%4;\n").arg(table, sets.join(QLatin1Char(',')), keyField, where);
             break;
         }
         case ChangeLog::Kind::Deleted: {
             QString where;
             if (!keyValue(row, &where))
-                return refuse(QStringLiteral("删除的第%1条记录没有关键字段 %2 的值").arg(n).arg(keyField));
+                return refuse(QStringLiteral("删除的第%1条记录没有关键字段 %2 的值").arg(QString::number(n), keyField));
             out += QStringLiteral("DELETE FROM %1 WHERE %2=%3;\n").arg(table, keyField, where);
             break;
         }

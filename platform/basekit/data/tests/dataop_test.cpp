@@ -194,6 +194,30 @@ TEST_F(DataCallsTest, DocumentNumbersAndPaging)
     EXPECT_EQ(rs.rows.size(), 1u);
 }
 
+// Text that holds "%1".."%9" (a filter typed "1" becomes LIKE '%1%') reaches
+// the statement as written, on every page; a numbering group holding "%2"
+// keeps its own counter.
+TEST_F(DataCallsTest, PercentDigitsInTextAreNotSubstitutedAgain)
+{
+    login();
+    for (int d = 1; d <= 9; ++d) {
+        const QString typed = QString::number(d);
+        SCOPED_TRACE(typed.toStdString());
+        const QString filtered = QStringLiteral("SELECT CK_ID, CK_NAME FROM D1007 WHERE CK_NAME NOT LIKE '%") + typed +
+                                 QStringLiteral("%'");
+        for (int page : {1, 2, 3}) {
+            const QString sql = TOPageSql(QStringLiteral("CK_ID"), filtered, 50, page);
+            EXPECT_EQ(sql.count(filtered), page == 1 ? 1 : 2) << sql.toStdString();
+            EXPECT_TRUE(sql.endsWith(QStringLiteral(" ORDER BY CK_ID"))) << sql.toStdString();
+            ResultSet rs;
+            EXPECT_EQ(opensql(rs, QString(), sql), 1) << lastDataError().toStdString();
+        }
+    }
+    const QString first = GetNOID(QStringLiteral("101"), QStringLiteral("%2"), 0);
+    EXPECT_EQ(first, QStringLiteral("%2000001"));
+    EXPECT_EQ(GetNOID(QStringLiteral("101"), QStringLiteral("%2"), 0), QStringLiteral("%2000002")) << lastDataError().toStdString();
+}
+
 TEST(DataChecks, DuplicateValuesStopTheSave)
 {
     struct Case {
