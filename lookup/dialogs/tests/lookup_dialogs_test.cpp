@@ -92,8 +92,7 @@ QString seedSql()
         const QString id = QStringLiteral("I%1").arg(i, 3, 10, QLatin1Char('0'));
         const QString nn = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
         sql << QStringLiteral("INSERT INTO D1801 (WL_ID, WL_NAME, WL_GG, PYM, WL_YS) VALUES (%1, %2, '500g', %3, %4)")
-                   .arg(q(id), q(QStringLiteral("商品") + nn), q(QStringLiteral("SP") + nn))
-                   .arg(i == 26 ? 0 : 1);
+                   .arg(q(id), q(QStringLiteral("商品") + nn), q(QStringLiteral("SP") + nn), i == 26 ? QStringLiteral("0") : QStringLiteral("1"));
         sql << QStringLiteral("INSERT INTO D1801DW (WL_ID, DW_ID, T, TM) VALUES (%1, 'A1', 1, %2)")
                    .arg(q(id), q(QStringLiteral("69000") + nn));
         if (i <= 5)
@@ -221,6 +220,7 @@ TEST_F(LookupDialogs, PatternLookupsFilterByCodeNameAndPinyinAsTheirRowSays)
             {"a1", false, all},                        // the button lists every row
             {"5%", true, {}},                          // a wildcard matches only itself
             {"O'Neil", true, {}},                      // a quote is just a character
+            {"%1", true, {}},                          // so is a place marker
         };
         for (const Case &c : cases) {
             SCOPED_TRACE(c.typed);

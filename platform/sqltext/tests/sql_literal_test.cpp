@@ -24,6 +24,13 @@ TEST(SqlLiteral, QuotedText)
         EXPECT_EQ(QuotedStr(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
         EXPECT_EQ(QuotedStr(std::string_view(in)), out) << in;
     }
+    // Place markers typed as text stay as they are.
+    for (int d = 1; d <= 9; ++d) {
+        const QString marker = QStringLiteral("%") + QString::number(d);
+        EXPECT_EQ(QuotedStr(marker + "'" + marker), "'" + marker + "''" + marker + "'");
+        EXPECT_EQ(likeContains(marker), "'%\\" + marker + "%' ESCAPE '\\'");
+        EXPECT_EQ(sqlValue(QVariant(marker)), "'" + marker + "'");
+    }
     EXPECT_EQ(QuotedOrNull(""), "NULL");
     EXPECT_EQ(QuotedOrNull("V01"), "'V01'");
     EXPECT_EQ(QuotedOrNull("'"), "''''");
@@ -66,7 +73,8 @@ TEST(SqlLiteral, LikePatternsMatchLiterallyInSqlite)
         {"50%", "满50%减", true},  {"50%", "满500减", false}, {"A_1", "xA_1y", true},
         {"A_1", "xAB1y", false},   {"[x]", "a[x]b", true},    {"[x]", "axb", false},
         {"a\\b", "a\\b", true},    {"a\\b", "ab", false},     {"it's", "it's", true},
-        {"可乐", "百事可乐", true}, {"COLA", "cola", true},
+        {"可乐", "百事可乐", true}, {"COLA", "cola", true},   {"%1", "a%1b", true},
+        {"%1", "a1b", false},      {"%9", "%9", true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(matches(QString::fromUtf8(c.value), likeContains(QString::fromUtf8(c.typed))), c.match)
