@@ -38,7 +38,7 @@ basekit::ModuleEntry PluginLoader::resolve(int code, QString *error)
     } else {
         if (!QFileInfo::exists(file)) {
             if (error)
-                *error = QStringLiteral("找不到模块库 %1 (模块 %2)。").arg(file).arg(code);
+                *error = QStringLiteral("找不到模块库 %1 (模块 %2)。").arg(file, QString::number(code));
             return nullptr;
         }
         handle = dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
@@ -53,7 +53,7 @@ basekit::ModuleEntry PluginLoader::resolve(int code, QString *error)
     void *sym = dlsym(handle, target->entry.toLatin1().constData());
     if (!sym) {
         if (error)
-            *error = QStringLiteral("模块库 %1 没有入口 %2 (模块 %3)。").arg(file, target->entry).arg(code);
+            *error = QStringLiteral("模块库 %1 没有入口 %2 (模块 %3)。").arg(file, target->entry, QString::number(code));
         return nullptr;
     }
     return reinterpret_cast<basekit::ModuleEntry>(sym);
@@ -72,7 +72,7 @@ bool PluginLoader::open(const basekit::Trecord &record, basekit::ModuleHost &hos
     } catch (const tovix::SilentAbort &) {
         // the module has told the user already
     } catch (const std::exception &e) {
-        basekit::DISPINFO(QStringLiteral("模块 %1 出错:%2").arg(record.modcode).arg(QString::fromLocal8Bit(e.what())),
+        basekit::DISPINFO(QStringLiteral("模块 %1 出错:%2").arg(QString::number(record.modcode), QString::fromLocal8Bit(e.what())),
                           basekit::MsgFailure);
         return false;
     }

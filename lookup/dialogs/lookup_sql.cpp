@@ -182,9 +182,7 @@ QString bjQuery(const QString &customer, const QString &item)
     for (int level = 1; level <= 4; ++level)
         q += QStringLiteral("UNION ALL SELECT %1, 4, NULL, NULL, NULL, NULL, PFJ%2, NULL, NULL FROM D1801DW WHERE "
                             "(T = 1) and pfj%2>0  AND (WL_ID =%3) ")
-                 .arg(level + 2)
-                 .arg(level)
-                 .arg(wl);
+                 .arg(QString::number(level + 2), QString::number(level), wl);
     q += QStringLiteral(")A ORDER BY PX, BDATE DESC");
     return q;
 }

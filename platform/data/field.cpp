@@ -167,7 +167,7 @@ QVariant Field::convert(const QVariant &v) const
             return refuse();
         }
         if (type_ == FieldType::Word && (n < 0 || n > 65535))
-            throw DataSetError(QStringLiteral("字段“%1”的值 %2 超出范围 0 到 65535").arg(displayLabel()).arg(n));
+            throw DataSetError(QStringLiteral("字段“%1”的值 %2 超出范围 0 到 65535").arg(displayLabel(), QString::number(n)));
         return QVariant(n);
     }
     case FieldType::Float:

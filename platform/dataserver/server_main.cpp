@@ -119,7 +119,7 @@ int main(int argc, char **argv)
     tcpOptions.maxClients = maxClients > 0 ? maxClients : 1000;
     tcpOptions.loginIdleTimeoutMs = (loginTimeout > 0 ? qMin(loginTimeout, 86400) : 10) * 1000;
     TcpServer server(service, tcpOptions);
-    log->write(QStringLiteral("tovix-dataserver starting, database %1, pid %2").arg(dbPath).arg(QCoreApplication::applicationPid()));
+    log->write(QStringLiteral("tovix-dataserver starting, database %1, pid %2").arg(dbPath, QString::number(QCoreApplication::applicationPid())));
     if (!server.start(&error)) {
         log->write(error);
         std::fprintf(stderr, "tovix-dataserver: %s\n", qPrintable(error));
@@ -138,11 +138,9 @@ int main(int argc, char **argv)
             log->write(QStringLiteral("%1 clients").arg(list.size()));
             for (const ClientInfo &c : list)
                 log->write(QStringLiteral("  client %1 %2 user %3 computer %4 %5 last activity %6 requests %7 heartbeats %8")
-                               .arg(c.id)
-                               .arg(c.peer, c.user, c.computer, c.announcedUser,
-                                    c.lastActivity.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
-                               .arg(c.requests)
-                               .arg(c.heartbeats));
+                               .arg(QString::number(c.id), c.peer, c.user, c.computer, c.announcedUser,
+                                    c.lastActivity.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                                    QString::number(c.requests), QString::number(c.heartbeats)));
             continue;
         }
         if (sig == SIGHUP)

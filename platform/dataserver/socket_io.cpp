@@ -161,7 +161,7 @@ QString peerName(int fd)
         ::inet_ntop(AF_INET6, &a->sin6_addr, host, sizeof host);
         port = ntohs(a->sin6_port);
     }
-    return QStringLiteral("%1:%2").arg(QString::fromLatin1(host)).arg(port);
+    return QString::fromLatin1(host) + QLatin1Char(':') + QString::number(port);
 }
 
 } // namespace tovix::data::net

@@ -58,7 +58,7 @@ bool TcpServer::start(QString *error)
     }
     ::freeaddrinfo(list);
     if (listenFd_ < 0) {
-        *error = QStringLiteral("cannot listen on %1:%2: %3").arg(options_.bindAddress).arg(options_.port).arg(last);
+        *error = QStringLiteral("cannot listen on %1:%2: %3").arg(options_.bindAddress, QString::number(options_.port), last);
         return false;
     }
     sockaddr_storage ss{};
@@ -75,8 +75,8 @@ bool TcpServer::start(QString *error)
     stopping_ = false;
     acceptThread_ = std::thread([this] { acceptLoop(); });
     service_.log().write(QStringLiteral("listening on %1 port %2")
-                             .arg(options_.bindAddress.isEmpty() ? QStringLiteral("all interfaces") : options_.bindAddress)
-                             .arg(port_));
+                             .arg(options_.bindAddress.isEmpty() ? QStringLiteral("all interfaces") : options_.bindAddress,
+                                  QString::number(port_)));
     return true;
 }
 
@@ -139,7 +139,7 @@ void TcpServer::acceptLoop()
             continue;
         std::lock_guard lock(connectionsMutex_);
         if (int(connections_.size()) >= options_.maxClients) {
-            service_.log().write(QStringLiteral("connection from %1 refused: %2 clients").arg(net::peerName(fd)).arg(options_.maxClients));
+            service_.log().write(QStringLiteral("connection from %1 refused: %2 clients").arg(net::peerName(fd), QString::number(options_.maxClients)));
             ::close(fd);
             continue;
         }
@@ -156,7 +156,7 @@ void TcpServer::acceptLoop()
 void TcpServer::serve(Connection *c)
 {
     ClientSession &session = *c->session;
-    const QString who = QStringLiteral("client %1 %2").arg(session.id()).arg(net::peerName(c->fd));
+    const QString who = QStringLiteral("client %1 %2").arg(QString::number(session.id()), net::peerName(c->fd));
     service_.log().write(who + QStringLiteral(": connected"));
     QString reason = QStringLiteral("closed by the client");
     for (;;) {

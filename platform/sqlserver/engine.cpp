@@ -2156,7 +2156,7 @@ void DatabaseImpl::loadSchema(const QStringList &files)
         const QStringList parts = splitBatches(text);
         for (int i = 0; i < parts.size(); ++i) {
             batches.push_back(parts[i]);
-            origins.push_back(QStringLiteral("%1 (batch %2)").arg(QFileInfo(f).fileName()).arg(i + 1));
+            origins.push_back(QStringLiteral("%1 (batch %2)").arg(QFileInfo(f).fileName(), QString::number(i + 1)));
             native.push_back(f.endsWith(QLatin1String(".sqlite.sql"), Qt::CaseInsensitive));
         }
     }

@@ -17,7 +17,7 @@ namespace {
 
 QString connectFailureText(const QString &host, int port, const net::TcpClient &client)
 {
-    const QString where = QStringLiteral("%1:%2").arg(host).arg(port);
+    const QString where = host + QLatin1Char(':') + QString::number(port);
     switch (client.lastConnectFailure()) {
     case net::TcpClient::ConnectFailure::UnknownHost:
         return QStringLiteral("连接服务器失败: 找不到主机 %1 (%2)").arg(host, client.lastError());
@@ -53,7 +53,7 @@ bool ServerRunner::open(const QString &server, const QString &user, const QStrin
     q.computer = QStringLiteral("tovix-sql:") + QSysInfo::machineHostName();
     const data::Response a = channel_->call(q);
     if (a.status == data::Status::Transport) {
-        *error = QStringLiteral("连接服务器失败: %1:%2 (%3; 那里运行的是数据服务器吗?)").arg(address.host).arg(port).arg(a.text);
+        *error = QStringLiteral("连接服务器失败: %1:%2 (%3; 那里运行的是数据服务器吗?)").arg(address.host, QString::number(port), a.text);
         return false;
     }
     if (!a.ok() || !a.authenticated) {

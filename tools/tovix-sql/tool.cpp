@@ -58,7 +58,7 @@ bool runScript(BatchRunner &runner, const QString &script, const QString &name, 
                 io.out(formatResult(r));
         } else {
             allOk = false;
-            io.err(line(QStringLiteral("%1: 第 %2 批(第 %3 行起)失败: %4").arg(name).arg(index).arg(b.firstLine).arg(r.error)));
+            io.err(line(QStringLiteral("%1: 第 %2 批(第 %3 行起)失败: %4").arg(name, QString::number(index), QString::number(b.firstLine), r.error)));
         }
     }
     return allOk;
@@ -164,10 +164,10 @@ int checkFile(const Options &o, const Io &io)
     if (!report.extras.isEmpty())
         io.out(line(QStringLiteral("表结构文件之外的对象(不影响程序): %1").arg(report.extras.join(QStringLiteral(", ")))));
     if (!report.problems.isEmpty()) {
-        io.out(line(QStringLiteral("检查发现 %1 个问题: %2").arg(report.problems.size()).arg(o.db)));
+        io.out(line(QStringLiteral("检查发现 %1 个问题: %2").arg(QString::number(report.problems.size()), o.db)));
         return kBatchFailed;
     }
-    io.out(line(QStringLiteral("数据库完好, 表结构与程序一致 (%1 个表): %2").arg(report.tables).arg(o.db)));
+    io.out(line(QStringLiteral("数据库完好, 表结构与程序一致 (%1 个表): %2").arg(QString::number(report.tables), o.db)));
     return kOk;
 }
 

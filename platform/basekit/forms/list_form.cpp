@@ -183,7 +183,7 @@ void TFrm_Base_List::updatePagePanel()
     PagePanel->setVisible(show);
     if (!show)
         return;
-    Lab_Page->setText(QStringLiteral("第%1页/共%2页").arg(PageNo).arg(PageCount));
+    Lab_Page->setText(QStringLiteral("第%1页/共%2页").arg(QString::number(PageNo), QString::number(PageCount)));
     btn_FirstPage->setEnabled(PageNo > 1);
     btn_PriorPage->setEnabled(PageNo > 1);
     btn_NextPage->setEnabled(PageNo < PageCount);

@@ -136,7 +136,7 @@ int renderReport(QPagedPaintDevice &device, const ReportContent &c)
         p.setFont(condFont);
         const QRect foot(l.page.left(), l.page.bottom() - l.footH, l.page.width(), l.footH);
         p.drawText(foot, Qt::AlignCenter,
-                   QStringLiteral("第 %1 页 共 %2 页").arg(pg + 1).arg(pages.size()));
+                   QStringLiteral("第 %1 页 共 %2 页").arg(QString::number(pg + 1), QString::number(pages.size())));
         p.drawText(foot, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("打印时间: ") + printed);
     }
     p.end();

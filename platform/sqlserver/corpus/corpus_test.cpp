@@ -33,7 +33,7 @@ TEST(StatementCorpus, EveryEntrySucceedsOrFailsAsMarked)
 
     int fresh = 0, pending = 0;
     for (const corpus::Entry &e : entries) {
-        const QString where = QStringLiteral("line %1: %2").arg(e.line).arg(e.name);
+        const QString where = QStringLiteral("line %1: %2").arg(QString::number(e.line), e.name);
         if (e.fails) {
             // Deliberate failures run on an untouched fixture.
             auto db = corpus::createDatabase(dir.filePath(QStringLiteral("fresh%1.db").arg(++fresh)), e.local);

@@ -90,7 +90,7 @@ QString templateFile()
         }
     } unlock{lockFd};
     if (!QFileInfo::exists(target)) {
-        const QString part = dir.filePath(QStringLiteral("%1.%2.part").arg(name).arg(::getpid()));
+        const QString part = dir.filePath(QStringLiteral("%1.%2.part").arg(name, QString::number(::getpid())));
         try {
             makeTemplate(part, files);
         } catch (...) {
