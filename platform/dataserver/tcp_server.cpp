@@ -2,6 +2,7 @@
 
 #include "platform/dataserver/socket_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -49,7 +50,7 @@ bool TcpServer::start(QString *error)
             int zero = 0; // IPv4 too, on the one socket
             ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
         }
-        if (::bind(fd, ai->ai_addr, ai->ai_addrlen) == 0 && ::listen(fd, 256) == 0) {
+        if (::bind(fd, ai->ai_addr, ai->ai_addrlen) == 0 && ::listen(fd, std::max(256, options_.maxClients)) == 0) {
             listenFd_ = fd;
             break;
         }
