@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QTime>
 #include <cstring>
+#include <memory>
 #include <zlib.h>
 
 namespace tovix::data {
@@ -243,12 +244,18 @@ sql::ResultSet readRows(Reader &r)
     return rs;
 }
 
-// One compressor per thread, reset for every message: setting up a zlib
-// stream costs far more than compressing a small message.
+// Compressors per thread, reset for every message: setting up a zlib stream
+// costs far more than compressing a small message. Most messages are small:
+// a stream with a small window and hash table compresses them as well, and
+// its reset clears a few KiB instead of the 64 KiB hash table of a full one
+// (every connection has a thread, so this is paid per call and per thread).
 struct Deflater {
     z_stream zs{};
     bool ready = false;
-    Deflater() { ready = deflateInit2(&zs, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    Deflater(int windowBits, int memLevel)
+    {
+        ready = deflateInit2(&zs, 1, Z_DEFLATED, windowBits, memLevel, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
     ~Deflater()
     {
         if (ready)
@@ -256,12 +263,22 @@ struct Deflater {
     }
 };
 
+// Messages up to this size fit the small stream's window whole.
+constexpr qsizetype kSmallMessage = 4096;
+
 QByteArray deflateWithDictionary(const QByteArray &payload)
 {
-    thread_local Deflater d;
-    if (!d.ready || deflateReset(&d.zs) != Z_OK)
+    thread_local Deflater small(12, 3);
+    thread_local std::unique_ptr<Deflater> large; // made the first time a thread sends a large message
+    Deflater *d = &small;
+    if (payload.size() > kSmallMessage) {
+        if (!large)
+            large = std::make_unique<Deflater>(15, 8);
+        d = large.get();
+    }
+    if (!d->ready || deflateReset(&d->zs) != Z_OK)
         throw ProtocolError("zlib init failed");
-    z_stream &zs = d.zs;
+    z_stream &zs = d->zs;
     deflateSetDictionary(&zs, reinterpret_cast<const Bytef *>(kProtocolDictionary.constData()),
                          uInt(kProtocolDictionary.size()));
     QByteArray out;
