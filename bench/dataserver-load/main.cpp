@@ -337,6 +337,7 @@ int main(int argc, char **argv)
     TcpServerOptions to;
     to.bindAddress = QStringLiteral("127.0.0.1");
     to.port = 0;
+    to.maxPendingPerAddress = 0; // every till comes from 127.0.0.1
     TcpServer server(service, to);
     QString error;
     if (!server.start(&error)) {

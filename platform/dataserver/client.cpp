@@ -124,10 +124,39 @@ Response TcpChannel::call(Request request)
     std::lock_guard lock(client_->lock());
     request.id = nextId_++;
     bool loggedInAgain = false;
+    // The last login again, on the connection now open; on failure the
+    // caller's answer is in *failure.
+    auto logInAgain = [&](Response *failure) {
+        loggedInAgain = true;
+        Request again = login_;
+        again.id = nextId_++;
+        QString terr;
+        Response lr = exchange(again, &terr);
+        if (!terr.isEmpty()) {
+            client_->disconnect();
+            *failure = answerTo(request, Status::Transport, terr);
+            return false;
+        }
+        if (!lr.ok() || !lr.authenticated) {
+            haveLogin_ = false;
+            *failure = answerTo(request, Status::Failed, QStringLiteral("登录已失效,请重新登录!"));
+            return false;
+        }
+        loginSerial_ = client_->connectionSerial();
+        return true;
+    };
     for (int attempt = 0;; ++attempt) {
         QString error;
         if (!ensureConnected(&error))
             return answerTo(request, Status::Transport, error);
+        // A connection not logged in yet (one the heartbeat opened, or a new
+        // one after a drop) logs in before the call: until then the server
+        // takes no frame larger than a login.
+        if (request.type != MessageType::Login && haveLogin_ && loginSerial_ != client_->connectionSerial()) {
+            Response failure;
+            if (!logInAgain(&failure))
+                return failure;
+        }
         QString terr;
         // The server runs nothing for a connection that has not logged in
         // (one opened by the heartbeat, say, and closed by the server).
@@ -152,20 +181,11 @@ Response TcpChannel::call(Request request)
         }
         if (a.status != Status::NotLoggedIn || !haveLogin_ || loggedInAgain)
             return a;
-        // New connection: nothing ran. Log in again and send the call once more.
-        loggedInAgain = true;
-        Request again = login_;
-        again.id = nextId_++;
-        Response lr = exchange(again, &terr);
-        if (!terr.isEmpty()) {
-            client_->disconnect();
-            return answerTo(request, Status::Transport, terr);
-        }
-        if (!lr.ok() || !lr.authenticated) {
-            haveLogin_ = false;
-            return answerTo(request, Status::Failed, QStringLiteral("登录已失效,请重新登录!"));
-        }
-        loginSerial_ = client_->connectionSerial();
+        // The server forgot the login (it restarted behind the same
+        // connection's back, say): log in again and send the call once more.
+        Response failure;
+        if (!logInAgain(&failure))
+            return failure;
         request.id = nextId_++;
     }
 }

@@ -17,6 +17,8 @@ const QByteArray kProtocolDictionary = QByteArrayLiteral("TovixData/1");
 
 namespace {
 
+const QString kOverLimit = QStringLiteral("inflated message larger than the limit");
+
 constexpr quint8 kResponseBit = 0x80;
 constexpr quint32 kMaxColumns = 4096;
 
@@ -465,7 +467,7 @@ QByteArray inflateBody(const QByteArray &body, quint32 maxOutput, bool *complete
     qsizetype chunk = qMax<qsizetype>(256, qMin<qsizetype>(qsizetype(maxOutput), body.size() * 4 + 64));
     for (;;) {
         if (out.size() >= qsizetype(maxOutput)) {
-            *error = QStringLiteral("inflated message larger than the limit");
+            *error = kOverLimit;
             return {};
         }
         qsizetype old = out.size();
@@ -503,15 +505,20 @@ QByteArray inflateBody(const QByteArray &body, quint32 maxOutput, bool *complete
         chunk *= 2;
     }
     if (out.size() > qsizetype(maxOutput)) {
-        *error = QStringLiteral("inflated message larger than the limit");
+        *error = kOverLimit;
         return {};
     }
     return out;
 }
 
-InboundFrame classifyFrame(const QByteArray &body)
+InboundFrame classifyFrame(const QByteArray &body, const FrameLimits &limits)
 {
     InboundFrame f;
+    if (quint64(body.size()) > limits.maxBody) {
+        f.error = QStringLiteral("frame body larger than the limit");
+        f.overLimit = true;
+        return f;
+    }
     if (body.size() < 2) {
         f.error = QStringLiteral("frame body too short");
         return f;
@@ -538,8 +545,9 @@ InboundFrame classifyFrame(const QByteArray &body)
             f.error = QStringLiteral("unsupported protocol version");
             return f;
         }
-        f.payload = inflateBody(body, kMaxMessageSize, &complete, &err, kProtocolDictionary);
+        f.payload = inflateBody(body, limits.maxMessage, &complete, &err, kProtocolDictionary);
         if (!err.isEmpty() || !complete) {
+            f.overLimit = err == kOverLimit;
             f.error = err.isEmpty() ? QStringLiteral("truncated message") : err;
             f.payload.clear();
             return f;
@@ -548,7 +556,13 @@ InboundFrame classifyFrame(const QByteArray &body)
         return f;
     }
     // The cashier's frame: the frame decoder of the client utilities reads it
-    // (the short heartbeat bodies included).
+    // (the short heartbeat bodies included), once its text is known to fit.
+    inflateBody(body, limits.maxCashierText, &complete, &err);
+    if (err == kOverLimit) {
+        f.error = err;
+        f.overLimit = true;
+        return f;
+    }
     QByteArray whole;
     const quint32 n = quint32(body.size());
     whole.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n)).append(body);

@@ -19,6 +19,7 @@ namespace tovix::data {
 inline constexpr quint32 kMaxFrameBody = 32u << 20;       // compressed body, either kind
 inline constexpr quint32 kMaxMessageSize = 128u << 20;    // one inflated message of ours
 inline constexpr quint32 kMaxCashierFrameBody = 64u << 10; // one "<:>" frame of the cashier
+inline constexpr quint32 kMaxCashierText = 64u << 10;      // its inflated text
 extern const QByteArray kProtocolDictionary;               // "TovixData/1": the version
 
 class ProtocolError : public std::runtime_error {
@@ -92,9 +93,19 @@ struct InboundFrame {
     QByteArray payload;
     QStringList parts;
     QString error;
+    bool overLimit = false; // Malformed only because it inflates beyond the limit
 };
 
-InboundFrame classifyFrame(const QByteArray &body);
+// How large a frame may be, raw and inflated.
+struct FrameLimits {
+    quint32 maxBody = kMaxFrameBody;          // compressed body, either kind
+    quint32 maxMessage = kMaxMessageSize;     // inflated message of ours
+    quint32 maxCashierText = kMaxCashierText; // inflated text of a "<:>" frame
+};
+// Before login a peer may send only what a login or a "Connect" needs.
+inline constexpr FrameLimits kLimitsBeforeLogin{4u << 10, 4u << 10, 4u << 10};
+
+InboundFrame classifyFrame(const QByteArray &body, const FrameLimits &limits = {});
 
 // Decodes the length field of a frame; false when it is out of range.
 bool frameLength(const char header[4], quint32 *length);

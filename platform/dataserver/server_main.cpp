@@ -21,9 +21,10 @@ void usage()
     std::fprintf(stderr,
                  "usage: tovix-dataserver [--config FILE] [--db FILE] [--port N] [--bind ADDR]\n"
                  "                        [--log FILE] [--lock-dir DIR] [--max-clients N]\n"
-                 "                        [--login-timeout SECONDS] [--verbose]\n"
+                 "                        [--login-timeout SECONDS] [--max-per-address N]\n"
+                 "                        [--frame-memory MIB] [--verbose]\n"
                  "Settings file (INI): [Login] DATAPORT; [Server] DATABASE, BIND, LOG, LOCKDIR, MAXCLIENTS,\n"
-                 "LOGINTIMEOUT.\n"
+                 "LOGINTIMEOUT, MAXPERADDRESS, FRAMEMEMORY.\n"
                  "Options override the settings. SIGTERM or SIGINT stops the server; SIGUSR1 writes the\n"
                  "client list to the log.\n");
 }
@@ -74,8 +75,17 @@ int main(int argc, char **argv)
     const int port = setting("--port", "Login", "DATAPORT", QStringLiteral("8601")).toInt(&portOk);
     const QString bind = setting("--bind", "Server", "BIND", QString());
     const QString lockDir = setting("--lock-dir", "Server", "LOCKDIR", QString());
-    const int maxClients = setting("--max-clients", "Server", "MAXCLIENTS", QStringLiteral("1000")).toInt();
-    const int loginTimeout = setting("--login-timeout", "Server", "LOGINTIMEOUT", QStringLiteral("10")).toInt();
+    // A number setting; a value that is not a number or out of range is the default.
+    auto number = [&](const char *option, const char *key, int def, int low, int high) {
+        bool ok = false;
+        const int v = setting(option, "Server", key, QString::number(def)).trimmed().toInt(&ok);
+        return ok && v >= low && v <= high ? v : def;
+    };
+    const TcpServerOptions defaults;
+    const int maxClients = number("--max-clients", "MAXCLIENTS", defaults.maxClients, 1, 100000);
+    const int loginTimeout = number("--login-timeout", "LOGINTIMEOUT", defaults.loginTimeoutMs / 1000, 1, 3600);
+    const int maxPerAddress = number("--max-per-address", "MAXPERADDRESS", defaults.maxPendingPerAddress, 0, 100000);
+    const int frameMemory = number("--frame-memory", "FRAMEMEMORY", int(defaults.frameMemoryBytes >> 20), 64, 1 << 20);
     if (dbPath.isEmpty() || !portOk || port < 0 || port > 65535) {
         usage();
         return 2;
@@ -116,8 +126,10 @@ int main(int argc, char **argv)
     TcpServerOptions tcpOptions;
     tcpOptions.bindAddress = bind;
     tcpOptions.port = quint16(port);
-    tcpOptions.maxClients = maxClients > 0 ? maxClients : 1000;
-    tcpOptions.loginIdleTimeoutMs = (loginTimeout > 0 ? qMin(loginTimeout, 86400) : 10) * 1000;
+    tcpOptions.maxClients = maxClients;
+    tcpOptions.loginTimeoutMs = loginTimeout * 1000;
+    tcpOptions.maxPendingPerAddress = maxPerAddress;
+    tcpOptions.frameMemoryBytes = qint64(frameMemory) << 20;
     TcpServer server(service, tcpOptions);
     log->write(QStringLiteral("tovix-dataserver starting, database %1, pid %2").arg(dbPath, QString::number(QCoreApplication::applicationPid())));
     if (!server.start(&error)) {

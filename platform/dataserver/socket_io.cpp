@@ -144,24 +144,58 @@ void setNoDelay(int fd)
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
-QString peerName(int fd)
+void setKeepAlive(int fd, int idleSeconds, int intervalSeconds, int count)
+{
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof idleSeconds);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &intervalSeconds, sizeof intervalSeconds);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+}
+
+namespace {
+
+// The peer's address text (an IPv4 peer on the dual-stack socket as plain
+// IPv4) and port.
+bool peerOf(int fd, QString *address, quint16 *port)
 {
     sockaddr_storage ss{};
     socklen_t len = sizeof ss;
     if (::getpeername(fd, reinterpret_cast<sockaddr *>(&ss), &len) != 0)
-        return QStringLiteral("?");
+        return false;
     char host[INET6_ADDRSTRLEN] = {};
-    quint16 port = 0;
     if (ss.ss_family == AF_INET) {
         auto *a = reinterpret_cast<sockaddr_in *>(&ss);
         ::inet_ntop(AF_INET, &a->sin_addr, host, sizeof host);
-        port = ntohs(a->sin_port);
+        *port = ntohs(a->sin_port);
     } else if (ss.ss_family == AF_INET6) {
         auto *a = reinterpret_cast<sockaddr_in6 *>(&ss);
-        ::inet_ntop(AF_INET6, &a->sin6_addr, host, sizeof host);
-        port = ntohs(a->sin6_port);
+        if (IN6_IS_ADDR_V4MAPPED(&a->sin6_addr))
+            ::inet_ntop(AF_INET, &a->sin6_addr.s6_addr[12], host, sizeof host);
+        else
+            ::inet_ntop(AF_INET6, &a->sin6_addr, host, sizeof host);
+        *port = ntohs(a->sin6_port);
     }
-    return QString::fromLatin1(host) + QLatin1Char(':') + QString::number(port);
+    *address = QString::fromLatin1(host);
+    return true;
+}
+
+} // namespace
+
+QString peerName(int fd)
+{
+    QString address;
+    quint16 port = 0;
+    if (!peerOf(fd, &address, &port))
+        return QStringLiteral("?");
+    return address + QLatin1Char(':') + QString::number(port);
+}
+
+QString peerAddress(int fd)
+{
+    QString address;
+    quint16 port = 0;
+    return peerOf(fd, &address, &port) ? address : QStringLiteral("?");
 }
 
 } // namespace tovix::data::net

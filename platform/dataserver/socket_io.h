@@ -14,6 +14,10 @@ IoResult writeAll(int fd, const char *buf, size_t n, int timeoutMs);
 // Connects with a time-out; returns the socket or -1 with error set.
 int connectTo(const QString &host, quint16 port, int timeoutMs, QString *error);
 void setNoDelay(int fd);
+// Keepalive probes after idleSeconds of silence, every intervalSeconds, count of them.
+void setKeepAlive(int fd, int idleSeconds, int intervalSeconds, int count);
+// "address:port" of the peer, and the address alone.
 QString peerName(int fd);
+QString peerAddress(int fd);
 
 } // namespace tovix::data::net

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -14,7 +15,115 @@
 
 namespace tovix::data {
 
-TcpServer::TcpServer(DataService &service, TcpServerOptions options) : service_(service), options_(std::move(options)) {}
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr Clock::time_point kNever = Clock::time_point::max();
+
+// Keepalive: the first probe after a minute of silence, then one every 10 s;
+// six unanswered probes end a connection whose peer has gone (a till
+// switched off) even while it is idle and logged in.
+constexpr int kKeepAliveIdleS = 60, kKeepAliveIntervalS = 10, kKeepAliveProbes = 6;
+// The share of the frame memory an inflated message first gets; one that
+// needs more waits for the whole of its limit.
+constexpr qint64 kFirstInflateShare = 64 << 10;
+constexpr qint64 kFirstInflateRatio = 16;
+
+int msUntil(Clock::time_point deadline)
+{
+    if (deadline == kNever)
+        return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return int(std::clamp<qint64>(left, 0, std::numeric_limits<int>::max()));
+}
+
+QString seconds(int ms)
+{
+    return QString::number(ms / 1000.0);
+}
+
+// A share of the frame memory, given back when it goes out of scope.
+class Held {
+public:
+    explicit Held(ByteBudget &budget) : budget_(budget) {}
+    ~Held() { budget_.give(bytes_); }
+    Held(const Held &) = delete;
+    Held &operator=(const Held &) = delete;
+    bool take(qint64 n, Clock::time_point deadline)
+    {
+        if (!budget_.take(n, deadline))
+            return false;
+        bytes_ += n;
+        return true;
+    }
+    void keep(qint64 n) // gives back all but n
+    {
+        if (n < bytes_) {
+            budget_.give(bytes_ - n);
+            bytes_ = n;
+        }
+    }
+
+private:
+    ByteBudget &budget_;
+    qint64 bytes_ = 0;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- ByteBudget
+
+qint64 ByteBudget::inUse() const
+{
+    std::lock_guard lock(mutex_);
+    return used_;
+}
+
+bool ByteBudget::take(qint64 n, Clock::time_point deadline)
+{
+    if (n <= 0)
+        return true;
+    std::unique_lock lock(mutex_);
+    if (n > total_)
+        return false;
+    while (!closed_ && used_ + n > total_) {
+        if (deadline == kNever)
+            freed_.wait(lock);
+        else if (freed_.wait_until(lock, deadline) == std::cv_status::timeout && used_ + n > total_)
+            return false;
+    }
+    if (closed_)
+        return false;
+    used_ += n;
+    return true;
+}
+
+void ByteBudget::give(qint64 n)
+{
+    if (n <= 0)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        used_ -= n;
+    }
+    freed_.notify_all();
+}
+
+void ByteBudget::setClosed(bool closed)
+{
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = closed;
+    }
+    freed_.notify_all();
+}
+
+// ---------------------------------------------------------------- TcpServer
+
+TcpServer::TcpServer(DataService &service, TcpServerOptions options)
+    : service_(service), options_(std::move(options)), memory_(options_.frameMemoryBytes)
+{
+}
 
 TcpServer::~TcpServer()
 {
@@ -74,6 +183,7 @@ bool TcpServer::start(QString *error)
         return false;
     }
     stopping_ = false;
+    memory_.setClosed(false);
     acceptThread_ = std::thread([this] { acceptLoop(); });
     service_.log().write(QStringLiteral("listening on %1 port %2")
                              .arg(options_.bindAddress.isEmpty() ? QStringLiteral("all interfaces") : options_.bindAddress,
@@ -86,6 +196,7 @@ void TcpServer::stop()
     if (listenFd_ < 0)
         return;
     stopping_ = true;
+    memory_.setClosed(true); // a frame waiting for memory gives up
     char c = 'x';
     [[maybe_unused]] ssize_t w = ::write(wakePipe_[1], &c, 1);
     if (acceptThread_.joinable())
@@ -136,22 +247,56 @@ void TcpServer::acceptLoop()
         if (!(fds[0].revents & POLLIN))
             continue;
         int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
-        std::lock_guard lock(connectionsMutex_);
-        if (int(connections_.size()) >= options_.maxClients) {
-            service_.log().write(QStringLiteral("connection from %1 refused: %2 clients").arg(net::peerName(fd), QString::number(options_.maxClients)));
-            ::close(fd);
-            continue;
-        }
-        net::setNoDelay(fd);
-        auto conn = std::make_unique<Connection>();
-        conn->fd = fd;
-        conn->session = service_.open(net::peerName(fd));
-        Connection *raw = conn.get();
-        connections_.push_back(std::move(conn));
-        raw->thread = std::thread([this, raw] { serve(raw); });
+        if (fd >= 0)
+            admit(fd);
     }
+}
+
+void TcpServer::admit(int fd)
+{
+    net::setNoDelay(fd);
+    net::setKeepAlive(fd, kKeepAliveIdleS, kKeepAliveIntervalS, kKeepAliveProbes);
+    const QString address = net::peerAddress(fd);
+    std::lock_guard lock(connectionsMutex_);
+    int live = 0, pendingHere = 0;
+    Connection *oldestPending = nullptr;
+    for (const auto &conn : connections_) {
+        if (conn->done || conn->evicted)
+            continue;
+        ++live;
+        if (conn->loggedIn)
+            continue;
+        if (conn->address == address)
+            ++pendingHere;
+        if (!conn->busy && (!oldestPending || conn->connectedAt < oldestPending->connectedAt))
+            oldestPending = conn.get();
+    }
+    if (options_.maxPendingPerAddress > 0 && pendingHere >= options_.maxPendingPerAddress) {
+        service_.log().write(QStringLiteral("connection from %1 refused: %2 connections from that address not logged in")
+                                 .arg(net::peerName(fd), QString::number(pendingHere)));
+        ::close(fd);
+        return;
+    }
+    if (live >= options_.maxClients) {
+        // Logged-in tills keep their places: the peer that has waited
+        // longest without logging in makes room.
+        if (!oldestPending) {
+            service_.log().write(
+                QStringLiteral("connection from %1 refused: %2 clients").arg(net::peerName(fd), QString::number(options_.maxClients)));
+            ::close(fd);
+            return;
+        }
+        oldestPending->evicted = true;
+        ::shutdown(oldestPending->fd, SHUT_RDWR);
+    }
+    auto conn = std::make_unique<Connection>();
+    conn->fd = fd;
+    conn->address = address;
+    conn->connectedAt = Clock::now();
+    conn->session = service_.open(net::peerName(fd));
+    Connection *raw = conn.get();
+    connections_.push_back(std::move(conn));
+    raw->thread = std::thread([this, raw] { serve(raw); });
 }
 
 void TcpServer::serve(Connection *c)
@@ -159,23 +304,38 @@ void TcpServer::serve(Connection *c)
     ClientSession &session = *c->session;
     const QString who = QStringLiteral("client %1 %2").arg(QString::number(session.id()), net::peerName(c->fd));
     service_.log().write(who + QStringLiteral(": connected"));
+    const Clock::time_point loginDeadline =
+        options_.loginTimeoutMs > 0 ? c->connectedAt + std::chrono::milliseconds(options_.loginTimeoutMs) : kNever;
+    const auto frameTime = std::chrono::milliseconds(options_.frameTimeoutMs > 0 ? options_.frameTimeoutMs : 30000);
     QString reason = QStringLiteral("closed by the client");
+    auto ended = [&](net::IoResult r, const QString &timeout) {
+        if (c->evicted)
+            reason = QStringLiteral("not logged in, closed to make room for a new connection");
+        else if (stopping_)
+            reason = QStringLiteral("server stopping");
+        else if (r == net::IoResult::Timeout)
+            reason = timeout;
+        else if (r == net::IoResult::Error)
+            reason = QStringLiteral("connection lost");
+    };
+    const QString notLoggedIn = QStringLiteral("not logged in within %1 s").arg(seconds(options_.loginTimeoutMs));
     for (;;) {
+        const bool in = session.authenticated();
+        const FrameLimits limits = in ? FrameLimits{} : kLimitsBeforeLogin;
+        // Until it logs in, a peer has its connection only for a while.
+        const Clock::time_point waitUntil = in ? kNever : loginDeadline;
         char header[4];
-        // Until it logs in, a peer holds its thread only while it keeps sending.
-        const int idleMs = session.authenticated() || options_.loginIdleTimeoutMs <= 0 ? -1 : options_.loginIdleTimeoutMs;
-        net::IoResult r = net::readExact(c->fd, header, 1, idleMs);
-        if (r == net::IoResult::Timeout) {
-            reason = QStringLiteral("not logged in and silent for %1 s").arg(idleMs / 1000.0);
+        net::IoResult r = net::readExact(c->fd, header, 1, msUntil(waitUntil));
+        if (r != net::IoResult::Ok) {
+            ended(r, notLoggedIn);
             break;
         }
-        if (r == net::IoResult::Ok)
-            r = net::readExact(c->fd, header + 1, 3, options_.frameTimeoutMs);
+        // One deadline for the whole frame, header and body.
+        const Clock::time_point frameDeadline = std::min(Clock::now() + frameTime, waitUntil);
+        const QString incomplete = frameDeadline == waitUntil ? notLoggedIn : QStringLiteral("incomplete frame");
+        r = net::readExact(c->fd, header + 1, 3, msUntil(frameDeadline));
         if (r != net::IoResult::Ok) {
-            if (r == net::IoResult::Timeout)
-                reason = QStringLiteral("incomplete frame header");
-            else if (stopping_)
-                reason = QStringLiteral("server stopping");
+            ended(r, incomplete);
             break;
         }
         quint32 length = 0;
@@ -183,17 +343,51 @@ void TcpServer::serve(Connection *c)
             reason = QStringLiteral("frame length %1 refused").arg(qint64(qint32(length)));
             break;
         }
+        // Decided before anything is allocated.
+        if (length > limits.maxBody) {
+            reason = QStringLiteral("frame of %1 bytes before login refused").arg(length);
+            break;
+        }
+        Held held(memory_);
+        if (!held.take(length, frameDeadline)) {
+            reason = QStringLiteral("no frame memory free for %1 bytes").arg(length);
+            break;
+        }
         QByteArray body(qsizetype(length), Qt::Uninitialized);
-        r = net::readExact(c->fd, body.data(), length, options_.frameTimeoutMs);
+        r = net::readExact(c->fd, body.data(), length, msUntil(frameDeadline));
         if (r != net::IoResult::Ok) {
-            reason = r == net::IoResult::Timeout ? QStringLiteral("incomplete frame") : QStringLiteral("closed inside a frame");
+            reason = QStringLiteral("closed inside a frame");
+            ended(r, incomplete);
             break;
         }
-        InboundFrame f = classifyFrame(body);
+        // Most messages inflate to a few times their size: they get a share
+        // of the memory for that; the rest wait for all their limit needs.
+        const qint64 room = memory_.total() - length;
+        const qint64 full = std::min<qint64>(limits.maxMessage, room);
+        qint64 share = std::min(full, std::max(kFirstInflateShare, kFirstInflateRatio * length));
+        if (!held.take(share, frameDeadline)) {
+            reason = QStringLiteral("no frame memory free for %1 bytes").arg(share);
+            break;
+        }
+        FrameLimits within = limits;
+        within.maxMessage = quint32(share);
+        within.maxCashierText = quint32(std::min<qint64>(limits.maxCashierText, share));
+        InboundFrame f = classifyFrame(body, within);
+        if (f.overLimit && share < full) {
+            if (!held.take(full - share, frameDeadline)) {
+                reason = QStringLiteral("no frame memory free for %1 bytes").arg(full);
+                break;
+            }
+            within.maxMessage = quint32(full);
+            within.maxCashierText = quint32(std::min<qint64>(limits.maxCashierText, full));
+            f = classifyFrame(body, within);
+        }
         if (f.kind == InboundFrame::Malformed) {
-            reason = QStringLiteral("malformed frame: ") + f.error;
+            reason = (!in && f.overLimit ? QStringLiteral("frame too large before login: ") : QStringLiteral("malformed frame: "))
+                     + f.error;
             break;
         }
+        held.keep(length + f.payload.size());
         if (f.kind != InboundFrame::Message) {
             session.frame(f);
             continue;
@@ -205,7 +399,10 @@ void TcpServer::serve(Connection *c)
             reason = QStringLiteral("malformed message: ") + QString::fromLocal8Bit(e.what());
             break;
         }
+        c->busy = true;
         const Response response = session.handle(request);
+        c->loggedIn = session.authenticated();
+        c->busy = false;
         QByteArray out;
         try {
             out = encodeResponse(response);
@@ -215,6 +412,7 @@ void TcpServer::serve(Connection *c)
         }
         if (net::writeAll(c->fd, out.constData(), size_t(out.size()), options_.sendTimeoutMs) != net::IoResult::Ok) {
             reason = QStringLiteral("answer not delivered");
+            ended(net::IoResult::Closed, {});
             break;
         }
     }

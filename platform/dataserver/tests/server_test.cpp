@@ -13,7 +13,10 @@
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
+#include <random>
 #include <set>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -95,13 +98,15 @@ protected:
         server.reset();
         service.reset();
     }
-    void startServer(quint16 port, int loginIdleTimeoutMs = 10000)
+    void startServer(quint16 port, const std::function<void(TcpServerOptions &)> &tune = {})
     {
         TcpServerOptions t;
         t.bindAddress = QStringLiteral("127.0.0.1");
         t.port = port;
         t.frameTimeoutMs = 2000;
-        t.loginIdleTimeoutMs = loginIdleTimeoutMs;
+        t.loginTimeoutMs = 10000;
+        if (tune)
+            tune(t);
         server = std::make_unique<TcpServer>(*service, t);
         QString error;
         ASSERT_TRUE(server->start(&error)) << error.toStdString();
@@ -138,10 +143,48 @@ protected:
         EXPECT_GE(fd, 0) << error.toStdString();
         return fd;
     }
-    static bool closedByServer(int fd)
+    // A connection to the server from another loopback address.
+    int rawSocketFrom(const char *source)
+    {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        ::inet_pton(AF_INET, source, &a.sin_addr);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+        ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+        a.sin_port = htons(server->port());
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+        return fd;
+    }
+    static bool send(int fd, const QByteArray &bytes)
+    {
+        return net::writeAll(fd, bytes.constData(), size_t(bytes.size()), 2000) == net::IoResult::Ok;
+    }
+    // One request on a raw connection and its answer (status Transport: none came).
+    static Response exchange(int fd, const Request &q)
+    {
+        Response none;
+        none.status = Status::Transport;
+        if (!send(fd, encodeRequest(q)))
+            return none;
+        char header[4];
+        quint32 n = 0;
+        if (net::readExact(fd, header, 4, 3000) != net::IoResult::Ok || !frameLength(header, &n))
+            return none;
+        QByteArray body(qsizetype(n), '\0');
+        if (net::readExact(fd, body.data(), n, 3000) != net::IoResult::Ok)
+            return none;
+        return decodeResponse(classifyFrame(body).payload);
+    }
+    static bool closedByServer(int fd, int withinMs = 3000)
     {
         char c;
-        return net::readExact(fd, &c, 1, 3000) == net::IoResult::Closed;
+        return net::readExact(fd, &c, 1, withinMs) == net::IoResult::Closed;
+    }
+    QString serverLog()
+    {
+        QFile log(dir.filePath(QStringLiteral("server.log")));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
     }
 
     QTemporaryDir dir;
@@ -484,19 +527,20 @@ TEST_F(DataServerTest, ClientDropInTheMiddleOfACall)
     EXPECT_TRUE(count == 0 || count == 2) << count;
 }
 
-TEST_F(DataServerTest, SilentPeersBeforeLoginAreDropped)
+TEST_F(DataServerTest, PeersNotLoggedInAreDroppedAtTheDeadline)
 {
     server.reset();
-    startServer(0, 300);
+    startServer(0, [](TcpServerOptions &t) { t.loginTimeoutMs = 600; });
     auto till = loggedIn();
     const quint64 tillId = service->clients().at(0).id;
     int silent = rawSocket(); // connects and never sends
     int beatOnce = rawSocket(); // one heartbeat, then nothing
+    int beating = rawSocket(); // a heartbeat every 100 ms, never a login
     QStringList beat{QStringLiteral("0")};
     for (int i = 0; i < 9; ++i)
         beat << QString();
     const QByteArray frame = cashierFrame(beat);
-    ASSERT_EQ(net::writeAll(beatOnce, frame.constData(), size_t(frame.size()), 1000), net::IoResult::Ok);
+    ASSERT_TRUE(send(beatOnce, frame));
     // A till whose connection its heartbeat opened again: not logged in on it yet.
     tovix::net::TcpClient shared;
     shared.setHost(QStringLiteral("127.0.0.1"));
@@ -507,12 +551,18 @@ TEST_F(DataServerTest, SilentPeersBeforeLoginAreDropped)
     shared.disconnect();
     ASSERT_EQ(tovix::net::sendHeartbeat(shared), tovix::net::HeartbeatResult::Sent);
 
+    bool beatingClosed = false;
+    for (int i = 0; i < 30 && !beatingClosed; ++i) {
+        beatingClosed = !send(beating, frame) || closedByServer(beating, 100);
+    }
+    EXPECT_TRUE(beatingClosed); // within 3 s, though never silent for long
     EXPECT_TRUE(closedByServer(silent));
     EXPECT_TRUE(closedByServer(beatOnce));
     ::close(silent);
     ::close(beatOnce);
+    ::close(beating);
     // The logged-in till idled just as long and keeps its connection.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     EXPECT_TRUE(till->call(queryRequest(QStringLiteral("SELECT 1 AS X"))).ok());
     bool tillKept = false;
     for (const ClientInfo &c : service->clients())
@@ -520,9 +570,164 @@ TEST_F(DataServerTest, SilentPeersBeforeLoginAreDropped)
     EXPECT_TRUE(tillKept);
     // The reopened connection was dropped too; the till's next save logs in again on a new one.
     EXPECT_EQ(reopened.call(execRequest(QStringLiteral("INSERT INTO D8102 VALUES ('R1')"))).text, QStringLiteral("Y"));
-    QFile log(dir.filePath(QStringLiteral("server.log")));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(log.readAll()).count(QStringLiteral("not logged in and silent for 0.3 s")), 3);
+    EXPECT_EQ(serverLog().count(QStringLiteral("not logged in within 0.6 s")), 4);
+}
+
+TEST_F(DataServerTest, OneDeadlineForHeaderAndBody)
+{
+    // Frames may take 2 s: a header that takes 1.5 s leaves the body 0.5 s.
+    int fd = rawSocket();
+    ASSERT_TRUE(exchange(fd, loginRequest()).authenticated);
+    const QByteArray frame = encodeRequest(queryRequest(QStringLiteral("SELECT 1 AS X")));
+    ASSERT_TRUE(send(fd, frame.left(1)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(send(fd, frame.mid(1, 3)));
+    const QByteArray body = frame.mid(4);
+    for (qsizetype i = 0; i < body.size(); i += 8) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200 * 8 / body.size() + 1));
+        if (!send(fd, body.mid(i, 8)))
+            break;
+    }
+    EXPECT_TRUE(closedByServer(fd)); // no answer: the frame was cut at 2 s
+    ::close(fd);
+    EXPECT_TRUE(serverLog().contains(QStringLiteral("(incomplete frame)")));
+}
+
+TEST_F(DataServerTest, FramesBeforeLoginOnlyAsLargeAsALogin)
+{
+    const QString big(1 << 20, QLatin1Char('a')); // inflates from a few KiB to 1 MiB
+    QStringList connect{QStringLiteral("Connect"), big.left(60000)};
+    for (int i = 0; i < 8; ++i)
+        connect << QString();
+    QByteArray randomBytes(6000, Qt::Uninitialized);
+    std::mt19937 random(7);
+    for (char &b : randomBytes)
+        b = char('A' + random() % 26);
+    Request padded = loginRequest();
+    padded.computer = QString::fromLatin1(randomBytes); // 6 KiB that do not compress
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"32 MiB announced, nothing sent", QByteArray("\x02\0\0\0", 4)},
+        {"1 MiB announced, nothing sent", QByteArray("\0\x10\0\0", 4)},
+        {"a message that inflates to 1 MiB", encodeRequest(queryRequest(big))},
+        {"a Connect of 60 000 characters", cashierFrame(connect)},
+        {"a login of 6 KiB", encodeRequest(padded)},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        int fd = rawSocket();
+        ASSERT_TRUE(send(fd, k.bytes));
+        EXPECT_TRUE(closedByServer(fd, 1000)); // at once, not after the frame's 2 s
+        ::close(fd);
+        EXPECT_EQ(server->frameMemoryInUse(), 0);
+    }
+    // A till still logs in, and once in may send large messages.
+    auto till = loggedIn();
+    Response r = till->call(queryRequest(QStringLiteral("SELECT LENGTH('") + big + QStringLiteral("') AS N")));
+    ASSERT_TRUE(r.ok()) << r.text.toStdString();
+    EXPECT_EQ(r.rows->rows[0][0].toInt(), 1 << 20);
+}
+
+TEST_F(DataServerTest, LargeCallOnAConnectionTheHeartbeatOpenedLogsInFirst)
+{
+    tovix::net::TcpClient shared;
+    shared.setHost(QStringLiteral("127.0.0.1"));
+    shared.setPort(server->port());
+    TcpChannel till(&shared);
+    ASSERT_TRUE(till.call(loginRequest()).authenticated);
+    shared.disconnect();
+    ASSERT_EQ(tovix::net::sendHeartbeat(shared), tovix::net::HeartbeatResult::Sent); // opens it again
+    // A bill save larger than a login: the server would refuse it before login.
+    QString bill;
+    std::mt19937 random(3);
+    for (int i = 0; i < 400; ++i)
+        bill += QStringLiteral("INSERT INTO D8102 VALUES ('B%1');").arg(random());
+    EXPECT_EQ(till.call(execRequest(bill)).text, QStringLiteral("Y"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM D8102")).rows[0][0].toInt(), 400);
+}
+
+TEST_F(DataServerTest, IdlePeersMakeRoomForTills)
+{
+    server.reset();
+    startServer(0, [](TcpServerOptions &t) {
+        t.maxClients = 4;
+        t.maxPendingPerAddress = 0;
+    });
+    std::vector<int> idle;
+    for (int i = 0; i < 4; ++i)
+        idle.push_back(rawSocket());
+    // Every place is taken by a peer that has not logged in: a till still gets in.
+    auto till = loggedIn();
+    EXPECT_TRUE(closedByServer(idle[0], 1000)); // the one that waited longest
+    EXPECT_TRUE(serverLog().contains(QStringLiteral("not logged in, closed to make room for a new connection")));
+    std::vector<std::unique_ptr<TcpChannel>> tills;
+    for (int i = 0; i < 3; ++i)
+        tills.push_back(loggedIn());
+    // All four places logged in: a fifth connection is refused, the tills keep working.
+    int fifth = rawSocket();
+    EXPECT_TRUE(closedByServer(fifth, 1000));
+    for (const auto &t : tills)
+        EXPECT_TRUE(t->call(queryRequest(QStringLiteral("SELECT 1 AS X"))).ok());
+    for (int fd : idle)
+        ::close(fd);
+    ::close(fifth);
+}
+
+TEST_F(DataServerTest, PeersNotLoggedInLimitedPerAddress)
+{
+    server.reset();
+    startServer(0, [](TcpServerOptions &t) { t.maxPendingPerAddress = 2; });
+    int a = rawSocket(), b = rawSocket();
+    int c = rawSocket(); // a third from 127.0.0.1 is refused
+    EXPECT_TRUE(closedByServer(c, 1000));
+    int other = rawSocketFrom("127.0.0.2");
+    EXPECT_TRUE(exchange(other, loginRequest()).authenticated);
+    // Once one logs in it no longer counts against its address.
+    EXPECT_TRUE(exchange(a, loginRequest()).authenticated);
+    int d = rawSocket();
+    EXPECT_TRUE(exchange(d, loginRequest()).authenticated);
+    for (int fd : {a, b, c, d, other})
+        ::close(fd);
+}
+
+TEST_F(DataServerTest, FrameMemoryBoundsAllConnections)
+{
+    server.reset();
+    startServer(0, [](TcpServerOptions &t) { t.frameMemoryBytes = 256 << 10; });
+    auto till = loggedIn();
+    const QString big(1 << 20, QLatin1Char('a'));
+    Response r = till->call(queryRequest(QStringLiteral("SELECT LENGTH('") + big + QStringLiteral("') AS N")));
+    EXPECT_FALSE(r.ok()); // it would need more than all there is
+    EXPECT_EQ(server->frameMemoryInUse(), 0);
+    r = till->call(queryRequest(QStringLiteral("SELECT LENGTH('") + big.left(100000) + QStringLiteral("') AS N")));
+    ASSERT_TRUE(r.ok()) << r.text.toStdString() << serverLog().toStdString();
+    EXPECT_EQ(r.rows->rows[0][0].toInt(), 100000);
+}
+
+TEST(ByteBudgetTest, TakersWaitForWhatOthersGiveBack)
+{
+    using namespace std::chrono_literals;
+    ByteBudget budget(100);
+    const auto soon = [] { return ByteBudget::Clock::now() + 50ms; };
+    EXPECT_FALSE(budget.take(101, soon()));
+    EXPECT_TRUE(budget.take(60, soon()));
+    EXPECT_FALSE(budget.take(50, soon())); // time runs out
+    std::thread giver([&] {
+        std::this_thread::sleep_for(100ms);
+        budget.give(60);
+    });
+    EXPECT_TRUE(budget.take(50, ByteBudget::Clock::now() + 5s));
+    giver.join();
+    EXPECT_EQ(budget.inUse(), 50);
+    std::thread closer([&] {
+        std::this_thread::sleep_for(100ms);
+        budget.setClosed(true);
+    });
+    EXPECT_FALSE(budget.take(80, ByteBudget::Clock::now() + 5s)); // closing wakes the waiter
+    closer.join();
 }
 
 TEST_F(DataServerTest, HeartbeatKeepsBeatingDuringALongCall)
