@@ -1,7 +1,8 @@
 // Load test of the data server: round trips over loopback against the same
 // call in-process, then many simulated tills that log in at one moment and
 // sell (heartbeat, barcode look-ups, bill saves). Prints medians and 99th
-// percentiles, with and without each till's first calls.
+// percentiles, with and without each till's first calls, beside a bare TCP
+// echo's on the same schedule; optionally restarts the server under load.
 #include "platform/net/frame.h"
 #include "platform/dataserver/client.h"
 #include "platform/dataserver/inprocess.h"
@@ -12,9 +13,16 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <list>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <set>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <latch>
 #include <mutex>
 #include <random>
@@ -33,6 +41,15 @@ const char kUsage[] =
     "tovix-dataserver-load [--tills 200] [--seconds 60] [--roundtrips 5000]\n"
     "                      [--items 100000] [--db FILE] [--ready-sessions N]\n"
     "                      [--engine --db FILE [--user 01] [--password PW]]\n"
+    "                      [--restart-at SECONDS]\n"
+    "\n"
+    "Each till also sends a message to a bare TCP echo server (a thread per\n"
+    "connection, as the data server) every second: its figures are the floor\n"
+    "the look-ups are measured against.\n"
+    "\n"
+    "--restart-at: stops the server that many seconds into the run and starts\n"
+    "a new one on the same port (the tills reconnect and log in again); at the\n"
+    "end every bill answered \"Y\" is looked for in the database (--engine).\n"
     "\n"
     "--ready-sessions: engine sessions the server opens ahead (default: as\n"
     "tovix-dataserver does).\n"
@@ -54,6 +71,131 @@ constexpr int kFirstTerminal = 1000;
 constexpr int kMaxEngineTills = 9000;
 
 QString terminalOf(int till) { return QString::number(kFirstTerminal + till); }
+
+// A bare TCP echo server on 127.0.0.1: a thread per connection, each message
+// (u32 length + bytes) sent back as it came.
+bool readAll(int fd, char *p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t r = ::recv(fd, p, n, 0);
+        if (r <= 0)
+            return false;
+        p += r;
+        n -= size_t(r);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const char *p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t r = ::send(fd, p, n, MSG_NOSIGNAL);
+        if (r <= 0)
+            return false;
+        p += r;
+        n -= size_t(r);
+    }
+    return true;
+}
+
+class EchoServer {
+public:
+    EchoServer()
+    {
+        listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(listenFd_, reinterpret_cast<sockaddr *>(&a), len) != 0 || ::listen(listenFd_, 4096) != 0 ||
+            ::getsockname(listenFd_, reinterpret_cast<sockaddr *>(&a), &len) != 0) {
+            std::perror("echo server");
+            std::exit(1);
+        }
+        port_ = ntohs(a.sin_port);
+        acceptor_ = std::thread([this] {
+            for (;;) {
+                const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (fd < 0)
+                    return; // listening socket shut down
+                int one = 1;
+                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                std::lock_guard lock(mutex_);
+                fds_.push_back(fd);
+                threads_.emplace_back([fd] {
+                    std::vector<char> buf;
+                    for (;;) {
+                        quint32 n = 0;
+                        if (!readAll(fd, reinterpret_cast<char *>(&n), 4))
+                            break;
+                        buf.resize(n);
+                        if (!readAll(fd, buf.data(), n) || !writeAll(fd, reinterpret_cast<char *>(&n), 4) ||
+                            !writeAll(fd, buf.data(), n))
+                            break;
+                    }
+                });
+            }
+        });
+    }
+    ~EchoServer()
+    {
+        ::shutdown(listenFd_, SHUT_RDWR);
+        acceptor_.join();
+        {
+            std::lock_guard lock(mutex_);
+            for (int fd : fds_)
+                ::shutdown(fd, SHUT_RDWR);
+        }
+        for (auto &t : threads_)
+            t.join();
+        for (int fd : fds_)
+            ::close(fd);
+        ::close(listenFd_);
+    }
+    int port() const { return port_; }
+
+private:
+    int listenFd_ = -1;
+    int port_ = 0;
+    std::thread acceptor_;
+    std::mutex mutex_;
+    std::vector<int> fds_;
+    std::list<std::thread> threads_;
+};
+
+// One till's connection to the echo server.
+class EchoClient {
+public:
+    explicit EchoClient(int port) : port_(port) {}
+    ~EchoClient()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool connect()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(quint16(port_));
+        int one = 1;
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        return ::connect(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    }
+    bool roundTrip(const QByteArray &message)
+    {
+        const quint32 n = quint32(message.size());
+        QByteArray back(message.size(), Qt::Uninitialized);
+        quint32 m = 0;
+        return writeAll(fd_, reinterpret_cast<const char *>(&n), 4) && writeAll(fd_, message.constData(), n) &&
+               readAll(fd_, reinterpret_cast<char *>(&m), 4) && m == n && readAll(fd_, back.data(), n) && back == message;
+    }
+
+private:
+    int port_;
+    int fd_ = -1;
+};
 
 struct Samples {
     std::mutex mutex;
@@ -240,7 +382,7 @@ void generate(const QString &path, int items)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    int tills = 200, seconds = 60, roundtrips = 5000, items = 100000, readySessions = -1;
+    int tills = 200, seconds = 60, roundtrips = 5000, items = 100000, readySessions = -1, restartAt = 0;
     QString dbPath, user = QStringLiteral("01"), password = QStringLiteral("bench");
     bool useEngine = false;
     const QStringList args = app.arguments();
@@ -283,6 +425,8 @@ int main(int argc, char **argv)
             password = next();
         else if (a == QLatin1String("--ready-sessions"))
             number(readySessions);
+        else if (a == QLatin1String("--restart-at"))
+            number(restartAt);
         else
             badArgument = QStringLiteral("unknown argument ") + a;
     }
@@ -333,26 +477,40 @@ int main(int argc, char **argv)
     ServiceOptions so;
     so.log = std::make_shared<ServerLog>(dir.filePath(QStringLiteral("server.log")));
     so.readySessions = readySessions < 0 ? defaultReadySessions() : readySessions;
-    DataService service([db] { return db->newSession(); }, so);
     TcpServerOptions to;
     to.bindAddress = QStringLiteral("127.0.0.1");
     to.port = 0;
     to.maxPendingPerAddress = 0; // every till comes from 127.0.0.1
-    TcpServer server(service, to);
-    QString error;
-    if (!server.start(&error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
+    // The server, made again for --restart-at (a new process would open the
+    // database's sessions afresh too).
+    std::unique_ptr<DataService> service;
+    std::unique_ptr<TcpServer> server;
+    auto startServer = [&] {
+        service = std::make_unique<DataService>([db] { return db->newSession(); }, so);
+        server = std::make_unique<TcpServer>(*service, to);
+        QString error;
+        if (!server->start(&error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            std::exit(1);
+        }
+        to.port = server->port();
+    };
+    auto stopServer = [&] {
+        server->stop();
+        server.reset();
+        service.reset();
+    };
+    startServer();
+    const int serverPort = to.port;
     auto tcpChannel = [&] {
         auto c = std::make_unique<TcpChannel>();
-        c->setEndpoint(QStringLiteral("127.0.0.1"), server.port());
+        c->setEndpoint(QStringLiteral("127.0.0.1"), serverPort);
         return c;
     };
 
     // 1. Round trips, side by side.
     {
-        InProcessChannel local(service);
+        InProcessChannel local(*service);
         auto remote = tcpChannel();
         if (!local.call(loginRequest).authenticated || !remote->call(loginRequest).authenticated) {
             std::fprintf(stderr, "login refused\n");
@@ -371,6 +529,7 @@ int main(int argc, char **argv)
                  return q;
              }},
             {"barcode look-up", [&](int i) { return lookupRequest(int((i * 7919LL) % (items * 2))); }},
+            {"login", [&](int) { return loginRequest; }},
         };
         for (const Kind &k : kinds) {
             Samples in, net;
@@ -399,13 +558,19 @@ int main(int argc, char **argv)
                     "bill save every 30 s\n",
                     tills, seconds);
         std::fflush(stdout);
-        Samples logins, lookups, bills, firstLookups, firstBills, beats;
+        Samples connects, logins, lookups, bills, firstLookups, firstBills, beats, echoes;
+        EchoServer echoServer;
+        const QByteArray echoMessage = encodeRequest(lookupRequest(0)); // a look-up's size
+        std::mutex billsMutex;
+        std::vector<QString> billsAnswered, billsFailed; // bill numbers
         std::atomic<int> errors{0};
         std::mutex firstErrorMutex;
         QString firstError; // the first failed call's answer, printed with the figures
+        Clock::time_point lastErrorAt{};
         auto failed = [&](const QString &what) {
             ++errors;
             std::lock_guard lock(firstErrorMutex);
+            lastErrorAt = std::max(lastErrorAt, Clock::now());
             if (firstError.isEmpty())
                 firstError = what;
         };
@@ -418,10 +583,20 @@ int main(int argc, char **argv)
             threads.emplace_back([&, t] {
                 std::mt19937 rng(unsigned(t) * 7919u + 1);
                 auto c = tcpChannel();
+                // The echo connection is made before the run: it measures calls, not connecting.
+                EchoClient echo(echoServer.port());
+                if (!echo.connect())
+                    failed(QStringLiteral("echo: cannot connect"));
                 ready.count_down();
                 go.wait();
                 std::this_thread::sleep_until(start);
                 auto t0 = Clock::now();
+                QString connectError;
+                if (!c->connectNow(&connectError)) {
+                    failed(QStringLiteral("connect: ") + connectError);
+                    return;
+                }
+                connects.add(since(t0));
                 const bool in = c->call(loginRequest).authenticated;
                 logins.add(since(t0));
                 if (!in) {
@@ -431,10 +606,11 @@ int main(int argc, char **argv)
                 auto nextLookup = start + std::chrono::milliseconds(rng() % 1000);
                 auto nextBeat = start + std::chrono::milliseconds(rng() % 5000);
                 auto nextBill = start + std::chrono::milliseconds(rng() % 30000);
+                auto nextEcho = start + std::chrono::milliseconds(rng() % 1000);
                 int serial = 0;
                 bool firstLookup = true, firstBill = true;
                 for (;;) {
-                    const auto due = std::min({nextLookup, nextBeat, nextBill});
+                    const auto due = std::min({nextLookup, nextBeat, nextBill, nextEcho});
                     if (due >= end)
                         break;
                     std::this_thread::sleep_until(due);
@@ -446,6 +622,11 @@ int main(int argc, char **argv)
                         if (!a.ok() || !a.rows || a.rows->rows.size() != 1)
                             failed(QStringLiteral("look-up: ") + (a.ok() ? QStringLiteral("not one row") : a.text));
                         nextLookup += std::chrono::seconds(1);
+                    } else if (due == nextEcho) {
+                        if (!echo.roundTrip(echoMessage))
+                            failed(QStringLiteral("echo failed"));
+                        echoes.add(since(t0));
+                        nextEcho += std::chrono::seconds(1);
                     } else if (due == nextBeat) {
                         QString e;
                         if (!c->sendFrame(heartbeat, &e))
@@ -453,13 +634,17 @@ int main(int argc, char **argv)
                         beats.add(since(t0));
                         nextBeat += std::chrono::seconds(5);
                     } else {
-                        Response a = c->call(billRequest(t, ++serial));
+                        const Request bill = billRequest(t, ++serial);
+                        Response a = c->call(bill);
                         (firstBill ? firstBills : bills).add(since(t0));
                         firstBill = false;
-                        if (a.text != QLatin1String("Y"))
+                        const bool saved = a.text == QLatin1String("Y");
+                        if (!saved)
                             failed(QStringLiteral("bill: ") + a.text);
                         else
                             ++savedBills;
+                        std::lock_guard lock(billsMutex);
+                        (saved ? billsAnswered : billsFailed).push_back(bill.key);
                         nextBill += std::chrono::seconds(30);
                     }
                 }
@@ -468,8 +653,23 @@ int main(int argc, char **argv)
         start = Clock::now() + std::chrono::milliseconds(200);
         end = start + std::chrono::seconds(seconds);
         go.count_down();
+        if (restartAt > 0 && restartAt < seconds) {
+            std::this_thread::sleep_until(start + std::chrono::seconds(restartAt));
+            const auto t0 = Clock::now();
+            stopServer();
+            const double stopped = since(t0);
+            startServer();
+            std::printf("server restarted %d s into the run: stopped in %.0f ms, listening again after %.0f ms\n", restartAt,
+                        stopped, since(t0));
+            std::fflush(stdout);
+        }
+        const Clock::time_point restartedAt = Clock::now();
         for (auto &th : threads)
             th.join();
+        if (restartAt > 0 && restartAt < seconds)
+            std::printf("last failed call %.0f ms after the server listened again\n",
+                        lastErrorAt < restartedAt ? 0.0
+                                                  : std::chrono::duration<double, std::milli>(lastErrorAt - restartedAt).count());
         Samples allLookups, allBills;
         for (double v : lookups.ms)
             allLookups.add(v);
@@ -479,8 +679,11 @@ int main(int argc, char **argv)
             allBills.add(v);
         for (double v : firstBills.ms)
             allBills.add(v);
-        std::printf("logins %zu at one moment: median %.2f ms p99 %.2f ms max %.2f ms\n", logins.count(), logins.pct(50),
-                    logins.pct(99), logins.pct(100));
+        std::printf("logins %zu at one moment: connect median %.2f ms p99 %.2f ms | with the login median %.2f ms "
+                    "p99 %.2f ms max %.2f ms\n",
+                    logins.count(), connects.pct(50), connects.pct(99), logins.pct(50), logins.pct(99), logins.pct(100));
+        std::printf("bare TCP echo %zu (same schedule as the look-ups): median %.2f ms p99 %.2f ms\n", echoes.count(),
+                    echoes.pct(50), echoes.pct(99));
         std::printf("first calls: look-up p99 %.2f ms max %.2f ms | bill p99 %.2f ms max %.2f ms\n", firstLookups.pct(99),
                     firstLookups.pct(100), firstBills.pct(99), firstBills.pct(100));
         std::printf("look-ups %zu: median %.2f ms p99 %.2f ms, first calls counted p99 %.2f ms | bill saves %zu (stored %d): "
@@ -489,7 +692,24 @@ int main(int argc, char **argv)
                     savedBills.load(), bills.pct(50), bills.pct(99), allBills.pct(99), beats.count(), errors.load());
         if (!firstError.isEmpty())
             std::printf("first error: %s\n", qPrintable(firstError));
+        std::printf("engine sessions pooled at the end: %d\n", service->idleSessions());
+        if (useEngine) {
+            // Every bill answered "Y" must be in the database; those that failed
+            // may or may not be (a connection lost after the commit).
+            const auto r = db->newSession()->run(QStringLiteral("SELECT NOID FROM D712 WHERE LEN(NOID) = 12 AND NOID LIKE '%9_______'"));
+            std::set<QString> stored;
+            if (r.ok && r.rows)
+                for (const auto &row : r.rows->rows)
+                    stored.insert(firstColumnText(row[0]));
+            size_t lost = 0, failedStored = 0;
+            for (const QString &n : billsAnswered)
+                lost += stored.count(n) == 0;
+            for (const QString &n : billsFailed)
+                failedStored += stored.count(n);
+            std::printf("bills answered Y %zu, lost %zu | failed %zu, of them stored %zu\n", billsAnswered.size(), lost,
+                        billsFailed.size(), failedStored);
+        }
     }
-    server.stop();
+    stopServer();
     return 0;
 }
