@@ -166,21 +166,31 @@ int defaultReadySessions()
 std::unique_ptr<sql::Session> DataService::borrowSession()
 {
     std::unique_lock lock(poolMutex_);
-    // Sessions going round (a rush of short calls): wait for one. None coming
-    // back for a while (long calls hold them all): open one more.
-    while (idle_.empty() && (lent_ > 0 || opening_ > 0)) {
-        const quint64 seen = returned_;
-        if (sessionReturned_.wait_for(lock, kWaitForSession, [this] { return !idle_.empty(); }))
-            break;
-        if (returned_ == seen && opening_ == 0)
-            break;
-    }
-    ++lent_;
     if (!idle_.empty()) {
+        ++lent_;
         std::unique_ptr<sql::Session> s = std::move(idle_.back()); // the most recently used: its caches are warm
         idle_.pop_back();
         return s;
     }
+    // Sessions going round (a rush of short calls): wait in line for one; a
+    // session given back goes to the call that has waited longest, so no call
+    // waits behind later ones. None coming back for a while (long calls hold
+    // them all): open one more.
+    if (lent_ > 0 || opening_ > 0) {
+        SessionWaiter me;
+        waiters_.push_back(&me);
+        for (;;) {
+            const quint64 seen = returned_;
+            if (me.woken.wait_for(lock, kWaitForSession, [&me] { return bool(me.session); })) {
+                ++lent_;
+                return std::move(me.session);
+            }
+            if (returned_ == seen && opening_ == 0)
+                break;
+        }
+        waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &me));
+    }
+    ++lent_;
     lock.unlock();
     try {
         return newSession_();
@@ -191,18 +201,28 @@ std::unique_ptr<sql::Session> DataService::borrowSession()
     }
 }
 
+void DataService::offerLocked(std::unique_ptr<sql::Session> session)
+{
+    ++returned_;
+    if (waiters_.empty()) {
+        idle_.push_back(std::move(session));
+        return;
+    }
+    SessionWaiter *first = waiters_.front();
+    waiters_.pop_front();
+    first->session = std::move(session);
+    first->woken.notify_one();
+}
+
 void DataService::giveBack(std::unique_ptr<sql::Session> session)
 {
     std::unique_lock lock(poolMutex_);
     --lent_;
-    if (!session || int(idle_.size()) >= std::max(options_.readySessions, kMaxIdleSessions)) {
+    if (!session || (waiters_.empty() && int(idle_.size()) >= std::max(options_.readySessions, kMaxIdleSessions))) {
         lock.unlock();
         return; // closed outside the lock
     }
-    idle_.push_back(std::move(session));
-    ++returned_;
-    lock.unlock();
-    sessionReturned_.notify_one();
+    offerLocked(std::move(session));
 }
 
 std::unique_ptr<sql::Session> DataService::openReadySession()
@@ -233,12 +253,12 @@ void DataService::openAhead()
         --opening_;
         if (!s)
             break; // calls open their own
-        idle_.push_back(std::move(s));
-        ++returned_;
-        sessionReturned_.notify_one();
+        offerLocked(std::move(s));
     }
+    // Calls waiting for the sessions opened ahead look again.
     std::lock_guard lock(poolMutex_);
-    sessionReturned_.notify_all();
+    for (SessionWaiter *w : waiters_)
+        w->woken.notify_one();
 }
 
 int DataService::idleSessions() const

@@ -9,6 +9,7 @@
 #include <QString>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -91,12 +92,18 @@ private:
     std::unique_ptr<sql::Session> borrowSession();
     void giveBack(std::unique_ptr<sql::Session> session);
     std::unique_ptr<sql::Session> openReadySession();
+    // A session given back or opened ahead: to the longest waiting call, else idle.
+    void offerLocked(std::unique_ptr<sql::Session> session);
     void openAhead();
 
     SessionFactory newSession_;
     ServiceOptions options_;
     mutable std::mutex poolMutex_;
-    std::condition_variable sessionReturned_;
+    struct SessionWaiter {
+        std::condition_variable woken;
+        std::unique_ptr<sql::Session> session; // handed over by offerLocked
+    };
+    std::deque<SessionWaiter *> waiters_; // calls waiting for a session, first come first
     std::vector<std::unique_ptr<sql::Session>> idle_;
     int lent_ = 0;
     int opening_ = 0;
