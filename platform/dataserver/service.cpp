@@ -22,6 +22,7 @@ const char *const kNumberTableDdl =
     "CONSTRAINT PK_sys_NOID PRIMARY KEY (NKEY))";
 
 constexpr int kMaxLoginField = 64;
+constexpr int kMaxAnnouncedField = 128;
 
 bool hasControlCharacter(const QString &s)
 {
@@ -81,7 +82,93 @@ ServerLog::~ServerLog()
         std::fclose(file_);
 }
 
+namespace {
+
+// Addresses whose shares are kept; beyond it, full shares are forgotten, and
+// while there are still too many, new addresses share one.
+constexpr size_t kMaxShares = 1024;
+
+QString escaped(const QString &line)
+{
+    QString out;
+    out.reserve(qMin<qsizetype>(line.size(), ServerLog::kMaxLine) + 16);
+    qsizetype i = 0;
+    for (; i < line.size() && out.size() < ServerLog::kMaxLine; ++i) {
+        const QChar c = line[i];
+        if (c == u'\n')
+            out += QLatin1String("\\n");
+        else if (c == u'\r')
+            out += QLatin1String("\\r");
+        else if (c == u'\t')
+            out += QLatin1String("\\t");
+        else if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    if (i < line.size())
+        out += QStringLiteral("...(%1 more characters)").arg(line.size() - i);
+    return out;
+}
+
+// The address part of "address:port" (IPv6 addresses hold colons too).
+QString addressOf(const QString &peer)
+{
+    const qsizetype colon = peer.lastIndexOf(QLatin1Char(':'));
+    return colon > 0 ? peer.left(colon) : peer;
+}
+
+} // namespace
+
+QString logField(const QString &text, int max)
+{
+    return text.size() <= max ? text : text.left(max) + QStringLiteral("...");
+}
+
 void ServerLog::write(const QString &line)
+{
+    put(escaped(line));
+}
+
+void ServerLog::writeFor(const QString &peer, const QString &line)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point now = Clock::now();
+    QString address = addressOf(peer);
+    quint64 dropped = 0;
+    {
+        std::lock_guard lock(sharesMutex_);
+        if (shares_.size() >= kMaxShares && !shares_.contains(address)) {
+            for (auto it = shares_.begin(); it != shares_.end();) {
+                const double ms = std::chrono::duration<double, std::milli>(now - it->second.at).count();
+                if (it->second.lines + ms / kPeerLineEveryMs >= kPeerBurst && it->second.dropped == 0)
+                    it = shares_.erase(it);
+                else
+                    ++it;
+            }
+            if (shares_.size() >= kMaxShares)
+                address = QStringLiteral("(other addresses)");
+        }
+        auto [it, added] = shares_.try_emplace(address);
+        Share &share = it->second;
+        if (added)
+            share.at = now;
+        const double ms = std::chrono::duration<double, std::milli>(now - share.at).count();
+        share.lines = std::min<double>(kPeerBurst, share.lines + ms / kPeerLineEveryMs);
+        share.at = now;
+        if (share.lines < 1) {
+            ++share.dropped;
+            return;
+        }
+        share.lines -= 1;
+        dropped = std::exchange(share.dropped, 0);
+    }
+    if (dropped > 0)
+        put(escaped(QStringLiteral("%1 lines of %2 not logged: too many").arg(QString::number(dropped), address)));
+    put(escaped(line));
+}
+
+void ServerLog::put(const QString &line)
 {
     if (!file_)
         return;
@@ -367,20 +454,23 @@ void ClientSession::frame(const InboundFrame &f)
     if (f.kind != InboundFrame::Announce)
         return;
     if (f.parts.value(0) == QLatin1String("Connect")) {
+        // Kept for the client list at a length the announcement needs.
+        const auto field = [&](int i) { return f.parts.value(i).left(kMaxAnnouncedField); };
         service_.update(id_, [&](ClientInfo &c) {
-            c.announcedUser = f.parts.value(1);
-            c.announcedDatabase = f.parts.value(2);
-            c.tag = f.parts.value(3);
-            c.adapterCipher = f.parts.value(4);
-            c.pos = f.parts.value(5);
-            c.guid = f.parts.value(6);
+            c.announcedUser = field(1);
+            c.announcedDatabase = field(2);
+            c.tag = field(3);
+            c.adapterCipher = field(4);
+            c.pos = field(5);
+            c.guid = field(6);
         });
-        service_.log().write(QStringLiteral("client %1 %2: Connect %3 %4 %5")
-                                 .arg(QString::number(id_), peer_, f.parts.value(1), f.parts.value(2), f.parts.value(6)));
+        service_.log().writeFor(peer_, QStringLiteral("client %1 %2: Connect %3 %4 %5")
+                                 .arg(QString::number(id_), peer_, logField(f.parts.value(1)), logField(f.parts.value(2)),
+                                      logField(f.parts.value(6))));
         return;
     }
     service_.update(id_, [](ClientInfo &) {});
-    service_.log().write(QStringLiteral("client %1 %2: frame \"%3\" ignored").arg(QString::number(id_), peer_, f.parts.value(0).left(20)));
+    service_.log().writeFor(peer_, QStringLiteral("client %1 %2: frame \"%3\" ignored").arg(QString::number(id_), peer_, logField(f.parts.value(0), 20)));
 }
 
 // The engine session of one call: borrowed from the pool, given back after
@@ -439,7 +529,7 @@ Response ClientSession::handle(const Request &q)
         }
         return answerTo(q, Status::BadRequest, QStringLiteral("unknown request"));
     } catch (const std::exception &e) {
-        service_.log().write(QStringLiteral("client %1: request failed: %2").arg(QString::number(id_), QString::fromLocal8Bit(e.what())));
+        service_.log().writeFor(peer_, QStringLiteral("client %1: request failed: %2").arg(QString::number(id_), QString::fromLocal8Bit(e.what())));
         return answerTo(q, Status::Failed, QString::fromLocal8Bit(e.what()));
     }
 }
@@ -478,7 +568,7 @@ Response ClientSession::login(const Request &q)
         // neither to a peer that has not logged in nor, unmasked, to the log.
         QString error = r.error;
         error.replace(q.digest, QStringLiteral("<digest>"), Qt::CaseInsensitive);
-        service_.log().write(QStringLiteral("client %1 %2: login query failed: %3").arg(QString::number(id_), peer_, error));
+        service_.log().writeFor(peer_, QStringLiteral("client %1 %2: login query failed: %3").arg(QString::number(id_), peer_, error));
         return answerTo(q, Status::Failed, QStringLiteral("登录失败"));
     }
     Response a = answerTo(q, Status::Ok, QString());
@@ -496,7 +586,7 @@ Response ClientSession::login(const Request &q)
             c.computer = computer_;
         });
     }
-    service_.log().write(QStringLiteral("client %1 %2: login %3 from %4 %5")
+    service_.log().writeFor(peer_, QStringLiteral("client %1 %2: login %3 from %4 %5")
                              .arg(QString::number(id_), peer_, q.user.left(20), q.computer.left(40),
                                   authenticated_ ? QStringLiteral("accepted") : QStringLiteral("refused")));
     return a;
@@ -544,9 +634,9 @@ void ClientSession::logError(const Request &q, const QString &error)
                                   QuotedStr(computer_.left(50)), QuotedStr(q.sql), QuotedStr(param), QuotedStr(error));
     const sql::CallResult r = session()->run(text);
     if (!r.ok)
-        service_.log().write(QStringLiteral("client %1: error log row not written: %2").arg(QString::number(id_), r.error));
+        service_.log().writeFor(peer_, QStringLiteral("client %1: error log row not written: %2").arg(QString::number(id_), r.error));
     if (service_.options_.logRequests)
-        service_.log().write(QStringLiteral("client %1: module %2 %3 failed: %4").arg(QString::number(id_), q.moduleId, q.operation, error));
+        service_.log().writeFor(peer_, QStringLiteral("client %1: module %2 %3 failed: %4").arg(QString::number(id_), logField(q.moduleId, 20), logField(q.operation, 20), error));
 }
 
 Response ClientSession::nextNumber(const Request &q)

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <cstdio>
@@ -20,21 +21,44 @@
 
 namespace tovix::data {
 
-// Line log of the server: a file of its own, or standard error.
+// Line log of the server: a file of its own, or standard error. Control
+// characters in a line are written escaped ("\n"), so a line is always one
+// line, and a line is cut at kMaxLine characters.
 class ServerLog {
 public:
+    static constexpr int kMaxLine = 2000;
+    // Lines a peer may add at once, and one more per this many milliseconds.
+    static constexpr int kPeerBurst = 30;
+    static constexpr int kPeerLineEveryMs = 1000;
+
     explicit ServerLog(const QString &path = {});
     ~ServerLog();
     ServerLog(const ServerLog &) = delete;
     ServerLog &operator=(const ServerLog &) = delete;
     bool isOpen() const { return file_ != nullptr; }
     void write(const QString &line);
+    // A line a peer caused (peer: its address, with or without the port).
+    // Beyond its share the line is dropped; the count of dropped lines is
+    // written before its next line.
+    void writeFor(const QString &peer, const QString &line);
 
 private:
+    struct Share {
+        double lines = kPeerBurst;
+        std::chrono::steady_clock::time_point at;
+        quint64 dropped = 0;
+    };
+    void put(const QString &line);
+
     std::mutex mutex_;
     FILE *file_ = nullptr;
     bool own_ = false;
+    std::mutex sharesMutex_;
+    std::map<QString, Share> shares_;
 };
+
+// A text from a peer as a log shows it: cut to max characters.
+QString logField(const QString &text, int max = 64);
 
 struct ClientInfo {
     quint64 id = 0;

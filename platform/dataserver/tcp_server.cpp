@@ -272,7 +272,7 @@ void TcpServer::admit(int fd)
             oldestPending = conn.get();
     }
     if (options_.maxPendingPerAddress > 0 && pendingHere >= options_.maxPendingPerAddress) {
-        service_.log().write(QStringLiteral("connection from %1 refused: %2 connections from that address not logged in")
+        service_.log().writeFor(address, QStringLiteral("connection from %1 refused: %2 connections from that address not logged in")
                                  .arg(net::peerName(fd), QString::number(pendingHere)));
         ::close(fd);
         return;
@@ -281,8 +281,8 @@ void TcpServer::admit(int fd)
         // Logged-in tills keep their places: the peer that has waited
         // longest without logging in makes room.
         if (!oldestPending) {
-            service_.log().write(
-                QStringLiteral("connection from %1 refused: %2 clients").arg(net::peerName(fd), QString::number(options_.maxClients)));
+            service_.log().writeFor(
+                address, QStringLiteral("connection from %1 refused: %2 clients").arg(net::peerName(fd), QString::number(options_.maxClients)));
             ::close(fd);
             return;
         }
@@ -303,7 +303,7 @@ void TcpServer::serve(Connection *c)
 {
     ClientSession &session = *c->session;
     const QString who = QStringLiteral("client %1 %2").arg(QString::number(session.id()), net::peerName(c->fd));
-    service_.log().write(who + QStringLiteral(": connected"));
+    service_.log().writeFor(c->address, who + QStringLiteral(": connected"));
     const Clock::time_point loginDeadline =
         options_.loginTimeoutMs > 0 ? c->connectedAt + std::chrono::milliseconds(options_.loginTimeoutMs) : kNever;
     const auto frameTime = std::chrono::milliseconds(options_.frameTimeoutMs > 0 ? options_.frameTimeoutMs : 30000);
@@ -416,7 +416,7 @@ void TcpServer::serve(Connection *c)
             break;
         }
     }
-    service_.log().write(who + QStringLiteral(": disconnected (") + reason + QLatin1Char(')'));
+    service_.log().writeFor(c->address, who + QStringLiteral(": disconnected (") + reason + QLatin1Char(')'));
     ::shutdown(c->fd, SHUT_RDWR); // the socket is closed by reap() after the join
     c->session.reset();
     c->done = true;

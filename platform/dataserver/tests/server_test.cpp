@@ -649,6 +649,34 @@ TEST_F(DataServerTest, LargeCallOnAConnectionTheHeartbeatOpenedLogsInFirst)
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM D8102")).rows[0][0].toInt(), 400);
 }
 
+TEST_F(DataServerTest, FloodedConnectIsCutInTheLog)
+{
+    const QString forged = QStringLiteral("\n2024-01-01 00:00:00.000 client 9 10.0.0.9:1: login 001 from X accepted");
+    QStringList connect{QStringLiteral("Connect"), QString(900, u'u') + forged, QString(900, u'd') + forged};
+    connect << QString() << QString() << QString() << QString(900, u'g') + forged << QString() << QString() << QString();
+    const QByteArray frame = cashierFrame(connect);
+    int fd = rawSocket();
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(send(fd, frame));
+    ASSERT_TRUE(exchange(fd, loginRequest()).authenticated); // after all 300 were read
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // a share for one more line
+    ASSERT_TRUE(send(fd, frame));
+    ASSERT_TRUE(exchange(fd, queryRequest(QStringLiteral("SELECT 1 AS X"))).ok());
+    ::close(fd);
+    const QString log = serverLog();
+    EXPECT_LT(log.size(), 40000);
+    const QStringList lines = log.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    int connects = 0;
+    for (const QString &line : lines) {
+        EXPECT_FALSE(line.startsWith(QStringLiteral("2024-01-01"))) << line.toStdString();
+        connects += line.contains(QStringLiteral(": Connect ")) ? 1 : 0;
+    }
+    EXPECT_GE(connects, 2);
+    EXPECT_LE(connects, ServerLog::kPeerBurst + 2);
+    EXPECT_TRUE(log.contains(QStringLiteral("lines of 127.0.0.1 not logged: too many")));
+    EXPECT_TRUE(log.contains(QStringLiteral("uuu...")));
+}
+
 TEST_F(DataServerTest, IdlePeersMakeRoomForTills)
 {
     server.reset();
