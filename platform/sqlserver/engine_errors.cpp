@@ -1,0 +1,135 @@
+// SQLite's failures as SQL Server's error texts.
+#include "platform/sqlserver/engine_errors.h"
+
+#include "platform/sqlserver/engine_internal.h"
+#include "platform/sqlserver/lexer.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace tovix::sql::detail {
+
+std::string mapError(const SqliteFailure &failure, const TableLookup &lookup)
+{
+    const int xrc = failure.code;
+    const std::string &msg = failure.message;
+    auto startsWith = [&](const char *p) { return msg.compare(0, std::strlen(p), p) == 0; };
+    auto afterColon = [&]() {
+        auto c = msg.find(": ");
+        return c == std::string::npos ? std::string() : msg.substr(c + 2);
+    };
+    auto stripSchema = [](std::string n) {
+        for (const char *s : {"main.", "temp."})
+            if (n.compare(0, std::strlen(s), s) == 0)
+                n = n.substr(std::strlen(s));
+        if (n.size() >= 2 && n.front() == '"' && n.back() == '"')
+            n = n.substr(1, n.size() - 2);
+        return n;
+    };
+    const char *verb = failure.verb && *failure.verb ? failure.verb : "INSERT";
+    int primary = xrc & 0xff;
+    if (primary == SQLITE_CONSTRAINT) {
+        if (xrc == SQLITE_CONSTRAINT_PRIMARYKEY || xrc == SQLITE_CONSTRAINT_UNIQUE) {
+            std::string cols = afterColon();
+            std::string table = cols.substr(0, cols.find('.'));
+            const CatTable *t = lookup ? lookup(table) : nullptr;
+            bool pk = xrc == SQLITE_CONSTRAINT_PRIMARYKEY;
+            if (!pk && t) {
+                // compare the column list with the key
+                std::vector<std::string> names;
+                size_t p = 0;
+                while (p < cols.size()) {
+                    size_t e = cols.find(", ", p);
+                    std::string part = cols.substr(p, e == std::string::npos ? std::string::npos : e - p);
+                    auto dot = part.find('.');
+                    names.push_back(dot == std::string::npos ? part : part.substr(dot + 1));
+                    if (e == std::string::npos)
+                        break;
+                    p = e + 2;
+                }
+                if (names.size() == t->pkColumns.size()) {
+                    pk = true;
+                    for (size_t i = 0; i < names.size(); ++i)
+                        if (!iequals(names[i], t->pkColumns[i]))
+                            pk = false;
+                }
+            }
+            if (pk) {
+                std::string pkName = t ? t->pkName : "PK_" + table;
+                return "违反了 PRIMARY KEY 约束 '" + pkName + "'。不能在对象 'dbo." + table
+                       + "' 中插入重复键。语句已终止。";
+            }
+            return "不能在具有唯一索引 'UQ_" + table + "' 的对象 'dbo." + table
+                   + "' 中插入重复键的行。语句已终止。";
+        }
+        if (xrc == SQLITE_CONSTRAINT_NOTNULL) {
+            std::string cols = afterColon();
+            auto dot = cols.find('.');
+            std::string table = dot == std::string::npos ? cols : cols.substr(0, dot);
+            std::string col = dot == std::string::npos ? cols : cols.substr(dot + 1);
+            return "不能将值 NULL 插入列 '" + col + "'，表 'dbo." + table + "'；列不允许有 Null 值。"
+                   + verb + " 失败。语句已终止。";
+        }
+        if (xrc == SQLITE_CONSTRAINT_FOREIGNKEY)
+            return std::string(verb) + " 语句与 FOREIGN KEY 约束冲突。语句已终止。";
+        if (xrc == SQLITE_CONSTRAINT_CHECK)
+            return std::string(verb) + " 语句与 CHECK 约束 '" + afterColon() + "' 冲突。语句已终止。";
+        // RAISE(ABORT, '...') from a trigger and other texts: as they are
+        return msg;
+    }
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return "已超过了锁请求超时时段。";
+    if (primary == SQLITE_INTERRUPT)
+        return failure.timedOut ? kTimeoutText : kCancelText;
+    if (startsWith("no such table: "))
+        return "对象名 '" + stripSchema(afterColon()) + "' 无效。";
+    if (startsWith("no such column: ")) {
+        std::string c = afterColon();
+        if (c.find('.') != std::string::npos)
+            return "无法绑定由多个部分组成的标识符 \"" + c + "\"。";
+        return "列名 '" + c + "' 无效。";
+    }
+    if (startsWith("ambiguous column name: "))
+        return "列名 '" + afterColon() + "' 不明确。";
+    if (startsWith("no such function: "))
+        return "'" + afterColon() + "' 不是可以识别的 内置函数名称。";
+    if (startsWith("near \"")) {
+        auto q = msg.find('"', 6);
+        std::string tok = msg.substr(6, q == std::string::npos ? std::string::npos : q - 6);
+        return "'" + tok + "' 附近有语法错误。";
+    }
+    if (startsWith("table ") && msg.find(" already exists") != std::string::npos) {
+        std::string n = msg.substr(6, msg.find(" already exists") - 6);
+        return "数据库中已存在名为 '" + stripSchema(n) + "' 的对象。";
+    }
+    if (startsWith("view ") && msg.find(" already exists") != std::string::npos) {
+        std::string n = msg.substr(5, msg.find(" already exists") - 5);
+        return "数据库中已存在名为 '" + stripSchema(n) + "' 的对象。";
+    }
+    if (startsWith("no such view: "))
+        return "无法对 视图 '" + stripSchema(afterColon()) + "' 执行删除，因为它不存在，或者您没有所需的权限。";
+    if (startsWith("sub-select returns") || startsWith("row value misused"))
+        return "子查询返回的值不止一个。";
+    if (startsWith("table ") && msg.find(" has ") != std::string::npos && msg.find(" columns but ") != std::string::npos)
+        return "插入错误: 列名或所提供值的数目与表定义不匹配。";
+    return msg;
+}
+
+std::string SessionImpl::mapError(int xrc, const std::string &msg, const SqlStep *step)
+{
+    SqliteFailure failure;
+    failure.code = xrc;
+    failure.message = msg;
+    failure.verb = step ? step->verb : nullptr;
+    failure.timedOut = guard_.timedOut;
+    const auto cat = db_->catalog();
+    return detail::mapError(failure, [&](const std::string &table) -> const CatTable * {
+        auto ov = overlay_.tables.find(upper(table));
+        if (ov != overlay_.tables.end())
+            return ov->second.get();
+        return cat->table(table);
+    });
+}
+
+} // namespace tovix::sql::detail

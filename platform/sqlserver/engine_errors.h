@@ -1,0 +1,30 @@
+#pragma once
+// SQLite's failures worded as a Chinese SQL Server words them. A pure
+// function of the failure: the engine hands it SQLite's code and message
+// and a way to find a table's key.
+#include "platform/sqlserver/catalog.h"
+
+#include <functional>
+#include <string>
+
+namespace tovix::sql::detail {
+
+inline constexpr const char *kTimeoutText = "查询超时已过期。";
+inline constexpr const char *kCancelText = "操作已被取消。";
+
+struct SqliteFailure {
+    int code = 0;               // extended result code
+    std::string message;        // sqlite3_errmsg
+    const char *verb = nullptr; // INSERT / UPDATE / DELETE of the failing statement; null or empty: INSERT
+    bool timedOut = false;      // an interrupt was the call's time-out, not a cancel
+};
+
+// The table of that name as the failing call sees it (its temporary tables
+// first), for the key in duplicate-key texts; null when unknown.
+using TableLookup = std::function<const CatTable *(const std::string &name)>;
+
+// The SQL Server text of a SQLite failure; texts SQLite has no counterpart
+// for (a trigger's RAISE(ABORT, '…')) pass as they are.
+std::string mapError(const SqliteFailure &failure, const TableLookup &table);
+
+} // namespace tovix::sql::detail

@@ -1,0 +1,465 @@
+// The executor: a translated program's nodes and steps run on SQLite.
+#include "platform/sqlserver/engine_internal.h"
+
+#include <cstring>
+
+namespace tovix::sql::detail {
+
+ResultSet SessionImpl::nestedQuery(const QString &batch, int depth)
+{
+    ResultSlot slot;
+    runNested(batch.toStdString(), slot, depth);
+    return slot.rows ? std::move(*slot.rows) : ResultSet();
+}
+
+long long SessionImpl::nestedExecute(const QString &batch, int depth)
+{
+    ResultSlot slot;
+    long long before = changes_;
+    runNested(batch.toStdString(), slot, depth);
+    return changes_ - before;
+}
+
+void SessionImpl::setSlotResult(ResultSlot &slot, ResultSet rows)
+{
+    if (!slot.rows)
+        slot.rows = std::move(rows);
+}
+
+QDateTime SessionImpl::now() const
+{
+    if (db_->options_.clock)
+        return db_->options_.clock->now();
+    return QDateTime::currentDateTime();
+}
+
+void SessionImpl::runNested(const std::string &text, ResultSlot &slot, int depth)
+{
+    if (depth > 32)
+        raise("超出了存储过程、函数、触发器或视图的最大嵌套层数(最大层数为 32)。");
+    auto prog = program(text, {}, nullptr, depth);
+    Frame frame;
+    frame.literals = &prog.literals;
+    bool savedReturned = returned_;
+    returned_ = false;
+    execNodes(prog->nodes, frame, slot, depth);
+    returned_ = savedReturned;
+    dropTableVariables(depth);
+}
+
+void SessionImpl::bindParams(sqlite3_stmt *st, const SqlStep &step, const Frame &frame, const Value *rowid)
+{
+    for (size_t i = 0; i < step.params.size(); ++i) {
+        const std::string &name = step.params[i];
+        if (rowid && name == "\x01rowid") {
+            rowid->bind(st, int(i + 1));
+            continue;
+        }
+        if (!name.empty() && name[0] == '\x03') {
+            const size_t slot = std::strtoul(name.c_str() + 1, nullptr, 10);
+            if (frame.literals && slot < frame.literals->size())
+                (*frame.literals)[slot].bind(st, int(i + 1));
+            else
+                sqlite3_bind_null(st, int(i + 1));
+            continue;
+        }
+        auto it = frame.vars.find(name);
+        if (it != frame.vars.end())
+            it->second.bind(st, int(i + 1));
+        else
+            sqlite3_bind_null(st, int(i + 1));
+    }
+}
+
+void SessionImpl::stepFailed(int rc, const SqlStep &step)
+{
+    std::string msg = sqlite3_errmsg(conn_);
+    int xrc = sqlite3_extended_errcode(conn_);
+    if (rc == SQLITE_INTERRUPT || xrc == SQLITE_INTERRUPT)
+        raise(guard_.timedOut ? kTimeoutText : kCancelText);
+    raise(mapError(xrc, msg, &step));
+}
+
+void SessionImpl::runStep(const SqlStep &step, const Frame &frame, ResultSet *out, bool cache, const Value *rowid)
+{
+    sqlite3_stmt *st = prepare(step, cache);
+    if (!st)
+        return;
+    // sqlite3_changes() keeps the count of the last INSERT, UPDATE or
+    // DELETE through other statements: count it only when rows changed
+    const sqlite3_int64 totalBefore = sqlite3_total_changes64(conn_);
+    bindParams(st, step, frame, rowid);
+    int ncols = sqlite3_column_count(st);
+    std::vector<ColumnType> types;
+    std::vector<bool> decided;
+    if (out) {
+        out->columns.clear();
+        out->rows.clear();
+        bool useHints = step.colsKnown && int(step.cols.size()) == ncols;
+        types.resize(size_t(ncols));
+        decided.resize(size_t(ncols));
+        for (int c = 0; c < ncols; ++c) {
+            Column col;
+            SqlType t;
+            if (useHints) {
+                t = step.cols[size_t(c)].type;
+                col.name = qs(step.cols[size_t(c)].name);
+            } else {
+                const char *nm = sqlite3_column_name(st, c);
+                col.name = QString::fromUtf8(nm ? nm : "");
+            }
+            if (t.t == T::Unknown || t.t == T::Null) {
+                const char *decl = sqlite3_column_decltype(st, c);
+                if (decl)
+                    t = typeOfDecl(decl);
+            }
+            decided[size_t(c)] = !(t.t == T::Unknown || t.t == T::Null);
+            types[size_t(c)] = columnTypeOf(t.t);
+            col.type = types[size_t(c)];
+            if (t.t == T::Text)
+                col.size = t.size;
+            if (t.t == T::Decimal)
+                col.scale = t.scale;
+            out->columns.push_back(std::move(col));
+        }
+    }
+    for (;;) {
+        int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            if (out) {
+                std::vector<QVariant> row(static_cast<size_t>(ncols));
+                for (int c = 0; c < ncols; ++c) {
+                    if (!decided[size_t(c)]) {
+                        int storage = sqlite3_column_type(st, c);
+                        if (storage != SQLITE_NULL) {
+                            ColumnType ct = storage == SQLITE_INTEGER ? ColumnType::Integer
+                                            : storage == SQLITE_FLOAT ? ColumnType::Decimal
+                                            : storage == SQLITE_BLOB  ? ColumnType::Blob
+                                                                      : ColumnType::Text;
+                            types[size_t(c)] = ct;
+                            out->columns[size_t(c)].type = ct;
+                            decided[size_t(c)] = true;
+                        }
+                    }
+                    row[size_t(c)] = cellValue(st, c, types[size_t(c)]);
+                }
+                out->rows.push_back(std::move(row));
+            }
+            continue;
+        }
+        if (rc == SQLITE_DONE)
+            break;
+        release(st, cache);
+        stepFailed(rc, step);
+    }
+    if (out) {
+        // integer columns that turned out to hold fractions
+        for (int c = 0; c < ncols; ++c) {
+            if (types[size_t(c)] != ColumnType::Integer)
+                continue;
+            bool frac = false;
+            for (auto &r : out->rows)
+                if (r[size_t(c)].typeId() == QMetaType::Double)
+                    frac = true;
+            if (frac) {
+                out->columns[size_t(c)].type = ColumnType::Decimal;
+                for (auto &r : out->rows)
+                    if (!r[size_t(c)].isNull())
+                        r[size_t(c)] = QVariant(r[size_t(c)].toDouble());
+            }
+        }
+    }
+    if (sqlite3_total_changes64(conn_) != totalBefore)
+        changes_ += sqlite3_changes64(conn_);
+    release(st, cache);
+}
+
+Value SessionImpl::evalStep(const SqlStep &step, const Frame &frame, const Value *rowid)
+{
+    sqlite3_stmt *st = prepare(step, true);
+    bindParams(st, step, frame, rowid);
+    int rc = sqlite3_step(st);
+    Value v;
+    if (rc == SQLITE_ROW) {
+        v = Value::fromColumn(st, 0);
+    } else if (rc != SQLITE_DONE) {
+        release(st, true);
+        stepFailed(rc, step);
+    }
+    release(st, true);
+    return v;
+}
+
+std::vector<Value> SessionImpl::evalRow(const SqlStep &step, const Frame &frame)
+{
+    sqlite3_stmt *st = prepare(step, true);
+    bindParams(st, step, frame);
+    int rc = sqlite3_step(st);
+    std::vector<Value> row;
+    if (rc == SQLITE_ROW) {
+        int n = sqlite3_column_count(st);
+        for (int c = 0; c < n; ++c)
+            row.push_back(Value::fromColumn(st, c));
+    } else if (rc != SQLITE_DONE) {
+        release(st, true);
+        stepFailed(rc, step);
+    }
+    release(st, true);
+    return row;
+}
+
+void SessionImpl::execNodes(const std::vector<Node> &nodes, Frame &frame, ResultSlot &slot, int depth)
+{
+    for (const Node &n : nodes) {
+        if (returned_)
+            return;
+        execNode(n, frame, slot, depth);
+    }
+}
+
+void SessionImpl::execNode(const Node &n, Frame &frame, ResultSlot &slot, int depth)
+{
+    switch (n.kind) {
+    case Node::Sql:
+        if (n.isQuery && !slot.rows) {
+            ResultSet rs;
+            runStep(n.step, frame, &rs);
+            slot.rows = std::move(rs);
+        } else {
+            runStep(n.step, frame, nullptr);
+        }
+        return;
+    case Node::If: {
+        Value v = evalStep(n.step, frame);
+        bool yes = v.type == SQLITE_INTEGER && v.i != 0;
+        execNodes(yes ? n.children : n.alt, frame, slot, depth);
+        return;
+    }
+    case Node::Block:
+        execNodes(n.children, frame, slot, depth);
+        return;
+    case Node::Declare:
+        frame.vars[n.var] = n.hasStep ? assignValue(evalStep(n.step, frame), n.type) : Value();
+        return;
+    case Node::SetVar:
+        frame.vars[n.var] = assignValue(evalStep(n.step, frame), n.type);
+        return;
+    case Node::Exec:
+        execProcedure(n, frame, slot, depth);
+        return;
+    case Node::ExecDynamic: {
+        Value v = evalStep(n.step, frame);
+        runNested(v.text(), slot, depth + 1);
+        return;
+    }
+    case Node::Raise: {
+        std::vector<Value> args = evalRow(n.step, frame);
+        if (args.empty())
+            return;
+        int severity = args.size() > 1 ? int(args[1].type == SQLITE_INTEGER ? args[1].i : std::atoi(args[1].text().c_str())) : 16;
+        std::string msg = formatRaise(args);
+        if (severity >= 11)
+            raise(msg);
+        return;
+    }
+    case Node::Backup: {
+        Value v = evalStep(n.step, frame);
+        backup(v.text());
+        return;
+    }
+    case Node::Quirky:
+        runQuirky(n, frame);
+        return;
+    case Node::SelectAssign:
+        runSelectAssign(n, frame);
+        return;
+    case Node::CreateTemp:
+        tempUsed_ = true;
+        for (size_t i = 0; i < n.steps.size(); ++i)
+            runStep(n.steps[i], frame, nullptr, i > 0);
+        overlay_.tables[upper(n.name)] = n.table;
+        if (!n.name.empty() && n.name[0] == '@')
+            tableVars_.push_back({depth, n.var.empty() ? n.name : n.var, n.name});
+        return;
+    case Node::DropTemp:
+        for (const auto &s : n.steps)
+            runStep(s, frame, nullptr, false);
+        for (const auto &nm : n.names)
+            overlay_.tables.erase(upper(nm));
+        return;
+    case Node::CreateTable:
+    case Node::CreateView: {
+        for (const auto &s : n.steps)
+            runStep(s, frame, nullptr, false);
+        std::string key = upper(n.name);
+        overlay_.tables[key] = n.table;
+        auto &d = overlay_.droppedTables;
+        d.erase(std::remove(d.begin(), d.end(), key), d.end());
+        recordSchema(n.kind == Node::CreateTable ? "TABLE" : "VIEW", n.name, n.ddl);
+        return;
+    }
+    case Node::CreateProc: {
+        std::string key = upper(n.name);
+        if (db_->catalog()->procedure(n.name) || (overlay_.procedures.count(key) && overlay_.procedures[key]))
+            raise("数据库中已存在名为 '" + n.name + "' 的对象。");
+        overlay_.procedures[key] = n.proc;
+        recordSchema("PROCEDURE", n.name, n.ddl);
+        return;
+    }
+    case Node::DropObject: {
+        for (const auto &s : n.steps)
+            runStep(s, frame, nullptr, false);
+        for (const auto &nm : n.names) {
+            std::string key = upper(nm);
+            if (n.objectKind == "PROCEDURE") {
+                overlay_.procedures[key] = nullptr;
+                recordSchema("PROCEDURE", nm, "");
+            } else if (n.objectKind == "TABLE" || n.objectKind == "VIEW") {
+                overlay_.tables.erase(key);
+                overlay_.droppedTables.push_back(key);
+                recordSchema(n.objectKind, nm, "");
+            }
+        }
+        return;
+    }
+    case Node::Return:
+        returned_ = true;
+        return;
+    case Node::Nop:
+        return;
+    }
+}
+
+std::string SessionImpl::formatRaise(const std::vector<Value> &args)
+{
+    std::string fmt = args[0].text();
+    std::string out;
+    size_t next = 3;
+    for (size_t i = 0; i < fmt.size(); ++i) {
+        char c = fmt[i];
+        if (c != '%') {
+            out += c;
+            continue;
+        }
+        if (i + 1 < fmt.size() && fmt[i + 1] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < fmt.size() && std::strchr("-+ #0123456789.*lhI", fmt[j]))
+            ++j;
+        if (j < fmt.size() && std::strchr("sdiuxXoc", fmt[j])) {
+            out += next < args.size() ? (args[next].type == SQLITE_NULL ? "(null)" : args[next].text()) : "";
+            ++next;
+            i = j;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+const Node::QuirkyItem *SessionImpl::liveItem(sqlite3_context *ctx, sqlite3_value *index, Frame *&frame)
+{
+    auto *self = static_cast<SessionImpl *>(sqlite3_user_data(ctx));
+    const sqlite3_int64 k = sqlite3_value_int64(index);
+    if (!self->live_.node || k < 0 || size_t(k) >= self->live_.node->quirky.size()) {
+        sqlite3_result_error(ctx, "tsql_assign outside SELECT @v = ...", -1);
+        return nullptr;
+    }
+    frame = self->live_.frame;
+    return &self->live_.node->quirky[size_t(k)];
+}
+
+void SessionImpl::liveAssign(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Frame *frame = nullptr;
+    const Node::QuirkyItem *item = liveItem(ctx, argv[0], frame);
+    if (!item)
+        return;
+    try {
+        frame->vars[item->var] = assignValue(Value::fromValue(argv[1]), item->varType);
+    } catch (const SqlError &e) {
+        const QByteArray text = e.text().toUtf8();
+        sqlite3_result_error(ctx, text.constData(), int(text.size()));
+        return;
+    }
+    sqlite3_result_null(ctx);
+}
+
+void SessionImpl::liveRead(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Frame *frame = nullptr;
+    const Node::QuirkyItem *item = liveItem(ctx, argv[0], frame);
+    if (!item)
+        return;
+    auto it = frame->vars.find(item->var);
+    if (it == frame->vars.end())
+        sqlite3_result_null(ctx);
+    else
+        it->second.result(ctx);
+}
+
+void SessionImpl::runSelectAssign(const Node &n, Frame &frame)
+{
+    if (n.live) {
+        Live saved = live_;
+        live_ = {&n, &frame};
+        try {
+            runStep(n.step, frame, nullptr);
+        } catch (...) {
+            live_ = saved;
+            throw;
+        }
+        live_ = saved;
+        return;
+    }
+    sqlite3_stmt *st = prepare(n.step, true);
+    bindParams(st, n.step, frame);
+    std::vector<Value> last;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        last.resize(n.quirky.size());
+        for (size_t k = 0; k < n.quirky.size(); ++k)
+            last[k] = Value::fromColumn(st, int(k));
+    }
+    if (rc != SQLITE_DONE) {
+        release(st, true);
+        stepFailed(rc, n.step);
+    }
+    release(st, true);
+    for (size_t k = 0; k < last.size(); ++k)
+        frame.vars[n.quirky[k].var] = assignValue(std::move(last[k]), n.quirky[k].varType);
+}
+
+void SessionImpl::runQuirky(const Node &n, Frame &frame)
+{
+    std::vector<sqlite3_int64> rowids;
+    {
+        sqlite3_stmt *st = prepare(n.steps[0], true);
+        bindParams(st, n.steps[0], frame);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            rowids.push_back(sqlite3_column_int64(st, 0));
+        if (rc != SQLITE_DONE) {
+            release(st, true);
+            stepFailed(rc, n.steps[0]);
+        }
+        release(st, true);
+    }
+    Value rid;
+    rid.type = SQLITE_INTEGER;
+    for (sqlite3_int64 r : rowids) {
+        rid.i = r;
+        for (size_t k = 0; k < n.quirky.size(); ++k) {
+            const SqlStep &s = n.steps[k + 1];
+            if (n.quirky[k].column)
+                runStep(s, frame, nullptr, true, &rid);
+            else
+                frame.vars[n.quirky[k].var] = assignValue(evalStep(s, frame, &rid), n.quirky[k].varType);
+        }
+    }
+}
+
+} // namespace tovix::sql::detail

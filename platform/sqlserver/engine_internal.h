@@ -1,0 +1,345 @@
+#pragma once
+// The engine's classes, shared by its sources: engine.cpp (opening a database),
+// engine_values.cpp (variable values and result cells), engine_errors.cpp
+// (SQLite's errors as SQL Server's texts), engine_schema.cpp (the schema and
+// the catalogue), engine_session.cpp (calls, transactions, caches, prepared
+// statements), engine_exec.cpp (the executor), engine_procedures.cpp and
+// engine_backup.cpp. Private to the engine.
+#include "platform/sqlserver/catalog.h"
+#include "platform/sqlserver/engine.h"
+#include "platform/sqlserver/engine_errors.h"
+#include "platform/sqlserver/lexer.h"
+#include "platform/sqlserver/translator.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace tovix::sql::detail {
+
+// Procedures registered for every database of the process (upper-case names).
+std::mutex &nativeMutex();
+std::map<std::string, NativeProcedure> &nativeProcedures();
+
+inline QString qs(const std::string &s) { return QString::fromStdString(s); }
+
+[[noreturn]] inline void raise(const std::string &msg) { throw SqlError(qs(msg)); }
+
+// A variable or parameter value
+struct Value {
+    int type = SQLITE_NULL;
+    sqlite3_int64 i = 0;
+    double d = 0;
+    std::string s;
+
+    static Value fromColumn(sqlite3_stmt *st, int col);
+    static Value fromValue(sqlite3_value *x);
+    void result(sqlite3_context *ctx) const;
+    void bind(sqlite3_stmt *st, int idx) const;
+    std::string text() const;
+    QVariant toVariant() const;
+};
+
+// A value assigned to a variable or parameter, converted to its declared type
+// as SQL Server converts it: text cut to the length, integers strict, decimals
+// rounded to the scale, dates normalised. Conversion errors fail the call.
+Value assignValue(Value v, const SqlType &t);
+
+// The result column type of a catalogue type.
+ColumnType columnTypeOf(T t);
+
+// A result cell of a column of that type.
+QVariant cellValue(sqlite3_stmt *st, int col, ColumnType type);
+
+// The value a lifted literal stands for, converted as the translator would
+// have written it; false when this value needs a translation of its own
+// (one too long for its column fails there when the statement runs).
+bool liftedValue(const Lift &lift, std::string_view raw, Tok kind, Value &v);
+
+// Translations of one catalogue generation. A translation made against an
+// older catalogue (DDL committed while it was being made) is never stored,
+// and a look-up with an older generation finds nothing.
+class TranslationCache {
+public:
+    std::shared_ptr<const Program> get(const std::string &key, std::uint64_t generation);
+    void put(const std::string &key, std::uint64_t generation, std::shared_ptr<const Program> p);
+    // A new catalogue: everything cached so far is of an older one.
+    void newGeneration(std::uint64_t generation);
+
+    // A program shared by the texts of one shape whose literals outside
+    // `lifts` (the baked ones) are as written here.
+    struct ShapeVariant {
+        std::vector<std::uint32_t> baked;    // literal indexes
+        std::vector<std::string> bakedRaw;   // their text
+        std::vector<bool> used;              // lifts whose parameters are in the SQL
+        std::shared_ptr<const Program> program;
+    };
+    enum class ShapeState { FirstSeen, Translate, Unliftable };
+
+    // The variant of a text's shape, or what to do without one.
+    std::shared_ptr<const ShapeVariant> findShape(const std::string &key, std::uint64_t generation,
+                                                  std::string_view text, const std::vector<Literal> &literals,
+                                                  ShapeState &state);
+    void putShape(const std::string &key, std::uint64_t generation, std::shared_ptr<const ShapeVariant> v);
+
+private:
+    bool advance(std::uint64_t generation);
+    struct ShapeEntry {
+        bool liftable = true;
+        std::vector<std::shared_ptr<const ShapeVariant>> variants;
+    };
+
+    std::mutex mu_;
+    std::unordered_map<std::string, ShapeEntry> shapes_;
+    std::uint64_t generation_ = 0;
+    std::unordered_map<std::string, std::shared_ptr<const Program>> map_;
+};
+
+// Test hook: runs after a translation, before it is cached.
+std::function<void()> &afterTranslateHook();
+
+class SessionImpl;
+
+class DatabaseImpl : public Database, public std::enable_shared_from_this<DatabaseImpl> {
+public:
+    DatabaseImpl(const QString &path, const OpenOptions &options);
+    std::unique_ptr<Session> newSession() override;
+    QString path() const override { return path_; }
+    void loadSchema(const QStringList &files) override;
+    void loadSchemaText(const QString &text, const QString &origin) override;
+    void registerProcedure(const QString &name, NativeProcedure procedure) override
+    {
+        std::lock_guard lock(mu_);
+        natives_[upper(name.toStdString())] = std::move(procedure);
+    }
+
+    std::shared_ptr<const Catalog> catalog() const
+    {
+        std::lock_guard lock(mu_);
+        return catalog_;
+    }
+    // The catalogue with its generation, read together.
+    struct CatalogSnapshot {
+        std::shared_ptr<const Catalog> catalog;
+        std::uint64_t generation = 0;
+    };
+    CatalogSnapshot snapshot() const
+    {
+        std::lock_guard lock(mu_);
+        return {catalog_, generation_};
+    }
+    // Every schema change makes a new generation.
+    void setCatalog(std::shared_ptr<const Catalog> c)
+    {
+        std::uint64_t generation;
+        {
+            std::lock_guard lock(mu_);
+            catalog_ = std::move(c);
+            generation = ++generation_;
+        }
+        cache_.newGeneration(generation);
+    }
+    NativeProcedure native(const std::string &upperName) const
+    {
+        {
+            std::lock_guard lock(mu_);
+            auto it = natives_.find(upperName);
+            if (it != natives_.end())
+                return it->second;
+        }
+        std::lock_guard lock(nativeMutex());
+        auto it = nativeProcedures().find(upperName);
+        return it == nativeProcedures().end() ? NativeProcedure() : it->second;
+    }
+
+    sqlite3 *openConnection(bool readOnly) const;
+    TranslationCache cache_;
+    QString path_;
+    std::string pathUtf8_;
+    OpenOptions options_;
+    std::mutex ddlMutex_; // one schema change at a time
+
+private:
+    void loadCatalog(sqlite3 *db);
+    mutable std::mutex mu_;
+    std::shared_ptr<const Catalog> catalog_ = std::make_shared<Catalog>();
+    std::uint64_t generation_ = 0;
+    std::map<std::string, NativeProcedure> natives_;
+};
+
+// Busy waiting and time-outs of one connection
+struct Guard {
+    std::atomic<bool> cancel{false};
+    std::chrono::steady_clock::time_point deadline{};
+    bool hasDeadline = false;
+    bool timedOut = false;
+};
+
+// SQLite's progress and busy handlers over a Guard.
+int progressHandler(void *p);
+int busyHandler(void *p, int count);
+
+struct Frame {
+    std::map<std::string, Value> vars;
+    const std::vector<Value> *literals = nullptr; // values of the program's lifts
+};
+
+// A program and the values of its lifted literals for one text.
+struct Translation {
+    std::shared_ptr<const Program> program;
+    std::vector<Value> literals;
+    const Program *operator->() const { return program.get(); }
+    explicit operator bool() const { return bool(program); }
+};
+
+struct ResultSlot {
+    std::optional<ResultSet> rows;
+};
+
+// Tables and views made in SQLite's own dialect get catalogue entries from
+// their declared column types.
+void addNativeObjects(Catalog &cat, sqlite3 *db);
+
+class SessionImpl : public Session {
+public:
+    explicit SessionImpl(std::shared_ptr<DatabaseImpl> db);
+    ~SessionImpl() override;
+    CallResult run(const QString &batch, const CallOptions &options) override;
+    void interrupt() override;
+
+    // Runs batches as one call: one transaction for all of them.
+    CallResult runBatches(const QStringList &batches, const CallOptions &options, int *failedBatch = nullptr,
+                          const std::vector<bool> *native = nullptr);
+
+    // ---- used by procedure contexts ---------------------------------------------
+    ResultSet nestedQuery(const QString &batch, int depth);
+    long long nestedExecute(const QString &batch, int depth);
+    void setSlotResult(ResultSlot &slot, ResultSet rows);
+    QDateTime now() const;
+    sqlite3 *conn_ = nullptr;
+
+private:
+    std::shared_ptr<DatabaseImpl> db_;
+    Guard guard_;
+    std::unordered_map<std::string, sqlite3_stmt *> stmts_;
+    std::unordered_set<sqlite3_stmt *> kept_;   // the statements in stmts_
+    std::unordered_set<std::size_t> seenOnce_; // hashes of texts prepared once
+    Overlay overlay_;
+    ResultSlot slot_;
+    long long changes_ = 0;
+    bool returned_ = false;
+    bool nativeDdl_ = false;
+
+    void runNested(const std::string &text, ResultSlot &slot, int depth);
+
+    // Table variables live until the end of the batch or procedure that declared them.
+    struct TableVar {
+        int depth;
+        std::string sqlName, name;
+    };
+    std::vector<TableVar> tableVars_;
+
+    void dropTableVariables(int depth);
+    Translation program(const std::string &text, const std::vector<std::pair<std::string, SqlType>> &vars,
+                        const std::string *cacheKey, int depth = 0);
+
+    // A text whose shape was seen before: the shape's program with this
+    // text's literal values. Null when the text is to be translated as it is.
+    Translation byShape(const std::string &text, const DatabaseImpl::CatalogSnapshot &snap);
+
+    // Translates a text with its literals as parameters; null when the
+    // program depends on the values of the literals it made parameters, or
+    // is one the cache does not keep.
+    std::shared_ptr<const TranslationCache::ShapeVariant> liftShape(const std::string &text,
+                                                                     const std::vector<Literal> &literals,
+                                                                     const DatabaseImpl::CatalogSnapshot &snap);
+    void execSimple(const char *sql);
+
+    // BEGIN / COMMIT / ROLLBACK kept prepared
+    sqlite3_stmt *control_[4] = {};
+
+    void control(int which);
+    void begin(bool writes);
+    void commit();
+    void rollback();
+    bool tempUsed_ = false;
+
+    void dropTemps();
+    void dropTempsQuietly();
+    void applyOverlay();
+    void dropKept();
+
+    // ---- statements ---------------------------------------------------------------
+    // A statement is kept prepared from its second use on: texts that come
+    // once (literal values typed into them) are finalized after the run.
+    sqlite3_stmt *prepare(const SqlStep &step, bool cache);
+    void release(sqlite3_stmt *st, bool = true);
+    void bindParams(sqlite3_stmt *st, const SqlStep &step, const Frame &frame, const Value *rowid = nullptr);
+    [[noreturn]] void stepFailed(int rc, const SqlStep &step);
+
+    // Runs a statement to the end; collects its rows into `out` when given.
+    void runStep(const SqlStep &step, const Frame &frame, ResultSet *out, bool cache = true,
+                 const Value *rowid = nullptr);
+
+    // One value from a one-row statement
+    Value evalStep(const SqlStep &step, const Frame &frame, const Value *rowid = nullptr);
+    std::vector<Value> evalRow(const SqlStep &step, const Frame &frame);
+    void execNodes(const std::vector<Node> &nodes, Frame &frame, ResultSlot &slot, int depth);
+    void recordSchema(const std::string &kind, const std::string &name, const std::string &ddl);
+    void execNode(const Node &n, Frame &frame, ResultSlot &slot, int depth);
+    static std::string formatRaise(const std::vector<Value> &args);
+
+    // ---- SELECT @v = ... ------------------------------------------------------------
+    struct Live {
+        const Node *node = nullptr;
+        Frame *frame = nullptr;
+    } live_;
+
+    static const Node::QuirkyItem *liveItem(sqlite3_context *ctx, sqlite3_value *index, Frame *&frame);
+    static void liveAssign(sqlite3_context *ctx, int, sqlite3_value **argv);
+    static void liveRead(sqlite3_context *ctx, int, sqlite3_value **argv);
+    void runSelectAssign(const Node &n, Frame &frame);
+    void runQuirky(const Node &n, Frame &frame);
+
+    // ---- procedures -------------------------------------------------------------------
+    class Context : public ProcedureContext {
+    public:
+        Context(SessionImpl &s, ResultSlot &slot, int depth) : s_(s), slot_(slot), depth_(depth) {}
+        ResultSet query(const QString &batch) override { return s_.nestedQuery(batch, depth_ + 1); }
+        long long execute(const QString &batch) override { return s_.nestedExecute(batch, depth_ + 1); }
+        void setResult(ResultSet rows) override { s_.setSlotResult(slot_, std::move(rows)); }
+        QDateTime now() const override { return s_.now(); }
+
+    private:
+        SessionImpl &s_;
+        ResultSlot &slot_;
+        int depth_;
+    };
+
+    void execProcedure(const Node &n, Frame &frame, ResultSlot &slot, int depth);
+    static Value convertParam(const Value &v, const TypeName &type) { return assignValue(v, variableType(type)); }
+
+    // ---- backup ----------------------------------------------------------------------
+    void backup(const std::string &target);
+
+    // ---- errors ---------------------------------------------------------------------------
+    std::string mapError(int xrc, const std::string &msg, const SqlStep *step);
+};
+
+} // namespace tovix::sql::detail

@@ -1,0 +1,532 @@
+// A session: calls, transactions, the translation cache by text and by shape,
+// prepared statements, temporary tables.
+#include "platform/sqlserver/engine_internal.h"
+
+#include "platform/sqlserver/shape.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+namespace tovix::sql::detail {
+
+std::shared_ptr<const Program> TranslationCache::get(const std::string &key, std::uint64_t generation)
+{
+    std::lock_guard lock(mu_);
+    if (generation != generation_)
+        return nullptr;
+    auto it = map_.find(key);
+    return it == map_.end() ? nullptr : it->second;
+}
+
+void TranslationCache::put(const std::string &key, std::uint64_t generation, std::shared_ptr<const Program> p)
+{
+    std::lock_guard lock(mu_);
+    if (!advance(generation))
+        return;
+    if (map_.size() > 4096)
+        map_.clear();
+    map_[key] = std::move(p);
+}
+
+void TranslationCache::newGeneration(std::uint64_t generation)
+{
+    std::lock_guard lock(mu_);
+    advance(generation);
+}
+
+std::shared_ptr<const TranslationCache::ShapeVariant>
+TranslationCache::findShape(const std::string &key, std::uint64_t generation, std::string_view text,
+                            const std::vector<Literal> &literals, ShapeState &state)
+{
+    std::lock_guard lock(mu_);
+    state = ShapeState::Unliftable;
+    if (generation != generation_)
+        return nullptr;
+    auto it = shapes_.find(key);
+    if (it == shapes_.end()) {
+        if (shapes_.size() > 4096)
+            shapes_.clear();
+        shapes_.emplace(key, ShapeEntry());
+        state = ShapeState::FirstSeen;
+        return nullptr;
+    }
+    ShapeEntry &e = it->second;
+    if (!e.liftable)
+        return nullptr;
+    for (const auto &v : e.variants) {
+        bool same = true;
+        for (size_t k = 0; k < v->baked.size() && same; ++k) {
+            const Literal &l = literals[v->baked[k]];
+            same = text.substr(l.pos, l.len) == v->bakedRaw[k];
+        }
+        if (same)
+            return v;
+    }
+    if (e.variants.size() < 8)
+        state = ShapeState::Translate;
+    return nullptr;
+}
+
+void TranslationCache::putShape(const std::string &key, std::uint64_t generation, std::shared_ptr<const ShapeVariant> v)
+{
+    std::lock_guard lock(mu_);
+    if (!advance(generation))
+        return;
+    ShapeEntry &e = shapes_[key];
+    if (!v)
+        e.liftable = false;
+    else if (e.liftable && e.variants.size() < 8)
+        e.variants.push_back(std::move(v));
+}
+
+bool TranslationCache::advance(std::uint64_t generation)
+{
+    if (generation < generation_)
+        return false;
+    if (generation > generation_) {
+        map_.clear();
+        shapes_.clear();
+        generation_ = generation;
+    }
+    return true;
+}
+
+int progressHandler(void *p)
+{
+    auto *g = static_cast<Guard *>(p);
+    if (g->cancel.load(std::memory_order_relaxed))
+        return 1;
+    if (g->hasDeadline && std::chrono::steady_clock::now() > g->deadline) {
+        g->timedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
+int busyHandler(void *p, int count)
+{
+    auto *g = static_cast<Guard *>(p);
+    if (g->cancel.load())
+        return 0;
+    if (g->hasDeadline && std::chrono::steady_clock::now() > g->deadline) {
+        g->timedOut = true;
+        return 0;
+    }
+    if (!g->hasDeadline && count > 60000) // ten minutes at most without a time-out
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(count < 10 ? 1 : 10));
+    return 1;
+}
+
+SessionImpl::SessionImpl(std::shared_ptr<DatabaseImpl> db) : db_(std::move(db))
+{
+    conn_ = db_->openConnection(false);
+    // SELECT @v = ... that reads what it assigns: variables live in the statement
+    sqlite3_create_function_v2(conn_, "tsql_assign", 2, SQLITE_UTF8, this, liveAssign, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(conn_, "tsql_var", 1, SQLITE_UTF8, this, liveRead, nullptr, nullptr, nullptr);
+    sqlite3_progress_handler(conn_, 1000, progressHandler, &guard_);
+    sqlite3_busy_handler(conn_, busyHandler, &guard_);
+}
+
+SessionImpl::~SessionImpl()
+{
+    for (auto &e : stmts_)
+        sqlite3_finalize(e.second);
+    for (auto *st : control_)
+        sqlite3_finalize(st);
+    sqlite3_close_v2(conn_);
+}
+
+CallResult SessionImpl::run(const QString &batch, const CallOptions &options)
+{
+    return runBatches({batch}, options);
+}
+
+void SessionImpl::interrupt()
+{
+    guard_.cancel = true;
+    sqlite3_interrupt(conn_);
+}
+
+CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions &options, int *failedBatch,
+                                   const std::vector<bool> *native)
+{
+    CallResult result;
+    guard_.cancel = false;
+    guard_.timedOut = false;
+    int timeout = options.timeoutSeconds > 0 ? options.timeoutSeconds : db_->options_.defaultTimeoutSeconds;
+    guard_.hasDeadline = !options.noTimeout && timeout > 0;
+    if (guard_.hasDeadline)
+        guard_.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
+    slot_ = ResultSlot();
+    changes_ = 0;
+    tableVars_.clear();
+    tempUsed_ = false;
+    std::vector<std::string> texts;
+    texts.reserve(size_t(batches.size()));
+    for (const auto &b : batches)
+        texts.push_back(b.toStdString());
+    // translate the first batch before locking: syntax errors need no transaction
+    std::vector<Translation> programs(texts.size());
+    bool writes = false;
+    int current = 0;
+    bool began = false;
+    bool ddl = false;
+    std::unique_lock<std::mutex> ddlLock;
+    try {
+        auto isNative = [&](size_t i) { return native && i < native->size() && (*native)[i]; };
+        if (!isNative(0))
+            programs[0] = program(texts[0], {}, nullptr);
+        writes = isNative(0) || programs[0]->writesMain || texts.size() > 1;
+        ddl = isNative(0) || programs[0]->hasDdl || texts.size() > 1;
+        if (ddl)
+            ddlLock = std::unique_lock<std::mutex>(db_->ddlMutex_);
+        begin(writes);
+        began = true;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            current = int(i);
+            if (isNative(i)) {
+                tempUsed_ = true;
+                execSimple(texts[i].c_str());
+                nativeDdl_ = true;
+                continue;
+            }
+            if (!programs[i])
+                programs[i] = program(texts[i], {}, nullptr);
+            if (programs[i]->hasDdl)
+                ddl = true;
+            Frame frame;
+            frame.literals = &programs[i].literals;
+            returned_ = false;
+            execNodes(programs[i]->nodes, frame, slot_, 0);
+        }
+        dropTemps();
+        commit();
+        began = false;
+        if (ddl)
+            applyOverlay();
+        overlay_ = Overlay();
+        result.ok = true;
+        result.rows = std::move(slot_.rows);
+        result.rowsAffected = changes_;
+    } catch (const SqlError &e) {
+        if (began)
+            rollback();
+        overlay_ = Overlay();
+        result.ok = false;
+        result.error = e.text();
+        if (failedBatch)
+            *failedBatch = current;
+    } catch (const std::exception &e) {
+        if (began)
+            rollback();
+        overlay_ = Overlay();
+        result.ok = false;
+        result.error = QString::fromUtf8(e.what());
+        if (failedBatch)
+            *failedBatch = current;
+    }
+    guard_.hasDeadline = false;
+    return result;
+}
+
+void SessionImpl::dropTableVariables(int depth)
+{
+    if (depth == 0)
+        return;
+    while (!tableVars_.empty() && tableVars_.back().depth >= depth) {
+        SqlStep st;
+        st.sql = "DROP TABLE IF EXISTS temp.\"" + tableVars_.back().sqlName + "\"";
+        Frame none;
+        runStep(st, none, nullptr, false);
+        overlay_.tables.erase(upper(tableVars_.back().name));
+        tableVars_.pop_back();
+    }
+}
+
+Translation SessionImpl::program(const std::string &text, const std::vector<std::pair<std::string, SqlType>> &vars,
+                                 const std::string *cacheKey, int depth)
+{
+    std::string suffix = depth > 0 ? "~" + std::to_string(depth) : std::string();
+    std::string keyStore;
+    if (depth > 0)
+        keyStore = suffix + "\n" + (cacheKey ? *cacheKey : text);
+    const std::string &key = depth > 0 ? keyStore : (cacheKey ? *cacheKey : text);
+    bool pending = false;
+    for (const auto &t : overlay_.tables)
+        if (!t.second || !t.second->temp)
+            pending = true;
+    if (!overlay_.droppedTables.empty() || !overlay_.procedures.empty())
+        pending = true;
+    const auto snap = db_->snapshot();
+    if (!pending && depth == 0 && !cacheKey && vars.empty()) {
+        if (Translation t = byShape(text, snap))
+            return t;
+    }
+    if (!pending) {
+        if (auto p = db_->cache_.get(key, snap.generation))
+            return {p, {}};
+    }
+    TranslateInput in;
+    in.catalog = snap.catalog.get();
+    in.overlay = &overlay_;
+    in.variables = vars;
+    in.tableVarSuffix = suffix;
+    TranslateError err;
+    auto prog = translate(text, in, err);
+    if (!prog)
+        raise(err.message);
+    if (afterTranslateHook())
+        afterTranslateHook()();
+    if (prog->cacheable && !prog->hasDdl && !pending)
+        db_->cache_.put(key, snap.generation, prog);
+    return {prog, {}};
+}
+
+Translation SessionImpl::byShape(const std::string &text, const DatabaseImpl::CatalogSnapshot &snap)
+{
+    using State = TranslationCache::ShapeState;
+    // long texts (loads of many rows) come once and would fill the cache
+    if (text.size() > 16384)
+        return {};
+    std::string key;
+    std::vector<Literal> literals;
+    if (!shapeOf(text, key, literals) || literals.empty())
+        return {};
+    State state;
+    auto variant = db_->cache_.findShape(key, snap.generation, text, literals, state);
+    if (!variant) {
+        if (state != State::Translate)
+            return {};
+        variant = liftShape(text, literals, snap);
+        db_->cache_.putShape(key, snap.generation, variant);
+        if (!variant)
+            return {};
+    }
+    Translation t{variant->program, std::vector<Value>(variant->program->lifts.size())};
+    for (size_t k = 0; k < t.literals.size(); ++k) {
+        if (!variant->used[k])
+            continue;
+        const Lift &lift = variant->program->lifts[k];
+        const Literal &l = literals[lift.literal];
+        if (!liftedValue(lift, std::string_view(text).substr(l.pos, l.len), l.kind, t.literals[k]))
+            return {};
+    }
+    return t;
+}
+
+std::shared_ptr<const TranslationCache::ShapeVariant>
+SessionImpl::liftShape(const std::string &text, const std::vector<Literal> &literals,
+                       const DatabaseImpl::CatalogSnapshot &snap)
+{
+    auto translateLifted = [&](const std::string &t, const std::vector<Literal> &lits) {
+        TranslateInput in;
+        in.catalog = snap.catalog.get();
+        in.overlay = &overlay_;
+        in.literals = &lits;
+        TranslateError err;
+        return translate(t, in, err);
+    };
+    auto prog = translateLifted(text, literals);
+    if (!prog || !prog->cacheable || prog->hasDdl)
+        return nullptr;
+    auto v = std::make_shared<TranslationCache::ShapeVariant>();
+    v->used = usedLifts(*prog);
+    std::vector<bool> lifted(literals.size(), false);
+    for (size_t k = 0; k < prog->lifts.size(); ++k)
+        if (v->used[k])
+            lifted[prog->lifts[k].literal] = true;
+    if (std::find(lifted.begin(), lifted.end(), true) == lifted.end())
+        return nullptr;
+    for (int variant = 0; variant < 2; ++variant) {
+        const std::string probe = probeText(text, literals, lifted, variant);
+        std::string probeKey;
+        std::vector<Literal> probeLiterals;
+        if (!shapeOf(probe, probeKey, probeLiterals) || probeLiterals.size() != literals.size())
+            return nullptr;
+        auto other = translateLifted(probe, probeLiterals);
+        if (!other || !sameProgram(*prog, *other))
+            return nullptr;
+    }
+    for (size_t k = 0; k < literals.size(); ++k) {
+        if (lifted[k])
+            continue;
+        v->baked.push_back(std::uint32_t(k));
+        v->bakedRaw.emplace_back(text.substr(literals[k].pos, literals[k].len));
+    }
+    v->program = std::move(prog);
+    return v;
+}
+
+void SessionImpl::execSimple(const char *sql)
+{
+    char *err = nullptr;
+    int rc = sqlite3_exec(conn_, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        std::string msg = err ? err : sqlite3_errstr(rc);
+        sqlite3_free(err);
+        raise(mapError(rc, msg, nullptr));
+    }
+}
+
+void SessionImpl::control(int which)
+{
+    static const char *const sql[] = {"BEGIN", "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
+    sqlite3_stmt *&st = control_[which];
+    if (!st && sqlite3_prepare_v2(conn_, sql[which], -1, &st, nullptr) != SQLITE_OK) {
+        std::string msg = sqlite3_errmsg(conn_);
+        raise(mapError(sqlite3_extended_errcode(conn_), msg, nullptr));
+    }
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+        if (rc == SQLITE_INTERRUPT)
+            raise(guard_.timedOut ? kTimeoutText : kCancelText);
+        std::string msg = sqlite3_errmsg(conn_);
+        raise(mapError(sqlite3_extended_errcode(conn_), msg, nullptr));
+    }
+}
+
+void SessionImpl::begin(bool writes)
+{
+    control(writes ? 1 : 0);
+}
+
+void SessionImpl::commit()
+{
+    control(2);
+}
+
+void SessionImpl::rollback()
+{
+    if (!sqlite3_get_autocommit(conn_)) {
+        sqlite3_stmt *&st = control_[3];
+        if (!st)
+            sqlite3_prepare_v2(conn_, "ROLLBACK", -1, &st, nullptr);
+        if (st) {
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        if (!sqlite3_get_autocommit(conn_))
+            sqlite3_exec(conn_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    // temporary tables made outside the transaction are gone as well
+    if (tempUsed_)
+        dropTempsQuietly();
+}
+
+void SessionImpl::dropTemps()
+{
+    if (!tempUsed_)
+        return;
+    std::vector<std::string> names;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(conn_, "SELECT name FROM temp.sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                           -1, &st, nullptr)
+        == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    }
+    sqlite3_finalize(st);
+    for (const auto &n : names) {
+        std::string sql = "DROP TABLE temp.\"";
+        for (char c : n) {
+            if (c == '"')
+                sql += '"';
+            sql += c;
+        }
+        sql += '"';
+        sqlite3_exec(conn_, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+}
+
+void SessionImpl::dropTempsQuietly()
+{
+    if (!sqlite3_get_autocommit(conn_))
+        return;
+    dropTemps();
+}
+
+void SessionImpl::applyOverlay()
+{
+    auto base = db_->catalog();
+    auto cat = std::make_shared<Catalog>(*base);
+    for (const auto &name : overlay_.droppedTables)
+        cat->tables.erase(name);
+    for (const auto &t : overlay_.tables)
+        if (t.second && !t.second->temp)
+            cat->tables[t.first] = t.second;
+    for (const auto &p : overlay_.procedures) {
+        if (p.second)
+            cat->procedures[p.first] = p.second;
+        else
+            cat->procedures.erase(p.first);
+    }
+    if (nativeDdl_) {
+        addNativeObjects(*cat, conn_);
+        nativeDdl_ = false;
+    }
+    db_->setCatalog(cat);
+    // prepared statements may name dropped objects
+    dropKept();
+}
+
+void SessionImpl::dropKept()
+{
+    for (auto &e : stmts_)
+        sqlite3_finalize(e.second);
+    stmts_.clear();
+    kept_.clear();
+}
+
+sqlite3_stmt *SessionImpl::prepare(const SqlStep &step, bool cache)
+{
+    if (cache) {
+        auto it = stmts_.find(step.sql);
+        if (it != stmts_.end()) {
+            sqlite3_reset(it->second);
+            sqlite3_clear_bindings(it->second);
+            return it->second;
+        }
+        const std::size_t h = std::hash<std::string>{}(step.sql);
+        if (seenOnce_.insert(h).second) {
+            cache = false;
+            if (seenOnce_.size() > 8192)
+                seenOnce_.clear();
+        }
+    }
+    static const bool trace = qEnvironmentVariableIsSet("TOVIX_SQL_TRACE");
+    if (trace)
+        std::fprintf(stderr, "sql: %s\n", step.sql.c_str());
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v3(conn_, step.sql.c_str(), int(step.sql.size()),
+                                cache ? SQLITE_PREPARE_PERSISTENT : 0, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = sqlite3_errmsg(conn_);
+        int xrc = sqlite3_extended_errcode(conn_);
+        sqlite3_finalize(st);
+        raise(mapError(xrc, msg, &step));
+    }
+    if (!st)
+        return nullptr;
+    if (cache) {
+        if (stmts_.size() > 512)
+            dropKept();
+        stmts_[step.sql] = st;
+        kept_.insert(st);
+    }
+    return st;
+}
+
+void SessionImpl::release(sqlite3_stmt *st, bool)
+{
+    if (!st)
+        return;
+    if (kept_.count(st))
+        sqlite3_reset(st);
+    else
+        sqlite3_finalize(st);
+}
+
+} // namespace tovix::sql::detail
