@@ -7,6 +7,7 @@
 #include "platform/sqlserver/catalog.h"
 #include "platform/sqlserver/engine.h"
 #include "platform/sqlserver/parser.h"
+#include "tests/support/result_rows.h"
 #include "tools/tovix-demo-data/demo_data.h"
 
 #include <QCryptographicHash>
@@ -21,35 +22,10 @@ using namespace tovix::sql;
 
 namespace {
 
-using Rows = std::vector<std::vector<QString>>;
-
-QString cellText(const QVariant &v)
-{
-    if (v.isNull())
-        return QStringLiteral("NULL");
-    switch (v.typeId()) {
-    case QMetaType::Double:
-        return QString::number(v.toDouble(), 'g', 12);
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    default:
-        return v.toString();
-    }
-}
-
-std::string show(const Rows &rows)
-{
-    std::string s = "[";
-    for (const auto &r : rows) {
-        s += s.size() > 1 ? ",(" : "(";
-        for (size_t i = 0; i < r.size(); ++i)
-            s += (i ? "," : "") + r[i].toStdString();
-        s += ")";
-    }
-    return s + "]";
-}
+using tovix::testing::cellText;
+using tovix::testing::Rows;
+using tovix::testing::rowsOf;
+using tovix::testing::show;
 
 // The schema files as the loader takes them.
 QStringList schemaFiles(bool local)
@@ -81,15 +57,7 @@ struct Store {
     {
         CallResult r = session->run(sql);
         EXPECT_TRUE(r.ok) << sql.toStdString() << "\n" << r.error.toStdString();
-        Rows out;
-        if (r.rows)
-            for (const auto &row : r.rows->rows) {
-                std::vector<QString> cells;
-                for (const auto &v : row)
-                    cells.push_back(cellText(v));
-                out.push_back(std::move(cells));
-            }
-        return out;
+        return r.rows ? rowsOf(*r.rows) : Rows{};
     }
     QString one(const QString &sql)
     {

@@ -3,6 +3,7 @@
 #include "platform/sqlserver/engine.h"
 #include "platform/sqlserver/engine_testing.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/result_rows.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,47 +17,10 @@ using namespace tovix::sql;
 
 namespace {
 
-using Rows = std::vector<std::vector<QString>>;
-
-QString cellText(const QVariant &v)
-{
-    if (v.isNull())
-        return QStringLiteral("NULL");
-    switch (v.typeId()) {
-    case QMetaType::Double:
-        return QString::number(v.toDouble(), 'g', 15);
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    default:
-        return v.toString();
-    }
-}
-
-Rows rowsOf(const ResultSet &rs)
-{
-    Rows out;
-    for (const auto &r : rs.rows) {
-        std::vector<QString> row;
-        for (const auto &v : r)
-            row.push_back(cellText(v));
-        out.push_back(std::move(row));
-    }
-    return out;
-}
-
-std::string show(const Rows &rows)
-{
-    std::string s = "[";
-    for (const auto &r : rows) {
-        s += "(";
-        for (size_t i = 0; i < r.size(); ++i)
-            s += (i ? "," : "") + r[i].toStdString();
-        s += ")";
-    }
-    return s + "]";
-}
+using tovix::testing::cellText;
+using tovix::testing::Rows;
+using tovix::testing::rowsOf;
+using tovix::testing::show;
 
 class FixedClock : public Clock {
 public:
