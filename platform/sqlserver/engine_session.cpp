@@ -248,7 +248,9 @@ void SessionImpl::dropTableVariables(int depth)
 Translation SessionImpl::program(const std::string &text, const std::vector<std::pair<std::string, SqlType>> &vars,
                                  const std::string *cacheKey, int depth)
 {
-    std::string suffix = depth > 0 ? "~" + std::to_string(depth) : std::string();
+    std::string suffix;
+    if (depth > 0)
+        suffix.append(1, '~').append(std::to_string(depth));
     std::string keyStore;
     if (depth > 0)
         keyStore = suffix + "\n" + (cacheKey ? *cacheKey : text);

@@ -474,7 +474,10 @@ bool convertLifted(const Lift &lift, std::string_view raw, Tok kind, Value &v)
         }
         return false;
     }
-    std::string text = lift.negate ? "-" + std::string(raw) : std::string(raw);
+    std::string text;
+    if (lift.negate)
+        text.append(1, '-');
+    text.append(raw);
     if (lift.conv == Lift::TextFromNumber || text.find('.') != std::string::npos) {
         // decimals are cast in the SQL, as SQLite reads a literal
         v.type = SQLITE_TEXT;

@@ -88,8 +88,9 @@ bool Translator::liftLiteral(Expr *e, std::string &o)
     lift.literal = std::uint32_t(it - lits.begin());
     const int slot = int(prog_->lifts.size());
     prog_->lifts.push_back(lift);
-    step_->params.push_back("\x03" + std::to_string(slot));
-    const std::string marker = "?" + std::to_string(step_->params.size());
+    step_->params.push_back(liftParamName(slot));
+    std::string marker(1, '?');
+    marker += std::to_string(step_->params.size());
     lastLift_.start = o.size();
     if (e->kind == EK::Number && e->text.find('.') != std::string::npos) {
         // the text cast as SQLite reads a literal; no affinity, as a literal has none
@@ -110,7 +111,7 @@ Lift *Translator::liftAt(const std::string &o, size_t start)
 {
     if (lastLift_.slot < 0 || !step_ || lastLift_.start != start || lastLift_.end != o.size()
         || o.compare(start, std::string::npos, lastLift_.marker) != 0 || lastLift_.param > step_->params.size()
-        || step_->params[lastLift_.param - 1] != "\x03" + std::to_string(lastLift_.slot))
+        || step_->params[lastLift_.param - 1] != liftParamName(lastLift_.slot))
         return nullptr;
     return &prog_->lifts[size_t(lastLift_.slot)];
 }

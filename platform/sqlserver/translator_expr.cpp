@@ -12,7 +12,7 @@ void Translator::collate(std::string &o, size_t start, const SqlType &t, Expr *e
 {
     if (t.t != T::Text || isColumnExpr(e))
         return;
-    o.insert(start, "(");
+    o.insert(start, 1, '(');
     o += ") COLLATE TSQL_CI";
 }
 

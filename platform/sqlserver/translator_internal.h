@@ -51,6 +51,16 @@ inline Expr *unparen(Expr *e)
     return e;
 }
 
+// The parameter name of a literal bound as a parameter: "\x03<slot>".
+// (Appended, not prefixed: GCC 12 misreads a literal + string as an
+// overlapping copy.)
+inline std::string liftParamName(int slot)
+{
+    std::string name(1, '\x03');
+    name += std::to_string(slot);
+    return name;
+}
+
 inline bool isTempName(std::string_view n) { return !n.empty() && (n[0] == '#' || n[0] == '@'); }
 
 // Decimal literal scale ("1.50" -> 2), -1 for integers.
