@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <gtest/gtest.h>
 #include <random>
+#include <zlib.h>
 
 using namespace tovix::data;
 using tovix::sql::ColumnType;
@@ -175,6 +176,62 @@ TEST(Protocol, TellsCashierFramesFromOurs)
     ASSERT_EQ(f.parts.size(), 10);
     EXPECT_EQ(f.parts[1], QStringLiteral("001 张三"));
     EXPECT_EQ(f.parts[6], QStringLiteral("G1"));
+}
+
+// A body of ours whose message inflates to n bytes.
+QByteArray oursInflatingTo(qsizetype n)
+{
+    z_stream zs{};
+    EXPECT_EQ(deflateInit(&zs, Z_BEST_COMPRESSION), Z_OK);
+    deflateSetDictionary(&zs, reinterpret_cast<const Bytef *>(kProtocolDictionary.constData()), uInt(kProtocolDictionary.size()));
+    QByteArray in(n, 'q');
+    QByteArray out(int(deflateBound(&zs, uLong(n))), Qt::Uninitialized);
+    zs.next_in = reinterpret_cast<Bytef *>(in.data());
+    zs.avail_in = uInt(n);
+    zs.next_out = reinterpret_cast<Bytef *>(out.data());
+    zs.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+    out.resize(qsizetype(zs.total_out));
+    deflateEnd(&zs);
+    return out;
+}
+
+// A "Connect" frame body whose text is n bytes.
+QByteArray connectOfText(qsizetype n)
+{
+    const qsizetype fixed = 7 + 9 * 3; // "Connect" and nine "<:>"
+    return bodyOf(cashierFrame(tenParts(QStringLiteral("Connect"), {QString(n - fixed, QLatin1Char('x'))})));
+}
+
+TEST(Protocol, FrameLimitsRawAndInflated)
+{
+    const FrameLimits before = kLimitsBeforeLogin, after;
+    Request login = sampleRequest(MessageType::Login);
+    struct Case {
+        const char *name;
+        QByteArray body;
+        FrameLimits limits;
+        InboundFrame::Kind kind;
+        bool overLimit;
+    };
+    const Case cases[] = {
+        {"a login before login", bodyOf(encodeRequest(login)), before, InboundFrame::Message, false},
+        {"a heartbeat before login", bodyOf(cashierFrame(tenParts(QStringLiteral("0")))), before, InboundFrame::Heartbeat, false},
+        {"ours at the limit", oursInflatingTo(4096), before, InboundFrame::Message, false},
+        {"ours a byte over", oursInflatingTo(4097), before, InboundFrame::Malformed, true},
+        {"ours of 1 MiB after login", oursInflatingTo(1 << 20), after, InboundFrame::Message, false},
+        {"Connect at the limit", connectOfText(4096), before, InboundFrame::Announce, false},
+        {"Connect a byte over", connectOfText(4097), before, InboundFrame::Malformed, true},
+        {"Connect of 64 KiB after login", connectOfText(64 << 10), after, InboundFrame::Announce, false},
+        {"Connect over 64 KiB after login", connectOfText((64 << 10) + 1), after, InboundFrame::Malformed, true},
+        {"raw body over the limit", QByteArray(4097, 'x'), before, InboundFrame::Malformed, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const InboundFrame f = classifyFrame(c.body, c.limits);
+        EXPECT_EQ(f.kind, c.kind) << f.error.toStdString();
+        EXPECT_EQ(f.overLimit, c.overLimit);
+    }
 }
 
 TEST(Protocol, ShortFramesHaveLengthTen)
