@@ -40,6 +40,7 @@ sqlite3 *DatabaseImpl::openConnection(bool readOnly) const
 DatabaseImpl::DatabaseImpl(const QString &path, const OpenOptions &options)
     : path_(path), pathUtf8_(path.toStdString()), options_(options)
 {
+    configureSqlite();
     sqlite3 *db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | (options.create ? SQLITE_OPEN_CREATE : 0);
     if (!options.create && !QFileInfo::exists(path))
@@ -81,6 +82,16 @@ std::unique_ptr<Session> DatabaseImpl::newSession()
 } // namespace tovix::sql::detail
 
 namespace tovix::sql {
+
+void configureSqlite()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Memory statistics serialise every allocation and free of every
+        // connection on one process-wide mutex; nothing here reads them.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    });
+}
 
 using namespace detail;
 

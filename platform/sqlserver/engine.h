@@ -107,6 +107,11 @@ using NativeProcedure = std::function<void(ProcedureContext &, const ProcedureAr
 // stored procedures (CREATE PROCEDURE in the schema) come after both.
 void registerProcedure(const QString &name, NativeProcedure procedure);
 
+// SQLite's process-wide settings (memory statistics off), once per process.
+// Database::open calls it; a program that uses SQLite before the engine
+// calls it first, since SQLite takes them only before its first use.
+void configureSqlite();
+
 // Splits a script on lines that hold only GO (any case, blanks allowed).
 QStringList splitBatches(const QString &script);
 

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <thread>
 
@@ -533,6 +534,20 @@ const Case kCollation[] = {
 INSTANTIATE_TEST_SUITE_P(Collation, EngineCases, ::testing::ValuesIn(kCollation), caseName);
 
 // ---------------------------------------------------------------------------
+
+// SQLite's memory statistics take one process-wide mutex on every allocation
+// and free: the engine turns them off before SQLite is first used.
+TEST(Engine, SqliteMemoryStatisticsAreOff)
+{
+    QTemporaryDir dir;
+    OpenOptions o;
+    o.create = true;
+    auto db = Database::open(dir.filePath(QStringLiteral("m.db")), o);
+    ASSERT_TRUE(db->newSession()->run(QStringLiteral("CREATE TABLE T (A int) INSERT INTO T VALUES (1)")).ok);
+    sqlite3_int64 used = -1, highest = -1;
+    ASSERT_EQ(sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &used, &highest, 0), SQLITE_OK);
+    EXPECT_EQ(used, 0);
+}
 
 TEST(Engine, AggregateColumnsTypedAsSqlServerTypesThem)
 {
