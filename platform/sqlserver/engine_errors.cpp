@@ -79,7 +79,7 @@ std::string mapError(const SqliteFailure &failure, const TableLookup &lookup)
         return msg;
     }
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        return "已超过了锁请求超时时段。";
+        return kLockTimeoutText;
     if (primary == SQLITE_INTERRUPT)
         return failure.timedOut ? kTimeoutText : kCancelText;
     if (startsWith("no such table: "))

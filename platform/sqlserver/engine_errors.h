@@ -11,6 +11,7 @@ namespace tovix::sql::detail {
 
 inline constexpr const char *kTimeoutText = "查询超时已过期。";
 inline constexpr const char *kCancelText = "操作已被取消。";
+inline constexpr const char *kLockTimeoutText = "已超过了锁请求超时时段。";
 
 struct SqliteFailure {
     int code = 0;               // extended result code

@@ -19,7 +19,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -116,6 +118,27 @@ std::function<void()> &afterTranslateHook();
 
 class SessionImpl;
 
+// The write transactions of one database take turns in the order they
+// asked, inside the process: a commit hands the turn straight to the next
+// writer, where writers waiting on SQLite's lock would poll for it and a
+// late one could overtake those that waited longer. SQLite's busy handler
+// still waits for the writers of other processes.
+class WriteTurns {
+public:
+    // false: cancel was set or the deadline passed before the turn came.
+    bool take(const std::atomic<bool> &cancel, bool hasDeadline, std::chrono::steady_clock::time_point deadline);
+    void give();
+
+private:
+    struct Waiter {
+        std::condition_variable woken;
+        bool granted = false;
+    };
+    std::mutex mutex_;
+    bool busy_ = false;
+    std::deque<Waiter *> waiting_;
+};
+
 class DatabaseImpl : public Database, public std::enable_shared_from_this<DatabaseImpl> {
 public:
     DatabaseImpl(const QString &path, const OpenOptions &options);
@@ -174,6 +197,7 @@ public:
     std::string pathUtf8_;
     OpenOptions options_;
     std::mutex ddlMutex_; // one schema change at a time
+    WriteTurns writeTurns_;
 
 private:
     void loadCatalog(sqlite3 *db);
@@ -278,6 +302,11 @@ private:
     void begin(bool writes);
     void commit();
     void rollback();
+    // This database's write turn, taken before a writing call's BEGIN and
+    // given back after its COMMIT or ROLLBACK.
+    bool hasWriteTurn_ = false;
+    void takeWriteTurn();
+    void giveWriteTurn();
     bool tempUsed_ = false;
 
     void dropTemps();

@@ -182,6 +182,8 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
         ddl = isNative(0) || programs[0]->hasDdl || texts.size() > 1;
         if (ddl)
             ddlLock = std::unique_lock<std::mutex>(db_->ddlMutex_);
+        if (writes)
+            takeWriteTurn();
         begin(writes);
         began = true;
         for (size_t i = 0; i < texts.size(); ++i) {
@@ -204,6 +206,7 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
         dropTemps();
         commit();
         began = false;
+        giveWriteTurn();
         if (ddl)
             applyOverlay();
         overlay_ = Overlay();
@@ -213,6 +216,7 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
     } catch (const SqlError &e) {
         if (began)
             rollback();
+        giveWriteTurn();
         overlay_ = Overlay();
         result.ok = false;
         result.error = e.text();
@@ -221,6 +225,7 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
     } catch (const std::exception &e) {
         if (began)
             rollback();
+        giveWriteTurn();
         overlay_ = Overlay();
         result.ok = false;
         result.error = QString::fromUtf8(e.what());
@@ -398,6 +403,63 @@ void SessionImpl::begin(bool writes)
 void SessionImpl::commit()
 {
     control(2);
+}
+
+void SessionImpl::takeWriteTurn()
+{
+    if (!db_->writeTurns_.take(guard_.cancel, guard_.hasDeadline, guard_.deadline)) {
+        if (guard_.cancel.load())
+            raise(kCancelText);
+        guard_.timedOut = true;
+        raise(kLockTimeoutText);
+    }
+    hasWriteTurn_ = true;
+}
+
+void SessionImpl::giveWriteTurn()
+{
+    if (hasWriteTurn_) {
+        hasWriteTurn_ = false;
+        db_->writeTurns_.give();
+    }
+}
+
+bool WriteTurns::take(const std::atomic<bool> &cancel, bool hasDeadline, std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock lock(mutex_);
+    if (!busy_ && waiting_.empty()) {
+        busy_ = true;
+        return true;
+    }
+    Waiter me;
+    waiting_.push_back(&me);
+    while (!me.granted) {
+        // cancel is set without this lock: look at it now and then
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        if (hasDeadline && deadline < until)
+            until = deadline;
+        me.woken.wait_until(lock, until);
+        if (me.granted)
+            break;
+        if (cancel.load() || (hasDeadline && std::chrono::steady_clock::now() >= deadline)) {
+            waiting_.erase(std::find(waiting_.begin(), waiting_.end(), &me));
+            return false;
+        }
+    }
+    return true;
+}
+
+void WriteTurns::give()
+{
+    std::lock_guard lock(mutex_);
+    if (waiting_.empty()) {
+        busy_ = false;
+        return;
+    }
+    Waiter *next = waiting_.front();
+    waiting_.pop_front();
+    next->granted = true; // the turn passes on without ever being free
+    next->woken.notify_one();
 }
 
 void SessionImpl::rollback()

@@ -962,6 +962,56 @@ TEST(Engine, TimeoutInterruptsAndRollsBack)
     EXPECT_EQ(f.rows("select count(*) from d1007"), Rows{{"2"}});
 }
 
+// Writers of one database take turns: one waiting for its turn still stops
+// at its time-out (the lock time-out text) or when it is interrupted, and
+// gets its turn once the writer before it has committed.
+TEST(Engine, WriterWaitingForItsTurnStopsAtTimeoutOrInterrupt)
+{
+    Fixture f;
+    std::atomic<bool> holding{false}, release{false};
+    f.db->registerProcedure("SYS_HOLD", [&](ProcedureContext &, const ProcedureArgs &) {
+        holding = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    std::thread first([&] { EXPECT_TRUE(f.session->run("update d1007 set ck_name = ck_name; exec SYS_HOLD").ok); });
+    while (!holding)
+        std::this_thread::yield();
+    struct Case {
+        const char *name;
+        bool interrupt;
+        const char *error;
+    };
+    for (const Case &c : {Case{"time-out", false, "已超过了锁请求超时时段。"}, Case{"interrupted", true, "操作已被取消。"}}) {
+        SCOPED_TRACE(c.name);
+        auto second = f.db->newSession();
+        CallOptions o;
+        o.timeoutSeconds = 1;
+        o.noTimeout = c.interrupt;
+        std::thread stopper;
+        if (c.interrupt)
+            stopper = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                second->interrupt();
+            });
+        const auto t0 = std::chrono::steady_clock::now();
+        CallResult r = second->run("delete from d1007", o);
+        if (stopper.joinable())
+            stopper.join();
+        EXPECT_EQ(r.resultText(), c.error);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+    }
+    auto third = f.db->newSession();
+    CallResult after;
+    std::thread waiting([&] { after = third->run("update d1007 set ck_name = 'x' where ck_id = '01'"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    release = true;
+    first.join();
+    waiting.join();
+    EXPECT_TRUE(after.ok) << after.error.toStdString();
+    EXPECT_EQ(f.rows("select count(*) from d1007"), Rows{{"2"}});
+}
+
 TEST(Schema, WholeServerAndLocalSchemaLoads)
 {
     for (bool local : {false, true}) {
