@@ -42,16 +42,8 @@ public:
     {
         TFrm_Base_Entry_Head::InitForm(r);
         setCaption("销售订单");
-        QStringList body(17);
+        QStringList body = tovix::testing::orderBodyParams();
         body[0] = "SELECT NOID, KH_GYS_ID, NOTE, T FROM D8101";
-        body[1] = tovix::testing::orderBodyParams()[1];
-        body[2] = "delete from D8101A Where NOID=%S;delete from D8101 Where NOID=%S";
-        body[3] = "NOID";
-        body[4] = "wl_id";
-        body[9] = "sl";
-        body[10] = "dj";
-        body[11] = "money";
-        body[12] = "JDATE";
         SetBodyParam(body);
         editor = new OrderEditor(this);
         editor->refuseEmptyLines = true;
