@@ -7,6 +7,7 @@
 #include "platform/sqlserver/catalog.h"
 #include "platform/sqlserver/engine.h"
 #include "platform/sqlserver/parser.h"
+#include "platform/sqltext/sql_literal.h"
 #include "tests/support/result_rows.h"
 #include "tools/tovix-demo-data/demo_data.h"
 
@@ -318,11 +319,9 @@ void syncLocalStore(Store &server, Store &local, const QString &ck)
                 if (v.isNull())
                     values << QStringLiteral("NULL");
                 else if (v.typeId() == QMetaType::QDateTime)
-                    values << QLatin1Char('\'') + v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
-                                  QLatin1Char('\'');
+                    values << tovix::sqltext::sqlDateTime(v.toDateTime());
                 else
-                    values << QLatin1Char('\'') + cellText(v).replace(QLatin1Char('\''), QStringLiteral("''")) +
-                                  QLatin1Char('\'');
+                    values << tovix::sqltext::QuotedStr(cellText(v));
             }
             batch += insertHead + QStringLiteral(" VALUES(") + values.join(QLatin1Char(',')) + QStringLiteral(");");
         }
@@ -330,7 +329,7 @@ void syncLocalStore(Store &server, Store &local, const QString &ck)
             ASSERT_EQ(local.exec(batch), QStringLiteral("Y"));
         }
     };
-    const QString w = QLatin1Char('\'') + ck + QLatin1Char('\'');
+    const QString w = tovix::sqltext::QuotedStr(ck);
     copy(QStringLiteral("SELECT FINDEX, I, FA, CLA, CLAZK, F1, F2, F3, BDATE, EDATE FROM D704 WHERE T=1 AND CK_ID=") + w,
          QStringLiteral("INSERT INTO D704 (findex, I, fa, cla, clazk, F1, F2, F3, BDATE, EDATE)"), 10);
     copy(QStringLiteral("SELECT ID, I, ADW, SJT, VIPSJT, WL_ID, BDATE, EDATE FROM D704A WHERE CK_ID=") + w,
