@@ -677,6 +677,32 @@ TEST_F(DataServerTest, FloodedConnectIsCutInTheLog)
     EXPECT_TRUE(log.contains(QStringLiteral("uuu...")));
 }
 
+TEST_F(DataServerTest, ConnectionsHaveKeepAlive)
+{
+    // The kernel's table of TCP sockets shows which timer runs on the
+    // server's end of an idle connection: 2 is keepalive.
+    auto timerOfServerEnd = [&](int clientFd) {
+        sockaddr_in own{};
+        socklen_t len = sizeof own;
+        ::getsockname(clientFd, reinterpret_cast<sockaddr *>(&own), &len);
+        const QString local = QStringLiteral(":%1 ").arg(server->port(), 4, 16, QLatin1Char('0')).toUpper();
+        const QString remote = QStringLiteral(":%1 ").arg(ntohs(own.sin_port), 4, 16, QLatin1Char('0')).toUpper();
+        QFile table(QStringLiteral("/proc/net/tcp"));
+        if (!table.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &raw : table.readAll().split('\n')) {
+            const QStringList f = QString::fromLatin1(raw).simplified().split(QLatin1Char(' '));
+            if (f.size() > 5 && (f[1] + u' ').endsWith(local) && (f[2] + u' ').endsWith(remote))
+                return f[5].section(QLatin1Char(':'), 0, 0).toInt();
+        }
+        return -1;
+    };
+    int fd = rawSocket();
+    ASSERT_TRUE(exchange(fd, loginRequest()).authenticated);
+    EXPECT_EQ(timerOfServerEnd(fd), 2);
+    ::close(fd);
+}
+
 TEST_F(DataServerTest, IdlePeersMakeRoomForTills)
 {
     server.reset();
