@@ -14,6 +14,13 @@ std::function<void()> &afterTranslateHook()
     return hook;
 }
 
+// Test hook: runs between two steps of a backup.
+std::function<void()> &backupStepHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 sqlite3 *DatabaseImpl::openConnection(bool readOnly) const
 {
     sqlite3 *db = nullptr;
@@ -118,6 +125,11 @@ std::unique_ptr<Database> Database::open(const QString &path, const OpenOptions 
 void detail::setAfterTranslateHook(std::function<void()> hook)
 {
     afterTranslateHook() = std::move(hook);
+}
+
+void detail::setBackupStepHook(std::function<void()> hook)
+{
+    backupStepHook() = std::move(hook);
 }
 
 } // namespace tovix::sql

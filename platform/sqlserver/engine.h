@@ -29,6 +29,7 @@ public:
 struct CallOptions {
     int timeoutSeconds = 0; // 0: the database's default time-out
     bool noTimeout = false; // backups and bulk clearing run unbounded
+    bool mayBackup = true;  // false: BACKUP DATABASE is refused (the caller lacks the backup right)
 };
 
 struct CallResult {
@@ -128,6 +129,9 @@ struct OpenOptions {
     bool create = false;                 // create the file when missing
     int defaultTimeoutSeconds = 30;
     std::shared_ptr<const Clock> clock;  // null: the system clock
+    // Folders BACKUP DATABASE may write under. Unset: the database's folder
+    // and the folder sys_co.BACKPATH names, read at each backup.
+    std::optional<QStringList> backupFolders;
 };
 
 class Database {

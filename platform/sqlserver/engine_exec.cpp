@@ -264,7 +264,7 @@ void SessionImpl::execNode(const Node &n, Frame &frame, ResultSlot &slot, int de
     }
     case Node::Backup: {
         Value v = evalStep(n.step, frame);
-        backup(v.text());
+        backup(n.name, v.text());
         return;
     }
     case Node::Quirky:

@@ -115,6 +115,7 @@ private:
 
 // Test hook: runs after a translation, before it is cached.
 std::function<void()> &afterTranslateHook();
+std::function<void()> &backupStepHook();
 
 class SessionImpl;
 
@@ -269,6 +270,7 @@ private:
     long long changes_ = 0;
     bool returned_ = false;
     bool nativeDdl_ = false;
+    bool mayBackup_ = true;
 
     void runNested(const std::string &text, ResultSlot &slot, int depth);
 
@@ -365,7 +367,8 @@ private:
     static Value convertParam(const Value &v, const TypeName &type) { return assignValue(v, variableType(type)); }
 
     // ---- backup ----------------------------------------------------------------------
-    void backup(const std::string &target);
+    QStringList backupFolders();
+    void backup(const std::string &database, const std::string &target);
 
     // ---- errors ---------------------------------------------------------------------------
     std::string mapError(int xrc, const std::string &msg, const SqlStep *step);

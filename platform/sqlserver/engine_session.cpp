@@ -155,6 +155,7 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
     CallResult result;
     guard_.cancel = false;
     guard_.timedOut = false;
+    mayBackup_ = options.mayBackup;
     int timeout = options.timeoutSeconds > 0 ? options.timeoutSeconds : db_->options_.defaultTimeoutSeconds;
     guard_.hasDeadline = !options.noTimeout && timeout > 0;
     if (guard_.hasDeadline)

@@ -9,4 +9,8 @@ namespace tovix::sql::detail {
 // Set it only while no call runs.
 void setAfterTranslateHook(std::function<void()> hook);
 
+// Runs between two steps of a BACKUP DATABASE copy; empty: none.
+// Set it only while no call runs.
+void setBackupStepHook(std::function<void()> hook);
+
 } // namespace tovix::sql::detail

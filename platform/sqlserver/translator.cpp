@@ -193,8 +193,7 @@ void Translator::translateStmt(Stmt *s, std::vector<Node> &out)
         Node n;
         n.kind = Node::Backup;
         n.name = s->target;
-        n.step = valueStep(s->disk, {});
-        prog_->writesMain = true;
+        n.step = valueStep(s->disk, {}); // reads a snapshot: no write lock for the call
         out.push_back(std::move(n));
         return;
     }

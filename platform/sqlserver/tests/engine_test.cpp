@@ -922,8 +922,7 @@ TEST(Engine, CatalogueSurvivesReopen)
 TEST(Engine, BackupIsAtomicWithItsHistoryRow)
 {
     Fixture f;
-    QTemporaryDir out;
-    const QString file = out.filePath("b1");
+    const QString file = f.dir.filePath("b1");
     const QString sql = QStringLiteral("insert into sys_back (bdate, path) values(getdate(),'%1');BACKUP DATABASE  "
                                        "pos To DISK = '%1' with init;");
     CallResult r = f.session->run(sql.arg(file));
@@ -937,7 +936,7 @@ TEST(Engine, BackupIsAtomicWithItsHistoryRow)
         EXPECT_EQ(rowsOf(*c.rows), (Rows{{"2", "0"}}));
     }
     EXPECT_EQ(f.rows("select count(*) from sys_back"), Rows{{"1"}});
-    r = f.session->run(sql.arg(out.filePath("missing/dir/b2")));
+    r = f.session->run(sql.arg(f.dir.filePath("missing/dir/b2")));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(f.rows("select count(*) from sys_back"), Rows{{"1"}});
     r = f.session->run(sql.arg("D:\\BAK\\pos20240301"));
