@@ -9,7 +9,7 @@
 namespace tovix::data {
 
 // Opens the database file through the engine; null and a text on failure.
-std::unique_ptr<sql::Database> openDatabase(const QString &path, QString *error);
+std::unique_ptr<sql::Database> openDatabase(const QString &path, QString *error, const sql::OpenOptions &options = {});
 
 class InProcessServer {
 public:

@@ -26,7 +26,9 @@ void usage()
                  "Settings file (INI): [Login] DATAPORT; [Server] DATABASE, BIND, LOG, LOCKDIR, MAXCLIENTS,\n"
                  "LOGINTIMEOUT, MAXPERADDRESS, FRAMEMEMORY.\n"
                  "Options override the settings. SIGTERM or SIGINT stops the server; SIGUSR1 writes the\n"
-                 "client list to the log.\n");
+                 "client list to the log.\n"
+                 "--backup-dirs DIR;DIR ([Server] BACKUPDIRS): the folders BACKUP DATABASE may write under\n"
+                 "(default: the database's folder and the one sys_co.BACKPATH names).\n");
 }
 
 } // namespace
@@ -111,7 +113,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "tovix-dataserver: %s\n", qPrintable(error));
         return 1;
     }
-    auto database = openDatabase(dbPath, &error);
+    // Where BACKUP DATABASE may write: the setting, else the engine's default
+    // (the database's folder and sys_co.BACKPATH).
+    tovix::sql::OpenOptions openOptions;
+    const QString backupDirs = setting("--backup-dirs", "Server", "BACKUPDIRS", QString());
+    if (!backupDirs.trimmed().isEmpty()) {
+        QStringList folders;
+        for (const QString &f : backupDirs.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            folders << f.trimmed();
+        openOptions.backupFolders = folders;
+    }
+    auto database = openDatabase(dbPath, &error, openOptions);
     if (!database) {
         log->write(QStringLiteral("cannot open the database: ") + error);
         std::fprintf(stderr, "tovix-dataserver: %s\n", qPrintable(error));

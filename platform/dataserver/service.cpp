@@ -594,7 +594,7 @@ Response ClientSession::login(const Request &q)
 
 Response ClientSession::query(const Request &q)
 {
-    sql::CallResult r = session()->run(q.sql, optionsOf(q));
+    sql::CallResult r = session()->run(q.sql, callOptions(q));
     if (!r.ok) {
         logError(q, r.error);
         return answerTo(q, Status::Failed, r.error.isEmpty() ? QStringLiteral("查询失败") : r.error);
@@ -615,12 +615,39 @@ Response ClientSession::exec(const Request &q)
                      .arg(QuotedStr(q.operation.left(4)), moduleNumber(q.moduleId), QuotedStr(q.key.left(100)),
                           QuotedStr(user_), QuotedStr(computer_.left(50)));
     }
-    sql::CallResult r = session()->run(batch, optionsOf(q));
+    sql::CallResult r = session()->run(batch, callOptions(q));
     if (r.ok)
         return answerTo(q, Status::Ok, QStringLiteral("Y"));
     const QString error = r.error.isEmpty() ? QStringLiteral("执行失败") : r.error;
     logError(q, error);
     return answerTo(q, Status::Failed, error);
+}
+
+// The system menu's backup module (sys_MODUL 931, 数据库备份).
+constexpr int kBackupModule = 931;
+
+sql::CallOptions ClientSession::callOptions(const Request &q)
+{
+    sql::CallOptions o = optionsOf(q);
+    // Only a batch that names BACKUP can hold the statement; for one that
+    // does, the user (or one of the user's roles) must have the module's
+    // read right.
+    o.mayBackup = false;
+    if (q.sql.contains(QLatin1String("backup"), Qt::CaseInsensitive)) {
+        const QString user = QuotedStr(user_), module = QString::number(kBackupModule);
+        auto reads = [](const QString &t) {
+            return QStringLiteral(" AND (") + t + QStringLiteral("READER_ALL='1' OR ") + t + QStringLiteral("READER_BM='1' OR ") + t +
+                   QStringLiteral("READER_ME='1')");
+        };
+        const sql::CallResult r = session()->run(
+            QStringLiteral("SELECT 1 AS r FROM sys_USER_LIST WHERE USER_ID=") + user + QStringLiteral(" AND MOD_ID=") + module +
+            reads({}) +
+            QStringLiteral(" UNION ALL SELECT 1 FROM sys_USER_SP_LIST L INNER JOIN sys_USER_SPA A ON L.SP_ID=A.SP_ID "
+                           "WHERE A.USER_ID=") +
+            user + QStringLiteral(" AND L.MOD_ID=") + module + reads(QStringLiteral("L.")));
+        o.mayBackup = r.ok && r.rows && !r.rows->rows.empty();
+    }
+    return o;
 }
 
 void ClientSession::logError(const Request &q, const QString &error)

@@ -168,6 +168,7 @@ private:
     Response exec(const Request &request);
     Response nextNumber(const Request &request);
     void logError(const Request &request, const QString &error);
+    sql::CallOptions callOptions(const Request &request);
 
     DataService &service_;
     quint64 id_;

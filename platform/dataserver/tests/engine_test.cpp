@@ -1,9 +1,11 @@
 // The server's own statements (login row, operation and error logs, document
 // numbers) run on the real engine over a database made from the schema files.
 #include "platform/dataserver/inprocess.h"
+#include "platform/sqltext/sql_literal.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -91,6 +93,48 @@ TEST_F(EngineServerTest, LoginLogsAndNumbers)
     const QString month = QStringLiteral("2403"); // the service's clock
     EXPECT_EQ(channel->call(n).text, QStringLiteral("XCH") + month + QStringLiteral("0001"));
     EXPECT_EQ(channel->call(n).text, QStringLiteral("XCH") + month + QStringLiteral("0002"));
+}
+
+} // namespace
+
+namespace {
+
+// BACKUP DATABASE needs the backup module's read right, the user's own or a role's.
+TEST_F(EngineServerTest, BackupNeedsTheBackupModulesRight)
+{
+    ASSERT_TRUE(login(QStringLiteral("abc")).authenticated);
+    const struct {
+        const char *name;
+        const char *grant;
+        bool allowed;
+    } cases[] = {
+        {"no rights row", "", false},
+        {"a row without a read right", "INSERT INTO sys_USER_LIST (USER_ID, MOD_ID, READER_ALL) VALUES ('001', 931, '0')", false},
+        {"another module's right", "INSERT INTO sys_USER_LIST (USER_ID, MOD_ID, READER_ALL) VALUES ('001', 930, '1')", false},
+        {"the user's right", "INSERT INTO sys_USER_LIST (USER_ID, MOD_ID, READER_ALL) VALUES ('001', 931, '1')", true},
+        {"a role's right",
+         "INSERT INTO sys_USER_SP (SP_ID, SP_NAME) VALUES ('R1', '备份'); "
+         "INSERT INTO sys_USER_SP_LIST (SP_ID, MOD_ID, READER_ALL) VALUES ('R1', 931, '1'); "
+         "INSERT INTO sys_USER_SPA VALUES ('R1', '001')",
+         true},
+    };
+    const QString target = dir.filePath(QStringLiteral("b.bak"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(call(MessageType::Exec, QStringLiteral("DELETE FROM sys_USER_LIST; DELETE FROM sys_USER_SP_LIST; "
+                                                           "DELETE FROM sys_USER_SPA; DELETE FROM sys_USER_SP"))
+                        .ok());
+        if (*c.grant) {
+            ASSERT_TRUE(call(MessageType::Exec, QString::fromUtf8(c.grant)).ok());
+        }
+        QFile::remove(target);
+        const Response r = call(MessageType::Exec, QStringLiteral("BACKUP DATABASE RV TO DISK = ") + tovix::sqltext::QuotedStr(target));
+        EXPECT_EQ(r.ok(), c.allowed) << r.text.toStdString();
+        EXPECT_EQ(QFile::exists(target), c.allowed);
+        if (!c.allowed) {
+            EXPECT_TRUE(r.text.contains(QStringLiteral("拒绝了 BACKUP DATABASE 权限"))) << r.text.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,176 @@
+// tovix-bench-backup: how long a bill save takes while BACKUP DATABASE copies
+// the database, against saves with no backup running.
+//
+//   tovix-bench-backup --db FILE [--work DIR] [--pause-ms 5]
+//
+// FILE is copied into DIR (default: a temporary folder) first and only the
+// copy is used: bills are written into it. Saves (a bill head, five lines and
+// the member's points, one call each) run one after another with a pause
+// between them, first for a while with no backup, then for as long as one
+// backup into DIR takes. Prints the backup's time and size and the saves'
+// median, 99th percentile and maximum in both phases.
+#include "platform/sqlserver/engine.h"
+#include "platform/sqltext/sql_literal.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+using namespace tovix::sql;
+using tovix::sqltext::QuotedStr;
+using Steady = std::chrono::steady_clock;
+
+namespace {
+
+[[noreturn]] void die(const QString &text)
+{
+    std::fprintf(stderr, "tovix-bench-backup: %s\n", qPrintable(text));
+    std::exit(1);
+}
+
+double msSince(Steady::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Steady::now() - t0).count();
+}
+
+struct Figures {
+    std::vector<double> ms;
+    double pct(double p)
+    {
+        if (ms.empty())
+            return 0;
+        std::sort(ms.begin(), ms.end());
+        return ms[std::min(ms.size() - 1, size_t(p / 100.0 * double(ms.size())))];
+    }
+};
+
+std::vector<QString> column(Session &s, const QString &sql)
+{
+    const CallResult r = s.run(sql);
+    if (!r.ok)
+        die(r.error);
+    std::vector<QString> out;
+    if (r.rows)
+        for (const auto &row : r.rows->rows)
+            out.push_back(row[0].toString().trimmed());
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QString source, work;
+    int pauseMs = 5;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString a = args[i];
+        if (a == QLatin1String("--db") && i + 1 < args.size())
+            source = args[++i];
+        else if (a == QLatin1String("--work") && i + 1 < args.size())
+            work = args[++i];
+        else if (a == QLatin1String("--pause-ms") && i + 1 < args.size())
+            pauseMs = args[++i].toInt();
+        else {
+            std::fprintf(stderr, "usage: tovix-bench-backup --db FILE [--work DIR] [--pause-ms 5]\n");
+            return a == QLatin1String("--help") ? 0 : 2;
+        }
+    }
+    if (source.isEmpty())
+        die(QStringLiteral("--db FILE is required"));
+    QTemporaryDir temp;
+    if (work.isEmpty())
+        work = temp.path();
+    const QString path = QDir(work).filePath(QStringLiteral("bench.db"));
+    const QString backupPath = QDir(work).filePath(QStringLiteral("bench-backup.db"));
+    for (const QString &f : {path, path + "-wal", path + "-shm", backupPath})
+        QFile::remove(f);
+    auto t0 = Steady::now();
+    if (!QFile::copy(source, path))
+        die(QStringLiteral("cannot copy %1 to %2").arg(source, path));
+    std::printf("copied %s (%.0f MB) in %.1f s\n", qPrintable(source), double(QFileInfo(path).size()) / 1e6, msSince(t0) / 1000);
+
+    auto db = Database::open(path);
+    auto setup = db->newSession();
+    const auto items = column(*setup, QStringLiteral("SELECT TOP 200 WL_ID FROM D1801DW WHERE T = 1 ORDER BY ADW"));
+    const auto adws = column(*setup, QStringLiteral("SELECT TOP 200 ADW FROM D1801DW WHERE T = 1 ORDER BY ADW"));
+    const auto members = column(*setup, QStringLiteral("SELECT TOP 200 VIPID FROM D702"));
+    const auto terminals = column(*setup, QStringLiteral("SELECT TOP 1 ZD_ID FROM D701 ORDER BY ZD_ID"));
+    if (items.empty() || terminals.empty())
+        die(QStringLiteral("the database has no items or terminals"));
+    const QString terminal = terminals.front();
+
+    auto till = db->newSession();
+    int serial = 0;
+    auto saveBill = [&] {
+        ++serial;
+        const QString noid = QuotedStr(QStringLiteral("9%1%2").arg(terminal.right(3)).arg(95000000 + serial));
+        const QString vip = members.empty() ? QString() : members[size_t(serial) % members.size()];
+        QString sql = QStringLiteral("INSERT INTO D712 (NOID, CK_ID, ZD_ID, CLASSID, VIPID, VIPF, BDATE, USER_ID, S1, S2, S3, S4, "
+                                     "S5, S6, S7) VALUES (") +
+                      noid + ",'01'," + QuotedStr(terminal) + ",'1'," + (vip.isEmpty() ? QStringLiteral("NULL") : QuotedStr(vip)) +
+                      ",5,GETDATE(),'01',25.5,0,0,0,0,25.5,0);";
+        for (int l = 0; l < 5; ++l) {
+            const size_t k = size_t(serial * 5 + l) % items.size();
+            sql += QStringLiteral("INSERT INTO D712A (NOID, WL_ID, XH, ADW, CK_ID, SL, DJ, ODJ, i, MONEY, ZK, NOTE) VALUES (") + noid +
+                   "," + QuotedStr(items[k]) + "," + QuotedStr(QString::number(l + 1)) + "," + adws[k] +
+                   ",'01','1','5.10','5.10','0','5.10','1',' ');";
+        }
+        if (!vip.isEmpty())
+            sql += QStringLiteral("UPDATE D702 SET VIPF = VIPF + 5 WHERE VIPID = ") + QuotedStr(vip) + ";";
+        CallOptions o;
+        o.timeoutSeconds = 30;
+        const auto s0 = Steady::now();
+        const CallResult r = till->run(sql, o);
+        if (!r.ok)
+            die(QStringLiteral("bill save failed: ") + r.error);
+        return msSince(s0);
+    };
+    auto pause = [&] { std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs)); };
+
+    // Saves alone, as many as fit in two seconds (at least 100).
+    Figures alone;
+    t0 = Steady::now();
+    while (alone.ms.size() < 100 || msSince(t0) < 2000) {
+        alone.ms.push_back(saveBill());
+        pause();
+    }
+
+    // Saves while one backup runs.
+    Figures during;
+    std::atomic<bool> running{true};
+    CallResult backupResult;
+    double backupMs = 0;
+    std::thread backup([&] {
+        auto s = db->newSession();
+        CallOptions o;
+        o.noTimeout = true;
+        const auto b0 = Steady::now();
+        backupResult = s->run(QStringLiteral("BACKUP DATABASE RV TO DISK = ") + QuotedStr(backupPath), o);
+        backupMs = msSince(b0);
+        running = false;
+    });
+    while (running) {
+        during.ms.push_back(saveBill()); // begun while the backup runs
+        pause();
+    }
+    backup.join();
+    if (!backupResult.ok)
+        die(QStringLiteral("backup failed: ") + backupResult.error);
+
+    std::printf("backup: %.2f s, %.0f MB\n", backupMs / 1000, double(QFileInfo(backupPath).size()) / 1e6);
+    std::printf("saves without backup: %zu, median %.2f ms, p99 %.2f ms, max %.2f ms\n", alone.ms.size(), alone.pct(50),
+                alone.pct(99), alone.pct(100));
+    std::printf("saves during backup:  %zu, median %.2f ms, p99 %.2f ms, max %.2f ms\n", during.ms.size(), during.pct(50),
+                during.pct(99), during.pct(100));
+    return 0;
+}
