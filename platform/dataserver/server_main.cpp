@@ -8,9 +8,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <pthread.h>
+#include <thread>
 
 using namespace tovix::data;
 
@@ -172,6 +175,14 @@ int main(int argc, char **argv)
         log->write(QStringLiteral("signal %1: shutting down").arg(sig));
         break;
     }
+    // The stop ends within a few seconds whatever runs (calls are
+    // interrupted); should one not heed it, the process ends anyway: every
+    // call is one transaction, so the database stays whole.
+    std::thread([log] {
+        std::this_thread::sleep_for(std::chrono::seconds(15));
+        log->write(QStringLiteral("stop took too long: exiting"));
+        std::_Exit(1);
+    }).detach();
     server.stop();
     return 0;
 }

@@ -19,6 +19,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr Clock::time_point kNever = Clock::time_point::max();
+// A call asked to stop is asked again after this long while it runs on (an
+// interrupt that comes between two statements is lost).
+constexpr std::chrono::milliseconds kInterruptAgain{250};
 
 // Keepalive: the first probe after a minute of silence, then one every 10 s;
 // six unanswered probes end a connection whose peer has gone (a till
@@ -207,6 +210,29 @@ void TcpServer::stop()
         for (auto &conn : connections_)
             ::shutdown(conn->fd, SHUT_RD);
     }
+    // Calls still running after the grace are interrupted (again while they
+    // run on); those that run on even so lose their connection, so that no
+    // answer waits on a client.
+    const auto graceEnd = Clock::now() + std::chrono::milliseconds(std::max(0, options_.stopGraceMs));
+    while (!allFinished() && Clock::now() < graceEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!allFinished()) {
+        service_.log().write(QStringLiteral("stopping: calls still running are interrupted"));
+        const auto interruptEnd = Clock::now() + std::chrono::seconds(3);
+        while (!allFinished() && Clock::now() < interruptEnd) {
+            {
+                std::lock_guard lock(connectionsMutex_);
+                for (auto &conn : connections_)
+                    if (!conn->done && Clock::now() - conn->interruptedAt >= kInterruptAgain)
+                        interruptCall(*conn);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::lock_guard lock(connectionsMutex_);
+        for (auto &conn : connections_)
+            if (!conn->done)
+                ::shutdown(conn->fd, SHUT_RDWR);
+    }
     reap(true);
     ::close(listenFd_);
     ::close(wakePipe_[0]);
@@ -236,12 +262,58 @@ void TcpServer::reap(bool all)
     }
 }
 
+// Called with connectionsMutex_ held.
+void TcpServer::interruptCall(Connection &c)
+{
+    c.interruptedAt = Clock::now();
+    if (c.session)
+        c.session->interrupt();
+}
+
+bool TcpServer::allFinished()
+{
+    std::lock_guard lock(connectionsMutex_);
+    return std::all_of(connections_.begin(), connections_.end(), [](const auto &conn) { return bool(conn->done); });
+}
+
 void TcpServer::acceptLoop()
 {
+    std::vector<pollfd> fds;
+    std::vector<Connection *> calls;
     while (!stopping_) {
-        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        int rc = ::poll(fds, 2, 1000);
+        // Besides new connections, the connections of calls in progress are
+        // watched: a call whose client has gone is interrupted, since its
+        // answer has nobody to go to (again while it runs on).
+        fds.assign({{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}});
+        calls.clear();
+        bool anyBusy = false;
+        {
+            std::lock_guard lock(connectionsMutex_);
+            const auto now = Clock::now();
+            for (auto &conn : connections_) {
+                if (!conn->busy || conn->done)
+                    continue;
+                anyBusy = true;
+                if (now - conn->interruptedAt >= kInterruptAgain) {
+                    fds.push_back({conn->fd, POLLRDHUP, 0});
+                    calls.push_back(conn.get());
+                }
+            }
+        }
+        int rc = ::poll(fds.data(), nfds_t(fds.size()), anyBusy ? int(kInterruptAgain.count()) : 1000);
+        for (size_t i = 0; i < calls.size(); ++i) {
+            if (!(fds[i + 2].revents & (POLLRDHUP | POLLHUP | POLLERR)))
+                continue;
+            std::lock_guard lock(connectionsMutex_);
+            if (calls[i]->busy && !calls[i]->done) {
+                if (calls[i]->interruptedAt == Clock::time_point{})
+                    service_.log().write(QStringLiteral("%1: client gone during a call, call interrupted")
+                                             .arg(net::peerName(calls[i]->fd)));
+                interruptCall(*calls[i]);
+            }
+        }
         reap(false);
+        rc -= int(std::count_if(fds.begin() + 2, fds.end(), [](const pollfd &p) { return p.revents != 0; }));
         if (rc <= 0 || stopping_ || (fds[1].revents & POLLIN))
             continue;
         if (!(fds[0].revents & POLLIN))
@@ -418,7 +490,12 @@ void TcpServer::serve(Connection *c)
     }
     service_.log().writeFor(c->address, who + QStringLiteral(": disconnected (") + reason + QLatin1Char(')'));
     ::shutdown(c->fd, SHUT_RDWR); // the socket is closed by reap() after the join
-    c->session.reset();
+    std::unique_ptr<ClientSession> closed;
+    {
+        std::lock_guard lock(connectionsMutex_);
+        closed = std::move(c->session);
+    }
+    closed.reset();
     c->done = true;
 }
 

@@ -25,6 +25,7 @@ struct TcpServerOptions {
     int frameTimeoutMs = 30000;    // a frame once begun must arrive within this time, header and body
     qint64 frameMemoryBytes = qint64(1) << 30; // frames and their inflated messages, all connections together
     int sendTimeoutMs = 30000;
+    int stopGraceMs = 2000;  // on stop, calls in progress may answer this long before they are interrupted
 };
 
 // Bytes that threads take and give back, with a bound on the total.
@@ -72,12 +73,15 @@ private:
         std::atomic<bool> loggedIn{false};
         std::atomic<bool> busy{false};    // a request is being handled
         std::atomic<bool> evicted{false}; // closed to make room
-        std::unique_ptr<ClientSession> session;
+        std::unique_ptr<ClientSession> session; // guarded by connectionsMutex_ once the thread runs
+        std::chrono::steady_clock::time_point interruptedAt{}; // the accept thread's, and stop()'s
     };
     void acceptLoop();
     void admit(int fd);
     void serve(Connection *c);
     void reap(bool all);
+    void interruptCall(Connection &c);
+    bool allFinished();
 
     DataService &service_;
     TcpServerOptions options_;

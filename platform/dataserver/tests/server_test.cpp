@@ -504,6 +504,55 @@ TEST_F(DataServerTest, MalformedFramesCloseOnlyThatConnection)
     EXPECT_TRUE(good->call(queryRequest(QStringLiteral("SELECT 1 AS X"))).ok());
 }
 
+// A call without time-out ends soon after its client has gone and when the
+// server stops, whatever it runs; the stop itself takes a few seconds at most.
+TEST_F(DataServerTest, LongCallEndsWhenItsClientGoesOrTheServerStops)
+{
+    const struct {
+        const char *name;
+        bool stopServer; // else the client closes its connection
+    } cases[] = {{"client gone", false}, {"server stops", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!server)
+            startServer(0);
+        int fd = rawSocket();
+        const QByteArray login = encodeRequest(loginRequest());
+        ASSERT_EQ(net::writeAll(fd, login.constData(), size_t(login.size()), 1000), net::IoResult::Ok);
+        char header[4];
+        ASSERT_EQ(net::readExact(fd, header, 4, 3000), net::IoResult::Ok);
+        quint32 n = 0;
+        ASSERT_TRUE(frameLength(header, &n));
+        QByteArray body(qsizetype(n), '\0');
+        ASSERT_EQ(net::readExact(fd, body.data(), n, 3000), net::IoResult::Ok);
+        db->sleepMsPerCall = 20000;
+        Request slow = execRequest(QStringLiteral("/*slow*/ INSERT INTO D712 VALUES ('L1', 1)"));
+        slow.flags = FlagNoTimeout;
+        const int before = db->calls;
+        const QByteArray exec = encodeRequest(slow);
+        ASSERT_EQ(net::writeAll(fd, exec.constData(), size_t(exec.size()), 1000), net::IoResult::Ok);
+        while (db->calls == before)
+            std::this_thread::yield();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (c.stopServer) {
+            server->stop();
+            EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(8));
+            server.reset();
+        } else {
+            ::close(fd);
+            fd = -1;
+        }
+        while (service->sessionsInUse() > 0 && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(8))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(service->sessionsInUse(), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(8));
+        db->sleepMsPerCall = 0;
+        if (fd >= 0)
+            ::close(fd);
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM D712 WHERE NOID = 'L1'")).rows[0][0].toInt(), 0);
+    }
+}
+
 TEST_F(DataServerTest, ClientDropInTheMiddleOfACall)
 {
     int fd = rawSocket();
