@@ -530,7 +530,8 @@ Response ClientSession::handle(const Request &q)
         return answerTo(q, Status::BadRequest, QStringLiteral("unknown request"));
     } catch (const std::exception &e) {
         service_.log().writeFor(peer_, QStringLiteral("client %1: request failed: %2").arg(QString::number(id_), QString::fromLocal8Bit(e.what())));
-        return answerTo(q, Status::Failed, QString::fromLocal8Bit(e.what()));
+        // A peer that has not logged in learns nothing of the server's insides.
+        return answerTo(q, Status::Failed, authenticated_ ? QString::fromLocal8Bit(e.what()) : QStringLiteral("登录失败"));
     }
 }
 

@@ -879,6 +879,18 @@ TEST(InProcessServer, SameCallsWithoutSocket)
     EXPECT_EQ(r.rows->rows[0][0].toString(), QStringLiteral("POS:TILL1"));
 }
 
+TEST(InProcessServer, LoginThatCannotOpenASessionAnswersAFixedText)
+{
+    DataService service([]() -> std::unique_ptr<tovix::sql::Session> {
+        throw std::runtime_error("unable to open database file /srv/shop/secret.db");
+    });
+    InProcessChannel c(service);
+    Response r = c.call(loginRequest());
+    EXPECT_FALSE(r.authenticated);
+    EXPECT_EQ(r.status, Status::Failed);
+    EXPECT_EQ(r.text, QStringLiteral("登录失败"));
+}
+
 TEST(SessionPool, CallsShareEngineSessions)
 {
     QTemporaryDir dir;
