@@ -2,13 +2,19 @@
 // the database, against saves with no backup running.
 //
 //   tovix-bench-backup --db FILE [--work DIR] [--pause-ms 5]
+//                      [--server [--user 01] [--backup-user 05] [--password bench]]
 //
 // FILE is copied into DIR (default: a temporary folder) first and only the
 // copy is used: bills are written into it. Saves (a bill head, five lines and
 // the member's points, one call each) run one after another with a pause
 // between them, first for a while with no backup, then for as long as one
 // backup into DIR takes. Prints the backup's time and size and the saves'
-// median, 99th percentile and maximum in both phases.
+// median, 99th percentile and maximum in both phases. With --server the
+// calls go through a data server on loopback (a till logged in as --user
+// saves, --backup-user, who needs the backup module's right, backs up).
+#include "platform/dataserver/client.h"
+#include "platform/dataserver/tcp_server.h"
+#include "platform/dataserver/tests/fake_engine.h"
 #include "platform/sqlserver/engine.h"
 #include "platform/sqltext/sql_literal.h"
 
@@ -21,10 +27,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
 using namespace tovix::sql;
+using tovix::data::MessageType;
+using tovix::data::Request;
 using tovix::sqltext::QuotedStr;
 using Steady = std::chrono::steady_clock;
 
@@ -71,6 +81,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QString source, work;
     int pauseMs = 5;
+    bool viaServer = false;
+    QString user = QStringLiteral("01"), backupUser = QStringLiteral("05"), password = QStringLiteral("bench");
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
@@ -80,8 +92,17 @@ int main(int argc, char **argv)
             work = args[++i];
         else if (a == QLatin1String("--pause-ms") && i + 1 < args.size())
             pauseMs = args[++i].toInt();
+        else if (a == QLatin1String("--server"))
+            viaServer = true;
+        else if (a == QLatin1String("--user") && i + 1 < args.size())
+            user = args[++i];
+        else if (a == QLatin1String("--backup-user") && i + 1 < args.size())
+            backupUser = args[++i];
+        else if (a == QLatin1String("--password") && i + 1 < args.size())
+            password = args[++i];
         else {
-            std::fprintf(stderr, "usage: tovix-bench-backup --db FILE [--work DIR] [--pause-ms 5]\n");
+            std::fprintf(stderr, "usage: tovix-bench-backup --db FILE [--work DIR] [--pause-ms 5]\n"
+                                 "                          [--server [--user 01] [--backup-user 05] [--password bench]]\n");
             return a == QLatin1String("--help") ? 0 : 2;
         }
     }
@@ -109,7 +130,59 @@ int main(int argc, char **argv)
         die(QStringLiteral("the database has no items or terminals"));
     const QString terminal = terminals.front();
 
-    auto till = db->newSession();
+    // The calls: on engine sessions, or through a data server on loopback.
+    std::unique_ptr<tovix::data::DataService> service;
+    std::unique_ptr<tovix::data::TcpServer> server;
+    if (viaServer) {
+        tovix::data::ServiceOptions so;
+        so.log = std::make_shared<tovix::data::ServerLog>(QDir(work).filePath(QStringLiteral("server.log")));
+        so.readySessions = tovix::data::defaultReadySessions();
+        Database *raw = db.get();
+        service = std::make_unique<tovix::data::DataService>([raw] { return raw->newSession(); }, so);
+        tovix::data::TcpServerOptions to;
+        to.bindAddress = QStringLiteral("127.0.0.1");
+        to.port = 0;
+        server = std::make_unique<tovix::data::TcpServer>(*service, to);
+        QString error;
+        if (!server->start(&error))
+            die(error);
+    }
+    auto channel = [&](const QString &who) {
+        auto c = std::make_unique<tovix::data::TcpChannel>();
+        c->setEndpoint(QStringLiteral("127.0.0.1"), server->port());
+        Request q;
+        q.type = MessageType::Login;
+        q.user = who;
+        q.digest = tovix::data::testing::digestOf(password);
+        q.database = QStringLiteral("RV");
+        q.adapter = QStringLiteral("BENCH");
+        q.computer = QStringLiteral("bench");
+        if (!c->call(q).authenticated)
+            die(QStringLiteral("login of %1 refused").arg(who));
+        return c;
+    };
+    // One call: ok or the error text.
+    auto runner = [&](const QString &who) -> std::function<QString(const QString &, const CallOptions &)> {
+        if (viaServer) {
+            std::shared_ptr<tovix::data::TcpChannel> c = channel(who);
+            return [c](const QString &sql, const CallOptions &o) {
+                Request q;
+                q.type = MessageType::Exec;
+                q.moduleId = QStringLiteral("719");
+                q.sql = sql;
+                q.timeoutSeconds = o.timeoutSeconds;
+                q.flags = o.noTimeout ? tovix::data::FlagNoTimeout : 0;
+                const auto a = c->call(q);
+                return a.ok() ? QString() : a.text;
+            };
+        }
+        std::shared_ptr<Session> s = db->newSession();
+        return [s](const QString &sql, const CallOptions &o) {
+            const CallResult r = s->run(sql, o);
+            return r.ok ? QString() : r.error;
+        };
+    };
+    auto till = runner(user);
     int serial = 0;
     auto saveBill = [&] {
         ++serial;
@@ -130,9 +203,9 @@ int main(int argc, char **argv)
         CallOptions o;
         o.timeoutSeconds = 30;
         const auto s0 = Steady::now();
-        const CallResult r = till->run(sql, o);
-        if (!r.ok)
-            die(QStringLiteral("bill save failed: ") + r.error);
+        const QString error = till(sql, o);
+        if (!error.isEmpty())
+            die(QStringLiteral("bill save failed: ") + error);
         return msSince(s0);
     };
     auto pause = [&] { std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs)); };
@@ -148,14 +221,14 @@ int main(int argc, char **argv)
     // Saves while one backup runs.
     Figures during;
     std::atomic<bool> running{true};
-    CallResult backupResult;
+    QString backupError;
     double backupMs = 0;
+    auto backupCall = runner(backupUser);
     std::thread backup([&] {
-        auto s = db->newSession();
         CallOptions o;
         o.noTimeout = true;
         const auto b0 = Steady::now();
-        backupResult = s->run(QStringLiteral("BACKUP DATABASE RV TO DISK = ") + QuotedStr(backupPath), o);
+        backupError = backupCall(QStringLiteral("BACKUP DATABASE RV TO DISK = ") + QuotedStr(backupPath), o);
         backupMs = msSince(b0);
         running = false;
     });
@@ -164,8 +237,8 @@ int main(int argc, char **argv)
         pause();
     }
     backup.join();
-    if (!backupResult.ok)
-        die(QStringLiteral("backup failed: ") + backupResult.error);
+    if (!backupError.isEmpty())
+        die(QStringLiteral("backup failed: ") + backupError);
 
     std::printf("backup: %.2f s, %.0f MB\n", backupMs / 1000, double(QFileInfo(backupPath).size()) / 1e6);
     std::printf("saves without backup: %zu, median %.2f ms, p99 %.2f ms, max %.2f ms\n", alone.ms.size(), alone.pct(50),
