@@ -3,7 +3,25 @@
 #include "platform/dataserver/service.h"
 #include "platform/net/tcp_client.h"
 
+#include <functional>
+
 namespace tovix::data {
+
+Response loginByChallenge(const Request &login, const std::function<Response(const Request &)> &send)
+{
+    Request wire = login;
+    wire.digest.clear();
+    if (!login.user.trimmed().isEmpty() && !login.digest.isEmpty()) {
+        Request challenge;
+        challenge.type = MessageType::Challenge;
+        challenge.id = login.id;
+        const Response nonce = send(challenge);
+        if (!nonce.ok() || nonce.text.isEmpty())
+            return answerTo(login, nonce.status == Status::Ok ? Status::Failed : nonce.status, nonce.text);
+        wire.answer = loginAnswer(login.digest, nonce.text);
+    }
+    return send(wire);
+}
 
 // ---------------------------------------------------------------- in-process
 
@@ -14,6 +32,8 @@ InProcessChannel::~InProcessChannel() = default;
 Response InProcessChannel::call(Request request)
 {
     std::lock_guard lock(mutex_);
+    if (request.type == MessageType::Login)
+        return loginByChallenge(request, [this](const Request &q) { return session_->handle(q); });
     return session_->handle(request);
 }
 
@@ -78,6 +98,23 @@ bool TcpChannel::sendFrame(const QByteArray &frame, QString *error)
     return true;
 }
 
+Response TcpChannel::send(const Request &q, QString *transportError)
+{
+    if (q.type != MessageType::Login)
+        return exchange(q, transportError);
+    return loginByChallenge(q, [&](const Request &one) {
+        Request numbered = one;
+        numbered.id = nextId_++;
+        if (!transportError->isEmpty())
+            return answerTo(one, Status::Transport, *transportError);
+        Response a = exchange(numbered, transportError);
+        if (!transportError->isEmpty())
+            return answerTo(one, Status::Transport, *transportError);
+        a.id = one.id;
+        return a;
+    });
+}
+
 Response TcpChannel::exchange(const Request &q, QString *transportError)
 {
     QByteArray out;
@@ -131,7 +168,7 @@ Response TcpChannel::call(Request request)
         Request again = login_;
         again.id = nextId_++;
         QString terr;
-        Response lr = exchange(again, &terr);
+        Response lr = send(again, &terr);
         if (!terr.isEmpty()) {
             client_->disconnect();
             *failure = answerTo(request, Status::Transport, terr);
@@ -161,7 +198,7 @@ Response TcpChannel::call(Request request)
         // The server runs nothing for a connection that has not logged in
         // (one opened by the heartbeat, say, and closed by the server).
         const bool mayRun = haveLogin_ && loginSerial_ == client_->connectionSerial();
-        Response a = exchange(request, &terr);
+        Response a = send(request, &terr);
         if (!terr.isEmpty()) {
             client_->disconnect();
             // A read-only call is tried once more on a new connection (an

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -16,6 +17,10 @@ namespace tovix::data {
 
 class ClientSession;
 class DataService;
+
+// Logs in with a challenge: asks the server for a nonce and sends the Login
+// with the answer to it (loginAnswer) in place of the digest.
+Response loginByChallenge(const Request &login, const std::function<Response(const Request &)> &send);
 
 class Channel {
 public:
@@ -67,6 +72,8 @@ public:
 private:
     bool ensureConnected(QString *error);
     Response exchange(const Request &request, QString *transportError);
+    // exchange(), with the challenge first for a Login.
+    Response send(const Request &request, QString *transportError);
 
     std::unique_ptr<net::TcpClient> own_;
     net::TcpClient *client_;

@@ -9,6 +9,9 @@
 #include <QTime>
 #include <cstring>
 #include <memory>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
 #include <zlib.h>
 
 namespace tovix::data {
@@ -325,7 +328,7 @@ QByteArray encodeRequest(const Request &q)
     switch (q.type) {
     case MessageType::Login:
         w.text(q.user);
-        w.text(q.digest);
+        w.text(q.answer);
         w.text(q.database);
         w.text(q.adapter);
         w.text(q.computer);
@@ -350,8 +353,30 @@ QByteArray encodeRequest(const Request &q)
         w.text(q.group);
         w.i32(q.digits);
         break;
+    case MessageType::Challenge:
+        break;
     }
     return deflateWithDictionary(w.buf);
+}
+
+QString loginAnswer(const QString &digest, const QString &nonce)
+{
+    const QByteArray key = digest.trimmed().toUpper().toLatin1();
+    const QByteArray data = nonce.toLatin1();
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!HMAC(EVP_sha256(), key.constData(), int(key.size()), reinterpret_cast<const unsigned char *>(data.constData()),
+              size_t(data.size()), mac, &length))
+        return {};
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(mac), int(length)).toHex().toUpper());
+}
+
+QString newNonce()
+{
+    unsigned char bytes[32];
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+        throw std::runtime_error("no random bytes for a login challenge");
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes).toHex());
 }
 
 Response answerTo(const Request &request, Status status, const QString &text)
@@ -383,14 +408,14 @@ Request decodeRequest(const QByteArray &payload)
     Reader r(payload);
     Request q;
     quint8 t = r.u8();
-    if (t < 1 || t > 4)
+    if (t < 1 || t > 5)
         throw ProtocolError("unknown request type");
     q.type = MessageType(t);
     q.id = r.u32();
     switch (q.type) {
     case MessageType::Login:
         q.user = r.text();
-        q.digest = r.text();
+        q.answer = r.text();
         q.database = r.text();
         q.adapter = r.text();
         q.computer = r.text();
@@ -415,6 +440,8 @@ Request decodeRequest(const QByteArray &payload)
         q.group = r.text();
         q.digits = r.i32();
         break;
+    case MessageType::Challenge:
+        break;
     }
     r.end();
     if (q.timeoutSeconds < 0)
@@ -427,7 +454,7 @@ Response decodeResponse(const QByteArray &payload)
     Reader r(payload);
     Response a;
     quint8 t = r.u8();
-    if (!(t & kResponseBit) || (t & ~kResponseBit) < 1 || (t & ~kResponseBit) > 4)
+    if (!(t & kResponseBit) || (t & ~kResponseBit) < 1 || (t & ~kResponseBit) > 5)
         throw ProtocolError("unknown response type");
     a.type = MessageType(t & ~kResponseBit);
     a.id = r.u32();

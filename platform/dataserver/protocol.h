@@ -28,10 +28,11 @@ public:
 };
 
 enum class MessageType : quint8 {
-    Login = 1,      // user, digest, database, adapter, computer -> login row
+    Login = 1,      // user, answer, database, adapter, computer -> login row
     Query = 2,      // module id, SQL, time-out -> rows
     Exec = 3,       // module id, key, operation word, SQL, mark, flags, time-out -> "Y" / error
     NextNumber = 4, // module id, group, digits -> the next document number
+    Challenge = 5,  // nothing -> a fresh nonce for the next Login of this connection
 };
 
 enum class Status : quint8 {
@@ -48,8 +49,10 @@ enum ExecFlag : quint8 { Flag1 = 1, Flag2 = 2, FlagNoTimeout = 4, Flag4 = 8 };
 struct Request {
     MessageType type = MessageType::Query;
     quint32 id = 0;
-    // Login
+    // Login. The caller gives the digest; the channel asks for a challenge
+    // and sends only the answer to it (the digest never goes on the wire).
     QString user, digest, database, adapter, computer;
+    QString answer;
     // Query, Exec, NextNumber
     QString moduleId, key, operation, sql, group;
     quint16 mark = 0;
@@ -68,6 +71,12 @@ struct Response {
 
     bool ok() const { return status == Status::Ok; }
 };
+
+// The answer to a login challenge: HMAC-SHA256 of the nonce keyed by the
+// password digest (upper-case hex, as SYS_USER holds it), in hex.
+QString loginAnswer(const QString &digest, const QString &nonce);
+// A fresh random nonce for a challenge (hex).
+QString newNonce();
 
 // An answer made up for a request (its type and id) by the server or the
 // client: a status and its text, no rows.

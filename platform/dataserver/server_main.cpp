@@ -27,7 +27,8 @@ void usage()
                  "                        [--login-timeout SECONDS] [--max-per-address N]\n"
                  "                        [--frame-memory MIB] [--verbose]\n"
                  "Settings file (INI): [Login] DATAPORT; [Server] DATABASE, BIND, LOG, LOCKDIR, MAXCLIENTS,\n"
-                 "LOGINTIMEOUT, MAXPERADDRESS, FRAMEMEMORY.\n"
+                 "LOGINTIMEOUT, MAXPERADDRESS, FRAMEMEMORY,\n"
+                 "LOGINDELAY, LOGINDELAYMAX (ms), USERCHECK (s).\n"
                  "Options override the settings. SIGTERM or SIGINT stops the server; SIGUSR1 writes the\n"
                  "client list to the log.\n"
                  "--backup-dirs DIR;DIR ([Server] BACKUPDIRS): the folders BACKUP DATABASE may write under\n"
@@ -136,6 +137,10 @@ int main(int argc, char **argv)
     serviceOptions.log = log;
     serviceOptions.logRequests = opt.contains(QStringLiteral("--verbose"));
     serviceOptions.readySessions = defaultReadySessions();
+    serviceOptions.loginDelayMs = ini.readInteger(QStringLiteral("Server"), QStringLiteral("LOGINDELAY"), serviceOptions.loginDelayMs);
+    serviceOptions.loginDelayMaxMs =
+        ini.readInteger(QStringLiteral("Server"), QStringLiteral("LOGINDELAYMAX"), serviceOptions.loginDelayMaxMs);
+    serviceOptions.userCheckSeconds = ini.readInteger(QStringLiteral("Server"), QStringLiteral("USERCHECK"), serviceOptions.userCheckSeconds);
     tovix::sql::Database *db = database.get();
     DataService service([db] { return db->newSession(); }, serviceOptions);
     TcpServerOptions tcpOptions;

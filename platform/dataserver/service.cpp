@@ -3,9 +3,11 @@
 #include "platform/sqltext/sql_literal.h"
 
 #include <QRegularExpression>
+#include <openssl/crypto.h>
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <utility>
 
 namespace tovix::data {
 
@@ -421,6 +423,57 @@ bool DataService::ensureNumberTable(sql::Session &session)
     return true;
 }
 
+// ---------------------------------------------------------------- failed logins
+
+std::chrono::milliseconds DataService::loginDelay(int failures) const
+{
+    if (failures <= 0 || options_.loginDelayMs <= 0)
+        return std::chrono::milliseconds(0);
+    qint64 ms = options_.loginDelayMs;
+    for (int i = 1; i < failures && ms < options_.loginDelayMaxMs; ++i)
+        ms *= 2;
+    return std::chrono::milliseconds(std::min<qint64>(ms, std::max(options_.loginDelayMs, options_.loginDelayMaxMs)));
+}
+
+std::chrono::steady_clock::time_point DataService::loginAllowedAt(const QStringList &keys)
+{
+    std::lock_guard lock(loginMutex_);
+    std::chrono::steady_clock::time_point at{};
+    for (const QString &k : keys) {
+        const auto it = loginFailures_.find(k);
+        if (it != loginFailures_.end())
+            at = std::max(at, it->second.last + loginDelay(it->second.count));
+    }
+    return at;
+}
+
+int DataService::loginFailed(const QStringList &keys)
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(loginMutex_);
+    // Bounded: entries whose delay has long run out are forgotten.
+    if (loginFailures_.size() > 10000) {
+        const auto stale = std::chrono::milliseconds(std::max(options_.loginDelayMaxMs, 1000)) * 4;
+        for (auto it = loginFailures_.begin(); it != loginFailures_.end();)
+            it = now - it->second.last > stale ? loginFailures_.erase(it) : std::next(it);
+    }
+    int most = 0;
+    for (const QString &k : keys) {
+        LoginFailures &f = loginFailures_[k];
+        f.count = std::min(f.count + 1, 1000);
+        f.last = now;
+        most = std::max(most, f.count);
+    }
+    return most;
+}
+
+void DataService::loginSucceeded(const QStringList &keys)
+{
+    std::lock_guard lock(loginMutex_);
+    for (const QString &k : keys)
+        loginFailures_.erase(k);
+}
+
 // ---------------------------------------------------------------- ClientSession
 
 ClientSession::ClientSession(DataService &service, quint64 id, QString peer)
@@ -443,6 +496,37 @@ void ClientSession::interrupt()
     std::lock_guard lock(sessionMutex_);
     if (session_)
         session_->interrupt();
+    interrupted_ = true;
+    wake_.notify_all();
+}
+
+bool ClientSession::waitForLogin(std::chrono::steady_clock::time_point until)
+{
+    std::unique_lock lock(sessionMutex_);
+    interrupted_ = false;
+    return !wake_.wait_until(lock, until, [this] { return interrupted_; });
+}
+
+// The user of this connection is still valid (t=1) in SYS_USER; read again
+// at most every userCheckSeconds. A failed read lets the call go on and is
+// tried again on the next call.
+bool ClientSession::userStillValid()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - userCheckedAt_ < std::chrono::seconds(service_.options_.userCheckSeconds))
+        return true;
+    const sql::CallResult r =
+        session()->run(QStringLiteral("SELECT user_id FROM SYS_USER WHERE (t=1) AND user_id=") + QuotedStr(user_));
+    if (!r.ok)
+        return true;
+    userCheckedAt_ = now;
+    if (r.rows && !r.rows->rows.empty())
+        return true;
+    authenticated_ = false;
+    service_.update(id_, [](ClientInfo &c) { c.authenticated = false; });
+    service_.log().writeFor(peer_, QStringLiteral("client %1 %2: user %3 disabled or deleted, logged out")
+                             .arg(QString::number(id_), peer_, user_));
+    return false;
 }
 
 void ClientSession::frame(const InboundFrame &f)
@@ -505,24 +589,26 @@ Response ClientSession::handle(const Request &q)
 {
     service_.update(id_, [](ClientInfo &c) { ++c.requests; });
     try {
-        if (q.type != MessageType::Login && !authenticated_)
+        if (q.type != MessageType::Login && q.type != MessageType::Challenge && !authenticated_)
             return answerTo(q, Status::NotLoggedIn, QStringLiteral("未登录:请先登录"));
+        const auto refusedUser = [&] { return answerTo(q, Status::NotLoggedIn, QStringLiteral("用户已停用或删除,请重新登录")); };
         switch (q.type) {
-        case MessageType::Login: {
-            Lease lease(*this);
+        case MessageType::Challenge:
+            nonce_ = newNonce();
+            return answerTo(q, Status::Ok, nonce_);
+        case MessageType::Login:
             return login(q);
-        }
         case MessageType::Query: {
             Lease lease(*this);
-            return query(q);
+            return userStillValid() ? query(q) : refusedUser();
         }
         case MessageType::Exec: {
             Lease lease(*this);
-            return exec(q);
+            return userStillValid() ? exec(q) : refusedUser();
         }
         case MessageType::NextNumber: {
             Lease lease(*this);
-            return nextNumber(q);
+            return userStillValid() ? nextNumber(q) : refusedUser();
         }
         default:
             break;
@@ -539,57 +625,90 @@ Response ClientSession::login(const Request &q)
 {
     authenticated_ = false;
     service_.update(id_, [](ClientInfo &c) { c.authenticated = false; });
-    for (const QString *field : {&q.user, &q.digest, &q.database, &q.adapter, &q.computer}) {
+    // A challenge answers one login only: a replayed answer meets a new nonce.
+    const QString nonce = std::exchange(nonce_, QString());
+    for (const QString *field : {&q.user, &q.answer, &q.database, &q.adapter, &q.computer}) {
         if (field->size() > kMaxLoginField)
             return answerTo(q, Status::BadRequest, QStringLiteral("login field too long"));
         // A NUL would cut the statement inside a literal, a newline forge log lines.
         if (hasControlCharacter(*field))
             return answerTo(q, Status::BadRequest, QStringLiteral("登录信息无效"));
     }
-    if (q.user.trimmed().isEmpty() || q.digest.isEmpty()) {
-        Response a = answerTo(q, Status::Ok, QString());
-        a.rows = sql::ResultSet{};
-        return a;
-    }
-    // The user (valid users only) with the terminal bound to this machine's
-    // adapter text, the system parameters and the server's clock.
-    const QString text =
-        QStringLiteral(
-            "SELECT TOP 1 A.user_id, A.user_NAME, A.POS_QS, C.PARAM, C.CI, C.CU, C.CM, "
-            "Z.zd_id, Z.zd_name, Z.ck_id, Z.ck_name, Z.db, Z.ZD_T, Z.ZD_KEY, GETDATE() AS serverdate "
-            "FROM (SELECT 0 AS I, user_id, user_name, pos_qs FROM SYS_USER WHERE (t=1) AND user_id=%1 AND password=%2) A "
-            "LEFT JOIN (SELECT TOP 1 0 AS J, D701.ZD_ID, D701.ZD_NAME, D701.CK_ID, D1007.CK_NAME, D701.DB, "
-            "D701.T AS ZD_T, D701.ZD_KEY FROM D701 LEFT JOIN D1007 ON D701.CK_ID = D1007.CK_ID "
-            "WHERE D701.ZD_KEY=%3) Z ON A.I = Z.J "
-            "LEFT JOIN (SELECT TOP 1 0 AS K, PARAM, CI, CU, CM FROM SYS_CO) C ON A.I = C.K")
-            .arg(QuotedStr(q.user.trimmed()), QuotedStr(q.digest), QuotedStr(q.adapter));
-    sql::CallResult r = session()->run(text);
-    if (!r.ok) {
-        // The engine's text may quote the statement, digest and all: it goes
-        // neither to a peer that has not logged in nor, unmasked, to the log.
-        QString error = r.error;
-        error.replace(q.digest, QStringLiteral("<digest>"), Qt::CaseInsensitive);
-        service_.log().writeFor(peer_, QStringLiteral("client %1 %2: login query failed: %3").arg(QString::number(id_), peer_, error));
-        return answerTo(q, Status::Failed, QStringLiteral("登录失败"));
-    }
     Response a = answerTo(q, Status::Ok, QString());
-    a.rows = r.rows ? std::move(*r.rows) : sql::ResultSet{};
-    if (a.rows->rows.size() > 1)
-        a.rows->rows.resize(1);
+    a.rows = sql::ResultSet{};
+    if (q.user.trimmed().isEmpty() || q.answer.isEmpty())
+        return a;
+
+    // Failed logins of this user or from this address slow the next ones down.
+    const QString address = peer_.left(peer_.lastIndexOf(QLatin1Char(':')));
+    const QStringList keys{QStringLiteral("U") + q.user.trimmed().toUpper(),
+                           QStringLiteral("P") + (address.isEmpty() ? peer_ : address)};
+    if (!waitForLogin(service_.loginAllowedAt(keys)))
+        return answerTo(q, Status::Failed, QStringLiteral("登录已中断"));
+
+    Lease lease(*this);
+    QString stored;
+    if (!nonce.isEmpty()) {
+        const sql::CallResult u = session()->run(
+            QStringLiteral("SELECT password FROM SYS_USER WHERE (t=1) AND user_id=") + QuotedStr(q.user.trimmed()));
+        if (!u.ok) {
+            service_.log().writeFor(peer_, QStringLiteral("client %1 %2: login query failed: %3").arg(QString::number(id_), peer_, u.error));
+            return answerTo(q, Status::Failed, QStringLiteral("登录失败"));
+        }
+        if (u.rows && u.rows->rows.size() == 1) {
+            const QByteArray expected = loginAnswer(u.rows->rows[0][0].toString(), nonce).toLatin1();
+            const QByteArray given = q.answer.toUpper().toLatin1();
+            if (expected.size() == given.size() && CRYPTO_memcmp(expected.constData(), given.constData(), size_t(given.size())) == 0)
+                stored = u.rows->rows[0][0].toString();
+        }
+    }
+    if (!stored.isEmpty()) {
+        // The user (valid users only) with the terminal bound to this machine's
+        // adapter text, the system parameters and the server's clock.
+        const QString text =
+            QStringLiteral(
+                "SELECT TOP 1 A.user_id, A.user_NAME, A.POS_QS, C.PARAM, C.CI, C.CU, C.CM, "
+                "Z.zd_id, Z.zd_name, Z.ck_id, Z.ck_name, Z.db, Z.ZD_T, Z.ZD_KEY, GETDATE() AS serverdate "
+                "FROM (SELECT 0 AS I, user_id, user_name, pos_qs FROM SYS_USER WHERE (t=1) AND user_id=%1 AND password=%2) A "
+                "LEFT JOIN (SELECT TOP 1 0 AS J, D701.ZD_ID, D701.ZD_NAME, D701.CK_ID, D1007.CK_NAME, D701.DB, "
+                "D701.T AS ZD_T, D701.ZD_KEY FROM D701 LEFT JOIN D1007 ON D701.CK_ID = D1007.CK_ID "
+                "WHERE D701.ZD_KEY=%3) Z ON A.I = Z.J "
+                "LEFT JOIN (SELECT TOP 1 0 AS K, PARAM, CI, CU, CM FROM SYS_CO) C ON A.I = C.K")
+                .arg(QuotedStr(q.user.trimmed()), QuotedStr(stored), QuotedStr(q.adapter));
+        sql::CallResult r = session()->run(text);
+        if (!r.ok) {
+            // The engine's text may quote the statement, digest and all: it goes
+            // neither to the peer nor, unmasked, to the log.
+            QString error = r.error;
+            error.replace(stored, QStringLiteral("<digest>"), Qt::CaseInsensitive);
+            service_.log().writeFor(peer_, QStringLiteral("client %1 %2: login query failed: %3").arg(QString::number(id_), peer_, error));
+            return answerTo(q, Status::Failed, QStringLiteral("登录失败"));
+        }
+        a.rows = r.rows ? std::move(*r.rows) : sql::ResultSet{};
+        if (a.rows->rows.size() > 1)
+            a.rows->rows.resize(1);
+    }
     authenticated_ = !a.rows->rows.empty();
     a.authenticated = authenticated_;
     if (authenticated_) {
+        service_.loginSucceeded(keys);
         user_ = cellText(*a.rows, a.rows->columnIndex(QStringLiteral("user_id")));
         computer_ = q.computer.isEmpty() ? peer_ : q.computer;
+        userCheckedAt_ = std::chrono::steady_clock::now();
         service_.update(id_, [&](ClientInfo &c) {
             c.authenticated = true;
             c.user = user_;
             c.computer = computer_;
         });
+        service_.log().writeFor(peer_, QStringLiteral("client %1 %2: login %3 from %4 accepted")
+                                 .arg(QString::number(id_), peer_, q.user.left(20), q.computer.left(40)));
+    } else {
+        const int failures = service_.loginFailed(keys);
+        service_.log().writeFor(peer_, QStringLiteral("client %1 %2: login %3 from %4 refused%5 (%6 failed in a row, the next waits %7 ms)")
+                                 .arg(QString::number(id_), peer_, q.user.left(20), q.computer.left(40),
+                                      nonce.isEmpty() ? QStringLiteral(" without a challenge") : QString(),
+                                      QString::number(failures), QString::number(service_.loginDelay(failures).count())));
     }
-    service_.log().writeFor(peer_, QStringLiteral("client %1 %2: login %3 from %4 %5")
-                             .arg(QString::number(id_), peer_, q.user.left(20), q.computer.left(40),
-                                  authenticated_ ? QStringLiteral("accepted") : QStringLiteral("refused")));
     return a;
 }
 

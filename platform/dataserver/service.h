@@ -82,6 +82,15 @@ struct ServiceOptions {
     // so that a client's first call neither opens the database nor reads
     // its schema (0: the first calls open them). Calls share them.
     int readySessions = 0;
+    // Failed logins: the next login of that user, and the next from that
+    // peer address, waits loginDelayMs after the first failure, twice as
+    // long after each further one, up to loginDelayMaxMs; a success clears
+    // both.
+    int loginDelayMs = 500;
+    int loginDelayMaxMs = 15000;
+    // A logged-in user disabled (t=0) or deleted is refused on the next call;
+    // SYS_USER is read again at most this often per connection.
+    int userCheckSeconds = 5;
 };
 
 class ClientSession;
@@ -140,6 +149,18 @@ private:
     std::atomic<quint64> nextId_{1};
     std::mutex numberMutex_;
     bool numberTableReady_ = false;
+
+    // Failed logins per user ("U" + code) and per peer address ("P" + address).
+    struct LoginFailures {
+        int count = 0;
+        std::chrono::steady_clock::time_point last;
+    };
+    std::chrono::steady_clock::time_point loginAllowedAt(const QStringList &keys);
+    int loginFailed(const QStringList &keys);
+    void loginSucceeded(const QStringList &keys);
+    std::chrono::milliseconds loginDelay(int failures) const;
+    std::mutex loginMutex_;
+    std::map<QString, LoginFailures> loginFailures_;
 };
 
 class ClientSession {
@@ -164,6 +185,8 @@ private:
     ClientSession(DataService &service, quint64 id, QString peer);
     sql::Session *session();
     Response login(const Request &request);
+    bool waitForLogin(std::chrono::steady_clock::time_point until);
+    bool userStillValid();
     Response query(const Request &request);
     Response exec(const Request &request);
     Response nextNumber(const Request &request);
@@ -177,6 +200,10 @@ private:
     std::mutex sessionMutex_;         // guards session_ against interrupt()
     bool authenticated_ = false;
     QString user_, computer_;
+    QString nonce_;                                     // the challenge the next Login answers
+    std::chrono::steady_clock::time_point userCheckedAt_; // SYS_USER last read for user_
+    std::condition_variable wake_;                      // a login wait ends on interrupt()
+    bool interrupted_ = false;                          // guarded by sessionMutex_
 };
 
 // The next document number for a scheme (pure part of GetNOID, for tests):

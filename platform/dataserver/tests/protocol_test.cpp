@@ -42,6 +42,7 @@ Request sampleRequest(MessageType t)
     q.id = 77;
     q.user = QStringLiteral("001");
     q.digest = QStringLiteral("900150983CD24FB0D6963F7D28E17F72");
+    q.answer = loginAnswer(q.digest, QStringLiteral("0011223344556677"));
     q.database = QStringLiteral("RV");
     q.adapter = QStringLiteral("AA-BB");
     q.computer = QStringLiteral("收银机1");
@@ -61,7 +62,7 @@ Request sampleRequest(MessageType t)
 
 TEST(Protocol, RequestsRoundTripByType)
 {
-    for (MessageType t : {MessageType::Login, MessageType::Query, MessageType::Exec, MessageType::NextNumber}) {
+    for (MessageType t : {MessageType::Login, MessageType::Query, MessageType::Exec, MessageType::NextNumber, MessageType::Challenge}) {
         SCOPED_TRACE(int(t));
         const Request q = sampleRequest(t);
         const InboundFrame f = classifyFrame(bodyOf(encodeRequest(q)));
@@ -71,9 +72,11 @@ TEST(Protocol, RequestsRoundTripByType)
         EXPECT_EQ(back.id, 77u);
         if (t == MessageType::Login) {
             EXPECT_EQ(back.computer, q.computer);
-            EXPECT_EQ(back.digest, q.digest);
+            EXPECT_EQ(back.answer, q.answer);
+            EXPECT_TRUE(back.digest.isEmpty()); // the digest never goes on the wire
+            EXPECT_FALSE(f.payload.contains(q.digest.toLatin1()));
             EXPECT_EQ(back.adapter, q.adapter);
-        } else {
+        } else if (t != MessageType::Challenge) {
             EXPECT_EQ(back.moduleId, q.moduleId);
         }
         if (t == MessageType::Exec) {
@@ -88,6 +91,20 @@ TEST(Protocol, RequestsRoundTripByType)
             EXPECT_EQ(back.digits, 6);
         }
     }
+}
+
+// The answer to a challenge as a client written from the README computes it.
+TEST(Protocol, LoginAnswerIsHmacOfTheNonceKeyedByTheDigest)
+{
+    const QString digest = QStringLiteral("900150983CD24FB0D6963F7D28E17F72");
+    const QString nonce = QStringLiteral("0011223344556677");
+    const QString expected = QStringLiteral("AA3F407E0378E135DD370CAC42651AA1011C5CD6CD7342D28F01B13DE24402E4");
+    EXPECT_EQ(loginAnswer(digest, nonce), expected);
+    EXPECT_EQ(loginAnswer(digest.toLower() + QStringLiteral("  "), nonce), expected); // as the database compares
+    EXPECT_NE(loginAnswer(digest, QStringLiteral("0011223344556678")), expected);
+    const QString a = newNonce(), b = newNonce();
+    EXPECT_EQ(a.size(), 64);
+    EXPECT_NE(a, b);
 }
 
 TEST(Protocol, ResultSetKeepsTypesAndNullApartFromEmpty)

@@ -90,6 +90,8 @@ protected:
         ServiceOptions o;
         o.log = std::make_shared<ServerLog>(dir.filePath(QStringLiteral("server.log")));
         o.now = [] { return QDateTime(kToday, QTime(23, 59, 59)); };
+        o.loginDelayMs = 10; // refused logins below slow the next ones a little only
+        o.loginDelayMaxMs = 80;
         service = std::make_unique<DataService>([this] { return db->newSession(); }, o);
         startServer(0);
     }
@@ -176,6 +178,11 @@ protected:
             return none;
         return decodeResponse(classifyFrame(body).payload);
     }
+    // The login a client makes on a raw connection: challenge, then answer.
+    static bool rawLogin(int fd)
+    {
+        return loginByChallenge(loginRequest(), [fd](const Request &q) { return exchange(fd, q); }).authenticated;
+    }
     static bool closedByServer(int fd, int withinMs = 3000)
     {
         char c;
@@ -261,7 +268,6 @@ TEST_F(DataServerTest, ControlCharacterInLoginFieldRefusedBeforeSql)
         std::function<void(Request &)> spoil;
     };
     const Case cases[] = {
-        {"NUL in the digest", [&](Request &q) { q.digest = q.digest.left(8) + nul + q.digest.mid(8); }},
         {"NUL in the user code", [&](Request &q) { q.user += nul; }},
         {"NUL in the adapter", [&](Request &q) { q.adapter = nul + q.adapter; }},
         {"NUL in the database", [&](Request &q) { q.database += nul; }},
@@ -556,14 +562,7 @@ TEST_F(DataServerTest, LongCallEndsWhenItsClientGoesOrTheServerStops)
 TEST_F(DataServerTest, ClientDropInTheMiddleOfACall)
 {
     int fd = rawSocket();
-    QByteArray login = encodeRequest(loginRequest());
-    ASSERT_EQ(net::writeAll(fd, login.constData(), size_t(login.size()), 1000), net::IoResult::Ok);
-    char header[4];
-    ASSERT_EQ(net::readExact(fd, header, 4, 3000), net::IoResult::Ok);
-    quint32 n = 0;
-    ASSERT_TRUE(frameLength(header, &n));
-    QByteArray body(qsizetype(n), '\0');
-    ASSERT_EQ(net::readExact(fd, body.data(), n, 3000), net::IoResult::Ok);
+    ASSERT_TRUE(rawLogin(fd));
     db->sleepMsPerCall = 500;
     QByteArray exec = encodeRequest(execRequest(QStringLiteral("/*slow*/ INSERT INTO D712 VALUES ('1', 1); INSERT INTO D712 VALUES ('2', 2)"),
                                                 QStringLiteral("Add"), QStringLiteral("1")));
@@ -615,7 +614,7 @@ TEST_F(DataServerTest, PeersNotLoggedInAreDroppedAtTheDeadline)
     EXPECT_TRUE(till->call(queryRequest(QStringLiteral("SELECT 1 AS X"))).ok());
     bool tillKept = false;
     for (const ClientInfo &c : service->clients())
-        tillKept = tillKept || (c.id == tillId && c.authenticated && c.requests == 2);
+        tillKept = tillKept || (c.id == tillId && c.authenticated && c.requests == 3); // challenge, login, query
     EXPECT_TRUE(tillKept);
     // The reopened connection was dropped too; the till's next save logs in again on a new one.
     EXPECT_EQ(reopened.call(execRequest(QStringLiteral("INSERT INTO D8102 VALUES ('R1')"))).text, QStringLiteral("Y"));
@@ -626,7 +625,7 @@ TEST_F(DataServerTest, OneDeadlineForHeaderAndBody)
 {
     // Frames may take 2 s: a header that takes 1.5 s leaves the body 0.5 s.
     int fd = rawSocket();
-    ASSERT_TRUE(exchange(fd, loginRequest()).authenticated);
+    ASSERT_TRUE(rawLogin(fd));
     const QByteArray frame = encodeRequest(queryRequest(QStringLiteral("SELECT 1 AS X")));
     ASSERT_TRUE(send(fd, frame.left(1)));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -707,7 +706,7 @@ TEST_F(DataServerTest, FloodedConnectIsCutInTheLog)
     int fd = rawSocket();
     for (int i = 0; i < 300; ++i)
         ASSERT_TRUE(send(fd, frame));
-    ASSERT_TRUE(exchange(fd, loginRequest()).authenticated); // after all 300 were read
+    ASSERT_TRUE(rawLogin(fd)); // after all 300 were read
     std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // a share for one more line
     ASSERT_TRUE(send(fd, frame));
     ASSERT_TRUE(exchange(fd, queryRequest(QStringLiteral("SELECT 1 AS X"))).ok());
@@ -787,11 +786,11 @@ TEST_F(DataServerTest, PeersNotLoggedInLimitedPerAddress)
     int c = rawSocket(); // a third from 127.0.0.1 is refused
     EXPECT_TRUE(closedByServer(c, 1000));
     int other = rawSocketFrom("127.0.0.2");
-    EXPECT_TRUE(exchange(other, loginRequest()).authenticated);
+    EXPECT_TRUE(rawLogin(other));
     // Once one logs in it no longer counts against its address.
-    EXPECT_TRUE(exchange(a, loginRequest()).authenticated);
+    EXPECT_TRUE(rawLogin(a));
     int d = rawSocket();
-    EXPECT_TRUE(exchange(d, loginRequest()).authenticated);
+    EXPECT_TRUE(rawLogin(d));
     for (int fd : {a, b, c, d, other})
         ::close(fd);
 }

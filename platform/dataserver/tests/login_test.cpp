@@ -1,0 +1,217 @@
+// Logins against a hostile peer: failed logins slowed down, answers to a
+// challenge that cannot be replayed, users disabled while connected.
+#include "platform/dataserver/client.h"
+#include "platform/dataserver/service.h"
+#include "platform/dataserver/tests/fake_engine.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <gtest/gtest.h>
+
+using namespace tovix::data;
+using namespace tovix::data::testing;
+
+namespace {
+
+Request loginRequest(const QString &user, const QString &password)
+{
+    Request q;
+    q.type = MessageType::Login;
+    q.user = user;
+    q.digest = digestOf(password);
+    q.adapter = QStringLiteral("AA-BB");
+    q.computer = QStringLiteral("POS:TILL1");
+    return q;
+}
+
+Request queryRequest()
+{
+    Request q;
+    q.type = MessageType::Query;
+    q.moduleId = QStringLiteral("719");
+    q.sql = QStringLiteral("SELECT CK_NAME FROM D1007");
+    return q;
+}
+
+class LoginTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        openDatabase(QStringLiteral("t.db"));
+    }
+    void openDatabase(const QString &name)
+    {
+        service.reset();
+        db.reset();
+        path = dir.filePath(name);
+        createFixture(path);
+        db = std::make_unique<FakeDatabase>(path);
+    }
+    void startService(ServiceOptions o)
+    {
+        o.log = std::make_shared<ServerLog>(dir.filePath(QStringLiteral("server.log")));
+        service = std::make_unique<DataService>([this] { return db->newSession(); }, o);
+    }
+    static Response login(ClientSession &s, const QString &user, const QString &password)
+    {
+        return loginByChallenge(loginRequest(user, password), [&](const Request &q) { return s.handle(q); });
+    }
+    QString lastLogLine() const
+    {
+        QFile f(dir.filePath(QStringLiteral("server.log")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return lines.isEmpty() ? QString() : lines.last();
+    }
+    void run(const QString &sql)
+    {
+        auto s = db->newSession();
+        const auto r = s->run(sql);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<FakeDatabase> db;
+    std::unique_ptr<DataService> service;
+};
+
+// Each failure of a user, and from a peer address, doubles the wait of their
+// next login (up to the limit); a success clears both; the right password
+// logs in after the wait.
+TEST_F(LoginTest, FailedLoginsSlowTheNextOnesOfUserAndAddress)
+{
+    ServiceOptions o;
+    o.loginDelayMs = 20;
+    o.loginDelayMaxMs = 80;
+    startService(o);
+    struct Step {
+        const char *peer, *user, *password;
+        const char *logged; // what the log line says
+    };
+    const Step steps[] = {
+        {"10.0.0.1:5000", "001", "x", "1 failed in a row, the next waits 20 ms"},
+        {"10.0.0.1:5001", "001", "y", "2 failed in a row, the next waits 40 ms"},
+        {"10.0.0.2:6000", "001", "z", "3 failed in a row, the next waits 80 ms"},      // the user's count
+        {"10.0.0.2:6000", "001", "w", "4 failed in a row, the next waits 80 ms"},      // at the limit
+        {"10.0.0.1:5002", "009", "x", "3 failed in a row, the next waits 80 ms"},      // the address's count
+        {"10.0.0.3:7000", "001", "abc", "accepted"},                                    // after the wait
+        {"10.0.0.3:7000", "001", "bad", "1 failed in a row, the next waits 20 ms"},    // both cleared
+        {"10.0.0.1:5003", "005", "x", "4 failed in a row, the next waits 80 ms"},      // this one was not
+        {"[::1]:7001", "002", "abc", "1 failed in a row, the next waits 20 ms"},       // a disabled user fails
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(std::string(s.peer) + " " + s.user + " " + s.password);
+        auto session = service->open(QString::fromLatin1(s.peer));
+        const auto started = std::chrono::steady_clock::now();
+        const Response r = login(*session, QString::fromLatin1(s.user), QString::fromLatin1(s.password));
+        if (QByteArray(s.logged) == "accepted") { // it waited for the last failure's delay (a lower bound only)
+            EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(60));
+        }
+        ASSERT_TRUE(r.ok()) << r.text.toStdString();
+        EXPECT_EQ(r.authenticated, QByteArray(s.logged) == "accepted");
+        const QString line = lastLogLine();
+        EXPECT_TRUE(line.contains(QString::fromLatin1(s.peer))) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(QString::fromLatin1(s.logged)) || line.endsWith(QString::fromLatin1(s.logged) + QLatin1Char(')')))
+            << line.toStdString();
+    }
+}
+
+// An answer belongs to one challenge of one connection: sent again it is
+// refused, and a digest sent in its place is refused too.
+TEST_F(LoginTest, AReplayedAnswerIsRefused)
+{
+    ServiceOptions o;
+    o.loginDelayMs = 1; // the refusals below slow the last login a little only
+    o.loginDelayMaxMs = 10;
+    startService(o);
+    auto first = service->open(QStringLiteral("10.0.0.1:5000"));
+    Request heard;
+    const Response ok = loginByChallenge(loginRequest(QStringLiteral("001"), QStringLiteral("abc")), [&](const Request &q) {
+        if (q.type == MessageType::Login)
+            heard = q;
+        return first->handle(q);
+    });
+    ASSERT_TRUE(ok.authenticated);
+    EXPECT_TRUE(heard.digest.isEmpty());
+    EXPECT_FALSE(heard.answer.isEmpty());
+    EXPECT_NE(heard.answer.toUpper(), digestOf(QStringLiteral("abc")).toUpper());
+
+    Request digestAsAnswer = heard;
+    digestAsAnswer.answer = digestOf(QStringLiteral("abc"));
+    Request challenge;
+    challenge.type = MessageType::Challenge;
+    struct Case {
+        const char *name;
+        bool challengeFirst;
+        Request login;
+    };
+    const Case cases[] = {
+        {"the same answer again, no challenge", false, heard},
+        {"the same answer to a new challenge", true, heard},
+        {"the digest without a challenge", false, digestAsAnswer},
+        {"the digest as the answer to a challenge", true, digestAsAnswer},
+    };
+    for (const Case &c : cases) {
+        for (const bool sameConnection : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (sameConnection ? ", same connection" : ", another connection"));
+            std::unique_ptr<ClientSession> other = sameConnection ? nullptr : service->open(QStringLiteral("10.0.0.9:5000"));
+            ClientSession &s = sameConnection ? *first : *other;
+            if (c.challengeFirst) {
+                EXPECT_TRUE(s.handle(challenge).ok());
+            }
+            EXPECT_FALSE(s.handle(c.login).authenticated);
+            EXPECT_EQ(s.handle(queryRequest()).status, Status::NotLoggedIn);
+        }
+    }
+    // A NUL in the answer is refused before any SQL runs.
+    Request spoiled = heard;
+    spoiled.answer[8] = QChar(0);
+    const int before = db->calls;
+    EXPECT_TRUE(first->handle(challenge).ok());
+    const Response r = first->handle(spoiled);
+    EXPECT_EQ(r.status, Status::BadRequest);
+    EXPECT_EQ(r.text, QStringLiteral("登录信息无效"));
+    EXPECT_EQ(db->calls, before);
+    // A fresh challenge still lets the right client in.
+    EXPECT_TRUE(login(*first, QStringLiteral("001"), QStringLiteral("abc")).authenticated);
+}
+
+// A user disabled or deleted while logged in is refused on the next call;
+// SYS_USER is not read on every call.
+TEST_F(LoginTest, AUserDisabledWhileConnectedIsRefused)
+{
+    const char *changes[] = {"UPDATE SYS_USER SET T = 0 WHERE USER_ID = '001'", "DELETE FROM SYS_USER WHERE USER_ID = '001'"};
+    for (const char *change : changes) {
+        SCOPED_TRACE(change);
+        openDatabase(QString::fromLatin1(change).left(6) + QStringLiteral(".db"));
+        ServiceOptions o;
+        o.userCheckSeconds = 0;
+        startService(o);
+        auto session = service->open(QStringLiteral("10.0.0.1:5000"));
+        ASSERT_TRUE(login(*session, QStringLiteral("001"), QStringLiteral("abc")).authenticated);
+        EXPECT_TRUE(session->handle(queryRequest()).ok());
+        run(QString::fromLatin1(change));
+        Response r = session->handle(queryRequest());
+        EXPECT_EQ(r.status, Status::NotLoggedIn);
+        EXPECT_TRUE(lastLogLine().contains(QStringLiteral("disabled or deleted"))) << lastLogLine().toStdString();
+        EXPECT_EQ(session->handle(queryRequest()).status, Status::NotLoggedIn);
+        EXPECT_FALSE(login(*session, QStringLiteral("001"), QStringLiteral("abc")).authenticated);
+    }
+    // Checked at most every userCheckSeconds: calls in between run no extra query.
+    openDatabase(QStringLiteral("seldom.db"));
+    ServiceOptions o;
+    o.userCheckSeconds = 3600;
+    startService(o);
+    auto session = service->open(QStringLiteral("10.0.0.1:5000"));
+    ASSERT_TRUE(login(*session, QStringLiteral("001"), QStringLiteral("abc")).authenticated);
+    const int before = db->calls;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(session->handle(queryRequest()).ok());
+    EXPECT_EQ(db->calls - before, 5);
+}
+
+} // namespace
