@@ -746,8 +746,15 @@ TEST_F(DataServerTest, ConnectionsHaveKeepAlive)
         return -1;
     };
     int fd = rawSocket();
-    ASSERT_TRUE(exchange(fd, loginRequest()).authenticated);
-    EXPECT_EQ(timerOfServerEnd(fd), 2);
+    ASSERT_TRUE(rawLogin(fd));
+    // Until the client's delayed ACK of the last answer arrives, the
+    // retransmission timer (1) shows instead.
+    int timer = timerOfServerEnd(fd);
+    for (int i = 0; i < 50 && timer == 1; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        timer = timerOfServerEnd(fd);
+    }
+    EXPECT_EQ(timer, 2);
     ::close(fd);
 }
 
