@@ -523,14 +523,7 @@ TEST_F(DataServerTest, LongCallEndsWhenItsClientGoesOrTheServerStops)
         if (!server)
             startServer(0);
         int fd = rawSocket();
-        const QByteArray login = encodeRequest(loginRequest());
-        ASSERT_EQ(net::writeAll(fd, login.constData(), size_t(login.size()), 1000), net::IoResult::Ok);
-        char header[4];
-        ASSERT_EQ(net::readExact(fd, header, 4, 3000), net::IoResult::Ok);
-        quint32 n = 0;
-        ASSERT_TRUE(frameLength(header, &n));
-        QByteArray body(qsizetype(n), '\0');
-        ASSERT_EQ(net::readExact(fd, body.data(), n, 3000), net::IoResult::Ok);
+        ASSERT_TRUE(rawLogin(fd));
         db->sleepMsPerCall = 20000;
         Request slow = execRequest(QStringLiteral("/*slow*/ INSERT INTO D712 VALUES ('L1', 1)"));
         slow.flags = FlagNoTimeout;
