@@ -22,7 +22,7 @@ const std::map<std::string, std::set<std::string>> &allowedTable()
     static const std::set<std::string> platform = {
         "platform/core", "platform/text", "platform/os", "platform/net", "platform/sqltext",
         "platform/sqlserver", "platform/data", "platform/dataserver", "platform/widgets",
-        "platform/basekit"};
+        "platform/devices", "platform/basekit"};
     static const std::set<std::string> apps = [] {
         std::set<std::string> s = platform;
         s.insert({"lookup", "resources"});
@@ -40,6 +40,7 @@ const std::map<std::string, std::set<std::string>> &allowedTable()
          {"platform/core", "platform/text", "platform/os", "platform/net", "platform/sqltext",
           "platform/sqlserver"}},
         {"platform/widgets", {"platform/core", "platform/text", "platform/sqltext", "platform/data"}},
+        {"platform/devices", {"platform/core", "platform/text", "platform/os", "platform/net"}},
         {"platform/basekit",
          {"platform/core", "platform/text", "platform/os", "platform/net", "platform/sqltext",
           "platform/data", "platform/dataserver", "platform/widgets"}},
