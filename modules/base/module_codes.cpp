@@ -1,0 +1,52 @@
+#include "modules/base/module_codes.h"
+
+#include "platform/basekit/forms/common_form.h"
+
+// Registers: one include per area.
+// (flat registers)
+// (tree registers)
+
+// Partners and accounts.
+
+namespace tovix::base {
+
+namespace {
+
+template <class Form>
+BaseModule form(int code, const char *caption)
+{
+    return {code, QString::fromUtf8(caption), [](QWidget *owner) { return new Form(owner); }};
+}
+
+} // namespace
+
+const std::vector<BaseModule> &baseModules()
+{
+    // One row per module code. Items (101, 102) are not made yet.
+    static const std::vector<BaseModule> rows = {
+        // Flat and tree registers.
+
+        // Partners and accounts.
+
+        // Delivery, payment methods and currencies.
+
+    };
+    return rows;
+}
+
+const tovix::basekit::ModuleTable &baseModuleTable()
+{
+    static const tovix::basekit::ModuleTable table = [] {
+        tovix::basekit::ModuleTable t(tovix::basekit::ModuleTable::Unknown::PlainBox);
+        for (const BaseModule &m : baseModules())
+            t.list(m.code, [create = m.create, caption = m.caption](QWidget *owner) {
+                auto *f = create(owner);
+                f->setCaption(caption);
+                return f;
+            });
+        return t;
+    }();
+    return table;
+}
+
+} // namespace tovix::base
