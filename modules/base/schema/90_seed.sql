@@ -10,3 +10,12 @@ VALUES ('00', '无码商品', NULL, 'WMSP', NULL, 1, 1, 0, 0, 0, NULL, getdate()
 INSERT INTO D1801 (WL_ID, WL_NAME, WL_GG, PYM, CLASS_ID, WL_YS, CHECK_KC, DJ, MONEY, KC, USER_ID, BDATE, T, dwcount)
 VALUES ('000', '储值卡充值', NULL, 'CZKCZ', NULL, 1, 1, 0, 0, 0, NULL, getdate(), 1, 0)
 GO
+-- The class accounts the partners' and the cash and bank accounts' own ledger
+-- accounts are drawn under.
+INSERT INTO D601 (KM_ID, KM_NAME, PYM) VALUES ('1001', '现金', 'XJ')
+INSERT INTO D601 (KM_ID, KM_NAME, PYM) VALUES ('1002', '银行存款', 'YHCK')
+INSERT INTO D601 (KM_ID, KM_NAME, PYM) VALUES ('1131', '应收账款', 'YSZK')
+INSERT INTO D601 (KM_ID, KM_NAME, PYM) VALUES ('1151', '预付账款', 'YFZK')
+INSERT INTO D601 (KM_ID, KM_NAME, PYM) VALUES ('2121', '应付账款', 'YFZK')
+INSERT INTO D601 (KM_ID, KM_NAME, PYM) VALUES ('2131', '预收账款', 'YSZK')
+GO
