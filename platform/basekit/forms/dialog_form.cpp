@@ -161,12 +161,42 @@ void TFrm_Base_Detail::showEvent(QShowEvent *e)
         FirstControl->setFocus(Qt::OtherFocusReason);
 }
 
+bool TFrm_Base_Detail::OpenRecord(const QString &mode, tovix::widgets::ClientDataSet *listData)
+{
+    return Execute(mode, listData) == mrOk;
+}
+
 bool TFrm_Base_Detail::Save()
 {
+    using tovix::widgets::DataSetState;
     if (EntryMode == kModeReadOnly)
         return false;
-    const bool ok = runSave({[this] { AllCheck(); }, [this] { SaveData(); }, [this] { SaveHeadData(); }});
+    auto *list = ListData;
+    auto writeListRow = [this, list] {
+        if (!list) {
+            SaveHeadData();
+            return;
+        }
+        try {
+            if (!list->active())
+                list->createDataSet();
+            if (EntryMode == kModeAdd || EntryMode == kModeCopyAdd)
+                list->append();
+            else if (!list->isEmpty())
+                list->edit();
+            SaveHeadData();
+            if (list->state() == DataSetState::Edit || list->state() == DataSetState::Insert)
+                list->post();
+        } catch (...) {
+            if (list->state() == DataSetState::Edit || list->state() == DataSetState::Insert)
+                list->cancel();
+            throw;
+        }
+    };
+    const bool ok = runSave({[this] { AllCheck(); }, [this] { SaveData(); }, writeListRow});
     if (ok) {
+        if (list && list->active())
+            list->mergeChangeLog();
         changed_ = false;
         setModalResult(mrOk);
         if (!isModalShowing())

@@ -2,6 +2,7 @@
 // TFrm_Base_Dialog and the forms built on it: record cards (TFrm_Base_Detail,
 // TFrm_Base_Node_d) and condition dialogs (TFrm_Base_Condition, TFrm_Sys_Filter).
 #include "platform/basekit/forms/common_form.h"
+#include "platform/basekit/forms/record_editor.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -69,8 +70,8 @@ private:
 // Record card of a register ("Add", "CopyAdd", "Edit", "ReadOnly"): filled by
 // RefreshData from the list's current row, saved by SaveData. OK is enabled by
 // the user's changes; in "Edit" the controls named in EditLockList are read
-// only; in "ReadOnly" every input is.
-class TFrm_Base_Detail : public TFrm_Base_Dialog {
+// only; in "ReadOnly" every input is. A list opens it as its EditForm.
+class TFrm_Base_Detail : public TFrm_Base_Dialog, public RecordEditor {
     Q_OBJECT
 public:
     explicit TFrm_Base_Detail(QWidget *owner = nullptr);
@@ -93,6 +94,8 @@ public:
     virtual void InitCard(const QString &mode, tovix::widgets::ClientDataSet *listData);
     // Opens the card and shows it modally; the modal result.
     int Execute(const QString &mode, tovix::widgets::ClientDataSet *listData);
+    // RecordEditor: Execute, true when the record was saved.
+    bool OpenRecord(const QString &mode, tovix::widgets::ClientDataSet *listData) override;
 
     // --- hooks ---
     virtual void RefreshData() {}
@@ -100,7 +103,9 @@ public:
     virtual void AllCheck() {}
     // Writes the record (one ExecSql batch); a failed batch stops the save.
     virtual void SaveData() {}
-    // Writes the saved values back into the list row.
+    // Writes the saved values into the list row, which the base has opened
+    // for writing (a new row for "Add" and "CopyAdd", the current one
+    // otherwise) and posts afterwards.
     virtual void SaveHeadData() {}
 
     // Save pipeline: AllCheck, SaveData, SaveHeadData, then the card closes

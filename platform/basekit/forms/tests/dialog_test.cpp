@@ -6,6 +6,7 @@
 #include "platform/basekit/forms/filter_logic.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/widgets/edits/date_edit.h"
+#include "platform/data/client_dataset.h"
 
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/validators.h"
@@ -492,6 +493,65 @@ TEST_F(RecordCard, SavePipelineNeverTurnsAFailureIntoSuccess)
     ASSERT_FALSE(calls->execs.isEmpty());
     EXPECT_EQ(calls->execs.front().moduleId, "103");
     EXPECT_EQ(calls->execs.front().operation, "Add");
+}
+
+// A card opened by a list writes the list row only after its batch went
+// through: a new row for "Add", the current one for "Edit".
+TEST_F(RecordCard, ListRowIsWrittenOnlyAfterTheBatch)
+{
+    class ListCard : public UnitCard {
+    public:
+        void SaveHeadData() override
+        {
+            ListData->fieldByName("DW_ID")->setValue(EDIT1->text());
+            ListData->fieldByName("DW_NAME")->setValue(NAME->text());
+        }
+    };
+    struct Case {
+        const char *name;
+        QString mode, failWith;
+        bool saved;
+        QStringList listAfter; // code:name of every row, current last
+    };
+    const Case cases[] = {
+        {"add appends", kModeAdd, "", true, {"01:个", "02:只", "02:只"}},
+        {"copy-add appends", kModeCopyAdd, "", true, {"01:个", "02:只", "02:只"}},
+        {"edit rewrites the current row", kModeEdit, "", true, {"02:只", "02:只"}},
+        {"failed batch leaves the list", kModeAdd, "违反了 PRIMARY KEY 约束 'PK_D1003'", false, {"01:个", "01:个"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db->run("DELETE FROM D1003");
+        calls->failWith = c.failWith;
+        tovix::widgets::ClientDataSet list;
+        list.addField("DW_ID", tovix::widgets::FieldType::String, 2);
+        list.addField("DW_NAME", tovix::widgets::FieldType::String, 6);
+        list.createDataSet();
+        list.append();
+        list.fieldByName("DW_ID")->setValue("01");
+        list.fieldByName("DW_NAME")->setValue("个");
+        list.post();
+        list.mergeChangeLog();
+        ListCard card;
+        card.UserParam1 = "103";
+        ScopedModalDriver driver([&](TFrm_Base &) {
+            card.EDIT1->setText("02");
+            card.NAME->setText("只");
+            QTest::keyClick(card.NAME, Qt::Key_F2);
+            if (!c.saved)
+                card.setModalResult(mrCancel);
+        });
+        EXPECT_EQ(card.OpenRecord(c.mode, &list), c.saved);
+        QStringList rows;
+        const int current = list.recNo();
+        for (list.first(); !list.eof(); list.next())
+            rows << list.fieldByName("DW_ID")->asString() + ":" + list.fieldByName("DW_NAME")->asString();
+        list.setRecNo(current);
+        rows << list.fieldByName("DW_ID")->asString() + ":" + list.fieldByName("DW_NAME")->asString();
+        EXPECT_EQ(rows, c.listAfter);
+        EXPECT_EQ(list.state(), tovix::widgets::DataSetState::Browse);
+        EXPECT_EQ(list.changeCount(), 0);
+    }
 }
 
 } // namespace
