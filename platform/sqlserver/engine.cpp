@@ -100,6 +100,18 @@ void configureSqlite()
     });
 }
 
+CallResult Session::beginTransaction()
+{
+    CallResult r;
+    r.error = QStringLiteral("此连接不支持跨调用的事务。");
+    return r;
+}
+
+CallResult Session::commitTransaction()
+{
+    return beginTransaction();
+}
+
 using namespace detail;
 
 std::unique_ptr<Database> Database::open(const QString &path, const OpenOptions &options)

@@ -50,6 +50,18 @@ public:
     virtual CallResult run(const QString &batch, const CallOptions &options = {}) = 0;
     // Asks a running call to stop; safe from another thread.
     virtual void interrupt() = 0;
+
+    // One transaction over several calls. After beginTransaction() each run()
+    // neither begins nor commits: a failing run() undoes only its own changes
+    // and the transaction stays open, for the caller to commit or roll back.
+    // Schema changes are refused inside it. The session keeps this
+    // database's write turn until commitTransaction() or rollbackTransaction().
+    // A transaction that SQLite rolled back by itself (an interrupted call, a
+    // full disk) has ended: inTransaction() turns false and committing fails.
+    virtual CallResult beginTransaction();
+    virtual CallResult commitTransaction();
+    virtual void rollbackTransaction() {}
+    virtual bool inTransaction() const { return false; }
 };
 
 // A failure with the text the caller sees; native procedures throw it to

@@ -12,6 +12,9 @@ namespace tovix::sql::detail {
 inline constexpr const char *kTimeoutText = "查询超时已过期。";
 inline constexpr const char *kCancelText = "操作已被取消。";
 inline constexpr const char *kLockTimeoutText = "已超过了锁请求超时时段。";
+inline constexpr const char *kHeldDdlText = "事务中不能修改表结构。";
+inline constexpr const char *kHeldTwiceText = "事务已经开始。";
+inline constexpr const char *kNoHeldText = "没有打开的事务。";
 
 struct SqliteFailure {
     int code = 0;               // extended result code

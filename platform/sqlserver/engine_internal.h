@@ -247,6 +247,10 @@ public:
     ~SessionImpl() override;
     CallResult run(const QString &batch, const CallOptions &options) override;
     void interrupt() override;
+    CallResult beginTransaction() override;
+    CallResult commitTransaction() override;
+    void rollbackTransaction() override;
+    bool inTransaction() const override;
 
     // Runs batches as one call: one transaction for all of them.
     CallResult runBatches(const QStringList &batches, const CallOptions &options, int *failedBatch = nullptr,
@@ -310,6 +314,10 @@ private:
     void takeWriteTurn();
     void giveWriteTurn();
     bool tempUsed_ = false;
+    // A transaction held over calls (beginTransaction); calls run in savepoints.
+    bool held_ = false;
+    void endHeldIfGone();
+    void undoCall(bool held);
 
     void dropTemps();
     void dropTempsQuietly();

@@ -131,6 +131,8 @@ SessionImpl::SessionImpl(std::shared_ptr<DatabaseImpl> db) : db_(std::move(db))
 
 SessionImpl::~SessionImpl()
 {
+    if (held_)
+        rollbackTransaction();
     for (auto &e : stmts_)
         sqlite3_finalize(e.second);
     for (auto *st : control_)
@@ -175,17 +177,27 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
     bool began = false;
     bool ddl = false;
     std::unique_lock<std::mutex> ddlLock;
+    endHeldIfGone();
+    const bool held = held_;
     try {
         auto isNative = [&](size_t i) { return native && i < native->size() && (*native)[i]; };
+        if (held && (isNative(0) || texts.size() > 1))
+            raise(kHeldDdlText);
         if (!isNative(0))
             programs[0] = program(texts[0], {}, nullptr);
         writes = isNative(0) || programs[0]->writesMain || texts.size() > 1;
         ddl = isNative(0) || programs[0]->hasDdl || texts.size() > 1;
+        if (held && ddl)
+            raise(kHeldDdlText);
         if (ddl)
             ddlLock = std::unique_lock<std::mutex>(db_->ddlMutex_);
-        if (writes)
-            takeWriteTurn();
-        begin(writes);
+        if (held) {
+            execSimple("SAVEPOINT tovix_call");
+        } else {
+            if (writes)
+                takeWriteTurn();
+            begin(writes);
+        }
         began = true;
         for (size_t i = 0; i < texts.size(); ++i) {
             current = int(i);
@@ -197,17 +209,24 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
             }
             if (!programs[i])
                 programs[i] = program(texts[i], {}, nullptr);
-            if (programs[i]->hasDdl)
+            if (programs[i]->hasDdl) {
+                if (held)
+                    raise(kHeldDdlText);
                 ddl = true;
+            }
             Frame frame;
             frame.literals = &programs[i].literals;
             returned_ = false;
             execNodes(programs[i]->nodes, frame, slot_, 0);
         }
         dropTemps();
-        commit();
+        if (held)
+            execSimple("RELEASE tovix_call");
+        else
+            commit();
         began = false;
-        giveWriteTurn();
+        if (!held)
+            giveWriteTurn();
         if (ddl)
             applyOverlay();
         overlay_ = Overlay();
@@ -216,8 +235,7 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
         result.rowsAffected = changes_;
     } catch (const SqlError &e) {
         if (began)
-            rollback();
-        giveWriteTurn();
+            undoCall(held);
         overlay_ = Overlay();
         result.ok = false;
         result.error = e.text();
@@ -225,8 +243,7 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
             *failedBatch = current;
     } catch (const std::exception &e) {
         if (began)
-            rollback();
-        giveWriteTurn();
+            undoCall(held);
         overlay_ = Overlay();
         result.ok = false;
         result.error = QString::fromUtf8(e.what());
@@ -235,6 +252,93 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
     }
     guard_.hasDeadline = false;
     return result;
+}
+
+void SessionImpl::undoCall(bool held)
+{
+    if (!held) {
+        rollback();
+        giveWriteTurn();
+        return;
+    }
+    // Only this call's changes go; the held transaction stays when SQLite kept it.
+    if (!sqlite3_get_autocommit(conn_)) {
+        sqlite3_exec(conn_, "ROLLBACK TO tovix_call", nullptr, nullptr, nullptr);
+        sqlite3_exec(conn_, "RELEASE tovix_call", nullptr, nullptr, nullptr);
+    }
+    if (tempUsed_ && !sqlite3_get_autocommit(conn_))
+        dropTemps();
+    endHeldIfGone();
+}
+
+void SessionImpl::endHeldIfGone()
+{
+    if (held_ && sqlite3_get_autocommit(conn_)) {
+        held_ = false;
+        giveWriteTurn();
+    }
+}
+
+CallResult SessionImpl::beginTransaction()
+{
+    CallResult result;
+    endHeldIfGone();
+    if (held_) {
+        result.error = QString::fromUtf8(kHeldTwiceText);
+        return result;
+    }
+    guard_.cancel = false;
+    guard_.timedOut = false;
+    const int timeout = db_->options_.defaultTimeoutSeconds;
+    guard_.hasDeadline = timeout > 0;
+    if (guard_.hasDeadline)
+        guard_.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
+    try {
+        takeWriteTurn();
+        begin(true);
+        held_ = true;
+        result.ok = true;
+    } catch (const SqlError &e) {
+        rollback();
+        giveWriteTurn();
+        result.error = e.text();
+    }
+    guard_.hasDeadline = false;
+    return result;
+}
+
+CallResult SessionImpl::commitTransaction()
+{
+    CallResult result;
+    endHeldIfGone();
+    if (!held_) {
+        result.error = QString::fromUtf8(kNoHeldText);
+        return result;
+    }
+    try {
+        commit();
+        result.ok = true;
+    } catch (const SqlError &e) {
+        rollback();
+        result.error = e.text();
+    }
+    held_ = false;
+    giveWriteTurn();
+    return result;
+}
+
+void SessionImpl::rollbackTransaction()
+{
+    if (!held_)
+        return;
+    rollback();
+    held_ = false;
+    giveWriteTurn();
+}
+
+bool SessionImpl::inTransaction() const
+{
+    return held_ && !sqlite3_get_autocommit(conn_);
 }
 
 void SessionImpl::dropTableVariables(int depth)

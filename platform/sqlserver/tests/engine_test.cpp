@@ -1068,3 +1068,74 @@ TEST(Engine, SplitBatchesOnGoLines)
 }
 
 } // namespace
+
+// A transaction held over several calls: the calls see each other's
+// changes, other sessions see nothing until the commit, a failing call
+// undoes only itself, and a rollback undoes every call since the begin.
+TEST(Engine, TransactionHeldOverCalls)
+{
+    struct Case {
+        const char *name;
+        bool commit;
+        Rows after;
+    };
+    const char *mine = "select ZD_ID from D701 where ZD_ID like 'H%' order by ZD_ID";
+    for (const Case &c : {Case{"commit", true, {{"H1"}, {"H2"}}}, Case{"rollback", false, {}}}) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        auto other = f.db->newSession();
+        ASSERT_TRUE(f.session->beginTransaction().ok);
+        EXPECT_TRUE(f.session->inTransaction());
+        EXPECT_FALSE(f.session->beginTransaction().ok);
+        EXPECT_TRUE(f.run("insert into D701 (ZD_ID) values ('H1')").ok);
+        const CallResult bad = f.run("insert into D701 (ZD_ID) values ('H2'); insert into D701 (ZD_ID) values ('H1')");
+        EXPECT_FALSE(bad.ok);
+        EXPECT_NE(bad.error.indexOf("PRIMARY KEY"), -1) << bad.error.toStdString();
+        EXPECT_TRUE(f.session->inTransaction());
+        EXPECT_TRUE(f.run("insert into D701 (ZD_ID) values ('H2')").ok);
+        EXPECT_EQ(f.rows(mine), (Rows{{"H1"}, {"H2"}}));
+        EXPECT_EQ(rowsOf(*other->run(mine).rows), Rows{});
+        const CallResult ddl = f.run("create table HELD_X (A int)");
+        EXPECT_EQ(ddl.error, QStringLiteral("事务中不能修改表结构。"));
+        if (c.commit)
+            EXPECT_TRUE(f.session->commitTransaction().ok);
+        else
+            f.session->rollbackTransaction();
+        EXPECT_FALSE(f.session->inTransaction());
+        EXPECT_FALSE(f.session->commitTransaction().ok);
+        EXPECT_EQ(rowsOf(*other->run(mine).rows), c.after);
+        // the write turn is free again
+        EXPECT_TRUE(other->run("insert into D701 (ZD_ID) values ('H3')").ok);
+    }
+}
+
+// Writers of other sessions wait for a held transaction and stop at their
+// time-out. A call stopped at its own time-out undoes only itself.
+TEST(Engine, HeldTransactionKeepsTheWriteTurnUntilItEnds)
+{
+    const char *product = " from d1801 a, d1801 b, d1801 c, d1801 d, d1801 e, d1801 f, d1801 g, d1801 h, d1801 i, "
+                          "d1801 j, d1801 k, d1801 l, d1801 m, d1801 n, d1801 o2, d1801 p, d1801 q, d1801 r, d1801 s, "
+                          "d1801 t, d1801 u, d1801 v, d1801 w, d1801 x, d1801 y, d1801 z where a.kc + b.kc + c.kc > 0 or 1=1";
+    struct Case {
+        const char *name;
+        QString slow;
+    };
+    for (const Case &c : {Case{"query stopped", "delete from d1007; select count(*)" + QString::fromLatin1(product)},
+                          Case{"write stopped", "insert into D1003 (DW_ID) select 'X' + a.wl_id" + QString::fromLatin1(product)}}) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        ASSERT_TRUE(f.session->beginTransaction().ok);
+        EXPECT_TRUE(f.run("insert into D701 (ZD_ID) values ('H1')").ok);
+        auto other = f.db->newSession();
+        CallOptions o;
+        o.timeoutSeconds = 1;
+        EXPECT_EQ(other->run("insert into D701 (ZD_ID) values ('H9')", o).resultText(), QStringLiteral("已超过了锁请求超时时段。"));
+        EXPECT_FALSE(f.session->run(c.slow, o).ok);
+        EXPECT_TRUE(f.session->inTransaction());
+        EXPECT_EQ(f.rows("select count(*) from d1007"), Rows{{"2"}});
+        EXPECT_EQ(f.rows("select count(*) from D1003 where DW_ID like 'X%'"), Rows{{"0"}});
+        EXPECT_TRUE(f.session->commitTransaction().ok);
+        EXPECT_EQ(f.rows("select count(*) from D701 where ZD_ID = 'H1'"), Rows{{"1"}});
+        EXPECT_TRUE(other->run("insert into D701 (ZD_ID) values ('H9')", o).ok);
+    }
+}
