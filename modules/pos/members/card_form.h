@@ -1,0 +1,67 @@
+#pragma once
+// TV702_1: the member card ("会员信息管理"). The till registers a new member
+// through it: SetStatus prepares a new card, the till shows it modally and
+// then reads NewVipCode ("*" and the new card number).
+#include "platform/basekit/forms/dialog_form.h"
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+
+namespace tovix::widgets {
+class ClientDataSet;
+class DateEdit;
+} // namespace tovix::widgets
+
+namespace tovix::pos {
+
+struct VipCardValues;
+
+class TV702_1 : public tovix::basekit::TFrm_Base_Detail {
+    Q_OBJECT
+    Q_PROPERTY(QString NewVipCode READ newVipCode)
+public:
+    explicit TV702_1(QWidget *owner = nullptr);
+    ~TV702_1() override;
+
+    // The till's registration: the card's own data set, module "701", a new
+    // member. NewVipCode keeps its text.
+    Q_INVOKABLE void SetStatus();
+
+    // "*" and the card number of the last member saved from the till; empty
+    // before the first.
+    QString NewVipCode;
+    QString newVipCode() const { return NewVipCode; }
+    // Set by SetStatus and kept.
+    bool TillRegistration = false;
+
+    void RefreshData() override;
+    void AllCheck() override;
+    void SaveData() override;
+
+    // Exit of the card number: with automatic numbers a new one is drawn;
+    // the number is checked and must be new.
+    void Edit1Exit();
+    // Exit of the birthday: stored as month.day, checked.
+    void Edit8Exit();
+
+    // What the controls hold, as written.
+    VipCardValues values() const;
+
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *EDIT5, *Edit6, *EDIT7, *Edit8, *note;
+    tovix::widgets::DateEdit *BDATE, *EDATE;
+    QDoubleSpinBox *ZK, *VIPF, *VIPM_B, *VIPC_B;
+    QComboBox *ComboBox1, *ComboBox2;
+    QLabel *F, *VIPm, *vipc;
+    QCheckBox *VIP_SJ;
+
+private:
+    bool drawing() const;
+    std::unique_ptr<tovix::widgets::ClientDataSet> a_;
+};
+
+} // namespace tovix::pos

@@ -1,0 +1,72 @@
+#include "modules/pos/members/card_logic.h"
+
+#include "platform/basekit/forms/dialog_form.h"
+#include "platform/basekit/sql_literal.h"
+#include "platform/basekit/utils.h"
+
+#include <QRegularExpression>
+
+namespace tovix::pos {
+
+using namespace tovix::basekit;
+
+QString normalizeBirthday(const QString &text)
+{
+    QString s = text;
+    if (const int blank = s.indexOf(QLatin1Char(' ')); blank >= 0)
+        s.remove(blank, 1);
+    if (const int dotZero = s.indexOf(QStringLiteral(".0")); dotZero >= 0)
+        s.replace(dotZero, 2, QStringLiteral("."));
+    if (s.startsWith(QLatin1Char('0')))
+        s.remove(0, 1);
+    return s;
+}
+
+bool birthdayAccepted(const QString &normalized)
+{
+    if (normalized.trimmed().isEmpty())
+        return true;
+    static const QRegularExpression monthDay(QStringLiteral("^(\\d{1,4})\\.(\\d{1,4})$"));
+    const auto m = monthDay.match(normalized);
+    return m.hasMatch() && QDate(2001, m.captured(1).toInt(), m.captured(2).toInt()).isValid();
+}
+
+bool drawsNumber(int digits, const QString &mode) { return digits > 0 && mode != kModeEdit; }
+
+QString vipInsertSql(const VipCardValues &v)
+{
+    const QString points = sqlFixed(v.openingPoints, 2).trimmed();
+    const QString balance = sqlFixed(v.openingBalance, 2).trimmed();
+    const QString uses = sqlFixed(v.openingUses, 2).trimmed();
+    return QStringLiteral("INSERT INTO D702 (VIPID, VIPNAME, PYM, VIPTEL, VIPFAX, VIPADD, VIPEMAIL, VIPNUM, BDATE, "
+                          "EDATE,BIRDATE, VIPGRARD, VIPZK, VIPF,VIPF_B, VIPM,VIPM_B,VIPC,VIPC_B, VIPNOTE, T,VIP_SJ) "
+                          "VALUES(") +
+           QStringList{QuotedStr(v.vipId),
+                       QuotedStr(v.name),
+                       QuotedStr(GetPY(v.name)),
+                       QuotedStr(v.phone),
+                       QuotedStr(v.fax),
+                       QuotedStr(v.address),
+                       QuotedStr(v.email),
+                       QuotedStr(v.idNumber),
+                       sqlDate(v.issued),
+                       sqlDate(v.validUntil),
+                       QuotedStr(v.birthday),
+                       QuotedStr(QString::number(v.grade)),
+                       QuotedStr(QString::number(v.discount, 'f', 2)),
+                       points,
+                       points,
+                       balance,
+                       balance,
+                       uses,
+                       uses,
+                       QuotedStr(v.note),
+                       QuotedStr(QString::number(v.state)),
+                       boltos(v.memberPrice)}
+               .join(QLatin1Char(',')) +
+           QLatin1Char(')');
+}
+
+QString vipExistsSql(const QString &vipId) { return QStringLiteral("select * from D702 where VIPID=") + QuotedStr(vipId); }
+
+} // namespace tovix::pos

@@ -1,0 +1,239 @@
+// The member card as the till uses it: SetStatus, a user filling the card,
+// F2 or Esc, the text the till reads; on the real schema.
+#include "modules/pos/members/card_form.h"
+#include "modules/pos/members/card_logic.h"
+
+#include "platform/basekit/u_glo.h"
+#include "platform/widgets/edits/date_edit.h"
+#include "tests/support/form_testing/form_test.h"
+#include "tests/support/result_rows.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace tovix::basekit;
+using tovix::pos::TV702_1;
+using tovix::testing::DbFormTest;
+using tovix::testing::Rows;
+using tovix::testing::rowsOf;
+
+namespace {
+
+// Keys for any text (Chinese included), as an input method delivers them.
+void typeKeys(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+struct Entry {
+    QString number, name, birthday;
+    QString points, balance, uses;
+};
+
+class VipCard : public DbFormTest {
+protected:
+    // Types into an edit as a user: focus moves there (running the exit check
+    // of the edit left), then the keys.
+    void type(QWidget *w, const QString &text)
+    {
+        w->setFocus(Qt::TabFocusReason);
+        settle();
+        if (auto *spin = qobject_cast<QDoubleSpinBox *>(w))
+            spin->selectAll();
+        typeKeys(w, text);
+    }
+
+    // One registration from the till: SetStatus, the card shown modally and
+    // filled, then F2 (or Esc); the modal result.
+    int registerMember(TV702_1 &card, const Entry &e, Qt::Key last = Qt::Key_F2)
+    {
+        card.SetStatus();
+        int result = -1;
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            activate(&f);
+            settle();
+            if (card.Edit1->isEnabled())
+                type(card.Edit1, e.number);
+            type(card.Edit2, e.name);
+            if (!e.points.isEmpty())
+                type(card.VIPF, e.points);
+            if (!e.balance.isEmpty())
+                type(card.VIPM_B, e.balance);
+            if (!e.uses.isEmpty())
+                type(card.VIPC_B, e.uses);
+            if (!e.birthday.isEmpty())
+                type(card.Edit8, e.birthday);
+            QTest::keyClick(QApplication::focusWidget(), last);
+            settle();
+            result = f.ModalResult();
+            focusAfter = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        });
+        card.ShowModal();
+        return result;
+    }
+
+    QString focusAfter; // where the focus was when the card was done with
+
+    Rows members()
+    {
+        return rowsOf(db->rows("SELECT VIPID, VIPNAME, PYM, BIRDATE, VIPF, VIPF_B, VIPM, VIPM_B, VIPC, VIPC_B, "
+                               "VIPGRARD, VIPZK, T, VIP_SJ FROM D702 ORDER BY VIPID"));
+    }
+};
+
+TEST_F(VipCard, OpensEmptyForANewMemberEachTime)
+{
+    const QDate today = QDate::currentDate();
+    for (int digits : {0, 5}) {
+        SCOPED_TRACE(digits);
+        U_glo().GPARAM29 = digits;
+        TV702_1 card;
+        card.SetStatus();
+        // Leftovers of an earlier registration are gone at the next one.
+        card.Edit2->setText("张三");
+        card.Edit8->setText("2.5");
+        card.ComboBox2->setCurrentIndex(2);
+        card.VIPF->setValue(9);
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            activate(&f);
+            settle();
+            EXPECT_EQ(f.Caption(), "会员信息管理");
+            EXPECT_EQ(QApplication::focusWidget(), digits ? card.Edit2 : card.Edit1);
+            EXPECT_EQ(card.Edit1->text(), digits ? "自动编号" : "");
+            EXPECT_EQ(card.Edit1->isEnabled(), digits == 0);
+            EXPECT_EQ(card.Edit2->text(), "");
+            EXPECT_EQ(card.Edit8->text(), "");
+            EXPECT_EQ(card.ComboBox1->currentText(), "一级");
+            EXPECT_EQ(card.ComboBox2->currentText(), "启用");
+            EXPECT_EQ(card.ZK->value(), 1.0);
+            EXPECT_TRUE(card.VIP_SJ->isChecked());
+            EXPECT_EQ(card.BDATE->value(), today);
+            EXPECT_EQ(card.EDATE->value(), today.addDays(365));
+            for (auto *e : {card.VIPF, card.VIPM_B, card.VIPC_B}) {
+                EXPECT_EQ(e->value(), 0.0);
+                EXPECT_TRUE(e->isEnabled());
+            }
+            for (auto *l : {card.F, card.VIPm, card.vipc})
+                EXPECT_EQ(l->text(), "0");
+            EXPECT_FALSE(card.btn_ok->isEnabled()); // nothing typed yet
+        });
+        card.SetStatus();
+        card.ShowModal();
+        EXPECT_EQ(card.UserParam1, "701");
+    }
+    EXPECT_TRUE(calls->execs.isEmpty());
+}
+
+TEST_F(VipCard, SavedMemberIsWrittenAndHandedToTheTill)
+{
+    TV702_1 card;
+    EXPECT_EQ(card.property("NewVipCode").toString(), "");
+    EXPECT_EQ(registerMember(card, {"vip01", "张三", "02.05", "100", "50.5", "3"}), mrOk);
+    EXPECT_EQ(card.NewVipCode, "*VIP01"); // typed in lower case, kept in upper case
+    EXPECT_EQ(card.property("NewVipCode").toString(), "*VIP01");
+    EXPECT_EQ(card.Edit8->text(), "2.5");
+    const Rows expected{{"VIP01", "张三", "ZS", "2.5", "100", "100", "50.5", "50.5", "3", "3", "0", "1", "0", "1"}};
+    EXPECT_EQ(members(), expected) << tovix::testing::show(members());
+    EXPECT_EQ(db->value("SELECT CONVERT(varchar(10), BDATE, 120) FROM D702"),
+              QDate::currentDate().toString(Qt::ISODate));
+    ASSERT_EQ(calls->execs.size(), 1);
+    EXPECT_EQ(calls->execs[0].moduleId, "701");
+    EXPECT_EQ(calls->execs[0].key, "VIP01");
+    EXPECT_EQ(calls->execs[0].operation, "Add");
+
+    // A cancelled registration writes nothing and leaves the last text.
+    EXPECT_EQ(registerMember(card, {"VIP02", "李四", "", "", "", ""}, Qt::Key_Escape), mrCancel);
+    EXPECT_EQ(card.NewVipCode, "*VIP01");
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM D702"), 1);
+}
+
+TEST_F(VipCard, CancelledBeforeAnySaveLeavesTheTextEmpty)
+{
+    TV702_1 card;
+    EXPECT_EQ(registerMember(card, {"VIP01", "张三", "", "", "", ""}, Qt::Key_Escape), mrCancel);
+    EXPECT_EQ(card.NewVipCode, "");
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM D702"), 0);
+}
+
+TEST_F(VipCard, RefusedEntriesWriteNothingAndKeepTheCardOpen)
+{
+    db->run("INSERT INTO D702 (VIPID, VIPNAME) VALUES ('A1', '老会员')");
+    struct Case {
+        const char *name;
+        Entry entry;
+        QString failWith;
+        QString message;
+        int kind;
+        const char *focus; // where the user is put back
+    };
+    const Case cases[] = {
+        {"number taken", {"A1", "张三", "", "", "", ""}, "", "会员卡号已存在!", MsgNotice, "Edit1"},
+        {"number taken, other case", {"a1", "张三", "", "", "", ""}, "", "会员卡号已存在!", MsgNotice, "Edit1"},
+        {"number with a blank", {"A 2", "张三", "", "", "", ""}, "", "【会员卡号】不能包含空格!", MsgNotice, "Edit1"},
+        {"number with a quote", {"A'2", "张三", "", "", "", ""}, "", "【会员卡号】不能带有单引号!", MsgNotice, "Edit1"},
+        {"no name", {"A2", "", "", "", "", ""}, "", "【姓名】不能为空!", MsgNotice, "Edit2"},
+        {"no such birthday", {"A2", "张三", "2.29", "", "", ""}, "", tovix::pos::kBirthdayRefused, MsgNotice, "Edit8"},
+        {"statement refused", {"A2", "张三", "", "", "", ""}, "连接已断开", "连接已断开", MsgFailure, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink->clear();
+        calls->failWith = c.failWith;
+        TV702_1 card;
+        card.NewVipCode = "*OLD";
+        EXPECT_EQ(registerMember(card, c.entry), mrNone);
+        EXPECT_EQ(sink->lastText(), c.message);
+        if (!sink->messages().empty()) {
+            EXPECT_EQ(sink->messages().back().kind, c.kind);
+        }
+        if (c.focus) {
+            EXPECT_EQ(focusAfter, c.focus);
+        }
+        EXPECT_EQ(card.NewVipCode, "*OLD");
+        EXPECT_EQ(db->count("SELECT COUNT(*) FROM D702"), 1);
+        card.Close();
+    }
+}
+
+TEST_F(VipCard, AutomaticNumbersAreDrawnAtTheSave)
+{
+    U_glo().GPARAM29 = 5;
+    TV702_1 card;
+    card.SetStatus();
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM sys_NOID"), 0); // nothing drawn by opening
+
+    EXPECT_EQ(registerMember(card, {"", "张三", "", "", "", ""}), mrOk);
+    EXPECT_EQ(card.NewVipCode, "*00001");
+    EXPECT_EQ(registerMember(card, {"", "李四", "", "", "", ""}), mrOk);
+    EXPECT_EQ(card.NewVipCode, "*00002");
+
+    // A number typed earlier by hand collides: refused, the next save draws
+    // the following number.
+    db->run("INSERT INTO D702 (VIPID, VIPNAME) VALUES ('00003', '手工')");
+    sink->clear();
+    card.SetStatus();
+    int first = -1, second = -1;
+    ScopedModalDriver driver([&](TFrm_Base &f) {
+        activate(&f);
+        settle();
+        type(card.Edit2, "王五");
+        QTest::keyClick(card.Edit2, Qt::Key_F2);
+        first = f.ModalResult();
+        EXPECT_EQ(sink->lastText(), "会员卡号已存在!");
+        QTest::keyClick(card.Edit2, Qt::Key_F2);
+        second = f.ModalResult();
+    });
+    card.ShowModal();
+    EXPECT_EQ(first, mrNone);
+    EXPECT_EQ(second, mrOk);
+    EXPECT_EQ(card.NewVipCode, "*00004");
+    EXPECT_EQ(rowsOf(db->rows("SELECT VIPID, VIPNAME FROM D702 ORDER BY VIPID")),
+              (Rows{{"00001", "张三"}, {"00002", "李四"}, {"00003", "手工"}, {"00004", "王五"}}));
+}
+
+} // namespace

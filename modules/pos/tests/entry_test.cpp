@@ -1,0 +1,99 @@
+// libRV_POS.so as its callers reach it: the host through the plug-in table
+// and ProcDLL7, the till by resolving CreateVipCard at run time.
+#include "modules/pos/pos_entry.h"
+
+#include "backoffice/plugin_loader.h"
+#include "platform/basekit/forms/dialog_form.h"
+#include "tests/support/form_testing/form_test.h"
+
+#include <QLibrary>
+#include <QLineEdit>
+#include <QPointer>
+
+using namespace tovix::basekit;
+using tovix::testing::DbFormTest;
+using tovix::testing::FormTest;
+
+namespace {
+
+class RecordingHost : public ModuleHost {
+public:
+    QWidget *frame() override { return &frame_; }
+    void addModuleForm(QWidget *form) override { forms.push_back(form); }
+    void redrawFrame() override { ++redraws; }
+    QWidget frame_;
+    std::vector<QWidget *> forms;
+    int redraws = 0;
+};
+
+Trecord recordFor(int code)
+{
+    Trecord r;
+    r.modcode = code;
+    r.str[0] = QString::number(code);
+    return r;
+}
+
+QString programDir() { return QCoreApplication::applicationDirPath(); }
+
+using PosEntry = FormTest;
+
+TEST_F(PosEntry, HostOpensThe7xxCodesThroughTheLibrary)
+{
+    // The host's loader on the program folder, with the table it ships.
+    tovix::host::PluginLoader loader(programDir());
+    for (int code : {700, 701, 750, 799}) {
+        SCOPED_TRACE(code);
+        sink->clear();
+        RecordingHost host;
+        EXPECT_TRUE(loader.open(recordFor(code), host)) << sink->lastText().toStdString();
+        // No form of these codes is made yet: each is answered, none opens.
+        ASSERT_EQ(sink->messages().size(), 1u);
+        EXPECT_EQ(sink->lastText(), "模块未制作" + QString::number(code));
+        EXPECT_EQ(sink->messages().back().kind, MsgNotice);
+        EXPECT_TRUE(host.forms.empty());
+        EXPECT_EQ(host.redraws, 0);
+    }
+}
+
+class TillCard : public DbFormTest {};
+
+TEST_F(TillCard, TillResolvesTheCardByNameAndRegistersAMember)
+{
+    QLibrary lib(programDir() + "/RV_POS");
+    ASSERT_TRUE(lib.load()) << lib.errorString().toStdString();
+    auto create = reinterpret_cast<tovix::pos::CreateVipCardEntry>(lib.resolve("CreateVipCard"));
+    ASSERT_TRUE(create);
+
+    // Made once with the sale screen as owner, freed with it.
+    auto saleScreen = std::make_unique<QWidget>();
+    QPointer<TFrm_Base_Detail> card = create(saleScreen.get());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->parentWidget(), saleScreen.get());
+
+    const std::pair<const char *, const char *> members[] = {{"K1", "张三"}, {"K2", "李四"}};
+    for (const auto &[no, name] : members) {
+        SCOPED_TRACE(no);
+        ASSERT_TRUE(QMetaObject::invokeMethod(card, "SetStatus"));
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            activate(&f);
+            settle();
+            auto *number = f.findChild<QLineEdit *>("Edit1");
+            auto *person = f.findChild<QLineEdit *>("Edit2");
+            ASSERT_TRUE(number && person);
+            QTest::keyClicks(number, no);
+            person->setFocus(Qt::TabFocusReason);
+            for (const QChar ch : QString(name))
+                QTest::sendKeyEvent(QTest::Click, person, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            QTest::keyClick(person, Qt::Key_F2);
+        });
+        card->ShowModal();
+    }
+    EXPECT_EQ(card->property("NewVipCode").toString(), "*K2");
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM D702"), 2);
+
+    saleScreen.reset();
+    EXPECT_TRUE(card.isNull());
+}
+
+} // namespace
