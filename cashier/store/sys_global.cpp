@@ -306,6 +306,17 @@ void TFrm_Sys_Global::goOffline()
     showConnectionState(false);
 }
 
+void TFrm_Sys_Global::goOfflineByHand()
+{
+    auto &g = U_glo();
+    g.ftjlogin = false;
+    if (tovix::net::TcpClient *client = g.G_DBTCP) {
+        std::lock_guard lock(client->lock());
+        client->disconnect();
+    }
+    goOffline();
+}
+
 void TFrm_Sys_Global::setConnectionDisplay(std::function<void(bool online)> sink)
 {
     display_ = std::move(sink);

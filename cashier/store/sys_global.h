@@ -108,6 +108,9 @@ public:
 
     // ftj := true and the display shows offline.
     void goOffline();
+    // The cashier's own choice to work offline: the heartbeat stays silent
+    // until the next online login, the data connection is dropped.
+    void goOfflineByHand();
 
     // --- connection state display ---
     // The program's labels: the sink runs on this object's (the user-interface)
