@@ -33,6 +33,7 @@ void typeKeys(QWidget *w, const QString &text)
 struct Entry {
     QString number, name, birthday;
     QString points, balance, uses;
+    bool blankIssued = false; // the user empties the issue date
 };
 
 class VipCard : public DbFormTest {
@@ -68,6 +69,11 @@ protected:
                 type(card.VIPC_B, e.uses);
             if (!e.birthday.isEmpty())
                 type(card.Edit8, e.birthday);
+            if (e.blankIssued) {
+                type(card.BDATE, "");
+                card.BDATE->selectAll();
+                QTest::keyClick(card.BDATE, Qt::Key_Backspace);
+            }
             QTest::keyClick(QApplication::focusWidget(), last);
             settle();
             result = f.ModalResult();
@@ -178,6 +184,7 @@ TEST_F(VipCard, RefusedEntriesWriteNothingAndKeepTheCardOpen)
         {"number with a quote", {"A'2", "张三", "", "", "", ""}, "", "【会员卡号】不能带有单引号!", MsgNotice, "Edit1"},
         {"no name", {"A2", "", "", "", "", ""}, "", "【姓名】不能为空!", MsgNotice, "Edit2"},
         {"no such birthday", {"A2", "张三", "2.29", "", "", ""}, "", tovix::pos::kBirthdayRefused, MsgNotice, "Edit8"},
+        {"no issue date", {"A2", "张三", "", "", "", "", true}, "", "【开卡日期】不是有效的日期!", MsgNotice, "BDATE"},
         {"statement refused", {"A2", "张三", "", "", "", ""}, "连接已断开", "连接已断开", MsgFailure, nullptr},
     };
     for (const auto &c : cases) {
@@ -234,6 +241,26 @@ TEST_F(VipCard, AutomaticNumbersAreDrawnAtTheSave)
     EXPECT_EQ(card.NewVipCode, "*00004");
     EXPECT_EQ(rowsOf(db->rows("SELECT VIPID, VIPNAME FROM D702 ORDER BY VIPID")),
               (Rows{{"00001", "张三"}, {"00002", "李四"}, {"00003", "手工"}, {"00004", "王五"}}));
+}
+
+} // namespace
+
+namespace {
+
+// A picture of the card for a look by eye (TOVIX_FORM_SHOTS=folder).
+TEST_F(VipCard, Screenshots)
+{
+    const QByteArray folder = qgetenv("TOVIX_FORM_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP();
+    for (int digits : {0, 5}) {
+        U_glo().GPARAM29 = digits;
+        TV702_1 card;
+        card.SetStatus();
+        card.show();
+        settle();
+        card.grab().save(QString(folder) + QString("/vip_card_%1.png").arg(digits));
+    }
 }
 
 } // namespace
