@@ -125,11 +125,12 @@ UserSettings readUserSettings(const text::IniFile &ini)
 
 std::optional<SerialPort> serialPortOf(const QString &portText, const QString &baudText)
 {
-    if (portText.isEmpty() || portText.at(0).toUpper() != QLatin1Char('C') || portText.size() < 4)
+    const QString text = portText.trimmed();
+    if (text.isEmpty() || text.at(0).toUpper() != QLatin1Char('C'))
         return std::nullopt;
     bool okPort = false;
     bool okBaud = false;
-    const int port = QString(portText.at(3)).toInt(&okPort);
+    const int port = text.mid(3).toInt(&okPort);
     const int baud = baudText.trimmed().toInt(&okBaud);
     if (!okPort || !okBaud)
         return std::nullopt;
@@ -215,12 +216,16 @@ bool writeLayoutKeys(text::IniFile &ini, const LayoutKeys &keys)
     ok = ini.writeBool(kPos, QStringLiteral("toolvisible"), keys.toolvisible) && ok;
     ok = ini.writeString(kPos, QStringLiteral("FM_COLOR"), colorText(keys.panelColor)) && ok;
     ok = ini.writeString(kPos, QStringLiteral("FB_COLOR"), colorText(keys.textColor)) && ok;
+    const auto size = [&](const QString &key, int value) {
+        if (value != TillSettings::kKeepWidth)
+            ok = ini.writeInteger(kGrid, key, value) && ok;
+    };
     for (int i = 0; i < 12; ++i) {
         if (i != 3)
-            ok = ini.writeInteger(kGrid, columnKey(i), keys.columnWidths[std::size_t(i)]) && ok;
+            size(columnKey(i), keys.columnWidths[std::size_t(i)]);
     }
-    ok = ini.writeInteger(kGrid, QStringLiteral("FONT"), keys.font) && ok;
-    ok = ini.writeInteger(kGrid, QStringLiteral("TITFONT"), keys.titleFont) && ok;
+    size(QStringLiteral("FONT"), keys.font);
+    size(QStringLiteral("TITFONT"), keys.titleFont);
     return ok;
 }
 

@@ -96,8 +96,9 @@ TillSettings readTillSettings(const text::IniFile &ini);
 UserSettings readUserSettings(const text::IniFile &ini);
 
 // A serial port of cmb1/cmb3 with its baud rate of cmb2/cmb4: a text starting
-// with "C" (any case) names port = its fourth character; nothing when the port
-// is not serial or the port or baud rate is no number.
+// with "C" (any case) names the port numbered from its fourth character on
+// ("COM3" is 3, "COM10" is 10); nothing when the port is not serial or the
+// port or baud rate is no number.
 struct SerialPort {
     int port = 0;
     int baud = 0;
@@ -122,14 +123,15 @@ void applyTillSettings(const TillSettings &s, TillState &till);
 void applySettingsGlobals(const TillSettings &s);
 
 // What the main form writes at close (only when a user was logged in).
+// Sizes of TillSettings::kKeepWidth are not written; nor is column 3.
 struct LayoutKeys {
     bool FORMCOLOR = true;
     bool toolvisible = true;
     QColor panelColor;
     QColor textColor;
-    std::array<int, 12> columnWidths{}; // index 3 is not written
-    int font = 0;
-    int titleFont = 0;
+    std::array<int, 12> columnWidths = TillSettings().COLUNM;
+    int font = TillSettings::kKeepWidth;
+    int titleFont = TillSettings::kKeepWidth;
 };
 bool writeLayoutKeys(text::IniFile &ini, const LayoutKeys &keys);
 // [POS] POSNOID.

@@ -37,6 +37,9 @@ struct TillState {
     bool MemberPrice = false;     // the bill's member buys at member prices
     bool OnShift = false;         // the logged-in user is the one on shift
 
+    // --- edition ---
+    QString DatabaseFile;         // the stand-alone edition's database
+
     // --- set by the login (rights, system parameters, count-card prices) ---
 };
 

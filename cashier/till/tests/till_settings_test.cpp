@@ -122,12 +122,13 @@ TEST(SerialPortOf, PortTable)
     const Case cases[] = {
         {"COM3", "9600", SerialPort{3, 9600}},
         {"com1", "2400", SerialPort{1, 2400}},
-        {"COM10", "19200", SerialPort{1, 19200}}, // only the fourth character counts
+        {"COM10", "19200", SerialPort{10, 19200}},
         {"LPT1", "9600", std::nullopt},
         {"/dev/usb/lp0", "9600", std::nullopt},
         {"", "9600", std::nullopt},
         {"COM", "9600", std::nullopt},
         {"COMX", "9600", std::nullopt},
+        {"COM3X", "9600", std::nullopt},
         {"COM3", "", std::nullopt},
         {"COM3", "96OO", std::nullopt},
     };
@@ -195,6 +196,22 @@ TEST_F(TillSettingsTest, LayoutKeysAndCounterReadBack)
     EXPECT_EQ(s.TITFONT, 9);
     EXPECT_EQ(s.POSNOID, 10000077);
     EXPECT_EQ(ini.readString("adoconnstring", "x"), "keep me");
+}
+
+// Sizes nobody knows (no grid yet) are left alone, the marker of a grid never
+// stored included.
+TEST_F(TillSettingsTest, LayoutKeysKeepUnknownSizes)
+{
+    write("[POSGRIDWIDTH]\r\nFONT=14\r\n");
+    IniFile ini(path());
+    LayoutKeys keys;
+    keys.panelColor = QColor(1, 2, 3);
+    keys.textColor = QColor(4, 5, 6);
+    ASSERT_TRUE(writeLayoutKeys(ini, keys));
+    const TillSettings s = read();
+    EXPECT_TRUE(s.gridPresetWanted());
+    EXPECT_EQ(ini.readSection("POSGRIDWIDTH"), QStringList({"FONT", "COLUNM0"}));
+    EXPECT_EQ(ini.readInteger("POSGRIDWIDTH", "FONT"), 14);
 }
 
 TEST_F(TillSettingsTest, GlobalsFromTheSettings)

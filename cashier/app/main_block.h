@@ -1,0 +1,19 @@
+#pragma once
+// The program's main block: one till per machine, the splash, the sale
+// screen and the global data form, the start-up settings, the login, then
+// the event loop.
+#include "cashier/app/main_form.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tovix::cashier {
+
+inline const QString kInstanceName = QStringLiteral("TOVIX_RVIENT");
+inline const QString kAlreadyRunning = QStringLiteral("系统已经运行，同一台电脑不可以同时运行两个POS系统!");
+
+// Runs the till from the program folder with the command line; the
+// application object exists. Answers the exit code.
+int RunTill(const QString &programDir, const QStringList &args, TMainForm::Services services);
+
+} // namespace tovix::cashier

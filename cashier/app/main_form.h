@@ -1,0 +1,125 @@
+#pragma once
+// TMainForm, the sale screen: its life cycle (create, start-up settings,
+// first activation, close, destroy), the bill reset and the handler of
+// unexpected errors. The sale screen's keys and lines come with their areas.
+#include "cashier/app/start_options.h"
+#include "cashier/till/main_form_hooks.h"
+#include "cashier/till/till_settings.h"
+#include "platform/basekit/messages.h"
+#include "platform/data/client_dataset.h"
+#include "platform/net/tcp_client.h"
+#include "platform/os/screen_capture.h"
+
+#include <QWidget>
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+
+namespace tovix::cashier {
+
+class TMainForm : public QWidget, public MainFormHooks {
+    Q_OBJECT
+public:
+    // What the form reaches outside itself; tests hand in fakes.
+    struct Services {
+        std::function<int(int port, int baud)> comInit; // non-zero: the port opened
+        std::function<void()> comRest;                   // closes the ports
+        std::function<bool(int virtualKey)> registerHotKey;
+        std::function<void(int virtualKey)> unregisterHotKey;
+        os::ScreenCapture capture = os::captureDesktop;
+        // The login dialog: true when a cashier logged in.
+        std::function<bool(TMainForm &)> login;
+        std::function<void()> closeLoginLog;   // CloseLoginLog of the login
+        std::function<void()> stopHeartbeat;   // asks the heartbeat to end
+        std::function<void(int seconds)> setServerTimeout; // [POS] NUM3 for the server calls
+    };
+
+    TMainForm(const QString &programDir, const StartOptions &options, Services services, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    const QString &programDir() const { return programDir_; }
+    const StartOptions &startOptions() const { return options_; }
+    const TillSettings &settings() const { return settings_; }
+    Services &services() { return services_; }
+
+    // Splash steps of LoadStartupConfig.
+    void setLoadingStep(std::function<void(const QString &)> step) { loadingStep_ = std::move(step); }
+
+    void LoadStartupConfig();
+    // The login dialog; false when nobody logged in (the form is then closed).
+    bool ShowLogin();
+    void AppException(const basekit::ErrorInfo &error);
+    void SaveScreenShot();
+    // The black layout of FORMCOLOR 0.
+    void ToggleBlackLayout();
+
+    // --- MainFormHooks ---
+    TillState &Till() override { return till_; }
+    void ResetBill(int mode, bool storeCounter) override;
+    void ShowTerminal(const QString &terminalId, const QString &warehouseName) override;
+    void ShowUser(const QString &userName) override;
+    void ShowConnection(bool online) override;
+
+    // --- components ---
+    net::TcpClient IdTCPClient2;             // the data connection (G_DBTCP)
+    widgets::ClientDataSet Adoqry_Main{QStringLiteral("Adoqry_Main")}; // the bill
+    QFrame *Pnl_top = nullptr;
+    QFrame *Pnl_cli_3_B = nullptr;           // key help
+    QLabel *pngTovixLogo = nullptr;
+    QLabel *pngkhlogo = nullptr;
+    QLabel *bsLinkLab_Welcome = nullptr;
+    QLabel *LAB_VER = nullptr;
+    QLabel *bsLabZ01 = nullptr;              // terminal
+    QLabel *bsLabZ02 = nullptr;              // warehouse
+    QLabel *bsLabZ03 = nullptr;              // next bill number
+    QLabel *bsLabZ04 = nullptr;              // member
+    QLabel *lab_vipname = nullptr;
+    QLabel *bsLabZ06 = nullptr;              // cashier
+    QLabel *bsLabZ07 = nullptr;
+    QLabel *vipf = nullptr;
+    QLabel *vipm1 = nullptr;
+    QLabel *vipm = nullptr;
+    QLabel *VIPC = nullptr;
+    QLabel *bsSkinStdLabel24 = nullptr;
+    QLabel *LAB_TOL02 = nullptr;
+    QLabel *LAB_PRINT = nullptr;
+    QLabel *BDATE = nullptr;
+    QLineEdit *TMCOLOR = nullptr;            // the input line of the colour layout
+    QLabel *HELP_COLOR = nullptr;            // the hint label of the colour layout
+    QLabel *status01 = nullptr;              // "连线"
+    QLabel *status02 = nullptr;              // "离线"
+    QLineEdit *InputEdit = nullptr;
+    QLabel *HintLabel = nullptr;
+    QLabel *OnlineLabel = nullptr;
+    QLabel *OfflineLabel = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormActivate();
+    bool FormClose();
+    void FormDestroy();
+    void step(const QString &text);
+    void readTemplates();
+    void openPorts();
+    void loadSkin(const UserSettings &user);
+    void applyColors();
+
+    QString programDir_;
+    StartOptions options_;
+    Services services_;
+    TillState till_;
+    TillSettings settings_;
+    std::function<void(const QString &)> loadingStep_;
+    int hotKey_ = 0;        // the registered virtual key, 0 for none
+    bool activated_ = false;
+    bool closed_ = false;
+    bool inErrorHandler_ = false;
+};
+
+} // namespace tovix::cashier

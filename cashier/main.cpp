@@ -1,0 +1,32 @@
+// tovix-cashier: the till program.
+#include "cashier/app/main_block.h"
+#include "platform/basekit/application.h"
+#include "platform/basekit/forms/message_forms.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const tovix::cashier::StartOptions options = tovix::cashier::parseStartOptions(args);
+    if (options.help) {
+        std::fputs(tovix::cashier::kCashierUsage, stdout);
+        return 0;
+    }
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "未知的参数: %s\n%s", qPrintable(options.error), tovix::cashier::kCashierUsage);
+        return 2;
+    }
+    if (!tovix::basekit::requireGraphicalSession("tovix-cashier"))
+        return 2;
+    tovix::basekit::TovixApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tovix-cashier"));
+    tovix::basekit::installWidgetMessageSink();
+
+    tovix::cashier::TMainForm::Services services;
+    return tovix::cashier::RunTill(QApplication::applicationDirPath(), QApplication::arguments(), services);
+}
