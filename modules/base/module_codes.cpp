@@ -3,7 +3,7 @@
 #include "platform/basekit/forms/common_form.h"
 
 // Registers: one include per area.
-// (flat registers)
+#include "modules/base/registers/flat_forms.h"
 // (tree registers)
 
 // Partners and accounts.
@@ -25,10 +25,15 @@ const std::vector<BaseModule> &baseModules()
     // One row per module code. Items (101, 102) are not made yet.
     static const std::vector<BaseModule> rows = {
         // Flat and tree registers.
+        form<TB003>(103, "计量单位资料"),
+        form<TB002>(112, "公司职员"),
 
         // Partners and accounts.
 
         // Delivery, payment methods and currencies.
+        form<TB123>(123, "送货方式资料"),
+        form<TB124>(124, "付款方式"),
+        form<TB125>(125, "货币基本资料"),
 
     };
     return rows;

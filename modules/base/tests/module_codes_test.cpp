@@ -49,4 +49,39 @@ TEST_F(BaseEntry, CodesOutsideTheTableAnswerInThePlainBox)
     }
 }
 
+TEST_F(BaseEntry, EachCodeOpensItsListWithItsCaption)
+{
+    struct Case {
+        int code;
+        const char *form, *caption;
+    };
+    const Case cases[] = {
+        {103, "TB003", "计量单位资料"},
+        {112, "TB002", "公司职员"},
+        {123, "TB123", "送货方式资料"},
+        {124, "TB124", "付款方式"},
+        {125, "TB125", "货币基本资料"},
+    };
+    // A filter shown on opening is cancelled.
+    ScopedModalDriver driver([](TFrm_Base &f) { f.setModalResult(mrCancel); });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        FakeHost host;
+        const Trecord r = recordFor(c.code);
+        ProcDLL1(&r, &host);
+        ASSERT_EQ(host.added.size(), 1u);
+        auto *form = qobject_cast<TFrm_Base_Common *>(host.added.front().data());
+        ASSERT_TRUE(form);
+        EXPECT_EQ(QString::fromLatin1(form->metaObject()->className()).section(':', -1), c.form);
+        EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(form->Tag, c.code);
+        EXPECT_EQ(form->parentWidget(), &host.frameWidget);
+        EXPECT_EQ(form->UserParam1, QString::number(c.code));
+        // Each call makes a new form.
+        ProcDLL1(&r, &host);
+        ASSERT_EQ(host.added.size(), 2u);
+        EXPECT_NE(host.added[0], host.added[1]);
+    }
+}
+
 } // namespace
