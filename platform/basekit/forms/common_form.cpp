@@ -263,6 +263,19 @@ QString TFrm_Base_Common::GetNOID(const QString &group, int digits)
     return getNoidOrStop(requireDataAccess(), UserParam1, group, digits);
 }
 
+std::optional<ModuleRights> TFrm_Base_Common::moduleRights(const Trecord &r) const
+{
+    if (const auto carried = carriedRights(r))
+        return carried;
+    // A module without a sys_MODUL row has every right apply.
+    tovix::sql::ResultSet defaults, rows;
+    if (!opensql(defaults, rightDefaultsSql(r.modcode)) || !opensql(rows, rightRowsSql(U_glo().G_UserId, r.modcode)))
+        return std::nullopt;
+    const std::map<int, RightDefaults> modules{
+        {r.modcode, defaults.rows.empty() ? allRightsApply() : readRightDefaults(defaults, 0)}};
+    return mergeRights(modules, rows).at(r.modcode);
+}
+
 void TFrm_Base_Common::InitForm(const Trecord &r)
 {
     record_ = std::make_unique<Trecord>(r);

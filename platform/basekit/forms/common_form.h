@@ -3,6 +3,7 @@
 // check handlers bound to edits (CheckId, CheckDate, CheckDateCk, CheckFloat,
 // CheckBlank) and GetId, the pick list of a lookup edit's kind.
 #include "platform/basekit/forms/base_form.h"
+#include "platform/basekit/module_rights.h"
 #include "platform/basekit/trecord.h"
 #include "platform/core/result_set.h"
 
@@ -11,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tovix::widgets {
@@ -94,6 +96,11 @@ public:
     // the error (kind 4) and stops the action, so no document is saved or
     // opened under an empty key.
     QString GetNOID(const QString &group = QString(), int digits = 0);
+
+    // The user's rights for the record's module: those the record carries (the
+    // host's), else the module's defaults and the stored rows of the user and
+    // the roles, merged as the host merges them; none when a query failed.
+    std::optional<ModuleRights> moduleRights(const Trecord &r) const;
 
     // The call record of the last InitForm.
     Trecord *record() const { return record_.get(); }

@@ -128,13 +128,17 @@ private:
     bool watching_ = false;
 };
 
+class TFrm_Base_Node;
+
 // Node card of a tree register: as a record card, with the parent the new
-// node goes under ("Z" for the root).
+// node goes under ("Z" for the root) and the tree form that opens it (its
+// selected node is the record).
 class TFrm_Base_Node_d : public TFrm_Base_Detail {
     Q_OBJECT
 public:
     explicit TFrm_Base_Node_d(QWidget *owner = nullptr) : TFrm_Base_Detail(owner) {}
     QString ParentId;
+    QPointer<TFrm_Base_Node> NodeForm;
 };
 
 // A dialog that builds an SQL condition and the caption that describes it;

@@ -91,21 +91,10 @@ void TFrm_Base_List::InitForm(const Trecord &r)
     TFrm_Base_Common::InitForm(r);
     Rights = ModuleRights{};
     applyRights();
-    if (const auto carried = carriedRights(r)) {
-        Rights = *carried;
+    if (const auto rights = moduleRights(r)) {
+        Rights = *rights;
         applyRights();
-        return;
     }
-    // Opened without the host's rights: the module's defaults and the stored
-    // rows of the user and the roles, merged as the host merges them. A module
-    // without a sys_MODUL row has every right apply.
-    tovix::sql::ResultSet defaults, rows;
-    if (!opensql(defaults, rightDefaultsSql(r.modcode)) || !opensql(rows, rightRowsSql(U_glo().G_UserId, r.modcode)))
-        return;
-    const std::map<int, RightDefaults> modules{
-        {r.modcode, defaults.rows.empty() ? allRightsApply() : readRightDefaults(defaults, 0)}};
-    Rights = mergeRights(modules, rows).at(r.modcode);
-    applyRights();
 }
 
 void TFrm_Base_List::applyRights()
