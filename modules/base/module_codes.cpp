@@ -4,7 +4,7 @@
 
 // Registers: one include per area.
 #include "modules/base/registers/flat_forms.h"
-// (tree registers)
+#include "modules/base/trees/tree_forms.h"
 
 // Partners and accounts.
 
@@ -26,6 +26,10 @@ const std::vector<BaseModule> &baseModules()
     static const std::vector<BaseModule> rows = {
         // Flat and tree registers.
         form<TB003>(103, "计量单位资料"),
+        form<TB004>(104, "类别资料设定"),
+        form<TB007>(107, "仓库基本资料"),
+        form<TB008>(108, "部门基本资料"),
+        form<TB006>(111, "区域详细划分"),
         form<TB002>(112, "公司职员"),
 
         // Partners and accounts.

@@ -1,0 +1,369 @@
+#include "modules/base/trees/tree_forms.h"
+
+#include "platform/basekit/messages.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/basekit/utils.h"
+#include "platform/basekit/validators.h"
+#include "platform/core/result_set.h"
+#include "platform/core/silent_abort.h"
+#include "platform/data/client_dataset.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/support/delphi_color.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QValidator>
+#include <QVBoxLayout>
+
+namespace tovix::base {
+
+using namespace tovix::basekit;
+using tovix::widgets::ClientDataSet;
+
+namespace {
+
+class UpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- card
+
+TTreeCard::TTreeCard(const TreeRegister &reg, QWidget *owner) : TFrm_Base_Node_d(owner), Register(reg)
+{
+    setObjectName(QString::fromLatin1(metaObject()->className()).section(u':', -1));
+    setCaption(QString::fromUtf8(reg.caption));
+    auto *body = new QWidget(ClientPanel);
+    auto *grid = new QGridLayout(body);
+    ClientLayout->addWidget(body);
+    int row = 0;
+    for (const TreeField &f : reg.fields) {
+        auto *e = new QLineEdit(body);
+        e->setObjectName(QString::fromLatin1(f.object));
+        const QString caption = QString::fromUtf8(f.caption);
+        e->setProperty("Caption", caption);
+        if (f.width > 0)
+            e->setMaxLength(f.width);
+        if (f.upper)
+            e->setValidator(new UpperCaseValidator(e));
+        auto *label = new QLabel(caption, body);
+        label->setBuddy(e);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(e, row, 1);
+        controls_[QString::fromLatin1(f.column).toUpper()] = e;
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+    CodeEdit = control(QLatin1String(reg.fields[0].column));
+    NameEdit = control(QLatin1String(reg.fields[1].column));
+    bindExitCheck(CodeEdit, [this] { Edit1Exit(); });
+    resize(reg.cardWidth, reg.cardHeight);
+}
+
+QLineEdit *TTreeCard::control(const QString &column) const
+{
+    auto it = controls_.find(column.toUpper());
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+TreeValues TTreeCard::values() const
+{
+    TreeValues v;
+    for (const auto &[column, edit] : controls_)
+        v[column] = edit->text();
+    return v;
+}
+
+void TTreeCard::RefreshData()
+{
+    const bool adding = EntryMode == kModeAdd || EntryMode == kModeCopyAdd;
+    FirstControl = adding ? CodeEdit : NameEdit;
+    EditLockList = EntryMode == kModeEdit ? QString::fromLatin1(Register.fields[0].object) : QString();
+    for (const auto &[column, edit] : controls_)
+        edit->clear();
+    if (EntryMode == kModeAdd || !NodeForm)
+        return;
+    const QString code = NodeForm->selectedCode();
+    tovix::sql::ResultSet rs;
+    if (!opensql(rs, treeLoadSql(Register, code)))
+        throw tovix::SilentAbort();
+    if (rs.rows.empty())
+        return;
+    for (const auto &[column, edit] : controls_) {
+        const int c = rs.columnIndex(column);
+        if (c >= 0)
+            edit->setText(rs.rows[0][size_t(c)].toString());
+    }
+}
+
+void TTreeCard::Edit1Exit()
+{
+    // An edited node keeps its code: its own row is no taken code.
+    if (EntryMode == kModeEdit || EntryMode == kModeReadOnly)
+        return;
+    const QString caption = QString::fromUtf8(Register.checkCaption);
+    const QString code = CodeEdit->text();
+    try {
+        tovix::basekit::CheckBlankInstr(code, caption);
+        tovix::basekit::CheckBlank(code, caption);
+        tovix::basekit::CheckText(code, caption);
+    } catch (const tovix::SilentAbort &) {
+        CodeEdit->setFocus(Qt::OtherFocusReason);
+        throw;
+    }
+    tovix::sql::ResultSet found;
+    if (opensql(found, treeExistsSql(Register, code)) && !found.rows.empty())
+        refuse(CodeEdit, QString::fromUtf8(Register.takenMessage));
+}
+
+void TTreeCard::AllCheck()
+{
+    if ((EntryMode == kModeAdd || EntryMode == kModeCopyAdd) && !runBoundExitCheck(CodeEdit))
+        throw tovix::SilentAbort();
+    for (const TreeField &f : Register.fields) {
+        if (!f.notBlank)
+            continue;
+        QLineEdit *e = control(QLatin1String(f.column));
+        try {
+            tovix::basekit::CheckBlank(e->text(), QString::fromUtf8(f.caption));
+        } catch (const tovix::SilentAbort &) {
+            e->setFocus(Qt::OtherFocusReason);
+            throw;
+        }
+    }
+}
+
+void TTreeCard::SaveData()
+{
+    const TreeValues v = values();
+    QString sql;
+    if (EntryMode == kModeAdd || EntryMode == kModeCopyAdd) {
+        // "Add" puts the node beside the selected one, "CopyAdd" under it.
+        ParentId = EntryMode == kModeAdd ? NodeForm->selectedParentCode() : NodeForm->selectedCode();
+        sql = treeInsertSql(Register, v, ParentId);
+    } else {
+        sql = treeUpdateSql(Register, v, NodeForm->selectedCode());
+    }
+    const QString extra = extraStatements();
+    if (!extra.isEmpty())
+        sql += u'\n' + extra;
+    ExecSql(CodeEdit->text(), EntryMode, sql);
+}
+
+void TTreeCard::SaveHeadData()
+{
+    if (!NodeForm)
+        return;
+    if (EntryMode == kModeEdit)
+        NodeForm->renameSelected(CodeEdit->text().trimmed() + u' ' + NameEdit->text().trimmed());
+    else
+        NodeForm->addNode(CodeEdit->text(), CodeEdit->text() + u' ' + NameEdit->text(), EntryMode == kModeCopyAdd);
+}
+
+// ---------------------------------------------------------------- tree form
+
+TTreeForm::TTreeForm(const TreeRegister &reg, QWidget *owner) : TFrm_Base_Node(owner), Register(reg)
+{
+    setObjectName(QString::fromLatin1(metaObject()->className()).section(u':', -1));
+}
+
+void TTreeForm::InitForm(const Trecord &r)
+{
+    QStringList params(14);
+    params[0] = QString::fromUtf8(Register.treeSql);
+    params[2] = QString::fromUtf8(Register.deleteSql);
+    params[3] = QString::fromLatin1(Register.keyField);
+    params[4] = QString::fromLatin1(Register.parentField);
+    params[13] = QStringLiteral("Z");
+    SetBodyParam(params);
+    if (!Card) {
+        Card = createCard();
+        Card->SetBodyParam(params);
+        Card->SetUserParam(r);
+        setEditForm(Card);
+    }
+    // The tree is built only now.
+    TFrm_Base_Node::InitForm(r);
+}
+
+// ---------------------------------------------------------------- warehouses
+
+TB007_1::TB007_1(QWidget *owner) : TTreeCard(warehouseRegister(), owner)
+{
+    BTN_QS = new QPushButton(QStringLiteral("  权限设定"), ClientPanel);
+    BTN_QS->setObjectName("BTN_QS");
+    ClientLayout->addWidget(BTN_QS, 0, Qt::AlignLeft);
+    BTN_QS->setVisible(U_glo().G_CHKCK);
+    connect(BTN_QS, &QPushButton::clicked, this, [this] { runFormAction([this] { BTN_QSClick(); }); });
+    RightsForm = new TB007_2(this);
+}
+
+void TB007_1::BTN_QSClick()
+{
+    RightsForm->init(CodeEdit->text(), EntryMode == kModeReadOnly);
+    if (RightsForm->ShowModal() == mrOk && EntryMode != kModeReadOnly)
+        btn_ok->setEnabled(true);
+}
+
+QString TB007_1::extraStatements() { return RightsForm ? RightsForm->refresqltext(CodeEdit->text()) : QString(); }
+
+// ---------------------------------------------------------------- rights dialog
+
+TB007_2::TB007_2(QWidget *owner) : TFrm_Base_Dialog((TFrm_Base_Dialog::CreateOption = 1, owner))
+{
+    setObjectName("TB007_2");
+    setCaption(QStringLiteral("仓库权限设定"));
+    Label16 = new QLabel(QStringLiteral("系统提示：拥有写权限，系统自动赋于读权限。"), ClientPanel);
+    Label16->setObjectName("Label16");
+    Label16->setAutoFillBackground(true);
+    QPalette pal = Label16->palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::ToolTipBase));
+    Label16->setPalette(pal);
+    ClientLayout->addWidget(Label16);
+    DBGridEh1 = new tovix::widgets::TDBGridEh(ClientPanel);
+    DBGridEh1->setObjectName("DBGridEh1");
+    DBGridEh1->setDataSet(AdoQry_Tmp);
+    ClientLayout->addWidget(DBGridEh1, 1);
+    auto col = [&](const char *field, const QString &title, int width, bool readOnly) {
+        auto *c = DBGridEh1->addColumn(QString::fromLatin1(field), title, width);
+        c->ReadOnly = readOnly;
+        return c;
+    };
+    col("G", QStringLiteral("组"), 40, true)->HideDuplicates = true;
+    col("USER_ID", QStringLiteral("用户号"), 90, true);
+    col("USER_NAME", QStringLiteral("名称"), 160, true);
+    col("R", QStringLiteral("读"), 50, false)->Checkboxes = true;
+    col("W", QStringLiteral("写"), 50, false)->Checkboxes = true;
+    DBGridEh1->columnsChanged();
+    // Cell colours: the focused selected cell, other selected cells, the rest.
+    DBGridEh1->OnGetCellParams = [](tovix::widgets::TDBGridEh &, const tovix::widgets::GridCell &cell,
+                                    tovix::widgets::CellParams &p) {
+        if (cell.selected && cell.focused) {
+            p.background = tovix::widgets::delphiColor(0xC08080);
+            p.fontColor = Qt::white;
+        } else if (cell.selected) {
+            p.background = tovix::widgets::delphiColor(0x80FFFF);
+            p.fontColor = Qt::black;
+        } else {
+            p.background = Qt::white;
+            p.fontColor = Qt::black;
+        }
+    };
+    bsSkinButton1 = new QPushButton(QStringLiteral("清空"), ClientPanel);
+    bsSkinButton1->setObjectName("bsSkinButton1");
+    ClientLayout->addWidget(bsSkinButton1, 0, Qt::AlignLeft);
+    connect(bsSkinButton1, &QPushButton::clicked, this, [this] { runFormAction([this] { bsSkinButton1Click(); }); });
+    btn_Cancel->setText(QStringLiteral("取消 ESC"));
+    resize(549, 451);
+}
+
+void TB007_2::init(const QString &warehouse, bool readOnly)
+{
+    bsSkinButton1->setVisible(!readOnly);
+    btn_ok->setEnabled(!readOnly);
+    DBGridEh1->setReadOnly(readOnly);
+    if (warehouse != loaded_ || !AdoQry_Tmp->active() || AdoQry_Tmp->isEmpty()) {
+        loaded_ = warehouse;
+        // The rights are read under the warehouse module's neighbour code.
+        const QString keep = UserParam1;
+        UserParam1 = QStringLiteral("101");
+        bool ok = false;
+        try {
+            ok = opensql(*AdoQry_Tmp, warehouseRightsSql(warehouse));
+        } catch (...) {
+            UserParam1 = keep;
+            throw;
+        }
+        UserParam1 = keep;
+        if (ok) {
+            if (auto *w = AdoQry_Tmp->findField(QStringLiteral("W")))
+                w->setOnValidate([this](tovix::widgets::Field &) { AdoQry_TmpWValidate(); });
+            AdoQry_Tmp->mergeChangeLog();
+        }
+    }
+}
+
+void TB007_2::AdoQry_TmpWValidate()
+{
+    auto *w = AdoQry_Tmp->findField(QStringLiteral("W"));
+    auto *r = AdoQry_Tmp->findField(QStringLiteral("R"));
+    if (w && r && w->asBoolean() && !r->asBoolean())
+        r->setValue(true);
+}
+
+std::vector<UserWarehouseRight> TB007_2::rows() const
+{
+    std::vector<UserWarehouseRight> out;
+    if (!AdoQry_Tmp->active())
+        return out;
+    auto *ds = AdoQry_Tmp;
+    const int keep = ds->recNo();
+    for (ds->first(); !ds->eof(); ds->next())
+        out.push_back({ds->fieldByName(QStringLiteral("USER_ID"))->asString(),
+                       ds->fieldByName(QStringLiteral("R"))->asBoolean(),
+                       ds->fieldByName(QStringLiteral("W"))->asBoolean()});
+    if (keep > 0)
+        ds->setRecNo(keep);
+    return out;
+}
+
+QString TB007_2::refresqltext(const QString &warehouse)
+{
+    RightsSql = AdoQry_Tmp->active() ? warehouseRightsStatements(loaded_, warehouse, rows()) : QString();
+    return RightsSql;
+}
+
+void TB007_2::btn_okClick()
+{
+    TFrm_Base_Dialog::btn_okClick();
+    if (AdoQry_Tmp->active()) {
+        AdoQry_Tmp->checkBrowseMode();
+        AdoQry_Tmp->mergeChangeLog();
+    }
+    refresqltext(loaded_);
+    setModalResult(mrOk);
+}
+
+void TB007_2::btn_CancelClick()
+{
+    if (AdoQry_Tmp->active()) {
+        if (AdoQry_Tmp->state() != tovix::widgets::DataSetState::Browse)
+            AdoQry_Tmp->cancel();
+        AdoQry_Tmp->cancelUpdates();
+    }
+    TFrm_Base_Dialog::btn_CancelClick();
+}
+
+void TB007_2::bsSkinButton1Click()
+{
+    if (!AdoQry_Tmp->active())
+        return;
+    auto *ds = AdoQry_Tmp;
+    ds->disableControls();
+    try {
+        for (ds->first(); !ds->eof(); ds->next()) {
+            ds->edit();
+            ds->fieldByName(QStringLiteral("R"))->setValue(false);
+            ds->fieldByName(QStringLiteral("W"))->setValue(false);
+            ds->post();
+        }
+        ds->first();
+    } catch (...) {
+        ds->enableControls();
+        throw;
+    }
+    ds->enableControls();
+}
+
+void TB007_2::closeado() { AdoQry_Tmp->close(); }
+
+} // namespace tovix::base

@@ -1,0 +1,160 @@
+#pragma once
+// The tree registers' forms and cards, driven by their descriptors, and the
+// warehouse rights dialog.
+#include "modules/base/trees/tree_register.h"
+#include "platform/basekit/forms/dialog_form.h"
+#include "platform/basekit/forms/node_form.h"
+
+#include <QPointer>
+#include <map>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tovix::widgets {
+class TDBGridEh;
+}
+
+namespace tovix::base {
+
+class TTreeCard : public tovix::basekit::TFrm_Base_Node_d {
+    Q_OBJECT
+public:
+    TTreeCard(const TreeRegister &reg, QWidget *owner);
+    const TreeRegister &Register;
+
+    QLineEdit *control(const QString &column) const;
+    QLineEdit *CodeEdit = nullptr;
+    QLineEdit *NameEdit = nullptr;
+    TreeValues values() const;
+
+    void RefreshData() override;
+    void AllCheck() override;
+    void SaveData() override;
+    void SaveHeadData() override;
+    // The code check on leaving the code edit.
+    void Edit1Exit();
+
+protected:
+    // Statements saved in the same batch as the record.
+    virtual QString extraStatements() { return {}; }
+    std::map<QString, QLineEdit *> controls_;
+};
+
+class TTreeForm : public tovix::basekit::TFrm_Base_Node {
+    Q_OBJECT
+public:
+    TTreeForm(const TreeRegister &reg, QWidget *owner);
+    const TreeRegister &Register;
+    TTreeCard *Card = nullptr;
+
+    void InitForm(const tovix::basekit::Trecord &r) override;
+    using TFrm_Base_Node::InitForm;
+
+protected:
+    virtual TTreeCard *createCard() = 0;
+};
+
+// ---------------------------------------------------------------- warehouse rights
+
+class TB007_2 : public tovix::basekit::TFrm_Base_Dialog {
+    Q_OBJECT
+public:
+    explicit TB007_2(QWidget *owner = nullptr);
+
+    tovix::widgets::TDBGridEh *DBGridEh1 = nullptr;
+    QLabel *Label16 = nullptr;
+    QPushButton *bsSkinButton1 = nullptr; // "清空"
+    // The statements of the last OK (refresqltext).
+    QString RightsSql;
+
+    // Opens the rights of a warehouse; loads them when another warehouse or
+    // nothing is loaded (the edits of the same warehouse stay).
+    void init(const QString &warehouse, bool readOnly);
+    // Builds RightsSql for the warehouse being saved; "" when the dialog is
+    // not loaded or holds another warehouse.
+    QString refresqltext(const QString &warehouse);
+    void btn_okClick() override;
+    void btn_CancelClick() override;
+    void bsSkinButton1Click();
+    void initwl(const QString &warehouse) { loaded_ = warehouse; }
+    void closeado();
+    QString loadedWarehouse() const { return loaded_; }
+
+private:
+    void AdoQry_TmpWValidate();
+    std::vector<UserWarehouseRight> rows() const;
+    QString loaded_;
+};
+
+// ---------------------------------------------------------------- the registers
+
+class TB004_1 : public TTreeCard {
+    Q_OBJECT
+public:
+    explicit TB004_1(QWidget *owner = nullptr) : TTreeCard(categoryRegister(), owner) {}
+    void t0Exit() { Edit1Exit(); }
+};
+
+class TB006_1 : public TTreeCard {
+    Q_OBJECT
+public:
+    explicit TB006_1(QWidget *owner = nullptr) : TTreeCard(regionRegister(), owner) {}
+};
+
+class TB007_1 : public TTreeCard {
+    Q_OBJECT
+public:
+    explicit TB007_1(QWidget *owner = nullptr);
+    QPushButton *BTN_QS = nullptr;
+    QPointer<TB007_2> RightsForm;
+    void BTN_QSClick();
+
+protected:
+    QString extraStatements() override;
+};
+
+class TB008_1 : public TTreeCard {
+    Q_OBJECT
+public:
+    explicit TB008_1(QWidget *owner = nullptr) : TTreeCard(departmentRegister(), owner) {}
+};
+
+class TB004 : public TTreeForm {
+    Q_OBJECT
+public:
+    explicit TB004(QWidget *owner = nullptr) : TTreeForm(categoryRegister(), owner) {}
+
+protected:
+    TTreeCard *createCard() override { return new TB004_1(this); }
+};
+
+class TB006 : public TTreeForm {
+    Q_OBJECT
+public:
+    explicit TB006(QWidget *owner = nullptr) : TTreeForm(regionRegister(), owner) {}
+
+protected:
+    TTreeCard *createCard() override { return new TB006_1(this); }
+};
+
+class TB007 : public TTreeForm {
+    Q_OBJECT
+public:
+    explicit TB007(QWidget *owner = nullptr) : TTreeForm(warehouseRegister(), owner) {}
+
+protected:
+    TTreeCard *createCard() override { return new TB007_1(this); }
+};
+
+class TB008 : public TTreeForm {
+    Q_OBJECT
+public:
+    explicit TB008(QWidget *owner = nullptr) : TTreeForm(departmentRegister(), owner) {}
+
+protected:
+    TTreeCard *createCard() override { return new TB008_1(this); }
+};
+
+} // namespace tovix::base
