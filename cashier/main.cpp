@@ -2,8 +2,11 @@
 #include "cashier/app/main_block.h"
 #include "platform/basekit/application.h"
 #include "platform/basekit/forms/message_forms.h"
+#include "platform/devices/serial_port.h"
+#include "platform/os/hot_key.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <cstdio>
 #include <cstring>
 
@@ -28,5 +31,11 @@ int main(int argc, char **argv)
     tovix::basekit::installWidgetMessageSink();
 
     tovix::cashier::TMainForm::Services services;
+    services.comInit = [](int port, int baud) { return tovix::devices::com_init(port, baud); };
+    services.comRest = [] { tovix::devices::com_rest(); };
+    const std::shared_ptr<tovix::os::GlobalHotKey> hotKey =
+        tovix::os::createGlobalHotKey(QGuiApplication::platformName());
+    services.registerHotKey = [hotKey](int vk) { return hotKey->registerKey(vk); };
+    services.unregisterHotKey = [hotKey](int vk) { hotKey->unregisterKey(vk); };
     return tovix::cashier::RunTill(QApplication::applicationDirPath(), QApplication::arguments(), services);
 }

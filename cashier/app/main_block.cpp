@@ -1,7 +1,10 @@
 #include "cashier/app/main_block.h"
 
 #include "cashier/app/loading_form.h"
+#include "cashier/store/sys_global.h"
 #include "platform/dataserver/instance_lock.h"
+#include "platform/devices/port_map.h"
+#include "platform/text/ini_file.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -31,9 +34,19 @@ int RunTill(const QString &programDir, const QStringList &args, TMainForm::Servi
     QCoreApplication::processEvents();
 
     QApplication::setQuitOnLastWindowClosed(true);
+    // The global data form outlives the main form: the data connection's
+    // callbacks lead to it.
+    std::unique_ptr<TFrm_Sys_Global> global;
     TMainForm main(programDir, options, std::move(services));
     main.setLoadingStep([s = splash.get()](const QString &text) { s->ShowLoadingStep(text); });
-    // The global data form (local store, server routines, heartbeat) joins here.
+    global = std::make_unique<TFrm_Sys_Global>(programDir);
+    global->setConnectionDisplay([&main](bool online) { main.ShowConnection(online); });
+    global->watchConnection(main.IdTCPClient2);
+    TMainForm::Services &s = main.services();
+    s.setServerTimeout = [g = global.get()](int seconds) { g->setPosTimeoutSeconds(seconds); };
+    s.stopHeartbeat = [g = global.get()] { g->stopHeartbeat(); };
+    devices::setPortMap(devices::PortMap::fromSettings(text::IniFile(mainSettingsPath(programDir)), programDir));
+
     if (QScreen *screen = QGuiApplication::primaryScreen())
         main.setGeometry(screen->geometry());
     main.LoadStartupConfig();
@@ -43,7 +56,9 @@ int RunTill(const QString &programDir, const QStringList &args, TMainForm::Servi
 
     if (!main.ShowLogin())
         return 0;
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    global->stopHeartbeat();
+    return code;
 }
 
 } // namespace tovix::cashier

@@ -434,7 +434,7 @@ void TMainForm::AppException(const basekit::ErrorInfo &error)
     const QDateTime now = QDateTime::currentDateTime();
     auto &g = basekit::U_glo();
     if (QObject *pane = g.G_SqlTextRich) {
-        const QString entry = errorPaneEntry(pane->property("tag").toInt(), now, error.className, error.message);
+        const QString entry = errorPaneEntry(pane->property("Tag").toInt(), now, error.className, error.message);
         if (auto *rich = qobject_cast<QTextEdit *>(pane))
             rich->append(entry);
         else if (auto *plain = qobject_cast<QPlainTextEdit *>(pane))

@@ -1,6 +1,7 @@
 #include "cashier/app/error_log.h"
 #include "cashier/app/main_block.h"
 #include "cashier/app/main_form.h"
+#include "cashier/store/sys_global.h"
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/forms/message_forms.h"
 #include "platform/basekit/utils.h"
@@ -342,7 +343,7 @@ TEST_F(MainFormTest, ErrorPaneEntry)
 {
     started();
     QTextEdit pane;
-    pane.setProperty("tag", 100);
+    pane.setProperty("Tag", 100);
     U_glo().G_SqlTextRich = &pane;
     tovix::testing::ScopedModalDriver driver([](tovix::basekit::TFrm_Base &) {});
     form->AppException({"EDivByZero", "除零"});
@@ -361,6 +362,9 @@ TEST_F(MainFormTest, ProgramStartsOnADatabaseLogsInAndCloses)
         loginShown = true;
         EXPECT_NE(tovix::basekit::TDmServer(), nullptr);
         EXPECT_EQ(main.Till().DatabaseFile, path);
+        // The global data form exists and shows the errors' pane.
+        EXPECT_NE(TFrm_Sys_Global::instance(), nullptr);
+        EXPECT_NE(U_glo().G_SqlTextRich, nullptr);
         EXPECT_FALSE(main.isVisible());
         QTimer::singleShot(0, &main, [&main] {
             EXPECT_TRUE(main.isVisible());
