@@ -60,6 +60,7 @@ bool isBlankDate(const QString &text)
 TFlatCard::TFlatCard(const FlatRegister &reg, QWidget *owner) : TFrm_Base_Detail(owner), Register(reg)
 {
     setObjectName(QString::fromLatin1(metaObject()->className()).section(u':', -1));
+    setCaption(QString::fromUtf8(reg.caption));
     auto *body = new QWidget(ClientPanel);
     auto *grid = new QGridLayout(body);
     ClientLayout->addWidget(body);

@@ -60,6 +60,7 @@ const FlatRegister &staffRegister()
         false,
         447,
         328,
+        "公司职员",
     };
     return r;
 }
@@ -87,6 +88,7 @@ const FlatRegister &unitRegister()
         false,
         388,
         159,
+        "计量单位资料",
     };
     return r;
 }
@@ -113,6 +115,7 @@ const FlatRegister &deliveryRegister()
         false,
         325,
         122,
+        "送货方式资料",
     };
     return r;
 }
@@ -139,6 +142,7 @@ const FlatRegister &paymentRegister()
         true,
         326,
         146,
+        "付款方式",
     };
     return r;
 }
@@ -174,6 +178,7 @@ const FlatRegister &currencyRegister()
         false,
         378,
         166,
+        "货币基本资料",
     };
     return r;
 }

@@ -55,8 +55,9 @@ struct FlatRegister {
     std::vector<const char *> updateColumns;
     // The update's where takes the code edit's text instead of the list row's key.
     bool updateKeyFromCode = false;
-    // Card size (client width x height).
+    // Card size (client width x height) and caption.
     int cardWidth = 0, cardHeight = 0;
+    const char *caption = "";
 };
 
 const FlatRegister &staffRegister();    // 112
