@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
@@ -232,6 +233,15 @@ void TLinkEdit::doExit()
 {
     if (OnExit)
         OnExit(this);
+}
+
+void TLinkEdit::hideEvent(QHideEvent *e)
+{
+    // Its window closed: the next showing starts outside the edit, so the
+    // first focus elsewhere is no exit (a reused card is cleared before that).
+    if (!e->spontaneous())
+        entered_ = false;
+    QLineEdit::hideEvent(e);
 }
 
 void TLinkEdit::focusInEvent(QFocusEvent *e)

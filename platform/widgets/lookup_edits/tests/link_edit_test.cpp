@@ -206,6 +206,25 @@ TEST_F(LinkEditTest, FocusDecidesWhetherTheLookupStays)
     EXPECT_EQ(link->closes, 0) << "hidden, not closed";
 }
 
+TEST_F(LinkEditTest, AClosedWindowOpensAgainOutsideTheEdit)
+{
+    // The edit had the focus when its window closed; the window opens again
+    // with the focus on another control, as a reused card does.
+    window->hide();
+    window->show();
+    other->setFocus();
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QApplication::processEvents();
+    EXPECT_TRUE(other->hasFocus());
+    EXPECT_EQ(exits, 0);
+    // Entered in this showing, leaving it counts.
+    edit->setFocus();
+    other->setFocus();
+    EXPECT_EQ(exits, 1);
+}
+
 TEST_F(LinkEditTest, EscInTheLookupClosesItAndStaysThere)
 {
     QTest::keyClick(edit, Qt::Key_A);
