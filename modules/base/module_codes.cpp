@@ -7,6 +7,8 @@
 #include "modules/base/trees/tree_forms.h"
 
 // Partners and accounts.
+#include "modules/base/partners/cash_bank_forms.h"
+#include "modules/base/partners/partner_forms.h"
 
 namespace tovix::base {
 
@@ -33,7 +35,9 @@ const std::vector<BaseModule> &baseModules()
         form<TB002>(112, "公司职员"),
 
         // Partners and accounts.
-
+        form<TB113>(113, "客户基本资料"),
+        form<TB114>(114, "供应商基本资料"),
+        form<TB122>(122, "现金银行"),
         // Delivery, payment methods and currencies.
         form<TB123>(123, "送货方式资料"),
         form<TB124>(124, "付款方式"),

@@ -1,0 +1,169 @@
+#include "modules/base/partners/partner_logic.h"
+
+#include "platform/basekit/sql_literal.h"
+#include "platform/basekit/utils.h"
+
+namespace tovix::base {
+
+using tovix::basekit::GetPY;
+using tovix::basekit::likeContains;
+using tovix::basekit::QuotedStr;
+
+const PartnerKind &customerKind()
+{
+    static const PartnerKind k{113,
+                               QStringLiteral("D1102"),
+                               QStringLiteral("客户基本资料"),
+                               QStringLiteral("客户代号"),
+                               QStringLiteral("客户编号"),
+                               QStringLiteral("客户编号已存在!"),
+                               QStringLiteral("客户代号/名称/联系人/电话/拼音码"),
+                               QStringLiteral("客户"),
+                               QStringLiteral("1131"),
+                               QStringLiteral("2131"),
+                               {QStringLiteral("D8102"), QStringLiteral("D8103"), QStringLiteral("D631")}};
+    return k;
+}
+
+const PartnerKind &supplierKind()
+{
+    static const PartnerKind k{114,
+                               QStringLiteral("D1103"),
+                               QStringLiteral("供应商基本资料"),
+                               QStringLiteral("供应商代号"),
+                               QStringLiteral("供应商编号"),
+                               QStringLiteral("供应商编号已存在!"),
+                               QStringLiteral("供应商代号/名称/联系人/电话/拼音码"),
+                               QStringLiteral("供应商"),
+                               QStringLiteral("2121"),
+                               QStringLiteral("1151"),
+                               {QStringLiteral("D8202"), QStringLiteral("D8203"), QStringLiteral("D641")}};
+    return k;
+}
+
+QString partnerListSql(const PartnerKind &k)
+{
+    QString t = k.table.toLower();
+    return QStringLiteral(" SELECT %1.kh_gys_id,%1.kg_name,%1.full_name,%1.grade, d1002.addr_id,d1002.addr_name,"
+                          "d1011.send_id,d1011.send_name, %1.km_ida,%1.km_idb,%1.bdate,%1.edate,%1.fzr, %1.tel,"
+                          "%1.tel1,%1.fax,%1.addr,%1.email,%1.web, %1.note FROM %1 INNER JOIN d1011 ON %1.send_id = "
+                          "d1011.send_id INNER JOIN d1002 ON %1.addr_id = d1002.addr_id")
+        .arg(t);
+}
+
+namespace {
+const QString kInUseTail = QStringLiteral("】的会计科目已被业务单据使用,不能删除!");
+}
+
+QString partnerInUseMessage(const PartnerKind &k, const QString &number)
+{
+    return k.who + QStringLiteral("【") + number + kInUseTail;
+}
+
+QString partnerDeleteTemplate(const PartnerKind &k)
+{
+    // Accounts are in use when a receipt, payment or cash or bank account
+    // names them, when the partner has documents posting to them, or when it
+    // has an opening balance.
+    QString used = QStringLiteral("P.BEGIN_MONEY<>0");
+    for (const char *t : {"D631", "D641", "D1010"})
+        used += QStringLiteral(" OR EXISTS (SELECT 1 FROM %1 U WHERE U.KM_ID=P.KM_IDA OR U.KM_ID=P.KM_IDB)")
+                    .arg(QLatin1String(t));
+    for (const QString &t : k.documents)
+        used += QStringLiteral(" OR EXISTS (SELECT 1 FROM %1 U WHERE U.KH_GYS_ID=P.KH_GYS_ID)").arg(t);
+    const QString t = k.table;
+    return QStringLiteral("IF EXISTS (SELECT 1 FROM %1 P WHERE P.KH_GYS_ID=%S AND (%2)) RAISERROR(%3 + %S + %4,16,1);"
+                          "delete from D601 where KM_ID IN (SELECT KM_IDA FROM %1 WHERE KH_GYS_ID=%S) OR KM_ID IN "
+                          "(SELECT KM_IDB FROM %1 WHERE KH_GYS_ID=%S);"
+                          "delete from %5 Where kh_gys_id=%S")
+        .arg(t, used, QuotedStr(k.who + QStringLiteral("【")), QuotedStr(kInUseTail), t.toLower());
+}
+
+QString partnerExistsSql(const PartnerKind &k, const QString &number)
+{
+    return QStringLiteral("select * from %1 where KH_gys_id=").arg(k.table) + QuotedStr(number);
+}
+
+QString secondAccount(const PartnerKind &k, const QString &firstAccount)
+{
+    return k.secondClass + firstAccount.mid(4);
+}
+
+namespace {
+QString ledgerRow(const QString &code, const QString &name, const QString &pym)
+{
+    return QStringLiteral("IF NOT EXISTS (SELECT KM_ID FROM D601 WHERE KM_ID=%1) INSERT INTO D601 (KM_ID,KM_NAME,PYM) "
+                          "VALUES (%1,%2,%3)")
+        .arg(QuotedStr(code), QuotedStr(name), QuotedStr(pym));
+}
+} // namespace
+
+QString partnerInsertSql(const PartnerKind &k, const PartnerValues &v, const QString &kmIdA, const QString &kmIdB)
+{
+    const QString py = GetPY(v.shortName.trimmed());
+    const QStringList head{QuotedStr(v.number), QuotedStr(v.shortName), QuotedStr(py),      QuotedStr(v.fullName),
+                           QuotedStr(v.grade),  QuotedStr(v.addrId),    QuotedStr(v.sendId), QuotedStr(kmIdA),
+                           QuotedStr(kmIdB)};
+    const QStringList tail{QuotedStr(v.contact), QuotedStr(v.tel),   QuotedStr(v.tel1), QuotedStr(v.fax),
+                           QuotedStr(v.addr),    QuotedStr(v.email), QuotedStr(v.note), QuotedStr(v.web)};
+    return QStringLiteral("INSERT INTO %1(KH_GYS_ID, KG_NAME,PYM,FULL_NAME, GRADE, ADDR_ID, SEND_ID, KM_IDA,KM_IDB, "
+                          "BDATE,EDATE, FZR, TEL, TEL1, FAX, ADDR, EMAIL, NOTE, WEB)VALUES(")
+               .arg(k.table) +
+           head.join(u',') + QStringLiteral(",GETDATE(),GETDATE(),") + tail.join(u',') + QStringLiteral(");\r\n") +
+           ledgerRow(kmIdA, v.shortName, py) + QStringLiteral(";\r\n") + ledgerRow(kmIdB, v.shortName, py);
+}
+
+QString partnerUpdateSql(const PartnerKind &k, const PartnerValues &v, const QString &oldNumber,
+                         const QString &kmIdA, const QString &kmIdB)
+{
+    const QString py = GetPY(v.shortName.trimmed());
+    return QStringLiteral("Update %1  set KH_GYS_ID=").arg(k.table.toLower()) + QuotedStr(v.number) +
+           ",FULL_NAME=" + QuotedStr(v.fullName) + ",KG_NAME=" + QuotedStr(v.shortName) + ",PYM=" + QuotedStr(py) +
+           ",FZR=" + QuotedStr(v.contact) + ",TEL=" + QuotedStr(v.tel) + ",TEL1=" + QuotedStr(v.tel1) +
+           ",FAX=" + QuotedStr(v.fax) + ",ADDR=" + QuotedStr(v.addr) + ",EMAIL=" + QuotedStr(v.email) +
+           ",NOTE=" + QuotedStr(v.note) + ",SEND_ID=" + QuotedStr(v.sendId) + ",ADDR_ID=" + QuotedStr(v.addrId) +
+           ",WEB=" + QuotedStr(v.web) + ",GRADE=" + QuotedStr(v.grade) + " where KH_GYS_ID=" +
+           QuotedStr(oldNumber) + ";\r\nUPDATE D601 SET KM_NAME=" + QuotedStr(v.shortName) + ",PYM=" +
+           QuotedStr(py) + " WHERE (KM_ID=" + QuotedStr(kmIdA) + ") OR (KM_ID=" + QuotedStr(kmIdB) + ")";
+}
+
+QString partnerFilterCondition(const PartnerKind &k, const QString &typed)
+{
+    if (typed.trimmed().isEmpty())
+        return {};
+    const QString t = k.table.toLower();
+    const QString like = QStringLiteral(" like ") + likeContains(typed);
+    QStringList parts;
+    for (const char *f : {"KH_GYS_ID", "KG_NAME", "FZR", "pym", "TEL"})
+        parts << "(" + t + "." + QLatin1String(f) + like + ")";
+    return "(" + parts.join(QStringLiteral(" or")) + ")";
+}
+
+QString partnerFilterCaption(const PartnerKind &k, const QString &typed)
+{
+    if (typed.trimmed().isEmpty())
+        return {};
+    return k.filterLabel + QStringLiteral("    包含   ") + typed;
+}
+
+QString webAddress(const QString &typed)
+{
+    const QString a = typed.trimmed();
+    if (a.isEmpty())
+        return {};
+    const QString up = a.toUpper();
+    if (up.startsWith(QLatin1String("WWW.")) || up.startsWith(QLatin1String("HTTP://")) ||
+        up.startsWith(QLatin1String("HTTPS://")))
+        return a;
+    return QStringLiteral("www.") + a;
+}
+
+QString webUrlText(const QString &address)
+{
+    const QString up = address.toUpper();
+    if (up.startsWith(QLatin1String("HTTP://")) || up.startsWith(QLatin1String("HTTPS://")))
+        return address;
+    return QStringLiteral("http://") + address;
+}
+
+} // namespace tovix::base
