@@ -226,18 +226,37 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
     w.add("insert into D1012 (FF_id,pym,FF_name) values ('02','YJ','月结')");
     w.add("insert into D1010 (jy_id,jy_name,PYM,CLASSID, YH_NUM, YH_NAME, KM_ID) values "
           "('2','工商银行','GSYH',1,'6222020200112233','中国工商银行深圳分行','100201')");
+    w.add("insert into D601 (KM_ID, KM_NAME, PYM) values ('100201','工商银行','GSYH')");
+    // Sales regions: the partner lists show only partners with a region.
+    const char *regions[][3] = {{"01", "福田区", "FTQ"}, {"02", "南山区", "NSQ"}, {"03", "罗湖区", "LHQ"}};
+    for (auto &r : regions)
+        w.add(std::string("insert into D1002 (ADDR_ID, ADDR_NAME, PYM, OID) values (") + q(r[0]) + "," + q(r[1]) +
+              "," + q(r[2]) + ",'Z')");
     const char *firms[] = {"宏达", "金源", "顺发", "永兴", "恒通", "鑫隆", "万家", "利民", "新华", "安达"};
+    const char *firmPym[] = {"HD", "JY", "SF", "YX", "HT", "XL", "WJ", "LM", "XH", "AD"};
     const char *kinds[] = {"商贸有限公司", "食品批发部", "日用品公司", "饮料经销处"};
+    const char *kindPym[] = {"SMYXGS", "SPPFB", "RYPGS", "YLJXC"};
+    // Partners with their two ledger accounts under the class accounts, as the
+    // partner cards draw them (the counters go on after the demo's serials).
     for (int i = 0; i < 20; ++i) {
         std::string name = std::string(firms[i % 10]) + kinds[i / 10 % 4];
-        std::string table = i % 2 ? "D1103" : "D1102";
+        const bool supplier = i % 2;
+        std::string table = supplier ? "D1103" : "D1102";
+        const std::string serial = pad(i / 2 + 1, 4);
+        const std::string kmA = (supplier ? "2121" : "1131") + serial, kmB = (supplier ? "1151" : "2131") + serial;
+        const std::string pym = std::string(firmPym[i % 10]) + kindPym[i / 10 % 4];
         w.add("INSERT INTO " + table +
               "(KH_GYS_ID, KG_NAME,PYM,FULL_NAME, GRADE, ADDR_ID, SEND_ID, KM_IDA,KM_IDB, BDATE,EDATE, FZR, TEL, "
               "TEL1, FAX, ADDR, EMAIL, NOTE, WEB) VALUES (" +
-              q((i % 2 ? "G" : "K") + pad(i / 2 + 1, 4)) + "," + q(name) + ",''," + q("深圳市" + name) +
-              ",'A',NULL,'01',NULL,NULL," + q(dateText(first)) + "," + q(dateText(first)) + ",'李先生'," +
-              q("0755-2" + pad(uniform(1000000, 9999999), 7)) + ",'','','深圳市','','','')");
+              q((supplier ? "G" : "K") + serial) + "," + q(name) + "," + q(pym) + "," + q("深圳市" + name) + ",'A'," +
+              q(regions[i % 3][0]) + ",'01'," + q(kmA) + "," + q(kmB) + "," + q(dateText(first)) + "," +
+              q(dateText(first)) + ",'李先生'," + q("0755-2" + pad(uniform(1000000, 9999999), 7)) +
+              ",'','','深圳市','','','')");
+        for (const std::string &km : {kmA, kmB})
+            w.add("insert into D601 (KM_ID, KM_NAME, PYM) values (" + q(km) + "," + q(name) + "," + q(pym) + ")");
     }
+    w.add("insert into sys_NOID (NKEY, LASTNO) values ('MOD113|1131', 10)");
+    w.add("insert into sys_NOID (NKEY, LASTNO) values ('MOD114|2121', 10)");
     w.add("insert into D711 ValueS('1','早班')");
     w.add("insert into D711 ValueS('2','中班')");
     w.add("insert into D711 ValueS('3','晚班')");
