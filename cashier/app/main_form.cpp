@@ -123,6 +123,8 @@ TMainForm::TMainForm(const QString &programDir, const StartOptions &options, Ser
 
 TMainForm::~TMainForm()
 {
+    if (!closed_)
+        basekit::setErrorHandler(nullptr);
     FormDestroy();
     if (basekit::U_glo().G_DBTCP == &IdTCPClient2)
         basekit::U_glo().G_DBTCP = nullptr;
@@ -198,7 +200,6 @@ void TMainForm::LoadStartupConfig()
     till_.DatabaseFile = standAloneDatabase(options_, programDir_);
 
     setWindowTitle(settings_.POS_Title);
-    QApplication::setApplicationDisplayName(settings_.POS_Title);
     bsLinkLab_Welcome->setText(settings_.STR1);
     Pnl_cli_3_B->setVisible(settings_.toolvisible);
     if (!settings_.FORMCOLOR)

@@ -377,10 +377,14 @@ TEST_F(MainFormTest, ProgramStartsOnADatabaseLogsInAndCloses)
     EXPECT_TRUE(QFile::exists(file("TOVIX_RVIENT.lock")));
 }
 
+// The form closes as at any close: the ports opened at start are closed.
 TEST_F(MainFormTest, CancelledLoginEndsTheProgram)
 {
+    writeFile("TOVIX.DLL", "[POS]\r\nCHK1=1\r\ncmb1=COM3\r\ncmb2=9600\r\n");
     services.login = [](TMainForm &) { return false; };
     EXPECT_EQ(RunTill(dir.path(), {"tovix-cashier", "--server", "127.0.0.1,1"}, services), 0);
+    EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{3, 9600}}));
+    EXPECT_EQ(rests, 1);
 }
 
 TEST_F(MainFormTest, SecondCopyIsRefused)
