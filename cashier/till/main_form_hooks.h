@@ -24,6 +24,10 @@ public:
     // Connection labels: status01 "连线" when online, status02 "离线" otherwise.
     virtual void ShowConnection(bool online) = 0;
 
+    // After a login: the state the login set (count-card buttons, the grid's
+    // discount, specification and barcode columns) reaches the screen.
+    virtual void ApplyLoginState() {}
+
     // Dialogs and steps of later areas; each does nothing until its area is built.
     virtual void CreatePaymentDialog() {}    // TS001, once
     virtual void CreateHoldList() {}         // TS003, once, at start-up

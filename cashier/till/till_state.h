@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace tovix::cashier {
 
 struct TillState {
@@ -41,6 +43,30 @@ struct TillState {
     QString DatabaseFile;         // the stand-alone edition's database
 
     // --- set by the login (rights, system parameters, count-card prices) ---
+    bool MinimizeToTray = false;  // the tray icon's minimise option: HotKeyIndex > 0
+    // Rights from POS_QS places 2..16 and 18.
+    bool RightDrawer = false, RightReprint = false, RightCancelItem = false, RightHold = false,
+         RightDiscount = false, RightLookup = false, RightRoundOff = false, RightPassword = false,
+         RightPractice = false, RightRedeem = false, RightChangeAmount = false, RightSettings = false,
+         RightMembers = false, RightOffline = false, RightReturn = false, RightChangeDate = false;
+    bool ShiftMode = false;       // the terminal keeps shifts (D701.DB)
+    // System parameters of the till.
+    bool AllowDiscount = true;    // the grid's discount column shows
+    bool AllowNoBarcode = true;
+    bool SpecColumn = true;       // the grid's specification column shows
+    bool WeighingOn = true;
+    QString WeighPrefix = QStringLiteral("99");
+    qint32 WeighItemDigits = 5;
+    qint32 WeighPriceDigits = 6;
+    QString NoBarcodeName;
+    // Count cards: the buttons show when both items are set (FcountA, FcountB);
+    // VIP_JC holds the packages of FcountM, C uses for M money.
+    bool CountCardsShown = false;
+    struct CountCardPrice {
+        int C = 0;
+        double M = 0;
+    };
+    std::vector<CountCardPrice> VIP_JC;
 };
 
 } // namespace tovix::cashier
