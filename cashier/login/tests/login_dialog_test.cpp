@@ -8,6 +8,7 @@
 #include "cashier/login/tset_password.h"
 #include "cashier/store/sys_global.h"
 #include "platform/basekit/data/dataop.h"
+#include "platform/basekit/forms/net_dialog.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/utils.h"
 #include "platform/data/client_dataset.h"
@@ -147,6 +148,71 @@ private:
 };
 
 } // namespace
+
+// AfterLogin without a window: the settings file's counter, the rights and
+// the till's system parameters.
+TEST(AfterLoginState, CounterRightsAndParameters)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::pair<int, const char *>> places; // the rest "1"; empty list: PARAM ""
+        bool discount, noBarcode, spec, barcodeColumn, weighing;
+        const char *prefix;
+        int itemDigits, priceDigits, vipf, gparam29;
+    };
+    const Case cases[] = {
+        {"empty PARAM", {}, true, true, true, true, true, "99", 5, 6, 1, 0},
+        {"switches off", {{5, "0"}, {6, "0"}, {7, "0"}, {8, "0"}, {10, "0"}}, false, false, false, false, false, "99", 5, 6, 1, 0},
+        {"weighing codes", {{11, "28"}, {12, "4"}, {13, "3"}}, true, true, true, true, true, "28", 4, 5, 1, 0},
+        {"points and member digits", {{27, "abc"}, {29, "2"}}, true, true, true, true, true, "99", 5, 6, 1, 4},
+        {"member digits 7", {{27, "5"}, {29, "7"}}, true, true, true, true, true, "99", 5, 6, 5, 7},
+        {"member digits no number", {{29, "x"}}, true, true, true, true, true, "99", 5, 6, 1, 4},
+    };
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath("TOVIX.DLL"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[POS]\r\nPOSNOID=12345678\r\n");
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        tovix::basekit::resetGlobals();
+        U_glo().g_net = 1;
+        U_glo().FcountA = "9001";
+        U_glo().FcountM = "10=90\r\nbad line\r\n20=170\r\n3=x";
+        QStringList places(30, "1");
+        for (const auto &[i, v] : c.places)
+            places[i] = v;
+        FakeMainForm form;
+        form.till.HotKeyIndex = 2;
+        AfterLoginArgs args;
+        args.terminalId = "101";
+        args.param = c.places.empty() ? QString() : places.join(',');
+        args.posQs = "101000000000000001";
+        AfterLogin(form, dir.path(), args);
+        const TillState &t = form.till;
+        EXPECT_EQ(t.BillCounter, 12345679);
+        EXPECT_TRUE(t.MinimizeToTray);
+        EXPECT_TRUE(t.RightReprint);
+        EXPECT_FALSE(t.RightDrawer);
+        EXPECT_TRUE(t.RightChangeDate);
+        EXPECT_FALSE(t.CountCardsShown) << "only one count-card item is set";
+        ASSERT_EQ(t.VIP_JC.size(), 2u) << "lines that are no count and amount are skipped";
+        EXPECT_EQ(t.VIP_JC[0].C, 10);
+        EXPECT_EQ(t.VIP_JC[0].M, 90);
+        EXPECT_EQ(t.AllowDiscount, c.discount);
+        EXPECT_EQ(t.AllowNoBarcode, c.noBarcode);
+        EXPECT_EQ(t.SpecColumn, c.spec);
+        EXPECT_EQ(U_glo().gwl_id, c.barcodeColumn);
+        EXPECT_EQ(t.WeighingOn, c.weighing);
+        EXPECT_EQ(t.WeighPrefix, c.prefix);
+        EXPECT_EQ(t.WeighItemDigits, c.itemDigits);
+        EXPECT_EQ(t.WeighPriceDigits, c.priceDigits);
+        EXPECT_EQ(U_glo().G_VIPF, c.vipf);
+        EXPECT_EQ(U_glo().GPARAM29, c.gparam29);
+        EXPECT_TRUE(U_glo().floginflag);
+    }
+}
 
 TEST_F(LoginTest, StandAloneLoginSetsUpTheSaleScreen)
 {
@@ -330,11 +396,14 @@ TEST_F(LoginTest, OfflineLoginAgainstTheLocalStore)
         sink->clear();
         tlogin f(setup());
         activate(&f);
-        logIn(f, user, QString(user) == "01" ? kPassword : "nope", false);
         if (QString(user) != "01") {
+            logIn(f, user, "nope", false);
             EXPECT_EQ(sink->lastText(), kMsgWrongPassword);
             continue;
         }
+        f.usercode->setText(user);
+        f.userpassword->setText(kPassword);
+        QTest::keyClick(f.userpassword, Qt::Key_F3);
         ASSERT_EQ(f.ModalResult(), int(mrOk)) << sink->lastText().toStdString();
     }
     EXPECT_TRUE(U_glo().ftj);
@@ -422,6 +491,25 @@ TEST_F(LoginTest, NetworkedLoginSetsTheClockAndAnnouncesTheTill)
     U_glo().G_DBTCP = nullptr;
     tovix::basekit::resetDataConnections();
     server.stop();
+}
+
+TEST_F(LoginTest, NetworkSettingsReloadTheDialog)
+{
+    U_glo().g_net = 0;
+    tlogin f(setup());
+    activate(&f);
+    EXPECT_EQ(f.n_server->text(), "127.0.0.1");
+    for (const bool ok : {false, true}) {
+        tovix::basekit::ScopedModalDriver driver([&](tovix::basekit::TFrm_Base &modal) {
+            auto *net = qobject_cast<tovix::basekit::TFrm_Net *>(&modal);
+            ASSERT_TRUE(net);
+            net->NET->setCurrentIndex(1);
+            net->SERVER->setText("10.1.2.3");
+            QTest::mouseClick(ok ? net->btn_ok : net->btn_Cancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(f.btn_set, Qt::LeftButton);
+        EXPECT_EQ(f.n_server->text(), ok ? "10.1.2.3" : "127.0.0.1");
+    }
 }
 
 TEST_F(LoginTest, PasswordChange)
