@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <cmath>
+
 namespace tovix::cashier {
 
 namespace {
@@ -232,6 +234,111 @@ bool writeLayoutKeys(text::IniFile &ini, const LayoutKeys &keys)
 bool writeBillCounter(text::IniFile &ini, qint32 counter)
 {
     return ini.writeInteger(kPos, QStringLiteral("POSNOID"), counter);
+}
+
+TillSettings terminalDialogDefaults()
+{
+    TillSettings s;
+    s.cmb1 = QStringLiteral("COM1");
+    s.cmb2 = QStringLiteral("2400");
+    s.cmb3 = QStringLiteral("COM1");
+    s.cmb4 = QStringLiteral("2400");
+    s.cmb5 = QStringLiteral("27,105");
+    s.cmb8 = QStringLiteral("2,77");
+    s.cmb7 = 0;
+    s.cmb6 = 59;
+    return s;
+}
+
+TillSettings readTerminalSettings(const text::IniFile &ini)
+{
+    TillSettings s = terminalDialogDefaults();
+    const auto str = [&](const char *key, QString &v) { v = ini.readString(kPos, QLatin1String(key), v); };
+    const auto num = [&](const char *key, int &v) { v = ini.readInteger(kPos, QLatin1String(key), v); };
+    const auto flag = [&](const char *key, bool &v) { v = ini.readBool(kPos, QLatin1String(key), v); };
+    flag("FF1", s.FF1);
+    flag("FF2", s.FF2);
+    flag("FF3", s.FF3);
+    flag("FF4", s.FF4);
+    str("STR1", s.STR1);
+    str("LOGO", s.LOGO);
+    flag("CHK1", s.CHK1);
+    flag("CHK2", s.CHK2);
+    flag("CHK3", s.CHK3);
+    flag("CHK31", s.CHK31);
+    flag("CHK32", s.CHK32);
+    flag("CHK33", s.CHK33);
+    flag("CHK34", s.CHK34);
+    flag("CHK35", s.CHK35);
+    flag("CHK36", s.CHK36);
+    str("cmb1", s.cmb1);
+    str("cmb2", s.cmb2);
+    str("cmb3", s.cmb3);
+    str("cmb4", s.cmb4);
+    str("cmb5", s.cmb5);
+    str("cmb8", s.cmb8);
+    num("cmb7", s.cmb7);
+    num("cmb6", s.cmb6);
+    flag("OT1", s.OT1);
+    flag("OT2", s.OT2);
+    flag("OT3", s.OT3);
+    flag("OT4", s.OT4);
+    s.NUM1 = ini.readFloat(kPos, QStringLiteral("NUM1"), s.NUM1);
+    num("NUM2", s.NUM2);
+    num("NUM3", s.NUM3);
+    num("MINKEY", s.MINKEY);
+    s.font_title = int(ini.readFloat(kPos, QStringLiteral("font_title"), s.font_title));
+    num("font_d", s.font_d);
+    num("chkparam19", s.chkparam19);
+    num("chkparam20", s.chkparam20);
+    return s;
+}
+
+bool writeReceiptSwitches(text::IniFile &ini, const TillSettings &s)
+{
+    return ini.writeBool(kPos, QStringLiteral("CHK33"), s.CHK33)
+        && ini.writeBool(kPos, QStringLiteral("CHK34"), s.CHK34)
+        && ini.writeBool(kPos, QStringLiteral("CHK35"), s.CHK35);
+}
+
+bool writeTerminalSettings(text::IniFile &ini, const TillSettings &s)
+{
+    const auto str = [&](const char *key, const QString &v) { return ini.writeString(kPos, QLatin1String(key), v); };
+    const auto num = [&](const char *key, int v) { return ini.writeInteger(kPos, QLatin1String(key), v); };
+    const auto flag = [&](const char *key, bool v) { return ini.writeBool(kPos, QLatin1String(key), v); };
+    return flag("FF1", s.FF1) && flag("FF2", s.FF2) && flag("FF3", s.FF3) && flag("FF4", s.FF4)
+        && flag("OT1", s.OT1) && flag("OT2", s.OT2) && flag("OT3", s.OT3) && flag("OT4", s.OT4)
+        && str("STR1", s.STR1) && str("LOGO", s.LOGO)
+        && flag("CHK1", s.CHK1) && flag("CHK31", s.CHK31) && flag("CHK32", s.CHK32) && flag("CHK33", s.CHK33)
+        && flag("CHK34", s.CHK34) && flag("CHK35", s.CHK35) && flag("CHK36", s.CHK36)
+        && flag("CHK2", s.CHK2) && flag("CHK3", s.CHK3)
+        && str("cmb1", s.cmb1) && str("cmb2", s.cmb2) && str("cmb5", s.cmb5) && str("cmb3", s.cmb3)
+        && str("cmb4", s.cmb4) && num("cmb7", s.cmb7) && str("cmb8", s.cmb8) && num("cmb6", s.cmb6)
+        && ini.writeFloat(kPos, QStringLiteral("NUM1"), s.NUM1) && num("NUM2", s.NUM2) && num("NUM3", s.NUM3)
+        && ini.writeFloat(kPos, QStringLiteral("font_title"), s.font_title) && num("font_d", s.font_d)
+        && num("chkparam19", s.chkparam19) && num("chkparam20", s.chkparam20) && num("MINKEY", s.MINKEY);
+}
+
+void applyTerminalGlobals(const TillSettings &s)
+{
+    auto &g = basekit::U_glo();
+    g.GcheckPRN = s.CHK1;
+    g.printdrv = s.CHK32;
+    g.GcheckGS = s.CHK2;
+    g.GcheckmonBox = s.CHK3;
+    g.printmode = s.cmb1;
+    g.printbt = s.cmb2;
+    g.gcmdpaper = s.cmb5;
+    g.gsmode = s.cmb3;
+    g.gsbt = s.cmb4;
+    g.gcmdmoneybox = s.cmb8;
+    g.gprintsize = s.cmb6;
+    // A currency value: four decimals.
+    g.latetime = std::round(s.NUM1 * 10000.0) / 10000.0;
+    g.gfont_title = s.font_title;
+    g.gfont_d = s.font_d;
+    g.GPOSPARAM19 = s.chkparam19;
+    g.GPARAM20 = s.chkparam20 == 1 || s.chkparam20 == 2 ? s.chkparam20 : 3;
 }
 
 } // namespace tovix::cashier

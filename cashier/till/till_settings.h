@@ -137,4 +137,21 @@ bool writeLayoutKeys(text::IniFile &ini, const LayoutKeys &keys);
 // [POS] POSNOID.
 bool writeBillCounter(text::IniFile &ini, qint32 counter);
 
+// --- the terminal settings dialog's keys of [POS] ---
+// The dialog's own defaults, which differ from the start-up ones in the
+// ports, commands, paper width and drawer connection.
+TillSettings terminalDialogDefaults();
+// The dialog's keys over the dialog defaults (the others keep them too).
+TillSettings readTerminalSettings(const text::IniFile &ini);
+// CHK33, CHK34 and CHK35, which the dialog writes back when it is made.
+bool writeReceiptSwitches(text::IniFile &ini, const TillSettings &s);
+// Every key of the dialog in its order, Booleans as 0/1. Stops at the first
+// key that cannot be written: false.
+bool writeTerminalSettings(text::IniFile &ini, const TillSettings &s);
+// The login-state globals the dialog's OK sets: printer, display and drawer
+// switches, ports and commands, paper width, fonts, delay, decimals and the
+// rounding method. The drawer connection and the ports' opening wait for
+// the next start.
+void applyTerminalGlobals(const TillSettings &s);
+
 } // namespace tovix::cashier

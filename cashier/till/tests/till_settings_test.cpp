@@ -243,3 +243,115 @@ TEST_F(TillSettingsTest, GlobalsFromTheSettings)
 }
 
 } // namespace
+
+// The terminal settings dialog's keys: its own defaults, every key written in
+// its order and read back, and the globals its OK sets.
+TEST_F(TillSettingsTest, TerminalKeysRoundTripWithTheDialogDefaults)
+{
+    const TillSettings fresh = readTerminalSettings(IniFile(path()));
+    EXPECT_EQ(fresh.cmb1, "COM1");
+    EXPECT_EQ(fresh.cmb2, "2400");
+    EXPECT_EQ(fresh.cmb3, "COM1");
+    EXPECT_EQ(fresh.cmb4, "2400");
+    EXPECT_EQ(fresh.cmb5, "27,105");
+    EXPECT_EQ(fresh.cmb8, "2,77");
+    EXPECT_EQ(fresh.cmb7, 0);
+    EXPECT_EQ(fresh.cmb6, 59);
+    EXPECT_TRUE(fresh.CHK31);
+    EXPECT_TRUE(fresh.CHK33);
+    EXPECT_EQ(fresh.STR1, "深圳岚拓软件公司欢迎您!");
+
+    IniFile ini(path());
+    ASSERT_TRUE(writeReceiptSwitches(ini, fresh));
+    EXPECT_EQ(ini.readSection("POS"), (QStringList{"CHK33", "CHK34", "CHK35"}));
+    EXPECT_EQ(ini.readString("POS", "CHK33"), "1");
+    EXPECT_EQ(ini.readString("POS", "CHK34"), "0");
+
+    TillSettings s = fresh;
+    s.FF1 = false;
+    s.FF3 = false;
+    s.OT1 = true;
+    s.OT3 = true;
+    s.STR1 = "欢迎光临";
+    s.LOGO = "/opt/till/logo.png";
+    s.CHK1 = true;
+    s.CHK31 = false;
+    s.CHK32 = true;
+    s.CHK36 = true;
+    s.CHK2 = true;
+    s.CHK3 = true;
+    s.cmb1 = "LPT1";
+    s.cmb2 = "9600";
+    s.cmb5 = "29,86,0";
+    s.cmb3 = "COM2";
+    s.cmb4 = "19200";
+    s.cmb7 = 1;
+    s.cmb8 = "7,28";
+    s.cmb6 = 80;
+    s.NUM1 = 1.5;
+    s.NUM2 = 10;
+    s.NUM3 = 7;
+    s.font_title = 16;
+    s.font_d = 9;
+    s.chkparam19 = 2;
+    s.chkparam20 = 3;
+    s.MINKEY = 11;
+    ASSERT_TRUE(writeTerminalSettings(ini, s));
+    EXPECT_EQ(ini.readSection("POS"),
+              (QStringList{"CHK33", "CHK34", "CHK35", "FF1", "FF2", "FF3", "FF4", "OT1", "OT2", "OT3", "OT4",
+                           "STR1", "LOGO", "CHK1", "CHK31", "CHK32", "CHK36", "CHK2", "CHK3", "cmb1", "cmb2",
+                           "cmb5", "cmb3", "cmb4", "cmb7", "cmb8", "cmb6", "NUM1", "NUM2", "NUM3", "font_title",
+                           "font_d", "chkparam19", "chkparam20", "MINKEY"}));
+    EXPECT_EQ(ini.readString("POS", "NUM1"), "1.5");
+    EXPECT_EQ(ini.readString("POS", "CHK32"), "1");
+
+    const TillSettings back = readTerminalSettings(IniFile(path()));
+    EXPECT_EQ(back.FF1, s.FF1);
+    EXPECT_EQ(back.FF3, s.FF3);
+    EXPECT_EQ(back.OT1, s.OT1);
+    EXPECT_EQ(back.OT3, s.OT3);
+    EXPECT_EQ(back.STR1, s.STR1);
+    EXPECT_EQ(back.LOGO, s.LOGO);
+    EXPECT_EQ(back.CHK1, s.CHK1);
+    EXPECT_EQ(back.CHK31, s.CHK31);
+    EXPECT_EQ(back.CHK32, s.CHK32);
+    EXPECT_EQ(back.CHK36, s.CHK36);
+    EXPECT_EQ(back.cmb1, s.cmb1);
+    EXPECT_EQ(back.cmb5, s.cmb5);
+    EXPECT_EQ(back.cmb7, s.cmb7);
+    EXPECT_EQ(back.cmb8, s.cmb8);
+    EXPECT_EQ(back.cmb6, s.cmb6);
+    EXPECT_DOUBLE_EQ(back.NUM1, s.NUM1);
+    EXPECT_EQ(back.NUM3, s.NUM3);
+    EXPECT_EQ(back.font_title, s.font_title);
+    EXPECT_EQ(back.chkparam20, s.chkparam20);
+    EXPECT_EQ(back.MINKEY, s.MINKEY);
+
+    applyTerminalGlobals(back);
+    const auto &g = tovix::basekit::U_glo();
+    EXPECT_TRUE(g.GcheckPRN);
+    EXPECT_TRUE(g.printdrv);
+    EXPECT_TRUE(g.GcheckGS);
+    EXPECT_TRUE(g.GcheckmonBox);
+    EXPECT_EQ(g.printmode, "LPT1");
+    EXPECT_EQ(g.gsmode, "COM2");
+    EXPECT_EQ(g.gsbt, "19200");
+    EXPECT_EQ(g.gcmdpaper, "29,86,0");
+    EXPECT_EQ(g.gcmdmoneybox, "7,28");
+    EXPECT_EQ(g.gprintsize, 80);
+    EXPECT_DOUBLE_EQ(g.latetime, 1.5);
+    EXPECT_EQ(g.gfont_title, 16);
+    EXPECT_EQ(g.gfont_d, 9);
+    EXPECT_EQ(g.GPOSPARAM19, 2);
+    EXPECT_EQ(g.GPARAM20, 3);
+    EXPECT_EQ(g.gmoneybox, 1); // the drawer connection waits for the next start
+}
+
+TEST_F(TillSettingsTest, TerminalKeysWriteStopsAtAFailure)
+{
+    // A folder in the file's place: nothing can be written.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(kMainSettingsFile));
+    IniFile ini(path());
+    EXPECT_FALSE(writeTerminalSettings(ini, terminalDialogDefaults()));
+    EXPECT_FALSE(writeReceiptSwitches(ini, terminalDialogDefaults()));
+}
