@@ -1,0 +1,123 @@
+// TS008 on a grid shaped like the sale grid: widths, fonts, presets by screen
+// width and the colour pairs, each applied at once.
+#include "cashier/receipts/grid_settings.h"
+
+#include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/support/delphi_color.h"
+#include "tests/support/qt_printers.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tovix::cashier;
+using tovix::widgets::TDBGridEh;
+
+namespace {
+
+struct GridFixture {
+    GridFixture()
+    {
+        const char *fields[12] = {"AUTOID", "WL_ID", "TM", "WL_NAME", "WL_GG", "DW_NAME",
+                                  "SL", "ODJ", "ZK", "DJ", "MONEY", "FNAME"};
+        for (const char *f : fields)
+            grid.addColumn(f, "#", 50);
+        QFont font = grid.font();
+        font.setPointSize(10);
+        grid.setGridFont(font);
+        grid.column(2)->Visible = false;
+        grid.columnsChanged();
+    }
+    std::vector<int> widths() const
+    {
+        std::vector<int> w;
+        for (int c : kWidthFieldColumns)
+            w.push_back(grid.column(c)->Width);
+        return w;
+    }
+    TDBGridEh grid;
+    TillState till;
+    int applied = 0;
+};
+
+} // namespace
+
+TEST(GridSettings, FieldsFollowTheGridAndChangeItAtOnce)
+{
+    GridFixture f;
+    TS008 d;
+    d.ShowGridSettings(&f.grid, &f.till, [&] { ++f.applied; });
+    EXPECT_EQ(d.pfont->text(), "10");
+    EXPECT_EQ(d.p[1]->text(), "50");
+    EXPECT_FALSE(d.p[2]->isEnabled()); // the hidden barcode column
+    EXPECT_TRUE(d.p[1]->isEnabled());
+    EXPECT_EQ(d.p[3], nullptr);        // the name column has no field
+
+    d.p[1]->selectAll();
+    QTest::keyClicks(d.p[1], "120");
+    EXPECT_EQ(f.grid.column(1)->Width, 120);
+    QTest::keyClicks(d.p[1], "x"); // not a number: the column keeps its width
+    EXPECT_EQ(f.grid.column(1)->Width, 120);
+    d.pfont->setText("14");
+    EXPECT_EQ(f.grid.font().pointSize(), 14);
+    d.ptitelfont->setText("11");
+    EXPECT_EQ(f.grid.titleFont().pointSize(), 11);
+    EXPECT_EQ(f.applied, 0);
+}
+
+TEST(GridSettings, PresetsByScreenWidth)
+{
+    struct Case {
+        int screen;
+        int preset;
+    };
+    const Case cases[] = {{1280, 2}, {1025, 2}, {1024, 1}, {801, 1}, {800, 0}, {640, 0}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(presetForScreenWidth(c.screen), c.preset) << c.screen;
+        GridFixture f;
+        TS008 d;
+        d.ShowGridSettings(&f.grid, &f.till, {});
+        d.ApplyScreenPreset(c.screen);
+        const GridPreset &p = gridPreset(c.preset);
+        // The grid's header keeps its own minimum, so the narrow first column is left out.
+        for (size_t i = 0; i < kWidthFieldColumns.size(); ++i) {
+            EXPECT_EQ(d.p[size_t(kWidthFieldColumns[i])]->text(), QString::number(p.widths[i])) << c.screen;
+            if (i > 0) {
+                EXPECT_EQ(f.widths()[i], p.widths[i]) << c.screen << " field " << i;
+            }
+        }
+        EXPECT_EQ(f.grid.font().pointSize(), p.font) << c.screen;
+        EXPECT_EQ(f.grid.titleFont().pointSize(), p.titleFont) << c.screen;
+    }
+    EXPECT_EQ(gridPreset(2).widths, (std::array<int, 11>{38, 123, 136, 83, 43, 42, 71, 38, 65, 70, 40}));
+
+    GridFixture f;
+    TS008 d;
+    d.ShowGridSettings(&f.grid, &f.till, {});
+    QTest::mouseClick(d.CK1, Qt::LeftButton);
+    EXPECT_EQ(d.p[0]->text(), "20");
+    EXPECT_EQ(f.grid.column(1)->Width, 75);
+}
+
+TEST(GridSettings, EitherPanelOfAPairSetsThePair)
+{
+    GridFixture f;
+    TS008 d;
+    d.ShowGridSettings(&f.grid, &f.till, [&] { ++f.applied; });
+    for (int side : {1, 0}) {
+        f.till.PanelColor = Qt::black;
+        f.till.TextColor = Qt::black;
+        QTest::mouseClick(d.colorPanels[size_t(side)], Qt::LeftButton); // c0B, then c0A
+        EXPECT_EQ(tovix::widgets::toDelphiColor(f.till.PanelColor), 12615808u) << side;
+        EXPECT_EQ(tovix::widgets::toDelphiColor(f.till.TextColor), 14267315u) << side;
+    }
+    EXPECT_EQ(f.applied, 2);
+    QTest::mouseClick(d.colorPanels[10], Qt::LeftButton); // C5A
+    EXPECT_EQ(tovix::widgets::toDelphiColor(f.till.PanelColor), tovix::widgets::dc::clTeal);
+    EXPECT_EQ(tovix::widgets::toDelphiColor(f.till.TextColor), 16757555u);
+    d.setSelectionColor(QColor(1, 2, 3));
+    EXPECT_EQ(tovix::widgets::toDelphiColor(f.till.PanelColor), tovix::widgets::dc::clTeal);
+    EXPECT_EQ(f.till.TextColor, QColor(1, 2, 3));
+}
