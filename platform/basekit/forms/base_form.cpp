@@ -195,6 +195,10 @@ bool TFrm_Base::runExitCheck(QWidget *edit, const std::function<void()> &check)
     QWidget *now = QApplication::focusWidget();
     if (now && exitExempt_ && now == exitExempt_)
         return true;
+    // A window opened over the form (a pick list, a message) is not leaving
+    // the edit; the focus comes back to it.
+    if (now && edit && now->window() != edit->window())
+        return true;
     if (inExitCheck_)
         return true;
     inExitCheck_ = true;

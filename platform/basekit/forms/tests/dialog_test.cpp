@@ -173,6 +173,30 @@ TEST_F(ExitChecks, NextUserInputLiftsTheStop)
     EXPECT_EQ(dlg.oks, 1);
 }
 
+TEST_F(ExitChecks, AWindowOpenedOverTheFormIsNotLeavingTheEdit)
+{
+    DateDialog dlg;
+    activate(&dlg);
+    dlg.date->setFocus();
+    settle();
+    dlg.date->setText("2024-13-01");
+    // A pick list opened from the edit's button takes the focus.
+    QWidget pick(&dlg, Qt::Window);
+    auto *list = new QLineEdit(&pick);
+    activate(&pick);
+    list->setFocus();
+    settle();
+    EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
+    pick.hide();
+    activate(&dlg);
+    dlg.date->setFocus();
+    settle();
+    // Leaving it inside the form is checked.
+    dlg.other->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(sink->lastText(), QStringLiteral("【开单日期】不是有效的日期!"));
+}
+
 // ------------------------------------------------------------------ CheckId
 
 class CheckIdTest : public DbFormTest {
