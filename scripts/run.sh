@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release build, makes the demo database
-# (once) and starts the back office on it.
+# (once) and starts the cashier on it in the stand-alone edition;
+# "--backoffice" starts the back office instead. Other arguments go to the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -49,5 +50,18 @@ if [ "$made_now" = 0 ] && [ -n "${TOVIX_DEMO_PASSWORD:-}" ]; then
   echo "TOVIX_DEMO_PASSWORD counts only when the database is made; delete $demo to make it again."
 fi
 
-echo "Starting the back office (the cashier is not built yet) ..."
-exec "$bin/tovix-backoffice" --db "$demo/demo.db" "$@"
+if [ "${1:-}" = "--backoffice" ]; then
+  shift
+  echo "Starting the back office ..."
+  exec "$bin/tovix-backoffice" --db "$demo/demo.db" "$@"
+fi
+
+# The till's local store and its clean spare live in the program folder.
+for store in TOVIXZ TOVIXZBACK; do
+  if [ ! -f "$bin/$store" ]; then
+    echo "Making the local store $bin/$store ..."
+    "$bin/tovix-sql" --db "$bin/$store" --init-local >/dev/null
+  fi
+done
+echo "Starting the cashier (stand-alone edition) ..."
+exec "$bin/tovix-cashier" --db "$demo/demo.db" "$@"

@@ -1,18 +1,36 @@
 #include "cashier/app/main_block.h"
 
 #include "cashier/app/loading_form.h"
+#include "cashier/login/after_login.h"
+#include "cashier/login/tlogin.h"
+#include "cashier/login/treg_zd.h"
+#include "platform/basekit/forms/base_form.h"
 #include "cashier/store/sys_global.h"
 #include "platform/dataserver/instance_lock.h"
 #include "platform/devices/port_map.h"
 #include "platform/text/ini_file.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <cstdio>
 #include <memory>
 
 namespace tovix::cashier {
+
+bool ShowTillLogin(TMainForm &main)
+{
+    LoginSetup setup;
+    setup.programDir = main.programDir();
+    setup.form = &main;
+    setup.connection = &main.IdTCPClient2;
+    setup.standAloneDatabase = main.Till().DatabaseFile;
+    auto *dialog = new tlogin(setup, nullptr);
+    if (!main.startOptions().serverText.isEmpty())
+        dialog->n_server->setText(main.startOptions().serverText);
+    return basekit::showModalOnce(dialog) == basekit::mrOk;
+}
 
 int RunTill(const QString &programDir, const QStringList &args, TMainForm::Services services)
 {
@@ -45,6 +63,10 @@ int RunTill(const QString &programDir, const QStringList &args, TMainForm::Servi
     TMainForm::Services &s = main.services();
     s.setServerTimeout = [g = global.get()](int seconds) { g->setPosTimeoutSeconds(seconds); };
     s.stopHeartbeat = [g = global.get()] { g->stopHeartbeat(); };
+    if (!s.login)
+        s.login = ShowTillLogin;
+    if (!s.closeLoginLog)
+        s.closeLoginLog = [&main] { CloseLoginLog(main.Till()); };
     devices::setPortMap(devices::PortMap::fromSettings(text::IniFile(mainSettingsPath(programDir)), programDir));
 
     if (QScreen *screen = QGuiApplication::primaryScreen())

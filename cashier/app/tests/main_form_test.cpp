@@ -1,6 +1,8 @@
 #include "cashier/app/error_log.h"
 #include "cashier/app/main_block.h"
 #include "cashier/app/main_form.h"
+#include "cashier/login/tlogin.h"
+#include "cashier/login/treg_zd.h"
 #include "cashier/store/sys_global.h"
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/forms/message_forms.h"
@@ -385,6 +387,23 @@ TEST_F(MainFormTest, CancelledLoginEndsTheProgram)
     EXPECT_EQ(RunTill(dir.path(), {"tovix-cashier", "--server", "127.0.0.1,1"}, services), 0);
     EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{3, 9600}}));
     EXPECT_EQ(rests, 1);
+}
+
+// Without a login of its own the program shows the login dialog, the
+// command line's server text in its server field.
+TEST_F(MainFormTest, LoginDialogTakesTheCommandLinesServer)
+{
+    QString server;
+    QString caption;
+    tovix::testing::ScopedModalDriver driver([&](tovix::basekit::TFrm_Base &f) {
+        auto *login = dynamic_cast<tlogin *>(&f);
+        ASSERT_NE(login, nullptr);
+        server = login->n_server->text();
+        caption = login->windowTitle();
+    });
+    EXPECT_EQ(RunTill(dir.path(), {"tovix-cashier", "--server", "10.1.2.3,9100"}, services), 0);
+    EXPECT_EQ(server, "10.1.2.3,9100");
+    EXPECT_EQ(caption, "用户登录");
 }
 
 TEST_F(MainFormTest, SecondCopyIsRefused)
