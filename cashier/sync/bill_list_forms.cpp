@@ -1,0 +1,202 @@
+#include "cashier/sync/bill_list_forms.h"
+
+#include "cashier/store/sys_global.h"
+#include "cashier/sync/bill_lists.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/data/client_dataset.h"
+#include "platform/widgets/grid/db_grid.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tovix::cashier {
+
+using namespace tovix::basekit;
+using tovix::widgets::CellParams;
+using tovix::widgets::GridCell;
+using tovix::widgets::TDBGridEh;
+
+namespace {
+
+QWidget *skinnedDialog(QWidget *owner)
+{
+    TFrm_Base_Dialog::CreateOption = 1;
+    return owner;
+}
+
+QColor bgr(std::uint32_t c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Selected cells take this background, as the lists' other cells the grid's.
+constexpr std::uint32_t kSelected = 0xE2D0C9;
+
+} // namespace
+
+// ------------------------------------------------------------------ TS006
+
+TS006::TS006(QWidget *owner) : TFrm_Base_Dialog(skinnedDialog(owner))
+{
+    setCaption(QStringLiteral("查单"));
+    ClientLayout->addWidget(new QLabel(QStringLiteral("只显示本机最近十单记录:"), this));
+    DBGridEh = new TDBGridEh(this);
+    DBGridEh->setObjectName("DBGridEh");
+    DBGridEh->setDataSet(AdoQry_Tmp);
+    const std::pair<const char *, const char *> columns[] = {
+        {"NOID", "票 号"}, {"BDATE", "开单日期"}, {"S1", "应付"}, {"S2", "抹零"}, {"S3", "现金券"},
+        {"S4", "储值卡"}, {"S5", "银联"},        {"S6", "客付"}, {"S7", "找零"}};
+    for (const auto &[field, title] : columns)
+        DBGridEh->addColumn(QString::fromUtf8(field), QString::fromUtf8(title), 80);
+    ClientLayout->addWidget(DBGridEh, 1);
+    auto *row = new QHBoxLayout;
+    EDT_SEACH_NOID = new QLineEdit(this);
+    EDT_SEACH_NOID->setObjectName("EDT_SEACH_NOID");
+    EDT_SEACH_NOID->setMaxLength(15);
+    row->addWidget(EDT_SEACH_NOID);
+    row->addWidget(new QLabel(QStringLiteral("最近十单以外请输入单号查询"), this));
+    ClientLayout->addLayout(row);
+
+    AdoQry_Tmp->setAfterScroll([this](tovix::widgets::ClientDataSet &) { AdoQry_TmpAfterScroll(); });
+    DBGridEh->OnDblClick = [this](TDBGridEh &) { DBGridEhDblClick(); };
+    // numeric zeros from the third column on are drawn empty
+    DBGridEh->OnGetCellParams = [](TDBGridEh &, const GridCell &cell, CellParams &p) {
+        if (cell.selected)
+            p.background = bgr(kSelected);
+        if (cell.column && cell.column->Index() >= 2) {
+            const QVariant v = cell.value(cell.column->FieldName);
+            if (!v.isNull() && isNumber(v) && v.toDouble() == 0)
+                p.text.clear();
+        }
+    };
+}
+
+void TS006::ShowLastBills(const QString &prefix, const QString &terminal)
+{
+    EDT_SEACH_NOID->setText(prefix);
+    EDT_SEACH_NOID->setCursorPosition(int(prefix.size()));
+    const QString local = billlists::lastBillsLocalSql();
+    AdoQry_Tmp->close();
+    AdoQry_Tmp->clearFields();
+    if (U_glo().ftj)
+        PosOpen(*AdoQry_Tmp, local, true);
+    else
+        PosOpen(*AdoQry_Tmp, billlists::lastBillsServerSql(terminal), false, QString(), local);
+    // the prefix stays until the cashier moves in the list
+    EDT_SEACH_NOID->setText(prefix);
+}
+
+void TS006::AdoQry_TmpAfterScroll()
+{
+    if (AdoQry_Tmp->active() && !AdoQry_Tmp->isEmpty())
+        EDT_SEACH_NOID->setText(AdoQry_Tmp->fieldByName(QStringLiteral("noid"))->asString());
+}
+
+void TS006::DBGridEhDblClick()
+{
+    if (!AdoQry_Tmp->active() || AdoQry_Tmp->isEmpty()) {
+        Close();
+        return;
+    }
+    setModalResult(mrOk);
+}
+
+void TS006::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        key = 0;
+        setModalResult(mrOk);
+        return;
+    }
+    TFrm_Base_Dialog::FormKeyDown(key, mods);
+}
+
+// ------------------------------------------------------------------ TS007
+
+TS007::TS007(QWidget *owner)
+    : TFrm_Base_Dialog(skinnedDialog(owner)), list_(std::make_unique<tovix::widgets::ClientDataSet>("AdoQry_List"))
+{
+    setCaption(QStringLiteral("本机-销售明细表"));
+    AdoQry_List = list_.get();
+    auto *bar = new QHBoxLayout;
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName("Edit1");
+    Edit1->setPlaceholderText(QStringLiteral("输入 单号/条码/VIP 进行检索"));
+    bar->addWidget(Edit1, 1);
+    const std::pair<QPushButton **, const char *> buttons[] = {
+        {&btn1, "今天"}, {&btn2, "昨天"}, {&btn3, "当月"}, {&btn4, "上月"}, {&btn5, "本班"}};
+    int tag = 0;
+    for (const auto &[button, text] : buttons) {
+        *button = new QPushButton(QString::fromUtf8(text), this);
+        (*button)->setObjectName(QStringLiteral("btn%1").arg(++tag));
+        (*button)->setAutoDefault(false);
+        connect(*button, &QPushButton::clicked, this, [this, tag] { runFormAction([this, tag] { dataclick(tag); }); });
+        bar->addWidget(*button);
+    }
+    ClientLayout->addLayout(bar);
+
+    DBGridEh = new TDBGridEh(this);
+    DBGridEh->setObjectName("DBGridEh");
+    DBGridEh->setDataSet(AdoQry_List);
+    DBGridEh->setFooterRowCount(1);
+    const std::pair<const char *, const char *> columns[] = {
+        {"NOID", "单号"},     {"BDATE", "开单日期"}, {"WL_ID", "编号"},       {"WL_NAME", "品名"},
+        {"WL_GG", "规格"},    {"DW_NAME", "单位"},   {"SL", "数量"},          {"ODJ", "原价"},
+        {"ZK", "折后|折扣"},  {"DJ", "折后|售价"},   {"MONEY", "折后|金额"},  {"FNAME", "促销"},
+        {"VIPID", "VIP"},     {"USER_ID", "开单用户"}, {"NOTE", "备注"}};
+    for (const auto &[field, title] : columns) {
+        auto *c = DBGridEh->addColumn(QString::fromUtf8(field), QString::fromUtf8(title), 72);
+        if (c->FieldName == QLatin1String("SL") || c->FieldName == QLatin1String("MONEY"))
+            c->Footer().ValueType = tovix::widgets::FooterValueType::Sum;
+    }
+    ClientLayout->addWidget(DBGridEh, 1);
+
+    DBGridEh->OnGetCellParams = [](TDBGridEh &, const GridCell &cell, CellParams &p) {
+        if (const auto color = billlists::salesRowColor(cell.value(QStringLiteral("sl")).toDouble(),
+                                                        cell.value(QStringLiteral("wl_id")).toString()))
+            p.background = bgr(*color);
+        if (cell.selected)
+            p.background = bgr(kSelected);
+        if (cell.column && cell.column->FieldName == QLatin1String("ZK")) {
+            const QVariant v = cell.value(QStringLiteral("ZK"));
+            if (!v.isNull() && v.toDouble() == 1)
+                p.text.clear();
+        }
+    };
+}
+
+TS007::~TS007() = default;
+
+void TS007::ShowSalesList(const QString &terminal)
+{
+    terminal_ = terminal;
+    dataclick(1);
+    Edit1->setFocus();
+}
+
+void TS007::dataclick(int tag)
+{
+    const QDate today = today_ ? today_() : QDate::currentDate();
+    const QString condition =
+        billlists::periodCondition(tag, today, U_glo().G_UserId) + billlists::searchCondition(Edit1->text());
+    const QString sql = billlists::salesListSql(terminal_, condition);
+    AdoQry_List->close();
+    AdoQry_List->clearFields();
+    PosOpen(*AdoQry_List, sql, bool(U_glo().ftj), QString(), sql);
+}
+
+} // namespace tovix::cashier
