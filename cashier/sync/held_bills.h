@@ -1,0 +1,31 @@
+#pragma once
+// Held bills: the bill's lines parked in the file R/<number> of the program
+// folder (the dataset's own file form) and brought back later.
+#include <QString>
+
+namespace tovix::widgets {
+class ClientDataSet;
+}
+
+namespace tovix::cashier {
+
+class HeldBills {
+public:
+    explicit HeldBills(const QString &programFolder);
+
+    QString filePath(int number) const; // <program folder>/R/<number>
+
+    // Saves every line of the bill as hold number, then builds the
+    // description (item names from the last line to the first, each followed
+    // by " / ", at most 100 characters) and deletes the lines. False, with the
+    // bill unchanged, when the file cannot be written.
+    bool hold(tovix::widgets::ClientDataSet &lines, int number, QString *description) const;
+    // Replaces the bill's lines with those held as number. False, with the
+    // bill unchanged, when the file cannot be read.
+    bool recall(tovix::widgets::ClientDataSet &lines, int number) const;
+
+private:
+    QString folder_;
+};
+
+} // namespace tovix::cashier

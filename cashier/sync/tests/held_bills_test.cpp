@@ -1,0 +1,130 @@
+// Holding and recalling bills: every field back as it was, the description,
+// the R folder, and the list's Enter and double click.
+#include "cashier/sync/held_bills.h"
+#include "cashier/sync/ts003.h"
+
+#include "platform/basekit/forms/base_form.h"
+#include "platform/data/client_dataset.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "tests/support/qt_printers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tovix::cashier;
+using namespace tovix::basekit;
+using tovix::widgets::ClientDataSet;
+using tovix::widgets::FieldType;
+
+namespace {
+
+// The bill's field kinds: texts, a NULL unit, Booleans, 16-bit numbers, money, dates.
+void makeBill(ClientDataSet &ds)
+{
+    ds.addField("wl_id", FieldType::String, 20);
+    ds.addField("wl_name", FieldType::String, 80);
+    ds.addField("ADW", FieldType::Integer);
+    ds.addField("VIPF", FieldType::Boolean);
+    ds.addField("XH", FieldType::Word);
+    ds.addField("SL", FieldType::Float);
+    ds.addField("MONEY", FieldType::Currency);
+    ds.addField("BDATE", FieldType::DateTime);
+    ds.createDataSet();
+    const std::vector<std::vector<QVariant>> rows = {
+        {"6901", "A", 11, true, 1, 2.5, 7.5, QDateTime(QDate(2027, 1, 2), QTime(9, 0))},
+        {"00", "B", QVariant(), false, 65535, -1.0, -3.0, QVariant()},
+        {"6902", "C", 12, QVariant(), 2, 0.001, 0.0, QDateTime(QDate(2027, 1, 2), QTime(9, 1, 5))},
+    };
+    for (const auto &r : rows) {
+        ds.append();
+        for (size_t i = 0; i < r.size(); ++i)
+            ds.field(int(i))->setValue(r[i]);
+        ds.post();
+    }
+}
+
+std::vector<std::vector<QVariant>> contents(ClientDataSet &ds)
+{
+    std::vector<std::vector<QVariant>> out;
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        std::vector<QVariant> row;
+        for (int f = 0; f < ds.fieldCount(); ++f)
+            row.push_back(ds.valueAt(r, f));
+        out.push_back(row);
+    }
+    return out;
+}
+
+TEST(HeldBills, HoldAndRecallRoundTripEveryField)
+{
+    QTemporaryDir dir;
+    ClientDataSet bill;
+    makeBill(bill);
+    const auto before = contents(bill);
+    HeldBills held(dir.path()); // no R folder yet
+    QString description;
+    ASSERT_TRUE(held.hold(bill, 0, &description));
+    EXPECT_EQ(description, "C / B / A / ");
+    EXPECT_TRUE(bill.isEmpty());
+    EXPECT_TRUE(QFile::exists(dir.path() + "/R/0"));
+
+    ASSERT_TRUE(held.recall(bill, 0));
+    EXPECT_EQ(contents(bill), before);
+    // recalled again: the file stays
+    ASSERT_TRUE(held.recall(bill, 0));
+    EXPECT_EQ(contents(bill), before);
+}
+
+TEST(HeldBills, UnwritableOrMissingFileLeavesTheBill)
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.path() + "/R"); // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ClientDataSet bill;
+    makeBill(bill);
+    const auto before = contents(bill);
+    HeldBills held(dir.path());
+    QString description = "unchanged";
+    EXPECT_FALSE(held.hold(bill, 3, &description));
+    EXPECT_EQ(contents(bill), before);
+    EXPECT_EQ(description, "unchanged");
+    EXPECT_FALSE(held.recall(bill, 7));
+    EXPECT_EQ(contents(bill), before);
+}
+
+TEST(HeldBills, ListTakesWithEnterAndKeepsOnDoubleClick)
+{
+    TS003 list;
+    list.AddHeldBill(0, "C / B / A / ", "V88");
+    list.AddHeldBill(1, QString(120, QChar('x')), QString());
+    EXPECT_EQ(list.cds->fieldByName("B")->asString().size(), 100);
+
+    list.cds->first();
+    {
+        ScopedModalDriver driver([](TFrm_Base &f) { QTest::keyClick(&f, Qt::Key_Return); });
+        EXPECT_EQ(list.ShowModal(), mrOk);
+    }
+    EXPECT_EQ(list.ChosenNumber, "0");
+    EXPECT_EQ(list.ChosenCard, "V88");
+    ASSERT_EQ(list.cds->recordCount(), 1);
+
+    {
+        ScopedModalDriver driver([&](TFrm_Base &) { list.DBGridEhDblClick(); });
+        EXPECT_EQ(list.ShowModal(), mrOk);
+    }
+    EXPECT_EQ(list.ChosenNumber, "1");
+    EXPECT_EQ(list.cds->recordCount(), 1);
+
+    list.cds->emptyDataSet();
+    {
+        ScopedModalDriver driver([](TFrm_Base &f) { QTest::keyClick(&f, Qt::Key_Return); });
+        EXPECT_EQ(list.ShowModal(), mrOk);
+    }
+    EXPECT_EQ(list.ChosenNumber, QString());
+}
+
+} // namespace

@@ -1,0 +1,38 @@
+#pragma once
+// TS003: the list of held bills (挂单/取单). Made once at start-up and kept,
+// so the list lives as long as the program.
+#include "platform/basekit/forms/dialog_form.h"
+
+#include <memory>
+
+namespace tovix::widgets {
+class TDBGridEh;
+}
+
+namespace tovix::cashier {
+
+class TS003 : public tovix::basekit::TFrm_Base_Dialog {
+    Q_OBJECT
+public:
+    explicit TS003(QWidget *owner = nullptr);
+    ~TS003() override;
+
+    tovix::widgets::TDBGridEh *DBGridEh = nullptr;
+    tovix::widgets::ClientDataSet *cds = nullptr; // A 编号, B 描述, K 会员卡
+
+    void AddHeldBill(int number, const QString &description, const QString &card);
+    void DBGridEhDblClick();
+
+    // What the cashier took after OK: the hold number (empty: none) and card.
+    QString ChosenNumber;
+    QString ChosenCard;
+
+protected:
+    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
+
+private:
+    void take();
+    std::unique_ptr<tovix::widgets::ClientDataSet> list_;
+};
+
+} // namespace tovix::cashier
