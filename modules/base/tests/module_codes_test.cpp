@@ -3,10 +3,15 @@
 #include "tests/support/form_testing/form_test.h"
 
 #include "modules/base/module_codes.h"
+#include "modules/base/partners/cash_bank_forms.h"
+#include "modules/base/partners/partner_forms.h"
+#include "modules/base/registers/flat_forms.h"
+#include "modules/base/trees/tree_forms.h"
 #include "platform/basekit/forms/common_form.h"
 #include "platform/basekit/module_host.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 extern "C" void ProcDLL1(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
@@ -34,6 +39,12 @@ Trecord recordFor(int code)
 
 class BaseEntry : public tovix::testing::DbFormTest {};
 
+template <class Form>
+bool isA(QObject *o)
+{
+    return dynamic_cast<Form *>(o) != nullptr;
+}
+
 TEST_F(BaseEntry, CodesOutsideTheTableAnswerInThePlainBox)
 {
     for (int code : {101, 102, 109, 0, 200}) {
@@ -51,20 +62,25 @@ TEST_F(BaseEntry, CodesOutsideTheTableAnswerInThePlainBox)
 
 TEST_F(BaseEntry, EachCodeOpensItsListWithItsCaption)
 {
+    using namespace tovix::base;
     struct Case {
         int code;
-        const char *form, *caption;
+        std::function<bool(QObject *)> isForm;
+        const char *caption;
     };
     const Case cases[] = {
-        {103, "TB003", "计量单位资料"},
-        {104, "TB004", "类别资料设定"},
-        {107, "TB007", "仓库基本资料"},
-        {108, "TB008", "部门基本资料"},
-        {111, "TB006", "区域详细划分"},
-        {112, "TB002", "公司职员"},
-        {123, "TB123", "送货方式资料"},
-        {124, "TB124", "付款方式"},
-        {125, "TB125", "货币基本资料"},
+        {103, isA<TB003>, "计量单位资料"},
+        {104, isA<TB004>, "类别资料设定"},
+        {107, isA<TB007>, "仓库基本资料"},
+        {108, isA<TB008>, "部门基本资料"},
+        {111, isA<TB006>, "区域详细划分"},
+        {112, isA<TB002>, "公司职员"},
+        {113, isA<TB113>, "客户基本资料"},
+        {114, isA<TB114>, "供应商基本资料"},
+        {122, isA<TB122>, "现金银行"},
+        {123, isA<TB123>, "送货方式资料"},
+        {124, isA<TB124>, "付款方式"},
+        {125, isA<TB125>, "货币基本资料"},
     };
     // A filter shown on opening is cancelled.
     ScopedModalDriver driver([](TFrm_Base &f) { f.setModalResult(mrCancel); });
@@ -76,7 +92,7 @@ TEST_F(BaseEntry, EachCodeOpensItsListWithItsCaption)
         ASSERT_EQ(host.added.size(), 1u);
         auto *form = qobject_cast<TFrm_Base_Common *>(host.added.front().data());
         ASSERT_TRUE(form);
-        EXPECT_EQ(QString::fromLatin1(form->metaObject()->className()).section(':', -1), c.form);
+        EXPECT_TRUE(c.isForm(form));
         EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.caption));
         EXPECT_EQ(form->Tag, c.code);
         EXPECT_EQ(form->parentWidget(), &host.frameWidget);
