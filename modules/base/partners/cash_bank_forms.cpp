@@ -227,7 +227,8 @@ void TB122::InitForm(const Trecord &r)
         {"KM_ID", QStringLiteral("会计科目"), true}};
     DBGridEh->clearColumns();
     for (const auto &[field, title, visible] : columns)
-        DBGridEh->addColumn(QString::fromLatin1(field), title, 90)->Visible = visible;
+        DBGridEh->addColumn(QString::fromLatin1(field), title, field == QLatin1String("YH_NAME") ? 160 : 100)
+            ->Visible = visible;
     Card = new TB122_1(this);
     Card->SetUserParam(r);
     Card->SetBodyParam(body);

@@ -324,20 +324,20 @@ void TB_PartnerList::InitForm(const Trecord &r)
     const QStringList body{partnerListSql(kind), QString(), "delete from " + table + " Where kh_gys_id=%S",
                            QStringLiteral("kh_gys_id")};
     SetBodyParam(body);
-    const std::tuple<const char *, QString, bool> columns[] = {
-        {"KH_GYS_ID", kind.codeTitle, true},          {"KG_NAME", QStringLiteral("简称"), true},
-        {"FULL_NAME", QStringLiteral("全称"), true},   {"FZR", QStringLiteral("负责人"), true},
-        {"TEL", QStringLiteral("电话"), true},         {"TEL1", QStringLiteral("手机"), true},
-        {"FAX", QStringLiteral("传真"), true},         {"GRADE", QStringLiteral("等级"), true},
-        {"ADDR_ID", QStringLiteral("所属区域号"), false}, {"ADDR_NAME", QStringLiteral("所属区域"), true},
-        {"SEND_ID", QStringLiteral("送货代号"), false},  {"SEND_NAME", QStringLiteral("送货方式"), true},
-        {"BDATE", QStringLiteral("开帐日期"), true},    {"EDATE", QStringLiteral("最后更改"), true},
-        {"ADDR", QStringLiteral("详细地址"), true},     {"EMAIL", QStringLiteral("电邮"), true},
-        {"WEB", QStringLiteral("网址"), true},          {"NOTE", QStringLiteral("备注"), true},
-        {"KM_IDA", QStringLiteral("会计科目"), true},   {"KM_IDB", QStringLiteral("会计科目"), true}};
+    const std::tuple<const char *, QString, bool, int> columns[] = {
+        {"KH_GYS_ID", kind.codeTitle, true, 70},           {"KG_NAME", QStringLiteral("简称"), true, 120},
+        {"FULL_NAME", QStringLiteral("全称"), true, 160},    {"FZR", QStringLiteral("负责人"), true, 60},
+        {"TEL", QStringLiteral("电话"), true, 100},          {"TEL1", QStringLiteral("手机"), true, 100},
+        {"FAX", QStringLiteral("传真"), true, 90},           {"GRADE", QStringLiteral("等级"), true, 40},
+        {"ADDR_ID", QStringLiteral("所属区域号"), false, 60}, {"ADDR_NAME", QStringLiteral("所属区域"), true, 70},
+        {"SEND_ID", QStringLiteral("送货代号"), false, 60},   {"SEND_NAME", QStringLiteral("送货方式"), true, 70},
+        {"BDATE", QStringLiteral("开帐日期"), true, 90},     {"EDATE", QStringLiteral("最后更改"), true, 90},
+        {"ADDR", QStringLiteral("详细地址"), true, 150},     {"EMAIL", QStringLiteral("电邮"), true, 120},
+        {"WEB", QStringLiteral("网址"), true, 120},          {"NOTE", QStringLiteral("备注"), true, 120},
+        {"KM_IDA", QStringLiteral("会计科目"), true, 80},    {"KM_IDB", QStringLiteral("会计科目"), true, 80}};
     DBGridEh->clearColumns();
-    for (const auto &[field, title, visible] : columns)
-        DBGridEh->addColumn(QString::fromLatin1(field).toLower(), title, 80)->Visible = visible;
+    for (const auto &[field, title, visible, width] : columns)
+        DBGridEh->addColumn(QString::fromLatin1(field).toLower(), title, width)->Visible = visible;
     Card = createCard();
     Card->SetUserParam(r);
     Card->SetBodyParam(body);
