@@ -1,0 +1,502 @@
+#include "cashier/sale/sale_screen.h"
+
+#include "cashier/sale/sale_dialogs.h"
+#include "cashier/till/till_settings.h"
+#include "platform/basekit/forms/base_form.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/os/process_launcher.h"
+#include "platform/text/ini_file.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/support/delphi_color.h"
+
+#include <QApplication>
+
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tovix::cashier {
+
+using widgets::CellParams;
+using widgets::GridCell;
+using widgets::TColumnEh;
+using widgets::TColumnFooterEh;
+using widgets::FooterValueType;
+
+namespace {
+
+QLabel *label(QWidget *parent, const QString &name, const QString &text = {})
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QFrame *panel(QWidget *parent, const QString &name)
+{
+    auto *f = new QFrame(parent);
+    f->setObjectName(name);
+    f->setAutoFillBackground(true);
+    return f;
+}
+
+void setBackground(QWidget *w, const QColor &bg, const QColor &fg)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, bg);
+    p.setColor(QPalette::WindowText, fg);
+    w->setPalette(p);
+}
+
+const char *const kKeyHelp =
+    " F1  帮助   F7  练习\n F2  登出   F8  销售\n F3  查单   F9  重打\n F4  交班   F10 设置\n"
+    " F5  离线   F11 密码\n F6  打印   F12 主题\n PgUp 上单  PgDn 挂单\n End 钱箱  Home 锁屏\n"
+    " Ins 清单  Del 删行";
+
+} // namespace
+
+SaleScreen::SaleScreen(TillState &till, widgets::ClientDataSet &bill, SaleHooks *outer, QWidget *parent)
+    : QWidget(parent), till_(till), outer_(outer ? outer : &none_)
+{
+    setObjectName(QStringLiteral("SaleScreen"));
+    logic_ = std::make_unique<SaleLogic>(till, bill, static_cast<SaleHooks &>(*this));
+    build();
+    logic_->changed = [this] { refresh(); };
+    Timer_LockScreen = new QTimer(this);
+    Timer_LockScreen->setInterval(1000);
+    connect(Timer_LockScreen, &QTimer::timeout, this, [this] {
+        logic_->LockTimerTick();
+        if (InputEdit->isVisible())
+            InputEdit->setFocus();
+        refresh();
+    });
+    refresh();
+}
+
+SaleScreen::~SaleScreen()
+{
+    logic_->changed = nullptr;
+    if (DBGridEh)
+        DBGridEh->setDataSet(nullptr);
+}
+
+void SaleScreen::build()
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    Pnl_top = panel(this, QStringLiteral("Pnl_top"));
+    auto *top = new QHBoxLayout(Pnl_top);
+    bsLinkLab_Welcome = label(Pnl_top, QStringLiteral("bsLinkLab_Welcome"));
+    bsLinkLab_Welcome->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;"));
+    pngTovixLogo = label(Pnl_top, QStringLiteral("pngTovixLogo"), QStringLiteral("TOVIX"));
+    pngTovixLogo->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: white;"));
+    top->addWidget(bsLinkLab_Welcome, 1);
+    top->addWidget(pngTovixLogo);
+    root->addWidget(Pnl_top);
+
+    pnl_top_B = panel(this, QStringLiteral("pnl_top_B"));
+    auto *topB = new QHBoxLayout(pnl_top_B);
+    WELCOM_BLACK = label(pnl_top_B, QStringLiteral("WELCOM_BLACK"));
+    WELCOM_BLACK->setStyleSheet(QStringLiteral("font-size: 22px; color: white;"));
+    topB->addWidget(WELCOM_BLACK, 1);
+    pnl_top_B->hide();
+    root->addWidget(pnl_top_B);
+
+    auto *middle = new QWidget(this);
+    auto *midLayout = new QHBoxLayout(middle);
+    midLayout->setContentsMargins(0, 0, 0, 0);
+    auto *gridArea = new QWidget(middle);
+    auto *stack = new QGridLayout(gridArea);
+    stack->setContentsMargins(0, 0, 0, 0);
+    buildGrid();
+    DBGridEh->setParent(gridArea);
+    stack->addWidget(DBGridEh, 0, 0);
+
+    Panel4 = panel(gridArea, QStringLiteral("Panel4"));
+    auto *totals = new QGridLayout(Panel4);
+    const char *const titles[] = {"应收", "抹零", "礼券", "储值卡", "银行卡", "现金", "找零"};
+    for (int i = 0; i < 7; ++i) {
+        totals->addWidget(label(Panel4, QStringLiteral("Pnl0%1").arg(i + 1), QString::fromUtf8(titles[i])), i, 0);
+        LABZ[i] = label(Panel4, QStringLiteral("LABZ0%1").arg(i + 1), QStringLiteral("0"));
+        LABZ[i]->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: bold;"));
+        totals->addWidget(LABZ[i], i, 1);
+    }
+    Panel4->hide();
+    stack->addWidget(Panel4, 0, 0);
+
+    Panel6 = panel(gridArea, QStringLiteral("Panel6"));
+    auto *badge = new QVBoxLayout(Panel6);
+    auto *practice = label(Panel6, QStringLiteral("Label2"), QStringLiteral("练习收银"));
+    practice->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: bold; color: red;"));
+    badge->addWidget(practice);
+    setBackground(Panel6, Qt::white, Qt::red);
+    Panel6->hide();
+    stack->addWidget(Panel6, 0, 0, Qt::AlignRight | Qt::AlignBottom);
+    midLayout->addWidget(gridArea, 1);
+
+    Pnl_cli_3_B = panel(middle, QStringLiteral("Pnl_cli_3_B"));
+    Pnl_cli_3_B->setProperty("Tag", 1);
+    auto *help = new QVBoxLayout(Pnl_cli_3_B);
+    auto *helpText = label(Pnl_cli_3_B, QStringLiteral("keyHelp"), QString::fromUtf8(kKeyHelp));
+    helpText->setStyleSheet(QStringLiteral("font-family: monospace; font-size: 14px;"));
+    help->addWidget(helpText);
+    help->addStretch();
+    midLayout->addWidget(Pnl_cli_3_B);
+    root->addWidget(middle, 1);
+
+    Panel2 = panel(this, QStringLiteral("Panel2"));
+    auto *info = new QGridLayout(Panel2);
+    auto add = [&](int row, int col, const char *caption, QLabel *&target, const char *name) {
+        info->addWidget(label(Panel2, QString(), QString::fromUtf8(caption)), row, col);
+        target = label(Panel2, QString::fromLatin1(name));
+        target->setMinimumWidth(60);
+        info->addWidget(target, row, col + 1);
+    };
+    add(0, 0, "机号:", bsLabZ01, "bsLabZ01");
+    add(0, 2, "仓库:", bsLabZ02, "bsLabZ02");
+    add(0, 4, "单号:", bsLabZ03, "bsLabZ03");
+    add(0, 6, "日期:", BDATE, "BDATE");
+    add(0, 8, "班次:", bsLabZ05, "bsLabZ05");
+    add(1, 0, "收银员:", bsLabZ06, "bsLabZ06");
+    add(1, 2, "营业员:", bsLabZ07, "bsLabZ07");
+    add(1, 4, "会员:", bsLabZ04, "bsLabZ04");
+    add(1, 6, "称呼:", lab_vipname, "lab_vipname");
+    add(1, 8, "积分:", vipf, "vipf");
+    add(2, 0, "储值卡余额：", vipm, "vipm");
+    add(2, 2, "计次卡：", VIPC, "VIPC");
+    add(2, 4, "打印:", LAB_PRINT, "LAB_PRINT");
+    status01 = label(Panel2, QStringLiteral("status01"), QStringLiteral("连线"));
+    status02 = label(Panel2, QStringLiteral("status02"), QStringLiteral("离线"));
+    info->addWidget(status01, 2, 6);
+    info->addWidget(status02, 2, 7);
+    LAB_TOL02 = label(Panel2, QStringLiteral("LAB_TOL02"), QStringLiteral("0"));
+    LAB_TOL02->setStyleSheet(QStringLiteral("font-size: 40px; font-weight: bold; color: #c00000;"));
+    LAB_TOL02->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    info->addWidget(LAB_TOL02, 0, 10, 3, 1);
+    info->setColumnStretch(10, 1);
+    root->addWidget(Panel2);
+
+    Pnl_bom = panel(this, QStringLiteral("Pnl_bom"));
+    auto *bom = new QHBoxLayout(Pnl_bom);
+    bom->addWidget(label(Pnl_bom, QStringLiteral("bsLabTM"), QStringLiteral("商品条码")));
+    TMCOLOR = new QLineEdit(Pnl_bom);
+    TMCOLOR->setObjectName(QStringLiteral("TMCOLOR"));
+    TMCOLOR->setStyleSheet(QStringLiteral("font-size: 22px;"));
+    HELP_COLOR = label(Pnl_bom, QStringLiteral("HELP_COLOR"));
+    bom->addWidget(TMCOLOR, 1);
+    bom->addWidget(HELP_COLOR, 1);
+    root->addWidget(Pnl_bom);
+
+    Pnl_bom_B = panel(this, QStringLiteral("Pnl_bom_B"));
+    auto *bomB = new QHBoxLayout(Pnl_bom_B);
+    TMBLACK = new QLineEdit(Pnl_bom_B);
+    TMBLACK->setObjectName(QStringLiteral("TMBLACK"));
+    TMBLACK->setStyleSheet(QStringLiteral("font-size: 22px; background: black; color: white;"));
+    HELP_BLACK = label(Pnl_bom_B, QStringLiteral("HELP_BLACK"));
+    bomB->addWidget(TMBLACK, 1);
+    bomB->addWidget(HELP_BLACK, 1);
+    Pnl_bom_B->hide();
+    root->addWidget(Pnl_bom_B);
+
+    InputEdit = TMCOLOR;
+    HintLabel = HELP_COLOR;
+    for (QLineEdit *e : {TMCOLOR, TMBLACK}) {
+        e->installEventFilter(this);
+        connect(e, &QLineEdit::textEdited, this, [this](const QString &t) { logic_->InputChanged(t); });
+    }
+    applyLayoutColors();
+}
+
+void SaleScreen::buildGrid()
+{
+    DBGridEh = new TDBGridEh(this);
+    DBGridEh->setObjectName(QStringLiteral("DBGridEh"));
+    DBGridEh->setReadOnly(true);
+    DBGridEh->setRowSelect(true);
+    DBGridEh->setFooterRowCount(1);
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(21);
+    DBGridEh->setGridFont(font);
+    QFont titleFont(QStringLiteral("宋体"));
+    titleFont.setPixelSize(19);
+    titleFont.setBold(true);
+    DBGridEh->setTitleFont(titleFont, 0xFFFFFFu);
+    struct Col {
+        const char *field, *title;
+        int width;
+        const char *format;
+    } cols[] = {{"AUTOID", "序", 21, ""},      {"WL_ID", "商品编码", 120, ""}, {"TM", "条码", 159, ""},
+                {"WL_NAME", "品名", 186, ""},  {"WL_GG", "规格", 69, ""},      {"DW_NAME", "单位", 57, ""},
+                {"SL", "数量", 68, ""},        {"ODJ", "原价", 57, "0.00"},    {"ZK", "折扣", 66, "0.00"},
+                {"DJ", "售价", 60, "0.00"},    {"MONEY", "金额", 90, "0.00"},  {"FNAME", "促销", 51, ""}};
+    for (const Col &c : cols) {
+        TColumnEh *col = DBGridEh->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
+        col->DisplayFormat = QString::fromLatin1(c.format);
+    }
+    DBGridEh->column(0)->Alignment = Qt::AlignCenter;
+    DBGridEh->column(1)->Footer().ValueType = FooterValueType::Count;
+    for (int i : {6, 10}) {
+        TColumnFooterEh &f = DBGridEh->column(i)->Footer();
+        f.ValueType = FooterValueType::Sum;
+        f.FontColor = 0x00FFFFu; // yellow
+        f.FontBold = true;
+        if (i == 10)
+            f.DisplayFormat = QStringLiteral("0.00");
+    }
+    DBGridEh->setDataSet(&logic_->bill());
+    DBGridEh->setFocusPolicy(Qt::NoFocus);
+    for (QWidget *w : DBGridEh->findChildren<QWidget *>())
+        w->setFocusPolicy(Qt::NoFocus);
+    DBGridEh->OnGetCellParams = [this](TDBGridEh &, const GridCell &cell, CellParams &p) {
+        if (logic_->BlackLayout || !cell.selected)
+            return;
+        p.background = till_.TextColor.isValid() ? till_.TextColor : QColor(0xD9, 0xB3, 0xB3);
+        p.fontColor = Qt::white;
+        p.font.setBold(!cell.focused);
+    };
+}
+
+void SaleScreen::applyLayoutColors()
+{
+    const bool black = logic_->BlackLayout;
+    const QColor panelColor = till_.PanelColor.isValid() ? till_.PanelColor : QColor(0x80, 0x80, 0xC0);
+    for (QFrame *f : {Pnl_top, Pnl_bom, Panel2, Pnl_cli_3_B})
+        setBackground(f, black ? Qt::black : (f == Pnl_cli_3_B ? QColor(0xF4, 0xF4, 0xF4) : panelColor),
+                      black || f == Pnl_top ? Qt::white : Qt::black);
+    for (QFrame *f : {pnl_top_B, Pnl_bom_B})
+        setBackground(f, Qt::black, Qt::white);
+    setBackground(Panel4, black ? Qt::black : Qt::white, black ? Qt::white : Qt::black);
+    for (QLabel *l : LABZ)
+        l->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: bold; color: %1;")
+                             .arg(black ? QStringLiteral("white") : QStringLiteral("black")));
+    for (QLabel *l : Panel2->findChildren<QLabel *>())
+        if (l != LAB_TOL02) {
+            QPalette p = l->palette();
+            p.setColor(QPalette::WindowText, black ? Qt::white : Qt::black);
+            l->setPalette(p);
+        }
+    DBGridEh->setFixedColor(black ? 0x000000u : widgets::toDelphiColor(panelColor));
+    DBGridEh->setEvenRowColor(black ? std::optional<std::uint32_t>(0x000000u) : std::optional<std::uint32_t>(0xFFFFFFu));
+    QPalette gp = DBGridEh->view()->palette();
+    gp.setColor(QPalette::Base, black ? Qt::black : Qt::white);
+    gp.setColor(QPalette::Text, black ? Qt::white : Qt::black);
+    DBGridEh->view()->setPalette(gp);
+    DBGridEh->view()->setShowGrid(!black);
+    DBGridEh->update();
+}
+
+void SaleScreen::ToggleBlackLayout()
+{
+    logic_->BlackLayout = !logic_->BlackLayout;
+    ToggleLayout();
+}
+
+void SaleScreen::ToggleLayout()
+{
+    const bool black = logic_->BlackLayout;
+    const QString text = InputEdit->text();
+    Pnl_top->setVisible(!black);
+    Pnl_bom->setVisible(!black);
+    pnl_top_B->setVisible(black);
+    Pnl_bom_B->setVisible(black);
+    InputEdit = black ? TMBLACK : TMCOLOR;
+    HintLabel = black ? HELP_BLACK : HELP_COLOR;
+    InputEdit->setText(text);
+    applyLayoutColors();
+    InputEdit->setFocus();
+    refresh();
+}
+
+void SaleScreen::refresh()
+{
+    if (refreshing_)
+        return;
+    refreshing_ = true;
+    const SaleLabels &l = logic_->labels;
+    bsLabZ01->setText(till_.TerminalId);
+    bsLabZ02->setText(till_.WarehouseName);
+    bsLabZ03->setText(l.BillNumber);
+    BDATE->setText(l.BillDate);
+    bsLabZ04->setText(l.MemberCard);
+    lab_vipname->setText(l.MemberName);
+    vipf->setText(l.Points);
+    vipm->setText(l.StoredValue);
+    VIPC->setText(l.CountCard);
+    bsLabZ06->setText(l.Cashier);
+    bsLabZ07->setText(l.Salesman);
+    LAB_TOL02->setText(l.Total);
+    LAB_PRINT->setText(till_.PrintSwitch ? QStringLiteral("开") : QStringLiteral("关"));
+    HintLabel->setText(l.Hint);
+    if (InputEdit->text() != logic_->input)
+        InputEdit->setText(logic_->input);
+    if (!logic_->Welcome.isEmpty()) {
+        bsLinkLab_Welcome->setText(logic_->Welcome);
+        WELCOM_BLACK->setText(logic_->Welcome);
+    }
+    pngTovixLogo->setVisible(!logic_->MakerLogoHidden);
+    Panel4->setVisible(logic_->TotalsShown);
+    DBGridEh->setVisible(!logic_->TotalsShown);
+    Panel6->setVisible(logic_->Practice);
+    Pnl_cli_3_B->setVisible(logic_->KeyHelpShown);
+    const bool online = !basekit::U_glo().ftj;
+    status01->setVisible(online);
+    status02->setVisible(!online);
+    const bool barcode = basekit::U_glo().gwl_id;
+    bool columns = false;
+    auto show = [&](const char *field, bool visible) {
+        TColumnEh *c = DBGridEh->findColumn(QString::fromLatin1(field));
+        if (c->Visible != visible) {
+            c->Visible = visible;
+            columns = true;
+        }
+    };
+    show("ZK", till_.AllowDiscount);
+    show("WL_GG", till_.SpecColumn);
+    show("TM", barcode);
+    show("WL_ID", !barcode);
+    if (columns)
+        DBGridEh->columnsChanged();
+    if (logic_->lockTimerRunning && till_.LockSeconds > 0) {
+        if (!Timer_LockScreen->isActive())
+            Timer_LockScreen->start();
+    } else {
+        Timer_LockScreen->stop();
+    }
+    refreshing_ = false;
+}
+
+bool SaleScreen::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool swallowed = logic_->KeyDown(key, modifiers);
+    refresh();
+    return swallowed;
+}
+
+bool SaleScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == TMCOLOR || watched == TMBLACK)) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (FormKeyDown(ke->key(), ke->modifiers() & ~Qt::KeypadModifier))
+            return true;
+        const QString t = ke->text();
+        if (t.size() == 1 && (t[0].isPrint() || t[0] == u'\n') && !logic_->KeyPress(t[0]))
+            return true;
+        if (till_.Busy)
+            return true;
+    }
+    if (event->type() == QEvent::FocusOut && watched == InputEdit && InputEdit->parentWidget()->isVisible()) {
+        QTimer::singleShot(0, this, [this] {
+            if (InputEdit->isVisible() && !QApplication::activeModalWidget())
+                InputEdit->setFocus();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------------ dialogs
+
+int SaleScreen::ChooseItem(const sql::ResultSet &rows)
+{
+    if (!TS009)
+        TS009 = newTS009(this);
+    return TS009->choose(rows);
+}
+
+int SaleScreen::ChooseMember(const sql::ResultSet &rows)
+{
+    if (!TS015)
+        TS015 = newTS015(this);
+    return TS015->choose(rows);
+}
+
+std::optional<RedemptionRule> SaleScreen::ChooseRedemption(const QString &card, const QString &name, int points,
+                                                           bool hasCard, bool right)
+{
+    if (!Ts013)
+        Ts013 = new TS013(this);
+    Ts013->ShowRedemption(card, name, QString::number(points), hasCard, right);
+    if (Ts013->ShowModal() != basekit::mrOk)
+        return std::nullopt;
+    return Ts013->chosen();
+}
+
+std::optional<BillDateChoice> SaleScreen::AskBillDate(bool automatic, const QString &date)
+{
+    if (!Ts012)
+        Ts012 = new TS012(this);
+    Ts012->ShowBillDate(automatic, date);
+    if (Ts012->ShowModal() != basekit::mrOk)
+        return std::nullopt;
+    return Ts012->choice();
+}
+
+void SaleScreen::LockScreen()
+{
+    auto *lock = new TS002(this);
+    lock->ShowLock(bsLabZ06->text());
+    lock->ShowModal();
+    delete lock;
+}
+
+void SaleScreen::StartCalculator()
+{
+    const text::IniFile ini(mainSettingsPath(programDir_));
+    const os::Command calc = os::calculatorCommand(ini);
+    auto &launcher = os::processLauncher();
+    if (!launcher.isRunning(calc.program))
+        launcher.startDetached(calc);
+}
+
+void SaleScreen::ApplySkin(int index)
+{
+    if (index < 0 || index >= till_.SkinFiles.size())
+        return;
+    QFile file(programDir_ + QStringLiteral("/skin/") + till_.SkinFiles.at(index));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QString sheet = QString::fromUtf8(file.readAll());
+        basekit::setStoredSkin(sheet);
+        for (basekit::TFrm_Base *d : std::initializer_list<basekit::TFrm_Base *>{TS009, TS015, Ts013, Ts012})
+            if (d)
+                d->setskin(sheet);
+    }
+    text::IniFile user(userSettingsPath(programDir_, basekit::U_glo().G_inifielname));
+    user.writeInteger(QStringLiteral("POS"), QStringLiteral("skinlistindex"), index);
+}
+
+// ------------------------------------------------------------------ the main form's steps
+
+QString SaleScreen::NewMemberCard() { return outer_->NewMemberCard(); }
+void SaleScreen::RequestClose() { outer_->RequestClose(); }
+void SaleScreen::CloseLoginLog() { outer_->CloseLoginLog(); }
+bool SaleScreen::ShowLogin() { return outer_->ShowLogin(); }
+void SaleScreen::WriteBillCounter(qint32 counter) { outer_->WriteBillCounter(counter); }
+void SaleScreen::CloseSale() { outer_->CloseSale(); }
+std::optional<std::array<double, 7>> SaleScreen::TopUpPayment(double amount) { return outer_->TopUpPayment(amount); }
+bool SaleScreen::OpenSettings(SettingsChoice &choice) { return outer_->OpenSettings(choice); }
+void SaleScreen::ShowPaymentTotals(const QString &title)
+{
+    LABZ[0]->setText(LAB_TOL02->text());
+    Panel4->setWindowTitle(title);
+    outer_->ShowPaymentTotals(title);
+}
+bool SaleScreen::BillLookup(QString &number) { return outer_->BillLookup(number); }
+void SaleScreen::SalesList(const QString &terminalId) { outer_->SalesList(terminalId); }
+void SaleScreen::HandOver(const sql::ResultSet &shift) { outer_->HandOver(shift); }
+void SaleScreen::CheckShift() { outer_->CheckShift(); }
+int SaleScreen::RunSync() { return outer_->RunSync(); }
+void SaleScreen::ChangePassword() { outer_->ChangePassword(); }
+void SaleScreen::HoldOrRecall() { outer_->HoldOrRecall(); }
+void SaleScreen::GridSettings() { outer_->GridSettings(); }
+void SaleScreen::PrintTicket(const TicketRequest &request) { outer_->PrintTicket(request); }
+void SaleScreen::OpenCashDrawer() { outer_->OpenCashDrawer(); }
+void SaleScreen::ShowOnDisplay(const QString &lamp, const QString &text) { outer_->ShowOnDisplay(lamp, text); }
+void SaleScreen::DisconnectServer() { outer_->DisconnectServer(); }
+
+} // namespace tovix::cashier

@@ -1,0 +1,123 @@
+#pragma once
+// SaleScreen: the visible sale screen (both layouts) over SaleLogic: the top
+// strips, the bill grid with its footers, the information strip, the totals
+// panel, the key help, the input line with its hint and the practice badge.
+// It shows this area's dialogs itself and hands every other step to the
+// main form's hooks.
+#include "cashier/sale/sale_logic.h"
+
+#include <QWidget>
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QTimer;
+
+namespace tovix::widgets {
+class TDBGridEh;
+}
+
+namespace tovix::cashier {
+
+using widgets::TDBGridEh;
+
+class TS002;
+class TS012;
+class TS013;
+class RowChooser;
+
+class SaleScreen : public QWidget, private SaleHooks {
+    Q_OBJECT
+public:
+    // outer: the main form's steps of later areas (null: none).
+    SaleScreen(TillState &till, widgets::ClientDataSet &bill, SaleHooks *outer, QWidget *parent = nullptr);
+    ~SaleScreen() override;
+
+    SaleLogic &logic() { return *logic_; }
+    // Shows the logic's state.
+    void refresh();
+    // Scroll Lock and the start-up with [POS] FORMCOLOR 0.
+    void ToggleBlackLayout();
+    bool blackLayout() const { return logic_->BlackLayout; }
+    // Hands a key of the main form to the sale screen (the main form's key
+    // preview): true when it was swallowed.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // The program's folder (skins).
+    void setProgramDir(const QString &dir) { programDir_ = dir; }
+
+    // --- components ---
+    QFrame *Pnl_top = nullptr, *pnl_top_B = nullptr, *Pnl_bom = nullptr, *Pnl_bom_B = nullptr;
+    QLabel *bsLinkLab_Welcome = nullptr, *WELCOM_BLACK = nullptr, *pngTovixLogo = nullptr;
+    TDBGridEh *DBGridEh = nullptr;
+    QFrame *Panel2 = nullptr;   // information strip
+    QFrame *Panel4 = nullptr;   // totals
+    QLabel *LABZ[7] = {};       // LABZ01..LABZ07
+    QFrame *Pnl_cli_3_B = nullptr; // key help
+    QFrame *Panel6 = nullptr;   // practice badge
+    QLabel *bsLabZ01 = nullptr, *bsLabZ02 = nullptr, *bsLabZ03 = nullptr, *BDATE = nullptr,
+           *bsLabZ05 = nullptr, *bsLabZ06 = nullptr, *bsLabZ07 = nullptr, *bsLabZ04 = nullptr,
+           *lab_vipname = nullptr, *vipf = nullptr, *vipm = nullptr, *VIPC = nullptr, *LAB_TOL02 = nullptr,
+           *LAB_PRINT = nullptr, *status01 = nullptr, *status02 = nullptr;
+    QLineEdit *TMCOLOR = nullptr, *TMBLACK = nullptr;
+    QLabel *HELP_COLOR = nullptr, *HELP_BLACK = nullptr;
+    QLineEdit *InputEdit = nullptr;
+    QLabel *HintLabel = nullptr;
+    QTimer *Timer_LockScreen = nullptr;
+
+    // Dialogs made on first use and kept.
+    RowChooser *TS009 = nullptr;
+    RowChooser *TS015 = nullptr;
+    TS013 *Ts013 = nullptr;
+    TS012 *Ts012 = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // --- SaleHooks: this area's dialogs ---
+    int ChooseItem(const tovix::sql::ResultSet &rows) override;
+    int ChooseMember(const tovix::sql::ResultSet &rows) override;
+    std::optional<RedemptionRule> ChooseRedemption(const QString &card, const QString &name, int points,
+                                                  bool hasCard, bool right) override;
+    std::optional<BillDateChoice> AskBillDate(bool automatic, const QString &date) override;
+    void LockScreen() override;
+    void StartCalculator() override;
+    void ToggleLayout() override;
+    void ApplySkin(int index) override;
+    // --- everything else goes to the main form ---
+    QString NewMemberCard() override;
+    void RequestClose() override;
+    void CloseLoginLog() override;
+    bool ShowLogin() override;
+    void WriteBillCounter(qint32 counter) override;
+    void CloseSale() override;
+    std::optional<std::array<double, 7>> TopUpPayment(double amount) override;
+    bool OpenSettings(SettingsChoice &choice) override;
+    void ShowPaymentTotals(const QString &title) override;
+    bool BillLookup(QString &number) override;
+    void SalesList(const QString &terminalId) override;
+    void HandOver(const tovix::sql::ResultSet &shift) override;
+    void CheckShift() override;
+    int RunSync() override;
+    void ChangePassword() override;
+    void HoldOrRecall() override;
+    void GridSettings() override;
+    void PrintTicket(const TicketRequest &request) override;
+    void OpenCashDrawer() override;
+    void ShowOnDisplay(const QString &lamp, const QString &text) override;
+    void DisconnectServer() override;
+
+    void build();
+    void buildGrid();
+    void applyLayoutColors();
+
+    TillState &till_;
+    SaleHooks *outer_;
+    SaleHooks none_;
+    std::unique_ptr<SaleLogic> logic_;
+    QString programDir_;
+    bool refreshing_ = false;
+};
+
+} // namespace tovix::cashier
