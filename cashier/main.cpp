@@ -37,5 +37,6 @@ int main(int argc, char **argv)
         tovix::os::createGlobalHotKey(QGuiApplication::platformName());
     services.registerHotKey = [hotKey](int vk) { return hotKey->registerKey(vk); };
     services.unregisterHotKey = [hotKey](int vk) { hotKey->unregisterKey(vk); };
+    services.setHotKeyHandler = [hotKey](std::function<void(int)> handler) { hotKey->setHandler(std::move(handler)); };
     return tovix::cashier::RunTill(QApplication::applicationDirPath(), QApplication::arguments(), services);
 }

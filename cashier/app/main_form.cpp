@@ -1,6 +1,9 @@
 #include "cashier/app/main_form.h"
 
 #include "cashier/app/error_log.h"
+#include "cashier/sale/sale_dialogs.h"
+#include "cashier/sale/sale_screen.h"
+#include "platform/os/process_launcher.h"
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/forms/base_form.h"
 #include "platform/basekit/forms/message_forms.h"
@@ -26,16 +29,29 @@
 
 namespace tovix::cashier {
 
-namespace {
+// The main form's steps the sale screen asks for.
+class TMainForm::SaleSteps : public SaleHooks {
+public:
+    explicit SaleSteps(TMainForm &form) : f(form) {}
+    void WriteBillCounter(qint32 counter) override
+    {
+        text::IniFile ini(mainSettingsPath(f.programDir_));
+        writeBillCounter(ini, counter);
+    }
+    void RequestClose() override { f.close(); }
+    void CloseLoginLog() override
+    {
+        if (f.services_.closeLoginLog)
+            f.services_.closeLoginLog();
+    }
+    bool ShowLogin() override { return f.ShowLogin(); }
+    void CheckShift() override { f.CheckShift(); }
+    int RunSync() override { return f.RunSync(); }
+    void DisconnectServer() override { f.IdTCPClient2.disconnect(); }
 
-QLabel *label(QWidget *parent, const char *name, const QString &text = {})
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-} // namespace
+private:
+    TMainForm &f;
+};
 
 TMainForm::TMainForm(const QString &programDir, const StartOptions &options, Services services, QWidget *parent)
     : QWidget(parent), programDir_(programDir), options_(options), services_(std::move(services))
@@ -45,78 +61,37 @@ TMainForm::TMainForm(const QString &programDir, const StartOptions &options, Ser
     IdTCPClient2.setPort(8601);
 
     auto *root = new QVBoxLayout(this);
-    Pnl_top = new QFrame(this);
-    Pnl_top->setObjectName(QStringLiteral("Pnl_top"));
-    Pnl_top->setAutoFillBackground(true);
-    auto *top = new QHBoxLayout(Pnl_top);
-    pngTovixLogo = label(Pnl_top, "pngTovixLogo");
-    pngkhlogo = label(Pnl_top, "pngkhlogo");
-    bsLinkLab_Welcome = label(Pnl_top, "bsLinkLab_Welcome");
-    LAB_VER = label(Pnl_top, "LAB_VER", QStringLiteral("版本："));
-    top->addWidget(pngTovixLogo);
-    top->addWidget(pngkhlogo);
-    top->addWidget(bsLinkLab_Welcome, 1);
-    top->addWidget(LAB_VER);
-    root->addWidget(Pnl_top);
-
-    auto *info = new QGridLayout;
-    const auto pair = [&](int row, int col, const QString &caption, QLabel *value) {
-        info->addWidget(new QLabel(caption, this), row, col * 2);
-        info->addWidget(value, row, col * 2 + 1);
-    };
-    bsLabZ01 = label(this, "bsLabZ01");
-    bsLabZ02 = label(this, "bsLabZ02");
-    bsLabZ03 = label(this, "bsLabZ03");
-    bsLabZ06 = label(this, "bsLabZ06");
-    bsLabZ04 = label(this, "bsLabZ04");
-    lab_vipname = label(this, "lab_vipname");
-    bsLabZ07 = label(this, "bsLabZ07");
-    vipf = label(this, "vipf");
-    vipm1 = label(this, "vipm1", QStringLiteral("储值:"));
-    vipm = label(this, "vipm", QStringLiteral("0"));
-    VIPC = label(this, "VIPC", QStringLiteral("0"));
-    bsSkinStdLabel24 = label(this, "bsSkinStdLabel24", QStringLiteral("合计:"));
-    LAB_TOL02 = label(this, "LAB_TOL02", QStringLiteral("0"));
-    LAB_PRINT = label(this, "LAB_PRINT");
-    BDATE = label(this, "BDATE");
-    pair(0, 0, QStringLiteral("终端:"), bsLabZ01);
-    pair(0, 1, QStringLiteral("仓库:"), bsLabZ02);
-    pair(0, 2, QStringLiteral("收银员:"), bsLabZ06);
-    pair(1, 0, QStringLiteral("单号:"), bsLabZ03);
-    pair(1, 1, QStringLiteral("日期:"), BDATE);
-    pair(1, 2, QStringLiteral("打印:"), LAB_PRINT);
-    pair(2, 0, QStringLiteral("会员:"), bsLabZ04);
-    info->addWidget(lab_vipname, 2, 2);
-    info->addWidget(bsLabZ07, 2, 3);
-    info->addWidget(vipf, 2, 4);
-    info->addWidget(vipm1, 3, 0);
-    info->addWidget(vipm, 3, 1);
-    info->addWidget(VIPC, 3, 2);
-    info->addWidget(bsSkinStdLabel24, 3, 4);
-    info->addWidget(LAB_TOL02, 3, 5);
-    root->addLayout(info);
-    root->addStretch(1);
-
-    Pnl_cli_3_B = new QFrame(this);
-    Pnl_cli_3_B->setObjectName(QStringLiteral("Pnl_cli_3_B"));
-    Pnl_cli_3_B->setFixedWidth(200);
-    auto *body = new QHBoxLayout;
-    body->addStretch(1);
-    body->addWidget(Pnl_cli_3_B);
-    root->addLayout(body, 1);
-
-    auto *bottom = new QHBoxLayout;
-    TMCOLOR = new QLineEdit(this);
-    TMCOLOR->setObjectName(QStringLiteral("TMCOLOR"));
-    HELP_COLOR = label(this, "HELP_COLOR");
-    status01 = label(this, "status01", QStringLiteral("连线"));
-    status02 = label(this, "status02", QStringLiteral("离线"));
+    root->setContentsMargins(0, 0, 0, 0);
+    saleSteps_ = std::make_unique<SaleSteps>(*this);
+    saleScreen = new SaleScreen(till_, Adoqry_Main, saleSteps_.get(), this);
+    saleScreen->setProgramDir(programDir_);
+    root->addWidget(saleScreen);
+    Pnl_top = saleScreen->Pnl_top;
+    Pnl_cli_3_B = saleScreen->Pnl_cli_3_B;
+    pngTovixLogo = saleScreen->pngTovixLogo;
+    pngkhlogo = saleScreen->pngkhlogo;
+    bsLinkLab_Welcome = saleScreen->bsLinkLab_Welcome;
+    LAB_VER = saleScreen->LAB_VER;
+    bsLabZ01 = saleScreen->bsLabZ01;
+    bsLabZ02 = saleScreen->bsLabZ02;
+    bsLabZ03 = saleScreen->bsLabZ03;
+    bsLabZ04 = saleScreen->bsLabZ04;
+    lab_vipname = saleScreen->lab_vipname;
+    bsLabZ06 = saleScreen->bsLabZ06;
+    bsLabZ07 = saleScreen->bsLabZ07;
+    vipf = saleScreen->vipf;
+    vipm1 = saleScreen->vipm1;
+    vipm = saleScreen->vipm;
+    VIPC = saleScreen->VIPC;
+    bsSkinStdLabel24 = saleScreen->bsSkinStdLabel24;
+    LAB_TOL02 = saleScreen->LAB_TOL02;
+    LAB_PRINT = saleScreen->LAB_PRINT;
+    BDATE = saleScreen->BDATE;
+    TMCOLOR = saleScreen->TMCOLOR;
+    HELP_COLOR = saleScreen->HELP_COLOR;
+    status01 = saleScreen->status01;
+    status02 = saleScreen->status02;
     status01->setVisible(false);
-    bottom->addWidget(TMCOLOR, 2);
-    bottom->addWidget(HELP_COLOR, 3);
-    bottom->addWidget(status01);
-    bottom->addWidget(status02);
-    root->addLayout(bottom);
 
     FormCreate();
 }
@@ -202,6 +177,8 @@ void TMainForm::LoadStartupConfig()
     setWindowTitle(settings_.POS_Title);
     bsLinkLab_Welcome->setText(settings_.STR1);
     Pnl_cli_3_B->setVisible(settings_.toolvisible);
+    saleScreen->logic().KeyHelpShown = settings_.toolvisible;
+    saleScreen->logic().MakerLogoHidden = settings_.OT3;
     if (!settings_.FORMCOLOR)
         ToggleBlackLayout();
     if (settings_.gridPresetWanted())
@@ -220,6 +197,8 @@ void TMainForm::LoadStartupConfig()
         const int vk = till_.HotKeyIndex + 111;
         if (services_.registerHotKey(vk))
             hotKey_ = vk;
+        if (hotKey_ && services_.setHotKeyHandler)
+            services_.setHotKeyHandler([this](int key) { HotKeyPressed(key); });
     }
     openPorts();
     LAB_PRINT->setText(till_.PrintSwitch ? QStringLiteral("开") : QStringLiteral("关"));
@@ -286,11 +265,12 @@ void TMainForm::applyColors()
     p.setColor(QPalette::Window, till_.PanelColor);
     p.setColor(QPalette::WindowText, till_.TextColor);
     Pnl_top->setPalette(p);
+    saleScreen->ApplyColors();
 }
 
 void TMainForm::ToggleBlackLayout()
 {
-    Pnl_top->setVisible(!Pnl_top->isVisibleTo(this));
+    saleScreen->ToggleBlackLayout();
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -309,13 +289,13 @@ void TMainForm::FormActivate()
     if (till_.ConfigLoaded && till_.SyncAtLogin && g.g_net == 0 && !g.ftj) {
         const int result = RunSync();
         if (result == 1000)
-            HintLabel->setText(QStringLiteral("与服务器同步数据错误!您将不能使用离线系统!"));
+            saleScreen->HintLabel->setText(QStringLiteral("与服务器同步数据错误!您将不能使用离线系统!"));
         else if (result == 2000)
-            HintLabel->setText(QStringLiteral("离线数据上传错误!"));
+            saleScreen->HintLabel->setText(QStringLiteral("离线数据上传错误!"));
         else
-            HintLabel->setText(QStringLiteral("成功与服务器同步数据!"));
+            saleScreen->HintLabel->setText(QStringLiteral("成功与服务器同步数据!"));
     }
-    InputEdit->setFocus();
+    saleScreen->InputEdit->setFocus();
 }
 
 bool TMainForm::ShowLogin()
@@ -332,25 +312,48 @@ bool TMainForm::ShowLogin()
 
 void TMainForm::ResetBill(int mode, bool storeCounter)
 {
-    till_.MemberPrice = false;
-    if (storeCounter) {
-        text::IniFile ini(mainSettingsPath(programDir_));
-        writeBillCounter(ini, till_.BillCounter);
-        bsLabZ03->setText(till_.BillPrefix + QString::number(till_.BillCounter));
-    }
-    InputEdit->clear();
+    saleScreen->logic().ResetBill(mode, storeCounter);
     if (till_.TotalAsChange)
         bsSkinStdLabel24->setText(QStringLiteral("合计:"));
-    if (mode == 1)
-        return;
-    bsLabZ06->setText(basekit::U_glo().G_UserName);
-    for (QLabel *l : {bsLabZ04, lab_vipname, bsLabZ07, vipf})
-        l->clear();
-    for (QLabel *l : {vipm, VIPC, LAB_TOL02})
-        l->setText(QStringLiteral("0"));
-    HintLabel->clear();
-    if (Adoqry_Main.active())
-        Adoqry_Main.emptyDataSet();
+}
+
+void TMainForm::HotKeyPressed(int virtualKey)
+{
+    HotKeyState s;
+    s.loggedIn = !till_.LoginGuid.isEmpty();
+    s.hotKeyIndex = till_.HotKeyIndex;
+    s.virtualKey = virtualKey;
+    s.visible = isVisible();
+    s.minimised = isMinimized();
+    s.dialogShowing = QApplication::activeModalWidget() != nullptr;
+    s.inKeyHandler = saleScreen->logic().InKeyHandler();
+    switch (hotKeyAction(s)) {
+    case HotKeyAction::Minimise:
+        showMinimized();
+        break;
+    case HotKeyAction::Restore:
+        showFullScreen();
+        activateWindow();
+        break;
+    case HotKeyAction::Ignore:
+        break;
+    }
+}
+
+void TMainForm::ApplyLoginState()
+{
+    saleScreen->AfterLogin();
+}
+
+bool TMainForm::ShowCloseDialog()
+{
+    auto *dialog = new Ts011(this);
+    const os::Command shutdown = os::shutdownCommand(text::IniFile(mainSettingsPath(programDir_)));
+    dialog->mayPowerOff = [shutdown] { return shutdownAvailable(shutdown); };
+    const int result = dialog->ShowModal();
+    powerOff_ = dialog->PowerOff;
+    delete dialog;
+    return result != basekit::mrNo;
 }
 
 void TMainForm::ShowTerminal(const QString &terminalId, const QString &warehouseName)
@@ -382,7 +385,7 @@ bool TMainForm::FormClose()
 {
     if (!till_.LoginGuid.isEmpty()) {
         if (ShowCloseDialog()) {
-            InputEdit->setFocus();
+            saleScreen->InputEdit->setFocus();
             return false;
         }
         LayoutKeys keys;
@@ -415,11 +418,15 @@ bool TMainForm::FormClose()
         till_.SkinFiles.clear();
     } catch (...) {
     }
+    if (powerOff_)
+        os::processLauncher().startDetached(os::shutdownCommand(text::IniFile(mainSettingsPath(programDir_))));
     return true;
 }
 
 void TMainForm::FormDestroy()
 {
+    if (hotKey_ != 0 && services_.setHotKeyHandler)
+        services_.setHotKeyHandler(nullptr);
     if (hotKey_ != 0 && services_.unregisterHotKey)
         services_.unregisterHotKey(hotKey_);
     hotKey_ = 0;

@@ -12,12 +12,16 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QFrame;
 class QLabel;
 class QLineEdit;
 
 namespace tovix::cashier {
+
+class SaleScreen;
+class SaleHooks;
 
 class TMainForm : public QWidget, public MainFormHooks {
     Q_OBJECT
@@ -28,6 +32,7 @@ public:
         std::function<void()> comRest;                   // closes the ports
         std::function<bool(int virtualKey)> registerHotKey;
         std::function<void(int virtualKey)> unregisterHotKey;
+        std::function<void(std::function<void(int virtualKey)>)> setHotKeyHandler; // null handler: none
         os::ScreenCapture capture = os::captureDesktop;
         // The login dialog: true when a cashier logged in.
         std::function<bool(TMainForm &)> login;
@@ -61,6 +66,15 @@ public:
     void ShowTerminal(const QString &terminalId, const QString &warehouseName) override;
     void ShowUser(const QString &userName) override;
     void ShowConnection(bool online) override;
+    void ApplyLoginState() override;
+    // Ts011; false also when the cashier chose to power the machine off.
+    bool ShowCloseDialog() override;
+
+    // The global hot key: hides the till or brings it back.
+    void HotKeyPressed(int virtualKey);
+
+    // The sale screen: grid, labels, input line, keys and commands.
+    SaleScreen *saleScreen = nullptr;
 
     // --- components ---
     net::TcpClient IdTCPClient2;             // the data connection (G_DBTCP)
@@ -120,6 +134,9 @@ private:
     bool activated_ = false;
     bool closed_ = false;
     bool inErrorHandler_ = false;
+    bool powerOff_ = false; // the close dialog's C: power off after closing
+    class SaleSteps;
+    std::unique_ptr<SaleSteps> saleSteps_;
 };
 
 } // namespace tovix::cashier

@@ -296,4 +296,15 @@ QString topUpSql(const TopUpBatch &b)
     return s;
 }
 
+HotKeyAction hotKeyAction(const HotKeyState &s)
+{
+    if (!s.loggedIn || s.hotKeyIndex <= 0 || s.virtualKey != s.hotKeyIndex + 111)
+        return HotKeyAction::Ignore;
+    if (!s.visible)
+        return HotKeyAction::Restore;
+    if (s.dialogShowing || s.inKeyHandler)
+        return HotKeyAction::Ignore;
+    return s.minimised ? HotKeyAction::Restore : HotKeyAction::Minimise;
+}
+
 } // namespace tovix::cashier

@@ -107,4 +107,17 @@ struct TopUpBatch {
 };
 QString topUpSql(const TopUpBatch &b);
 
+// The global hot key (F1..F11 = HotKeyIndex + 111).
+enum class HotKeyAction { Ignore, Minimise, Restore };
+struct HotKeyState {
+    bool loggedIn = false;   // LoginGuid set
+    int hotKeyIndex = 0;
+    int virtualKey = 0;
+    bool visible = true;     // the sale screen is shown (not hidden to the tray)
+    bool minimised = false;
+    bool dialogShowing = false;
+    bool inKeyHandler = false;
+};
+HotKeyAction hotKeyAction(const HotKeyState &s);
+
 } // namespace tovix::cashier

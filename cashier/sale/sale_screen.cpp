@@ -97,7 +97,11 @@ void SaleScreen::build()
     bsLinkLab_Welcome->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;"));
     pngTovixLogo = label(Pnl_top, QStringLiteral("pngTovixLogo"), QStringLiteral("TOVIX"));
     pngTovixLogo->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: white;"));
+    pngkhlogo = label(Pnl_top, QStringLiteral("pngkhlogo"));
+    LAB_VER = label(Pnl_top, QStringLiteral("LAB_VER"), QStringLiteral("版本："));
+    top->addWidget(pngkhlogo);
     top->addWidget(bsLinkLab_Welcome, 1);
+    top->addWidget(LAB_VER);
     top->addWidget(pngTovixLogo);
     root->addWidget(Pnl_top);
 
@@ -169,18 +173,24 @@ void SaleScreen::build()
     add(1, 4, "会员:", bsLabZ04, "bsLabZ04");
     add(1, 6, "称呼:", lab_vipname, "lab_vipname");
     add(1, 8, "积分:", vipf, "vipf");
-    add(2, 0, "储值卡余额：", vipm, "vipm");
+    vipm1 = label(Panel2, QStringLiteral("vipm1"), QStringLiteral("储值卡余额："));
+    info->addWidget(vipm1, 2, 0);
+    vipm = label(Panel2, QStringLiteral("vipm"));
+    info->addWidget(vipm, 2, 1);
     add(2, 2, "计次卡：", VIPC, "VIPC");
     add(2, 4, "打印:", LAB_PRINT, "LAB_PRINT");
     status01 = label(Panel2, QStringLiteral("status01"), QStringLiteral("连线"));
     status02 = label(Panel2, QStringLiteral("status02"), QStringLiteral("离线"));
     info->addWidget(status01, 2, 6);
     info->addWidget(status02, 2, 7);
+    bsSkinStdLabel24 = label(Panel2, QStringLiteral("bsSkinStdLabel24"), QStringLiteral("合计:"));
+    bsSkinStdLabel24->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold;"));
+    info->addWidget(bsSkinStdLabel24, 0, 10, 3, 1);
     LAB_TOL02 = label(Panel2, QStringLiteral("LAB_TOL02"), QStringLiteral("0"));
     LAB_TOL02->setStyleSheet(QStringLiteral("font-size: 40px; font-weight: bold; color: #c00000;"));
     LAB_TOL02->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    info->addWidget(LAB_TOL02, 0, 10, 3, 1);
-    info->setColumnStretch(10, 1);
+    info->addWidget(LAB_TOL02, 0, 11, 3, 1);
+    info->setColumnStretch(11, 1);
     root->addWidget(Panel2);
 
     Pnl_bom = panel(this, QStringLiteral("Pnl_bom"));
@@ -211,7 +221,7 @@ void SaleScreen::build()
         e->installEventFilter(this);
         connect(e, &QLineEdit::textEdited, this, [this](const QString &t) { logic_->InputChanged(t); });
     }
-    applyLayoutColors();
+    ApplyColors();
 }
 
 void SaleScreen::buildGrid()
@@ -221,6 +231,11 @@ void SaleScreen::buildGrid()
     DBGridEh->setReadOnly(true);
     DBGridEh->setRowSelect(true);
     DBGridEh->setFooterRowCount(1);
+    DBGridEh->setShowIndicator(false);
+    DBGridEh->setRowHeight(30);
+    DBGridEh->setTitleHeight(30);
+    DBGridEh->view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DBGridEh->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(21);
     DBGridEh->setGridFont(font);
@@ -234,8 +249,8 @@ void SaleScreen::buildGrid()
         const char *format;
     } cols[] = {{"AUTOID", "序", 21, ""},      {"WL_ID", "商品编码", 120, ""}, {"TM", "条码", 159, ""},
                 {"WL_NAME", "品名", 186, ""},  {"WL_GG", "规格", 69, ""},      {"DW_NAME", "单位", 57, ""},
-                {"SL", "数量", 68, ""},        {"ODJ", "原价", 57, "0.00"},    {"ZK", "折扣", 66, "0.00"},
-                {"DJ", "售价", 60, "0.00"},    {"MONEY", "金额", 90, "0.00"},  {"FNAME", "促销", 51, ""}};
+                {"SL", "数量", 68, ""},        {"ODJ", "原价", 75, "0.00"},    {"ZK", "折扣", 66, "0.00"},
+                {"DJ", "售价", 75, "0.00"},    {"MONEY", "金额", 90, "0.00"},  {"FNAME", "促销", 51, ""}};
     for (const Col &c : cols) {
         TColumnEh *col = DBGridEh->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
         col->DisplayFormat = QString::fromLatin1(c.format);
@@ -263,7 +278,7 @@ void SaleScreen::buildGrid()
     };
 }
 
-void SaleScreen::applyLayoutColors()
+void SaleScreen::ApplyColors()
 {
     const bool black = logic_->BlackLayout;
     const QColor panelColor = till_.PanelColor.isValid() ? till_.PanelColor : QColor(0x80, 0x80, 0xC0);
@@ -273,6 +288,9 @@ void SaleScreen::applyLayoutColors()
     for (QFrame *f : {pnl_top_B, Pnl_bom_B})
         setBackground(f, Qt::black, Qt::white);
     setBackground(Panel4, black ? Qt::black : Qt::white, black ? Qt::white : Qt::black);
+    if (auto *help = Pnl_cli_3_B->findChild<QLabel *>(QStringLiteral("keyHelp")))
+        help->setStyleSheet(QStringLiteral("font-family: monospace; font-size: 14px; color: %1;")
+                                .arg(black ? QStringLiteral("#f0f0f0") : QStringLiteral("black")));
     for (QLabel *l : LABZ)
         l->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: bold; color: %1;")
                              .arg(black ? QStringLiteral("white") : QStringLiteral("black")));
@@ -283,6 +301,7 @@ void SaleScreen::applyLayoutColors()
             l->setPalette(p);
         }
     DBGridEh->setFixedColor(black ? 0x000000u : widgets::toDelphiColor(panelColor));
+    DBGridEh->setFooterColor(black ? 0x000000u : widgets::toDelphiColor(panelColor));
     DBGridEh->setEvenRowColor(black ? std::optional<std::uint32_t>(0x000000u) : std::optional<std::uint32_t>(0xFFFFFFu));
     QPalette gp = DBGridEh->view()->palette();
     gp.setColor(QPalette::Base, black ? Qt::black : Qt::white);
@@ -309,7 +328,7 @@ void SaleScreen::ToggleLayout()
     InputEdit = black ? TMBLACK : TMCOLOR;
     HintLabel = black ? HELP_BLACK : HELP_COLOR;
     InputEdit->setText(text);
-    applyLayoutColors();
+    ApplyColors();
     InputEdit->setFocus();
     refresh();
 }
@@ -323,7 +342,8 @@ void SaleScreen::refresh()
     bsLabZ01->setText(till_.TerminalId);
     bsLabZ02->setText(till_.WarehouseName);
     bsLabZ03->setText(l.BillNumber);
-    BDATE->setText(l.BillDate);
+    if (!l.BillDate.isEmpty())
+        BDATE->setText(l.BillDate);
     bsLabZ04->setText(l.MemberCard);
     lab_vipname->setText(l.MemberName);
     vipf->setText(l.Points);
@@ -336,10 +356,9 @@ void SaleScreen::refresh()
     HintLabel->setText(l.Hint);
     if (InputEdit->text() != logic_->input)
         InputEdit->setText(logic_->input);
-    if (!logic_->Welcome.isEmpty()) {
+    if (!logic_->Welcome.isEmpty())
         bsLinkLab_Welcome->setText(logic_->Welcome);
-        WELCOM_BLACK->setText(logic_->Welcome);
-    }
+    WELCOM_BLACK->setText(bsLinkLab_Welcome->text());
     pngTovixLogo->setVisible(!logic_->MakerLogoHidden);
     Panel4->setVisible(logic_->TotalsShown);
     DBGridEh->setVisible(!logic_->TotalsShown);
@@ -361,8 +380,10 @@ void SaleScreen::refresh()
     show("WL_GG", till_.SpecColumn);
     show("TM", barcode);
     show("WL_ID", !barcode);
-    if (columns)
+    if (columns) {
         DBGridEh->columnsChanged();
+        fitNameColumn();
+    }
     if (logic_->lockTimerRunning && till_.LockSeconds > 0) {
         if (!Timer_LockScreen->isActive())
             Timer_LockScreen->start();
@@ -370,6 +391,37 @@ void SaleScreen::refresh()
         Timer_LockScreen->stop();
     }
     refreshing_ = false;
+}
+
+void SaleScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitNameColumn();
+}
+
+void SaleScreen::fitNameColumn()
+{
+    // The name column takes the width the others leave.
+    int others = 0;
+    TColumnEh *name = nullptr;
+    for (int i = 0; i < DBGridEh->columnCount(); ++i) {
+        TColumnEh *c = DBGridEh->column(i);
+        if (c->FieldName == QLatin1String("WL_NAME"))
+            name = c;
+        else if (c->Visible)
+            others += c->Width;
+    }
+    const int width = qMax(120, DBGridEh->view()->viewport()->width() - others - 2);
+    if (name && name->Width != width) {
+        name->Width = width;
+        DBGridEh->columnsChanged();
+    }
+}
+
+void SaleScreen::AfterLogin()
+{
+    logic_->lockTimerRunning = till_.LockSeconds != 0;
+    refresh();
 }
 
 bool SaleScreen::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)

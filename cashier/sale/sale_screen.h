@@ -45,10 +45,15 @@ public:
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
     // The program's folder (skins).
     void setProgramDir(const QString &dir) { programDir_ = dir; }
+    // Colours of the layout in use (after the settings set PanelColor and TextColor).
+    void ApplyColors();
+    // After a login: the lock timer and the grid's columns follow the new state.
+    void AfterLogin();
 
     // --- components ---
     QFrame *Pnl_top = nullptr, *pnl_top_B = nullptr, *Pnl_bom = nullptr, *Pnl_bom_B = nullptr;
-    QLabel *bsLinkLab_Welcome = nullptr, *WELCOM_BLACK = nullptr, *pngTovixLogo = nullptr;
+    QLabel *bsLinkLab_Welcome = nullptr, *WELCOM_BLACK = nullptr, *pngTovixLogo = nullptr, *pngkhlogo = nullptr,
+           *LAB_VER = nullptr, *vipm1 = nullptr, *bsSkinStdLabel24 = nullptr;
     TDBGridEh *DBGridEh = nullptr;
     QFrame *Panel2 = nullptr;   // information strip
     QFrame *Panel4 = nullptr;   // totals
@@ -73,6 +78,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // --- SaleHooks: this area's dialogs ---
@@ -109,8 +115,8 @@ private:
     void DisconnectServer() override;
 
     void build();
+    void fitNameColumn();
     void buildGrid();
-    void applyLayoutColors();
 
     TillState &till_;
     SaleHooks *outer_;

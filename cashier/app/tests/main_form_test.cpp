@@ -3,6 +3,7 @@
 #include "cashier/app/main_form.h"
 #include "cashier/login/tlogin.h"
 #include "cashier/login/treg_zd.h"
+#include "cashier/sale/sale_screen.h"
 #include "cashier/store/sys_global.h"
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/forms/message_forms.h"
@@ -211,14 +212,17 @@ TEST_F(MainFormTest, ResetBill)
     till.BillCounter = 10000008;
     till.MemberPrice = true;
     U_glo().G_UserName = "张三";
+    // The sale screen's state behind the labels, as the commands leave it.
     const auto fillScreen = [&] {
-        form->InputEdit->setText("6901234");
-        form->bsLabZ04->setText("V001");
-        form->lab_vipname->setText("李四");
-        form->vipm->setText("88.00");
-        form->VIPC->setText("3");
-        form->LAB_TOL02->setText("12.50");
-        form->HintLabel->setText("hint");
+        SaleLogic &sale = form->saleScreen->logic();
+        sale.InputChanged("6901234");
+        sale.labels.MemberCard = "V001";
+        sale.labels.MemberName = "李四";
+        sale.labels.StoredValue = "88.00";
+        sale.labels.CountCard = "3";
+        sale.labels.Total = "12.50";
+        sale.labels.Hint = "hint";
+        form->saleScreen->refresh();
     };
     IniFile ini(file("TOVIX.DLL"));
 

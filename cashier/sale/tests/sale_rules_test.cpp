@@ -200,5 +200,26 @@ TEST(SaleRules, TypedTextStaysInsideItsLiterals)
                     .startsWith(QStringLiteral("EXEC SYS_POS @TM='69''01',@ZD_ID='001'")));
 }
 
+TEST(SaleRules, HotKeyDecisions)
+{
+    const HotKeyState base{true, 3, 114, true, false, false, false};
+    struct Case {
+        const char *name;
+        HotKeyState state;
+        HotKeyAction action;
+    } cases[] = {
+        {"shown", base, HotKeyAction::Minimise},
+        {"nobody logged in", {false, 3, 114, true, false, false, false}, HotKeyAction::Ignore},
+        {"no hot key", {true, 0, 111, true, false, false, false}, HotKeyAction::Ignore},
+        {"another key", {true, 3, 115, true, false, false, false}, HotKeyAction::Ignore},
+        {"a dialog showing", {true, 3, 114, true, false, true, false}, HotKeyAction::Ignore},
+        {"inside the key handler", {true, 3, 114, true, false, false, true}, HotKeyAction::Ignore},
+        {"minimised", {true, 3, 114, true, true, false, false}, HotKeyAction::Restore},
+        {"hidden", {true, 3, 114, false, false, true, false}, HotKeyAction::Restore},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(hotKeyAction(c.state), c.action) << c.name;
+}
+
 } // namespace
 } // namespace tovix::cashier
