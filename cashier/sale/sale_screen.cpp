@@ -2,7 +2,8 @@
 
 #include "cashier/sale/sale_dialogs.h"
 #include "cashier/till/till_settings.h"
-#include "platform/basekit/forms/base_form.h"
+#include "platform/basekit/forms/dialog_form.h"
+#include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/os/process_launcher.h"
 #include "platform/text/ini_file.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 
 #include <QFile>
+#include <QLibrary>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -524,7 +526,23 @@ void SaleScreen::ApplySkin(int index)
 
 // ------------------------------------------------------------------ the main form's steps
 
-QString SaleScreen::NewMemberCard() { return outer_->NewMemberCard(); }
+QString SaleScreen::NewMemberCard()
+{
+    if (!TV702_1) {
+        // The card lives in the POS library beside the program, resolved by name.
+        QLibrary lib(QCoreApplication::applicationDirPath() + QStringLiteral("/RV_POS"));
+        using Create = basekit::TFrm_Base_Detail *(*)(QWidget *);
+        const auto create = reinterpret_cast<Create>(lib.resolve("CreateVipCard"));
+        if (!create) {
+            basekit::DISPINFO(QStringLiteral("会员资料模块无法打开: ") + lib.errorString(), basekit::MsgFailure);
+            return {};
+        }
+        TV702_1 = create(this);
+    }
+    QMetaObject::invokeMethod(TV702_1, "SetStatus");
+    TV702_1->ShowModal();
+    return TV702_1->property("NewVipCode").toString();
+}
 void SaleScreen::RequestClose() { outer_->RequestClose(); }
 void SaleScreen::CloseLoginLog() { outer_->CloseLoginLog(); }
 bool SaleScreen::ShowLogin() { return outer_->ShowLogin(); }

@@ -23,6 +23,12 @@ namespace tovix::cashier {
 using widgets::TDBGridEh;
 
 class TS002;
+}
+namespace tovix::basekit {
+class TFrm_Base_Detail;
+}
+namespace tovix::cashier {
+
 class TS012;
 class TS013;
 class RowChooser;
@@ -73,6 +79,8 @@ public:
     // Dialogs made on first use and kept.
     RowChooser *TS009 = nullptr;
     RowChooser *TS015 = nullptr;
+    // TV702_1 of the POS library, made on the first "*+".
+    basekit::TFrm_Base_Detail *TV702_1 = nullptr;
     TS013 *Ts013 = nullptr;
     TS012 *Ts012 = nullptr;
 

@@ -186,5 +186,27 @@ TEST_F(SaleScreenTest, BlackLayoutSwapsTheInputLine)
     EXPECT_EQ(screen->InputEdit, screen->TMCOLOR);
 }
 
+TEST_F(SaleScreenTest, NewMemberFromTheTillIsTakenAtTheNextEnter)
+{
+    ScopedModalDriver driver([](TFrm_Base &form) {
+        form.activateWindow();
+        auto *number = form.findChild<QLineEdit *>("Edit1");
+        auto *person = form.findChild<QLineEdit *>("Edit2");
+        ASSERT_TRUE(number && person);
+        number->setFocus();
+        QTest::keyClicks(number, "K9");
+        person->setFocus(Qt::TabFocusReason);
+        for (const QChar ch : QStringLiteral("王五"))
+            QTest::sendKeyEvent(QTest::Click, person, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::keyClick(person, Qt::Key_F2);
+    });
+    type(QStringLiteral("*+"));
+    EXPECT_EQ(screen->InputEdit->text(), "*K9");
+    EXPECT_EQ(server->count("SELECT COUNT(*) FROM D702 WHERE VIPID='K9'"), 1);
+    QTest::keyClick(screen->InputEdit, Qt::Key_Return);
+    EXPECT_EQ(screen->bsLabZ04->text(), "K9");
+    EXPECT_EQ(screen->lab_vipname->text(), "王五");
+}
+
 } // namespace
 
