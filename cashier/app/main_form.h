@@ -3,6 +3,7 @@
 // first activation, close, destroy), the bill reset and the handler of
 // unexpected errors. The sale screen's keys and lines come with their areas.
 #include "cashier/app/start_options.h"
+#include "cashier/sale/sale_screen.h"
 #include "cashier/till/main_form_hooks.h"
 #include "cashier/till/till_settings.h"
 #include "platform/basekit/messages.h"
@@ -19,9 +20,6 @@ class QLabel;
 class QLineEdit;
 
 namespace tovix::cashier {
-
-class SaleScreen;
-class SaleHooks;
 
 class TMainForm : public QWidget, public MainFormHooks {
     Q_OBJECT

@@ -3,7 +3,6 @@
 #include "cashier/app/main_form.h"
 #include "cashier/login/tlogin.h"
 #include "cashier/login/treg_zd.h"
-#include "cashier/sale/sale_screen.h"
 #include "cashier/store/sys_global.h"
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/forms/message_forms.h"
