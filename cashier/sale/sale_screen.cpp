@@ -219,6 +219,8 @@ void SaleScreen::build()
 
     InputEdit = TMCOLOR;
     HintLabel = HELP_COLOR;
+    for (QLabel *l : {bsLinkLab_Welcome, WELCOM_BLACK, pngTovixLogo, pngkhlogo})
+        l->installEventFilter(this);
     for (QLineEdit *e : {TMCOLOR, TMBLACK}) {
         e->installEventFilter(this);
         connect(e, &QLineEdit::textEdited, this, [this](const QString &t) { logic_->InputChanged(t); });
@@ -444,6 +446,17 @@ bool SaleScreen::eventFilter(QObject *watched, QEvent *event)
             return true;
         if (till_.Busy)
             return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        // The slogan and the maker's logo open the settings, the shop's logo the grid settings.
+        if (watched == bsLinkLab_Welcome || watched == WELCOM_BLACK || watched == pngTovixLogo) {
+            logic_->Settings();
+            return true;
+        }
+        if (watched == pngkhlogo) {
+            GridSettings();
+            return true;
+        }
     }
     if (event->type() == QEvent::FocusOut && watched == InputEdit && InputEdit->parentWidget()->isVisible()) {
         QTimer::singleShot(0, this, [this] {
