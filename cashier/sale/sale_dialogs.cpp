@@ -260,6 +260,7 @@ void RowChooser::show(const sql::ResultSet &rows)
     Data.loadFromResultSet(rows);
     DBGridEh1->setDataSet(&Data);
     Data.first();
+    DBGridEh1->view()->setFocus();
 }
 
 int RowChooser::chosenRow() const

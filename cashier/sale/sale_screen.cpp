@@ -150,9 +150,11 @@ void SaleScreen::build()
     Pnl_cli_3_B = panel(middle, QStringLiteral("Pnl_cli_3_B"));
     Pnl_cli_3_B->setProperty("Tag", 1);
     auto *help = new QVBoxLayout(Pnl_cli_3_B);
-    auto *helpText = label(Pnl_cli_3_B, QStringLiteral("keyHelp"), QString::fromUtf8(kKeyHelp));
-    helpText->setStyleSheet(QStringLiteral("font-family: monospace; font-size: 14px;"));
-    help->addWidget(helpText);
+    for (const QString &line : QString::fromUtf8(kKeyHelp).split(u'\n')) {
+        auto *l = label(Pnl_cli_3_B, QStringLiteral("keyHelp"), line);
+        l->setStyleSheet(QStringLiteral("font-family: monospace; font-size: 14px;"));
+        help->addWidget(l);
+    }
     help->addStretch();
     midLayout->addWidget(Pnl_cli_3_B);
     root->addWidget(middle, 1);
@@ -251,7 +253,7 @@ void SaleScreen::buildGrid()
         const char *field, *title;
         int width;
         const char *format;
-    } cols[] = {{"AUTOID", "序", 21, ""},      {"WL_ID", "商品编码", 120, ""}, {"TM", "条码", 159, ""},
+    } cols[] = {{"AUTOID", "序", 21, ""},      {"WL_ID", "商品编码", 120, ""}, {"TM", "条码", 190, ""},
                 {"WL_NAME", "品名", 186, ""},  {"WL_GG", "规格", 69, ""},      {"DW_NAME", "单位", 57, ""},
                 {"SL", "数量", 68, ""},        {"ODJ", "原价", 75, "0.00"},    {"ZK", "折扣", 66, "0.00"},
                 {"DJ", "售价", 75, "0.00"},    {"MONEY", "金额", 90, "0.00"},  {"FNAME", "促销", 51, ""}};
@@ -270,6 +272,7 @@ void SaleScreen::buildGrid()
             f.DisplayFormat = QStringLiteral("0.00");
     }
     DBGridEh->setDataSet(&logic_->bill());
+    DBGridEh->installEventFilter(this);
     DBGridEh->setFocusPolicy(Qt::NoFocus);
     for (QWidget *w : DBGridEh->findChildren<QWidget *>())
         w->setFocusPolicy(Qt::NoFocus);
@@ -292,7 +295,7 @@ void SaleScreen::ApplyColors()
     for (QFrame *f : {pnl_top_B, Pnl_bom_B})
         setBackground(f, Qt::black, Qt::white);
     setBackground(Panel4, black ? Qt::black : Qt::white, black ? Qt::white : Qt::black);
-    if (auto *help = Pnl_cli_3_B->findChild<QLabel *>(QStringLiteral("keyHelp")))
+    for (QLabel *help : Pnl_cli_3_B->findChildren<QLabel *>(QStringLiteral("keyHelp")))
         help->setStyleSheet(QStringLiteral("font-family: monospace; font-size: 14px; color: %1;")
                                 .arg(black ? QStringLiteral("#f0f0f0") : QStringLiteral("black")));
     for (QLabel *l : LABZ)
@@ -447,6 +450,8 @@ bool SaleScreen::eventFilter(QObject *watched, QEvent *event)
         if (till_.Busy)
             return true;
     }
+    if (event->type() == QEvent::Resize && watched == DBGridEh)
+        QTimer::singleShot(0, this, [this] { fitNameColumn(); });
     if (event->type() == QEvent::MouseButtonRelease) {
         // The slogan and the maker's logo open the settings, the shop's logo the grid settings.
         if (watched == bsLinkLab_Welcome || watched == WELCOM_BLACK || watched == pngTovixLogo) {
