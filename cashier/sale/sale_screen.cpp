@@ -418,7 +418,7 @@ void SaleScreen::fitNameColumn()
         else if (c->Visible)
             others += c->Width;
     }
-    const int width = qMax(120, DBGridEh->view()->viewport()->width() - others - 2);
+    const int width = qMax(120, DBGridEh->width() - others - 4);
     if (name && name->Width != width) {
         name->Width = width;
         DBGridEh->columnsChanged();
