@@ -1,0 +1,172 @@
+// The payment dialog driven as a cashier would: keys into the amount fields,
+// Enter, the keypad's full-amount key, Up/Down, and the font size.
+#include "cashier/payment/ts001.h"
+
+#include "platform/text/ini_file.h"
+#include "tests/support/form_testing/form_test.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+using namespace tovix::cashier;
+using tovix::basekit::mrOk;
+using tovix::basekit::U_glo;
+
+namespace {
+
+class TS001Test : public tovix::testing::FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        U_glo().GPOSPARAM19 = 2;
+        ASSERT_TRUE(dir.isValid());
+        settings = dir.filePath(QStringLiteral("TOVIX.DLL"));
+    }
+    std::unique_ptr<TS001> dialog(bool changeLimit = true)
+    {
+        tovix::text::IniFile(settings).writeBool(QStringLiteral("POS"), QStringLiteral("OT2"), changeLimit);
+        auto d = std::make_unique<TS001>(settings);
+        return d;
+    }
+    // Shows it for due; the cash field has the focus.
+    void pay(TS001 &d, const char *due, bool writeOff = true, bool coupon = true, bool redemption = false)
+    {
+        d.ShowPayment(QString::fromLatin1(due), QStringLiteral("0"), writeOff, coupon, false, true, false, redemption);
+        activate(&d);
+        d.LABZ06->setFocus();
+        settle();
+    }
+    static void type(QLineEdit *e, const QString &text)
+    {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    }
+
+    QTemporaryDir dir;
+    QString settings;
+};
+
+} // namespace
+
+TEST_F(TS001Test, EnterClosesOnlyWhenThePaymentIsComplete)
+{
+    struct Case {
+        const char *name;
+        bool changeLimit;
+        const char *cash;
+        const char *change;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"exact change", true, "50", "15.00", true},
+        {"change of 100 or more", true, "200", "165.00", false},
+        {"no change limit", false, "200", "165.00", true},
+        {"not enough", true, "30", "-5.00", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = dialog(c.changeLimit);
+        pay(*d, "35");
+        type(d->LABZ06, QString::fromLatin1(c.cash));
+        EXPECT_EQ(d->LABZ07->text().trimmed(), QString::fromLatin1(c.change));
+        QTest::keyClick(d->LABZ06, Qt::Key_Return);
+        EXPECT_EQ(d->ModalResult() == mrOk, c.ok);
+        d->close();
+    }
+}
+
+TEST_F(TS001Test, AWriteOffAboveDueKeepsTheFocus)
+{
+    auto d = dialog();
+    pay(*d, "35");
+    type(d->LABZ02, QStringLiteral("40"));
+    QTest::keyClick(d->LABZ02, Qt::Key_Return);
+    EXPECT_NE(d->ModalResult(), int(mrOk));
+    QTest::keyClick(d->LABZ02, Qt::Key_Tab);
+    settle();
+    EXPECT_TRUE(d->LABZ02->hasFocus());
+    type(d->LABZ02, QStringLiteral("0.5"));
+    QTest::keyClick(d->LABZ02, Qt::Key_Tab);
+    settle();
+    EXPECT_FALSE(d->LABZ02->hasFocus());
+    EXPECT_EQ(d->LABZ02->text(), QStringLiteral("0.50"));
+    d->close();
+}
+
+TEST_F(TS001Test, TheKeypadStarPaysWhatIsOpen)
+{
+    auto d = dialog();
+    pay(*d, "35");
+    type(d->LABZ03, QStringLiteral("10"));
+    d->LABZ06->setFocus();
+    QTest::keyClick(d->LABZ06, Qt::Key_Asterisk, Qt::KeypadModifier);
+    EXPECT_EQ(d->LABZ06->text(), QStringLiteral("25.00"));
+    EXPECT_EQ(d->ModalResult(), int(mrOk));
+    d->CommitField();
+    const auto a = d->amounts();
+    EXPECT_EQ(a[2].trimmed(), QStringLiteral("10.00"));
+    EXPECT_EQ(a[5].trimmed(), QStringLiteral("25.00"));
+    EXPECT_EQ(a[6].trimmed(), QStringLiteral("0.00"));
+    d->close();
+}
+
+TEST_F(TS001Test, KeysAreFilteredAndUpDownRingOverTheShownFields)
+{
+    auto d = dialog();
+    pay(*d, "35");
+    type(d->LABZ06, QStringLiteral("1.2.3a"));
+    EXPECT_EQ(d->LABZ06->text(), QStringLiteral("1.23"));
+    QTest::keyClick(d->LABZ06, Qt::Key_Space);
+    EXPECT_EQ(d->LABZ06->text(), QString());
+    QTest::keyClick(d->LABZ06, Qt::Key_Return);
+    EXPECT_NE(d->ModalResult(), int(mrOk)) << "an empty field";
+
+    d->LABZ06->setFocus();
+    QTest::keyClick(d->LABZ06, Qt::Key_Down);
+    settle();
+    EXPECT_TRUE(d->LABZ02->hasFocus());
+    QTest::keyClick(d->LABZ02, Qt::Key_Up);
+    settle();
+    EXPECT_TRUE(d->LABZ06->hasFocus());
+    d->close();
+
+    // Only the cash row: Up and Down stay.
+    auto only = dialog();
+    only->ShowPayment(QStringLiteral("35"), QStringLiteral("0"), false, false, false, false, false, false);
+    activate(only.get());
+    only->LABZ06->setFocus();
+    QTest::keyClick(only->LABZ06, Qt::Key_Down);
+    settle();
+    EXPECT_TRUE(only->LABZ06->hasFocus());
+    EXPECT_EQ(only->rowsShown(), (std::array<bool, 6>{true, false, false, false, false, true}));
+    only->close();
+}
+
+TEST_F(TS001Test, ARedemptionBillWithNothingDueLocksTheAmounts)
+{
+    auto d = dialog();
+    pay(*d, "0", true, true, true);
+    EXPECT_TRUE(d->Label1->isVisibleTo(d.get()));
+    QTest::keyClicks(d->LABZ06, QStringLiteral("5"));
+    EXPECT_EQ(d->LABZ06->text().trimmed(), QStringLiteral("0.00"));
+    QTest::keyClick(d->LABZ06, Qt::Key_Return);
+    EXPECT_EQ(d->ModalResult(), int(mrOk));
+    d->close();
+}
+
+TEST_F(TS001Test, CtrlKeypadPlusGrowsTheFontAndKeepsIt)
+{
+    auto d = dialog();
+    pay(*d, "35");
+    const int before = d->fontSize();
+    QTest::keyClick(d->LABZ06, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(d->fontSize(), before + 1);
+    EXPECT_EQ(tovix::text::IniFile(settings).readInteger(QStringLiteral("POS"), QStringLiteral("FORMFONTSIZE")),
+              before + 1);
+    QTest::keyClick(d->LABZ06, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(d->fontSize(), before + 1);
+    d->close();
+}
