@@ -4,6 +4,7 @@
 #include "cashier/sale/sale_dialogs.h"
 #include "cashier/sale/sale_screen.h"
 #include "platform/os/process_launcher.h"
+#include "cashier/receipts/terminal_settings.h"
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/forms/base_form.h"
 #include "platform/basekit/forms/message_forms.h"
@@ -371,6 +372,14 @@ void TMainForm::ShowConnection(bool online)
 {
     OnlineLabel->setVisible(online);
     OfflineLabel->setVisible(!online);
+}
+
+void TMainForm::CreateSettingsDialog()
+{
+    if (settingsDialog_)
+        return;
+    settingsDialog_ = new TS004(programDir_, this);
+    settingsDialog_->RegisterReports();
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

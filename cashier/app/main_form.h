@@ -21,6 +21,8 @@ class QLineEdit;
 
 namespace tovix::cashier {
 
+class TS004;
+
 class TMainForm : public QWidget, public MainFormHooks {
     Q_OBJECT
 public:
@@ -73,6 +75,9 @@ public:
 
     // The sale screen: grid, labels, input line, keys and commands.
     SaleScreen *saleScreen = nullptr;
+    // TS004, once after the login: its reports become the receipts' reports.
+    void CreateSettingsDialog() override;
+    TS004 *settingsDialog() const { return settingsDialog_; }
 
     // --- components ---
     net::TcpClient IdTCPClient2;             // the data connection (G_DBTCP)
@@ -135,6 +140,7 @@ private:
     bool powerOff_ = false; // the close dialog's C: power off after closing
     class SaleSteps;
     std::unique_ptr<SaleSteps> saleSteps_;
+    TS004 *settingsDialog_ = nullptr; // owned by the form
 };
 
 } // namespace tovix::cashier

@@ -3,6 +3,8 @@
 #include "cashier/app/main_form.h"
 #include "cashier/login/tlogin.h"
 #include "cashier/login/treg_zd.h"
+#include "cashier/receipts/receipt_output.h"
+#include "cashier/receipts/terminal_settings.h"
 #include "cashier/store/sys_global.h"
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/forms/message_forms.h"
@@ -431,3 +433,22 @@ TEST_F(MainFormTest, SecondCopyIsRefused)
 }
 
 } // namespace
+
+// The settings dialog is made once after the login; its reports serve the
+// receipts while the form lives, and go with it.
+TEST_F(MainFormTest, SettingsDialogIsMadeOnceAndRegistersTheReports)
+{
+    writeFile("POSTOP", "岚拓超市\r\n[单号]\r\n");
+    TMainForm &f = started();
+    EXPECT_FALSE(tovix::cashier::receiptReportsRegistered());
+    f.CreateSettingsDialog();
+    TS004 *dialog = f.settingsDialog();
+    ASSERT_NE(dialog, nullptr);
+    f.CreateSettingsDialog();
+    EXPECT_EQ(f.settingsDialog(), dialog);
+    EXPECT_TRUE(tovix::cashier::receiptReportsRegistered());
+    EXPECT_EQ(U_glo().titl, "岚拓超市");
+    EXPECT_EQ(dialog->Memo1->toPlainText(), "岚拓超市\n[单号]\n");
+    form.reset();
+    EXPECT_FALSE(tovix::cashier::receiptReportsRegistered());
+}
