@@ -4,7 +4,10 @@
 #include "cashier/sale/sale_dialogs.h"
 #include "cashier/sale/sale_screen.h"
 #include "platform/os/process_launcher.h"
+#include "cashier/receipts/grid_settings.h"
+#include "cashier/receipts/receipt_output.h"
 #include "cashier/receipts/terminal_settings.h"
+#include "platform/text/delphi_format.h"
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/forms/base_form.h"
 #include "platform/basekit/forms/message_forms.h"
@@ -49,6 +52,15 @@ public:
     void CheckShift() override { f.CheckShift(); }
     int RunSync() override { return f.RunSync(); }
     void DisconnectServer() override { f.IdTCPClient2.disconnect(); }
+    void PrintTicket(const TicketRequest &r) override { f.printTicket(r); }
+    void OpenCashDrawer() override
+    {
+        const auto &g = basekit::U_glo();
+        tovix::cashier::OpenCashDrawer(g.printmode, g.gsmode, g.gcmdmoneybox, g.gmoneybox, false);
+    }
+    void ShowOnDisplay(const QString &lamp, const QString &text) override { tovix::cashier::ShowOnDisplay(lamp, text); }
+    bool OpenSettings(SettingsChoice &choice) override { return f.openSettings(choice); }
+    void GridSettings() override { f.showGridSettings(false); }
 
 private:
     TMainForm &f;
@@ -372,6 +384,74 @@ void TMainForm::ShowConnection(bool online)
 {
     OnlineLabel->setVisible(online);
     OfflineLabel->setVisible(!online);
+}
+
+void TMainForm::ApplyGridPreset()
+{
+    showGridSettings(true);
+}
+
+void TMainForm::showGridSettings(bool presetOnly)
+{
+    TS008 dialog(this);
+    dialog.ShowGridSettings(saleScreen->DBGridEh, &till_, [this] { applyColors(); });
+    if (presetOnly)
+        dialog.ApplyScreenPreset();
+    else
+        dialog.ShowModal();
+}
+
+void TMainForm::printTicket(const TicketRequest &r)
+{
+    const auto &g = basekit::U_glo();
+    TicketPrint t;
+    if (r.lines)
+        t.lines = ticketLinesOf(const_cast<widgets::ClientDataSet &>(*r.lines));
+    else if (r.lineRows)
+        t.lines = ticketLinesOf(*r.lineRows);
+    QString *amounts[7] = {&t.due, &t.writeOff, &t.coupon, &t.storedValue, &t.bankCard, &t.cash, &t.change};
+    for (size_t i = 0; i < 7; ++i)
+        *amounts[i] = text::floatToStr(r.amounts[i]);
+    t.head = g.POSTOP;
+    t.line = g.POSDE;
+    t.foot = g.POSEND;
+    t.billNumber = r.billNumber;
+    t.timeText = r.time;
+    t.terminal = r.terminalId;
+    t.cashier = r.userId;
+    t.port = g.printmode;
+    t.width = g.gprintsize;
+    t.withDriver = g.printdrv;
+    t.showOnly = r.showOnly;
+    t.memberCard = r.memberCard;
+    if (!r.memberCard.isEmpty()) {
+        t.memberPoints = text::floatToStr(r.memberPoints);
+        t.billPoints = text::floatToStr(r.billPoints);
+    }
+    tovix::cashier::PrintTicket(t);
+}
+
+bool TMainForm::openSettings(SettingsChoice &choice)
+{
+    CreateSettingsDialog();
+    std::optional<std::vector<TicketLine>> lines;
+    if (Adoqry_Main.active() && !Adoqry_Main.isEmpty())
+        lines = ticketLinesOf(Adoqry_Main);
+    settingsDialog_->ShowSettings(till_.TerminalId, lines);
+    if (settingsDialog_->ShowModal() != basekit::mrOk)
+        return false;
+    const TillSettings s = settingsDialog_->values();
+    choice.FF1 = s.FF1;
+    choice.FF2 = s.FF2;
+    choice.FF3 = s.FF3;
+    choice.FF4 = s.FF4;
+    choice.OT3 = s.OT3;
+    choice.OT4 = s.OT4;
+    choice.STR1 = s.STR1;
+    choice.NUM2 = s.NUM2;
+    choice.NUM3 = s.NUM3;
+    choice.logoFile = s.LOGO;
+    return true;
 }
 
 void TMainForm::CreateSettingsDialog()

@@ -22,6 +22,8 @@ class QLineEdit;
 namespace tovix::cashier {
 
 class TS004;
+struct TicketRequest;
+struct SettingsChoice;
 
 class TMainForm : public QWidget, public MainFormHooks {
     Q_OBJECT
@@ -77,6 +79,8 @@ public:
     SaleScreen *saleScreen = nullptr;
     // TS004, once after the login: its reports become the receipts' reports.
     void CreateSettingsDialog() override;
+    // TS008 hidden over the sale grid: the preset for the screen's width.
+    void ApplyGridPreset() override;
     TS004 *settingsDialog() const { return settingsDialog_; }
 
     // --- components ---
@@ -141,6 +145,9 @@ private:
     class SaleSteps;
     std::unique_ptr<SaleSteps> saleSteps_;
     TS004 *settingsDialog_ = nullptr; // owned by the form
+    void showGridSettings(bool presetOnly);
+    void printTicket(const TicketRequest &request);
+    bool openSettings(SettingsChoice &choice);
 };
 
 } // namespace tovix::cashier

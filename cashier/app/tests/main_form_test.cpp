@@ -3,7 +3,12 @@
 #include "cashier/app/main_form.h"
 #include "cashier/login/tlogin.h"
 #include "cashier/login/treg_zd.h"
+#include "cashier/receipts/grid_settings.h"
 #include "cashier/receipts/receipt_output.h"
+#include "cashier/sale/sale_screen.h"
+#include "platform/widgets/grid/db_grid.h"
+#include <QGuiApplication>
+#include <QScreen>
 #include "cashier/receipts/terminal_settings.h"
 #include "cashier/store/sys_global.h"
 #include "platform/basekit/data/dataop.h"
@@ -451,4 +456,13 @@ TEST_F(MainFormTest, SettingsDialogIsMadeOnceAndRegistersTheReports)
     EXPECT_EQ(dialog->Memo1->toPlainText(), "岚拓超市\n[单号]\n");
     form.reset();
     EXPECT_FALSE(tovix::cashier::receiptReportsRegistered());
+}
+
+// A first start (no stored widths) gives the sale grid the preset of the screen's width.
+TEST_F(MainFormTest, FirstStartAppliesTheGridPresetOfTheScreen)
+{
+    TMainForm &f = started();
+    const int preset = presetForScreenWidth(QGuiApplication::primaryScreen()->geometry().width());
+    EXPECT_EQ(f.saleScreen->DBGridEh->column(1)->Width, gridPreset(preset).widths[1]);
+    EXPECT_EQ(f.saleScreen->DBGridEh->column(11)->Width, gridPreset(preset).widths[10]);
 }
