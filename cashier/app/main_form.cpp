@@ -8,6 +8,9 @@
 #include "cashier/receipts/receipt_output.h"
 #include "cashier/receipts/terminal_settings.h"
 #include "platform/text/delphi_format.h"
+#include "cashier/sync/bill_list_forms.h"
+#include "cashier/sync/ts003.h"
+#include "cashier/sync/ts005.h"
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/forms/base_form.h"
 #include "platform/basekit/forms/message_forms.h"
@@ -50,7 +53,8 @@ public:
     }
     bool ShowLogin() override { return f.ShowLogin(); }
     void CheckShift() override { f.CheckShift(); }
-    int RunSync() override { return f.RunSync(); }
+    // F5: by hand, its modal result.
+    int RunSync() override { return runSyncByHand(&f, f.till_.WarehouseId, f.till_.TerminalId); }
     void DisconnectServer() override { f.IdTCPClient2.disconnect(); }
     void PrintTicket(const TicketRequest &r) override { f.printTicket(r); }
     void OpenCashDrawer() override
@@ -61,9 +65,28 @@ public:
     void ShowOnDisplay(const QString &lamp, const QString &text) override { tovix::cashier::ShowOnDisplay(lamp, text); }
     bool OpenSettings(SettingsChoice &choice) override { return f.openSettings(choice); }
     void GridSettings() override { f.showGridSettings(false); }
+    bool BillLookup(QString &number) override
+    {
+        if (!lastBills)
+            lastBills = new TS006(&f);
+        lastBills->ShowLastBills(f.till_.BillPrefix, f.till_.TerminalId);
+        if (lastBills->ShowModal() != basekit::mrOk)
+            return false;
+        number = lastBills->EDT_SEACH_NOID->text();
+        return true;
+    }
+    void SalesList(const QString &terminalId) override
+    {
+        if (!salesList)
+            salesList = new TS007(&f);
+        salesList->ShowSalesList(terminalId);
+        salesList->ShowModal();
+    }
 
 private:
     TMainForm &f;
+    TS006 *lastBills = nullptr; // made on first use and kept
+    TS007 *salesList = nullptr;
 };
 
 TMainForm::TMainForm(const QString &programDir, const StartOptions &options, Services services, QWidget *parent)
@@ -293,6 +316,17 @@ void TMainForm::showEvent(QShowEvent *event)
         activated_ = true;
         QTimer::singleShot(0, this, [this] { basekit::runAction([this] { FormActivate(); }); });
     }
+}
+
+int TMainForm::RunSync()
+{
+    return runAutomaticSync(this, till_.WarehouseId, till_.TerminalId);
+}
+
+void TMainForm::CreateHoldList()
+{
+    if (!HoldList)
+        HoldList = new TS003(this);
 }
 
 void TMainForm::FormActivate()

@@ -24,6 +24,7 @@ namespace tovix::cashier {
 class TS004;
 struct TicketRequest;
 struct SettingsChoice;
+class TS003;
 
 class TMainForm : public QWidget, public MainFormHooks {
     Q_OBJECT
@@ -82,6 +83,9 @@ public:
     // TS008 hidden over the sale grid: the preset for the screen's width.
     void ApplyGridPreset() override;
     TS004 *settingsDialog() const { return settingsDialog_; }
+    int RunSync() override;          // TS005, automatic: its SyncResult
+    void CreateHoldList() override;  // TS003, once
+    TS003 *HoldList = nullptr;       // the held bills, kept while the program runs
 
     // --- components ---
     net::TcpClient IdTCPClient2;             // the data connection (G_DBTCP)
