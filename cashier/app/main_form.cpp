@@ -9,6 +9,7 @@
 #include "cashier/receipts/terminal_settings.h"
 #include "platform/text/delphi_format.h"
 #include "cashier/sync/bill_list_forms.h"
+#include "cashier/sync/hold_recall.h"
 #include "cashier/sync/ts003.h"
 #include "cashier/sync/ts005.h"
 #include "platform/basekit/data/dataop.h"
@@ -75,6 +76,13 @@ public:
         number = lastBills->EDT_SEACH_NOID->text();
         return true;
     }
+    void HoldOrRecall() override
+    {
+        f.CreateHoldList();
+        if (!holdRecall)
+            holdRecall = std::make_unique<HoldRecall>(f.saleScreen->logic(), *f.HoldList, f.programDir_);
+        holdRecall->HoldOrRecall();
+    }
     void SalesList(const QString &terminalId) override
     {
         if (!salesList)
@@ -87,6 +95,7 @@ private:
     TMainForm &f;
     TS006 *lastBills = nullptr; // made on first use and kept
     TS007 *salesList = nullptr;
+    std::unique_ptr<HoldRecall> holdRecall; // its hold counter starts at 0 with the program
 };
 
 TMainForm::TMainForm(const QString &programDir, const StartOptions &options, Services services, QWidget *parent)
