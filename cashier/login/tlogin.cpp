@@ -221,6 +221,19 @@ void tlogin::refuse(const QString &message, QWidget *focus)
         focus->setFocus();
 }
 
+bool tlogin::entriesGiven(bool needServer)
+{
+    if (U_glo().g_net == 0 && needServer && n_server->text().trimmed().isEmpty()) {
+        refuse(kMsgNoServer, n_server);
+        return false;
+    }
+    if (usercode->text().trimmed().isEmpty()) {
+        refuse(kMsgNoUser, usercode);
+        return false;
+    }
+    return true;
+}
+
 void tlogin::refusePassword(const QString &message)
 {
     userpassword->selectAll();
@@ -295,15 +308,9 @@ void tlogin::login(bool online)
     if (LoginBusy || QApplication::focusWidget() == btn_Cancel)
         return;
     basekit::GlobalState &g = U_glo();
-    if (g.g_net == 0 && online && n_server->text().trimmed().isEmpty()) {
-        refuse(kMsgNoServer, n_server);
+    if (!entriesGiven(online))
         return;
-    }
     const QString user = usercode->text().trimmed();
-    if (user.isEmpty()) {
-        refuse(kMsgNoUser, usercode);
-        return;
-    }
     Attempt attempt(LoginBusy);
 
     const IniFile main(mainFile());
@@ -419,15 +426,9 @@ void tlogin::btn_dbClick()
     if (LoginBusy || QApplication::focusWidget() == btn_Cancel)
         return;
     basekit::GlobalState &g = U_glo();
-    if (g.g_net == 0 && n_server->text().trimmed().isEmpty()) {
-        refuse(kMsgNoServer, n_server);
+    if (!entriesGiven(true))
         return;
-    }
     const QString user = usercode->text().trimmed();
-    if (user.isEmpty()) {
-        refuse(kMsgNoUser, usercode);
-        return;
-    }
     {
         Attempt attempt(LoginBusy);
         const IniFile main(mainFile());

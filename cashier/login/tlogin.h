@@ -74,6 +74,9 @@ private:
     bool prepareOnline(const QString &md5);
     void refuse(const QString &message, QWidget *focus);
     void refusePassword(const QString &message);
+    // The server text (networked, when needed) and the user code are filled in;
+    // otherwise the cashier is told which is missing.
+    bool entriesGiven(bool needServer);
     void complete(const LoginVerdict &verdict, bool online);
     void registerTerminal();
     void setLocalTime(const QDateTime &serverDate);
