@@ -6,6 +6,7 @@
 namespace tovix::base {
 
 using tovix::basekit::GetPY;
+using tovix::basekit::likeStartsWith;
 using tovix::basekit::QuotedStr;
 using tovix::basekit::sqlInt;
 
@@ -28,13 +29,13 @@ QString cashBankExistsSql(const QString &number)
 
 QString ledgerHintCondition(bool bank)
 {
-    return QStringLiteral(" km_id like '") + ledgerClass(bank) + QStringLiteral("%'");
+    return QStringLiteral(" km_id like ") + likeStartsWith(ledgerClass(bank));
 }
 
 QString ledgerCheckSql(const QString &account, bool bank)
 {
     return QStringLiteral("select km_id from d601 where (km_id=") + QuotedStr(account) +
-           QStringLiteral(") and (km_id like '") + ledgerClass(bank) + QStringLiteral("%')");
+           QStringLiteral(") and (km_id like ") + likeStartsWith(ledgerClass(bank)) + QStringLiteral(")");
 }
 
 CashBankValues normalised(CashBankValues v)
