@@ -1,6 +1,15 @@
 #include "cashier/app/main_form.h"
 
 #include "cashier/app/error_log.h"
+#include "cashier/login/tset_password.h"
+#include "cashier/payment/bill_save.h"
+#include "cashier/payment/screen_bill.h"
+#include "cashier/payment/shift.h"
+#include "cashier/payment/till_output.h"
+#include "cashier/payment/totals_panel.h"
+#include "cashier/payment/ts001.h"
+#include "cashier/payment/ts010.h"
+#include "cashier/receipts/receipt_text.h"
 #include "cashier/sale/sale_dialogs.h"
 #include "cashier/sale/sale_screen.h"
 #include "platform/os/process_launcher.h"
@@ -22,6 +31,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -31,6 +41,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTextEdit>
+#include <QThread>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -54,6 +65,16 @@ public:
     }
     bool ShowLogin() override { return f.ShowLogin(); }
     void CheckShift() override { f.CheckShift(); }
+    void CloseSale() override { f.CloseSale(); }
+    std::optional<std::array<double, 7>> TopUpPayment(double amount) override { return f.TopUpPayment(amount); }
+    // After a top-up: the amounts the payment dialog ended with.
+    void ShowPaymentTotals(const QString &title) override
+    {
+        if (f.PaymentDialog)
+            f.ShowPaymentTotals(title, f.PaymentDialog->amounts(), f.PaymentDialog->rowsShown(), true);
+    }
+    void HandOver(const tovix::sql::ResultSet &) override { f.HandOver(); }
+    void ChangePassword() override { f.ChangePassword(); }
     // F5: by hand, its modal result.
     int RunSync() override { return runSyncByHand(&f, f.till_.WarehouseId, f.till_.TerminalId); }
     void DisconnectServer() override { f.IdTCPClient2.disconnect(); }
@@ -98,6 +119,80 @@ private:
     std::unique_ptr<HoldRecall> holdRecall; // its hold counter starts at 0 with the program
 };
 
+// What the sale close asks of the screen: the payment dialog, the totals
+// panel and the till's devices.
+class TMainForm::CloseSteps : public SaleCloseHooks {
+public:
+    explicit CloseSteps(TMainForm &form) : f(form) {}
+    void Hint(const QString &text) override { f.showHint(text); }
+    bool Pay(const QString &due, const QString &balance, PaymentRows rows, bool redemption,
+             std::array<QString, 7> &pay, std::array<bool, 6> &shown) override
+    {
+        f.CreatePaymentDialog();
+        TS001 &d = *f.PaymentDialog;
+        d.ShowPayment(due, balance, rows.writeOff, rows.coupon, rows.storedValue, rows.bankCard,
+                      f.saleScreen->blackLayout(), redemption);
+        if (d.ShowModal() != basekit::mrOk)
+            return false;
+        d.CommitField();
+        pay = d.amounts();
+        shown = d.rowsShown();
+        return true;
+    }
+    void ShowTotals(const QString &caption, const std::array<QString, 7> &pay,
+                    const std::array<bool, 6> &shown) override
+    {
+        f.ShowPaymentTotals(caption, pay, shown, false);
+    }
+    void ShowChangeAsTotal(const QString &change) override
+    {
+        f.saleScreen->logic().labels.Total = change;
+        f.bsSkinStdLabel24->setText(QStringLiteral("找零:"));
+    }
+    void OpenCashDrawer() override { openTillDrawer(); }
+    void ShowOnDisplay(const QString &lamp, const QString &text) override { tovix::cashier::ShowOnDisplay(lamp, text); }
+    void Pause(int ms) override { QThread::msleep(ulong(std::max(0, ms))); }
+    void PrintTicket(const SaleBill &bill, double memberPoints, double billPoints) override
+    {
+        tovix::cashier::PrintTicket(saleTicket(ticketLinesOf(f.Adoqry_Main), bill, memberPoints, billPoints));
+    }
+
+private:
+    TMainForm &f;
+};
+
+// The shift steps' dialog (TS010), labels, voucher print and log-out.
+class TMainForm::ShiftSteps : public ShiftHooks {
+public:
+    explicit ShiftSteps(TMainForm &form) : f(form) {}
+    void Hint(const QString &text) override { f.showHint(text); }
+    bool StartShift(const QString &userId, const QString &terminal, int &classIndex, QString &openingCash,
+                    QString &startTime) override
+    {
+        f.CreateShiftDialog();
+        TS010 &d = *f.ShiftDialog;
+        d.StartShiftView(userId, terminal);
+        if (d.ShowModal() != basekit::mrOk)
+            return false;
+        classIndex = d.CB->currentIndex();
+        openingCash = d.A4->text();
+        startTime = d.A2->text();
+        return true;
+    }
+    bool ConfirmHandOver(const tovix::cashier::HandOverView &view) override
+    {
+        f.CreateShiftDialog();
+        f.ShiftDialog->HandOverView(view);
+        return f.ShiftDialog->ShowModal() == basekit::mrOk;
+    }
+    void ShowShiftName(const QString &name) override { f.saleScreen->bsLabZ05->setText(name); }
+    void PrintVoucher(const QString &voucher) override { tovix::cashier::PrintTicket(voucherTicket(voucher)); }
+    void Logout() override { f.saleScreen->logic().LogOut(); }
+
+private:
+    TMainForm &f;
+};
+
 TMainForm::TMainForm(const QString &programDir, const StartOptions &options, Services services, QWidget *parent)
     : QWidget(parent), programDir_(programDir), options_(options), services_(std::move(services))
 {
@@ -108,6 +203,7 @@ TMainForm::TMainForm(const QString &programDir, const StartOptions &options, Ser
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     saleSteps_ = std::make_unique<SaleSteps>(*this);
+    shiftSteps_ = std::make_unique<ShiftSteps>(*this);
     saleScreen = new SaleScreen(till_, Adoqry_Main, saleSteps_.get(), this);
     saleScreen->setProgramDir(programDir_);
     root->addWidget(saleScreen);
@@ -336,6 +432,119 @@ void TMainForm::CreateHoldList()
 {
     if (!HoldList)
         HoldList = new TS003(this);
+}
+
+void TMainForm::CreatePaymentDialog()
+{
+    if (!PaymentDialog)
+        PaymentDialog = new TS001(mainSettingsPath(programDir_), this);
+}
+
+void TMainForm::CreateShiftDialog()
+{
+    if (ShiftDialog)
+        return;
+    ShiftDialog = new TS010(this);
+    ShiftDialog->printVoucher = [](const QString &voucher) { tovix::cashier::PrintTicket(voucherTicket(voucher)); };
+}
+
+void TMainForm::showHint(const QString &text)
+{
+    saleScreen->logic().labels.Hint = text;
+    saleScreen->refresh();
+}
+
+void TMainForm::CheckShift()
+{
+    tovix::cashier::CheckShift(till_, *shiftSteps_, SaveCalls::standard());
+}
+
+void TMainForm::CloseSale()
+{
+    const auto &g = basekit::U_glo();
+    SaleLogic &sale = saleScreen->logic();
+    SaleCloseInput in;
+    in.bill = saleBillOf(sale);
+    in.balance = sale.labels.StoredValue;
+    in.practice = sale.Practice;
+    in.blackLayout = saleScreen->blackLayout();
+    in.displayOn = g.GcheckGS;
+    in.printDelay = g.latetime;
+    CloseSteps steps(*this);
+    const bool closed = closeSale(till_, in, saleContext(), steps, SaveCalls::standard());
+    // A renumbered bill shows its new number, stored or not.
+    sale.labels.BillNumber = in.bill.billNumber;
+    sale.labels.BillDate = in.bill.billDate;
+    if (closed) {
+        sale.TotalsShown = true;
+        sale.TotalsTag = 0;
+    }
+    saleScreen->refresh();
+}
+
+std::optional<std::array<double, 7>> TMainForm::TopUpPayment(double amount)
+{
+    CreatePaymentDialog();
+    TS001 &d = *PaymentDialog;
+    d.ShowPayment(text::floatToStr(amount), QStringLiteral("0"), till_.PayRoundOff && till_.RightRoundOff, false,
+                  false, till_.PayBankCard, saleScreen->blackLayout(), false);
+    if (d.ShowModal() != basekit::mrOk)
+        return std::nullopt;
+    d.CommitField();
+    const std::array<QString, 7> texts = d.amounts();
+    std::array<double, 7> out{};
+    for (size_t i = 0; i < 7; ++i)
+        out[i] = AmountOf(texts[i]);
+    return out;
+}
+
+void TMainForm::ShowPaymentTotals(const QString &caption, const std::array<QString, 7> &pay,
+                                  const std::array<bool, 6> &shown, bool topUp)
+{
+    SaleScreen &s = *saleScreen;
+    for (size_t i = 0; i < 6; ++i)
+        s.PnlZ[i]->setVisible(shown[i]);
+    s.PnlZ[6]->setVisible(true);
+    // Panel4 covers the grid's place, whose height it takes.
+    const int area = s.Panel4->parentWidget() ? s.Panel4->parentWidget()->height() : s.Panel4->height();
+    const int rowHeight = std::max(1, area / totalsPanelRows(shown));
+    s.P_top->setFixedHeight(rowHeight);
+    for (QFrame *row : s.PnlZ)
+        row->setFixedHeight(rowHeight);
+    QFont font = s.FONT_HENGTH_MB->font();
+    const int size = fittedFontSize(rowHeight, [&font](int pt) {
+        QFont f = font;
+        f.setPointSize(pt);
+        return QFontMetrics(f).height();
+    });
+    font.setPointSize(size);
+    s.Panel4->setFont(font);
+    const std::array<QString, 7> texts = totalsPanelTexts(caption, pay, basekit::U_glo().GPOSPARAM19);
+    for (size_t i = 0; i < 7; ++i) {
+        s.LABZ[i]->setFont(font);
+        s.LABZ[i]->setText(texts[i]);
+    }
+    if (topUp) {
+        SaleLabels &l = s.logic().labels;
+        l.StoredValue = text::floatToStr(AmountOf(l.StoredValue) + AmountOf(pay[0]));
+    }
+    s.Panel4->raise();
+}
+
+void TMainForm::HandOver()
+{
+    const auto &g = basekit::U_glo();
+    const SaleLogic &sale = saleScreen->logic();
+    tovix::cashier::HandOver(till_, !Adoqry_Main.isEmpty(), sale.labels.BillNumber, bsLabZ06->text(),
+                             till_.PrintSwitch && g.GcheckPRN, *shiftSteps_, SaveCalls::standard(),
+                             QDateTime::currentDateTime());
+}
+
+void TMainForm::ChangePassword()
+{
+    auto *dialog = new tset_password(this);
+    dialog->SetUser(basekit::U_glo().G_UserId);
+    basekit::showModalOnce(dialog);
 }
 
 void TMainForm::FormActivate()

@@ -12,8 +12,10 @@
 #include "platform/os/screen_capture.h"
 
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -21,7 +23,9 @@ class QLineEdit;
 
 namespace tovix::cashier {
 
+class TS001;
 class TS004;
+class TS010;
 struct TicketRequest;
 struct SettingsChoice;
 class TS003;
@@ -86,6 +90,22 @@ public:
     int RunSync() override;          // TS005, automatic: its SyncResult
     void CreateHoldList() override;  // TS003, once
     TS003 *HoldList = nullptr;       // the held bills, kept while the program runs
+    void CreatePaymentDialog() override; // TS001, once
+    TS001 *PaymentDialog = nullptr;      // owned by the form
+    TS010 *ShiftDialog = nullptr;        // made on first use, owned by the form
+    void CheckShift() override;
+
+    // --- the sale close and the steps around it ---
+    // bsBtn01Click: Enter on an empty line with lines on the bill.
+    void CloseSale();
+    // "**": TS001 with the write-off, bank-card and cash rows; S1..S7 on OK.
+    std::optional<std::array<double, 7>> TopUpPayment(double amount);
+    // The totals panel over the grid; topUp: after a stored-value top-up
+    // (the member's balance label grows by the amount).
+    void ShowPaymentTotals(const QString &caption, const std::array<QString, 7> &pay,
+                           const std::array<bool, 6> &shown, bool topUp);
+    void HandOver();                  // F4 after the screen's checks
+    void ChangePassword();            // F11
 
     // --- components ---
     net::TcpClient IdTCPClient2;             // the data connection (G_DBTCP)
@@ -148,6 +168,11 @@ private:
     bool powerOff_ = false; // the close dialog's C: power off after closing
     class SaleSteps;
     std::unique_ptr<SaleSteps> saleSteps_;
+    class CloseSteps;
+    class ShiftSteps;
+    std::unique_ptr<ShiftSteps> shiftSteps_;
+    void CreateShiftDialog();
+    void showHint(const QString &text);
     TS004 *settingsDialog_ = nullptr; // owned by the form
     void showGridSettings(bool presetOnly);
     void printTicket(const TicketRequest &request);

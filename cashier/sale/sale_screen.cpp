@@ -125,15 +125,33 @@ void SaleScreen::build()
     DBGridEh->setParent(gridArea);
     stack->addWidget(DBGridEh, 0, 0);
 
+    // The totals: a top strip and one row per amount; each label carries
+    // its caption, so the rows line up in a fixed-pitch font.
     Panel4 = panel(gridArea, QStringLiteral("Panel4"));
-    auto *totals = new QGridLayout(Panel4);
-    const char *const titles[] = {"应收", "抹零", "礼券", "储值卡", "银行卡", "现金", "找零"};
+    auto *totals = new QVBoxLayout(Panel4);
+    totals->setContentsMargins(0, 0, 0, 0);
+    totals->setSpacing(0);
+    P_top = new QFrame(Panel4);
+    P_top->setObjectName(QStringLiteral("P_top"));
+    totals->addWidget(P_top);
+    QFont totalsFont(QStringLiteral("monospace"));
+    totalsFont.setStyleHint(QFont::TypeWriter);
+    totalsFont.setBold(true);
+    totalsFont.setPixelSize(26);
     for (int i = 0; i < 7; ++i) {
-        totals->addWidget(label(Panel4, QStringLiteral("Pnl0%1").arg(i + 1), QString::fromUtf8(titles[i])), i, 0);
-        LABZ[i] = label(Panel4, QStringLiteral("LABZ0%1").arg(i + 1), QStringLiteral("0"));
-        LABZ[i]->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: bold;"));
-        totals->addWidget(LABZ[i], i, 1);
+        PnlZ[i] = new QFrame(Panel4);
+        PnlZ[i]->setObjectName(QStringLiteral("Pnl0%1").arg(i + 1));
+        auto *row = new QHBoxLayout(PnlZ[i]);
+        row->setContentsMargins(20, 0, 0, 0);
+        LABZ[i] = label(PnlZ[i], QStringLiteral("LABZ0%1").arg(i + 1), QStringLiteral("0"));
+        LABZ[i]->setFont(totalsFont);
+        row->addWidget(LABZ[i]);
+        totals->addWidget(PnlZ[i]);
     }
+    totals->addStretch();
+    FONT_HENGTH_MB = label(Panel4, QStringLiteral("FONT_HENGTH_MB"), QStringLiteral("9"));
+    FONT_HENGTH_MB->setFont(totalsFont);
+    FONT_HENGTH_MB->hide();
     Panel4->hide();
     stack->addWidget(Panel4, 0, 0);
 

@@ -64,6 +64,9 @@ public:
     QFrame *Panel2 = nullptr;   // information strip
     QFrame *Panel4 = nullptr;   // totals
     QLabel *LABZ[7] = {};       // LABZ01..LABZ07
+    QFrame *P_top = nullptr;    // the totals' top strip
+    QFrame *PnlZ[7] = {};       // Pnl01..Pnl07, the rows of LABZ01..LABZ07
+    QLabel *FONT_HENGTH_MB = nullptr; // measures a row's height at a font size (hidden)
     QFrame *Pnl_cli_3_B = nullptr; // key help
     QFrame *Panel6 = nullptr;   // practice badge
     QLabel *bsLabZ01 = nullptr, *bsLabZ02 = nullptr, *bsLabZ03 = nullptr, *BDATE = nullptr,
