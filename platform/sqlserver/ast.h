@@ -23,6 +23,7 @@ enum class EK : std::uint8_t {
     Null,
     Number,
     String,
+    Blob,      // 0x literal; text holds the hexadecimal digits
     Column,    // [qual.]name
     Star,      // * or qual.*
     Variable,  // @name

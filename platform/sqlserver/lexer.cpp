@@ -17,6 +17,7 @@ bool isIdentChar(unsigned char c)
 }
 
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(unsigned char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 char toUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 char toLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
@@ -130,6 +131,14 @@ bool scan(std::string_view s, Sink &&sink, LexError &error)
             while (i < n && isIdentChar(static_cast<unsigned char>(s[i])))
                 ++i;
             sink(c == '#' ? Tok::TempName : Tok::Variable, start, i);
+            continue;
+        }
+        if (c == '0' && i + 1 < n && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+            // binary literal: 0x and hexadecimal digits (none is an empty value)
+            i += 2;
+            while (i < n && isHexDigit(static_cast<unsigned char>(s[i])))
+                ++i;
+            sink(Tok::Binary, start, i);
             continue;
         }
         if (isDigit(c) || (c == '.' && i + 1 < n && isDigit(static_cast<unsigned char>(s[i + 1])))) {

@@ -16,6 +16,7 @@ enum class Tok : std::uint8_t {
     Variable,  // @name
     Number,    // 12, 1.50, 1e3
     String,    // 'text' (quotes undoubled in text)
+    Binary,    // 0x0A1B: bytes in hexadecimal
     Op,        // ( ) , . ; = <> != < > <= >= + - * / % ||
 };
 

@@ -248,6 +248,12 @@ Expr *Parser::parsePrimary()
         e->text = t.text;
         return e;
     }
+    case Tok::Binary: {
+        ++p;
+        Expr *e = mk(EK::Blob, t.pos);
+        e->text = t.text.substr(2);
+        return e;
+    }
     case Tok::String: {
         ++p;
         Expr *e = mk(EK::String, t.pos);

@@ -41,6 +41,14 @@ SqlType Translator::emitExpr(Expr *e, Scope *sc, std::string &o)
             o += e->text;
         return numberType(e->text);
     }
+    case EK::Blob:
+        // SQL Server reads an odd digit count with a leading zero
+        o += "X'";
+        if (e->text.size() % 2)
+            o += '0';
+        o += e->text;
+        o += '\'';
+        return {T::Blob};
     case EK::String:
         if (!liftLiteral(e, o))
             quoteString(o, e->text);

@@ -674,6 +674,28 @@ TEST(Engine, ResultColumnsAreTyped)
     EXPECT_EQ(r.rows->rows[0][3].toBool(), true);
 }
 
+TEST(Engine, BinaryLiteralsAreBytes)
+{
+    Fixture f;
+    // As a value, with an odd digit count, empty, and stored and read back.
+    CallResult r = f.run("select 0x41420A, 0X1, 0x");
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(r.rows->rows.size(), 1u);
+    const auto &row = r.rows->rows[0];
+    EXPECT_EQ(row[0].toByteArray(), QByteArray("AB\n"));
+    EXPECT_EQ(row[1].toByteArray(), QByteArray("\x01", 1));
+    EXPECT_EQ(row[2].toByteArray(), QByteArray());
+    QByteArray big(20000, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7);
+    r = f.session->run("CREATE TABLE #pict (id int, p image); INSERT INTO #pict VALUES (1, 0x00FF); UPDATE #pict SET p=0x" +
+                       QString::fromLatin1(big.toHex().toUpper()) + " WHERE id=1; SELECT p FROM #pict");
+    ASSERT_TRUE(r.ok) << r.error.left(200).toStdString();
+    ASSERT_EQ(r.rows->rows.size(), 1u);
+    EXPECT_EQ(r.rows->columns[0].type, ColumnType::Blob);
+    EXPECT_EQ(r.rows->rows[0][0].toByteArray(), big);
+}
+
 TEST(Engine, SessionsKeepTheirOwnTempTables)
 {
     Fixture f;
