@@ -6,6 +6,9 @@
 #include "modules/base/registers/flat_forms.h"
 #include "modules/base/trees/tree_forms.h"
 
+// Item filter, price tags and pictures.
+#include "modules/base/itemquery/tag_forms.h"
+
 // Partners and accounts.
 #include "modules/base/partners/cash_bank_forms.h"
 #include "modules/base/partners/partner_forms.h"
@@ -26,6 +29,7 @@ const std::vector<BaseModule> &baseModules()
 {
     // One row per module code. Items (101, 102) are not made yet.
     static const std::vector<BaseModule> rows = {
+        form<TB001A>(102, "商品标签"),
         // Flat and tree registers.
         form<TB003>(103, "计量单位资料"),
         form<TB004>(104, "类别资料设定"),

@@ -1,0 +1,140 @@
+#include "modules/base/itemquery/item_filter_form.h"
+
+#include "lookup/dialogs/sys_link.h"
+#include "modules/base/itemquery/item_query_logic.h"
+#include "platform/basekit/messages.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QValidator>
+
+namespace tovix::base {
+
+using namespace tovix::basekit;
+using tovix::lookup::TLinkEdit;
+
+namespace {
+
+// Typed letters become capitals.
+class UpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+TB001F::TB001F(QWidget *owner) : TFrm_Sys_Filter(owner)
+{
+    setObjectName("TB001F");
+    setCaption(QStringLiteral("商品查询"));
+    DatePanel->hide();
+    auto *grid = new QGridLayout;
+    ClientLayout->addLayout(grid);
+    int row = 0;
+    auto place = [&](const QString &caption, QWidget *edit) {
+        auto *label = new QLabel(caption, ClientPanel);
+        label->setBuddy(edit);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(edit, row, 1);
+        ++row;
+        return label;
+    };
+    auto line = [&](const char *name, int length) {
+        auto *e = new QLineEdit(ClientPanel);
+        e->setObjectName(name);
+        e->setMaxLength(length);
+        return e;
+    };
+    Edit1 = line("Edit1", 20);
+    Edit1->setValidator(new UpperCaseValidator(Edit1));
+    place(QStringLiteral("编码/条码"), Edit1);
+    Edit2 = line("Edit2", 80);
+    place(QStringLiteral("商品名称"), Edit2);
+    Edit3 = line("Edit3", 40);
+    place(QStringLiteral("规格"), Edit3);
+
+    auto *classBox = new QWidget(ClientPanel);
+    auto *h = new QHBoxLayout(classBox);
+    h->setContentsMargins(0, 0, 0, 0);
+    CLASS_ID = new TLinkEdit(classBox);
+    CLASS_ID->setObjectName("CLASS_ID");
+    CLASS_ID->CheckParam1 = 1004;
+    CLASS_ID->CheckBlank = false;
+    CLASS_ID->setMaxLength(4);
+    CLASS_ID->setFixedWidth(80);
+    auto *className = new QLabel(classBox);
+    className->setObjectName("CLASS_NAME");
+    h->addWidget(CLASS_ID);
+    h->addWidget(className, 1);
+    CLASS_ID->DispLabel = className;
+    CLASS_ID->DispLabelForId = place(QStringLiteral("商品类型"), classBox);
+    ClassLink = new tovix::lookup::TFrm_Sys_LINK_CL(this);
+    ClassLink->init(CLASS_ID);
+    CLASS_ID->MyForm = ClassLink;
+    CLASS_ID->OnButtonClick = [this](QObject *) { runFormAction([this] { ClassLink->RefreshDate(false); }); };
+
+    auto *checks = new QHBoxLayout;
+    YS = new QCheckBox(QStringLiteral("有效"), ClientPanel);
+    YS->setObjectName("YS");
+    YS->setChecked(true);
+    NO = new QCheckBox(QStringLiteral("失效"), ClientPanel);
+    NO->setObjectName("NO");
+    checks->addWidget(YS);
+    checks->addWidget(NO);
+    checks->addStretch();
+    grid->addLayout(checks, row, 1);
+    ClientLayout->addStretch();
+    resize(360, 220);
+}
+
+void TB001F::InitForm()
+{
+    Condition.clear();
+    ConditionCaption.clear();
+}
+
+void TB001F::btn_okClick()
+{
+    // No dates here: the condition dialog's OK, not the date filter's.
+    TFrm_Base_Condition::btn_okClick();
+    const ItemFilterResult r = buildItemFilter(
+        {Edit1->text(), Edit2->text(), Edit3->text(), CLASS_ID->text(), YS->isChecked(), NO->isChecked()});
+    if (!r.refusal.isEmpty()) {
+        DISPINFO(r.refusal, MsgNotice);
+        return;
+    }
+    Condition = r.condition;
+    ConditionCaption = r.caption;
+    setModalResult(mrOk);
+    if (!isModalShowing())
+        hide();
+}
+
+void TB001F::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
+{
+    // Esc closes an open category drop-down, not the dialog.
+    if (key == Qt::Key_Escape && ClassLink->isVisible()) {
+        key = 0;
+        ClassLink->Close();
+        CLASS_ID->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    TFrm_Sys_Filter::FormKeyDown(key, mods);
+}
+
+void TB001F::showEvent(QShowEvent *e)
+{
+    TFrm_Sys_Filter::showEvent(e);
+    Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace tovix::base

@@ -1,0 +1,240 @@
+#include "modules/base/itemquery/tag_forms.h"
+
+#include "lookup/dialogs/sys_link.h"
+#include "platform/basekit/messages.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/data/client_dataset.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace tovix::base {
+
+using namespace tovix::basekit;
+using tovix::lookup::TLinkEdit;
+
+// ---------------------------------------------------------------- options
+
+TB001AF::TB001AF(QWidget *owner) : TFrm_Sys_Filter(owner)
+{
+    setObjectName("TB001AF");
+    setCaption(QStringLiteral("商品标签查询选项"));
+    DatePanel->hide();
+    auto radio = [this](const TagKindInfo &k) {
+        auto *b = new QRadioButton(k.caption, ClientPanel);
+        b->setObjectName(k.button);
+        return b;
+    };
+    CHK1 = radio(tagKind(TagKind::AllItems));
+    CHK2 = radio(tagKind(TagKind::SharedBarcodes));
+    CHK3 = new QRadioButton(tagWarehouseCaption(), ClientPanel);
+    CHK3->setObjectName("CHK3");
+    chk3_1 = radio(tagKind(TagKind::WarehousePrices));
+    chk3_2 = radio(tagKind(TagKind::AllWarehouseRows));
+    auto *kinds = new QButtonGroup(this);
+    for (QRadioButton *b : {CHK1, CHK2, CHK3})
+        kinds->addButton(b);
+    auto *sub = new QButtonGroup(this);
+    sub->addButton(chk3_1);
+    sub->addButton(chk3_2);
+    CHK1->setChecked(true);
+    chk3_1->setChecked(true);
+    auto syncSub = [this] {
+        chk3_1->setEnabled(CHK3->isChecked());
+        chk3_2->setEnabled(CHK3->isChecked());
+    };
+    connect(CHK3, &QRadioButton::toggled, this, syncSub);
+    syncSub();
+    for (QRadioButton *b : {CHK1, CHK2, CHK3})
+        ClientLayout->addWidget(b);
+    auto *subRow = new QHBoxLayout;
+    subRow->addSpacing(24);
+    subRow->addWidget(chk3_1);
+    subRow->addWidget(chk3_2);
+    subRow->addStretch();
+    ClientLayout->addLayout(subRow);
+
+    auto *grid = new QGridLayout;
+    ClientLayout->addLayout(grid);
+    auto link = [&](const char *name, const QString &caption, int row, int length) {
+        auto *label = new QLabel(caption, ClientPanel);
+        auto *box = new QWidget(ClientPanel);
+        auto *h = new QHBoxLayout(box);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto *e = new TLinkEdit(box);
+        e->setObjectName(name);
+        e->setMaxLength(length);
+        e->setFixedWidth(140);
+        e->CheckBlank = false;
+        auto *nameLabel = new QLabel(box);
+        nameLabel->setObjectName(QString::fromLatin1(name) + "_NAME");
+        h->addWidget(e);
+        h->addWidget(nameLabel, 1);
+        e->DispLabel = nameLabel;
+        e->DispLabelForId = label;
+        label->setBuddy(e);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(box, row, 1);
+        e->OnButtonClick = [this](QObject *sender) {
+            runFormAction([sender] {
+                if (auto *edit = qobject_cast<TLinkEdit *>(sender); edit && edit->MyForm)
+                    edit->MyForm->RefreshDate(false);
+            });
+        };
+        return std::pair{e, label};
+    };
+    wl_id = link("wl_id", QStringLiteral("商品编号/条码 ="), 0, 30).first;
+    auto [ck, ckLabel] = link("CK_ID1", QStringLiteral("仓库代号:"), 1, 10);
+    CK_ID1 = ck;
+    CK_ID1->CheckParam1 = 10072;
+    LabelCk = ckLabel;
+    ItemLink = new tovix::lookup::TFrm_Sys_LINK_WL(this);
+    ItemLink->init(nullptr, nullptr, wl_id);
+    wl_id->MyForm = ItemLink;
+    ClientLayout->addStretch();
+    resize(480, 260);
+}
+
+void TB001AF::InitForm()
+{
+    const bool chooseStore = !U_glo().G_CKCOUNT_R;
+    LabelCk->setEnabled(chooseStore);
+    CK_ID1->setEnabled(chooseStore);
+    if (chooseStore && !StoreLink) {
+        StoreLink = new tovix::lookup::TFrm_Sys_LINK_CK(this);
+        StoreLink->init(nullptr, CK_ID1, CK_ID1);
+        CK_ID1->MyForm = StoreLink;
+    }
+}
+
+TagKind TB001AF::chosenKind() const
+{
+    if (CHK2->isChecked())
+        return TagKind::SharedBarcodes;
+    if (CHK3->isChecked())
+        return chk3_2->isChecked() ? TagKind::AllWarehouseRows : TagKind::WarehousePrices;
+    return TagKind::AllItems;
+}
+
+void TB001AF::btn_okClick()
+{
+    TFrm_Base_Condition::btn_okClick();
+    Kind = chosenKind();
+    const QString warehouse = CK_ID1->isEnabled() ? CK_ID1->text() : QString();
+    QueryText = tagQuery(Kind, wl_id->text(), warehouse);
+    ConditionCaption = tagHeading(Kind, wl_id->text(), warehouse);
+    setModalResult(mrOk);
+    if (!isModalShowing())
+        hide();
+}
+
+void TB001AF::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
+{
+    // Esc closes an open drop-down, not the dialog.
+    if (key == Qt::Key_Escape) {
+        for (tovix::lookup::TBase_Link *link : {static_cast<tovix::lookup::TBase_Link *>(ItemLink),
+                                               static_cast<tovix::lookup::TBase_Link *>(StoreLink)})
+            if (link && link->isVisible()) {
+                key = 0;
+                link->Close();
+                return;
+            }
+    }
+    TFrm_Sys_Filter::FormKeyDown(key, mods);
+}
+
+void TB001AF::showEvent(QShowEvent *e)
+{
+    TFrm_Sys_Filter::showEvent(e);
+    wl_id->setFocus(Qt::OtherFocusReason);
+}
+
+// ---------------------------------------------------------------- query
+
+TB001A::TB001A(QWidget *owner) : TFrm_Base_Qry(owner)
+{
+    setObjectName("TB001A");
+    setCaption(QStringLiteral("商品标签"));
+    // The options take the filter's place; no paging.
+    Act_Filter->setVisible(false);
+    Act_Filter->setEnabled(false);
+    PagePanel->setEnabled(false);
+    PagePanel->hide();
+    const std::tuple<const char *, QString, bool, int> columns[] = {
+        {"WL_ID", QStringLiteral("商品编号"), true, 90}, {"TM", QStringLiteral("主条码"), true, 110},
+        {"WL_NAME", QStringLiteral("商品名称"), true, 160}, {"WL_GG", QStringLiteral("规格"), true, 80},
+        {"CLASS_ID", QString(), false, 40},                {"CLASS_NAME", QStringLiteral("类型"), true, 80},
+        {"DW_ID", QString(), false, 40},                   {"DW_NAME", QStringLiteral("主单位"), true, 50},
+        {"SJ", QStringLiteral("售价"), true, 70},          {"VIPSJ", QStringLiteral("会员价"), true, 70},
+        {"CD", QStringLiteral("产地"), true, 80},          {"WL_YS", QStringLiteral("有效"), true, 40},
+        {"CK_ID", QStringLiteral("仓库号"), true, 60},     {"CK_NAME", QStringLiteral("仓库"), true, 100}};
+    for (const auto &[field, title, visible, width] : columns) {
+        auto *c = DBGridEh->addColumn(QString::fromLatin1(field), title, width);
+        c->Visible = visible;
+        if (QLatin1String(field) == QLatin1String("TM"))
+            c->HideDuplicates = true;
+    }
+}
+
+void TB001A::InitForm(const Trecord &r)
+{
+    TFrm_Base_Qry::InitForm(r);
+    SetBodyParam({});
+    setBodyParam(4, QStringLiteral(" wl_id "));
+    if (!Options) {
+        Options = new TB001AF(this);
+        Options->SetUserParam(r);
+    }
+    Options->InitForm();
+    runFormAction([this] { Act_LocateExecute(); });
+}
+
+void TB001A::GetData()
+{
+    if (bodyParam(1).isEmpty())
+        return;
+    // A reload may bring other columns: order only once the rows are in.
+    if (AdoQry_Main->active() && !AdoQry_Main->indexFieldNames().isEmpty())
+        AdoQry_Main->setIndexFieldNames(QString());
+    TFrm_Base_Qry::GetData();
+    if (AdoQry_Main->active() && !AdoQry_Main->isEmpty())
+        AdoQry_Main->setIndexFieldNames(indexFields_);
+}
+
+void TB001A::Act_LocateExecute()
+{
+    if (!Options || Options->ShowModal() != mrOk)
+        return;
+    setBodyParam(1, Options->QueryText);
+    indexFields_ = tagKind(Options->Kind).indexFields;
+    Lab_Condition->setText(Options->ConditionCaption);
+    GetData();
+}
+
+void TB001A::Act_RefreshExecute()
+{
+    if (bodyParam(1).isEmpty()) {
+        DISPINFO(QStringLiteral("您还没选择任何查询参数,请按【F3/空格】呼出查询选项!"), MsgNotice);
+        return;
+    }
+    TFrm_Base_Qry::Act_RefreshExecute();
+}
+
+void TB001A::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
+{
+    if (key == Qt::Key_Space && mods == Qt::NoModifier) {
+        key = 0;
+        runFormAction([this] { Act_LocateExecute(); });
+        return;
+    }
+    TFrm_Base_Qry::FormKeyDown(key, mods);
+}
+
+} // namespace tovix::base
