@@ -116,7 +116,7 @@ private:
     TMainForm &f;
     TS006 *lastBills = nullptr; // made on first use and kept
     TS007 *salesList = nullptr;
-    std::unique_ptr<HoldRecall> holdRecall; // its hold counter starts at 0 with the program
+    std::unique_ptr<HoldRecall> holdRecall; // made on first use; lists the bills held before
 };
 
 // What the sale close asks of the screen: the payment dialog, the totals

@@ -4,9 +4,24 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <exception>
 
 namespace tovix::cashier {
+
+namespace {
+
+// Item names from the last line to the first, each followed by " / ".
+QString describe(tovix::widgets::ClientDataSet &lines)
+{
+    QString text;
+    for (int r = lines.recordCount() - 1; r >= 0; --r)
+        text += lines.valueAt(r, lines.fieldByName(QStringLiteral("wl_name"))->index()).toString() +
+                QStringLiteral(" / ");
+    return text.left(100);
+}
+
+} // namespace
 
 HeldBills::HeldBills(const QString &programFolder) : folder_(programFolder) {}
 
@@ -24,15 +39,14 @@ bool HeldBills::hold(tovix::widgets::ClientDataSet &lines, int number, QString *
     } catch (const std::exception &) {
         return false;
     }
-    QString text;
+    const QString text = describe(lines);
     lines.last();
     while (!lines.isEmpty()) {
-        text += lines.fieldByName(QStringLiteral("wl_name"))->asString() + QStringLiteral(" / ");
         lines.deleteRecord();
         lines.last();
     }
     if (description)
-        *description = text.left(100);
+        *description = text;
     return true;
 }
 
@@ -44,6 +58,44 @@ bool HeldBills::recall(tovix::widgets::ClientDataSet &lines, int number) const
         return false;
     }
     return true;
+}
+
+bool HeldBills::remove(int number) const
+{
+    return QFile::remove(filePath(number));
+}
+
+// File names that are a hold number as hold() writes it.
+std::vector<int> HeldBills::numbers() const
+{
+    std::vector<int> out;
+    const QStringList names = QDir(QDir(folder_).filePath(QStringLiteral("R"))).entryList(QDir::Files);
+    for (const QString &name : names) {
+        bool ok = false;
+        const int n = name.toInt(&ok);
+        if (ok && n >= 0 && n < 1000000000 && QString::number(n) == name)
+            out.push_back(n);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<StoredHeldBill> HeldBills::stored() const
+{
+    std::vector<StoredHeldBill> out;
+    for (int n : numbers()) {
+        tovix::widgets::ClientDataSet lines;
+        if (!recall(lines, n) || !lines.findField(QStringLiteral("wl_name")))
+            continue;
+        out.push_back({n, describe(lines)});
+    }
+    return out;
+}
+
+int HeldBills::nextNumber() const
+{
+    const std::vector<int> n = numbers();
+    return n.empty() ? 0 : n.back() + 1;
 }
 
 } // namespace tovix::cashier

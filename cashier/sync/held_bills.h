@@ -3,11 +3,20 @@
 // folder (the dataset's own file form) and brought back later.
 #include <QString>
 
+#include <vector>
+
 namespace tovix::widgets {
 class ClientDataSet;
 }
 
 namespace tovix::cashier {
+
+// A held bill found in R/: its number and the description rebuilt from its
+// lines (the member card is not in the file).
+struct StoredHeldBill {
+    int number = 0;
+    QString description;
+};
 
 class HeldBills {
 public:
@@ -23,8 +32,15 @@ public:
     // Replaces the bill's lines with those held as number. False, with the
     // bill unchanged, when the file cannot be read.
     bool recall(tovix::widgets::ClientDataSet &lines, int number) const;
+    bool remove(int number) const;
+
+    // The readable held bills in R/, by number.
+    std::vector<StoredHeldBill> stored() const;
+    // The number after every held file in R/, readable or not (0 when none).
+    int nextNumber() const;
 
 private:
+    std::vector<int> numbers() const;
     QString folder_;
 };
 

@@ -14,6 +14,9 @@ using tovix::basekit::QuotedStr;
 HoldRecall::HoldRecall(SaleLogic &sale, TS003 &list, const QString &programFolder)
     : sale_(sale), list_(list), files_(programFolder)
 {
+    for (const StoredHeldBill &b : files_.stored())
+        list_.AddHeldBill(b.number, b.description, QString());
+    counter_ = files_.nextNumber();
 }
 
 void HoldRecall::HoldOrRecall()
@@ -31,6 +34,7 @@ void HoldRecall::HoldOrRecall()
 
 void HoldRecall::hold()
 {
+    counter_ = qMax(counter_, files_.nextNumber()); // never over a held file
     QString description;
     if (!files_.hold(sale_.bill(), counter_, &description))
         return;
@@ -53,8 +57,16 @@ void HoldRecall::recall()
         return;
     bool ok = false;
     const int number = list_.ChosenNumber.toInt(&ok);
-    if (!ok || !files_.recall(sale_.bill(), number))
+    if (!ok)
         return;
+    if (!files_.recall(sale_.bill(), number)) {
+        if (list_.Taken) // not recalled: it stays held
+            list_.AddHeldBill(number, list_.ChosenDescription, list_.ChosenCard);
+        return;
+    }
+    // An entry taken off the list leaves the folder too, so it is not listed again at the next start.
+    if (list_.Taken)
+        files_.remove(number);
     sale_.labels.MemberCard = list_.ChosenCard;
     // the total first: a member that cannot be read leaves the lines priced as held
     sale_.RefreshTotal();

@@ -12,7 +12,8 @@ class TS003;
 
 class HoldRecall {
 public:
-    // list is the held-bill list made at start-up.
+    // list is the held-bill list made at start-up; the bills already held in
+    // the folder are added to it and numbering goes on after them.
     HoldRecall(SaleLogic &sale, TS003 &list, const QString &programFolder);
 
     void HoldOrRecall();
@@ -26,7 +27,7 @@ private:
     SaleLogic &sale_;
     TS003 &list_;
     HeldBills files_;
-    int counter_ = 0; // restarts at 0 with every program start
+    int counter_ = 0; // the next hold number
 };
 
 } // namespace tovix::cashier

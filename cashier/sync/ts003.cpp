@@ -53,6 +53,8 @@ void TS003::take()
 {
     ChosenNumber = cds->fieldByName(QStringLiteral("A"))->asString();
     ChosenCard = cds->fieldByName(QStringLiteral("K"))->asString();
+    ChosenDescription = cds->fieldByName(QStringLiteral("B"))->asString();
+    Taken = false;
 }
 
 void TS003::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
@@ -62,9 +64,12 @@ void TS003::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
         if (cds->isEmpty()) {
             ChosenNumber.clear();
             ChosenCard.clear();
+            ChosenDescription.clear();
+            Taken = false;
         } else {
             take();
             cds->deleteRecord();
+            Taken = true;
         }
         setModalResult(mrOk);
         return;

@@ -23,9 +23,12 @@ public:
     void AddHeldBill(int number, const QString &description, const QString &card);
     void DBGridEhDblClick();
 
-    // What the cashier took after OK: the hold number (empty: none) and card.
+    // What the cashier took after OK: the hold number (empty: none) and card;
+    // Taken when the entry left the list (Enter), with its description.
     QString ChosenNumber;
     QString ChosenCard;
+    QString ChosenDescription;
+    bool Taken = false;
 
 protected:
     void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;

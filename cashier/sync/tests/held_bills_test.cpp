@@ -96,6 +96,31 @@ TEST(HeldBills, UnwritableOrMissingFileLeavesTheBill)
     EXPECT_EQ(contents(bill), before);
 }
 
+// Only names hold() writes count as held bills.
+TEST(HeldBills, FolderScanTakesHoldNumbersOnly)
+{
+    QTemporaryDir dir;
+    HeldBills held(dir.path());
+    EXPECT_EQ(held.nextNumber(), 0); // no R folder
+    QDir(dir.path()).mkpath("R/12");
+    for (const char *name : {"x", "007", "-1", "3.bak", "99999999999"}) {
+        QFile f(dir.path() + "/R/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(held.nextNumber(), 0);
+    EXPECT_TRUE(held.stored().empty());
+
+    ClientDataSet bill;
+    makeBill(bill);
+    ASSERT_TRUE(held.hold(bill, 4, nullptr));
+    EXPECT_EQ(held.nextNumber(), 5);
+    ASSERT_EQ(held.stored().size(), 1u);
+    EXPECT_EQ(held.stored()[0].number, 4);
+    EXPECT_EQ(held.stored()[0].description, "C / B / A / ");
+    EXPECT_TRUE(held.remove(4));
+    EXPECT_EQ(held.nextNumber(), 0);
+}
+
 TEST(HeldBills, ListTakesWithEnterAndKeepsOnDoubleClick)
 {
     TS003 list;
@@ -110,6 +135,7 @@ TEST(HeldBills, ListTakesWithEnterAndKeepsOnDoubleClick)
     }
     EXPECT_EQ(list.ChosenNumber, "0");
     EXPECT_EQ(list.ChosenCard, "V88");
+    EXPECT_TRUE(list.Taken);
     ASSERT_EQ(list.cds->recordCount(), 1);
 
     {
@@ -117,6 +143,7 @@ TEST(HeldBills, ListTakesWithEnterAndKeepsOnDoubleClick)
         EXPECT_EQ(list.ShowModal(), mrOk);
     }
     EXPECT_EQ(list.ChosenNumber, "1");
+    EXPECT_FALSE(list.Taken);
     EXPECT_EQ(list.cds->recordCount(), 1);
 
     list.cds->emptyDataSet();
