@@ -505,12 +505,13 @@ void SaleLogic::switchOffline()
     if (result == 1) {
         hint(QStringLiteral("成功与服务器同步离线数据!"));
     } else if (result == 5) {
-        g.ftjlogin = false;
-        hooks_.DisconnectServer();
-        if (auto *holder = TFrm_Sys_Global::instance())
-            holder->goOffline();
-        else
+        if (auto *holder = TFrm_Sys_Global::instance()) {
+            holder->goOfflineByHand();
+        } else {
+            g.ftjlogin = false;
+            hooks_.DisconnectServer();
             g.ftj = true;
+        }
         hint(QStringLiteral("系统已切换成离线使用!"));
     }
 }

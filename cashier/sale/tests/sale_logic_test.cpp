@@ -1,6 +1,8 @@
 // The sale screen's keys, commands and item look-up on the real schema.
 #include "cashier/sale/tests/sale_fixture.h"
 
+#include "platform/net/tcp_client.h"
+#include "tests/support/local_server.h"
 #include "tests/support/qt_printers.h"
 
 using namespace tovix::cashier;
@@ -431,13 +433,23 @@ TEST_F(SaleTest, OfflineSwitch)
     hooks.syncResult = 1;
     key(Qt::Key_F5);
     EXPECT_EQ(logic->labels.Hint, "成功与服务器同步离线数据!");
+    // 转成离线 (F3) in the dialog: the store's switch drops the data connection
+    tovix::testing::LocalServer peer;
+    tovix::net::TcpClient client;
+    client.setHost(QStringLiteral("127.0.0.1"));
+    client.setPort(peer.port());
+    ASSERT_TRUE(client.connectWithTimeout(2000));
+    U_glo().G_DBTCP = &client;
     hooks.syncResult = 5;
     U_glo().ftjlogin = true;
+    shown.clear();
     key(Qt::Key_F5);
+    U_glo().G_DBTCP = nullptr;
     EXPECT_EQ(logic->labels.Hint, "系统已切换成离线使用!");
     EXPECT_TRUE(U_glo().ftj);
     EXPECT_FALSE(U_glo().ftjlogin);
-    EXPECT_TRUE(hooks.called("DisconnectServer"));
+    EXPECT_FALSE(client.connected());
+    EXPECT_EQ(shown, std::vector<bool>{false});
     key(Qt::Key_F5);
     EXPECT_EQ(logic->labels.Hint, "离线状态不可使用该功能!");
     key(Qt::Key_F11);
