@@ -1,7 +1,7 @@
 // The networked edition: the routing against a real data server on loopback
 // that goes away and comes back, a server that never answers, and the
 // heartbeat with its frames on the wire.
-#include "cashier/store/tests/store_fixture.h"
+#include "cashier/store/tests/networked_fixture.h"
 #include "cashier/store/thread_net.h"
 
 #include "platform/basekit/data/dataop.h"
@@ -101,58 +101,7 @@ private:
     std::thread thread_;
 };
 
-class NetworkedStoreTest : public tovix::testing::StoreTest {
-protected:
-    void SetUp() override
-    {
-        StoreTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        startServer(0);
-        client.setHost(QStringLiteral("127.0.0.1"));
-        client.setPort(tcp->port());
-        auto &g = U_glo();
-        g.g_net = 0;
-        g.G_DBTCP = &client;
-        tovix::basekit::resetDataConnections();
-        tovix::sql::ResultSet login;
-        ASSERT_EQ(tovix::basekit::ThrGetLogin(login, QStringLiteral("TEST"), tovix::basekit::GetMD5(QStringLiteral("test")),
-                                              QStringLiteral("TEST"), QStringLiteral("TEST")),
-                  1)
-            << tovix::basekit::lastDataError().toStdString();
-        ASSERT_EQ(login.rows.size(), 1u);
-        g.floginflag = true;
-        g.ftjlogin = true;
-    }
-    void TearDown() override
-    {
-        holder.reset(); // its heartbeat first
-        client.setOnConnected({});
-        client.setOnDisconnected({});
-        tovix::basekit::resetDataConnections();
-        U_glo().G_DBTCP = nullptr;
-        client.disconnect();
-        tcp.reset();
-        StoreTest::TearDown();
-    }
-    void startServer(quint16 port)
-    {
-        tovix::data::TcpServerOptions o;
-        o.bindAddress = QStringLiteral("127.0.0.1");
-        o.port = port;
-        tcp = std::make_unique<tovix::data::TcpServer>(*tovix::basekit::TDmServer()->service(), o);
-        QString error;
-        ASSERT_TRUE(tcp->start(&error)) << error.toStdString();
-    }
-    void stopServer()
-    {
-        tcp->stop();
-        tcp.reset();
-    }
-
-    tovix::net::TcpClient client;
-    std::unique_ptr<tovix::data::TcpServer> tcp;
-};
+using tovix::testing::NetworkedStoreTest;
 
 const QString kBill = QStringLiteral("INSERT INTO D712 (NOID, ZD_ID) VALUES ('10110000001', '101')");
 
