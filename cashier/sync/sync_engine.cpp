@@ -118,14 +118,24 @@ QString d703Staging(const QString &terminal)
     return "delete D703 WHERE t=0 and (ZD_ID=" + QuotedStr(terminal) + ");";
 }
 
+// A hand-over is one shift of one cashier on the terminal: one already
+// completed on the server by an earlier run (whose local delete did not
+// happen) is not inserted again.
 QString d703Insert(const ResultSet &rows, size_t row)
 {
     static const QStringList names = {"ZD_ID", "CLASSID", "USER_ID", "BDATE", "EDATE", "BMONEY",
                                       "EMONEY", "S1", "S2", "S3", "S4", "S5",
                                       "S6", "S7", "SL", "NUM", "BNOID", "ENOID"};
-    return "INSERT INTO D703 (ZD_ID, CLASSID, USER_ID, BDATE, EDATE, BMONEY, EMONEY,S1,S2,S3,S4,S5,S6,S7,SL,NUM,"
-           "BNOID,ENOID,T) VALUES(" +
-           joinValues(rows, row, names) + ",0);";
+    static const QStringList key = {"ZD_ID", "CLASSID", "USER_ID", "BDATE", "EDATE", "BNOID", "ENOID"};
+    QStringList same;
+    for (const QString &k : key) {
+        const QString v = value(rows, row, k);
+        same << (v == QLatin1String("NULL") ? k + " IS NULL" : k + "=" + v);
+    }
+    return "if not exists(select 1 from D703 where T=1 and " + same.join(QStringLiteral(" and ")) +
+           ") begin INSERT INTO D703 (ZD_ID, CLASSID, USER_ID, BDATE, EDATE, BMONEY, EMONEY,S1,S2,S3,S4,S5,S6,S7,SL,"
+           "NUM,BNOID,ENOID,T) VALUES(" +
+           joinValues(rows, row, names) + ",0); end;";
 }
 
 QString d703Close(const QString &terminal)

@@ -18,36 +18,8 @@ namespace {
 const QString kTerminal = QStringLiteral("201");
 const QString kWarehouse = QStringLiteral("02");
 
-class SyncTest : public tovix::testing::StoreTest {
+class SyncTest : public tovix::testing::SyncFixture<tovix::testing::StoreTest> {
 protected:
-    // What a till records offline: 150 hand-overs, 120 logins (one without a
-    // begin date), three bills (one without lines, one with a quote in a note).
-    void recordOffline()
-    {
-        QString sql;
-        for (int i = 0; i < 150; ++i)
-            sql += QString("INSERT INTO D703 (ZD_ID, BNOID, ENOID, CLASSID, USER_ID, BDATE, EDATE, BMONEY, EMONEY, SL, "
-                           "NUM, S1) VALUES ('201','20110000001','20110000002','01','01','2026-12-01 08:00:00',"
-                           "'2026-12-01 16:00:00',100,%1,3,2,%1);")
-                       .arg(i);
-        for (int i = 0; i < 120; ++i)
-            sql += QString("INSERT INTO SYS_LOG_LOGIN (user_id, begindate, enddate, computer) VALUES ('01',%1,NULL,"
-                           "'till-201-front-desk');")
-                       .arg(i == 7 ? "NULL" : "'2026-12-01 08:00:00'");
-        sql += "INSERT INTO D712 (NOID, CK_ID, ZD_ID, CLASSID, VIPID, BDATE, USER_ID, NOTE, S1, S6, S7) VALUES "
-               "('20110000001','02','201','01',NULL,'2026-12-01 09:00:00','01','it''s paid',12.5,20,7.5);"
-               "INSERT INTO D712A (NOID, WL_ID, ADW, SL, ODJ, DJ, MONEY, ZK, NOTE, VIPF, I) VALUES "
-               "('20110000001','00',NULL,1,10,10,10,1,NULL,0,0),"
-               "('20110000001','000',NULL,1,2.5,2.5,2.5,1,'x',0,0);"
-               "INSERT INTO D712 (NOID, CK_ID, ZD_ID, CLASSID, BDATE, USER_ID, S1) VALUES "
-               "('20110000002','02','201','01','2026-12-01 09:05:00','01',0);"
-               "INSERT INTO D712 (NOID, CK_ID, ZD_ID, CLASSID, VIPID, BDATE, USER_ID, S1) VALUES "
-               "('20110000003','02','201','01','V1','2026-12-01 09:10:00','01',3);"
-               "INSERT INTO D712A (NOID, WL_ID, ADW, SL, ODJ, DJ, MONEY, ZK, VIPF, I) VALUES "
-               "('20110000003','00',NULL,-1,3,3,-3,1,0,0);";
-        holder->PosExec({}, {}, {}, sql, false, false, false, true);
-    }
-
     // A new till folder and server database.
     void fresh()
     {
@@ -59,9 +31,6 @@ protected:
         server = std::make_unique<tovix::testing::TestDatabase>();
         holder = std::make_unique<TFrm_Sys_Global>(dir.path());
     }
-
-    int localCount(const QString &table) { return local("SELECT COUNT(*) FROM " + table).at(0).at(0).toInt(); }
-    QString settingsFile() const { return dir.path() + QStringLiteral("/TOVIX.DLL"); }
 };
 
 // Every cut of the server during the upload, then a run that gets through:
@@ -83,17 +52,7 @@ TEST_F(SyncTest, UploadCutAtEveryServerCallThenResumedLandsEverythingOnce)
         ASSERT_TRUE(again.upload()) << again.error().toStdString();
         EXPECT_TRUE(again.refusedBills().isEmpty());
 
-        EXPECT_EQ(server->count("SELECT COUNT(*) FROM D703 WHERE ZD_ID='201'"), 150);
-        EXPECT_EQ(server->count("SELECT COUNT(*) FROM D703 WHERE ZD_ID='201' AND T=1"), 150);
-        EXPECT_EQ(server->count("SELECT SUM(EMONEY) FROM D703 WHERE ZD_ID='201'"), 149 * 150 / 2);
-        EXPECT_EQ(server->count("SELECT COUNT(*) FROM sys_log_login WHERE computer='<离线>till-201-front'"), 119);
-        EXPECT_EQ(remote("SELECT NOID, F, TJ, NOTE, S7 FROM D712 WHERE ZD_ID='201' ORDER BY NOID"),
-                  (Rows{{"20110000001", "1", "1", "it's paid", "7.5"}, {"20110000003", "1", "1", "NULL", "0"}}));
-        EXPECT_EQ(remote("SELECT NOID, WL_ID, MONEY, CK_ID FROM D712A WHERE NOID LIKE '2011%' ORDER BY NOID, WL_ID"),
-                  (Rows{{"20110000001", "00", "10", "NULL"}, {"20110000001", "000", "2.5", "NULL"},
-                        {"20110000003", "00", "-3", "NULL"}}));
-        for (const char *table : {"D703", "SYS_LOG_LOGIN", "D712", "D712A"})
-            EXPECT_EQ(localCount(table), 0) << table;
+        expectUploadedOnce();
     }
 }
 
@@ -108,6 +67,37 @@ TEST_F(SyncTest, UploadSendsHandoversInBatchesOfAHundred)
     EXPECT_EQ(calls.sent[0].count("INSERT INTO D703"), 100);
     EXPECT_EQ(calls.sent[1].count("INSERT INTO D703"), 50);
     EXPECT_TRUE(calls.sent[1].endsWith("UPDATE D703 SET T=1 WHERE t=0 and (ZD_ID='201');"));
+}
+
+// The server completed the hand-overs but their local delete failed: the
+// next run sends them again and the server keeps one of each, while a
+// hand-over recorded since is added.
+TEST_F(SyncTest, HandoversTheServerCompletedAreNotStoredTwice)
+{
+    struct LocalDeleteFails : CutCalls {
+        void localRun(const QString &sql) override
+        {
+            if (sql.startsWith(QLatin1String("delete from d703")))
+                throw LocalStoreError(QStringLiteral("disk I/O error"));
+            CutCalls::localRun(sql);
+        }
+    };
+    recordOffline();
+    LocalDeleteFails broken;
+    SyncEngine first(broken, kWarehouse, kTerminal);
+    EXPECT_FALSE(first.upload());
+    EXPECT_EQ(localCount("D703"), 150);
+    ASSERT_EQ(server->count("SELECT COUNT(*) FROM D703 WHERE ZD_ID='201' AND T=1"), 150);
+
+    holder->PosExec({}, {}, {}, "INSERT INTO D703 (ZD_ID, BNOID, ENOID, CLASSID, USER_ID, BDATE, EDATE, EMONEY) "
+                    "VALUES ('201','20110000001','20110000002','02','01','2026-12-01 16:00:00',NULL,7)",
+                    false, false, false, true);
+    CutCalls calls;
+    SyncEngine again(calls, kWarehouse, kTerminal);
+    ASSERT_TRUE(again.upload()) << again.error().toStdString();
+    EXPECT_EQ(server->count("SELECT COUNT(*) FROM D703 WHERE ZD_ID='201' AND T=1"), 151);
+    EXPECT_EQ(server->count("SELECT SUM(EMONEY) FROM D703 WHERE ZD_ID='201'"), 149 * 150 / 2 + 7);
+    EXPECT_EQ(localCount("D703"), 0);
 }
 
 // A bill the server refuses stays in the store and is named; the others go,

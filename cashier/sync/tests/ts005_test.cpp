@@ -18,15 +18,13 @@ using tovix::testing::Rows;
 
 namespace {
 
-class TS005Test : public tovix::testing::StoreTest {
+class TS005Test : public tovix::testing::SyncFixture<tovix::testing::StoreTest> {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
+        SyncFixture::SetUp();
         tovix::testing::loadDemoShop(*server);
     }
-    int localCount(const QString &table) { return local("SELECT COUNT(*) FROM " + table).at(0).at(0).toInt(); }
-    QString settingsFile() const { return dir.path() + QStringLiteral("/TOVIX.DLL"); }
 };
 
 TEST_F(TS005Test, AutomaticRunDownloadsAndClosesByItself)
