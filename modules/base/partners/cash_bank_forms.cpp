@@ -1,5 +1,6 @@
 #include "modules/base/partners/cash_bank_forms.h"
 
+#include "modules/base/card_checks.h"
 #include "modules/base/partners/list_row.h"
 #include "platform/basekit/forms/message_forms.h"
 #include "platform/basekit/validators.h"
@@ -18,32 +19,6 @@ namespace tovix::base {
 
 using namespace tovix::basekit;
 using tovix::lookup::TLinkEdit;
-
-namespace {
-
-template <class F>
-void checkOn(QWidget *edit, F &&check)
-{
-    try {
-        check();
-    } catch (const tovix::SilentAbort &) {
-        if (edit && edit->isVisible())
-            edit->setFocus(Qt::OtherFocusReason);
-        throw;
-    }
-}
-
-class UpperCase : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
-} // namespace
 
 TB122_1::TB122_1(QWidget *owner) : TFrm_Base_Detail(owner)
 {
@@ -65,7 +40,7 @@ TB122_1::TB122_1(QWidget *owner) : TFrm_Base_Detail(owner)
         e->setObjectName(name);
         e->setMaxLength(length);
         if (upper)
-            e->setValidator(new UpperCase(e));
+            e->setValidator(new UpperCaseValidator(e));
         return e;
     };
     Edit1 = line("Edit1", 2, true);
@@ -126,16 +101,7 @@ void TB122_1::Edit1Exit()
     // An account being edited keeps its own number.
     if (EntryMode == kModeEdit || EntryMode == kModeReadOnly)
         return;
-    const QString number = Edit1->text();
-    const QString caption = QStringLiteral("帐户编号");
-    checkOn(Edit1, [&] {
-        tovix::basekit::CheckBlankInstr(number, caption);
-        tovix::basekit::CheckBlank(number, caption);
-        tovix::basekit::CheckText(number, caption);
-    });
-    tovix::sql::ResultSet rs;
-    opensql(rs, cashBankExistsSql(number));
-    if (!rs.rows.empty())
+    if (codeFound(*this, Edit1, QStringLiteral("帐户编号"), cashBankExistsSql(Edit1->text())))
         refuse(Edit1, QStringLiteral("帐户编号已登记!"));
 }
 
@@ -147,16 +113,7 @@ void TB122_1::KM_IDButtonClick()
 
 void TB122_1::KM_IDExit()
 {
-    const QString account = KM_ID->text();
-    const QString caption = QStringLiteral("会计科目");
-    checkOn(KM_ID, [&] {
-        tovix::basekit::CheckBlankInstr(account, caption);
-        tovix::basekit::CheckBlank(account, caption);
-        tovix::basekit::CheckText(account, caption);
-    });
-    tovix::sql::ResultSet rs;
-    opensql(rs, ledgerCheckSql(account, bank()));
-    if (rs.rows.empty())
+    if (!codeFound(*this, KM_ID, QStringLiteral("会计科目"), ledgerCheckSql(KM_ID->text(), bank())))
         refuse(KM_ID, QStringLiteral("该类的科目不存在!"));
 }
 

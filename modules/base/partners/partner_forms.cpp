@@ -1,5 +1,6 @@
 #include "modules/base/partners/partner_forms.h"
 
+#include "modules/base/card_checks.h"
 #include "modules/base/partners/list_row.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
@@ -22,23 +23,6 @@ namespace tovix::base {
 
 using namespace tovix::basekit;
 using tovix::lookup::TLinkEdit;
-
-namespace {
-
-// Runs a check of the validators; a refusal puts the focus back into edit.
-template <class F>
-void checkOn(QWidget *edit, F &&check)
-{
-    try {
-        check();
-    } catch (const tovix::SilentAbort &) {
-        if (edit && edit->isVisible())
-            edit->setFocus(Qt::OtherFocusReason);
-        throw;
-    }
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- card
 
@@ -178,15 +162,7 @@ void TB_PartnerCard::Edit1Exit()
         Edit1->clear();
         Edit1->setText(GetNOID(QString(), U_glo().GPARAM6));
     }
-    const QString number = Edit1->text();
-    checkOn(Edit1, [&] {
-        tovix::basekit::CheckBlankInstr(number, kind.numberCaption);
-        tovix::basekit::CheckBlank(number, kind.numberCaption);
-        tovix::basekit::CheckText(number, kind.numberCaption);
-    });
-    tovix::sql::ResultSet rs;
-    opensql(rs, partnerExistsSql(kind, number));
-    if (!rs.rows.empty())
+    if (codeFound(*this, Edit1, kind.numberCaption, partnerExistsSql(kind, Edit1->text())))
         refuse(Edit1, kind.numberTaken);
 }
 

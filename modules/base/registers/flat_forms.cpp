@@ -1,5 +1,7 @@
 #include "modules/base/registers/flat_forms.h"
 
+#include "modules/base/card_checks.h"
+
 #include "lookup/dialogs/sys_link.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/messages.h"
@@ -29,17 +31,6 @@ using tovix::widgets::DateEdit;
 using K = CardFieldKind;
 
 namespace {
-
-// Typed letters become capitals.
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
 
 QString numberText(double v, const CardField &f)
 {
@@ -198,18 +189,7 @@ void TFlatCard::Edit1Exit()
     // An edited record keeps its code: its own row is no taken code.
     if (EntryMode == kModeEdit || EntryMode == kModeReadOnly)
         return;
-    const QString caption = QString::fromUtf8(Register.checkCaption);
-    const QString code = EDIT1->text();
-    try {
-        tovix::basekit::CheckBlankInstr(code, caption);
-        tovix::basekit::CheckBlank(code, caption);
-        tovix::basekit::CheckText(code, caption);
-    } catch (const tovix::SilentAbort &) {
-        EDIT1->setFocus(Qt::OtherFocusReason);
-        throw;
-    }
-    tovix::sql::ResultSet found;
-    if (opensql(found, existsSql(Register, code)) && !found.rows.empty())
+    if (codeFound(*this, EDIT1, QString::fromUtf8(Register.checkCaption), existsSql(Register, EDIT1->text())))
         refuse(EDIT1, QString::fromUtf8(Register.takenMessage));
 }
 
@@ -222,17 +202,14 @@ void TFlatCard::AllCheck()
         auto *e = qobject_cast<QLineEdit *>(w);
         if (!e)
             continue;
-        try {
+        checkOn(e, [&] {
             if (f.notBlank)
                 tovix::basekit::CheckBlank(e->text(), QString::fromUtf8(f.caption));
             if (f.kind == K::Number)
                 tovix::basekit::CheckFloatCanZero(e->text(), QString::fromUtf8(f.caption));
             if (f.kind == K::Date && !isBlankDate(e->text()))
                 tovix::basekit::CheckDate(e->text(), QString::fromUtf8(f.caption));
-        } catch (const tovix::SilentAbort &) {
-            e->setFocus(Qt::OtherFocusReason);
-            throw;
-        }
+        });
         if (auto *link = qobject_cast<TLinkEdit *>(w); link && !runExitCheck(link, [this, link] { CheckId(link); }))
             throw tovix::SilentAbort();
     }
@@ -355,12 +332,7 @@ void TB002_1::BM_IDButtonClick(QObject *sender)
 
 void TB002_1::tcExit()
 {
-    try {
-        checkCommission(tc->text(), tc->property("Caption").toString());
-    } catch (const tovix::SilentAbort &) {
-        tc->setFocus(Qt::OtherFocusReason);
-        throw;
-    }
+    checkOn(tc, [&] { checkCommission(tc->text(), tc->property("Caption").toString()); });
 }
 
 void TB002_1::FormKeyDown(int &key, Qt::KeyboardModifiers mods)

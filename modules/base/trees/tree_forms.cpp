@@ -1,5 +1,7 @@
 #include "modules/base/trees/tree_forms.h"
 
+#include "modules/base/card_checks.h"
+
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/utils.h"
@@ -21,20 +23,6 @@ namespace tovix::base {
 
 using namespace tovix::basekit;
 using tovix::widgets::ClientDataSet;
-
-namespace {
-
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
-} // namespace
 
 // ---------------------------------------------------------------- card
 
@@ -110,18 +98,7 @@ void TTreeCard::Edit1Exit()
     // An edited node keeps its code: its own row is no taken code.
     if (EntryMode == kModeEdit || EntryMode == kModeReadOnly)
         return;
-    const QString caption = QString::fromUtf8(Register.checkCaption);
-    const QString code = CodeEdit->text();
-    try {
-        tovix::basekit::CheckBlankInstr(code, caption);
-        tovix::basekit::CheckBlank(code, caption);
-        tovix::basekit::CheckText(code, caption);
-    } catch (const tovix::SilentAbort &) {
-        CodeEdit->setFocus(Qt::OtherFocusReason);
-        throw;
-    }
-    tovix::sql::ResultSet found;
-    if (opensql(found, treeExistsSql(Register, code)) && !found.rows.empty())
+    if (codeFound(*this, CodeEdit, QString::fromUtf8(Register.checkCaption), treeExistsSql(Register, CodeEdit->text())))
         refuse(CodeEdit, QString::fromUtf8(Register.takenMessage));
 }
 
@@ -133,12 +110,7 @@ void TTreeCard::AllCheck()
         if (!f.notBlank)
             continue;
         QLineEdit *e = control(QLatin1String(f.column));
-        try {
-            tovix::basekit::CheckBlank(e->text(), QString::fromUtf8(f.caption));
-        } catch (const tovix::SilentAbort &) {
-            e->setFocus(Qt::OtherFocusReason);
-            throw;
-        }
+        checkOn(e, [&] { tovix::basekit::CheckBlank(e->text(), QString::fromUtf8(f.caption)); });
     }
 }
 
