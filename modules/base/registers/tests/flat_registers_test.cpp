@@ -3,6 +3,7 @@
 #include "tests/support/form_testing/form_test.h"
 
 #include "modules/base/module_codes.h"
+#include "modules/base/tests/register_testing.h"
 #include "lookup/dialogs/sys_link.h"
 #include "modules/base/registers/flat_forms.h"
 #include "platform/basekit/sql_literal.h"
@@ -22,17 +23,9 @@
 using namespace tovix::basekit;
 using namespace tovix::base;
 using tovix::testing::DbFormTest;
+using tovix::base::testing::openModule;
 
 namespace {
-
-Trecord recordFor(int code)
-{
-    Trecord r;
-    r.modcode = code;
-    r.str[0] = QString::number(code);
-    putRights(r, ModuleRights::fromText("11111111111"));
-    return r;
-}
 
 class FlatRegisters : public DbFormTest {
 protected:
@@ -70,14 +63,10 @@ protected:
 
     std::unique_ptr<TFlatList> open(int code)
     {
-        for (const BaseModule &m : baseModules())
-            if (m.code == code) {
-                std::unique_ptr<TFlatList> list(dynamic_cast<TFlatList *>(m.create(nullptr)));
-                list->InitForm(recordFor(code));
-                return list;
-            }
-        ADD_FAILURE() << "no module " << code;
-        return nullptr;
+        auto form = openModule<TFlatList>(code);
+        if (!form)
+            ADD_FAILURE() << "no module " << code;
+        return form;
     }
 
     static bool moveTo(tovix::widgets::ClientDataSet &ds, const QString &field, const QString &value)

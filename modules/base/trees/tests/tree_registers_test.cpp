@@ -2,6 +2,7 @@
 #include "tests/support/form_testing/form_test.h"
 
 #include "modules/base/module_codes.h"
+#include "modules/base/tests/register_testing.h"
 #include "modules/base/trees/tree_forms.h"
 #include "platform/basekit/module_rights.h"
 #include "platform/basekit/sql_literal.h"
@@ -19,17 +20,9 @@
 using namespace tovix::basekit;
 using namespace tovix::base;
 using tovix::testing::DbFormTest;
+using tovix::base::testing::openModule;
 
 namespace {
-
-Trecord recordFor(int code)
-{
-    Trecord r;
-    r.modcode = code;
-    r.str[0] = QString::number(code);
-    putRights(r, ModuleRights::fromText("11111111111"));
-    return r;
-}
 
 class TreeRegisters : public DbFormTest {
 protected:
@@ -63,14 +56,10 @@ protected:
 
     std::unique_ptr<TTreeForm> open(int code)
     {
-        for (const BaseModule &m : baseModules())
-            if (m.code == code) {
-                std::unique_ptr<TTreeForm> f(dynamic_cast<TTreeForm *>(m.create(nullptr)));
-                f->InitForm(recordFor(code));
-                return f;
-            }
-        ADD_FAILURE() << "no module " << code;
-        return nullptr;
+        auto form = openModule<TTreeForm>(code);
+        if (!form)
+            ADD_FAILURE() << "no module " << code;
+        return form;
     }
 
     static QStringList shape(const QTreeWidget *tree)
