@@ -1,66 +1,36 @@
 // tovix-bench-partners: how long the partner registers take on a large data
 // set: the customer list with an empty filter and with the filter's terms,
 // a customer's save (partner and ledger rows) and its delete with the guard
-// over the documents.
+// over the documents, the delete of a customer whose accounts are in use.
 //
-//   tovix-bench-partners --db FILE [--runs 20]
+//   tovix-bench-partners --db FILE [--runs 20] [--server [--user 01] [--password bench]]
 //
 // FILE is copied into a temporary folder and only the copy is used: 10 000
 // customers and 10 000 suppliers with their ledger rows are added to it
-// first. Prints the median and the maximum in milliseconds, in-process on
-// the engine.
+// first, and the documents the delete guard reads (per side 200 000
+// deliveries or goods receipts, 20 000 returns, 50 000 receipts or payments
+// naming the partners' ledger accounts). Prints the median, the 99th
+// percentile and the maximum in milliseconds, in-process on the engine and,
+// with --server, through a data server on loopback.
+#include "bench/common/bench_support.h"
 #include "modules/base/partners/partner_logic.h"
 #include "platform/basekit/forms/list_logic.h"
-#include "platform/sqlserver/engine.h"
 #include "platform/sqltext/sql_literal.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <functional>
-#include <vector>
 
-using namespace tovix::sql;
 using namespace tovix::base;
-using Steady = std::chrono::steady_clock;
+using namespace tovix::bench;
+using tovix::sqltext::QuotedStr;
 
 namespace {
 
-[[noreturn]] void die(const QString &text)
-{
-    std::fprintf(stderr, "tovix-bench-partners: %s\n", qPrintable(text));
-    std::exit(1);
-}
-
-void mustRun(Session &s, const QString &sql)
-{
-    CallOptions unbounded;
-    unbounded.noTimeout = true;
-    const CallResult r = s.run(sql, unbounded);
-    if (!r.ok)
-        die(r.error.left(300));
-}
-
-// Runs make(i) runs times and prints the median and the maximum.
-void measure(Session &s, const char *name, const std::function<QString(int)> &make, int runs)
-{
-    std::vector<double> ms;
-    int rows = 0;
-    for (int i = 0; i < runs; ++i) {
-        const QString sql = make(i);
-        const auto t0 = Steady::now();
-        const CallResult r = s.run(sql);
-        ms.push_back(std::chrono::duration<double, std::milli>(Steady::now() - t0).count());
-        if (!r.ok)
-            die(QStringLiteral("%1: %2").arg(QLatin1String(name), r.error.left(300)));
-        rows = r.rows ? int(r.rows->rows.size()) : 0;
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("%-42s %6d rows  median %8.2f ms  max %8.2f ms\n", name, rows, ms[ms.size() / 2], ms.back());
-}
+constexpr int kPartners = 10000;
+constexpr int kDeliveries = 200000;
+constexpr int kReturns = 20000;
+constexpr int kReceipts = 50000;
+constexpr int kRowsPerInsert = 500;
 
 PartnerValues partner(const QString &number, int i)
 {
@@ -75,73 +45,118 @@ PartnerValues partner(const QString &number, int i)
     return v;
 }
 
+QString partnerNumber(int i) { return QStringLiteral("B%1").arg(900000 + i); }
+
+// Inserts count rows made by row(i) into head (a column list), kRowsPerInsert a statement.
+void insertRows(tovix::sql::Session &s, const QString &head, int count, const std::function<QString(int)> &row)
+{
+    QStringList values;
+    for (int i = 0; i < count; ++i) {
+        values << row(i);
+        if (values.size() == kRowsPerInsert || i == count - 1) {
+            mustRun(s, head + values.join(u','));
+            values.clear();
+        }
+    }
+}
+
+// Documents of the first half of the partners of a kind: the guard finds
+// them for those partners and has to look past them for the others.
+void addDocuments(tovix::sql::Session &s, const PartnerKind &k, const char *prefix)
+{
+    const bool customers = k.module == customerKind().module;
+    const QString heads = customers ? QStringLiteral("D8102") : QStringLiteral("D8202");
+    const QString returns = customers ? QStringLiteral("D8103") : QStringLiteral("D8203");
+    const QString receipts = customers ? QStringLiteral("D631") : QStringLiteral("D641");
+    auto noid = [&](char kind, int i) {
+        return QuotedStr(QString::fromLatin1(prefix) + QLatin1Char(kind) + QStringLiteral("%1").arg(i, 9, 10, QLatin1Char('0')));
+    };
+    auto owner = [](int i) { return QuotedStr(partnerNumber(i % (kPartners / 2))); };
+    insertRows(s, QStringLiteral("INSERT INTO %1 (NOID, T, KH_GYS_ID, CK_ID, BDATE, TOLMONEY) VALUES ").arg(heads),
+               kDeliveries, [&](int i) { return QStringLiteral("(%1,1,%2,'01','2026-01-01',100)").arg(noid('H', i), owner(i)); });
+    insertRows(s, QStringLiteral("INSERT INTO %1 (NOID, T, KH_GYS_ID, CK_ID, BDATE) VALUES ").arg(returns), kReturns,
+               [&](int i) { return QStringLiteral("(%1,1,%2,'01','2026-01-01')").arg(noid('R', i), owner(i)); });
+    insertRows(s, QStringLiteral("INSERT INTO %1 (NOID, KH_GYS_ID, KM_ID, MONEY, BDATE) VALUES ").arg(receipts), kReceipts,
+               [&](int i) {
+                   const QString serial = QString::number(900000 + i % (kPartners / 2));
+                   return QStringLiteral("(%1,%2,%3,50,'2026-01-01')").arg(noid('P', i), owner(i), QuotedStr(k.firstClass + serial));
+               });
+}
+
+void setUp(tovix::sql::Session &s)
+{
+    mustRun(s, QStringLiteral("IF NOT EXISTS (SELECT 1 FROM D1002 WHERE ADDR_ID='B1') "
+                              "INSERT INTO D1002 (ADDR_ID, ADDR_NAME, OID) VALUES ('B1', '测试区', 'Z');"
+                              "IF NOT EXISTS (SELECT 1 FROM D1011 WHERE SEND_ID='B1') "
+                              "INSERT INTO D1011 (SEND_ID, SEND_NAME) VALUES ('B1', '测试')"));
+    for (const PartnerKind *k : {&customerKind(), &supplierKind()}) {
+        QString batch;
+        for (int i = 0; i < kPartners; ++i) {
+            const QString serial = QString::number(900000 + i);
+            batch += partnerInsertSql(*k, partner(partnerNumber(i), i), k->firstClass + serial, k->secondClass + serial) +
+                     QStringLiteral(";\r\n");
+            if (i % 500 == 499) {
+                mustRun(s, batch);
+                batch.clear();
+            }
+        }
+    }
+    if (firstValue(s, QStringLiteral("SELECT COUNT(*) FROM D8102")).toInt() == 0)
+        addDocuments(s, customerKind(), "BC");
+    if (firstValue(s, QStringLiteral("SELECT COUNT(*) FROM D8202")).toInt() == 0)
+        addDocuments(s, supplierKind(), "BS");
+}
+
+// The customer register's statements through call; new customers are
+// numbered from firstNumber.
+void measureCustomers(const QString &where, tovix::sql::Session &check, const Call &call, int runs, int firstNumber)
+{
+    const PartnerKind &k = customerKind();
+    const QString list = partnerListSql(k);
+    measure(QStringLiteral("customer list, no filter (%1)").arg(where), runs, call, [&](int) { return list; });
+    for (const char *text : {"B9012", "客户77", "0755-0000123", "KH99"}) {
+        const QString sql = tovix::basekit::composeListSql(list, {partnerFilterCondition(k, QString::fromUtf8(text))});
+        measure(QStringLiteral("customer filter \"%1\" (%2)").arg(QString::fromUtf8(text), where), runs, call,
+                [&](int) { return sql; });
+    }
+    auto number = [&](int i) { return QStringLiteral("N%1").arg(firstNumber + i); };
+    measure(QStringLiteral("customer save, ledger rows (%1)").arg(where), runs, call, [&](int i) {
+        const QString serial = QString::number(firstNumber + i);
+        return partnerInsertSql(k, partner(number(i), i), k.firstClass + serial, k.secondClass + serial);
+    }, QStringLiteral("Add"));
+    const QString saved = QStringLiteral("SELECT COUNT(*) FROM D1102 WHERE KH_GYS_ID LIKE 'N%'");
+    if (firstValue(check, saved).toInt() != runs)
+        die(QStringLiteral("the saves did not write their rows"));
+    measure(QStringLiteral("customer delete, guard passes (%1)").arg(where), runs, call, [&](int i) {
+        return tovix::basekit::deleteBatch(partnerDeleteTemplate(k), {number(i)});
+    }, QStringLiteral("D"));
+    if (firstValue(check, saved).toInt() != 0)
+        die(QStringLiteral("the deletes did not remove their rows"));
+    // Customers with documents (the first half): refused, nothing deleted.
+    measure(QStringLiteral("customer delete, refused (%1)").arg(where), runs, call, [&](int i) {
+        return tovix::basekit::deleteBatch(partnerDeleteTemplate(k), {partnerNumber((i * 37) % (kPartners / 2))});
+    }, QStringLiteral("D"), Expect::Refused);
+    if (firstValue(check, QStringLiteral("SELECT COUNT(*) FROM D1102 WHERE KH_GYS_ID LIKE 'B9%'")).toInt() != kPartners)
+        die(QStringLiteral("a refused delete removed a customer"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString source;
-    int runs = 20;
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a == QLatin1String("--db") && i + 1 < argc)
-            source = QString::fromLocal8Bit(argv[++i]);
-        else if (a == QLatin1String("--runs") && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
-        else
-            die(QStringLiteral("usage: tovix-bench-partners --db FILE [--runs 20]"));
-    }
-    if (source.isEmpty() || !QFile::exists(source))
-        die(QStringLiteral("usage: tovix-bench-partners --db FILE [--runs 20]"));
+    setProgram("tovix-bench-partners", "tovix-bench-partners --db FILE [--runs 20] [--server [--user 01] [--password bench]]");
+    const Options o = parseOptions(app.arguments());
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench.db"));
-    if (!QFile::copy(source, path))
-        die(QStringLiteral("cannot copy %1").arg(source));
-
-    auto db = Database::open(path);
+    auto db = tovix::sql::Database::open(copyDatabase(o.db, dir));
     auto session = db->newSession();
-    mustRun(*session, QStringLiteral("IF NOT EXISTS (SELECT 1 FROM D1002 WHERE ADDR_ID='B1') "
-                                     "INSERT INTO D1002 (ADDR_ID, ADDR_NAME, OID) VALUES ('B1', '测试区', 'Z');"
-                                     "IF NOT EXISTS (SELECT 1 FROM D1011 WHERE SEND_ID='B1') "
-                                     "INSERT INTO D1011 (SEND_ID, SEND_NAME) VALUES ('B1', '测试')"));
-    for (const PartnerKind *k : {&customerKind(), &supplierKind()}) {
-        QString batch;
-        for (int i = 0; i < 10000; ++i) {
-            const QString serial = QStringLiteral("%1").arg(900000 + i);
-            batch += partnerInsertSql(*k, partner(QStringLiteral("B") + serial, i), k->firstClass + serial,
-                                      k->secondClass + serial) +
-                     QStringLiteral(";\r\n");
-            if (i % 500 == 499) {
-                mustRun(*session, batch);
-                batch.clear();
-            }
-        }
-    }
+    setUp(*session);
 
-    const QString list = partnerListSql(customerKind());
-    measure(*session, "customer list, no filter", [&](int) { return list; }, runs);
-    for (const char *text : {"B9012", "客户77", "0755-0000123", "KH99"}) {
-        const QString name = QStringLiteral("customer filter \"%1\"").arg(QString::fromUtf8(text));
-        const QString sql =
-            tovix::basekit::composeListSql(list, {partnerFilterCondition(customerKind(), QString::fromUtf8(text))});
-        measure(*session, name.toUtf8().constData(), [&](int) { return sql; }, runs);
+    measureCustomers(QStringLiteral("in-process"), *session, engineCall(*db), o.runs, 800000);
+    if (o.server) {
+        LoopbackServer server(*db, dir.path());
+        measureCustomers(QStringLiteral("loopback"), *session, server.login(o.user, o.password, QStringLiteral("113")),
+                         o.runs, 700000);
     }
-    measure(*session, "customer save (with ledger rows)", [&](int i) {
-        const QString serial = QStringLiteral("%1").arg(800000 + i);
-        return partnerInsertSql(customerKind(), partner(QStringLiteral("N") + serial, i), QStringLiteral("1131") + serial,
-                                QStringLiteral("2131") + serial);
-    }, runs);
-    const auto saved = [&] {
-        const CallResult r = session->run(QStringLiteral("SELECT COUNT(*) FROM D1102 WHERE KH_GYS_ID LIKE 'N%'"));
-        return r.ok && r.rows && !r.rows->rows.empty() ? r.rows->rows[0][0].toInt() : -1;
-    };
-    if (saved() != runs)
-        die(QStringLiteral("the saves did not write their rows"));
-    measure(*session, "customer delete (guard over documents)", [&](int i) {
-        return tovix::basekit::deleteBatch(partnerDeleteTemplate(customerKind()),
-                                           {QStringLiteral("N%1").arg(800000 + i)});
-    }, runs);
-    if (saved() != 0)
-        die(QStringLiteral("the deletes did not remove their rows"));
     return 0;
 }
