@@ -1,0 +1,168 @@
+// The base-data plug-in as the host opens it: the real libRV_BASE.so from the
+// program folder through the plug-in table, on a database made from the
+// schema with the administrator and the demo data.
+#include "platform/basekit/forms/base_form.h"
+#include "platform/basekit/messages.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/basekit/utils.h"
+#include "platform/sqlserver/engine.h"
+#include "backoffice/host_session.h"
+#include "backoffice/main_window.h"
+#include "backoffice/plugin_loader.h"
+#include "resources/tovixres.h"
+#include "tests/support/form_testing/test_database.h"
+#include "tools/tovix-demo-data/demo_data.h"
+
+#include <QAction>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+
+using namespace tovix::host;
+using tovix::basekit::ScopedRecordingSink;
+
+namespace {
+
+constexpr const char *kPassword = "tovix-demo";
+
+struct BaseModuleCase {
+    int code;
+    const char *form;    // class of the list the code opens
+    const char *caption; // its caption
+};
+
+const BaseModuleCase kBaseModules[] = {
+    {103, "TB003", "计量单位资料"}, {104, "TB004", "类别资料设定"},   {107, "TB007", "仓库基本资料"},
+    {108, "TB008", "部门基本资料"}, {111, "TB006", "区域详细划分"},   {112, "TB002", "公司职员"},
+    {113, "TB113", "客户基本资料"}, {114, "TB114", "供应商基本资料"}, {122, "TB122", "现金银行"},
+    {123, "TB123", "送货方式资料"}, {124, "TB124", "付款方式"},       {125, "TB125", "货币基本资料"},
+};
+
+// The demo database: the schema, the administrator as tovix-sql --init makes
+// it, and the demo data.
+class DemoDatabase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tovix::basekit::resetGlobals();
+        tovix::res::loadTovixRes();
+        QFile admin(QStringLiteral(TOVIX_SOURCE_DIR "/modules/system/schema/admin.sql.in"));
+        ASSERT_TRUE(admin.open(QIODevice::ReadOnly));
+        const QString md5 = QString::fromLatin1(QCryptographicHash::hash(kPassword, QCryptographicHash::Md5).toHex());
+        for (const QString &b : tovix::sql::splitBatches(QString::fromUtf8(admin.readAll()).replace("$(ADMIN_MD5)", md5)))
+            db.run(b);
+        tovix::demo::DemoOptions o;
+        o.items = 60;
+        o.members = 10;
+        o.days = 2;
+        o.billLines = 60;
+        o.password = QString::fromLatin1(kPassword);
+        std::ostringstream text;
+        tovix::demo::writeDemoData(text, o);
+        for (const QString &b : tovix::sql::splitBatches(QString::fromStdString(text.str())))
+            db.run(b);
+        settings.databasePath = db.path();
+        data = makeBasekitData();
+        ASSERT_TRUE(data);
+    }
+    void TearDown() override { tovix::basekit::resetGlobals(); }
+
+    // The menu bar's module entries by their text.
+    static std::map<QString, QAction *> menuEntries(MainWindow &w)
+    {
+        std::map<QString, QAction *> out;
+        std::function<void(QMenu *)> walk = [&](QMenu *m) {
+            for (QAction *a : m->actions()) {
+                if (a->menu())
+                    walk(a->menu());
+                else if (!a->isSeparator())
+                    out[a->text()] = a;
+            }
+        };
+        for (QAction *a : w.menuBar()->actions())
+            if (a->menu())
+                walk(a->menu());
+        return out;
+    }
+
+    static QStringList treeCodes(MainWindow &w)
+    {
+        QStringList out;
+        for (QTreeWidgetItemIterator it(w.moduleTree()); *it; ++it)
+            if (const QVariant c = (*it)->data(0, Qt::UserRole + 1); c.isValid())
+                out << c.toString();
+        return out;
+    }
+
+    tovix::testing::TestDatabase db;
+    HostSettings settings;
+    std::unique_ptr<HostData> data;
+};
+
+TEST_F(DemoDatabase, AdministratorOpensEveryBaseModuleFromTheMenu)
+{
+    ScopedRecordingSink sink;
+    HostSession session(*data, settings);
+    ASSERT_EQ(session.login("ADMIN", kPassword).status, LoginStatus::Accepted);
+    PluginLoader loader(QStringLiteral(TOVIX_PROGRAM_DIR));
+    MainWindow w(session.menu(), loader);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // Lists opening with their filter get it cancelled.
+    tovix::basekit::ScopedModalDriver driver(
+        [](tovix::basekit::TFrm_Base &f) { f.setModalResult(tovix::basekit::mrCancel); });
+
+    const QStringList inTree = treeCodes(w);
+    const auto entries = menuEntries(w);
+    for (const BaseModuleCase &c : kBaseModules) {
+        SCOPED_TRACE(c.code);
+        EXPECT_TRUE(inTree.contains(QString::number(c.code)));
+        const auto entry = entries.find(QString::fromUtf8(c.caption));
+        ASSERT_NE(entry, entries.end());
+        const auto before = w.mdiArea()->subWindowList().size();
+        entry->second->trigger();
+        const auto windows = w.mdiArea()->subWindowList();
+        ASSERT_EQ(windows.size(), before + 1);
+        QWidget *form = windows.last()->widget();
+        ASSERT_TRUE(form);
+        EXPECT_EQ(QString::fromLatin1(form->metaObject()->className()).section("::", -1), c.form);
+        EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_TRUE(form->isVisible());
+    }
+    EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
+    w.mdiArea()->closeAllSubWindows();
+}
+
+TEST_F(DemoDatabase, CashiersWithoutRightsAreRefused)
+{
+    for (const char *user : {"01", "02", "03", "04"}) {
+        SCOPED_TRACE(user);
+        ScopedRecordingSink sink;
+        HostSession session(*data, settings);
+        ASSERT_EQ(session.login(user, kPassword).status, LoginStatus::Accepted);
+        PluginLoader loader(QStringLiteral(TOVIX_PROGRAM_DIR));
+        MainWindow w(session.menu(), loader);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        // No module in the tree or the menu, the host's notice instead.
+        EXPECT_TRUE(treeCodes(w).isEmpty());
+        ASSERT_EQ(w.moduleTree()->topLevelItemCount(), 1);
+        EXPECT_EQ(w.moduleTree()->topLevelItem(0)->text(0), "没有可用的模块,请与系统管理员联系!");
+        const auto entries = menuEntries(w);
+        for (const BaseModuleCase &c : kBaseModules) {
+            EXPECT_EQ(entries.count(QString::fromUtf8(c.caption)), 0u) << c.code;
+            EXPECT_FALSE(w.openModule(c.code)) << c.code;
+        }
+        EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+        EXPECT_TRUE(sink->messages().empty());
+    }
+}
+
+} // namespace
