@@ -34,7 +34,7 @@ constexpr const char *kPassword = "tovix-demo";
 
 struct BaseModuleCase {
     int code;
-    const char *form;    // class of the list the code opens
+    const char *form;    // the list the code opens
     const char *caption; // its caption
 };
 
@@ -132,7 +132,7 @@ TEST_F(DemoDatabase, AdministratorOpensEveryBaseModuleFromTheMenu)
         ASSERT_EQ(windows.size(), before + 1);
         QWidget *form = windows.last()->widget();
         ASSERT_TRUE(form);
-        EXPECT_EQ(QString::fromLatin1(form->metaObject()->className()).section("::", -1), c.form);
+        EXPECT_EQ(form->objectName(), c.form);
         EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.caption));
         EXPECT_TRUE(form->isVisible());
     }

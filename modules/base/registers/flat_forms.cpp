@@ -1,6 +1,6 @@
 #include "modules/base/registers/flat_forms.h"
 
-#include "modules/base/card_checks.h"
+#include "modules/base/form_support.h"
 
 #include "lookup/dialogs/sys_link.h"
 #include "platform/basekit/forms/lookup_kinds.h"
@@ -50,7 +50,6 @@ bool isBlankDate(const QString &text)
 
 TFlatCard::TFlatCard(const FlatRegister &reg, QWidget *owner) : TFrm_Base_Detail(owner), Register(reg)
 {
-    setObjectName(QString::fromLatin1(metaObject()->className()).section(u':', -1));
     setCaption(QString::fromUtf8(reg.caption));
     auto *body = new QWidget(ClientPanel);
     auto *grid = new QGridLayout(body);
@@ -267,13 +266,11 @@ void TFlatCard::SaveHeadData()
 
 // ---------------------------------------------------------------- list
 
-TFlatList::TFlatList(const FlatRegister &reg, QWidget *owner) : TFrm_Base_Outer(owner), Register(reg)
-{
-    setObjectName(QString::fromLatin1(metaObject()->className()).section(u':', -1));
-}
+TFlatList::TFlatList(const FlatRegister &reg, QWidget *owner) : TFrm_Base_Outer(owner), Register(reg) {}
 
 void TFlatList::InitForm(const Trecord &r)
 {
+    nameAfterClass(this);
     TFrm_Base_Outer::InitForm(r);
     const QStringList params{QString::fromUtf8(Register.listSql), QString(), QString::fromUtf8(Register.deleteSql),
                              QString::fromLatin1(Register.keyField)};
@@ -288,6 +285,7 @@ void TFlatList::InitForm(const Trecord &r)
     DBGridEh->columnsChanged();
     if (!Card) {
         Card = createCard();
+        nameAfterClass(Card);
         Card->InitForm(r);
         Card->SetBodyParam(params);
         EditForm = Card;

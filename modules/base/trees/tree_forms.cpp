@@ -1,6 +1,6 @@
 #include "modules/base/trees/tree_forms.h"
 
-#include "modules/base/card_checks.h"
+#include "modules/base/form_support.h"
 
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
@@ -28,7 +28,6 @@ using tovix::widgets::ClientDataSet;
 
 TTreeCard::TTreeCard(const TreeRegister &reg, QWidget *owner) : TFrm_Base_Node_d(owner), Register(reg)
 {
-    setObjectName(QString::fromLatin1(metaObject()->className()).section(u':', -1));
     setCaption(QString::fromUtf8(reg.caption));
     auto *body = new QWidget(ClientPanel);
     auto *grid = new QGridLayout(body);
@@ -143,13 +142,11 @@ void TTreeCard::SaveHeadData()
 
 // ---------------------------------------------------------------- tree form
 
-TTreeForm::TTreeForm(const TreeRegister &reg, QWidget *owner) : TFrm_Base_Node(owner), Register(reg)
-{
-    setObjectName(QString::fromLatin1(metaObject()->className()).section(u':', -1));
-}
+TTreeForm::TTreeForm(const TreeRegister &reg, QWidget *owner) : TFrm_Base_Node(owner), Register(reg) {}
 
 void TTreeForm::InitForm(const Trecord &r)
 {
+    nameAfterClass(this);
     QStringList params(14);
     params[0] = QString::fromUtf8(Register.treeSql);
     params[2] = QString::fromUtf8(Register.deleteSql);
@@ -159,6 +156,7 @@ void TTreeForm::InitForm(const Trecord &r)
     SetBodyParam(params);
     if (!Card) {
         Card = createCard();
+        nameAfterClass(Card);
         Card->SetBodyParam(params);
         Card->SetUserParam(r);
         setEditForm(Card);

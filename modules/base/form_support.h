@@ -1,6 +1,7 @@
 #pragma once
-// What the base-data cards share: capitals as typed, checks that put the
-// focus back into their edit when they refuse, and the check of a typed code.
+// What the base-data forms share: their names, capitals as typed, checks that
+// put the focus back into their edit when they refuse, and the check of a
+// typed code.
 #include "platform/basekit/forms/common_form.h"
 #include "platform/basekit/validators.h"
 #include "platform/core/result_set.h"
@@ -10,6 +11,13 @@
 #include <QValidator>
 
 namespace tovix::base {
+
+// Names a form after its class ("TB003"); call it on a finished object, as
+// a base class's constructor still sees its own class.
+inline void nameAfterClass(QWidget *form)
+{
+    form->setObjectName(QString::fromLatin1(form->metaObject()->className()).section(u':', -1));
+}
 
 // Typed letters become capitals.
 class UpperCaseValidator : public QValidator {
