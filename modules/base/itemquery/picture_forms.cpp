@@ -13,6 +13,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -32,6 +33,23 @@ QString text(const tovix::sql::ResultSet &rs, size_t row, int col)
 {
     return col < 0 ? QString() : rs.rows[row][size_t(col)].toString();
 }
+
+// A cell of the browser: the picture on top, number and name centred below.
+class PictureCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->decorationPosition = QStyleOptionViewItem::Top;
+        option->decorationAlignment = Qt::AlignHCenter | Qt::AlignTop;
+        option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
+        option->features |= QStyleOptionViewItem::WrapText;
+        option->textElideMode = Qt::ElideRight;
+    }
+};
 
 } // namespace
 
@@ -55,6 +73,8 @@ tB001_4::tB001_4(QWidget *owner) : TFrm_Base_Dialog(owner)
     Grid->horizontalHeader()->hide();
     Grid->verticalHeader()->hide();
     Grid->setIconSize(QSize(121, 121));
+    Grid->setItemDelegate(new PictureCellDelegate(Grid));
+    Grid->setWordWrap(true);
     Grid->horizontalHeader()->setDefaultSectionSize(140);
     Grid->verticalHeader()->setDefaultSectionSize(170);
     ClientLayout->addWidget(Grid, 1);
@@ -100,7 +120,7 @@ void tB001_4::InitForm(const QString &query, int pageSize, int pageNo)
         auto *cell = new QTableWidgetItem(rows_[i].id + u'\n' + rows_[i].name);
         if (!img.isNull())
             cell->setIcon(QPixmap::fromImage(img.scaled(121, 121, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-        cell->setTextAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        cell->setToolTip(rows_[i].id + u' ' + rows_[i].name);
         Grid->setItem(int(i) / kColumns, int(i) % kColumns, cell);
     }
 }

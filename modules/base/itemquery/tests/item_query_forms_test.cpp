@@ -315,6 +315,13 @@ TEST_F(ItemQueryForms, BrowserShowsThePlaceholderForNoPictureAndPrintsTheSheet)
     EXPECT_EQ(browser.Grid->rowCount(), 1);
     EXPECT_EQ(browser.Grid->item(0, 0)->text(), QStringLiteral("01000001\n可乐"));
     EXPECT_FALSE(browser.Grid->item(0, 0)->icon().isNull());
+    // The picture sits on top of its cell, the number and name under it.
+    activate(&browser);
+    const QImage cells = browser.Grid->viewport()->grab().toImage();
+    const QRect first = browser.Grid->visualRect(browser.Grid->model()->index(0, 0));
+    const QColor top = cells.pixelColor(first.center().x(), first.top() + 12);
+    EXPECT_GT(top.blue(), 200);
+    EXPECT_LT(top.red(), 60);
 
     // One page of the list's paging.
     tB001_4 page;
