@@ -180,6 +180,8 @@ TB001A::TB001A(QWidget *owner) : TFrm_Base_Qry(owner)
         c->Visible = visible;
         if (QLatin1String(field) == QLatin1String("TM"))
             c->HideDuplicates = true;
+        if (QLatin1String(field) == QLatin1String("WL_YS"))
+            c->Checkboxes = true;
     }
 }
 
