@@ -82,6 +82,12 @@ void setCurrency(ClientDataSet *ds, const QString &name, double value)
         f->setAsCurrency(value);
 }
 
+void setNumber(ClientDataSet *ds, const QString &name, double value)
+{
+    if (Field *f = ds->findField(name))
+        f->setAsFloat(value);
+}
+
 double number(const QLineEdit *e, const QString &caption)
 {
     return CheckFloatCanZero(e->text(), caption);
@@ -640,8 +646,10 @@ void TB00A_Card::appendPurchaseLine()
     }
     const QString adw = rs.rows.front().front().toString();
     const bool cases = U_glo().GPARAM28;
-    const PurchaseAmounts a = purchaseAmounts(cases, number(J, captionOf(J)), number(L, captionOf(L)),
-                                              number(dw_zh, captionOf(dw_zh)), number(JJ, captionOf(JJ)));
+    // The checked numbers, not the edits' texts: an empty edit is 0.
+    const double caseCount = number(J, captionOf(J)), loose = number(L, captionOf(L)),
+                 rate = number(dw_zh, captionOf(dw_zh)), price = number(JJ, captionOf(JJ));
+    const PurchaseAmounts a = purchaseAmounts(cases, caseCount, loose, rate, price);
     ClientDataSet *ds = target_;
     if (!ds->active())
         ds->createDataSet();
@@ -655,11 +663,11 @@ void TB00A_Card::appendPurchaseLine()
         setText(ds, "tm", TM->text().trimmed());
         setText(ds, "DW_NAME", DW_NAME->text());
         setText(ds, "adw", adw);
-        setText(ds, "DJ", JJ->text());
+        setNumber(ds, "DJ", price);
         if (cases) {
-            setText(ds, "DW_zh", dw_zh->text());
-            setText(ds, "dw_j", J->text());
-            setText(ds, "dw_l", L->text());
+            setNumber(ds, "DW_zh", rate);
+            setNumber(ds, "dw_j", caseCount);
+            setNumber(ds, "dw_l", loose);
         }
         setCurrency(ds, "sl", a.sl);
         setCurrency(ds, "money", a.money);

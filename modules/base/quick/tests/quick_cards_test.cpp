@@ -119,11 +119,13 @@ TEST_F(QuickCards, APurchaseSaveAppendsOneWholeLine)
         bool twoCards; // TB00A_3
         bool cases;
         const char *j, *l, *jj;
-        double sl, money;
+        double dj, sl, money;
     } cases[] = {
-        {false, true, "2", "3", "1.5", 27, 40.5},
-        {true, true, "2", "3", "1.5", 27, 40.5},
-        {false, false, "", "3", "1.5", 3, 4.5},
+        {false, true, "2", "3", "1.5", 1.5, 27, 40.5},
+        {true, true, "2", "3", "1.5", 1.5, 27, 40.5},
+        {false, false, "", "3", "1.5", 1.5, 3, 4.5},
+        // Emptied edits count as 0: the line is still whole.
+        {false, true, "1", "", "", 0, 12, 0},
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -162,10 +164,12 @@ TEST_F(QuickCards, APurchaseSaveAppendsOneWholeLine)
         EXPECT_EQ(lines.fieldByName("DW_NAME")->asString(), QStringLiteral("瓶"));
         EXPECT_EQ(lines.fieldByName("adw")->asString(),
                   db->value("SELECT ADW FROM D1801DW WHERE WL_ID='" + number + "'"));
-        EXPECT_DOUBLE_EQ(lines.fieldByName("DJ")->asFloat(), 1.5);
+        EXPECT_FALSE(lines.fieldByName("DJ")->isNull());
+        EXPECT_DOUBLE_EQ(lines.fieldByName("DJ")->asFloat(), c.dj);
         EXPECT_DOUBLE_EQ(lines.fieldByName("sl")->asFloat(), c.sl);
         EXPECT_DOUBLE_EQ(lines.fieldByName("money")->asFloat(), c.money);
         EXPECT_EQ(lines.fieldByName("dw_j")->isNull(), !c.cases);
+        EXPECT_EQ(lines.fieldByName("dw_l")->isNull(), !c.cases);
         EXPECT_EQ(db->value("SELECT WL_NAME + '|' + CAST(WL_YS AS varchar) + CAST(CHECK_KC AS varchar) + '|' + "
                             "CAST(DW_ZH AS varchar) + '|' + DW_J_NAME FROM D1801 WHERE WL_ID='" + number + "'"),
                   QStringLiteral("矿泉水|11|12.0000|箱"));
