@@ -1,0 +1,106 @@
+#pragma once
+// The item cards of the base-data library: the full card TB001_1 here, the
+// quick cards TB00A_1 and TB00A_3 from quick_cards.h.
+//
+// The item list opens a card as its EditForm. A purchase editor creates one
+// with itself as owner, calls SetStatus (the quick cards with its lines),
+// shows it modally and releases it. The full card then saves the new item and
+// touches nothing of the caller's.
+#include "modules/base/items/item_card_logic.h"
+#include "modules/base/quick_cards.h"
+#include "platform/basekit/forms/dialog_form.h"
+
+#include <QPointer>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace tovix::lookup {
+class TLinkEdit;
+class TFrm_Sys_LINK_CL;
+class TFrm_Sys_LINK_DW;
+} // namespace tovix::lookup
+
+namespace tovix::widgets {
+class ClientDataSet;
+class TDBGridEh;
+} // namespace tovix::widgets
+
+namespace tovix::base {
+
+// The full item card "商品基本资料": the item, its units in one of two entries
+// (single-unit edits or the unit grid, F6), its picture and its history.
+class TB001_1 : public tovix::basekit::TFrm_Base_Detail {
+public:
+    explicit TB001_1(QWidget *owner = nullptr);
+    ~TB001_1() override;
+
+    QLineEdit *Edit1, *Edit2, *Edit3, *CD, *NOTE, *TM, *CGJ, *SJ, *VIPSJ, *pfj;
+    tovix::lookup::TLinkEdit *CLASS_ID, *dw_id;
+    QCheckBox *YS, *check_kc;
+    QLabel *CLASS_NAME, *DW_NAME, *DJ, *USER_NAME, *BDATE, *EDATE;
+    QPushButton *BTN_CHANGE;
+    // The unit grid over DataSetDJ (units of the item; dw_name looked up in
+    // DataSetDW, all units) and its pop-up "新增"/"删除".
+    tovix::widgets::TDBGridEh *DBGridEh1;
+    tovix::widgets::ClientDataSet *DataSetDJ, *DataSetDW;
+    QMenu *GridMenu;
+    QPointer<tovix::lookup::TFrm_Sys_LINK_CL> ClassLookup;
+    QPointer<tovix::lookup::TFrm_Sys_LINK_DW> UnitLookup;
+
+    // Folder of the per-user settings file (the program folder).
+    QString SettingsDir;
+
+    // Opens the card alone to add an item (module 101), as a purchase editor
+    // does; a save writes the item and nothing else.
+    void SetStatus();
+    bool standalone() const { return standalone_; }
+
+    void RefreshData() override;
+    void AllCheck() override;
+    void SaveData() override;
+    void SaveHeadData() override;
+
+    // Number exit: draws the automatic number, checks it, refuses a taken one.
+    void Edit1Exit();
+    // F6: single-unit or multi-unit entry.
+    void setMultiUnit(bool on);
+    bool multiUnit() const { return multiUnit_; }
+    // The grid's pop-up.
+    void addUnitRow();
+    void deleteUnitRow();
+    // "多条码" and "区域售价" of the grid's current row.
+    void unitBarcodesClick();
+    void unitPricesClick();
+    // "更改记录(F11)".
+    void BTN_CHANGEClick();
+
+    // The card's values, checked and converted (stops with the check's message).
+    ItemCardValues values() const;
+    bool costShown() const;
+
+protected:
+    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
+    void hideEvent(QHideEvent *e) override;
+
+private:
+    QString settingsFile() const;
+    QString listNumber() const;
+    void loadUnits(const QString &number);
+    void applyEntry();
+    void writeListRow();
+    // The unit row the grid's buttons act on; refuses a row not yet saved.
+    QString currentUnitRow();
+
+    std::unique_ptr<tovix::widgets::ClientDataSet> dj_, dw_;
+    bool standalone_ = false;
+    bool multiUnit_ = false;
+    QWidget *singlePanel_ = nullptr;
+    QLabel *labCgj_ = nullptr, *labDj_ = nullptr;
+};
+
+} // namespace tovix::base

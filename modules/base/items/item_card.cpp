@@ -1,0 +1,638 @@
+#include "modules/base/item_cards.h"
+
+#include "lookup/dialogs/sys_link.h"
+#include "modules/base/form_support.h"
+#include "modules/base/items/item_dialogs.h"
+#include "platform/basekit/messages.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/basekit/utils.h"
+#include "platform/basekit/validators.h"
+#include "platform/core/silent_abort.h"
+#include "platform/data/client_dataset.h"
+#include "platform/text/ini_file.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+
+namespace tovix::base {
+
+using namespace tovix::basekit;
+using tovix::lookup::TLinkEdit;
+using tovix::widgets::ClientDataSet;
+using tovix::widgets::Field;
+using tovix::widgets::FieldType;
+
+namespace {
+
+const Field *rowField(const ClientDataSet *ds, const QString &name)
+{
+    if (!ds || !ds->active() || ds->isEmpty())
+        return nullptr;
+    return ds->findField(name);
+}
+
+QString rowText(const ClientDataSet *ds, const QString &name)
+{
+    const Field *f = rowField(ds, name);
+    return f ? f->asString() : QString();
+}
+
+bool rowBool(const ClientDataSet *ds, const QString &name)
+{
+    const Field *f = rowField(ds, name);
+    return f && !f->isNull() && f->asBoolean();
+}
+
+// "YYYY-MM-DD", empty for NULL.
+QString rowDate(const ClientDataSet *ds, const QString &name)
+{
+    const Field *f = rowField(ds, name);
+    if (!f || f->isNull())
+        return {};
+    const QDateTime t = f->asDateTime();
+    return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd")) : f->asString().left(10);
+}
+
+void setText(ClientDataSet *ds, const QString &name, const QString &value)
+{
+    if (Field *f = ds->findField(name))
+        f->setAsString(value);
+}
+
+void setBool(ClientDataSet *ds, const QString &name, bool value)
+{
+    if (Field *f = ds->findField(name))
+        f->setAsBoolean(value);
+}
+
+constexpr int kPictureHeightSingle = 224;
+constexpr int kPictureHeightMulti = 160;
+
+} // namespace
+
+TB001_1::TB001_1(QWidget *owner) : TFrm_Base_Detail(owner), SettingsDir(QCoreApplication::applicationDirPath())
+{
+    setCaption(QStringLiteral("商品基本资料"));
+
+    dw_ = std::make_unique<ClientDataSet>("DataSetDW");
+    DataSetDW = dw_.get();
+    DataSetDW->addField("DW_ID", FieldType::String, 2);
+    DataSetDW->addField("DW_NAME", FieldType::String, 20);
+    DataSetDW->createDataSet();
+    dj_ = std::make_unique<ClientDataSet>("DataSetDJ");
+    DataSetDJ = dj_.get();
+    defineUnitGrid(*DataSetDJ, *DataSetDW);
+
+    auto line = [&](const char *name, int length, const QString &caption) {
+        auto *e = new QLineEdit(ClientPanel);
+        e->setObjectName(name);
+        if (length > 0)
+            e->setMaxLength(length);
+        e->setProperty("Caption", caption);
+        return e;
+    };
+    auto link = [&](const char *name, int kindId, int length, QLabel *&nameLabel, const char *labelName) {
+        auto *box = new QWidget(ClientPanel);
+        auto *h = new QHBoxLayout(box);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto *e = new TLinkEdit(box);
+        e->setObjectName(name);
+        e->CheckParam1 = kindId;
+        e->setMaxLength(length);
+        e->setFixedWidth(80);
+        nameLabel = new QLabel(box);
+        nameLabel->setObjectName(labelName);
+        h->addWidget(e);
+        h->addWidget(nameLabel, 1);
+        e->DispLabel = nameLabel;
+        e->OnButtonClick = [](QObject *s) {
+            if (auto *edit = qobject_cast<TLinkEdit *>(s); edit && edit->MyForm)
+                edit->MyForm->RefreshDate(false);
+        };
+        bindCheck(e, &TFrm_Base_Common::CheckId);
+        return std::pair{e, box};
+    };
+    auto labelFor = [&](QGridLayout *grid, const QString &caption, QWidget *w, int row, int col, int span = 1) {
+        auto *label = new QLabel(caption, ClientPanel);
+        label->setBuddy(w);
+        grid->addWidget(label, row, col);
+        grid->addWidget(w, row, col + 1, 1, span);
+        return label;
+    };
+
+    // The item: edits on the left, the picture on the right.
+    auto *top = new QHBoxLayout;
+    ClientLayout->addLayout(top);
+    auto *item = new QGridLayout;
+    top->addLayout(item, 1);
+    Edit1 = line("Edit1", 20, QStringLiteral("商品编号"));
+    Edit1->setValidator(new UpperCaseValidator(Edit1));
+    labelFor(item, QStringLiteral("商品编号"), Edit1, 0, 0);
+    Edit2 = line("Edit2", 80, QStringLiteral("商品名称"));
+    labelFor(item, QStringLiteral("商品名称"), Edit2, 1, 0, 3);
+    Edit3 = line("Edit3", 40, QStringLiteral("规格"));
+    labelFor(item, QStringLiteral("规    格"), Edit3, 2, 0);
+    CD = line("CD", 50, QStringLiteral("产地"));
+    labelFor(item, QStringLiteral("产    地"), CD, 2, 2);
+    auto [cls, clsBox] = link("CLASS_ID", 1004, 4, CLASS_NAME, "CLASS_NAME");
+    CLASS_ID = cls;
+    CLASS_ID->DispLabelForId = labelFor(item, QStringLiteral("类    别"), clsBox, 3, 0, 3);
+    NOTE = line("NOTE", 100, QStringLiteral("备注"));
+    labelFor(item, QStringLiteral("备    注"), NOTE, 4, 0, 3);
+    YS = new QCheckBox(QStringLiteral("有效"), ClientPanel);
+    YS->setObjectName("YS");
+    check_kc = new QCheckBox(QStringLiteral("允许该商品为负库存"), ClientPanel);
+    check_kc->setObjectName("check_kc");
+    item->addWidget(YS, 5, 1);
+    item->addWidget(check_kc, 5, 3);
+
+    // Single-unit entry: the one unit with its barcode and prices.
+    singlePanel_ = new QWidget(ClientPanel);
+    singlePanel_->setObjectName("SinglePanel");
+    auto *unit = new QGridLayout(singlePanel_);
+    unit->setContentsMargins(0, 0, 0, 0);
+    auto [u, unitBox] = link("dw_id", 504, 2, DW_NAME, "DW_NAME");
+    dw_id = u;
+    unitBox->setParent(singlePanel_);
+    auto unitLabel = [&](const QString &caption, QWidget *w, int row, int col) {
+        auto *label = new QLabel(caption, singlePanel_);
+        label->setBuddy(w);
+        unit->addWidget(label, row, col);
+        unit->addWidget(w, row, col + 1);
+        return label;
+    };
+    dw_id->DispLabelForId = unitLabel(QStringLiteral("单    位"), unitBox, 0, 0);
+    TM = line("TM", 30, QStringLiteral("条码"));
+    TM->setParent(singlePanel_);
+    unitLabel(QStringLiteral("条    码"), TM, 0, 2);
+    CGJ = line("CGJ", 0, QStringLiteral("采购价"));
+    CGJ->setParent(singlePanel_);
+    labCgj_ = unitLabel(QStringLiteral("采 购 价"), CGJ, 1, 0);
+    SJ = line("SJ", 0, QStringLiteral("零售价"));
+    SJ->setParent(singlePanel_);
+    unitLabel(QStringLiteral("零 售 价"), SJ, 1, 2);
+    VIPSJ = line("VIPSJ", 0, QStringLiteral("会员价"));
+    VIPSJ->setParent(singlePanel_);
+    unitLabel(QStringLiteral("会 员 价"), VIPSJ, 2, 0);
+    pfj = line("pfj", 0, QStringLiteral("批发价"));
+    pfj->setParent(singlePanel_);
+    unitLabel(QStringLiteral("批 发 价"), pfj, 2, 2);
+    item->addWidget(singlePanel_, 6, 0, 1, 4);
+    item->setRowStretch(7, 1);
+
+    // Multi-unit entry: the unit grid.
+    DBGridEh1 = new tovix::widgets::TDBGridEh(ClientPanel);
+    DBGridEh1->setObjectName("DBGridEh1");
+    DBGridEh1->setDataSet(DataSetDJ);
+    {
+        auto *c = DBGridEh1->addColumn("T", QStringLiteral("主单位"), 50);
+        c->Checkboxes = true;
+        DBGridEh1->addColumn("DW_ID", QStringLiteral("单位"), 40)->ReadOnly = true;
+        DBGridEh1->addColumn("dw_name", QStringLiteral("单位名称"), 70);
+        DBGridEh1->addColumn("ABASE", QStringLiteral("转换率"), 60);
+        DBGridEh1->addColumn("SJ", QStringLiteral("零售价"), 60);
+        DBGridEh1->addColumn("VIPSJ", QStringLiteral("会员价"), 60);
+        DBGridEh1->addColumn("PFJ", QStringLiteral("批发价"), 60);
+        DBGridEh1->addColumn("CGJ", QStringLiteral("采购价"), 60);
+        DBGridEh1->addColumn("TM", QStringLiteral("条码"), 110);
+        DBGridEh1->addColumn("Y", QStringLiteral("有效"), 40)->Checkboxes = true;
+    }
+    DBGridEh1->columnsChanged();
+    DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
+    GridMenu = new QMenu(DBGridEh1);
+    GridMenu->setObjectName("GridMenu");
+    GridMenu->addAction(QStringLiteral("新增"), this, [this] { runFormAction([this] { addUnitRow(); }); });
+    GridMenu->addAction(QStringLiteral("删除"), this, [this] { runFormAction([this] { deleteUnitRow(); }); });
+    connect(DBGridEh1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { GridMenu->popup(DBGridEh1->mapToGlobal(p)); });
+    auto *unitButtons = new QHBoxLayout;
+    auto *btnTm = new QPushButton(QStringLiteral("多条码"), ClientPanel);
+    btnTm->setObjectName("BTN_TM");
+    auto *btnSj = new QPushButton(QStringLiteral("区域售价"), ClientPanel);
+    btnSj->setObjectName("BTN_SJ");
+    for (QPushButton *b : {btnTm, btnSj}) {
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        unitButtons->addWidget(b);
+    }
+    unitButtons->addStretch();
+    connect(btnTm, &QPushButton::clicked, this, [this] { runFormAction([this] { unitBarcodesClick(); }); });
+    connect(btnSj, &QPushButton::clicked, this, [this] { runFormAction([this] { unitPricesClick(); }); });
+    auto *gridBox = new QWidget(ClientPanel);
+    gridBox->setObjectName("GridPanel");
+    auto *gridLay = new QVBoxLayout(gridBox);
+    gridLay->setContentsMargins(0, 0, 0, 0);
+    DBGridEh1->setParent(gridBox);
+    gridLay->addWidget(DBGridEh1, 1);
+    gridLay->addLayout(unitButtons);
+    ClientLayout->addWidget(gridBox, 1);
+
+    // Who and when.
+    auto *info = new QHBoxLayout;
+    DJ = new QLabel(ClientPanel);
+    DJ->setObjectName("DJ");
+    labDj_ = new QLabel(QStringLiteral("加权价:"), ClientPanel);
+    USER_NAME = new QLabel(ClientPanel);
+    USER_NAME->setObjectName("USER_NAME");
+    BDATE = new QLabel(ClientPanel);
+    BDATE->setObjectName("BDATE");
+    EDATE = new QLabel(ClientPanel);
+    EDATE->setObjectName("EDATE");
+    BTN_CHANGE = new QPushButton(QStringLiteral("更改记录(F11)"), ClientPanel);
+    BTN_CHANGE->setObjectName("BTN_CHANGE");
+    BTN_CHANGE->setFocusPolicy(Qt::NoFocus);
+    BTN_CHANGE->setAutoDefault(false);
+    info->addWidget(labDj_);
+    info->addWidget(DJ);
+    info->addWidget(new QLabel(QStringLiteral("登录用户:"), ClientPanel));
+    info->addWidget(USER_NAME);
+    info->addWidget(new QLabel(QStringLiteral("登录日期:"), ClientPanel));
+    info->addWidget(BDATE);
+    info->addWidget(new QLabel(QStringLiteral("修改日期:"), ClientPanel));
+    info->addWidget(EDATE);
+    info->addStretch();
+    info->addWidget(BTN_CHANGE);
+    ClientLayout->addLayout(info);
+    auto *hint = new QLabel(QStringLiteral("【一种单位/多种单位】 输入方式切换请按(F6)"), ClientPanel);
+    hint->setObjectName("Label_F6");
+    ClientLayout->addWidget(hint);
+
+    ClassLookup = new tovix::lookup::TFrm_Sys_LINK_CL(this);
+    ClassLookup->init(CLASS_ID);
+    CLASS_ID->MyForm = ClassLookup.data();
+    UnitLookup = new tovix::lookup::TFrm_Sys_LINK_DW(this);
+    UnitLookup->init(nullptr, nullptr, nullptr, dw_id);
+    dw_id->MyForm = UnitLookup.data();
+
+    // Any change in the grid enables OK.
+    DataSetDJ->setOnDataChange([this](ClientDataSet &, Field *f) {
+        if (f)
+            setChanged();
+    });
+
+    bindExitCheck(Edit1, [this] { Edit1Exit(); });
+    for (QLineEdit *e : {SJ, CGJ, VIPSJ})
+        bindExitCheck(e, [this, e] { checkOn(e, [&] { CheckFloatCanZero(e->text(), captionOf(e)); }); });
+    connect(BTN_CHANGE, &QPushButton::clicked, this, [this] { runFormAction([this] { BTN_CHANGEClick(); }); });
+    setObjectName("TB001_1");
+    resize(640, 520);
+}
+
+TB001_1::~TB001_1()
+{
+    DBGridEh1->setDataSet(nullptr);
+}
+
+bool TB001_1::costShown() const { return standalone_ || costVisible(); }
+
+QString TB001_1::settingsFile() const { return SettingsDir + u'/' + U_glo().G_inifielname; }
+
+QString TB001_1::listNumber() const { return ListData ? rowText(ListData, "WL_ID").trimmed() : QString(); }
+
+void TB001_1::SetStatus()
+{
+    UserParam1 = QStringLiteral("101");
+    standalone_ = true;
+    InitCard(kModeAdd, nullptr);
+}
+
+void TB001_1::RefreshData()
+{
+    const auto &g = U_glo();
+    const bool adding = EntryMode == kModeAdd || EntryMode == kModeCopyAdd;
+    BTN_CHANGE->setVisible(EntryMode == kModeEdit || EntryMode == kModeReadOnly);
+    if (DataSetDW->isEmpty()) {
+        tovix::sql::ResultSet units;
+        opensql(units, QStringLiteral("select dw_id,dw_name from D1003"));
+        DataSetDW->loadFromResultSet(units);
+    }
+    multiUnit_ = !text::IniFile(settingsFile()).readBool(QStringLiteral("Login"), QStringLiteral("BA001"), true);
+
+    FirstControl = g.GPARAM0 || !adding ? Edit2 : Edit1;
+    EditLockList = QStringLiteral("EDIT1");
+
+    const bool cost = costShown();
+    for (QWidget *w : std::initializer_list<QWidget *>{CGJ, labCgj_, DJ, labDj_})
+        w->setVisible(cost);
+    if (auto *c = DBGridEh1->findColumn(QStringLiteral("CGJ")))
+        c->Visible = cost;
+    DBGridEh1->columnsChanged();
+
+    const ClientDataSet *r = ListData;
+    if (EntryMode != kModeAdd) {
+        Edit1->setText(rowText(r, "WL_ID"));
+        DJ->setText(EntryMode == kModeCopyAdd ? QStringLiteral("0") : rowText(r, "DJ"));
+        Edit2->setText(rowText(r, "WL_NAME"));
+        Edit3->setText(rowText(r, "WL_GG"));
+        CLASS_ID->setText(rowText(r, "CLASS_ID"));
+        CLASS_NAME->setText(rowText(r, "CLASS_NAME"));
+        NOTE->setText(rowText(r, "NOTE"));
+        YS->setChecked(rowBool(r, "WL_YS"));
+        USER_NAME->setText(rowText(r, "USER_NAME"));
+        BDATE->setText(rowDate(r, "BDATE"));
+        EDATE->setText(EntryMode == kModeCopyAdd ? QString() : rowDate(r, "EDATE"));
+        check_kc->setChecked(rowBool(r, "CHECK_KC"));
+        dw_id->setText(rowText(r, "DW_ID"));
+        DW_NAME->setText(rowText(r, "DW_NAME"));
+        SJ->setText(rowText(r, "SJ"));
+        VIPSJ->setText(rowText(r, "VIPSJ"));
+        pfj->setText(rowText(r, "PFJ"));
+        CGJ->setText(cost ? rowText(r, "CGJ") : QStringLiteral("0"));
+        TM->setText(storedBarcode(rowText(r, "TM")));
+        CD->setText(rowText(r, "CD"));
+    } else {
+        Edit1->clear();
+        Edit2->clear();
+        Edit3->clear();
+        CLASS_ID->clear();
+        CLASS_NAME->clear();
+        NOTE->clear();
+        dw_id->clear();
+        DW_NAME->clear();
+        USER_NAME->setText(g.G_UserName);
+        BDATE->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")));
+        EDATE->clear();
+        check_kc->setChecked(false);
+        YS->setChecked(true);
+        for (QLineEdit *e : {SJ, VIPSJ, CGJ})
+            e->setText(QStringLiteral("0"));
+        // A new item starts without a barcode.
+        TM->clear();
+        DJ->setText(QStringLiteral("0"));
+    }
+    if (g.GPARAM0 && adding)
+        Edit1->setText(QStringLiteral("自动编号"));
+
+    loadUnits(EntryMode == kModeAdd ? QString() : listNumber());
+    DBGridEh1->setReadOnly(EntryMode == kModeReadOnly);
+    applyEntry();
+    TFrm_Base_Detail::RefreshData();
+    Edit1->setEnabled(!g.GPARAM0);
+}
+
+void TB001_1::loadUnits(const QString &number)
+{
+    DataSetDJ->emptyDataSet();
+    if (number.isEmpty())
+        return;
+    tovix::sql::ResultSet rs;
+    opensql(rs, itemUnitsSql(number));
+    loadUnitGrid(*DataSetDJ, rs, EntryMode == kModeCopyAdd);
+}
+
+void TB001_1::setMultiUnit(bool on)
+{
+    multiUnit_ = on;
+    applyEntry();
+}
+
+void TB001_1::applyEntry()
+{
+    if (multiUnit_ && singlePanel_->isAncestorOf(QApplication::focusWidget()))
+        Edit2->setFocus(Qt::OtherFocusReason);
+    singlePanel_->setVisible(!multiUnit_);
+    singlePanel_->setEnabled(!multiUnit_);
+    DBGridEh1->parentWidget()->setVisible(multiUnit_);
+    DBGridEh1->parentWidget()->setEnabled(multiUnit_);
+}
+
+void TB001_1::Edit1Exit()
+{
+    if (EntryMode == kModeEdit || EntryMode == kModeReadOnly)
+        return;
+    const auto &g = U_glo();
+    if (g.GPARAM0 && Edit1->text().isEmpty()) {
+        const auto group = numberingGroup(g.GPARAM1, CLASS_ID->text());
+        if (!group)
+            return;
+        Edit1->setText(GetNOID(*group, g.GPARAM2));
+    }
+    const QString id = Edit1->text();
+    const QString caption = QStringLiteral("商品编号");
+    checkOn(Edit1->isEnabled() ? Edit1 : nullptr, [&] {
+        CheckBlankInstr(id, caption);
+        tovix::basekit::CheckBlank(id, caption);
+        CheckText(id, caption);
+    });
+    tovix::sql::ResultSet rs;
+    opensql(rs, itemExistsSql(id));
+    if (!rs.rows.empty())
+        refuse(Edit1, QStringLiteral("商品编号已登记!"));
+}
+
+ItemCardValues TB001_1::values() const
+{
+    auto price = [this](const QLineEdit *e) { return CheckFloatCanZero(e->text(), captionOf(const_cast<QLineEdit *>(e))); };
+    ItemCardValues v;
+    v.number = Edit1->text().trimmed();
+    v.name = Edit2->text();
+    v.spec = Edit3->text();
+    v.category = CLASS_ID->text().trimmed();
+    v.note = NOTE->text();
+    v.origin = CD->text();
+    v.pinyin = GetPY(v.name);
+    v.valid = YS->isChecked();
+    v.negativeAllowed = check_kc->isChecked();
+    v.unit = dw_id->text().trimmed();
+    v.barcode = storedBarcode(TM->text());
+    if (!multiUnit_) {
+        v.sj = price(SJ);
+        v.vipsj = price(VIPSJ);
+        v.pfj = price(pfj);
+        v.cgj = costShown() ? price(CGJ) : 0.0;
+    }
+    return v;
+}
+
+void TB001_1::AllCheck()
+{
+    TFrm_Base_Detail::AllCheck();
+    const auto &g = U_glo();
+    CheckBlank(Edit2);
+    CheckId(CLASS_ID);
+    if (!multiUnit_) {
+        CheckId(dw_id);
+        for (QLineEdit *e : {SJ, VIPSJ, pfj, CGJ}) {
+            if (e == CGJ && !costShown())
+                continue;
+            checkOn(e, [&] { CheckFloatCanZero(e->text(), captionOf(e)); });
+        }
+    } else {
+        checkUnitGrid(*DataSetDJ);
+    }
+    if (EntryMode == kModeEdit && !check_kc->isChecked()) {
+        tovix::sql::ResultSet rs;
+        opensql(rs, itemNegativeStockSql(Edit1->text().trimmed()));
+        if (!rs.rows.empty())
+            refuse(check_kc, QStringLiteral("该商品有负库存,不能取消该商品的负库存状态!"));
+    }
+    // The number is drawn last, when everything else passed.
+    if (g.GPARAM0 && EntryMode != kModeEdit) {
+        if (!numberingGroup(g.GPARAM1, CLASS_ID->text()))
+            CheckBlank(CLASS_ID);
+        Edit1->clear();
+    }
+    Edit1Exit();
+}
+
+void TB001_1::SaveData()
+{
+    TFrm_Base_Detail::SaveData();
+    const ItemCardValues v = values();
+    ItemCardSaveContext ctx;
+    ctx.mode = EntryMode;
+    ctx.userId = U_glo().G_UserId;
+    ctx.oneWarehouse = U_glo().G_CKCOUNT_C;
+    ctx.costShown = costShown();
+    ctx.multiUnit = multiUnit_;
+    ctx.unitCount = multiUnit_ || EntryMode == kModeEdit ? DataSetDJ->recordCount() : 1;
+    QString units;
+    if (multiUnit_ && DataSetDJ->changeCount() > 0)
+        units = unitChangeSql(v.number, DataSetDJ->delta(), ctx.costShown);
+    ExecSql(v.number, EntryMode, itemCardSaveSql(v, ctx, units));
+}
+
+void TB001_1::SaveHeadData()
+{
+    TFrm_Base_Detail::SaveHeadData();
+    if (ListData && !standalone_)
+        writeListRow();
+}
+
+void TB001_1::writeListRow()
+{
+    ClientDataSet *ds = ListData;
+    const auto &g = U_glo();
+    QString unit = dw_id->text(), unitName = DW_NAME->text(), sj = SJ->text(), vipsj = VIPSJ->text(),
+            wholesale = pfj->text(), cgj = CGJ->text(), barcode = storedBarcode(TM->text());
+    if (multiUnit_) {
+        const int t = DataSetDJ->fieldByName("T")->index();
+        for (int row = 0; row < DataSetDJ->recordCount(); ++row) {
+            if (!DataSetDJ->valueAt(row, t).toBool())
+                continue;
+            auto cell = [&](const char *f) {
+                return DataSetDJ->textAt(row, DataSetDJ->fieldByName(QString::fromLatin1(f))->index());
+            };
+            unit = cell("DW_ID");
+            unitName = cell("dw_name");
+            sj = cell("SJ");
+            vipsj = cell("VIPSJ");
+            wholesale = cell("PFJ");
+            cgj = cell("CGJ");
+            barcode = storedBarcode(cell("TM"));
+            break;
+        }
+    }
+    const std::pair<const char *, QString> cells[] = {
+        {"WL_ID", Edit1->text().trimmed()}, {"WL_NAME", Edit2->text()},  {"WL_GG", Edit3->text()},
+        {"CLASS_ID", CLASS_ID->text()},      {"CLASS_NAME", CLASS_NAME->text()}, {"USER_ID", g.G_UserId},
+        {"USER_NAME", g.G_UserName},         {"NOTE", NOTE->text()},      {"cd", CD->text()},
+        {"DJ", DJ->text()},                  {"dw_id", unit},             {"DW_NAME", unitName},
+        {"SJ", sj},                          {"VIPSJ", vipsj},            {"PFJ", wholesale},
+        {"TM", barcode}};
+    for (const auto &[field, value] : cells)
+        setText(ds, field, value);
+    if (costShown())
+        setText(ds, "CGJ", cgj);
+    setBool(ds, "WL_YS", YS->isChecked());
+    setBool(ds, "CHECK_KC", check_kc->isChecked());
+}
+
+void TB001_1::addUnitRow()
+{
+    appendUnitRow(*DataSetDJ, *DataSetDW);
+    setChanged();
+}
+
+void TB001_1::deleteUnitRow()
+{
+    if (DataSetDJ->isEmpty())
+        return;
+    DataSetDJ->deleteRecord();
+    setChanged();
+}
+
+QString TB001_1::currentUnitRow()
+{
+    ClientDataSet *ds = DataSetDJ;
+    ds->checkBrowseMode();
+    if (ds->isEmpty())
+        throw tovix::SilentAbort();
+    if (ds->fieldByName("ADDFLAG")->asInteger() == 1 || ds->fieldByName("adw")->isNull()) {
+        DISPINFO(QStringLiteral("当您为商品新增加一种单位时，必须先保存后才可以定义相关的条码及区域售价!"), MsgNotice);
+        throw tovix::SilentAbort();
+    }
+    return ds->fieldByName("adw")->asString();
+}
+
+void TB001_1::unitBarcodesClick()
+{
+    const QString adw = currentUnitRow();
+    auto *dlg = new TB001_TM(this);
+    dlg->init(adw);
+    showModalOnce(dlg);
+}
+
+void TB001_1::unitPricesClick()
+{
+    const QString adw = currentUnitRow();
+    auto *dlg = new TB001_SJ(this);
+    dlg->init(adw);
+    showModalOnce(dlg);
+}
+
+void TB001_1::BTN_CHANGEClick()
+{
+    if (EntryMode == kModeAdd || EntryMode == kModeCopyAdd) {
+        DISPINFO(QStringLiteral("【增加】的状态下无更改记录,您应该在【修改/查看】状态下浏览更改记录!"), MsgNotice);
+        throw tovix::SilentAbort();
+    }
+    auto *dlg = new TB001_2(this);
+    dlg->init(Edit1->text().trimmed());
+    showModalOnce(dlg);
+}
+
+void TB001_1::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
+{
+    if (key == Qt::Key_Escape) {
+        for (tovix::lookup::TBase_Link *drop : {static_cast<tovix::lookup::TBase_Link *>(ClassLookup.data()),
+                                                static_cast<tovix::lookup::TBase_Link *>(UnitLookup.data())}) {
+            if (drop && drop->isVisible()) {
+                drop->Close();
+                key = 0;
+                return;
+            }
+        }
+    }
+    if (key == Qt::Key_F11) {
+        key = 0;
+        runFormAction([this] { BTN_CHANGEClick(); });
+        return;
+    }
+    if (key == Qt::Key_F6) {
+        key = 0;
+        setMultiUnit(!multiUnit_);
+        return;
+    }
+    TFrm_Base_Detail::FormKeyDown(key, mods);
+}
+
+void TB001_1::hideEvent(QHideEvent *e)
+{
+    TFrm_Base_Detail::hideEvent(e);
+    // Failing to write the setting is not the user's concern.
+    text::IniFile(settingsFile()).writeBool(QStringLiteral("Login"), QStringLiteral("BA001"), !multiUnit_);
+}
+
+} // namespace tovix::base

@@ -1,0 +1,175 @@
+#include "modules/base/items/item_dialogs.h"
+
+#include "modules/base/items/item_card_logic.h"
+#include "platform/basekit/messages.h"
+#include "platform/core/silent_abort.h"
+#include "platform/data/client_dataset.h"
+#include "platform/widgets/grid/db_grid.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace tovix::base {
+
+using namespace tovix::basekit;
+using tovix::widgets::ClientDataSet;
+using tovix::widgets::FieldType;
+
+namespace {
+
+// Sends a dialog's batch under module 101: a failure is shown and stops.
+bool saveBatch(TFrm_Base_Common &form, const QString &key, const QString &sql)
+{
+    return form.runSave({[&] { form.ExecSql(key, kModeEdit, sql); }});
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- barcodes
+
+TB001_TM::TB001_TM(QWidget *owner) : TFrm_Base_Dialog(owner)
+{
+    setCaption(QStringLiteral("一品多码设定"));
+    UserParam1 = QStringLiteral("101");
+    Memo1 = new QPlainTextEdit(ClientPanel);
+    Memo1->setObjectName("Memo1");
+    Memo1->setTabChangesFocus(true);
+    ClientLayout->addWidget(Memo1, 1);
+    auto *row = new QHBoxLayout;
+    Label1 = new QLabel(QStringLiteral("系统提示：换行请按 【CTRL+回车】，本模块点击【确定】后即保存。"), ClientPanel);
+    Label1->setObjectName("Label1");
+    Label1->setWordWrap(true);
+    btn_clear = new QPushButton(QStringLiteral("清空"), ClientPanel);
+    btn_clear->setObjectName("btn_clear");
+    btn_clear->setAutoDefault(false);
+    row->addWidget(Label1, 1);
+    row->addWidget(btn_clear);
+    ClientLayout->addLayout(row);
+    connect(btn_clear, &QPushButton::clicked, Memo1, &QPlainTextEdit::clear);
+    setObjectName("TB001_TM");
+    resize(320, 360);
+}
+
+void TB001_TM::init(const QString &adw)
+{
+    adw_ = adw;
+    Memo1->clear();
+    tovix::sql::ResultSet rs;
+    opensql(rs, extraBarcodesSql(adw));
+    const int tm = rs.columnIndex(QStringLiteral("tm"));
+    QStringList lines;
+    for (const auto &r : rs.rows)
+        if (tm >= 0)
+            lines << r[size_t(tm)].toString();
+    Memo1->setPlainText(lines.join(u'\n'));
+}
+
+void TB001_TM::btn_okClick()
+{
+    TFrm_Base_Dialog::btn_okClick();
+    const auto sql = extraBarcodesSaveSql(adw_, Memo1->toPlainText().split(u'\n'));
+    if (!sql) {
+        DISPINFO(QStringLiteral("条码长度不可超过30位!"), MsgNotice);
+        Memo1->setFocus(Qt::OtherFocusReason);
+        throw tovix::SilentAbort();
+    }
+    if (saveBatch(*this, adw_, *sql))
+        setModalResult(mrOk);
+}
+
+// ---------------------------------------------------------------- prices
+
+TB001_SJ::TB001_SJ(QWidget *owner) : TFrm_Base_Dialog(owner)
+{
+    setCaption(QStringLiteral("区域售价设定"));
+    UserParam1 = QStringLiteral("101");
+    ds_ = std::make_unique<ClientDataSet>("DataSet");
+    DataSet = ds_.get();
+    DataSet->addField("CK_ID", FieldType::String, 4);
+    DataSet->addField("CK_NAME", FieldType::String, 40);
+    DataSet->addField("SJ", FieldType::Float);
+    DataSet->addField("VIPSJ", FieldType::Float);
+    DataSet->createDataSet();
+    DBGridEh1 = new tovix::widgets::TDBGridEh(ClientPanel);
+    DBGridEh1->setObjectName("DBGridEh1");
+    DBGridEh1->setDataSet(DataSet);
+    DBGridEh1->addColumn("CK_ID", QStringLiteral("库号"), 60)->ReadOnly = true;
+    DBGridEh1->addColumn("CK_NAME", QStringLiteral("仓库名称"), 140)->ReadOnly = true;
+    DBGridEh1->addColumn("SJ", QStringLiteral("零售价"), 70);
+    DBGridEh1->addColumn("VIPSJ", QStringLiteral("会员价"), 70);
+    DBGridEh1->columnsChanged();
+    // The first two columns are not entered: the cursor goes on to the prices.
+    DBGridEh1->OnColEnter = [](tovix::widgets::TDBGridEh &g) {
+        if (g.SelectedIndex() < 2)
+            g.setSelectedIndex(2);
+    };
+    ClientLayout->addWidget(DBGridEh1, 1);
+    Label1 = new QLabel(QStringLiteral("系统提示：价格为0或空白将不被保存。本模块确定后即保存。"), ClientPanel);
+    Label1->setObjectName("Label1");
+    ClientLayout->addWidget(Label1);
+    setObjectName("TB001_SJ");
+    resize(400, 320);
+}
+
+TB001_SJ::~TB001_SJ()
+{
+    DBGridEh1->setDataSet(nullptr);
+}
+
+void TB001_SJ::init(const QString &adw)
+{
+    adw_ = adw;
+    tovix::sql::ResultSet rs;
+    opensql(rs, warehousePricesSql(adw));
+    DataSet->loadFromResultSet(rs);
+    DataSet->first();
+    DBGridEh1->setSelectedIndex(2);
+}
+
+void TB001_SJ::btn_okClick()
+{
+    TFrm_Base_Dialog::btn_okClick();
+    DataSet->checkBrowseMode();
+    std::vector<WarehousePrice> prices;
+    const auto *ck = DataSet->fieldByName("CK_ID");
+    const auto *sj = DataSet->fieldByName("SJ");
+    const auto *vipsj = DataSet->fieldByName("VIPSJ");
+    for (int row = 0; row < DataSet->recordCount(); ++row)
+        prices.push_back({DataSet->valueAt(row, ck->index()).toString(), DataSet->valueAt(row, sj->index()),
+                          DataSet->valueAt(row, vipsj->index())});
+    if (saveBatch(*this, adw_, warehousePricesSaveSql(adw_, prices)))
+        setModalResult(mrOk);
+}
+
+// ---------------------------------------------------------------- history
+
+TB001_2::TB001_2(QWidget *owner) : TFrm_Base_Dialog(owner)
+{
+    setCaption(QStringLiteral("商品资料更改记录"));
+    UserParam1 = QStringLiteral("101");
+    DBGridEh1 = new tovix::widgets::TDBGridEh(ClientPanel);
+    DBGridEh1->setObjectName("DBGridEh1");
+    DBGridEh1->setReadOnly(true);
+    DBGridEh1->setDataSet(AdoQry_Tmp);
+    const std::tuple<const char *, const char *, int> columns[] = {
+        {"BDATE", "更改日期", 130}, {"WL_ID", "商品编号", 90}, {"WL_NAME", "商品名称", 150},
+        {"WL_GG", "规格", 80},      {"WL_YS", "有效", 40},     {"EDATE", "修改日期", 130},
+        {"CD", "产地", 80},         {"NOTE", "备注", 120}};
+    for (const auto &[field, title, width] : columns)
+        DBGridEh1->addColumn(QString::fromLatin1(field), QString::fromUtf8(title), width)->HideDuplicates = true;
+    DBGridEh1->columnsChanged();
+    ClientLayout->addWidget(DBGridEh1, 1);
+    btn_ok->hide();
+    setObjectName("TB001_2");
+    resize(760, 360);
+}
+
+void TB001_2::init(const QString &number)
+{
+    opensql(*AdoQry_Tmp, itemHistorySql(number));
+    AdoQry_Tmp->first();
+}
+
+} // namespace tovix::base

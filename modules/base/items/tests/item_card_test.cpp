@@ -1,0 +1,309 @@
+// The full item card driven as a user drives it: through SetStatus as a
+// purchase editor opens it, and on a list row.
+#include "lookup/dialogs/sys_link.h"
+#include "modules/base/item_cards.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/data/client_dataset.h"
+#include "platform/text/ini_file.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+#include "tests/support/form_testing/form_test.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace tovix::base;
+using namespace tovix::basekit;
+using tovix::widgets::ClientDataSet;
+
+namespace {
+
+class ItemCard : public tovix::testing::DbFormTest {
+protected:
+    void SetUp() override
+    {
+        DbFormTest::SetUp();
+        auto &g = U_glo();
+        g.G_UserId = "TEST";
+        g.G_UserName = QStringLiteral("测试员");
+        g.GPARAM0 = false;
+        g.G_CKCOUNT_C = true;
+        g.G_inifielname = "tovix";
+        db->run("INSERT INTO D1004 (CLASS_ID, CLASS_NAME) VALUES ('01', '饮料')");
+        db->run("INSERT INTO D1003 (DW_ID, DW_NAME) VALUES ('01', '瓶')");
+        db->run("INSERT INTO D1003 (DW_ID, DW_NAME) VALUES ('02', '箱')");
+        db->run("INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('0001', '总仓')");
+        db->run("INSERT INTO D1801 (WL_ID, WL_NAME, WL_GG, CLASS_ID, CD, USER_ID, WL_YS, CHECK_KC, DJ, dwcount) "
+                "VALUES ('A1', '可乐', '330ml', '01', '上海', 'TEST', 1, 1, 1.9, 2)");
+        db->run("INSERT INTO D1801DW (WL_ID, DW_ID, T, ABASE, TM, SJ, VIPSJ, PFJ, CGJ) "
+                "VALUES ('A1', '01', 1, 1, '6900001', 3, 2.8, 2.5, 2.1234)");
+        db->run("INSERT INTO D1801DW (WL_ID, DW_ID, T, ABASE, TM, SJ, VIPSJ, PFJ, CGJ) "
+                "VALUES ('A1', '02', 0, 12, '6900002', 33, 32, 30, 24)");
+        db->run("INSERT INTO D1802 (WL_ID, CK_ID, KC, CHECK_KC) VALUES ('A1', '0001', 5, 1)");
+        owner = std::make_unique<QWidget>();
+    }
+    void TearDown() override
+    {
+        owner.reset();
+        DbFormTest::TearDown();
+    }
+
+    static void type(QLineEdit *e, const QString &text)
+    {
+        e->setFocus(Qt::TabFocusReason);
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        bool latin = true;
+        for (QChar c : text)
+            latin = latin && c.unicode() < 128;
+        if (latin)
+            QTest::keyClicks(e, text);
+        else
+            e->insert(text);
+    }
+    static void pick(tovix::lookup::TLinkEdit *e, const QString &code)
+    {
+        type(e, code);
+        QTest::keyClick(e, Qt::Key_Escape);
+    }
+    // A new item in single-unit entry, as a user types it.
+    static void fill(TB001_1 &card, const QString &number, const QString &barcode = "2000000000001")
+    {
+        if (card.Edit1->isEnabled())
+            type(card.Edit1, number);
+        type(card.Edit2, QStringLiteral("矿泉水"));
+        type(card.Edit3, "550ml");
+        pick(card.CLASS_ID, "01");
+        if (card.dw_id->isVisible()) {
+            pick(card.dw_id, "01");
+            type(card.TM, barcode);
+            type(card.SJ, "2.5");
+            type(card.VIPSJ, "2.3");
+            type(card.CGJ, "1.2");
+        }
+    }
+    static void save(TB001_1 &card) { QTest::keyClick(card.Edit2, Qt::Key_F2); }
+
+    // The item list's rows (main units), with or without the cost columns.
+    void loadList(TB001_1 &card, bool cost)
+    {
+        const QString costs = cost ? "d1801.dj,d1801dw.cgj," : "0.00 as DJ,0.00 as CGJ,";
+        card.opensql(list, "SELECT d1801.wl_id,d1801.wl_name,d1801.wl_gg,d1004.class_id,d1004.class_name,"
+                           "D1801.dwcount,d1003.dw_id,d1003.dw_name,d1801.cd,d1801.wl_ys,d1801.CHECK_KC," + costs +
+                           "d1801dw.sj,d1801dw.vipsj,d1801dw.pfj,d1801dw.tm,d1801.bdate,d1801.edate,d1801.note,"
+                           "sys_user.user_id,sys_user.user_name FROM d1801 INNER JOIN d1004 ON d1801.class_id = "
+                           "d1004.class_id INNER JOIN sys_user ON d1801.user_id = sys_user.user_id INNER JOIN d1801dw "
+                           "ON d1801.wl_id = d1801dw.wl_id INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id "
+                           "WHERE d1801dw.T=1");
+    }
+    // A card of the list, with its settings in a folder of the test.
+    std::unique_ptr<TB001_1> listCard(bool cost = true)
+    {
+        auto card = std::make_unique<TB001_1>(owner.get());
+        card->SettingsDir = settings.path();
+        card->SetUserParam("101", "", "", "", "", cost ? "1" : "0");
+        loadList(*card, cost);
+        return card;
+    }
+    QString unitRow(const QString &number, const QString &unit)
+    {
+        return db->value("SELECT TM + '|' + CAST(SJ AS varchar) + '|' + CAST(VIPSJ AS varchar) + '|' + CAST(PFJ AS varchar) "
+                         "+ '|' + CAST(CGJ AS varchar) FROM D1801DW WHERE WL_ID='" + number + "' AND DW_ID='" + unit + "'");
+    }
+    void setEntry(bool multiUnit)
+    {
+        tovix::text::IniFile(settings.filePath("tovix")).writeBool("Login", "BA001", !multiUnit);
+    }
+
+    std::unique_ptr<QWidget> owner;
+    QTemporaryDir settings;
+    ClientDataSet list;
+};
+
+TEST_F(ItemCard, SetStatusSavesANewItemAsAPurchaseEditorOpensIt)
+{
+    // Created, opened, shown and released by its owner; cost is shown there.
+    auto *card = new TB001_1(owner.get());
+    card->SettingsDir = settings.path();
+    setEntry(false);
+    card->SetStatus();
+    ScopedModalDriver driver([&](TFrm_Base &f) {
+        auto &c = dynamic_cast<TB001_1 &>(f);
+        activate(&c);
+        EXPECT_EQ(QApplication::focusWidget(), c.Edit1);
+        EXPECT_TRUE(c.CGJ->isVisible());
+        EXPECT_EQ(c.TM->text(), QString());
+        EXPECT_FALSE(c.BTN_CHANGE->isVisible());
+        fill(c, "N1");
+        save(c);
+    });
+    EXPECT_EQ(card->ShowModal(), mrOk) << sink->lastText().toStdString();
+    card->Release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(owner->findChildren<TB001_1 *>().isEmpty());
+    ASSERT_FALSE(calls->execs.isEmpty());
+    EXPECT_EQ(calls->execs.front().moduleId, "101");
+    EXPECT_EQ(db->value("SELECT WL_NAME + '|' + WL_GG + '|' + CLASS_ID + '|' + CAST(WL_YS AS varchar) + "
+                        "CAST(CHECK_KC AS varchar) + '|' + CAST(dwcount AS varchar) FROM D1801 WHERE WL_ID='N1'"),
+              QStringLiteral("矿泉水|550ml|01|10|1"));
+    EXPECT_EQ(unitRow("N1", "01"), "2000000000001|2.5000|2.3000|0.0000|1.2000");
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM D1802 WHERE WL_ID='N1' AND CK_ID='0001'"), 1);
+}
+
+TEST_F(ItemCard, ANumberIsDrawnAtSaveAndNeverMissing)
+{
+    const struct {
+        const char *what;
+        bool perCategory;
+        bool category;
+        QString prefix; // of the number drawn; empty: refused
+    } cases[] = {
+        {"per category", true, true, "01"},
+        {"per category without a category", true, false, {}},
+        {"one sequence", false, true, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        U_glo().GPARAM0 = true;
+        U_glo().GPARAM1 = c.perCategory;
+        calls->execs.clear();
+        sink->clear();
+        auto card = listCard();
+        setEntry(false);
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            auto &q = dynamic_cast<TB001_1 &>(f);
+            activate(&q);
+            EXPECT_EQ(q.Edit1->text(), QStringLiteral("自动编号"));
+            EXPECT_FALSE(q.Edit1->isEnabled());
+            EXPECT_EQ(QApplication::focusWidget(), q.Edit2);
+            fill(q, {}, QString("20000000000%1").arg(int(c.perCategory) * 2 + int(c.category)));
+            if (!c.category)
+                q.CLASS_ID->clear();
+            save(q);
+            if (!c.category) {
+                EXPECT_TRUE(q.isVisible());
+                EXPECT_EQ(QApplication::focusWidget(), q.CLASS_ID);
+                q.btn_Cancel->click();
+            }
+        });
+        const bool saved = card->OpenRecord(kModeAdd, &list);
+        EXPECT_EQ(saved, c.category) << sink->lastText().toStdString();
+        if (!c.category) {
+            EXPECT_EQ(sink->lastText(), QStringLiteral("【类别】不能为空!"));
+            EXPECT_TRUE(calls->execs.isEmpty());
+            continue;
+        }
+        const QString number = list.fieldByName("wl_id")->asString();
+        EXPECT_TRUE(number.startsWith(c.prefix)) << number.toStdString();
+        EXPECT_NE(number, QStringLiteral("自动编号"));
+        EXPECT_EQ(db->value("SELECT WL_NAME FROM D1801 WHERE WL_ID='" + number + "'"), QStringLiteral("矿泉水"));
+    }
+}
+
+TEST_F(ItemCard, ATakenNumberIsRefusedOnLeavingTheEdit)
+{
+    auto card = listCard();
+    setEntry(false);
+    ScopedModalDriver driver([&](TFrm_Base &f) {
+        auto &q = dynamic_cast<TB001_1 &>(f);
+        activate(&q);
+        type(q.Edit1, "a1");
+        EXPECT_EQ(q.Edit1->text(), "A1");
+        QTest::keyClick(q.Edit1, Qt::Key_Tab);
+        EXPECT_EQ(sink->lastText(), QStringLiteral("商品编号已登记!"));
+        EXPECT_EQ(QApplication::focusWidget(), q.Edit1);
+        q.btn_Cancel->click();
+    });
+    EXPECT_FALSE(card->OpenRecord(kModeAdd, &list));
+}
+
+TEST_F(ItemCard, EditSavesAndKeepsAnUnshownPurchasePrice)
+{
+    for (bool cost : {false, true}) {
+        SCOPED_TRACE(cost);
+        auto card = listCard(cost);
+        list.locate("wl_id", "A1");
+        setEntry(false);
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            auto &q = dynamic_cast<TB001_1 &>(f);
+            activate(&q);
+            EXPECT_EQ(q.Edit1->text(), "A1");
+            EXPECT_TRUE(q.Edit1->isReadOnly() || !q.Edit1->isEnabled());
+            EXPECT_EQ(q.CGJ->isVisible(), cost);
+            EXPECT_EQ(q.DBGridEh1->findColumn("CGJ")->Visible, cost);
+            EXPECT_TRUE(q.BTN_CHANGE->isVisible());
+            EXPECT_EQ(q.DataSetDJ->recordCount(), 2);
+            type(q.SJ, "3.2");
+            type(q.CGJ, "2.5");
+            type(q.Edit3, "330ml*24");
+            save(q);
+        });
+        EXPECT_TRUE(card->OpenRecord(kModeEdit, &list)) << sink->lastText().toStdString();
+        EXPECT_EQ(unitRow("A1", "01"), QString("6900001|3.2000|2.8000|2.5000|") + (cost ? "2.5000" : "2.1234"));
+        EXPECT_EQ(unitRow("A1", "02"), "6900002|33.0000|32.0000|30.0000|24.0000");
+        // The other units stay counted.
+        EXPECT_EQ(db->value("SELECT WL_GG + '|' + CAST(dwcount AS varchar) FROM D1801 WHERE WL_ID='A1'"), "330ml*24|2");
+        EXPECT_EQ(list.fieldByName("wl_gg")->asString(), "330ml*24");
+        EXPECT_DOUBLE_EQ(list.fieldByName("cgj")->asFloat(), cost ? 2.5 : 0.0);
+    }
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM d1801b WHERE WL_ID='A1'"), 2);
+}
+
+TEST_F(ItemCard, ClearingNegativeStockOfAnItemBelowZeroIsRefused)
+{
+    db->run("UPDATE D1802 SET KC=-2 WHERE WL_ID='A1'");
+    auto card = listCard();
+    list.locate("wl_id", "A1");
+    setEntry(false);
+    ScopedModalDriver driver([&](TFrm_Base &f) {
+        auto &q = dynamic_cast<TB001_1 &>(f);
+        activate(&q);
+        q.check_kc->setChecked(false);
+        save(q);
+        EXPECT_TRUE(q.isVisible());
+        q.btn_Cancel->click();
+    });
+    EXPECT_FALSE(card->OpenRecord(kModeEdit, &list));
+    EXPECT_EQ(sink->lastText(), QStringLiteral("该商品有负库存,不能取消该商品的负库存状态!"));
+    EXPECT_EQ(db->value("SELECT CAST(CHECK_KC AS varchar) FROM D1801 WHERE WL_ID='A1'"), "1");
+    EXPECT_TRUE(calls->execs.isEmpty());
+}
+
+TEST_F(ItemCard, HistoryIsRefusedWhileAddingAndShownOtherwise)
+{
+    db->run("INSERT INTO d1801b (WL_ID, WL_NAME, WL_GG) VALUES ('A1', '可乐', '330ml')");
+    auto card = listCard();
+    list.locate("wl_id", "A1");
+    setEntry(false);
+    for (const QString &mode : {kModeAdd, kModeCopyAdd, kModeEdit}) {
+        SCOPED_TRACE(mode.toStdString());
+        sink->clear();
+        int historyRows = -1;
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            if (f.objectName() == "TB001_2") {
+                historyRows = dynamic_cast<TFrm_Base_Dialog &>(f).AdoQry_Tmp->recordCount();
+                EXPECT_EQ(f.windowTitle(), QStringLiteral("商品资料更改记录"));
+                f.Close();
+                return;
+            }
+            auto &q = dynamic_cast<TB001_1 &>(f);
+            activate(&q);
+            EXPECT_EQ(q.BTN_CHANGE->isVisible(), mode == kModeEdit);
+            QTest::keyClick(q.Edit2, Qt::Key_F11);
+            q.btn_Cancel->click();
+        });
+        card->OpenRecord(mode, &list);
+        if (mode == kModeEdit) {
+            EXPECT_EQ(historyRows, 1);
+            EXPECT_TRUE(sink->messages().empty());
+        } else {
+            EXPECT_EQ(historyRows, -1);
+            EXPECT_EQ(sink->lastText(),
+                      QStringLiteral("【增加】的状态下无更改记录,您应该在【修改/查看】状态下浏览更改记录!"));
+        }
+    }
+}
+
+} // namespace
