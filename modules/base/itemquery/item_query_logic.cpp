@@ -134,8 +134,10 @@ QString tagQuery(TagKind kind, const QString &item, const QString &warehouse)
     switch (kind) {
     case TagKind::AllItems:
         sql = allItemsSql();
+        // Both terms on the unit row (its WL_ID is the item's), so that its
+        // two indexes answer the OR instead of a scan of every unit.
         if (!x.isEmpty())
-            sql += " where (d1801.wl_id=" + qx + ") or (d1801dw.tm=" + qx + ")";
+            sql += " where (d1801dw.wl_id=" + qx + ") or (d1801dw.tm=" + qx + ")";
         break;
     case TagKind::SharedBarcodes:
         sql = sharedBarcodesSql();
@@ -151,10 +153,11 @@ QString tagQuery(TagKind kind, const QString &item, const QString &warehouse)
             sql += " and ((ck_id=" + qw + ") or (ck_id=''))";
         break;
     case TagKind::AllWarehouseRows:
-        // Both narrow the last join.
+        // Both narrow the last join; the item's terms on the view's unit row,
+        // as for the first kind.
         sql = allWarehouseRowsSql();
         if (!x.isEmpty())
-            sql += " and ((D1801.wl_id=" + qx + ") or (SJ.tm=" + qx + "))";
+            sql += " and ((SJ.wl_id=" + qx + ") or (SJ.tm=" + qx + "))";
         if (!w.isEmpty())
             sql += " and D1007.ck_id=" + qw;
         break;
