@@ -274,6 +274,76 @@ TEST_F(ItemQueryForms, TagsPrintThroughTheReportDialog)
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
 }
 
+TEST_F(ItemQueryForms, EachTagKindPrintsToPdfThroughTheReportDialog)
+{
+    const struct Case {
+        const char *kind, *sub, *store;
+        QStringList ids, stores; // the printed rows' item numbers and warehouses
+        QString condition;
+    } cases[] = {
+        {"CHK1", nullptr, "", {"01000001", "01000001", "01000002", "02000001"}, {"", "", "", ""},
+         QStringLiteral("查询所有商品 (默认售价列出)")},
+        {"CHK2", nullptr, "", {"01000002", "02000001"}, {"", ""},
+         QStringLiteral("相同条码不同商品查询 (默认售价列出)")},
+        {"CHK3", "chk3_1", "0002", {"01000001", "01000001"}, {"", "0002"},
+         QStringLiteral("不同区域不同售价商品查询 (售价不同) 仅列出不同售价商品 ●仓库代号=0002")},
+        {"CHK3", "chk3_2", "0001", {"01000001", "01000001", "01000002", "02000001"}, {"0001", "0001", "0001", "0001"},
+         QStringLiteral("不同区域不同售价商品查询 (售价不同) 列出所有商品及售价 ●仓库代号=0001")},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + (c.sub ? c.sub : ""));
+        options = [&](TB001AF &f) {
+            activate(&f);
+            QTest::mouseClick(f.findChild<QRadioButton *>(c.kind), Qt::LeftButton);
+            if (c.sub)
+                QTest::mouseClick(f.findChild<QRadioButton *>(c.sub), Qt::LeftButton);
+            type(f.CK_ID1, c.store);
+            f.btn_ok->click();
+        };
+        TB001A *tags = openTags();
+        ASSERT_TRUE(tags);
+        const QString file = dir.filePath(QString(c.kind) + (c.sub ? c.sub : "") + ".pdf");
+        TFrm_Sys_Report::setPdfFileChooser([&](QWidget *) { return file; });
+        {
+            ScopedModalDriver driver([&](TFrm_Base &f) {
+                dynamic_cast<TFrm_Sys_Report &>(f).btn_pdf->click();
+                f.Close();
+            });
+            tags->Act_Print->trigger();
+        }
+        TFrm_Sys_Report::setPdfFileChooser({});
+        ASSERT_TRUE(tags->ReportForm);
+        const ReportContent &content = tags->ReportForm->content();
+        EXPECT_EQ(content.condition, c.condition);
+        int idColumn = -1, storeColumn = -1;
+        for (int i = 0; i < content.columns.size(); ++i) {
+            if (content.columns[i].field.toUpper() == "WL_ID")
+                idColumn = i;
+            if (content.columns[i].field.toUpper() == "CK_ID")
+                storeColumn = i;
+        }
+        ASSERT_GE(idColumn, 0);
+        ASSERT_GE(storeColumn, 0);
+        QStringList ids, stores;
+        for (const QStringList &row : content.rows) {
+            ids << row[idColumn].trimmed();
+            stores << row[storeColumn].trimmed();
+        }
+        ids.sort();
+        stores.sort();
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(stores, c.stores);
+        QFile pdf(file);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+        // Only the export's own notice.
+        EXPECT_EQ(sink->lastText(), QStringLiteral("已导出到 ") + file);
+        sink->clear();
+        host.reset();
+    }
+}
+
 QByteArray jpeg(QColor color)
 {
     QImage img(160, 120, QImage::Format_RGB32);
