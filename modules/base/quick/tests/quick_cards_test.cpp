@@ -213,6 +213,31 @@ TEST_F(QuickCards, ACancelledRefusedOrFailedSaveAppendsNothing)
     }
 }
 
+TEST_F(QuickCards, AnItemWithoutABarcodeIsStoredWithAnEmptyOne)
+{
+    U_glo().GPARAM28 = false;
+    for (const char *barcode : {"", "   "}) {
+        SCOPED_TRACE(std::string("'") + barcode + "'");
+        db->run("DELETE FROM D1802; DELETE FROM D1801DW; DELETE FROM D1801");
+        ClientDataSet lines;
+        makeLines(lines);
+        auto card = purchaseCard<TB00A_1>(lines);
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            auto &q = dynamic_cast<TB00A_Card &>(f);
+            activate(&q);
+            fill(q, "N1", barcode);
+            type(q.L, "1");
+            save(q);
+        });
+        EXPECT_EQ(card->ShowModal(), mrOk) << sink->lastText().toStdString();
+        // Stored as empty text, never NULL: the item list joins on it.
+        EXPECT_EQ(db->count("SELECT COUNT(*) FROM D1801DW WHERE WL_ID='N1' AND TM IS NOT NULL AND LEN(TM)=0"), 1);
+        ASSERT_EQ(lines.recordCount(), 1);
+        lines.first();
+        EXPECT_EQ(lines.fieldByName("tm")->asString(), QString());
+    }
+}
+
 TEST_F(QuickCards, EmptyMemberAndWholesalePricesTakeTheRetailPrice)
 {
     U_glo().GPARAM26 = "PFJ";
