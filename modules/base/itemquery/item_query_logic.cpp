@@ -179,6 +179,11 @@ QString tagHeading(TagKind kind, const QString &item, const QString &warehouse)
 
 // ---------------------------------------------------------------- pictures
 
+QString pictureBrowserRefusal(qint64 rows)
+{
+    return rows > kMaxBrowserPictures ? QStringLiteral("记录大于300会造成大量数据,请更改检索条件!") : QString();
+}
+
 bool isPlaceholderPicture(const QByteArray &stored)
 {
     return stored.size() < 100;

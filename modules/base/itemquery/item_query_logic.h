@@ -65,6 +65,9 @@ QString tagHeading(TagKind kind, const QString &item, const QString &warehouse);
 
 // The most rows the picture browser loads.
 constexpr int kMaxBrowserPictures = 300;
+// What the list says instead of opening the browser on rows pictures; empty
+// when it may open.
+QString pictureBrowserRefusal(qint64 rows);
 
 // A stored picture that is no real picture (missing or under 100 bytes)
 // is shown as the placeholder.

@@ -415,4 +415,34 @@ TEST_F(ItemQueryForms, BrowserShowsThePlaceholderForNoPictureAndPrintsTheSheet)
     EXPECT_TRUE(browser.findChildren<tb001_4p *>().isEmpty()) << "the sheet is freed after its preview";
 }
 
+TEST_F(ItemQueryForms, BrowserOpensOnThreeHundredPicturesAndNotOnMore)
+{
+    db->run("INSERT INTO sys_co (co) VALUES ('店')");
+    db->run("UPDATE sys_co SET mod_pict = " + sqlValue(jpeg(Qt::gray)));
+    const QByteArray pict = jpeg(Qt::blue);
+    QString batch;
+    for (int i = 0; i < 297; ++i)
+        batch += QStringLiteral("INSERT INTO D1801 (WL_ID, WL_NAME, CLASS_ID, USER_ID, PICT) VALUES ('P%1', '图%1', '01', "
+                                "'TEST', %2);INSERT INTO D1801DW (WL_ID, DW_ID, T, TM) VALUES ('P%1', '01', 1, 'T%1');")
+                     .arg(i, 3, 10, QLatin1Char('0'))
+                     .arg(sqlValue(pict));
+    db->run(batch);
+    const QString query = QStringLiteral(" SELECT d1801.wl_id,d1801.wl_name,D1801.PICT FROM d1801 INNER JOIN d1801dw "
+                                         "ON d1801.wl_id = d1801dw.wl_id AND (D1801DW.T = 1) WHERE D1801.WL_YS = 1");
+    const auto rows = [&] { return db->count("SELECT COUNT(*) FROM (" + query + ") T"); };
+    ASSERT_EQ(rows(), 300);
+    EXPECT_EQ(pictureBrowserRefusal(rows()), QString());
+    tB001_4 browser;
+    browser.SetUserParam("101", "", "", "", "", "1");
+    browser.InitForm(query, 0, 1);
+    EXPECT_EQ(browser.rows().size(), 300u);
+    EXPECT_EQ(browser.Grid->rowCount(), 50);
+    EXPECT_FALSE(browser.Grid->item(49, 5)->icon().isNull());
+
+    db->run("INSERT INTO D1801 (WL_ID, WL_NAME, CLASS_ID, USER_ID) VALUES ('P999', '图999', '01', 'TEST');"
+            "INSERT INTO D1801DW (WL_ID, DW_ID, T, TM) VALUES ('P999', '01', 1, 'T999')");
+    ASSERT_EQ(rows(), 301);
+    EXPECT_EQ(pictureBrowserRefusal(rows()), QStringLiteral("记录大于300会造成大量数据,请更改检索条件!"));
+}
+
 } // namespace
