@@ -8,17 +8,24 @@
 // added to it first. --list names a file holding the item list's query; the
 // filter's terms are measured on it (without it, on the items in their main
 // unit). Prints the median and the maximum in milliseconds, in-process on the
-// engine.
+// engine; last, the picture browser as a user opens it (offscreen, through the
+// in-process data server, logged in as user 01 with the password "bench").
 #include "modules/base/itemquery/item_query_logic.h"
+#include "modules/base/itemquery/picture_forms.h"
+#include "platform/basekit/data/dataop.h"
 #include "platform/basekit/forms/list_logic.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/basekit/utils.h"
+#include "platform/dataserver/inprocess.h"
 #include "platform/sqlserver/engine.h"
 #include "platform/sqltext/sql_literal.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -97,7 +104,7 @@ QByteArray picture(int i)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QString source, listFile;
     int runs = 20;
     for (int i = 1; i < argc; ++i) {
@@ -218,6 +225,39 @@ int main(int argc, char **argv)
                 die(QStringLiteral("pictures did not decode"));
         }
         report("picture browser: load and draw 300 pictures", rows, std::move(ms));
+
+        // The browser itself: made, loaded and on the screen.
+        session.reset();
+        auto server = std::make_unique<tovix::data::InProcessServer>(std::move(db));
+        if (!server->started())
+            die(server->startError());
+        tovix::basekit::U_glo().g_net = 1;
+        tovix::basekit::resetDataConnections();
+        tovix::basekit::setTDmServer(std::move(server));
+        tovix::sql::ResultSet login;
+        if (!tovix::basekit::ThrGetLogin(login, QStringLiteral("01"), tovix::basekit::GetMD5(QStringLiteral("bench")),
+                                         QStringLiteral("RV"), QStringLiteral("BENCH")) ||
+            login.rows.size() != 1)
+            die(QStringLiteral("login of 01 refused"));
+        tovix::basekit::U_glo().G_UserId = QStringLiteral("01");
+        ms.clear();
+        int cells = 0;
+        for (int r = 0; r < std::max(3, runs / 4); ++r) {
+            const auto t0 = Steady::now();
+            tB001_4 browser;
+            browser.SetUserParam(QStringLiteral("101"), {}, {}, {}, {}, QStringLiteral("1"));
+            browser.InitForm(query, 0, 1);
+            browser.show();
+            QApplication::processEvents();
+            browser.repaint();
+            ms.push_back(std::chrono::duration<double, std::milli>(Steady::now() - t0).count());
+            cells = int(browser.rows().size());
+            if (browser.Grid->rowCount() != (cells + tB001_4::kColumns - 1) / tB001_4::kColumns)
+                die(QStringLiteral("the browser did not lay out its pictures"));
+        }
+        report("picture browser opens with 300 pictures (form)", cells, std::move(ms));
+        tovix::basekit::resetDataConnections();
+        tovix::basekit::setTDmServer(nullptr);
     }
     return 0;
 }
