@@ -1,111 +1,19 @@
 // The main form closing sales as a cashier would: scan, Enter on the empty
 // line, the payment dialog answered with keys, then the totals panel and the
 // next bill; on the real schema through the in-process server.
-#include "cashier/app/main_form.h"
-#include "cashier/payment/ts001.h"
-#include "cashier/sale/sale_screen.h"
-#include "cashier/sale/tests/sale_fixture.h"
-#include "platform/basekit/forms/base_form.h"
+#include "cashier/app/tests/main_form_fixture.h"
 #include "platform/basekit/messages.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/text/ini_file.h"
 
-#include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
-#include <QTest>
 
 using namespace tovix::cashier;
-using tovix::basekit::ScopedModalDriver;
-using tovix::basekit::TFrm_Base;
-using tovix::basekit::U_glo;
 using tovix::testing::Rows;
 
 namespace {
 
-class MainFormSaleTest : public tovix::testing::StoreTest {
-protected:
-    void SetUp() override
-    {
-        StoreTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        tovix::testing::seedShop(*server, [this](const QString &sql) {
-            ASSERT_EQ(LocalExec(sql, false), QStringLiteral("Y")) << holder->lastLocalError().toStdString();
-            ASSERT_EQ(LocalExec(QString(), true), QStringLiteral("Y"));
-        });
-        auto &g = U_glo();
-        g.G_UserId = QString::fromLatin1(tovix::testing::TestDatabase::kUser);
-        g.G_UserName = QStringLiteral("测试");
-        g.GPARAM20 = 1;
-        g.GPOSPARAM19 = 2;
-        g.G_VIPF = 1;
-        form = std::make_unique<TMainForm>(dir.path(), StartOptions{}, TMainForm::Services{});
-        TillState &till = form->Till();
-        till.TerminalId = till.BillPrefix = QStringLiteral("001");
-        till.WarehouseId = QStringLiteral("01");
-        till.BillCounter = 10000001;
-        for (bool *r : {&till.RightDrawer, &till.RightReprint, &till.RightCancelItem, &till.RightHold,
-                        &till.RightDiscount, &till.RightLookup, &till.RightRoundOff, &till.RightPassword,
-                        &till.RightPractice, &till.RightRedeem, &till.RightChangeAmount, &till.RightSettings,
-                        &till.RightMembers, &till.RightOffline, &till.RightReturn, &till.RightChangeDate})
-            *r = true;
-        till.PrintSwitch = false;
-        form->resize(1024, 768);
-        form->show();
-        activate(form.get());
-        form->saleScreen->logic().ResetBill(0, true);
-        input()->setFocus();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        StoreTest::TearDown();
-    }
-    QLineEdit *input() const { return form->saleScreen->InputEdit; }
-    void type(const QString &text, bool enter = true)
-    {
-        QTest::keyClicks(input(), text);
-        if (enter)
-            QTest::keyClick(input(), Qt::Key_Return);
-    }
-    // A modal form as the cashier meets it: active, keys going to it.
-    static void activate(QWidget *w)
-    {
-        w->activateWindow();
-        QApplication::setActiveWindow(w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    }
-    static void typeInto(QLineEdit *e, const QString &text)
-    {
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClicks(e, text);
-    }
-    // Answers the payment dialog with cash typed and Enter (Esc when cash is empty).
-    std::unique_ptr<ScopedModalDriver> payWith(const QString &cash)
-    {
-        return std::make_unique<ScopedModalDriver>([this, cash](TFrm_Base &f) {
-            auto *d = dynamic_cast<TS001 *>(&f);
-            ASSERT_NE(d, nullptr) << f.metaObject()->className();
-            ++payments;
-            activate(d);
-            due = d->LABZ01->text().trimmed();
-            if (cash.isEmpty()) {
-                QTest::keyClick(d->LABZ06, Qt::Key_Escape);
-                return;
-            }
-            typeInto(d->LABZ06, cash);
-            QTest::keyClick(d->LABZ06, Qt::Key_Return);
-        });
-    }
-    int lines() const { return form->Adoqry_Main.recordCount(); }
-    bool totalsShown() const { return form->saleScreen->Panel4->isVisible(); }
-
-    std::unique_ptr<TMainForm> form;
-    int payments = 0;
-    QString due;
-};
+using MainFormSaleTest = tovix::testing::MainFormFixture;
 
 const QString kHead = QStringLiteral("select NOID,CK_ID,ZD_ID,CLASSID,VIPID,VIPF,USER_ID,S1,S2,S3,S4,S5,S6,S7 from D712");
 const QString kLines = QStringLiteral("select NOID,WL_ID,ADW,CK_ID,SL,DJ,MONEY from D712A order by WL_ID");
