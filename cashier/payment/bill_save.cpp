@@ -208,6 +208,9 @@ SaveCalls SaveCalls::standard()
     c.open = [](tovix::sql::ResultSet &rows, const QString &sql, bool forceLocal) {
         return PosOpen(rows, sql, forceLocal) != 0;
     };
+    c.serverOpen = [](tovix::sql::ResultSet &rows, const QString &sql) {
+        return basekit::opensql(rows, QStringLiteral("719"), sql) != 0;
+    };
     c.balance = serverBalance;
     c.offline = [] { return bool(basekit::U_glo().ftj); };
     return c;
@@ -223,12 +226,26 @@ SaveOutcome saveSale(TillState &till, SaleBill &bill, const SaleContext &ctx, co
     }
     const bool mustOnline = AmountOf(bill.pay[3]) > 0;
     for (int i = 0; i < 3 && out.answer != QLatin1String("Y"); ++i) {
+        const bool wasOnline = !calls.offline();
         {
             BusyScope busy(till.Busy);
             out.answer = calls.exec(QStringLiteral("719"), bill.billNumber, QStringLiteral("Add"), batch.sql,
-                                    mustOnline, calls.offline());
+                                    mustOnline, !wasOnline);
         }
-        if (out.answer == QLatin1String("Y") || !out.answer.contains(QLatin1String("PK_D712")))
+        if (out.answer == QLatin1String("Y"))
+            continue;
+        if (wasOnline && calls.offline()) {
+            // The connection failed during the call: the server may have stored
+            // the sale before its answer was lost, and the batch was not kept
+            // locally. Later attempts cannot reach the server.
+            tovix::sql::ResultSet stored;
+            if (calls.serverOpen && calls.serverOpen(stored, storedBillSql(bill.billNumber))
+                && isSameSale(stored, bill)) {
+                out.answer = QStringLiteral("Y");
+                break;
+            }
+        }
+        if (!out.answer.contains(QLatin1String("PK_D712")))
             continue;
         const bool local = calls.offline();
         tovix::sql::ResultSet stored;

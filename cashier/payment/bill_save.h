@@ -73,6 +73,8 @@ struct SaveCalls {
                           bool mustOnline, bool forceLocal)>
         exec;
     std::function<bool(tovix::sql::ResultSet &rows, const QString &sql, bool forceLocal)> open;
+    // A query on the server even while the till is offline (opensql "719").
+    std::function<bool(tovix::sql::ResultSet &rows, const QString &sql)> serverOpen;
     BalanceLookup balance;
     std::function<bool()> offline;  // ftj
     static SaveCalls standard();
@@ -85,7 +87,8 @@ struct SaveOutcome {
 
 // Up to three attempts; a "PK_D712" answer renumbers (till.BillCounter and
 // bill.billNumber follow) and rebuilds the batch, unless the stored bill is
-// this sale.
+// this sale. When an attempt took the till offline and the batch may not be
+// kept locally, the server is asked whether that attempt stored the sale.
 SaveOutcome saveSale(TillState &till, SaleBill &bill, const SaleContext &ctx, const SaveCalls &calls);
 
 // What the sale close asks of the screen around it.
