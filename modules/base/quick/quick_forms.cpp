@@ -1,5 +1,6 @@
 #include "modules/base/quick_cards.h"
 
+#include "modules/base/items/item_dialogs.h"
 #include "modules/base/quick/barcode_library.h"
 #include "lookup/dialogs/sys_link.h"
 #include "platform/basekit/messages.h"
@@ -548,6 +549,10 @@ void TB00A_Card::BTN_CHANGEClick()
         DISPINFO(QStringLiteral("【增加】的状态下无更改记录,您应该在【修改/查看】状态下浏览更改记录!"), MsgNotice);
         throw tovix::SilentAbort();
     }
+    // The full card's history of the item.
+    auto *dlg = new TB001_2(this);
+    dlg->init(Edit1->text().trimmed());
+    showModalOnce(dlg);
 }
 
 QuickItem TB00A_Card::values() const

@@ -550,4 +550,37 @@ TEST_F(QuickCardsOnAList, HistoryIsRefusedWhileAdding)
     }
 }
 
+TEST_F(QuickCardsOnAList, HistoryOpensInEditAndReadOnly)
+{
+    db->run("INSERT INTO d1801b (WL_ID, WL_NAME, WL_GG, WL_YS, CHECK_KC, CLASS_ID, USER_ID, BDATE, T) "
+            "VALUES ('A1', '可乐', '330ml', 1, 1, '01', 'TEST', '2026-12-01', 1)");
+    db->run("INSERT INTO d1801b (WL_ID, WL_NAME, WL_GG, WL_YS, CHECK_KC, CLASS_ID, USER_ID, BDATE, T) "
+            "VALUES ('B9', '别的', '1L', 1, 1, '01', 'TEST', '2026-12-01', 1)");
+    TB00A_1 card(owner.get());
+    card.SetUserParam("101", "", "", "", "", "1");
+    loadList(card, true);
+    for (const QString &mode : {kModeEdit, kModeReadOnly}) {
+        SCOPED_TRACE(mode.toStdString());
+        QStringList shown;
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            if (f.objectName() == "TB001_2") {
+                ClientDataSet *rows = dynamic_cast<TFrm_Base_Dialog &>(f).AdoQry_Tmp;
+                for (rows->first(); !rows->eof(); rows->next())
+                    shown << rows->fieldByName("WL_ID")->asString();
+                f.setModalResult(mrCancel);
+                return;
+            }
+            auto &q = dynamic_cast<TB00A_Card &>(f);
+            activate(&q);
+            ASSERT_TRUE(q.BTN_CHANGE->isVisible());
+            QTest::keyClick(q.TM, Qt::Key_F11);
+            q.btn_Cancel->click();
+        });
+        card.OpenRecord(mode, &list);
+        EXPECT_EQ(shown, QStringList{"A1"});
+        EXPECT_TRUE(card.findChildren<TFrm_Base_Dialog *>("TB001_2").isEmpty()) << "freed after its showing";
+        EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
+    }
+}
+
 } // namespace
