@@ -138,7 +138,8 @@ TB00A_2::TB00A_2(QWidget *owner, const QString &libraryDir) : TFrm_Base_Dialog(o
     case BarcodeLibrary::State::Missing:
         break;
     }
-    resize(760, 300);
+    // Every column in view, the item number last.
+    resize(940, 320);
 }
 
 TB00A_2::~TB00A_2() = default;
