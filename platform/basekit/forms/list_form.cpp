@@ -9,11 +9,11 @@
 #include "platform/basekit/u_glo.h"
 #include "platform/text/gbk.h"
 #include "platform/data/client_dataset.h"
+#include "platform/widgets/files/file_chooser.h"
 #include "platform/widgets/grid/db_grid.h"
 
 #include <QAction>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -22,19 +22,6 @@
 namespace tovix::basekit {
 
 using tovix::widgets::Field;
-
-namespace {
-std::function<QString(QWidget *, const QString &)> &exportChooser()
-{
-    static std::function<QString(QWidget *, const QString &)> f;
-    return f;
-}
-} // namespace
-
-void TFrm_Base_List::setExportFileChooser(std::function<QString(QWidget *, const QString &)> chooser)
-{
-    exportChooser() = std::move(chooser);
-}
 
 TFrm_Base_List::TFrm_Base_List(QWidget *owner) : TFrm_Base_Panel(owner)
 {
@@ -304,9 +291,7 @@ bool TFrm_Base_List::exportTo(const QString &file) const
 void TFrm_Base_List::Act_ExportExecute()
 {
     const QString suggested = UserParam1 + Caption() + ".csv";
-    const QString file = exportChooser() ? exportChooser()(this, suggested)
-                                         : QFileDialog::getSaveFileName(this, QStringLiteral("导出"), suggested,
-                                                                        "CSV (*.csv)");
+    const QString file = tovix::widgets::chooseSaveFile(this, QStringLiteral("导出"), suggested, "CSV (*.csv)");
     if (file.isEmpty())
         return;
     if (!exportTo(file))

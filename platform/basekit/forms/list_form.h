@@ -77,8 +77,6 @@ public:
     virtual void Act_ShowReportExecute();
     virtual void Act_ExportExecute();
 
-    // Export target chooser (tests set one; null: a save dialog).
-    static void setExportFileChooser(std::function<QString(QWidget *, const QString &)> chooser);
     // Writes the visible columns of the list as CSV (GBK) to file.
     bool exportTo(const QString &file) const;
 

@@ -3,10 +3,10 @@
 #include "platform/basekit/messages.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/data/client_dataset.h"
+#include "platform/widgets/files/file_chooser.h"
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -163,11 +163,6 @@ QString &printTarget()
     static QString s;
     return s;
 }
-std::function<QString(QWidget *)> &pdfChooser()
-{
-    static std::function<QString(QWidget *)> f;
-    return f;
-}
 QMap<QString, int> &orientations()
 {
     static QMap<QString, int> m;
@@ -176,10 +171,6 @@ QMap<QString, int> &orientations()
 } // namespace
 
 void TFrm_Sys_Report::setPrintTarget(const QString &pdfFile) { printTarget() = pdfFile; }
-void TFrm_Sys_Report::setPdfFileChooser(std::function<QString(QWidget *)> chooser)
-{
-    pdfChooser() = std::move(chooser);
-}
 
 TFrm_Sys_Report::TFrm_Sys_Report(QWidget *owner) : TFrm_Base_Dialog(owner)
 {
@@ -216,10 +207,8 @@ TFrm_Sys_Report::TFrm_Sys_Report(QWidget *owner) : TFrm_Base_Dialog(owner)
     });
     connect(btn_pdf, &QPushButton::clicked, this, [this] {
         runFormAction([this] {
-            const QString file = pdfChooser() ? pdfChooser()(this)
-                                              : QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"),
-                                                                             TitleEdit->text() + ".pdf",
-                                                                             "PDF (*.pdf)");
+            const QString file = tovix::widgets::chooseSaveFile(this, QStringLiteral("导出PDF"),
+                                                                TitleEdit->text() + ".pdf", "PDF (*.pdf)");
             if (!file.isEmpty() && exportPdf(file))
                 DISPINFO(QStringLiteral("已导出到 ") + file, MsgSuccess);
         });

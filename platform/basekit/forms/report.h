@@ -68,8 +68,6 @@ public:
 
     // Tests and headless runs: prints go to this PDF file instead of a printer.
     static void setPrintTarget(const QString &pdfFile);
-    // A PDF file name chosen by the user (null: a save dialog; tests set one).
-    static void setPdfFileChooser(std::function<QString(QWidget *)> chooser);
 
     QLineEdit *TitleEdit = nullptr;
     QComboBox *Orientation = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
+#include "tests/support/fake_file_chooser.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -248,7 +249,8 @@ TEST_F(ItemQueryForms, TagsPrintThroughTheReportDialog)
     ASSERT_EQ(tags->AdoQry_Main->recordCount(), 2);
     QTemporaryDir dir;
     const QString file = dir.filePath("tags.pdf");
-    TFrm_Sys_Report::setPdfFileChooser([&](QWidget *) { return file; });
+    tovix::testing::ScopedFakeFileChooser chooser;
+    chooser->answers << file;
     {
         ScopedModalDriver driver([&](TFrm_Base &f) {
             auto &rep = dynamic_cast<TFrm_Sys_Report &>(f);
@@ -257,7 +259,6 @@ TEST_F(ItemQueryForms, TagsPrintThroughTheReportDialog)
         });
         tags->Act_Print->trigger();
     }
-    TFrm_Sys_Report::setPdfFileChooser({});
     ASSERT_TRUE(tags->ReportForm);
     const ReportContent &content = tags->ReportForm->content();
     EXPECT_EQ(content.title, QStringLiteral("商品标签"));

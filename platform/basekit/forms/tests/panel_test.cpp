@@ -2,6 +2,7 @@
 // test database.
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/sample_order.h"
+#include "tests/support/fake_file_chooser.h"
 
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/basekit/forms/dialog_form.h"
@@ -260,16 +261,16 @@ TEST_F(Lists, ExportWritesTheVisibleColumns)
     grant("11111111111");
     QTemporaryDir dir;
     const QString file = dir.filePath("out.csv");
-    TFrm_Base_List::setExportFileChooser([&](QWidget *, const QString &suggested) {
-        EXPECT_TRUE(suggested.startsWith("201"));
-        return file;
-    });
+    tovix::testing::ScopedFakeFileChooser chooser;
+    chooser->answers << file;
     OrderList list;
     list.InitForm(orderRecord());
     list.DBGridEh->findColumn("T")->Visible = false;
     list.DBGridEh->columnsChanged();
     list.Act_Export->trigger();
-    TFrm_Base_List::setExportFileChooser({});
+    ASSERT_EQ(chooser->requests.size(), 1u);
+    EXPECT_EQ(chooser->requests[0].mode, tovix::widgets::FileDialogMode::Save);
+    EXPECT_TRUE(chooser->requests[0].fileName.startsWith("201"));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);

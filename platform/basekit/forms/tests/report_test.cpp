@@ -3,6 +3,7 @@
 
 #include "platform/basekit/forms/report.h"
 #include "platform/data/client_dataset.h"
+#include "tests/support/fake_file_chooser.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -68,7 +69,6 @@ protected:
     void TearDown() override
     {
         TFrm_Sys_Report::setPrintTarget({});
-        TFrm_Sys_Report::setPdfFileChooser({});
         DbFormTest::TearDown();
     }
     QTemporaryDir dir;
@@ -142,7 +142,8 @@ TEST_F(Report, DialogExportsPdfAndKeepsOrientationPerKey)
     ClientDataSet ds;
     fillOrders(ds, 2);
     const QString file = dir.filePath("export.pdf");
-    TFrm_Sys_Report::setPdfFileChooser([&](QWidget *) { return file; });
+    tovix::testing::ScopedFakeFileChooser chooser;
+    chooser->answers << file;
     {
         TFrm_Sys_Report rep;
         rep.SetUserParam("2721", "Q", "", "", "", "1");
