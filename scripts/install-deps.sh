@@ -5,6 +5,7 @@ pkgs=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6serialport6 qt6-qpa-plugins qt6-translations-l10n
   libsqlite3-dev sqlite3 zlib1g-dev libssl-dev libgtest-dev libgmock-dev libicu-dev libfreexl-dev
+  libquazip1-qt6-dev libxlsxwriter-dev
   fonts-wqy-microhei locales
 )
 missing=()
