@@ -21,7 +21,7 @@ const std::map<std::string, std::set<std::string>> &allowedTable()
 {
     static const std::set<std::string> platform = {
         "platform/core", "platform/text", "platform/os", "platform/net", "platform/sqltext",
-        "platform/sqlserver", "platform/data", "platform/dataserver", "platform/widgets",
+        "platform/workbook", "platform/sqlserver", "platform/data", "platform/dataserver", "platform/widgets",
         "platform/devices", "platform/basekit"};
     static const std::set<std::string> apps = [] {
         std::set<std::string> s = platform;
@@ -34,6 +34,7 @@ const std::map<std::string, std::set<std::string>> &allowedTable()
         {"platform/os", {"platform/core", "platform/text"}},
         {"platform/net", {"platform/core", "platform/text", "platform/os"}},
         {"platform/sqltext", {"platform/core", "platform/text"}},
+        {"platform/workbook", {"platform/core", "platform/text"}},
         {"platform/sqlserver", {"platform/core", "platform/text", "platform/sqltext"}},
         {"platform/data", {"platform/core", "platform/text", "platform/sqltext"}},
         {"platform/dataserver",

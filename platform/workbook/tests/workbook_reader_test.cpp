@@ -1,0 +1,263 @@
+#include "platform/workbook/workbook_reader.h"
+#include "tests/support/xlsx_writer/xlsx_fixture.h"
+
+#include <gtest/gtest.h>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <utility>
+#include <vector>
+
+using namespace tovix::workbook;
+
+namespace {
+
+const QString fixtures = QStringLiteral(TOVIX_WORKBOOK_FIXTURES);
+
+// The cells of tests/data/items.xls (see make_items_xls.pl), written again with libxlsxwriter.
+QString writeItemsXlsx(const QString &path, bool inlineStrings)
+{
+    tovix::testing::XlsxFixture x;
+    if (inlineStrings)
+        x.constantMemory();
+    x.sheet("items").format("date", "yyyy-mm-dd").format("stamp", "yyyy-mm-dd hh:mm").format("time", "hh:mm:ss");
+    const char *headings[] = {"条码", "品名", "规格", "零售价", "会员价", "备注"};
+    for (int c = 0; c < 6; ++c)
+        x.text(0, c, QString::fromUtf8(headings[c]));
+    x.text(1, 0, "6901234567892").text(1, 1, "可口可乐").text(1, 2, "330ml").number(1, 3, 3.5).number(1, 4, 3);
+    x.number(2, 0, 6920000012345.0).text(2, 1, "雪碧").blank(2, 2, "date").number(2, 3, 12).number(2, 4, 10.25);
+    x.dateTime(2, 5, "0000-00-00 08:15:00", "time");
+    x.text(3, 0, "A-01").dateTime(3, 1, "2024-03-05 00:00:00", "date").dateTime(3, 2, "2024-03-05 14:30:00", "stamp");
+    x.formula(3, 3, "=D2*2", 7).number(3, 4, 0.1).number(3, 5, -2.5);
+    x.text(5, 0, "after a gap");
+    x.sheet("other").text(0, 0, "not read");
+    QString error;
+    EXPECT_TRUE(x.write(path, &error)) << error.toStdString();
+    return path;
+}
+
+QString copyTo(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    EXPECT_TRUE(QFile::copy(from, to));
+    return to;
+}
+
+QString writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    return path;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void expectItemCells(const WorkbookResult &r, const QString &which)
+{
+    SCOPED_TRACE(which.toStdString());
+    ASSERT_TRUE(r.ok()) << r.detail.toStdString();
+    struct Cell {
+        int row;
+        int column;
+        const char *text;
+    };
+    const Cell cells[] = {
+        {0, 0, "条码"},
+        {0, 5, "备注"},
+        {1, 0, "6901234567892"},         // text
+        {1, 1, "可口可乐"},
+        {1, 3, "3.5"},                   // decimal
+        {1, 4, "3"},                     // whole number
+        {2, 0, "6920000012345"},         // long whole number: digits, no exponent
+        {2, 2, ""},                      // blank cell with a format
+        {2, 4, "10.25"},
+        {2, 5, "08:15:00"},              // a time alone
+        {3, 1, "2024-03-05"},            // date
+        {3, 2, "2024-03-05 14:30:00"},   // date with its time
+        {3, 3, "7"},                     // formula: its cached value
+        {3, 4, "0.1"},
+        {3, 5, "-2.5"},
+        {4, 0, ""},                      // empty row
+        {5, 0, "after a gap"},
+        {5, 1, ""},
+        {40, 40, ""},                    // outside the cells
+    };
+    for (const Cell &c : cells)
+        EXPECT_EQ(r.sheet.cell(c.row, c.column), QString::fromUtf8(c.text)) << c.row << "," << c.column;
+    EXPECT_EQ(r.sheet.rowCount(), 6); // the second worksheet is not read
+}
+
+class WorkbookReader : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString path(const QString &name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST(WorkbookTexts, NumbersInTheirShortestPlainForm)
+{
+    const struct {
+        double value;
+        const char *text;
+    } cases[] = {
+        {0, "0"},
+        {-0.0, "0"},
+        {3, "3"},
+        {3.5, "3.5"},
+        {-2.5, "-2.5"},
+        {0.1 + 0.2, "0.3"}, // as Excel shows it, 15 significant digits
+        {6901234567892, "6901234567892"},
+        {123456789012345, "123456789012345"},
+        {1e20, "100000000000000000000"},
+        {0.000015, "0.000015"},
+        {12.345678, "12.345678"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(numberText(c.value), QString::fromLatin1(c.text)) << c.value;
+}
+
+TEST(WorkbookTexts, DaySerialsAsDatesAndTimes)
+{
+    const struct {
+        double serial;
+        bool date1904;
+        bool timeOnly;
+        const char *text;
+    } cases[] = {
+        {45356, false, false, "2024-03-05"},
+        {45356.6041666667, false, false, "2024-03-05 14:30:00"},
+        {45356.99999999, false, false, "2024-03-06"}, // rounds to the next midnight
+        {1, false, false, "1900-01-01"},
+        {59, false, false, "1900-02-28"},
+        {61, false, false, "1900-03-01"},
+        {0, true, false, "1904-01-01"},
+        {43894, true, false, "2024-03-05"},
+        {0.34375, false, true, "08:15:00"},
+        {-1, false, false, "-1"}, // no date
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(serialDateText(c.serial, c.date1904, c.timeOnly), QString::fromLatin1(c.text)) << c.serial;
+}
+
+TEST_F(WorkbookReader, BothFormatsGiveTheSameCellTexts)
+{
+    expectItemCells(readFirstSheet(fixtures + "/items.xls"), "xls");
+    expectItemCells(readFirstSheet(writeItemsXlsx(path("shared.xlsx"), false)), "xlsx, shared strings");
+    expectItemCells(readFirstSheet(writeItemsXlsx(path("inline.xlsx"), true)), "xlsx, inline strings");
+}
+
+TEST_F(WorkbookReader, FormatIsTakenFromTheContentNotTheName)
+{
+    const QString xlsx = writeItemsXlsx(path("items.xlsx"), false);
+    EXPECT_EQ(detectFormat(fixtures + "/items.xls"), WorkbookFormat::Xls);
+    EXPECT_EQ(detectFormat(xlsx), WorkbookFormat::Xlsx);
+    const QString xlsNamedXlsx = copyTo(fixtures + "/items.xls", path("renamed.xlsx"));
+    const QString xlsxNamedXls = copyTo(xlsx, path("renamed.xls"));
+    EXPECT_EQ(detectFormat(xlsNamedXlsx), WorkbookFormat::Xls);
+    expectItemCells(readFirstSheet(xlsNamedXlsx), "xls named .xlsx");
+    expectItemCells(readFirstSheet(xlsxNamedXls), "xlsx named .xls");
+}
+
+TEST_F(WorkbookReader, DamagedForeignAndMissingFilesAreRefused)
+{
+    const QByteArray xls = readBytes(fixtures + "/items.xls");
+    const QByteArray xlsx = readBytes(writeItemsXlsx(path("good.xlsx"), false));
+    ASSERT_FALSE(xls.isEmpty());
+    ASSERT_FALSE(xlsx.isEmpty());
+    QByteArray scrambled = xlsx;
+    for (int i = 200; i < scrambled.size() / 2; i += 7)
+        scrambled[i] = static_cast<char>(scrambled[i] ^ 0x5A); // entries no longer unpack
+
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        WorkbookError error;
+    } cases[] = {
+        {"half.xls", xls.left(xls.size() / 2), WorkbookError::Damaged},
+        {"header.xls", xls.left(512), WorkbookError::Damaged},
+        {"half.xlsx", xlsx.left(xlsx.size() / 2), WorkbookError::Damaged},
+        {"scrambled.xlsx", scrambled, WorkbookError::Damaged},
+        {"text.xlsx", "条码,品名\r\n6901234567892,可乐\r\n", WorkbookError::Foreign},
+        {"picture.xls", QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, '\0'), WorkbookError::Foreign},
+        {"empty.xlsx", QByteArray(), WorkbookError::Foreign},
+    };
+    for (const auto &c : cases) {
+        const WorkbookResult r = readFirstSheet(writeBytes(path(c.name), c.bytes));
+        EXPECT_EQ(r.error, c.error) << c.name << ": " << r.detail.toStdString();
+        EXPECT_EQ(r.sheet.rowCount(), 0) << c.name;
+    }
+    EXPECT_EQ(readFirstSheet(path("missing.xlsx")).error, WorkbookError::Unreadable);
+}
+
+TEST_F(WorkbookReader, ZipPackagesThatHoldNoWorkbookAreForeign)
+{
+    const QByteArray documentRels =
+        R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
+        R"(</Relationships>)";
+    const struct {
+        const char *name;
+        std::vector<std::pair<QString, QByteArray>> entries;
+    } cases[] = {
+        {"plain.xlsx", {{"hello.txt", "hello"}}},
+        {"letter.xlsx", {{"_rels/.rels", documentRels}, {"word/document.xml", "<w:document xmlns:w=\"w\"/>"}}},
+    };
+    for (const auto &c : cases) {
+        QuaZip zip(path(c.name));
+        ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+        for (const auto &[name, bytes] : c.entries) {
+            QuaZipFile f(&zip);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
+            f.write(bytes);
+            f.close();
+        }
+        zip.close();
+        const WorkbookResult r = readFirstSheet(path(c.name));
+        EXPECT_EQ(r.error, WorkbookError::Foreign) << c.name << ": " << r.detail.toStdString();
+    }
+    // A workbook whose only sheet is empty reads as no rows.
+    ASSERT_TRUE(tovix::testing::XlsxFixture().sheet().write(path("empty-sheet.xlsx")));
+    const WorkbookResult empty = readFirstSheet(path("empty-sheet.xlsx"));
+    EXPECT_TRUE(empty.ok()) << empty.detail.toStdString();
+    EXPECT_EQ(empty.sheet.rowCount(), 0);
+}
+
+TEST_F(WorkbookReader, ReadingStaysWithinItsLimits)
+{
+    const QString xlsx = writeItemsXlsx(path("items.xlsx"), false);
+    const QString xls = fixtures + "/items.xls";
+    WorkbookLimits rows;
+    rows.maxRows = 5; // the last value stands in row 6
+    EXPECT_EQ(readFirstSheet(xlsx, rows).error, WorkbookError::TooLarge);
+    EXPECT_EQ(readFirstSheet(xls, rows).error, WorkbookError::TooLarge);
+    rows.maxRows = 6;
+    EXPECT_TRUE(readFirstSheet(xlsx, rows).ok());
+    EXPECT_TRUE(readFirstSheet(xls, rows).ok());
+
+    WorkbookLimits unpacked;
+    unpacked.maxUnpackedBytes = 2000;
+    EXPECT_EQ(readFirstSheet(xlsx, unpacked).error, WorkbookError::TooLarge);
+
+    WorkbookLimits file;
+    file.maxFileBytes = 1000;
+    EXPECT_EQ(readFirstSheet(xlsx, file).error, WorkbookError::TooLarge);
+    EXPECT_EQ(readFirstSheet(xls, file).error, WorkbookError::TooLarge);
+
+    WorkbookLimits columns;
+    columns.maxColumns = 2;
+    const WorkbookResult narrow = readFirstSheet(xlsx, columns);
+    ASSERT_TRUE(narrow.ok());
+    EXPECT_EQ(narrow.sheet.cell(1, 1), QStringLiteral("可口可乐"));
+    EXPECT_EQ(narrow.sheet.cell(1, 2), QString());
+}

@@ -1,0 +1,109 @@
+// .xls (BIFF in a compound file) through FreeXL.
+#include "platform/workbook/workbook_formats.h"
+
+#include <freexl.h>
+
+#include <QFile>
+
+namespace tovix::workbook::detail {
+
+namespace {
+
+// Closes the handle on every way out (FreeXL wants a close also after a failed open).
+class XlsHandle {
+public:
+    ~XlsHandle()
+    {
+        if (handle)
+            freexl_close(handle);
+    }
+    const void *handle = nullptr;
+};
+
+QString cellText(const FreeXL_CellValue &v)
+{
+    switch (v.type) {
+    case FREEXL_CELL_INT:
+        return QString::number(v.value.int_value);
+    case FREEXL_CELL_DOUBLE:
+        return numberText(v.value.double_value);
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+    case FREEXL_CELL_DATE:
+    case FREEXL_CELL_TIME:
+        return v.value.text_value ? QString::fromUtf8(v.value.text_value) : QString();
+    case FREEXL_CELL_DATETIME: {
+        // A date-and-time format over a whole day shows the date alone, as .xlsx does.
+        QString text = v.value.text_value ? QString::fromUtf8(v.value.text_value) : QString();
+        if (text.endsWith(QLatin1String(" 00:00:00")))
+            text.chop(9);
+        return text;
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+WorkbookResult readXls(const QString &path, const WorkbookLimits &limits)
+{
+    const QByteArray file = QFile::encodeName(path);
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    {
+        // The dimensions first, from the abbreviated parse: the full one allocates every cell.
+        XlsHandle info;
+        if (freexl_open_info(file.constData(), &info.handle) != FREEXL_OK)
+            return failure(WorkbookError::Damaged, "FreeXL cannot open the workbook");
+        unsigned int password = 0;
+        if (freexl_get_info(info.handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK
+            && password == FREEXL_BIFF_OBFUSCATED)
+            return failure(WorkbookError::Encrypted, "the workbook is protected by a password");
+        unsigned int sheets = 0;
+        if (freexl_get_info(info.handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
+            return failure(WorkbookError::Damaged, "no worksheet");
+        if (freexl_select_active_worksheet(info.handle, 0) == FREEXL_OK
+            && freexl_worksheet_dimensions(info.handle, &rows, &columns) == FREEXL_OK
+            && static_cast<qint64>(rows) * columns > limits.maxXlsCells)
+            return failure(WorkbookError::TooLarge, "worksheet of " + QString::number(rows) + " x "
+                                                        + QString::number(columns) + " cells");
+    }
+    XlsHandle xls;
+    const int rc = freexl_open(file.constData(), &xls.handle);
+    if (rc != FREEXL_OK)
+        return failure(WorkbookError::Damaged, "FreeXL error " + QString::number(rc));
+    if (freexl_select_active_worksheet(xls.handle, 0) != FREEXL_OK
+        || freexl_worksheet_dimensions(xls.handle, &rows, &columns) != FREEXL_OK)
+        return failure(WorkbookError::Damaged, "the first worksheet cannot be read");
+
+    WorkbookResult result;
+    const unsigned short readColumns =
+        static_cast<unsigned short>(std::min<int>(columns, limits.maxColumns));
+    for (unsigned int r = 0; r < rows; ++r) {
+        for (unsigned short c = 0; c < readColumns; ++c) {
+            FreeXL_CellValue v;
+            if (freexl_get_cell_value(xls.handle, r, c, &v) != FREEXL_OK)
+                continue;
+            const QString text = cellText(v);
+            if (text.isEmpty())
+                continue;
+            if (r >= static_cast<unsigned int>(limits.maxRows))
+                return failure(WorkbookError::TooLarge, "more than " + QString::number(limits.maxRows) + " rows");
+            result.sheet.set(static_cast<int>(r), c, text);
+        }
+    }
+    QFile bytes(path);
+    if (bytes.open(QIODevice::ReadOnly)) {
+        for (const FormulaResult &f : xlsFormulaResults(bytes.readAll())) {
+            if (f.column >= limits.maxColumns || !result.sheet.cell(f.row, f.column).isEmpty())
+                continue;
+            if (f.row >= limits.maxRows)
+                return failure(WorkbookError::TooLarge, "more than " + QString::number(limits.maxRows) + " rows");
+            result.sheet.set(f.row, f.column, f.text);
+        }
+    }
+    return result;
+}
+
+} // namespace tovix::workbook::detail

@@ -1,0 +1,454 @@
+// .xlsx (Office Open XML) through QuaZip and QXmlStreamReader: the package's
+// relationships lead to the workbook, its first sheet, the shared strings and
+// the styles (which numbers are dates).
+#include "platform/workbook/workbook_formats.h"
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QHash>
+#include <QXmlStreamReader>
+#include <vector>
+
+namespace tovix::workbook::detail {
+
+namespace {
+
+enum class NumberKind { Plain, Date, Time };
+
+struct Part {
+    WorkbookError error = WorkbookError::None;
+    QString detail;
+    bool missing = false;
+    QByteArray bytes;
+};
+
+// Reads the package's parts within one budget of unpacked bytes.
+class Package {
+public:
+    Package(const QString &path, qint64 budget) : zip_(path), budget_(budget) {}
+    bool open() { return zip_.open(QuaZip::mdUnzip); }
+
+    Part read(const QString &name)
+    {
+        Part part;
+        if (!zip_.setCurrentFile(name, QuaZip::csInsensitive)) {
+            part.missing = true;
+            return part;
+        }
+        QuaZipFileInfo64 info;
+        if (zip_.getCurrentFileInfo(&info) && (info.flags & 1)) {
+            part.error = WorkbookError::Encrypted;
+            part.detail = name + " is encrypted";
+            return part;
+        }
+        if (static_cast<qint64>(info.uncompressedSize) > budget_) {
+            part.error = WorkbookError::TooLarge;
+            part.detail = "unpacked parts larger than the limit";
+            return part;
+        }
+        QuaZipFile file(&zip_);
+        if (!file.open(QIODevice::ReadOnly)) {
+            part.error = WorkbookError::Damaged;
+            part.detail = "cannot open " + name;
+            return part;
+        }
+        char chunk[65536];
+        for (;;) {
+            const qint64 n = file.read(chunk, sizeof chunk);
+            if (n < 0) {
+                part.error = WorkbookError::Damaged;
+                part.detail = "cannot unpack " + name;
+                return part;
+            }
+            if (n == 0)
+                break;
+            // The stated size may lie: count what really comes out.
+            budget_ -= n;
+            if (budget_ < 0) {
+                part.error = WorkbookError::TooLarge;
+                part.detail = "unpacked parts larger than the limit";
+                return part;
+            }
+            part.bytes.append(chunk, static_cast<int>(n));
+        }
+        file.close();
+        if (file.getZipError() != UNZ_OK) {
+            part.error = WorkbookError::Damaged;
+            part.detail = name + " is damaged (zip error " + QString::number(file.getZipError()) + ")";
+        }
+        return part;
+    }
+
+private:
+    QuaZip zip_;
+    qint64 budget_;
+};
+
+QString attribute(const QXmlStreamReader &xml, QLatin1String localName)
+{
+    for (const QXmlStreamAttribute &a : xml.attributes())
+        if (a.name() == localName)
+            return a.value().toString();
+    return {};
+}
+
+struct Relationship {
+    QString id;
+    QString type;
+    QString target;
+};
+
+std::vector<Relationship> relationships(const QByteArray &bytes, bool *ok)
+{
+    std::vector<Relationship> out;
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("Relationship"))
+            out.push_back({attribute(xml, QLatin1String("Id")), attribute(xml, QLatin1String("Type")),
+                           attribute(xml, QLatin1String("Target"))});
+    }
+    *ok = !xml.hasError();
+    return out;
+}
+
+// A part named relative to the folder of the part that names it.
+QString resolve(const QString &fromFolder, const QString &target)
+{
+    if (target.startsWith(u'/'))
+        return QDir::cleanPath(target.mid(1));
+    return QDir::cleanPath(fromFolder.isEmpty() ? target : fromFolder + u'/' + target);
+}
+
+QString folderOf(const QString &part)
+{
+    const int slash = part.lastIndexOf(u'/');
+    return slash < 0 ? QString() : part.left(slash);
+}
+
+QString relsOf(const QString &part)
+{
+    const QString folder = folderOf(part);
+    const QString name = part.mid(folder.isEmpty() ? 0 : folder.size() + 1);
+    return (folder.isEmpty() ? QString() : folder + u'/') + "_rels/" + name + ".rels";
+}
+
+// The text of <si> or <is>: its <t> elements, rich runs included, phonetic runs left out.
+QString richText(QXmlStreamReader &xml)
+{
+    QString text;
+    const QString endName = xml.name().toString();
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == endName)
+            break;
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("rPh"))
+            xml.skipCurrentElement();
+        else if (xml.name() == QLatin1String("t"))
+            text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    }
+    return text;
+}
+
+bool sharedStrings(const QByteArray &bytes, QStringList *out)
+{
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("si"))
+            out->append(richText(xml));
+    }
+    return !xml.hasError();
+}
+
+// Whether a number format shows a date or a time: its codes outside quoted
+// text, escapes and [colour]/[$-locale] brackets ([h] elapsed hours count).
+NumberKind formatKind(const QString &code)
+{
+    if (code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+        return NumberKind::Plain;
+    bool date = false;
+    bool time = false;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar c = code[i].toLower();
+        if (c == u'"') {
+            const int close = code.indexOf(u'"', i + 1);
+            i = close < 0 ? code.size() : close;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u'[') {
+            const int close = code.indexOf(u']', i + 1);
+            const QString inside = code.mid(i + 1, close < 0 ? -1 : close - i - 1).toLower();
+            if (!inside.isEmpty() && (inside[0] == u'h' || inside[0] == u'm' || inside[0] == u's')
+                && inside.count(inside[0]) == inside.size())
+                time = true;
+            i = close < 0 ? code.size() : close;
+        } else if (c == u'y' || c == u'd') {
+            date = true;
+        } else if (c == u'h' || c == u's') {
+            time = true;
+        } else if (c == u';') {
+            break; // the positive section decides
+        }
+    }
+    return date ? NumberKind::Date : time ? NumberKind::Time : NumberKind::Plain;
+}
+
+NumberKind builtInKind(int id)
+{
+    if ((id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58))
+        return NumberKind::Date;
+    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47))
+        return NumberKind::Time;
+    return NumberKind::Plain;
+}
+
+// The kind of number each cell style (index into cellXfs) shows.
+bool styleKinds(const QByteArray &bytes, std::vector<NumberKind> *out)
+{
+    QHash<int, NumberKind> custom;
+    QXmlStreamReader xml(bytes);
+    bool inCellXfs = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs"))
+            inCellXfs = false;
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("numFmt")) {
+            custom.insert(attribute(xml, QLatin1String("numFmtId")).toInt(),
+                          formatKind(attribute(xml, QLatin1String("formatCode"))));
+        } else if (xml.name() == QLatin1String("cellXfs")) {
+            inCellXfs = true;
+        } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
+            const int id = attribute(xml, QLatin1String("numFmtId")).toInt();
+            out->push_back(custom.contains(id) ? custom.value(id) : builtInKind(id));
+        }
+    }
+    return !xml.hasError();
+}
+
+// "BC12" -> column 54 (from 0), row 11 (from 0); false when it is no reference.
+bool cellReference(const QString &ref, int *column, int *row)
+{
+    int i = 0;
+    qint64 col = 0;
+    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
+        col = col * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+        if (col > 1000000)
+            return false;
+        ++i;
+    }
+    bool ok = false;
+    const int r = ref.mid(i).toInt(&ok);
+    if (i == 0 || !ok || r < 1)
+        return false;
+    *column = static_cast<int>(col - 1);
+    *row = r - 1;
+    return true;
+}
+
+struct SheetContext {
+    const QStringList &strings;
+    const std::vector<NumberKind> &kinds;
+    bool date1904;
+};
+
+QString valueText(const QString &type, const QString &value, int style, const SheetContext &ctx)
+{
+    if (type == QLatin1String("s")) {
+        bool ok = false;
+        const int index = value.toInt(&ok);
+        return ok && index >= 0 && index < ctx.strings.size() ? ctx.strings[index] : QString();
+    }
+    if (type == QLatin1String("str") || type == QLatin1String("e"))
+        return value;
+    if (type == QLatin1String("b"))
+        return value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    if (type == QLatin1String("d")) {
+        const QDateTime at = QDateTime::fromString(value, Qt::ISODate);
+        if (!at.isValid())
+            return value;
+        return at.time() == QTime(0, 0) ? at.date().toString(QStringLiteral("yyyy-MM-dd"))
+                                        : at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    if (value.isEmpty())
+        return {};
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok)
+        return value;
+    const NumberKind kind =
+        style >= 0 && style < static_cast<int>(ctx.kinds.size()) ? ctx.kinds[static_cast<std::size_t>(style)]
+                                                                  : NumberKind::Plain;
+    switch (kind) {
+    case NumberKind::Date:
+        return serialDateText(number, ctx.date1904);
+    case NumberKind::Time:
+        return serialDateText(number, ctx.date1904, number < 1);
+    case NumberKind::Plain:
+        break;
+    }
+    return numberText(number);
+}
+
+WorkbookResult readSheet(const QByteArray &bytes, const SheetContext &ctx, const WorkbookLimits &limits)
+{
+    WorkbookResult result;
+    QXmlStreamReader xml(bytes);
+    int row = -1;
+    int column = -1;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("row")) {
+            bool ok = false;
+            const int r = attribute(xml, QLatin1String("r")).toInt(&ok);
+            row = ok && r >= 1 ? r - 1 : row + 1;
+            column = -1;
+        } else if (xml.name() == QLatin1String("c")) {
+            int refColumn = 0;
+            int refRow = 0;
+            if (cellReference(attribute(xml, QLatin1String("r")), &refColumn, &refRow)) {
+                column = refColumn;
+                row = refRow;
+            } else {
+                ++column;
+            }
+            const QString type = attribute(xml, QLatin1String("t"));
+            bool styled = false;
+            const int style = attribute(xml, QLatin1String("s")).toInt(&styled);
+            QString value;
+            QString inline_;
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isEndElement() && xml.name() == QLatin1String("c"))
+                    break;
+                if (!xml.isStartElement())
+                    continue;
+                if (xml.name() == QLatin1String("v"))
+                    value = xml.readElementText();
+                else if (xml.name() == QLatin1String("is"))
+                    inline_ = richText(xml);
+                else
+                    xml.skipCurrentElement();
+            }
+            const QString text = type == QLatin1String("inlineStr")
+                                     ? inline_
+                                     : valueText(type, value, styled ? style : 0, ctx);
+            if (text.isEmpty() || column >= limits.maxColumns || row < 0)
+                continue;
+            if (row >= limits.maxRows)
+                return failure(WorkbookError::TooLarge, "more than " + QString::number(limits.maxRows) + " rows");
+            result.sheet.set(row, column, text);
+        }
+    }
+    if (xml.hasError())
+        return failure(WorkbookError::Damaged, "worksheet: " + xml.errorString());
+    return result;
+}
+
+} // namespace
+
+WorkbookResult readXlsx(const QString &path, const WorkbookLimits &limits)
+{
+    Package package(path, limits.maxUnpackedBytes);
+    if (!package.open())
+        return failure(WorkbookError::Damaged, "not a readable zip package");
+
+    // The package's relationships name the workbook part.
+    const Part root = package.read(QStringLiteral("_rels/.rels"));
+    if (root.error != WorkbookError::None)
+        return failure(root.error, root.detail);
+    if (root.missing)
+        return failure(WorkbookError::Foreign, "a zip file without package relationships");
+    bool ok = false;
+    QString workbookPart;
+    for (const Relationship &r : relationships(root.bytes, &ok))
+        if (r.type.endsWith(QLatin1String("/officeDocument")))
+            workbookPart = resolve({}, r.target);
+    if (!ok)
+        return failure(WorkbookError::Damaged, "package relationships are no XML");
+    if (workbookPart.isEmpty())
+        return failure(WorkbookError::Foreign, "the package holds no office document");
+
+    const Part workbook = package.read(workbookPart);
+    if (workbook.error != WorkbookError::None)
+        return failure(workbook.error, workbook.detail);
+    if (workbook.missing)
+        return failure(WorkbookError::Damaged, workbookPart + " is missing");
+    QString firstSheetId;
+    bool date1904 = false;
+    bool isWorkbook = false;
+    {
+        QXmlStreamReader xml(workbook.bytes);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == QLatin1String("workbook"))
+                isWorkbook = true;
+            else if (xml.name() == QLatin1String("workbookPr")) {
+                const QString v = attribute(xml, QLatin1String("date1904"));
+                date1904 = v == QLatin1String("1") || v == QLatin1String("true");
+            } else if (xml.name() == QLatin1String("sheet") && firstSheetId.isEmpty())
+                firstSheetId = attribute(xml, QLatin1String("id"));
+        }
+        if (xml.hasError())
+            return failure(WorkbookError::Damaged, "workbook: " + xml.errorString());
+    }
+    if (!isWorkbook)
+        return failure(WorkbookError::Foreign, "the office document is no workbook");
+    if (firstSheetId.isEmpty())
+        return failure(WorkbookError::Damaged, "the workbook has no worksheet");
+
+    const Part workbookRels = package.read(relsOf(workbookPart));
+    if (workbookRels.error != WorkbookError::None)
+        return failure(workbookRels.error, workbookRels.detail);
+    QString sheetPart;
+    QString stringsPart;
+    QString stylesPart;
+    for (const Relationship &r : relationships(workbookRels.bytes, &ok)) {
+        const QString target = resolve(folderOf(workbookPart), r.target);
+        if (r.id == firstSheetId)
+            sheetPart = target;
+        else if (r.type.endsWith(QLatin1String("/sharedStrings")))
+            stringsPart = target;
+        else if (r.type.endsWith(QLatin1String("/styles")))
+            stylesPart = target;
+    }
+    if (!ok || sheetPart.isEmpty())
+        return failure(WorkbookError::Damaged, "the first worksheet is not found");
+
+    QStringList strings;
+    if (!stringsPart.isEmpty()) {
+        const Part part = package.read(stringsPart);
+        if (part.error != WorkbookError::None)
+            return failure(part.error, part.detail);
+        if (!part.missing && !sharedStrings(part.bytes, &strings))
+            return failure(WorkbookError::Damaged, "shared strings are no XML");
+    }
+    std::vector<NumberKind> kinds;
+    if (!stylesPart.isEmpty()) {
+        const Part part = package.read(stylesPart);
+        if (part.error != WorkbookError::None)
+            return failure(part.error, part.detail);
+        if (!part.missing && !styleKinds(part.bytes, &kinds))
+            return failure(WorkbookError::Damaged, "styles are no XML");
+    }
+    const Part sheet = package.read(sheetPart);
+    if (sheet.error != WorkbookError::None)
+        return failure(sheet.error, sheet.detail);
+    if (sheet.missing)
+        return failure(WorkbookError::Damaged, sheetPart + " is missing");
+    return readSheet(sheet.bytes, SheetContext{strings, kinds, date1904}, limits);
+}
+
+} // namespace tovix::workbook::detail
