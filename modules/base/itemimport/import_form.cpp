@@ -1,0 +1,308 @@
+#include "modules/base/itemimport/import_form.h"
+
+#include "lookup/dialogs/sys_link.h"
+#include "modules/base/form_support.h"
+#include "modules/base/itemimport/item_import.h"
+#include "platform/basekit/forms/data_access.h"
+#include "platform/basekit/forms/outer_form.h"
+#include "platform/basekit/messages.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/data/client_dataset.h"
+#include "platform/widgets/edits/prop_storage.h"
+#include "platform/widgets/files/file_chooser.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+#include "platform/workbook/workbook_reader.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace tovix::base {
+
+using namespace tovix::basekit;
+using tovix::lookup::TLinkEdit;
+using tovix::widgets::ClientDataSet;
+using tovix::widgets::FieldType;
+
+namespace {
+
+// The work table's columns: barcode, name, specification, retail and member
+// price, the refusal note and four spare ones. The texts are kept whole (the
+// row checks refuse what is too long for the item's columns).
+const struct {
+    const char *name;
+    const char *label;
+} kWorkColumns[] = {
+    {"COL1", "条码"}, {"COL2", "品名"}, {"COL3", "规格"}, {"COL4", "零售价"}, {"COL5", "会员价"},
+    {"COL6", "-"},    {"COL7", "-"},    {"COL8", "-"},    {"COL9", "-"},      {"COL0", "-"},
+};
+
+QLabel *banner(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setAutoFillBackground(true);
+    QPalette p = label->palette();
+    p.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xD0)); // $D0FFFF
+    label->setPalette(p);
+    return label;
+}
+
+// The hourglass until the reading is over, whichever way it ends.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// Display updates of a data set suspended while it fills.
+struct SuspendedControls {
+    explicit SuspendedControls(ClientDataSet &ds) : ds(ds) { ds.disableControls(); }
+    ~SuspendedControls() { ds.enableControls(); }
+    ClientDataSet &ds;
+};
+
+} // namespace
+
+TB001_IMP::TB001_IMP(QWidget *owner) : TFrm_Base_Dialog(owner), work_(std::make_unique<ClientDataSet>("D_MAIN"))
+{
+    setObjectName("TB001_IMP");
+    setCaption(QStringLiteral("新商品导入"));
+    UserParam1 = QStringLiteral("101");
+
+    D_MAIN = work_.get();
+    for (const auto &c : kWorkColumns)
+        D_MAIN->addField(QString::fromLatin1(c.name), FieldType::String)->setDisplayLabel(QString::fromUtf8(c.label));
+    D_MAIN->createDataSet();
+
+    auto linkRow = [this](QGridLayout *grid, int row, const char *name, int kind, int length, QLabel **nameLabel) {
+        auto *edit = new TLinkEdit(ClientPanel);
+        edit->setObjectName(name);
+        edit->CheckParam1 = kind;
+        edit->CheckBlank = true;
+        edit->setMaxLength(length);
+        edit->setFixedWidth(90);
+        auto *label = new QLabel(ClientPanel);
+        label->setObjectName(QString::fromLatin1(name) + "_NAME");
+        edit->DispLabel = label;
+        grid->addWidget(edit, row, 0);
+        grid->addWidget(label, row, 1);
+        *nameLabel = label;
+        return edit;
+    };
+    auto *grid = new QGridLayout;
+    grid->setColumnStretch(1, 1);
+    ClientLayout->addLayout(grid);
+    QLabel *className = nullptr;
+    QLabel *unitName = nullptr;
+    QLabel *classBanner = banner(QStringLiteral("指定导入商品的默认【商品分类】"), ClientPanel);
+    grid->addWidget(classBanner, 0, 0, 1, 2);
+    CLASS_ID = linkRow(grid, 1, "CLASS_ID", 1004, 4, &className);
+    CLASS_ID->DispLabelForId = classBanner;
+    QLabel *unitBanner = banner(QStringLiteral("指定导入商品的默认【计量单位】"), ClientPanel);
+    grid->addWidget(unitBanner, 2, 0, 1, 2);
+    dw_id = linkRow(grid, 3, "dw_id", 504, 2, &unitName);
+    dw_id->DispLabelForId = unitBanner;
+
+    auto *pathRow = new QHBoxLayout;
+    auto *pathLabel = new QLabel(QStringLiteral("文件路径："), ClientPanel);
+    Edt_path = new QLineEdit(ClientPanel);
+    Edt_path->setObjectName("Edt_path");
+    pathLabel->setBuddy(Edt_path);
+    btn_path = new QToolButton(ClientPanel);
+    btn_path->setObjectName("btn_path");
+    btn_path->setText(QStringLiteral("..."));
+    btn_ref = new QPushButton(QStringLiteral("刷新"), ClientPanel);
+    btn_ref->setObjectName("btn_ref");
+    pathRow->addWidget(pathLabel);
+    pathRow->addWidget(Edt_path, 1);
+    pathRow->addWidget(btn_path);
+    pathRow->addWidget(btn_ref);
+    ClientLayout->addLayout(pathRow);
+
+    GRID1 = new tovix::widgets::TDBGridEh(ClientPanel);
+    GRID1->setObjectName("GRID1");
+    GRID1->setReadOnly(true);
+    GRID1->setDataSet(D_MAIN);
+    const int widths[] = {120, 180, 100, 70, 70, 220};
+    for (int i = 0; i < 6; ++i)
+        GRID1->addColumn(QString::fromLatin1(kWorkColumns[i].name), QString::fromUtf8(kWorkColumns[i].label),
+                         widths[i]);
+    ClientLayout->addWidget(GRID1, 1);
+
+    auto *hintRow = new QHBoxLayout;
+    hintRow->addWidget(new QLabel(QStringLiteral("行计数："), ClientPanel));
+    lab_hint = new QLabel(QStringLiteral("0"), ClientPanel);
+    lab_hint->setObjectName("lab_hint");
+    hintRow->addWidget(lab_hint);
+    hintRow->addStretch();
+    ClientLayout->addLayout(hintRow);
+
+    ClassLink = new tovix::lookup::TFrm_Sys_LINK_CL(this);
+    ClassLink->init(CLASS_ID);
+    CLASS_ID->MyForm = ClassLink;
+    CLASS_ID->OnButtonClick = [this](QObject *) { runFormAction([this] { ClassLink->RefreshDate(false); }); };
+    UnitLink = new tovix::lookup::TFrm_Sys_LINK_DW(this);
+    UnitLink->init(nullptr, nullptr, nullptr, dw_id);
+    dw_id->MyForm = UnitLink;
+    dw_id->OnButtonClick = [this](QObject *) { runFormAction([this] { UnitLink->RefreshDate(false); }); };
+    bindCheck(CLASS_ID, &TFrm_Base_Common::CheckId);
+    bindCheck(dw_id, &TFrm_Base_Common::CheckId);
+
+    Progress = new QProgressDialog(this);
+    Progress->setObjectName("Progress");
+    Progress->setWindowTitle(Caption());
+    Progress->setLabelText(QStringLiteral("正在导入商品..."));
+    Progress->setCancelButtonText(QStringLiteral("取消"));
+    Progress->setWindowModality(Qt::WindowModal);
+    Progress->setMinimumDuration(0);
+    Progress->setAutoClose(false);
+    Progress->setAutoReset(false);
+    Progress->reset();
+    Progress->hide();
+
+    connect(btn_path, &QToolButton::clicked, this, [this] { runFormAction([this] { browse(); }); });
+    connect(btn_ref, &QPushButton::clicked, this, [this] { runFormAction([this] { btn_refClick(); }); });
+
+    storage_ = std::make_unique<tovix::widgets::PropStorage>(this);
+    storage_->setStoredProps({QStringLiteral("Edt_path.Text")});
+    storage_->setActive(true);
+    storage_->load();
+    resize(720, 520);
+}
+
+TB001_IMP::~TB001_IMP()
+{
+    storage_->save(); // a settings file that cannot be written only loses the path
+    GRID1->setDataSet(nullptr);
+}
+
+void TB001_IMP::InitForm(ClientDataSet *list) { list_ = list; }
+
+void TB001_IMP::browse()
+{
+    const QString file = tovix::widgets::chooseOpenFile(this, QStringLiteral("打开"), Edt_path->text(),
+                                                        QStringLiteral("Excel (*.xls *.xlsx);;* (*)"));
+    if (!file.isEmpty())
+        Edt_path->setText(file);
+}
+
+void TB001_IMP::btn_refClick()
+{
+    WaitCursor wait;
+    D_MAIN->emptyDataSet();
+    lab_hint->setText(QString::number(nextSheetRow(0)));
+    const auto result = tovix::workbook::readFirstSheet(Edt_path->text().trimmed());
+    if (!result.ok()) {
+        DISPINFO(workbookRefusal(result), MsgNotice);
+        return;
+    }
+    const std::vector<ImportRow> rows = importRowsOf(result.sheet);
+    {
+        SuspendedControls suspended(*D_MAIN);
+        for (const ImportRow &row : rows) {
+            D_MAIN->append();
+            D_MAIN->fieldByName("COL1")->setValue(row.barcode);
+            D_MAIN->fieldByName("COL2")->setValue(row.name);
+            D_MAIN->fieldByName("COL3")->setValue(row.spec);
+            D_MAIN->fieldByName("COL4")->setValue(row.retail);
+            D_MAIN->fieldByName("COL5")->setValue(row.member);
+            D_MAIN->post();
+        }
+        D_MAIN->mergeChangeLog();
+        D_MAIN->first();
+    }
+    lab_hint->setText(QString::number(nextSheetRow(static_cast<int>(rows.size()))));
+}
+
+ImportDefaults TB001_IMP::defaults() const
+{
+    ImportDefaults d;
+    d.category = CLASS_ID->text().trimmed();
+    d.categoryName = CLASS_ID->DispLabel ? CLASS_ID->DispLabel->text() : QString();
+    d.unit = dw_id->text().trimmed();
+    d.unitName = dw_id->DispLabel ? dw_id->DispLabel->text() : QString();
+    d.digits = U_glo().GPARAM2;
+    d.userId = U_glo().G_UserId;
+    d.userName = U_glo().G_UserName;
+    d.oneWarehouse = U_glo().G_CKCOUNT_C;
+    return d;
+}
+
+void TB001_IMP::btn_okClick()
+{
+    TFrm_Base_Dialog::btn_okClick();
+    CheckId(CLASS_ID);
+    CheckId(dw_id);
+    if (D_MAIN->isEmpty())
+        return;
+    lab_hint->setText(QStringLiteral("0"));
+    ItemImporter importer(requireDataAccess(), defaults());
+    const int total = D_MAIN->recordCount();
+    int done = 0;
+    Progress->reset();
+    Progress->setRange(0, total);
+    Progress->setValue(0);
+    Progress->show();
+    D_MAIN->first();
+    while (!D_MAIN->eof()) {
+        const ImportRow row{D_MAIN->fieldByName("COL1")->asString(), D_MAIN->fieldByName("COL2")->asString(),
+                            D_MAIN->fieldByName("COL3")->asString(), D_MAIN->fieldByName("COL4")->asString(),
+                            D_MAIN->fieldByName("COL5")->asString()};
+        const ImportOutcome outcome = importer.importRow(row);
+        if (outcome.imported) {
+            if (list_)
+                appendImportedItem(*list_, row, outcome.number, importer.defaults());
+            D_MAIN->deleteRecord(); // the next row takes its place
+        } else {
+            D_MAIN->edit();
+            D_MAIN->fieldByName("COL6")->setValue(outcome.note);
+            D_MAIN->post();
+            D_MAIN->next();
+        }
+        ++done;
+        lab_hint->setText(QString::number(done));
+        Progress->setValue(done);
+        QCoreApplication::processEvents();
+        if (Progress->wasCanceled())
+            break;
+    }
+    Progress->reset();
+    Progress->hide();
+    D_MAIN->mergeChangeLog();
+    D_MAIN->first();
+    if (list_)
+        list_->checkBrowseMode();
+    QCoreApplication::processEvents();
+}
+
+void TB001_IMP::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
+{
+    // Esc closes an open drop-down, not the dialog.
+    if (key == Qt::Key_Escape) {
+        for (auto [link, edit] : {std::pair<tovix::lookup::TBase_Link *, TLinkEdit *>{ClassLink, CLASS_ID},
+                                  std::pair<tovix::lookup::TBase_Link *, TLinkEdit *>{UnitLink, dw_id}}) {
+            if (link->isVisible()) {
+                key = 0;
+                link->Close();
+                edit->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    }
+    TFrm_Base_Dialog::FormKeyDown(key, mods);
+}
+
+void openItemImport(TFrm_Base_Outer &list)
+{
+    auto *form = new TB001_IMP(&list);
+    form->InitForm(list.AdoQry_Main);
+    form->ShowModal();
+    delete form;
+}
+
+} // namespace tovix::base

@@ -1,0 +1,70 @@
+#pragma once
+// TB001_IMP "新商品导入": reads a workbook's first sheet into the work table
+// D_MAIN ("刷新") and imports its rows as new items (OK) under a default
+// category and unit, one batch per row; refused rows stay with their note.
+#include "modules/base/itemimport/import_logic.h"
+#include "platform/basekit/forms/dialog_form.h"
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QProgressDialog;
+class QPushButton;
+class QToolButton;
+
+namespace tovix::lookup {
+class TLinkEdit;
+class TFrm_Sys_LINK_CL;
+class TFrm_Sys_LINK_DW;
+} // namespace tovix::lookup
+
+namespace tovix::widgets {
+class ClientDataSet;
+class PropStorage;
+class TDBGridEh;
+} // namespace tovix::widgets
+
+namespace tovix::base {
+
+class TB001_IMP : public tovix::basekit::TFrm_Base_Dialog {
+    Q_OBJECT
+public:
+    explicit TB001_IMP(QWidget *owner = nullptr);
+    ~TB001_IMP() override;
+
+    // The item list's data set: imported items are appended to it.
+    void InitForm(tovix::widgets::ClientDataSet *list);
+    using TFrm_Base_Dialog::InitForm;
+
+    tovix::lookup::TLinkEdit *CLASS_ID = nullptr; // default category (kind 1004)
+    tovix::lookup::TLinkEdit *dw_id = nullptr;    // default unit (kind 504)
+    tovix::lookup::TFrm_Sys_LINK_CL *ClassLink = nullptr;
+    tovix::lookup::TFrm_Sys_LINK_DW *UnitLink = nullptr;
+    QLineEdit *Edt_path = nullptr;
+    QToolButton *btn_path = nullptr; // browse
+    QPushButton *btn_ref = nullptr;  // "刷新"
+    QLabel *lab_hint = nullptr;      // the row counter
+    tovix::widgets::TDBGridEh *GRID1 = nullptr;
+    tovix::widgets::ClientDataSet *D_MAIN = nullptr;
+    // Shown while importing; its cancel stops after the current row.
+    QProgressDialog *Progress = nullptr;
+
+    // "刷新": reads the workbook at Edt_path into D_MAIN.
+    void btn_refClick();
+    // Imports the rows of D_MAIN.
+    void btn_okClick() override;
+
+protected:
+    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
+
+private:
+    void browse();
+    ImportDefaults defaults() const;
+
+    tovix::widgets::ClientDataSet *list_ = nullptr;
+    std::unique_ptr<tovix::widgets::ClientDataSet> work_;
+    std::unique_ptr<tovix::widgets::PropStorage> storage_;
+};
+
+} // namespace tovix::base

@@ -1,0 +1,172 @@
+#include "modules/base/itemimport/import_logic.h"
+
+#include "platform/basekit/forms/data_access.h"
+#include "platform/basekit/sql_literal.h"
+#include "platform/basekit/utils.h"
+#include "platform/data/client_dataset.h"
+#include "platform/text/gbk.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace tovix::base {
+
+using namespace tovix::basekit;
+using tovix::workbook::WorkbookError;
+
+namespace {
+const QString kModule = QStringLiteral("101");
+} // namespace
+
+std::vector<ImportRow> importRowsOf(const tovix::workbook::Sheet &sheet)
+{
+    std::vector<ImportRow> rows;
+    for (int r = 1; r < sheet.rowCount() && !sheet.cell(r, 0).isEmpty(); ++r)
+        rows.push_back({sheet.cell(r, 0), sheet.cell(r, 1), sheet.cell(r, 2), sheet.cell(r, 3), sheet.cell(r, 4)});
+    return rows;
+}
+
+int nextSheetRow(int rowsRead) { return rowsRead + 2; }
+
+QString workbookRefusal(const tovix::workbook::WorkbookResult &result)
+{
+    switch (result.error) {
+    case WorkbookError::None:
+        return {};
+    case WorkbookError::Unreadable:
+        return QStringLiteral("无法打开该文件,请检查文件路径!");
+    case WorkbookError::TooLarge:
+        return QStringLiteral("该工作簿过大,无法读取,请分批导入!");
+    case WorkbookError::Foreign:
+    case WorkbookError::Damaged:
+    case WorkbookError::Encrypted:
+        break;
+    }
+    return QStringLiteral("无法读取该文件,请选择有效的Excel工作簿(.xls或.xlsx)!");
+}
+
+bool importPrice(const QString &text, double *value)
+{
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
+}
+
+QString importRowRefusal(const ImportRow &row)
+{
+    if (tovix::text::gbkLength(row.barcode) > kBarcodeBytes)
+        return QStringLiteral("条码超过30位,该商品未导入!");
+    if (tovix::text::gbkLength(row.name) > kNameBytes)
+        return QStringLiteral("品名过长,该商品未导入!");
+    if (tovix::text::gbkLength(row.spec) > kSpecBytes)
+        return QStringLiteral("规格过长,该商品未导入!");
+    double price = 0;
+    if (!importPrice(row.retail, &price) || !importPrice(row.member, &price))
+        return QStringLiteral("价格无效,该商品未导入!");
+    return {};
+}
+
+QString importBarcodeSql(const QString &barcode)
+{
+    return "SELECT TM FROM D1801DW WHERE TM=" + QuotedStr(barcode);
+}
+
+QString importRowSql(const ImportRow &row, const QString &number, const ImportDefaults &defaults)
+{
+    double retail = 0;
+    double member = 0;
+    importPrice(row.retail, &retail);
+    importPrice(row.member, &member);
+    const QString no = QuotedStr(number);
+    QString sql = "insert into D1801 (WL_ID, WL_NAME, WL_GG, WL_YS,CHECK_KC, CLASS_ID, DJ,MONEY,KC,USER_ID,BDATE, T, "
+                  "NOTE,cd,PYM,DW_ZH,DW_J_NAME)  ValueS(" +
+                  no + "," + QuotedStr(row.name) + "," + QuotedStr(row.spec) + ",1,1," +
+                  QuotedStr(defaults.category) + ",0,0,0," + QuotedStr(defaults.userId) + ",GETDATE(),1," +
+                  QuotedStr(QString()) + "," + QuotedStr(QString()) + "," + QuotedStr(GetPY(row.name)) + "," +
+                  QuotedStr(QStringLiteral("1")) + "," + QuotedStr(QString()) + ");";
+    sql += "insert into d1801dw(t,wl_id,dw_id,tm,abase,sj,vipsj,pfj,cgj) values (1," + no + "," +
+           QuotedStr(defaults.unit) + "," + QuotedStr(row.barcode) + ",1," + sqlPrice(retail) + "," +
+           sqlPrice(member) + "," + sqlPrice(retail) + ",0);";
+    if (defaults.oneWarehouse)
+        sql += "INSERT INTO D1802 (WL_ID, CHECK_KC, CK_ID) select top 1 " + no + ",1,ck_id from d1007;";
+    return sql;
+}
+
+ItemImporter::ItemImporter(DataAccess &data, ImportDefaults defaults) : data_(data), defaults_(std::move(defaults))
+{
+}
+
+ImportOutcome ItemImporter::importRow(const ImportRow &row)
+{
+    ImportOutcome out;
+    out.note = importRowRefusal(row);
+    if (!out.note.isEmpty())
+        return out;
+    tovix::sql::ResultSet found;
+    if (!data_.openSql(kModule, importBarcodeSql(row.barcode), found)) {
+        out.note = data_.lastError();
+        return out;
+    }
+    if (!found.rows.empty()) {
+        out.note = kBarcodeTaken;
+        return out;
+    }
+    // Numbered per category whatever the system's numbering says.
+    const QString number = data_.getNoid(kModule, defaults_.category, defaults_.digits);
+    if (number.isEmpty()) {
+        out.note = data_.lastError();
+        if (out.note.isEmpty())
+            out.note = QStringLiteral("未能取得商品编号,该商品未导入!");
+        return out;
+    }
+    const QString answer =
+        data_.execSql(kModule, number, QStringLiteral("Add"), importRowSql(row, number, defaults_));
+    if (answer != QLatin1String("Y")) {
+        out.note = answer.isEmpty() ? QStringLiteral("保存失败,该商品未导入!") : answer;
+        return out;
+    }
+    out.imported = true;
+    out.number = number;
+    return out;
+}
+
+void appendImportedItem(tovix::widgets::ClientDataSet &list, const ImportRow &row, const QString &number,
+                        const ImportDefaults &defaults)
+{
+    double retail = 0;
+    double member = 0;
+    importPrice(row.retail, &retail);
+    importPrice(row.member, &member);
+    list.checkBrowseMode();
+    list.append();
+    auto set = [&](const char *name, const QVariant &value) {
+        if (auto *f = list.findField(QString::fromLatin1(name)))
+            f->setValue(value);
+    };
+    set("WL_ID", number);
+    set("WL_NAME", row.name);
+    set("WL_GG", row.spec);
+    set("CLASS_ID", defaults.category);
+    set("CLASS_NAME", defaults.categoryName);
+    set("USER_ID", defaults.userId);
+    set("USER_NAME", defaults.userName);
+    set("NOTE", QString());
+    set("cd", QString());
+    set("WL_YS", true);
+    set("CHECK_KC", true);
+    set("DJ", 0);
+    set("dw_id", defaults.unit);
+    set("DW_NAME", defaults.unitName);
+    set("SJ", retail);
+    set("pfj", retail);
+    set("vipSJ", member);
+    set("CGJ", 0);
+    set("TM", row.barcode);
+    set("DW_zh", 1);
+    list.post();
+}
+
+} // namespace tovix::base
