@@ -1,0 +1,285 @@
+// tovix-bench-itemimport: reading an item workbook (.xlsx and .xls) and
+// importing its rows as new items, one batch per row, as the import does.
+//
+//   tovix-bench-itemimport --db FILE [--runs 20] [--rows 10000] [--server]
+//                          [--user 01] [--password bench] [--xls FILE]
+//
+// FILE is copied into a temporary folder and only the copy is used. The .xlsx
+// is written by tovix_xlsx_writer (libxlsxwriter); the .xls by
+// make_rows_xls.pl (perl, libspreadsheet-writeexcel-perl) unless --xls names
+// one. Reading: median and maximum of --runs reads. Importing: the whole
+// workbook's rows through the data calls in-process (the stand-alone
+// edition's server in this process), and with --server also through a data
+// server on loopback; each import run takes fresh barcodes, three runs each.
+#include "bench/common/bench_support.h"
+#include "modules/base/itemimport/import_logic.h"
+#include "platform/basekit/forms/data_access.h"
+#include "platform/data/client_dataset.h"
+#include "platform/dataserver/client.h"
+#include "platform/dataserver/service.h"
+#include "platform/dataserver/tcp_server.h"
+#include "platform/sqltext/sql_literal.h"
+#include "platform/workbook/workbook_reader.h"
+#include "tests/support/xlsx_writer/xlsx_fixture.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+
+using namespace tovix;
+using Steady = std::chrono::steady_clock;
+
+namespace {
+
+double msSince(Steady::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Steady::now() - t0).count();
+}
+
+// The data calls of the forms over one logged-in channel.
+class ChannelAccess : public basekit::DataAccess {
+public:
+    explicit ChannelAccess(std::shared_ptr<data::Channel> channel) : channel_(std::move(channel)) {}
+    bool openSql(const QString &moduleId, const QString &sql, sql::ResultSet &out) override
+    {
+        data::Request r;
+        r.type = data::MessageType::Query;
+        r.moduleId = moduleId;
+        r.sql = sql;
+        const auto t0 = Steady::now();
+        data::Response a = channel_->call(r);
+        queryMs += msSince(t0);
+        error_ = a.ok() ? QString() : a.text;
+        if (a.ok() && a.rows)
+            out = std::move(*a.rows);
+        return a.ok();
+    }
+    QString execSql(const QString &moduleId, const QString &key, const QString &operation,
+                    const QString &sql) override
+    {
+        data::Request r;
+        r.type = data::MessageType::Exec;
+        r.moduleId = moduleId;
+        r.key = key;
+        r.operation = operation;
+        r.sql = sql;
+        r.mark = 0xFFFF;
+        r.flags = quint8(data::Flag2 | data::Flag4);
+        const auto t0 = Steady::now();
+        const data::Response a = channel_->call(r);
+        execMs += msSince(t0);
+        return a.text; // "Y" or why not
+    }
+    QString getNoid(const QString &moduleId, const QString &group, int digits) override
+    {
+        data::Request r;
+        r.type = data::MessageType::NextNumber;
+        r.moduleId = moduleId;
+        r.group = group;
+        r.digits = digits;
+        const auto t0 = Steady::now();
+        const data::Response a = channel_->call(r);
+        numberMs += msSince(t0);
+        error_ = a.ok() ? QString() : a.text;
+        return a.ok() ? a.text : QString();
+    }
+    QString lastError() const override { return error_; }
+
+    // Time spent in each kind of call.
+    double queryMs = 0, numberMs = 0, execMs = 0;
+
+private:
+    std::shared_ptr<data::Channel> channel_;
+    QString error_;
+};
+
+data::Request loginRequest(const bench::Options &o)
+{
+    data::Request q;
+    q.type = data::MessageType::Login;
+    q.user = o.user;
+    q.digest = QString::fromLatin1(QCryptographicHash::hash(o.password.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+    q.database = QStringLiteral("RV");
+    q.adapter = QStringLiteral("BENCH");
+    q.computer = QStringLiteral("bench");
+    return q;
+}
+
+// A sheet of rows items; barcodes from base on.
+bool writeXlsx(const QString &path, int rows, qint64 base)
+{
+    testing::XlsxFixture x;
+    x.sheet("items").text(0, 0, "条码").text(0, 1, "品名").text(0, 2, "规格").text(0, 3, "零售价").text(0, 4, "会员价");
+    for (int i = 1; i <= rows; ++i)
+        x.number(i, 0, double(base + i))
+            .text(i, 1, QStringLiteral("导入商品%1").arg(i))
+            .text(i, 2, QStringLiteral("%100ml").arg(i % 7))
+            .number(i, 3, 1 + (i % 500) / 4.0)
+            .number(i, 4, 1 + (i % 500) / 5.0);
+    QString error;
+    if (!x.write(path, &error))
+        bench::die("cannot write the .xlsx: " + error);
+    return true;
+}
+
+void measureRead(const QString &name, const QString &path, int runs, int expectRows)
+{
+    bench::Timings t;
+    int rows = 0;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = Steady::now();
+        const auto r = workbook::readFirstSheet(path);
+        const auto items = base::importRowsOf(r.sheet);
+        t.add(msSince(t0));
+        if (!r.ok())
+            bench::die(name + ": " + r.detail);
+        rows = int(items.size());
+    }
+    if (rows != expectRows)
+        bench::die(QStringLiteral("%1: %2 rows read, %3 expected").arg(name).arg(rows).arg(expectRows));
+    t.print(name, rows);
+}
+
+// Imports every row of the workbook through access; the whole run's time.
+double importOnce(basekit::DataAccess &access, const std::vector<base::ImportRow> &rows, const base::ImportDefaults &d,
+                  const QString &name)
+{
+    widgets::ClientDataSet list;
+    for (const char *f : {"WL_ID", "WL_NAME", "WL_GG", "CLASS_ID", "CLASS_NAME", "TM", "DW_ID", "DW_NAME", "USER_ID",
+                          "USER_NAME", "NOTE", "cd"})
+        list.addField(f, widgets::FieldType::String);
+    for (const char *f : {"SJ", "VIPSJ", "PFJ", "CGJ", "DJ", "dw_zh"})
+        list.addField(f, widgets::FieldType::Float);
+    for (const char *f : {"WL_YS", "CHECK_KC"})
+        list.addField(f, widgets::FieldType::Boolean);
+    list.createDataSet();
+    base::ItemImporter importer(access, d);
+    const auto t0 = Steady::now();
+    int imported = 0;
+    QString firstNote;
+    for (const auto &row : rows) {
+        const base::ImportOutcome out = importer.importRow(row);
+        if (out.imported) {
+            base::appendImportedItem(list, row, out.number, d);
+            ++imported;
+        } else if (firstNote.isEmpty()) {
+            firstNote = out.note;
+        }
+    }
+    const double ms = msSince(t0);
+    if (imported != int(rows.size()))
+        bench::die(QStringLiteral("%1: %2 of %3 rows imported (%4)").arg(name).arg(imported).arg(rows.size()).arg(firstNote));
+    return ms;
+}
+
+std::vector<base::ImportRow> withBarcodes(std::vector<base::ImportRow> rows, qint64 base)
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i].barcode = QString::number(base + qint64(i) + 1);
+    return rows;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    bench::setProgram("tovix-bench-itemimport",
+                      "tovix-bench-itemimport --db FILE [--runs 20] [--rows 10000] [--server] [--user 01] "
+                      "[--password bench] [--xls FILE]");
+    QStringList args = app.arguments(); // the program's name first, as parseOptions takes them
+    int rows = 10000;
+    QString xls;
+    for (int i = 1; i + 1 < args.size();) {
+        if (args[i] == QLatin1String("--rows")) {
+            rows = std::max(1, args[i + 1].toInt());
+            args.remove(i, 2);
+        } else if (args[i] == QLatin1String("--xls")) {
+            xls = args[i + 1];
+            args.remove(i, 2);
+        } else {
+            ++i;
+        }
+    }
+    const bench::Options o = bench::parseOptions(args);
+    QTemporaryDir dir;
+    const QString path = bench::copyDatabase(o.db, dir);
+    auto db = sql::Database::open(path);
+    auto session = db->newSession();
+
+    // Reading.
+    const qint64 barcodeBase = 6930000000000;
+    const QString xlsx = dir.filePath("rows.xlsx");
+    writeXlsx(xlsx, rows, barcodeBase);
+    measureRead(QStringLiteral("read .xlsx"), xlsx, o.runs, rows);
+    if (xls.isEmpty()) {
+        xls = dir.filePath("rows.xls");
+        const QString script = QStringLiteral(TOVIX_SOURCE_DIR "/bench/itemimport/make_rows_xls.pl");
+        if (QProcess::execute("perl", {script, xls, QString::number(rows)}) != 0)
+            xls.clear();
+    }
+    if (xls.isEmpty())
+        std::printf("read .xls: skipped (no --xls and perl with Spreadsheet::WriteExcel did not write one)\n");
+    else
+        measureRead(QStringLiteral("read .xls"), xls, o.runs, rows);
+
+    // Importing: a category and unit of the benchmark's own.
+    bench::mustRun(*session, "DELETE FROM D1004 WHERE CLASS_ID='ZB'; INSERT INTO D1004 (CLASS_ID, CLASS_NAME) VALUES "
+                             "('ZB', '导入测试')");
+    base::ImportDefaults d;
+    d.category = QStringLiteral("ZB");
+    d.categoryName = QStringLiteral("导入测试");
+    d.unit = bench::firstValue(*session, "SELECT MIN(DW_ID) FROM D1003");
+    d.unitName = bench::firstValue(*session, "SELECT DW_NAME FROM D1003 WHERE DW_ID=" + sqltext::QuotedStr(d.unit));
+    d.digits = 6;
+    d.userId = o.user;
+    d.oneWarehouse = bench::firstValue(*session, "SELECT COUNT(*) FROM D1007") == QLatin1String("1");
+    const std::vector<base::ImportRow> sheetRows = base::importRowsOf(workbook::readFirstSheet(xlsx).sheet);
+    std::printf("items %s, units %s; importing %d rows per run under category ZB\n",
+                qPrintable(bench::firstValue(*session, "SELECT COUNT(*) FROM D1801")),
+                qPrintable(bench::firstValue(*session, "SELECT COUNT(*) FROM D1801DW")), int(sheetRows.size()));
+    std::fflush(stdout);
+
+    data::ServiceOptions so;
+    so.log = std::make_shared<data::ServerLog>(dir.filePath("server.log"));
+    so.readySessions = data::defaultReadySessions();
+    sql::Database *raw = db.get();
+    data::DataService service([raw] { return raw->newSession(); }, so);
+    qint64 nextBase = 9700000000000;
+    const int importRuns = 3;
+    auto run = [&](const QString &name, const std::function<std::shared_ptr<data::Channel>()> &connect) {
+        bench::Timings total;
+        for (int i = 0; i < importRuns; ++i) {
+            auto channel = connect();
+            if (!channel->call(loginRequest(o)).authenticated)
+                bench::die(QStringLiteral("login of %1 refused").arg(o.user));
+            ChannelAccess access(channel);
+            total.add(importOnce(access, withBarcodes(sheetRows, nextBase), d, name));
+            std::printf("  run %d: look-ups %.0f ms, numbers %.0f ms, batches %.0f ms\n", i + 1, access.queryMs,
+                        access.numberMs, access.execMs);
+            nextBase += 100000;
+        }
+        total.print(name + QStringLiteral(" (whole run)"), int(sheetRows.size()));
+    };
+    run(QStringLiteral("import in-process"), [&] { return std::make_shared<data::InProcessChannel>(service); });
+    if (o.server) {
+        data::TcpServerOptions to;
+        to.bindAddress = QStringLiteral("127.0.0.1");
+        to.port = 0;
+        data::TcpServer server(service, to);
+        QString error;
+        if (!server.start(&error))
+            bench::die(error);
+        run(QStringLiteral("import through loopback"), [&] {
+            auto c = std::make_shared<data::TcpChannel>();
+            c->setEndpoint(QStringLiteral("127.0.0.1"), server.port());
+            return c;
+        });
+        server.stop();
+    }
+    return 0;
+}
