@@ -172,7 +172,7 @@ TB001_IMP::TB001_IMP(QWidget *owner) : TFrm_Base_Dialog(owner), work_(std::make_
     storage_->setStoredProps({QStringLiteral("Edt_path.Text")});
     storage_->setActive(true);
     storage_->load();
-    resize(720, 520);
+    resize(800, 520);
 }
 
 TB001_IMP::~TB001_IMP()

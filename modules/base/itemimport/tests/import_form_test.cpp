@@ -266,3 +266,20 @@ TEST_F(ImportForm, ListOpensTheImportModallyOnItsDataSet)
     EXPECT_TRUE(shown);
     EXPECT_TRUE(outer.findChildren<TB001_IMP *>().isEmpty()); // freed after the showing
 }
+
+TEST_F(ImportForm, Screenshots)
+{
+    const QByteArray folder = qgetenv("TOVIX_FORM_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP();
+    db->run("insert into D1801 (WL_ID, WL_NAME) values ('X1', '旧')");
+    db->run("insert into D1801DW (WL_ID, DW_ID, TM, T) values ('X1', 'P', '6900', 1)");
+    auto form = open();
+    read(*form, writeWorkbook(dir.filePath("items.xlsx"),
+                              {{"6901", "可口可乐", "330ml", "3.5", "3"}, {"6900", "重复条码", "", "1", "1"},
+                               {"6902", "雪碧", "500ml", "abc", "1"}, {"6903", "芬达", "", "3", "2.8"}}));
+    form->grab().save(QString(folder) + "/import-read.png");
+    form->btn_ok->click();
+    settle();
+    form->grab().save(QString(folder) + "/import-done.png");
+}
