@@ -10,6 +10,7 @@
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/prop_storage.h"
+#include "lookup/dialogs/sys_link.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "tests/support/result_rows.h"
 
@@ -265,6 +266,27 @@ TEST_F(ImportForm, ListOpensTheImportModallyOnItsDataSet)
     }
     EXPECT_TRUE(shown);
     EXPECT_TRUE(outer.findChildren<TB001_IMP *>().isEmpty()); // freed after the showing
+}
+
+TEST_F(ImportForm, EscClosesTheOpenDropDownFirst)
+{
+    TB001_IMP form;
+    form.InitForm(&list);
+    for (auto [edit, link] : {std::pair<tovix::lookup::TLinkEdit *, tovix::lookup::TBase_Link *>{form.CLASS_ID, form.ClassLink},
+                              std::pair<tovix::lookup::TLinkEdit *, tovix::lookup::TBase_Link *>{form.dw_id, form.UnitLink}}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        tovix::testing::ScopedModalDriver driver([&](tovix::basekit::TFrm_Base &) {
+            activate(&form);
+            edit->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(edit, Qt::Key_F3);
+            ASSERT_TRUE(link->isVisible());
+            QTest::keyClick(edit, Qt::Key_Escape);
+            EXPECT_FALSE(link->isVisible());
+            EXPECT_EQ(form.ModalResult(), tovix::basekit::mrNone);
+            QTest::keyClick(edit, Qt::Key_Escape);
+        });
+        EXPECT_EQ(form.ShowModal(), tovix::basekit::mrCancel);
+    }
 }
 
 TEST_F(ImportForm, Screenshots)
