@@ -305,7 +305,8 @@ TEST_F(ItemQueryForms, EachTagKindPrintsToPdfThroughTheReportDialog)
         TB001A *tags = openTags();
         ASSERT_TRUE(tags);
         const QString file = dir.filePath(QString(c.kind) + (c.sub ? c.sub : "") + ".pdf");
-        TFrm_Sys_Report::setPdfFileChooser([&](QWidget *) { return file; });
+        tovix::testing::ScopedFakeFileChooser chooser;
+        chooser->answers << file;
         {
             ScopedModalDriver driver([&](TFrm_Base &f) {
                 dynamic_cast<TFrm_Sys_Report &>(f).btn_pdf->click();
@@ -313,7 +314,6 @@ TEST_F(ItemQueryForms, EachTagKindPrintsToPdfThroughTheReportDialog)
             });
             tags->Act_Print->trigger();
         }
-        TFrm_Sys_Report::setPdfFileChooser({});
         ASSERT_TRUE(tags->ReportForm);
         const ReportContent &content = tags->ReportForm->content();
         EXPECT_EQ(content.condition, c.condition);
