@@ -13,6 +13,7 @@
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -207,8 +208,30 @@ TB001_1::TB001_1(QWidget *owner) : TFrm_Base_Detail(owner), SettingsDir(QCoreApp
         DBGridEh1->addColumn("CGJ", QStringLiteral("采购价"), 60);
         DBGridEh1->addColumn("TM", QStringLiteral("条码"), 110);
         DBGridEh1->addColumn("Y", QStringLiteral("有效"), 40)->Checkboxes = true;
+        // Button columns: a click opens the unit's barcodes or warehouse prices.
+        for (const auto &[name, title] : {std::pair{"BTN_TM", "多条码"}, std::pair{"BTN_SJ", "区域售价"}}) {
+            auto *b = DBGridEh1->addColumn(QString::fromLatin1(name), QString::fromUtf8(title), 60);
+            b->ReadOnly = true;
+            b->TitleButton = false;
+            b->Alignment = Qt::AlignCenter;
+            b->Color = 0xFF00000F; // button face
+        }
     }
     DBGridEh1->columnsChanged();
+    DBGridEh1->OnGetCellParams = [](tovix::widgets::TDBGridEh &, const tovix::widgets::GridCell &cell,
+                                    tovix::widgets::CellParams &p) {
+        if (cell.column && cell.column->FieldName.startsWith(QLatin1String("BTN_")))
+            p.text = cell.column->Title;
+    };
+    connect(DBGridEh1->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        const auto *c = DBGridEh1->column(index.column());
+        if (!c || DataSetDJ->isEmpty())
+            return;
+        if (c->FieldName == QLatin1String("BTN_TM"))
+            runFormAction([this] { unitBarcodesClick(); });
+        else if (c->FieldName == QLatin1String("BTN_SJ"))
+            runFormAction([this] { unitPricesClick(); });
+    });
     DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
     GridMenu = new QMenu(DBGridEh1);
     GridMenu->setObjectName("GridMenu");
@@ -216,26 +239,12 @@ TB001_1::TB001_1(QWidget *owner) : TFrm_Base_Detail(owner), SettingsDir(QCoreApp
     GridMenu->addAction(QStringLiteral("删除"), this, [this] { runFormAction([this] { deleteUnitRow(); }); });
     connect(DBGridEh1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { GridMenu->popup(DBGridEh1->mapToGlobal(p)); });
-    auto *unitButtons = new QHBoxLayout;
-    auto *btnTm = new QPushButton(QStringLiteral("多条码"), ClientPanel);
-    btnTm->setObjectName("BTN_TM");
-    auto *btnSj = new QPushButton(QStringLiteral("区域售价"), ClientPanel);
-    btnSj->setObjectName("BTN_SJ");
-    for (QPushButton *b : {btnTm, btnSj}) {
-        b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::NoFocus);
-        unitButtons->addWidget(b);
-    }
-    unitButtons->addStretch();
-    connect(btnTm, &QPushButton::clicked, this, [this] { runFormAction([this] { unitBarcodesClick(); }); });
-    connect(btnSj, &QPushButton::clicked, this, [this] { runFormAction([this] { unitPricesClick(); }); });
     auto *gridBox = new QWidget(ClientPanel);
     gridBox->setObjectName("GridPanel");
     auto *gridLay = new QVBoxLayout(gridBox);
     gridLay->setContentsMargins(0, 0, 0, 0);
     DBGridEh1->setParent(gridBox);
     gridLay->addWidget(DBGridEh1, 1);
-    gridLay->addLayout(unitButtons);
     ClientLayout->addWidget(gridBox, 1);
 
     // Who and when.
