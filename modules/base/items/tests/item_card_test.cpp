@@ -2,6 +2,7 @@
 // purchase editor opens it, and on a list row.
 #include "lookup/dialogs/sys_link.h"
 #include "modules/base/item_cards.h"
+#include "modules/base/items/item_dialogs.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
 #include "platform/text/ini_file.h"
@@ -9,10 +10,15 @@
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "tests/support/form_testing/form_test.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QPlainTextEdit>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <functional>
 
 using namespace tovix::base;
 using namespace tovix::basekit;
@@ -158,12 +164,16 @@ TEST_F(ItemCard, ANumberIsDrawnAtSaveAndNeverMissing)
         const char *what;
         bool perCategory;
         bool category;
-        QString prefix; // of the number drawn; empty: refused
+        QString number; // the number drawn; empty: refused
     } cases[] = {
-        {"per category", true, true, "01"},
+        {"per category", true, true, "01000002"},
         {"per category without a category", true, false, {}},
-        {"one sequence", false, true, ""},
+        {"one sequence", false, true, "000003"},
     };
+    // The numbering names the items' table, so numbers already stored are skipped.
+    db->run("UPDATE sys_MODUL SET TABLENAME='D1801', FIELDNAME='WL_ID' WHERE MOD_ID=101");
+    for (const char *taken : {"01000001", "000001", "000002"})
+        db->run(QString("INSERT INTO D1801 (WL_ID, WL_NAME, CLASS_ID, USER_ID) VALUES ('%1', '旧', '01', 'TEST')").arg(taken));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         U_glo().GPARAM0 = true;
@@ -196,8 +206,7 @@ TEST_F(ItemCard, ANumberIsDrawnAtSaveAndNeverMissing)
             continue;
         }
         const QString number = list.fieldByName("wl_id")->asString();
-        EXPECT_TRUE(number.startsWith(c.prefix)) << number.toStdString();
-        EXPECT_NE(number, QStringLiteral("自动编号"));
+        EXPECT_EQ(number, c.number);
         EXPECT_EQ(db->value("SELECT WL_NAME FROM D1801 WHERE WL_ID='" + number + "'"), QStringLiteral("矿泉水"));
     }
 }
@@ -304,6 +313,170 @@ TEST_F(ItemCard, HistoryIsRefusedWhileAddingAndShownOtherwise)
                       QStringLiteral("【增加】的状态下无更改记录,您应该在【修改/查看】状态下浏览更改记录!"));
         }
     }
+}
+
+TEST_F(ItemCard, F6SwitchesTheEntryAndTheCardRemembersIt)
+{
+    // No setting yet: single-unit entry. Closing in multi-unit entry keeps it
+    // for the next card.
+    const struct {
+        bool pressF6;
+        bool startsMulti, closesMulti;
+    } steps[] = {{true, false, true}, {false, true, true}, {true, true, false}, {false, false, false}};
+    int n = 0;
+    for (const auto &s : steps) {
+        SCOPED_TRACE(n++);
+        auto card = listCard();
+        list.locate("wl_id", "A1");
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            auto &q = dynamic_cast<TB001_1 &>(f);
+            activate(&q);
+            EXPECT_EQ(q.DBGridEh1->isVisible(), s.startsMulti);
+            EXPECT_EQ(q.TM->isVisible(), !s.startsMulti);
+            if (s.pressF6) {
+                q.TM->isVisible() ? q.TM->setFocus() : q.Edit2->setFocus();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+                EXPECT_EQ(q.DBGridEh1->isVisible(), s.closesMulti);
+                EXPECT_EQ(q.DBGridEh1->isEnabled(), s.closesMulti);
+                EXPECT_EQ(q.TM->isVisible(), !s.closesMulti);
+                EXPECT_FALSE(q.TM->hasFocus());
+            }
+            QTest::keyClick(q.Edit2, Qt::Key_Escape);
+        });
+        EXPECT_FALSE(card->OpenRecord(kModeEdit, &list));
+        const tovix::text::IniFile ini(settings.filePath("tovix"));
+        ASSERT_TRUE(ini.valueExists("Login", "BA001"));
+        EXPECT_EQ(ini.readBool("Login", "BA001", !s.closesMulti), !s.closesMulti);
+    }
+}
+
+TEST_F(ItemCard, EscClosesAnOpenDropDownBeforeTheCard)
+{
+    auto card = listCard();
+    setEntry(false);
+    const struct {
+        const char *what;
+        std::function<tovix::lookup::TLinkEdit *(TB001_1 &)> edit;
+        std::function<tovix::lookup::TBase_Link *(TB001_1 &)> drop;
+    } cases[] = {
+        {"category", [](TB001_1 &q) { return q.CLASS_ID; }, [](TB001_1 &q) { return q.ClassLookup.data(); }},
+        {"unit", [](TB001_1 &q) { return q.dw_id; }, [](TB001_1 &q) { return q.UnitLookup.data(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            auto &q = dynamic_cast<TB001_1 &>(f);
+            activate(&q);
+            tovix::lookup::TLinkEdit *edit = c.edit(q);
+            edit->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(edit, Qt::Key_F3);
+            ASSERT_TRUE(c.drop(q)->isVisible());
+            QTest::keyClick(edit, Qt::Key_Escape);
+            EXPECT_FALSE(c.drop(q)->isVisible());
+            EXPECT_TRUE(q.isVisible());
+            EXPECT_EQ(q.ModalResult(), mrNone);
+            QTest::keyClick(edit, Qt::Key_Escape);
+        });
+        EXPECT_FALSE(card->OpenRecord(kModeAdd, &list));
+    }
+}
+
+TEST_F(ItemCard, MultiUnitEntryAddsAUnitAndOpensTheUnitsDialogs)
+{
+    const QString caseAdw = db->value("SELECT ADW FROM D1801DW WHERE WL_ID='A1' AND DW_ID='02'");
+    db->run("INSERT INTO D1801DWTM VALUES (" + caseAdw + ", '6900009')");
+    auto card = listCard();
+    list.locate("wl_id", "A1");
+    setEntry(true);
+    QStringList memo;
+    int dialogs = 0;
+    ScopedModalDriver driver([&](TFrm_Base &f) {
+        if (auto *tm = dynamic_cast<TB001_TM *>(&f)) {
+            ++dialogs;
+            memo << tm->Memo1->toPlainText();
+            // A line too long stops the save and keeps the dialog open.
+            tm->Memo1->setPlainText("6900009\n" + QString(31, u'8'));
+            QTest::keyClick(tm->Memo1, Qt::Key_F2);
+            EXPECT_EQ(sink->lastText(), QStringLiteral("条码长度不可超过30位!"));
+            EXPECT_EQ(tm->ModalResult(), mrNone);
+            tm->Memo1->setPlainText("6900009\n\n 6900010 ");
+            QTest::keyClick(tm->Memo1, Qt::Key_F2);
+            return;
+        }
+        if (auto *sj = dynamic_cast<TB001_SJ *>(&f)) {
+            ++dialogs;
+            EXPECT_EQ(sj->DataSet->recordCount(), 1);
+            sj->DataSet->edit();
+            sj->DataSet->fieldByName("SJ")->setAsFloat(35);
+            sj->DataSet->fieldByName("VIPSJ")->setAsFloat(34);
+            sj->DataSet->post();
+            sj->btn_ok->click();
+            return;
+        }
+        auto &q = dynamic_cast<TB001_1 &>(f);
+        activate(&q);
+        ASSERT_TRUE(q.DBGridEh1->isVisible());
+        QTableView *view = q.DBGridEh1->view();
+        auto click = [&](int row, const char *column) {
+            const int col = q.DBGridEh1->findColumn(column)->Index();
+            const QRect cell = view->visualRect(view->model()->index(row, col));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        };
+        click(1, "BTN_TM");
+        click(1, "BTN_SJ");
+        EXPECT_EQ(dialogs, 2);
+        // A unit added in the grid has no barcodes or prices before it is saved.
+        q.GridMenu->actions().at(0)->trigger();
+        EXPECT_EQ(q.DataSetDJ->recordCount(), 3);
+        EXPECT_TRUE(q.btn_ok->isEnabled());
+        sink->clear();
+        click(2, "BTN_TM");
+        EXPECT_EQ(sink->lastText(),
+                  QStringLiteral("当您为商品新增加一种单位时，必须先保存后才可以定义相关的条码及区域售价!"));
+        EXPECT_EQ(dialogs, 2);
+        q.DataSetDJ->edit();
+        q.DataSetDJ->fieldByName("DW_ID")->setAsString("02");
+        q.DataSetDJ->fieldByName("ABASE")->setAsFloat(6);
+        q.DataSetDJ->fieldByName("TM")->setAsString("6900006");
+        q.DataSetDJ->post();
+        EXPECT_EQ(q.DataSetDJ->fieldByName("dw_name")->asString(), QStringLiteral("箱"));
+        save(q);
+    });
+    EXPECT_TRUE(card->OpenRecord(kModeEdit, &list)) << sink->lastText().toStdString();
+    EXPECT_EQ(memo, QStringList{"6900009"});
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM D1801DWTM WHERE ADW=" + caseAdw + " AND TM IN ('6900009', '6900010')"), 2);
+    EXPECT_EQ(db->value("SELECT CAST(SJ AS varchar) FROM D1801DWSJ WHERE ADW=" + caseAdw + " AND CK_ID='0001'"), "35.0000");
+    EXPECT_EQ(db->value("SELECT CAST(ABASE AS varchar) + '|' + CAST(T AS varchar) FROM D1801DW WHERE TM='6900006'"),
+              "6.0000|0");
+    EXPECT_EQ(db->count("SELECT dwcount FROM D1801 WHERE WL_ID='A1'"), 3);
+}
+
+TEST_F(ItemCard, CopyingInMultiUnitEntryLeavesTheSourceAlone)
+{
+    auto card = listCard();
+    list.locate("wl_id", "A1");
+    setEntry(true);
+    ScopedModalDriver driver([&](TFrm_Base &f) {
+        auto &q = dynamic_cast<TB001_1 &>(f);
+        activate(&q);
+        EXPECT_EQ(q.Edit1->text(), "A1");
+        EXPECT_EQ(q.DataSetDJ->recordCount(), 2);
+        type(q.Edit1, "A2");
+        // The copy's case unit gets its own barcode.
+        q.DataSetDJ->last();
+        q.DataSetDJ->edit();
+        q.DataSetDJ->fieldByName("TM")->setAsString("6900012");
+        q.DataSetDJ->post();
+        save(q);
+    });
+    EXPECT_TRUE(card->OpenRecord(kModeCopyAdd, &list)) << sink->lastText().toStdString();
+    EXPECT_EQ(unitRow("A1", "01"), "6900001|3.0000|2.8000|2.5000|2.1234");
+    EXPECT_EQ(unitRow("A1", "02"), "6900002|33.0000|32.0000|30.0000|24.0000");
+    EXPECT_EQ(unitRow("A2", "01"), "6900001|3.0000|2.8000|2.5000|2.1234");
+    EXPECT_EQ(unitRow("A2", "02"), "6900012|33.0000|32.0000|30.0000|24.0000");
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM D1801DW WHERE WL_ID='A2' AND T=1"), 1);
+    EXPECT_EQ(list.fieldByName("wl_id")->asString(), "A2");
+    EXPECT_EQ(list.fieldByName("tm")->asString(), "6900001");
 }
 
 } // namespace
