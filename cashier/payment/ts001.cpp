@@ -119,6 +119,11 @@ void TS001::applyFont()
     f.setPointSize(fontSize_);
     ClientPanel->setFont(f);
     mb->setFont(f);
+    // Under a style sheet (the field's own or the sale screen's) a widget does
+    // not follow its panel's font: each row's caption and value gets it.
+    for (QFrame *row : Pnl)
+        for (QWidget *w : row->findChildren<QWidget *>())
+            w->setFont(f);
 }
 
 void TS001::LayoutRows()

@@ -170,3 +170,19 @@ TEST_F(TS001Test, CtrlKeypadPlusGrowsTheFontAndKeepsIt)
     EXPECT_EQ(d->fontSize(), before + 1);
     d->close();
 }
+
+TEST_F(TS001Test, EveryAmountFieldTakesTheDialogsFontSize)
+{
+    // As on the till: a window of the sale screen, whose colours come from a style sheet.
+    QWidget screen;
+    screen.setStyleSheet(QStringLiteral("QLabel{color:white;}"));
+    tovix::text::IniFile(settings).writeInteger(QStringLiteral("POS"), QStringLiteral("FORMFONTSIZE"), 30);
+    auto d = std::make_unique<TS001>(settings, &screen);
+    pay(*d, "35");
+    for (QWidget *w : std::initializer_list<QWidget *>{d->LABZ01, d->LABZ02, d->LABZ03, d->LABZ05, d->LABZ06,
+                                                        d->LABZ07}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_EQ(w->fontInfo().pointSize(), 30);
+    }
+    d->close();
+}
