@@ -100,6 +100,10 @@ bool writeFileOrDevice(const QString &path, const QByteArray &data, bool device,
 PortWrite writePort(const QByteArray &data, const QString &port, int timeoutMs)
 {
     const PortTarget target = routePort(port);
+    // "C:\" is a drive and always there: its folder is made on first use
+    // (the folders below it are not).
+    if (target.route == PortRoute::File && port.startsWith(QLatin1String("C:")) && !target.path.isEmpty())
+        QDir().mkpath(portMap().driveCFolder());
     switch (target.route) {
     case PortRoute::File:
     case PortRoute::Device:

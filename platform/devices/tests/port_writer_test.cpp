@@ -111,6 +111,17 @@ TEST_F(PortWriteTest, FilesAreReplacedDevicesNeverCreated)
     EXPECT_FALSE(QFile::exists(dir_.filePath("escape.txt")));
 }
 
+TEST_F(PortWriteTest, TheDriveFolderIsMadeOnFirstUse)
+{
+    PortMap map = portMap();
+    map.setDriveCFolder(dir_.filePath("new-c"));
+    setPortMap(map);
+    EXPECT_EQ(writePort("x", "C:\\sub\\r.txt"), PortWrite::FileFailed) << "folders below it are not made";
+    EXPECT_FALSE(QFile::exists(dir_.filePath("new-c/sub")));
+    EXPECT_EQ(writePort("receipt", "C:\\r.txt"), PortWrite::Written);
+    EXPECT_EQ(contents("new-c/r.txt"), "receipt");
+}
+
 TEST_F(PortWriteTest, SerialAndUnknownPorts)
 {
     ASSERT_EQ(com_init(2, 9600), 1);
