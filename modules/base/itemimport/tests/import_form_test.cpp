@@ -140,6 +140,23 @@ TEST_F(ImportForm, ReadsTheRowsAndCountsTheNextSheetRow)
     EXPECT_TRUE(calls->execs.isEmpty());
 }
 
+TEST_F(ImportForm, ImportsAnXlsWorkbookAsWell)
+{
+    // Rows 2 to 4 of the reader's .xls fixture: a barcode as text and as a
+    // number, dates in the text columns and a formula's value as the price.
+    auto form = open();
+    read(*form, QStringLiteral(TOVIX_WORKBOOK_FIXTURES "/items.xls"));
+    EXPECT_EQ(form->lab_hint->text(), "5");
+    form->btn_ok->click();
+    settle();
+    EXPECT_EQ(tovix::testing::rowsOf(db->rows("select TM, WL_NAME, SJ, VIPSJ from D1801 join D1801DW on D1801.WL_ID = "
+                                              "D1801DW.WL_ID where CLASS_ID='77' order by D1801.WL_ID")),
+              (tovix::testing::Rows{{"6901234567892", "可口可乐", "3.5", "3"},
+                                    {"6920000012345", "雪碧", "12", "10.25"},
+                                    {"A-01", "2024-03-05", "7", "0.1"}}));
+    EXPECT_EQ(form->D_MAIN->recordCount(), 0);
+}
+
 TEST_F(ImportForm, FilesThatAreNoWorkbookAreRefusedWithTheTableEmpty)
 {
     const QString good = writeWorkbook(dir.filePath("good.xlsx"), {{"6901", "可乐", "", "1", "1"}});
