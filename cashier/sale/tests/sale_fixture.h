@@ -21,6 +21,7 @@ struct FakeHooks : cashier::SaleHooks {
     std::optional<cashier::BillDateChoice> billDate;
     int syncResult = 0;
     std::vector<cashier::TicketRequest> tickets;
+    std::vector<QStringList> ticketItems; // the item codes of each ticket's lines, as handed over
     std::vector<qint32> counters;
 
     int ChooseItem(const tovix::sql::ResultSet &rs) override
@@ -75,6 +76,17 @@ struct FakeHooks : cashier::SaleHooks {
     {
         calls.push_back("PrintTicket");
         tickets.push_back(t);
+        QStringList items;
+        if (t.lineRows) {
+            const int c = t.lineRows->columnIndex(QStringLiteral("wl_id"));
+            for (const auto &row : t.lineRows->rows)
+                items << (c < 0 ? QString() : row[size_t(c)].toString());
+        } else if (t.lines) {
+            auto &lines = const_cast<widgets::ClientDataSet &>(*t.lines);
+            for (lines.first(); !lines.eof(); lines.next())
+                items << lines.fieldByName(QStringLiteral("WL_ID"))->asString();
+        }
+        ticketItems.push_back(items);
     }
     void OpenCashDrawer() override { calls.push_back("OpenCashDrawer"); }
     void DisconnectServer() override { calls.push_back("DisconnectServer"); }

@@ -537,3 +537,66 @@ TEST_F(SaleTest, SettingsAfterOk)
     logic->ApplySettings(s);
     EXPECT_FALSE(logic->lockTimerRunning);
 }
+
+// F9 hands the receipt the stored bill as it is now: outside the bill view the
+// terminal's last bill with the member's present points and the bill's own;
+// in the view the bill on the screen without member or points.
+TEST_F(SaleTest, ReprintsHandTheReceiptTheStoredBill)
+{
+    server->run(QStringLiteral(
+        "INSERT INTO D712 (NOID, CK_ID, ZD_ID, VIPID, VIPF, BDATE, USER_ID, S1, S2, S3, S4, S5, S6, S7) VALUES"
+        " ('00110000004', '01', '001', NULL, 0, '2026-12-01 09:00:00', 'TEST', 5, 0, 0, 0, 0, 5, 0),"
+        " ('00110000005', '01', '001', 'V1001', 12, '2026-12-01 10:11:12', 'TEST', 19, 1, 0, 0, 0, 20, 2),"
+        " ('00210000009', '01', '002', 'V1002', 3, '2026-12-02 08:00:00', 'TEST', 7, 0, 0, 0, 0, 7, 0);"
+        "INSERT INTO D712A (NOID, XH, WL_ID, ADW, CK_ID, SL, ODJ, DJ, MONEY, ZK, I) VALUES"
+        " ('00110000004', 1, 'A1', 1, '01', 1, 10, 5, 5, 0.5, 0),"
+        " ('00110000005', 1, 'A1', 1, '01', 2, 10, 9, 18, 0.9, 0),"
+        " ('00110000005', 2, '00', NULL, '01', 1, 1, 1, 1, 1, 0)"));
+    auto &g = U_glo();
+    g.GcheckPRN = false;
+    key(Qt::Key_F9); // printer off: nothing
+    EXPECT_TRUE(hooks.tickets.empty());
+
+    g.GcheckPRN = true;
+    key(Qt::Key_F9);
+    ASSERT_EQ(hooks.tickets.size(), 1u);
+    const TicketRequest &last = hooks.tickets[0];
+    EXPECT_EQ(last.billNumber, "00110000005");
+    EXPECT_EQ(last.amounts, (std::array<double, 7>{19, 1, 0, 0, 0, 20, 2}));
+    EXPECT_EQ(last.time, "2026-12-01 10:11:12");
+    EXPECT_EQ(last.terminalId, "001");
+    EXPECT_EQ(last.userId, "TEST");
+    EXPECT_FALSE(last.showOnly);
+    EXPECT_EQ(last.memberCard, "V1001");
+    EXPECT_EQ(last.memberPoints, 500); // the member's points now
+    EXPECT_EQ(last.billPoints, 12);
+    EXPECT_EQ(hooks.ticketItems[0], (QStringList{"A1", "00"}));
+    EXPECT_TRUE(bill.isEmpty()); // the screen's bill stays as it was
+
+    // The bill view of the same bill: F9 prints it, F10 shows it; neither carries the member.
+    key(Qt::Key_PageUp);
+    ASSERT_TRUE(logic->BillViewMode);
+    EXPECT_EQ(logic->labels.MemberCard, "V1001");
+    for (int k : {Qt::Key_F9, Qt::Key_F10}) {
+        key(k);
+        const TicketRequest &t = hooks.tickets.back();
+        EXPECT_EQ(t.billNumber, "00110000005");
+        EXPECT_EQ(t.amounts[0], 19);
+        EXPECT_EQ(t.time, "2026-12-01 10:11:12");
+        EXPECT_EQ(t.showOnly, k == Qt::Key_F10);
+        EXPECT_TRUE(t.memberCard.isEmpty());
+        EXPECT_EQ(t.memberPoints, 0);
+        EXPECT_EQ(t.billPoints, 0);
+        EXPECT_EQ(hooks.ticketItems.back(), (QStringList{"A1", "00"}));
+        EXPECT_TRUE(logic->BillViewMode);
+    }
+    EXPECT_EQ(hooks.tickets.size(), 3u);
+
+    // Without the reprint right neither key prints.
+    logic->ResetBill(0, false);
+    logic->BillViewMode = false;
+    till.RightReprint = false;
+    key(Qt::Key_F9);
+    EXPECT_EQ(logic->labels.Hint, kNoRight);
+    EXPECT_EQ(hooks.tickets.size(), 3u);
+}
