@@ -187,6 +187,10 @@ bool SaleLogic::KeyDown(int key, Qt::KeyboardModifiers modifiers)
 
 bool SaleLogic::handleKey(int key, Qt::KeyboardModifiers modifiers)
 {
+    // Shift, Ctrl or Alt pressed on its own is part of the next key, which decides.
+    if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_AltGr
+        || key == Qt::Key_Meta)
+        return false;
     if (TotalsShown) {
         if (TotalsTag != 99) {
             bill_.emptyDataSet();

@@ -600,3 +600,38 @@ TEST_F(SaleTest, ReprintsHandTheReceiptTheStoredBill)
     EXPECT_EQ(logic->labels.Hint, kNoRight);
     EXPECT_EQ(hooks.tickets.size(), 3u);
 }
+
+// With the totals panel in front, keys that would close, pay or switch only dismiss it.
+TEST_F(SaleTest, TotalsPanelTakesOnlyTheDismissingKey)
+{
+    struct Case {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char *notCalled;
+    } cases[] = {
+        {"Ctrl+Q", Qt::Key_Q, Qt::ControlModifier, "RequestClose"},
+        {"Enter", Qt::Key_Return, Qt::NoModifier, "CloseSale"},
+        {"F2", Qt::Key_F2, Qt::NoModifier, "ShowLogin"},
+        {"Home", Qt::Key_Home, Qt::NoModifier, "LockScreen"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        logic->ResetBill(0, false);
+        enter(QStringLiteral("6901"));
+        logic->TotalsShown = true;
+        hooks.calls.clear();
+        if (c.modifiers & Qt::ControlModifier) { // the keyboard sends Ctrl on its own first
+            key(Qt::Key_Control, c.modifiers);
+            EXPECT_TRUE(logic->TotalsShown);
+        }
+        key(c.key, c.modifiers);
+        EXPECT_FALSE(logic->TotalsShown);
+        EXPECT_TRUE(bill.isEmpty());
+        EXPECT_FALSE(hooks.called(c.notCalled));
+        if (c.key != Qt::Key_Return) { // the next one acts again (Enter would find no bill)
+            key(c.key, c.modifiers);
+            EXPECT_TRUE(hooks.called(c.notCalled));
+        }
+    }
+}
