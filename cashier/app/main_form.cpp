@@ -28,6 +28,7 @@
 #include "platform/basekit/utils.h"
 #include "platform/text/gbk.h"
 #include "platform/text/ini_file.h"
+#include "platform/widgets/grid/db_grid.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -324,6 +325,8 @@ void TMainForm::LoadStartupConfig()
         ToggleBlackLayout();
     if (settings_.gridPresetWanted())
         ApplyGridPreset();
+    else
+        applyStoredGrid();
     g.G_DBTCP = &IdTCPClient2;
     applySettingsGlobals(settings_);
     pngTovixLogo->setVisible(!settings_.OT3);
@@ -333,7 +336,12 @@ void TMainForm::LoadStartupConfig()
             pngkhlogo->setPixmap(logo);
     }
     applyTillSettings(settings_, till_);
-    applyColors();
+    // The colour edit carries the colours to the screen.
+    QPalette colors = saleScreen->Edi_col->palette();
+    colors.setColor(QPalette::Base, till_.PanelColor);
+    colors.setColor(QPalette::Text, till_.TextColor);
+    saleScreen->Edi_col->setPalette(colors);
+    saleScreen->Edi_col->setText(QStringLiteral("1"));
     if (till_.HotKeyIndex > 0 && services_.registerHotKey) {
         const int vk = till_.HotKeyIndex + 111;
         if (services_.registerHotKey(vk))
@@ -400,13 +408,24 @@ void TMainForm::loadSkin(const UserSettings &user)
     setStyleSheet(sheet);
 }
 
-void TMainForm::applyColors()
+void TMainForm::applyStoredGrid()
 {
-    QPalette p = Pnl_top->palette();
-    p.setColor(QPalette::Window, till_.PanelColor);
-    p.setColor(QPalette::WindowText, till_.TextColor);
-    Pnl_top->setPalette(p);
-    saleScreen->ApplyColors();
+    widgets::TDBGridEh *grid = saleScreen->DBGridEh;
+    for (int i = 0; i < grid->columnCount() && i < int(settings_.COLUNM.size()); ++i) {
+        if (i != 3 && settings_.COLUNM[size_t(i)] != TillSettings::kKeepWidth)
+            grid->column(i)->Width = settings_.COLUNM[size_t(i)];
+    }
+    if (settings_.FONT != TillSettings::kKeepWidth) {
+        QFont font = grid->font();
+        font.setPointSize(settings_.FONT);
+        grid->setGridFont(font);
+    }
+    if (settings_.TITFONT != TillSettings::kKeepWidth) {
+        QFont font = grid->titleFont();
+        font.setPointSize(settings_.TITFONT);
+        grid->setTitleFont(font);
+    }
+    grid->columnsChanged();
 }
 
 void TMainForm::ToggleBlackLayout()
@@ -646,7 +665,7 @@ void TMainForm::ApplyGridPreset()
 void TMainForm::showGridSettings(bool presetOnly)
 {
     TS008 dialog(this);
-    dialog.ShowGridSettings(saleScreen->DBGridEh, &till_, [this] { applyColors(); });
+    dialog.ShowGridSettings(saleScreen->DBGridEh, saleScreen->Edi_col);
     if (presetOnly)
         dialog.ApplyScreenPreset();
     else
@@ -732,11 +751,14 @@ bool TMainForm::FormClose()
         LayoutKeys keys;
         keys.FORMCOLOR = Pnl_top->isVisibleTo(this);
         keys.toolvisible = Pnl_cli_3_B->isVisibleTo(this);
-        keys.panelColor = till_.PanelColor;
-        keys.textColor = till_.TextColor;
-        keys.columnWidths = settings_.COLUNM;
-        keys.font = settings_.FONT;
-        keys.titleFont = settings_.TITFONT;
+        const QPalette colors = saleScreen->Edi_col->palette();
+        keys.panelColor = colors.color(QPalette::Base);
+        keys.textColor = colors.color(QPalette::Text);
+        const widgets::TDBGridEh *grid = saleScreen->DBGridEh;
+        for (int i = 0; i < grid->columnCount() && i < int(keys.columnWidths.size()); ++i)
+            keys.columnWidths[size_t(i)] = grid->column(i)->Width;
+        keys.font = QFontInfo(grid->font()).pointSize();
+        keys.titleFont = QFontInfo(grid->titleFont()).pointSize();
         text::IniFile ini(mainSettingsPath(programDir_));
         writeLayoutKeys(ini, keys);
     }

@@ -153,7 +153,8 @@ private:
     void readTemplates();
     void openPorts();
     void loadSkin(const UserSettings &user);
-    void applyColors();
+    // The stored column widths and font sizes of the sale grid.
+    void applyStoredGrid();
 
     QString programDir_;
     StartOptions options_;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QScreen>
 
 namespace tovix::cashier {
@@ -18,6 +19,11 @@ namespace {
 
 const char *const kFieldCaptions[12] = {"序号", "商品编码", "条码", nullptr, "规格", "单位",
                                         "数量", "原价",     "折扣", "售价",  "金额", "促销"};
+
+QColor editColor(const QLineEdit *e, QPalette::ColorRole role)
+{
+    return e ? e->palette().color(role) : QColor();
+}
 
 std::optional<int> intOf(const QLineEdit *e)
 {
@@ -131,27 +137,27 @@ TS008::TS008(QWidget *owner)
     colors->addWidget(bsSkinBrushColorButton1, 0, 6);
     colors->addWidget(bsSkinBrushColorButton2, 1, 6);
     connect(bsSkinBrushColorButton1, &QPushButton::clicked, this, [this] {
-        const QColor c = QColorDialog::getColor(till_ ? till_->PanelColor : QColor(), this);
+        const QColor c = QColorDialog::getColor(editColor(colorEdit_, QPalette::Base), this);
         if (c.isValid())
             setPanelColor(c);
     });
     connect(bsSkinBrushColorButton2, &QPushButton::clicked, this, [this] {
-        const QColor c = QColorDialog::getColor(till_ ? till_->TextColor : QColor(), this);
+        const QColor c = QColorDialog::getColor(editColor(colorEdit_, QPalette::Text), this);
         if (c.isValid())
             setSelectionColor(c);
     });
 }
 
-void TS008::ShowGridSettings(widgets::TDBGridEh *grid, TillState *till, std::function<void()> applyColors)
+void TS008::ShowGridSettings(widgets::TDBGridEh *grid, QLineEdit *colorEdit)
 {
     grid_ = grid;
-    till_ = till;
-    applyColors_ = std::move(applyColors);
+    colorEdit_ = colorEdit;
     if (!grid_)
         return;
     filling_ = true;
-    pfont->setText(QString::number(grid_->font().pointSize()));
-    ptitelfont->setText(QString::number(grid_->titleFont().pointSize()));
+    // The sizes in points, also for a font set in pixels.
+    pfont->setText(QString::number(QFontInfo(grid_->font()).pointSize()));
+    ptitelfont->setText(QString::number(QFontInfo(grid_->titleFont()).pointSize()));
     for (int i = 0; i < 12; ++i) {
         if (!p[size_t(i)])
             continue;
@@ -224,22 +230,28 @@ void TS008::pnl_cli(int tag)
 
 void TS008::setPanelColor(const QColor &c)
 {
-    applyColors(c, till_ ? till_->TextColor : QColor());
+    applyColors(c, editColor(colorEdit_, QPalette::Text));
 }
 
 void TS008::setSelectionColor(const QColor &c)
 {
-    applyColors(till_ ? till_->PanelColor : QColor(), c);
+    applyColors(editColor(colorEdit_, QPalette::Base), c);
 }
 
 void TS008::applyColors(const QColor &panel, const QColor &selection)
 {
-    if (!till_)
+    if (!colorEdit_)
         return;
-    till_->PanelColor = panel;
-    till_->TextColor = selection;
-    if (applyColors_)
-        applyColors_();
+    QPalette p = colorEdit_->palette();
+    p.setColor(QPalette::Base, panel);
+    p.setColor(QPalette::Text, selection);
+    colorEdit_->setPalette(p);
+    // A random text that differs from the one there, so that the change handler runs.
+    QString text;
+    do
+        text = QString::number(QRandomGenerator::global()->bounded(1000));
+    while (text == colorEdit_->text());
+    colorEdit_->setText(text);
 }
 
 } // namespace tovix::cashier

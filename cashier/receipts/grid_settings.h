@@ -1,14 +1,12 @@
 #pragma once
 // TS008: the sale grid's column widths, font sizes and colour layout. Every
-// change goes to the grid (and the colours to the till) at once; the sale
-// screen stores them when it closes.
-#include "cashier/till/till_state.h"
+// change goes to the grid (and the colours to the sale screen's colour edit)
+// at once; the sale screen stores them when it closes.
 #include "platform/basekit/forms/dialog_form.h"
 
 #include <QColor>
 #include <array>
 #include <cstdint>
-#include <functional>
 
 class QLineEdit;
 class QRadioButton;
@@ -47,9 +45,10 @@ public:
     explicit TS008(QWidget *owner = nullptr);
 
     // Fields from the grid: font sizes, column widths; a field is enabled
-    // exactly when its column is visible. applyColors runs after the till's
-    // PanelColor and TextColor changed.
-    void ShowGridSettings(widgets::TDBGridEh *grid, TillState *till, std::function<void()> applyColors);
+    // exactly when its column is visible. The colours go to colorEdit: the
+    // panel colour as its colour, the selection colour as its font colour,
+    // then a new text lets its change handler apply them.
+    void ShowGridSettings(widgets::TDBGridEh *grid, QLineEdit *colorEdit);
     // The preset for the screen width (the primary screen's when 0).
     void ApplyScreenPreset(int screenWidth = 0);
 
@@ -78,8 +77,7 @@ private:
     void applyColors(const QColor &panel, const QColor &selection);
 
     widgets::TDBGridEh *grid_ = nullptr;
-    TillState *till_ = nullptr;
-    std::function<void()> applyColors_;
+    QLineEdit *colorEdit_ = nullptr;
     bool filling_ = false;
 };
 

@@ -224,6 +224,11 @@ void SaleScreen::build()
     HELP_COLOR = label(Pnl_bom, QStringLiteral("HELP_COLOR"));
     bom->addWidget(TMCOLOR, 1);
     bom->addWidget(HELP_COLOR, 1);
+    Edi_col = new QLineEdit(Pnl_bom);
+    Edi_col->setObjectName(QStringLiteral("Edi_col"));
+    Edi_col->setFocusPolicy(Qt::NoFocus);
+    Edi_col->hide();
+    connect(Edi_col, &QLineEdit::textChanged, this, [this] { Edi_colChange(); });
     root->addWidget(Pnl_bom);
 
     Pnl_bom_B = panel(this, QStringLiteral("Pnl_bom_B"));
@@ -334,6 +339,16 @@ void SaleScreen::ApplyColors()
     DBGridEh->view()->setPalette(gp);
     DBGridEh->view()->setShowGrid(!black);
     DBGridEh->update();
+}
+
+void SaleScreen::Edi_colChange()
+{
+    if (logic_->BlackLayout)
+        return;
+    const QPalette p = Edi_col->palette();
+    till_.PanelColor = p.color(QPalette::Base);
+    till_.TextColor = p.color(QPalette::Text);
+    ApplyColors();
 }
 
 void SaleScreen::ToggleBlackLayout()

@@ -53,6 +53,9 @@ public:
     void setProgramDir(const QString &dir) { programDir_ = dir; }
     // Colours of the layout in use (after the settings set PanelColor and TextColor).
     void ApplyColors();
+    // Edi_col's change: in the colour layout its colour becomes PanelColor and
+    // its font colour TextColor, and the screen takes them.
+    void Edi_colChange();
     // After a login: the lock timer and the grid's columns follow the new state.
     void AfterLogin();
 
@@ -75,6 +78,9 @@ public:
            *LAB_PRINT = nullptr, *status01 = nullptr, *status02 = nullptr;
     QLineEdit *TMCOLOR = nullptr, *TMBLACK = nullptr;
     QLabel *HELP_COLOR = nullptr, *HELP_BLACK = nullptr;
+    // Hidden: carries the panel colour (its colour) and the selection colour
+    // (its font colour) from the start-up and the grid settings.
+    QLineEdit *Edi_col = nullptr;
     QLineEdit *InputEdit = nullptr;
     QLabel *HintLabel = nullptr;
     QTimer *Timer_LockScreen = nullptr;

@@ -295,6 +295,9 @@ TEST_F(MainFormTest, ClosingWhileLoggedInAsksAndWritesTheLayout)
     EXPECT_FALSE(ini.valueExists("POS", "FORMCOLOR"));
     EXPECT_EQ(loginLogsClosed, 0);
 
+    // The stored widths came back at the start; a width changed since goes with them.
+    EXPECT_EQ(f.saleScreen->DBGridEh->column(4)->Width, 60);
+    f.saleScreen->DBGridEh->column(5)->Width = 33;
     f.backToTill = false;
     f.ToggleBlackLayout();
     f.Pnl_cli_3_B->setVisible(false);
@@ -305,6 +308,7 @@ TEST_F(MainFormTest, ClosingWhileLoggedInAsksAndWritesTheLayout)
     EXPECT_EQ(ini.readString("POS", "FB_COLOR"), "$00D9B3B3");
     EXPECT_EQ(ini.readInteger("POSGRIDWIDTH", "COLUNM0"), 80);
     EXPECT_EQ(ini.readInteger("POSGRIDWIDTH", "COLUNM4"), 60);
+    EXPECT_EQ(ini.readInteger("POSGRIDWIDTH", "COLUNM5"), 33);
     EXPECT_FALSE(ini.valueExists("POSGRIDWIDTH", "COLUNM3"));
     EXPECT_EQ(loginLogsClosed, 1);
 }

@@ -29,7 +29,10 @@ struct GridFixture {
         grid.setGridFont(font);
         grid.column(2)->Visible = false;
         grid.columnsChanged();
+        QObject::connect(&colorEdit, &QLineEdit::textChanged, [this] { ++applied; });
     }
+    QColor panelColor() const { return colorEdit.palette().color(QPalette::Base); }
+    QColor selectionColor() const { return colorEdit.palette().color(QPalette::Text); }
     std::vector<int> widths() const
     {
         std::vector<int> w;
@@ -38,8 +41,8 @@ struct GridFixture {
         return w;
     }
     TDBGridEh grid;
-    TillState till;
-    int applied = 0;
+    QLineEdit colorEdit; // the sale screen's Edi_col
+    int applied = 0;     // its change handler's runs
 };
 
 } // namespace
@@ -48,7 +51,7 @@ TEST(GridSettings, FieldsFollowTheGridAndChangeItAtOnce)
 {
     GridFixture f;
     TS008 d;
-    d.ShowGridSettings(&f.grid, &f.till, [&] { ++f.applied; });
+    d.ShowGridSettings(&f.grid, &f.colorEdit);
     EXPECT_EQ(d.pfont->text(), "10");
     EXPECT_EQ(d.p[1]->text(), "50");
     EXPECT_FALSE(d.p[2]->isEnabled()); // the hidden barcode column
@@ -78,7 +81,7 @@ TEST(GridSettings, PresetsByScreenWidth)
         EXPECT_EQ(presetForScreenWidth(c.screen), c.preset) << c.screen;
         GridFixture f;
         TS008 d;
-        d.ShowGridSettings(&f.grid, &f.till, {});
+        d.ShowGridSettings(&f.grid, &f.colorEdit);
         d.ApplyScreenPreset(c.screen);
         const GridPreset &p = gridPreset(c.preset);
         // The grid's header keeps its own minimum, so the narrow first column is left out.
@@ -95,7 +98,7 @@ TEST(GridSettings, PresetsByScreenWidth)
 
     GridFixture f;
     TS008 d;
-    d.ShowGridSettings(&f.grid, &f.till, {});
+    d.ShowGridSettings(&f.grid, &f.colorEdit);
     QTest::mouseClick(d.CK1, Qt::LeftButton);
     EXPECT_EQ(d.p[0]->text(), "20");
     EXPECT_EQ(f.grid.column(1)->Width, 75);
@@ -105,19 +108,20 @@ TEST(GridSettings, EitherPanelOfAPairSetsThePair)
 {
     GridFixture f;
     TS008 d;
-    d.ShowGridSettings(&f.grid, &f.till, [&] { ++f.applied; });
-    for (int side : {1, 0}) {
-        f.till.PanelColor = Qt::black;
-        f.till.TextColor = Qt::black;
-        QTest::mouseClick(d.colorPanels[size_t(side)], Qt::LeftButton); // c0B, then c0A
-        EXPECT_EQ(tovix::widgets::toDelphiColor(f.till.PanelColor), 12615808u) << side;
-        EXPECT_EQ(tovix::widgets::toDelphiColor(f.till.TextColor), 14267315u) << side;
+    d.ShowGridSettings(&f.grid, &f.colorEdit);
+    // The same pair clicked again still reaches the change handler.
+    for (int side : {1, 0, 0}) {
+        const int before = f.applied;
+        QTest::mouseClick(d.colorPanels[size_t(side)], Qt::LeftButton); // c0B, then c0A twice
+        EXPECT_EQ(tovix::widgets::toDelphiColor(f.panelColor()), 12615808u) << side;
+        EXPECT_EQ(tovix::widgets::toDelphiColor(f.selectionColor()), 14267315u) << side;
+        EXPECT_EQ(f.applied, before + 1);
     }
-    EXPECT_EQ(f.applied, 2);
     QTest::mouseClick(d.colorPanels[10], Qt::LeftButton); // C5A
-    EXPECT_EQ(tovix::widgets::toDelphiColor(f.till.PanelColor), tovix::widgets::dc::clTeal);
-    EXPECT_EQ(tovix::widgets::toDelphiColor(f.till.TextColor), 16757555u);
+    EXPECT_EQ(tovix::widgets::toDelphiColor(f.panelColor()), tovix::widgets::dc::clTeal);
+    EXPECT_EQ(tovix::widgets::toDelphiColor(f.selectionColor()), 16757555u);
     d.setSelectionColor(QColor(1, 2, 3));
-    EXPECT_EQ(tovix::widgets::toDelphiColor(f.till.PanelColor), tovix::widgets::dc::clTeal);
-    EXPECT_EQ(f.till.TextColor, QColor(1, 2, 3));
+    EXPECT_EQ(tovix::widgets::toDelphiColor(f.panelColor()), tovix::widgets::dc::clTeal);
+    EXPECT_EQ(f.selectionColor(), QColor(1, 2, 3));
+    EXPECT_EQ(f.applied, 5);
 }
