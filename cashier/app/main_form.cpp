@@ -330,11 +330,8 @@ void TMainForm::LoadStartupConfig()
     g.G_DBTCP = &IdTCPClient2;
     applySettingsGlobals(settings_);
     pngTovixLogo->setVisible(!settings_.OT3);
-    if (!settings_.LOGO.isEmpty()) {
-        QPixmap logo;
-        if (logo.load(settings_.LOGO))
-            pngkhlogo->setPixmap(logo);
-    }
+    if (!settings_.LOGO.isEmpty())
+        saleScreen->SetShopLogo(settings_.LOGO);
     applyTillSettings(settings_, till_);
     // The colour edit carries the colours to the screen.
     QPalette colors = saleScreen->Edi_col->palette();

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -111,6 +112,8 @@ void SaleScreen::build()
     auto *topB = new QHBoxLayout(pnl_top_B);
     WELCOM_BLACK = label(pnl_top_B, QStringLiteral("WELCOM_BLACK"));
     WELCOM_BLACK->setStyleSheet(QStringLiteral("font-size: 22px; color: white;"));
+    IMAGE_BLACK = label(pnl_top_B, QStringLiteral("IMAGE_BLACK"));
+    topB->addWidget(IMAGE_BLACK);
     topB->addWidget(WELCOM_BLACK, 1);
     pnl_top_B->hide();
     root->addWidget(pnl_top_B);
@@ -244,7 +247,7 @@ void SaleScreen::build()
 
     InputEdit = TMCOLOR;
     HintLabel = HELP_COLOR;
-    for (QLabel *l : {bsLinkLab_Welcome, WELCOM_BLACK, pngTovixLogo, pngkhlogo})
+    for (QLabel *l : {bsLinkLab_Welcome, WELCOM_BLACK, pngTovixLogo, pngkhlogo, IMAGE_BLACK})
         l->installEventFilter(this);
     for (QLineEdit *e : {TMCOLOR, TMBLACK}) {
         e->installEventFilter(this);
@@ -393,6 +396,8 @@ void SaleScreen::refresh()
     bsLabZ07->setText(l.Salesman);
     LAB_TOL02->setText(l.Total);
     LAB_PRINT->setText(till_.PrintSwitch ? QStringLiteral("开") : QStringLiteral("关"));
+    vipm1->setVisible(till_.PayStoredValue);
+    vipm->setVisible(till_.PayStoredValue);
     HintLabel->setText(l.Hint);
     if (InputEdit->text() != logic_->input)
         InputEdit->setText(logic_->input);
@@ -458,6 +463,16 @@ void SaleScreen::fitNameColumn()
     }
 }
 
+bool SaleScreen::SetShopLogo(const QString &file)
+{
+    QPixmap logo;
+    if (!logo.load(file, "PNG"))
+        return false;
+    pngkhlogo->setPixmap(logo);
+    IMAGE_BLACK->setPixmap(logo);
+    return true;
+}
+
 void SaleScreen::AfterLogin()
 {
     logic_->lockTimerRunning = till_.LockSeconds != 0;
@@ -491,7 +506,7 @@ bool SaleScreen::eventFilter(QObject *watched, QEvent *event)
             logic_->Settings();
             return true;
         }
-        if (watched == pngkhlogo) {
+        if (watched == pngkhlogo || watched == IMAGE_BLACK) {
             GridSettings();
             return true;
         }
@@ -600,7 +615,14 @@ bool SaleScreen::ShowLogin() { return outer_->ShowLogin(); }
 void SaleScreen::WriteBillCounter(qint32 counter) { outer_->WriteBillCounter(counter); }
 void SaleScreen::CloseSale() { outer_->CloseSale(); }
 std::optional<std::array<double, 7>> SaleScreen::TopUpPayment(double amount) { return outer_->TopUpPayment(amount); }
-bool SaleScreen::OpenSettings(SettingsChoice &choice) { return outer_->OpenSettings(choice); }
+bool SaleScreen::OpenSettings(SettingsChoice &choice)
+{
+    if (!outer_->OpenSettings(choice))
+        return false;
+    if (!choice.logoFile.trimmed().isEmpty())
+        SetShopLogo(choice.logoFile.trimmed());
+    return true;
+}
 void SaleScreen::ShowPaymentTotals(const QString &title)
 {
     LABZ[0]->setText(LAB_TOL02->text());

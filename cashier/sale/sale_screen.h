@@ -58,10 +58,14 @@ public:
     void Edi_colChange();
     // After a login: the lock timer and the grid's columns follow the new state.
     void AfterLogin();
+    // The shop's logo of both layouts from a PNG file; false (the logo stays)
+    // when the file is no readable picture.
+    bool SetShopLogo(const QString &file);
 
     // --- components ---
     QFrame *Pnl_top = nullptr, *pnl_top_B = nullptr, *Pnl_bom = nullptr, *Pnl_bom_B = nullptr;
     QLabel *bsLinkLab_Welcome = nullptr, *WELCOM_BLACK = nullptr, *pngTovixLogo = nullptr, *pngkhlogo = nullptr,
+           *IMAGE_BLACK = nullptr,
            *LAB_VER = nullptr, *vipm1 = nullptr, *bsSkinStdLabel24 = nullptr;
     TDBGridEh *DBGridEh = nullptr;
     QFrame *Panel2 = nullptr;   // information strip
