@@ -2,13 +2,32 @@
 // line, the payment dialog answered with keys, then the totals panel and the
 // next bill; on the real schema through the in-process server.
 #include "cashier/app/tests/main_form_fixture.h"
+#include "cashier/receipts/grid_settings.h"
+#include "cashier/receipts/terminal_settings.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/basekit/messages.h"
+#include "platform/devices/port_map.h"
+#include "platform/text/gbk.h"
 #include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/support/delphi_color.h"
 #include "platform/text/ini_file.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
 
 using namespace tovix::cashier;
+using tovix::basekit::ScopedModalDriver;
+using tovix::basekit::TFrm_Base;
+using tovix::basekit::U_glo;
 using tovix::testing::Rows;
 
 namespace {
@@ -89,4 +108,194 @@ TEST_F(MainFormSaleTest, ABillNotStoredStaysOnTheScreen)
     // A key now stays on the bill.
     QTest::keyClick(input(), Qt::Key_Space);
     EXPECT_EQ(lines(), 1);
+}
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The ports of the settings ("C:\\...") lead into the test's folder.
+struct TestPorts {
+    explicit TestPorts(const QString &folder) : before(tovix::devices::portMap())
+    {
+        tovix::devices::PortMap map;
+        map.setProgramFolder(folder);
+        map.setDriveCFolder(folder + QStringLiteral("/C"));
+        QDir(folder).mkpath(QStringLiteral("C"));
+        tovix::devices::setPortMap(map);
+    }
+    ~TestPorts() { tovix::devices::setPortMap(before); }
+    tovix::devices::PortMap before;
+};
+
+} // namespace
+
+// F9 reprints the last bill with the member's points on the printer's port,
+// End kicks the drawer there: the main form's receipts and devices.
+TEST_F(MainFormSaleTest, ReprintAndDrawerReachThePrintersPort)
+{
+    TestPorts ports(dir.path());
+    auto &g = U_glo();
+    g.printdrv = false;
+    g.gcmdpaper.clear();
+    g.POSTOP = QStringLiteral("[单号]\r\n");
+    g.POSDE = QStringLiteral("[品名    ] [    金额]\r\n");
+    g.POSEND = QStringLiteral("[会员卡]\r\n[累计积分]\r\n[本单积分]\r\n");
+    type(QStringLiteral("*V1001"));
+    type(QStringLiteral("6901"));
+    {
+        auto driver = payWith(QStringLiteral("10"));
+        type(QString());
+    }
+    ASSERT_TRUE(totalsShown());
+    QTest::keyClick(input(), Qt::Key_Space);
+    ASSERT_EQ(lines(), 0);
+
+    const QString receipt = dir.filePath(QStringLiteral("C/receipt.txt"));
+    g.printmode = QStringLiteral("C:\\receipt.txt");
+    g.GcheckPRN = false;
+    QTest::keyClick(input(), Qt::Key_F9); // the printer is off
+    EXPECT_FALSE(QFile::exists(receipt));
+
+    g.GcheckPRN = true;
+    QTest::keyClick(input(), Qt::Key_F9);
+    const double points = remote(QStringLiteral("select VIPF from D702 where VIPID='V1001'"))[0][0].toDouble();
+    const double billPoints = remote(QStringLiteral("select VIPF from D712"))[0][0].toDouble();
+    EXPECT_EQ(tovix::text::fromGbk(fileBytes(receipt)),
+              QStringLiteral("单号:00110000001\r\n可乐         9.00\r\n会员卡:V1001\r\n")
+                  + QString::asprintf("累计积分:%5.0f\r\n本单积分:%5.0f\r\n", points, billPoints));
+    EXPECT_TRUE(input()->text().isEmpty());
+    EXPECT_EQ(lines(), 0);
+
+    g.GcheckmonBox = true;
+    g.gcmdmoneybox = QStringLiteral("7");
+    g.gmoneybox = 1;
+    g.printmode = QStringLiteral("C:\\drawer.bin");
+    QTest::keyClick(input(), Qt::Key_End);
+    EXPECT_EQ(fileBytes(dir.filePath(QStringLiteral("C/drawer.bin"))), QByteArray("\x07"));
+}
+
+// Ctrl+Q while the totals panel is shown only dismisses it; the next one closes.
+TEST_F(MainFormSaleTest, CtrlQOnTheTotalsPanelOnlyDismissesIt)
+{
+    type(QStringLiteral("6901"));
+    {
+        auto driver = payWith(QStringLiteral("10"));
+        type(QString());
+    }
+    ASSERT_TRUE(totalsShown());
+    // QTest presses Ctrl on its own first, as a keyboard does.
+    QTest::keyClick(input(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(totalsShown());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(lines(), 0);
+    EXPECT_EQ(form->bsLabZ03->text(), QStringLiteral("00110000002"));
+
+    // Logged in, the close asks first: Esc goes back to the till.
+    form->Till().LoginGuid = QStringLiteral("{GUID}");
+    int asked = 0;
+    {
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            ++asked;
+            EXPECT_EQ(f.windowTitle(), QStringLiteral("关闭系统"));
+            QTest::keyClick(&f, Qt::Key_Escape);
+        });
+        QTest::keyClick(input(), Qt::Key_Q, Qt::ControlModifier);
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(form->isVisible());
+    form->Till().LoginGuid.clear();
+    QTest::keyClick(input(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(form->isVisible());
+}
+
+// F10: the settings dialog answered with OK; the screen takes its switches,
+// welcome text, lock time and logo.
+TEST_F(MainFormSaleTest, F10TakesTheConfirmedSettingsOverTheScreen)
+{
+    const QString logo = dir.filePath(QStringLiteral("logo.png"));
+    QImage picture(150, 60, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(logo, "PNG"));
+    SaleScreen &s = *form->saleScreen;
+    ASSERT_TRUE(s.vipm->isVisible());
+    int shown = 0;
+    {
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            auto *d = dynamic_cast<TS004 *>(&f);
+            ASSERT_NE(d, nullptr) << f.metaObject()->className();
+            ++shown;
+            d->bsSkinEdit1->setText(QStringLiteral("欢迎光临"));
+            d->OT3->setChecked(true);
+            d->FF3->setChecked(false);
+            d->NUM2->setValue(2);
+            d->logo->setText(QStringLiteral(" ") + logo + QStringLiteral(" "));
+            QTest::mouseClick(d->btn_ok, Qt::LeftButton);
+        });
+        QTest::keyClick(input(), Qt::Key_F10);
+    }
+    ASSERT_EQ(shown, 1);
+    EXPECT_EQ(s.bsLinkLab_Welcome->text(), QStringLiteral("欢迎光临"));
+    EXPECT_EQ(s.WELCOM_BLACK->text(), QStringLiteral("欢迎光临"));
+    EXPECT_FALSE(s.pngTovixLogo->isVisible());
+    EXPECT_FALSE(s.vipm->isVisible());
+    EXPECT_FALSE(s.vipm1->isVisible());
+    EXPECT_FALSE(form->Till().PayStoredValue);
+    EXPECT_EQ(form->Till().LockSeconds, 120);
+    EXPECT_TRUE(s.Timer_LockScreen->isActive());
+    ASSERT_FALSE(s.pngkhlogo->pixmap().isNull());
+    EXPECT_EQ(s.pngkhlogo->pixmap().toImage().pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_FALSE(s.IMAGE_BLACK->pixmap().isNull());
+
+    // Cancel changes nothing.
+    {
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            ++shown;
+            auto *d = dynamic_cast<TS004 *>(&f);
+            ASSERT_NE(d, nullptr);
+            d->bsSkinEdit1->setText(QStringLiteral("不要"));
+            QTest::mouseClick(d->btn_Cancel, Qt::LeftButton);
+        });
+        QTest::keyClick(input(), Qt::Key_F10);
+    }
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(s.bsLinkLab_Welcome->text(), QStringLiteral("欢迎光临"));
+}
+
+// Pause: the grid settings on the sale grid; a colour pair colours the
+// colour layout at once and leaves the black one as it is.
+TEST_F(MainFormSaleTest, PauseOpensTheGridSettingsOnTheSaleGrid)
+{
+    using tovix::widgets::delphiColor;
+    SaleScreen &s = *form->saleScreen;
+    const auto pickPair = [&](int panel) {
+        int shown = 0;
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            auto *d = dynamic_cast<TS008 *>(&f);
+            ASSERT_NE(d, nullptr) << f.metaObject()->className();
+            ++shown;
+            QTest::mouseClick(d->colorPanels[size_t(panel)], Qt::LeftButton);
+            d->p[10]->selectAll();
+            QTest::keyClicks(d->p[10], QStringLiteral("77"));
+        });
+        QTest::keyClick(input(), Qt::Key_Pause);
+        return shown;
+    };
+    ASSERT_EQ(pickPair(4), 1); // C2A
+    EXPECT_EQ(form->Till().PanelColor, delphiColor(8404992));
+    EXPECT_EQ(form->Till().TextColor, delphiColor(16740721));
+    EXPECT_EQ(s.Pnl_bom->palette().color(QPalette::Window), delphiColor(8404992));
+    EXPECT_EQ(s.DBGridEh->column(10)->Width, 77);
+
+    QTest::keyClick(input(), Qt::Key_ScrollLock);
+    ASSERT_TRUE(s.blackLayout());
+    ASSERT_EQ(pickPair(7), 1); // C3B
+    EXPECT_EQ(form->Till().PanelColor, delphiColor(8404992));
+    EXPECT_EQ(s.pnl_top_B->palette().color(QPalette::Window), QColor(Qt::black));
+    // The pair is kept for the settings file all the same.
+    EXPECT_EQ(s.Edi_col->palette().color(QPalette::Base), delphiColor(8878604));
 }
