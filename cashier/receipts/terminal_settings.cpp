@@ -11,6 +11,7 @@
 #include "platform/text/ini_file.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
+#include "resources/tovixres.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -409,6 +410,13 @@ TS004::~TS004()
 
 void TS004::FormCreate()
 {
+    // The preview's own picture, the till's picture of the resource library,
+    // until a logo file replaces it.
+    if (res::loadTovixRes()) {
+        const QPixmap own = res::picture(QStringLiteral("LOAD_POS"));
+        if (!own.isNull())
+            pngTovixLogo->setPixmap(own.scaled(pngTovixLogo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
     const std::pair<QPlainTextEdit *, const char *> memos[] = {
         {Memo1, "POSTOP"}, {Memo2, "POSEND"}, {Memo3, "POSDE"}};
     for (const auto &[memo, name] : memos) {

@@ -19,6 +19,8 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -311,4 +313,24 @@ TEST_F(TS004Test, AnotherTerminalsTemplatesFillTheDialog)
     EXPECT_EQ(sink->lastText(), "模板保存成功!");
     EXPECT_EQ(remote("SELECT POSTOP, POSDE, POSEND, POSSIZE FROM D701 WHERE ZD_ID='001'"),
               (tovix::testing::Rows{{"Mary's\r\n[单号]\r\n", "[品名  ]\r\n", "谢谢\r\n", "80"}}));
+}
+
+// The logo preview shows the till's own picture until a logo file that is a
+// readable picture replaces it.
+TEST_F(TS004Test, LogoPreviewKeepsItsPictureUntilAReadableLogo)
+{
+    const QImage own = open().pngTovixLogo->pixmap().toImage();
+    ASSERT_FALSE(own.isNull());
+    EXPECT_LE(own.width(), 150);
+    EXPECT_LE(own.height(), 60);
+
+    writeFile("broken.png", QStringLiteral("no picture"));
+    writeFile("TOVIX.DLL", "[POS]\r\nLOGO=" + dir.filePath(QStringLiteral("broken.png")) + "\r\n");
+    EXPECT_EQ(open().pngTovixLogo->pixmap().toImage(), own);
+
+    QImage red(150, 60, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(dir.filePath(QStringLiteral("logo.png")), "PNG"));
+    writeFile("TOVIX.DLL", "[POS]\r\nLOGO=" + dir.filePath(QStringLiteral("logo.png")) + "\r\n");
+    EXPECT_EQ(open().pngTovixLogo->pixmap().toImage().pixelColor(5, 5), QColor(Qt::red));
 }
