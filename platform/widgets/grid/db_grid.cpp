@@ -237,9 +237,15 @@ void TDBGridEh::applyColumnLayout()
     QHeaderView *h = view_->horizontalHeader();
     for (int i = 0; i < columnCount(); ++i) {
         TColumnEh *c = column(i);
+        // Showing a hidden section gives it back its old size (and the
+        // resize handler would take that as the width): the width set
+        // meanwhile wins.
+        const int width = c->Width;
         view_->setColumnHidden(i, !c->Visible);
-        if (c->Visible && !autoFit_)
-            h->resizeSection(i, c->Width);
+        if (c->Visible && !autoFit_) {
+            c->Width = width;
+            h->resizeSection(i, width);
+        }
     }
     if (frozenView_) {
         for (int i = 0; i < columnCount(); ++i) {

@@ -472,6 +472,24 @@ TEST_F(GridTest, AssignedColumnsAreCopies)
     EXPECT_EQ(grid->column(1)->Width, 90);
 }
 
+// A width set while the column is hidden is the one it shows with.
+TEST_F(GridTest, HiddenColumnShowsWithTheWidthSetMeanwhile)
+{
+    showWindow();
+    QHeaderView *h = grid->view()->horizontalHeader();
+    money->Visible = false;
+    grid->columnsChanged();
+    money->Width = 55;
+    grid->columnsChanged();
+    money->Visible = true;
+    grid->columnsChanged();
+    EXPECT_EQ(money->Width, 55);
+    EXPECT_EQ(h->sectionSize(3), 55);
+    // A width dragged by the user still becomes the column's.
+    h->resizeSection(3, 66);
+    EXPECT_EQ(money->Width, 66);
+}
+
 TEST_F(GridTest, LayoutSurvivesARun)
 {
     QTemporaryDir dir;
