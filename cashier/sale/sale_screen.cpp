@@ -16,6 +16,7 @@
 #include <QLibrary>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +61,18 @@ const char *const kKeyHelp =
     " F1  帮助   F7  练习\n F2  登出   F8  销售\n F3  查单   F9  重打\n F4  交班   F10 设置\n"
     " F5  离线   F11 密码\n F6  打印   F12 主题\n PgUp 上单  PgDn 挂单\n End 钱箱  Home 锁屏\n"
     " Ins 清单  Del 删行";
+
+// The bold of the current row, set as close as the plain text: a number that
+// fits its column in the other rows fits it in the current one.
+QFont rowBoldFont(const QFont &plain)
+{
+    QFont bold = plain;
+    bold.setBold(true);
+    const qreal extra = QFontMetricsF(bold).horizontalAdvance(u'0') - QFontMetricsF(plain).horizontalAdvance(u'0');
+    if (extra > 0)
+        bold.setLetterSpacing(QFont::AbsoluteSpacing, -extra);
+    return bold;
+}
 
 } // namespace
 
@@ -268,6 +281,14 @@ void SaleScreen::buildGrid()
     DBGridEh->setTitleHeight(30);
     DBGridEh->view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DBGridEh->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The columns take the widths given, the narrow line number's too; a
+    // change of one gives the name column what is left.
+    QHeaderView *titles = DBGridEh->view()->horizontalHeader();
+    titles->setMinimumSectionSize(1);
+    connect(titles, &QHeaderView::sectionResized, this, [this](int logical) {
+        if (DBGridEh->column(logical) && DBGridEh->column(logical)->FieldName != QLatin1String("WL_NAME"))
+            QTimer::singleShot(0, this, [this] { fitNameColumn(); });
+    });
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(21);
     DBGridEh->setGridFont(font);
@@ -307,7 +328,8 @@ void SaleScreen::buildGrid()
             return;
         p.background = till_.TextColor.isValid() ? till_.TextColor : QColor(0xD9, 0xB3, 0xB3);
         p.fontColor = Qt::white;
-        p.font.setBold(!cell.focused);
+        if (!cell.focused)
+            p.font = rowBoldFont(p.font);
     };
 }
 
@@ -446,7 +468,8 @@ void SaleScreen::resizeEvent(QResizeEvent *event)
 
 void SaleScreen::fitNameColumn()
 {
-    // The name column takes the width the others leave.
+    // The name column takes the width the others leave, as they show.
+    const QHeaderView *h = DBGridEh->view()->horizontalHeader();
     int others = 0;
     TColumnEh *name = nullptr;
     for (int i = 0; i < DBGridEh->columnCount(); ++i) {
@@ -454,9 +477,9 @@ void SaleScreen::fitNameColumn()
         if (c->FieldName == QLatin1String("WL_NAME"))
             name = c;
         else if (c->Visible)
-            others += c->Width;
+            others += h->sectionSize(i);
     }
-    const int width = qMax(120, DBGridEh->width() - others - 4);
+    const int width = qMax(120, DBGridEh->view()->viewport()->width() - others);
     if (name && name->Width != width) {
         name->Width = width;
         DBGridEh->columnsChanged();

@@ -16,10 +16,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +32,8 @@ using tovix::basekit::ScopedModalDriver;
 using tovix::basekit::TFrm_Base;
 using tovix::basekit::U_glo;
 using tovix::testing::Rows;
+using tovix::widgets::CellParams;
+using tovix::widgets::TDBGridEh;
 
 namespace {
 
@@ -298,4 +303,39 @@ TEST_F(MainFormSaleTest, PauseOpensTheGridSettingsOnTheSaleGrid)
     EXPECT_EQ(s.pnl_top_B->palette().color(QPalette::Window), QColor(Qt::black));
     // The pair is kept for the settings file all the same.
     EXPECT_EQ(s.Edi_col->palette().color(QPalette::Base), delphiColor(8878604));
+}
+
+// At 1024 x 768 with the grid preset of that width, a line's numbers fit
+// their columns also in the bold of the current row, and no scroll bar shows.
+TEST_F(MainFormSaleTest, LineFitsTheGridAt1024InBold)
+{
+    SaleScreen &s = *form->saleScreen;
+    {
+        ScopedModalDriver driver([](TFrm_Base &f) {
+            auto *d = dynamic_cast<TS008 *>(&f);
+            ASSERT_NE(d, nullptr) << f.metaObject()->className();
+            d->CK2->click();
+        });
+        QTest::keyClick(input(), Qt::Key_Pause);
+    }
+    U_glo().gwl_id = true; // the barcode column shows, as on the demo till
+    type(QStringLiteral("6901"));
+    type(QStringLiteral(".80"));
+    type(QStringLiteral("+12"));
+    ASSERT_EQ(lines(), 1);
+    QApplication::processEvents();
+    TDBGridEh &grid = *s.DBGridEh;
+    const QHeaderView *h = grid.view()->horizontalHeader();
+    for (const char *field : {"TM", "SL", "ODJ", "ZK", "DJ", "MONEY"}) {
+        const int c = grid.findColumn(QString::fromLatin1(field))->Index();
+        const CellParams p = grid.cellParams(0, c, true, false); // the current row, bold
+        ASSERT_TRUE(p.font.bold());
+        // The cell draws its text 2 pixels in from either side.
+        EXPECT_LE(QFontMetrics(p.font).horizontalAdvance(p.text) + 4, h->sectionSize(c))
+            << field << " " << p.text.toStdString();
+    }
+    EXPECT_EQ(grid.cellParams(0, grid.findColumn(QStringLiteral("ZK"))->Index(), true, false).text,
+              QStringLiteral("0.80"));
+    for (const QScrollBar *bar : grid.findChildren<QScrollBar *>())
+        EXPECT_FALSE(bar->orientation() == Qt::Horizontal && bar->isVisible());
 }
