@@ -87,6 +87,16 @@ public:
     }
     void ShowOnDisplay(const QString &lamp, const QString &text) override { tovix::cashier::ShowOnDisplay(lamp, text); }
     bool OpenSettings(SettingsChoice &choice) override { return f.openSettings(choice); }
+    // F12: the skin the screen loaded, to the dialogs the form keeps.
+    void ApplySkin(int) override
+    {
+        const QString sheet = basekit::storedSkin();
+        const std::initializer_list<basekit::TFrm_Base *> kept = {f.PaymentDialog, f.HoldList, f.settingsDialog_,
+                                                                   f.ShiftDialog, lastBills, salesList};
+        for (basekit::TFrm_Base *d : kept)
+            if (d)
+                d->setskin(sheet);
+    }
     void GridSettings() override { f.showGridSettings(false); }
     bool BillLookup(QString &number) override
     {

@@ -73,7 +73,9 @@ public:
     virtual bool ShowLogin() { return false; } // tlogin; false: cancelled
     virtual void StartCalculator() {}  // Ctrl+H
     virtual void ToggleLayout() {}     // Scroll Lock
-    virtual void ApplySkin(int index) { Q_UNUSED(index); } // F12: load, apply, remember
+    // F12: load, apply, remember; the screen's outer hooks apply the loaded
+    // skin (storedSkin) to the dialogs they keep.
+    virtual void ApplySkin(int index) { Q_UNUSED(index); }
     virtual void WriteBillCounter(qint32 counter) { Q_UNUSED(counter); } // [POS] POSNOID
 
     // --- steps of later areas ---

@@ -608,6 +608,7 @@ void SaleScreen::ApplySkin(int index)
         for (basekit::TFrm_Base *d : std::initializer_list<basekit::TFrm_Base *>{TS009, TS015, Ts013, Ts012})
             if (d)
                 d->setskin(sheet);
+        outer_->ApplySkin(index); // the main form's dialogs
     }
     text::IniFile user(userSettingsPath(programDir_, basekit::U_glo().G_inifielname));
     user.writeInteger(QStringLiteral("POS"), QStringLiteral("skinlistindex"), index);

@@ -4,6 +4,7 @@
 #include "cashier/app/tests/main_form_fixture.h"
 #include "cashier/receipts/grid_settings.h"
 #include "cashier/receipts/terminal_settings.h"
+#include "cashier/sync/ts003.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/basekit/messages.h"
 #include "platform/devices/port_map.h"
@@ -338,4 +339,27 @@ TEST_F(MainFormSaleTest, LineFitsTheGridAt1024InBold)
               QStringLiteral("0.80"));
     for (const QScrollBar *bar : grid.findChildren<QScrollBar *>())
         EXPECT_FALSE(bar->orientation() == Qt::Horizontal && bar->isVisible());
+}
+
+// F12 gives the next skin to the dialogs the till keeps, the main form's too.
+TEST_F(MainFormSaleTest, F12SkinsTheKeptDialogs)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("skin"));
+    for (const char *name : {"a.qss", "b.qss"}) {
+        QFile f(dir.filePath(QStringLiteral("skin/") + QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("QWidget { color: #") + (name[0] == 'a' ? "111111" : "222222") + "; }");
+    }
+    TillState &till = form->Till();
+    till.SkinFiles = QStringList{QStringLiteral("a.qss"), QStringLiteral("b.qss")};
+    till.SkinIndex = 0;
+    form->CreatePaymentDialog();
+    form->CreateSettingsDialog();
+    form->CreateHoldList();
+    QTest::keyClick(input(), Qt::Key_F12);
+    EXPECT_EQ(till.SkinIndex, 1);
+    EXPECT_EQ(form->PaymentDialog->styleSheet(), QStringLiteral("QWidget { color: #222222; }"));
+    EXPECT_EQ(form->settingsDialog()->styleSheet(), QStringLiteral("QWidget { color: #222222; }"));
+    EXPECT_EQ(form->HoldList->styleSheet(), QStringLiteral("QWidget { color: #222222; }"));
+    tovix::basekit::setStoredSkin({});
 }
