@@ -337,6 +337,17 @@ TEST_F(MainFormSaleTest, LineFitsTheGridAt1024InBold)
     }
     EXPECT_EQ(grid.cellParams(0, grid.findColumn(QStringLiteral("ZK"))->Index(), true, false).text,
               QStringLiteral("0.80"));
+    // The longest texts the columns are made for: a 13-digit barcode, a price
+    // of 999.99, an amount of 9999.99 in the bold footer.
+    const QFontMetrics bold(grid.cellParams(0, 0, true, false).font);
+    const int money = grid.findColumn(QStringLiteral("MONEY"))->Index();
+    EXPECT_LE(bold.horizontalAdvance(QStringLiteral("6930000000073")) + 4,
+              h->sectionSize(grid.findColumn(QStringLiteral("TM"))->Index()));
+    EXPECT_LE(bold.horizontalAdvance(QStringLiteral("999.99")) + 4,
+              h->sectionSize(grid.findColumn(QStringLiteral("DJ"))->Index()));
+    const CellParams footer = grid.footerParams(money);
+    EXPECT_EQ(footer.text, QStringLiteral("96.00"));
+    EXPECT_LE(QFontMetrics(footer.font).horizontalAdvance(QStringLiteral("9999.99")) + 4, h->sectionSize(money));
     for (const QScrollBar *bar : grid.findChildren<QScrollBar *>())
         EXPECT_FALSE(bar->orientation() == Qt::Horizontal && bar->isVisible());
 }
