@@ -489,6 +489,9 @@ void TDBGridEh::setEvenRowColor(std::optional<std::uint32_t> bgr)
 void TDBGridEh::setFixedColor(std::uint32_t bgr)
 {
     fixedColor_ = bgr;
+    // The titles and the indicator are painted in it.
+    view_->horizontalHeader()->viewport()->update();
+    view_->verticalHeader()->viewport()->update();
     update();
 }
 

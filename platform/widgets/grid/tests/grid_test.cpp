@@ -490,6 +490,28 @@ TEST_F(GridTest, HiddenColumnShowsWithTheWidthSetMeanwhile)
     EXPECT_EQ(money->Width, 66);
 }
 
+// A new fixed colour repaints the titles, which are painted in it.
+TEST_F(GridTest, FixedColourRepaintsTheTitles)
+{
+    showWindow();
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    QWidget *titles = grid->view()->horizontalHeader()->viewport();
+    titles->installEventFilter(&count);
+    QApplication::processEvents();
+    count.paints = 0;
+    grid->setFixedColor(0x804000);
+    QApplication::processEvents();
+    EXPECT_GT(count.paints, 0);
+    titles->removeEventFilter(&count);
+}
+
 TEST_F(GridTest, LayoutSurvivesARun)
 {
     QTemporaryDir dir;
