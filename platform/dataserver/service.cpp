@@ -827,14 +827,28 @@ Response ClientSession::nextNumber(const Request &q)
         const qlonglong last = haveRow ? cur.rows->rows[0][0].toLongLong() : 0;
         qlonglong highest = last;
         if (scanTable) {
-            // Numbers already in the table (typed by hand or made elsewhere) are skipped.
-            sql::CallResult mx = s.run(QStringLiteral("SELECT MAX(%1) AS M FROM %2 WHERE %1 LIKE %3")
-                                           .arg(field, table, QuotedStr(base + QString(width, QLatin1Char('_')))));
-            if (mx.ok && mx.rows && !mx.rows->rows.empty()) {
-                bool ok = false;
-                const qlonglong used = mx.rows->rows[0][0].toString().mid(base.size()).toLongLong(&ok);
-                if (ok && used > highest)
-                    highest = used;
+            // Numbers already in the table (typed by hand or made elsewhere) are
+            // skipped. A range on the base lets the key's index find the highest
+            // one without reading the table; a code in the range that is not all
+            // digits moves the range's top below it.
+            QString top = QStringLiteral("<=") + QuotedStr(base + QString(width, QLatin1Char('9')));
+            for (int step = 0; step < 20; ++step) {
+                sql::CallResult mx = s.run(
+                    QStringLiteral("SELECT TOP 1 %1 AS M FROM %2 WHERE %1 >= %3 AND %1 %4 AND %1 LIKE %5 ORDER BY %1 DESC")
+                        .arg(field, table, QuotedStr(base + QString(width, QLatin1Char('0'))), top,
+                             QuotedStr(base + QString(width, QLatin1Char('_')))));
+                if (!mx.ok || !mx.rows || mx.rows->rows.empty())
+                    break;
+                const QString found = mx.rows->rows[0][0].toString();
+                const QString tail = found.mid(base.size());
+                bool ok = !tail.isEmpty();
+                for (QChar c : tail)
+                    ok = ok && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+                if (ok) {
+                    highest = std::max(highest, tail.toLongLong());
+                    break;
+                }
+                top = QStringLiteral("<") + QuotedStr(found);
             }
         }
         const qlonglong next = highest + 1;

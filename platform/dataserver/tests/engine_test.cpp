@@ -95,6 +95,39 @@ TEST_F(EngineServerTest, LoginLogsAndNumbers)
     EXPECT_EQ(channel->call(n).text, QStringLiteral("XCH") + month + QStringLiteral("0002"));
 }
 
+// Item numbers (module 101: category + serial) skip the numbers the items
+// already carry; codes of another length or not all digits do not count.
+TEST_F(EngineServerTest, ItemNumbersSkipThoseAlreadyTaken)
+{
+    ASSERT_TRUE(login(QStringLiteral("abc")).authenticated);
+    for (const char *id : {"01000001", "01000007", "0100001X", "010000123", "0100ZZZZ", "02000050", "1000099"})
+        ASSERT_TRUE(call(MessageType::Exec, QStringLiteral("INSERT INTO D1801 (WL_ID, WL_NAME) VALUES ('%1', 'x')")
+                                                .arg(QLatin1String(id)))
+                        .ok());
+    auto next = [&](const QString &group, int digits) {
+        Request n;
+        n.type = MessageType::NextNumber;
+        n.moduleId = QStringLiteral("101");
+        n.group = group;
+        n.digits = digits;
+        return channel->call(n).text;
+    };
+    const struct {
+        const char *group;
+        int digits;
+        const char *number;
+    } cases[] = {
+        {"01", 6, "01000008"}, {"01", 6, "01000009"}, {"02", 6, "02000051"},
+        {"03", 6, "03000001"}, {"1", 6, "1000100"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(next(QString::fromLatin1(c.group), c.digits), QLatin1String(c.number)) << c.group << " " << c.digits;
+    // A number typed after the counter moved on is skipped as well.
+    ASSERT_TRUE(call(MessageType::Exec, QStringLiteral("INSERT INTO D1801 (WL_ID, WL_NAME) VALUES ('01000020', 'x')")).ok());
+    EXPECT_EQ(next(QStringLiteral("01"), 6), QStringLiteral("01000021"));
+    EXPECT_EQ(next(QStringLiteral("01"), 7), QStringLiteral("010000124"));
+}
+
 } // namespace
 
 namespace {
