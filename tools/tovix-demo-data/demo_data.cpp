@@ -1,6 +1,7 @@
 #include "tools/tovix-demo-data/demo_data.h"
 
 #include "platform/sqltext/sql_literal.h"
+#include "tools/tovix-demo-data/demo_pictures.h"
 
 #include <QCryptographicHash>
 #include <algorithm>
@@ -362,6 +363,14 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
     for (size_t i = 0; barcodeSerial < o.barcodes && !units.empty(); i = (i + 1) % units.size())
         w.add("insert into D1801DWTM values(" + std::to_string(units[i].adw) + "," + q(nextBarcode()) + ")");
     w.add("UPDATE D1802 SET KC=BEGIN_SL");
+    w.flush();
+
+    // Pictures: the first item of each category and the placeholder of the
+    // items without one.
+    for (size_t i = 0; i < leaves.size() && i < size_t(o.items); ++i)
+        w.add("UPDATE D1801 SET PICT=" + sqltext::sqlValue(itemPicture(int(i))).toStdString() + " WHERE WL_ID=" +
+              q(std::string(leaves[i]->id) + pad(1, 6)));
+    w.add("UPDATE sys_co SET mod_pict=" + sqltext::sqlValue(placeholderPicture()).toStdString());
     w.flush();
 
     // A few branch prices differ from the list prices.

@@ -66,3 +66,28 @@ TEST(DemoData, BarcodesAreValidAndUniqueAndLinesReachTheTarget)
     EXPECT_EQ(text.find("2024-03-15 "), std::string::npos) << "bills end yesterday";
     EXPECT_NE(text.find("\nGO\n"), std::string::npos);
 }
+
+TEST(DemoData, SomeItemsHavePicturesAndTheShopAPlaceholder)
+{
+    DemoOptions o;
+    o.items = 40;
+    o.members = 5;
+    o.days = 1;
+    o.billLines = 10;
+    o.password = QStringLiteral("demo");
+    std::ostringstream out;
+    writeDemoData(out, o);
+    const QString text = QString::fromStdString(out.str());
+    // Pictures are JPEG and no stand-in under 100 bytes.
+    const QRegularExpression picture(QStringLiteral("(PICT|mod_pict)=0x([0-9A-Fa-f]+)"));
+    int items = 0, placeholders = 0;
+    for (const auto &m : picture.globalMatch(text)) {
+        const QByteArray bytes = QByteArray::fromHex(m.captured(2).toLatin1());
+        EXPECT_TRUE(bytes.startsWith("\xFF\xD8\xFF")) << m.captured(1).toStdString();
+        EXPECT_GE(bytes.size(), 100);
+        (m.captured(1) == QLatin1String("PICT") ? items : placeholders)++;
+    }
+    EXPECT_GE(items, 3);
+    EXPECT_LT(items, 20);
+    EXPECT_EQ(placeholders, 1);
+}
