@@ -8,6 +8,7 @@
 
 // Item filter, price tags and pictures.
 #include "modules/base/itemquery/tag_forms.h"
+#include "modules/base/items/item_list_form.h"
 
 // Partners and accounts.
 #include "modules/base/partners/cash_bank_forms.h"
@@ -27,8 +28,9 @@ BaseModule form(int code, const char *caption)
 
 const std::vector<BaseModule> &baseModules()
 {
-    // One row per module code. Items (101, 102) are not made yet.
+    // One row per module code.
     static const std::vector<BaseModule> rows = {
+        form<TB001>(101, "商品基本资料"),
         form<TB001A>(102, "商品标签"),
         // Flat and tree registers.
         form<TB003>(103, "计量单位资料"),

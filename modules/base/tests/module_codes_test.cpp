@@ -3,6 +3,7 @@
 #include "tests/support/form_testing/form_test.h"
 
 #include "modules/base/itemquery/tag_forms.h"
+#include "modules/base/items/item_list_form.h"
 #include "modules/base/module_codes.h"
 #include "modules/base/partners/cash_bank_forms.h"
 #include "modules/base/partners/partner_forms.h"
@@ -48,7 +49,7 @@ bool isA(QObject *o)
 
 TEST_F(BaseEntry, CodesOutsideTheTableAnswerInThePlainBox)
 {
-    for (int code : {101, 109, 0, 200}) {
+    for (int code : {109, 0, 200}) {
         SCOPED_TRACE(code);
         sink->clear();
         FakeHost host;
@@ -70,6 +71,7 @@ TEST_F(BaseEntry, EachCodeOpensItsListWithItsCaption)
         const char *caption;
     };
     const Case cases[] = {
+        {101, isA<TB001>, "商品基本资料"},
         {102, isA<TB001A>, "商品标签"},
         {103, isA<TB003>, "计量单位资料"},
         {104, isA<TB004>, "类别资料设定"},

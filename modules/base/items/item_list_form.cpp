@@ -1,0 +1,116 @@
+#include "modules/base/items/item_list_form.h"
+
+#include "modules/base/form_support.h"
+#include "modules/base/itemquery/item_filter_form.h"
+#include "modules/base/itemquery/item_query_logic.h"
+#include "modules/base/itemquery/picture_forms.h"
+#include "modules/base/quick_cards.h"
+#include "platform/basekit/messages.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/data/client_dataset.h"
+#include "platform/widgets/grid/db_grid.h"
+
+#include <QAction>
+#include <QToolBar>
+
+namespace tovix::base {
+
+using namespace tovix::basekit;
+
+TB001::TB001(QWidget *owner) : TFrm_Base_Outer(owner)
+{
+    setObjectName("TB001");
+    setCaption(QStringLiteral("商品基本资料 "));
+    Act_Other = addAction("Act_Other", QStringLiteral("图片"), {}, [this] { Act_OtherExecute(); });
+    Act_Other->setToolTip(QStringLiteral("图片浏览"));
+    Act_imp = addAction("Act_imp", QStringLiteral("导入"), {}, [this] { Act_impExecute(); });
+    Act_imp->setToolTip(QStringLiteral("新品批量导入"));
+    // Both stand before "关闭".
+    for (QAction *a : {Act_Other, Act_imp}) {
+        ToolBar->removeAction(a);
+        ToolBar->insertAction(Act_Quit, a);
+    }
+    Act_imp->setVisible(false);
+    Act_imp->setEnabled(false);
+    costFields = itemCostFields();
+    // Several items may be deleted at once.
+    DBGridEh->setMultiSelect(true);
+}
+
+void TB001::applyRights()
+{
+    TFrm_Base_Outer::applyRights();
+    const bool import = record() && record()->qsrecord.allowImport();
+    Act_imp->setVisible(import);
+    Act_imp->setEnabled(import);
+}
+
+void TB001::InitForm(const Trecord &r)
+{
+    TFrm_Base_Outer::InitForm(r);
+    Act_Other->setVisible(true);
+    Act_Other->setEnabled(true);
+    const QStringList body{itemListSql(costVisible()), QString(), itemDeleteTemplate(), QStringLiteral("wl_id"),
+                           QString(), QString(), QString(), QString(), QString(), QString(), QString(),
+                           QString(), QString(), QStringLiteral("pfj1,pfj2,pfj3,pfj4")};
+    SetBodyParam(body);
+    DBGridEh->clearColumns();
+    for (const ItemListColumn &c : itemListColumns()) {
+        auto *col = DBGridEh->addColumn(QString::fromLatin1(c.field).toLower(), c.title, c.width);
+        col->Visible = c.visible;
+        col->Checkboxes = QLatin1String(c.field) == QLatin1String("WL_YS") || QLatin1String(c.field) == QLatin1String("CHECK_KC");
+    }
+    DBGridEh->columnsChanged();
+
+    cardKind_ = itemCardKind(U_glo().GPARAM23);
+    switch (cardKind_) {
+    case ItemCardKind::Quick1:
+        Card = new TB00A_1(this);
+        break;
+    case ItemCardKind::Full:
+        // The full card joins when it is built; until then the quick card
+        // with the reference prices stands in.
+        Card = new TB00A_3(this);
+        break;
+    case ItemCardKind::Quick3:
+        Card = new TB00A_3(this);
+        break;
+    }
+    Card->SetUserParam(r);
+    Card->SetBodyParam(body);
+    EditForm = Card;
+
+    auto *filter = new TB001F(this);
+    filter->SetUserParam(r);
+    filter->InitForm();
+    FilterForm = filter;
+    OpenList();
+}
+
+void TB001::GetData()
+{
+    setBodyParam(1, itemListSql(costVisible()));
+    TFrm_Base_Outer::GetData();
+}
+
+void TB001::Act_OtherExecute()
+{
+    // The browser loads every picture of the rows it shows at once.
+    if (AdoQry_Main->active() && AdoQry_Main->recordCount() > kMaxBrowserPictures) {
+        DISPINFO(QStringLiteral("记录大于300会造成大量数据,请更改检索条件!"), MsgNotice);
+        return;
+    }
+    auto *browser = new tB001_4(this);
+    browser->SetUserParam(UserParam1, UserParam2, UserParam3, UserParam4, UserParam5, UserParam6);
+    browser->InitForm(itemPictureSql(FilterForm ? FilterForm->Condition : QString()),
+                      pagingActive() ? PageSize : 0, PageNo);
+    showModalOnce(browser);
+}
+
+void TB001::Act_impExecute()
+{
+    // The workbook import TB001_IMP opens here, with AdoQry_Main as the
+    // list its new items join.
+}
+
+} // namespace tovix::base

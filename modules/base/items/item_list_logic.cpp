@@ -1,0 +1,115 @@
+#include "modules/base/items/item_list_logic.h"
+
+#include "platform/basekit/sql_literal.h"
+
+namespace tovix::base {
+
+using tovix::basekit::QuotedStr;
+
+namespace {
+
+const QString kJoins = QStringLiteral(
+    "d1801 INNER JOIN d1004 ON d1801.class_id = d1004.class_id INNER JOIN sys_user ON d1801.user_id = "
+    "sys_user.user_id INNER JOIN d1801dw ON d1801.wl_id = d1801dw.wl_id INNER JOIN d1003 ON d1801dw.dw_id = "
+    "d1003.dw_id INNER JOIN (select TM,COUNT(TM) AS TMC FROM (SELECT TM from d1801dw union all SELECT TM from "
+    "D1801DWTM) TMP GROUP BY TM) TM ON D1801DW.TM=TM.TM AND (D1801DW.T = 1)  ");
+
+// The line tables whose rows name a unit (ADW): bills and documents.
+const char *const kUnitUsers[] = {"D712A",  "D713A",  "D8100A", "D8101A", "D8102A", "D8103A", "D8201A",
+                                  "D8202A", "D8203A", "D8401A", "D8402A", "D8403A", "D8302A", "D8304",
+                                  "D8304A", "D8305",  "D8305A", "D8300A", "D8301A", "D8303A"};
+
+} // namespace
+
+QString itemListSql(bool costVisible)
+{
+    return QStringLiteral(" SELECT d1801.wl_id,d1801.wl_name,d1801.wl_gg,d1004.class_id, d1004.class_name,D1801.dwcount,"
+                          "d1003.dw_id,d1003.dw_name,d1801.cd, d1801.wl_ys,d1801.CHECK_KC,") +
+           (costVisible ? QStringLiteral("d1801.dj,") : QStringLiteral("0.00 as DJ,")) +
+           QStringLiteral("d1801dw.sj,d1801dw.vipsj,d1801dw.pfj,d1801dw.pfj1,d1801dw.pfj2,d1801dw.pfj3,d1801dw.pfj4,") +
+           (costVisible ? QStringLiteral("d1801dw.cgj,") : QStringLiteral("0.00 as CGJ,")) +
+           QStringLiteral("d1801dw.tm,d1801.pym, sys_user.user_id,sys_user.user_name,d1801.bdate,d1801.edate,d1801.note,"
+                          "d1801.dw_zh,d1801.DW_J_NAME,TM.TMC FROM ") +
+           kJoins;
+}
+
+QString itemPictureSql(const QString &condition)
+{
+    QString sql = QStringLiteral(" SELECT d1801.wl_id,d1801.wl_name,D1801.PICT FROM ") + kJoins;
+    if (!condition.trimmed().isEmpty())
+        sql += QStringLiteral(" Where ") + condition;
+    return sql;
+}
+
+QString itemInUseMessage(const QString &itemId)
+{
+    return QStringLiteral("商品【") + itemId + QStringLiteral("】已被业务单据使用或仍有库存,不能删除!");
+}
+
+QString itemDeleteTemplate()
+{
+    QString used;
+    for (const char *t : kUnitUsers)
+        used += (used.isEmpty() ? QString() : QStringLiteral(" OR ")) +
+                QStringLiteral("EXISTS (SELECT 1 FROM %1 X WHERE X.ADW=U.ADW)").arg(QLatin1String(t));
+    const QString units = QStringLiteral("(SELECT ADW FROM D1801DW WHERE WL_ID=%S)");
+    return QStringLiteral("IF EXISTS (SELECT 1 FROM D1801DW U WHERE U.WL_ID=%S AND (") + used +
+           QStringLiteral(")) OR EXISTS (SELECT 1 FROM D1802 WHERE WL_ID=%S AND KC<>0) RAISERROR(") +
+           QuotedStr(QStringLiteral("商品【")) + QStringLiteral(" + %S + ") +
+           QuotedStr(QStringLiteral("】已被业务单据使用或仍有库存,不能删除!")) + QStringLiteral(",16,1);") +
+           QStringLiteral("delete from D1801DWTM where ADW IN ") + units + QStringLiteral(";") +
+           QStringLiteral("delete from D1801DWSJ where ADW IN ") + units + QStringLiteral(";") +
+           QStringLiteral("delete from D704A where ADW IN ") + units + QStringLiteral(";") +
+           QStringLiteral("delete from D1802 where WL_ID=%S;") + QStringLiteral("delete from D1801DW where WL_ID=%S;") +
+           QStringLiteral("delete from D1801 Where WL_ID=%S");
+}
+
+const std::vector<ItemListColumn> &itemListColumns()
+{
+    static const std::vector<ItemListColumn> columns = {
+        {"WL_YS", QStringLiteral("有效"), true, 36},
+        {"WL_ID", QStringLiteral("商品编号"), true, 80},
+        {"TMC", QStringLiteral("重码"), true, 36},
+        {"TM", QStringLiteral("主条码"), true, 100},
+        {"WL_NAME", QStringLiteral("商品名称"), true, 150},
+        {"WL_GG", QStringLiteral("规格"), true, 70},
+        {"CLASS_ID", QStringLiteral("CLASS_ID"), false, 40},
+        {"CLASS_NAME", QStringLiteral("类型"), true, 70},
+        {"DW_ID", QStringLiteral("DW_ID"), false, 30},
+        {"DW_NAME", QStringLiteral("主单位"), true, 50},
+        {"DWCOUNT", QStringLiteral("多单位"), true, 46},
+        {"SJ", QStringLiteral("销售价格|零售"), true, 60},
+        {"VIPSJ", QStringLiteral("销售价格|会员价"), true, 60},
+        {"PFJ", QStringLiteral("销售价格|标准价"), true, 60},
+        {"PFJ1", QStringLiteral("销售价格|参考1"), true, 60},
+        {"PFJ2", QStringLiteral("销售价格|参考2"), true, 60},
+        {"PFJ3", QStringLiteral("销售价格|参考3"), true, 60},
+        {"PFJ4", QStringLiteral("销售价格|参考4"), true, 60},
+        {"CGJ", QStringLiteral("采购价"), true, 60},
+        {"DJ", QStringLiteral("加权价"), true, 60},
+        {"CHECK_KC", QStringLiteral("允许负库存"), true, 70},
+        {"CD", QStringLiteral("产地"), true, 60},
+        {"BDATE", QStringLiteral("登录日期"), true, 80},
+        {"EDATE", QStringLiteral("修改日期"), true, 80},
+        {"USER_ID", QStringLiteral("USER_ID"), false, 50},
+        {"USER_NAME", QStringLiteral("登录用户"), true, 60},
+        {"NOTE", QStringLiteral("备注"), true, 100},
+        {"PYM", QStringLiteral("PYM"), false, 60},
+        {"dw_zh", QStringLiteral("转换率"), true, 50},
+        {"DW_J_NAME", QStringLiteral("DW_J_NAME"), true, 60},
+    };
+    return columns;
+}
+
+QStringList itemCostFields() { return {QStringLiteral("DJ"), QStringLiteral("CGJ")}; }
+
+ItemCardKind itemCardKind(const QString &gparam23)
+{
+    if (gparam23 == QLatin1String("0"))
+        return ItemCardKind::Quick1;
+    if (gparam23 == QLatin1String("1"))
+        return ItemCardKind::Full;
+    return ItemCardKind::Quick3;
+}
+
+} // namespace tovix::base
