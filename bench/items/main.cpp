@@ -1,0 +1,122 @@
+// tovix-bench-items: how long the item list takes on a large data set, with
+// an empty filter and with the filter's terms (the whole result each time),
+// and how long drawing the next item number takes.
+//
+//   tovix-bench-items --db FILE [--runs 20] [--server [--user 01] [--password bench]]
+//
+// FILE is copied into a temporary folder and only the copy is used. Prints the
+// median, the 99th percentile and the maximum in milliseconds, in-process on
+// the engine and, with --server, through a data server on loopback.
+#include "bench/common/bench_support.h"
+#include "modules/base/itemquery/item_query_logic.h"
+#include "modules/base/items/item_list_logic.h"
+#include "platform/basekit/forms/list_logic.h"
+#include "platform/dataserver/inprocess.h"
+#include "platform/sqltext/sql_literal.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <cstdio>
+
+using namespace tovix::base;
+using namespace tovix::bench;
+using tovix::sqltext::QuotedStr;
+
+namespace {
+
+ItemFilterInput terms(const QString &code, const QString &name = {})
+{
+    ItemFilterInput in;
+    in.code = code;
+    in.name = name;
+    return in;
+}
+
+void measureList(const QString &where, int runs, const Call &call, const QString &item, const QString &barcode,
+                 const QString &name)
+{
+    const struct {
+        const char *what;
+        bool cost;
+        ItemFilterInput in;
+    } cases[] = {
+        {"list, empty filter (items in use)", true, terms({})},
+        {"list, empty filter, no cost right", false, terms({})},
+        {"list, name fragment", true, terms({}, name.left(2))},
+        {"list, barcode fragment", true, terms(barcode.mid(3, 6))},
+        {"list, whole item number", true, terms(item)},
+        {"list, whole barcode", true, terms(barcode)},
+    };
+    for (const auto &c : cases) {
+        const QString sql = tovix::basekit::composeListSql(itemListSql(c.cost), {buildItemFilter(c.in).condition});
+        measure(where + QString::fromUtf8(c.what), runs, call, [&](int) { return sql; });
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    setProgram("tovix-bench-items", "--db FILE [--runs 20] [--server [--user 01] [--password bench]]");
+    const Options o = parseOptions(app.arguments().mid(1));
+    QTemporaryDir dir;
+    const QString path = copyDatabase(o.db, dir);
+    auto db = tovix::sql::Database::open(path);
+    auto s = db->newSession();
+    std::printf("items %s, units %s, extra barcodes %s\n", qPrintable(firstValue(*s, "SELECT COUNT(*) FROM D1801")),
+                qPrintable(firstValue(*s, "SELECT COUNT(*) FROM D1801DW")),
+                qPrintable(firstValue(*s, "SELECT COUNT(*) FROM D1801DWTM")));
+    // A sample item in the middle, with its main barcode and name.
+    const QString item = firstValue(*s, "SELECT MAX(WL_ID) FROM (SELECT TOP 50000 WL_ID FROM D1801 ORDER BY WL_ID) T");
+    const QString barcode = firstValue(*s, "SELECT TM FROM D1801DW WHERE T = 1 AND WL_ID = " + QuotedStr(item));
+    const QString name = firstValue(*s, "SELECT WL_NAME FROM D1801 WHERE WL_ID = " + QuotedStr(item));
+    std::printf("sample item %s, barcode %s, name %s\n", qPrintable(item), qPrintable(barcode), qPrintable(name));
+
+    measureList(QStringLiteral("engine: "), o.runs, engineCall(*db), item, barcode, name);
+    if (o.server) {
+        LoopbackServer server(*db, dir.path());
+        measureList(QStringLiteral("loopback: "), o.runs, server.login(o.user, o.password, QStringLiteral("101")), item,
+                    barcode, name);
+    }
+
+    // Numbering: the scan of the numbers taken in the sample's category, as
+    // a range on the key and, for comparison, as a pattern over the table.
+    const QString group = item.left(item.size() - 6);
+    const Call engine = engineCall(*db);
+    measure(QStringLiteral("numbers taken: range on the key"), o.runs, engine, [&](int) {
+        return "SELECT TOP 1 WL_ID FROM D1801 WHERE WL_ID >= " + QuotedStr(group + "000000") +
+               " AND WL_ID <= " + QuotedStr(group + "999999") + " AND WL_ID LIKE " + QuotedStr(group + "______") +
+               " ORDER BY WL_ID DESC";
+    });
+    measure(QStringLiteral("numbers taken: pattern over the table"), o.runs, engine, [&](int) {
+        return "SELECT MAX(WL_ID) FROM D1801 WHERE WL_ID LIKE " + QuotedStr(group + "______");
+    });
+    tovix::data::InProcessServer server(std::move(db));
+    auto channel = server.connect();
+    tovix::data::Request login;
+    login.type = tovix::data::MessageType::Login;
+    login.user = o.user;
+    login.digest = QString::fromLatin1(QCryptographicHash::hash(o.password.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+    login.adapter = QStringLiteral("BENCH");
+    login.computer = QStringLiteral("bench");
+    if (!channel || !channel->call(login).authenticated)
+        die(QStringLiteral("login of %1 refused").arg(o.user));
+    Timings t;
+    QString last;
+    for (int i = 0; i < o.runs; ++i) {
+        tovix::data::Request q;
+        q.type = tovix::data::MessageType::NextNumber;
+        q.moduleId = QStringLiteral("101");
+        q.group = group;
+        q.digits = 6;
+        const auto t0 = std::chrono::steady_clock::now();
+        const tovix::data::Response a = channel->call(q);
+        t.add(msSince(t0));
+        if (!a.ok())
+            die(a.text);
+        last = a.text;
+    }
+    t.print(QStringLiteral("GetNOID 101, category ") + group + QStringLiteral(" (last ") + last + ")", 1);
+    return 0;
+}
