@@ -59,7 +59,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     setProgram("tovix-bench-items", "--db FILE [--runs 20] [--server [--user 01] [--password bench]]");
-    const Options o = parseOptions(app.arguments().mid(1));
+    const Options o = parseOptions(app.arguments());
     QTemporaryDir dir;
     const QString path = copyDatabase(o.db, dir);
     auto db = tovix::sql::Database::open(path);
