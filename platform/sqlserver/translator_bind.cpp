@@ -126,13 +126,19 @@ SqlType Translator::varType(const std::string &name)
 SqlType Translator::resolveColumn(Expr *e, Scope *sc, std::string &o)
 {
     if (!e->qual.empty()) {
-        for (Scope *s = sc; s; s = s->parent) {
-            for (const Source &src : s->sources) {
-                if (iequals(src.alias, e->qual) || (!src.tableName.empty() && iequals(src.tableName, e->qual))) {
-                    quoteIdent(o, src.alias);
-                    o += '.';
-                    quoteIdent(o, e->text);
-                    return columnType(src, e->text);
+        // The name a source is exposed under (its alias, else the table's
+        // name) wins over an aliased table's own name, also from an outer
+        // query: in "FROM T X" of a subquery, "T.c" is the outer query's T.
+        for (bool byTableName : {false, true}) {
+            for (Scope *s = sc; s; s = s->parent) {
+                for (const Source &src : s->sources) {
+                    if (byTableName ? (!src.tableName.empty() && iequals(src.tableName, e->qual))
+                                    : iequals(src.alias, e->qual)) {
+                        quoteIdent(o, src.alias);
+                        o += '.';
+                        quoteIdent(o, e->text);
+                        return columnType(src, e->text);
+                    }
                 }
             }
         }

@@ -325,6 +325,9 @@ const Case kAnswers[] = {
     {"LikeOverColumns",
      "select ck_id from d1007 where ck_name like '总%' and ck_id like '0[0-9]' and ck_id not like '%2'",
      Rows{{"01"}}},
+    {"AliasedTableInASubqueryLeavesItsNameToTheOuterQuery",
+     "select ck_id, (select count(*) from d1007 x where x.ck_id >= D1007.ck_id) from d1007 order by ck_id",
+     Rows{{"01", "2"}, {"02", "1"}}},
 };
 INSTANTIATE_TEST_SUITE_P(Answers, EngineCases, ::testing::ValuesIn(kAnswers), caseName);
 
