@@ -8,11 +8,19 @@ using tovix::basekit::QuotedStr;
 
 namespace {
 
+// The items in their main unit. An item whose main barcode is NULL has no
+// row, as an inner join on the barcode gives none.
 const QString kJoins = QStringLiteral(
     "d1801 INNER JOIN d1004 ON d1801.class_id = d1004.class_id INNER JOIN sys_user ON d1801.user_id = "
-    "sys_user.user_id INNER JOIN d1801dw ON d1801.wl_id = d1801dw.wl_id INNER JOIN d1003 ON d1801dw.dw_id = "
-    "d1003.dw_id INNER JOIN (select TM,COUNT(TM) AS TMC FROM (SELECT TM from d1801dw union all SELECT TM from "
-    "D1801DWTM) TMP GROUP BY TM) TM ON D1801DW.TM=TM.TM AND (D1801DW.T = 1)  ");
+    "sys_user.user_id INNER JOIN d1801dw ON d1801.wl_id = d1801dw.wl_id AND (D1801DW.T = 1) AND (D1801DW.TM IS NOT "
+    "NULL) INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id ");
+
+// How often the main barcode occurs over the units' and the extra barcodes,
+// counted per row through the barcode indexes: a filtered list counts only
+// its own rows' barcodes instead of grouping every barcode first.
+const QString kBarcodeCount = QStringLiteral(
+    "(SELECT COUNT(TMX.TM) FROM d1801dw TMX WHERE TMX.TM=D1801DW.TM)+(SELECT COUNT(TMY.TM) FROM D1801DWTM TMY WHERE "
+    "TMY.TM=D1801DW.TM) AS TMC");
 
 // The line tables whose rows name a unit (ADW): bills and documents.
 const char *const kUnitUsers[] = {"D712A",  "D713A",  "D8100A", "D8101A", "D8102A", "D8103A", "D8201A",
@@ -29,8 +37,8 @@ QString itemListSql(bool costVisible)
            QStringLiteral("d1801dw.sj,d1801dw.vipsj,d1801dw.pfj,d1801dw.pfj1,d1801dw.pfj2,d1801dw.pfj3,d1801dw.pfj4,") +
            (costVisible ? QStringLiteral("d1801dw.cgj,") : QStringLiteral("0.00 as CGJ,")) +
            QStringLiteral("d1801dw.tm,d1801.pym, sys_user.user_id,sys_user.user_name,d1801.bdate,d1801.edate,d1801.note,"
-                          "d1801.dw_zh,d1801.DW_J_NAME,TM.TMC FROM ") +
-           kJoins;
+                          "d1801.dw_zh,d1801.DW_J_NAME,") +
+           kBarcodeCount + QStringLiteral(" FROM ") + kJoins;
 }
 
 QString itemPictureSql(const QString &condition)
