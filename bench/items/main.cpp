@@ -10,6 +10,7 @@
 #include "bench/common/bench_support.h"
 #include "modules/base/itemquery/item_query_logic.h"
 #include "modules/base/items/item_list_logic.h"
+#include "platform/basekit/data/dataop.h"
 #include "platform/basekit/forms/list_logic.h"
 #include "platform/dataserver/inprocess.h"
 #include "platform/sqltext/sql_literal.h"
@@ -51,6 +52,20 @@ void measureList(const QString &where, int runs, const Call &call, const QString
         const QString sql = tovix::basekit::composeListSql(itemListSql(c.cost), {buildItemFilter(c.in).condition});
         measure(where + QString::fromUtf8(c.what), runs, call, [&](int) { return sql; });
     }
+    // With the list's paging on: the count, then the first page of 50 rows.
+    const QString all = tovix::basekit::composeListSql(itemListSql(true), {buildItemFilter(terms({})).condition});
+    Timings paged;
+    int rows = 0;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const Answer count = call("SELECT COUNT(*) FROM (" + all + ") TOPAGECOUNT", {});
+        const Answer page = call(tovix::basekit::TOPageSql(QStringLiteral("wl_id"), all, 50, 1), {});
+        paged.add(msSince(t0));
+        if (!count.ok || !page.ok)
+            die(count.ok ? page.error : count.error);
+        rows = page.rows;
+    }
+    paged.print(where + QStringLiteral("list, empty filter, paging on (count + page of 50)"), rows);
 }
 
 } // namespace
