@@ -59,6 +59,8 @@ void TB001::InitForm(const Trecord &r)
         auto *col = DBGridEh->addColumn(QString::fromLatin1(c.field).toLower(), c.title, c.width);
         col->Visible = c.visible;
         col->Checkboxes = QLatin1String(c.field) == QLatin1String("WL_YS") || QLatin1String(c.field) == QLatin1String("CHECK_KC");
+        if (itemPriceFields().contains(QLatin1String(c.field)))
+            col->DisplayFormat = U_glo().G_PriceFormat;
     }
     DBGridEh->columnsChanged();
 

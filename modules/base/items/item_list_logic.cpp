@@ -76,9 +76,9 @@ const std::vector<ItemListColumn> &itemListColumns()
 {
     static const std::vector<ItemListColumn> columns = {
         {"WL_YS", QStringLiteral("有效"), true, 36},
-        {"WL_ID", QStringLiteral("商品编号"), true, 80},
+        {"WL_ID", QStringLiteral("商品编号"), true, 90},
         {"TMC", QStringLiteral("重码"), true, 36},
-        {"TM", QStringLiteral("主条码"), true, 100},
+        {"TM", QStringLiteral("主条码"), true, 110},
         {"WL_NAME", QStringLiteral("商品名称"), true, 150},
         {"WL_GG", QStringLiteral("规格"), true, 70},
         {"CLASS_ID", QStringLiteral("CLASS_ID"), false, 40},
@@ -104,12 +104,19 @@ const std::vector<ItemListColumn> &itemListColumns()
         {"NOTE", QStringLiteral("备注"), true, 100},
         {"PYM", QStringLiteral("PYM"), false, 60},
         {"dw_zh", QStringLiteral("转换率"), true, 50},
-        {"DW_J_NAME", QStringLiteral("DW_J_NAME"), true, 60},
+        {"DW_J_NAME", QStringLiteral("DW_J_NAME"), true, 80},
     };
     return columns;
 }
 
 QStringList itemCostFields() { return {QStringLiteral("DJ"), QStringLiteral("CGJ")}; }
+
+QStringList itemPriceFields()
+{
+    return {QStringLiteral("SJ"),   QStringLiteral("VIPSJ"), QStringLiteral("PFJ"), QStringLiteral("PFJ1"),
+            QStringLiteral("PFJ2"), QStringLiteral("PFJ3"),  QStringLiteral("PFJ4"), QStringLiteral("CGJ"),
+            QStringLiteral("DJ")};
+}
 
 ItemCardKind itemCardKind(const QString &gparam23)
 {

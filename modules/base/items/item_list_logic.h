@@ -37,6 +37,8 @@ const std::vector<ItemListColumn> &itemListColumns();
 
 // The fields a user without the cost right does not see.
 QStringList itemCostFields();
+// The price columns, shown in the login's price format.
+QStringList itemPriceFields();
 
 // The card the list opens: "0" the quick card with retail, member and
 // wholesale price, "1" the full card, anything else the quick card with the
