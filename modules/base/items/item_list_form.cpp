@@ -1,10 +1,10 @@
 #include "modules/base/items/item_list_form.h"
 
 #include "modules/base/form_support.h"
+#include "modules/base/item_cards.h"
 #include "modules/base/itemquery/item_filter_form.h"
 #include "modules/base/itemquery/item_query_logic.h"
 #include "modules/base/itemquery/picture_forms.h"
-#include "modules/base/quick_cards.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
@@ -70,9 +70,7 @@ void TB001::InitForm(const Trecord &r)
         Card = new TB00A_1(this);
         break;
     case ItemCardKind::Full:
-        // The full card joins when it is built; until then the quick card
-        // with the reference prices stands in.
-        Card = new TB00A_3(this);
+        Card = new TB001_1(this);
         break;
     case ItemCardKind::Quick3:
         Card = new TB00A_3(this);
@@ -104,7 +102,7 @@ void TB001::Act_OtherExecute()
     }
     auto *browser = new tB001_4(this);
     browser->SetUserParam(UserParam1, UserParam2, UserParam3, UserParam4, UserParam5, UserParam6);
-    browser->InitForm(itemPictureSql(FilterForm ? FilterForm->Condition : QString()),
+    browser->InitForm(itemBrowserSql(FilterForm ? FilterForm->Condition : QString()),
                       pagingActive() ? PageSize : 0, PageNo);
     showModalOnce(browser);
 }

@@ -41,7 +41,7 @@ QString itemListSql(bool costVisible)
            kBarcodeCount + QStringLiteral(" FROM ") + kJoins;
 }
 
-QString itemPictureSql(const QString &condition)
+QString itemBrowserSql(const QString &condition)
 {
     QString sql = QStringLiteral(" SELECT d1801.wl_id,d1801.wl_name,D1801.PICT FROM ") + kJoins;
     if (!condition.trimmed().isEmpty())

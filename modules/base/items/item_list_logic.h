@@ -16,7 +16,7 @@ QString itemListSql(bool costVisible);
 
 // The picture browser's query over the list's joins, narrowed by the filter's
 // condition when there is one.
-QString itemPictureSql(const QString &condition);
+QString itemBrowserSql(const QString &condition);
 
 // The delete template (the quoted item number stands for %S): the item with
 // its units, extra barcodes, warehouse, promotion prices and stock rows, in

@@ -4,7 +4,7 @@
 #include "modules/base/items/item_list_form.h"
 #include "modules/base/itemquery/picture_forms.h"
 #include "modules/base/itemquery/tests/item_query_fixture.h"
-#include "modules/base/quick_cards.h"
+#include "modules/base/item_cards.h"
 #include "platform/basekit/module_host.h"
 #include "platform/basekit/module_rights.h"
 #include "platform/basekit/u_glo.h"
@@ -135,6 +135,7 @@ TEST_F(ItemList, OpensTheCardTheParameterChooses)
         std::function<bool(QObject *)> isCard;
     } cases[] = {
         {"0", [](QObject *o) { return dynamic_cast<TB00A_1 *>(o) != nullptr; }},
+        {"1", [](QObject *o) { return dynamic_cast<TB001_1 *>(o) != nullptr; }},
         {"2", [](QObject *o) { return dynamic_cast<TB00A_3 *>(o) != nullptr; }},
         {"", [](QObject *o) { return dynamic_cast<TB00A_3 *>(o) != nullptr; }},
     };
