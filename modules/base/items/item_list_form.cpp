@@ -96,8 +96,9 @@ void TB001::GetData()
 void TB001::Act_OtherExecute()
 {
     // The browser loads every picture of the rows it shows at once.
-    if (AdoQry_Main->active() && AdoQry_Main->recordCount() > kMaxBrowserPictures) {
-        DISPINFO(QStringLiteral("记录大于300会造成大量数据,请更改检索条件!"), MsgNotice);
+    const QString refusal = pictureBrowserRefusal(AdoQry_Main->active() ? AdoQry_Main->recordCount() : 0);
+    if (!refusal.isEmpty()) {
+        DISPINFO(refusal, MsgNotice);
         return;
     }
     auto *browser = new tB001_4(this);
