@@ -2,6 +2,7 @@
 
 #include "modules/base/form_support.h"
 #include "modules/base/item_cards.h"
+#include "modules/base/itemimport/item_import.h"
 #include "modules/base/itemquery/item_filter_form.h"
 #include "modules/base/itemquery/item_query_logic.h"
 #include "modules/base/itemquery/picture_forms.h"
@@ -110,8 +111,8 @@ void TB001::Act_OtherExecute()
 
 void TB001::Act_impExecute()
 {
-    // The workbook import TB001_IMP opens here, with AdoQry_Main as the
-    // list its new items join.
+    // The new items join AdoQry_Main.
+    openItemImport(*this);
 }
 
 } // namespace tovix::base

@@ -123,6 +123,18 @@ TEST_F(ItemList, ImportOnlyWithTheAddRight)
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->Act_imp->isVisible(), shown);
         EXPECT_EQ(list->Act_imp->isEnabled(), shown);
+        // The import opens on the list, modally, and is freed after it.
+        QString opened;
+        QObject *owner = nullptr;
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            opened = f.objectName();
+            owner = f.parent();
+            f.setModalResult(mrCancel);
+        });
+        list->Act_imp->trigger();
+        EXPECT_EQ(opened, shown ? QStringLiteral("TB001_IMP") : QString());
+        EXPECT_EQ(owner, shown ? list : nullptr);
+        EXPECT_TRUE(list->findChildren<TFrm_Base *>("TB001_IMP").isEmpty());
         EXPECT_TRUE(list->Act_Other->isVisible());
         EXPECT_TRUE(list->Act_Other->isEnabled());
     }
