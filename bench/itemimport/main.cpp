@@ -227,9 +227,12 @@ int main(int argc, char **argv)
     else
         measureRead(QStringLiteral("read .xls"), xls, o.runs, rows);
 
-    // Importing: a category and unit of the benchmark's own.
+    // Importing: a category and unit of the benchmark's own; the item numbers
+    // skip those stored, as the seed's numbering row of module 101 says (a data
+    // set made before that row named its table gets it here).
     bench::mustRun(*session, "DELETE FROM D1004 WHERE CLASS_ID='ZB'; INSERT INTO D1004 (CLASS_ID, CLASS_NAME) VALUES "
-                             "('ZB', '导入测试')");
+                             "('ZB', '导入测试'); UPDATE sys_MODUL SET TABLENAME='D1801', FIELDNAME='WL_ID' "
+                             "WHERE MOD_ID=101");
     base::ImportDefaults d;
     d.category = QStringLiteral("ZB");
     d.categoryName = QStringLiteral("导入测试");
