@@ -17,6 +17,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QAction;
 class QPushButton;
 
 namespace tovix::lookup {
@@ -27,6 +28,7 @@ class TFrm_Sys_LINK_DW;
 
 namespace tovix::widgets {
 class ClientDataSet;
+class PictureView;
 class TDBGridEh;
 } // namespace tovix::widgets
 
@@ -49,6 +51,11 @@ public:
     tovix::widgets::TDBGridEh *DBGridEh1;
     tovix::widgets::ClientDataSet *DataSetDJ, *DataSetDW;
     QMenu *GridMenu;
+    // The item's picture (stored as JPEG) and its pop-up: "打开图片",
+    // "清除图片", "另存图片", "全部显示".
+    tovix::widgets::PictureView *pictp;
+    QMenu *PopupMenu1;
+    QAction *N_OpenPict, *N_ClearPict, *N_SavePict, *N_FitPict;
     QPointer<tovix::lookup::TFrm_Sys_LINK_CL> ClassLookup;
     QPointer<tovix::lookup::TFrm_Sys_LINK_DW> UnitLookup;
 
@@ -78,6 +85,12 @@ public:
     void unitPricesClick();
     // "更改记录(F11)".
     void BTN_CHANGEClick();
+    // The picture's pop-up.
+    void openPicture();
+    void clearPicture();
+    void savePicture();
+    void fitPicture(bool on);
+    bool pictureChanged() const { return pictureChanged_; }
 
     // The card's values, checked and converted (stops with the check's message).
     ItemCardValues values() const;
@@ -93,12 +106,14 @@ private:
     void loadUnits(const QString &number);
     void applyEntry();
     void writeListRow();
+    void writePicture(const QString &number);
     // The unit row the grid's buttons act on; refuses a row not yet saved.
     QString currentUnitRow();
 
     std::unique_ptr<tovix::widgets::ClientDataSet> dj_, dw_;
     bool standalone_ = false;
     bool multiUnit_ = false;
+    bool pictureChanged_ = false;
     QWidget *singlePanel_ = nullptr;
     QLabel *labCgj_ = nullptr, *labDj_ = nullptr;
 };

@@ -10,8 +10,11 @@
 #include "platform/core/silent_abort.h"
 #include "platform/data/client_dataset.h"
 #include "platform/text/ini_file.h"
+#include "platform/widgets/files/file_chooser.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
+#include "platform/widgets/picture/picture_view.h"
+#include "platform/basekit/data/dataop.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -192,6 +195,23 @@ TB001_1::TB001_1(QWidget *owner) : TFrm_Base_Detail(owner), SettingsDir(QCoreApp
     item->addWidget(singlePanel_, 6, 0, 1, 4);
     item->setRowStretch(7, 1);
 
+    pictp = new tovix::widgets::PictureView(ClientPanel);
+    pictp->setObjectName("pictp");
+    pictp->setFixedSize(224, kPictureHeightSingle);
+    pictp->setContextMenuPolicy(Qt::CustomContextMenu);
+    top->addWidget(pictp, 0, Qt::AlignTop);
+    PopupMenu1 = new QMenu(pictp);
+    PopupMenu1->setObjectName("PopupMenu1");
+    N_OpenPict = PopupMenu1->addAction(QStringLiteral("打开图片"), this, [this] { runFormAction([this] { openPicture(); }); });
+    N_ClearPict = PopupMenu1->addAction(QStringLiteral("清除图片"), this, [this] { runFormAction([this] { clearPicture(); }); });
+    N_SavePict = PopupMenu1->addAction(QStringLiteral("另存图片"), this, [this] { runFormAction([this] { savePicture(); }); });
+    N_FitPict = PopupMenu1->addAction(QStringLiteral("全部显示"));
+    N_FitPict->setCheckable(true);
+    connect(N_FitPict, &QAction::toggled, this, [this](bool on) { fitPicture(on); });
+    connect(pictp, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { PopupMenu1->popup(pictp->mapToGlobal(p)); });
+    connect(pictp, &tovix::widgets::PictureView::clicked, this, [this] { runFormAction([this] { openPicture(); }); });
+
     // Multi-unit entry: the unit grid.
     DBGridEh1 = new tovix::widgets::TDBGridEh(ClientPanel);
     DBGridEh1->setObjectName("DBGridEh1");
@@ -295,7 +315,7 @@ TB001_1::TB001_1(QWidget *owner) : TFrm_Base_Detail(owner), SettingsDir(QCoreApp
         bindExitCheck(e, [this, e] { checkOn(e, [&] { CheckFloatCanZero(e->text(), captionOf(e)); }); });
     connect(BTN_CHANGE, &QPushButton::clicked, this, [this] { runFormAction([this] { BTN_CHANGEClick(); }); });
     setObjectName("TB001_1");
-    resize(640, 520);
+    resize(760, 520);
 }
 
 TB001_1::~TB001_1()
@@ -385,6 +405,16 @@ void TB001_1::RefreshData()
 
     loadUnits(EntryMode == kModeAdd ? QString() : listNumber());
     DBGridEh1->setReadOnly(EntryMode == kModeReadOnly);
+    pictureChanged_ = false;
+    pictp->clear();
+    if (EntryMode != kModeAdd) {
+        tovix::sql::ResultSet pict;
+        opensql(pict, itemPictureSql(listNumber()));
+        const int col = pict.columnIndex(QStringLiteral("pict"));
+        if (!pict.rows.empty() && col >= 0)
+            pictp->setPictureData(pict.rows.front()[size_t(col)].toByteArray());
+    }
+    pictp->setEnabled(EntryMode != kModeReadOnly);
     applyEntry();
     TFrm_Base_Detail::RefreshData();
     Edit1->setEnabled(!g.GPARAM0);
@@ -414,6 +444,7 @@ void TB001_1::applyEntry()
     singlePanel_->setEnabled(!multiUnit_);
     DBGridEh1->parentWidget()->setVisible(multiUnit_);
     DBGridEh1->parentWidget()->setEnabled(multiUnit_);
+    pictp->setFixedHeight(multiUnit_ ? kPictureHeightMulti : kPictureHeightSingle);
 }
 
 void TB001_1::Edit1Exit()
@@ -510,6 +541,21 @@ void TB001_1::SaveData()
     if (multiUnit_ && DataSetDJ->changeCount() > 0)
         units = unitChangeSql(v.number, DataSetDJ->delta(), ctx.costShown);
     ExecSql(v.number, EntryMode, itemCardSaveSql(v, ctx, units));
+    writePicture(v.number);
+}
+
+void TB001_1::writePicture(const QString &number)
+{
+    const bool write = EntryMode == kModeEdit ? pictureChanged_ : !pictp->isEmpty();
+    if (!write)
+        return;
+    const QString r = Applyupdatapict(pictp->pictureData(), QStringLiteral("D1801"), QStringLiteral("WL_ID"), number,
+                                      QStringLiteral("pict"));
+    // The item is saved; the picture's failure is shown, never passed over.
+    if (r != QLatin1String("Y"))
+        DISPINFO(QStringLiteral("商品已保存,但图片未能保存:") + r, MsgFailure);
+    else
+        pictureChanged_ = false;
 }
 
 void TB001_1::SaveHeadData()
@@ -610,6 +656,54 @@ void TB001_1::BTN_CHANGEClick()
     auto *dlg = new TB001_2(this);
     dlg->init(Edit1->text().trimmed());
     showModalOnce(dlg);
+}
+
+void TB001_1::openPicture()
+{
+    if (EntryMode == kModeReadOnly)
+        return;
+    const QString path = tovix::widgets::chooseOpenFile(
+        this, QStringLiteral("打开图片"), Edit1->text().trimmed(),
+        QStringLiteral("图片 (*.jpg *.jpeg *.bmp *.png *.gif);;所有文件 (*)"));
+    if (path.isEmpty())
+        return;
+    if (!pictp->loadFile(path)) {
+        DISPINFO(QStringLiteral("无法读取该图片文件!"), MsgNotice);
+        throw tovix::SilentAbort();
+    }
+    pictureChanged_ = true;
+    setChanged();
+}
+
+void TB001_1::clearPicture()
+{
+    if (EntryMode == kModeReadOnly)
+        return;
+    pictp->clear();
+    pictureChanged_ = true;
+    setChanged();
+}
+
+void TB001_1::savePicture()
+{
+    if (pictp->isEmpty())
+        return;
+    const QString path = tovix::widgets::chooseSaveFile(this, QStringLiteral("保存图片"),
+                                                        Edit1->text().trimmed() + QStringLiteral(".jpg"),
+                                                        QStringLiteral("JPEG (*.jpg)"));
+    if (path.isEmpty())
+        return;
+    if (!pictp->saveJpeg(path)) {
+        DISPINFO(QStringLiteral("图片保存失败!"), MsgFailure);
+        throw tovix::SilentAbort();
+    }
+}
+
+void TB001_1::fitPicture(bool on)
+{
+    pictp->setFitWhole(on);
+    if (N_FitPict->isChecked() != on)
+        N_FitPict->setChecked(on);
 }
 
 void TB001_1::FormKeyDown(int &key, Qt::KeyboardModifiers mods)

@@ -8,10 +8,16 @@
 #include "platform/text/ini_file.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
+#include "platform/widgets/picture/picture_view.h"
+#include "platform/sqlserver/engine.h"
+#include "platform/sqltext/sql_literal.h"
+#include "tests/support/fake_file_chooser.h"
 #include "tests/support/form_testing/form_test.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -477,6 +483,115 @@ TEST_F(ItemCard, CopyingInMultiUnitEntryLeavesTheSourceAlone)
     EXPECT_EQ(db->count("SELECT COUNT(*) FROM D1801DW WHERE WL_ID='A2' AND T=1"), 1);
     EXPECT_EQ(list.fieldByName("wl_id")->asString(), "A2");
     EXPECT_EQ(list.fieldByName("tm")->asString(), "6900001");
+}
+
+// A picture file of the test (PNG, so storing it shows the conversion).
+QString writePng(const QTemporaryDir &dir, const char *name, QColor color)
+{
+    QImage img(64, 48, QImage::Format_RGB32);
+    img.fill(color);
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    img.save(path, "PNG");
+    return path;
+}
+
+TEST_F(ItemCard, APictureIsStoredAsJpegOnlyAfterTheItemWasSaved)
+{
+    ASSERT_TRUE(QImageWriter::supportedImageFormats().contains("jpeg"));
+    tovix::testing::ScopedFakeFileChooser files;
+    const QString png = writePng(settings, "red.png", Qt::red);
+    const struct {
+        const char *what;
+        QString mode;
+        QString failWith; // the item batch fails
+        bool refusePicture; // the picture write fails
+    } cases[] = {
+        {"new item", kModeAdd, {}, false},
+        {"edit", kModeEdit, {}, false},
+        {"item batch fails", kModeEdit, QStringLiteral("连接已断开"), false},
+        {"picture write fails", kModeEdit, {}, true},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString number = c.mode == kModeAdd ? QString("P%1").arg(++n) : QString("A1");
+        db->run("UPDATE D1801 SET PICT=NULL");
+        if (c.refusePicture)
+            db->database().loadSchemaText("CREATE TRIGGER TR_TEST_PICT BEFORE UPDATE OF PICT ON D1801 "
+                                          "BEGIN SELECT RAISE(ABORT, '图片写入被拒绝'); END");
+        calls->failWith = c.failWith;
+        sink->clear();
+        auto card = listCard();
+        list.locate("wl_id", "A1");
+        setEntry(false);
+        files->answers = {png};
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            auto &q = dynamic_cast<TB001_1 &>(f);
+            activate(&q);
+            EXPECT_TRUE(q.pictp->isEmpty());
+            if (c.mode == kModeAdd)
+                fill(q, number, "20000000009" + QString::number(n));
+            q.N_OpenPict->trigger();
+            EXPECT_FALSE(q.pictp->isEmpty());
+            EXPECT_TRUE(q.btn_ok->isEnabled());
+            save(q);
+            if (!c.failWith.isEmpty()) {
+                EXPECT_TRUE(q.isVisible());
+                q.btn_Cancel->click();
+            }
+        });
+        EXPECT_EQ(card->OpenRecord(c.mode, &list), c.failWith.isEmpty()) << sink->lastText().toStdString();
+        EXPECT_EQ(files->requests.back().fileName, c.mode == kModeAdd ? number : "A1");
+        const QByteArray stored = db->rows("SELECT PICT FROM D1801 WHERE WL_ID='" + number + "'").rows.at(0).at(0).toByteArray();
+        const bool written = c.failWith.isEmpty() && !c.refusePicture;
+        EXPECT_EQ(tovix::widgets::isJpeg(stored), written);
+        EXPECT_EQ(stored.isEmpty(), !written);
+        if (c.refusePicture) {
+            EXPECT_TRUE(sink->lastText().contains(QStringLiteral("图片写入被拒绝"))) << sink->lastText().toStdString();
+            EXPECT_EQ(sink->messages().back().kind, MsgFailure);
+        }
+    }
+}
+
+TEST_F(ItemCard, ThePictureMenuClearsSavesAndFitsThePicture)
+{
+    tovix::testing::ScopedFakeFileChooser files;
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    db->run("UPDATE D1801 SET PICT=" + tovix::sqltext::sqlValue(tovix::widgets::encodeJpeg(img)) + " WHERE WL_ID='A1'");
+    auto card = listCard();
+    list.locate("wl_id", "A1");
+    setEntry(false);
+    const QString saved = settings.filePath("A1.jpg");
+    files->answers = {saved};
+    // Read only: shown, but neither opened nor cleared.
+    ScopedModalDriver readOnly([&](TFrm_Base &f) {
+        auto &q = dynamic_cast<TB001_1 &>(f);
+        activate(&q);
+        EXPECT_FALSE(q.pictp->isEmpty());
+        EXPECT_FALSE(q.pictp->isEnabled());
+        q.N_ClearPict->trigger();
+        EXPECT_FALSE(q.pictp->isEmpty());
+        q.btn_Cancel->click();
+    });
+    card->OpenRecord(kModeReadOnly, &list);
+    ScopedModalDriver driver([&](TFrm_Base &f) {
+        auto &q = dynamic_cast<TB001_1 &>(f);
+        activate(&q);
+        q.N_SavePict->trigger();
+        q.N_FitPict->trigger();
+        EXPECT_TRUE(q.N_FitPict->isChecked());
+        EXPECT_TRUE(q.pictp->fitWhole());
+        q.N_ClearPict->trigger();
+        EXPECT_TRUE(q.pictp->isEmpty());
+        save(q);
+    });
+    EXPECT_TRUE(card->OpenRecord(kModeEdit, &list)) << sink->lastText().toStdString();
+    ASSERT_EQ(files->requests.size(), 1u);
+    EXPECT_EQ(files->requests[0].fileName, "A1.jpg");
+    QImageReader reader(saved);
+    EXPECT_EQ(reader.format(), "jpeg");
+    EXPECT_EQ(db->value("SELECT CASE WHEN PICT IS NULL THEN 'none' ELSE 'some' END FROM D1801 WHERE WL_ID='A1'"), "none");
 }
 
 } // namespace
