@@ -350,6 +350,7 @@ TEST_F(MainFormSaleTest, LineFitsTheGridAt1024InBold)
     EXPECT_LE(QFontMetrics(footer.font).horizontalAdvance(QStringLiteral("9999.99")) + 4, h->sectionSize(money));
     for (const QScrollBar *bar : grid.findChildren<QScrollBar *>())
         EXPECT_FALSE(bar->orientation() == Qt::Horizontal && bar->isVisible());
+    EXPECT_EQ(grid.titleFontColor(), QColor(Qt::white)); // the preset's title size keeps the white titles
 }
 
 // F12 gives the next skin to the dialogs the till keeps, the main form's too.

@@ -476,7 +476,8 @@ void TDBGridEh::setTitleHeight(int h)
 void TDBGridEh::setTitleFont(const QFont &font, std::optional<std::uint32_t> color)
 {
     titleFont_ = font;
-    titleColor_ = color ? delphiColor(*color) : QColor();
+    if (color)
+        titleColor_ = delphiColor(*color);
     applyColumnLayout();
 }
 

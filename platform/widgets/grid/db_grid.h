@@ -166,8 +166,11 @@ public:
     void setRowHeight(int h);
     int TitleHeight() const { return titleHeight_; }
     void setTitleHeight(int h);
+    // Without a colour the titles keep theirs (a new size, say).
     void setTitleFont(const QFont &font, std::optional<std::uint32_t> color = {});
     QFont titleFont() const { return titleFont_; }
+    QColor titleFontColor() const { return titleColor_; } // invalid: the palette's
+
     void setEvenRowColor(std::optional<std::uint32_t> bgr);
     void setFixedColor(std::uint32_t bgr);
     void setFooterColor(std::uint32_t bgr);

@@ -490,6 +490,18 @@ TEST_F(GridTest, HiddenColumnShowsWithTheWidthSetMeanwhile)
     EXPECT_EQ(money->Width, 66);
 }
 
+// A new title size keeps the titles' colour.
+TEST_F(GridTest, TitleFontSizeKeepsTheTitleColour)
+{
+    EXPECT_FALSE(grid->titleFontColor().isValid());
+    QFont f = grid->titleFont();
+    grid->setTitleFont(f, 0xFFFFFF);
+    f.setPointSize(14);
+    grid->setTitleFont(f);
+    EXPECT_EQ(grid->titleFont().pointSize(), 14);
+    EXPECT_EQ(grid->titleFontColor(), QColor(Qt::white));
+}
+
 // A new fixed colour repaints the titles, which are painted in it.
 TEST_F(GridTest, FixedColourRepaintsTheTitles)
 {
