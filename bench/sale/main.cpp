@@ -152,7 +152,12 @@ int measureLookup(const QString &name, const QStringList &codes, int runs, const
             cashier::PosExec(QStringLiteral("711"), QString(), QString(), cashier::itemPrepSql(code), false, false,
                              false, true);
             prepMs = msSince(t0);
-            cashier::PosOpen(rows, cashier::itemLocalSql(), true);
+            sql::ResultSet found;
+            std::vector<qint64> units;
+            if (cashier::PosOpen(found, cashier::itemUnitsSql(), true))
+                for (const auto &r : found.rows)
+                    units.push_back(r.at(0).toLongLong());
+            cashier::PosOpen(rows, cashier::itemLocalSql(&units), true);
         } else {
             cashier::PosOpen(rows, cashier::itemServerSql(code, terminal), false, cashier::itemPrepSql(code),
                              cashier::itemLocalSql());
@@ -173,7 +178,7 @@ int measureLookup(const QString &name, const QStringList &codes, int runs, const
     t.print(name, 1);
     if (offline) {
         prep.print(QStringLiteral("  of which the preparation (d1801dwtmp)"), 1);
-        local.print(QStringLiteral("  of which the local query (V704)"), 1);
+        local.print(QStringLiteral("  of which the found units and the local query (V704)"), 1);
     }
     return runs;
 }

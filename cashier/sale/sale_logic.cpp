@@ -988,7 +988,13 @@ void SaleLogic::itemLookup(const InputParts &p)
     ResultSet rows;
     if (g.ftj) {
         PosExec(QStringLiteral("711"), QString(), QString(), itemPrepSql(code), false, false, false, true);
-        PosOpen(rows, itemLocalSql(), true);
+        ResultSet found;
+        std::vector<qint64> units;
+        if (PosOpen(found, itemUnitsSql(), true))
+            for (const auto &r : found.rows)
+                units.push_back(r.at(0).toLongLong());
+        if (!units.empty())
+            PosOpen(rows, itemLocalSql(&units), true);
     } else {
         struct BusyGuard {
             bool &b;

@@ -11,6 +11,7 @@ using basekit::convertmon;
 using basekit::likeContains;
 using basekit::QuotedStr;
 using basekit::sqlFixed;
+using basekit::sqlInt;
 
 InputParts splitInput(const QString &text)
 {
@@ -207,17 +208,35 @@ QString itemPrepSql(const QString &code)
            + QStringLiteral(" where not exists(select * from d1801dwtmp);");
 }
 
-QString itemLocalSql()
+QString itemLocalSql(const std::vector<qint64> *units)
 {
+    // Restricted to the units found, the price view is read for them alone
+    // (a list of numbers reaches into the view's branches; a join does not).
+    QString only;
+    if (units) {
+        QStringList list;
+        for (qint64 adw : *units)
+            list << sqlInt(adw);
+        only = QStringLiteral(" WHERE ADW IN (") + (list.isEmpty() ? QStringLiteral("NULL") : list.join(u',')) +
+               QStringLiteral(")");
+    }
     return QStringLiteral(
-        "SELECT * FROM (SELECT D1801.WL_ID,D1801dw.tm, D1801.WL_NAME, D1801.WL_GG, D1801DW.ADW, "
-        "D1003.DW_ID,D1003.DW_NAME, D1801DW.ABASE, D1801DW.SJ AS ODJ, A.SJ, A.VIPSJ, A.SJT, A.VIPSJT, A.I, "
-        "D704C.FNAME FROM (select d1801dw.* from d1801dwtmp d1801dw inner join d1801 on "
-        "d1801dw.wl_id=d1801.wl_id) d1801dw  INNER JOIN D1801 ON D1801.WL_ID = D1801DW.WL_ID INNER JOIN D1003 "
-        "ON D1801DW.DW_ID = D1003.DW_ID INNER JOIN (SELECT V704.findex, V704.I, V704.ADW, V704.SJ, V704.VIPSJ, "
-        "V704.SJT, V704.VIPSJT FROM (SELECT ADW, MAX(findex) AS findex FROM V704 GROUP BY ADW) A INNER JOIN "
-        "V704 ON A.ADW = V704.ADW AND A.findex = V704.findex ) A ON A.ADW = D1801DW.ADW INNER JOIN D704C ON "
-        "D704C.FINDEX = A.I ) TMP ");
+               "SELECT * FROM (SELECT D1801.WL_ID,D1801dw.tm, D1801.WL_NAME, D1801.WL_GG, D1801DW.ADW, "
+               "D1003.DW_ID,D1003.DW_NAME, D1801DW.ABASE, D1801DW.SJ AS ODJ, A.SJ, A.VIPSJ, A.SJT, A.VIPSJT, A.I, "
+               "D704C.FNAME FROM (select d1801dw.* from d1801dwtmp d1801dw inner join d1801 on "
+               "d1801dw.wl_id=d1801.wl_id) d1801dw  INNER JOIN D1801 ON D1801.WL_ID = D1801DW.WL_ID INNER JOIN D1003 "
+               "ON D1801DW.DW_ID = D1003.DW_ID INNER JOIN (SELECT V704.findex, V704.I, V704.ADW, V704.SJ, V704.VIPSJ, "
+               "V704.SJT, V704.VIPSJT FROM (SELECT ADW, MAX(findex) AS findex FROM V704")
+           + only + QStringLiteral(" GROUP BY ADW) A INNER JOIN ")
+           + (units ? QStringLiteral("(SELECT * FROM V704") + only + QStringLiteral(") V704")
+                    : QStringLiteral("V704"))
+           + QStringLiteral(" ON A.ADW = V704.ADW AND A.findex = V704.findex ) A ON A.ADW = D1801DW.ADW INNER JOIN "
+                            "D704C ON D704C.FINDEX = A.I ) TMP ");
+}
+
+QString itemUnitsSql()
+{
+    return QStringLiteral("select distinct ADW from d1801dwtmp");
 }
 
 QString itemServerSql(const QString &code, const QString &terminalId)

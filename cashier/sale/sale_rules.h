@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace tovix::cashier {
 
@@ -88,7 +89,11 @@ NewLinePrice priceNewLine(const ItemRow &row, bool memberPrice);
 
 // Statements of the look-ups.
 QString itemPrepSql(const QString &code);
-QString itemLocalSql();
+// The offline look-up over the units the preparation found; with units,
+// the price view is read for those units only (same rows).
+QString itemLocalSql(const std::vector<qint64> *units = nullptr);
+// The units the preparation found.
+QString itemUnitsSql();
 QString itemServerSql(const QString &code, const QString &terminalId);
 QString memberSearchSql(const QString &text);
 QString salesmanSql(const QString &code);

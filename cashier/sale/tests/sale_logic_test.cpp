@@ -9,6 +9,7 @@ using namespace tovix::cashier;
 using tovix::basekit::U_glo;
 using tovix::testing::Rows;
 using tovix::testing::SaleTest;
+using tovix::sql::ResultSet;
 
 namespace {
 
@@ -62,6 +63,46 @@ TEST_F(SaleTest, PartialCodeOpensTheChooserWithTwentyInBarcodeOrder)
         EXPECT_EQ(f("TM"), "690102"); // the found barcode is longer than the input
         EXPECT_EQ(f("WL_ID"), "B02");
         logic->ResetBill(0, false);
+    }
+}
+
+TEST_F(SaleTest, LocalLookUpOverTheFoundUnitsGivesTheSameRows)
+{
+    // A special price on unit 1 and a second barcode of unit 3.
+    ASSERT_EQ(LocalExec(QStringLiteral("INSERT INTO D704 (findex, I, BDATE) VALUES (1, 1, NULL);"
+                                       "INSERT INTO D704A (ID, I, ADW, SJT, VIPSJT) VALUES (1, 1, 1, 7.5, NULL);"
+                                       "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE, SJ, VIPSJ, TM) "
+                                       "VALUES (3, 'B00', '01', 1, 5, 4.5, '77001')"),
+                        false),
+              "Y");
+    ASSERT_EQ(LocalExec(QString(), true), "Y");
+    const auto rowsOf = [](const ResultSet &rs) {
+        QStringList out;
+        for (const auto &r : rs.rows) {
+            QStringList cells;
+            for (const QVariant &v : r)
+                cells << v.toString();
+            out << cells.join(u'|');
+        }
+        out.sort();
+        return out;
+    };
+    for (const char *code : {"6901", "901", "77001", "6901 00", "777"}) {
+        SCOPED_TRACE(code);
+        ASSERT_EQ(PosExec(QStringLiteral("711"), QString(), QString(), itemPrepSql(QString::fromUtf8(code)), false,
+                          false, false, true),
+                  "Y");
+        ResultSet all, found, only;
+        PosOpen(all, itemLocalSql(), true);
+        PosOpen(found, itemUnitsSql(), true);
+        std::vector<qint64> units;
+        for (const auto &r : found.rows)
+            units.push_back(r.at(0).toLongLong());
+        PosOpen(only, itemLocalSql(&units), true);
+        EXPECT_EQ(rowsOf(only), rowsOf(all));
+        if (QByteArray(code) == "6901") {
+            EXPECT_TRUE(rowsOf(all).join(u'\n').contains(QStringLiteral("7.5")));
+        }
     }
 }
 
