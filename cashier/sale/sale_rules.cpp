@@ -203,9 +203,10 @@ QString itemPrepSql(const QString &code)
 {
     return QStringLiteral("delete from d1801dwtmp;insert into d1801dwtmp select * from d1801dw where (D1801DW.tm=")
            + QuotedStr(code) + QStringLiteral(");")
-           + QStringLiteral("insert into d1801dwtmp select * from (select * from d1801dw where (D1801DW.tm like ")
-           + likeContains(code) + QStringLiteral(") ORDER BY TM limit 20) aa ")
-           + QStringLiteral(" where not exists(select * from d1801dwtmp);");
+           // The exact barcode's check stands inside, so a found barcode skips the scan.
+           + QStringLiteral("insert into d1801dwtmp select * from (select * from d1801dw where not exists(select * "
+                            "from d1801dwtmp) and (D1801DW.tm like ")
+           + likeContains(code) + QStringLiteral(") ORDER BY TM limit 20) aa;");
 }
 
 QString itemLocalSql(const std::vector<qint64> *units)
