@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,7 +28,12 @@ QString PropStorage::applicationTitle()
 
 QString PropStorage::defaultIniFileName()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(applicationTitle());
+    const QString file = QDir(QCoreApplication::applicationDirPath()).filePath(applicationTitle());
+    // Here the title is usually the program's own file name: never write into it.
+    const QFileInfo self(QCoreApplication::applicationFilePath());
+    if (QFileInfo(file).canonicalFilePath() == self.canonicalFilePath() || file == self.absoluteFilePath())
+        return file + QStringLiteral(".ini");
+    return file;
 }
 
 namespace {

@@ -14,7 +14,8 @@ public:
     // section: the dialog's own section; its object name when empty.
     explicit PropStorage(QWidget *form, const QString &section = {});
 
-    // Program folder + application title, no extension.
+    // Program folder + application title, no extension; with ".ini" when
+    // that name is the program's own file.
     static QString defaultIniFileName();
     // The application title the default file is named after.
     static QString applicationTitle();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -117,6 +118,19 @@ TEST(PropStorage, CheckBoxesAndRadioButtonsSurviveARun)
     EXPECT_TRUE(w.findChild<QCheckBox *>("rtree")->isChecked());
     EXPECT_TRUE(w.findChild<QRadioButton *>("RB2")->isChecked());
     EXPECT_FALSE(w.findChild<QRadioButton *>("RB1")->isChecked());
+}
+
+TEST(PropStorage, SavingNeverWritesIntoTheProgramItself)
+{
+    // Without a display name the title is the application name, which is the
+    // program's file name unless set otherwise.
+    const QString program = QCoreApplication::applicationFilePath();
+    const QString oldName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QFileInfo(program).fileName());
+    QGuiApplication::setApplicationDisplayName(QString());
+    const QString file = PropStorage::defaultIniFileName();
+    QCoreApplication::setApplicationName(oldName);
+    EXPECT_EQ(file, program + ".ini");
 }
 
 TEST(PropStorage, DefaultFileIsTheTitleInTheProgramFolder)
