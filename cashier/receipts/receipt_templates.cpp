@@ -101,7 +101,7 @@ const QStringList &sampleLines()
         const QStringList memberRows = {QStringLiteral("[会员卡]"), QStringLiteral("[本单积分] [累计积分]")};
 
         QStringList all;
-        // 0: 58 mm with specification and barcode lines
+        // 0: 58 mm with size (规格) and barcode lines
         all << head0 << line0 << narrowFoot;
         // 1: 58 mm, one line per item
         all << QStringList{QStringLiteral("        岚 拓 百 货 超 市"), QString(),

@@ -25,7 +25,7 @@ public:
     virtual void ShowConnection(bool online) = 0;
 
     // After a login: the state the login set (count-card buttons, the grid's
-    // discount, specification and barcode columns) reaches the screen.
+    // discount, size (规格) and barcode columns) reaches the screen.
     virtual void ApplyLoginState() {}
 
     // Dialogs and steps of later areas; each does nothing until its area is built.

@@ -53,7 +53,7 @@ struct TillState {
     // System parameters of the till.
     bool AllowDiscount = true;    // the grid's discount column shows
     bool AllowNoBarcode = true;
-    bool SpecColumn = true;       // the grid's specification column shows
+    bool SpecColumn = true;       // the grid's size (规格) column shows
     bool WeighingOn = true;
     QString WeighPrefix = QStringLiteral("99");
     qint32 WeighItemDigits = 5;

@@ -590,7 +590,7 @@ TEST(Schema, LocalCopiesMatchTheServerTables)
         {"SYS_CO", "co fzr tel fax addr email note CI CU CM BACKPATH backday PriceLen AmountLen QtyLen ck_date ck_qs "
                    "CK_MENOY CK_END_DATE mod_pict id", "", "the till reads only the system parameters (PARAM)"},
         {"D1801", "WL_YS CHECK_KC CD NOTE DJ MONEY KC USER_ID BDATE EDATE T dwcount DW_ZH DW_J_NAME PICT", "",
-         "the till needs the item's name, specification, pinyin and class; stock and cost stay on the server"},
+         "the till needs the item's name, size (规格), pinyin and class; stock and cost stay on the server"},
         {"D712A", "ID", "", "the server numbers uploaded lines; the till's lines are kept by bill and position"},
         {"D1003", "DW_NOTE", "", "not shown at the till"},
         {"D1007", "CS_DATE", "", "the stock-taking date is kept on the server"},

@@ -32,7 +32,7 @@ using tovix::widgets::FieldType;
 
 namespace {
 
-// The work table's columns: barcode, name, specification, retail and member
+// The work table's columns: barcode, name, size (规格), retail and member
 // price, the refusal note and four spare ones. The texts are kept whole (the
 // row checks refuse what is too long for the item's columns).
 const struct {

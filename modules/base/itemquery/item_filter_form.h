@@ -1,5 +1,5 @@
 #pragma once
-// TB001F: the item list's filter: number or barcode, name, specification,
+// TB001F: the item list's filter: number or barcode, name, size (规格),
 // category and validity.
 #include "platform/basekit/forms/dialog_form.h"
 
