@@ -1,12 +1,15 @@
 #pragma once
 // What the base-data forms share: their names, capitals as typed, checks that
-// put the focus back into their edit when they refuse, and the check of a
-// typed code.
+// put the focus back into their edit when they refuse, the check of a typed
+// code, and reading and writing a data set's current row (the list's, from a
+// card).
 #include "platform/basekit/forms/common_form.h"
 #include "platform/basekit/validators.h"
 #include "platform/core/result_set.h"
 #include "platform/core/silent_abort.h"
+#include "platform/data/client_dataset.h"
 
+#include <QDateTime>
 #include <QLineEdit>
 #include <QValidator>
 
@@ -56,6 +59,68 @@ inline bool codeFound(const tovix::basekit::TFrm_Base_Common &form, QLineEdit *e
     });
     tovix::sql::ResultSet found;
     return form.opensql(found, query) && !found.rows.empty();
+}
+
+// The current row's field; none without a row or such a field.
+inline const tovix::widgets::Field *rowField(const tovix::widgets::ClientDataSet *ds, const QString &name)
+{
+    if (!ds || !ds->active() || ds->isEmpty())
+        return nullptr;
+    return ds->findField(name);
+}
+
+// A missing row or field reads as "" (false).
+inline QString rowText(const tovix::widgets::ClientDataSet *ds, const QString &name)
+{
+    const tovix::widgets::Field *f = rowField(ds, name);
+    return f ? f->asString() : QString();
+}
+
+inline bool rowBool(const tovix::widgets::ClientDataSet *ds, const QString &name)
+{
+    const tovix::widgets::Field *f = rowField(ds, name);
+    return f && !f->isNull() && f->asBoolean();
+}
+
+// "YYYY-MM-DD", empty for NULL.
+inline QString rowDate(const tovix::widgets::ClientDataSet *ds, const QString &name)
+{
+    const tovix::widgets::Field *f = rowField(ds, name);
+    if (!f || f->isNull())
+        return {};
+    const QDateTime t = f->asDateTime();
+    return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd")) : f->asString().left(10);
+}
+
+// Writes a field of the current row; a closed data set or a field it lacks is
+// skipped.
+template <class Set>
+void setRowField(tovix::widgets::ClientDataSet *ds, const QString &name, Set &&set)
+{
+    if (!ds || !ds->active())
+        return;
+    if (tovix::widgets::Field *f = ds->findField(name))
+        set(*f);
+}
+
+inline void setRowText(tovix::widgets::ClientDataSet *ds, const QString &name, const QString &value)
+{
+    setRowField(ds, name, [&](tovix::widgets::Field &f) { f.setAsString(value); });
+}
+
+inline void setRowBool(tovix::widgets::ClientDataSet *ds, const QString &name, bool value)
+{
+    setRowField(ds, name, [&](tovix::widgets::Field &f) { f.setAsBoolean(value); });
+}
+
+inline void setRowCurrency(tovix::widgets::ClientDataSet *ds, const QString &name, double value)
+{
+    setRowField(ds, name, [&](tovix::widgets::Field &f) { f.setAsCurrency(value); });
+}
+
+inline void setRowNumber(tovix::widgets::ClientDataSet *ds, const QString &name, double value)
+{
+    setRowField(ds, name, [&](tovix::widgets::Field &f) { f.setAsFloat(value); });
 }
 
 } // namespace tovix::base

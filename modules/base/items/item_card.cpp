@@ -39,47 +39,6 @@ using tovix::widgets::FieldType;
 
 namespace {
 
-const Field *rowField(const ClientDataSet *ds, const QString &name)
-{
-    if (!ds || !ds->active() || ds->isEmpty())
-        return nullptr;
-    return ds->findField(name);
-}
-
-QString rowText(const ClientDataSet *ds, const QString &name)
-{
-    const Field *f = rowField(ds, name);
-    return f ? f->asString() : QString();
-}
-
-bool rowBool(const ClientDataSet *ds, const QString &name)
-{
-    const Field *f = rowField(ds, name);
-    return f && !f->isNull() && f->asBoolean();
-}
-
-// "YYYY-MM-DD", empty for NULL.
-QString rowDate(const ClientDataSet *ds, const QString &name)
-{
-    const Field *f = rowField(ds, name);
-    if (!f || f->isNull())
-        return {};
-    const QDateTime t = f->asDateTime();
-    return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd")) : f->asString().left(10);
-}
-
-void setText(ClientDataSet *ds, const QString &name, const QString &value)
-{
-    if (Field *f = ds->findField(name))
-        f->setAsString(value);
-}
-
-void setBool(ClientDataSet *ds, const QString &name, bool value)
-{
-    if (Field *f = ds->findField(name))
-        f->setAsBoolean(value);
-}
-
 constexpr int kPictureHeightSingle = 224;
 constexpr int kPictureHeightMulti = 160;
 
@@ -597,11 +556,11 @@ void TB001_1::writeListRow()
         {"SJ", sj},                          {"VIPSJ", vipsj},            {"PFJ", wholesale},
         {"TM", barcode}};
     for (const auto &[field, value] : cells)
-        setText(ds, field, value);
+        setRowText(ds, field, value);
     if (costShown())
-        setText(ds, "CGJ", cgj);
-    setBool(ds, "WL_YS", YS->isChecked());
-    setBool(ds, "CHECK_KC", check_kc->isChecked());
+        setRowText(ds, "CGJ", cgj);
+    setRowBool(ds, "WL_YS", YS->isChecked());
+    setRowBool(ds, "CHECK_KC", check_kc->isChecked());
 }
 
 void TB001_1::addUnitRow()

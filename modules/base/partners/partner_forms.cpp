@@ -1,7 +1,6 @@
 #include "modules/base/partners/partner_forms.h"
 
 #include "modules/base/form_support.h"
-#include "modules/base/partners/list_row.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/validators.h"

@@ -1,5 +1,6 @@
 #include "modules/base/quick_cards.h"
 
+#include "modules/base/form_support.h"
 #include "modules/base/items/item_dialogs.h"
 #include "modules/base/quick/barcode_library.h"
 #include "lookup/dialogs/sys_link.h"
@@ -31,63 +32,8 @@ namespace tovix::base {
 using namespace tovix::basekit;
 using tovix::lookup::TLinkEdit;
 using tovix::widgets::ClientDataSet;
-using tovix::widgets::Field;
 
 namespace {
-
-const Field *rowField(const ClientDataSet *ds, const QString &name)
-{
-    if (!ds || !ds->active() || ds->isEmpty())
-        return nullptr;
-    return ds->findField(name);
-}
-
-QString rowText(const ClientDataSet *ds, const QString &name)
-{
-    const Field *f = rowField(ds, name);
-    return f ? f->asString() : QString();
-}
-
-bool rowBool(const ClientDataSet *ds, const QString &name)
-{
-    const Field *f = rowField(ds, name);
-    return f && !f->isNull() && f->asBoolean();
-}
-
-// "YYYY-MM-DD", empty for NULL.
-QString rowDate(const ClientDataSet *ds, const QString &name)
-{
-    const Field *f = rowField(ds, name);
-    if (!f || f->isNull())
-        return {};
-    const QDateTime t = f->asDateTime();
-    return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd")) : f->asString().left(10);
-}
-
-// Writes a field the data set has; others are skipped.
-void setText(ClientDataSet *ds, const QString &name, const QString &value)
-{
-    if (Field *f = ds->findField(name))
-        f->setAsString(value);
-}
-
-void setBool(ClientDataSet *ds, const QString &name, bool value)
-{
-    if (Field *f = ds->findField(name))
-        f->setAsBoolean(value);
-}
-
-void setCurrency(ClientDataSet *ds, const QString &name, double value)
-{
-    if (Field *f = ds->findField(name))
-        f->setAsCurrency(value);
-}
-
-void setNumber(ClientDataSet *ds, const QString &name, double value)
-{
-    if (Field *f = ds->findField(name))
-        f->setAsFloat(value);
-}
 
 double number(const QLineEdit *e, const QString &caption)
 {
@@ -175,11 +121,11 @@ void TB00A_2::init(const QString &barcode)
     const auto entries = library_->lookup(barcode);
     for (const auto &e : entries) {
         AdoQry_Tmp->append();
-        setText(AdoQry_Tmp, QStringLiteral("C"), QStringLiteral("离线库"));
-        setText(AdoQry_Tmp, QStringLiteral("TM"), barcode);
-        setText(AdoQry_Tmp, QStringLiteral("WL_NAME"), e.name);
-        setText(AdoQry_Tmp, QStringLiteral("WL_GG"), e.spec);
-        setText(AdoQry_Tmp, QStringLiteral("CD"), e.origin);
+        setRowText(AdoQry_Tmp, QStringLiteral("C"), QStringLiteral("离线库"));
+        setRowText(AdoQry_Tmp, QStringLiteral("TM"), barcode);
+        setRowText(AdoQry_Tmp, QStringLiteral("WL_NAME"), e.name);
+        setRowText(AdoQry_Tmp, QStringLiteral("WL_GG"), e.spec);
+        setRowText(AdoQry_Tmp, QStringLiteral("CD"), e.origin);
         AdoQry_Tmp->post();
     }
     AdoQry_Tmp->first();
@@ -662,21 +608,21 @@ void TB00A_Card::appendPurchaseLine()
     ds->setIndexFieldNames(QString());
     ds->append();
     try {
-        setText(ds, "WL_ID", id);
-        setText(ds, "WL_NAME", Edit2->text());
-        setText(ds, "WL_GG", Edit3->text());
-        setText(ds, "dw_id", dw_id->text());
-        setText(ds, "tm", TM->text().trimmed());
-        setText(ds, "DW_NAME", DW_NAME->text());
-        setText(ds, "adw", adw);
-        setNumber(ds, "DJ", price);
+        setRowText(ds, "WL_ID", id);
+        setRowText(ds, "WL_NAME", Edit2->text());
+        setRowText(ds, "WL_GG", Edit3->text());
+        setRowText(ds, "dw_id", dw_id->text());
+        setRowText(ds, "tm", TM->text().trimmed());
+        setRowText(ds, "DW_NAME", DW_NAME->text());
+        setRowText(ds, "adw", adw);
+        setRowNumber(ds, "DJ", price);
         if (cases) {
-            setNumber(ds, "DW_zh", rate);
-            setNumber(ds, "dw_j", caseCount);
-            setNumber(ds, "dw_l", loose);
+            setRowNumber(ds, "DW_zh", rate);
+            setRowNumber(ds, "dw_j", caseCount);
+            setRowNumber(ds, "dw_l", loose);
         }
-        setCurrency(ds, "sl", a.sl);
-        setCurrency(ds, "money", a.money);
+        setRowCurrency(ds, "sl", a.sl);
+        setRowCurrency(ds, "money", a.money);
         ds->post();
     } catch (...) {
         ds->cancel();
@@ -696,13 +642,13 @@ void TB00A_Card::writeListRow()
         {"SJ", SJ->text()},                  {"vipSJ", vipsj->text()},    {"pfj", PFJ->text()},
         {"TM", TM->text().trimmed()},        {"DW_zh", dw_zh->text()}};
     for (const auto &[field, value] : cells)
-        setText(ds, field, value);
+        setRowText(ds, field, value);
     if (costShown())
-        setText(ds, "CGJ", CGJ->text());
-    setBool(ds, "WL_YS", YS->isChecked());
-    setBool(ds, "CHECK_KC", check_kc->isChecked());
+        setRowText(ds, "CGJ", CGJ->text());
+    setRowBool(ds, "WL_YS", YS->isChecked());
+    setRowBool(ds, "CHECK_KC", check_kc->isChecked());
     for (size_t i = 0; i < referencePrices.size(); ++i)
-        setText(ds, kind.referencePrices[qsizetype(i)], referencePrices[i]->text());
+        setRowText(ds, kind.referencePrices[qsizetype(i)], referencePrices[i]->text());
 }
 
 void TB00A_Card::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
