@@ -6,12 +6,14 @@
 #include <QColorDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <algorithm>
 
 namespace tovix::cashier {
 
@@ -86,7 +88,12 @@ TS008::TS008(QWidget *owner)
         grid->addWidget(new QLabel(QString::fromUtf8(kFieldCaptions[i]), ClientPanel), row / 2, (row % 2) * 2);
         grid->addWidget(edit, row / 2, (row % 2) * 2 + 1);
         ++row;
+        edit->setValidator(new QIntValidator(kMinColumnWidth, kMaxColumnWidth, edit));
         connect(edit, &QLineEdit::textChanged, this, [this, i] { p1Change(i); });
+        bindExitCheck(edit, [this, edit, i] {
+            widgets::TColumnEh *col = grid_ && i < grid_->columnCount() ? grid_->column(i) : nullptr;
+            fitField(edit, kMinColumnWidth, kMaxColumnWidth, col ? col->Width : kMinColumnWidth);
+        });
     }
     ClientLayout->addWidget(new QLabel(QStringLiteral("注：品名自动宽度，不可更改。调整前表格内应录入至少一款以查看效果。"),
                                        ClientPanel));
@@ -100,8 +107,17 @@ TS008::TS008(QWidget *owner)
     fonts->addWidget(pfont, 0, 1);
     fonts->addWidget(new QLabel(QStringLiteral("【标题】字体大小"), ClientPanel), 1, 0);
     fonts->addWidget(ptitelfont, 1, 1);
+    for (QLineEdit *e : {pfont, ptitelfont})
+        e->setValidator(new QIntValidator(kMinGridFont, kMaxGridFont, e));
     connect(pfont, &QLineEdit::textChanged, this, [this] { pfontChange(); });
     connect(ptitelfont, &QLineEdit::textChanged, this, [this] { ptitelfontChange(); });
+    bindExitCheck(pfont, [this] {
+        fitField(pfont, kMinGridFont, kMaxGridFont, grid_ ? QFontInfo(grid_->font()).pointSize() : kMinGridFont);
+    });
+    bindExitCheck(ptitelfont, [this] {
+        fitField(ptitelfont, kMinGridFont, kMaxGridFont,
+                 grid_ ? QFontInfo(grid_->titleFont()).pointSize() : kMinGridFont);
+    });
 
     screenLabel = new QLabel(ClientPanel);
     screenLabel->setWordWrap(true);
@@ -195,7 +211,7 @@ void TS008::p1Change(int field)
     if (filling_ || !grid_ || field >= grid_->columnCount())
         return;
     const auto width = intOf(p[size_t(field)]);
-    if (!width)
+    if (!width || *width < kMinColumnWidth || *width > kMaxColumnWidth)
         return;
     grid_->column(field)->Width = *width;
     grid_->columnsChanged();
@@ -204,7 +220,7 @@ void TS008::p1Change(int field)
 void TS008::pfontChange()
 {
     const auto size = intOf(pfont);
-    if (filling_ || !grid_ || !size || *size <= 0)
+    if (filling_ || !grid_ || !size || *size < kMinGridFont || *size > kMaxGridFont)
         return;
     QFont f = grid_->font();
     f.setPointSize(*size);
@@ -214,11 +230,19 @@ void TS008::pfontChange()
 void TS008::ptitelfontChange()
 {
     const auto size = intOf(ptitelfont);
-    if (filling_ || !grid_ || !size || *size <= 0)
+    if (filling_ || !grid_ || !size || *size < kMinGridFont || *size > kMaxGridFont)
         return;
     QFont f = grid_->titleFont();
     f.setPointSize(*size);
     grid_->setTitleFont(f);
+}
+
+void TS008::fitField(QLineEdit *edit, int low, int high, int present)
+{
+    const auto value = intOf(edit);
+    const int fitted = value ? std::clamp(*value, low, high) : std::clamp(present, low, high);
+    if (edit->text() != QString::number(fitted))
+        edit->setText(QString::number(fitted)); // its change handler applies it
 }
 
 void TS008::pnl_cli(int tag)

@@ -21,6 +21,11 @@ namespace tovix::cashier {
 
 // The width fields p1..p12 without p4: the sale-grid column each one sets.
 inline constexpr std::array<int, 11> kWidthFieldColumns = {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11};
+// What the fields take: widths from 20, font sizes 9 to 20.
+inline constexpr int kMinColumnWidth = 20;
+inline constexpr int kMaxColumnWidth = 9999;
+inline constexpr int kMinGridFont = 9;
+inline constexpr int kMaxGridFont = 20;
 
 struct GridPreset {
     int font = 0;
@@ -75,6 +80,9 @@ private:
     void pfontChange();
     void ptitelfontChange();
     void applyColors(const QColor &panel, const QColor &selection);
+    // Leaving a field: a number out of range becomes the nearest in range, a
+    // text that is no number the grid's present value.
+    void fitField(QLineEdit *edit, int low, int high, int present);
 
     widgets::TDBGridEh *grid_ = nullptr;
     QLineEdit *colorEdit_ = nullptr;

@@ -6,6 +6,8 @@
 #include "platform/widgets/support/delphi_color.h"
 #include "tests/support/qt_printers.h"
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -124,4 +126,64 @@ TEST(GridSettings, EitherPanelOfAPairSetsThePair)
     EXPECT_EQ(tovix::widgets::toDelphiColor(f.panelColor()), tovix::widgets::dc::clTeal);
     EXPECT_EQ(f.selectionColor(), QColor(1, 2, 3));
     EXPECT_EQ(f.applied, 5);
+}
+
+// Widths take 20 and more, font sizes 9 to 20: a value out of range leaves
+// the grid as it is while typed, and leaving the field brings it into range.
+TEST(GridSettings, FieldsKeepTheirLimits)
+{
+    struct Case {
+        const char *name;
+        int field; // 0..11 a width field, 12 pfont, 13 ptitelfont
+        const char *typed;
+        int whileTyped; // the grid's value while the text stands
+        const char *left;
+        int afterLeaving;
+    };
+    const Case cases[] = {
+        {"width 150", 1, "150", 150, "150", 150},
+        {"width 5", 1, "5", 50, "20", 20},
+        {"width 20", 5, "20", 20, "20", 20},
+        {"width emptied", 1, "", 50, "50", 50},
+        {"font 14", 12, "14", 14, "14", 14},
+        {"font 8", 12, "8", 10, "9", 9},
+        {"font 25", 12, "25", 10, "20", 20},
+        {"title font 3", 13, "3", 10, "9", 9},
+        {"title font 20", 13, "20", 20, "20", 20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GridFixture f;
+        f.grid.view()->horizontalHeader()->setMinimumSectionSize(1); // as on the sale screen
+        QFont title = f.grid.titleFont();
+        title.setPointSize(10);
+        f.grid.setTitleFont(title);
+        TS008 d;
+        d.ShowGridSettings(&f.grid, &f.colorEdit);
+        d.show();
+        d.activateWindow();
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QLineEdit *edit = c.field < 12 ? d.p[size_t(c.field)] : c.field == 12 ? d.pfont : d.ptitelfont;
+        auto value = [&] {
+            return c.field < 12 ? f.grid.column(c.field)->Width
+                                : c.field == 12 ? f.grid.font().pointSize() : f.grid.titleFont().pointSize();
+        };
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(value(), c.whileTyped);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(edit->hasFocus());
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.left));
+        EXPECT_EQ(value(), c.afterLeaving);
+        d.close();
+    }
+    GridFixture f;
+    TS008 d;
+    d.ShowGridSettings(&f.grid, &f.colorEdit);
+    QTest::keyClicks(d.p[1], "x-"); // a number edit: no letters, no sign
+    EXPECT_EQ(d.p[1]->text(), "50");
 }
