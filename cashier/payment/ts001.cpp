@@ -6,6 +6,7 @@
 
 #include <QContextMenuEvent>
 #include <QFrame>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,6 +78,11 @@ TS001::TS001(const QString &settingsFile, QWidget *owner) : TFrm_Base_Dialog(own
     mb = new QLabel(QStringLiteral("999999999999"), this);
     mb->hide();
     ClientLayout->addLayout(rows);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        for (int f = 0; f < 5; ++f)
+            if (now && now == fieldEdit(f))
+                LABZ02Enter(f);
+    });
 
     // FormCreate
     try {
@@ -145,9 +151,10 @@ void TS001::ShowPayment(const QString &due, const QString &balance, bool showWri
     const PaymentRows rows{showWriteOff, showCoupon, showStoredValue, showBankCard};
     Label1->setVisible(redemption);
     if (!shownOnce_ || blackLayout != lastBlack_) {
-        const QString panel = blackLayout ? QStringLiteral("background:black;color:white;")
-                                          : QStringLiteral("background:#F4F4F4;color:black;");
-        ClientPanel->setStyleSheet(QStringLiteral("QFrame{%1}").arg(panel));
+        stripColor_ = blackLayout ? QStringLiteral("black") : QStringLiteral("#F4F4F4");
+        changeTextColor_ = blackLayout ? QStringLiteral("white") : QStringLiteral("black");
+        ClientPanel->setStyleSheet(
+            QStringLiteral("QFrame{background:%1;color:%2;}").arg(stripColor_, changeTextColor_));
         setWindowFlag(Qt::FramelessWindowHint, blackLayout);
         LABZ06->setStyleSheet(QStringLiteral("background:white;color:black;"));
     }
@@ -158,11 +165,27 @@ void TS001::ShowPayment(const QString &due, const QString &balance, bool showWri
         LayoutRows();
     }
     syncFromRules();
+    // Only the field typed in is white; one left so by the last showing is not.
+    for (QLineEdit *e : {LABZ02, LABZ03, LABZ04, LABZ05})
+        restField(e);
     LABZ06->setFocus();
     LABZ06->selectAll();
     lastRows_ = rows;
     lastBlack_ = blackLayout;
     shownOnce_ = true;
+}
+
+void TS001::restField(QLineEdit *edit)
+{
+    edit->setStyleSheet(QStringLiteral("background:%1;color:%2;").arg(stripColor_, changeTextColor_));
+}
+
+void TS001::LABZ02Enter(int field)
+{
+    QLineEdit *e = fieldEdit(field);
+    e->setStyleSheet(QStringLiteral("background:white;color:black;"));
+    e->setFont(mb->font()); // the dialog's font size
+    e->selectAll();
 }
 
 void TS001::LABZ02Exit(int field)
@@ -171,6 +194,7 @@ void TS001::LABZ02Exit(int field)
     if (!rules_.leave(field))
         throw tovix::SilentAbort();
     syncFromRules();
+    restField(fieldEdit(field));
 }
 
 void TS001::CommitField()

@@ -46,13 +46,19 @@ private:
     void syncFromRules();
     void LayoutRows();
     void applyFont();
+    void LABZ02Enter(int field);
     void LABZ02Exit(int field);
+    // A field as it stands when no one types in it: the top strip's colour
+    // and the change label's text colour.
+    void restField(QLineEdit *edit);
 
     QString settingsFile_;
     PaymentRules rules_;
     bool shownOnce_ = false;
     PaymentRows lastRows_;
     bool lastBlack_ = false;
+    QString stripColor_ = QStringLiteral("#F4F4F4");
+    QString changeTextColor_ = QStringLiteral("black");
     bool changeLimit_ = true;
     int fontSize_ = 26;
     bool syncing_ = false;

@@ -186,3 +186,49 @@ TEST_F(TS001Test, EveryAmountFieldTakesTheDialogsFontSize)
     }
     d->close();
 }
+
+// The field typed in is white with black text; a field left takes the top
+// strip's colour and the change label's text colour, in either layout.
+TEST_F(TS001Test, AFieldIsWhiteWhileTypedInAndTakesTheStripsColoursWhenLeft)
+{
+    struct Case {
+        bool black;
+        QColor strip, text;
+    };
+    const Case cases[] = {{false, QColor(0xF4, 0xF4, 0xF4), Qt::black}, {true, Qt::black, Qt::white}};
+    auto colours = [](QLineEdit *e) {
+        e->ensurePolished();
+        const QImage shot = e->grab().toImage();
+        return std::pair(shot.pixelColor(4, shot.height() / 2), e->palette().color(QPalette::Text));
+    };
+    const std::pair<QColor, QColor> typing{Qt::white, Qt::black};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.black ? "black layout" : "colour layout");
+        auto d = dialog();
+        d->ShowPayment(QStringLiteral("35"), QStringLiteral("0"), true, true, false, true, c.black, false);
+        activate(d.get());
+        settle();
+        ASSERT_TRUE(d->LABZ06->hasFocus());
+        EXPECT_EQ(colours(d->LABZ06), typing);
+        EXPECT_EQ(colours(d->LABZ05), std::pair(c.strip, c.text));
+
+        type(d->LABZ06, QStringLiteral("50"));
+        QTest::keyClick(d->LABZ06, Qt::Key_Up); // to the bank card
+        settle();
+        ASSERT_TRUE(d->LABZ05->hasFocus());
+        EXPECT_EQ(colours(d->LABZ05), typing);
+        EXPECT_EQ(d->LABZ05->selectedText(), d->LABZ05->text());
+        EXPECT_EQ(d->LABZ06->text(), QStringLiteral("50.00"));
+        EXPECT_EQ(colours(d->LABZ06), std::pair(c.strip, c.text));
+
+        // A refused write-off keeps the field as it is typed in.
+        type(d->LABZ02, QStringLiteral("40"));
+        settle();
+        EXPECT_EQ(colours(d->LABZ05), std::pair(c.strip, c.text));
+        QTest::keyClick(d->LABZ02, Qt::Key_Down);
+        settle();
+        ASSERT_TRUE(d->LABZ02->hasFocus());
+        EXPECT_EQ(colours(d->LABZ02), typing);
+        d->close();
+    }
+}
