@@ -1,35 +1,22 @@
 // The library's entry: which form each module code opens, and the answer to
 // the codes it does not open.
-#include "tests/support/form_testing/form_test.h"
-
 #include "modules/base/itemquery/tag_forms.h"
 #include "modules/base/items/item_list_form.h"
 #include "modules/base/module_codes.h"
 #include "modules/base/partners/cash_bank_forms.h"
 #include "modules/base/partners/partner_forms.h"
 #include "modules/base/registers/flat_forms.h"
+#include "modules/base/tests/base_form_test.h"
 #include "modules/base/trees/tree_forms.h"
 #include "platform/basekit/forms/common_form.h"
-#include "platform/basekit/module_host.h"
 
-#include <QPointer>
 #include <functional>
 #include <memory>
 
-extern "C" void ProcDLL1(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
-
 using namespace tovix::basekit;
+using tovix::base::testing::FakeHost;
 
 namespace {
-
-class FakeHost : public ModuleHost {
-public:
-    QWidget frameWidget;
-    std::vector<QPointer<QWidget>> added;
-    QWidget *frame() override { return &frameWidget; }
-    void addModuleForm(QWidget *form) override { added.emplace_back(form); }
-    void redrawFrame() override {}
-};
 
 Trecord recordFor(int code)
 {

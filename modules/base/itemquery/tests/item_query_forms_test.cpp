@@ -5,9 +5,8 @@
 #include "modules/base/itemquery/picture_forms.h"
 #include "modules/base/itemquery/tag_forms.h"
 #include "modules/base/itemquery/tests/item_query_fixture.h"
+#include "modules/base/tests/base_form_test.h"
 #include "platform/basekit/forms/report.h"
-#include "platform/basekit/module_host.h"
-#include "platform/basekit/module_rights.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
@@ -27,60 +26,29 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
-extern "C" void ProcDLL1(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
-
 using namespace tovix::base;
 using namespace tovix::basekit;
 using tovix::base::testing::columnOf;
 
 namespace {
 
-class FakeHost : public ModuleHost {
-public:
-    QWidget frameWidget;
-    QWidget *frame() override { return &frameWidget; }
-    void addModuleForm(QWidget *) override {}
-    void redrawFrame() override {}
-};
-
-class ItemQueryForms : public tovix::testing::DbFormTest {
+class ItemQueryForms : public tovix::base::testing::BaseFormTest {
 protected:
     void SetUp() override
     {
-        DbFormTest::SetUp();
+        BaseFormTest::SetUp();
         tovix::base::testing::seedItemShop(*db);
-    }
-    void TearDown() override
-    {
-        host.reset();
-        DbFormTest::TearDown();
     }
 
     // Opens the price tags as the host does; the options dialog that opens
     // at once is answered by options().
     TB001A *openTags()
     {
-        Trecord r;
-        r.modcode = 102;
-        r.str[0] = QStringLiteral("102");
-        putRights(r, ModuleRights::fromText(QStringLiteral("11111111111")));
-        host = std::make_unique<FakeHost>();
-        {
-            ScopedModalDriver driver([&](TFrm_Base &f) { options(dynamic_cast<TB001AF &>(f)); });
-            ProcDLL1(&r, host.get());
-        }
-        auto forms = host->frameWidget.findChildren<TB001A *>(Qt::FindDirectChildrenOnly);
-        return forms.isEmpty() ? nullptr : forms.front();
+        return openHosted<TB001A>(102, QStringLiteral("11111111111"),
+                                  [&](TFrm_Base &f) { options(dynamic_cast<TB001AF &>(f)); });
     }
     std::function<void(TB001AF &)> options = [](TB001AF &f) { f.setModalResult(mrCancel); };
 
-    static void type(QLineEdit *e, const QString &text)
-    {
-        e->setFocus(Qt::TabFocusReason);
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, text);
-    }
     static QStringList rowsOf(tovix::widgets::ClientDataSet *ds, const QString &field)
     {
         QStringList out;
@@ -88,8 +56,6 @@ protected:
             out << ds->fieldByName(field)->asString().trimmed();
         return out;
     }
-
-    std::unique_ptr<FakeHost> host;
 };
 
 TEST_F(ItemQueryForms, FilterRefusesWithoutValidityThenBuildsTheCondition)

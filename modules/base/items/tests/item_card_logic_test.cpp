@@ -2,6 +2,7 @@
 // walked into SYS_DW calls and inserts, the grid checks, the main-unit guard,
 // the barcode and warehouse-price batches.
 #include "modules/base/items/item_card_logic.h"
+#include "modules/base/tests/base_form_test.h"
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/u_glo.h"
@@ -43,11 +44,8 @@ protected:
     void seed()
     {
         U_glo().G_UserId = "TEST";
-        db->run("INSERT INTO D1004 (CLASS_ID, CLASS_NAME) VALUES ('01', '饮料')");
-        db->run("INSERT INTO D1003 (DW_ID, DW_NAME) VALUES ('01', '瓶')");
-        db->run("INSERT INTO D1003 (DW_ID, DW_NAME) VALUES ('02', '箱')");
+        tovix::base::testing::seedCardBasics(*db);
         db->run("INSERT INTO D1003 (DW_ID, DW_NAME) VALUES ('03', '包')");
-        db->run("INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('0001', '总仓')");
         db->run("INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('0002', '门店')");
         db->run("INSERT INTO D1801 (WL_ID, WL_NAME, CLASS_ID, USER_ID, WL_YS, CHECK_KC, dwcount) "
                 "VALUES ('A1', '可乐', '01', 'TEST', 1, 1, 2)");

@@ -3,6 +3,7 @@
 #include "lookup/dialogs/sys_link.h"
 #include "modules/base/item_cards.h"
 #include "modules/base/items/item_dialogs.h"
+#include "modules/base/tests/base_form_test.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
 #include "platform/text/ini_file.h"
@@ -12,7 +13,6 @@
 #include "platform/sqlserver/engine.h"
 #include "platform/sqltext/sql_literal.h"
 #include "tests/support/fake_file_chooser.h"
-#include "tests/support/form_testing/form_test.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,21 +32,12 @@ using tovix::widgets::ClientDataSet;
 
 namespace {
 
-class ItemCard : public tovix::testing::DbFormTest {
+class ItemCard : public tovix::base::testing::CardFormTest {
 protected:
     void SetUp() override
     {
-        DbFormTest::SetUp();
-        auto &g = U_glo();
-        g.G_UserId = "TEST";
-        g.G_UserName = QStringLiteral("测试员");
-        g.GPARAM0 = false;
-        g.G_CKCOUNT_C = true;
-        g.G_inifielname = "tovix";
-        db->run("INSERT INTO D1004 (CLASS_ID, CLASS_NAME) VALUES ('01', '饮料')");
-        db->run("INSERT INTO D1003 (DW_ID, DW_NAME) VALUES ('01', '瓶')");
-        db->run("INSERT INTO D1003 (DW_ID, DW_NAME) VALUES ('02', '箱')");
-        db->run("INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('0001', '总仓')");
+        CardFormTest::SetUp();
+        U_glo().G_inifielname = "tovix";
         db->run("INSERT INTO D1801 (WL_ID, WL_NAME, WL_GG, CLASS_ID, CD, USER_ID, WL_YS, CHECK_KC, DJ, dwcount) "
                 "VALUES ('A1', '可乐', '330ml', '01', '上海', 'TEST', 1, 1, 1.9, 2)");
         db->run("INSERT INTO D1801DW (WL_ID, DW_ID, T, ABASE, TM, SJ, VIPSJ, PFJ, CGJ) "
@@ -54,27 +45,8 @@ protected:
         db->run("INSERT INTO D1801DW (WL_ID, DW_ID, T, ABASE, TM, SJ, VIPSJ, PFJ, CGJ) "
                 "VALUES ('A1', '02', 0, 12, '6900002', 33, 32, 30, 24)");
         db->run("INSERT INTO D1802 (WL_ID, CK_ID, KC, CHECK_KC) VALUES ('A1', '0001', 5, 1)");
-        owner = std::make_unique<QWidget>();
-    }
-    void TearDown() override
-    {
-        owner.reset();
-        DbFormTest::TearDown();
     }
 
-    static void type(QLineEdit *e, const QString &text)
-    {
-        e->setFocus(Qt::TabFocusReason);
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        bool latin = true;
-        for (QChar c : text)
-            latin = latin && c.unicode() < 128;
-        if (latin)
-            QTest::keyClicks(e, text);
-        else
-            e->insert(text);
-    }
     static void pick(tovix::lookup::TLinkEdit *e, const QString &code)
     {
         type(e, code);
@@ -129,7 +101,6 @@ protected:
         tovix::text::IniFile(settings.filePath("tovix")).writeBool("Login", "BA001", !multiUnit);
     }
 
-    std::unique_ptr<QWidget> owner;
     QTemporaryDir settings;
     ClientDataSet list;
 };

@@ -5,8 +5,7 @@
 #include "modules/base/itemquery/picture_forms.h"
 #include "modules/base/itemquery/tests/item_query_fixture.h"
 #include "modules/base/item_cards.h"
-#include "platform/basekit/module_host.h"
-#include "platform/basekit/module_rights.h"
+#include "modules/base/tests/base_form_test.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
@@ -14,8 +13,6 @@
 #include <QAction>
 #include <functional>
 #include <map>
-
-extern "C" void ProcDLL1(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
 
 using namespace tovix::base;
 using namespace tovix::basekit;
@@ -26,47 +23,24 @@ constexpr const char *kAllRights = "11111111111";
 constexpr const char *kNoCostRight = "11111111011";
 constexpr const char *kNoNewRight = "11101111111";
 
-class FakeHost : public ModuleHost {
-public:
-    QWidget frameWidget;
-    QWidget *frame() override { return &frameWidget; }
-    void addModuleForm(QWidget *) override {}
-    void redrawFrame() override {}
-};
-
-class ItemList : public tovix::testing::DbFormTest {
+class ItemList : public tovix::base::testing::BaseFormTest {
 protected:
     void SetUp() override
     {
-        DbFormTest::SetUp();
+        BaseFormTest::SetUp();
         tovix::base::testing::seedItemShop(*db);
         db->run("UPDATE D1801 SET DJ = 2.5 WHERE WL_ID = '01000001'");
         db->run("UPDATE D1801DW SET CGJ = 2.1, PFJ = 2.9 WHERE WL_ID = '01000001' AND T = 1");
-    }
-    void TearDown() override
-    {
-        host.reset();
-        DbFormTest::TearDown();
     }
 
     // Opens module 101 as the host does; the filter that opens with the
     // list is confirmed as it stands.
     TB001 *open(const char *rights = kAllRights)
     {
-        Trecord r;
-        r.modcode = 101;
-        r.str[0] = QStringLiteral("101");
-        putRights(r, ModuleRights::fromText(QString::fromLatin1(rights)));
-        host = std::make_unique<FakeHost>();
-        {
-            ScopedModalDriver driver([&](TFrm_Base &f) {
-                activate(&f);
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-            });
-            ProcDLL1(&r, host.get());
-        }
-        auto forms = host->frameWidget.findChildren<TB001 *>(Qt::FindDirectChildrenOnly);
-        return forms.isEmpty() ? nullptr : forms.front();
+        return openHosted<TB001>(101, QString::fromLatin1(rights), [&](TFrm_Base &f) {
+            activate(&f);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        });
     }
     // Field values of the list by item number.
     static std::map<QString, QString> byItem(tovix::widgets::ClientDataSet *ds, const QString &field)
@@ -77,8 +51,6 @@ protected:
         return out;
     }
     int rowsOf(const QString &table, const QString &where) { return db->count("SELECT COUNT(*) FROM " + table + " WHERE " + where); }
-
-    std::unique_ptr<FakeHost> host;
 };
 
 TEST_F(ItemList, RowsInTheMainUnitWithBarcodeCountAndCostOnlyWithTheRight)
@@ -265,20 +237,11 @@ TEST_F(ItemList, PictureBrowserUpToThreeHundredRows)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         sink->clear();
-        Trecord r;
-        r.modcode = 101;
-        r.str[0] = QStringLiteral("101");
-        putRights(r, ModuleRights::fromText(QString::fromLatin1(kAllRights)));
-        host = std::make_unique<FakeHost>();
-        {
-            ScopedModalDriver driver([&](TFrm_Base &f) {
-                activate(&f);
-                QTest::keyClicks(QApplication::focusWidget(), c.filterCode);
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-            });
-            ProcDLL1(&r, host.get());
-        }
-        TB001 *list = host->frameWidget.findChild<TB001 *>();
+        TB001 *list = openHosted<TB001>(101, QString::fromLatin1(kAllRights), [&](TFrm_Base &f) {
+            activate(&f);
+            QTest::keyClicks(QApplication::focusWidget(), c.filterCode);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        });
         ASSERT_NE(list, nullptr);
         int shownPictures = -1;
         ScopedModalDriver driver([&](TFrm_Base &f) {

@@ -3,12 +3,12 @@
 // offline library.
 #include "modules/base/quick/barcode_library.h"
 #include "modules/base/quick_cards.h"
+#include "modules/base/tests/base_form_test.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
 #include "platform/os/url_opener.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
-#include "tests/support/form_testing/form_test.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -35,28 +35,8 @@ public:
     }
 };
 
-class QuickCards : public tovix::testing::DbFormTest {
+class QuickCards : public tovix::base::testing::CardFormTest {
 protected:
-    void SetUp() override
-    {
-        DbFormTest::SetUp();
-        auto &g = U_glo();
-        g.G_UserId = "TEST";
-        g.G_UserName = QStringLiteral("测试员");
-        g.GPARAM0 = false;
-        g.G_CKCOUNT_C = true;
-        db->run("INSERT INTO D1004 (CLASS_ID, CLASS_NAME) VALUES ('01', '饮料')");
-        db->run("INSERT INTO D1003 (DW_ID, DW_NAME) VALUES ('01', '瓶')");
-        db->run("INSERT INTO D1003 (DW_ID, DW_NAME) VALUES ('02', '箱')");
-        db->run("INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('0001', '总仓')");
-        owner = std::make_unique<QWidget>();
-    }
-    void TearDown() override
-    {
-        owner.reset();
-        DbFormTest::TearDown();
-    }
-
     // The line data set of a purchase editor.
     static void makeLines(ClientDataSet &lines)
     {
@@ -69,19 +49,6 @@ protected:
         lines.setIndexFieldNames("WL_ID");
     }
 
-    static void type(QLineEdit *e, const QString &text)
-    {
-        e->setFocus(Qt::TabFocusReason);
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        bool latin = true;
-        for (QChar c : text)
-            latin = latin && c.unicode() < 128;
-        if (latin)
-            QTest::keyClicks(e, text);
-        else
-            e->insert(text);
-    }
     // Fills a new item as a user would (a barcode nobody knows).
     static void fill(TB00A_Card &card, const QString &number, const QString &barcode = "2000000000001")
     {
@@ -109,7 +76,6 @@ protected:
         return card;
     }
 
-    std::unique_ptr<QWidget> owner;
     QTemporaryDir libDir;
 };
 
