@@ -63,15 +63,25 @@ QString allItemsSql()
            " AND (D1801.WL_YS = 1) INNER JOIN D1003 ON D1801DW.DW_ID = D1003.DW_ID ";
 }
 
-QString sharedBarcodesSql()
+// qx: the quoted item term, or empty for every item. With an item only the
+// barcodes its rows can carry are counted: the item's own (main and extra)
+// and the term itself, so the grouping reads a few index entries instead of
+// every barcode; the rows are the same.
+QString sharedBarcodesSql(const QString &qx = {})
 {
     const QString unitJoin = QStringLiteral(" INNER JOIN D1003 ON D1801DW.DW_ID = D1003.DW_ID");
+    QString onlyItem;
+    if (!qx.isEmpty())
+        onlyItem = " WHERE (TM=" + qx + ") OR TM IN (SELECT TM FROM D1801DW WHERE WL_ID=" + qx +
+                   ") OR TM IN (SELECT X.TM FROM D1801DWTM X INNER JOIN D1801DW U ON X.ADW = U.ADW WHERE U.WL_ID=" +
+                   qx + ")";
     return QStringLiteral("select A1.*,'  ' as ck_id,'  ' as ck_name FROM (SELECT ") + kItemColumns +
            ", D1801DW.SJ, D1801DW.VIPSJ, D1801DW.TM, D1801.WL_YS " + kItemJoins + unitJoin +
            " union all SELECT " + kItemColumns + ", D1801DW.SJ, D1801DW.VIPSJ, D1801DWTM.TM, D1801.WL_YS " +
            kItemJoins + unitJoin +
            " INNER JOIN D1801DWTM ON D1801DW.ADW = D1801DWTM.ADW ) A1 INNER JOIN (SELECT TM FROM (SELECT TM FROM "
-           "D1801DW UNION ALL SELECT TM FROM D1801DWTM) TMP GROUP BY TM HAVING (COUNT(TM) > 1)) A2 ON A1.TM=A2.TM ";
+           "D1801DW" + onlyItem + " UNION ALL SELECT TM FROM D1801DWTM" + onlyItem +
+           ") TMP GROUP BY TM HAVING (COUNT(TM) > 1)) A2 ON A1.TM=A2.TM ";
 }
 
 QString warehousePricesSql()
@@ -140,7 +150,7 @@ QString tagQuery(TagKind kind, const QString &item, const QString &warehouse)
             sql += " where (d1801dw.wl_id=" + qx + ") or (d1801dw.tm=" + qx + ")";
         break;
     case TagKind::SharedBarcodes:
-        sql = sharedBarcodesSql();
+        sql = sharedBarcodesSql(x.isEmpty() ? QString() : qx);
         if (!x.isEmpty())
             sql += " where (a1.wl_id=" + qx + ") or (a1.tm=" + qx + ")";
         break;

@@ -2,6 +2,8 @@
 // schema; the placeholder rule and the picture sheet's pages.
 #include "modules/base/itemquery/item_query_logic.h"
 #include "modules/base/itemquery/tests/item_query_fixture.h"
+#include "platform/basekit/sql_literal.h"
+#include "tests/support/result_rows.h"
 
 #include <QFile>
 #include <QImage>
@@ -124,6 +126,39 @@ TEST_F(ItemQueryLogic, TagKindsListTheirRows)
     for (const Case &c : cases) {
         SCOPED_TRACE(tagKind(c.kind).button + (" " + c.item + " " + c.warehouse).toStdString());
         EXPECT_EQ(columnOf(db.rows(tagQuery(c.kind, c.item, c.warehouse)), c.column), c.expected);
+    }
+}
+
+TEST_F(ItemQueryLogic, SharedBarcodesOfOneItemAreThoseTheWholeListShowsForIt)
+{
+    // A barcode that differs only in case and a trailing blank is the same
+    // barcode: the chips' extra "AB12" and the cola case's extra "ab12 ".
+    db.run("INSERT INTO D1801DWTM (ADW, TM) SELECT ADW, 'AB12' FROM D1801DW WHERE WL_ID='02000001'");
+    db.run("INSERT INTO D1801DWTM (ADW, TM) SELECT ADW, 'ab12 ' FROM D1801DW WHERE WL_ID='01000001' AND DW_ID='02'");
+    const QString whole = tagQuery(TagKind::SharedBarcodes, {}, {});
+    const struct Case {
+        QString item;
+        size_t rows;
+    } cases[] = {
+        {"01000001", 1},      // the case's extra barcode
+        {"01000002", 1},      // the juice's extra barcode
+        {"02000001", 2},      // the chips' main and extra barcodes
+        {"02000002", 0},      // nothing shared
+        {"6902000000018", 2}, // a barcode: every row that carries it
+        {"ab12", 2},
+        {"6901000000011", 0},
+        {"x' or '1'='1", 0},
+    };
+    auto sorted = [](tovix::testing::Rows rows) {
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item.toStdString());
+        const QString x = tovix::basekit::QuotedStr(c.item);
+        const auto expected = sorted(tovix::testing::rowsOf(db.rows(whole + " where (a1.wl_id=" + x + ") or (a1.tm=" + x + ")")));
+        EXPECT_EQ(expected.size(), c.rows);
+        EXPECT_EQ(sorted(tovix::testing::rowsOf(db.rows(tagQuery(TagKind::SharedBarcodes, c.item, {})))), expected);
     }
 }
 
