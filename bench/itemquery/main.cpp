@@ -4,8 +4,9 @@
 //   tovix-bench-itemquery --db FILE [--runs 20] [--list SQLFILE]
 //
 // FILE is copied into a temporary folder and only the copy is used: two
-// warehouses, warehouse prices for 1 000 units and pictures for 300 items are
-// added to it first. --list names a file holding the item list's query; the
+// warehouses, warehouse prices for 1 000 units, an extra barcode the sample
+// item shares with another item and pictures for 300 items are added to it
+// first. --list names a file holding the item list's query; the
 // filter's terms are measured on it (without it, on the items in their main
 // unit). Prints the median and the maximum in milliseconds, in-process on the
 // engine; last, the picture browser as a user opens it (offscreen, through the
@@ -147,6 +148,11 @@ int main(int argc, char **argv)
     const QString barcode = firstValue(*session, "SELECT TM FROM D1801DW WHERE T = 1 AND WL_ID = " +
                                                      tovix::sqltext::QuotedStr(item));
     std::printf("sample item %s, barcode %s, warehouse %s\n", qPrintable(item), qPrintable(barcode), qPrintable(store));
+    // The sample item's main unit also carries the first item's barcode, so
+    // the shared-barcode kind has rows.
+    mustRun(*session, "INSERT INTO D1801DWTM (ADW, TM) SELECT U.ADW, F.TM FROM D1801DW U, (SELECT TOP 1 TM FROM D1801DW "
+                      "WHERE T = 1 ORDER BY WL_ID) F WHERE U.T = 1 AND U.WL_ID = " +
+                          tovix::sqltext::QuotedStr(item) + " AND NOT EXISTS (SELECT 1 FROM D1801DWTM X WHERE X.ADW = U.ADW AND X.TM = F.TM)");
 
     for (const TagKindInfo &k : tagKinds()) {
         const QString name = QString::fromLatin1(k.button);
