@@ -92,6 +92,7 @@ void SessionImpl::runStep(const SqlStep &step, const Frame &frame, ResultSet *ou
     int ncols = sqlite3_column_count(st);
     std::vector<ColumnType> types;
     std::vector<bool> decided;
+    CellReader cells(out ? size_t(ncols) : 0);
     if (out) {
         out->columns.clear();
         out->rows.clear();
@@ -141,7 +142,7 @@ void SessionImpl::runStep(const SqlStep &step, const Frame &frame, ResultSet *ou
                             decided[size_t(c)] = true;
                         }
                     }
-                    row[size_t(c)] = cellValue(st, c, types[size_t(c)]);
+                    row[size_t(c)] = cells.read(st, c, types[size_t(c)]);
                 }
                 out->rows.push_back(std::move(row));
             }

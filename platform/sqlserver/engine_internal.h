@@ -69,6 +69,29 @@ ColumnType columnTypeOf(T t);
 // A result cell of a column of that type.
 QVariant cellValue(sqlite3_stmt *st, int col, ColumnType type);
 
+// Reads the cells of one result. Equal texts and dates of a column share one
+// value, so a large result makes each repeated one (and the local time of
+// each repeated date) once; a text column whose values hardly repeat is read
+// cell by cell.
+class CellReader {
+public:
+    explicit CellReader(size_t columns) : cols_(columns) {}
+    QVariant read(sqlite3_stmt *st, int col, ColumnType type);
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    struct Seen {
+        std::unordered_map<std::string, QVariant, Hash, std::equal_to<>> values;
+        size_t lookups = 0;
+        size_t misses = 0;
+        bool off = false;
+    };
+    std::vector<Seen> cols_;
+};
+
 // The value a lifted literal stands for, converted as the translator would
 // have written it; false when this value needs a translation of its own
 // (one too long for its column fails there when the statement runs).

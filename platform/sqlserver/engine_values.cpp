@@ -414,6 +414,33 @@ QVariant cellValue(sqlite3_stmt *st, int col, ColumnType type)
     return QVariant(QString::fromUtf8(txt, sqlite3_column_bytes(st, col)));
 }
 
+QVariant CellReader::read(sqlite3_stmt *st, int col, ColumnType type)
+{
+    // Blobs, numbers and NULLs hold no text to share.
+    if ((type != ColumnType::Text && type != ColumnType::DateTime) || sqlite3_column_type(st, col) != SQLITE_TEXT)
+        return cellValue(st, col, type);
+    Seen &seen = cols_[size_t(col)];
+    if (seen.off)
+        return cellValue(st, col, type);
+    const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
+    const std::string_view bytes(p ? p : "", size_t(sqlite3_column_bytes(st, col)));
+    ++seen.lookups;
+    if (auto it = seen.values.find(bytes); it != seen.values.end())
+        return it->second;
+    ++seen.misses;
+    QVariant v = cellValue(st, col, type);
+    // Texts that mostly differ are cheaper made one by one; a date's local
+    // time costs far more than the look-up, so dates keep their table.
+    constexpr size_t kMostlyNew = 256, kMaxValues = 1u << 16;
+    if (type == ColumnType::Text && seen.misses >= kMostlyNew && seen.misses * 4 > seen.lookups * 3) {
+        seen.off = true;
+        seen.values = {};
+    } else if (seen.values.size() < kMaxValues) {
+        seen.values.emplace(std::string(bytes), v);
+    }
+    return v;
+}
+
 namespace {
 
 bool convertLifted(const Lift &lift, std::string_view raw, Tok kind, Value &v);
