@@ -12,6 +12,7 @@
 #include "modules/base/items/item_list_logic.h"
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/forms/list_logic.h"
+#include "platform/data/client_dataset.h"
 #include "platform/dataserver/inprocess.h"
 #include "platform/sqltext/sql_literal.h"
 
@@ -68,6 +69,40 @@ void measureList(const QString &where, int runs, const Call &call, const QString
     paged.print(where + QStringLiteral("list, empty filter, paging on (count + page of 50)"), rows);
 }
 
+// The whole in-process path of the list: the query through an in-process
+// channel and its rows into the list's dataset.
+void measureIntoDataset(int runs, tovix::data::Channel &channel, const QString &item, const QString &barcode,
+                        const QString &name)
+{
+    const struct {
+        const char *what;
+        ItemFilterInput in;
+    } cases[] = {
+        {"list, empty filter (items in use)", terms({})},
+        {"list, name fragment", terms({}, name.left(2))},
+        {"list, barcode fragment", terms(barcode.mid(3, 6))},
+        {"list, whole item number", terms(item)},
+        {"list, whole barcode", terms(barcode)},
+    };
+    tovix::widgets::ClientDataSet ds(QStringLiteral("AdoQry_Main"));
+    for (const auto &c : cases) {
+        tovix::data::Request q;
+        q.type = tovix::data::MessageType::Query;
+        q.moduleId = QStringLiteral("101");
+        q.sql = tovix::basekit::composeListSql(itemListSql(true), {buildItemFilter(c.in).condition});
+        Timings t;
+        for (int i = 0; i < runs; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            tovix::data::Response a = channel.call(q);
+            if (!a.ok() || !a.rows)
+                die(a.text);
+            ds.loadFromResultSet(std::move(*a.rows));
+            t.add(msSince(t0));
+        }
+        t.print(QStringLiteral("in-process into a dataset: ") + QString::fromUtf8(c.what), ds.recordCount());
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -117,6 +152,7 @@ int main(int argc, char **argv)
     login.computer = QStringLiteral("bench");
     if (!channel || !channel->call(login).authenticated)
         die(QStringLiteral("login of %1 refused").arg(o.user));
+    measureIntoDataset(o.runs, *channel, item, barcode, name);
     Timings t;
     QString last;
     for (int i = 0; i < o.runs; ++i) {

@@ -248,6 +248,8 @@ public:
     // the same name (0/1 and "True"/"False" into Booleans, date texts into
     // date-times) and fields without a column stay NULL.
     void loadFromResultSet(const tovix::sql::ResultSet &rs);
+    // The same, taking over the result's rows rather than copying them.
+    void loadFromResultSet(tovix::sql::ResultSet &&rs);
     DataPacket data() const;
     void setData(const DataPacket &packet);
     DataPacket delta() const;
@@ -343,7 +345,8 @@ public:
 
 private:
     friend class Field;
-    // Values live in cells_, one row of dataFields_ cells per record id.
+    // Values live in cells_, one row of dataFields_ cells per record id (a
+    // query's rows are taken over as they come).
     struct Rec {
         std::vector<QVariant> orig;
         UpdateStatus status = UpdateStatus::Unmodified;
@@ -370,8 +373,8 @@ private:
     int currentId() const { return cur_ >= 0 && cur_ < int(view_.size()) ? view_[size_t(cur_)] : -1; }
     int contextId() const;
     const QVariant *valuesOf(int id) const;
-    QVariant *cellsOf(int id) { return cells_.data() + size_t(id) * size_t(dataFields_); }
-    const QVariant *cellsOf(int id) const { return cells_.data() + size_t(id) * size_t(dataFields_); }
+    QVariant *cellsOf(int id) { return cells_[size_t(id)].data(); }
+    const QVariant *cellsOf(int id) const { return cells_[size_t(id)].data(); }
     std::vector<QVariant> rowCopy(int id) const;
     void setRow(int id, const std::vector<QVariant> &values);
     QVariant readField(const Field *f) const;
@@ -385,6 +388,7 @@ private:
     void requireBrowse() const;
     void resetData(bool keepFields);
     void finishLoad();
+    void loadRows(const tovix::sql::ResultSet &rs, std::vector<std::vector<QVariant>> *taken);
     void rebuildView(bool notify);
     std::vector<SortSpec> sortSpecs() const;
     bool lessThan(int a, int b, const std::vector<SortSpec> &specs) const;
@@ -409,7 +413,7 @@ private:
     bool deltaData_ = false; // holds the entries of a delta
 
     std::vector<Rec> recs_;
-    std::vector<QVariant> cells_;
+    std::vector<std::vector<QVariant>> cells_;
     std::vector<int> order_; // physical order (with deleted records of the log)
     std::vector<int> view_;  // visible records in index order
     mutable std::vector<int> posOf_;

@@ -121,7 +121,7 @@ void ClientDataSet::startInsert(bool atEnd)
     Rec r;
     r.status = UpdateStatus::Inserted;
     recs_.push_back(std::move(r));
-    cells_.resize(cells_.size() + size_t(dataFields_));
+    cells_.emplace_back(size_t(dataFields_));
     const int curId = currentId();
     if (atEnd || curId < 0) {
         order_.push_back(id);
@@ -228,7 +228,7 @@ void ClientDataSet::cancel()
         notify(DataSetEvent::RowRemoved, pos);
         if (size_t(id) + 1 == recs_.size()) {
             recs_.pop_back();
-            cells_.resize(cells_.size() - size_t(dataFields_));
+            cells_.pop_back();
         }
         if (view_.empty()) {
             cur_ = -1;

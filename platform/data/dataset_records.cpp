@@ -147,6 +147,18 @@ void ClientDataSet::emptyDataSet()
 
 void ClientDataSet::loadFromResultSet(const tovix::sql::ResultSet &rs)
 {
+    loadRows(rs, nullptr);
+}
+
+void ClientDataSet::loadFromResultSet(tovix::sql::ResultSet &&rs)
+{
+    loadRows(rs, &rs.rows);
+}
+
+// taken: the result's own rows, moved into the dataset where they fit its
+// fields one to one (a large result is then never held twice).
+void ClientDataSet::loadRows(const tovix::sql::ResultSet &rs, std::vector<std::vector<QVariant>> *taken)
+{
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
         cancel();
     // Fields first (a dataset without fields of its own takes the columns).
@@ -167,32 +179,58 @@ void ClientDataSet::loadFromResultSet(const tovix::sql::ResultSet &rs)
     };
     std::vector<Map> maps;
     int slotCount = 0;
+    bool oneToOne = true;
     for (const auto &f : flist) {
         if (f->kind_ != FieldKind::Data)
             continue;
-        maps.push_back({f.get(), slotCount++, rs.columnIndex(f->name_), storageType(f->type_)});
+        maps.push_back({f.get(), slotCount, rs.columnIndex(f->name_), storageType(f->type_)});
+        oneToOne = oneToOne && maps.back().column == slotCount;
+        ++slotCount;
     }
+    // A cell as the field keeps it: NULL as an empty variant, values of
+    // another type (or texts longer than the field) converted.
+    auto fit = [](const Map &m, const QVariant &src, QVariant &dst) {
+        if (src.isNull()) {
+            dst = QVariant();
+            return;
+        }
+        const int type = src.metaType().id();
+        if (type == m.storage && m.field->type_ != FieldType::String && m.field->type_ != FieldType::Word
+            && m.field->type_ != FieldType::Currency)
+            dst = src;
+        else if (m.field->type_ == FieldType::String && type == QMetaType::QString
+                 && (m.field->size_ <= 0 || static_cast<const QString *>(src.constData())->size() * 2 <= m.field->size_))
+            dst = src;
+        else
+            dst = m.field->convert(src);
+    };
 
-    std::vector<QVariant> cells(rs.rows.size() * size_t(slotCount));
+    std::vector<std::vector<QVariant>> cells;
+    cells.reserve(rs.rows.size());
     for (size_t r = 0; r < rs.rows.size(); ++r) {
         const auto &row = rs.rows[r];
-        QVariant *v = cells.data() + r * size_t(slotCount);
+        if (taken && oneToOne && row.size() == size_t(slotCount)) {
+            std::vector<QVariant> &own = (*taken)[r];
+            for (const Map &m : maps) {
+                QVariant &v = own[size_t(m.slot)];
+                if (v.isNull())
+                    v = QVariant();
+                else
+                    fit(m, v, v);
+            }
+            cells.push_back(std::move(own));
+            continue;
+        }
+        std::vector<QVariant> v(static_cast<size_t>(slotCount));
         for (const Map &m : maps) {
             if (m.column < 0 || size_t(m.column) >= row.size())
                 continue;
-            const QVariant &src = row[size_t(m.column)];
-            if (src.isNull())
-                continue;
-            if (src.metaType().id() == m.storage && m.field->type_ != FieldType::String
-                && m.field->type_ != FieldType::Word && m.field->type_ != FieldType::Currency)
-                v[m.slot] = src;
-            else if (m.field->type_ == FieldType::String && src.metaType().id() == QMetaType::QString
-                     && (m.field->size_ <= 0 || src.toString().size() * 2 <= m.field->size_))
-                v[m.slot] = src;
-            else
-                v[m.slot] = m.field->convert(src);
+            fit(m, row[size_t(m.column)], v[size_t(m.slot)]);
         }
+        cells.push_back(std::move(v));
     }
+    if (taken)
+        taken->clear();
 
     notify(DataSetEvent::AboutToReset);
     if (!persistentFields_) {
@@ -200,7 +238,7 @@ void ClientDataSet::loadFromResultSet(const tovix::sql::ResultSet &rs)
         renumberFields();
     }
     resetData(true);
-    recs_.resize(rs.rows.size());
+    recs_.resize(cells.size());
     cells_ = std::move(cells);
     order_.resize(recs_.size());
     std::iota(order_.begin(), order_.end(), 0);
@@ -321,8 +359,8 @@ void ClientDataSet::setData(const DataPacket &packet)
 
     std::vector<Rec> recs;
     recs.reserve(packet.rows.size());
-    std::vector<QVariant> cells;
-    cells.reserve(packet.rows.size() * maps.size());
+    std::vector<std::vector<QVariant>> cells;
+    cells.reserve(packet.rows.size());
     int maxSeq = 0;
     for (const auto &row : packet.rows) {
         Rec r;
@@ -340,7 +378,7 @@ void ClientDataSet::setData(const DataPacket &packet)
             maxSeq = std::max(maxSeq, r.changeSeq);
         }
         recs.push_back(std::move(r));
-        std::move(values.begin(), values.end(), std::back_inserter(cells));
+        cells.push_back(std::move(values));
     }
 
     notify(DataSetEvent::AboutToReset);
@@ -374,15 +412,14 @@ void ClientDataSet::compactDeadRecords()
     std::vector<int> newId(recs_.size(), -1);
     std::vector<Rec> kept;
     kept.reserve(recs_.size());
-    std::vector<QVariant> cells;
+    std::vector<std::vector<QVariant>> cells;
     cells.reserve(cells_.size());
     for (size_t i = 0; i < recs_.size(); ++i) {
         if (recs_[i].dead)
             continue;
         newId[i] = int(kept.size());
         kept.push_back(std::move(recs_[i]));
-        QVariant *c = cellsOf(int(i));
-        std::move(c, c + dataFields_, std::back_inserter(cells));
+        cells.push_back(std::move(cells_[i]));
     }
     recs_ = std::move(kept);
     cells_ = std::move(cells);

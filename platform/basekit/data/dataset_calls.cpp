@@ -1,5 +1,7 @@
 #include "platform/basekit/data/dataset_calls.h"
 
+#include <utility>
+
 namespace tovix::basekit {
 
 int opensql(widgets::ClientDataSet &dataSet, const QString &modId, const QString &sqlText, int, int, const QString &,
@@ -8,7 +10,7 @@ int opensql(widgets::ClientDataSet &dataSet, const QString &modId, const QString
     ResultSet rs;
     if (!opensql(rs, modId, sqlText, 0, 0, {}, {}, batchFlag))
         return 0;
-    dataSet.loadFromResultSet(rs);
+    dataSet.loadFromResultSet(std::move(rs));
     return 1;
 }
 
@@ -18,7 +20,7 @@ int POSOpenSql(widgets::ClientDataSet &dataSet, const QString &modId, const QStr
     ResultSet rs;
     if (!POSOpenSql(rs, modId, sqlText, 0, 0, {}, {}, batchFlag, timeoutSeconds))
         return 0;
-    dataSet.loadFromResultSet(rs);
+    dataSet.loadFromResultSet(std::move(rs));
     return 1;
 }
 
@@ -28,7 +30,7 @@ int ThrGetLogin(widgets::ClientDataSet &dataSet, const QString &userCode, const 
     ResultSet rs;
     const int r = ThrGetLogin(rs, userCode, md5, dbName, adapter);
     if (r)
-        dataSet.loadFromResultSet(rs);
+        dataSet.loadFromResultSet(std::move(rs));
     return r;
 }
 

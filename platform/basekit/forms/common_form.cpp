@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace tovix::basekit {
 
@@ -246,7 +247,7 @@ bool TFrm_Base_Common::opensql(tovix::widgets::ClientDataSet &ds, const QString 
         ds.close(); // no rows of an earlier query under the failed one
         throw;
     }
-    ds.loadFromResultSet(rs);
+    ds.loadFromResultSet(std::move(rs));
     return true;
 }
 
