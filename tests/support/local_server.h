@@ -47,12 +47,24 @@ public:
     // Accepts the next connection; false on time-out.
     bool accept(int timeoutMs = 5000)
     {
-        pollfd p{listenFd_, POLLIN, 0};
-        if (::poll(&p, 1, timeoutMs) <= 0)
+        const int fd = acceptConnection(timeoutMs);
+        if (fd < 0)
             return false;
         closePeer();
-        peerFd_ = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        return peerFd_ >= 0;
+        peerFd_ = fd;
+        return true;
+    }
+
+    // For a server of several connections at once: the socket to poll for
+    // new ones, and the next one handed over to the caller, who closes it
+    // (-1 on time-out).
+    int listeningFd() const { return listenFd_; }
+    int acceptConnection(int timeoutMs = 5000)
+    {
+        pollfd p{listenFd_, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0)
+            return -1;
+        return ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     }
 
     // Up to n bytes, stopping early at time-out or when the client closes.
@@ -92,5 +104,20 @@ private:
     int peerFd_ = -1;
     int port_ = 0;
 };
+
+// A connection to port on 127.0.0.1 (the caller closes it); -1 when refused.
+inline int connectToLocalPort(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(quint16(port));
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
 
 } // namespace tovix::testing

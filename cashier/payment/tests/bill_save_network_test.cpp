@@ -8,13 +8,12 @@
 
 #include "platform/basekit/messages.h"
 #include "platform/dataserver/protocol.h"
+#include "tests/support/local_server.h"
 #include "tests/support/qt_printers.h"
 
 #include <QDateTime>
 
-#include <arpa/inet.h>
 #include <atomic>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -33,24 +32,14 @@ class DroppingHop {
 public:
     DroppingHop(quint16 serverPort, QString marker) : serverPort_(serverPort), marker_(std::move(marker))
     {
-        listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listenFd_, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        ::listen(listenFd_, 8);
-        socklen_t len = sizeof a;
-        ::getsockname(listenFd_, reinterpret_cast<sockaddr *>(&a), &len);
-        port_ = ntohs(a.sin_port);
         thread_ = std::thread([this] { run(); });
     }
     ~DroppingHop()
     {
         stop_ = true;
         thread_.join();
-        ::close(listenFd_);
     }
-    quint16 port() const { return port_; }
+    quint16 port() const { return quint16(listener_.port()); }
     bool dropped() const { return dropped_; }
 
 private:
@@ -64,7 +53,7 @@ private:
     {
         std::vector<Pipe> pipes;
         while (!stop_) {
-            std::vector<pollfd> fds{{listenFd_, POLLIN, 0}};
+            std::vector<pollfd> fds{{listener_.listeningFd(), POLLIN, 0}};
             for (const Pipe &p : pipes) {
                 fds.push_back({p.till, POLLIN, 0});
                 fds.push_back({p.server, POLLIN, 0});
@@ -98,13 +87,14 @@ private:
     Pipe open()
     {
         Pipe p;
-        p.till = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        p.server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(serverPort_);
-        ::connect(p.server, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        p.till = listener_.acceptConnection(0);
+        p.server = tovix::testing::connectToLocalPort(serverPort_);
+        if (p.till < 0 || p.server < 0) {
+            for (int fd : {p.till, p.server})
+                if (fd >= 0)
+                    ::close(fd);
+            p.till = p.server = -1;
+        }
         return p;
     }
 
@@ -144,10 +134,9 @@ private:
         }
     }
 
+    tovix::testing::LocalServer listener_;
     quint16 serverPort_;
     QString marker_;
-    int listenFd_ = -1;
-    quint16 port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<bool> dropped_{false};
     std::thread thread_;
