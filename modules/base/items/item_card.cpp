@@ -2,6 +2,7 @@
 
 #include "lookup/dialogs/sys_link.h"
 #include "modules/base/form_support.h"
+#include "modules/base/items/item_card_parts.h"
 #include "modules/base/items/item_dialogs.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
@@ -58,33 +59,10 @@ TB001_1::TB001_1(QWidget *owner) : TFrm_Base_Detail(owner), SettingsDir(QCoreApp
     defineUnitGrid(*DataSetDJ, *DataSetDW);
 
     auto line = [&](const char *name, int length, const QString &caption) {
-        auto *e = new QLineEdit(ClientPanel);
-        e->setObjectName(name);
-        if (length > 0)
-            e->setMaxLength(length);
-        e->setProperty("Caption", caption);
-        return e;
+        return itemCardEdit(ClientPanel, name, length, caption);
     };
     auto link = [&](const char *name, int kindId, int length, QLabel *&nameLabel, const char *labelName) {
-        auto *box = new QWidget(ClientPanel);
-        auto *h = new QHBoxLayout(box);
-        h->setContentsMargins(0, 0, 0, 0);
-        auto *e = new TLinkEdit(box);
-        e->setObjectName(name);
-        e->CheckParam1 = kindId;
-        e->setMaxLength(length);
-        e->setFixedWidth(80);
-        nameLabel = new QLabel(box);
-        nameLabel->setObjectName(labelName);
-        h->addWidget(e);
-        h->addWidget(nameLabel, 1);
-        e->DispLabel = nameLabel;
-        e->OnButtonClick = [](QObject *s) {
-            if (auto *edit = qobject_cast<TLinkEdit *>(s); edit && edit->MyForm)
-                edit->MyForm->RefreshDate(false);
-        };
-        bindCheck(e, &TFrm_Base_Common::CheckId);
-        return std::pair{e, box};
+        return itemCardLinkEdit(*this, ClientPanel, name, kindId, length, nameLabel, labelName);
     };
     auto labelFor = [&](QGridLayout *grid, const QString &caption, QWidget *w, int row, int col, int span = 1) {
         auto *label = new QLabel(caption, ClientPanel);
@@ -227,41 +205,13 @@ TB001_1::TB001_1(QWidget *owner) : TFrm_Base_Detail(owner), SettingsDir(QCoreApp
     ClientLayout->addWidget(gridBox, 1);
 
     // Who and when.
-    auto *info = new QHBoxLayout;
-    DJ = new QLabel(ClientPanel);
-    DJ->setObjectName("DJ");
-    labDj_ = new QLabel(QStringLiteral("加权价:"), ClientPanel);
-    USER_NAME = new QLabel(ClientPanel);
-    USER_NAME->setObjectName("USER_NAME");
-    BDATE = new QLabel(ClientPanel);
-    BDATE->setObjectName("BDATE");
-    EDATE = new QLabel(ClientPanel);
-    EDATE->setObjectName("EDATE");
-    BTN_CHANGE = new QPushButton(QStringLiteral("更改记录(F11)"), ClientPanel);
-    BTN_CHANGE->setObjectName("BTN_CHANGE");
-    BTN_CHANGE->setFocusPolicy(Qt::NoFocus);
-    BTN_CHANGE->setAutoDefault(false);
-    info->addWidget(labDj_);
-    info->addWidget(DJ);
-    info->addWidget(new QLabel(QStringLiteral("登录用户:"), ClientPanel));
-    info->addWidget(USER_NAME);
-    info->addWidget(new QLabel(QStringLiteral("登录日期:"), ClientPanel));
-    info->addWidget(BDATE);
-    info->addWidget(new QLabel(QStringLiteral("修改日期:"), ClientPanel));
-    info->addWidget(EDATE);
-    info->addStretch();
-    info->addWidget(BTN_CHANGE);
-    ClientLayout->addLayout(info);
+    addItemCardInfo(ClientPanel, ClientLayout, QStringLiteral("修改日期:"), DJ, labDj_, USER_NAME, BDATE, EDATE,
+                    BTN_CHANGE);
     auto *hint = new QLabel(QStringLiteral("【一种单位/多种单位】 输入方式切换请按(F6)"), ClientPanel);
     hint->setObjectName("Label_F6");
     ClientLayout->addWidget(hint);
 
-    ClassLookup = new tovix::lookup::TFrm_Sys_LINK_CL(this);
-    ClassLookup->init(CLASS_ID);
-    CLASS_ID->MyForm = ClassLookup.data();
-    UnitLookup = new tovix::lookup::TFrm_Sys_LINK_DW(this);
-    UnitLookup->init(nullptr, nullptr, nullptr, dw_id);
-    dw_id->MyForm = UnitLookup.data();
+    makeItemCardLookups(this, CLASS_ID, ClassLookup, dw_id, UnitLookup);
 
     // Any change in the grid enables OK.
     DataSetDJ->setOnDataChange([this](ClientDataSet &, Field *f) {
@@ -320,25 +270,10 @@ void TB001_1::RefreshData()
     const ClientDataSet *r = ListData;
     if (EntryMode != kModeAdd) {
         Edit1->setText(rowText(r, "WL_ID"));
-        DJ->setText(EntryMode == kModeCopyAdd ? QStringLiteral("0") : rowText(r, "DJ"));
-        Edit2->setText(rowText(r, "WL_NAME"));
-        Edit3->setText(rowText(r, "WL_GG"));
-        CLASS_ID->setText(rowText(r, "CLASS_ID"));
-        CLASS_NAME->setText(rowText(r, "CLASS_NAME"));
-        NOTE->setText(rowText(r, "NOTE"));
-        YS->setChecked(rowBool(r, "WL_YS"));
-        USER_NAME->setText(rowText(r, "USER_NAME"));
-        BDATE->setText(rowDate(r, "BDATE"));
-        EDATE->setText(EntryMode == kModeCopyAdd ? QString() : rowDate(r, "EDATE"));
-        check_kc->setChecked(rowBool(r, "CHECK_KC"));
-        dw_id->setText(rowText(r, "DW_ID"));
-        DW_NAME->setText(rowText(r, "DW_NAME"));
-        SJ->setText(rowText(r, "SJ"));
-        VIPSJ->setText(rowText(r, "VIPSJ"));
-        pfj->setText(rowText(r, "PFJ"));
-        CGJ->setText(cost ? rowText(r, "CGJ") : QStringLiteral("0"));
+        showItemRow({Edit2, Edit3, CD, NOTE, SJ, VIPSJ, pfj, CGJ, CLASS_ID, dw_id, CLASS_NAME, DW_NAME, DJ, USER_NAME,
+                     BDATE, EDATE, YS, check_kc},
+                    r, EntryMode == kModeCopyAdd, cost);
         TM->setText(storedBarcode(rowText(r, "TM")));
-        CD->setText(rowText(r, "CD"));
     } else {
         Edit1->clear();
         Edit2->clear();
@@ -410,23 +345,7 @@ void TB001_1::Edit1Exit()
 {
     if (EntryMode == kModeEdit || EntryMode == kModeReadOnly)
         return;
-    const auto &g = U_glo();
-    if (g.GPARAM0 && Edit1->text().isEmpty()) {
-        const auto group = numberingGroup(g.GPARAM1, CLASS_ID->text());
-        if (!group)
-            return;
-        Edit1->setText(GetNOID(*group, g.GPARAM2));
-    }
-    const QString id = Edit1->text();
-    const QString caption = QStringLiteral("商品编号");
-    checkOn(Edit1->isEnabled() ? Edit1 : nullptr, [&] {
-        CheckBlankInstr(id, caption);
-        tovix::basekit::CheckBlank(id, caption);
-        CheckText(id, caption);
-    });
-    tovix::sql::ResultSet rs;
-    opensql(rs, itemExistsSql(id));
-    if (!rs.rows.empty())
+    if (itemNumberTaken(*this, Edit1, CLASS_ID->text()))
         refuse(Edit1, QStringLiteral("商品编号已登记!"));
 }
 
@@ -608,13 +527,7 @@ void TB001_1::unitPricesClick()
 
 void TB001_1::BTN_CHANGEClick()
 {
-    if (EntryMode == kModeAdd || EntryMode == kModeCopyAdd) {
-        DISPINFO(QStringLiteral("【增加】的状态下无更改记录,您应该在【修改/查看】状态下浏览更改记录!"), MsgNotice);
-        throw tovix::SilentAbort();
-    }
-    auto *dlg = new TB001_2(this);
-    dlg->init(Edit1->text().trimmed());
-    showModalOnce(dlg);
+    showItemHistory(*this, Edit1->text().trimmed());
 }
 
 void TB001_1::openPicture()
@@ -667,15 +580,9 @@ void TB001_1::fitPicture(bool on)
 
 void TB001_1::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 {
-    if (key == Qt::Key_Escape) {
-        for (tovix::lookup::TBase_Link *drop : {static_cast<tovix::lookup::TBase_Link *>(ClassLookup.data()),
-                                                static_cast<tovix::lookup::TBase_Link *>(UnitLookup.data())}) {
-            if (drop && drop->isVisible()) {
-                drop->Close();
-                key = 0;
-                return;
-            }
-        }
+    if (key == Qt::Key_Escape && closeItemCardLookup(ClassLookup, UnitLookup)) {
+        key = 0;
+        return;
     }
     if (key == Qt::Key_F11) {
         key = 0;

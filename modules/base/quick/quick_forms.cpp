@@ -1,6 +1,7 @@
 #include "modules/base/quick_cards.h"
 
 #include "modules/base/form_support.h"
+#include "modules/base/items/item_card_parts.h"
 #include "modules/base/items/item_dialogs.h"
 #include "modules/base/quick/barcode_library.h"
 #include "lookup/dialogs/sys_link.h"
@@ -154,34 +155,10 @@ TB00A_Card::TB00A_Card(const QuickCardKind &k, QWidget *owner)
         return label;
     };
     auto line = [&](const char *name, int length, const QString &caption = {}) {
-        auto *e = new QLineEdit(ClientPanel);
-        e->setObjectName(name);
-        if (length > 0)
-            e->setMaxLength(length);
-        if (!caption.isEmpty())
-            e->setProperty("Caption", caption);
-        return e;
+        return itemCardEdit(ClientPanel, name, length, caption);
     };
     auto link = [&](const char *name, int kindId, int length, QLabel *&nameLabel, const char *labelName) {
-        auto *box = new QWidget(ClientPanel);
-        auto *h = new QHBoxLayout(box);
-        h->setContentsMargins(0, 0, 0, 0);
-        auto *e = new TLinkEdit(box);
-        e->setObjectName(name);
-        e->CheckParam1 = kindId;
-        e->setMaxLength(length);
-        e->setFixedWidth(80);
-        nameLabel = new QLabel(box);
-        nameLabel->setObjectName(labelName);
-        h->addWidget(e);
-        h->addWidget(nameLabel, 1);
-        e->DispLabel = nameLabel;
-        e->OnButtonClick = [](QObject *s) {
-            if (auto *edit = qobject_cast<TLinkEdit *>(s); edit && edit->MyForm)
-                edit->MyForm->RefreshDate(false);
-        };
-        bindCheck(e, &TFrm_Base_Common::CheckId);
-        return std::pair{e, box};
+        return itemCardLinkEdit(*this, ClientPanel, name, kindId, length, nameLabel, labelName);
     };
 
     Edit1 = line("Edit1", 20, QStringLiteral("商品编号"));
@@ -263,37 +240,10 @@ TB00A_Card::TB00A_Card(const QuickCardKind &k, QWidget *owner)
     NOTE = line("NOTE", 100, QStringLiteral("备注"));
     place(QStringLiteral("备    注"), NOTE, 2);
 
-    auto *info = new QHBoxLayout;
-    DJ = new QLabel(ClientPanel);
-    DJ->setObjectName("DJ");
-    labDj_ = new QLabel(QStringLiteral("加权价:"), ClientPanel);
-    USER_NAME = new QLabel(ClientPanel);
-    USER_NAME->setObjectName("USER_NAME");
-    BDATE = new QLabel(ClientPanel);
-    BDATE->setObjectName("BDATE");
-    EDATE = new QLabel(ClientPanel);
-    EDATE->setObjectName("EDATE");
-    BTN_CHANGE = new QPushButton(QStringLiteral("更改记录(F11)"), ClientPanel);
-    BTN_CHANGE->setObjectName("BTN_CHANGE");
-    BTN_CHANGE->setFocusPolicy(Qt::NoFocus);
-    info->addWidget(labDj_);
-    info->addWidget(DJ);
-    info->addWidget(new QLabel(QStringLiteral("登录用户:"), ClientPanel));
-    info->addWidget(USER_NAME);
-    info->addWidget(new QLabel(QStringLiteral("登录日期:"), ClientPanel));
-    info->addWidget(BDATE);
-    info->addWidget(new QLabel(QStringLiteral("最后更改:"), ClientPanel));
-    info->addWidget(EDATE);
-    info->addStretch();
-    info->addWidget(BTN_CHANGE);
-    ClientLayout->addLayout(info);
+    addItemCardInfo(ClientPanel, ClientLayout, QStringLiteral("最后更改:"), DJ, labDj_, USER_NAME, BDATE, EDATE,
+                    BTN_CHANGE);
 
-    ClassLookup = new tovix::lookup::TFrm_Sys_LINK_CL(this);
-    ClassLookup->init(CLASS_ID);
-    CLASS_ID->MyForm = ClassLookup.data();
-    UnitLookup = new tovix::lookup::TFrm_Sys_LINK_DW(this);
-    UnitLookup->init(nullptr, nullptr, nullptr, dw_id);
-    dw_id->MyForm = UnitLookup.data();
+    makeItemCardLookups(this, CLASS_ID, ClassLookup, dw_id, UnitLookup);
 
     // Purchase fields show only for a purchase.
     for (QWidget *w : std::initializer_list<QWidget *>{Label13, J, L, JJ}) {
@@ -365,27 +315,12 @@ void TB00A_Card::RefreshData()
 
     if (EntryMode != kModeAdd) {
         const ClientDataSet *r = ListData;
-        DJ->setText(EntryMode == kModeCopyAdd ? QStringLiteral("0") : rowText(r, "DJ"));
         if (!(EntryMode == kModeCopyAdd && g.GPARAM0))
             Edit1->setText(rowText(r, "WL_ID"));
-        Edit2->setText(rowText(r, "WL_NAME"));
-        Edit3->setText(rowText(r, "WL_GG"));
-        CLASS_ID->setText(rowText(r, "CLASS_ID"));
-        CLASS_NAME->setText(rowText(r, "CLASS_NAME"));
-        NOTE->setText(rowText(r, "NOTE"));
-        YS->setChecked(rowBool(r, "WL_YS"));
-        check_kc->setChecked(rowBool(r, "CHECK_KC"));
-        USER_NAME->setText(rowText(r, "USER_NAME"));
-        BDATE->setText(rowDate(r, "BDATE"));
-        EDATE->setText(EntryMode == kModeCopyAdd ? QString() : rowDate(r, "EDATE"));
-        dw_id->setText(rowText(r, "DW_ID"));
-        DW_NAME->setText(rowText(r, "DW_NAME"));
-        SJ->setText(rowText(r, "SJ"));
-        vipsj->setText(rowText(r, "VIPSJ"));
-        PFJ->setText(rowText(r, "PFJ"));
-        CGJ->setText(cost ? rowText(r, "CGJ") : QStringLiteral("0"));
+        showItemRow({Edit2, Edit3, CD, NOTE, SJ, vipsj, PFJ, CGJ, CLASS_ID, dw_id, CLASS_NAME, DW_NAME, DJ, USER_NAME,
+                     BDATE, EDATE, YS, check_kc},
+                    r, EntryMode == kModeCopyAdd, cost);
         TM->setText(rowText(r, "TM"));
-        CD->setText(rowText(r, "CD"));
         dw_zh->setText(rowText(r, "DW_ZH"));
         Edit4->setText(rowText(r, "DW_J_NAME"));
         for (size_t i = 0; i < referencePrices.size(); ++i)
@@ -429,27 +364,7 @@ void TB00A_Card::Edit1Exit()
 {
     if (EntryMode == kModeEdit || EntryMode == kModeReadOnly)
         return;
-    const auto &g = U_glo();
-    if (g.GPARAM0 && Edit1->text().isEmpty()) {
-        const QString category = CLASS_ID->text().trimmed();
-        if (g.GPARAM1 && category.isEmpty())
-            return;
-        Edit1->setText(GetNOID(g.GPARAM1 ? category : QString(), g.GPARAM2));
-    }
-    const QString id = Edit1->text();
-    const QString caption = QStringLiteral("商品编号");
-    try {
-        tovix::basekit::CheckBlankInstr(id, caption);
-        tovix::basekit::CheckBlank(id, caption);
-        tovix::basekit::CheckText(id, caption);
-    } catch (const tovix::SilentAbort &) {
-        if (Edit1->isVisible() && Edit1->isEnabled())
-            Edit1->setFocus(Qt::OtherFocusReason);
-        throw;
-    }
-    tovix::sql::ResultSet rs;
-    opensql(rs, itemExistsSql(id));
-    if (!rs.rows.empty())
+    if (itemNumberTaken(*this, Edit1, CLASS_ID->text()))
         refuse(Edit1, QStringLiteral("商品编号已登记!"));
 }
 
@@ -492,14 +407,8 @@ void TB00A_Card::priceExit(QLineEdit *edit)
 
 void TB00A_Card::BTN_CHANGEClick()
 {
-    if (EntryMode == kModeAdd || EntryMode == kModeCopyAdd) {
-        DISPINFO(QStringLiteral("【增加】的状态下无更改记录,您应该在【修改/查看】状态下浏览更改记录!"), MsgNotice);
-        throw tovix::SilentAbort();
-    }
     // The full card's history of the item.
-    auto *dlg = new TB001_2(this);
-    dlg->init(Edit1->text().trimmed());
-    showModalOnce(dlg);
+    showItemHistory(*this, Edit1->text().trimmed());
 }
 
 QuickItem TB00A_Card::values() const
@@ -653,15 +562,9 @@ void TB00A_Card::writeListRow()
 
 void TB00A_Card::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 {
-    if (key == Qt::Key_Escape) {
-        for (tovix::lookup::TBase_Link *drop : {static_cast<tovix::lookup::TBase_Link *>(ClassLookup.data()),
-                                                static_cast<tovix::lookup::TBase_Link *>(UnitLookup.data())}) {
-            if (drop && drop->isVisible()) {
-                drop->Close();
-                key = 0;
-                return;
-            }
-        }
+    if (key == Qt::Key_Escape && closeItemCardLookup(ClassLookup, UnitLookup)) {
+        key = 0;
+        return;
     }
     if (key == Qt::Key_F11) {
         key = 0;

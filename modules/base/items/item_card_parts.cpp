@@ -1,0 +1,170 @@
+#include "modules/base/items/item_card_parts.h"
+
+#include "lookup/dialogs/sys_link.h"
+#include "modules/base/form_support.h"
+#include "modules/base/items/item_card_logic.h"
+#include "modules/base/items/item_dialogs.h"
+#include "modules/base/quick/quick_logic.h"
+#include "platform/basekit/messages.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/basekit/validators.h"
+#include "platform/core/silent_abort.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tovix::base {
+
+using namespace tovix::basekit;
+using tovix::lookup::TLinkEdit;
+using tovix::widgets::ClientDataSet;
+
+QLineEdit *itemCardEdit(QWidget *parent, const char *name, int length, const QString &caption)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    if (length > 0)
+        e->setMaxLength(length);
+    if (!caption.isEmpty())
+        e->setProperty("Caption", caption);
+    return e;
+}
+
+std::pair<TLinkEdit *, QWidget *> itemCardLinkEdit(TFrm_Base_Common &card, QWidget *parent, const char *name,
+                                                   int kindId, int length, QLabel *&nameLabel, const char *labelName)
+{
+    auto *box = new QWidget(parent);
+    auto *h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto *e = new TLinkEdit(box);
+    e->setObjectName(name);
+    e->CheckParam1 = kindId;
+    e->setMaxLength(length);
+    e->setFixedWidth(80);
+    nameLabel = new QLabel(box);
+    nameLabel->setObjectName(labelName);
+    h->addWidget(e);
+    h->addWidget(nameLabel, 1);
+    e->DispLabel = nameLabel;
+    e->OnButtonClick = [](QObject *s) {
+        if (auto *edit = qobject_cast<TLinkEdit *>(s); edit && edit->MyForm)
+            edit->MyForm->RefreshDate(false);
+    };
+    card.bindCheck(e, &TFrm_Base_Common::CheckId);
+    return {e, box};
+}
+
+void makeItemCardLookups(QWidget *card, TLinkEdit *category, QPointer<tovix::lookup::TFrm_Sys_LINK_CL> &categories,
+                         TLinkEdit *unit, QPointer<tovix::lookup::TFrm_Sys_LINK_DW> &units)
+{
+    categories = new tovix::lookup::TFrm_Sys_LINK_CL(card);
+    categories->init(category);
+    category->MyForm = categories.data();
+    units = new tovix::lookup::TFrm_Sys_LINK_DW(card);
+    units->init(nullptr, nullptr, nullptr, unit);
+    unit->MyForm = units.data();
+}
+
+bool closeItemCardLookup(tovix::lookup::TFrm_Sys_LINK_CL *categories, tovix::lookup::TFrm_Sys_LINK_DW *units)
+{
+    for (tovix::lookup::TBase_Link *drop : {static_cast<tovix::lookup::TBase_Link *>(categories),
+                                            static_cast<tovix::lookup::TBase_Link *>(units)}) {
+        if (drop && drop->isVisible()) {
+            drop->Close();
+            return true;
+        }
+    }
+    return false;
+}
+
+void addItemCardInfo(QWidget *parent, QBoxLayout *layout, const QString &editDateCaption, QLabel *&DJ,
+                     QLabel *&costCaption, QLabel *&USER_NAME, QLabel *&BDATE, QLabel *&EDATE,
+                     QPushButton *&BTN_CHANGE)
+{
+    auto label = [&](const char *name) {
+        auto *l = new QLabel(parent);
+        l->setObjectName(name);
+        return l;
+    };
+    DJ = label("DJ");
+    costCaption = new QLabel(QStringLiteral("加权价:"), parent);
+    USER_NAME = label("USER_NAME");
+    BDATE = label("BDATE");
+    EDATE = label("EDATE");
+    BTN_CHANGE = new QPushButton(QStringLiteral("更改记录(F11)"), parent);
+    BTN_CHANGE->setObjectName("BTN_CHANGE");
+    BTN_CHANGE->setFocusPolicy(Qt::NoFocus);
+    BTN_CHANGE->setAutoDefault(false);
+    auto *line = new QHBoxLayout;
+    line->addWidget(costCaption);
+    line->addWidget(DJ);
+    line->addWidget(new QLabel(QStringLiteral("登录用户:"), parent));
+    line->addWidget(USER_NAME);
+    line->addWidget(new QLabel(QStringLiteral("登录日期:"), parent));
+    line->addWidget(BDATE);
+    line->addWidget(new QLabel(editDateCaption, parent));
+    line->addWidget(EDATE);
+    line->addStretch();
+    line->addWidget(BTN_CHANGE);
+    layout->addLayout(line);
+}
+
+void showItemRow(const ItemCardFields &f, const ClientDataSet *r, bool copy, bool cost)
+{
+    f.weightedCost->setText(copy ? QStringLiteral("0") : rowText(r, "DJ"));
+    f.name->setText(rowText(r, "WL_NAME"));
+    f.size->setText(rowText(r, "WL_GG"));
+    f.category->setText(rowText(r, "CLASS_ID"));
+    f.categoryName->setText(rowText(r, "CLASS_NAME"));
+    f.note->setText(rowText(r, "NOTE"));
+    f.valid->setChecked(rowBool(r, "WL_YS"));
+    f.negativeAllowed->setChecked(rowBool(r, "CHECK_KC"));
+    f.user->setText(rowText(r, "USER_NAME"));
+    f.created->setText(rowDate(r, "BDATE"));
+    f.changed->setText(copy ? QString() : rowDate(r, "EDATE"));
+    f.unit->setText(rowText(r, "DW_ID"));
+    f.unitName->setText(rowText(r, "DW_NAME"));
+    f.sj->setText(rowText(r, "SJ"));
+    f.vipsj->setText(rowText(r, "VIPSJ"));
+    f.pfj->setText(rowText(r, "PFJ"));
+    f.cgj->setText(cost ? rowText(r, "CGJ") : QStringLiteral("0"));
+    f.origin->setText(rowText(r, "CD"));
+}
+
+bool itemNumberTaken(TFrm_Base_Common &card, QLineEdit *number, const QString &category)
+{
+    const auto &g = U_glo();
+    if (g.GPARAM0 && number->text().isEmpty()) {
+        const auto group = numberingGroup(g.GPARAM1, category);
+        if (!group)
+            return false;
+        number->setText(card.GetNOID(*group, g.GPARAM2));
+    }
+    const QString id = number->text();
+    const QString caption = QStringLiteral("商品编号");
+    checkOn(number->isEnabled() ? number : nullptr, [&] {
+        CheckBlankInstr(id, caption);
+        tovix::basekit::CheckBlank(id, caption);
+        CheckText(id, caption);
+    });
+    tovix::sql::ResultSet rs;
+    card.opensql(rs, itemExistsSql(id));
+    return !rs.rows.empty();
+}
+
+void showItemHistory(TFrm_Base_Detail &card, const QString &number)
+{
+    if (card.EntryMode == kModeAdd || card.EntryMode == kModeCopyAdd) {
+        DISPINFO(QStringLiteral("【增加】的状态下无更改记录,您应该在【修改/查看】状态下浏览更改记录!"), MsgNotice);
+        throw tovix::SilentAbort();
+    }
+    auto *dlg = new TB001_2(&card);
+    dlg->init(number);
+    showModalOnce(dlg);
+}
+
+} // namespace tovix::base

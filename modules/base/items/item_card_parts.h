@@ -1,0 +1,78 @@
+#pragma once
+// What the full item card and the quick cards build alike: their edits, the
+// category and unit edits with their drop-downs, the line of who and when,
+// the number exit, the history and the Esc on an open drop-down.
+#include <QPointer>
+#include <QString>
+#include <utility>
+
+class QBoxLayout;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace tovix::lookup {
+class TLinkEdit;
+class TFrm_Sys_LINK_CL;
+class TFrm_Sys_LINK_DW;
+} // namespace tovix::lookup
+
+namespace tovix::widgets {
+class ClientDataSet;
+} // namespace tovix::widgets
+
+namespace tovix::basekit {
+class TFrm_Base_Common;
+class TFrm_Base_Detail;
+} // namespace tovix::basekit
+
+namespace tovix::base {
+
+// A line edit named name, at most length characters (0: no limit), with
+// the caption its checks' messages name (none when empty).
+QLineEdit *itemCardEdit(QWidget *parent, const char *name, int length, const QString &caption);
+
+// A lookup edit (80 wide) and its name label in one box; the button
+// refreshes the edit's drop-down, leaving the edit checks the code.
+std::pair<tovix::lookup::TLinkEdit *, QWidget *> itemCardLinkEdit(tovix::basekit::TFrm_Base_Common &card,
+                                                                  QWidget *parent, const char *name, int kindId,
+                                                                  int length, QLabel *&nameLabel,
+                                                                  const char *labelName);
+
+// The card's drop-downs (owned by the card): the categories under category,
+// all units under unit.
+void makeItemCardLookups(QWidget *card, tovix::lookup::TLinkEdit *category,
+                         QPointer<tovix::lookup::TFrm_Sys_LINK_CL> &categories, tovix::lookup::TLinkEdit *unit,
+                         QPointer<tovix::lookup::TFrm_Sys_LINK_DW> &units);
+// Esc: closes the drop-down that is open; false when none is.
+bool closeItemCardLookup(tovix::lookup::TFrm_Sys_LINK_CL *categories, tovix::lookup::TFrm_Sys_LINK_DW *units);
+
+// The line under the card: weighted cost (with its caption costCaption),
+// user, creation and change date, and "更改记录(F11)"; editDateCaption names
+// the change date.
+void addItemCardInfo(QWidget *parent, QBoxLayout *layout, const QString &editDateCaption, QLabel *&DJ,
+                     QLabel *&costCaption, QLabel *&USER_NAME, QLabel *&BDATE, QLabel *&EDATE,
+                     QPushButton *&BTN_CHANGE);
+
+// What both cards show of the item and its main unit.
+struct ItemCardFields {
+    QLineEdit *name, *size, *origin, *note, *sj, *vipsj, *pfj, *cgj;
+    tovix::lookup::TLinkEdit *category, *unit;
+    QLabel *categoryName, *unitName, *weightedCost, *user, *created, *changed;
+    QCheckBox *valid, *negativeAllowed;
+};
+// Fills them from the list's row: a copy shows no weighted cost (0) and no
+// change date; without the cost right the purchase price shows 0.
+void showItemRow(const ItemCardFields &f, const tovix::widgets::ClientDataSet *row, bool copy, bool cost);
+
+// The number exit's check: under automatic numbering an empty number is
+// drawn (per category not before one is chosen: then nothing is checked);
+// the number must be a code ("商品编号"). True when an item has it already.
+bool itemNumberTaken(tovix::basekit::TFrm_Base_Common &card, QLineEdit *number, const QString &category);
+
+// "更改记录(F11)": refused while adding, else the item's history.
+void showItemHistory(tovix::basekit::TFrm_Base_Detail &card, const QString &number);
+
+} // namespace tovix::base
