@@ -164,7 +164,10 @@ TB001_1::TB001_1(QWidget *owner) : TFrm_Base_Detail(owner), SettingsDir(QCoreApp
         DBGridEh1->addColumn("PFJ", QStringLiteral("批发价"), 60);
         DBGridEh1->addColumn("CGJ", QStringLiteral("采购价"), 60);
         DBGridEh1->addColumn("TM", QStringLiteral("条码"), 110);
-        DBGridEh1->addColumn("Y", QStringLiteral("有效"), 40)->Checkboxes = true;
+        // The unit's flag is shown only: a unit's save does not carry it.
+        auto *y = DBGridEh1->addColumn("Y", QStringLiteral("有效"), 40);
+        y->Checkboxes = true;
+        y->ReadOnly = true;
         // Button columns: a click opens the unit's barcodes or warehouse prices.
         for (const auto &[name, title] : {std::pair{"BTN_TM", "多条码"}, std::pair{"BTN_SJ", "区域售价"}}) {
             auto *b = DBGridEh1->addColumn(QString::fromLatin1(name), QString::fromUtf8(title), 60);

@@ -565,4 +565,40 @@ TEST_F(ItemCard, ThePictureMenuClearsSavesAndFitsThePicture)
     EXPECT_EQ(db->value("SELECT CASE WHEN PICT IS NULL THEN 'none' ELSE 'some' END FROM D1801 WHERE WL_ID='A1'"), "none");
 }
 
+// The unit grid's "有效" shows the unit's flag; the save has no way to write
+// it, so a click or Space there changes nothing (the main-unit box does).
+TEST_F(ItemCard, TheUnitGridShowsTheValidFlagWithoutEditingIt)
+{
+    auto card = listCard();
+    list.locate("wl_id", "A1");
+    setEntry(true);
+    ScopedModalDriver driver([&](TFrm_Base &f) {
+        auto &q = dynamic_cast<TB001_1 &>(f);
+        activate(&q);
+        QTableView *view = q.DBGridEh1->view();
+        auto cell = [&](int row, const char *column) {
+            return view->model()->index(row, q.DBGridEh1->findColumn(column)->Index());
+        };
+        auto click = [&](int row, const char *column) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell(row, column)).center());
+        };
+        auto flag = [&](int row, const char *field) {
+            return q.DataSetDJ->valueAt(row, q.DataSetDJ->fieldByName(field)->index()).toBool();
+        };
+        EXPECT_FALSE(q.btn_ok->isEnabled());
+        click(1, "Y");
+        EXPECT_TRUE(flag(1, "Y"));
+        view->setCurrentIndex(cell(1, "Y"));
+        QTest::keyClick(view, Qt::Key_Space);
+        EXPECT_TRUE(flag(1, "Y"));
+        EXPECT_EQ(q.DataSetDJ->changeCount(), 0);
+        EXPECT_FALSE(q.btn_ok->isEnabled());
+        click(1, "T");
+        EXPECT_TRUE(flag(1, "T"));
+        EXPECT_TRUE(q.btn_ok->isEnabled());
+        q.btn_Cancel->click();
+    });
+    EXPECT_FALSE(card->OpenRecord(kModeEdit, &list));
+}
+
 } // namespace
