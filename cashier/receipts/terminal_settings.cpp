@@ -9,6 +9,7 @@
 #include "platform/devices/receipt_printer.h"
 #include "platform/devices/serial_port.h"
 #include "platform/text/ini_file.h"
+#include "platform/widgets/files/file_chooser.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "resources/tovixres.h"
@@ -17,7 +18,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -730,7 +730,7 @@ void TS004::Label4Click()
 
 void TS004::logoButtonClick()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.png"));
+    const QString file = tovix::widgets::chooseOpenFile(this, QString(), QString(), QStringLiteral("*.png"));
     if (file.isEmpty())
         return;
     logo->setText(file);

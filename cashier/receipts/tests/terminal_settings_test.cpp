@@ -14,6 +14,8 @@
 #include "platform/text/gbk.h"
 #include "platform/text/ini_file.h"
 #include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+#include "tests/support/fake_file_chooser.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -333,4 +335,26 @@ TEST_F(TS004Test, LogoPreviewKeepsItsPictureUntilAReadableLogo)
     ASSERT_TRUE(red.save(dir.filePath(QStringLiteral("logo.png")), "PNG"));
     writeFile("TOVIX.DLL", "[POS]\r\nLOGO=" + dir.filePath(QStringLiteral("logo.png")) + "\r\n");
     EXPECT_EQ(open().pngTovixLogo->pixmap().toImage().pixelColor(5, 5), QColor(Qt::red));
+}
+
+// A click on the logo asks for a PNG file through the file chooser; a cancel
+// keeps the path, a chosen file becomes the path and the preview.
+TEST_F(TS004Test, TheLogoIsChosenThroughTheFileChooser)
+{
+    QImage red(150, 60, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString file = dir.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(red.save(file, "PNG"));
+    tovix::testing::ScopedFakeFileChooser files;
+    files->answers = QStringList{QString(), file};
+    TS004 &d = open();
+    const QString before = d.logo->text();
+    QTest::mouseClick(d.pngTovixLogo, Qt::LeftButton);
+    EXPECT_EQ(d.logo->text(), before);
+    QTest::mouseClick(d.pngTovixLogo, Qt::LeftButton);
+    EXPECT_EQ(d.logo->text(), file);
+    EXPECT_EQ(d.pngTovixLogo->pixmap().toImage().pixelColor(5, 5), QColor(Qt::red));
+    ASSERT_EQ(files->requests.size(), 2u);
+    EXPECT_EQ(files->requests[0].mode, tovix::widgets::FileDialogMode::Open);
+    EXPECT_EQ(files->requests[0].filter, QStringLiteral("*.png"));
 }
