@@ -12,9 +12,11 @@
 
 #include <QPointer>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -113,6 +115,9 @@ protected:
 private:
     bool costShown() const;
     void hideCaseFields();
+    // Lays the shown prices out in order, two a row, so a hidden one leaves
+    // no gap.
+    void placePrices();
     void appendPurchaseLine();
     void writeListRow();
 
@@ -121,6 +126,9 @@ private:
     tovix::widgets::ClientDataSet *target_ = nullptr;
     TB00A_2 *chooser_ = nullptr;
     QLabel *labDwZh_ = nullptr, *labEdit4_ = nullptr, *labPfj_ = nullptr, *labCgj_ = nullptr, *labDj_ = nullptr;
+    QGridLayout *grid_ = nullptr;
+    int priceRow_ = 0;
+    std::vector<std::pair<QLabel *, QLineEdit *>> prices_;
 };
 
 class TB00A_1 : public TB00A_Card {

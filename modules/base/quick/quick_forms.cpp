@@ -206,14 +206,19 @@ TB00A_Card::TB00A_Card(const QuickCardKind &k, QWidget *owner)
     }
     grid->addWidget(buyBox, row++, 0, 1, 4);
 
+    // The prices fill two rows; placePrices closes the place of a hidden one.
+    grid_ = grid;
+    priceRow_ = row;
     SJ = line("SJ", 0, QStringLiteral("零售价"));
-    place(QStringLiteral("零售价"), SJ);
+    prices_.push_back({place(QStringLiteral("零售价"), SJ), SJ});
     vipsj = line("vipsj", 0, QStringLiteral("会员价"));
-    place(QStringLiteral("会员价"), vipsj);
+    prices_.push_back({place(QStringLiteral("会员价"), vipsj), vipsj});
     PFJ = line("PFJ", 0, QStringLiteral("批发价"));
     labPfj_ = place(QStringLiteral("批发价"), PFJ);
+    prices_.push_back({labPfj_, PFJ});
     CGJ = line("CGJ", 0, QStringLiteral("采购价"));
     labCgj_ = place(QStringLiteral("采 购 价"), CGJ);
+    prices_.push_back({labCgj_, CGJ});
     if (!k.referencePrices.isEmpty()) {
         auto *refBox = new QWidget(ClientPanel);
         auto *ref = new QHBoxLayout(refBox);
@@ -358,6 +363,23 @@ void TB00A_Card::RefreshData()
     PFJ->setVisible(wholesale);
     PFJ->setEnabled(wholesale);
     labPfj_->setVisible(wholesale);
+    placePrices();
+}
+
+void TB00A_Card::placePrices()
+{
+    for (const auto &[label, edit] : prices_) {
+        grid_->removeWidget(label);
+        grid_->removeWidget(edit);
+    }
+    int n = 0;
+    for (const auto &[label, edit] : prices_) {
+        if (edit->isHidden())
+            continue;
+        grid_->addWidget(label, priceRow_ + n / 2, n % 2 * 2);
+        grid_->addWidget(edit, priceRow_ + n / 2, n % 2 * 2 + 1);
+        ++n;
+    }
 }
 
 void TB00A_Card::Edit1Exit()

@@ -549,4 +549,45 @@ TEST_F(QuickCardsOnAList, HistoryOpensInEditAndReadOnly)
     }
 }
 
+
+// Hidden prices leave no gap: the shown ones fill the two price rows in
+// order, on a card reopened under another policy too.
+TEST_F(QuickCardsOnAList, TheShownPricesCloseUpWhenOneIsHidden)
+{
+    const struct {
+        const char *policy;
+        bool cost;
+        int shown; // SJ, vipsj, then PFJ and CGJ as shown
+    } cases[] = {{"0", true, 3}, {"PFJ", false, 3}, {"PFJ", true, 4}, {"0", false, 2}};
+    for (bool cost : {true, false}) {
+        TB00A_1 card(owner.get());
+        card.SetUserParam("101", "", "", "", "", cost ? "1" : "0");
+        loadList(card, cost);
+        for (const auto &c : cases) {
+            if (c.cost != cost)
+                continue;
+            SCOPED_TRACE(c.policy);
+            U_glo().GPARAM26 = c.policy;
+            ScopedModalDriver driver([&](TFrm_Base &f) {
+                auto &q = dynamic_cast<TB00A_Card &>(f);
+                activate(&q);
+                std::vector<QLineEdit *> shown;
+                for (QLineEdit *e : {q.SJ, q.vipsj, q.PFJ, q.CGJ})
+                    if (e->isVisible())
+                        shown.push_back(e);
+                ASSERT_EQ(int(shown.size()), c.shown);
+                for (size_t i = 0; i < shown.size(); ++i) {
+                    EXPECT_EQ(shown[i]->x(), shown[i % 2]->x()) << i;
+                    EXPECT_EQ(shown[i]->y(), shown[i / 2 * 2]->y()) << i;
+                }
+                if (shown.size() > 2) {
+                    EXPECT_GT(shown[2]->y(), shown[0]->y());
+                }
+                q.btn_Cancel->click();
+            });
+            card.OpenRecord(kModeAdd, &list);
+        }
+    }
+}
+
 } // namespace
