@@ -428,6 +428,7 @@ void TDBGridEh::updateFrozenView()
         frozenView_->setFont(view_->font());
         frozenView_->horizontalHeader()->setSectionsClickable(true);
         frozenView_->horizontalHeader()->setHighlightSections(false);
+        frozenView_->setShowGrid(gridLines_);
         connect(frozenView_->horizontalHeader(), &QHeaderView::sectionClicked, this,
                 &TDBGridEh::titleClicked);
         connect(frozenView_->verticalScrollBar(), &QScrollBar::valueChanged,
@@ -485,6 +486,18 @@ void TDBGridEh::setEvenRowColor(std::optional<std::uint32_t> bgr)
 {
     evenRowColor_ = bgr;
     view_->viewport()->update();
+}
+
+void TDBGridEh::setGridLines(bool on)
+{
+    gridLines_ = on;
+    view_->setShowGrid(on);
+    if (frozenView_)
+        frozenView_->setShowGrid(on);
+    view_->horizontalHeader()->viewport()->update();
+    view_->verticalHeader()->viewport()->update();
+    footer_->update();
+    update();
 }
 
 void TDBGridEh::setFixedColor(std::uint32_t bgr)

@@ -171,6 +171,11 @@ public:
     QFont titleFont() const { return titleFont_; }
     QColor titleFontColor() const { return titleColor_; } // invalid: the palette's
 
+    // Column and row lines: the cells', the titles', the footer's and those of
+    // the empty rows FullGrid draws. On by default.
+    bool GridLines() const { return gridLines_; }
+    void setGridLines(bool on);
+
     void setEvenRowColor(std::optional<std::uint32_t> bgr);
     void setFixedColor(std::uint32_t bgr);
     void setFooterColor(std::uint32_t bgr);
@@ -275,6 +280,7 @@ private:
     bool autoFit_ = false;
     bool incSearch_ = false;
     bool autoAppend_ = false;
+    bool gridLines_ = true;
     QString incText_;
     qint64 incLast_ = 0;
     bool incrementalSearch(QChar ch);

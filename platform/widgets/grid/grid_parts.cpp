@@ -571,7 +571,7 @@ void GridIndicator::paintEvent(QPaintEvent *e)
     p.fillRect(viewport()->rect(), grid_->fixedColor());
     p.end();
     QHeaderView::paintEvent(e);
-    if (!grid_->FullGrid())
+    if (!grid_->FullGrid() || !grid_->GridLines())
         return;
     // Lines of the empty rows below the data.
     QPainter lp(viewport());
@@ -588,8 +588,10 @@ void GridIndicator::paintSection(QPainter *painter, const QRect &rect, int logic
     painter->save();
     painter->fillRect(rect, grid_->fixedColor());
     painter->setPen(palette().color(QPalette::Mid));
-    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-    painter->drawLine(rect.topRight(), rect.bottomRight());
+    if (grid_->GridLines()) {
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+    }
     const int w = rect.width();
     if (grid_->ShowSerialNo()) {
         const QString text = grid_rules::serialNoText(logicalIndex + 1);
@@ -632,6 +634,7 @@ void GridTitle::paintEvent(QPaintEvent *)
     const int h = viewport()->height();
     const int lh = h / levels;
     const QColor line = palette().color(QPalette::Mid);
+    const bool lines = grid_->GridLines();
     const QColor textColor =
         grid_->titleColor_.isValid() ? grid_->titleColor_ : palette().color(QPalette::WindowText);
     p.setFont(grid_->titleFont());
@@ -649,9 +652,11 @@ void GridTitle::paintEvent(QPaintEvent *)
         if (!r.open)
             return;
         const QRect rect(r.x, level * lh, r.right - r.x, lh);
-        p.setPen(line);
-        p.drawLine(rect.bottomLeft(), rect.bottomRight());
-        p.drawLine(rect.topRight(), rect.bottomRight());
+        if (lines) {
+            p.setPen(line);
+            p.drawLine(rect.bottomLeft(), rect.bottomRight());
+            p.drawLine(rect.topRight(), rect.bottomRight());
+        }
         p.setPen(textColor);
         p.drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignCenter, r.text);
         r.open = false;
@@ -683,9 +688,11 @@ void GridTitle::paintEvent(QPaintEvent *)
         const QRect rect(x, top, w, h - top);
         if (rect.right() < 0 || rect.left() > viewport()->width())
             continue;
-        p.setPen(line);
-        p.drawLine(rect.bottomLeft(), rect.bottomRight());
-        p.drawLine(rect.topRight(), rect.bottomRight());
+        if (lines) {
+            p.setPen(line);
+            p.drawLine(rect.bottomLeft(), rect.bottomRight());
+            p.drawLine(rect.topRight(), rect.bottomRight());
+        }
         p.setPen(textColor);
         QRect textRect = rect.adjusted(2, 0, -2, 0);
         if (c && c->sortMark() != 0) {
@@ -815,7 +822,7 @@ void GridView::mouseDoubleClickEvent(QMouseEvent *e)
 void GridView::paintEvent(QPaintEvent *e)
 {
     QTableView::paintEvent(e);
-    if (!grid_->FullGrid() || model()->columnCount() == 0)
+    if (!grid_->FullGrid() || !grid_->GridLines() || model()->columnCount() == 0)
         return;
     // Empty rows below the data, with their lines.
     QPainter p(viewport());
@@ -900,9 +907,11 @@ void GridFooter::paintEvent(QPaintEvent *)
                 continue;
             const CellParams fp = grid_->footerParams(c, r);
             p.fillRect(cell, fp.background);
-            p.setPen(line);
-            p.drawLine(cell.topRight(), cell.bottomRight());
-            p.drawLine(cell.bottomLeft(), cell.bottomRight());
+            if (grid_->GridLines()) {
+                p.setPen(line);
+                p.drawLine(cell.topRight(), cell.bottomRight());
+                p.drawLine(cell.bottomLeft(), cell.bottomRight());
+            }
             p.setFont(fp.font);
             p.setPen(fp.fontColor);
             p.drawText(cell.adjusted(2, 0, -3, 0), int(fp.alignment), fp.text);

@@ -524,6 +524,44 @@ TEST_F(GridTest, FixedColourRepaintsTheTitles)
     titles->removeEventFilter(&count);
 }
 
+// Without lines the titles, the cells, the empty rows below them and the
+// footer show nothing but their colours.
+TEST_F(GridTest, GridLinesOffLeaveOnlyTheColours)
+{
+    for (int i = 0; i < grid->columnCount(); ++i)
+        grid->column(i)->Title.clear();
+    grid->setShowIndicator(true);
+    grid->setShowSerialNo(false);
+    grid->setFooterRowCount(1);
+    grid->setFixedColor(0x000000);
+    grid->setFooterColor(0x000000);
+    grid->setEvenRowColor(0x000000);
+    QPalette pal = grid->view()->palette();
+    pal.setColor(QPalette::Base, Qt::black);
+    grid->view()->setPalette(pal);
+    ds.emptyDataSet(); // no text to draw, rows of FullGrid only
+    showWindow();
+    const std::vector<QWidget *> parts = {grid->view()->viewport(), grid->view()->horizontalHeader()->viewport(),
+                                          grid->view()->verticalHeader()->viewport(), grid->footerWidget()};
+    auto notBlack = [&] {
+        int count = 0;
+        for (QWidget *w : parts) {
+            const QImage shot = w->grab().toImage();
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    count += shot.pixelColor(x, y) != QColor(Qt::black);
+        }
+        return count;
+    };
+    EXPECT_TRUE(grid->GridLines());
+    EXPECT_GT(notBlack(), 0);
+    grid->setGridLines(false);
+    EXPECT_FALSE(grid->view()->showGrid());
+    EXPECT_EQ(notBlack(), 0);
+    grid->setGridLines(true);
+    EXPECT_GT(notBlack(), 0);
+}
+
 TEST_F(GridTest, LayoutSurvivesARun)
 {
     QTemporaryDir dir;
