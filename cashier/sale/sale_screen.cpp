@@ -258,6 +258,10 @@ void SaleScreen::build()
     Pnl_bom_B->hide();
     root->addWidget(Pnl_bom_B);
 
+    Panel1 = panel(this, QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(2);
+    Panel2->installEventFilter(this);
+
     InputEdit = TMCOLOR;
     HintLabel = HELP_COLOR;
     for (QLabel *l : {bsLinkLab_Welcome, WELCOM_BLACK, pngTovixLogo, pngkhlogo, IMAGE_BLACK})
@@ -361,8 +365,16 @@ void SaleScreen::ApplyColors()
     QPalette gp = DBGridEh->view()->palette();
     gp.setColor(QPalette::Base, black ? Qt::black : Qt::white);
     gp.setColor(QPalette::Text, black ? Qt::white : Qt::black);
+    // The black layout's current row is the grid's own selection, white on
+    // black turned round; the colour layout draws its own.
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        gp.setColor(g, QPalette::Highlight, Qt::white);
+        gp.setColor(g, QPalette::HighlightedText, Qt::black);
+    }
     DBGridEh->view()->setPalette(gp);
-    DBGridEh->view()->setShowGrid(!black);
+    DBGridEh->setGridLines(!black);
+    DBGridEh->setFrameShape(black ? QFrame::NoFrame : QFrame::StyledPanel);
+    setBackground(Panel1, black ? Qt::black : panelColor, black ? Qt::white : Qt::black);
     DBGridEh->update();
 }
 
@@ -464,6 +476,13 @@ void SaleScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     fitNameColumn();
+    Panel1Resize();
+}
+
+void SaleScreen::Panel1Resize()
+{
+    Panel1->setGeometry(0, Panel2->y() - Panel1->height(), width(), Panel1->height());
+    Panel1->raise();
 }
 
 void SaleScreen::fitNameColumn()
@@ -523,6 +542,8 @@ bool SaleScreen::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::Resize && watched == DBGridEh)
         QTimer::singleShot(0, this, [this] { fitNameColumn(); });
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched == Panel2)
+        Panel1Resize();
     if (event->type() == QEvent::MouseButtonRelease) {
         // The slogan and the maker's logo open the settings, the shop's logo the grid settings.
         if (watched == bsLinkLab_Welcome || watched == WELCOM_BLACK || watched == pngTovixLogo) {

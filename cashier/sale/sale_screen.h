@@ -69,6 +69,7 @@ public:
            *LAB_VER = nullptr, *vipm1 = nullptr, *bsSkinStdLabel24 = nullptr;
     TDBGridEh *DBGridEh = nullptr;
     QFrame *Panel2 = nullptr;   // information strip
+    QFrame *Panel1 = nullptr;   // the 2-pixel separator over the grid's foot, as wide as the form
     QFrame *Panel4 = nullptr;   // totals
     QLabel *LABZ[7] = {};       // LABZ01..LABZ07
     QFrame *P_top = nullptr;    // the totals' top strip
@@ -138,6 +139,8 @@ private:
     void build();
     void fitNameColumn();
     void buildGrid();
+    // Panel1 takes the form's width (and stays on the information strip's top edge).
+    void Panel1Resize();
 
     TillState &till_;
     SaleHooks *outer_;

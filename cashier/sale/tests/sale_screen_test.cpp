@@ -7,6 +7,7 @@
 #include "platform/basekit/messages.h"
 #include "platform/widgets/grid/db_grid.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QRadioButton>
@@ -19,6 +20,7 @@ using tovix::basekit::mrOk;
 using tovix::basekit::ScopedModalDriver;
 using tovix::basekit::TFrm_Base;
 using tovix::basekit::U_glo;
+using tovix::widgets::CellParams;
 
 namespace {
 
@@ -184,6 +186,76 @@ TEST_F(SaleScreenTest, BlackLayoutSwapsTheInputLine)
     EXPECT_EQ(screen->HELP_BLACK->text(), "黑白风格不能进行主题切换!请先切换成彩色方式");
     QTest::keyClick(screen->InputEdit, Qt::Key_ScrollLock);
     EXPECT_EQ(screen->InputEdit, screen->TMCOLOR);
+}
+
+// The colour layout draws lines and the current row bold on the selection
+// colour; the black layout draws no lines and its current row white on black
+// turned round.
+TEST_F(SaleScreenTest, TheGridDrawsAsItsLayoutSays)
+{
+    till.TextColor = QColor(0x12, 0x34, 0x56);
+    type(QStringLiteral("6901"));
+    type(QStringLiteral("6901"));
+    ASSERT_EQ(bill.recordCount(), 2);
+    TDBGridEh &grid = *screen->DBGridEh;
+    struct Cell {
+        bool selected, focused;
+        QColor background, font;
+        bool bold;
+    };
+    struct Case {
+        bool black;
+        bool lines;
+        Cell cells[3];
+    };
+    const QColor selection(0x12, 0x34, 0x56);
+    const Case cases[] = {
+        {false, true,
+         {{false, false, Qt::white, Qt::black, false},
+          {true, false, selection, Qt::white, true},
+          {true, true, selection, Qt::white, false}}},
+        {true, false,
+         {{false, false, Qt::black, Qt::white, false},
+          {true, false, Qt::white, Qt::black, false},
+          {true, true, Qt::white, Qt::black, false}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.black ? "black" : "colour");
+        if (screen->blackLayout() != c.black)
+            QTest::keyClick(screen->InputEdit, Qt::Key_ScrollLock);
+        ASSERT_EQ(screen->blackLayout(), c.black);
+        EXPECT_EQ(grid.GridLines(), c.lines);
+        for (const Cell &cell : c.cells) {
+            for (int row : {0, 1}) {
+                const CellParams p = grid.cellParams(row, 3, cell.selected, cell.focused);
+                EXPECT_EQ(p.background, cell.background) << row << cell.selected << cell.focused;
+                EXPECT_EQ(p.fontColor, cell.font) << row << cell.selected << cell.focused;
+                EXPECT_EQ(p.font.bold(), cell.bold) << row << cell.selected << cell.focused;
+            }
+        }
+    }
+}
+
+// Panel1 lies on the information strip's top edge as wide as the screen, in
+// the panel colour (black in the black layout), over the grid.
+TEST_F(SaleScreenTest, Panel1SpansTheScreenOverTheGridsFoot)
+{
+    QApplication::processEvents();
+    for (int width : {1024, 800, 1280}) {
+        SCOPED_TRACE(width);
+        screen->resize(width, 700);
+        QApplication::processEvents();
+        const QRect g = screen->Panel1->geometry();
+        EXPECT_EQ(g, QRect(0, screen->Panel2->y() - 2, width, 2));
+        EXPECT_TRUE(screen->Panel1->isVisible());
+        const QRect grid(screen->DBGridEh->mapTo(screen.get(), QPoint(0, 0)), screen->DBGridEh->size());
+        EXPECT_TRUE(grid.intersects(g)) << "the grid's foot lies under it";
+        EXPECT_EQ(screen->childAt(g.center()), screen->Panel1);
+    }
+    EXPECT_EQ(screen->Panel1->palette().color(QPalette::Window), till.PanelColor.isValid() ? till.PanelColor : QColor(0x80, 0x80, 0xC0));
+    QTest::keyClick(screen->InputEdit, Qt::Key_ScrollLock);
+    EXPECT_EQ(screen->Panel1->palette().color(QPalette::Window), QColor(Qt::black));
+    EXPECT_EQ(screen->childAt(screen->Panel1->geometry().center()), screen->Panel1);
 }
 
 TEST_F(SaleScreenTest, NewMemberFromTheTillIsTakenAtTheNextEnter)
