@@ -34,6 +34,7 @@ using tovix::basekit::TFrm_Base;
 using tovix::basekit::U_glo;
 using tovix::testing::Rows;
 using tovix::widgets::CellParams;
+using tovix::widgets::TColumnEh;
 using tovix::widgets::TDBGridEh;
 
 namespace {
@@ -351,6 +352,65 @@ TEST_F(MainFormSaleTest, LineFitsTheGridAt1024InBold)
     for (const QScrollBar *bar : grid.findChildren<QScrollBar *>())
         EXPECT_FALSE(bar->orientation() == Qt::Horizontal && bar->isVisible());
     EXPECT_EQ(grid.titleFontColor(), QColor(Qt::white)); // the preset's title size keeps the white titles
+}
+
+// Each preset at its screen's width: the longest texts the columns are made
+// for fit them in the bold of the current row (the footer's sums in its
+// bold), every title fits, and the shown columns leave the name its room.
+TEST_F(MainFormSaleTest, EachPresetsColumnsFitAtItsScreenWidth)
+{
+    struct Case {
+        int width, height;
+        int preset; // CK1..CK3
+    };
+    const Case cases[] = {{800, 600, 0}, {1024, 768, 1}, {1280, 1024, 2}};
+    // field, the widest text it is made for
+    const std::pair<const char *, const char *> longest[] = {
+        {"AUTOID", "99"},     {"WL_ID", "0101000001"}, {"TM", "6930000000073"}, {"SL", "999"},
+        {"ODJ", "999.99"},    {"ZK", "0.80"},          {"DJ", "999.99"},        {"MONEY", "9999.99"},
+    };
+    SaleScreen &s = *form->saleScreen;
+    TDBGridEh &grid = *s.DBGridEh;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width);
+        form->resize(c.width, c.height);
+        QApplication::processEvents();
+        {
+            ScopedModalDriver driver([&](TFrm_Base &f) {
+                auto *d = dynamic_cast<TS008 *>(&f);
+                ASSERT_NE(d, nullptr) << f.metaObject()->className();
+                (c.preset == 0 ? d->CK1 : c.preset == 1 ? d->CK2 : d->CK3)->click();
+            });
+            QTest::keyClick(input(), Qt::Key_Pause);
+        }
+        for (bool barcode : {true, false}) {
+            U_glo().gwl_id = barcode;
+            type(QStringLiteral("6901"));
+            ASSERT_GE(lines(), 1);
+            QApplication::processEvents();
+            const QFontMetrics cell(grid.cellParams(0, 0, true, false).font);
+            ASSERT_TRUE(grid.cellParams(0, 0, true, false).font.bold());
+            const QFontMetrics footer(grid.footerParams(grid.findColumn(QStringLiteral("MONEY"))->Index()).font);
+            for (const auto &[field, text] : longest) {
+                const TColumnEh *col = grid.findColumn(QString::fromLatin1(field));
+                const QFontMetrics &fm = QLatin1String(field) == QLatin1String("MONEY") ? footer : cell;
+                // A cell draws its text 2 pixels in from either side.
+                EXPECT_LE(fm.horizontalAdvance(QString::fromLatin1(text)) + 4, col->Width) << field << " " << text;
+            }
+            const QFontMetrics title(grid.titleFont());
+            const QHeaderView *h = grid.view()->horizontalHeader();
+            int shown = 0;
+            for (int i = 0; i < grid.columnCount(); ++i) {
+                const TColumnEh *col = grid.column(i);
+                if (!col->Visible)
+                    continue;
+                EXPECT_LE(title.horizontalAdvance(col->Title) + 4, h->sectionSize(i)) << col->Title.toStdString();
+                if (col->FieldName != QLatin1String("WL_NAME"))
+                    shown += h->sectionSize(i);
+            }
+            EXPECT_GE(grid.view()->viewport()->width() - shown, 120) << "the name's room, barcode " << barcode;
+        }
+    }
 }
 
 // F12 gives the next skin to the dialogs the till keeps, the main form's too.

@@ -96,14 +96,14 @@ TEST(GridSettings, PresetsByScreenWidth)
         EXPECT_EQ(f.grid.font().pointSize(), p.font) << c.screen;
         EXPECT_EQ(f.grid.titleFont().pointSize(), p.titleFont) << c.screen;
     }
-    EXPECT_EQ(gridPreset(2).widths, (std::array<int, 11>{38, 123, 136, 83, 43, 42, 71, 38, 65, 70, 40}));
+    EXPECT_EQ(gridPreset(2).widths, (std::array<int, 11>{38, 123, 136, 83, 43, 42, 71, 40, 65, 78, 40}));
 
     GridFixture f;
     TS008 d;
     d.ShowGridSettings(&f.grid, &f.colorEdit);
     QTest::mouseClick(d.CK1, Qt::LeftButton);
     EXPECT_EQ(d.p[0]->text(), "20");
-    EXPECT_EQ(f.grid.column(1)->Width, 75);
+    EXPECT_EQ(f.grid.column(1)->Width, 80);
 }
 
 TEST(GridSettings, EitherPanelOfAPairSetsThePair)
