@@ -134,6 +134,7 @@ void SaleScreen::build()
     auto *middle = new QWidget(this);
     auto *midLayout = new QHBoxLayout(middle);
     midLayout->setContentsMargins(0, 0, 0, 0);
+    midLayout->setSpacing(0); // no strip of the window's own colour beside the grid
     auto *gridArea = new QWidget(middle);
     auto *stack = new QGridLayout(gridArea);
     stack->setContentsMargins(0, 0, 0, 0);
