@@ -243,6 +243,12 @@ void TS001::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 {
     const bool keypad = mods & Qt::KeypadModifier;
     const int f = focusedField();
+    if (key == Qt::Key_Escape && !mods) {
+        // Esc cancels, as in every dialog; this one shows no cancel button.
+        key = 0;
+        setModalResult(basekit::mrCancel);
+        return;
+    }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         key = 0;
         if (f >= 0)

@@ -232,3 +232,20 @@ TEST_F(TS001Test, AFieldIsWhiteWhileTypedInAndTakesTheStripsColoursWhenLeft)
         d->close();
     }
 }
+
+// Esc cancels the payment from whichever field has the focus, though the
+// dialog shows no cancel button.
+TEST_F(TS001Test, EscCancelsThePayment)
+{
+    for (int field : {5, 1}) {
+        SCOPED_TRACE(field);
+        auto d = dialog();
+        pay(*d, "35");
+        QLineEdit *e = field == 5 ? d->LABZ06 : d->LABZ02;
+        type(e, QStringLiteral("5"));
+        ASSERT_EQ(d->ModalResult(), int(tovix::basekit::mrNone));
+        QTest::keyClick(e, Qt::Key_Escape);
+        EXPECT_EQ(d->ModalResult(), int(tovix::basekit::mrCancel));
+        d->close();
+    }
+}
