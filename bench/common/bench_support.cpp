@@ -113,6 +113,11 @@ LoopbackServer::~LoopbackServer()
     server_->stop();
 }
 
+quint16 LoopbackServer::port() const
+{
+    return server_->port();
+}
+
 Call LoopbackServer::login(const QString &user, const QString &password, const QString &moduleId)
 {
     auto c = std::make_shared<data::TcpChannel>();

@@ -61,6 +61,7 @@ public:
     ~LoopbackServer();
     // A client connection logged in as user; the module id goes with its calls.
     Call login(const QString &user, const QString &password, const QString &moduleId);
+    quint16 port() const;
 
 private:
     std::unique_ptr<data::DataService> service_;

@@ -69,10 +69,10 @@ void measureList(const QString &where, int runs, const Call &call, const QString
     paged.print(where + QStringLiteral("list, empty filter, paging on (count + page of 50)"), rows);
 }
 
-// The whole in-process path of the list: the query through an in-process
-// channel and its rows into the list's dataset.
-void measureIntoDataset(int runs, tovix::data::Channel &channel, const QString &item, const QString &barcode,
-                        const QString &name)
+// The whole path of the list: the query through a channel (in-process or
+// TCP) and its rows into the list's dataset.
+void measureIntoDataset(const QString &where, int runs, tovix::data::Channel &channel, const QString &item,
+                        const QString &barcode, const QString &name)
 {
     const struct {
         const char *what;
@@ -99,7 +99,7 @@ void measureIntoDataset(int runs, tovix::data::Channel &channel, const QString &
             ds.loadFromResultSet(std::move(*a.rows));
             t.add(msSince(t0));
         }
-        t.print(QStringLiteral("in-process into a dataset: ") + QString::fromUtf8(c.what), ds.recordCount());
+        t.print(where + QString::fromUtf8(c.what), ds.recordCount());
     }
 }
 
@@ -128,6 +128,19 @@ int main(int argc, char **argv)
         LoopbackServer server(*db, dir.path());
         measureList(QStringLiteral("loopback: "), o.runs, server.login(o.user, o.password, QStringLiteral("101")), item,
                     barcode, name);
+        tovix::data::TcpChannel tcp;
+        tcp.setEndpoint(QStringLiteral("127.0.0.1"), server.port());
+        tovix::data::Request login;
+        login.type = tovix::data::MessageType::Login;
+        login.user = o.user;
+        login.digest = QString::fromLatin1(
+            QCryptographicHash::hash(o.password.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+        login.database = QStringLiteral("RV");
+        login.adapter = QStringLiteral("BENCH");
+        login.computer = QStringLiteral("bench");
+        if (!tcp.call(login).authenticated)
+            die(QStringLiteral("login of %1 refused").arg(o.user));
+        measureIntoDataset(QStringLiteral("loopback into a dataset: "), o.runs, tcp, item, barcode, name);
     }
 
     // Numbering: the scan of the numbers taken in the sample's category, as
@@ -152,7 +165,7 @@ int main(int argc, char **argv)
     login.computer = QStringLiteral("bench");
     if (!channel || !channel->call(login).authenticated)
         die(QStringLiteral("login of %1 refused").arg(o.user));
-    measureIntoDataset(o.runs, *channel, item, barcode, name);
+    measureIntoDataset(QStringLiteral("in-process into a dataset: "), o.runs, *channel, item, barcode, name);
     Timings t;
     QString last;
     for (int i = 0; i < o.runs; ++i) {

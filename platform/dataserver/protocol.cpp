@@ -9,6 +9,10 @@
 #include <QTime>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
@@ -27,25 +31,11 @@ constexpr quint32 kMaxColumns = 4096;
 
 enum CellTag : quint8 { TagNull = 0, TagBool = 1, TagInt = 2, TagReal = 3, TagDateTime = 4, TagText = 5, TagBlob = 6 };
 
-QByteArray encodeText(const QString &s)
-{
-    // Most wire text is plain ASCII (SQL, codes): skip the codec then.
-    const QChar *p = s.constData();
-    const qsizetype n = s.size();
-    bool ascii = true;
-    for (qsizetype i = 0; i < n; ++i)
-        if (p[i].unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
-    return ascii ? s.toLatin1() : text::toGbk(s);
-}
-
 QString decodeText(const char *data, qsizetype n)
 {
     for (qsizetype i = 0; i < n; ++i)
         if (static_cast<unsigned char>(data[i]) >= 0x80)
-            return text::fromGbk(QByteArray(data, n));
+            return text::fromGbk(data, n);
     return QString::fromLatin1(data, n);
 }
 
@@ -53,10 +43,24 @@ class Writer {
 public:
     QByteArray buf;
     void u8(quint8 v) { buf.append(char(v)); }
-    void u16(quint16 v) { u8(quint8(v >> 8)); u8(quint8(v)); }
-    void u32(quint32 v) { u16(quint16(v >> 16)); u16(quint16(v)); }
+    void u16(quint16 v)
+    {
+        const char b[2] = {char(v >> 8), char(v)};
+        buf.append(b, 2);
+    }
+    void u32(quint32 v)
+    {
+        const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        buf.append(b, 4);
+    }
     void i32(qint32 v) { u32(quint32(v)); }
-    void u64(quint64 v) { u32(quint32(v >> 32)); u32(quint32(v)); }
+    void u64(quint64 v)
+    {
+        char b[8];
+        for (int i = 0; i < 8; ++i)
+            b[i] = char(v >> (56 - 8 * i));
+        buf.append(b, 8);
+    }
     void i64(qint64 v) { u64(quint64(v)); }
     void f64(double v)
     {
@@ -69,7 +73,23 @@ public:
         u32(quint32(b.size()));
         buf.append(b);
     }
-    void text(const QString &s) { bytes(encodeText(s)); }
+    void text(const QString &s)
+    {
+        // Plain ASCII (SQL, codes) goes in as it is, without the codec.
+        const QChar *p = s.constData();
+        const qsizetype n = s.size();
+        for (qsizetype i = 0; i < n; ++i)
+            if (p[i].unicode() >= 0x80) {
+                bytes(text::toGbk(s));
+                return;
+            }
+        u32(quint32(n));
+        const qsizetype at = buf.size();
+        buf.resize(at + n);
+        char *out = buf.data() + at;
+        for (qsizetype i = 0; i < n; ++i)
+            out[i] = char(p[i].unicode());
+    }
 };
 
 class Reader {
@@ -81,6 +101,12 @@ public:
             throw ProtocolError("message ends early");
     }
     size_t left() const { return size_t(end_ - p_); }
+    const char *at() const { return p_; }
+    void skip(size_t n)
+    {
+        need(n);
+        p_ += n;
+    }
     quint8 u8()
     {
         need(1);
@@ -205,6 +231,38 @@ QVariant readCell(Reader &r)
     }
 }
 
+// Equal values of a column, met again: a result's repeated texts are
+// encoded once (the engine hands equal texts of a column over as one shared
+// string) and decoded once (and a repeated date's local time worked out
+// once). A text column whose values hardly repeat stops looking.
+struct ColumnMemo {
+    size_t lookups = 0;
+    size_t misses = 0;
+    bool off = false;
+
+    // After a miss: false when the look-ups no longer pay.
+    bool keepLooking(bool texts)
+    {
+        constexpr size_t kMostlyNew = 256;
+        if (texts && misses >= kMostlyNew && misses * 4 > lookups * 3)
+            off = true;
+        return !off;
+    }
+};
+constexpr size_t kMaxMemoValues = 1u << 16;
+
+struct SharedText {
+    const QChar *data;
+    qsizetype size;
+    bool operator==(const SharedText &o) const { return data == o.data && size == o.size; }
+};
+struct SharedTextHash {
+    size_t operator()(const SharedText &t) const
+    {
+        return std::hash<const void *>{}(t.data) ^ (std::hash<qsizetype>{}(t.size) << 1);
+    }
+};
+
 void writeRows(Writer &w, const sql::ResultSet &rs)
 {
     w.u32(quint32(rs.columns.size()));
@@ -215,9 +273,35 @@ void writeRows(Writer &w, const sql::ResultSet &rs)
         w.i32(c.scale);
     }
     w.u32(quint32(rs.rows.size()));
+    struct Memo : ColumnMemo {
+        std::unordered_map<SharedText, std::pair<qsizetype, qsizetype>, SharedTextHash> at; // where written
+    };
+    std::vector<Memo> memo(rs.columns.size());
     for (const auto &row : rs.rows)
-        for (size_t i = 0; i < rs.columns.size(); ++i)
-            writeCell(w, i < row.size() ? row[i] : QVariant());
+        for (size_t i = 0; i < rs.columns.size(); ++i) {
+            const QVariant &v = i < row.size() ? row[i] : QVariant();
+            Memo &m = memo[i];
+            if (m.off || v.typeId() != QMetaType::QString || v.isNull()) {
+                writeCell(w, v);
+                continue;
+            }
+            const QString *s = static_cast<const QString *>(v.constData());
+            const SharedText key{s->constData(), s->size()};
+            ++m.lookups;
+            if (auto it = m.at.find(key); it != m.at.end()) {
+                const qsizetype start = w.buf.size();
+                w.buf.resize(start + it->second.second);
+                std::memcpy(w.buf.data() + start, w.buf.constData() + it->second.first, size_t(it->second.second));
+                continue;
+            }
+            ++m.misses;
+            const qsizetype start = w.buf.size();
+            writeCell(w, v);
+            if (!m.keepLooking(true))
+                m.at = {};
+            else if (m.at.size() < kMaxMemoValues)
+                m.at.emplace(key, std::make_pair(start, w.buf.size() - start));
+        }
 }
 
 sql::ResultSet readRows(Reader &r)
@@ -240,11 +324,43 @@ sql::ResultSet readRows(Reader &r)
     // Every cell takes at least one byte: a row count the bytes cannot hold is a lie.
     if (ncol == 0 ? nrow != 0 : nrow > r.left() / ncol)
         throw ProtocolError("row count larger than the message");
+    struct Memo : ColumnMemo {
+        std::unordered_map<std::string_view, QVariant> seen; // a cell's bytes, tag included
+    };
+    std::vector<Memo> memo(ncol);
     rs.rows.resize(nrow);
     for (auto &row : rs.rows) {
         row.reserve(ncol);
-        for (quint32 i = 0; i < ncol; ++i)
+        for (quint32 i = 0; i < ncol; ++i) {
+            Memo &m = memo[i];
+            r.need(1);
+            const char *start = r.at();
+            const quint8 tag = quint8(*start);
+            if (m.off || (tag != TagText && tag != TagDateTime)) {
+                row.push_back(readCell(r));
+                continue;
+            }
+            size_t len = 1 + 8 + 4;
+            if (tag == TagText) {
+                r.need(5);
+                const auto *p = reinterpret_cast<const unsigned char *>(start + 1);
+                len = 5 + (size_t(p[0]) << 24 | size_t(p[1]) << 16 | size_t(p[2]) << 8 | size_t(p[3]));
+            }
+            r.need(len);
+            const std::string_view key(start, len);
+            ++m.lookups;
+            if (auto it = m.seen.find(key); it != m.seen.end()) {
+                r.skip(len);
+                row.push_back(it->second);
+                continue;
+            }
+            ++m.misses;
             row.push_back(readCell(r));
+            if (!m.keepLooking(tag == TagText))
+                m.seen = {};
+            else if (m.seen.size() < kMaxMemoValues)
+                m.seen.emplace(key, row.back());
+        }
     }
     return rs;
 }

@@ -5,16 +5,39 @@
 
 namespace tovix::text {
 
+namespace {
+
+// Opening a converter costs far more than converting a short text: each
+// thread keeps one of each, reset before every use.
+QStringEncoder &encoder()
+{
+    thread_local QStringEncoder enc("GBK");
+    enc.resetState();
+    return enc;
+}
+
+QStringDecoder &decoder()
+{
+    thread_local QStringDecoder dec("GBK");
+    dec.resetState();
+    return dec;
+}
+
+} // namespace
+
 QByteArray toGbk(const QString &s)
 {
-    QStringEncoder enc("GBK");
-    return enc.encode(s);
+    return encoder().encode(s);
 }
 
 QString fromGbk(const QByteArray &bytes)
 {
-    QStringDecoder dec("GBK");
-    return dec.decode(bytes);
+    return decoder().decode(bytes);
+}
+
+QString fromGbk(const char *data, qsizetype size)
+{
+    return decoder().decode(QByteArrayView(data, size));
 }
 
 bool isGbkLeadByte(unsigned char b)

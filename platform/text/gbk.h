@@ -9,6 +9,7 @@ namespace tovix::text {
 
 QByteArray toGbk(const QString &s);
 QString fromGbk(const QByteArray &bytes);
+QString fromGbk(const char *data, qsizetype size);
 
 // True for the first byte of a double-byte GBK character (0x81..0xFE).
 bool isGbkLeadByte(unsigned char b);

@@ -278,6 +278,44 @@ TEST(Protocol, FrameLengthLimits)
     }
 }
 
+// Large results repeat values: shared and equal texts, the same date, and
+// columns that never repeat, next to NULLs and empty texts, all come back
+// cell for cell.
+TEST(Protocol, RepeatedAndUniqueValuesRoundTrip)
+{
+    Response a;
+    a.type = MessageType::Query;
+    tovix::sql::ResultSet rs;
+    rs.columns = {{QStringLiteral("CLASS_NAME"), ColumnType::Text},
+                  {QStringLiteral("WL_ID"), ColumnType::Text},
+                  {QStringLiteral("BDATE"), ColumnType::DateTime},
+                  {QStringLiteral("NOTE"), ColumnType::Text},
+                  {QStringLiteral("DJ"), ColumnType::Decimal}};
+    const QString shared = QStringLiteral("饮料");
+    const QDateTime day(QDate(2026, 3, 1), QTime(8, 30));
+    for (int i = 0; i < 1500; ++i) {
+        const QString name = i % 3 == 0 ? shared : i % 3 == 1 ? QStringLiteral("Snacks") : QStringLiteral("饮料");
+        const QVariant note = i % 5 == 0 ? QVariant() : i % 5 == 1 ? QVariant(QString()) : QVariant(QStringLiteral("备注%1").arg(i % 4));
+        rs.rows.push_back({name, QStringLiteral("%1编号").arg(i, 6, 10, QLatin1Char('0')),
+                           i % 7 == 0 ? QVariant(day.addDays(i)) : QVariant(day), note, double(i % 10) / 4});
+    }
+    a.rows = rs;
+    const InboundFrame f = classifyFrame(bodyOf(encodeResponse(a)));
+    ASSERT_EQ(f.kind, InboundFrame::Message);
+    const Response b = decodeResponse(f.payload);
+    ASSERT_TRUE(b.rows);
+    ASSERT_EQ(b.rows->rows.size(), rs.rows.size());
+    for (size_t r = 0; r < rs.rows.size(); ++r)
+        for (size_t c = 0; c < rs.columns.size(); ++c) {
+            const QVariant &want = rs.rows[r][c], &got = b.rows->rows[r][c];
+            ASSERT_EQ(got.isNull(), want.isNull()) << r << "," << c;
+            if (!want.isNull()) {
+                ASSERT_EQ(got.typeId(), want.typeId()) << r << "," << c;
+                ASSERT_EQ(got, want) << r << "," << c;
+            }
+        }
+}
+
 TEST(Protocol, ParsersSurviveMutatedInput)
 {
     // Bounded fuzz: random damage to valid frames must end in a result or a clean error.

@@ -63,3 +63,22 @@ TEST(Gbk, UnmappableBecomesQuestionMark)
     const QByteArray b = toGbk(QString::fromUtf8("a😀b"));
     EXPECT_EQ(b, QByteArray("a?b"));
 }
+
+// Each call converts on its own: a text cut inside a character leaves
+// nothing behind for the next call.
+TEST(Gbk, NoStateCarriedBetweenCalls)
+{
+    const QByteArray cut("\xca", 1);
+    const QByteArray whole = toGbk(QString::fromUtf8("收银"));
+    const QString alone = fromGbk(whole);
+    const QString cutAlone = fromGbk(cut);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(fromGbk(cut), cutAlone);
+        EXPECT_EQ(fromGbk(whole), alone);
+        EXPECT_EQ(fromGbk(whole.constData(), whole.size()), alone);
+    }
+    const QString lone(QChar(0xD800));
+    const QByteArray loneAlone = toGbk(lone);
+    EXPECT_EQ(toGbk(QString::fromUtf8("收")), QByteArray("\xca\xd5"));
+    EXPECT_EQ(toGbk(lone), loneAlone);
+}
