@@ -5,7 +5,10 @@
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/files/file_chooser.h"
 
+#include <algorithm>
+
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QDateTime>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -54,7 +57,67 @@ std::vector<int> paginate(const ReportContent &c, const Layout &l)
     return pages;
 }
 
+// Room beside a cell's text (drawn 3 in from either side).
+constexpr int kCellPadding = 7;
+
 } // namespace
+
+std::vector<int> reportColumnEdges(const ReportContent &c, const QFontMetrics &titles, const QFontMetrics &cells,
+                                   int left, int width)
+{
+    const size_t n = size_t(c.columns.size());
+    std::vector<int> need(n);
+    qint64 total = 0;
+    for (size_t i = 0; i < n; ++i) {
+        int w = titles.horizontalAdvance(c.columns[qsizetype(i)].title);
+        auto widen = [&](const QStringList &cellsOfRow) {
+            if (qsizetype(i) < cellsOfRow.size())
+                w = std::max(w, cells.horizontalAdvance(cellsOfRow[qsizetype(i)]));
+        };
+        for (const QStringList &row : c.rows)
+            widen(row);
+        widen(c.totals);
+        need[i] = w + kCellPadding;
+        total += need[i];
+    }
+    std::vector<int> widths = need;
+    if (total <= width) {
+        // The room left, by relative width; the last column takes what rounding leaves.
+        qint64 weights = 0;
+        for (const auto &col : c.columns)
+            weights += std::max(1, col.width);
+        const qint64 room = width - total;
+        qint64 given = 0;
+        for (size_t i = 0; i + 1 < n; ++i) {
+            const qint64 extra = room * std::max(1, c.columns[qsizetype(i)].width) / std::max<qint64>(1, weights);
+            widths[i] += int(extra);
+            given += extra;
+        }
+        if (n > 0)
+            widths[n - 1] += int(room - given);
+    } else if (n > 0) {
+        // One cap for the widest columns: the narrower ones keep their need.
+        std::vector<int> sorted = need;
+        std::sort(sorted.begin(), sorted.end());
+        qint64 rest = width;
+        int cap = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const qint64 share = rest / qint64(n - i);
+            if (sorted[i] > share) {
+                cap = int(share);
+                break;
+            }
+            rest -= sorted[i];
+            cap = sorted[i];
+        }
+        for (int &w : widths)
+            w = std::max(1, std::min(w, cap));
+    }
+    std::vector<int> xs{left};
+    for (int w : widths)
+        xs.push_back(xs.back() + w);
+    return xs;
+}
 
 int renderReport(QPagedPaintDevice &device, const ReportContent &c)
 {
@@ -75,13 +138,10 @@ int renderReport(QPagedPaintDevice &device, const ReportContent &c)
     l.rowH = p.fontMetrics().height() * 3 / 2;
     l.footH = p.fontMetrics().height() * 2;
 
-    // Column widths scaled to the page.
-    int total = 0;
-    for (const auto &col : c.columns)
-        total += std::max(1, col.width);
-    std::vector<int> xs{l.page.left()};
-    for (const auto &col : c.columns)
-        xs.push_back(xs.back() + int(qint64(l.page.width()) * std::max(1, col.width) / std::max(1, total)));
+    p.setFont(cellBold);
+    const QFontMetrics titleMetrics = p.fontMetrics();
+    p.setFont(cellFont);
+    const std::vector<int> xs = reportColumnEdges(c, titleMetrics, p.fontMetrics(), l.page.left(), l.page.width());
 
     const auto pages = paginate(c, l);
     const QString printed = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm");

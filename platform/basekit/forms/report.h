@@ -14,6 +14,7 @@ class QPrinter;
 class QPainter;
 class QPagedPaintDevice;
 class QComboBox;
+class QFontMetrics;
 class QLineEdit;
 
 namespace tovix::basekit {
@@ -34,6 +35,15 @@ struct ReportContent {
     std::vector<QStringList> rows;
     QStringList totals;          // one text per column, empty for none
 };
+
+// The table's column edges across width from left (one more than columns):
+// where the page has room, every column is as wide as its widest text (the
+// title measured with titles, the cells with cells, plus the cell padding) and
+// the room left is shared out by the columns' relative widths; on a page too
+// narrow the widest columns give way first, so short codes and numbers stay
+// whole.
+std::vector<int> reportColumnEdges(const ReportContent &content, const QFontMetrics &titles,
+                                   const QFontMetrics &cells, int left, int width);
 
 // Draws the content on a paged device (printer or PDF writer), page by page;
 // returns the number of pages.

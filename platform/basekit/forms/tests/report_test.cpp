@@ -168,4 +168,44 @@ TEST_F(Report, DialogExportsPdfAndKeepsOrientationPerKey)
     EXPECT_EQ(other.Orientation->currentIndex(), 0);
 }
 
+// Columns take the width their texts need where the page has room (the
+// item numbers and barcodes of a price-tag list were cut short when the grid's
+// widths were scaled to the page); a page too narrow narrows the widest.
+TEST(ReportColumns, TextsKeepTheirWidthWhereThePageHasRoom)
+{
+    ReportContent c;
+    c.columns = {{"WL_ID", QStringLiteral("商品编号"), 10, false},
+                 {"WL_NAME", QStringLiteral("商品名称"), 300, false},
+                 {"SJ", QStringLiteral("售价"), 10, true}};
+    c.rows = {{"0101000001", QStringLiteral("好日子香辣牛肉干五连包家庭装"), "15.5"},
+              {"6930000000073", QStringLiteral("山泉沙琪玛"), "1234.56"}};
+    QFont font;
+    font.setPointSize(9);
+    const QFontMetrics m(font);
+    auto need = [&](int col) {
+        int w = m.horizontalAdvance(c.columns[col].title);
+        for (const auto &row : c.rows)
+            w = std::max(w, m.horizontalAdvance(row[col]));
+        return w + 6;
+    };
+    const struct {
+        const char *what;
+        int width;
+        bool nameWhole;
+    } pages[] = {
+        {"room for all", need(0) + need(1) + need(2) + 400, true},
+        {"too narrow", need(0) * 2 + need(2) + 10, false},
+    };
+    for (const auto &page : pages) {
+        SCOPED_TRACE(page.what);
+        const std::vector<int> xs = reportColumnEdges(c, m, m, 20, page.width);
+        ASSERT_EQ(xs.size(), 4u);
+        EXPECT_EQ(xs.front(), 20);
+        EXPECT_EQ(xs.back(), 20 + page.width);
+        EXPECT_GE(xs[1] - xs[0], need(0));
+        EXPECT_GE(xs[3] - xs[2], need(2));
+        EXPECT_EQ(xs[2] - xs[1] >= need(1), page.nameWhole);
+    }
+}
+
 } // namespace
