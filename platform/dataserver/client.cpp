@@ -204,7 +204,8 @@ Response TcpChannel::call(Request request)
             // A read-only call is tried once more on a new connection (an
             // idle one may have died unseen); an execute call only when it
             // cannot have run.
-            if (attempt == 0 && (request.type != MessageType::Exec || !mayRun))
+            const bool writes = request.type == MessageType::Exec || request.type == MessageType::NumberedExec;
+            if (attempt == 0 && (!writes || !mayRun))
                 continue;
             return answerTo(request, Status::Transport, terr);
         }

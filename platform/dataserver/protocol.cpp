@@ -2,6 +2,7 @@
 
 #include "platform/core/variant_types.h"
 #include "platform/net/frame.h"
+#include "platform/sqltext/sql_literal.h"
 #include "platform/text/gbk.h"
 
 #include <QDate>
@@ -469,6 +470,16 @@ QByteArray encodeRequest(const Request &q)
         w.text(q.group);
         w.i32(q.digits);
         break;
+    case MessageType::NumberedExec:
+        w.text(q.moduleId);
+        w.text(q.group);
+        w.i32(q.digits);
+        w.text(q.operation);
+        w.text(q.sql);
+        w.u16(q.mark);
+        w.u8(q.flags);
+        w.i32(q.timeoutSeconds);
+        break;
     case MessageType::Challenge:
         break;
     }
@@ -493,6 +504,11 @@ QString newNonce()
     if (RAND_bytes(bytes, sizeof bytes) != 1)
         throw std::runtime_error("no random bytes for a login challenge");
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes).toHex());
+}
+
+QString numberedBatch(const QString &number, const QString &sql)
+{
+    return QStringLiteral("DECLARE @NOID varchar(120) = ") + sqltext::QuotedStr(number) + QStringLiteral(";\n") + sql;
 }
 
 Response answerTo(const Request &request, Status status, const QString &text)
@@ -524,7 +540,7 @@ Request decodeRequest(const QByteArray &payload)
     Reader r(payload);
     Request q;
     quint8 t = r.u8();
-    if (t < 1 || t > 5)
+    if (t < 1 || t > 6)
         throw ProtocolError("unknown request type");
     q.type = MessageType(t);
     q.id = r.u32();
@@ -556,6 +572,16 @@ Request decodeRequest(const QByteArray &payload)
         q.group = r.text();
         q.digits = r.i32();
         break;
+    case MessageType::NumberedExec:
+        q.moduleId = r.text();
+        q.group = r.text();
+        q.digits = r.i32();
+        q.operation = r.text();
+        q.sql = r.text();
+        q.mark = r.u16();
+        q.flags = r.u8();
+        q.timeoutSeconds = r.i32();
+        break;
     case MessageType::Challenge:
         break;
     }
@@ -570,7 +596,7 @@ Response decodeResponse(const QByteArray &payload)
     Reader r(payload);
     Response a;
     quint8 t = r.u8();
-    if (!(t & kResponseBit) || (t & ~kResponseBit) < 1 || (t & ~kResponseBit) > 5)
+    if (!(t & kResponseBit) || (t & ~kResponseBit) < 1 || (t & ~kResponseBit) > 6)
         throw ProtocolError("unknown response type");
     a.type = MessageType(t & ~kResponseBit);
     a.id = r.u32();

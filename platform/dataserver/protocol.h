@@ -33,6 +33,8 @@ enum class MessageType : quint8 {
     Exec = 3,       // module id, key, operation word, SQL, mark, flags, time-out -> "Y" / error
     NextNumber = 4, // module id, group, digits -> the next document number
     Challenge = 5,  // nothing -> a fresh nonce for the next Login of this connection
+    NumberedExec = 6, // module id, group, digits, operation word, SQL, mark, flags, time-out
+                      // -> the number drawn / error: NextNumber and Exec in one transaction
 };
 
 enum class Status : quint8 {
@@ -53,7 +55,7 @@ struct Request {
     // and sends only the answer to it (the digest never goes on the wire).
     QString user, digest, database, adapter, computer;
     QString answer;
-    // Query, Exec, NextNumber
+    // Query, Exec, NextNumber, NumberedExec
     QString moduleId, key, operation, sql, group;
     quint16 mark = 0;
     quint8 flags = 0;
@@ -65,7 +67,7 @@ struct Response {
     MessageType type = MessageType::Query;
     quint32 id = 0;
     Status status = Status::Ok;
-    QString text;                      // "Y", the error text, or the number
+    QString text;                      // "Y", the error text, or the number (NextNumber, NumberedExec)
     std::optional<sql::ResultSet> rows; // Query and Login
     bool authenticated = false;        // Login: the connection is logged in now
 
@@ -77,6 +79,10 @@ struct Response {
 QString loginAnswer(const QString &digest, const QString &nonce);
 // A fresh random nonce for a challenge (hex).
 QString newNonce();
+
+// The batch of a NumberedExec as it runs: the number drawn is declared as
+// the variable @NOID in front of the caller's statements, which read it there.
+QString numberedBatch(const QString &number, const QString &sql);
 
 // An answer made up for a request (its type and id) by the server or the
 // client: a status and its text, no rows.

@@ -610,6 +610,10 @@ Response ClientSession::handle(const Request &q)
             Lease lease(*this);
             return userStillValid() ? nextNumber(q) : refusedUser();
         }
+        case MessageType::NumberedExec: {
+            Lease lease(*this);
+            return userStillValid() ? numberedExec(q) : refusedUser();
+        }
         default:
             break;
         }
@@ -724,18 +728,23 @@ Response ClientSession::query(const Request &q)
     return a;
 }
 
-Response ClientSession::exec(const Request &q)
+QString ClientSession::withOperationLog(const QString &sql, const Request &q, const QString &key) const
 {
-    QString batch = q.sql;
+    QString batch = sql;
     if (!q.operation.isEmpty()) {
         // The operation log row commits or rolls back with the call.
         batch += batch.trimmed().endsWith(QLatin1Char(';')) ? QStringLiteral("\n") : QStringLiteral(";\n");
         batch += QStringLiteral("INSERT INTO sys_LOG_IUD (eid, modid, noid, user_id, computerid, wdatetime) "
                                 "VALUES (%1, %2, %3, %4, %5, GETDATE())")
-                     .arg(QuotedStr(q.operation.left(4)), moduleNumber(q.moduleId), QuotedStr(q.key.left(100)),
+                     .arg(QuotedStr(q.operation.left(4)), moduleNumber(q.moduleId), QuotedStr(key.left(100)),
                           QuotedStr(user_), QuotedStr(computer_.left(50)));
     }
-    sql::CallResult r = session()->run(batch, callOptions(q));
+    return batch;
+}
+
+Response ClientSession::exec(const Request &q)
+{
+    sql::CallResult r = session()->run(withOperationLog(q.sql, q, q.key), callOptions(q));
     if (r.ok)
         return answerTo(q, Status::Ok, QStringLiteral("Y"));
     const QString error = r.error.isEmpty() ? QStringLiteral("执行失败") : r.error;
@@ -772,7 +781,7 @@ sql::CallOptions ClientSession::callOptions(const Request &q)
 
 void ClientSession::logError(const Request &q, const QString &error)
 {
-    const QString param = q.type == MessageType::Exec
+    const QString param = q.type == MessageType::Exec || q.type == MessageType::NumberedExec
                               ? QStringLiteral("key=%1 mark=%2 flags=%3").arg(q.key, QString::number(q.mark), flagText(q.flags))
                               : QStringLiteral("query");
     const QString text = QStringLiteral("INSERT INTO sys_LOG_ERR (errid, modid, user_id, computerid, errdatetime, "
@@ -786,9 +795,8 @@ void ClientSession::logError(const Request &q, const QString &error)
         service_.log().writeFor(peer_, QStringLiteral("client %1: module %2 %3 failed: %4").arg(QString::number(id_), logField(q.moduleId, 20), logField(q.operation, 20), error));
 }
 
-Response ClientSession::nextNumber(const Request &q)
+bool ClientSession::drawNumber(sql::Session &s, const Request &q, QString *number, QString *error)
 {
-    sql::Session &s = *session();
     NumberScheme scheme;
     QString table, field;
     bool isNumber = false;
@@ -797,8 +805,10 @@ Response ClientSession::nextNumber(const Request &q)
         sql::CallResult r = s.run(QStringLiteral("SELECT AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME FROM sys_MODUL "
                                                  "WHERE MOD_ID=%1")
                                       .arg(moduleCode));
-        if (!r.ok)
-            return answerTo(q, Status::Failed, r.error);
+        if (!r.ok) {
+            *error = r.error;
+            return false;
+        }
         if (r.rows && !r.rows->rows.empty()) {
             const auto &row = r.rows->rows[0];
             scheme.schemeClass = row[0].toInt();
@@ -816,13 +826,16 @@ Response ClientSession::nextNumber(const Request &q)
         ((isSqlIdentifier(table) ? table.toUpper() : QStringLiteral("MOD") + q.moduleId.trimmed()) + QLatin1Char('|') + base)
             .left(120);
 
-    std::lock_guard lock(service_.numberMutex_);
-    if (!service_.ensureNumberTable(s))
-        return answerTo(q, Status::Failed, QStringLiteral("单号计数表不可用"));
+    if (!service_.ensureNumberTable(s)) {
+        *error = QStringLiteral("单号计数表不可用");
+        return false;
+    }
     for (int attempt = 0; attempt < 20; ++attempt) {
         sql::CallResult cur = s.run(QStringLiteral("SELECT LASTNO FROM sys_NOID WHERE NKEY=%1").arg(QuotedStr(counterKey)));
-        if (!cur.ok)
-            return answerTo(q, Status::Failed, cur.error);
+        if (!cur.ok) {
+            *error = cur.error;
+            return false;
+        }
         const bool haveRow = cur.rows && !cur.rows->rows.empty();
         const qlonglong last = haveRow ? cur.rows->rows[0][0].toLongLong() : 0;
         qlonglong highest = last;
@@ -856,11 +869,60 @@ Response ClientSession::nextNumber(const Request &q)
             haveRow ? s.run(QStringLiteral("UPDATE sys_NOID SET LASTNO=%1 WHERE NKEY=%2 AND LASTNO=%3")
                                 .arg(QString::number(next), QuotedStr(counterKey), QString::number(last)))
                     : s.run(QStringLiteral("INSERT INTO sys_NOID (NKEY, LASTNO) VALUES (%1, %2)").arg(QuotedStr(counterKey), QString::number(next)));
-        if (w.ok && (!haveRow || w.rowsAffected == 1))
-            return answerTo(q, Status::Ok, base + QStringLiteral("%1").arg(next, width, 10, QLatin1Char('0')));
+        if (w.ok && (!haveRow || w.rowsAffected == 1)) {
+            *number = base + QStringLiteral("%1").arg(next, width, 10, QLatin1Char('0'));
+            return true;
+        }
         // Another server process took this number first: read again.
     }
-    return answerTo(q, Status::Failed, QStringLiteral("无法取得新单号"));
+    *error = QStringLiteral("无法取得新单号");
+    return false;
 }
+
+Response ClientSession::nextNumber(const Request &q)
+{
+    std::lock_guard lock(service_.numberMutex_);
+    QString number, error;
+    if (!drawNumber(*session(), q, &number, &error))
+        return answerTo(q, Status::Failed, error);
+    return answerTo(q, Status::Ok, number);
+}
+
+Response ClientSession::numberedExec(const Request &q)
+{
+    sql::Session &s = *session();
+    Request logged = q;
+    auto failed = [&](const QString &text) {
+        const QString error = text.isEmpty() ? QStringLiteral("执行失败") : text;
+        logError(logged, error);
+        return answerTo(q, Status::Failed, error);
+    };
+    std::unique_lock lock(service_.numberMutex_);
+    // Made before the transaction: no table is created inside one.
+    if (!service_.ensureNumberTable(s))
+        return failed(QStringLiteral("单号计数表不可用"));
+    const sql::CallResult began = s.beginTransaction();
+    if (!began.ok)
+        return failed(began.error);
+    QString number, error;
+    if (!drawNumber(s, q, &number, &error)) {
+        s.rollbackTransaction();
+        return failed(error);
+    }
+    // From here the transaction holds the database's write turn; a number
+    // drawn elsewhere meanwhile is turned down by the counter's check.
+    lock.unlock();
+    logged.key = number;
+    sql::CallResult r = s.run(withOperationLog(numberedBatch(number, q.sql), q, number), callOptions(q));
+    if (!r.ok) {
+        s.rollbackTransaction();
+        return failed(r.error);
+    }
+    r = s.commitTransaction();
+    if (!r.ok)
+        return failed(r.error);
+    return answerTo(q, Status::Ok, number);
+}
+
 
 } // namespace tovix::data

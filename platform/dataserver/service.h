@@ -190,6 +190,16 @@ private:
     Response query(const Request &request);
     Response exec(const Request &request);
     Response nextNumber(const Request &request);
+    // NextNumber and Exec as one transaction: nothing written and no number
+    // used when the batch fails.
+    Response numberedExec(const Request &request);
+    // The next number of the request's module and group, the counter moved
+    // on, on s (inside the caller's transaction when it holds one); false
+    // with the reason in *error. Called with the service's number lock held.
+    bool drawNumber(sql::Session &s, const Request &request, QString *number, QString *error);
+    // The batch with the operation log row under key when the request names
+    // an operation.
+    QString withOperationLog(const QString &sql, const Request &request, const QString &key) const;
     void logError(const Request &request, const QString &error);
     sql::CallOptions callOptions(const Request &request);
 

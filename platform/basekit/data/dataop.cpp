@@ -249,6 +249,29 @@ QString GetNOID(const QString &modId, const QString &group, int digits)
     return a.text;
 }
 
+QString ExecSqlNumbered(const QString &modId, const QString &group, int digits, const QString &op,
+                        const QString &sqlText, QString *number, quint16 mark, bool flag1, bool flag2, bool flag3,
+                        bool flag4)
+{
+    Request q;
+    q.type = MessageType::NumberedExec;
+    q.moduleId = modId;
+    q.group = group;
+    q.digits = digits;
+    q.operation = op;
+    q.sql = sqlText;
+    q.mark = mark;
+    q.flags = flagBits(flag1, flag2, flag3, flag4);
+    Response a = call(q);
+    if (a.ok() && !a.text.isEmpty()) {
+        *number = a.text;
+        return QStringLiteral("Y");
+    }
+    const QString text = a.text.isEmpty() ? QStringLiteral("执行失败") : a.text;
+    setLastError(text);
+    return text;
+}
+
 QString TOPageSql(const QString &keyField, const QString &sqlText, int pageSize, int page)
 {
     const int n = qMax(1, pageSize);

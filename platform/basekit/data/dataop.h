@@ -70,6 +70,13 @@ QString getserver(const QString &serverText);
 // The next document number of the module's numbering scheme; empty on failure.
 QString GetNOID(const QString &modId, const QString &group, int digits);
 
+// GetNOID and ExecSql in one call and one transaction: the batch reads the
+// number drawn as @NOID, the operation log keeps it as the key. "Y" with
+// *number set, or the error text; a batch that fails uses no number.
+QString ExecSqlNumbered(const QString &modId, const QString &group, int digits, const QString &op,
+                        const QString &sqlText, QString *number, quint16 mark = 0, bool flag1 = false,
+                        bool flag2 = false, bool flag3 = false, bool flag4 = false);
+
 // The query limited to page `page` of pageSize rows, ordered by keyField.
 QString TOPageSql(const QString &keyField, const QString &sqlText, int pageSize, int page);
 

@@ -2,6 +2,7 @@
 
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/messages.h"
+#include "platform/dataserver/protocol.h"
 
 namespace tovix::basekit {
 
@@ -30,6 +31,20 @@ QString DataAccess::applyUpdate(const QString &moduleId, const QString &table, c
     return tovix::basekit::ApplyUpdate(table, keyField, log, [&](const QString &batch) {
         return execSql(moduleId, QString(), QString(), batch);
     });
+}
+
+QString DataAccess::execNumbered(const QString &moduleId, const QString &group, int digits, const QString &operation,
+                                 const QString &sql, QString *number)
+{
+    const QString no = getNoid(moduleId, group, digits);
+    if (no.trimmed().isEmpty()) {
+        const QString why = lastError();
+        return why.isEmpty() ? QStringLiteral("没有取到单据编号,不能保存!") : why;
+    }
+    const QString answer = execSql(moduleId, no, operation, tovix::data::numberedBatch(no, sql));
+    if (answer == QLatin1String("Y"))
+        *number = no;
+    return answer;
 }
 
 void openSqlOrStop(DataAccess &da, const QString &moduleId, const QString &sql, tovix::sql::ResultSet &out)
@@ -66,6 +81,13 @@ QString BasekitDataAccess::execSql(const QString &moduleId, const QString &key, 
 QString BasekitDataAccess::getNoid(const QString &moduleId, const QString &group, int digits)
 {
     return tovix::basekit::GetNOID(moduleId, group, digits);
+}
+
+QString BasekitDataAccess::execNumbered(const QString &moduleId, const QString &group, int digits,
+                                       const QString &operation, const QString &sql, QString *number)
+{
+    return tovix::basekit::ExecSqlNumbered(moduleId, group, digits, operation, sql, number, 0xFFFF, false, true, false,
+                                           true);
 }
 
 QString BasekitDataAccess::lastError() const { return lastDataError(); }

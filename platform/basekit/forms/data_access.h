@@ -23,6 +23,12 @@ public:
     // GetNOID: the next document number of the module; empty on failure
     // (lastError() says why).
     virtual QString getNoid(const QString &moduleId, const QString &group, int digits) = 0;
+    // GetNOID and ExecSql as one unit: the batch reads the number drawn as
+    // @NOID and is logged under it. "Y" with *number set, or the failure
+    // text; a failed batch writes nothing. By default a getNoid and an
+    // execSql of the batch with the number declared in front.
+    virtual QString execNumbered(const QString &moduleId, const QString &group, int digits,
+                                 const QString &operation, const QString &sql, QString *number);
     // Why the last openSql or getNoid that failed did not go through.
     virtual QString lastError() const { return {}; }
     // ApplyUpdate: writes a change log into table by its key field as one
@@ -52,6 +58,8 @@ public:
     QString execSql(const QString &moduleId, const QString &key, const QString &operation,
                     const QString &sql) override;
     QString getNoid(const QString &moduleId, const QString &group, int digits) override;
+    QString execNumbered(const QString &moduleId, const QString &group, int digits, const QString &operation,
+                         const QString &sql, QString *number) override; // one call: ExecSqlNumbered
     QString applyUpdate(const QString &moduleId, const QString &table, const QString &keyField,
                         const ChangeLog &log) override;
     QString lastError() const override; // lastDataError()

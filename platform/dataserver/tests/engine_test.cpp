@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using namespace tovix::data;
 
@@ -126,6 +128,98 @@ TEST_F(EngineServerTest, ItemNumbersSkipThoseAlreadyTaken)
     ASSERT_TRUE(call(MessageType::Exec, QStringLiteral("INSERT INTO D1801 (WL_ID, WL_NAME) VALUES ('01000020', 'x')")).ok());
     EXPECT_EQ(next(QStringLiteral("01"), 6), QStringLiteral("01000021"));
     EXPECT_EQ(next(QStringLiteral("01"), 7), QStringLiteral("010000124"));
+}
+
+// NumberedExec: the number drawn and the batch in one transaction. A batch
+// that fails writes nothing and leaves its number for the next call; numbers
+// stay unique while other clients draw theirs alongside.
+TEST_F(EngineServerTest, NumberedExecDrawsTheNumberWithItsBatch)
+{
+    ASSERT_TRUE(login(QStringLiteral("abc")).authenticated);
+    ASSERT_TRUE(call(MessageType::Exec, QStringLiteral("INSERT INTO D1801 (WL_ID, WL_NAME) VALUES ('01000003', 'x')")).ok());
+    auto numbered = [&](Channel &ch, const QString &sql) {
+        Request q;
+        q.type = MessageType::NumberedExec;
+        q.moduleId = QStringLiteral("101");
+        q.group = QStringLiteral("01");
+        q.digits = 6;
+        q.operation = QStringLiteral("Add");
+        q.sql = sql;
+        return ch.call(q);
+    };
+    const QString item = QStringLiteral("INSERT INTO D1801 (WL_ID, WL_NAME) VALUES (@NOID, 'n'); "
+                                        "INSERT INTO D1801DW (WL_ID, DW_ID, TM) VALUES (@NOID, '01', @NOID)");
+    const struct {
+        const char *what;
+        QString sql;
+        Status status;
+        const char *number;
+    } cases[] = {
+        {"after the taken number", item, Status::Ok, "01000004"},
+        {"the next", item, Status::Ok, "01000005"},
+        {"a failing batch", item + QStringLiteral("; INSERT INTO nowhere VALUES (1)"), Status::Failed, ""},
+        {"its number again", item, Status::Ok, "01000006"},
+    };
+    for (const auto &c : cases) {
+        const Response a = numbered(*channel, c.sql);
+        EXPECT_EQ(a.status, c.status) << c.what << ": " << a.text.toStdString();
+        if (c.status == Status::Ok) {
+            EXPECT_EQ(a.text, QLatin1String(c.number)) << c.what;
+        }
+    }
+    auto column = [&](const QString &sql) {
+        const Response r = call(MessageType::Query, sql);
+        EXPECT_TRUE(r.ok()) << r.text.toStdString();
+        QStringList out;
+        if (r.rows)
+            for (const auto &row : r.rows->rows)
+                out << row[0].toString();
+        return out;
+    };
+    const QStringList made{QStringLiteral("01000004"), QStringLiteral("01000005"), QStringLiteral("01000006")};
+    EXPECT_EQ(column(QStringLiteral("SELECT WL_ID FROM D1801 WHERE WL_ID > '01000003' ORDER BY WL_ID")), made);
+    EXPECT_EQ(column(QStringLiteral("SELECT TM FROM D1801DW ORDER BY TM")), made);
+    EXPECT_EQ(column(QStringLiteral("SELECT noid FROM sys_LOG_IUD WHERE eid='Add' ORDER BY noid")), made);
+    EXPECT_EQ(column(QStringLiteral("SELECT modparam FROM sys_LOG_ERR")).size(), 1);
+
+    // Four clients, two drawing with their batches and two plain numbers.
+    std::vector<std::unique_ptr<Channel>> channels;
+    for (int i = 0; i < 4; ++i) {
+        channels.push_back(server->connect());
+        Request l;
+        l.type = MessageType::Login;
+        l.user = QStringLiteral("001");
+        l.digest = md5(QStringLiteral("abc")).toUpper();
+        ASSERT_TRUE(channels.back()->call(l).authenticated);
+    }
+    std::vector<QStringList> drawn(channels.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < channels.size(); ++i)
+        threads.emplace_back([&, i] {
+            for (int k = 0; k < 20; ++k) {
+                if (i % 2 == 0) {
+                    drawn[i] << numbered(*channels[i], QStringLiteral("INSERT INTO D1801 (WL_ID) VALUES (@NOID)")).text;
+                } else {
+                    Request n;
+                    n.type = MessageType::NextNumber;
+                    n.moduleId = QStringLiteral("101");
+                    n.group = QStringLiteral("01");
+                    n.digits = 6;
+                    drawn[i] << channels[i]->call(n).text;
+                }
+            }
+        });
+    for (auto &t : threads)
+        t.join();
+    QStringList all;
+    for (const auto &d : drawn)
+        all << d;
+    all.sort();
+    all.removeDuplicates();
+    ASSERT_EQ(all.size(), 80);
+    EXPECT_EQ(all.first(), QStringLiteral("01000007"));
+    EXPECT_EQ(all.last(), QStringLiteral("01000086"));
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM D1801 WHERE WL_ID > '01000006'")), QStringList{QStringLiteral("40")});
 }
 
 } // namespace

@@ -62,7 +62,8 @@ Request sampleRequest(MessageType t)
 
 TEST(Protocol, RequestsRoundTripByType)
 {
-    for (MessageType t : {MessageType::Login, MessageType::Query, MessageType::Exec, MessageType::NextNumber, MessageType::Challenge}) {
+    for (MessageType t : {MessageType::Login, MessageType::Query, MessageType::Exec, MessageType::NextNumber, MessageType::Challenge,
+                          MessageType::NumberedExec}) {
         SCOPED_TRACE(int(t));
         const Request q = sampleRequest(t);
         const InboundFrame f = classifyFrame(bodyOf(encodeRequest(q)));
@@ -79,14 +80,14 @@ TEST(Protocol, RequestsRoundTripByType)
         } else if (t != MessageType::Challenge) {
             EXPECT_EQ(back.moduleId, q.moduleId);
         }
-        if (t == MessageType::Exec) {
+        if (t == MessageType::Exec || t == MessageType::NumberedExec) {
             EXPECT_EQ(back.sql, q.sql);
             EXPECT_EQ(back.mark, 0xFFFF);
             EXPECT_EQ(back.flags, q.flags);
             EXPECT_EQ(back.timeoutSeconds, 3);
             EXPECT_EQ(back.operation, QStringLiteral("Add"));
         }
-        if (t == MessageType::NextNumber) {
+        if (t == MessageType::NextNumber || t == MessageType::NumberedExec) {
             EXPECT_EQ(back.group, QStringLiteral("01"));
             EXPECT_EQ(back.digits, 6);
         }

@@ -22,4 +22,19 @@ QString RecordingDataAccess::getNoid(const QString &moduleId, const QString &gro
     return calls_.getNoid(moduleId, group, digits);
 }
 
+QString RecordingDataAccess::execNumbered(const QString &moduleId, const QString &group, int digits,
+                                          const QString &operation, const QString &sql, QString *number)
+{
+    if (!failWith.isEmpty()) {
+        execs.push_back({moduleId, QString(), operation, sql});
+        return failWith;
+    }
+    QString drawn;
+    const QString answer = calls_.execNumbered(moduleId, group, digits, operation, sql, &drawn);
+    execs.push_back({moduleId, drawn, operation, sql});
+    if (number)
+        *number = drawn;
+    return answer;
+}
+
 } // namespace tovix::testing

@@ -17,6 +17,9 @@ public:
     QString execSql(const QString &moduleId, const QString &key, const QString &operation,
                     const QString &sql) override;
     QString getNoid(const QString &moduleId, const QString &group, int digits) override;
+    // Recorded as an exec under the number drawn (none when it failed).
+    QString execNumbered(const QString &moduleId, const QString &group, int digits, const QString &operation,
+                         const QString &sql, QString *number) override;
     QString lastError() const override { return calls_.lastError(); }
     // ApplyUpdate runs its batch through execSql, so it is recorded too.
 
