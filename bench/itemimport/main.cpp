@@ -1,5 +1,6 @@
 // tovix-bench-itemimport: reading an item workbook (.xlsx and .xls) and
-// importing its rows as new items, one batch per row, as the import does.
+// importing its rows as new items, one call per row that draws the item's
+// number and runs its batch, as the import does.
 //
 //   tovix-bench-itemimport --db FILE [--runs 20] [--rows 10000] [--server]
 //                          [--user 01] [--password bench] [--xls FILE]
@@ -10,7 +11,8 @@
 // one. Reading: median and maximum of --runs reads. Importing: the whole
 // workbook's rows through the data calls in-process (the stand-alone
 // edition's server in this process), and with --server also through a data
-// server on loopback; each import run takes fresh barcodes, three runs each.
+// server on loopback; each import run takes fresh barcodes, three runs each,
+// each with the processor time the process spent on it.
 #include "bench/common/bench_support.h"
 #include "modules/base/itemimport/import_logic.h"
 #include "platform/basekit/forms/data_access.h"
@@ -29,6 +31,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace tovix;
 using Steady = std::chrono::steady_clock;
@@ -38,6 +41,16 @@ namespace {
 double msSince(Steady::time_point t0)
 {
     return std::chrono::duration<double, std::milli>(Steady::now() - t0).count();
+}
+
+// User and system time of the whole process (the server's threads included),
+// which the machine's load does not stretch as it does the wall clock.
+double processCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
 // The data calls of the forms over one logged-in channel.
@@ -81,16 +94,34 @@ public:
         r.moduleId = moduleId;
         r.group = group;
         r.digits = digits;
-        const auto t0 = Steady::now();
         const data::Response a = channel_->call(r);
-        numberMs += msSince(t0);
         error_ = a.ok() ? QString() : a.text;
         return a.ok() ? a.text : QString();
+    }
+    QString execNumbered(const QString &moduleId, const QString &group, int digits, const QString &operation,
+                         const QString &sql, QString *number) override
+    {
+        data::Request r;
+        r.type = data::MessageType::NumberedExec;
+        r.moduleId = moduleId;
+        r.group = group;
+        r.digits = digits;
+        r.operation = operation;
+        r.sql = sql;
+        r.mark = 0xFFFF;
+        r.flags = quint8(data::Flag2 | data::Flag4);
+        const auto t0 = Steady::now();
+        const data::Response a = channel_->call(r);
+        execMs += msSince(t0);
+        if (!a.ok())
+            return a.text;
+        *number = a.text;
+        return QStringLiteral("Y");
     }
     QString lastError() const override { return error_; }
 
     // Time spent in each kind of call.
-    double queryMs = 0, numberMs = 0, execMs = 0;
+    double queryMs = 0, execMs = 0;
 
 private:
     std::shared_ptr<data::Channel> channel_;
@@ -261,9 +292,10 @@ int main(int argc, char **argv)
             if (!channel->call(loginRequest(o)).authenticated)
                 bench::die(QStringLiteral("login of %1 refused").arg(o.user));
             ChannelAccess access(channel);
+            const double cpu0 = processCpuMs();
             total.add(importOnce(access, withBarcodes(sheetRows, nextBase), d, name));
-            std::printf("  run %d: look-ups %.0f ms, numbers %.0f ms, batches %.0f ms\n", i + 1, access.queryMs,
-                        access.numberMs, access.execMs);
+            std::printf("  run %d: look-ups %.0f ms, numbered batches %.0f ms, processor time %.0f ms\n", i + 1,
+                        access.queryMs, access.execMs, processCpuMs() - cpu0);
             nextBase += 100000;
         }
         total.print(name + QStringLiteral(" (whole run)"), int(sheetRows.size()));

@@ -74,13 +74,13 @@ QString importBarcodeSql(const QString &barcode)
     return "SELECT TM FROM D1801DW WHERE TM=" + QuotedStr(barcode);
 }
 
-QString importRowSql(const ImportRow &row, const QString &number, const ImportDefaults &defaults)
+QString importRowSql(const ImportRow &row, const ImportDefaults &defaults)
 {
     double retail = 0;
     double member = 0;
     importPrice(row.retail, &retail);
     importPrice(row.member, &member);
-    const QString no = QuotedStr(number);
+    const QString no = QStringLiteral("@NOID");
     QString sql = "insert into D1801 (WL_ID, WL_NAME, WL_GG, WL_YS,CHECK_KC, CLASS_ID, DJ,MONEY,KC,USER_ID,BDATE, T, "
                   "NOTE,cd,PYM,DW_ZH,DW_J_NAME)  ValueS(" +
                   no + "," + QuotedStr(row.name) + "," + QuotedStr(row.spec) + ",1,1," +
@@ -114,16 +114,11 @@ ImportOutcome ItemImporter::importRow(const ImportRow &row)
         out.note = kBarcodeTaken;
         return out;
     }
-    // Numbered per category whatever the system's numbering says.
-    const QString number = data_.getNoid(kModule, defaults_.category, defaults_.digits);
-    if (number.isEmpty()) {
-        out.note = data_.lastError();
-        if (out.note.isEmpty())
-            out.note = QStringLiteral("未能取得商品编号,该商品未导入!");
-        return out;
-    }
-    const QString answer =
-        data_.execSql(kModule, number, QStringLiteral("Add"), importRowSql(row, number, defaults_));
+    // Numbered per category whatever the system's numbering says; the number
+    // is drawn with the row's batch, so a row that fails uses none.
+    QString number;
+    const QString answer = data_.execNumbered(kModule, defaults_.category, defaults_.digits, QStringLiteral("Add"),
+                                              importRowSql(row, defaults_), &number);
     if (answer != QLatin1String("Y")) {
         out.note = answer.isEmpty() ? QStringLiteral("保存失败,该商品未导入!") : answer;
         return out;

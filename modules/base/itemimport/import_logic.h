@@ -54,9 +54,9 @@ struct ImportDefaults {
 
 // A row when the barcode is stored.
 QString importBarcodeSql(const QString &barcode);
-// The batch of one row under its number: item, unit row and, in a
-// one-warehouse system, the stock row.
-QString importRowSql(const ImportRow &row, const QString &number, const ImportDefaults &defaults);
+// The batch of one row: item, unit row and, in a one-warehouse system, the
+// stock row, under the number drawn with it (@NOID).
+QString importRowSql(const ImportRow &row, const ImportDefaults &defaults);
 
 struct ImportOutcome {
     bool imported = false;
@@ -64,9 +64,9 @@ struct ImportOutcome {
     QString note;   // why not, for COL6
 };
 
-// Imports rows one by one through the data calls, each row in its own batch,
-// examining every answer: a refused or failed row gets its note, the others
-// go on.
+// Imports rows one by one through the data calls, each row in its own batch
+// with its number drawn in the same call, examining every answer: a refused
+// or failed row gets its note, the others go on.
 class ItemImporter {
 public:
     ItemImporter(tovix::basekit::DataAccess &data, ImportDefaults defaults);
