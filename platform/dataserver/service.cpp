@@ -821,7 +821,8 @@ bool ClientSession::drawNumber(sql::Session &s, const Request &q, QString *numbe
         scheme.schemeClass = 0;
     const QString base = numberBase(scheme, q.group, service_.now().date());
     const int width = numberWidth(scheme, q.digits, base.size());
-    const bool scanTable = isSqlIdentifier(table) && isSqlIdentifier(field) && !base.contains(QRegularExpression(QStringLiteral("[%_\\[\\]']")));
+    static const QRegularExpression patternCharacters(QStringLiteral("[%_\\[\\]']"));
+    const bool scanTable = isSqlIdentifier(table) && isSqlIdentifier(field) && !base.contains(patternCharacters);
     const QString counterKey =
         ((isSqlIdentifier(table) ? table.toUpper() : QStringLiteral("MOD") + q.moduleId.trimmed()) + QLatin1Char('|') + base)
             .left(120);
