@@ -171,7 +171,7 @@ int main(int argc, char **argv)
             for (const ClientInfo &c : list)
                 log->write(QStringLiteral("  client %1 %2 user %3 computer %4 %5 last activity %6 requests %7 heartbeats %8")
                                .arg(QString::number(c.id), c.peer, c.user, c.computer, c.announcedUser,
-                                    c.lastActivity.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                                    c.lastActivity.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
                                     QString::number(c.requests), QString::number(c.heartbeats)));
             continue;
         }

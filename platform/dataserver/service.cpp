@@ -368,7 +368,7 @@ std::unique_ptr<ClientSession> DataService::open(const QString &peer)
     ClientInfo info;
     info.id = id;
     info.peer = peer;
-    info.connectedAt = info.lastActivity = QDateTime::currentDateTime();
+    info.connectedAt = info.lastActivity = QDateTime::currentDateTimeUtc();
     {
         std::lock_guard lock(clientsMutex_);
         clients_[id] = info;
@@ -397,7 +397,7 @@ void DataService::update(quint64 id, const std::function<void(ClientInfo &)> &ch
     auto it = clients_.find(id);
     if (it == clients_.end())
         return;
-    it->second.lastActivity = QDateTime::currentDateTime();
+    it->second.lastActivity = QDateTime::currentDateTimeUtc(); // no time zone read on every call
     change(it->second);
 }
 

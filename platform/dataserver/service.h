@@ -63,8 +63,8 @@ QString logField(const QString &text, int max = 64);
 struct ClientInfo {
     quint64 id = 0;
     QString peer;            // address:port, or "in-process"
-    QDateTime connectedAt;
-    QDateTime lastActivity;  // last frame or request
+    QDateTime connectedAt;   // UTC
+    QDateTime lastActivity;  // last frame or request, UTC
     bool authenticated = false;
     QString user;            // user code of the login
     QString computer;        // computer name the client gave at login
