@@ -324,8 +324,8 @@ private:
                                                                      const DatabaseImpl::CatalogSnapshot &snap);
     void execSimple(const char *sql);
 
-    // BEGIN / COMMIT / ROLLBACK kept prepared
-    sqlite3_stmt *control_[4] = {};
+    // BEGIN / COMMIT / ROLLBACK and the held transaction's call savepoint kept prepared
+    sqlite3_stmt *control_[6] = {};
 
     void control(int which);
     void begin(bool writes);

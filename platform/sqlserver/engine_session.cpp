@@ -192,7 +192,7 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
         if (ddl)
             ddlLock = std::unique_lock<std::mutex>(db_->ddlMutex_);
         if (held) {
-            execSimple("SAVEPOINT tovix_call");
+            control(4);
         } else {
             if (writes)
                 takeWriteTurn();
@@ -221,7 +221,7 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
         }
         dropTemps();
         if (held)
-            execSimple("RELEASE tovix_call");
+            control(5);
         else
             commit();
         began = false;
@@ -484,7 +484,8 @@ void SessionImpl::execSimple(const char *sql)
 
 void SessionImpl::control(int which)
 {
-    static const char *const sql[] = {"BEGIN", "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
+    static const char *const sql[] = {"BEGIN", "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK", "SAVEPOINT tovix_call",
+                                      "RELEASE tovix_call"};
     sqlite3_stmt *&st = control_[which];
     if (!st && sqlite3_prepare_v2(conn_, sql[which], -1, &st, nullptr) != SQLITE_OK) {
         std::string msg = sqlite3_errmsg(conn_);
