@@ -12,6 +12,7 @@
 // percentile and the maximum in milliseconds. The forms reach the copy
 // through the in-process data server, logged in as --user.
 #include "bench/common/bench_support.h"
+#include "bench/common/data_calls.h"
 #include "modules/base/registers/flat_register.h"
 #include "modules/base/tests/register_testing.h"
 #include "modules/base/trees/tree_forms.h"
@@ -21,7 +22,6 @@
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/utils.h"
 #include "platform/data/client_dataset.h"
-#include "platform/dataserver/inprocess.h"
 #include "platform/sqltext/sql_literal.h"
 
 #include <QAction>
@@ -153,8 +153,7 @@ void measureForms(int runs)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    preferOffscreen();
     QApplication app(argc, argv);
     setProgram("tovix-bench-base", "tovix-bench-base --db FILE [--runs 20] [--user 01] [--password bench]");
     const Options o = parseOptions(app.arguments());
@@ -167,23 +166,12 @@ int main(int argc, char **argv)
     measureQueries(engineCall(raw), o.runs);
 
     // The forms: Basekit's data calls through the in-process server.
-    auto server = std::make_unique<tovix::data::InProcessServer>(std::move(db));
-    if (!server->started())
-        die(server->startError());
-    tovix::basekit::U_glo().g_net = 1;
-    tovix::basekit::resetDataConnections();
-    tovix::basekit::setTDmServer(std::move(server));
-    tovix::sql::ResultSet login;
-    if (!tovix::basekit::ThrGetLogin(login, o.user, tovix::basekit::GetMD5(o.password), QStringLiteral("RV"),
-                                     QStringLiteral("BENCH")) ||
-        login.rows.size() != 1)
-        die(QStringLiteral("login of %1 refused").arg(o.user));
-    tovix::basekit::U_glo().G_UserId = o.user;
+    serveInProcess(std::move(db));
+    login(o);
     tovix::basekit::U_glo().G_CHKCK = true;
     std::printf("forms, offscreen, through the in-process data server\n");
     measureForms(o.runs);
     session.reset();
-    tovix::basekit::resetDataConnections();
-    tovix::basekit::setTDmServer(nullptr);
+    stopServing();
     return 0;
 }

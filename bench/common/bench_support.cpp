@@ -31,9 +31,10 @@ void die(const QString &text)
     std::exit(1);
 }
 
-Options parseOptions(const QStringList &args)
+Options parseOptions(const QStringList &args, int defaultRuns)
 {
     Options o;
+    o.runs = defaultRuns;
     for (int i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
         const bool hasValue = i + 1 < args.size();

@@ -26,13 +26,14 @@ void setProgram(const char *name, const char *usage);
 
 struct Options {
     QString db;        // --db FILE: the data set (only a copy is used)
-    int runs = 20;     // --runs N
+    int runs = 20;     // --runs N (the program's own default otherwise)
     bool server = false; // --server: also through a data server on loopback
     QString user = QStringLiteral("01");       // --user: who logs in to that server
     QString password = QStringLiteral("bench"); // --password
 };
-// Reads the options above; anything else (or --db missing) ends with the usage.
-Options parseOptions(const QStringList &args);
+// Reads the options above, runs defaulting to defaultRuns; anything else (or
+// --db missing) ends with the usage.
+Options parseOptions(const QStringList &args, int defaultRuns = 20);
 
 // Copies source into dir and returns the copy's path.
 QString copyDatabase(const QString &source, const QTemporaryDir &dir);

@@ -11,12 +11,12 @@
 // milliseconds. The card reaches the copy through the in-process data
 // server, logged in as --user.
 #include "bench/common/bench_support.h"
+#include "bench/common/data_calls.h"
 #include "modules/base/item_cards.h"
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/utils.h"
 #include "platform/data/client_dataset.h"
-#include "platform/dataserver/inprocess.h"
 #include "platform/sqltext/sql_literal.h"
 #include "platform/text/ini_file.h"
 #include "platform/widgets/grid/db_grid.h"
@@ -171,8 +171,7 @@ void measureCard(const QStringList &items, int runs)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    preferOffscreen();
     QApplication app(argc, argv);
     setProgram("tovix-bench-item-card", "tovix-bench-item-card --db FILE [--runs 20] [--user 01] [--password bench]");
     const Options o = parseOptions(app.arguments());
@@ -185,23 +184,11 @@ int main(int argc, char **argv)
         return setUp(*session);
     }();
 
-    auto server = std::make_unique<tovix::data::InProcessServer>(std::move(db));
-    if (!server->started())
-        die(server->startError());
-    auto &g = tovix::basekit::U_glo();
-    g.g_net = 1;
-    tovix::basekit::resetDataConnections();
-    tovix::basekit::setTDmServer(std::move(server));
-    tovix::sql::ResultSet login;
-    if (!tovix::basekit::ThrGetLogin(login, o.user, tovix::basekit::GetMD5(o.password), QStringLiteral("RV"),
-                                     QStringLiteral("BENCH")) ||
-        login.rows.size() != 1)
-        die(QStringLiteral("login of %1 refused").arg(o.user));
-    g.G_UserId = o.user;
-    g.GPARAM0 = false;
+    serveInProcess(std::move(db));
+    login(o);
+    tovix::basekit::U_glo().GPARAM0 = false;
     std::printf("full item card, offscreen, through the in-process data server\n");
     measureCard(items, o.runs);
-    tovix::basekit::resetDataConnections();
-    tovix::basekit::setTDmServer(nullptr);
+    stopServing();
     return 0;
 }

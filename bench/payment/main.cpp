@@ -12,6 +12,7 @@
 // (the stand-alone edition) and, with --server, through a data server on
 // loopback (the networked edition, logged in over TCP).
 #include "bench/common/bench_support.h"
+#include "bench/common/data_calls.h"
 #include "cashier/payment/bill_save.h"
 #include "cashier/payment/totals_panel.h"
 #include "cashier/payment/ts001.h"
@@ -21,9 +22,6 @@
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/utils.h"
-#include "platform/dataserver/inprocess.h"
-#include "platform/dataserver/tcp_server.h"
-#include "platform/net/tcp_client.h"
 #include "platform/sqltext/sql_literal.h"
 
 #include <QApplication>
@@ -131,15 +129,6 @@ Shop readShop(tovix::sql::Session &s)
     return shop;
 }
 
-void login(const Options &o)
-{
-    tovix::sql::ResultSet rows;
-    if (!tovix::basekit::ThrGetLogin(rows, o.user, tovix::basekit::GetMD5(o.password), QStringLiteral("BENCH"),
-                                     QStringLiteral("BENCH"))
-        || rows.rows.size() != 1)
-        die(QStringLiteral("login of %1 refused: %2").arg(o.user, tovix::basekit::lastDataError()));
-}
-
 // Sells runs bills through the till's own calls and prints the timings.
 void sell(const QString &name, int runs, const Shop &shop, TS001 &dialog)
 {
@@ -189,35 +178,20 @@ void sell(const QString &name, int runs, const Shop &shop, TS001 &dialog)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    preferOffscreen();
     QApplication app(argc, argv);
     setProgram("tovix-bench-payment", "tovix-bench-payment --db FILE [--runs 200] [--server [--user 01] [--password bench]]");
-    QStringList args = app.arguments();
-    if (!args.contains(QStringLiteral("--runs")))
-        args << QStringLiteral("--runs") << QStringLiteral("200");
-    const Options o = parseOptions(args);
+    const Options o = parseOptions(app.arguments(), 200);
 
     QTemporaryDir dir;
     const QString path = copyDatabase(o.db, dir);
-    {
-        tovix::sql::OpenOptions create;
-        create.create = true;
-        auto store = tovix::sql::Database::open(dir.filePath(QStringLiteral("TOVIXZ")), create);
-        store->loadSchema(tovix::sql::findSchemaFiles(QStringLiteral(TOVIX_SOURCE_DIR), true));
-    }
+    makeLocalStore(dir.path());
     auto db = tovix::sql::Database::open(path);
     const Shop shop = readShop(*db->newSession());
 
     auto &g = tovix::basekit::U_glo();
-    g.g_net = 1;
-    g.G_UserId = o.user;
     g.GPOSPARAM19 = 2;
-    tovix::basekit::resetDataConnections();
-    auto inProcess = std::make_unique<tovix::data::InProcessServer>(std::move(db));
-    if (!inProcess->started())
-        die(inProcess->startError());
-    tovix::basekit::setTDmServer(std::move(inProcess));
+    serveInProcess(std::move(db));
     login(o);
     TFrm_Sys_Global holder(dir.path());
     if (!holder.storeConnected())
@@ -227,29 +201,12 @@ int main(int argc, char **argv)
     sell(QStringLiteral("Enter to totals panel, in-process"), o.runs, shop, dialog);
 
     if (o.server) {
-        tovix::data::TcpServerOptions so;
-        so.bindAddress = QStringLiteral("127.0.0.1");
-        so.port = 0;
-        tovix::data::TcpServer tcp(*tovix::basekit::TDmServer()->service(), so);
-        QString error;
-        if (!tcp.start(&error))
-            die(error);
-        tovix::net::TcpClient client;
-        client.setHost(QStringLiteral("127.0.0.1"));
-        client.setPort(tcp.port());
-        g.g_net = 0;
-        g.G_DBTCP = &client;
-        tovix::basekit::resetDataConnections();
+        LoopbackDataCalls loopback;
         login(o);
         g.floginflag = true;
         g.ftjlogin = true;
         sell(QStringLiteral("Enter to totals panel, loopback server"), o.runs, shop, dialog);
-        tovix::basekit::resetDataConnections();
-        g.G_DBTCP = nullptr;
-        client.disconnect();
-        tcp.stop();
     }
-    tovix::basekit::resetDataConnections();
-    tovix::basekit::setTDmServer(nullptr);
+    stopServing();
     return 0;
 }

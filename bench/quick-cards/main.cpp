@@ -11,6 +11,7 @@
 // logged in as --user. Prints the median, the 99th percentile and the maximum
 // in milliseconds.
 #include "bench/common/bench_support.h"
+#include "bench/common/data_calls.h"
 #include "modules/base/quick/barcode_library.h"
 #include "modules/base/quick/quick_logic.h"
 #include "modules/base/quick_cards.h"
@@ -18,7 +19,6 @@
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/utils.h"
 #include "platform/data/client_dataset.h"
-#include "platform/dataserver/inprocess.h"
 #include "platform/sqltext/sql_literal.h"
 
 #include <QApplication>
@@ -140,8 +140,7 @@ void measureLibrary(const QString &dir, const QStringList &inLibrary, const QStr
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    preferOffscreen();
     QApplication app(argc, argv);
     const char *usage = "tovix-bench-chooser --db FILE [--runs 20] [--library-rows 1000000] [--user 01] "
                         "[--password bench]";
@@ -165,18 +164,8 @@ int main(int argc, char **argv)
     std::printf("library of %d rows written in %.0f ms (%lld bytes); database barcode %s\n", libraryRows, msSince(t0),
                 qlonglong(QFileInfo(library).size()), qPrintable(inDatabase));
 
-    auto server = std::make_unique<tovix::data::InProcessServer>(std::move(db));
-    if (!server->started())
-        die(server->startError());
-    tovix::basekit::U_glo().g_net = 1;
-    tovix::basekit::resetDataConnections();
-    tovix::basekit::setTDmServer(std::move(server));
-    tovix::sql::ResultSet login;
-    if (!tovix::basekit::ThrGetLogin(login, o.user, tovix::basekit::GetMD5(o.password), QStringLiteral("RV"),
-                                     QStringLiteral("BENCH")) ||
-        login.rows.size() != 1)
-        die(QStringLiteral("login of %1 refused").arg(o.user));
-    tovix::basekit::U_glo().G_UserId = o.user;
+    serveInProcess(std::move(db));
+    login(o);
 
     std::printf("without an index on C_NO2, offscreen, through the in-process data server\n");
     measureLibrary(dir.path(), samples, inDatabase, o.runs, QStringLiteral(", no index"));
@@ -185,7 +174,6 @@ int main(int argc, char **argv)
     std::printf("index on C_NO2 made in %.0f ms\n", msSince(t0));
     measureLibrary(dir.path(), samples, inDatabase, o.runs, QStringLiteral(", index"));
 
-    tovix::basekit::resetDataConnections();
-    tovix::basekit::setTDmServer(nullptr);
+    stopServing();
     return 0;
 }

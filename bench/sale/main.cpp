@@ -13,6 +13,7 @@
 // milliseconds; a mode whose first look-up takes more than 200 ms is measured
 // 40 times only.
 #include "bench/common/bench_support.h"
+#include "bench/common/data_calls.h"
 #include "cashier/sale/sale_rules.h"
 #include "cashier/sale/sale_screen.h"
 #include "cashier/store/sys_global.h"
@@ -23,9 +24,6 @@
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/utils.h"
 #include "platform/data/client_dataset.h"
-#include "platform/dataserver/inprocess.h"
-#include "platform/dataserver/tcp_server.h"
-#include "platform/net/tcp_client.h"
 #include "platform/sqlserver/engine.h"
 #include "platform/widgets/grid/db_grid.h"
 
@@ -46,15 +44,11 @@ constexpr int kLinesPerBill = 20;   // the bill is emptied (untimed) after so ma
 constexpr int kSlowRuns = 40;       // runs of a mode whose look-up takes more than kSlowMs
 constexpr double kSlowMs = 200;
 
-void login(const Options &o)
+// The cashier's online login.
+void tillLogin(const Options &o)
 {
-    sql::ResultSet row;
-    if (basekit::ThrGetLogin(row, o.user, basekit::GetMD5(o.password), QStringLiteral("RV"),
-                             QStringLiteral("BENCH")) == 0
-        || row.rows.size() != 1 || row.columnIndex(QStringLiteral("ERRID")) >= 0)
-        die(QStringLiteral("login of %1 refused: %2").arg(o.user, basekit::lastDataError()));
+    login(o);
     auto &g = basekit::U_glo();
-    g.G_UserId = o.user;
     g.floginflag = true;
     g.ftjlogin = true;
 }
@@ -190,19 +184,11 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     setProgram("tovix-bench-sale", "tovix-bench-sale --db FILE [--runs 300] [--user 01] [--password bench]");
-    QStringList args = app.arguments();
-    if (!args.contains(QStringLiteral("--runs")))
-        args << QStringLiteral("--runs") << QStringLiteral("300");
-    const Options o = parseOptions(args);
+    const Options o = parseOptions(app.arguments(), 300);
 
     QTemporaryDir dir;
     const QString path = copyDatabase(o.db, dir);
-    {
-        sql::OpenOptions create;
-        create.create = true;
-        auto store = sql::Database::open(dir.filePath(QStringLiteral("TOVIXZ")), create);
-        store->loadSchema(sql::findSchemaFiles(QStringLiteral(TOVIX_SOURCE_DIR), true));
-    }
+    makeLocalStore(dir.path());
 
     auto &g = basekit::U_glo();
     g.g_net = 1;
@@ -212,7 +198,7 @@ int main(int argc, char **argv)
     cashier::TFrm_Sys_Global holder(dir.path());
     if (!holder.storeConnected())
         die(QStringLiteral("local store: %1").arg(holder.storeError()));
-    login(o);
+    tillLogin(o);
 
     const sql::ResultSet terminal = query(QStringLiteral("SELECT TOP 1 ZD_ID, CK_ID FROM D701 ORDER BY ZD_ID"));
     if (terminal.rows.empty())
@@ -247,28 +233,12 @@ int main(int argc, char **argv)
     g.ftj = false;
 
     // Networked: a data server on loopback, logged in over TCP.
-    data::TcpServerOptions to;
-    to.bindAddress = QStringLiteral("127.0.0.1");
-    to.port = 0;
-    data::TcpServer tcp(*basekit::TDmServer()->service(), to);
-    QString error;
-    if (!tcp.start(&error))
-        die(error);
-    net::TcpClient client;
-    client.setHost(QStringLiteral("127.0.0.1"));
-    client.setPort(tcp.port());
-    g.g_net = 0;
-    g.G_DBTCP = &client;
-    basekit::resetDataConnections();
-    login(o);
+    LoopbackDataCalls loopback;
+    tillLogin(o);
     till.screen->logic().ResetBill(0, false);
     runs = measureLookup(QStringLiteral("online loopback: SYS_POS alone"), codes, o.runs, zd, false);
     measureScreen(QStringLiteral("online loopback: Enter to line shown"), till, codes, runs);
 
     till.screen.reset();
-    basekit::resetDataConnections();
-    g.G_DBTCP = nullptr;
-    client.disconnect();
-    tcp.stop();
     return 0;
 }
