@@ -583,15 +583,8 @@ void TB001_1::fitPicture(bool on)
 
 void TB001_1::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 {
-    if (key == Qt::Key_Escape && closeItemCardLookup(ClassLookup, UnitLookup)) {
-        key = 0;
+    if (takeItemCardKey(*this, key, ClassLookup, UnitLookup, [this] { BTN_CHANGEClick(); }))
         return;
-    }
-    if (key == Qt::Key_F11) {
-        key = 0;
-        runFormAction([this] { BTN_CHANGEClick(); });
-        return;
-    }
     if (key == Qt::Key_F6) {
         key = 0;
         setMultiUnit(!multiUnit_);

@@ -69,14 +69,23 @@ void makeItemCardLookups(QWidget *card, TLinkEdit *category, QPointer<tovix::loo
     unit->MyForm = units.data();
 }
 
-bool closeItemCardLookup(tovix::lookup::TFrm_Sys_LINK_CL *categories, tovix::lookup::TFrm_Sys_LINK_DW *units)
+bool takeItemCardKey(TFrm_Base_Detail &card, int &key, tovix::lookup::TFrm_Sys_LINK_CL *categories,
+                     tovix::lookup::TFrm_Sys_LINK_DW *units, const std::function<void()> &history)
 {
-    for (tovix::lookup::TBase_Link *drop : {static_cast<tovix::lookup::TBase_Link *>(categories),
-                                            static_cast<tovix::lookup::TBase_Link *>(units)}) {
-        if (drop && drop->isVisible()) {
-            drop->Close();
-            return true;
+    if (key == Qt::Key_Escape) {
+        for (tovix::lookup::TBase_Link *drop :
+             {static_cast<tovix::lookup::TBase_Link *>(categories), static_cast<tovix::lookup::TBase_Link *>(units)}) {
+            if (drop && drop->isVisible()) {
+                drop->Close();
+                key = 0;
+                return true;
+            }
         }
+    }
+    if (key == Qt::Key_F11) {
+        key = 0;
+        card.runFormAction(history);
+        return true;
     }
     return false;
 }

@@ -4,6 +4,7 @@
 // the number exit, the history and the Esc on an open drop-down.
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <utility>
 
 class QBoxLayout;
@@ -46,8 +47,11 @@ std::pair<tovix::lookup::TLinkEdit *, QWidget *> itemCardLinkEdit(tovix::basekit
 void makeItemCardLookups(QWidget *card, tovix::lookup::TLinkEdit *category,
                          QPointer<tovix::lookup::TFrm_Sys_LINK_CL> &categories, tovix::lookup::TLinkEdit *unit,
                          QPointer<tovix::lookup::TFrm_Sys_LINK_DW> &units);
-// Esc: closes the drop-down that is open; false when none is.
-bool closeItemCardLookup(tovix::lookup::TFrm_Sys_LINK_CL *categories, tovix::lookup::TFrm_Sys_LINK_DW *units);
+// The cards' own keys: Esc closes the drop-down that is open (not the card),
+// F11 opens the history. True, with key set to 0, when the key was taken.
+bool takeItemCardKey(tovix::basekit::TFrm_Base_Detail &card, int &key,
+                     tovix::lookup::TFrm_Sys_LINK_CL *categories, tovix::lookup::TFrm_Sys_LINK_DW *units,
+                     const std::function<void()> &history);
 
 // The line under the card: weighted cost (with its caption costCaption),
 // user, creation and change date, and "更改记录(F11)"; editDateCaption names

@@ -584,15 +584,8 @@ void TB00A_Card::writeListRow()
 
 void TB00A_Card::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 {
-    if (key == Qt::Key_Escape && closeItemCardLookup(ClassLookup, UnitLookup)) {
-        key = 0;
+    if (takeItemCardKey(*this, key, ClassLookup, UnitLookup, [this] { BTN_CHANGEClick(); }))
         return;
-    }
-    if (key == Qt::Key_F11) {
-        key = 0;
-        runFormAction([this] { BTN_CHANGEClick(); });
-        return;
-    }
     TFrm_Base_Detail::FormKeyDown(key, mods);
 }
 
