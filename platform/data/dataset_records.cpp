@@ -206,28 +206,26 @@ void ClientDataSet::loadRows(const tovix::sql::ResultSet &rs, std::vector<std::v
     };
 
     std::vector<std::vector<QVariant>> cells;
-    cells.reserve(rs.rows.size());
-    for (size_t r = 0; r < rs.rows.size(); ++r) {
-        const auto &row = rs.rows[r];
-        if (taken && oneToOne && row.size() == size_t(slotCount)) {
-            std::vector<QVariant> &own = (*taken)[r];
+    if (taken && oneToOne) {
+        // The result's rows become the records as they stand: a row of
+        // another width is cut or padded with NULLs, as a copy would be.
+        for (auto &own : *taken) {
+            own.resize(size_t(slotCount));
+            for (const Map &m : maps)
+                fit(m, own[size_t(m.slot)], own[size_t(m.slot)]);
+        }
+        cells = std::move(*taken);
+    } else {
+        cells.reserve(rs.rows.size());
+        for (const auto &row : rs.rows) {
+            std::vector<QVariant> v(static_cast<size_t>(slotCount));
             for (const Map &m : maps) {
-                QVariant &v = own[size_t(m.slot)];
-                if (v.isNull())
-                    v = QVariant();
-                else
-                    fit(m, v, v);
+                if (m.column < 0 || size_t(m.column) >= row.size())
+                    continue;
+                fit(m, row[size_t(m.column)], v[size_t(m.slot)]);
             }
-            cells.push_back(std::move(own));
-            continue;
+            cells.push_back(std::move(v));
         }
-        std::vector<QVariant> v(static_cast<size_t>(slotCount));
-        for (const Map &m : maps) {
-            if (m.column < 0 || size_t(m.column) >= row.size())
-                continue;
-            fit(m, row[size_t(m.column)], v[size_t(m.slot)]);
-        }
-        cells.push_back(std::move(v));
     }
     if (taken)
         taken->clear();

@@ -3,6 +3,7 @@
 #include "platform/core/silent_abort.h"
 
 #include <functional>
+#include <utility>
 
 using namespace tovix::widgets;
 using namespace tovix::widgets::test;
@@ -525,6 +526,66 @@ TEST(DataSetLoad, AValueThatDoesNotFitLeavesTheOldData)
     rs.columns = {{"XH", tovix::sql::ColumnType::Integer, 0, -1}};
     rs.rows = {{qlonglong(2)}, {qlonglong(70000)}};
     EXPECT_THROW(ds.loadFromResultSet(rs), DataSetError);
+    EXPECT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(ds.fieldByName("XH")->asInteger(), 1);
+}
+
+// Given by move, the result's rows are taken over: the dataset holds what a
+// copy would hold, also for rows shorter or longer than the columns, values
+// of another type and NULLs of a type.
+TEST(DataSetLoad, TakingTheRowsLoadsWhatACopyLoads)
+{
+    tovix::sql::ResultSet rs;
+    rs.columns = {{"T", tovix::sql::ColumnType::Text, 0, -1},
+                  {"XH", tovix::sql::ColumnType::Integer, 0, -1},
+                  {"N", tovix::sql::ColumnType::Text, 4, -1},
+                  {"M", tovix::sql::ColumnType::Decimal, 0, 2}};
+    rs.rows = {{QString("True"), qlonglong(7), QString("0010001"), 1.5},
+               {QString("false"), QVariant(QMetaType(QMetaType::LongLong)), QString("ab"), QVariant()},
+               {QString("True")},
+               {QVariant(), qlonglong(2), QString(""), 2.25, QString("beyond the columns")}};
+    auto withFields = [](ClientDataSet &ds) {
+        ds.addField("T", FieldType::Boolean);
+        ds.addField("XH", FieldType::Word);
+        ds.addField("N", FieldType::String, 4);
+        ds.addField("M", FieldType::Float);
+    };
+    for (bool ownFields : {false, true}) {
+        SCOPED_TRACE(ownFields ? "fields of the form" : "fields from the columns");
+        ClientDataSet copied("copied"), taken("taken");
+        if (ownFields) {
+            withFields(copied);
+            withFields(taken);
+        }
+        copied.loadFromResultSet(rs);
+        tovix::sql::ResultSet given = rs;
+        taken.loadFromResultSet(std::move(given));
+        ASSERT_EQ(taken.recordCount(), copied.recordCount());
+        ASSERT_EQ(taken.fieldCount(), copied.fieldCount());
+        for (int row = 0; row < copied.recordCount(); ++row)
+            for (int f = 0; f < copied.fieldCount(); ++f) {
+                SCOPED_TRACE(testing::Message() << "row " << row << " field " << f);
+                const QVariant want = copied.valueAt(row, f), got = taken.valueAt(row, f);
+                EXPECT_EQ(got.isValid(), want.isValid());
+                EXPECT_EQ(got.typeId(), want.typeId());
+                EXPECT_EQ(got, want);
+            }
+        EXPECT_TRUE(given.rows.empty());
+    }
+}
+
+TEST(DataSetLoad, TakenRowsThatDoNotFitLeaveTheOldData)
+{
+    ClientDataSet ds("cds");
+    ds.addField("XH", FieldType::Word);
+    ds.createDataSet();
+    ds.append();
+    ds.fieldByName("XH")->setAsInteger(1);
+    ds.post();
+    tovix::sql::ResultSet rs;
+    rs.columns = {{"XH", tovix::sql::ColumnType::Integer, 0, -1}};
+    rs.rows = {{qlonglong(2)}, {qlonglong(70000)}};
+    EXPECT_THROW(ds.loadFromResultSet(std::move(rs)), DataSetError);
     EXPECT_EQ(ds.recordCount(), 1);
     EXPECT_EQ(ds.fieldByName("XH")->asInteger(), 1);
 }
