@@ -41,11 +41,11 @@ const GridPreset &gridPreset(int index)
     // Wider code, barcode, price, discount and amount columns than 宋体
     // would need: digits here are a quarter wider, and a 10-digit item code, a
     // 13-digit barcode, a price of 999.99, a discount of 0.80 and a total of
-    // 9999.99 still fit at each preset's screen width.
+    // 99999.99 still fit at each preset's screen width.
     static const GridPreset presets[3] = {
-        {9, 9, {20, 80, 104, 41, 30, 30, 46, 32, 49, 60, 40}},
-        {12, 12, {24, 108, 137, 70, 40, 40, 76, 40, 60, 80, 40}},
-        {12, 12, {38, 123, 136, 83, 43, 42, 71, 40, 65, 78, 40}},
+        {9, 9, {20, 80, 104, 41, 30, 30, 46, 32, 49, 68, 40}},
+        {12, 12, {24, 108, 137, 70, 40, 40, 76, 40, 60, 88, 40}},
+        {12, 12, {38, 123, 136, 83, 43, 42, 71, 40, 65, 88, 40}},
     };
     return presets[std::clamp(index, 0, 2)];
 }

@@ -367,12 +367,15 @@ TEST_F(MainFormSaleTest, EachPresetsColumnsFitAtItsScreenWidth)
     // field, the widest text it is made for
     const std::pair<const char *, const char *> longest[] = {
         {"AUTOID", "99"},     {"WL_ID", "0101000001"}, {"TM", "6930000000073"}, {"SL", "999"},
-        {"ODJ", "999.99"},    {"ZK", "0.80"},          {"DJ", "999.99"},        {"MONEY", "9999.99"},
+        {"ODJ", "999.99"},    {"ZK", "0.80"},          {"DJ", "999.99"},        {"MONEY", "99999.99"},
     };
     SaleScreen &s = *form->saleScreen;
     TDBGridEh &grid = *s.DBGridEh;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.width);
+        // The name's width as a wider screen left it in the settings.
+        grid.findColumn(QStringLiteral("WL_NAME"))->Width = 700;
+        grid.columnsChanged();
         form->resize(c.width, c.height);
         QApplication::processEvents();
         {
@@ -409,6 +412,7 @@ TEST_F(MainFormSaleTest, EachPresetsColumnsFitAtItsScreenWidth)
                     shown += h->sectionSize(i);
             }
             EXPECT_GE(grid.view()->viewport()->width() - shown, 120) << "the name's room, barcode " << barcode;
+            EXPECT_GE(s.Pnl_cli_3_B->width(), s.Pnl_cli_3_B->sizeHint().width()) << "the key help's texts";
         }
     }
 }

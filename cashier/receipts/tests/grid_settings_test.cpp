@@ -96,7 +96,7 @@ TEST(GridSettings, PresetsByScreenWidth)
         EXPECT_EQ(f.grid.font().pointSize(), p.font) << c.screen;
         EXPECT_EQ(f.grid.titleFont().pointSize(), p.titleFont) << c.screen;
     }
-    EXPECT_EQ(gridPreset(2).widths, (std::array<int, 11>{38, 123, 136, 83, 43, 42, 71, 40, 65, 78, 40}));
+    EXPECT_EQ(gridPreset(2).widths, (std::array<int, 11>{38, 123, 136, 83, 43, 42, 71, 40, 65, 88, 40}));
 
     GridFixture f;
     TS008 d;
