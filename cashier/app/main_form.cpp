@@ -30,6 +30,7 @@
 #include "platform/text/ini_file.h"
 #include "platform/widgets/grid/db_grid.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -259,24 +260,34 @@ TMainForm::~TMainForm()
         basekit::U_glo().G_IDTcpClient = nullptr;
 }
 
-void TMainForm::FormCreate()
+void TMainForm::FitKeyHelp(int screenHeight)
 {
-    const int height = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().height() : 768;
     int fontSize = 12;
     int controlHeight = 22;
-    if (height <= 600) {
-        Pnl_cli_3_B->setFixedWidth(Pnl_cli_3_B->width() - 40);
+    if (screenHeight <= 600) {
         fontSize = 9;
         controlHeight = 14;
-    } else if (height <= 768) {
+    } else if (screenHeight <= 768) {
         fontSize = 11;
         controlHeight = 20;
     }
+    // 40 pixels narrower on a small screen, but never narrower than its
+    // lines in the smaller font.
+    const int wide = Pnl_cli_3_B->sizeHint().width();
+    Pnl_cli_3_B->setMinimumWidth(0);
+    Pnl_cli_3_B->setMaximumWidth(QWIDGETSIZE_MAX);
     QFont f = Pnl_cli_3_B->font();
     f.setPointSize(fontSize);
     Pnl_cli_3_B->setFont(f);
     for (QWidget *w : Pnl_cli_3_B->findChildren<QWidget *>())
         w->setFixedHeight(controlHeight);
+    if (screenHeight <= 600)
+        Pnl_cli_3_B->setFixedWidth(std::max(wide - 40, Pnl_cli_3_B->sizeHint().width()));
+}
+
+void TMainForm::FormCreate()
+{
+    FitKeyHelp(QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().height() : 768);
 
     auto &g = basekit::U_glo();
     g.floginflag = false;

@@ -66,6 +66,9 @@ public:
     void SaveScreenShot();
     // The black layout of FORMCOLOR 0.
     void ToggleBlackLayout();
+    // The key help's font and line height for the screen's height (a small
+    // screen: 9 points, 14 pixels, the panel narrower).
+    void FitKeyHelp(int screenHeight);
 
     // --- MainFormHooks ---
     TillState &Till() override { return till_; }

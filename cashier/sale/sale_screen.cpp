@@ -185,11 +185,13 @@ void SaleScreen::build()
     Pnl_cli_3_B = panel(middle, QStringLiteral("Pnl_cli_3_B"));
     Pnl_cli_3_B->setProperty("Tag", 1);
     auto *help = new QVBoxLayout(Pnl_cli_3_B);
-    for (const QString &line : QString::fromUtf8(kKeyHelp).split(u'\n')) {
-        auto *l = label(Pnl_cli_3_B, QStringLiteral("keyHelp"), line);
-        l->setStyleSheet(QStringLiteral("font-family: monospace; font-size: 14px;"));
-        help->addWidget(l);
-    }
+    // The lines take the panel's font, which the start-up sizes to the screen.
+    QFont helpFont(QStringLiteral("monospace"));
+    helpFont.setStyleHint(QFont::TypeWriter);
+    helpFont.setPixelSize(14);
+    Pnl_cli_3_B->setFont(helpFont);
+    for (const QString &line : QString::fromUtf8(kKeyHelp).split(u'\n'))
+        help->addWidget(label(Pnl_cli_3_B, QStringLiteral("keyHelp"), line));
     help->addStretch();
     midLayout->addWidget(Pnl_cli_3_B);
     root->addWidget(middle, 1);
@@ -348,9 +350,11 @@ void SaleScreen::ApplyColors()
     for (QFrame *f : {pnl_top_B, Pnl_bom_B})
         setBackground(f, Qt::black, Qt::white);
     setBackground(Panel4, black ? Qt::black : Qt::white, black ? Qt::white : Qt::black);
-    for (QLabel *help : Pnl_cli_3_B->findChildren<QLabel *>(QStringLiteral("keyHelp")))
-        help->setStyleSheet(QStringLiteral("font-family: monospace; font-size: 14px; color: %1;")
-                                .arg(black ? QStringLiteral("#f0f0f0") : QStringLiteral("black")));
+    for (QLabel *help : Pnl_cli_3_B->findChildren<QLabel *>(QStringLiteral("keyHelp"))) {
+        QPalette p = help->palette();
+        p.setColor(QPalette::WindowText, black ? QColor(0xF0, 0xF0, 0xF0) : QColor(Qt::black));
+        help->setPalette(p);
+    }
     for (QLabel *l : LABZ)
         l->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: bold; color: %1;")
                              .arg(black ? QStringLiteral("white") : QStringLiteral("black")));

@@ -417,6 +417,34 @@ TEST_F(MainFormSaleTest, EachPresetsColumnsFitAtItsScreenWidth)
     }
 }
 
+// The key help's lines fit the panel on every screen, the small one's
+// smaller font and lower lines included.
+TEST_F(MainFormSaleTest, KeyHelpLinesFitOnEveryScreen)
+{
+    struct Case {
+        int width, height;
+        int points, lineHeight;
+    };
+    const Case cases[] = {{800, 600, 9, 14}, {1024, 768, 11, 20}, {1280, 1024, 12, 22}};
+    SaleScreen &s = *form->saleScreen;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.height);
+        form->resize(c.width, c.height);
+        form->FitKeyHelp(c.height);
+        QApplication::processEvents();
+        ASSERT_TRUE(s.Pnl_cli_3_B->isVisible());
+        const auto lines = s.Pnl_cli_3_B->findChildren<QLabel *>(QStringLiteral("keyHelp"));
+        ASSERT_FALSE(lines.isEmpty());
+        for (const QLabel *l : lines) {
+            EXPECT_EQ(l->fontInfo().pointSize(), c.points);
+            EXPECT_EQ(l->height(), c.lineHeight);
+            EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->text()), l->contentsRect().width())
+                << l->text().toStdString();
+            EXPECT_LE(l->mapTo(form.get(), QPoint(l->width(), 0)).x(), c.width) << l->text().toStdString();
+        }
+    }
+}
+
 // F12 gives the next skin to the dialogs the till keeps, the main form's too.
 TEST_F(MainFormSaleTest, F12SkinsTheKeptDialogs)
 {
