@@ -1,5 +1,6 @@
 #include "platform/basekit/messages.h"
 #include "backoffice/plugin_loader.h"
+#include "tests/support/form_testing/module_host.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -7,22 +8,11 @@
 #include <memory>
 
 using namespace tovix::host;
-using tovix::basekit::ModuleHost;
 using tovix::basekit::ScopedRecordingSink;
 using tovix::basekit::Trecord;
+using tovix::testing::RecordingHost;
 
 namespace {
-
-class RecordingHost : public ModuleHost {
-public:
-    QWidget *frame() override { return &frame_; }
-    void addModuleForm(QWidget *form) override { forms.push_back(form); }
-    void redrawFrame() override { ++redraws; }
-
-    QWidget frame_;
-    std::vector<QWidget *> forms;
-    int redraws = 0;
-};
 
 Trecord recordFor(int code)
 {

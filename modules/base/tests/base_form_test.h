@@ -3,29 +3,17 @@
 // through ProcDLL1 as the host opens it, typing as a user types, and the
 // category, units and warehouse an item card picks.
 #include "modules/base/tests/register_testing.h"
-#include "platform/basekit/module_host.h"
 #include "platform/basekit/u_glo.h"
 #include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/module_host.h"
 
 #include <QLineEdit>
-#include <QPointer>
 #include <QTest>
-#include <functional>
 #include <memory>
-#include <vector>
 
 extern "C" void ProcDLL1(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
 
 namespace tovix::base::testing {
-
-class FakeHost : public tovix::basekit::ModuleHost {
-public:
-    QWidget frameWidget;
-    std::vector<QPointer<QWidget>> added;
-    QWidget *frame() override { return &frameWidget; }
-    void addModuleForm(QWidget *form) override { added.emplace_back(form); }
-    void redrawFrame() override {}
-};
 
 // The category "01", the units "01" and "02" and the warehouse "0001".
 inline void seedCardBasics(tovix::testing::TestDatabase &db)
@@ -50,7 +38,7 @@ protected:
     template <class Form>
     Form *openHosted(int code, const QString &rights, const tovix::basekit::ModalDriver &answer)
     {
-        host = std::make_unique<FakeHost>();
+        host = std::make_unique<tovix::testing::RecordingHost>();
         const tovix::basekit::Trecord r = recordFor(code, rights);
         {
             tovix::basekit::ScopedModalDriver driver(answer);
@@ -76,7 +64,7 @@ protected:
             e->insert(text);
     }
 
-    std::unique_ptr<FakeHost> host;
+    std::unique_ptr<tovix::testing::RecordingHost> host;
 };
 
 // An item card's test: the user TEST (测试员) logged in without automatic

@@ -14,17 +14,10 @@
 #include <memory>
 
 using namespace tovix::basekit;
-using tovix::base::testing::FakeHost;
+using tovix::testing::moduleRecord;
+using tovix::testing::RecordingHost;
 
 namespace {
-
-Trecord recordFor(int code)
-{
-    Trecord r;
-    r.modcode = code;
-    r.str[0] = QString::number(code);
-    return r;
-}
 
 class BaseEntry : public tovix::testing::DbFormTest {};
 
@@ -39,10 +32,10 @@ TEST_F(BaseEntry, CodesOutsideTheTableAnswerInThePlainBox)
     for (int code : {109, 0, 200}) {
         SCOPED_TRACE(code);
         sink->clear();
-        FakeHost host;
-        const Trecord r = recordFor(code);
+        RecordingHost host;
+        const Trecord r = moduleRecord(code);
         ProcDLL1(&r, &host);
-        EXPECT_TRUE(host.added.empty());
+        EXPECT_TRUE(host.forms.empty());
         EXPECT_TRUE(host.frameWidget.findChildren<TFrm_Base_Common *>().isEmpty());
         ASSERT_EQ(sink->messages().size(), 1u);
         EXPECT_EQ(sink->lastText(), "模块未制作" + QString::number(code));
@@ -77,11 +70,11 @@ TEST_F(BaseEntry, EachCodeOpensItsListWithItsCaption)
     ScopedModalDriver driver([](TFrm_Base &f) { f.setModalResult(mrCancel); });
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
-        FakeHost host;
-        const Trecord r = recordFor(c.code);
+        RecordingHost host;
+        const Trecord r = moduleRecord(c.code);
         ProcDLL1(&r, &host);
-        ASSERT_EQ(host.added.size(), 1u);
-        auto *form = qobject_cast<TFrm_Base_Common *>(host.added.front().data());
+        ASSERT_EQ(host.forms.size(), 1u);
+        auto *form = qobject_cast<TFrm_Base_Common *>(host.forms.front().data());
         ASSERT_TRUE(form);
         EXPECT_TRUE(c.isForm(form));
         EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.caption));
@@ -90,8 +83,8 @@ TEST_F(BaseEntry, EachCodeOpensItsListWithItsCaption)
         EXPECT_EQ(form->UserParam1, QString::number(c.code));
         // Each call makes a new form.
         ProcDLL1(&r, &host);
-        ASSERT_EQ(host.added.size(), 2u);
-        EXPECT_NE(host.added[0], host.added[1]);
+        ASSERT_EQ(host.forms.size(), 2u);
+        EXPECT_NE(host.forms[0], host.forms[1]);
     }
 }
 

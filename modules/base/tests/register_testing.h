@@ -5,6 +5,7 @@
 #include "modules/base/module_codes.h"
 #include "platform/basekit/module_rights.h"
 #include "platform/basekit/trecord.h"
+#include "tests/support/form_testing/module_host.h"
 
 #include <memory>
 
@@ -12,9 +13,7 @@ namespace tovix::base::testing {
 
 inline tovix::basekit::Trecord recordFor(int code, const QString &rights = QStringLiteral("11111111111"))
 {
-    tovix::basekit::Trecord r;
-    r.modcode = code;
-    r.str[0] = QString::number(code);
+    tovix::basekit::Trecord r = tovix::testing::moduleRecord(code);
     tovix::basekit::putRights(r, tovix::basekit::ModuleRights::fromText(rights));
     return r;
 }

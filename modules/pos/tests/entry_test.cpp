@@ -5,6 +5,7 @@
 #include "backoffice/plugin_loader.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/module_host.h"
 
 #include <QLibrary>
 #include <QLineEdit>
@@ -13,26 +14,9 @@
 using namespace tovix::basekit;
 using tovix::testing::DbFormTest;
 using tovix::testing::FormTest;
+using tovix::testing::RecordingHost;
 
 namespace {
-
-class RecordingHost : public ModuleHost {
-public:
-    QWidget *frame() override { return &frame_; }
-    void addModuleForm(QWidget *form) override { forms.push_back(form); }
-    void redrawFrame() override { ++redraws; }
-    QWidget frame_;
-    std::vector<QWidget *> forms;
-    int redraws = 0;
-};
-
-Trecord recordFor(int code)
-{
-    Trecord r;
-    r.modcode = code;
-    r.str[0] = QString::number(code);
-    return r;
-}
 
 QString programDir() { return QCoreApplication::applicationDirPath(); }
 
@@ -46,7 +30,7 @@ TEST_F(PosEntry, HostOpensThe7xxCodesThroughTheLibrary)
         SCOPED_TRACE(code);
         sink->clear();
         RecordingHost host;
-        EXPECT_TRUE(loader.open(recordFor(code), host)) << sink->lastText().toStdString();
+        EXPECT_TRUE(loader.open(tovix::testing::moduleRecord(code), host)) << sink->lastText().toStdString();
         // No form of these codes is made yet: each is answered, none opens.
         ASSERT_EQ(sink->messages().size(), 1u);
         EXPECT_EQ(sink->lastText(), "模块未制作" + QString::number(code));

@@ -18,6 +18,7 @@
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
 #include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/module_host.h"
 
 #include <QLineEdit>
 #include <QTableWidget>
@@ -25,19 +26,12 @@
 #include <memory>
 
 using namespace tovix::basekit;
+using tovix::testing::moduleRecord;
 using tovix::testing::RecordingDataAccess;
 using tovix::testing::TestDatabase;
 using tovix::widgets::ClientDataSet;
 
 namespace {
-
-Trecord moduleRecord(int code)
-{
-    Trecord r;
-    r.modcode = code;
-    r.str[0] = QString::number(code);
-    return r;
-}
 
 class StoreList : public TFrm_Base_List {
 public:

@@ -1,6 +1,7 @@
 // Lists edited in the grid (save through ApplyUpdate, column-enter redirection)
 // and list paging, on the real tables.
 #include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/module_host.h"
 
 #include "platform/basekit/forms/inner_form.h"
 #include "platform/basekit/forms/query_form.h"
@@ -13,18 +14,11 @@
 #include <QTableView>
 
 using namespace tovix::basekit;
+using tovix::testing::moduleRecord;
 using tovix::testing::DbFormTest;
 using tovix::testing::FormTest;
 
 namespace {
-
-Trecord moduleRecord(int code)
-{
-    Trecord r;
-    r.modcode = code;
-    r.str[0] = QString::number(code);
-    return r;
-}
 
 // ------------------------------------------------------------------ in-grid register
 
