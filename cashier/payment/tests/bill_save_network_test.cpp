@@ -158,7 +158,7 @@ protected:
         // The till talks to the data server through the hop.
         hop = std::make_unique<DroppingHop>(tcp->port(), QStringLiteral("INSERT INTO D712 "));
         client.disconnect();
-        connectThroughHop();
+        connectClient(hopClient, hop->port());
         g.ftj = false;
     }
     void TearDown() override
@@ -194,20 +194,6 @@ protected:
         c.online = true;
         c.pointsRate = 10;
         return c;
-    }
-
-    void connectThroughHop()
-    {
-        connectClient(hopClient);
-        hopClient.disconnect();
-        hopClient.setPort(hop->port());
-        tovix::basekit::resetDataConnections();
-        tovix::sql::ResultSet login;
-        ASSERT_EQ(tovix::basekit::ThrGetLogin(login, QStringLiteral("TEST"),
-                                              tovix::basekit::GetMD5(QStringLiteral("test")), QStringLiteral("TEST"),
-                                              QStringLiteral("TEST")),
-                  1)
-            << tovix::basekit::lastDataError().toStdString();
     }
 
     TillState till;
@@ -255,6 +241,6 @@ TEST_F(LostAnswerTest, ASaleStoredBeforeTheConnectionDroppedIsStoredOnce)
         server->run("DELETE FROM D712; UPDATE D702 SET VIPF=100, VIPM=50");
         hop = std::make_unique<DroppingHop>(tcp->port(), QStringLiteral("INSERT INTO D712 "));
         hopClient.disconnect();
-        connectThroughHop();
+        connectClient(hopClient, hop->port());
     }
 }

@@ -33,11 +33,12 @@ protected:
         tcp.reset();
         StoreTest::TearDown();
     }
-    // Makes c the data connection to the server and logs in as the test user.
-    void connectClient(tovix::net::TcpClient &c)
+    // Makes c the data connection to the server (or to what listens on port
+    // in front of it) and logs in as the test user.
+    void connectClient(tovix::net::TcpClient &c, quint16 port = 0)
     {
         c.setHost(QStringLiteral("127.0.0.1"));
-        c.setPort(tcp->port());
+        c.setPort(port ? port : tcp->port());
         auto &g = tovix::basekit::U_glo();
         g.g_net = 0;
         g.G_DBTCP = &c;
