@@ -3,6 +3,7 @@
 
 #include "platform/sqlserver/engine_testing.h"
 #include "platform/sqlserver/runtime/runtime.h"
+#include "platform/sqlserver/wal_vfs.h"
 
 #include <QFileInfo>
 
@@ -26,7 +27,7 @@ sqlite3 *DatabaseImpl::openConnection(bool readOnly) const
     sqlite3 *db = nullptr;
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     flags |= SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(pathUtf8_.c_str(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(pathUtf8_.c_str(), &db, flags, walVfsName());
     if (rc != SQLITE_OK) {
         std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
