@@ -11,6 +11,7 @@
 #include "platform/dataserver/tcp_server.h"
 #include "platform/net/frame.h"
 #include "platform/net/tcp_client.h"
+#include "tests/support/frame_commands.h"
 #include "tests/support/local_server.h"
 #include "tests/support/qt_printers.h"
 
@@ -26,20 +27,6 @@ using tovix::basekit::U_glo;
 using tovix::testing::Rows;
 
 namespace {
-
-QStringList commandsIn(QByteArray bytes)
-{
-    QStringList out;
-    for (;;) {
-        tovix::net::FrameMessage m;
-        qsizetype used = 0;
-        if (tovix::net::decodeFrame(bytes, &m, &used) != tovix::net::FrameStatus::Complete)
-            break;
-        out << m.command;
-        bytes.remove(0, used);
-    }
-    return out;
-}
 
 // A data server that takes the login and then never answers a call.
 class SilentAfterLogin {
@@ -265,7 +252,7 @@ TEST_F(NetworkedStoreTest, HeartbeatFramesOnTheWire)
     U_glo().ftj = true;
     EXPECT_EQ(beat.runPass(), TThread_Net::Pass::Online);
     ASSERT_TRUE(peer.accept());
-    EXPECT_EQ(commandsIn(peer.readAll()), (QStringList{"Connect", "0"}));
+    EXPECT_EQ(tovix::testing::frameCommands(peer.readAll()), (QStringList{"Connect", "0"}));
     EXPECT_FALSE(U_glo().ftj);
     other.disconnect();
     U_glo().G_DBTCP = &client;

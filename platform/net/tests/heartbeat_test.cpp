@@ -1,5 +1,6 @@
 #include "platform/net/frame.h"
 #include "platform/net/heartbeat.h"
+#include "tests/support/frame_commands.h"
 #include "tests/support/local_server.h"
 #include "tests/support/qt_printers.h"
 
@@ -13,18 +14,12 @@ using tovix::testing::LocalServer;
 
 namespace {
 
-QStringList commandsIn(QByteArray bytes)
+// The commands written, every byte in a whole frame.
+QStringList commandsIn(const QByteArray &bytes)
 {
-    QStringList out;
-    for (;;) {
-        FrameMessage m;
-        qsizetype used = 0;
-        if (decodeFrame(bytes, &m, &used) != FrameStatus::Complete)
-            break;
-        out << m.command;
-        bytes.remove(0, used);
-    }
-    EXPECT_TRUE(bytes.isEmpty()) << "undecoded bytes: " << bytes.size();
+    QByteArray rest;
+    const QStringList out = tovix::testing::frameCommands(bytes, &rest);
+    EXPECT_TRUE(rest.isEmpty()) << "undecoded bytes: " << rest.size();
     return out;
 }
 
