@@ -156,6 +156,21 @@ void TS001::ShowPayment(const QString &due, const QString &balance, bool showWri
         ClientPanel->setStyleSheet(
             QStringLiteral("QFrame{background:%1;color:%2;}").arg(stripColor_, changeTextColor_));
         setWindowFlag(Qt::FramelessWindowHint, blackLayout);
+        // Black: the outer panel fills the dialog, no light margin around it.
+        if (!shownOnce_ && layout()) {
+            normalMargins_ = layout()->contentsMargins();
+            normalSpacing_ = layout()->spacing();
+            normalPalette_ = palette();
+        }
+        if (layout()) {
+            layout()->setContentsMargins(blackLayout ? QMargins() : normalMargins_);
+            layout()->setSpacing(blackLayout ? 0 : normalSpacing_);
+        }
+        QPalette pal = normalPalette_;
+        if (blackLayout)
+            pal.setColor(QPalette::Window, Qt::black);
+        setPalette(pal);
+        setAutoFillBackground(blackLayout);
         LABZ06->setStyleSheet(QStringLiteral("background:white;color:black;"));
     }
     rules_.show(due, balance, rows, !basekit::U_glo().ftj, redemption, basekit::U_glo().GPOSPARAM19, changeLimit_);

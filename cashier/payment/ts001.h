@@ -4,6 +4,9 @@
 #include "cashier/payment/payment_rules.h"
 #include "platform/basekit/forms/dialog_form.h"
 
+#include <QMargins>
+#include <QPalette>
+
 #include <array>
 
 class QFrame;
@@ -62,6 +65,10 @@ private:
     bool changeLimit_ = true;
     int fontSize_ = 26;
     bool syncing_ = false;
+    // The colour layout's frame, restored when the black layout is left.
+    QMargins normalMargins_;
+    int normalSpacing_ = 0;
+    QPalette normalPalette_;
 };
 
 } // namespace tovix::cashier

@@ -5,6 +5,7 @@
 #include "platform/text/ini_file.h"
 #include "tests/support/form_testing/form_test.h"
 
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -246,6 +247,32 @@ TEST_F(TS001Test, EscCancelsThePayment)
         ASSERT_EQ(d->ModalResult(), int(tovix::basekit::mrNone));
         QTest::keyClick(e, Qt::Key_Escape);
         EXPECT_EQ(d->ModalResult(), int(tovix::basekit::mrCancel));
+        d->close();
+    }
+}
+
+// The black layout has no light margin: the black panel fills the dialog,
+// and the colour layout gets its frame back.
+TEST_F(TS001Test, TheBlackLayoutFillsTheDialogToItsEdges)
+{
+    auto d = dialog();
+    const QMargins normal = d->layout()->contentsMargins();
+    for (bool black : {true, false, true}) {
+        SCOPED_TRACE(black ? "black layout" : "colour layout");
+        d->ShowPayment(QStringLiteral("35"), QStringLiteral("0"), true, true, false, true, black, false);
+        activate(d.get());
+        settle();
+        const QImage shot = d->grab().toImage();
+        const QPoint edges[] = {{1, 1}, {shot.width() - 2, 1}, {1, shot.height() - 2},
+                                {shot.width() - 2, shot.height() - 2}, {shot.width() / 2, shot.height() - 2}};
+        for (QPoint p : edges) {
+            SCOPED_TRACE(testing::Message() << p.x() << "," << p.y());
+            if (black)
+                EXPECT_EQ(shot.pixelColor(p), QColor(Qt::black));
+            else
+                EXPECT_NE(shot.pixelColor(p), QColor(Qt::black));
+        }
+        EXPECT_EQ(d->layout()->contentsMargins(), black ? QMargins() : normal);
         d->close();
     }
 }
