@@ -13,19 +13,15 @@
 // edition's server in this process), and with --server also through a data
 // server on loopback; each import run takes fresh barcodes, three runs each,
 // each with the processor time the process spent on it.
-#include "bench/common/bench_support.h"
+#include "bench/common/data_calls.h"
 #include "modules/base/itemimport/import_logic.h"
 #include "platform/basekit/forms/data_access.h"
 #include "platform/data/client_dataset.h"
-#include "platform/dataserver/client.h"
-#include "platform/dataserver/service.h"
-#include "platform/dataserver/tcp_server.h"
 #include "platform/sqltext/sql_literal.h"
 #include "platform/workbook/workbook_reader.h"
 #include "tests/support/xlsx_writer/xlsx_fixture.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -53,92 +49,43 @@ double processCpuMs()
     return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
-// The data calls of the forms over one logged-in channel.
-class ChannelAccess : public basekit::DataAccess {
+// The forms' data calls (Basekit's, as the import uses them), timed by kind.
+class TimedAccess : public basekit::DataAccess {
 public:
-    explicit ChannelAccess(std::shared_ptr<data::Channel> channel) : channel_(std::move(channel)) {}
     bool openSql(const QString &moduleId, const QString &sql, sql::ResultSet &out) override
     {
-        data::Request r;
-        r.type = data::MessageType::Query;
-        r.moduleId = moduleId;
-        r.sql = sql;
-        const auto t0 = Steady::now();
-        data::Response a = channel_->call(r);
-        queryMs += msSince(t0);
-        error_ = a.ok() ? QString() : a.text;
-        if (a.ok() && a.rows)
-            out = std::move(*a.rows);
-        return a.ok();
+        return timed(queryMs, [&] { return inner_.openSql(moduleId, sql, out); });
     }
     QString execSql(const QString &moduleId, const QString &key, const QString &operation,
                     const QString &sql) override
     {
-        data::Request r;
-        r.type = data::MessageType::Exec;
-        r.moduleId = moduleId;
-        r.key = key;
-        r.operation = operation;
-        r.sql = sql;
-        r.mark = 0xFFFF;
-        r.flags = quint8(data::Flag2 | data::Flag4);
-        const auto t0 = Steady::now();
-        const data::Response a = channel_->call(r);
-        execMs += msSince(t0);
-        return a.text; // "Y" or why not
+        return timed(execMs, [&] { return inner_.execSql(moduleId, key, operation, sql); });
     }
     QString getNoid(const QString &moduleId, const QString &group, int digits) override
     {
-        data::Request r;
-        r.type = data::MessageType::NextNumber;
-        r.moduleId = moduleId;
-        r.group = group;
-        r.digits = digits;
-        const data::Response a = channel_->call(r);
-        error_ = a.ok() ? QString() : a.text;
-        return a.ok() ? a.text : QString();
+        return inner_.getNoid(moduleId, group, digits);
     }
     QString execNumbered(const QString &moduleId, const QString &group, int digits, const QString &operation,
                          const QString &sql, QString *number) override
     {
-        data::Request r;
-        r.type = data::MessageType::NumberedExec;
-        r.moduleId = moduleId;
-        r.group = group;
-        r.digits = digits;
-        r.operation = operation;
-        r.sql = sql;
-        r.mark = 0xFFFF;
-        r.flags = quint8(data::Flag2 | data::Flag4);
-        const auto t0 = Steady::now();
-        const data::Response a = channel_->call(r);
-        execMs += msSince(t0);
-        if (!a.ok())
-            return a.text;
-        *number = a.text;
-        return QStringLiteral("Y");
+        return timed(execMs, [&] { return inner_.execNumbered(moduleId, group, digits, operation, sql, number); });
     }
-    QString lastError() const override { return error_; }
+    QString lastError() const override { return inner_.lastError(); }
 
     // Time spent in each kind of call.
     double queryMs = 0, execMs = 0;
 
 private:
-    std::shared_ptr<data::Channel> channel_;
-    QString error_;
+    template <typename F>
+    static auto timed(double &ms, F &&call) -> decltype(call())
+    {
+        const auto t0 = Steady::now();
+        auto result = call();
+        ms += msSince(t0);
+        return result;
+    }
+    basekit::BasekitDataAccess inner_;
 };
-
-data::Request loginRequest(const bench::Options &o)
-{
-    data::Request q;
-    q.type = data::MessageType::Login;
-    q.user = o.user;
-    q.digest = QString::fromLatin1(QCryptographicHash::hash(o.password.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
-    q.database = QStringLiteral("RV");
-    q.adapter = QStringLiteral("BENCH");
-    q.computer = QStringLiteral("bench");
-    return q;
-}
 
 // A sheet of rows items; barcodes from base on.
 bool writeXlsx(const QString &path, int rows, qint64 base)
@@ -278,20 +225,14 @@ int main(int argc, char **argv)
                 qPrintable(bench::firstValue(*session, "SELECT COUNT(*) FROM D1801DW")), int(sheetRows.size()));
     std::fflush(stdout);
 
-    data::ServiceOptions so;
-    so.log = std::make_shared<data::ServerLog>(dir.filePath("server.log"));
-    so.readySessions = data::defaultReadySessions();
-    sql::Database *raw = db.get();
-    data::DataService service([raw] { return raw->newSession(); }, so);
+    bench::serveInProcess(std::move(db));
     qint64 nextBase = 9700000000000;
     const int importRuns = 3;
-    auto run = [&](const QString &name, const std::function<std::shared_ptr<data::Channel>()> &connect) {
+    auto run = [&](const QString &name) {
+        bench::login(o);
         bench::Timings total;
         for (int i = 0; i < importRuns; ++i) {
-            auto channel = connect();
-            if (!channel->call(loginRequest(o)).authenticated)
-                bench::die(QStringLiteral("login of %1 refused").arg(o.user));
-            ChannelAccess access(channel);
+            TimedAccess access;
             const double cpu0 = processCpuMs();
             total.add(importOnce(access, withBarcodes(sheetRows, nextBase), d, name));
             std::printf("  run %d: look-ups %.0f ms, numbered batches %.0f ms, processor time %.0f ms\n", i + 1,
@@ -300,21 +241,12 @@ int main(int argc, char **argv)
         }
         total.print(name + QStringLiteral(" (whole run)"), int(sheetRows.size()));
     };
-    run(QStringLiteral("import in-process"), [&] { return std::make_shared<data::InProcessChannel>(service); });
+    run(QStringLiteral("import in-process"));
     if (o.server) {
-        data::TcpServerOptions to;
-        to.bindAddress = QStringLiteral("127.0.0.1");
-        to.port = 0;
-        data::TcpServer server(service, to);
-        QString error;
-        if (!server.start(&error))
-            bench::die(error);
-        run(QStringLiteral("import through loopback"), [&] {
-            auto c = std::make_shared<data::TcpChannel>();
-            c->setEndpoint(QStringLiteral("127.0.0.1"), server.port());
-            return c;
-        });
-        server.stop();
+        bench::LoopbackDataCalls loopback;
+        run(QStringLiteral("import through loopback"));
     }
+    session.reset();
+    bench::stopServing();
     return 0;
 }
