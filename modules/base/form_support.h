@@ -8,8 +8,12 @@
 #include "platform/core/result_set.h"
 #include "platform/core/silent_abort.h"
 #include "platform/data/client_dataset.h"
+#include "platform/widgets/lookup_edits/base_link.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
 
 #include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QValidator>
 
@@ -121,6 +125,36 @@ inline void setRowCurrency(tovix::widgets::ClientDataSet *ds, const QString &nam
 inline void setRowNumber(tovix::widgets::ClientDataSet *ds, const QString &name, double value)
 {
     setRowField(ds, name, [&](tovix::widgets::Field &f) { f.setAsFloat(value); });
+}
+
+// A lookup edit (80 wide, kind kindId, at most length characters) and its
+// name label labelName in one box under parent; the button refreshes the
+// edit's drop-down, leaving the edit checks the code on form.
+inline std::pair<tovix::lookup::TLinkEdit *, QWidget *> linkEditBox(tovix::basekit::TFrm_Base_Common &form,
+                                                                    QWidget *parent, const char *name, int kindId,
+                                                                    int length, QLabel *&nameLabel,
+                                                                    const char *labelName)
+{
+    using tovix::lookup::TLinkEdit;
+    auto *box = new QWidget(parent);
+    auto *h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto *e = new TLinkEdit(box);
+    e->setObjectName(name);
+    e->CheckParam1 = kindId;
+    e->setMaxLength(length);
+    e->setFixedWidth(80);
+    nameLabel = new QLabel(box);
+    nameLabel->setObjectName(labelName);
+    h->addWidget(e);
+    h->addWidget(nameLabel, 1);
+    e->DispLabel = nameLabel;
+    e->OnButtonClick = [](QObject *s) {
+        if (auto *edit = qobject_cast<TLinkEdit *>(s); edit && edit->MyForm)
+            edit->MyForm->RefreshDate(false);
+    };
+    form.bindCheck(e, &tovix::basekit::TFrm_Base_Common::CheckId);
+    return {e, box};
 }
 
 } // namespace tovix::base

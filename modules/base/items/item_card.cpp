@@ -62,7 +62,7 @@ TB001_1::TB001_1(QWidget *owner) : TFrm_Base_Detail(owner), SettingsDir(QCoreApp
         return itemCardEdit(ClientPanel, name, length, caption);
     };
     auto link = [&](const char *name, int kindId, int length, QLabel *&nameLabel, const char *labelName) {
-        return itemCardLinkEdit(*this, ClientPanel, name, kindId, length, nameLabel, labelName);
+        return linkEditBox(*this, ClientPanel, name, kindId, length, nameLabel, labelName);
     };
     auto labelFor = [&](QGridLayout *grid, const QString &caption, QWidget *w, int row, int col, int span = 1) {
         auto *label = new QLabel(caption, ClientPanel);

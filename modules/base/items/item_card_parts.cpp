@@ -34,30 +34,6 @@ QLineEdit *itemCardEdit(QWidget *parent, const char *name, int length, const QSt
     return e;
 }
 
-std::pair<TLinkEdit *, QWidget *> itemCardLinkEdit(TFrm_Base_Common &card, QWidget *parent, const char *name,
-                                                   int kindId, int length, QLabel *&nameLabel, const char *labelName)
-{
-    auto *box = new QWidget(parent);
-    auto *h = new QHBoxLayout(box);
-    h->setContentsMargins(0, 0, 0, 0);
-    auto *e = new TLinkEdit(box);
-    e->setObjectName(name);
-    e->CheckParam1 = kindId;
-    e->setMaxLength(length);
-    e->setFixedWidth(80);
-    nameLabel = new QLabel(box);
-    nameLabel->setObjectName(labelName);
-    h->addWidget(e);
-    h->addWidget(nameLabel, 1);
-    e->DispLabel = nameLabel;
-    e->OnButtonClick = [](QObject *s) {
-        if (auto *edit = qobject_cast<TLinkEdit *>(s); edit && edit->MyForm)
-            edit->MyForm->RefreshDate(false);
-    };
-    card.bindCheck(e, &TFrm_Base_Common::CheckId);
-    return {e, box};
-}
-
 void makeItemCardLookups(QWidget *card, TLinkEdit *category, QPointer<tovix::lookup::TFrm_Sys_LINK_CL> &categories,
                          TLinkEdit *unit, QPointer<tovix::lookup::TFrm_Sys_LINK_DW> &units)
 {

@@ -35,13 +35,6 @@ namespace tovix::base {
 // the caption its checks' messages name (none when empty).
 QLineEdit *itemCardEdit(QWidget *parent, const char *name, int length, const QString &caption);
 
-// A lookup edit (80 wide) and its name label in one box; the button
-// refreshes the edit's drop-down, leaving the edit checks the code.
-std::pair<tovix::lookup::TLinkEdit *, QWidget *> itemCardLinkEdit(tovix::basekit::TFrm_Base_Common &card,
-                                                                  QWidget *parent, const char *name, int kindId,
-                                                                  int length, QLabel *&nameLabel,
-                                                                  const char *labelName);
-
 // The card's drop-downs (owned by the card): the categories under category,
 // all units under unit.
 void makeItemCardLookups(QWidget *card, tovix::lookup::TLinkEdit *category,

@@ -49,32 +49,18 @@ TB_PartnerCard::TB_PartnerCard(const PartnerKind &k, QWidget *owner) : TFrm_Base
         e->setMaxLength(length);
         return e;
     };
-    auto link = [&](const char *name, int kindId, int length, QLabel *&nameLabel) {
-        auto *box = new QWidget(ClientPanel);
-        auto *h = new QHBoxLayout(box);
-        h->setContentsMargins(0, 0, 0, 0);
-        auto *e = new TLinkEdit(box);
-        e->setObjectName(name);
-        e->CheckParam1 = kindId;
-        e->setMaxLength(length);
-        e->setFixedWidth(80);
-        nameLabel = new QLabel(box);
-        nameLabel->setObjectName(QString::fromLatin1(name) + "_NAME");
-        h->addWidget(e);
-        h->addWidget(nameLabel, 1);
-        e->DispLabel = nameLabel;
-        e->OnButtonClick = [this](QObject *sender) { runFormAction([&] { GetId(sender); }); };
-        bindCheck(e, &TFrm_Base_Common::CheckId);
-        return std::pair{e, box};
+    auto link = [&](const char *name, int kindId, int length, QLabel *&nameLabel, const char *labelName) {
+        auto box = linkEditBox(*this, ClientPanel, name, kindId, length, nameLabel, labelName);
+        box.first->OnButtonClick = [this](QObject *sender) { runFormAction([&] { GetId(sender); }); };
+        return box;
     };
 
     Edit1 = line("Edit1", 10);
     place(QStringLiteral("代    号"), Edit1);
     GRADE = line("GRADE", 2);
     place(QStringLiteral("等级"), GRADE);
-    auto [region, regionBox] = link("addr_id", 1002, 6, addr_name);
+    auto [region, regionBox] = link("addr_id", 1002, 6, addr_name, "addr_name");
     addr_id = region;
-    addr_name->setObjectName("addr_name");
     addr_id->DispLabelForId = place(QStringLiteral("所属地区"), regionBox, 2);
     Edit2 = line("Edit2", 40);
     place(QStringLiteral("简    称"), Edit2);
@@ -109,9 +95,8 @@ TB_PartnerCard::TB_PartnerCard(const PartnerKind &k, QWidget *owner) : TFrm_Base
     wh->addWidget(web, 1);
     wh->addWidget(LinkWeb);
     place(QStringLiteral("网    址"), webBox, 2);
-    auto [send, sendBox] = link("SEND_ID", 1011, 2, send_name);
+    auto [send, sendBox] = link("SEND_ID", 1011, 2, send_name, "send_name");
     SEND_ID = send;
-    send_name->setObjectName("send_name");
     SEND_ID->DispLabelForId = place(QStringLiteral("送货方式"), sendBox, 2);
 
     // Captions of the messages.

@@ -158,7 +158,7 @@ TB00A_Card::TB00A_Card(const QuickCardKind &k, QWidget *owner)
         return itemCardEdit(ClientPanel, name, length, caption);
     };
     auto link = [&](const char *name, int kindId, int length, QLabel *&nameLabel, const char *labelName) {
-        return itemCardLinkEdit(*this, ClientPanel, name, kindId, length, nameLabel, labelName);
+        return linkEditBox(*this, ClientPanel, name, kindId, length, nameLabel, labelName);
     };
 
     Edit1 = line("Edit1", 20, QStringLiteral("商品编号"));
