@@ -514,20 +514,27 @@ TEST(DataSetLoad, ColumnValuesAreConvertedToTheFieldsOfTheForm)
     }
 }
 
+// A result that does not fit, given as a copy or by move, leaves the old data.
 TEST(DataSetLoad, AValueThatDoesNotFitLeavesTheOldData)
 {
-    ClientDataSet ds("cds");
-    ds.addField("XH", FieldType::Word);
-    ds.createDataSet();
-    ds.append();
-    ds.fieldByName("XH")->setAsInteger(1);
-    ds.post();
-    tovix::sql::ResultSet rs;
-    rs.columns = {{"XH", tovix::sql::ColumnType::Integer, 0, -1}};
-    rs.rows = {{qlonglong(2)}, {qlonglong(70000)}};
-    EXPECT_THROW(ds.loadFromResultSet(rs), DataSetError);
-    EXPECT_EQ(ds.recordCount(), 1);
-    EXPECT_EQ(ds.fieldByName("XH")->asInteger(), 1);
+    for (bool byMove : {false, true}) {
+        SCOPED_TRACE(byMove ? "by move" : "as a copy");
+        ClientDataSet ds("cds");
+        ds.addField("XH", FieldType::Word);
+        ds.createDataSet();
+        ds.append();
+        ds.fieldByName("XH")->setAsInteger(1);
+        ds.post();
+        tovix::sql::ResultSet rs;
+        rs.columns = {{"XH", tovix::sql::ColumnType::Integer, 0, -1}};
+        rs.rows = {{qlonglong(2)}, {qlonglong(70000)}};
+        if (byMove)
+            EXPECT_THROW(ds.loadFromResultSet(std::move(rs)), DataSetError);
+        else
+            EXPECT_THROW(ds.loadFromResultSet(rs), DataSetError);
+        EXPECT_EQ(ds.recordCount(), 1);
+        EXPECT_EQ(ds.fieldByName("XH")->asInteger(), 1);
+    }
 }
 
 // Given by move, the result's rows are taken over: the dataset holds what a
@@ -572,22 +579,6 @@ TEST(DataSetLoad, TakingTheRowsLoadsWhatACopyLoads)
             }
         EXPECT_TRUE(given.rows.empty());
     }
-}
-
-TEST(DataSetLoad, TakenRowsThatDoNotFitLeaveTheOldData)
-{
-    ClientDataSet ds("cds");
-    ds.addField("XH", FieldType::Word);
-    ds.createDataSet();
-    ds.append();
-    ds.fieldByName("XH")->setAsInteger(1);
-    ds.post();
-    tovix::sql::ResultSet rs;
-    rs.columns = {{"XH", tovix::sql::ColumnType::Integer, 0, -1}};
-    rs.rows = {{qlonglong(2)}, {qlonglong(70000)}};
-    EXPECT_THROW(ds.loadFromResultSet(std::move(rs)), DataSetError);
-    EXPECT_EQ(ds.recordCount(), 1);
-    EXPECT_EQ(ds.fieldByName("XH")->asInteger(), 1);
 }
 
 } // namespace
