@@ -1,5 +1,7 @@
 #include "modules/base/partners/cash_bank_logic.h"
 
+#include "modules/base/register_guards.h"
+
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/utils.h"
 
@@ -20,7 +22,16 @@ QString cashBankListSql()
                           "'现金' WHEN 1 THEN '银行存款' WHEN 2 THEN '系统使用' END AS CLSNAME FROM D1010");
 }
 
-QString cashBankDeleteTemplate() { return QStringLiteral("delete from D1010 Where JY_id=%S;"); }
+QString cashBankDeleteTemplate()
+{
+    // The system's own account (class 2, return set-off) stays.
+    const std::vector<DeleteGuard> guards =
+        documentsUsing("JY_ID", {"D631", "D641", "D8102", "D8103", "D8202", "D8203"},
+                       {{.table = QStringLiteral("D1010"), .column = QStringLiteral("JY_ID"),
+                         .what = QStringLiteral("是系统使用的帐户"), .where = QStringLiteral("U.CLASSID=2")}});
+    return tovix::basekit::guardedDeleteTemplate({QStringLiteral("D1010"), QStringLiteral("JY_ID"), QStringLiteral("帐户")},
+                                                 guards, QStringLiteral("delete from D1010 Where JY_id=%S;"));
+}
 
 QString cashBankExistsSql(const QString &number)
 {

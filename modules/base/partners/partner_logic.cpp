@@ -1,11 +1,16 @@
 #include "modules/base/partners/partner_logic.h"
 
+#include "platform/basekit/forms/list_logic.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/utils.h"
 
 namespace tovix::base {
 
+using tovix::basekit::DeleteGuard;
 using tovix::basekit::GetPY;
+using tovix::basekit::GuardedRegister;
+using tovix::basekit::guardedDeleteTemplate;
+using tovix::basekit::inUseMessage;
 using tovix::basekit::likeContains;
 using tovix::basekit::QuotedStr;
 
@@ -52,31 +57,43 @@ QString partnerListSql(const PartnerKind &k)
 }
 
 namespace {
-const QString kInUseTail = QStringLiteral("】的会计科目已被业务单据使用,不能删除!");
+
+GuardedRegister partnerRegister(const PartnerKind &k)
+{
+    return {k.table, QStringLiteral("KH_GYS_ID"), k.who};
 }
+
+const QString kAccountsInUse = QStringLiteral("的会计科目已被业务单据使用");
+
+} // namespace
 
 QString partnerInUseMessage(const PartnerKind &k, const QString &number)
 {
-    return k.who + QStringLiteral("【") + number + kInUseTail;
+    return inUseMessage(partnerRegister(k), number, {.table = k.table, .column = {}, .what = kAccountsInUse});
 }
 
 QString partnerDeleteTemplate(const PartnerKind &k)
 {
-    // Accounts are in use when a receipt, payment or cash or bank account
-    // names them, when the partner has documents posting to them, or when it
-    // has an opening balance.
-    QString used = QStringLiteral("P.BEGIN_MONEY<>0");
+    // Accounts are in use when the partner has an opening balance, when a
+    // receipt, payment or cash or bank account names them, or when the
+    // partner has documents posting to them.
+    std::vector<DeleteGuard> guards{
+        {.table = k.table, .column = QStringLiteral("KH_GYS_ID"), .what = kAccountsInUse,
+         .where = QStringLiteral("U.BEGIN_MONEY<>0")},
+    };
     for (const char *t : {"D631", "D641", "D1010"})
-        used += QStringLiteral(" OR EXISTS (SELECT 1 FROM %1 U WHERE U.KM_ID=P.KM_IDA OR U.KM_ID=P.KM_IDB)")
-                    .arg(QLatin1String(t));
+        for (const char *account : {"KM_IDA", "KM_IDB"})
+            guards.push_back({.table = QLatin1String(t), .column = QStringLiteral("KM_ID"), .what = kAccountsInUse,
+                              .of = QLatin1String(account)});
     for (const QString &t : k.documents)
-        used += QStringLiteral(" OR EXISTS (SELECT 1 FROM %1 U WHERE U.KH_GYS_ID=P.KH_GYS_ID)").arg(t);
+        guards.push_back({.table = t, .column = QStringLiteral("KH_GYS_ID"), .what = kAccountsInUse});
     const QString t = k.table;
-    return QStringLiteral("IF EXISTS (SELECT 1 FROM %1 P WHERE P.KH_GYS_ID=%S AND (%2)) RAISERROR(%3 + %S + %4,16,1);"
-                          "delete from D601 where KM_ID IN (SELECT KM_IDA FROM %1 WHERE KH_GYS_ID=%S) OR KM_ID IN "
-                          "(SELECT KM_IDB FROM %1 WHERE KH_GYS_ID=%S);"
-                          "delete from %5 Where kh_gys_id=%S")
-        .arg(t, used, QuotedStr(k.who + QStringLiteral("【")), QuotedStr(kInUseTail), t.toLower());
+    return guardedDeleteTemplate(
+        partnerRegister(k), guards,
+        QStringLiteral("delete from D601 where KM_ID IN (SELECT KM_IDA FROM %1 WHERE KH_GYS_ID=%S) OR KM_ID IN "
+                       "(SELECT KM_IDB FROM %1 WHERE KH_GYS_ID=%S);"
+                       "delete from %2 Where kh_gys_id=%S")
+            .arg(t, t.toLower()));
 }
 
 QString partnerExistsSql(const PartnerKind &k, const QString &number)

@@ -272,7 +272,7 @@ void TFlatList::InitForm(const Trecord &r)
 {
     nameAfterClass(this);
     TFrm_Base_Outer::InitForm(r);
-    const QStringList params{QString::fromUtf8(Register.listSql), QString(), QString::fromUtf8(Register.deleteSql),
+    const QStringList params{QString::fromUtf8(Register.listSql), QString(), deleteTemplate(Register),
                              QString::fromLatin1(Register.keyField)};
     SetBodyParam(params);
     DBGridEh->clearColumns();

@@ -1,5 +1,7 @@
 #include "modules/base/registers/flat_register.h"
 
+#include "modules/base/register_guards.h"
+
 #include "platform/basekit/messages.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/utils.h"
@@ -61,6 +63,8 @@ const FlatRegister &staffRegister()
         447,
         328,
         "公司职员",
+        "职员",
+        documentsUsing("YW_ID", {"D712", "D8100", "D8101", "D8102", "D8103", "D8201", "D8202", "D8203"}),
     };
     return r;
 }
@@ -89,6 +93,8 @@ const FlatRegister &unitRegister()
         388,
         159,
         "计量单位资料",
+        "单位",
+        {usedBy("D1801DW", "DW_ID", QStringLiteral("商品"))},
     };
     return r;
 }
@@ -116,6 +122,10 @@ const FlatRegister &deliveryRegister()
         325,
         122,
         "送货方式资料",
+        "送货方式",
+        documentsUsing("SEND_ID", {"D8100", "D8101", "D8102", "D8201", "D8202"},
+                       {usedBy("D1102", "SEND_ID", QStringLiteral("客户")),
+                        usedBy("D1103", "SEND_ID", QStringLiteral("供应商"))}),
     };
     return r;
 }
@@ -143,6 +153,8 @@ const FlatRegister &paymentRegister()
         326,
         146,
         "付款方式",
+        "付款方式",
+        documentsUsing("FF_ID", {"D8100", "D8101", "D8201"}),
     };
     return r;
 }
@@ -179,6 +191,8 @@ const FlatRegister &currencyRegister()
         378,
         166,
         "货币基本资料",
+        "货币",
+        {},
     };
     return r;
 }
@@ -250,6 +264,12 @@ QString updateSql(const FlatRegister &reg, const CardValues &values, const QStri
 QString existsSql(const FlatRegister &reg, const QString &code)
 {
     return QLatin1String(reg.existsSql) + QuotedStr(code);
+}
+
+QString deleteTemplate(const FlatRegister &reg)
+{
+    return guardedDeleteTemplate({QLatin1String(reg.table), QLatin1String(reg.keyField), QString::fromUtf8(reg.noun)},
+                                 reg.guards, QString::fromUtf8(reg.deleteSql));
 }
 
 QString staffFilterCondition(const QString &text)

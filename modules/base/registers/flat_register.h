@@ -1,6 +1,8 @@
 #pragma once
 // The flat registers (staff, units, delivery and payment methods, currencies)
 // as descriptors, and the statements their lists and cards run.
+#include "platform/basekit/forms/list_logic.h"
+
 #include <QString>
 #include <map>
 #include <vector>
@@ -58,6 +60,9 @@ struct FlatRegister {
     // Card size (client width x height) and caption.
     int cardWidth = 0, cardHeight = 0;
     const char *caption = "";
+    // What a refusal calls a row, and the rows that keep one from being deleted.
+    const char *noun = "";
+    std::vector<tovix::basekit::DeleteGuard> guards = {};
 };
 
 const FlatRegister &staffRegister();    // 112
@@ -76,6 +81,8 @@ QString insertSql(const FlatRegister &reg, const CardValues &values);
 // listKey: the key of the list row being edited.
 QString updateSql(const FlatRegister &reg, const CardValues &values, const QString &listKey);
 QString existsSql(const FlatRegister &reg, const QString &code);
+// The list's delete template: refused while a guard finds the row in use.
+QString deleteTemplate(const FlatRegister &reg);
 
 // The staff filter's condition over code, name, telephone and pinyin ("" for
 // blank text; the text is matched as typed).

@@ -149,7 +149,7 @@ void TTreeForm::InitForm(const Trecord &r)
     nameAfterClass(this);
     QStringList params(14);
     params[0] = QString::fromUtf8(Register.treeSql);
-    params[2] = QString::fromUtf8(Register.deleteSql);
+    params[2] = treeDeleteTemplate(Register);
     params[3] = QString::fromLatin1(Register.keyField);
     params[4] = QString::fromLatin1(Register.parentField);
     params[13] = QStringLiteral("Z");

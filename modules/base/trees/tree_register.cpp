@@ -1,5 +1,7 @@
 #include "modules/base/trees/tree_register.h"
 
+#include "modules/base/register_guards.h"
+
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/utils.h"
 
@@ -34,6 +36,8 @@ const TreeRegister &categoryRegister()
         "类别资料设定",
         387,
         158,
+        "类别",
+        {usedBy("D1801", "CLASS_ID", QStringLiteral("商品")), hasChildren("D1004", "OID", QStringLiteral("下级类别"))},
     };
     return r;
 }
@@ -66,6 +70,9 @@ const TreeRegister &regionRegister()
         "区域详细划分",
         507,
         235,
+        "区域",
+        {usedBy("D1102", "ADDR_ID", QStringLiteral("客户")), usedBy("D1103", "ADDR_ID", QStringLiteral("供应商")),
+         hasChildren("D1002", "OID", QStringLiteral("下级区域"))},
     };
     return r;
 }
@@ -100,6 +107,13 @@ const TreeRegister &warehouseRegister()
         "仓库基本资料",
         491,
         234,
+        "仓库",
+        documentsUsing("CK_ID",
+                       {"D712", "D713", "D8102", "D8103", "D8202", "D8203", "D8300", "D8301", "D8302", "D8303",
+                        "D8304", "D8305", "D8401", "D8402", "D8403"},
+                       {usedBy("D1802", "CK_ID", QStringLiteral("商品库存")), usedBy("D701", "CK_ID", QStringLiteral("收银终端")),
+                        usedBy("D8303", "CK_ID_IN", QStringLiteral("调拨单")),
+                        hasChildren("D1007", "OID", QStringLiteral("下级仓库"))}),
     };
     return r;
 }
@@ -130,6 +144,9 @@ const TreeRegister &departmentRegister()
         "部门基本资料",
         381,
         189,
+        "部门",
+        {usedBy("D1101", "BM_ID", QStringLiteral("职员")), usedBy("sys_user", "BM_ID", QStringLiteral("用户")),
+         hasChildren("D1008", "OID", QStringLiteral("下级部门"))},
     };
     return r;
 }
@@ -192,6 +209,12 @@ QString treeLoadSql(const TreeRegister &reg, const QString &code)
 QString treeExistsSql(const TreeRegister &reg, const QString &code)
 {
     return QLatin1String(reg.existsSql) + QuotedStr(code);
+}
+
+QString treeDeleteTemplate(const TreeRegister &reg)
+{
+    return guardedDeleteTemplate({QLatin1String(reg.table), QLatin1String(reg.keyField), QString::fromUtf8(reg.noun)},
+                                 reg.guards, QString::fromUtf8(reg.deleteSql));
 }
 
 // ---------------------------------------------------------------- warehouse rights

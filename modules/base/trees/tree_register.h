@@ -1,6 +1,8 @@
 #pragma once
 // The tree registers (categories, regions, warehouses, departments) as
 // descriptors, their statements, and the warehouse rights statements.
+#include "platform/basekit/forms/list_logic.h"
+
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -37,6 +39,9 @@ struct TreeRegister {
     bool trimUpdate = false; // the update writes trimmed values
     const char *caption;
     int cardWidth = 0, cardHeight = 0;
+    // What a refusal calls a node, and the rows that keep one from being deleted.
+    const char *noun = "";
+    std::vector<tovix::basekit::DeleteGuard> guards = {};
 };
 
 const TreeRegister &categoryRegister();   // 104
@@ -51,6 +56,8 @@ QString treeInsertSql(const TreeRegister &reg, const TreeValues &values, const Q
 QString treeUpdateSql(const TreeRegister &reg, const TreeValues &values, const QString &selectedCode);
 QString treeLoadSql(const TreeRegister &reg, const QString &code);
 QString treeExistsSql(const TreeRegister &reg, const QString &code);
+// The tree's delete template: refused while a guard finds the node in use.
+QString treeDeleteTemplate(const TreeRegister &reg);
 
 // ---------------------------------------------------------------- warehouse rights
 

@@ -33,4 +33,31 @@ QString deleteBatch(const QString &deleteTemplate, const QStringList &keys)
     return pieces.join(QStringLiteral(";\r\n"));
 }
 
+namespace {
+const QString kOpen = QStringLiteral("【");
+const QString kRefused = QStringLiteral(",不能删除!");
+} // namespace
+
+QString inUseMessage(const GuardedRegister &reg, const QString &key, const DeleteGuard &guard)
+{
+    return reg.noun + kOpen + key + QStringLiteral("】") + guard.what + kRefused;
+}
+
+QString guardedDeleteTemplate(const GuardedRegister &reg, const std::vector<DeleteGuard> &guards,
+                              const QString &deleteTemplate)
+{
+    QString sql;
+    for (const DeleteGuard &g : guards) {
+        const QString value = g.of.isEmpty()
+                                  ? QStringLiteral("=%S")
+                                  : QStringLiteral(" IN (SELECT R.%1 FROM %2 R WHERE R.%3=%S)").arg(g.of, reg.table, reg.key);
+        QString use = QStringLiteral("SELECT 1 FROM %1 U WHERE U.%2%3").arg(g.table, g.column, value);
+        if (!g.where.isEmpty())
+            use += QStringLiteral(" AND (%1)").arg(g.where);
+        sql += QStringLiteral("IF EXISTS (%1) RAISERROR(%2 + %S + %3,16,1);")
+                   .arg(use, QuotedStr(reg.noun + kOpen), QuotedStr(QStringLiteral("】") + g.what + kRefused));
+    }
+    return sql + deleteTemplate;
+}
+
 } // namespace tovix::basekit

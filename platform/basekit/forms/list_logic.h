@@ -3,6 +3,7 @@
 // conditions and the delete batch (the module rights: module_rights.h).
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace tovix::basekit {
 
@@ -13,5 +14,33 @@ QString composeListSql(const QString &base, const QStringList &conditions);
 // and %s standing for the quoted key, the pieces joined with ";". A template
 // may hold several statements. Empty when there is no key.
 QString deleteBatch(const QString &deleteTemplate, const QStringList &keys);
+
+// A register row in use: rows of `table` name it in `column`. By default the
+// column holds the row's key; `of` names another column of the register row
+// whose value it holds. `where` narrows the using rows (alias U).
+struct DeleteGuard {
+    QString table;
+    QString column;
+    QString what;  // the use, as the refusal names it: "已被商品使用"
+    QString where = {};
+    QString of = {};
+};
+
+// The register a delete template guards: its table, key column and what
+// the refusal calls one of its rows ("单位").
+struct GuardedRegister {
+    QString table;
+    QString key;
+    QString noun;
+};
+
+// The refusal of a row in use: noun【key】what,不能删除!
+QString inUseMessage(const GuardedRegister &reg, const QString &key, const DeleteGuard &guard);
+
+// A delete template (%S for the quoted key) that first refuses the row while
+// any guard finds a use of it, each with its own message; the check runs in
+// the delete batch, so a refused key deletes nothing of the batch.
+QString guardedDeleteTemplate(const GuardedRegister &reg, const std::vector<DeleteGuard> &guards,
+                              const QString &deleteTemplate);
 
 } // namespace tovix::basekit
