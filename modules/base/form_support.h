@@ -3,7 +3,9 @@
 // put the focus back into their edit when they refuse, the check of a typed
 // code, and reading and writing a data set's current row (the list's, from a
 // card).
+#include "modules/base/item_amounts.h"
 #include "platform/basekit/forms/common_form.h"
+#include "platform/basekit/messages.h"
 #include "platform/basekit/validators.h"
 #include "platform/core/result_set.h"
 #include "platform/core/silent_abort.h"
@@ -48,6 +50,21 @@ void checkOn(QWidget *edit, F &&check)
             edit->setFocus(Qt::OtherFocusReason);
         throw;
     }
+}
+
+// An item's price or conversion rate typed in edit: a number (blank counts
+// as 0) not below zero; a refusal under caption keeps the focus in the edit.
+inline double checkedAmount(QLineEdit *edit, const QString &caption)
+{
+    double value = 0;
+    checkOn(edit, [&] {
+        value = tovix::basekit::CheckFloatCanZero(edit->text(), caption);
+        if (const QString refusal = negativeAmountRefusal(caption, value); !refusal.isEmpty()) {
+            tovix::basekit::DISPINFO(refusal + u'!', tovix::basekit::MsgNotice);
+            throw tovix::SilentAbort();
+        }
+    });
+    return value;
 }
 
 // The code in edit is not blank, has no blank inside and no quote (refused

@@ -1,5 +1,7 @@
 #include "modules/base/itemimport/import_logic.h"
 
+#include "modules/base/item_amounts.h"
+
 #include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/utils.h"
@@ -63,9 +65,13 @@ QString importRowRefusal(const ImportRow &row)
         return QStringLiteral("品名过长,该商品未导入!");
     if (tovix::text::gbkLength(row.spec) > kSpecBytes)
         return QStringLiteral("规格过长,该商品未导入!");
-    double price = 0;
-    if (!importPrice(row.retail, &price) || !importPrice(row.member, &price))
+    double retail = 0;
+    double member = 0;
+    if (!importPrice(row.retail, &retail) || !importPrice(row.member, &member))
         return QStringLiteral("价格无效,该商品未导入!");
+    for (const auto &[caption, value] : {std::pair{QStringLiteral("零售价"), retail}, std::pair{QStringLiteral("会员价"), member}})
+        if (const QString refusal = negativeAmountRefusal(caption, value); !refusal.isEmpty())
+            return refusal + QStringLiteral(",该商品未导入!");
     return {};
 }
 

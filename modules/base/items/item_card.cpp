@@ -223,8 +223,8 @@ TB001_1::TB001_1(QWidget *owner) : TFrm_Base_Detail(owner), SettingsDir(QCoreApp
     });
 
     bindExitCheck(Edit1, [this] { Edit1Exit(); });
-    for (QLineEdit *e : {SJ, CGJ, VIPSJ})
-        bindExitCheck(e, [this, e] { checkOn(e, [&] { CheckFloatCanZero(e->text(), captionOf(e)); }); });
+    for (QLineEdit *e : {SJ, CGJ, VIPSJ, pfj})
+        bindExitCheck(e, [this, e] { checkedAmount(e, captionOf(e)); });
     connect(BTN_CHANGE, &QPushButton::clicked, this, [this] { runFormAction([this] { BTN_CHANGEClick(); }); });
     setObjectName("TB001_1");
     resize(760, 520);
@@ -387,7 +387,7 @@ void TB001_1::AllCheck()
         for (QLineEdit *e : {SJ, VIPSJ, pfj, CGJ}) {
             if (e == CGJ && !costShown())
                 continue;
-            checkOn(e, [&] { CheckFloatCanZero(e->text(), captionOf(e)); });
+            checkedAmount(e, captionOf(e));
         }
     } else {
         checkUnitGrid(*DataSetDJ);

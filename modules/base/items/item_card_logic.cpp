@@ -1,5 +1,7 @@
 #include "modules/base/items/item_card_logic.h"
 
+#include "modules/base/item_amounts.h"
+
 #include "platform/basekit/data/dataset_calls.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/sql_literal.h"
@@ -260,6 +262,17 @@ void checkUnitGrid(ClientDataSet &grid)
     }
     if (mains != 1)
         refuse(QStringLiteral("每一商品必须定义一个主单位!,不可定义多个,也不可没有"));
+    for (const auto &[column, caption] : {std::pair{"ABASE", "转换率"}, std::pair{"SJ", "零售价"},
+                                          std::pair{"VIPSJ", "会员价"}, std::pair{"PFJ", "批发价"},
+                                          std::pair{"CGJ", "采购价"}}) {
+        const tovix::widgets::Field *f = grid.fieldByName(QLatin1String(column));
+        for (int row = 0; row < grid.recordCount(); ++row)
+            if (const QString r = negativeAmountRefusal(QString::fromUtf8(caption), grid.valueAt(row, f->index()).toDouble());
+                !r.isEmpty()) {
+                grid.setRecNo(row + 1);
+                refuse(r + u'!');
+            }
+    }
     if (std::llround(mainRate * 10000) != 10000)
         refuse(QStringLiteral("主单位的转换率应该是  1  ,请更正!"));
     grid.setTag(10032);

@@ -475,15 +475,18 @@ void TB00A_Card::AllCheck()
             throw;
         }
     };
+    // Prices and the conversion rate are not below zero either.
     for (QLineEdit *e : {dw_zh, SJ, vipsj, PFJ})
-        checked(e);
+        checkedAmount(e, captionOf(e));
     if (costShown())
-        checked(CGJ);
+        checkedAmount(CGJ, captionOf(CGJ));
     for (QLineEdit *e : referencePrices)
-        checked(e);
-    if (purchase_)
-        for (QLineEdit *e : {J, L, JJ})
+        checkedAmount(e, captionOf(e));
+    if (purchase_) {
+        for (QLineEdit *e : {J, L})
             checked(e);
+        checkedAmount(JJ, captionOf(JJ));
+    }
     if (EntryMode == kModeEdit && !check_kc->isChecked()) {
         tovix::sql::ResultSet rs;
         opensql(rs, itemNegativeStockSql(Edit1->text().trimmed()));

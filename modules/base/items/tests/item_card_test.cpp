@@ -188,6 +188,55 @@ TEST_F(ItemCard, ANumberIsDrawnAtSaveAndNeverMissing)
     }
 }
 
+TEST_F(ItemCard, PricesAndRatesBelowZeroAreRefused)
+{
+    // Single-unit entry: each price edit, on leaving it and on saving from
+    // it; multi-unit entry: each column of a unit row.
+    const struct {
+        const char *field;
+        bool multiUnit;
+        const char *message;
+    } cases[] = {
+        {"SJ", false, "零售价不能小于0!"},  {"VIPSJ", false, "会员价不能小于0!"},
+        {"pfj", false, "批发价不能小于0!"}, {"CGJ", false, "采购价不能小于0!"},
+        {"ABASE", true, "转换率不能小于0!"}, {"SJ", true, "零售价不能小于0!"},
+        {"PFJ", true, "批发价不能小于0!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + (c.multiUnit ? " grid" : ""));
+        sink->clear();
+        calls->execs.clear();
+        auto card = listCard();
+        setEntry(c.multiUnit);
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            auto &q = dynamic_cast<TB001_1 &>(f);
+            activate(&q);
+            fill(q, "N1");
+            if (c.multiUnit) {
+                q.DataSetDJ->first();
+                q.DataSetDJ->edit();
+                q.DataSetDJ->fieldByName(c.field)->setAsFloat(-2);
+                q.DataSetDJ->post();
+                save(q);
+            } else {
+                auto *edit = q.findChild<QLineEdit *>(c.field);
+                type(edit, "-2");
+                QTest::keyClick(edit, Qt::Key_Tab);
+                settle();
+                EXPECT_EQ(sink->lastText(), QString::fromUtf8(c.message));
+                EXPECT_EQ(QApplication::focusWidget(), edit);
+                sink->clear();
+                QTest::keyClick(edit, Qt::Key_F2);
+            }
+            EXPECT_TRUE(q.isVisible());
+            q.btn_Cancel->click();
+        });
+        EXPECT_FALSE(card->OpenRecord(kModeCopyAdd, &list));
+        EXPECT_EQ(sink->lastText(), QString::fromUtf8(c.message));
+        EXPECT_TRUE(calls->execs.isEmpty());
+    }
+}
+
 TEST_F(ItemCard, ATakenNumberIsRefusedOnLeavingTheEdit)
 {
     auto card = listCard();

@@ -79,6 +79,40 @@ protected:
     QTemporaryDir libDir;
 };
 
+TEST_F(QuickCards, PricesAndRatesBelowZeroAreRefused)
+{
+    U_glo().GPARAM28 = true;
+    const struct {
+        bool twoCards; // TB00A_3
+        const char *field;
+        const char *message;
+    } cases[] = {
+        {false, "dw_zh", "转换率不能小于0!"}, {false, "SJ", "零售价不能小于0!"},
+        {false, "vipsj", "会员价不能小于0!"}, {false, "CGJ", "采购价不能小于0!"},
+        {false, "JJ", "本次进价不能小于0!"},  {true, "PFJ2", "参考售价2不能小于0!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        sink->clear();
+        ClientDataSet lines;
+        makeLines(lines);
+        auto card = c.twoCards ? purchaseCard<TB00A_3>(lines) : purchaseCard<TB00A_1>(lines);
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            auto &q = dynamic_cast<TB00A_Card &>(f);
+            activate(&q);
+            fill(q, "N1");
+            type(q.findChild<QLineEdit *>(c.field), "-1");
+            save(q);
+            EXPECT_TRUE(q.isVisible());
+            q.btn_Cancel->click();
+        });
+        EXPECT_EQ(card->ShowModal(), mrCancel);
+        EXPECT_EQ(sink->lastText(), QString::fromUtf8(c.message));
+        EXPECT_EQ(db->count("SELECT COUNT(*) FROM D1801 WHERE WL_ID='N1'"), 0);
+        EXPECT_EQ(lines.recordCount(), 0);
+    }
+}
+
 TEST_F(QuickCards, APurchaseSaveAppendsOneWholeLine)
 {
     const struct {
