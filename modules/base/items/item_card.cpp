@@ -291,8 +291,9 @@ void TB001_1::RefreshData()
         EDATE->clear();
         check_kc->setChecked(false);
         YS->setChecked(true);
-        for (QLineEdit *e : {SJ, VIPSJ, CGJ})
+        for (QLineEdit *e : {SJ, VIPSJ, pfj, CGJ})
             e->setText(QStringLiteral("0"));
+        CD->clear();
         // A new item starts without a barcode.
         TM->clear();
         DJ->setText(QStringLiteral("0"));

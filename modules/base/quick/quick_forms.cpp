@@ -352,6 +352,7 @@ void TB00A_Card::RefreshData()
             e->setText(QStringLiteral("0"));
         DJ->setText(QStringLiteral("0"));
         dw_zh->setText(QStringLiteral("1"));
+        Edit4->clear();
         TM->clear();
         CD->clear();
     }
