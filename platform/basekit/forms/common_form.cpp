@@ -12,6 +12,7 @@
 #include "platform/widgets/edits/date_edit.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -289,11 +290,31 @@ bool TFrm_Base_Common::runSave(const std::vector<std::function<void()>> &steps)
         return false;
     saving_ = true;
     const bool ok = runFormAction([&] {
+        if (!runFocusedExitCheck())
+            throw tovix::SilentAbort();
         for (const auto &step : steps)
             step();
     });
     saving_ = false;
     return ok;
+}
+
+bool TFrm_Base_Common::runFocusedExitCheck()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        return true;
+    // The focus may sit in an inner part of the checked control (a spin box's
+    // line edit).
+    for (QWidget *w = focus; w && w != this; w = w->parentWidget()) {
+        if (auto *link = qobject_cast<tovix::lookup::TLinkEdit *>(w); link && link->OnExit) {
+            link->OnExit(link);
+            return !actionBlocked();
+        }
+        if (!runBoundExitCheck(w))
+            return false;
+    }
+    return true;
 }
 
 namespace {

@@ -110,7 +110,12 @@ public:
 
     // Runs the save steps in order inside one form action; a message and a
     // silent stop (or a failed ExecSql) end it. True when every step ran.
+    // First the control holding the focus runs its exit check, as leaving it
+    // would: a save by key takes no value the field itself refuses.
     bool runSave(const std::vector<std::function<void()>> &steps);
+    // The exit check of the focused control of this form (a bound check or a
+    // lookup edit's OnExit) run as if the focus left it; false when refused.
+    bool runFocusedExitCheck();
     bool saving() const { return saving_; }
 
 private:

@@ -280,6 +280,49 @@ TEST_F(FlatRegisters, StaffCardFieldsAndCommission)
     EXPECT_EQ(db->value("select ADDR + '|' + EMAIL from D1101 where YW_ID='A1'"), "中山路1号|a@b.cn");
 }
 
+TEST_F(FlatRegisters, SavingFromAFieldRunsItsExitCheckFirst)
+{
+    // F2 or the save button while the focus is still in the field: the
+    // field's own check refuses as leaving it with Tab would.
+    auto list = open(112);
+    const struct {
+        const char *field;
+        const char *typed;
+        const char *message;
+        bool byButton;
+    } cases[] = {
+        {"tc", "5", "提成比不能大于1!应该在0.01~1.00之间", false},
+        {"tc", "5", "提成比不能大于1!应该在0.01~1.00之间", true},
+        {"BM_ID", "99", "99不存在!", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        sink->clear();
+        ASSERT_TRUE(moveTo(*list->AdoQry_Main, "YW_ID", "A1"));
+        bool stayedOpen = false;
+        QString focus;
+        onCard = [&](TFlatCard &card) {
+            auto *edit = qobject_cast<QLineEdit *>(card.findChild<QWidget *>(c.field));
+            ASSERT_TRUE(edit);
+            type(edit, c.typed);
+            if (c.byButton)
+                card.btn_ok->click();
+            else
+                QTest::keyClick(edit, Qt::Key_F2);
+            settle();
+            stayedOpen = card.isVisible();
+            focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            QTest::keyClick(card.NameEdit, Qt::Key_Escape);
+        };
+        list->Act_Edit->trigger();
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(focus, c.field);
+        EXPECT_TRUE(sink->lastText().contains(QString::fromUtf8(c.message))) << sink->lastText().toStdString();
+        EXPECT_DOUBLE_EQ(db->value("select TC from D1101 where YW_ID='A1'").toDouble(), 0.05);
+        EXPECT_EQ(db->value("select BM_ID from D1101 where YW_ID='A1'"), "01");
+    }
+}
+
 TEST_F(FlatRegisters, StaffFilter)
 {
     struct Case {
