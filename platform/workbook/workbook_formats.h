@@ -16,8 +16,8 @@ struct FormulaResult {
     int column;
     QString text;
 };
-// Read from the file's own records (FreeXL leaves formula cells empty).
-std::vector<FormulaResult> xlsFormulaResults(const QByteArray &file);
+// Read from the workbook stream's records (FreeXL leaves formula cells empty).
+std::vector<FormulaResult> xlsFormulaResults(const QByteArray &book);
 
 inline WorkbookResult failure(WorkbookError error, const QString &detail)
 {

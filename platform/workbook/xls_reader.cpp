@@ -1,4 +1,5 @@
 // .xls (BIFF in a compound file) through FreeXL.
+#include "platform/workbook/compound_file.h"
 #include "platform/workbook/workbook_formats.h"
 
 #include <freexl.h>
@@ -48,6 +49,24 @@ QString cellText(const FreeXL_CellValue &v)
 
 WorkbookResult readXls(const QString &path, const WorkbookLimits &limits)
 {
+    // The compound file and its workbook stream are checked first, by our own
+    // bounded reading: FreeXL only sees a file whose chains are sound.
+    QByteArray bytes;
+    {
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly))
+            return failure(WorkbookError::Unreadable, "cannot read " + path);
+        bytes = in.readAll();
+    }
+    const CompoundFile compound(bytes);
+    QByteArray book;
+    QString why;
+    const QString name = compound.contains(QStringLiteral("Book")) && !compound.contains(QStringLiteral("Workbook"))
+                             ? QStringLiteral("Book") // BIFF5
+                             : QStringLiteral("Workbook");
+    if (!compound.stream(name, &book, &why))
+        return failure(WorkbookError::Damaged, "damaged compound file: " + why);
+
     const QByteArray file = QFile::encodeName(path);
     unsigned int rows = 0;
     unsigned short columns = 0;
@@ -93,15 +112,12 @@ WorkbookResult readXls(const QString &path, const WorkbookLimits &limits)
             result.sheet.set(static_cast<int>(r), c, text);
         }
     }
-    QFile bytes(path);
-    if (bytes.open(QIODevice::ReadOnly)) {
-        for (const FormulaResult &f : xlsFormulaResults(bytes.readAll())) {
-            if (f.column >= limits.maxColumns || !result.sheet.cell(f.row, f.column).isEmpty())
-                continue;
-            if (f.row >= limits.maxRows)
-                return failure(WorkbookError::TooLarge, "more than " + QString::number(limits.maxRows) + " rows");
-            result.sheet.set(f.row, f.column, f.text);
-        }
+    for (const FormulaResult &f : xlsFormulaResults(book)) {
+        if (f.column >= limits.maxColumns || !result.sheet.cell(f.row, f.column).isEmpty())
+            continue;
+        if (f.row >= limits.maxRows)
+            return failure(WorkbookError::TooLarge, "more than " + QString::number(limits.maxRows) + " rows");
+        result.sheet.set(f.row, f.column, f.text);
     }
     return result;
 }

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -94,6 +96,36 @@ void expectItemCells(const WorkbookResult &r, const QString &which)
     for (const Cell &c : cells)
         EXPECT_EQ(r.sheet.cell(c.row, c.column), QString::fromUtf8(c.text)) << c.row << "," << c.column;
     EXPECT_EQ(r.sheet.rowCount(), 6); // the second worksheet is not read
+}
+
+// items.xls is a header and ten 512-byte sectors: the workbook stream in
+// sectors 0-7, the directory in 8 (root entry, "Workbook"), the allocation
+// table in 9. Offsets of the file below follow that layout.
+constexpr int kSector = 512;
+constexpr int kFatSector = 9;
+constexpr int kDirectorySector = 8;
+int sectorAt(int sector) { return (sector + 1) * kSector; }
+int fatEntryAt(int sector) { return sectorAt(kFatSector) + 4 * sector; }
+int directoryEntryAt(int entry) { return sectorAt(kDirectorySector) + 128 * entry; }
+
+void put32(QByteArray &bytes, int at, quint32 value)
+{
+    if (bytes.size() < at + 4)
+        bytes.resize(at + 4, '\0');
+    qToLittleEndian(value, bytes.data() + at);
+}
+
+void writeZip(const QString &path, const std::vector<std::pair<QString, QByteArray>> &entries)
+{
+    QuaZip zip(path);
+    ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+    for (const auto &[name, bytes] : entries) {
+        QuaZipFile f(&zip);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
+        f.write(bytes);
+        f.close();
+    }
+    zip.close();
 }
 
 class WorkbookReader : public ::testing::Test {
@@ -214,15 +246,7 @@ TEST_F(WorkbookReader, ZipPackagesThatHoldNoWorkbookAreForeign)
         {"letter.xlsx", {{"_rels/.rels", documentRels}, {"word/document.xml", "<w:document xmlns:w=\"w\"/>"}}},
     };
     for (const auto &c : cases) {
-        QuaZip zip(path(c.name));
-        ASSERT_TRUE(zip.open(QuaZip::mdCreate));
-        for (const auto &[name, bytes] : c.entries) {
-            QuaZipFile f(&zip);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
-            f.write(bytes);
-            f.close();
-        }
-        zip.close();
+        writeZip(path(c.name), c.entries);
         const WorkbookResult r = readFirstSheet(path(c.name));
         EXPECT_EQ(r.error, WorkbookError::Foreign) << c.name << ": " << r.detail.toStdString();
     }
@@ -260,4 +284,71 @@ TEST_F(WorkbookReader, ReadingStaysWithinItsLimits)
     ASSERT_TRUE(narrow.ok());
     EXPECT_EQ(narrow.sheet.cell(1, 1), QStringLiteral("可口可乐"));
     EXPECT_EQ(narrow.sheet.cell(1, 2), QString());
+}
+
+TEST_F(WorkbookReader, CraftedCompoundFilesAreRefusedAsDamaged)
+{
+    const QByteArray items = readBytes(fixtures + "/items.xls");
+    ASSERT_EQ(items.size(), 11 * kSector);
+    constexpr quint32 end = 0xFFFFFFFE;
+    const struct {
+        const char *name;
+        std::function<void(QByteArray &)> craft;
+        const char *detail; // part of the refusal's detail
+    } cases[] = {
+        {"huge allocation count", [](QByteArray &f) { put32(f, 0x2C, 0x01FFFFFF); }, "allocation sectors"},
+        {"huge more-list count", [](QByteArray &f) { put32(f, 0x48, 0x01FFFFFF); }, "more-list sectors"},
+        {"allocation list looping on itself",
+         [](QByteArray &f) {
+             // 240 sectors: the header lists 109 allocation sectors, the
+             // more-list sector 239 lists 127 more and names itself as the next.
+             f.resize(sectorAt(240), '\0');
+             put32(f, 0x2C, 237);
+             put32(f, 0x48, 1);
+             put32(f, 0x44, 239);
+             for (int i = 1; i < 109; ++i)
+                 put32(f, 0x4C + 4 * i, static_cast<quint32>(9 + i));
+             for (int i = 0; i < 127; ++i)
+                 put32(f, sectorAt(239) + 4 * i, static_cast<quint32>(118 + i));
+             put32(f, sectorAt(239) + 4 * 127, 239);
+         },
+         "comes back to sector 239"},
+        {"allocation sector listed twice",
+         [](QByteArray &f) {
+             f.resize(sectorAt(12), '\0');
+             put32(f, 0x2C, 2);
+             put32(f, 0x50, kFatSector);
+         },
+         "listed twice"},
+        {"directory looping on itself", [](QByteArray &f) { put32(f, fatEntryAt(kDirectorySector), kDirectorySector); },
+         "directory: the chain comes back to sector 8"},
+        {"stream looping back", [](QByteArray &f) { put32(f, fatEntryAt(3), 1); }, "stream: the chain comes back"},
+        {"stream chain outside the file", [](QByteArray &f) { put32(f, fatEntryAt(3), 5000); }, "outside the file"},
+        {"stream ending early", [](QByteArray &f) { put32(f, fatEntryAt(3), end); }, "chain ends before"},
+        {"stream larger than the file", [](QByteArray &f) { put32(f, directoryEntryAt(1) + 0x78, 0x7FFFFFFF); },
+         "stream Workbook of 2147483647 bytes"},
+        {"small stream looping",
+         [](QByteArray &f) {
+             // The workbook becomes a 200-byte small stream in the root's store
+             // (sectors 0-6); sector 7 is the small allocation table, 0 -> 1 -> 0.
+             put32(f, directoryEntryAt(0) + 0x74, 0);
+             put32(f, directoryEntryAt(0) + 0x78, 7 * kSector);
+             put32(f, fatEntryAt(6), end);
+             put32(f, fatEntryAt(7), end);
+             put32(f, 0x3C, 7);
+             put32(f, 0x40, 1);
+             put32(f, sectorAt(7), 1);
+             put32(f, sectorAt(7) + 4, 0);
+             put32(f, directoryEntryAt(1) + 0x74, 0);
+             put32(f, directoryEntryAt(1) + 0x78, 200);
+         },
+         "small stream: the chain comes back to sector 0"},
+    };
+    for (const auto &c : cases) {
+        QByteArray bytes = items;
+        c.craft(bytes);
+        const WorkbookResult r = readFirstSheet(writeBytes(path("crafted.xls"), bytes));
+        EXPECT_EQ(r.error, WorkbookError::Damaged) << c.name << ": " << r.detail.toStdString();
+        EXPECT_TRUE(r.detail.contains(QLatin1String(c.detail))) << c.name << ": " << r.detail.toStdString();
+    }
 }
