@@ -28,6 +28,11 @@ struct WorkbookLimits {
     int maxRows = 200000;                          // the last row holding a value
     int maxColumns = 256;                          // columns past this are not read
     qint64 maxXlsCells = 4000000;                  // .xls: rows x columns the sheet declares
+    // .xlsx: what is built from the unpacked parts, bounded as their bytes are
+    // (a short XML element can stand for a whole string, style or cell).
+    int maxSharedStrings = 2000000;
+    int maxStyles = 65536;  // cell styles and number formats
+    qint64 maxCells = 4000000; // cells holding a value
 };
 
 // The first worksheet's cells: rows()[0] is worksheet row 1; a row holds its

@@ -102,15 +102,24 @@ struct Relationship {
     QString target;
 };
 
+// A package's relationships; beyond this many the part is refused as no
+// workbook holds them.
+constexpr int kMaxRelationships = 100000;
+
 std::vector<Relationship> relationships(const QByteArray &bytes, bool *ok)
 {
     std::vector<Relationship> out;
     QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("Relationship"))
+        if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
+            if (out.size() >= kMaxRelationships) {
+                *ok = false;
+                return {};
+            }
             out.push_back({attribute(xml, QLatin1String("Id")), attribute(xml, QLatin1String("Type")),
                            attribute(xml, QLatin1String("Target"))});
+        }
     }
     *ok = !xml.hasError();
     return out;
@@ -156,15 +165,21 @@ QString richText(QXmlStreamReader &xml)
     return text;
 }
 
-bool sharedStrings(const QByteArray &bytes, QStringList *out)
+WorkbookResult sharedStrings(const QByteArray &bytes, const WorkbookLimits &limits, QStringList *out)
 {
     QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("si"))
+        if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
+            if (out->size() >= limits.maxSharedStrings)
+                return failure(WorkbookError::TooLarge,
+                               "more than " + QString::number(limits.maxSharedStrings) + " shared strings");
             out->append(richText(xml));
+        }
     }
-    return !xml.hasError();
+    if (xml.hasError())
+        return failure(WorkbookError::Damaged, "shared strings: " + xml.errorString());
+    return {};
 }
 
 // Whether a number format shows a date or a time: its codes outside quoted
@@ -210,7 +225,7 @@ NumberKind builtInKind(int id)
 }
 
 // The kind of number each cell style (index into cellXfs) shows.
-bool styleKinds(const QByteArray &bytes, std::vector<NumberKind> *out)
+WorkbookResult styleKinds(const QByteArray &bytes, const WorkbookLimits &limits, std::vector<NumberKind> *out)
 {
     QHash<int, NumberKind> custom;
     QXmlStreamReader xml(bytes);
@@ -221,6 +236,8 @@ bool styleKinds(const QByteArray &bytes, std::vector<NumberKind> *out)
             inCellXfs = false;
         if (!xml.isStartElement())
             continue;
+        if (custom.size() + static_cast<qint64>(out->size()) >= limits.maxStyles)
+            return failure(WorkbookError::TooLarge, "more than " + QString::number(limits.maxStyles) + " styles");
         if (xml.name() == QLatin1String("numFmt")) {
             custom.insert(attribute(xml, QLatin1String("numFmtId")).toInt(),
                           formatKind(attribute(xml, QLatin1String("formatCode"))));
@@ -231,7 +248,9 @@ bool styleKinds(const QByteArray &bytes, std::vector<NumberKind> *out)
             out->push_back(custom.contains(id) ? custom.value(id) : builtInKind(id));
         }
     }
-    return !xml.hasError();
+    if (xml.hasError())
+        return failure(WorkbookError::Damaged, "styles: " + xml.errorString());
+    return {};
 }
 
 // "BC12" -> column 54 (from 0), row 11 (from 0); false when it is no reference.
@@ -304,6 +323,7 @@ WorkbookResult readSheet(const QByteArray &bytes, const SheetContext &ctx, const
     QXmlStreamReader xml(bytes);
     int row = -1;
     int column = -1;
+    qint64 cells = 0;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
@@ -347,6 +367,8 @@ WorkbookResult readSheet(const QByteArray &bytes, const SheetContext &ctx, const
                 continue;
             if (row >= limits.maxRows)
                 return failure(WorkbookError::TooLarge, "more than " + QString::number(limits.maxRows) + " rows");
+            if (++cells > limits.maxCells)
+                return failure(WorkbookError::TooLarge, "more than " + QString::number(limits.maxCells) + " cells");
             result.sheet.set(row, column, text);
         }
     }
@@ -432,16 +454,22 @@ WorkbookResult readXlsx(const QString &path, const WorkbookLimits &limits)
         const Part part = package.read(stringsPart);
         if (part.error != WorkbookError::None)
             return failure(part.error, part.detail);
-        if (!part.missing && !sharedStrings(part.bytes, &strings))
-            return failure(WorkbookError::Damaged, "shared strings are no XML");
+        if (!part.missing) {
+            WorkbookResult read = sharedStrings(part.bytes, limits, &strings);
+            if (!read.ok())
+                return read;
+        }
     }
     std::vector<NumberKind> kinds;
     if (!stylesPart.isEmpty()) {
         const Part part = package.read(stylesPart);
         if (part.error != WorkbookError::None)
             return failure(part.error, part.detail);
-        if (!part.missing && !styleKinds(part.bytes, &kinds))
-            return failure(WorkbookError::Damaged, "styles are no XML");
+        if (!part.missing) {
+            WorkbookResult read = styleKinds(part.bytes, limits, &kinds);
+            if (!read.ok())
+                return read;
+        }
     }
     const Part sheet = package.read(sheetPart);
     if (sheet.error != WorkbookError::None)

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <functional>
@@ -126,6 +127,27 @@ void writeZip(const QString &path, const std::vector<std::pair<QString, QByteArr
         f.close();
     }
     zip.close();
+}
+
+// A package of one worksheet written by hand: the parts the reader follows,
+// with the given shared strings, styles and sheet data.
+void writeHandmadeXlsx(const QString &path, const QByteArray &strings, const QByteArray &styles,
+                       const QByteArray &sheetData)
+{
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const QByteArray rels = R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    writeZip(path, {
+        {"_rels/.rels", rels + R"(<Relationship Id="rId1" Type=")" + rel +
+                            R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
+        {"xl/workbook.xml", R"(<workbook xmlns:r="r"><sheets><sheet name="a" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels",
+         rels + R"(<Relationship Id="rId1" Type=")" + rel + R"(worksheet" Target="worksheets/sheet1.xml"/>)" +
+             R"(<Relationship Id="rId2" Type=")" + rel + R"(sharedStrings" Target="sharedStrings.xml"/>)" +
+             R"(<Relationship Id="rId3" Type=")" + rel + R"(styles" Target="styles.xml"/></Relationships>)"},
+        {"xl/sharedStrings.xml", "<sst>" + strings + "</sst>"},
+        {"xl/styles.xml", "<styleSheet>" + styles + "</styleSheet>"},
+        {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + sheetData + "</sheetData></worksheet>"},
+    });
 }
 
 class WorkbookReader : public ::testing::Test {
@@ -350,5 +372,39 @@ TEST_F(WorkbookReader, CraftedCompoundFilesAreRefusedAsDamaged)
         const WorkbookResult r = readFirstSheet(writeBytes(path("crafted.xls"), bytes));
         EXPECT_EQ(r.error, WorkbookError::Damaged) << c.name << ": " << r.detail.toStdString();
         EXPECT_TRUE(r.detail.contains(QLatin1String(c.detail))) << c.name << ": " << r.detail.toStdString();
+    }
+}
+
+TEST_F(WorkbookReader, WhatAnXlsxBuildsIsBoundedAsItsBytesAre)
+{
+    // A few bytes of XML each: an empty shared string, a style, a cell.
+    const auto repeat = [](const char *piece, int times) { return QByteArray(piece).repeated(times); };
+    const QByteArray oneCell = R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)";
+    const QByteArray threeCells = R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c><c r="C1"><v>3</v></c></row>)";
+    const struct {
+        const char *name;
+        QByteArray strings, styles, sheet;
+        WorkbookLimits limits;
+        WorkbookError error;
+        const char *detail;
+    } cases[] = {
+        {"empty shared strings", repeat("<si/>", 1001), {}, oneCell, {.maxSharedStrings = 1000},
+         WorkbookError::TooLarge, "more than 1000 shared strings"},
+        {"shared strings at the limit", "<si><t>x</t></si>" + repeat("<si/>", 9), {}, oneCell,
+         {.maxSharedStrings = 10}, WorkbookError::None, ""},
+        {"styles", {}, "<cellXfs>" + repeat(R"(<xf numFmtId="0"/>)", 101) + "</cellXfs>", threeCells,
+         {.maxStyles = 100}, WorkbookError::TooLarge, "more than 100 styles"},
+        {"cells", {}, {}, threeCells, {.maxCells = 2}, WorkbookError::TooLarge, "more than 2 cells"},
+        {"cells at the limit", {}, {}, threeCells, {.maxCells = 3}, WorkbookError::None, ""},
+    };
+    for (const auto &c : cases) {
+        writeHandmadeXlsx(path("built.xlsx"), c.strings, c.styles, c.sheet);
+        ASSERT_LT(QFileInfo(path("built.xlsx")).size(), 100000) << c.name; // a small file
+        const WorkbookResult r = readFirstSheet(path("built.xlsx"), c.limits);
+        EXPECT_EQ(r.error, c.error) << c.name << ": " << r.detail.toStdString();
+        EXPECT_TRUE(r.detail.contains(QLatin1String(c.detail))) << c.name << ": " << r.detail.toStdString();
+        if (r.ok()) {
+            EXPECT_FALSE(r.sheet.cell(0, 0).isEmpty()) << c.name;
+        }
     }
 }
