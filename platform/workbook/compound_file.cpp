@@ -132,8 +132,22 @@ CompoundFile::CompoundFile(const QByteArray &file) : file_(file)
     }
     if (!readWholeChain(u32(file, 0x30), fat_, file_, sectorSize_, sectorSize_, "directory", &directory_, &error_))
         return;
-    if (directory_.size() < kEntryBytes || static_cast<unsigned char>(directory_[0x42]) != 5)
+    if (directory_.size() < kEntryBytes || static_cast<unsigned char>(directory_[0x42]) != 5) {
         error_ = QStringLiteral("no root entry");
+        return;
+    }
+    // Every entry in use names itself within its 64 bytes (readers convert the name as stated).
+    for (qint64 at = 0; at + kEntryBytes <= directory_.size(); at += kEntryBytes) {
+        const int type = static_cast<unsigned char>(directory_[int(at + 0x42)]);
+        const int nameBytes = u16(directory_, at + 0x40);
+        if (type > 5 || (type != 0 && (nameBytes < 2 || nameBytes > 64 || nameBytes % 2 != 0))) {
+            error_ = QStringLiteral("directory entry %1 of type %2 with a name of %3 bytes")
+                         .arg(at / kEntryBytes)
+                         .arg(type)
+                         .arg(nameBytes);
+            return;
+        }
+    }
 }
 
 qint64 CompoundFile::entry(const QString &name) const

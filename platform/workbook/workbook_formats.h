@@ -10,14 +10,29 @@ namespace tovix::workbook::detail {
 WorkbookResult readXls(const QString &path, const WorkbookLimits &limits);
 WorkbookResult readXlsx(const QString &path, const WorkbookLimits &limits);
 
-// The cached result of a formula cell of an .xls file's first sheet.
-struct FormulaResult {
+// A number or formula cell of an .xls file's first sheet, read from its record.
+struct XlsValue {
     int row;
     int column;
-    QString text;
+    int xf;         // its cell style
+    double number;  // when isNumber
+    QString text;   // a formula's text, Boolean or error result
+    bool isNumber;
+    bool formulaTextLost; // a text formula saved with a number for its result
 };
-// Read from the workbook stream's records (FreeXL leaves formula cells empty).
-std::vector<FormulaResult> xlsFormulaResults(const QByteArray &book);
+
+// What the reader takes from the workbook stream's records itself, after
+// checking every record: FreeXL trusts the lengths and counts they state, and
+// gives neither cell styles nor formula results.
+struct XlsRecords {
+    WorkbookError error = WorkbookError::None; // Damaged when a record does not hold together
+    QString detail;
+    bool encrypted = false;
+    bool date1904 = false;
+    std::vector<QString> xfFormats; // the number format code of each cell style
+    std::vector<XlsValue> values;   // the first sheet's number and formula cells
+};
+XlsRecords readXlsRecords(const QByteArray &book);
 
 inline WorkbookResult failure(WorkbookError error, const QString &detail)
 {

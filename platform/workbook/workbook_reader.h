@@ -1,12 +1,15 @@
 #pragma once
 // Reads the cell texts of a workbook's first worksheet: .xls (BIFF, through
 // FreeXL) and .xlsx (Office Open XML, through QuaZip), told apart by the
-// file's content, not its name. Cell texts: text as stored; numbers in their
-// shortest plain form with '.' (whole numbers as digits, never an exponent);
-// dates as "YYYY-MM-DD", with " hh:mm:ss" when there is a time; a formula's
-// cached value. Reading is bounded by the limits below.
+// file's content, not its name. Cell texts as Excel shows them: text as
+// stored; numbers and dates through their cell's number format
+// (number_format.h), General as the shortest plain form with '.' (whole
+// numbers as digits, never an exponent); a formula's cached value. Reading is
+// bounded by the limits below.
 #include <QString>
 #include <QStringList>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace tovix::workbook {
@@ -46,8 +49,14 @@ public:
 
     void set(int row, int column, const QString &text);
 
+    // A formula cell whose file kept a number where its result is a text (as
+    // LibreOffice writes text formulas to .xls): its text is not in the file.
+    bool formulaTextLost(int row, int column) const { return textLost_.count({row, column}) > 0; }
+    void markFormulaTextLost(int row, int column) { textLost_.insert({row, column}); }
+
 private:
     std::vector<QStringList> rows_;
+    std::set<std::pair<int, int>> textLost_;
 };
 
 struct WorkbookResult {

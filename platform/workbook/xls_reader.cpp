@@ -1,10 +1,15 @@
-// .xls (BIFF in a compound file) through FreeXL.
+// .xls (BIFF in a compound file): our own reading checks the compound file
+// and the workbook's records and reads the number and formula cells with
+// their formats; FreeXL gives the texts.
 #include "platform/workbook/compound_file.h"
+#include "platform/workbook/number_format.h"
 #include "platform/workbook/workbook_formats.h"
 
 #include <freexl.h>
 
 #include <QFile>
+#include <set>
+#include <utility>
 
 namespace tovix::workbook::detail {
 
@@ -21,28 +26,11 @@ public:
     const void *handle = nullptr;
 };
 
+// The texts FreeXL gives; numbers and formulas are read from their records.
 QString cellText(const FreeXL_CellValue &v)
 {
-    switch (v.type) {
-    case FREEXL_CELL_INT:
-        return QString::number(v.value.int_value);
-    case FREEXL_CELL_DOUBLE:
-        return numberText(v.value.double_value);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_TIME:
-        return v.value.text_value ? QString::fromUtf8(v.value.text_value) : QString();
-    case FREEXL_CELL_DATETIME: {
-        // A date-and-time format over a whole day shows the date alone, as .xlsx does.
-        QString text = v.value.text_value ? QString::fromUtf8(v.value.text_value) : QString();
-        if (text.endsWith(QLatin1String(" 00:00:00")))
-            text.chop(9);
-        return text;
-    }
-    default:
-        return {};
-    }
+    const bool text = v.type == FREEXL_CELL_TEXT || v.type == FREEXL_CELL_SST_TEXT;
+    return text && v.value.text_value ? QString::fromUtf8(v.value.text_value) : QString();
 }
 
 } // namespace
@@ -66,6 +54,12 @@ WorkbookResult readXls(const QString &path, const WorkbookLimits &limits)
                              : QStringLiteral("Workbook");
     if (!compound.stream(name, &book, &why))
         return failure(WorkbookError::Damaged, "damaged compound file: " + why);
+    // Its records next: FreeXL trusts the lengths and counts they state.
+    const XlsRecords records = readXlsRecords(book);
+    if (records.error != WorkbookError::None)
+        return failure(records.error, records.detail);
+    if (records.encrypted)
+        return failure(WorkbookError::Encrypted, "the workbook is protected by a password");
 
     const QByteArray file = QFile::encodeName(path);
     unsigned int rows = 0;
@@ -96,13 +90,17 @@ WorkbookResult readXls(const QString &path, const WorkbookLimits &limits)
         || freexl_worksheet_dimensions(xls.handle, &rows, &columns) != FREEXL_OK)
         return failure(WorkbookError::Damaged, "the first worksheet cannot be read");
 
+    // The cells read from their records below are not taken from FreeXL.
+    std::set<std::pair<int, int>> ownCells;
+    for (const XlsValue &v : records.values)
+        ownCells.insert({v.row, v.column});
     WorkbookResult result;
     const unsigned short readColumns =
         static_cast<unsigned short>(std::min<int>(columns, limits.maxColumns));
     for (unsigned int r = 0; r < rows; ++r) {
         for (unsigned short c = 0; c < readColumns; ++c) {
             FreeXL_CellValue v;
-            if (freexl_get_cell_value(xls.handle, r, c, &v) != FREEXL_OK)
+            if (ownCells.count({static_cast<int>(r), c}) || freexl_get_cell_value(xls.handle, r, c, &v) != FREEXL_OK)
                 continue;
             const QString text = cellText(v);
             if (text.isEmpty())
@@ -112,12 +110,23 @@ WorkbookResult readXls(const QString &path, const WorkbookLimits &limits)
             result.sheet.set(static_cast<int>(r), c, text);
         }
     }
-    for (const FormulaResult &f : xlsFormulaResults(book)) {
-        if (f.column >= limits.maxColumns || !result.sheet.cell(f.row, f.column).isEmpty())
+    // Numbers as their cell's format shows them, and the formulas' saved
+    // results (FreeXL gives neither).
+    for (const XlsValue &v : records.values) {
+        if (v.column >= limits.maxColumns)
             continue;
-        if (f.row >= limits.maxRows)
+        const QString text =
+            !v.isNumber ? v.text
+            : v.xf < static_cast<int>(records.xfFormats.size())
+                ? formattedNumber(v.number, records.xfFormats[static_cast<std::size_t>(v.xf)], records.date1904)
+                : numberText(v.number);
+        if (text.isEmpty() && !v.formulaTextLost)
+            continue;
+        if (v.row >= limits.maxRows)
             return failure(WorkbookError::TooLarge, "more than " + QString::number(limits.maxRows) + " rows");
-        result.sheet.set(f.row, f.column, f.text);
+        result.sheet.set(v.row, v.column, text);
+        if (v.formulaTextLost)
+            result.sheet.markFormulaTextLost(v.row, v.column);
     }
     return result;
 }

@@ -1,6 +1,7 @@
 // .xlsx (Office Open XML) through QuaZip and QXmlStreamReader: the package's
 // relationships lead to the workbook, its first sheet, the shared strings and
-// the styles (which numbers are dates).
+// the styles (each cell style's number format).
+#include "platform/workbook/number_format.h"
 #include "platform/workbook/workbook_formats.h"
 
 #include <quazip/quazip.h>
@@ -16,8 +17,6 @@
 namespace tovix::workbook::detail {
 
 namespace {
-
-enum class NumberKind { Plain, Date, Time };
 
 struct Part {
     WorkbookError error = WorkbookError::None;
@@ -182,52 +181,10 @@ WorkbookResult sharedStrings(const QByteArray &bytes, const WorkbookLimits &limi
     return {};
 }
 
-// Whether a number format shows a date or a time: its codes outside quoted
-// text, escapes and [colour]/[$-locale] brackets ([h] elapsed hours count).
-NumberKind formatKind(const QString &code)
+// The number format code of each cell style (index into cellXfs).
+WorkbookResult styleFormats(const QByteArray &bytes, const WorkbookLimits &limits, std::vector<QString> *out)
 {
-    if (code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
-        return NumberKind::Plain;
-    bool date = false;
-    bool time = false;
-    for (int i = 0; i < code.size(); ++i) {
-        const QChar c = code[i].toLower();
-        if (c == u'"') {
-            const int close = code.indexOf(u'"', i + 1);
-            i = close < 0 ? code.size() : close;
-        } else if (c == u'\\' || c == u'_' || c == u'*') {
-            ++i;
-        } else if (c == u'[') {
-            const int close = code.indexOf(u']', i + 1);
-            const QString inside = code.mid(i + 1, close < 0 ? -1 : close - i - 1).toLower();
-            if (!inside.isEmpty() && (inside[0] == u'h' || inside[0] == u'm' || inside[0] == u's')
-                && inside.count(inside[0]) == inside.size())
-                time = true;
-            i = close < 0 ? code.size() : close;
-        } else if (c == u'y' || c == u'd') {
-            date = true;
-        } else if (c == u'h' || c == u's') {
-            time = true;
-        } else if (c == u';') {
-            break; // the positive section decides
-        }
-    }
-    return date ? NumberKind::Date : time ? NumberKind::Time : NumberKind::Plain;
-}
-
-NumberKind builtInKind(int id)
-{
-    if ((id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58))
-        return NumberKind::Date;
-    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47))
-        return NumberKind::Time;
-    return NumberKind::Plain;
-}
-
-// The kind of number each cell style (index into cellXfs) shows.
-WorkbookResult styleKinds(const QByteArray &bytes, const WorkbookLimits &limits, std::vector<NumberKind> *out)
-{
-    QHash<int, NumberKind> custom;
+    QHash<int, QString> custom;
     QXmlStreamReader xml(bytes);
     bool inCellXfs = false;
     while (!xml.atEnd()) {
@@ -240,12 +197,12 @@ WorkbookResult styleKinds(const QByteArray &bytes, const WorkbookLimits &limits,
             return failure(WorkbookError::TooLarge, "more than " + QString::number(limits.maxStyles) + " styles");
         if (xml.name() == QLatin1String("numFmt")) {
             custom.insert(attribute(xml, QLatin1String("numFmtId")).toInt(),
-                          formatKind(attribute(xml, QLatin1String("formatCode"))));
+                          attribute(xml, QLatin1String("formatCode")));
         } else if (xml.name() == QLatin1String("cellXfs")) {
             inCellXfs = true;
         } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
             const int id = attribute(xml, QLatin1String("numFmtId")).toInt();
-            out->push_back(custom.contains(id) ? custom.value(id) : builtInKind(id));
+            out->push_back(custom.contains(id) ? custom.value(id) : builtInFormatCode(id));
         }
     }
     if (xml.hasError())
@@ -275,7 +232,7 @@ bool cellReference(const QString &ref, int *column, int *row)
 
 struct SheetContext {
     const QStringList &strings;
-    const std::vector<NumberKind> &kinds;
+    const std::vector<QString> &formats;
     bool date1904;
 };
 
@@ -303,18 +260,9 @@ QString valueText(const QString &type, const QString &value, int style, const Sh
     const double number = value.toDouble(&ok);
     if (!ok)
         return value;
-    const NumberKind kind =
-        style >= 0 && style < static_cast<int>(ctx.kinds.size()) ? ctx.kinds[static_cast<std::size_t>(style)]
-                                                                  : NumberKind::Plain;
-    switch (kind) {
-    case NumberKind::Date:
-        return serialDateText(number, ctx.date1904);
-    case NumberKind::Time:
-        return serialDateText(number, ctx.date1904, number < 1);
-    case NumberKind::Plain:
-        break;
-    }
-    return numberText(number);
+    return style >= 0 && style < static_cast<int>(ctx.formats.size())
+               ? formattedNumber(number, ctx.formats[static_cast<std::size_t>(style)], ctx.date1904)
+               : numberText(number);
 }
 
 WorkbookResult readSheet(const QByteArray &bytes, const SheetContext &ctx, const WorkbookLimits &limits)
@@ -460,13 +408,13 @@ WorkbookResult readXlsx(const QString &path, const WorkbookLimits &limits)
                 return read;
         }
     }
-    std::vector<NumberKind> kinds;
+    std::vector<QString> formats;
     if (!stylesPart.isEmpty()) {
         const Part part = package.read(stylesPart);
         if (part.error != WorkbookError::None)
             return failure(part.error, part.detail);
         if (!part.missing) {
-            WorkbookResult read = styleKinds(part.bytes, limits, &kinds);
+            WorkbookResult read = styleFormats(part.bytes, limits, &formats);
             if (!read.ok())
                 return read;
         }
@@ -476,7 +424,7 @@ WorkbookResult readXlsx(const QString &path, const WorkbookLimits &limits)
         return failure(sheet.error, sheet.detail);
     if (sheet.missing)
         return failure(WorkbookError::Damaged, sheetPart + " is missing");
-    return readSheet(sheet.bytes, SheetContext{strings, kinds, date1904}, limits);
+    return readSheet(sheet.bytes, SheetContext{strings, formats, date1904}, limits);
 }
 
 } // namespace tovix::workbook::detail

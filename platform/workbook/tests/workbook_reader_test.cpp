@@ -85,7 +85,7 @@ void expectItemCells(const WorkbookResult &r, const QString &which)
         {2, 4, "10.25"},
         {2, 5, "08:15:00"},              // a time alone
         {3, 1, "2024-03-05"},            // date
-        {3, 2, "2024-03-05 14:30:00"},   // date with its time
+        {3, 2, "2024-03-05 14:30"},      // date with the time its format shows
         {3, 3, "7"},                     // formula: its cached value
         {3, 4, "0.1"},
         {3, 5, "-2.5"},
@@ -406,5 +406,97 @@ TEST_F(WorkbookReader, WhatAnXlsxBuildsIsBoundedAsItsBytesAre)
         if (r.ok()) {
             EXPECT_FALSE(r.sheet.cell(0, 0).isEmpty()) << c.name;
         }
+    }
+}
+
+// tests/data/calc_items.fods saved by LibreOffice Calc as calc_items.xls and
+// calc_items.xlsx: a barcode kept as a number formatted 0000000000000, a price
+// formatted 0.00, a date-time formatted yyyy-mm-dd hh:mm holding seconds, and
+// text formulas in row 3.
+TEST_F(WorkbookReader, CellsReadAsTheirNumberFormatShowsThem)
+{
+    const struct {
+        int row;
+        int column;
+        const char *text;
+    } cells[] = {
+        {1, 0, "0123456789012"},
+        {1, 1, "可乐"},
+        {1, 2, "330ml"},            // ="3"&"30ml"
+        {1, 3, "3.50"},
+        {1, 4, "3"},
+        {1, 5, "2024-03-05 14:30"}, // its 45 seconds not shown
+        {2, 0, "6901234"},          // ="69"&"01234"
+        {2, 1, "雪碧"},             // =CONCATENATE("雪";"碧")
+        {2, 2, "330ml"},            // =C2
+        {2, 3, "7"},                // =D2*2
+        {2, 4, "AB"},
+        {2, 5, "005"},              // =TEXT(5;"000")
+    };
+    for (const char *name : {"calc_items.xls", "calc_items.xlsx"}) {
+        SCOPED_TRACE(name);
+        const WorkbookResult r = readFirstSheet(fixtures + "/" + name);
+        ASSERT_TRUE(r.ok()) << r.detail.toStdString();
+        for (const auto &c : cells) {
+            EXPECT_EQ(r.sheet.cell(c.row, c.column), QString::fromUtf8(c.text)) << c.row << "," << c.column;
+            EXPECT_FALSE(r.sheet.formulaTextLost(c.row, c.column)) << c.row << "," << c.column;
+        }
+    }
+}
+
+// An .xls whose text formulas were saved with the number 0 for their result
+// and no STRING record (as LibreOffice writes them) keeps the 0 and marks the
+// cell; formulas saved with their text or giving a number are not marked.
+TEST_F(WorkbookReader, TextFormulasSavedWithANumberAreMarked)
+{
+    QByteArray xls = readBytes(fixtures + "/calc_items.xls");
+    for (const char *formula : {"06002400020000000f00", "06002400020001000f00"}) { // A3, B3
+        const int at = static_cast<int>(xls.indexOf(QByteArray::fromHex(formula)));
+        ASSERT_GT(at, 0) << formula;
+        for (int k = 10; k < 18; ++k)
+            xls[at + k] = '\0'; // the saved result: the number 0
+        const int string = at + 4 + 36;
+        ASSERT_EQ(qFromLittleEndian<quint16>(xls.constData() + string), 0x0207) << formula;
+        xls[string + 1] = '\x0F'; // 0x0F07: a record no reader knows, skipped as the STRING was not written
+    }
+    const WorkbookResult r = readFirstSheet(writeBytes(path("lost.xls"), xls));
+    ASSERT_TRUE(r.ok()) << r.detail.toStdString();
+    const struct {
+        int column;
+        const char *text;
+        bool lost;
+    } cells[] = {{0, "0", true}, {1, "0", true}, {2, "330ml", false}, {3, "7", false}, {4, "AB", false}};
+    for (const auto &c : cells) {
+        EXPECT_EQ(r.sheet.cell(2, c.column), QString::fromUtf8(c.text)) << c.column;
+        EXPECT_EQ(r.sheet.formulaTextLost(2, c.column), c.lost) << c.column;
+    }
+}
+
+// One-byte changes of items.xls that made FreeXL read past its buffers or
+// free twice (each byte of the file set to 00, FF, one more and one less):
+// our own checks refuse them first.
+TEST_F(WorkbookReader, MutantsThatMisleadFreeXlAreRefusedFirst)
+{
+    const QByteArray items = readBytes(fixtures + "/items.xls");
+    ASSERT_EQ(items.size(), 11 * kSector);
+    const struct {
+        int offset;
+        unsigned char byte;
+        const char *what;
+    } mutants[] = {
+        {48, 0x00, "directory start: the workbook stream read as the directory"},
+        {2324, 0x00, "NUMBER becomes a second DIMENSIONS"},
+        {2356, 0x00, "BLANK becomes a short DIMENSIONS"},
+        {2422, 0xFF, "a LABELSST swallowing the records after it"},
+        {2452, 0x00, "NUMBER becomes a second DIMENSIONS"},
+        {2505, 0x00, "NUMBER becomes a second DIMENSIONS"},
+        {4673, 0xFF, "the root entry's name of 65 302 bytes"},
+        {4801, 0xFF, "the workbook entry's name of 65 298 bytes"},
+    };
+    for (const auto &m : mutants) {
+        QByteArray bytes = items;
+        bytes[m.offset] = static_cast<char>(m.byte);
+        const WorkbookResult r = readFirstSheet(writeBytes(path("mutant.xls"), bytes));
+        EXPECT_EQ(r.error, WorkbookError::Damaged) << m.offset << " " << m.what << ": " << r.detail.toStdString();
     }
 }
