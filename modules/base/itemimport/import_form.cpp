@@ -43,6 +43,8 @@ const struct {
     {"COL6", "-"},    {"COL7", "-"},    {"COL8", "-"},    {"COL9", "-"},      {"COL0", "-"},
 };
 
+const QString kLostFormulas = QStringLiteral("LOSTFORMULAS");
+
 QLabel *banner(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -77,6 +79,7 @@ TB001_IMP::TB001_IMP(QWidget *owner) : TFrm_Base_Dialog(owner), work_(std::make_
     D_MAIN = work_.get();
     for (const auto &c : kWorkColumns)
         D_MAIN->addField(QString::fromLatin1(c.name), FieldType::String)->setDisplayLabel(QString::fromUtf8(c.label));
+    D_MAIN->addField(kLostFormulas, FieldType::String); // not shown: why the row is refused as read
     D_MAIN->createDataSet();
 
     auto linkRow = [this](QGridLayout *grid, int row, const char *name, int kind, int length, QLabel **nameLabel) {
@@ -204,13 +207,15 @@ void TB001_IMP::btn_refClick()
     const std::vector<ImportRow> rows = importRowsOf(result.sheet);
     {
         SuspendedControls suspended(*D_MAIN);
-        for (const ImportRow &row : rows) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const ImportRow &row = rows[i];
             D_MAIN->append();
             D_MAIN->fieldByName("COL1")->setValue(row.barcode);
             D_MAIN->fieldByName("COL2")->setValue(row.name);
             D_MAIN->fieldByName("COL3")->setValue(row.spec);
             D_MAIN->fieldByName("COL4")->setValue(row.retail);
             D_MAIN->fieldByName("COL5")->setValue(row.member);
+            D_MAIN->fieldByName(kLostFormulas)->setValue(lostFormulaNote(result.sheet, static_cast<int>(i) + 1));
             D_MAIN->post();
         }
         D_MAIN->mergeChangeLog();
@@ -253,7 +258,8 @@ void TB001_IMP::btn_okClick()
         const ImportRow row{D_MAIN->fieldByName("COL1")->asString(), D_MAIN->fieldByName("COL2")->asString(),
                             D_MAIN->fieldByName("COL3")->asString(), D_MAIN->fieldByName("COL4")->asString(),
                             D_MAIN->fieldByName("COL5")->asString()};
-        const ImportOutcome outcome = importer.importRow(row);
+        const QString lost = D_MAIN->fieldByName(kLostFormulas)->asString();
+        const ImportOutcome outcome = lost.isEmpty() ? importer.importRow(row) : ImportOutcome{false, {}, lost};
         if (outcome.imported) {
             if (list_)
                 appendImportedItem(*list_, row, outcome.number, importer.defaults());

@@ -28,6 +28,17 @@ std::vector<ImportRow> importRowsOf(const tovix::workbook::Sheet &sheet)
     return rows;
 }
 
+QString lostFormulaNote(const tovix::workbook::Sheet &sheet, int row)
+{
+    static const char *const headings[] = {"条码", "品名", "规格", "零售价", "会员价"};
+    QStringList lost;
+    for (int c = 0; c < 5; ++c)
+        if (sheet.formulaTextLost(row, c))
+            lost.append(QString::fromUtf8(headings[c]));
+    return lost.isEmpty() ? QString()
+                          : lost.join(u'、') + QStringLiteral("是公式,文件未存其文本结果,该商品未导入!");
+}
+
 int nextSheetRow(int rowsRead) { return rowsRead + 2; }
 
 QString workbookRefusal(const tovix::workbook::WorkbookResult &result)

@@ -26,6 +26,10 @@ struct ImportRow {
 // The rows from worksheet row 2 until the first row whose first cell is
 // empty.
 std::vector<ImportRow> importRowsOf(const tovix::workbook::Sheet &sheet);
+// The note of a worksheet row (from 0) whose first five cells hold a formula
+// saved without its text (Sheet::formulaTextLost); "" when none does. Such a
+// row is refused whole.
+QString lostFormulaNote(const tovix::workbook::Sheet &sheet, int row);
 // The counter after reading: the number of the next worksheet row.
 int nextSheetRow(int rowsRead);
 

@@ -322,3 +322,33 @@ TEST_F(ImportForm, Screenshots)
     settle();
     form->grab().save(QString(folder) + "/import-done.png");
 }
+
+TEST_F(ImportForm, TakesCellsAsShownAndRefusesFormulasSavedWithoutTheirText)
+{
+    // The reader's LibreOffice fixture: row 2 a barcode kept as a number and
+    // formatted with its leading zero; row 3 text formulas, the barcode's
+    // saved here as LibreOffice saves some to .xls: the number 0, no text.
+    QFile fixture(QStringLiteral(TOVIX_WORKBOOK_FIXTURES "/calc_items.xls"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    QByteArray xls = fixture.readAll();
+    const int at = static_cast<int>(xls.indexOf(QByteArray::fromHex("06002400020000000f00"))); // A3
+    ASSERT_GT(at, 0);
+    for (int k = 10; k < 18; ++k)
+        xls[at + k] = '\0';
+    xls[at + 4 + 36 + 1] = '\x0F'; // its STRING record no longer one
+    QFile lost(dir.filePath("lost.xls"));
+    ASSERT_TRUE(lost.open(QIODevice::WriteOnly));
+    lost.write(xls);
+    lost.close();
+
+    auto form = open();
+    read(*form, lost.fileName());
+    ASSERT_EQ(form->D_MAIN->recordCount(), 2);
+    form->btn_ok->click();
+    settle();
+    EXPECT_EQ(tovix::testing::rowsOf(db->rows("select TM, WL_NAME, WL_GG, SJ from D1801 join D1801DW on D1801.WL_ID = "
+                                              "D1801DW.WL_ID where CLASS_ID='77'")),
+              (tovix::testing::Rows{{"0123456789012", "可乐", "330ml", "3.5"}}));
+    EXPECT_EQ(column(*form->D_MAIN, "COL1"), (std::vector<QString>{"0"}));
+    EXPECT_EQ(column(*form->D_MAIN, "COL6"), (std::vector<QString>{"条码是公式,文件未存其文本结果,该商品未导入!"}));
+}

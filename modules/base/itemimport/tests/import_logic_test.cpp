@@ -195,3 +195,13 @@ TEST_F(ItemImport, ImportedItemJoinsTheList)
     EXPECT_TRUE(list.fieldByName("CHECK_KC")->asBoolean());
     EXPECT_EQ(list.state(), tovix::widgets::DataSetState::Browse);
 }
+
+TEST(ImportRows, FormulasSavedWithoutTheirTextRefuseTheRow)
+{
+    Sheet sheet = sheetOf({{"条码", "品名"}, {"0", "0", "330ml", "1", "1"}, {"690", "可乐", "", "1", "1", "0"}});
+    sheet.markFormulaTextLost(1, 0);
+    sheet.markFormulaTextLost(1, 1);
+    sheet.markFormulaTextLost(2, 5); // a column the import does not take
+    EXPECT_EQ(lostFormulaNote(sheet, 1), QStringLiteral("条码、品名是公式,文件未存其文本结果,该商品未导入!"));
+    EXPECT_EQ(lostFormulaNote(sheet, 2), QString());
+}
