@@ -158,15 +158,16 @@ public:
     }
     void ShowChangeAsTotal(const QString &change) override
     {
-        f.saleScreen->logic().labels.Total = change;
-        f.bsSkinStdLabel24->setText(QStringLiteral("找零:"));
+        SaleLabels &l = f.saleScreen->logic().labels;
+        l.Total = change;
+        l.TotalCaption = QStringLiteral("找零:");
     }
     void OpenCashDrawer() override { openTillDrawer(); }
     void ShowOnDisplay(const QString &lamp, const QString &text) override { tovix::cashier::ShowOnDisplay(lamp, text); }
     void Pause(int ms) override { QThread::msleep(ulong(std::max(0, ms))); }
     void PrintTicket(const SaleBill &bill, double memberPoints, double billPoints) override
     {
-        tovix::cashier::PrintTicket(saleTicket(ticketLinesOf(f.Adoqry_Main), bill, memberPoints, billPoints));
+        f.printTicket(saleTicketRequest(bill, f.Adoqry_Main, memberPoints, billPoints));
     }
 
 private:
@@ -561,8 +562,11 @@ void TMainForm::ShowPaymentTotals(const QString &caption, const std::array<QStri
         s.LABZ[i]->setFont(font);
         s.LABZ[i]->setText(texts[i]);
     }
+    SaleLabels &l = s.logic().labels;
+    l.LastDue = pay[0].trimmed();
+    l.LastCash = pay[5].trimmed();
+    l.LastChange = pay[6].trimmed();
     if (topUp) {
-        SaleLabels &l = s.logic().labels;
         l.StoredValue = text::floatToStr(AmountOf(l.StoredValue) + AmountOf(pay[0]));
     }
     s.Panel4->raise();
@@ -615,8 +619,6 @@ bool TMainForm::ShowLogin()
 void TMainForm::ResetBill(int mode, bool storeCounter)
 {
     saleScreen->logic().ResetBill(mode, storeCounter);
-    if (till_.TotalAsChange)
-        bsSkinStdLabel24->setText(QStringLiteral("合计:"));
 }
 
 void TMainForm::HotKeyPressed(int virtualKey)
@@ -692,32 +694,7 @@ void TMainForm::showGridSettings(bool presetOnly)
 
 void TMainForm::printTicket(const TicketRequest &r)
 {
-    const auto &g = basekit::U_glo();
-    TicketPrint t;
-    if (r.lines)
-        t.lines = ticketLinesOf(const_cast<widgets::ClientDataSet &>(*r.lines));
-    else if (r.lineRows)
-        t.lines = ticketLinesOf(*r.lineRows);
-    QString *amounts[7] = {&t.due, &t.writeOff, &t.coupon, &t.storedValue, &t.bankCard, &t.cash, &t.change};
-    for (size_t i = 0; i < 7; ++i)
-        *amounts[i] = text::floatToStr(r.amounts[i]);
-    t.head = g.POSTOP;
-    t.line = g.POSDE;
-    t.foot = g.POSEND;
-    t.billNumber = r.billNumber;
-    t.timeText = r.time;
-    t.terminal = r.terminalId;
-    t.cashier = r.userId;
-    t.port = g.printmode;
-    t.width = g.gprintsize;
-    t.withDriver = g.printdrv;
-    t.showOnly = r.showOnly;
-    t.memberCard = r.memberCard;
-    if (!r.memberCard.isEmpty()) {
-        t.memberPoints = text::floatToStr(r.memberPoints);
-        t.billPoints = text::floatToStr(r.billPoints);
-    }
-    tovix::cashier::PrintTicket(t);
+    tovix::cashier::PrintTicket(billTicket(r));
 }
 
 bool TMainForm::openSettings(SettingsChoice &choice)

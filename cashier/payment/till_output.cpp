@@ -1,16 +1,12 @@
 #include "cashier/payment/till_output.h"
 
+#include "cashier/payment/payment_rules.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/text/delphi_format.h"
 
 namespace tovix::cashier {
 
 namespace {
-
-QString zeroText(const QString &s)
-{
-    return s.isEmpty() ? QStringLiteral("0") : s;
-}
 
 TicketPrint withPrinter()
 {
@@ -25,26 +21,50 @@ TicketPrint withPrinter()
 
 } // namespace
 
-TicketPrint saleTicket(const std::vector<TicketLine> &lines, const SaleBill &bill, double memberPoints,
-                       double billPoints)
+TicketPrint billTicket(const TicketRequest &r)
 {
     const auto &g = basekit::U_glo();
     TicketPrint t = withPrinter();
-    t.lines = lines;
+    if (r.lines)
+        t.lines = ticketLinesOf(const_cast<widgets::ClientDataSet &>(*r.lines));
+    else if (r.lineRows)
+        t.lines = ticketLinesOf(*r.lineRows);
     QString *amounts[] = {&t.due, &t.writeOff, &t.coupon, &t.storedValue, &t.bankCard, &t.cash, &t.change};
-    for (int i = 0; i < 7; ++i)
-        *amounts[i] = zeroText(bill.pay[size_t(i)].trimmed());
+    for (size_t i = 0; i < 7; ++i)
+        *amounts[i] = text::floatToStr(r.amounts[i]);
     t.head = g.POSTOP;
     t.line = g.POSDE;
     t.foot = g.POSEND;
-    t.billNumber = bill.billNumber;
-    t.timeText = bill.billDate;
-    t.terminal = bill.terminalId;
-    t.cashier = g.G_UserId;
-    t.memberCard = bill.memberCard;
-    t.memberPoints = QString::number(memberPoints);
-    t.billPoints = QString::number(billPoints);
+    t.billNumber = r.billNumber;
+    t.timeText = r.time;
+    t.terminal = r.terminalId;
+    t.cashier = r.userId;
+    t.showOnly = r.showOnly;
+    t.memberCard = r.memberCard;
+    t.memberPoints.clear();
+    t.billPoints.clear();
+    if (!r.memberCard.isEmpty()) {
+        t.memberPoints = text::floatToStr(r.memberPoints);
+        t.billPoints = text::floatToStr(r.billPoints);
+    }
     return t;
+}
+
+TicketRequest saleTicketRequest(const SaleBill &bill, const widgets::ClientDataSet &lines, double memberPoints,
+                                double billPoints)
+{
+    TicketRequest r;
+    r.lines = &lines;
+    for (size_t i = 0; i < 7; ++i)
+        r.amounts[i] = AmountOf(bill.pay[i]);
+    r.billNumber = bill.billNumber;
+    r.time = bill.billDate;
+    r.terminalId = bill.terminalId;
+    r.userId = bill.userId;
+    r.memberCard = bill.memberCard;
+    r.memberPoints = memberPoints;
+    r.billPoints = billPoints;
+    return r;
 }
 
 TicketPrint voucherTicket(const QString &voucher)

@@ -138,6 +138,7 @@ void SaleLogic::ResetBill(int mode, bool storeCounter)
         labels.BillNumber = till_.BillPrefix + QString::number(till_.BillCounter);
     }
     setInput(QString());
+    labels.TotalCaption = QStringLiteral("合计:");
     if (mode != 1) {
         labels.Cashier = U_glo().G_UserName;
         labels.MemberCard.clear();

@@ -27,6 +27,10 @@ struct SaleLabels {
     QString Salesman;          // bsLabZ07
     QString Cashier;           // bsLabZ06
     QString Total = QStringLiteral("0");       // LAB_TOL02
+    QString TotalCaption = QStringLiteral("合计:"); // bsSkinStdLabel24 ("找零:" while a sale shows its change)
+    // The previous bill's total, cash and change (PA01..PA03); they stay
+    // through the next bill until another bill is paid.
+    QString LastDue, LastCash, LastChange;
     QString Hint;              // HintLabel
     QString PrintSwitch;       // LAB_PRINT
 };

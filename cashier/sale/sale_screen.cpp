@@ -218,12 +218,31 @@ void SaleScreen::build()
     info->addWidget(vipm1, 2, 0);
     vipm = label(Panel2, QStringLiteral("vipm"));
     info->addWidget(vipm, 2, 1);
-    add(2, 2, "计次卡：", VIPC, "VIPC");
+    VIPCM = label(Panel2, QStringLiteral("VIPCM"), QStringLiteral("计次卡："));
+    info->addWidget(VIPCM, 2, 2);
+    VIPC = label(Panel2, QStringLiteral("VIPC"));
+    VIPC->setMinimumWidth(60);
+    info->addWidget(VIPC, 2, 3);
     add(2, 4, "打印:", LAB_PRINT, "LAB_PRINT");
     status01 = label(Panel2, QStringLiteral("status01"), QStringLiteral("连线"));
     status02 = label(Panel2, QStringLiteral("status02"), QStringLiteral("离线"));
     info->addWidget(status01, 2, 6);
     info->addWidget(status02, 2, 7);
+    // The previous bill: its total, cash and change.
+    auto *lastBill = new QWidget(Panel2);
+    auto *last = new QHBoxLayout(lastBill);
+    last->setContentsMargins(0, 0, 0, 0);
+    const struct {
+        const char *caption, *name;
+        QLabel *&target;
+    } lastLabels[] = {{"上单:", "PA01", PA01}, {"收:", "PA02", PA02}, {"找:", "PA03", PA03}};
+    for (const auto &l : lastLabels) {
+        last->addWidget(label(lastBill, QString(), QString::fromUtf8(l.caption)));
+        l.target = label(lastBill, QString::fromLatin1(l.name));
+        last->addWidget(l.target);
+    }
+    last->addStretch();
+    info->addWidget(lastBill, 2, 8, 1, 2);
     bsSkinStdLabel24 = label(Panel2, QStringLiteral("bsSkinStdLabel24"), QStringLiteral("合计:"));
     bsSkinStdLabel24->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold;"));
     info->addWidget(bsSkinStdLabel24, 0, 10, 3, 1);
@@ -431,6 +450,12 @@ void SaleScreen::refresh()
     vipf->setText(l.Points);
     vipm->setText(l.StoredValue);
     VIPC->setText(l.CountCard);
+    VIPC->setVisible(till_.CountCardsShown);
+    VIPCM->setVisible(till_.CountCardsShown);
+    PA01->setText(l.LastDue);
+    PA02->setText(l.LastCash);
+    PA03->setText(l.LastChange);
+    bsSkinStdLabel24->setText(l.TotalCaption);
     bsLabZ06->setText(l.Cashier);
     bsLabZ07->setText(l.Salesman);
     LAB_TOL02->setText(l.Total);

@@ -79,7 +79,8 @@ public:
     QFrame *Panel6 = nullptr;   // practice badge
     QLabel *bsLabZ01 = nullptr, *bsLabZ02 = nullptr, *bsLabZ03 = nullptr, *BDATE = nullptr,
            *bsLabZ05 = nullptr, *bsLabZ06 = nullptr, *bsLabZ07 = nullptr, *bsLabZ04 = nullptr,
-           *lab_vipname = nullptr, *vipf = nullptr, *vipm = nullptr, *VIPC = nullptr, *LAB_TOL02 = nullptr,
+           *lab_vipname = nullptr, *vipf = nullptr, *vipm = nullptr, *VIPC = nullptr, *VIPCM = nullptr,
+           *LAB_TOL02 = nullptr, *PA01 = nullptr, *PA02 = nullptr, *PA03 = nullptr,
            *LAB_PRINT = nullptr, *status01 = nullptr, *status02 = nullptr;
     QLineEdit *TMCOLOR = nullptr, *TMBLACK = nullptr;
     QLabel *HELP_COLOR = nullptr, *HELP_BLACK = nullptr;

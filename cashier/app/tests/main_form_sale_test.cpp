@@ -186,6 +186,90 @@ TEST_F(MainFormSaleTest, ReprintAndDrawerReachThePrintersPort)
     EXPECT_EQ(fileBytes(dir.filePath(QStringLiteral("C/drawer.bin"))), QByteArray("\x07"));
 }
 
+// The sale's receipt and the reprint are one receipt: without a member the
+// points print as stars, with one as numbers.
+TEST_F(MainFormSaleTest, TheSalesReceiptPrintsThePointsAsTheReprintDoes)
+{
+    TestPorts ports(dir.path());
+    auto &g = U_glo();
+    g.printdrv = false;
+    g.gcmdpaper.clear();
+    g.GcheckPRN = true;
+    g.latetime = 0;
+    g.POSTOP = QString();
+    g.POSDE = QStringLiteral("[品名    ]\r\n");
+    g.POSEND = QStringLiteral("[会员卡]\r\n[累计积分]\r\n[本单积分]\r\n");
+    g.printmode = QStringLiteral("C:\\receipt.txt");
+    form->Till().PrintSwitch = true;
+    const QString receipt = dir.filePath(QStringLiteral("C/receipt.txt"));
+    struct Case {
+        const char *member;
+        const char *foot; // %1: the member's points, %2: the bill's
+    } const cases[] = {
+        {"", "会员卡:\r\n累计积分:*****\r\n本单积分:*\r\n"},
+        {"V1001", "会员卡:V1001\r\n累计积分:%1\r\n本单积分:%2\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.member);
+        if (*c.member)
+            type(QStringLiteral("*") + QString::fromLatin1(c.member));
+        type(QStringLiteral("6901"));
+        {
+            auto driver = payWith(QStringLiteral("10"));
+            type(QString());
+        }
+        ASSERT_TRUE(totalsShown());
+        QString foot = QString::fromUtf8(c.foot);
+        if (*c.member) {
+            const Rows points = remote(QStringLiteral("select D702.VIPF, D712.VIPF from D712 join D702 on "
+                                                      "D702.VIPID=D712.VIPID"));
+            ASSERT_EQ(points.size(), 1u);
+            foot = foot.arg(QString::asprintf("%5.0f", points[0][0].toDouble()),
+                            QString::asprintf("%5.0f", points[0][1].toDouble()));
+        }
+        const QString expected = QStringLiteral("可乐    \r\n") + foot;
+        EXPECT_EQ(tovix::text::fromGbk(fileBytes(receipt)), expected);
+        QFile::remove(receipt);
+        QTest::keyClick(input(), Qt::Key_Space);
+        QTest::keyClick(input(), Qt::Key_F9);
+        EXPECT_EQ(tovix::text::fromGbk(fileBytes(receipt)), expected) << "reprinted";
+        QFile::remove(receipt);
+    }
+}
+
+// The previous bill's total, cash and change stay on the screen through the
+// next bill; with the total shown as change the caption says so until the
+// next bill begins.
+TEST_F(MainFormSaleTest, TheLastBillsAmountsStayAndTheTotalsCaptionComesBack)
+{
+    SaleScreen &s = *form->saleScreen;
+    form->Till().TotalAsChange = true;
+    EXPECT_TRUE(s.PA01->text().isEmpty());
+    type(QStringLiteral("6901"));
+    type(QStringLiteral("690103"));
+    {
+        auto driver = payWith(QStringLiteral("20"));
+        type(QString());
+    }
+    ASSERT_TRUE(totalsShown());
+    EXPECT_EQ(s.bsSkinStdLabel24->text(), QStringLiteral("找零:"));
+    EXPECT_EQ(s.LAB_TOL02->text(), QStringLiteral("5.00"));
+    // As the payment dialog showed them: the cash as typed.
+    const QStringList last = {QStringLiteral("15.00"), QStringLiteral("20"), QStringLiteral("5.00")};
+    EXPECT_EQ((QStringList{s.PA01->text(), s.PA02->text(), s.PA03->text()}), last);
+    EXPECT_TRUE(s.PA01->isVisible());
+
+    QTest::keyClick(input(), Qt::Key_Space); // the next bill
+    EXPECT_EQ(s.bsSkinStdLabel24->text(), QStringLiteral("合计:"));
+    EXPECT_EQ(s.LAB_TOL02->text(), QStringLiteral("0"));
+    type(QStringLiteral("6901"));
+    EXPECT_EQ((QStringList{s.PA01->text(), s.PA02->text(), s.PA03->text()}), last);
+
+    s.ToggleBlackLayout();
+    EXPECT_TRUE(s.PA03->isVisible());
+    EXPECT_EQ(s.PA03->text(), QStringLiteral("5.00"));
+}
+
 // Ctrl+Q while the totals panel is shown only dismisses it; the next one closes.
 TEST_F(MainFormSaleTest, CtrlQOnTheTotalsPanelOnlyDismissesIt)
 {

@@ -188,6 +188,18 @@ TEST_F(SaleScreenTest, BlackLayoutSwapsTheInputLine)
     EXPECT_EQ(screen->InputEdit, screen->TMCOLOR);
 }
 
+// The count-card balance shows only when count cards are set up.
+TEST_F(SaleScreenTest, CountCardBalanceOnlyWithCountCards)
+{
+    for (bool counted : {false, true}) {
+        till.CountCardsShown = counted;
+        screen->refresh();
+        EXPECT_EQ(screen->VIPCM->isVisible(), counted);
+        EXPECT_EQ(screen->VIPC->isVisible(), counted);
+    }
+    EXPECT_EQ(screen->VIPCM->text(), QStringLiteral("计次卡："));
+}
+
 // The colour layout draws lines and the current row bold on the selection
 // colour; the black layout draws no lines and its current row white on black
 // turned round.
