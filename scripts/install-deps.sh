@@ -6,7 +6,7 @@ pkgs=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6serialport6 qt6-qpa-plugins qt6-translations-l10n
   libsqlite3-dev sqlite3 zlib1g-dev libssl-dev libgtest-dev libgmock-dev libicu-dev libfreexl-dev
   libquazip1-qt6-dev libxlsxwriter-dev
-  fonts-wqy-microhei locales
+  fonts-wqy-microhei fonts-noto-cjk locales
 )
 missing=()
 for p in "${pkgs[@]}"; do

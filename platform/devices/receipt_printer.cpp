@@ -17,15 +17,6 @@ namespace {
 
 constexpr double kMmPerInch = 25.4;
 
-QFont receiptFont(int pointSize)
-{
-    QFont font(QString::fromLatin1(kReceiptFontFamily));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPointSize(pointSize > 0 ? pointSize : 10);
-    return font;
-}
-
 struct Texts {
     QString title;
     QStringList body;
@@ -140,6 +131,19 @@ bool paintOn(QPrinter &printer, ReceiptLayout layout, const ReceiptPage &page, c
 }
 
 } // namespace
+
+QFont receiptFont(int pointSize)
+{
+    QStringList families{QString::fromLatin1(kReceiptFontFamily)};
+    for (const char *family : kReceiptFallbackFamilies)
+        families << QString::fromLatin1(family);
+    QFont font;
+    font.setFamilies(families);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSize(pointSize > 0 ? pointSize : 10);
+    return font;
+}
 
 QStringList receiptLines(const QString &text)
 {

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class QFont;
 class QPainter;
 class QPaintDevice;
 class QPrinter;
@@ -33,7 +34,14 @@ struct ReceiptPage {
 };
 
 inline constexpr double kReceiptMarginMm = 0.5;
-inline constexpr const char *kReceiptFontFamily = "WenQuanYi Micro Hei Mono";
+// The receipt font: monospaced, its Latin glyphs half as wide as its Chinese
+// ones, as a receipt printer's; the others are taken in this order when it is
+// missing.
+inline constexpr const char *kReceiptFontFamily = "Noto Sans Mono CJK SC";
+inline constexpr const char *kReceiptFallbackFamilies[] = {"WenQuanYi Micro Hei Mono", "monospace"};
+
+// The receipt font at a size in points (10 when not positive).
+QFont receiptFont(int pointSize);
 
 // The text's lines: split at CR LF, CR or LF; a final line break ends the
 // last line and opens no new one.

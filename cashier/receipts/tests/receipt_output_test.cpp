@@ -2,6 +2,7 @@
 // recording serial backend and a folder standing in for the files and the
 // printer device, the reports through the recording renderer.
 #include "cashier/receipts/receipt_output.h"
+#include "cashier/receipts/receipt_templates.h"
 
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
@@ -13,6 +14,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -235,6 +239,74 @@ TEST_F(ReceiptOutputTest, DriverPrintsTitleAboveTheBody)
     EXPECT_EQ(driverReportValue("D_NAME"), "小店");
     EXPECT_EQ(rawReportValue("Title"), "nodetitle");
     EXPECT_EQ(rawReportValue("FILE"), receiptOf(t).join("\r\n") + "\r\n");
+}
+
+// Through the driver at the starting sizes (line 10, title 12), every line of
+// a sample receipt fits its paper's printable width: the amount column and
+// the cash and change lines are not cut.
+TEST_F(ReceiptOutputTest, SampleReceiptsFitTheirPaperThroughTheDriver)
+{
+    TicketLine item;
+    item.TM = "6901234567890";
+    item.WL_ID = "0101000001";
+    item.WL_NAME = "特浓牛奶巧克力夹心饼干家庭装";
+    item.WL_GG = "500g*12";
+    item.DW_NAME = "箱";
+    item.SL = 10;
+    item.ODJ = item.DJ = 999.99;
+    item.MONEY = 9999.9;
+    item.ZK = "1";
+    struct Case { int sample, widthMm; } const cases[] = {{0, 58}, {1, 58}, {4, 58}, {2, 80}, {3, 80}, {5, 80}};
+    QTemporaryDir pdfs;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sample);
+        const ReceiptSample sample = receiptSample(c.sample);
+        TicketPrint t;
+        t.lines = std::vector<TicketLine>{item, item};
+        t.head = templateText(sample.head);
+        t.line = templateText(sample.line);
+        t.foot = templateText(sample.foot);
+        t.due = t.bankCard = "19999.8";
+        t.writeOff = t.coupon = t.storedValue = "0";
+        t.cash = "20000";
+        t.change = "0.2";
+        t.billNumber = "00110000001";
+        t.terminal = "001";
+        t.cashier = "01";
+        t.memberCard = "V1001";
+        t.memberPoints = "12345";
+        t.billPoints = "199";
+        t.withDriver = true;
+        const QStringList receipt = buildTicket(t, QDateTime(QDate(2026, 12, 13), QTime(9, 5)));
+        const QString title = receipt.value(0);
+        const QStringList body = receipt.mid(1);
+        ASSERT_TRUE(body.filter("金额").size() + body.filter("现金:").size() + body.filter("找零:").size() >= 3);
+
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfs.filePath(QString("%1.pdf").arg(c.sample)));
+        tovix::devices::ReceiptPage page; // the starting sizes
+        page.widthMm = c.widthMm;
+        ASSERT_EQ(page.bodyFontSize, 10);
+        ASSERT_EQ(page.titleFontSize, 12);
+        const auto values = [&](const QString &name) {
+            return name == "d_name" ? title : name == "file" ? linesText(body) : QString();
+        };
+        ASSERT_TRUE(tovix::devices::printReceipt(printer, ReceiptLayout::Driver, page, values));
+        const double printable = printer.pageLayout().paintRectPixels(printer.resolution()).width();
+        // What is printed of a line: blanks at its end leave no ink.
+        const auto fits = [&](QString line, int pointSize) {
+            while (line.endsWith(QLatin1Char(' ')))
+                line.chop(1);
+            const QFontMetricsF fm(tovix::devices::receiptFont(pointSize), &printer);
+            const double columns = tovix::text::gbkLength(line) * fm.horizontalAdvance(QLatin1Char('0'));
+            EXPECT_LE(fm.horizontalAdvance(line), printable) << line.toStdString();
+            EXPECT_LE(columns, printable) << line.toStdString();
+        };
+        fits(title, page.titleFontSize);
+        for (const QString &line : body)
+            fits(line, page.bodyFontSize);
+    }
 }
 
 TEST_F(ReceiptOutputTest, VoucherTextIsPrintedAsItStands)

@@ -116,7 +116,7 @@ TEST(ReceiptPrinter, ADoubleByteCharacterTakesTwoColumns)
     paintReceipt(painter, QRectF(0, 0, 400, 2000), ReceiptLayout::RawPreview, {},
                  valuesOf("", "可乐  3.50\r\nab    3.50\r\n"));
     painter.end();
-    const double column = columnOf(QFont(kReceiptFontFamily, 10), &device);
+    const double column = columnOf(receiptFont(10), &device);
     ASSERT_EQ(device.drawn.size(), 4);
     struct Item { const char *text; int column; };
     const Item items[] = {{"可", 0}, {"乐", 2}, {"  3.50", 4}, {"ab    3.50", 0}};
@@ -135,7 +135,7 @@ TEST(ReceiptPrinter, DriverLayoutCentresTheTitleAboveTheBody)
     painter.end();
     EXPECT_EQ(linesOf(device.drawn),
               (QStringList{"岚拓超市", "单号:10100000001", "品名        金额", "可乐            3.50"}));
-    const double titleWidth = 8 * columnOf(QFont(kReceiptFontFamily, 12), &device);
+    const double titleWidth = 8 * columnOf(receiptFont(12), &device);
     EXPECT_NEAR(device.drawn[0].at.x(), (400 - titleWidth) / 2, 0.01);
 }
 
@@ -195,8 +195,8 @@ TEST(ReceiptPrinter, PrintsOnAPageAsWideAsThePaperAndAsLongAsTheReceipt)
         EXPECT_NEAR(sizes[i].height(), expectedMm / 25.4 * 72, 1.0);
     }
     // 35 more lines of a 10-point font: about 35 line heights longer.
-    const double lineSpacingPt = QFontMetricsF(QFont(kReceiptFontFamily, 10)).lineSpacing() * 72
-        / QFontMetricsF(QFont(kReceiptFontFamily, 10)).fontDpi();
+    const double lineSpacingPt = QFontMetricsF(receiptFont(10)).lineSpacing() * 72
+        / QFontMetricsF(receiptFont(10)).fontDpi();
     EXPECT_NEAR(sizes[1].height() - sizes[0].height(), 35 * lineSpacingPt, 35 * 0.5);
 }
 
