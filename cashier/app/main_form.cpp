@@ -199,7 +199,7 @@ public:
         return f.ShiftDialog->ShowModal() == basekit::mrOk;
     }
     void ShowShiftName(const QString &name) override { f.saleScreen->bsLabZ05->setText(name); }
-    void PrintVoucher(const QString &voucher) override { tovix::cashier::PrintTicket(voucherTicket(voucher)); }
+    void PrintVoucher(const QString &voucher) override { f.printReceipt(voucherTicket(voucher)); }
     void Logout() override { f.saleScreen->logic().LogOut(); }
 
 private:
@@ -483,7 +483,7 @@ void TMainForm::CreateShiftDialog()
     if (ShiftDialog)
         return;
     ShiftDialog = new TS010(this);
-    ShiftDialog->printVoucher = [](const QString &voucher) { tovix::cashier::PrintTicket(voucherTicket(voucher)); };
+    ShiftDialog->printVoucher = [this](const QString &voucher) { printReceipt(voucherTicket(voucher)); };
 }
 
 void TMainForm::showHint(const QString &text)
@@ -694,7 +694,21 @@ void TMainForm::showGridSettings(bool presetOnly)
 
 void TMainForm::printTicket(const TicketRequest &r)
 {
-    tovix::cashier::PrintTicket(billTicket(r));
+    printReceipt(billTicket(r));
+}
+
+void TMainForm::printReceipt(const TicketPrint &t)
+{
+    const os::PrintResult r = tovix::cashier::PrintTicket(t);
+    if (r.ok())
+        return;
+    // The sale is stored; the cashier learns that its receipt is not printed.
+    showHint(r.failure);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString logFile = errorLogFile(programDir_, now.date());
+    QDir().mkpath(logFolder(programDir_));
+    basekit::NewTxt(logFile);
+    basekit::AppendTxt(errorLogLine(now, r.failure), logFile);
 }
 
 bool TMainForm::openSettings(SettingsChoice &choice)

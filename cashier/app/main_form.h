@@ -27,6 +27,7 @@ class TS001;
 class TS004;
 class TS010;
 struct TicketRequest;
+struct TicketPrint;
 struct SettingsChoice;
 class TS003;
 
@@ -180,6 +181,8 @@ private:
     TS004 *settingsDialog_ = nullptr; // owned by the form
     void showGridSettings(bool presetOnly);
     void printTicket(const TicketRequest &request);
+    // Prints a receipt; one that fails is shown on the status line and kept in the daily log.
+    void printReceipt(const TicketPrint &ticket);
     bool openSettings(SettingsChoice &choice);
 };
 

@@ -35,6 +35,30 @@ PrintErrorBox &errorBox()
     return box;
 }
 
+// Writes to the port; a file or printer that fails shows the error box.
+devices::PortWrite writeAndTell(const QByteArray &data, const QString &port)
+{
+    const devices::PortWrite r = devices::writePort(data, port);
+    if (r == devices::PortWrite::FileFailed && errorBox())
+        errorBox()(printErrorText());
+    return r;
+}
+
+QString portFailure(devices::PortWrite r, const QString &port)
+{
+    switch (r) {
+    case devices::PortWrite::Written:
+        return {};
+    case devices::PortWrite::FileFailed:
+        return QStringLiteral("打印机端口 %1 无法写入!").arg(port);
+    case devices::PortWrite::SerialFailed:
+        return QStringLiteral("串口 %1 没有打开或没有收下全部内容!").arg(port);
+    case devices::PortWrite::NoPort:
+        break;
+    }
+    return QStringLiteral("打印机端口\"%1\"无效,请按F10检查打印机设置!").arg(port);
+}
+
 } // namespace
 
 QStringList buildTicket(const TicketPrint &t, const QDateTime &now)
@@ -81,7 +105,7 @@ TicketOutput ticketOutput(bool showOnly, bool withDriver, bool preview, bool pri
     return TicketOutput::RawPreview;
 }
 
-void PrintTicket(const TicketPrint &t)
+os::PrintResult PrintTicket(const TicketPrint &t)
 {
     auto &g = U_glo();
     const QStringList receipt = buildTicket(t, QDateTime::currentDateTime());
@@ -102,20 +126,33 @@ void PrintTicket(const TicketPrint &t)
     case TicketOutput::MessageBox:
         basekit::DISPINFO(linesText(receipt), basekit::MsgNotice);
         break;
-    case TicketOutput::Port:
+    case TicketOutput::Port: {
         // The cut goes with the text: one write, so a file port keeps both.
-        WritePort(text::toGbk(linesText(receipt)) + devices::paperCutBytes(g.gcmdpaper), t.port);
+        const QString failure =
+            portFailure(writeAndTell(text::toGbk(linesText(receipt)) + devices::paperCutBytes(g.gcmdpaper), t.port),
+                        t.port);
+        if (!failure.isEmpty())
+            return {receiptFailureText(failure)};
         break;
+    }
     case TicketOutput::RawPreview:
         reports()->preview(devices::ReceiptLayout::RawPreview, page, rawReportValue);
         break;
     case TicketOutput::DriverPrint:
-        reports()->print(devices::ReceiptLayout::Driver, page, driverReportValue);
+        if (const os::PrintResult r = reports()->print(devices::ReceiptLayout::Driver, page, driverReportValue);
+            !r.ok())
+            return {receiptFailureText(r.failure)};
         break;
     case TicketOutput::DriverPreview:
         reports()->preview(devices::ReceiptLayout::Driver, page, driverReportValue);
         break;
     }
+    return {};
+}
+
+QString receiptFailureText(const QString &reason)
+{
+    return QStringLiteral("小票打印失败:") + reason;
 }
 
 void ShowOnDisplay(const QString &lamp, const QString &text, const QString &port)
@@ -139,10 +176,7 @@ void OpenCashDrawer(const QString &printerPort, const QString &displayPort, cons
 
 bool WritePort(const QByteArray &data, const QString &port)
 {
-    const devices::PortWrite r = devices::writePort(data, port);
-    if (r == devices::PortWrite::FileFailed && errorBox())
-        errorBox()(printErrorText());
-    return r == devices::PortWrite::Written;
+    return writeAndTell(data, port) == devices::PortWrite::Written;
 }
 
 QString printErrorText()

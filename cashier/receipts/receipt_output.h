@@ -4,6 +4,7 @@
 // platform/devices, the driver printing and previews through the receipt
 // renderer the settings dialog registers after the login.
 #include "cashier/receipts/receipt_text.h"
+#include "platform/os/printer.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -58,8 +59,12 @@ TicketOutput ticketOutput(bool showOnly, bool withDriver, bool preview, bool pri
                           bool reportsRegistered);
 
 // Builds the receipt into posinfo (titl := its first line through the driver)
-// and outputs it. A ReceiptError leaves before anything is output.
-void PrintTicket(const TicketPrint &t);
+// and outputs it. A ReceiptError leaves before anything is output. The
+// result says whether a receipt to be printed reached the printer, and why
+// not (a port that cannot be written also shows the printing error box).
+os::PrintResult PrintTicket(const TicketPrint &t);
+// The failure's text as the till shows and logs it: "小票打印失败:" and the reason.
+QString receiptFailureText(const QString &reason);
 
 // The display command to port, or to gsmode when port is empty and the
 // display is enabled. Errors are ignored.

@@ -645,7 +645,9 @@ void TS004::Button1Click(int tag)
         t.titleFontSize = font_title->value();
         t.lineFontSize = font_d->value();
         t.memberPoints = QStringLiteral("0");
-        PrintTicket(t);
+        // A port that cannot be written has shown its box already.
+        if (const os::PrintResult r = PrintTicket(t); !r.ok() && t.withDriver)
+            DISPINFO(r.failure, MsgFailure);
         break;
     }
     case 3: {

@@ -174,12 +174,14 @@ bool printReceipt(QPrinter &printer, ReceiptLayout layout, const ReceiptPage &pa
     return paintOn(printer, layout, page, t);
 }
 
-bool QtReceiptRenderer::print(ReceiptLayout layout, const ReceiptPage &page, const ReportValues &values)
+os::PrintResult QtReceiptRenderer::print(ReceiptLayout layout, const ReceiptPage &page, const ReportValues &values)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!printer.isValid() || printer.outputFormat() != QPrinter::NativeFormat)
-        return false;
-    return printReceipt(printer, layout, page, values);
+    const Texts t = textsOf(layout, values);
+    os::PrintJob job;
+    job.name = page.caption;
+    job.setUp = [&](QPrinter &printer) { setUpPage(printer, layout, page, t); };
+    job.paint = [&](QPrinter &printer) { return paintOn(printer, layout, page, t); };
+    return os::printer().print(job);
 }
 
 void QtReceiptRenderer::preview(ReceiptLayout layout, const ReceiptPage &page, const ReportValues &values)
@@ -195,10 +197,11 @@ void QtReceiptRenderer::preview(ReceiptLayout layout, const ReceiptPage &page, c
     dialog.exec();
 }
 
-bool RecordingReceiptRenderer::print(ReceiptLayout layout, const ReceiptPage &page, const ReportValues &values)
+os::PrintResult RecordingReceiptRenderer::print(ReceiptLayout layout, const ReceiptPage &page,
+                                                const ReportValues &values)
 {
     record(layout, page, values, false);
-    return printSucceeds;
+    return {printFailure};
 }
 
 void RecordingReceiptRenderer::preview(ReceiptLayout layout, const ReceiptPage &page, const ReportValues &values)

@@ -8,6 +8,8 @@
 // function (names compared without regard to case by the caller):
 // - RawPreview: the whole receipt ("file") as one block;
 // - Driver: the title ("d_name") centred above the body ("file").
+#include "platform/os/printer.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -63,8 +65,8 @@ bool printReceipt(QPrinter &printer, ReceiptLayout layout, const ReceiptPage &pa
 class ReceiptRenderer {
 public:
     virtual ~ReceiptRenderer() = default;
-    // To the default printer; false when there is none or it failed.
-    virtual bool print(ReceiptLayout layout, const ReceiptPage &page, const ReportValues &values) = 0;
+    // To the printer; the failure when there is none or it did not take the receipt.
+    virtual os::PrintResult print(ReceiptLayout layout, const ReceiptPage &page, const ReportValues &values) = 0;
     // A modal preview dialog, from which the user may also print.
     virtual void preview(ReceiptLayout layout, const ReceiptPage &page, const ReportValues &values) = 0;
 };
@@ -72,7 +74,8 @@ public:
 class QtReceiptRenderer : public ReceiptRenderer {
 public:
     explicit QtReceiptRenderer(QWidget *dialogParent = nullptr) : parent_(dialogParent) {}
-    bool print(ReceiptLayout layout, const ReceiptPage &page, const ReportValues &values) override;
+    // Through the printers of platform/os.
+    os::PrintResult print(ReceiptLayout layout, const ReceiptPage &page, const ReportValues &values) override;
     void preview(ReceiptLayout layout, const ReceiptPage &page, const ReportValues &values) override;
 
 private:
@@ -89,11 +92,11 @@ public:
         QString title;   // "d_name" (Driver only)
         QString body;    // "file"
     };
-    bool print(ReceiptLayout layout, const ReceiptPage &page, const ReportValues &values) override;
+    os::PrintResult print(ReceiptLayout layout, const ReceiptPage &page, const ReportValues &values) override;
     void preview(ReceiptLayout layout, const ReceiptPage &page, const ReportValues &values) override;
 
     QList<Output> outputs;
-    bool printSucceeds = true;
+    QString printFailure; // set: print fails with it (the receipt is still recorded)
 
 private:
     void record(ReceiptLayout layout, const ReceiptPage &page, const ReportValues &values, bool preview);

@@ -2,6 +2,9 @@
 // line, the payment dialog answered with keys, then the totals panel and the
 // next bill; on the real schema through the in-process server.
 #include "cashier/app/tests/main_form_fixture.h"
+#include "cashier/app/error_log.h"
+#include "cashier/receipts/receipt_output.h"
+#include "platform/devices/receipt_printer.h"
 #include "cashier/receipts/grid_settings.h"
 #include "cashier/receipts/terminal_settings.h"
 #include "cashier/sync/ts003.h"
@@ -235,6 +238,61 @@ TEST_F(MainFormSaleTest, TheSalesReceiptPrintsThePointsAsTheReprintDoes)
         EXPECT_EQ(tovix::text::fromGbk(fileBytes(receipt)), expected) << "reprinted";
         QFile::remove(receipt);
     }
+}
+
+// A receipt that cannot be printed, through a port or the driver, leaves the
+// sale stored and says so on the status line and in the daily log.
+TEST_F(MainFormSaleTest, AReceiptThatFailsIsShownAndLogged)
+{
+    TestPorts ports(dir.path());
+    auto &g = U_glo();
+    g.gcmdpaper.clear();
+    g.GcheckPRN = true;
+    g.latetime = 0;
+    g.POSTOP = QStringLiteral("岚拓超市\r\n");
+    g.POSDE = QStringLiteral("[品名    ]\r\n");
+    g.POSEND = QStringLiteral("[合计]\r\n");
+    form->Till().PrintSwitch = true;
+    QStringList boxes;
+    const PrintErrorBox oldBox = setPrintErrorBox([&](const QString &text) { boxes << text; });
+    auto renderer = std::make_shared<tovix::devices::RecordingReceiptRenderer>();
+    renderer->printFailure = tovix::os::printFailedText(QStringLiteral("POS58"));
+    registerReceiptReports(renderer);
+    // The port's file cannot be made: a folder stands in its place.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("C/receipt.txt")));
+    struct Case {
+        bool driver;
+        QString reason;
+        int boxes;
+    } const cases[] = {
+        {false, QStringLiteral("打印机端口 C:\\receipt.txt 无法写入!"), 1},
+        {true, tovix::os::printFailedText(QStringLiteral("POS58")), 0},
+    };
+    int sales = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.driver);
+        boxes.clear();
+        g.printdrv = c.driver;
+        g.printmode = QStringLiteral("C:\\receipt.txt");
+        type(QStringLiteral("6901"));
+        {
+            auto driver = payWith(QStringLiteral("10"));
+            type(QString());
+        }
+        ++sales;
+        ASSERT_TRUE(totalsShown());
+        EXPECT_EQ(remote(QStringLiteral("select count(*) from D712")), (Rows{{QString::number(sales)}}));
+        const QString failure = QStringLiteral("小票打印失败:") + c.reason;
+        EXPECT_EQ(form->saleScreen->HintLabel->text(), failure);
+        EXPECT_EQ(boxes.size(), c.boxes);
+        QFile log(errorLogFile(dir.path(), QDate::currentDate()));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(tovix::text::fromGbk(log.readAll()).contains(failure)) << failure.toStdString();
+        QTest::keyClick(input(), Qt::Key_Space);
+    }
+    EXPECT_EQ(renderer->outputs.size(), 1);
+    registerReceiptReports(nullptr);
+    setPrintErrorBox(oldBox);
 }
 
 // The previous bill's total, cash and change stay on the screen through the

@@ -137,7 +137,7 @@ TEST_F(ReceiptOutputTest, RawReceiptAndCutGoToThePort)
     U_glo().GcheckPRN = true;
     U_glo().gcmdpaper = "27,105";
     const TicketPrint t = ticket();
-    PrintTicket(t);
+    EXPECT_TRUE(PrintTicket(t).ok());
     const QStringList receipt = receiptOf(t);
     EXPECT_EQ(U_glo().posinfo, receipt);
     const QByteArray text = tovix::text::toGbk(receipt.join("\r\n") + "\r\n");
@@ -164,7 +164,13 @@ TEST_F(ReceiptOutputTest, RawReceiptAndCutGoToThePort)
         TicketPrint p = t;
         p.port = c.port;
         U_glo().gcmdpaper = c.cut;
-        PrintTicket(p);
+        const tovix::os::PrintResult printed = PrintTicket(p);
+        // Only a receipt that reached its file or printer counts as printed.
+        EXPECT_EQ(printed.ok(), !c.file.isEmpty() && !QString(c.port).startsWith("LOG")) << c.port;
+        if (!printed.ok()) {
+            EXPECT_TRUE(printed.failure.startsWith(receiptFailureText(QString())) && printed.failure.contains(c.port))
+                << printed.failure.toStdString();
+        }
         if (QString(c.port).startsWith("LOG")) {
             EXPECT_EQ(boxes, QStringList{printErrorText()}) << c.port;
         } else {
@@ -182,11 +188,11 @@ TEST_F(ReceiptOutputTest, PrinterOffWritesNothingButShowAndPreviewWork)
 {
     registerReceiptReports(renderer);
     TicketPrint t = ticket();
-    PrintTicket(t);
+    EXPECT_TRUE(PrintTicket(t).ok());
     EXPECT_TRUE(serial->sent.isEmpty());
 
     t.showOnly = true;
-    PrintTicket(t);
+    EXPECT_TRUE(PrintTicket(t).ok());
     ASSERT_EQ(sink->messages().size(), 1u);
     EXPECT_EQ(sink->lastText(), receiptOf(t).join("\r\n") + "\r\n");
 
@@ -194,7 +200,7 @@ TEST_F(ReceiptOutputTest, PrinterOffWritesNothingButShowAndPreviewWork)
     t.preview = true;
     t.width = 0;
     U_glo().gprintsize = 76;
-    PrintTicket(t);
+    EXPECT_TRUE(PrintTicket(t).ok());
     ASSERT_EQ(renderer->outputs.size(), 1u);
     const auto &out = renderer->outputs.front();
     EXPECT_EQ(out.layout, ReceiptLayout::RawPreview);
@@ -217,13 +223,13 @@ TEST_F(ReceiptOutputTest, DriverPrintsTitleAboveTheBody)
     t.withDriver = true;
     t.width = 58;
     // Reports not registered yet: nothing.
-    PrintTicket(t);
+    EXPECT_TRUE(PrintTicket(t).ok());
     EXPECT_TRUE(renderer->outputs.isEmpty());
     EXPECT_EQ(U_glo().titl, "小店");
 
     registerReceiptReports(renderer);
     t.lineFontSize = 11;
-    PrintTicket(t);
+    EXPECT_TRUE(PrintTicket(t).ok());
     ASSERT_EQ(renderer->outputs.size(), 1u);
     const auto &out = renderer->outputs.front();
     EXPECT_EQ(out.layout, ReceiptLayout::Driver);
@@ -317,7 +323,7 @@ TEST_F(ReceiptOutputTest, VoucherTextIsPrintedAsItStands)
     t.due = "交班单\r收银:01\r现金:  100.00";
     t.withDriver = false;
     t.port = "COM1";
-    PrintTicket(t);
+    EXPECT_TRUE(PrintTicket(t).ok());
     EXPECT_EQ(serial->sent.value(1), tovix::text::toGbk("交班单\r\n收银:01\r\n现金:  100.00\r\n"));
     EXPECT_EQ(U_glo().titl, "old title");
 }

@@ -1,8 +1,11 @@
 #include "platform/basekit/forms/report.h"
 
+#include "platform/os/printer.h"
+
 #include "platform/basekit/messages.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/data/client_dataset.h"
+#include "platform/os/printer.h"
 #include "platform/widgets/files/file_chooser.h"
 
 #include <algorithm>
@@ -218,11 +221,6 @@ bool writeReportPdf(const QString &file, const ReportContent &content, bool land
 // ---------------------------------------------------------------- dialog
 
 namespace {
-QString &printTarget()
-{
-    static QString s;
-    return s;
-}
 QMap<QString, int> &orientations()
 {
     static QMap<QString, int> m;
@@ -230,7 +228,16 @@ QMap<QString, int> &orientations()
 }
 } // namespace
 
-void TFrm_Sys_Report::setPrintTarget(const QString &pdfFile) { printTarget() = pdfFile; }
+void TFrm_Sys_Report::setPrintTarget(const QString &pdfFile)
+{
+    if (pdfFile.isEmpty()) {
+        os::setPrinter(nullptr);
+        return;
+    }
+    auto pdf = std::make_shared<os::PdfPrinter>();
+    pdf->file = pdfFile;
+    os::setPrinter(pdf);
+}
 
 TFrm_Sys_Report::TFrm_Sys_Report(QWidget *owner) : TFrm_Base_Dialog(owner)
 {
@@ -379,15 +386,15 @@ void TFrm_Sys_Report::setupPrinter(QPrinter &printer) const
 
 bool TFrm_Sys_Report::print()
 {
-    if (!printTarget().isEmpty())
-        return exportPdf(printTarget());
-    QPrinter printer(QPrinter::HighResolution);
-    setupPrinter(printer);
-    if (!printer.isValid()) {
-        DISPINFO(QStringLiteral("没有可用的打印机!"), MsgFailure);
-        return false;
-    }
-    return renderReport(printer, current()) > 0;
+    const ReportContent c = current();
+    os::PrintJob job;
+    job.name = TitleEdit->text();
+    job.setUp = [this](QPrinter &printer) { setupPrinter(printer); };
+    job.paint = [&c](QPrinter &printer) { return renderReport(printer, c) > 0; };
+    const os::PrintResult r = os::printer().print(job);
+    if (!r.ok())
+        DISPINFO(r.failure, MsgFailure);
+    return r.ok();
 }
 
 void TFrm_Sys_Report::preview()

@@ -72,11 +72,13 @@ public:
     // The key layouts are kept under.
     QString reportKey() const { return UserParam1; }
 
+    // "打印": false, with the printer's answer shown, when it did not take the pages.
     bool print();
     void preview();
     bool exportPdf(const QString &file);
 
-    // Tests and headless runs: prints go to this PDF file instead of a printer.
+    // Tests and headless runs: prints go to this PDF file instead of a printer
+    // (the printer of platform/os replaced; empty: the system's again).
     static void setPrintTarget(const QString &pdfFile);
 
     QLineEdit *TitleEdit = nullptr;

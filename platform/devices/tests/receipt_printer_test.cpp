@@ -200,6 +200,27 @@ TEST(ReceiptPrinter, PrintsOnAPageAsWideAsThePaperAndAsLongAsTheReceipt)
     EXPECT_NEAR(sizes[1].height() - sizes[0].height(), 35 * lineSpacingPt, 35 * 0.5);
 }
 
+// The driver's print goes through the printers of platform/os: it lands on
+// the printer in use, and a printer that fails says why.
+TEST(ReceiptPrinter, DriverPrintGoesThroughThePrinterInUse)
+{
+    QTemporaryDir dir;
+    auto pdf = std::make_shared<tovix::os::PdfPrinter>();
+    pdf->folder = dir.path();
+    const auto old = tovix::os::setPrinter(pdf);
+    QtReceiptRenderer renderer;
+    const tovix::os::PrintResult printed = renderer.print(ReceiptLayout::Driver, {}, valuesOf("岚拓超市", bodyOf(3)));
+    EXPECT_TRUE(printed.ok()) << printed.failure.toStdString();
+    ASSERT_EQ(pdf->printed.size(), 1);
+    EXPECT_NEAR(pdfPageSize(pdf->printed[0]).width(), 58 / 25.4 * 72, 0.5);
+
+    pdf->failure = tovix::os::printFailedText("POS58");
+    const tovix::os::PrintResult failed = renderer.print(ReceiptLayout::Driver, {}, valuesOf("岚拓超市", bodyOf(3)));
+    EXPECT_EQ(failed.failure, tovix::os::printFailedText("POS58"));
+    EXPECT_EQ(pdf->printed.size(), 1);
+    tovix::os::setPrinter(old);
+}
+
 TEST(ReceiptPrinter, PreviewShowsTheReceiptInAModalDialog)
 {
     QtReceiptRenderer renderer;

@@ -2,6 +2,7 @@
 #include "tests/support/form_testing/form_test.h"
 
 #include "platform/basekit/forms/report.h"
+#include "platform/os/printer.h"
 #include "platform/data/client_dataset.h"
 #include "tests/support/fake_file_chooser.h"
 
@@ -166,6 +167,49 @@ TEST_F(Report, DialogExportsPdfAndKeepsOrientationPerKey)
     other.SetUserParam("2720", "Q", "", "", "", "1");
     other.InitReport(&ds, nullptr, "1", "明细", "", "");
     EXPECT_EQ(other.Orientation->currentIndex(), 0);
+}
+
+// "打印" with a printer that fails or none at all says so and keeps the
+// dialog open; a printer that takes the pages closes it.
+TEST_F(Report, PrintThatFailsIsShownAndTheDialogStays)
+{
+    ClientDataSet ds;
+    fillOrders(ds, 2);
+    auto printer = std::make_shared<tovix::os::PdfPrinter>();
+    printer->folder = dir.path();
+    const auto old = tovix::os::setPrinter(printer);
+    struct Case {
+        const char *failure;
+        bool closed;
+    } const cases[] = {
+        {"没有可用的打印机!", false},
+        {"打印失败!打印机 POS58 没有接受打印任务,请检查打印机和打印服务是否开启。", false},
+        {"", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.failure);
+        printer->failure = QString::fromUtf8(c.failure);
+        sink->clear();
+        TFrm_Sys_Report rep;
+        rep.SetUserParam("201", "Q", "", "", "", "1");
+        bool stayed = false;
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            rep.btn_print->click();
+            stayed = f.ModalResult() == tovix::basekit::mrNone;
+            if (stayed)
+                f.Close();
+        });
+        rep.InitReport(&ds, nullptr, "1", "销售订单", "", "");
+        EXPECT_EQ(stayed, !c.closed);
+        if (c.closed) {
+            EXPECT_TRUE(sink->messages().empty());
+        } else {
+            ASSERT_EQ(sink->messages().size(), 1u);
+            EXPECT_EQ(sink->lastText(), QString::fromUtf8(c.failure));
+        }
+    }
+    EXPECT_EQ(printer->printed.size(), 1);
+    tovix::os::setPrinter(old);
 }
 
 // Columns take the width their texts need where the page has room (the
