@@ -99,6 +99,25 @@ TEST(ReceiptTemplates, FilesAreWrittenWholeInGbk)
     EXPECT_FALSE(writeTemplateFile(dir.filePath("no/such/folder/POSTOP"), "x"));
 }
 
+// A new till finds the first sample's templates beside the program, as the
+// template files hold them (GBK, CR LF). The build puts them there only when
+// none are, so a till's own stay.
+TEST(ReceiptTemplates, TheProgramComesWithTheFirstSample)
+{
+    const ReceiptSample sample = receiptSample(0);
+    const struct {
+        const char *name;
+        QString text;
+    } files[] = {{"POSTOP", sample.head}, {"POSDE", sample.line}, {"POSEND", sample.foot}};
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        QFile shipped(templateFilePath(QStringLiteral(TOVIX_SOURCE_DIR "/cashier/receipts/templates"), f.name));
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+        EXPECT_EQ(shipped.readAll(), tovix::text::toGbk(templateText(f.text)));
+        EXPECT_TRUE(readTemplateFile(templateFilePath(QStringLiteral(TOVIX_PROGRAM_DIR), f.name)).has_value());
+    }
+}
+
 namespace {
 
 class TemplateSaveTest : public tovix::testing::StoreTest {
