@@ -22,13 +22,30 @@ public:
 // False when they are not installed.
 bool installQtChinese(QCoreApplication &app);
 
-// True when a window can be shown: DISPLAY or WAYLAND_DISPLAY is set, or
-// QT_QPA_PLATFORM names a platform (offscreen, vnc, ...). env reads a variable.
-bool hasGraphicalSession(const std::function<QByteArray(const char *)> &env);
+// What a window program can reach, asked before Qt starts: Qt ends the
+// program (abort) when none of the platforms it tries opens.
+struct DisplayAccess {
+    // An environment variable.
+    std::function<QByteArray(const char *)> env;
+    // True when the X server of that display name ("" for the default) answers.
+    std::function<bool(const QByteArray &display)> x11;
+    // True when the Wayland compositor of that socket name answers.
+    std::function<bool(const QByteArray &display)> wayland;
+    // True when Qt's Wayland platform plug-in is installed.
+    std::function<bool()> waylandPlugin;
+};
 
-// For a window program's main, before the application object is made: without
-// a graphical session Qt would abort, so this says on standard error (in
-// Chinese and English) that the program needs one and returns false; the
+// The system's answers: libxcb and libwayland-client as Qt's plug-ins load them.
+DisplayAccess systemDisplayAccess();
+
+// Why no window can be shown (a Chinese sentence), or empty when one of the
+// platforms Qt will try opens: those QT_QPA_PLATFORM lists, else Wayland in a
+// Wayland session, then X11. Platforms other than X11 and Wayland (offscreen,
+// vnc, ...) are taken as they are.
+QString graphicalSessionProblem(const DisplayAccess &access);
+
+// For a window program's main, before the application object is made: when no
+// window can be shown this says so on standard error and returns false; the
 // program then exits with 2.
 bool requireGraphicalSession(const char *program);
 
