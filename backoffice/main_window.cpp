@@ -185,11 +185,25 @@ void MainWindow::addModuleForm(QWidget *form)
     }
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(res::moduleIcon(form->property("Tag").toInt()));
-    // The form closing itself takes its child window with it.
+    // The form closing or freeing itself takes its child window with it.
     connect(form, &QObject::destroyed, sub, &QObject::deleteLater);
+    form->installEventFilter(this);
     form->show();
     sub->showMaximized();
     mdi_->setActiveSubWindow(sub);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Closed, the form is hidden in its own right; a tab in the background
+    // leaves it visible to its child window.
+    if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+        auto *form = static_cast<QWidget *>(watched);
+        auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget());
+        if (sub && sub->widget() == form && !form->isVisibleTo(sub))
+            QMetaObject::invokeMethod(sub, &QWidget::close, Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::redrawFrame()

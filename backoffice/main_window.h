@@ -37,6 +37,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // A module form that closes itself ("关闭") takes its tab with it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void addTreeNodes(QTreeWidgetItem *parent, const std::vector<MenuNode> &nodes);

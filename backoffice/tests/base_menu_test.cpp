@@ -19,6 +19,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -136,6 +140,52 @@ TEST_F(DemoDatabase, AdministratorOpensEveryBaseModuleFromTheMenu)
         EXPECT_EQ(form->objectName(), c.form);
         EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.caption));
         EXPECT_TRUE(form->isVisible());
+    }
+    EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
+    w.mdiArea()->closeAllSubWindows();
+}
+
+TEST_F(DemoDatabase, CloseOnAModuleFormClosesItsTab)
+{
+    ScopedRecordingSink sink;
+    HostSession session(*data, settings);
+    ASSERT_EQ(session.login("ADMIN", kPassword).status, LoginStatus::Accepted);
+    PluginLoader loader(QStringLiteral(TOVIX_PROGRAM_DIR));
+    MainWindow w(session.menu(), loader);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    tovix::basekit::ScopedModalDriver driver(
+        [](tovix::basekit::TFrm_Base &f) { f.setModalResult(tovix::basekit::mrCancel); });
+    QTabBar *tabs = w.mdiArea()->findChild<QTabBar *>();
+    ASSERT_TRUE(tabs);
+
+    // Another module stays open behind, so a tab left over would show.
+    ASSERT_TRUE(w.openModule(103));
+    for (const BaseModuleCase &c : kBaseModules) {
+        if (c.code == 103)
+            continue;
+        SCOPED_TRACE(c.code);
+        ASSERT_TRUE(w.openModule(c.code));
+        ASSERT_EQ(w.mdiArea()->subWindowList().size(), 2);
+        QPointer<QWidget> form = w.mdiArea()->activeSubWindow()->widget();
+        ASSERT_TRUE(form);
+        EXPECT_EQ(tabs->count(), 2);
+        // The form's own "关闭" on its tool bar, clicked.
+        QAction *close = form->findChild<QAction *>(QStringLiteral("Act_Quit"));
+        ASSERT_TRUE(close);
+        QToolButton *button = nullptr;
+        for (QToolBar *bar : form->findChildren<QToolBar *>())
+            if (auto *b = qobject_cast<QToolButton *>(bar->widgetForAction(close)))
+                button = b;
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->text(), "关闭");
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(form.isNull());
+        ASSERT_EQ(w.mdiArea()->subWindowList().size(), 1);
+        EXPECT_EQ(w.mdiArea()->subWindowList()[0]->widget()->objectName(), "TB003");
+        EXPECT_EQ(tabs->count(), 1);
     }
     EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
     w.mdiArea()->closeAllSubWindows();
