@@ -136,7 +136,8 @@ public:
     QByteArray asBytes() const;
     void setAsBytes(const QByteArray &v);
 
-    // Edit text (no display format) and display text (with it).
+    // Edit text (no display format; a Boolean "True"/"False") and display
+    // text (with it; a Boolean "是"/"否", as screens and printouts show it).
     QString text() const;
     QString displayText() const;
     // Typed input: runs the set-text handler when one is attached, otherwise

@@ -263,6 +263,8 @@ QString Field::formatValue(const QVariant &v, bool display) const
             return tovix::text::formatFloat(displayFormat_, v.toDouble());
         return tovix::text::floatToStr(v.toDouble());
     case FieldType::Boolean:
+        if (display)
+            return v.toBool() ? QStringLiteral("是") : QStringLiteral("否");
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::DateTime:
         if (display && !displayFormat_.isEmpty())

@@ -197,6 +197,11 @@ TEST_F(BillTest, DisplayAndEditTexts)
     f("BDATE")->setDisplayFormat("yyyy-mm-dd");
     EXPECT_EQ(f("BDATE")->displayText(), "2026-03-04");
     EXPECT_EQ(f("VIPF")->asString(), "True");
+    // Shown and printed in words; the text code reads stays as it was.
+    EXPECT_EQ(f("VIPF")->displayText(), QString::fromUtf8("是"));
+    f("VIPF")->setAsBoolean(false);
+    EXPECT_EQ(f("VIPF")->displayText(), QString::fromUtf8("否"));
+    EXPECT_EQ(f("VIPF")->text(), "False");
     EXPECT_EQ(f("XH")->asString(), "12");
     f("SL")->clear();
     EXPECT_EQ(f("SL")->displayText(), "");

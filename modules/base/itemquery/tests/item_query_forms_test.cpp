@@ -236,6 +236,10 @@ TEST_F(ItemQueryForms, TagsPrintThroughTheReportDialog)
     // The visible columns only.
     EXPECT_EQ(fields, (QStringList{"WL_ID", "TM", "WL_NAME", "WL_GG", "CLASS_NAME", "DW_NAME", "SJ", "VIPSJ", "CD",
                                    "WL_YS", "CK_ID", "CK_NAME"}));
+    // The Boolean "有效" prints in words, as the screen says it.
+    const int valid = int(fields.indexOf("WL_YS"));
+    for (const QStringList &row : content.rows)
+        EXPECT_EQ(row[valid], QStringLiteral("是"));
     QFile pdf(file);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
