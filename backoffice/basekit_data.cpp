@@ -3,6 +3,7 @@
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/u_glo.h"
 #include "backoffice/host_session.h"
+#include "platform/dataserver/inprocess.h"
 #include "platform/net/server_address.h"
 
 #include <QFileInfo>
@@ -21,7 +22,7 @@ public:
         if (s.net != 0) {
             if (s.databasePath.isEmpty() || !QFileInfo(s.databasePath).isFile()) {
                 if (error)
-                    *error = QStringLiteral("找不到数据库文件:%1").arg(s.databasePath);
+                    *error = data::missingDatabaseText(s.databasePath);
                 return false;
             }
             basekit::createTDmServer(s.databasePath);

@@ -77,7 +77,7 @@ int main(int argc, char **argv)
 
     QString resError;
     if (!tovix::res::loadTovixRes({}, &resError))
-        std::fprintf(stderr, "pictures not available: %s\n", qPrintable(resError));
+        std::fprintf(stderr, "模块的图标和图片没有载入: %s\n", qPrintable(resError));
 
     std::unique_ptr<tovix::host::HostData> data = tovix::host::makeBasekitData();
     tovix::host::HostSession session(*data, settings);

@@ -36,12 +36,12 @@ bool loadTovixRes(const QString &dir, QString *error)
     void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         if (error)
-            *error = QString::fromLocal8Bit(dlerror());
+            *error = QStringLiteral("无法载入图片库: %1").arg(QString::fromLocal8Bit(dlerror()));
         return false;
     }
     g_loaded = picturesRegistered();
     if (!g_loaded && error)
-        *error = QStringLiteral("%1 holds no pictures").arg(path);
+        *error = QStringLiteral("%1 中没有图片").arg(path);
     return g_loaded;
 }
 

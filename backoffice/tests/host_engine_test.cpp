@@ -6,6 +6,7 @@
 #include "backoffice/host_session.h"
 #include "tests/support/form_testing/test_database.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tovix::host;
@@ -57,5 +58,24 @@ TEST(HostOnTheDatabase, LoginMenuAndLoginLog)
     const auto ended = db.rows("select enddate from sys_log_login");
     ASSERT_EQ(ended.rows.size(), 1u);
     EXPECT_FALSE(ended.rows[0][0].isNull());
+    tovix::basekit::resetGlobals();
+}
+
+// A database file that is not there: the login says which file and how a
+// new database is made, as every program does.
+TEST(HostOnTheDatabase, MissingDatabaseFileIsNamedWithTheWayToMakeOne)
+{
+    tovix::basekit::resetGlobals();
+    QTemporaryDir dir;
+    HostSettings settings;
+    settings.databasePath = dir.filePath("shop.db");
+    auto data = makeBasekitData();
+    ASSERT_TRUE(data);
+    HostSession session(*data, settings);
+    const LoginCheck refused = session.login("05", "secret");
+    EXPECT_NE(refused.status, LoginStatus::Accepted);
+    EXPECT_TRUE(refused.message.contains("数据库文件 " + settings.databasePath + " 不存在")) << refused.message.toStdString();
+    EXPECT_TRUE(refused.message.contains("tovix-sql --db " + settings.databasePath + " --init"))
+        << refused.message.toStdString();
     tovix::basekit::resetGlobals();
 }

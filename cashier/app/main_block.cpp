@@ -11,13 +11,28 @@
 #include "platform/text/ini_file.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTemporaryFile>
 #include <cstdio>
 #include <memory>
 
 namespace tovix::cashier {
+
+QString programFolderProblem(const QString &programDir)
+{
+    QTemporaryFile probe(QDir(programDir).filePath(QStringLiteral(".tovix-write-XXXXXX")));
+    if (probe.open())
+        return {};
+    return QStringLiteral("程序文件夹 %1 不能写入。\n"
+                          "收银程序把设置 TOVIX.DLL、本地库 TOVIXZ 和日志文件夹 LOG 放在程序文件夹中, "
+                          "运行收银程序的用户必须能写入这个文件夹。\n"
+                          "请系统管理员给这个用户写权限 (例如 sudo chown -R 用户名 %1), "
+                          "或把程序文件夹复制到可写的地方再运行。")
+        .arg(QDir(programDir).absolutePath());
+}
 
 bool ShowTillLogin(TMainForm &main)
 {
@@ -36,6 +51,10 @@ int RunTill(const QString &programDir, const QStringList &args, TMainForm::Servi
 {
     const StartOptions options = parseStartOptions(args);
 
+    if (const QString problem = programFolderProblem(programDir); !problem.isEmpty()) {
+        QMessageBox::critical(nullptr, QStringLiteral("系统提示"), problem, QMessageBox::Ok);
+        return 1;
+    }
     data::InstanceLock lock;
     QString lockError;
     if (!lock.acquire(kInstanceName, programDir, &lockError)) {

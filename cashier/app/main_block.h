@@ -12,6 +12,10 @@ namespace tovix::cashier {
 inline const QString kInstanceName = QStringLiteral("TOVIX_RVIENT");
 inline const QString kAlreadyRunning = QStringLiteral("系统已经运行，同一台电脑不可以同时运行两个POS系统!");
 
+// Why the till cannot keep its files in the program folder (a message for the
+// cashier), or empty when a file can be made there.
+QString programFolderProblem(const QString &programDir);
+
 // The login dialog over the main form; the command line's server text
 // stands in its server field. True when a cashier logged in.
 bool ShowTillLogin(TMainForm &main);

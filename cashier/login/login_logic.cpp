@@ -17,11 +17,11 @@ QString startupFailureText(const QString &errMsg, bool forRepair)
         errMsg,
         QStringLiteral("请先关闭软件，重新运行一次即可正常运行，如重新运行后还报错误，请按以下方法解决："),
         QStringLiteral("原因可能是以下其中一个："),
-        QStringLiteral("1、您是否安装在中文路径下？（如：d:\\软件\\岚拓软件\\）中文路径可能会造成数据库无法启动。"),
-        QStringLiteral("2、软件启动时某些杀软，防火墙会报毒或开启(8666端口)之类提示，如果您禁止了，同样会造成数据库无法运行。"),
+        QStringLiteral("1、数据库文件的路径不对：请检查启动参数 --db 或程序文件夹中 TOVIX.DLL 的 [sys] DBFILE。"),
+        QStringLiteral("2、运行收银程序的用户对数据库文件或它所在的文件夹没有读写权限。"),
         QString(),
         QStringLiteral("快速解决办法："),
-        QStringLiteral("重新安装一份软件路径选择D:\\TOVIX\\下，重新运行软件，当杀毒软件报开启8666端口时选择允许。"),
+        QStringLiteral("用 tovix-sql --db 数据库文件 --check 检查数据库；新数据库用 tovix-sql --db 数据库文件 --init 建立，然后重新运行软件。"),
     };
     if (forRepair)
         lines.removeAt(2);

@@ -70,7 +70,7 @@ QVariant field(const ResultSet &rows, size_t row, const QString &name)
 {
     const int c = rows.columnIndex(name);
     if (c < 0)
-        throw std::runtime_error(("missing column " + name).toStdString());
+        throw std::runtime_error(QStringLiteral("同步数据缺少列 %1").arg(name).toStdString());
     return rows.rows[row][size_t(c)];
 }
 

@@ -8,6 +8,10 @@
 
 namespace tovix::data {
 
+// What every program says of a database file that is not there: the path and
+// how a new database is made.
+QString missingDatabaseText(const QString &path);
+
 // Opens the database file through the engine; null and a text on failure.
 std::unique_ptr<sql::Database> openDatabase(const QString &path, QString *error, const sql::OpenOptions &options = {});
 

@@ -37,11 +37,11 @@ bool InstanceLock::acquire(const QString &name, const QString &dir, QString *err
     const QByteArray file = path(name, dir).toLocal8Bit();
     int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
-        *error = QStringLiteral("cannot open lock file %1: %2").arg(QString::fromLocal8Bit(file), QString::fromLocal8Bit(std::strerror(errno)));
+        *error = QStringLiteral("无法打开锁文件 %1: %2").arg(QString::fromLocal8Bit(file), QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        *error = QStringLiteral("another process holds %1").arg(QString::fromLocal8Bit(file));
+        *error = QStringLiteral("另一个进程正占用 %1").arg(QString::fromLocal8Bit(file));
         ::close(fd);
         return false;
     }
@@ -86,9 +86,9 @@ QString describeHolder(const QString &database)
 {
     QFile f(notePath(database));
     if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("a data server");
+        return QStringLiteral("一个数据服务器");
     const QString text = QString::fromUtf8(f.read(512)).simplified();
-    return text.isEmpty() ? QStringLiteral("a data server") : text;
+    return text.isEmpty() ? QStringLiteral("一个数据服务器") : text;
 }
 
 } // namespace
@@ -104,11 +104,11 @@ bool DatabaseLock::acquire(const QString &database, QString *error)
     const QByteArray file = QFile::encodeName(database);
     int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        *error = QStringLiteral("cannot open %1: %2").arg(database, QString::fromLocal8Bit(std::strerror(errno)));
+        *error = QStringLiteral("无法打开 %1: %2").arg(database, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        *error = QStringLiteral("the database %1 is served by %2").arg(database, describeHolder(database));
+        *error = QStringLiteral("数据库 %1 正由 %2 使用").arg(database, describeHolder(database));
         ::close(fd);
         return false;
     }
@@ -125,7 +125,7 @@ void DatabaseLock::announce(quint16 port)
     ::gethostname(host, sizeof host - 1);
     QFile f(note_);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(QStringLiteral("host %1, pid %2, port %3\n")
+        f.write(QStringLiteral("主机 %1, 进程号 %2, 端口 %3\n")
                     .arg(QString::fromLocal8Bit(host), QString::number(::getpid()), QString::number(port))
                     .toUtf8());
 }

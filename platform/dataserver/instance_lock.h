@@ -44,7 +44,7 @@ public:
     // Writes the note: host, pid and the port the server listens on.
     void announce(quint16 port);
     void release();
-    // Which server holds the database's lock ("host H, pid P, port N"), or
+    // Which server holds the database's lock ("主机 H, 进程号 P, 端口 N"), or
     // nothing when none does. Probe before opening the file in this process.
     static std::optional<QString> holder(const QString &database);
 

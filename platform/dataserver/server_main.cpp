@@ -19,20 +19,34 @@ using namespace tovix::data;
 
 namespace {
 
-void usage()
+const char kUsage[] =
+    "用法: tovix-dataserver [--config FILE] [--db FILE] [--port N] [--bind ADDR]\n"
+    "                       [--log FILE] [--lock-dir DIR] [--max-clients N]\n"
+    "                       [--login-timeout SECONDS] [--max-per-address N]\n"
+    "                       [--frame-memory MIB] [--backup-dirs DIR;DIR] [--verbose]\n"
+    "网络版的数据服务器: 在数据端口上为收银机和后台提供数据库。\n"
+    "  --config FILE            设置文件 (INI), 默认为程序文件夹中的 tovix-dataserver.ini\n"
+    "  --db FILE                数据库文件 ([Server] DATABASE); 新数据库用 tovix-sql --db FILE --init 建立\n"
+    "  --port N                 数据端口 ([Login] DATAPORT, 默认 8601)\n"
+    "  --bind ADDR              只在这个地址上监听 ([Server] BIND, 默认所有地址)\n"
+    "  --log FILE               日志文件 ([Server] LOG, 默认为数据库文件夹中的 tovix-dataserver.log)\n"
+    "  --lock-dir DIR           单实例锁文件所在的文件夹 ([Server] LOCKDIR)\n"
+    "  --max-clients N          最多连接数 ([Server] MAXCLIENTS)\n"
+    "  --login-timeout SECONDS  连接后须在几秒内登录 ([Server] LOGINTIMEOUT)\n"
+    "  --max-per-address N      一个地址最多有几个连接等待登录 ([Server] MAXPERADDRESS, 0 为不限)\n"
+    "  --frame-memory MIB       收到的数据最多占用的内存, 单位 MiB ([Server] FRAMEMEMORY)\n"
+    "  --backup-dirs DIR;DIR    BACKUP DATABASE 可以写入的文件夹 ([Server] BACKUPDIRS;\n"
+    "                           默认为数据库所在的文件夹和 sys_co.BACKPATH 所指的文件夹)\n"
+    "  --verbose                把失败的调用也记入日志\n"
+    "  --help                   显示本说明\n"
+    "设置文件中另有 [Server] LOGINDELAY, LOGINDELAYMAX (登录失败后的等待, 毫秒) 和 USERCHECK (秒)。\n"
+    "命令行参数优先于设置文件。SIGTERM 或 SIGINT 停止服务; SIGUSR1 把连接列表写入日志。\n";
+
+// A wrong start: what is wrong, and where the usage is; exit code 2.
+int refuseStart(const QString &what)
 {
-    std::fprintf(stderr,
-                 "usage: tovix-dataserver [--config FILE] [--db FILE] [--port N] [--bind ADDR]\n"
-                 "                        [--log FILE] [--lock-dir DIR] [--max-clients N]\n"
-                 "                        [--login-timeout SECONDS] [--max-per-address N]\n"
-                 "                        [--frame-memory MIB] [--verbose]\n"
-                 "Settings file (INI): [Login] DATAPORT; [Server] DATABASE, BIND, LOG, LOCKDIR, MAXCLIENTS,\n"
-                 "LOGINTIMEOUT, MAXPERADDRESS, FRAMEMEMORY,\n"
-                 "LOGINDELAY, LOGINDELAYMAX (ms), USERCHECK (s).\n"
-                 "Options override the settings. SIGTERM or SIGINT stops the server; SIGUSR1 writes the\n"
-                 "client list to the log.\n"
-                 "--backup-dirs DIR;DIR ([Server] BACKUPDIRS): the folders BACKUP DATABASE may write under\n"
-                 "(default: the database's folder and the one sys_co.BACKPATH names).\n");
+    std::fprintf(stderr, "tovix-dataserver: %s\n用法见 tovix-dataserver --help\n", qPrintable(what));
+    return 2;
 }
 
 } // namespace
@@ -60,19 +74,22 @@ int main(int argc, char **argv)
             continue;
         }
         if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
-            usage();
+            std::fputs(kUsage, stdout);
             return 0;
         }
-        if (!a.startsWith(QLatin1String("--")) || i + 1 >= args.size()) {
-            usage();
-            return 2;
-        }
+        if (!a.startsWith(QLatin1String("--")))
+            return refuseStart(QStringLiteral("未知的参数: %1").arg(a));
+        if (i + 1 >= args.size())
+            return refuseStart(QStringLiteral("参数 %1 后面缺少值").arg(a));
         opt[a] = args[++i];
     }
     if (opt.contains(QStringLiteral("--config")))
         configPath = opt.value(QStringLiteral("--config"));
     const tovix::text::IniFile ini(configPath);
+    // The options the settings below ask for: any other is refused.
+    QStringList asked = {QStringLiteral("--config"), QStringLiteral("--verbose")};
     auto setting = [&](const char *option, const char *section, const char *key, const QString &def) {
+        asked << QString::fromLatin1(option);
         const QString o = opt.value(QString::fromLatin1(option));
         return o.isEmpty() ? ini.readString(QString::fromLatin1(section), QString::fromLatin1(key), def) : o;
     };
@@ -92,13 +109,22 @@ int main(int argc, char **argv)
     const int loginTimeout = number("--login-timeout", "LOGINTIMEOUT", defaults.loginTimeoutMs / 1000, 1, 3600);
     const int maxPerAddress = number("--max-per-address", "MAXPERADDRESS", defaults.maxPendingPerAddress, 0, 100000);
     const int frameMemory = number("--frame-memory", "FRAMEMEMORY", int(defaults.frameMemoryBytes >> 20), 64, 1 << 20);
-    if (dbPath.isEmpty() || !portOk || port < 0 || port > 65535) {
-        usage();
-        return 2;
-    }
+    const QString backupDirs = setting("--backup-dirs", "Server", "BACKUPDIRS", QString());
+    for (auto it = opt.cbegin(); it != opt.cend(); ++it)
+        if (!asked.contains(it.key()))
+            return refuseStart(QStringLiteral("未知的参数: %1").arg(it.key()));
+    if (dbPath.isEmpty())
+        return refuseStart(QStringLiteral("没有给出数据库文件: 用 --db FILE, 或在设置文件 %1 的 [Server] 中写 DATABASE=FILE")
+                               .arg(configPath));
+    if (!portOk || port < 0 || port > 65535)
+        return refuseStart(QStringLiteral("端口“%1”无效: 应为 0 到 65535 的数").arg(setting("--port", "Login", "DATAPORT", {})));
     const QString logPath = setting("--log", "Server", "LOG",
                                     QFileInfo(dbPath).absoluteDir().filePath(QStringLiteral("tovix-dataserver.log")));
 
+    if (!QFileInfo::exists(dbPath)) {
+        std::fprintf(stderr, "tovix-dataserver: %s\n", qPrintable(missingDatabaseText(dbPath)));
+        return 1;
+    }
     InstanceLock lock;
     QString error;
     if (!lock.acquire(kServerLockName, lockDir, &error)) {
@@ -107,7 +133,8 @@ int main(int argc, char **argv)
     }
     auto log = std::make_shared<ServerLog>(logPath);
     if (!log->isOpen()) {
-        std::fprintf(stderr, "tovix-dataserver: cannot write the log file %s\n", qPrintable(logPath));
+        std::fprintf(stderr, "tovix-dataserver: 无法写入日志文件 %s (文件夹是否存在, 运行服务的用户是否有写权限?)\n",
+                     qPrintable(logPath));
         return 1;
     }
     // Taken before the engine opens the file; held until the engine has closed it.
@@ -120,7 +147,6 @@ int main(int argc, char **argv)
     // Where BACKUP DATABASE may write: the setting, else the engine's default
     // (the database's folder and sys_co.BACKPATH).
     tovix::sql::OpenOptions openOptions;
-    const QString backupDirs = setting("--backup-dirs", "Server", "BACKUPDIRS", QString());
     if (!backupDirs.trimmed().isEmpty()) {
         QStringList folders;
         for (const QString &f : backupDirs.split(QLatin1Char(';'), Qt::SkipEmptyParts))
@@ -154,11 +180,11 @@ int main(int argc, char **argv)
     log->write(QStringLiteral("tovix-dataserver starting, database %1, pid %2").arg(dbPath, QString::number(QCoreApplication::applicationPid())));
     if (!server.start(&error)) {
         log->write(error);
-        std::fprintf(stderr, "tovix-dataserver: %s\n", qPrintable(error));
+        std::fprintf(stderr, "tovix-dataserver: 无法在端口 %d 上开始服务 (端口是否已被占用?): %s\n", port, qPrintable(error));
         return 1;
     }
     databaseLock.announce(server.port());
-    std::fprintf(stdout, "tovix-dataserver listening on port %u\n", unsigned(server.port()));
+    std::fprintf(stdout, "tovix-dataserver 已在端口 %u 上开始服务\n", unsigned(server.port()));
     std::fflush(stdout);
 
     for (;;) {

@@ -4,6 +4,7 @@
 #include "tools/tovix-sql/schema_files.h"
 #include "tools/tovix-sql/schema_loading.h"
 #include "tools/tovix-sql/server_runner.h"
+#include "platform/dataserver/inprocess.h"
 #include "platform/dataserver/instance_lock.h"
 
 #include <QCryptographicHash>
@@ -32,6 +33,12 @@ void removeDatabaseFiles(const QString &path)
 {
     for (const char *suffix : {"", "-wal", "-shm", "-journal"})
         QFile::remove(path + QLatin1String(suffix));
+}
+
+// The message for a database file that is not there, with the way to make one.
+QString missingDatabase(const QString &db)
+{
+    return data::missingDatabaseText(db) + QStringLiteral("收银机的本地库用 --init-local 建立。");
 }
 
 // True (and says so) when a data server holds the database: the file is then
@@ -155,7 +162,7 @@ int initDatabase(const Options &o, const Io &io)
 int checkFile(const Options &o, const Io &io)
 {
     if (!QFileInfo::exists(o.db)) {
-        io.err(line(QStringLiteral("数据库文件不存在: %1").arg(o.db)));
+        io.err(line(missingDatabase(o.db)));
         return kUsage;
     }
     const CheckReport report = checkDatabase(o.db, schema_files::files(schema_files::Store::Server));
@@ -228,7 +235,7 @@ int run(const QStringList &args, const Io &io)
         return runScript(remote, script, *o.inputFile, io, true) ? kOk : kBatchFailed;
     }
     if (!QFileInfo::exists(o.db)) {
-        io.err(line(QStringLiteral("数据库文件不存在: %1 (新建请用 --init)").arg(o.db)));
+        io.err(line(missingDatabase(o.db)));
         return kUsage;
     }
     if (servedByServer(o.db, io))

@@ -441,6 +441,50 @@ TEST_F(MainFormTest, SecondCopyIsRefused)
     EXPECT_EQ(boxTitle, "系统提示");
 }
 
+// A program folder the till cannot write to: a message in Chinese that
+// says what the folder holds and what to do, and no login.
+TEST_F(MainFormTest, ProgramFolderThatCannotBeWrittenIsNamed)
+{
+    writeFile("not-a-folder", "x");
+    const QString readOnly = file("read-only");
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool rootWritesAnyway = QFileInfo(readOnly).isWritable();
+    struct Case {
+        const char *name;
+        QString folder;
+    };
+    const Case cases[] = {
+        {"read-only folder", readOnly},
+        {"a file where the folder should be", file("not-a-folder")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.folder == readOnly && rootWritesAnyway)
+            continue; // the superuser writes where it likes
+        EXPECT_FALSE(programFolderProblem(c.folder).isEmpty());
+        bool loginShown = false;
+        services.login = [&](TMainForm &) { return loginShown = true; };
+        QString boxText, boxTitle;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            boxText = box->text();
+            boxTitle = box->windowTitle();
+            box->accept();
+        });
+        EXPECT_EQ(RunTill(c.folder, {"tovix-cashier"}, services), 1);
+        EXPECT_FALSE(loginShown);
+        EXPECT_EQ(boxTitle, "系统提示");
+        EXPECT_TRUE(boxText.startsWith("程序文件夹 " + c.folder + " 不能写入。")) << boxText.toStdString();
+        EXPECT_TRUE(boxText.contains("sudo chown -R 用户名 " + c.folder)) << boxText.toStdString();
+        EXPECT_FALSE(boxText.contains("lock")) << boxText.toStdString();
+    }
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(programFolderProblem(dir.path()).isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList({".tovix-write-*"}, QDir::Hidden | QDir::Files).isEmpty());
+}
+
 } // namespace
 
 // The settings dialog is made once after the login; its reports serve the

@@ -149,7 +149,11 @@ TEST(LoginVerdict, RowFieldsAndMessages)
 
     const QString text = startupFailureText("E");
     EXPECT_TRUE(text.startsWith("系统运行错误：\r\nE\r\n请先关闭软件"));
-    EXPECT_TRUE(text.endsWith("选择允许。\r\n"));
+    EXPECT_TRUE(text.endsWith("然后重新运行软件。\r\n"));
+    // Advice for this system: no drive letters, no virus scanners.
+    for (const char *windows : {":\\", "杀毒", "杀软", "8666", "重新安装"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(windows))) << windows;
+    EXPECT_TRUE(text.contains("tovix-sql --db 数据库文件 --init"));
     EXPECT_EQ(startupFailureText("E", true), QString(text).remove("请先关闭软件，重新运行一次即可正常运行，如重新运行后还报错误，请按以下方法解决：\r\n"));
 }
 

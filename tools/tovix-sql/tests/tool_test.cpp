@@ -166,14 +166,14 @@ TEST_F(ToolTest, ServedDatabaseIsWrittenOnlyThroughItsServer)
             EXPECT_TRUE(r.err.contains(QStringLiteral("正由数据服务器使用"))) << r.err.toStdString();
             // the note lies beside the file's real path: a hard link elsewhere finds the lock only
             if (!args.contains(dir_.filePath("hard.db"))) {
-                EXPECT_TRUE(r.err.contains(QStringLiteral("port 8601")) && r.err.contains(QStringLiteral("pid %1").arg(::getpid())))
+                EXPECT_TRUE(r.err.contains(QStringLiteral("端口 8601")) && r.err.contains(QStringLiteral("进程号 %1").arg(::getpid())))
                     << r.err.toStdString();
             }
         }
         // a second server is refused too, and reading goes on
         tovix::data::DatabaseLock second;
         EXPECT_FALSE(second.acquire(link, &error));
-        EXPECT_TRUE(error.contains(QStringLiteral("port 8601"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("端口 8601"))) << error.toStdString();
         EXPECT_EQ(tool({"--db", db_, "--check"}).code, 0);
     }
     const ToolRun count = tool({"--db", db_, "-Q", "select count(*) n from sys_user"});
