@@ -1,7 +1,7 @@
 // tovix-backoffice: logs a user in and opens the back-office modules the
 // user may use from the module tree.
 #include "platform/basekit/application.h"
-#include "platform/basekit/messages.h"
+#include "platform/basekit/forms/message_forms.h"
 #include "backoffice/host_session.h"
 #include "backoffice/host_settings.h"
 #include "backoffice/login_dialog.h"
@@ -10,38 +10,11 @@
 #include "resources/tovixres.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-// Messages as boxes on top of the active window.
-class BoxSink : public tovix::basekit::MessageSink {
-public:
-    QString show(const QString &text, int kind) override
-    {
-        QWidget *parent = QApplication::activeWindow();
-        using tovix::basekit::MessageKind;
-        switch (kind) {
-        case tovix::basekit::MsgQuestion:
-            return QMessageBox::question(parent, QStringLiteral("提示"), text) == QMessageBox::Yes
-                       ? QStringLiteral("y")
-                       : QStringLiteral("n");
-        case tovix::basekit::MsgFailure:
-            QMessageBox::critical(parent, QStringLiteral("错误"), text);
-            break;
-        case tovix::basekit::MsgSuccess:
-            QMessageBox::information(parent, QStringLiteral("成功"), text);
-            break;
-        default:
-            QMessageBox::information(parent, QStringLiteral("提示"), text);
-            break;
-        }
-        return {};
-    }
-};
 
 const char kUsage[] =
     "用法: tovix-backoffice [--db FILE | --server HOST[,PORT]] [--user CODE]\n"
@@ -65,7 +38,7 @@ int main(int argc, char **argv)
         return 2;
     tovix::basekit::TovixApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tovix-backoffice"));
-    tovix::basekit::setMessageSink(std::make_shared<BoxSink>());
+    tovix::basekit::installWidgetMessageSink();
 
     tovix::host::CommandLine cmd;
     const tovix::host::HostSettings settings =

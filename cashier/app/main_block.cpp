@@ -5,6 +5,7 @@
 #include "cashier/login/tlogin.h"
 #include "cashier/login/treg_zd.h"
 #include "platform/basekit/forms/base_form.h"
+#include "platform/basekit/forms/message_forms.h"
 #include "cashier/store/sys_global.h"
 #include "platform/dataserver/instance_lock.h"
 #include "platform/devices/port_map.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryFile>
 #include <cstdio>
@@ -58,10 +58,10 @@ int RunTill(const QString &programDir, const QStringList &args, TMainForm::Servi
     data::InstanceLock lock;
     QString lockError;
     if (!lock.acquire(kInstanceName, programDir, &lockError)) {
-        if (data::InstanceLock::isHeld(kInstanceName, programDir))
-            QMessageBox::information(nullptr, QStringLiteral("系统提示"), kAlreadyRunning, QMessageBox::Ok);
-        else
-            QMessageBox::critical(nullptr, QStringLiteral("系统提示"), lockError, QMessageBox::Ok);
+        const bool held = data::InstanceLock::isHeld(kInstanceName, programDir);
+        basekit::showMessageBox({.caption = QStringLiteral("系统提示"),
+                                 .text = held ? kAlreadyRunning : lockError,
+                                 .icon = held ? QMessageBox::Information : QMessageBox::Critical});
         return 1;
     }
 

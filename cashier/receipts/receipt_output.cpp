@@ -1,5 +1,6 @@
 #include "cashier/receipts/receipt_output.h"
 
+#include "platform/basekit/forms/message_forms.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/devices/device_commands.h"
@@ -7,7 +8,6 @@
 #include "platform/devices/receipt_printer.h"
 #include "platform/text/gbk.h"
 
-#include <QMessageBox>
 
 namespace tovix::cashier {
 
@@ -23,10 +23,11 @@ std::shared_ptr<devices::ReceiptRenderer> &reports()
 
 void showPrintErrorBox(const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("提示"), text,
-                    QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
-    box.setDefaultButton(QMessageBox::Retry);
-    box.exec();
+    basekit::showMessageBox({.caption = QStringLiteral("提示"),
+                             .text = text,
+                             .icon = QMessageBox::Critical,
+                             .buttons = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore,
+                             .defaultButton = QMessageBox::Retry});
 }
 
 PrintErrorBox &errorBox()

@@ -34,33 +34,71 @@ QString WidgetMessageSink::captionOf(int kind)
     }
 }
 
+namespace {
+
+QString buttonText(QMessageBox::StandardButton b)
+{
+    switch (b) {
+    case QMessageBox::Ok:
+        return QStringLiteral("确定");
+    case QMessageBox::Cancel:
+        return QStringLiteral("取消");
+    case QMessageBox::Yes:
+        return QStringLiteral("是(&Y)");
+    case QMessageBox::No:
+        return QStringLiteral("否(&N)");
+    case QMessageBox::Abort:
+        return QStringLiteral("中止(&A)");
+    case QMessageBox::Retry:
+        return QStringLiteral("重试(&R)");
+    case QMessageBox::Ignore:
+        return QStringLiteral("忽略(&I)");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+QMessageBox::StandardButton showMessageBox(const MessageBoxSpec &spec)
+{
+    QMessageBox box(spec.icon, spec.caption, spec.text, spec.buttons, QApplication::activeWindow());
+    for (QAbstractButton *b : box.buttons())
+        if (const QString text = buttonText(box.standardButton(b)); !text.isEmpty())
+            b->setText(text);
+    // The default button has the focus from the start, so Space presses it
+    // even before the box is the active window.
+    if (spec.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(spec.defaultButton);
+    else if (!box.buttons().isEmpty())
+        box.setDefaultButton(qobject_cast<QPushButton *>(box.buttons().constFirst()));
+    if (spec.escapeButton != QMessageBox::NoButton)
+        box.setEscapeButton(spec.escapeButton);
+    box.exec();
+    return box.standardButton(box.clickedButton());
+}
+
 QString WidgetMessageSink::show(const QString &text, int kind)
 {
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(captionOf(kind));
-    box.setText(text);
+    MessageBoxSpec spec{.caption = captionOf(kind), .text = text};
     switch (kind) {
-    case MsgQuestion: {
-        box.setIcon(QMessageBox::Question);
-        auto *yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
-        auto *no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
-        box.setDefaultButton(no);
-        box.setEscapeButton(no);
-        box.exec();
-        return box.clickedButton() == yes ? QStringLiteral("y") : QStringLiteral("n");
-    }
+    case MsgQuestion:
+        spec.icon = QMessageBox::Question;
+        spec.buttons = QMessageBox::Yes | QMessageBox::No;
+        spec.defaultButton = QMessageBox::No;
+        spec.escapeButton = QMessageBox::No;
+        return showMessageBox(spec) == QMessageBox::Yes ? QStringLiteral("y") : QStringLiteral("n");
     case MsgSuccess:
-        box.setIcon(QMessageBox::Information);
+        spec.icon = QMessageBox::Information;
         break;
     case MsgFailure:
-        box.setIcon(QMessageBox::Critical);
+        spec.icon = QMessageBox::Critical;
         break;
     default:
-        box.setIcon(QMessageBox::Warning);
+        spec.icon = QMessageBox::Warning;
         break;
     }
-    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    box.exec();
+    showMessageBox(spec);
     return {};
 }
 

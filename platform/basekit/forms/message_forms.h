@@ -4,6 +4,7 @@
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/messages.h"
 
+#include <QMessageBox>
 #include <QPointer>
 
 class QLineEdit;
@@ -12,8 +13,27 @@ class QLabel;
 
 namespace tovix::basekit {
 
+// A message box of the system: every box of the programs is shown here, over
+// the active window. Its buttons carry Chinese texts ("确定", "是(&Y)",
+// "否(&N)", ...). Enter presses the default button (the first unless given),
+// which has the focus, so Space presses it too; Esc presses the cancelling
+// one (the only button of a one-button box); a button's letter that button.
+// The box is a window of its own: its keys never reach the form behind it.
+struct MessageBoxSpec {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QMessageBox::StandardButton escapeButton = QMessageBox::NoButton;
+};
+// Shows the box until it is answered; the button pressed (NoButton when the
+// box was closed otherwise).
+QMessageBox::StandardButton showMessageBox(const MessageBoxSpec &spec);
+
 // Message boxes for DISPINFO: caption by kind ("询问", "成功", "错误",
-// "提示"), Yes/No ("是"/"否") for a question, OK for the rest.
+// "提示"), Yes/No ("是"/"否", No the default and the Esc answer) for a
+// question, OK for the rest.
 class WidgetMessageSink : public MessageSink {
 public:
     QString show(const QString &text, int kind) override;
