@@ -26,12 +26,22 @@ QString &skinSlot()
     return s;
 }
 
-// The form a widget belongs to: its nearest TFrm_Base ancestor (itself included).
+// The form a widget belongs to: its nearest TFrm_Base ancestor (itself
+// included). A window of its own on the way (a message box, a file or colour
+// dialog, a menu or a combo box's list) belongs to no form: its keys are its
+// own, whoever owns it. Only the tool windows the pop-up host hangs under a
+// form's controls stay part of the form.
 const TFrm_Base *formOf(const QObject *o)
 {
-    for (; o; o = o->parent())
+    for (; o; o = o->parent()) {
         if (auto f = qobject_cast<const TFrm_Base *>(o))
             return f;
+        if (o->isWidgetType()) {
+            const auto *w = static_cast<const QWidget *>(o);
+            if (w->isWindow() && w->windowType() != Qt::Tool)
+                return nullptr;
+        }
+    }
     return nullptr;
 }
 
