@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace tovix::basekit {
 
 // ---------------------------------------------------------------- dialog
@@ -72,6 +74,28 @@ void TFrm_Base_Dialog::btn_CancelClick()
     setModalResult(mrCancel);
     if (!isModalShowing())
         Close();
+}
+
+void TFrm_Base_Dialog::showEvent(QShowEvent *e)
+{
+    TFrm_Base_Common::showEvent(e);
+    std::vector<QWidget *> controls;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (w != btn_ok && w != btn_Cancel && w->window() == this && (w->focusPolicy() & Qt::TabFocus))
+            controls.push_back(w);
+    if (controls.empty())
+        return;
+    QWidget::setTabOrder(controls.back(), btn_ok);
+    QWidget::setTabOrder(btn_ok, btn_Cancel);
+    // The focus starts in the first control that takes it, not on the buttons.
+    QWidget *now = focusWidget();
+    if (now && now != btn_ok && now != btn_Cancel)
+        return;
+    for (QWidget *w : controls)
+        if (w->isVisibleTo(this) && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }
 
 void TFrm_Base_Dialog::FormKeyDown(int &key, Qt::KeyboardModifiers mods)

@@ -61,6 +61,10 @@ public:
 
 protected:
     void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
+    // Shown: OK and Cancel come last in the tab order, after the controls the
+    // subclass made (the bar is made first), and the focus starts in the
+    // first of those controls unless a subclass put it elsewhere.
+    void showEvent(QShowEvent *e) override;
 
 private:
     quint8 option_ = 0;
