@@ -170,6 +170,7 @@ void tlogin::FormCreate()
 
     const IniFile user(userFile());
     usercode->setText(user.readString(QStringLiteral("POS"), QStringLiteral("user"), QStringLiteral("02")));
+    userProposed_ = !user.readString(QStringLiteral("POS"), QStringLiteral("user")).trimmed().isEmpty();
 
     if (U_glo().g_net != 0) {
         btn_set->hide();
@@ -189,6 +190,17 @@ void tlogin::FormCreate()
         n_server->setEnabled(!ServerLocked);
         n_server->setText(user.readString(QStringLiteral("POS"), QStringLiteral("server"), QStringLiteral("127.0.0.1")));
     }
+}
+
+void tlogin::showEvent(QShowEvent *e)
+{
+    TFrm_Base_Dialog::showEvent(e);
+    QWidget *const order[] = {n_server, usercode, userpassword, btn_ok, btn_ls, btn_db, btn_set, btn_Cancel};
+    for (size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    QLineEdit *first = userProposed_ ? userpassword : usercode;
+    first->setFocus(Qt::OtherFocusReason);
+    first->selectAll();
 }
 
 void tlogin::n_serverExit()

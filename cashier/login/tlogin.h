@@ -67,6 +67,9 @@ public:
 
 protected:
     void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
+    // The focus starts in the user code, or in the password when the per-user
+    // file proposes the user; Tab goes server, user, password, then the buttons.
+    void showEvent(QShowEvent *e) override;
 
 private:
     // Common preparation of an online login and of the repair: globals,
@@ -85,6 +88,7 @@ private:
 
     LoginSetup setup_;
     QPointer<TREG_ZD> reg_;
+    bool userProposed_ = false; // the per-user file names the user
 };
 
 // Shows the login dialog for one modal showing; true when a cashier logged in.

@@ -19,6 +19,7 @@
 #include "platform/os/system_clock.h"
 #include "platform/text/ini_file.h"
 #include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/keyed_boxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +29,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace tovix::cashier;
 using tovix::basekit::mrOk;
@@ -289,6 +295,113 @@ TEST_F(LoginTest, RefusalsLeaveTheDialogOpen)
         EXPECT_FALSE(U_glo().floginflag);
     }
     EXPECT_EQ(db->count("select count(*) from sys_log_login"), 0);
+}
+
+// Keys typed into the active window, each as a user types it.
+void typeKeys(QWidget *window, const QList<QVariant> &keys)
+{
+    for (const QVariant &k : keys) {
+        if (k.typeId() == QMetaType::QString) {
+            for (const QChar ch : k.toString())
+                QTest::keyClick(window->windowHandle(), ch.toLatin1());
+        } else {
+            QTest::keyClick(window->windowHandle(), Qt::Key(k.toInt()));
+        }
+    }
+}
+
+// The cashier logs in by keyboard alone: the focus starts in the user code
+// (the proposed "02" selected, so typing replaces it), or in the password
+// when the per-user file names the user; Tab and F2 work from the fields.
+TEST_F(LoginTest, KeyboardOnlyLogin)
+{
+    struct Case {
+        const char *name;
+        QByteArray userFile; // empty: none
+        QLineEdit *tlogin::*focus;
+        QList<QVariant> keys;
+    };
+    const Case cases[] = {
+        {"no user proposed", {}, &tlogin::usercode, {"01", int(Qt::Key_Tab), kPassword, int(Qt::Key_F2)}},
+        {"the per-user file proposes 01", "[POS]\r\nuser=01\r\n", &tlogin::userpassword, {kPassword, int(Qt::Key_F2)}},
+        {"back from the password to the user", "[POS]\r\nuser=03\r\n", &tlogin::userpassword,
+         {int(Qt::Key_Backtab), "01", int(Qt::Key_Tab), kPassword, int(Qt::Key_F2)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dir->filePath("tovix"));
+        if (!c.userFile.isEmpty()) {
+            QFile f(dir->filePath("tovix"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.userFile);
+        }
+        U_glo().floginflag = false;
+        tlogin f(setup());
+        activate(&f);
+        EXPECT_EQ(QApplication::focusWidget(), f.*c.focus);
+        typeKeys(&f, c.keys);
+        settle();
+        EXPECT_EQ(f.ModalResult(), int(mrOk)) << (texts().empty() ? "" : texts().back().toStdString());
+        EXPECT_EQ(U_glo().G_UserId, "01");
+    }
+}
+
+// The refusals come up in real message boxes while the attempt runs; Enter,
+// Esc and Space close them and the dialog takes the next attempt.
+TEST_F(LoginTest, RefusalBoxesCloseWithTheKeyboard)
+{
+    // a loopback port nobody listens on
+    quint16 deadPort = 0;
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&a), len), 0);
+        ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len), 0);
+        deadPort = ntohs(a.sin_port);
+        ::close(fd);
+    }
+    tovix::net::TcpClient client;
+
+    struct Case {
+        const char *name;
+        bool networked;
+        QString password;
+        QString message;
+    };
+    const Case cases[] = {
+        {"wrong password", false, QStringLiteral("nope"), kMsgWrongPassword},
+        {"no server", true, kPassword, kMsgConnectFailed},
+    };
+    for (const Case &c : cases) {
+        for (const int key : {int(Qt::Key_Return), int(Qt::Key_Escape), int(Qt::Key_Space)}) {
+            SCOPED_TRACE(std::string(c.name) + " " + QKeySequence(key).toString().toStdString());
+            U_glo().g_net = c.networked ? 0 : 1;
+            U_glo().G_DBTCP = c.networked ? &client : nullptr;
+            tlogin f(setup());
+            activate(&f);
+            if (c.networked)
+                f.n_server->setText(QStringLiteral("127.0.0.1,%1").arg(deadPort));
+            f.usercode->setText("01");
+            f.userpassword->setText(c.password);
+            f.userpassword->setFocus();
+            {
+                tovix::testing::KeyedBoxes boxes(tovix::testing::KeyedBoxes::Keys{{key}});
+                QTest::keyClick(f.windowHandle(), Qt::Key_F2);
+                ASSERT_EQ(boxes.boxes().size(), 1u);
+                EXPECT_EQ(boxes.boxes().front().text, c.message);
+                EXPECT_TRUE(boxes.boxes().front().closedByKeys);
+            }
+            settle();
+            EXPECT_TRUE(f.isVisible()) << "the box's key does not close the login";
+            EXPECT_FALSE(f.LoginBusy);
+            EXPECT_NE(f.ModalResult(), int(mrOk));
+        }
+    }
+    U_glo().G_DBTCP = nullptr;
 }
 
 // A machine bound to no terminal registers one; the local store is copied
