@@ -6,6 +6,7 @@
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +73,7 @@ TS006::TS006(QWidget *owner) : TFrm_Base_Dialog(skinnedDialog(owner))
     ClientLayout->addLayout(row);
 
     AdoQry_Tmp->setAfterScroll([this](tovix::widgets::ClientDataSet &) { AdoQry_TmpAfterScroll(); });
+    connect(EDT_SEACH_NOID, &QLineEdit::textEdited, this, [this] { typed_ = true; });
     DBGridEh->OnDblClick = [this](TDBGridEh &) { DBGridEhDblClick(); };
     // numeric zeros from the third column on are drawn empty
     DBGridEh->OnGetCellParams = [](TDBGridEh &, const GridCell &cell, CellParams &p) {
@@ -96,14 +98,37 @@ void TS006::ShowLastBills(const QString &prefix, const QString &terminal)
         PosOpen(*AdoQry_Tmp, local, true);
     else
         PosOpen(*AdoQry_Tmp, billlists::lastBillsServerSql(terminal), false, QString(), local);
-    // the prefix stays until the cashier moves in the list
+    // the prefix stays until the cashier moves in the list or types
     EDT_SEACH_NOID->setText(prefix);
+    typed_ = false;
+}
+
+void TS006::showEvent(QShowEvent *e)
+{
+    TFrm_Base_Dialog::showEvent(e);
+    EDT_SEACH_NOID->setFocus(Qt::OtherFocusReason);
+    EDT_SEACH_NOID->end(false);
 }
 
 void TS006::AdoQry_TmpAfterScroll()
 {
-    if (AdoQry_Tmp->active() && !AdoQry_Tmp->isEmpty())
+    if (AdoQry_Tmp->active() && !AdoQry_Tmp->isEmpty()) {
         EDT_SEACH_NOID->setText(AdoQry_Tmp->fieldByName(QStringLiteral("noid"))->asString());
+        typed_ = false;
+    }
+}
+
+void TS006::takeBill()
+{
+    if (!typed_ && AdoQry_Tmp->active() && !AdoQry_Tmp->isEmpty())
+        EDT_SEACH_NOID->setText(AdoQry_Tmp->fieldByName(QStringLiteral("noid"))->asString());
+    setModalResult(mrOk);
+}
+
+void TS006::btn_okClick()
+{
+    TFrm_Base_Dialog::btn_okClick();
+    takeBill();
 }
 
 void TS006::DBGridEhDblClick()
@@ -119,7 +144,16 @@ void TS006::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         key = 0;
-        setModalResult(mrOk);
+        takeBill();
+        return;
+    }
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && QApplication::focusWidget() == EDT_SEACH_NOID &&
+        AdoQry_Tmp->active() && !AdoQry_Tmp->isEmpty()) {
+        if (key == Qt::Key_Up)
+            AdoQry_Tmp->prior();
+        else
+            AdoQry_Tmp->next();
+        key = 0;
         return;
     }
     TFrm_Base_Dialog::FormKeyDown(key, mods);

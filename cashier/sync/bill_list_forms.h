@@ -28,9 +28,21 @@ public:
     void ShowLastBills(const QString &prefix, const QString &terminal);
     void AdoQry_TmpAfterScroll();
     void DBGridEhDblClick();
+    // OK (F2), as Enter: closes with OK, the bill number in the search field.
+    void btn_okClick() override;
 
 protected:
+    // Enter takes the current row, or the number the cashier typed into the
+    // search field; Up and Down in the search field move in the list.
     void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
+    // The focus starts in the search field.
+    void showEvent(QShowEvent *e) override;
+
+private:
+    // The search field holds the current row's number unless the cashier
+    // typed one since the list last moved; then closes with OK.
+    void takeBill();
+    bool typed_ = false; // the search text was typed, not taken from the list
 };
 
 class TS007 : public tovix::basekit::TFrm_Base_Dialog {

@@ -57,21 +57,32 @@ void TS003::take()
     Taken = false;
 }
 
+void TS003::takeCurrent()
+{
+    if (cds->isEmpty()) {
+        ChosenNumber.clear();
+        ChosenCard.clear();
+        ChosenDescription.clear();
+        Taken = false;
+    } else {
+        take();
+        cds->deleteRecord();
+        Taken = true;
+    }
+    setModalResult(mrOk);
+}
+
+void TS003::btn_okClick()
+{
+    TFrm_Base_Dialog::btn_okClick();
+    takeCurrent();
+}
+
 void TS003::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         key = 0;
-        if (cds->isEmpty()) {
-            ChosenNumber.clear();
-            ChosenCard.clear();
-            ChosenDescription.clear();
-            Taken = false;
-        } else {
-            take();
-            cds->deleteRecord();
-            Taken = true;
-        }
-        setModalResult(mrOk);
+        takeCurrent();
         return;
     }
     TFrm_Base_Dialog::FormKeyDown(key, mods);

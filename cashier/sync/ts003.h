@@ -22,6 +22,8 @@ public:
 
     void AddHeldBill(int number, const QString &description, const QString &card);
     void DBGridEhDblClick();
+    // OK (F2): takes the current entry off the list, as Enter does.
+    void btn_okClick() override;
 
     // What the cashier took after OK: the hold number (empty: none) and card;
     // Taken when the entry left the list (Enter), with its description.
@@ -35,6 +37,9 @@ protected:
 
 private:
     void take();
+    // Enter and OK: the current entry leaves the list and the dialog closes
+    // with OK (nothing chosen when the list is empty).
+    void takeCurrent();
     std::unique_ptr<tovix::widgets::ClientDataSet> list_;
 };
 

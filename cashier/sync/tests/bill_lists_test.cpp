@@ -3,11 +3,13 @@
 #include "cashier/store/tests/store_fixture.h"
 #include "cashier/sync/bill_list_forms.h"
 
+#include "platform/basekit/forms/base_form.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "tests/support/qt_printers.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -125,6 +127,56 @@ TEST_F(BillListsTest, LastTenBillsAscendingAndPickedByMoving)
     EXPECT_EQ(form.DBGridEh->cellParams(0, 3, false, false).text, QString());
     EXPECT_FALSE(form.DBGridEh->cellParams(0, 2, false, false).text.isEmpty());
     EXPECT_FALSE(form.DBGridEh->cellParams(0, 0, false, false).text.isEmpty());
+}
+
+// The look-up by keys alone: Enter, F2 and the OK button take the current
+// row (the search field keeps the bill prefix until the cashier moves); Up
+// and Down in the search field move in the list; a number typed into the
+// field is taken as typed.
+TEST_F(BillListsTest, LastBillsTakenByKeys)
+{
+    QString sql;
+    for (int i = 1; i <= 12; ++i)
+        sql += QString("INSERT INTO D712 (NOID, ZD_ID, BDATE, S1) VALUES ('2011000%1','201','2027-01-02',%2);")
+                   .arg(i, 4, 10, QLatin1Char('0'))
+                   .arg(i * 10);
+    localRun(sql);
+    struct Case {
+        const char *name;
+        QList<QVariant> keys; // key codes and typed texts
+        int result;
+        QString number;
+    };
+    const Case cases[] = {
+        {"Enter", {int(Qt::Key_Return)}, tovix::basekit::mrOk, "20110000003"},
+        {"F2", {int(Qt::Key_F2)}, tovix::basekit::mrOk, "20110000003"},
+        {"Tab to OK, Space", {int(Qt::Key_Tab), int(Qt::Key_Space)}, tovix::basekit::mrOk, "20110000003"},
+        {"Down twice, Up, Enter", {int(Qt::Key_Down), int(Qt::Key_Down), int(Qt::Key_Up), int(Qt::Key_Return)},
+         tovix::basekit::mrOk, "20110000004"},
+        {"a number typed, Enter", {"10000001", int(Qt::Key_Return)}, tovix::basekit::mrOk, "20110000001"},
+        {"a number typed, F2", {"10000002", int(Qt::Key_F2)}, tovix::basekit::mrOk, "20110000002"},
+        {"Esc", {int(Qt::Key_Escape)}, tovix::basekit::mrCancel, "201"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TS006 form;
+        form.ShowLastBills("201", "201");
+        tovix::basekit::ScopedModalDriver driver([&](tovix::basekit::TFrm_Base &f) {
+            QApplication::setActiveWindow(&f);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+            ASSERT_EQ(QApplication::focusWidget(), form.EDT_SEACH_NOID);
+            for (const QVariant &k : c.keys) {
+                if (k.typeId() == QMetaType::QString) {
+                    for (const QChar ch : k.toString())
+                        QTest::keyClick(f.windowHandle(), ch.toLatin1());
+                } else {
+                    QTest::keyClick(f.windowHandle(), Qt::Key(k.toInt()));
+                }
+            }
+        });
+        EXPECT_EQ(form.ShowModal(), c.result);
+        EXPECT_EQ(form.EDT_SEACH_NOID->text(), c.number);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/widgets/grid/db_grid.h"
 #include "tests/support/qt_printers.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -152,6 +153,41 @@ TEST(HeldBills, ListTakesWithEnterAndKeepsOnDoubleClick)
         EXPECT_EQ(list.ShowModal(), mrOk);
     }
     EXPECT_EQ(list.ChosenNumber, QString());
+}
+
+// F2 (the OK button's key) and Enter take the current entry off the list,
+// moved to with the arrow keys, all by keys through the window.
+TEST(HeldBills, ListTakesTheCurrentEntryByKeys)
+{
+    struct Case {
+        const char *name;
+        std::vector<int> keys;
+        QString number;
+    };
+    const Case cases[] = {
+        {"Enter", {Qt::Key_Return}, "2"},
+        {"F2", {Qt::Key_F2}, "2"},
+        {"Up, F2", {Qt::Key_Up, Qt::Key_F2}, "1"},
+        {"Up twice, Enter", {Qt::Key_Up, Qt::Key_Up, Qt::Key_Return}, "0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TS003 list;
+        for (int i = 0; i < 3; ++i)
+            list.AddHeldBill(i, QStringLiteral("第%1单 / ").arg(i), QString());
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            QApplication::setActiveWindow(&f);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+            QWidget *focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus == list.DBGridEh || list.DBGridEh->isAncestorOf(focus)) << "the focus starts in the list";
+            for (int k : c.keys)
+                QTest::keyClick(f.windowHandle(), Qt::Key(k));
+        });
+        EXPECT_EQ(list.ShowModal(), mrOk);
+        EXPECT_EQ(list.ChosenNumber, c.number);
+        EXPECT_TRUE(list.Taken);
+        EXPECT_EQ(list.cds->recordCount(), 2);
+    }
 }
 
 } // namespace
