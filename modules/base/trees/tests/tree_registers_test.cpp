@@ -295,7 +295,7 @@ TEST_F(WarehouseRights, CancelReadOnlyAndHiddenButton)
             QTest::mouseClick(d.btn_ok, Qt::LeftButton);
         } else if (showing == 2) {
             setRight(d, "U1", "W", false);
-            QTest::keyClick(d.DBGridEh1, Qt::Key_Escape);
+            QTest::keyClick(d.DBGridEh1->view(), Qt::Key_Escape); // the list has the focus
         } else {
             second = listed(d);
             d.setModalResult(mrCancel);
