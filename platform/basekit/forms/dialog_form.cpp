@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QToolButton>
@@ -79,6 +81,7 @@ void TFrm_Base_Dialog::btn_CancelClick()
 void TFrm_Base_Dialog::showEvent(QShowEvent *e)
 {
     TFrm_Base_Common::showEvent(e);
+    fitScreen();
     std::vector<QWidget *> controls;
     for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
         if (w != btn_ok && w != btn_Cancel && w->window() == this && (w->focusPolicy() & Qt::TabFocus))
@@ -96,6 +99,34 @@ void TFrm_Base_Dialog::showEvent(QShowEvent *e)
             w->setFocus(Qt::TabFocusReason);
             return;
         }
+}
+
+void TFrm_Base_Dialog::fitScreen()
+{
+    QScreen *s = screen();
+    if (!s)
+        return;
+    const QRect area = s->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const QSize room = area.size() - frame;
+    const QSize needed = minimumSizeHint();
+    if (!clientScroll_ && (needed.width() > room.width() || needed.height() > room.height())) {
+        clientScroll_ = new QScrollArea(this);
+        clientScroll_->setObjectName(QStringLiteral("ClientScroll"));
+        clientScroll_->setFrameShape(QFrame::NoFrame);
+        clientScroll_->setWidgetResizable(true);
+        delete layout()->replaceWidget(ClientPanel, clientScroll_);
+        clientScroll_->setWidget(ClientPanel);
+        clientScroll_->show();
+    }
+    if (clientScroll_)
+        setMinimumSize(minimumSize().boundedTo(room));
+    resize(size().boundedTo(room));
+    const QRect f = frameGeometry();
+    const QPoint inside(qBound(area.left(), f.left(), area.right() + 1 - f.width()),
+                        qBound(area.top(), f.top(), area.bottom() + 1 - f.height()));
+    if (inside != f.topLeft())
+        move(inside);
 }
 
 void TFrm_Base_Dialog::FormKeyDown(int &key, Qt::KeyboardModifiers mods)

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QMenu;
 class QVBoxLayout;
@@ -67,6 +68,11 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    // The dialog fits the free area of its screen and stays inside it; when
+    // its controls need more room than that, they scroll and the button bar
+    // stays in view.
+    void fitScreen();
+    QScrollArea *clientScroll_ = nullptr;
     quint8 option_ = 0;
     std::unique_ptr<tovix::widgets::ClientDataSet> tmp_;
 };
