@@ -232,6 +232,7 @@ void SaleScreen::build()
     auto *lastBill = new QWidget(Panel2);
     auto *last = new QHBoxLayout(lastBill);
     last->setContentsMargins(0, 0, 0, 0);
+    last->setSpacing(2);
     const struct {
         const char *caption, *name;
         QLabel *&target;
@@ -241,15 +242,18 @@ void SaleScreen::build()
         l.target = label(lastBill, QString::fromLatin1(l.name));
         last->addWidget(l.target);
     }
-    last->addStretch();
-    info->addWidget(lastBill, 2, 8, 1, 2);
+    last->insertStretch(0);
+    // Under the total, in the column that takes the room left: it never
+    // narrows the other labels.
+    lastBill->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bsSkinStdLabel24 = label(Panel2, QStringLiteral("bsSkinStdLabel24"), QStringLiteral("合计:"));
     bsSkinStdLabel24->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold;"));
-    info->addWidget(bsSkinStdLabel24, 0, 10, 3, 1);
+    info->addWidget(bsSkinStdLabel24, 0, 10, 2, 1);
     LAB_TOL02 = label(Panel2, QStringLiteral("LAB_TOL02"), QStringLiteral("0"));
     LAB_TOL02->setStyleSheet(QStringLiteral("font-size: 40px; font-weight: bold; color: #c00000;"));
     LAB_TOL02->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    info->addWidget(LAB_TOL02, 0, 11, 3, 1);
+    info->addWidget(LAB_TOL02, 0, 11, 2, 1);
+    info->addWidget(lastBill, 2, 10, 1, 2);
     info->setColumnStretch(11, 1);
     root->addWidget(Panel2);
 
