@@ -1,6 +1,7 @@
 #include "platform/dataserver/service.h"
 
 #include "platform/sqltext/sql_literal.h"
+#include "platform/text/gbk.h"
 
 #include <QRegularExpression>
 #include <openssl/crypto.h>
@@ -24,6 +25,8 @@ const char *const kNumberTableDdl =
     "CONSTRAINT PK_sys_NOID PRIMARY KEY (NKEY))";
 
 constexpr int kMaxLoginField = 64;
+// A number as @NOID and the counter's key hold it (varchar(120)).
+constexpr int kMaxNumberBytes = 120;
 constexpr int kMaxAnnouncedField = 128;
 
 bool hasControlCharacter(const QString &s)
@@ -736,8 +739,8 @@ QString ClientSession::withOperationLog(const QString &sql, const Request &q, co
         batch += batch.trimmed().endsWith(QLatin1Char(';')) ? QStringLiteral("\n") : QStringLiteral(";\n");
         batch += QStringLiteral("INSERT INTO sys_LOG_IUD (eid, modid, noid, user_id, computerid, wdatetime) "
                                 "VALUES (%1, %2, %3, %4, %5, GETDATE())")
-                     .arg(QuotedStr(q.operation.left(4)), moduleNumber(q.moduleId), QuotedStr(key.left(100)),
-                          QuotedStr(user_), QuotedStr(computer_.left(50)));
+                     .arg(QuotedStr(tovix::text::leftGbk(q.operation, 4)), moduleNumber(q.moduleId), QuotedStr(tovix::text::leftGbk(key, 100)),
+                          QuotedStr(user_), QuotedStr(tovix::text::leftGbk(computer_, 50)));
     }
     return batch;
 }
@@ -786,8 +789,8 @@ void ClientSession::logError(const Request &q, const QString &error)
                               : QStringLiteral("query");
     const QString text = QStringLiteral("INSERT INTO sys_LOG_ERR (errid, modid, user_id, computerid, errdatetime, "
                                         "sqltext, modparam, errormessage) VALUES (%1, %2, %3, %4, GETDATE(), %5, %6, %7)")
-                             .arg(QuotedStr(q.operation.left(4)), moduleNumber(q.moduleId), QuotedStr(user_),
-                                  QuotedStr(computer_.left(50)), QuotedStr(q.sql), QuotedStr(param), QuotedStr(error));
+                             .arg(QuotedStr(tovix::text::leftGbk(q.operation, 4)), moduleNumber(q.moduleId), QuotedStr(user_),
+                                  QuotedStr(tovix::text::leftGbk(computer_, 50)), QuotedStr(q.sql), QuotedStr(param), QuotedStr(error));
     const sql::CallResult r = session()->run(text);
     if (!r.ok)
         service_.log().writeFor(peer_, QStringLiteral("client %1: error log row not written: %2").arg(QString::number(id_), r.error));
@@ -819,13 +822,23 @@ bool ClientSession::drawNumber(sql::Session &s, const Request &q, QString *numbe
     }
     if (scheme.schemeClass < 0 || scheme.schemeClass > 5)
         scheme.schemeClass = 0;
+    // A number is stored as drawn or not at all: no control character that
+    // would cut it, no length a column would cut.
+    if (hasControlCharacter(q.group)) {
+        *error = QStringLiteral("编号分组含有控制字符");
+        return false;
+    }
     const QString base = numberBase(scheme, q.group, service_.now().date());
     const int width = numberWidth(scheme, q.digits, base.size());
+    if (tovix::text::gbkLength(base) + width > kMaxNumberBytes) {
+        *error = QStringLiteral("编号太长:最多%1个字节(一个汉字两个字节)").arg(kMaxNumberBytes);
+        return false;
+    }
     static const QRegularExpression patternCharacters(QStringLiteral("[%_\\[\\]']"));
     const bool scanTable = isSqlIdentifier(table) && isSqlIdentifier(field) && !base.contains(patternCharacters);
-    const QString counterKey =
-        ((isSqlIdentifier(table) ? table.toUpper() : QStringLiteral("MOD") + q.moduleId.trimmed()) + QLatin1Char('|') + base)
-            .left(120);
+    const QString counterKey = tovix::text::leftGbk(
+        (isSqlIdentifier(table) ? table.toUpper() : QStringLiteral("MOD") + q.moduleId.trimmed()) + QLatin1Char('|') + base,
+        kMaxNumberBytes);
 
     if (!service_.ensureNumberTable(s)) {
         *error = QStringLiteral("单号计数表不可用");
@@ -898,6 +911,9 @@ Response ClientSession::numberedExec(const Request &q)
         logError(logged, error);
         return answerTo(q, Status::Failed, error);
     };
+    // The answer is the number stored: the batch reads @NOID, never sets it.
+    if (sql::assignedVariables(q.sql).contains(QLatin1String("@noid")))
+        return failed(QStringLiteral("语句不能给 @NOID 赋值"));
     std::unique_lock lock(service_.numberMutex_);
     // Made before the transaction: no table is created inside one.
     if (!service_.ensureNumberTable(s))

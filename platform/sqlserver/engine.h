@@ -128,6 +128,11 @@ void configureSqlite();
 // Splits a script on lines that hold only GO (any case, blanks allowed).
 QStringList splitBatches(const QString &script);
 
+// The variables a batch gives a value (DECLARE, SET, SELECT @v = ..., UPDATE
+// ... SET @v = ..., EXEC ... @v OUTPUT), lower case with their '@', each once;
+// none when the batch does not parse (it cannot run either).
+QStringList assignedVariables(const QString &batch);
+
 // The schema files under root: every *.sql in a folder named "schema" at any
 // depth (or "schema/local" for the cashier's local store), ordered by file
 // name and then path, so all "10_…" files run before all "50_…" files.

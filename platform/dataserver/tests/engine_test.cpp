@@ -222,6 +222,58 @@ TEST_F(EngineServerTest, NumberedExecDrawsTheNumberWithItsBatch)
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM D1801 WHERE WL_ID > '01000006'")), QStringList{QStringLiteral("40")});
 }
 
+// NumberedExec answers the number its batch stored, or fails and stores
+// nothing: a group that a column or a literal would cut is refused (the
+// length counted in GBK bytes), so is a batch that gives @NOID a value.
+TEST_F(EngineServerTest, NumberedExecAnswersTheNumberItStored)
+{
+    ASSERT_TRUE(login(QStringLiteral("abc")).authenticated);
+    const QString store = QStringLiteral("INSERT INTO sys_LOG_ERR (errid, sqltext) VALUES ('N', @NOID)");
+    const struct {
+        const char *name;
+        QString group;
+        QString sql;
+        bool ok;
+    } cases[] = {
+        {"a plain group", QStringLiteral("01"), store, true},
+        {"a NUL in the group", QStringLiteral("01") + QChar(0) + QStringLiteral("99"), store, false},
+        {"a line break in the group", QStringLiteral("01\n99"), store, false},
+        {"120 bytes with the serial", QString(114, QLatin1Char('A')), store, true},
+        {"121 bytes with the serial", QString(115, QLatin1Char('A')), store, false},
+        {"300 characters", QString(300, QLatin1Char('B')), store, false},
+        {"57 Chinese characters and the serial", QString(57, QChar(0x5546)), store, true},
+        {"58 Chinese characters and the serial", QString(58, QChar(0x5546)), store, false},
+        {"@NOID declared again", QStringLiteral("01"), QStringLiteral("DECLARE @NOID varchar(20) = 'X'; ") + store, false},
+        {"@NOID set", QStringLiteral("01"), QStringLiteral("SET @NOID = 'X'; ") + store, false},
+        {"@NOID selected into", QStringLiteral("01"), QStringLiteral("DECLARE @A int; SELECT @A = 1, @noid = 'X'; ") + store, false},
+        {"@NOID set by an update", QStringLiteral("01"), store + QStringLiteral("; UPDATE sys_LOG_ERR SET @NOID = 'X' WHERE 1 = 0"), false},
+        {"@NOID set in a block", QStringLiteral("01"), QStringLiteral("IF 1 = 1 BEGIN SET @NOID = 'X' END; ") + store, false},
+        {"@NOID compared", QStringLiteral("01"), store + QStringLiteral("; UPDATE sys_LOG_ERR SET modparam = 'm' WHERE errid = 'N' AND @NOID > ''"), true},
+    };
+    int stored = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Request q;
+        q.type = MessageType::NumberedExec;
+        q.moduleId = QStringLiteral("101");
+        q.group = c.group;
+        q.digits = 6;
+        q.operation = QStringLiteral("Add");
+        q.sql = c.sql;
+        const Response a = channel->call(q);
+        EXPECT_EQ(a.ok(), c.ok) << a.text.toStdString();
+        const Response r = call(MessageType::Query, QStringLiteral("SELECT sqltext FROM sys_LOG_ERR WHERE errid = 'N' ORDER BY id"));
+        ASSERT_TRUE(r.ok() && r.rows) << r.text.toStdString();
+        if (!c.ok) {
+            EXPECT_EQ(int(r.rows->rows.size()), stored);
+            continue;
+        }
+        ASSERT_EQ(int(r.rows->rows.size()), ++stored);
+        EXPECT_EQ(r.rows->rows.back()[0].toString(), a.text);
+        EXPECT_TRUE(a.text.startsWith(c.group));
+    }
+}
+
 } // namespace
 
 namespace {

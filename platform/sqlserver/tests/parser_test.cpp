@@ -1,6 +1,8 @@
 // Parser and translator checks that need no database.
+#include "platform/sqlserver/engine.h"
 #include "platform/sqlserver/parser.h"
 #include "platform/sqlserver/translator.h"
+#include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,33 @@ TEST(Translator, NeverCrashesOnMutatedInput)
         auto p = translate(std::string_view(base).substr(0, n), in, err);
         EXPECT_TRUE(p || !err.message.empty()) << n;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The variables a batch gives a value, wherever it does; a variable only read
+// is not one of them.
+TEST(Parser, AssignedVariables)
+{
+    const struct {
+        const char *sql;
+        QStringList assigned;
+    } cases[] = {
+        {"SELECT @a FROM t WHERE x = @b", {}},
+        {"DECLARE @A int, @b varchar(3) = 'x'", {"@a", "@b"}},
+        {"DECLARE @t TABLE (x int)", {"@t"}},
+        {"SET @N += 1", {"@n"}},
+        {"SELECT @x = 1, @Y = c FROM t", {"@x", "@y"}},
+        {"UPDATE t SET @v = c = c + 1, d = @w", {"@v"}},
+        {"EXEC p @a = @b OUTPUT, @c = @d", {"@b"}},
+        {"IF @a = 1 BEGIN SET @b = 2 END ELSE SELECT @c = 3", {"@b", "@c"}},
+        {"INSERT INTO t EXEC p @r OUT", {"@r"}},
+        {"SET @a = ", {}}, // does not parse
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tovix::sql::assignedVariables(QString::fromLatin1(c.sql)), c.assigned) << c.sql;
 }
 
 } // namespace
