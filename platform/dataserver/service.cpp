@@ -662,7 +662,9 @@ Response ClientSession::login(const Request &q)
             service_.log().writeFor(peer_, QStringLiteral("client %1 %2: login query failed: %3").arg(QString::number(id_), peer_, u.error));
             return answerTo(q, Status::Failed, QStringLiteral("登录失败"));
         }
-        if (u.rows && u.rows->rows.size() == 1) {
+        // A digest that is empty once trimmed (blanks, tabs) never logs in:
+        // the answer's key is the trimmed digest, which anyone can compute.
+        if (u.rows && u.rows->rows.size() == 1 && !u.rows->rows[0][0].toString().trimmed().isEmpty()) {
             const QByteArray expected = loginAnswer(u.rows->rows[0][0].toString(), nonce).toLatin1();
             const QByteArray given = q.answer.toUpper().toLatin1();
             if (expected.size() == given.size() && CRYPTO_memcmp(expected.constData(), given.constData(), size_t(given.size())) == 0)

@@ -120,6 +120,40 @@ TEST_F(LoginTest, FailedLoginsSlowTheNextOnesOfUserAndAddress)
     }
 }
 
+// A stored digest that is empty once trimmed never logs in, whatever is
+// answered; a real digest with trailing blanks does.
+TEST_F(LoginTest, ABlankDigestNeverLogsIn)
+{
+    ServiceOptions o;
+    o.loginDelayMs = 0;
+    startService(o);
+    struct Case {
+        const char *name;
+        QString stored;
+        bool logsIn; // with the answer made from the stored digest
+    };
+    const Case cases[] = {
+        {"empty", QString(), false},
+        {"blanks", QStringLiteral("    "), false},
+        {"tabs", QStringLiteral("\t\t"), false},
+        {"blanks and tabs", QStringLiteral(" \t "), false},
+        {"a real digest with trailing blanks", digestOf(QStringLiteral("abc")) + QStringLiteral("   "), true},
+        {"a real digest in lower case", digestOf(QStringLiteral("abc")).toLower(), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        run(QStringLiteral("UPDATE SYS_USER SET PASSWORD = '%1' WHERE USER_ID = '001'").arg(c.stored));
+        for (const QString &digest : {c.stored, QString(), QStringLiteral(" "), digestOf(QString())}) {
+            auto session = service->open(QStringLiteral("10.0.0.1:5000"));
+            Request q = loginRequest(QStringLiteral("001"), QString());
+            q.digest = digest;
+            const bool in = loginByChallenge(q, [&](const Request &r) { return session->handle(r); }).authenticated;
+            EXPECT_EQ(in, c.logsIn && digest == c.stored) << "answered from \"" << digest.toStdString() << '"';
+            EXPECT_EQ(session->handle(queryRequest()).status, in ? Status::Ok : Status::NotLoggedIn);
+        }
+    }
+}
+
 // An answer belongs to one challenge of one connection: sent again it is
 // refused, and a digest sent in its place is refused too.
 TEST_F(LoginTest, AReplayedAnswerIsRefused)
