@@ -219,7 +219,8 @@ int numberWidth(const NumberScheme &scheme, int digits, int baseLength)
 // ---------------------------------------------------------------- DataService
 
 DataService::DataService(SessionFactory newSession, ServiceOptions options)
-    : newSession_(std::move(newSession)), options_(std::move(options)), log_(options_.log)
+    : newSession_(std::move(newSession)), options_(std::move(options)), log_(options_.log),
+      logins_({.delayMs = options_.loginDelayMs, .delayMaxMs = options_.loginDelayMaxMs, .clock = options_.loginClock})
 {
     if (!log_)
         log_ = std::make_shared<ServerLog>();
@@ -426,57 +427,6 @@ bool DataService::ensureNumberTable(sql::Session &session)
     return true;
 }
 
-// ---------------------------------------------------------------- failed logins
-
-std::chrono::milliseconds DataService::loginDelay(int failures) const
-{
-    if (failures <= 0 || options_.loginDelayMs <= 0)
-        return std::chrono::milliseconds(0);
-    qint64 ms = options_.loginDelayMs;
-    for (int i = 1; i < failures && ms < options_.loginDelayMaxMs; ++i)
-        ms *= 2;
-    return std::chrono::milliseconds(std::min<qint64>(ms, std::max(options_.loginDelayMs, options_.loginDelayMaxMs)));
-}
-
-std::chrono::steady_clock::time_point DataService::loginAllowedAt(const QStringList &keys)
-{
-    std::lock_guard lock(loginMutex_);
-    std::chrono::steady_clock::time_point at{};
-    for (const QString &k : keys) {
-        const auto it = loginFailures_.find(k);
-        if (it != loginFailures_.end())
-            at = std::max(at, it->second.last + loginDelay(it->second.count));
-    }
-    return at;
-}
-
-int DataService::loginFailed(const QStringList &keys)
-{
-    const auto now = std::chrono::steady_clock::now();
-    std::lock_guard lock(loginMutex_);
-    // Bounded: entries whose delay has long run out are forgotten.
-    if (loginFailures_.size() > 10000) {
-        const auto stale = std::chrono::milliseconds(std::max(options_.loginDelayMaxMs, 1000)) * 4;
-        for (auto it = loginFailures_.begin(); it != loginFailures_.end();)
-            it = now - it->second.last > stale ? loginFailures_.erase(it) : std::next(it);
-    }
-    int most = 0;
-    for (const QString &k : keys) {
-        LoginFailures &f = loginFailures_[k];
-        f.count = std::min(f.count + 1, 1000);
-        f.last = now;
-        most = std::max(most, f.count);
-    }
-    return most;
-}
-
-void DataService::loginSucceeded(const QStringList &keys)
-{
-    std::lock_guard lock(loginMutex_);
-    for (const QString &k : keys)
-        loginFailures_.erase(k);
-}
-
 // ---------------------------------------------------------------- ClientSession
 
 ClientSession::ClientSession(DataService &service, quint64 id, QString peer)
@@ -496,18 +446,13 @@ sql::Session *ClientSession::session()
 
 void ClientSession::interrupt()
 {
-    std::lock_guard lock(sessionMutex_);
-    if (session_)
-        session_->interrupt();
+    {
+        std::lock_guard lock(sessionMutex_);
+        if (session_)
+            session_->interrupt();
+    }
     interrupted_ = true;
-    wake_.notify_all();
-}
-
-bool ClientSession::waitForLogin(std::chrono::steady_clock::time_point until)
-{
-    std::unique_lock lock(sessionMutex_);
-    interrupted_ = false;
-    return !wake_.wait_until(lock, until, [this] { return interrupted_; });
+    service_.logins_.wake();
 }
 
 // The user of this connection is still valid (t=1) in SYS_USER; read again
@@ -650,8 +595,34 @@ Response ClientSession::login(const Request &q)
     const QString address = peer_.left(peer_.lastIndexOf(QLatin1Char(':')));
     const QStringList keys{QStringLiteral("U") + q.user.trimmed().toUpper(),
                            QStringLiteral("P") + (address.isEmpty() ? peer_ : address)};
-    if (!waitForLogin(service_.loginAllowedAt(keys)))
+    interrupted_ = false;
+    switch (service_.logins_.take(keys, [this] { return interrupted_.load(); })) {
+    case LoginThrottle::Turn::Granted:
+        break;
+    case LoginThrottle::Turn::Interrupted:
         return answerTo(q, Status::Failed, QStringLiteral("登录已中断"));
+    case LoginThrottle::Turn::TooLong:
+        service_.log().writeFor(peer_, QStringLiteral("client %1 %2: login %3 gave up waiting for its turn")
+                                           .arg(QString::number(id_), peer_, q.user.left(20)));
+        return answerTo(q, Status::Failed, QStringLiteral("登录尝试过多,请稍后再试"));
+    }
+    // The turn ends with the attempt; one the check below did not decide
+    // (the database failed) changes no count.
+    struct TurnEnd {
+        LoginThrottle &logins;
+        const QStringList &keys;
+        bool ended = false;
+        int end(LoginThrottle::Outcome outcome)
+        {
+            ended = true;
+            return logins.finish(keys, outcome);
+        }
+        ~TurnEnd()
+        {
+            if (!ended)
+                logins.finish(keys, LoginThrottle::Outcome::Undecided);
+        }
+    } turn{service_.logins_, keys};
 
     Lease lease(*this);
     QString stored;
@@ -700,7 +671,7 @@ Response ClientSession::login(const Request &q)
     authenticated_ = !a.rows->rows.empty();
     a.authenticated = authenticated_;
     if (authenticated_) {
-        service_.loginSucceeded(keys);
+        turn.end(LoginThrottle::Outcome::Succeeded);
         user_ = cellText(*a.rows, a.rows->columnIndex(QStringLiteral("user_id")));
         computer_ = q.computer.isEmpty() ? peer_ : q.computer;
         userCheckedAt_ = std::chrono::steady_clock::now();
@@ -712,11 +683,11 @@ Response ClientSession::login(const Request &q)
         service_.log().writeFor(peer_, QStringLiteral("client %1 %2: login %3 from %4 accepted")
                                  .arg(QString::number(id_), peer_, q.user.left(20), q.computer.left(40)));
     } else {
-        const int failures = service_.loginFailed(keys);
+        const int failures = turn.end(LoginThrottle::Outcome::Failed);
         service_.log().writeFor(peer_, QStringLiteral("client %1 %2: login %3 from %4 refused%5 (%6 failed in a row, the next waits %7 ms)")
                                  .arg(QString::number(id_), peer_, q.user.left(20), q.computer.left(40),
                                       nonce.isEmpty() ? QStringLiteral(" without a challenge") : QString(),
-                                      QString::number(failures), QString::number(service_.loginDelay(failures).count())));
+                                      QString::number(failures), QString::number(service_.logins_.delay(failures).count())));
     }
     return a;
 }

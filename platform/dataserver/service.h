@@ -2,6 +2,7 @@
 // The server side of the data connection, shared by the TCP server and the
 // in-process server: one DataService per database, one ClientSession per
 // client. A session runs no SQL until its login call succeeded.
+#include "platform/dataserver/login_throttle.h"
 #include "platform/dataserver/protocol.h"
 #include "platform/sqlserver/engine.h"
 
@@ -85,9 +86,11 @@ struct ServiceOptions {
     // Failed logins: the next login of that user, and the next from that
     // peer address, waits loginDelayMs after the first failure, twice as
     // long after each further one, up to loginDelayMaxMs; a success clears
-    // both.
+    // both. One login of a user, or from an address, is checked at a time,
+    // whatever the connection.
     int loginDelayMs = 500;
     int loginDelayMaxMs = 15000;
+    std::shared_ptr<LoginClock> loginClock; // null: the steady clock
     // A logged-in user disabled (t=0) or deleted is refused on the next call;
     // SYS_USER is read again at most this often per connection.
     int userCheckSeconds = 5;
@@ -151,16 +154,7 @@ private:
     bool numberTableReady_ = false;
 
     // Failed logins per user ("U" + code) and per peer address ("P" + address).
-    struct LoginFailures {
-        int count = 0;
-        std::chrono::steady_clock::time_point last;
-    };
-    std::chrono::steady_clock::time_point loginAllowedAt(const QStringList &keys);
-    int loginFailed(const QStringList &keys);
-    void loginSucceeded(const QStringList &keys);
-    std::chrono::milliseconds loginDelay(int failures) const;
-    std::mutex loginMutex_;
-    std::map<QString, LoginFailures> loginFailures_;
+    LoginThrottle logins_;
 };
 
 class ClientSession {
@@ -185,7 +179,6 @@ private:
     ClientSession(DataService &service, quint64 id, QString peer);
     sql::Session *session();
     Response login(const Request &request);
-    bool waitForLogin(std::chrono::steady_clock::time_point until);
     bool userStillValid();
     Response query(const Request &request);
     Response exec(const Request &request);
@@ -212,8 +205,7 @@ private:
     QString user_, computer_;
     QString nonce_;                                     // the challenge the next Login answers
     std::chrono::steady_clock::time_point userCheckedAt_; // SYS_USER last read for user_
-    std::condition_variable wake_;                      // a login wait ends on interrupt()
-    bool interrupted_ = false;                          // guarded by sessionMutex_
+    std::atomic<bool> interrupted_{false};              // a login's wait ends on interrupt()
 };
 
 // The next document number for a scheme (pure part of GetNOID, for tests):

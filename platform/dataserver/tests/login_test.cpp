@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <map>
+#include <thread>
 
 using namespace tovix::data;
 using namespace tovix::data::testing;
@@ -33,6 +35,51 @@ Request queryRequest()
     q.sql = QStringLiteral("SELECT CK_NAME FROM D1007");
     return q;
 }
+
+// The time of the login waits without waiting: sleeping to a deadline moves
+// the time on to it at once. Counts the sleeps of each thread.
+class SteppingClock : public LoginClock {
+public:
+    TimePoint now() const override
+    {
+        std::lock_guard lock(mutex_);
+        return now_;
+    }
+    void waitUntil(std::unique_lock<std::mutex> &lock, std::condition_variable &woken, TimePoint deadline) override
+    {
+        {
+            std::lock_guard own(mutex_);
+            ++sleeps_[std::this_thread::get_id()];
+        }
+        if (deadline == TimePoint::max()) {
+            woken.wait(lock); // a check in progress ends
+            return;
+        }
+        std::lock_guard own(mutex_);
+        now_ = std::max(now_, deadline);
+    }
+    void advance(std::chrono::milliseconds by)
+    {
+        std::lock_guard lock(mutex_);
+        now_ += by;
+    }
+    std::chrono::milliseconds elapsed() const
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(now() - kStart);
+    }
+    int sleepsOfThisThread() const
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = sleeps_.find(std::this_thread::get_id());
+        return it == sleeps_.end() ? 0 : it->second;
+    }
+
+private:
+    static constexpr TimePoint kStart = TimePoint(std::chrono::hours(1));
+    mutable std::mutex mutex_;
+    TimePoint now_ = kStart;
+    std::map<std::thread::id, int> sleeps_;
+};
 
 class LoginTest : public ::testing::Test {
 protected:
@@ -118,6 +165,97 @@ TEST_F(LoginTest, FailedLoginsSlowTheNextOnesOfUserAndAddress)
         EXPECT_TRUE(line.endsWith(QString::fromLatin1(s.logged)) || line.endsWith(QString::fromLatin1(s.logged) + QLatin1Char(')')))
             << line.toStdString();
     }
+}
+
+// Parallel connections guess no faster than one: once a user, or an address,
+// has failed, each check waits for the one before it and that one's delay. A
+// till of another user at another address logs in meanwhile without waiting.
+TEST_F(LoginTest, ParallelGuessesWaitForEachOther)
+{
+    struct Case {
+        const char *name;
+        bool sameUser; // else: the same address
+    };
+    const Case cases[] = {{"one user from many addresses", true}, {"many users from one address", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        openDatabase(QString::fromLatin1(c.name).left(8) + QStringLiteral(".db"));
+        run(QStringLiteral("INSERT INTO SYS_USER VALUES ('003', '王五', '111111111111111111', 1, '%1')").arg(digestOf(QStringLiteral("till"))));
+        const auto clock = std::make_shared<SteppingClock>();
+        ServiceOptions o;
+        o.loginDelayMs = 1000;
+        o.loginDelayMaxMs = 4000;
+        o.loginClock = clock;
+        startService(o);
+        // A first failure, then twelve guesses at once.
+        {
+            auto first = service->open(c.sameUser ? QStringLiteral("10.0.3.1:5000") : QStringLiteral("10.0.2.1:4999"));
+            ASSERT_FALSE(login(*first, c.sameUser ? QStringLiteral("001") : QStringLiteral("U0"), QStringLiteral("wrong")).authenticated);
+        }
+        constexpr int kGuessers = 12;
+        std::vector<Response> answers(kGuessers);
+        std::vector<std::thread> guessers;
+        for (int i = 0; i < kGuessers; ++i) {
+            guessers.emplace_back([&, i] {
+                const QString n = QString::number(i + 1);
+                auto session = service->open(c.sameUser ? QStringLiteral("10.0.1.%1:5000").arg(n) : QStringLiteral("10.0.2.1:%1").arg(5000 + i));
+                answers[size_t(i)] = login(*session, c.sameUser ? QStringLiteral("001") : QStringLiteral("U") + n, QStringLiteral("wrong"));
+            });
+        }
+        bool tillIn = false;
+        int tillSleeps = -1;
+        std::thread till([&] {
+            auto session = service->open(QStringLiteral("10.0.9.9:6000"));
+            const int before = clock->sleepsOfThisThread();
+            tillIn = login(*session, QStringLiteral("003"), QStringLiteral("till")).authenticated;
+            tillSleeps = clock->sleepsOfThisThread() - before;
+        });
+        for (std::thread &t : guessers)
+            t.join();
+        till.join();
+        EXPECT_TRUE(tillIn);
+        EXPECT_EQ(tillSleeps, 0);
+
+        // Checked guesses were refused; the others gave up waiting for their turn.
+        int checked = 0;
+        for (const Response &r : answers) {
+            EXPECT_FALSE(r.authenticated);
+            if (r.ok())
+                ++checked;
+            else
+                EXPECT_EQ(r.text, QStringLiteral("登录尝试过多,请稍后再试"));
+        }
+        EXPECT_GE(checked, 2);
+        // Each check waited for the delay of the failures before it.
+        std::chrono::milliseconds waited{0};
+        for (int k = 1; k <= checked; ++k)
+            waited += std::chrono::milliseconds(std::min(1000 << (k - 1), 4000));
+        EXPECT_GE(clock->elapsed(), waited) << checked << " checked";
+    }
+}
+
+// The failures remembered are bounded: beyond the bound the key that failed
+// longest ago is forgotten, and the latest ones still wait.
+TEST(LoginThrottleTest, RemembersABoundedNumberOfKeys)
+{
+    const auto clock = std::make_shared<SteppingClock>();
+    LoginThrottle throttle({.delayMs = 1000, .delayMaxMs = 4000, .maxRecords = 8, .clock = clock});
+    for (int i = 0; i < 50; ++i) {
+        const QStringList keys{QStringLiteral("P10.0.0.%1").arg(i)};
+        ASSERT_EQ(throttle.take(keys, {}), LoginThrottle::Turn::Granted);
+        throttle.finish(keys, LoginThrottle::Outcome::Failed);
+        EXPECT_LE(throttle.records(), 8);
+        clock->advance(std::chrono::milliseconds(10));
+    }
+    const auto before = clock->elapsed();
+    const QStringList forgotten{QStringLiteral("P10.0.0.0")}, latest{QStringLiteral("P10.0.0.49")};
+    ASSERT_EQ(throttle.take(forgotten, {}), LoginThrottle::Turn::Granted);
+    EXPECT_EQ(clock->elapsed(), before);
+    throttle.finish(forgotten, LoginThrottle::Outcome::Succeeded);
+    ASSERT_EQ(throttle.take(latest, {}), LoginThrottle::Turn::Granted);
+    EXPECT_GT(clock->elapsed(), before);
+    throttle.finish(latest, LoginThrottle::Outcome::Succeeded);
+    EXPECT_LE(throttle.records(), 8);
 }
 
 // A stored digest that is empty once trimmed never logs in, whatever is
