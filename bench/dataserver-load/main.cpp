@@ -477,6 +477,7 @@ int main(int argc, char **argv)
     ServiceOptions so;
     so.log = std::make_shared<ServerLog>(dir.filePath(QStringLiteral("server.log")));
     so.readySessions = readySessions < 0 ? defaultReadySessions() : readySessions;
+    so.maxPerUser = 0; // the simulated tills all log in as one user
     TcpServerOptions to;
     to.bindAddress = QStringLiteral("127.0.0.1");
     to.port = 0;

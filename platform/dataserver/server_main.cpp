@@ -167,6 +167,9 @@ int main(int argc, char **argv)
     serviceOptions.loginDelayMaxMs =
         ini.readInteger(QStringLiteral("Server"), QStringLiteral("LOGINDELAYMAX"), serviceOptions.loginDelayMaxMs);
     serviceOptions.userCheckSeconds = ini.readInteger(QStringLiteral("Server"), QStringLiteral("USERCHECK"), serviceOptions.userCheckSeconds);
+    const int maxPerUser = ini.readInteger(QStringLiteral("Server"), QStringLiteral("MAXPERUSER"), serviceOptions.maxPerUser);
+    if (maxPerUser >= 0 && maxPerUser <= 100000)
+        serviceOptions.maxPerUser = maxPerUser;
     tovix::sql::Database *db = database.get();
     DataService service([db] { return db->newSession(); }, serviceOptions);
     TcpServerOptions tcpOptions;

@@ -405,6 +405,27 @@ void DataService::update(quint64 id, const std::function<void(ClientInfo &)> &ch
     change(it->second);
 }
 
+int DataService::admitUser(quint64 id, const QString &user, const QString &computer)
+{
+    std::lock_guard lock(clientsMutex_);
+    const auto self = clients_.find(id);
+    if (self == clients_.end())
+        return -1;
+    if (options_.maxPerUser > 0) {
+        int held = 0;
+        for (const auto &[other, info] : clients_)
+            if (other != id && info.authenticated && info.user.trimmed().compare(user.trimmed(), Qt::CaseInsensitive) == 0)
+                ++held;
+        if (held >= options_.maxPerUser)
+            return held;
+    }
+    self->second.lastActivity = QDateTime::currentDateTimeUtc();
+    self->second.authenticated = true;
+    self->second.user = user;
+    self->second.computer = computer;
+    return -1;
+}
+
 void DataService::drop(quint64 id)
 {
     std::lock_guard lock(clientsMutex_);
@@ -668,18 +689,25 @@ Response ClientSession::login(const Request &q)
         if (a.rows->rows.size() > 1)
             a.rows->rows.resize(1);
     }
+    if (!a.rows->rows.empty()) {
+        turn.end(LoginThrottle::Outcome::Succeeded);
+        const QString user = cellText(*a.rows, a.rows->columnIndex(QStringLiteral("user_id")));
+        const QString computer = q.computer.isEmpty() ? peer_ : q.computer;
+        // One user cannot take every place of the server.
+        const int held = service_.admitUser(id_, user, computer);
+        if (held >= 0) {
+            service_.log().writeFor(peer_, QStringLiteral("client %1 %2: login %3 from %4 refused: the user holds %5 connections")
+                                               .arg(QString::number(id_), peer_, q.user.left(20), q.computer.left(40), QString::number(held)));
+            return answerTo(q, Status::Failed,
+                            QStringLiteral("用户%1的连接已达上限(%2个),请先退出不用的程序再登录").arg(logField(user, 20), QString::number(held)));
+        }
+        user_ = user;
+        computer_ = computer;
+    }
     authenticated_ = !a.rows->rows.empty();
     a.authenticated = authenticated_;
     if (authenticated_) {
-        turn.end(LoginThrottle::Outcome::Succeeded);
-        user_ = cellText(*a.rows, a.rows->columnIndex(QStringLiteral("user_id")));
-        computer_ = q.computer.isEmpty() ? peer_ : q.computer;
         userCheckedAt_ = std::chrono::steady_clock::now();
-        service_.update(id_, [&](ClientInfo &c) {
-            c.authenticated = true;
-            c.user = user_;
-            c.computer = computer_;
-        });
         service_.log().writeFor(peer_, QStringLiteral("client %1 %2: login %3 from %4 accepted")
                                  .arg(QString::number(id_), peer_, q.user.left(20), q.computer.left(40)));
     } else {

@@ -91,6 +91,9 @@ struct ServiceOptions {
     int loginDelayMs = 500;
     int loginDelayMaxMs = 15000;
     std::shared_ptr<LoginClock> loginClock; // null: the steady clock
+    // Connections one user may hold logged in at once (0: no limit); a
+    // further login of that user is refused.
+    int maxPerUser = 50;
     // A logged-in user disabled (t=0) or deleted is refused on the next call;
     // SYS_USER is read again at most this often per connection.
     int userCheckSeconds = 5;
@@ -120,6 +123,9 @@ public:
 private:
     friend class ClientSession;
     void update(quint64 id, const std::function<void(ClientInfo &)> &change);
+    // Marks client id logged in as user unless the user holds maxPerUser
+    // connections already; the count of them when refused, else -1.
+    int admitUser(quint64 id, const QString &user, const QString &computer);
     void drop(quint64 id);
     bool ensureNumberTable(sql::Session &session);
     // The pool: a call borrows a session and gives it back when it has

@@ -292,6 +292,37 @@ TEST_F(LoginTest, ABlankDigestNeverLogsIn)
     }
 }
 
+// One user holds at most maxPerUser connections logged in; a further login
+// is refused with the reason, other users are not, and a place given back
+// serves the user again.
+TEST_F(LoginTest, OneUserHoldsALimitedNumberOfConnections)
+{
+    run(QStringLiteral("INSERT INTO SYS_USER VALUES ('003', '王五', '111111111111111111', 1, '%1')").arg(digestOf(QStringLiteral("till"))));
+    ServiceOptions o;
+    o.maxPerUser = 2;
+    startService(o);
+    std::vector<std::unique_ptr<ClientSession>> held;
+    for (int i = 0; i < 2; ++i) {
+        held.push_back(service->open(QStringLiteral("10.0.0.%1:5000").arg(i + 1)));
+        ASSERT_TRUE(login(*held.back(), QStringLiteral("001"), QStringLiteral("abc")).authenticated);
+    }
+    auto third = service->open(QStringLiteral("10.0.0.3:5000"));
+    const Response refused = login(*third, QStringLiteral("001"), QStringLiteral("abc"));
+    EXPECT_FALSE(refused.authenticated);
+    EXPECT_EQ(refused.status, Status::Failed);
+    EXPECT_EQ(refused.text, QStringLiteral("用户001的连接已达上限(2个),请先退出不用的程序再登录"));
+    EXPECT_TRUE(lastLogLine().endsWith(QStringLiteral("refused: the user holds 2 connections"))) << lastLogLine().toStdString();
+    EXPECT_EQ(third->handle(queryRequest()).status, Status::NotLoggedIn);
+
+    // Logging in again on a connection keeps its own place.
+    EXPECT_TRUE(login(*held[0], QStringLiteral("001"), QStringLiteral("abc")).authenticated);
+    auto other = service->open(QStringLiteral("10.0.0.3:5001"));
+    EXPECT_TRUE(login(*other, QStringLiteral("003"), QStringLiteral("till")).authenticated);
+    held.pop_back();
+    EXPECT_TRUE(login(*third, QStringLiteral("001"), QStringLiteral("abc")).authenticated);
+    EXPECT_TRUE(third->handle(queryRequest()).ok());
+}
+
 // An answer belongs to one challenge of one connection: sent again it is
 // refused, and a digest sent in its place is refused too.
 TEST_F(LoginTest, AReplayedAnswerIsRefused)
