@@ -143,17 +143,25 @@ QString d703Close(const QString &terminal)
     return "UPDATE D703 SET T=1 WHERE t=0 and (ZD_ID=" + QuotedStr(terminal) + ");";
 }
 
+// A login row the server already holds as sent (a chunk stored whose answer
+// was lost) is not stored again.
 QString loginInsert(const ResultSet &rows, size_t row)
 {
     const QVariant begin = field(rows, row, "begindate");
     if (begin.isNull())
         return {};
     const QVariant end = field(rows, row, "enddate");
-    const QString computer = leftBytes(QStringLiteral("<离线>") + text(rows, row, "computer"), 20);
-    return "INSERT INTO SYS_LOG_LOGIN (user_id, begindate, enddate, computer) VALUES(" + value(rows, row, "user_id") +
-           "," + sqlDateTime(begin.toDateTime()) + "," +
-           (end.isNull() ? QStringLiteral("NULL") : sqlDateTime(end.toDateTime())) + "," + QuotedStr(computer) +
-           ");";
+    const QString user = value(rows, row, "user_id");
+    const QString beginText = sqlDateTime(begin.toDateTime());
+    const QString endText = end.isNull() ? QStringLiteral("NULL") : sqlDateTime(end.toDateTime());
+    const QString computer = QuotedStr(leftBytes(QStringLiteral("<离线>") + text(rows, row, "computer"), 20));
+    const QString same = (user == QLatin1String("NULL") ? QStringLiteral("user_id IS NULL") : "user_id=" + user) +
+                         " and begindate=" + beginText +
+                         (end.isNull() ? QStringLiteral(" and enddate IS NULL") : " and enddate=" + endText) +
+                         " and computer=" + computer;
+    return "if not exists(select 1 from SYS_LOG_LOGIN where " + same +
+           ") begin INSERT INTO SYS_LOG_LOGIN (user_id, begindate, enddate, computer) VALUES(" + user + "," + beginText +
+           "," + endText + "," + computer + "); end;";
 }
 
 QString billStaging(const QString &terminal)
@@ -293,7 +301,8 @@ bool SyncEngine::uploadHandovers(const ResultSet &rows)
 }
 
 // Login rows have no staging on the server: each chunk's rows leave the local
-// store as soon as the server took the chunk.
+// store as soon as the server took the chunk, and a row the server already
+// holds (its chunk's answer lost) is not stored again.
 bool SyncEngine::uploadLogins(const ResultSet &rows)
 {
     QString batch;

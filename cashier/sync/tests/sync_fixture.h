@@ -70,7 +70,7 @@ template <class Base>
 class SyncFixture : public Base {
 protected:
     // What a till records offline: 150 hand-overs (one without its last bill),
-    // 120 logins (one without a begin date), three bills (one without lines,
+    // 120 logins a minute apart (one without a begin date), three bills (one without lines,
     // one with a quote in a note).
     void recordOffline()
     {
@@ -85,7 +85,8 @@ protected:
         for (int i = 0; i < 120; ++i)
             sql += QString("INSERT INTO SYS_LOG_LOGIN (user_id, begindate, enddate, computer) VALUES ('01',%1,NULL,"
                            "'till-201-front-desk');")
-                       .arg(i == 7 ? "NULL" : "'2026-12-01 08:00:00'");
+                       .arg(i == 7 ? QStringLiteral("NULL")
+                                   : QString("'2026-12-01 %1:%2:00'").arg(8 + i / 60, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')));
         sql += "INSERT INTO D712 (NOID, CK_ID, ZD_ID, CLASSID, VIPID, BDATE, USER_ID, NOTE, S1, S6, S7) VALUES "
                "('20110000001','02','201','01',NULL,'2026-12-01 09:00:00','01','it''s paid',12.5,20,7.5);"
                "INSERT INTO D712A (NOID, WL_ID, ADW, SL, ODJ, DJ, MONEY, ZK, NOTE, VIPF, I) VALUES "

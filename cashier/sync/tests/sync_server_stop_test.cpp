@@ -1,9 +1,12 @@
 // The synchronisation over a real data server on loopback that stops in the
-// middle of a run: the local copies stay as they were, nothing recorded
-// offline is lost, and once the server is back every row lands once.
+// middle of a run, or loses an answer: the local copies stay as they were,
+// nothing recorded offline is lost, and once the server is back every row
+// lands once.
 #include "cashier/store/tests/networked_fixture.h"
 #include "cashier/sync/tests/sync_fixture.h"
 
+#include "platform/basekit/u_glo.h"
+#include "tests/support/dropping_hop.h"
 #include "tests/support/qt_printers.h"
 
 using namespace tovix::cashier;
@@ -106,6 +109,32 @@ TEST_F(ServerStopTest, ServerStoppedMidwayLosesNothing)
         server->run("DELETE FROM D703 WHERE ZD_ID='201'; DELETE FROM D712 WHERE ZD_ID='201';"
                     "DELETE FROM sys_log_login WHERE computer LIKE '<离线>%'");
     }
+}
+
+// The server stored a chunk of login rows and its answer was lost: the
+// next run sends the chunk again and every row is on the server once, as
+// the hand-overs and bills are.
+TEST_F(ServerStopTest, LoginsWhoseAnswerWasLostLandOnce)
+{
+    recordOffline();
+    tovix::testing::DroppingHop hop(tcp->port(), QStringLiteral("INSERT INTO SYS_LOG_LOGIN"));
+    tovix::net::TcpClient hopClient;
+    connectClient(hopClient, hop.port());
+    SyncCalls calls;
+    SyncEngine first(calls, kWarehouse, kTerminal);
+    EXPECT_FALSE(first.upload());
+    EXPECT_TRUE(hop.dropped());
+    // The first chunk: 100 rows, one without a begin date.
+    EXPECT_EQ(server->count("SELECT COUNT(*) FROM sys_log_login WHERE computer LIKE '<离线>%'"), 99);
+    EXPECT_EQ(localCount("SYS_LOG_LOGIN"), 120);
+
+    tovix::basekit::resetDataConnections();
+    hopClient.disconnect();
+    connectClient(client);
+    tovix::basekit::U_glo().ftj = false; // the lost connection took the till offline
+    SyncEngine again(calls, kWarehouse, kTerminal);
+    ASSERT_TRUE(again.upload()) << again.error().toStdString();
+    expectUploadedOnce();
 }
 
 } // namespace
