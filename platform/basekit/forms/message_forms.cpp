@@ -85,7 +85,7 @@ QString WidgetMessageSink::show(const QString &text, int kind)
     case MsgQuestion:
         spec.icon = QMessageBox::Question;
         spec.buttons = QMessageBox::Yes | QMessageBox::No;
-        spec.defaultButton = QMessageBox::No;
+        spec.defaultButton = QMessageBox::Yes;
         spec.escapeButton = QMessageBox::No;
         return showMessageBox(spec) == QMessageBox::Yes ? QStringLiteral("y") : QStringLiteral("n");
     case MsgSuccess:

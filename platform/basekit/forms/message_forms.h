@@ -32,7 +32,7 @@ struct MessageBoxSpec {
 QMessageBox::StandardButton showMessageBox(const MessageBoxSpec &spec);
 
 // Message boxes for DISPINFO: caption by kind ("询问", "成功", "错误",
-// "提示"), Yes/No ("是"/"否", No the default and the Esc answer) for a
+// "提示"), Yes/No ("是"/"否": Enter confirms, Esc answers no) for a
 // question, OK for the rest.
 class WidgetMessageSink : public MessageSink {
 public:

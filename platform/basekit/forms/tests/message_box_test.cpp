@@ -68,11 +68,12 @@ TEST_F(MessageBoxKeys, EveryKindClosesWithEnterEscAndSpace)
         {"failure, Enter", MsgFailure, Qt::Key_Return, ok, ""},
         {"failure, Esc", MsgFailure, Qt::Key_Escape, ok, ""},
         {"failure, Space", MsgFailure, Qt::Key_Space, ok, ""},
-        // a question's default and cancelling answer is no: a stray Enter never deletes
-        {"question, Enter", MsgQuestion, Qt::Key_Return, no, "n"},
+        // Enter and Space confirm a question, Esc answers no
+        {"question, Enter", MsgQuestion, Qt::Key_Return, yes, "y"},
         {"question, Esc", MsgQuestion, Qt::Key_Escape, no, "n"},
-        {"question, Space", MsgQuestion, Qt::Key_Space, no, "n"},
+        {"question, Space", MsgQuestion, Qt::Key_Space, yes, "y"},
         {"question, Y", MsgQuestion, Qt::Key_Y, yes, "y"},
+        {"question, N", MsgQuestion, Qt::Key_N, no, "n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
