@@ -1,19 +1,13 @@
 // GoogleTest main of the small-screen tests: the offscreen platform gets one
 // 800x600 screen, the smallest the till is made for.
-#include <gtest/gtest.h>
-#include <QApplication>
+#include "tests/support/qt_test_run.h"
+
 #include <QFile>
 #include <QTemporaryDir>
-#include <QWidget>
 #include <cstdio>
-#include <cstring>
 
 int main(int argc, char **argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--gtest_list_tests") == 0)
-            return RUN_ALL_TESTS();
     QTemporaryDir dir;
     const QString config = dir.filePath(QStringLiteral("screens.json"));
     QFile f(config);
@@ -27,14 +21,5 @@ int main(int argc, char **argv)
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform.isEmpty() || platform == "offscreen")
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
-    QApplication app(argc, argv);
-    int result = RUN_ALL_TESTS();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const QWidgetList left = QApplication::topLevelWidgets();
-    for (const QWidget *w : left)
-        std::fprintf(stderr, "window not freed: %s \"%s\" (%s)\n", w->metaObject()->className(),
-                     qPrintable(w->objectName()), qPrintable(w->windowTitle()));
-    if (!left.isEmpty() && result == 0)
-        result = 1;
-    return result;
+    return tovix::testing::runQtTests(argc, argv);
 }
