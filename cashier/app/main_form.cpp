@@ -457,6 +457,10 @@ void TMainForm::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!activated_) {
         activated_ = true;
+        // Widths stored on a wider screen would hide the last columns here:
+        // this screen's preset takes their place (widths that fit stay).
+        if (!settings_.gridPresetWanted() && !saleScreen->columnsFit())
+            ApplyGridPreset();
         QTimer::singleShot(0, this, [this] { basekit::runAction([this] { FormActivate(); }); });
     }
 }

@@ -519,20 +519,38 @@ void SaleScreen::Panel1Resize()
     Panel1->raise();
 }
 
+namespace {
+
+constexpr int kLeastNameWidth = 120;
+
+// The shown width of every visible column but the name.
+int widthBesideName(const TDBGridEh &grid)
+{
+    const QHeaderView *h = grid.view()->horizontalHeader();
+    int others = 0;
+    for (int i = 0; i < grid.columnCount(); ++i) {
+        const TColumnEh *c = grid.column(i);
+        if (c->FieldName != QLatin1String("WL_NAME") && c->Visible)
+            others += h->sectionSize(i);
+    }
+    return others;
+}
+
+} // namespace
+
+bool SaleScreen::columnsFit() const
+{
+    return widthBesideName(*DBGridEh) + kLeastNameWidth <= DBGridEh->view()->viewport()->width();
+}
+
 void SaleScreen::fitNameColumn()
 {
     // The name column takes the width the others leave, as they show.
-    const QHeaderView *h = DBGridEh->view()->horizontalHeader();
-    int others = 0;
     TColumnEh *name = nullptr;
-    for (int i = 0; i < DBGridEh->columnCount(); ++i) {
-        TColumnEh *c = DBGridEh->column(i);
-        if (c->FieldName == QLatin1String("WL_NAME"))
-            name = c;
-        else if (c->Visible)
-            others += h->sectionSize(i);
-    }
-    const int width = qMax(120, DBGridEh->view()->viewport()->width() - others);
+    for (int i = 0; i < DBGridEh->columnCount() && !name; ++i)
+        if (DBGridEh->column(i)->FieldName == QLatin1String("WL_NAME"))
+            name = DBGridEh->column(i);
+    const int width = qMax(kLeastNameWidth, DBGridEh->view()->viewport()->width() - widthBesideName(*DBGridEh));
     if (name && name->Width != width) {
         name->Width = width;
         DBGridEh->columnsChanged();

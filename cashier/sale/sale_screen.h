@@ -45,6 +45,9 @@ public:
     void refresh();
     // Scroll Lock and the start-up with [POS] FORMCOLOR 0.
     void ToggleBlackLayout();
+    // The grid's other columns leave the name column its least width, so the
+    // last columns (金额) are not pushed out of sight.
+    bool columnsFit() const;
     bool blackLayout() const { return logic_->BlackLayout; }
     // Hands a key of the main form to the sale screen (the main form's key
     // preview): true when it was swallowed.

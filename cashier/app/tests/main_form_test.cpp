@@ -514,3 +514,34 @@ TEST_F(MainFormTest, FirstStartAppliesTheGridPresetOfTheScreen)
     EXPECT_EQ(f.saleScreen->DBGridEh->column(1)->Width, gridPreset(preset).widths[1]);
     EXPECT_EQ(f.saleScreen->DBGridEh->column(11)->Width, gridPreset(preset).widths[10]);
 }
+
+// Widths stored on a wider screen give way to this screen's preset when the
+// till shows, so 金额 stays in sight; a user's own widths that fit stay.
+TEST_F(MainFormTest, StoredGridWidthsThatDoNotFitGiveWayToTheScreenPreset)
+{
+    const int preset = presetForScreenWidth(QGuiApplication::primaryScreen()->geometry().width());
+    struct Case {
+        const char *name;
+        int amountWidth; // the stored width of 金额 (column 10)
+        int expected;
+    } cases[] = {
+        {"stored on a wider screen", 500, gridPreset(preset).widths[9]},
+        {"the user's own, fitting", 61, 61},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString stored = QStringLiteral("[POSGRIDWIDTH]\r\n");
+        for (size_t f = 0; f < kWidthFieldColumns.size(); ++f) {
+            const int column = kWidthFieldColumns[f];
+            const int width = column == 10 ? c.amountWidth : gridPreset(0).widths[f];
+            stored += QStringLiteral("COLUNM%1=%2\r\n").arg(column).arg(width);
+        }
+        TMainForm &f = started(stored);
+        ASSERT_EQ(f.saleScreen->DBGridEh->column(10)->Width, c.amountWidth);
+        f.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        f.showFullScreen();
+        EXPECT_EQ(f.saleScreen->DBGridEh->column(10)->Width, c.expected);
+        EXPECT_TRUE(f.saleScreen->columnsFit());
+        form.reset();
+    }
+}
