@@ -1,7 +1,7 @@
 #include "modules/base/itemimport/import_form.h"
 
 #include "lookup/dialogs/sys_link.h"
-#include "modules/base/form_support.h"
+#include "platform/basekit/forms/form_support.h"
 #include "modules/base/itemimport/item_import.h"
 #include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/forms/outer_form.h"

@@ -2,6 +2,7 @@
 
 #include "lookup/dialogs/sys_link.h"
 #include "modules/base/itemquery/item_query_logic.h"
+#include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/messages.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 
@@ -10,27 +11,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QValidator>
 
 namespace tovix::base {
 
 using namespace tovix::basekit;
 using tovix::lookup::TLinkEdit;
-
-namespace {
-
-// Typed letters become capitals.
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
-} // namespace
 
 TB001F::TB001F(QWidget *owner) : TFrm_Sys_Filter(owner)
 {

@@ -1,7 +1,8 @@
 #include "modules/base/item_cards.h"
 
 #include "lookup/dialogs/sys_link.h"
-#include "modules/base/form_support.h"
+#include "modules/base/item_amounts.h"
+#include "platform/basekit/forms/form_support.h"
 #include "modules/base/items/item_card_parts.h"
 #include "modules/base/items/item_dialogs.h"
 #include "platform/basekit/messages.h"

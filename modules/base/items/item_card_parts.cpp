@@ -1,7 +1,7 @@
 #include "modules/base/items/item_card_parts.h"
 
 #include "lookup/dialogs/sys_link.h"
-#include "modules/base/form_support.h"
+#include "platform/basekit/forms/form_support.h"
 #include "modules/base/items/item_card_logic.h"
 #include "modules/base/items/item_dialogs.h"
 #include "modules/base/quick/quick_logic.h"

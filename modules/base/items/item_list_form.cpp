@@ -1,6 +1,6 @@
 #include "modules/base/items/item_list_form.h"
 
-#include "modules/base/form_support.h"
+#include "platform/basekit/forms/form_support.h"
 #include "modules/base/item_cards.h"
 #include "modules/base/itemimport/item_import.h"
 #include "modules/base/itemquery/item_filter_form.h"

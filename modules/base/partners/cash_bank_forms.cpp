@@ -1,6 +1,6 @@
 #include "modules/base/partners/cash_bank_forms.h"
 
-#include "modules/base/form_support.h"
+#include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/forms/message_forms.h"
 #include "platform/basekit/validators.h"
 #include "platform/core/silent_abort.h"

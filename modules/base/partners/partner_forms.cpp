@@ -1,6 +1,6 @@
 #include "modules/base/partners/partner_forms.h"
 
-#include "modules/base/form_support.h"
+#include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/validators.h"

@@ -1,6 +1,7 @@
 #include "modules/base/quick_cards.h"
 
-#include "modules/base/form_support.h"
+#include "modules/base/item_amounts.h"
+#include "platform/basekit/forms/form_support.h"
 #include "modules/base/items/item_card_parts.h"
 #include "modules/base/items/item_dialogs.h"
 #include "modules/base/quick/barcode_library.h"

@@ -1,6 +1,6 @@
 #include "modules/base/registers/flat_forms.h"
 
-#include "modules/base/form_support.h"
+#include "platform/basekit/forms/form_support.h"
 
 #include "lookup/dialogs/sys_link.h"
 #include "platform/basekit/forms/lookup_kinds.h"

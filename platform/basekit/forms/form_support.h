@@ -1,0 +1,82 @@
+#pragma once
+// What module forms share: their names, capitals as typed, checks that put
+// the focus back into their edit when they refuse, the check of a typed code,
+// reading and writing a data set's current row (a list's, from a card), and
+// a lookup edit with its name label.
+#include "platform/core/silent_abort.h"
+
+#include <QString>
+#include <QValidator>
+#include <utility>
+
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace tovix::widgets {
+class ClientDataSet;
+class Field;
+} // namespace tovix::widgets
+
+namespace tovix::lookup {
+class TLinkEdit;
+}
+
+namespace tovix::basekit {
+
+class TFrm_Base_Common;
+
+// Names a form after its class ("TB003"); call it on a finished object, as
+// a base class's constructor still sees its own class.
+void nameAfterClass(QWidget *form);
+
+// Typed letters become capitals.
+class UpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override;
+};
+
+// Puts the focus into edit when it is shown (after a refusal).
+void refocusAfterRefusal(QWidget *edit);
+
+// Runs a check; a refusal puts the focus back into edit (when shown).
+template <class F>
+void checkOn(QWidget *edit, F &&check)
+{
+    try {
+        check();
+    } catch (const tovix::SilentAbort &) {
+        refocusAfterRefusal(edit);
+        throw;
+    }
+}
+
+// The code in edit is not blank, has no blank inside and no quote (refused
+// under caption); then whether the query finds a row for it.
+bool codeFound(const TFrm_Base_Common &form, QLineEdit *edit, const QString &caption, const QString &query);
+
+// The current row's field; none without a row or such a field.
+const tovix::widgets::Field *rowField(const tovix::widgets::ClientDataSet *ds, const QString &name);
+
+// A missing row or field reads as "" (false).
+QString rowText(const tovix::widgets::ClientDataSet *ds, const QString &name);
+bool rowBool(const tovix::widgets::ClientDataSet *ds, const QString &name);
+// "YYYY-MM-DD", empty for NULL.
+QString rowDate(const tovix::widgets::ClientDataSet *ds, const QString &name);
+
+// Write a field of the current row; a closed data set or a field it lacks is
+// skipped.
+void setRowText(tovix::widgets::ClientDataSet *ds, const QString &name, const QString &value);
+void setRowBool(tovix::widgets::ClientDataSet *ds, const QString &name, bool value);
+void setRowCurrency(tovix::widgets::ClientDataSet *ds, const QString &name, double value);
+void setRowNumber(tovix::widgets::ClientDataSet *ds, const QString &name, double value);
+
+// A lookup edit (80 wide, kind kindId, at most length characters) and its
+// name label labelName in one box under parent; the button refreshes the
+// edit's drop-down, leaving the edit checks the code on form.
+std::pair<tovix::lookup::TLinkEdit *, QWidget *> linkEditBox(TFrm_Base_Common &form, QWidget *parent,
+                                                             const char *name, int kindId, int length,
+                                                             QLabel *&nameLabel, const char *labelName);
+
+} // namespace tovix::basekit
