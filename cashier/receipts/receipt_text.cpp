@@ -3,6 +3,7 @@
 #include "platform/data/client_dataset.h"
 #include "platform/text/delphi_format.h"
 #include "platform/text/gbk.h"
+#include "platform/text/stored_length.h"
 
 namespace tovix::cashier {
 
@@ -52,7 +53,7 @@ TicketLine lineFrom(ValueAt value)
 
 QString padBytes(const QString &s, int width, bool left)
 {
-    const int fill = width - text::gbkLength(s);
+    const int fill = width - text::storedLength(s);
     if (fill <= 0)
         return s;
     return left ? s + QString(fill, QLatin1Char(' ')) : QString(fill, QLatin1Char(' ')) + s;
@@ -146,8 +147,8 @@ QString linesText(const QStringList &lines)
 
 QString fitSlot(const QString &slotText, int width)
 {
-    const bool left = text::gbkLength(withoutLeadingBlanks(slotText)) > text::gbkLength(withoutTrailingBlanks(slotText));
-    if (text::gbkLength(slotText) <= width)
+    const bool left = text::storedLength(withoutLeadingBlanks(slotText)) > text::storedLength(withoutTrailingBlanks(slotText));
+    if (text::storedLength(slotText) <= width)
         return padBytes(slotText, width, left);
     const QByteArray bytes = text::toGbk(slotText.trimmed());
     if (bytes.size() <= width)
@@ -204,7 +205,7 @@ QString fillLine(const QString &lineTemplate, const TicketLine &line, int lineNu
                 break;
             }
         }
-        out += fitSlot(filled, text::gbkLength(slot));
+        out += fitSlot(filled, text::storedLength(slot));
         i = close + 1;
     }
     return out;

@@ -4,6 +4,7 @@
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/text/ini_file.h"
+#include "platform/text/stored_length.h"
 
 #include <QtMath>
 
@@ -87,20 +88,6 @@ QString value(const ResultSet &rows, size_t row, const QString &name)
     return sqlValue(field(rows, row, name));
 }
 
-// The longest head of s that fits a varchar(n): a character outside ASCII
-// takes two bytes there.
-QString leftBytes(const QString &s, int n)
-{
-    int bytes = 0;
-    qsizetype i = 0;
-    for (; i < s.size(); ++i) {
-        bytes += s.at(i).unicode() < 0x80 ? 1 : 2;
-        if (bytes > n)
-            break;
-    }
-    return s.left(i);
-}
-
 QString joinValues(const ResultSet &rows, size_t row, const QStringList &names)
 {
     QStringList out;
@@ -154,7 +141,7 @@ QString loginInsert(const ResultSet &rows, size_t row)
     const QString user = value(rows, row, "user_id");
     const QString beginText = sqlDateTime(begin.toDateTime());
     const QString endText = end.isNull() ? QStringLiteral("NULL") : sqlDateTime(end.toDateTime());
-    const QString computer = QuotedStr(leftBytes(QStringLiteral("<离线>") + text(rows, row, "computer"), 20));
+    const QString computer = QuotedStr(tovix::text::leftStored(QStringLiteral("<离线>") + text(rows, row, "computer"), 20));
     const QString same = (user == QLatin1String("NULL") ? QStringLiteral("user_id IS NULL") : "user_id=" + user) +
                          " and begindate=" + beginText +
                          (end.isNull() ? QStringLiteral(" and enddate IS NULL") : " and enddate=" + endText) +

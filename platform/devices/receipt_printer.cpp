@@ -1,6 +1,6 @@
 #include "platform/devices/receipt_printer.h"
 
-#include "platform/text/gbk.h"
+#include "platform/text/stored_length.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -60,7 +60,7 @@ void drawColumns(QPainter &painter, QPointF baseline, const QString &line, doubl
         const qsizetype n = line.at(i).isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
         const QString ch = line.mid(i, n);
         i += n - 1;
-        const int columns = qMax(1, text::gbkLength(ch));
+        const int columns = qMax(1, text::storedLength(ch));
         if (columns == 1) {
             if (run.isEmpty())
                 runX = x;
@@ -89,7 +89,7 @@ void paintTexts(QPainter &painter, const QRectF &area, ReceiptLayout layout, con
         const QFont font = receiptFont(page.titleFontSize);
         const QFontMetricsF fm(font, painter.device());
         painter.setFont(font);
-        const double width = text::gbkLength(t.title) * columnWidth(fm);
+        const double width = text::storedLength(t.title) * columnWidth(fm);
         drawColumns(painter, QPointF(area.left() + qMax(0.0, (area.width() - width) / 2), y + fm.ascent()),
                     t.title, columnWidth(fm));
         y += fm.lineSpacing();

@@ -10,6 +10,7 @@
 #include "platform/devices/receipt_printer.h"
 #include "platform/devices/serial_port.h"
 #include "platform/text/gbk.h"
+#include "platform/text/stored_length.h"
 #include "tests/support/qt_printers.h"
 
 #include <QDir>
@@ -305,7 +306,7 @@ TEST_F(ReceiptOutputTest, SampleReceiptsFitTheirPaperThroughTheDriver)
             while (line.endsWith(QLatin1Char(' ')))
                 line.chop(1);
             const QFontMetricsF fm(tovix::devices::receiptFont(pointSize), &printer);
-            const double columns = tovix::text::gbkLength(line) * fm.horizontalAdvance(QLatin1Char('0'));
+            const double columns = tovix::text::storedLength(line) * fm.horizontalAdvance(QLatin1Char('0'));
             EXPECT_LE(fm.horizontalAdvance(line), printable) << line.toStdString();
             EXPECT_LE(columns, printable) << line.toStdString();
         };

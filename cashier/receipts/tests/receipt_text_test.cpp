@@ -3,7 +3,7 @@
 #include "cashier/receipts/receipt_text.h"
 
 #include "platform/data/client_dataset.h"
-#include "platform/text/gbk.h"
+#include "platform/text/stored_length.h"
 #include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ TEST(ReceiptText, SlotsFitTheirWidthInBytes)
     for (const Case &c : cases) {
         const QString fitted = fitSlot(QString::fromUtf8(c.slot), c.width);
         EXPECT_EQ(fitted, QString::fromUtf8(c.fitted)) << c.slot << " / " << c.width;
-        EXPECT_EQ(tovix::text::gbkLength(fitted), c.width) << c.slot;
+        EXPECT_EQ(tovix::text::storedLength(fitted), c.width) << c.slot;
     }
 }
 

@@ -6,7 +6,7 @@
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/utils.h"
 #include "platform/data/client_dataset.h"
-#include "platform/text/gbk.h"
+#include "platform/text/stored_length.h"
 
 #include <QLocale>
 #include <cmath>
@@ -70,11 +70,11 @@ bool importPrice(const QString &text, double *value)
 
 QString importRowRefusal(const ImportRow &row)
 {
-    if (tovix::text::gbkLength(row.barcode) > kBarcodeBytes)
+    if (tovix::text::storedLength(row.barcode) > kBarcodeBytes)
         return QStringLiteral("条码超过30位,该商品未导入!");
-    if (tovix::text::gbkLength(row.name) > kNameBytes)
+    if (tovix::text::storedLength(row.name) > kNameBytes)
         return QStringLiteral("品名过长,该商品未导入!");
-    if (tovix::text::gbkLength(row.spec) > kSpecBytes)
+    if (tovix::text::storedLength(row.spec) > kSpecBytes)
         return QStringLiteral("规格过长,该商品未导入!");
     double retail = 0;
     double member = 0;

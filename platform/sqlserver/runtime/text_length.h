@@ -1,7 +1,7 @@
 #pragma once
-// Text lengths as SQL Server's character types count them: char/varchar in
-// code page 936 bytes (a Chinese character is two), nchar/nvarchar in
-// characters. Texts are UTF-8.
+// Text lengths as SQL Server's character types count them: char/varchar by
+// stored length (code page 936 bytes, platform/text/stored_length.h),
+// nchar/nvarchar in characters. Texts are UTF-8.
 #include <cstddef>
 #include <string_view>
 

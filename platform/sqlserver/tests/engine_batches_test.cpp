@@ -141,7 +141,7 @@ const Case kAssignment[] = {
 INSTANTIATE_TEST_SUITE_P(Assignment, EngineCases, ::testing::ValuesIn(kAssignment), caseName);
 
 // A value too long for a char/varchar column fails the batch; blanks past the
-// length are dropped. varchar counts code page 936 bytes (Chinese: two).
+// length are dropped. varchar counts code page 936 bytes (Chinese: two, '€': one).
 const Case kTruncation[] = {
     {"InsertTooLongRefused",
      "INSERT INTO d1007 (ck_id, ck_name) VALUES ('03', 'x') INSERT INTO d1007 (ck_id, ck_name) VALUES "
@@ -155,6 +155,9 @@ const Case kTruncation[] = {
      "select dw_name from d1003 where dw_id = '03'", Rows{{"一二三四五六七八九十"}}},
     {"ChineseTooLongByBytes", "INSERT INTO d1003 VALUES ('03', '一二三四五六七八九十a')", std::nullopt,
      "将截断字符串"},
+    {"EuroTakesOneByte", "DECLARE @s varchar(6) SET @s = 'abcde€' INSERT INTO d1007 (ck_id) VALUES (@s + '1234')",
+     std::nullopt, nullptr, "select count(*) from d1007 where ck_id = 'abcde€1234'", Rows{{"1"}}},
+    {"EuroPastLengthRefused", "INSERT INTO d1007 (ck_id) VALUES ('abcde€12345')", std::nullopt, "将截断字符串"},
     {"NumberTooLong", "INSERT INTO d1007 (ck_id) VALUES (12345678901)", std::nullopt, "将截断字符串"},
     {"VariableTooLong", "DECLARE @s varchar(20) SET @s = '12345678901' INSERT INTO d1007 (ck_id) VALUES (@s)",
      std::nullopt, "将截断字符串"},
