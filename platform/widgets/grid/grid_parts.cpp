@@ -1,6 +1,7 @@
 #include "platform/widgets/grid/grid_parts.h"
 
 #include "platform/widgets/grid/grid_rules.h"
+#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/support/popup_host.h"
 
 #include <QApplication>
@@ -419,11 +420,13 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         auto *combo = new QComboBox(parent);
         combo->setEditable(true);
         combo->addItems(c->PickList);
+        if (Field *f = c->field(); f && f->dataType() == FieldType::String)
+            limitStoredLength(combo->lineEdit(), f->size());
         editor = combo;
     } else {
         auto *edit = new TDBGridInplaceEdit(parent, grid_, index.column());
-        if (Field *f = c->field(); f && f->dataType() == FieldType::String && f->size() > 0)
-            edit->setMaxLength(f->size());
+        if (Field *f = c->field(); f && f->dataType() == FieldType::String)
+            limitStoredLength(edit, f->size());
         edit->setAlignment(grid_->cellParams(index.row(), index.column(), false, true).alignment);
         editor = edit;
     }

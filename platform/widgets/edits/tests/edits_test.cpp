@@ -1,11 +1,15 @@
 #include "platform/widgets/edits/date_edit.h"
 #include "platform/widgets/edits/prop_storage.h"
 #include "platform/widgets/edits/spin_edit.h"
+#include "platform/widgets/edits/stored_length.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +71,69 @@ TEST(SpinEdit, ValuesArePulledIntoTheRange)
     SpinEdit free;
     free.setValue(123456);
     EXPECT_EQ(free.value(), 123456);
+}
+
+namespace {
+
+// What an input method does when the user picks Chinese text.
+void commitText(QWidget *w, const QString &text)
+{
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QApplication::sendEvent(w, &e);
+}
+
+class UpperCase : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+// A varchar(6) edit: keys and input-method commits count code page 936
+// bytes (Chinese two, '€' one); what would pass the limit is refused whole.
+TEST(StoredLengthLimit, TypingStopsAtTheStoredLength)
+{
+    QWidget window;
+    auto *e = new QLineEdit(&window);
+    e->setValidator(new UpperCase(e));
+    limitStoredLength(e, 6);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    e->setFocus();
+
+    QTest::keyClicks(e, "ab");
+    commitText(e, QStringLiteral("收银"));
+    EXPECT_EQ(e->text(), QStringLiteral("AB收银"));
+    commitText(e, QStringLiteral("台"));
+    QTest::keyClicks(e, "c");
+    EXPECT_EQ(e->text(), QStringLiteral("AB收银")) << "8 bytes would pass 6";
+
+    e->clear();
+    QTest::keyClicks(e, "abcde");
+    commitText(e, QStringLiteral("€"));
+    QTest::keyClicks(e, "f");
+    EXPECT_EQ(e->text(), QStringLiteral("ABCDE€")) << "the upper-case validator still runs";
+
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClick(e, Qt::Key_Home);
+    commitText(e, QStringLiteral("中"));
+    EXPECT_EQ(e->text(), QStringLiteral("ABCDE"));
+    QTest::keyClick(e, Qt::Key_Delete);
+    commitText(e, QStringLiteral("中"));
+    EXPECT_EQ(e->text(), QStringLiteral("中BCDE"));
+
+    EXPECT_EQ(storedLengthLimit(e), 6);
+    limitStoredLength(e, 0);
+    EXPECT_EQ(storedLengthLimit(e), 0);
+    QTest::keyClicks(e, "xyz");
+    EXPECT_EQ(e->text(), QStringLiteral("中XYZBCDE")) << "no limit, the upper-case validator kept";
 }
 
 TEST(PropStorage, CheckBoxesAndRadioButtonsSurviveARun)

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
@@ -373,6 +374,29 @@ TEST_F(GridTest, TypingEditsTheFieldAndEscGivesUp)
     grid->setSelectedIndex(4);
     QTest::keyClick(grid->view(), Qt::Key_Space);
     EXPECT_FALSE(ds.fieldByName("T")->asBoolean());
+}
+
+// The cell editor of a varchar(10) column takes at most ten code page 936
+// bytes: a Chinese character counts two.
+TEST_F(GridTest, CellEditorStopsAtTheStoredLength)
+{
+    showWindow();
+    grid->setSelectedIndex(0);
+    QTest::keyClicks(grid->view(), "A");
+    ASSERT_TRUE(grid->editorShowing());
+    QWidget *editor = grid->cellEditor();
+    auto commit = [&](const QString &text) {
+        QInputMethodEvent e;
+        e.setCommitString(text);
+        QApplication::sendEvent(editor, &e);
+    };
+    commit(QStringLiteral("一二三四五"));
+    commit(QStringLiteral("一二三四"));
+    QTest::keyClicks(editor, "BC");
+    EXPECT_EQ(static_cast<QLineEdit *>(editor)->text(), QStringLiteral("A一二三四B"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(ds.fieldByName("WL_ID")->asString(), QStringLiteral("A一二三四B"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 TEST_F(GridTest, ReadOnlyGridRefusesTyping)
