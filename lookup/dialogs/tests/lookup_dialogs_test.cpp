@@ -51,7 +51,10 @@ QString q(const QString &s) { return tovix::basekit::QuotedStr(s); }
 QString seedSql()
 {
     QStringList sql;
-    for (const char *t : {"SYS_USER", "D1102", "D1103", "D1101", "D1008", "D1004", "D1012", "D701", "D1011",
+    // The fixture's own user stays: the server logs a connection out once
+    // its user is gone, and a slow run reaches that check.
+    sql << QStringLiteral("DELETE FROM SYS_USER WHERE USER_ID <> 'TEST'");
+    for (const char *t : {"D1102", "D1103", "D1101", "D1008", "D1004", "D1012", "D701", "D1011",
                           "D1010", "D1003", "D1007", "sys_USER_CK", "D1801", "D1801DW", "D1802", "D8100", "D8100A",
                           "D8102", "D8102A"})
         sql << QStringLiteral("DELETE FROM %1").arg(QLatin1String(t));
@@ -65,7 +68,7 @@ QString seedSql()
                                      q(QString::fromUtf8(r[0])), q(QString::fromUtf8(r[1]))));
     const QString digest =
         QString::fromLatin1(QCryptographicHash::hash("abc", QCryptographicHash::Md5).toHex().toUpper());
-    sql << QStringLiteral("UPDATE SYS_USER SET T=1, password=%1").arg(q(digest));
+    sql << QStringLiteral("UPDATE SYS_USER SET T=1, password=%1 WHERE USER_ID <> 'TEST'").arg(q(digest));
     sql << QStringLiteral("UPDATE D1101 SET T=0");
     sql << QStringLiteral("INSERT INTO D1101 (YW_ID, YW_NAME, PYM, T) VALUES ('D4', '离职', 'LZ', 1)");
     sql << QStringLiteral("INSERT INTO D1103 (KH_GYS_ID, KG_NAME, PYM) VALUES ('S9', '供应商', 'GYS')");
@@ -131,6 +134,7 @@ Codes codesOf(ClientDataSet &ds, const QString &field)
         return out;
     for (ds.first(); !ds.eof(); ds.next())
         out.insert(ds.fieldByName(field)->asString().trimmed());
+    out.erase(QStringLiteral("TEST")); // the fixture's login, not a seeded row
     return out;
 }
 
