@@ -1,6 +1,6 @@
 #include "cashier/app/main_form.h"
 
-#include "cashier/app/error_log.h"
+#include "cashier/till/error_log.h"
 #include "cashier/login/tset_password.h"
 #include "cashier/payment/bill_save.h"
 #include "cashier/payment/screen_bill.h"
@@ -708,11 +708,7 @@ void TMainForm::printReceipt(const TicketPrint &t)
         return;
     // The sale is stored; the cashier learns that its receipt is not printed.
     showHint(r.failure);
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString logFile = errorLogFile(programDir_, now.date());
-    QDir().mkpath(logFolder(programDir_));
-    basekit::NewTxt(logFile);
-    basekit::AppendTxt(errorLogLine(now, r.failure), logFile);
+    appendErrorLog(programDir_, QDateTime::currentDateTime(), r.failure);
 }
 
 bool TMainForm::openSettings(SettingsChoice &choice)
@@ -834,7 +830,6 @@ void TMainForm::AppException(const basekit::ErrorInfo &error)
     if (isIgnoredError(error.className))
         return;
     try {
-        const QString logFile = errorLogFile(programDir_, now.date());
         if (!inErrorHandler_) {
             // An error while the report is open only goes to the daily file.
             inErrorHandler_ = true;
@@ -849,8 +844,7 @@ void TMainForm::AppException(const basekit::ErrorInfo &error)
                                 QStringLiteral("【") + error.className + QStringLiteral("】\r\n") + error.message);
             basekit::showModalOnce(dialog);
         }
-        basekit::NewTxt(logFile);
-        basekit::AppendTxt(errorLogLine(now, error.message), logFile);
+        appendErrorLog(programDir_, now, error.message);
     } catch (...) {
     }
 }

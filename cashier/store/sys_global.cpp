@@ -1,6 +1,7 @@
 #include "cashier/store/sys_global.h"
 
 #include "cashier/store/thread_net.h"
+#include "cashier/till/error_log.h"
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
@@ -344,7 +345,8 @@ void TFrm_Sys_Global::IdTCPClient2Connected()
     if (heartbeat_)
         return;
     heartbeat_ = std::make_unique<TThread_Net>(
-        heartbeatOptions_, [this] { return now(); }, [this](bool online) { showConnectionState(online); });
+        heartbeatOptions_, [this] { return now(); }, [this](bool online) { showConnectionState(online); },
+        [this](const QString &why) { appendErrorLog(programFolder_, now(), why); });
     heartbeat_->start();
 }
 

@@ -11,8 +11,8 @@ namespace tovix::cashier {
 using tovix::basekit::U_glo;
 
 TThread_Net::TThread_Net(HeartbeatOptions options, std::function<QDateTime()> now,
-                         std::function<void(bool online)> showState)
-    : options_(options), now_(std::move(now)), showState_(std::move(showState))
+                         std::function<void(bool online)> showState, std::function<void(const QString &why)> logFailure)
+    : options_(options), now_(std::move(now)), showState_(std::move(showState)), logFailure_(std::move(logFailure))
 {
 }
 
@@ -54,10 +54,20 @@ void TThread_Net::Execute()
             if (terminated_)
                 break;
         }
+        // a failed pass never ends the heartbeat, and leaves a line in the log
+        QString failure;
         try {
             runPass();
+        } catch (const std::exception &e) {
+            failure = QString::fromLocal8Bit(e.what());
         } catch (...) {
-            // a failed pass never ends the heartbeat
+            failure = QStringLiteral("unknown exception");
+        }
+        if (!failure.isNull() && logFailure_) {
+            try {
+                logFailure_(QStringLiteral("heartbeat pass failed: ") + failure);
+            } catch (...) {
+            }
         }
     }
     running_ = false;

@@ -15,8 +15,10 @@ public:
     enum class Pass { Skipped, Online, Offline };
 
     // showState runs on the heartbeat's thread and must hand the change on
-    // (TFrm_Sys_Global::showConnectionState does).
-    TThread_Net(HeartbeatOptions options, std::function<QDateTime()> now, std::function<void(bool online)> showState);
+    // (TFrm_Sys_Global::showConnectionState does). logFailure is told, on
+    // the same thread, why a pass failed; the heartbeat goes on.
+    TThread_Net(HeartbeatOptions options, std::function<QDateTime()> now, std::function<void(bool online)> showState,
+                std::function<void(const QString &why)> logFailure = {});
     ~TThread_Net(); // stops and waits
     TThread_Net(const TThread_Net &) = delete;
     TThread_Net &operator=(const TThread_Net &) = delete;
@@ -36,6 +38,7 @@ private:
     HeartbeatOptions options_;
     std::function<QDateTime()> now_;
     std::function<void(bool)> showState_;
+    std::function<void(const QString &)> logFailure_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool terminated_ = false;

@@ -2,7 +2,7 @@
 // line, the payment dialog answered with keys, then the totals panel and the
 // next bill; on the real schema through the in-process server.
 #include "cashier/app/tests/main_form_fixture.h"
-#include "cashier/app/error_log.h"
+#include "cashier/till/error_log.h"
 #include "cashier/receipts/receipt_output.h"
 #include "platform/devices/receipt_printer.h"
 #include "cashier/receipts/grid_settings.h"

@@ -1,4 +1,4 @@
-#include "cashier/app/error_log.h"
+#include "cashier/till/error_log.h"
 #include "cashier/app/main_block.h"
 #include "cashier/app/main_form.h"
 #include "cashier/login/tlogin.h"

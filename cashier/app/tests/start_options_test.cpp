@@ -1,4 +1,4 @@
-#include "cashier/app/error_log.h"
+#include "cashier/till/error_log.h"
 #include "cashier/app/start_options.h"
 
 #include <QDir>

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 using namespace tovix::cashier;
@@ -232,6 +233,33 @@ TEST_F(NetworkedStoreTest, HeartbeatSwitchesWithTheServer)
     // the next call logs in again on the heartbeat's connection by itself
     EXPECT_EQ(PosExec("719", "", "Add", kBill, false, false, false, false), QStringLiteral("Y"));
     EXPECT_EQ(remote("select count(*) from D712"), Rows{{"1"}});
+}
+
+// A pass that throws leaves a line in the log and the heartbeat beats on.
+TEST_F(NetworkedStoreTest, HeartbeatLogsAFailedPassAndGoesOn)
+{
+    std::mutex m;
+    QStringList logged;
+    HeartbeatOptions o;
+    o.interval = std::chrono::milliseconds(10);
+    U_glo().G_JMPTIME = QDateTime(); // every pass sends
+    TThread_Net beat(
+        o, [] { return QDateTime::currentDateTime(); }, [](bool) { throw std::runtime_error("display gone"); },
+        [&](const QString &why) {
+            std::lock_guard lock(m);
+            logged << why;
+        });
+    beat.start();
+    const auto count = [&] {
+        std::lock_guard lock(m);
+        return logged.size();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(count() >= 2, 10000); // the second pass came after the first failed
+    EXPECT_TRUE(beat.running());
+    beat.Terminate();
+    beat.waitFor();
+    std::lock_guard lock(m);
+    EXPECT_EQ(logged.value(0), QStringLiteral("heartbeat pass failed: display gone"));
 }
 
 // The frames the heartbeat sends, seen by a peer that only listens.

@@ -17,6 +17,10 @@ QString screenShotFile(const QString &programDir);
 // The line of the daily file: "yyyy-mm-dd hh:mm:ss\r\nMainform\r\nErrmsg:<message>\r\n".
 QString errorLogLine(const QDateTime &at, const QString &message);
 
+// Appends the line of `message` at `at` to the daily file, making the folder
+// and the file when needed; false when it cannot be written.
+bool appendErrorLog(const QString &programDir, const QDateTime &at, const QString &message);
+
 // The entry of the log pane: tag, CR, the banner, the time, CR, the class
 // name, CR LF, the message.
 QString errorPaneEntry(int tag, const QDateTime &at, const QString &className, const QString &message);

@@ -1,4 +1,6 @@
-#include "cashier/app/error_log.h"
+#include "cashier/till/error_log.h"
+
+#include "platform/basekit/utils.h"
 
 #include <QDir>
 
@@ -24,6 +26,13 @@ QString errorLogLine(const QDateTime &at, const QString &message)
 {
     return at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral("\r\nMainform\r\nErrmsg:") + message +
            QStringLiteral("\r\n");
+}
+
+bool appendErrorLog(const QString &programDir, const QDateTime &at, const QString &message)
+{
+    const QString file = errorLogFile(programDir, at.date());
+    QDir().mkpath(logFolder(programDir));
+    return basekit::NewTxt(file) && basekit::AppendTxt(errorLogLine(at, message), file);
 }
 
 QString errorPaneEntry(int tag, const QDateTime &at, const QString &className, const QString &message)
