@@ -17,12 +17,6 @@ using basekit::DISPINFO;
 
 namespace {
 
-QWidget *skinned(QWidget *owner)
-{
-    basekit::TFrm_Base_Dialog::CreateOption = 1;
-    return owner;
-}
-
 std::function<void()> &terminator()
 {
     static std::function<void()> t = [] { QCoreApplication::exit(0); };
@@ -37,7 +31,7 @@ void setProgramTerminator(std::function<void()> terminate)
 }
 
 TFrm_db::TFrm_db(const QString &programDir, QWidget *owner)
-    : TFrm_Base_Dialog(skinned(owner)),
+    : TFrm_Base_Dialog(owner, Option::Skinned),
       StorePath(QDir(programDir).filePath(QStringLiteral("TOVIXZ"))),
       SparePath(QDir(programDir).filePath(QStringLiteral("TOVIXZBACK"))),
       Terminate(terminator())

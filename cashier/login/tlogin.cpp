@@ -38,12 +38,6 @@ using text::IniFile;
 
 namespace {
 
-QWidget *skinned(QWidget *owner)
-{
-    basekit::TFrm_Base_Dialog::CreateOption = 1;
-    return owner;
-}
-
 // LoginBusy and the hourglass for the length of one attempt.
 class Attempt {
 public:
@@ -71,7 +65,7 @@ net::TcpClient *dataConnection(const LoginSetup &setup)
 
 } // namespace
 
-tlogin::tlogin(const LoginSetup &setup, QWidget *owner) : TFrm_Base_Dialog(skinned(owner)), setup_(setup)
+tlogin::tlogin(const LoginSetup &setup, QWidget *owner) : TFrm_Base_Dialog(owner, Option::Skinned), setup_(setup)
 {
     setObjectName(QStringLiteral("tlogin"));
     setCaption(QStringLiteral("用户登录"));

@@ -27,12 +27,6 @@ using basekit::DISPINFO;
 
 namespace {
 
-QWidget *skinned(QWidget *owner)
-{
-    basekit::TFrm_Base_Dialog::CreateOption = 1;
-    return owner;
-}
-
 QString cellText(const tovix::sql::ResultSet &rs, size_t row, const QString &column)
 {
     const int i = rs.columnIndex(column);
@@ -42,7 +36,7 @@ QString cellText(const tovix::sql::ResultSet &rs, size_t row, const QString &col
 } // namespace
 
 TREG_ZD::TREG_ZD(const QString &programDir, QWidget *owner)
-    : TFrm_Base_Dialog(skinned(owner)), programDir_(programDir), zd_(std::make_unique<widgets::ClientDataSet>("ZD"))
+    : TFrm_Base_Dialog(owner, Option::Skinned), programDir_(programDir), zd_(std::make_unique<widgets::ClientDataSet>("ZD"))
 {
     setObjectName(QStringLiteral("TREG_ZD"));
     setCaption(QStringLiteral("注册终端信息"));

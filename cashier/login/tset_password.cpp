@@ -14,12 +14,6 @@ using basekit::DISPINFO;
 
 namespace {
 
-QWidget *skinned(QWidget *owner)
-{
-    basekit::TFrm_Base_Dialog::CreateOption = 1;
-    return owner;
-}
-
 // A password edit that takes its input in lower case.
 QLineEdit *passwordEdit(QWidget *parent, const QString &name)
 {
@@ -40,7 +34,7 @@ QLineEdit *passwordEdit(QWidget *parent, const QString &name)
 
 } // namespace
 
-tset_password::tset_password(QWidget *owner) : TFrm_Base_Dialog(skinned(owner))
+tset_password::tset_password(QWidget *owner) : TFrm_Base_Dialog(owner, Option::Skinned)
 {
     setObjectName(QStringLiteral("tset_password"));
     setCaption(QStringLiteral("密码更改"));

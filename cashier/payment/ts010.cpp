@@ -20,16 +20,9 @@ QString money2(double v)
     return QString::number(v, 'f', 2);
 }
 
-// The option the cashier's dialogs are created with: a skinned dialog.
-QWidget *skinned(QWidget *owner)
-{
-    basekit::TFrm_Base_Dialog::CreateOption = 1;
-    return owner;
-}
-
 } // namespace
 
-TS010::TS010(QWidget *owner) : TFrm_Base_Dialog(skinned(owner))
+TS010::TS010(QWidget *owner) : TFrm_Base_Dialog(owner, Option::Skinned)
 {
     setCaption(QStringLiteral("当班/交班"));
     Label8 = new QLabel(ClientPanel);

@@ -73,7 +73,7 @@ const std::array<ColorPair, 6> &colorPairs()
 }
 
 TS008::TS008(QWidget *owner)
-    : TFrm_Base_Dialog((CreateOption = 1, owner))
+    : TFrm_Base_Dialog(owner, Option::Skinned)
 {
     setCaption(QStringLiteral("表格宽度及字体大小设置"));
     btn_ok->hide();

@@ -137,7 +137,7 @@ std::optional<int> testPortNumber(const QString &port, bool withoutDriver)
 // --- TS004_1 ---
 
 TS004_1::TS004_1(QWidget *owner)
-    : TFrm_Base_Dialog((CreateOption = 1, owner))
+    : TFrm_Base_Dialog(owner, Option::Skinned)
 {
     setCaption(QStringLiteral("小票模板选择"));
     PageControl = new QTabWidget(ClientPanel);
@@ -186,7 +186,7 @@ bool TS004_1::eventFilter(QObject *watched, QEvent *event)
 // --- TS004_2 ---
 
 TS004_2::TS004_2(QWidget *owner)
-    : TFrm_Base_Dialog((CreateOption = 1, owner))
+    : TFrm_Base_Dialog(owner, Option::Skinned)
 {
     setCaption(QStringLiteral("小票模板选择-从其他收银机"));
     DBGridEh = new widgets::TDBGridEh(ClientPanel);
@@ -219,7 +219,7 @@ void TS004_2::btn_okClick()
 // --- TS004 ---
 
 TS004::TS004(const QString &programDir, QWidget *owner)
-    : TFrm_Base_Dialog((CreateOption = 1, owner))
+    : TFrm_Base_Dialog(owner, Option::Skinned)
     , programDir_(programDir)
 {
     setCaption(QStringLiteral("POS终端设置"));

@@ -21,12 +21,6 @@ using tovix::widgets::TDBGridEh;
 
 namespace {
 
-QWidget *skinnedDialog(QWidget *owner)
-{
-    TFrm_Base_Dialog::CreateOption = 1;
-    return owner;
-}
-
 QColor bgr(std::uint32_t c)
 {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
@@ -51,7 +45,7 @@ constexpr std::uint32_t kSelected = 0xE2D0C9;
 
 // ------------------------------------------------------------------ TS006
 
-TS006::TS006(QWidget *owner) : TFrm_Base_Dialog(skinnedDialog(owner))
+TS006::TS006(QWidget *owner) : TFrm_Base_Dialog(owner, Option::Skinned)
 {
     setCaption(QStringLiteral("查单"));
     ClientLayout->addWidget(new QLabel(QStringLiteral("只显示本机最近十单记录:"), this));
@@ -162,7 +156,7 @@ void TS006::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 // ------------------------------------------------------------------ TS007
 
 TS007::TS007(QWidget *owner)
-    : TFrm_Base_Dialog(skinnedDialog(owner)), list_(std::make_unique<tovix::widgets::ClientDataSet>("AdoQry_List"))
+    : TFrm_Base_Dialog(owner, Option::Skinned), list_(std::make_unique<tovix::widgets::ClientDataSet>("AdoQry_List"))
 {
     setCaption(QStringLiteral("本机-销售明细表"));
     AdoQry_List = list_.get();

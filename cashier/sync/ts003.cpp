@@ -11,16 +11,8 @@ using namespace tovix::basekit;
 using tovix::widgets::ClientDataSet;
 using tovix::widgets::FieldType;
 
-namespace {
-QWidget *skinnedDialog(QWidget *owner)
-{
-    TFrm_Base_Dialog::CreateOption = 1;
-    return owner;
-}
-} // namespace
-
 TS003::TS003(QWidget *owner)
-    : TFrm_Base_Dialog(skinnedDialog(owner)), list_(std::make_unique<ClientDataSet>(QStringLiteral("cds")))
+    : TFrm_Base_Dialog(owner, Option::Skinned), list_(std::make_unique<ClientDataSet>(QStringLiteral("cds")))
 {
     setCaption(QStringLiteral("挂单/取单"));
     cds = list_.get();

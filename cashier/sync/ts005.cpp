@@ -23,15 +23,9 @@ const QString kRunning = QStringLiteral("正在与服务器同步数据.....");
 const QString kRetryHint = QStringLiteral("请点击开始重新同步,取消点关闭,如同步不能正常完成系统将关闭离线功能!");
 const QString kUploadFailed = QStringLiteral("离线数据上传失败!请点击开始重新同步，取消同步点关闭");
 
-// The cashier's dialogs are skinned: the option is set just before the base is made.
-QWidget *skinnedDialog(QWidget *owner)
-{
-    TFrm_Base_Dialog::CreateOption = 1;
-    return owner;
-}
 } // namespace
 
-TS005::TS005(QWidget *owner) : TFrm_Base_Dialog(skinnedDialog(owner))
+TS005::TS005(QWidget *owner) : TFrm_Base_Dialog(owner, Option::Skinned)
 {
     setCaption(QStringLiteral("同步数据"));
     LAB_TIT = new QLabel(kReady, this);

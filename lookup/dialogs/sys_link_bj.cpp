@@ -26,16 +26,7 @@ void writeBjPrice(ClientDataSet &line, const QString &moduleCode, double price)
     line.post();
 }
 
-namespace {
-// The picker is a skinned dialog: the option is set just before its base is built.
-QWidget *skinnedDialogOwner(QWidget *owner)
-{
-    tovix::basekit::TFrm_Base_Dialog::CreateOption = 1;
-    return owner;
-}
-} // namespace
-
-TFrm_Sys_BJ::TFrm_Sys_BJ(QWidget *owner) : TFrm_Base_Dialog(skinnedDialogOwner(owner))
+TFrm_Sys_BJ::TFrm_Sys_BJ(QWidget *owner) : TFrm_Base_Dialog(owner, Option::Skinned)
 {
     setObjectName(QStringLiteral("Frm_Sys_BJ"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);

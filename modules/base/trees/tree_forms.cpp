@@ -188,7 +188,7 @@ QString TB007_1::extraStatements() { return RightsForm ? RightsForm->refresqltex
 
 // ---------------------------------------------------------------- rights dialog
 
-TB007_2::TB007_2(QWidget *owner) : TFrm_Base_Dialog((TFrm_Base_Dialog::CreateOption = 1, owner))
+TB007_2::TB007_2(QWidget *owner) : TFrm_Base_Dialog(owner, Option::Skinned)
 {
     setObjectName("TB007_2");
     setCaption(QStringLiteral("仓库权限设定"));

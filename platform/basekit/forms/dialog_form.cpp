@@ -33,10 +33,8 @@ namespace tovix::basekit {
 
 // ---------------------------------------------------------------- dialog
 
-TFrm_Base_Dialog::TFrm_Base_Dialog(QWidget *owner) : TFrm_Base_Common(owner)
+TFrm_Base_Dialog::TFrm_Base_Dialog(QWidget *owner, Option option) : TFrm_Base_Common(owner), option_(option)
 {
-    option_ = CreateOption;
-    CreateOption = 0;
     tmp_ = std::make_unique<tovix::widgets::ClientDataSet>("AdoQry_Tmp");
     AdoQry_Tmp = tmp_.get();
 
@@ -63,7 +61,7 @@ TFrm_Base_Dialog::TFrm_Base_Dialog(QWidget *owner) : TFrm_Base_Common(owner)
     connect(btn_ok, &QPushButton::clicked, this, [this] { runFormAction([this] { btn_okClick(); }); });
     connect(btn_Cancel, &QPushButton::clicked, this, [this] { runAction([this] { btn_CancelClick(); }); });
 
-    if (option_ == 1 && !storedSkin().isEmpty())
+    if (option_ == Option::Skinned && !storedSkin().isEmpty())
         setskin(storedSkin());
 }
 

@@ -31,16 +31,13 @@ inline const QString kModeReadOnly = QStringLiteral("ReadOnly");
 class TFrm_Base_Dialog : public TFrm_Base_Common {
     Q_OBJECT
 public:
-    // The one-byte option a dialog sets just before its base is created
-    // (TFrm_Base_Dialog::CreateOption = 1; then the base constructor runs):
-    // 1 makes a skinned dialog, which takes the program's stored skin when it
-    // is created, as the cashier's dialogs do. The constructor consumes it
-    // (back to 0), so it applies to that one dialog.
-    static inline quint8 CreateOption = 0;
+    // How a dialog is made. Skinned takes the program's stored skin when it
+    // is created, as the cashier's dialogs do.
+    enum class Option : quint8 { Plain = 0, Skinned = 1 };
 
-    explicit TFrm_Base_Dialog(QWidget *owner = nullptr);
+    explicit TFrm_Base_Dialog(QWidget *owner = nullptr, Option option = Option::Plain);
 
-    quint8 option() const { return option_; }
+    Option option() const { return option_; }
 
     ~TFrm_Base_Dialog() override;
     // Scratch data set of the dialog's own queries.
@@ -73,7 +70,7 @@ private:
     // stays in view.
     void fitScreen();
     QScrollArea *clientScroll_ = nullptr;
-    quint8 option_ = 0;
+    Option option_ = Option::Plain;
     std::unique_ptr<tovix::widgets::ClientDataSet> tmp_;
 };
 

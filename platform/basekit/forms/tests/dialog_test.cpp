@@ -74,15 +74,14 @@ TEST_F(DialogKeys, F2RunsOkWithoutClosingAndEscCancels)
     }
 }
 
-TEST_F(DialogKeys, CreateOptionAppliesStoredSkinToThatDialogOnly)
+TEST_F(DialogKeys, SkinnedOptionAppliesStoredSkinToThatDialogOnly)
 {
     setStoredSkin("QWidget { background: #E1FFFF; }");
-    TFrm_Base_Dialog::CreateOption = 1;
-    TFrm_Base_Dialog skinned;
+    TFrm_Base_Dialog skinned(nullptr, TFrm_Base_Dialog::Option::Skinned);
     TFrm_Base_Dialog plain;
-    EXPECT_EQ(skinned.option(), 1);
+    EXPECT_EQ(skinned.option(), TFrm_Base_Dialog::Option::Skinned);
     EXPECT_EQ(skinned.styleSheet(), storedSkin());
-    EXPECT_EQ(plain.option(), 0);
+    EXPECT_EQ(plain.option(), TFrm_Base_Dialog::Option::Plain);
     EXPECT_TRUE(plain.styleSheet().isEmpty());
     setStoredSkin({});
 }
