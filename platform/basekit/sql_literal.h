@@ -1,7 +1,8 @@
 #pragma once
 // SQL literals for the forms and the business code: the quoting helpers of
-// platform/sqltext under basekit's names, and the numbers whose decimals
-// follow the login's formats.
+// platform/sqltext under basekit's names (withQuotedKey fills the "%S"
+// templates), and the numbers whose decimals follow the login's formats.
+#include "platform/sqltext/key_template.h"
 #include "platform/sqltext/sql_literal.h"
 
 namespace tovix::basekit {
@@ -18,6 +19,7 @@ using sqltext::sqlDateTime;
 using sqltext::sqlFixed;
 using sqltext::sqlInt;
 using sqltext::sqlValue;
+using sqltext::withQuotedKey;
 
 // sqlFixed with n taken from G_QtyFormat, G_PriceFormat, G_AmountFormat.
 QString sqlQty(double v);

@@ -158,9 +158,7 @@ void Tfrm_Base_Entry_Body::RefreshData()
         if (auto *f = ListData->findField(bodyParam(4)))
             key = f->asString();
     if (!bodyParam(2).isEmpty()) {
-        QString sql = bodyParam(2);
-        const QString q = QuotedStr(key);
-        sql.replace("%S", q).replace("%s", q);
+        const QString sql = withQuotedKey(bodyParam(2), key);
         AdoQry_Main->disableControls();
         bool ok = false;
         try {

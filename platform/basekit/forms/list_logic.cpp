@@ -22,10 +22,7 @@ QString deleteBatch(const QString &deleteTemplate, const QStringList &keys)
 {
     QStringList pieces;
     for (const QString &key : keys) {
-        QString s = deleteTemplate;
-        const QString q = QuotedStr(key);
-        s.replace(QStringLiteral("%S"), q).replace(QStringLiteral("%s"), q);
-        s = s.trimmed();
+        QString s = withQuotedKey(deleteTemplate, key).trimmed();
         while (s.endsWith(u';'))
             s.chop(1);
         pieces << s;

@@ -202,9 +202,7 @@ void TFrm_Base_Node::Act_DeleteExecute()
         return;
     if (DISPINFO(QStringLiteral("是否删除当前记录?"), MsgQuestion) != QLatin1String("y"))
         return;
-    QString sql = bodyParam(3);
-    const QString q = QuotedStr(code);
-    sql.replace(QLatin1String("%S"), q).replace(QLatin1String("%s"), q);
+    const QString sql = withQuotedKey(bodyParam(3), code);
     const QString r = ExecSql(code, QStringLiteral("Delete"), sql);
     if (r != QLatin1String("Y"))
         failWithError(r.isEmpty() ? QStringLiteral("删除失败!") : r);

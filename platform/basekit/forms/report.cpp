@@ -340,9 +340,7 @@ void TFrm_Sys_Report::build(tovix::widgets::ClientDataSet *data, tovix::widgets:
         if (!lineData && !bodyParam(2).isEmpty() && !bodyParam(4).isEmpty()) {
             auto *key = data->findField(bodyParam(4));
             if (key) {
-                QString sql = bodyParam(2);
-                sql.replace("%S", QuotedStr(key->asString())).replace("%s", QuotedStr(key->asString()));
-                opensql(own, sql);
+                opensql(own, withQuotedKey(bodyParam(2), key->asString()));
                 lineData = &own;
             }
         }
