@@ -260,6 +260,7 @@ void ClientDataSet::writeField(Field *f, const QVariant &v)
     }
 
     const QVariant nv = f->convert(v);
+    f->refuseTooLong(nv);
     const int id = editId_;
     const size_t slot = size_t(f->slot_);
     const QVariant old = buf_[slot];

@@ -152,7 +152,8 @@ public:
     void setOnValidate(ValidateHandler h) { onValidate_ = std::move(h); }
 
     // Text or value converted to this field's representation; throws
-    // DataSetError when it does not fit.
+    // DataSetError when it does not fit. Texts are kept whole: an assignment
+    // longer than the field's stored length is refused when it is written.
     QVariant convert(const QVariant &v) const;
     QVariant parseText(const QString &text) const;
     // Display and edit text of a value of this field.
@@ -161,6 +162,9 @@ public:
 private:
     friend class ClientDataSet;
     Field(ClientDataSet *ds, const QString &name, FieldType type, int size, FieldKind kind);
+    // Throws DataSetError when a text passes the field's stored length
+    // (code page 936 bytes, as the column counts them).
+    void refuseTooLong(const QVariant &v) const;
 
     ClientDataSet *ds_;
     QString name_;

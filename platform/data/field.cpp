@@ -2,6 +2,7 @@
 #include "platform/core/variant_types.h"
 #include "platform/data/client_dataset.h"
 #include "platform/text/delphi_format.h"
+#include "platform/text/stored_length.h"
 
 #include <cmath>
 #include <limits>
@@ -26,24 +27,6 @@ QString typeWord(FieldType t)
     default:
         return QStringLiteral("值");
     }
-}
-
-// Cut to at most `size` bytes of GBK without splitting a character.
-QString fitGbk(const QString &s, int size)
-{
-    if (size <= 0 || s.size() * 2 <= size)
-        return s;
-    int bytes = 0;
-    for (int i = 0; i < s.size(); ++i) {
-        bytes += s[i].unicode() < 0x80 ? 1 : 2;
-        if (bytes > size) {
-            int cut = i;
-            if (cut > 0 && s[cut].isLowSurrogate())
-                --cut;
-            return s.left(cut);
-        }
-    }
-    return s;
 }
 
 bool parseBool(const QString &text, bool *ok)
@@ -130,18 +113,18 @@ QVariant Field::convert(const QVariant &v) const
     switch (type_) {
     case FieldType::String: {
         if (id == QMetaType::QString)
-            return fitGbk(v.toString(), size_);
+            return v;
         if (id == QMetaType::Bool)
             return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         if (id == QMetaType::Double || id == QMetaType::Float)
-            return fitGbk(tovix::text::floatToStr(v.toDouble()), size_);
+            return tovix::text::floatToStr(v.toDouble());
         if (id == QMetaType::QDateTime)
-            return v.toDateTime().isValid() ? QVariant(fitGbk(defaultDateText(v.toDateTime()), size_)) : QVariant();
+            return v.toDateTime().isValid() ? QVariant(defaultDateText(v.toDateTime())) : QVariant();
         if (id == QMetaType::QDate)
             return v.toDate().isValid() ? QVariant(v.toDate().toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
         if (id == QMetaType::QByteArray)
-            return fitGbk(tovix::text::fromGbk(v.toByteArray()), size_);
-        return fitGbk(v.toString(), size_);
+            return tovix::text::fromGbk(v.toByteArray());
+        return v.toString();
     }
     case FieldType::Integer:
     case FieldType::Word: {
@@ -239,10 +222,20 @@ QVariant Field::convert(const QVariant &v) const
 QVariant Field::parseText(const QString &text) const
 {
     if (type_ == FieldType::String)
-        return fitGbk(text, size_);
+        return text;
     if (text.trimmed().isEmpty())
         return QVariant();
     return convert(QVariant(text));
+}
+
+void Field::refuseTooLong(const QVariant &v) const
+{
+    if (type_ != FieldType::String || size_ <= 0 || v.isNull())
+        return;
+    const QString text = v.toString();
+    if (text.size() * 2 <= size_ || tovix::text::storedLength(text) <= size_)
+        return;
+    throw DataSetError(QStringLiteral("“%1”过长:字段“%2”最多 %3 个字节").arg(text, displayLabel(), QString::number(size_)));
 }
 
 QString Field::formatValue(const QVariant &v, bool display) const

@@ -150,8 +150,13 @@ TEST_F(BillTest, TypedInputIsParsedPerFieldType)
         {"BDATE", "2026-1-5 8:05:09", QDateTime(QDate(2026, 1, 5), QTime(8, 5, 9)), false},
         {"BDATE", "2026-02-30", QVariant(), true},
         {"WL_ID", "", QString(""), false},
-        {"WL_ID", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", QString("ABCDEFGHIJKLMNOPQRST"), false},
-        {"WL_ID", "条码条码条码条码条码条码", QString::fromUtf8("条码条码条码条码条码"), false}, // 20 GBK bytes
+        // varchar(20): texts are refused past 20 code page 936 bytes, never cut
+        {"WL_ID", "ABCDEFGHIJKLMNOPQRST", QString("ABCDEFGHIJKLMNOPQRST"), false},
+        {"WL_ID", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", QVariant(), true},
+        {"WL_ID", "条码条码条码条码条码", QString::fromUtf8("条码条码条码条码条码"), false},
+        {"WL_ID", "条码条码条码条码条码条码", QVariant(), true},
+        {"WL_ID", "€€€€€€€€€€€€€€€€€€€€", QString::fromUtf8("€€€€€€€€€€€€€€€€€€€€"), false},
+        {"WL_ID", "条码条码条码条码条码a", QVariant(), true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.field) + " <- '" + c.text + "'");

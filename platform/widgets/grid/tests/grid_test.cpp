@@ -399,6 +399,22 @@ TEST_F(GridTest, CellEditorStopsAtTheStoredLength)
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
+// A text longer than the field that reaches the cell anyway (put there by
+// code) is refused with the field's message and the cell keeps its value.
+TEST_F(GridTest, CellRefusesAnOverLongText)
+{
+    showWindow();
+    grid->setSelectedIndex(1);
+    QTest::keyClicks(grid->view(), "x");
+    ASSERT_TRUE(grid->editorShowing());
+    auto *editor = static_cast<QLineEdit *>(grid->cellEditor());
+    editor->setText(QStringLiteral("一二三四五六七八九十一二三四五六七八九十a"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("最多 40 个字节"))) << errors.first().toStdString();
+    EXPECT_EQ(ds.fieldByName("WL_NAME")->asString(), QStringLiteral("苹果"));
+}
+
 TEST_F(GridTest, ReadOnlyGridRefusesTyping)
 {
     showWindow();
