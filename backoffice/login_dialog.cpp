@@ -1,6 +1,7 @@
 #include "backoffice/login_dialog.h"
 
 #include "platform/basekit/messages.h"
+#include "platform/widgets/edits/stored_length.h"
 #include "resources/tovixres.h"
 
 #include <QFormLayout>
@@ -29,11 +30,11 @@ LoginDialog::LoginDialog(Check check, QWidget *parent) : QDialog(parent), check_
 
     usercode_ = new QLineEdit(this);
     usercode_->setObjectName(QStringLiteral("usercode"));
-    usercode_->setMaxLength(10);
+    tovix::widgets::limitStoredLength(usercode_, 10);
     password_ = new QLineEdit(this);
     password_->setObjectName(QStringLiteral("password"));
     password_->setEchoMode(QLineEdit::Password);
-    password_->setMaxLength(32);
+    tovix::widgets::limitStoredLength(password_, 32);
 
     auto *form = new QFormLayout;
     form->setContentsMargins(40, 12, 40, 4);

@@ -10,6 +10,7 @@
 #include "platform/data/client_dataset.h"
 #include "platform/os/adapter.h"
 #include "platform/text/ini_file.h"
+#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/grid/db_grid.h"
 
 #include <QVBoxLayout>
@@ -56,7 +57,7 @@ TREG_ZD::TREG_ZD(const QString &programDir, QWidget *owner)
     ZD_ID->setInputMask(QStringLiteral("999;_"));
     ZD_NAME = new QLineEdit(this);
     ZD_NAME->setObjectName(QStringLiteral("ZD_NAME"));
-    ZD_NAME->setMaxLength(30);
+    tovix::widgets::limitStoredLength(ZD_NAME, 30);
     db = new QCheckBox(QStringLiteral("启用当班功能"), this);
     db->setObjectName(QStringLiteral("db"));
     DBLookupComboCK = new QComboBox(this);

@@ -3,6 +3,7 @@
 #include "cashier/login/password_logic.h"
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/messages.h"
+#include "platform/widgets/edits/stored_length.h"
 
 #include <QVBoxLayout>
 #include <QFormLayout>
@@ -20,7 +21,7 @@ QLineEdit *passwordEdit(QWidget *parent, const QString &name)
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setEchoMode(QLineEdit::Password);
-    e->setMaxLength(12);
+    tovix::widgets::limitStoredLength(e, 12);
     QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &text) {
         const QString lower = text.toLower();
         if (lower != text) {
@@ -42,7 +43,7 @@ tset_password::tset_password(QWidget *owner) : TFrm_Base_Dialog(owner, Option::S
     user_id = new QLineEdit(this);
     user_id->setObjectName(QStringLiteral("user_id"));
     user_id->setReadOnly(true);
-    user_id->setMaxLength(100);
+    tovix::widgets::limitStoredLength(user_id, 100);
     old = passwordEdit(this, QStringLiteral("old"));
     new_ = passwordEdit(this, QStringLiteral("new"));
     new1 = passwordEdit(this, QStringLiteral("new1"));

@@ -3,6 +3,7 @@
 #include "platform/basekit/u_glo.h"
 #include "platform/core/silent_abort.h"
 #include "platform/text/ini_file.h"
+#include "platform/widgets/edits/stored_length.h"
 
 #include <QContextMenuEvent>
 #include <QFrame>
@@ -46,7 +47,7 @@ TS001::TS001(const QString &settingsFile, QWidget *owner) : TFrm_Base_Dialog(own
         } else {
             auto *e = new QLineEdit(Pnl[size_t(i)]);
             e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            e->setMaxLength(10);
+            tovix::widgets::limitStoredLength(e, 10);
             e->setContextMenuPolicy(Qt::NoContextMenu); // TOL_MONEYContextPopup
             e->setProperty("Tag", i);
             const int field = i - 1;

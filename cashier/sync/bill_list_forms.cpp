@@ -4,6 +4,7 @@
 #include "cashier/sync/bill_lists.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
+#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/grid/db_grid.h"
 
 #include <QApplication>
@@ -61,7 +62,7 @@ TS006::TS006(QWidget *owner) : TFrm_Base_Dialog(owner, Option::Skinned)
     auto *row = new QHBoxLayout;
     EDT_SEACH_NOID = new QLineEdit(this);
     EDT_SEACH_NOID->setObjectName("EDT_SEACH_NOID");
-    EDT_SEACH_NOID->setMaxLength(15);
+    tovix::widgets::limitStoredLength(EDT_SEACH_NOID, 15);
     row->addWidget(EDT_SEACH_NOID);
     row->addWidget(new QLabel(QStringLiteral("最近十单以外请输入单号查询"), this));
     ClientLayout->addLayout(row);

@@ -1,6 +1,7 @@
 #include "lookup/dialogs/sys_link_bj.h"
 
 #include "lookup/dialogs/lookup_sql.h"
+#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/support/delphi_color.h"
 
 #include <QApplication>
@@ -72,7 +73,7 @@ TFrm_Sys_BJ::TFrm_Sys_BJ(QWidget *owner) : TFrm_Base_Dialog(owner, Option::Skinn
 
     WL_ID = new QLineEdit(this);
     WL_ID->setObjectName(QStringLiteral("WL_ID"));
-    WL_ID->setMaxLength(20);
+    tovix::widgets::limitStoredLength(WL_ID, 20);
     WL_ID->hide();
     btn_ins = new QPushButton(QStringLiteral("加入(INS)"), this);
     btn_ins->setObjectName(QStringLiteral("btn_ins"));

@@ -9,6 +9,7 @@
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/prop_storage.h"
+#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/files/file_chooser.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
@@ -87,7 +88,7 @@ TB001_IMP::TB001_IMP(QWidget *owner) : TFrm_Base_Dialog(owner), work_(std::make_
         edit->setObjectName(name);
         edit->CheckParam1 = kind;
         edit->CheckBlank = true;
-        edit->setMaxLength(length);
+        tovix::widgets::limitStoredLength(edit, length);
         edit->setFixedWidth(90);
         auto *label = new QLabel(ClientPanel);
         label->setObjectName(QString::fromLatin1(name) + "_NAME");

@@ -4,6 +4,7 @@
 #include "modules/base/itemquery/item_query_logic.h"
 #include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/messages.h"
+#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 
 #include <QCheckBox>
@@ -36,11 +37,12 @@ TB001F::TB001F(QWidget *owner) : TFrm_Sys_Filter(owner)
     auto line = [&](const char *name, int length) {
         auto *e = new QLineEdit(ClientPanel);
         e->setObjectName(name);
-        e->setMaxLength(length);
+        tovix::widgets::limitStoredLength(e, length);
         return e;
     };
-    Edit1 = line("Edit1", 20);
+    Edit1 = line("Edit1", 0);
     Edit1->setValidator(new UpperCaseValidator(Edit1));
+    tovix::widgets::limitStoredLength(Edit1, 20);
     place(QStringLiteral("编码/条码"), Edit1);
     Edit2 = line("Edit2", 80);
     place(QStringLiteral("商品名称"), Edit2);
@@ -54,7 +56,7 @@ TB001F::TB001F(QWidget *owner) : TFrm_Sys_Filter(owner)
     CLASS_ID->setObjectName("CLASS_ID");
     CLASS_ID->CheckParam1 = 1004;
     CLASS_ID->CheckBlank = false;
-    CLASS_ID->setMaxLength(4);
+    tovix::widgets::limitStoredLength(CLASS_ID, 4);
     CLASS_ID->setFixedWidth(80);
     auto *className = new QLabel(classBox);
     className->setObjectName("CLASS_NAME");

@@ -4,6 +4,7 @@
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
+#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 
@@ -70,7 +71,7 @@ TB001AF::TB001AF(QWidget *owner) : TFrm_Sys_Filter(owner)
         h->setContentsMargins(0, 0, 0, 0);
         auto *e = new TLinkEdit(box);
         e->setObjectName(name);
-        e->setMaxLength(length);
+        tovix::widgets::limitStoredLength(e, length);
         e->setFixedWidth(140);
         e->CheckBlank = false;
         auto *nameLabel = new QLabel(box);

@@ -12,6 +12,7 @@
 #include "platform/core/silent_abort.h"
 #include "platform/data/client_dataset.h"
 #include "platform/text/ini_file.h"
+#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/files/file_chooser.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
@@ -78,8 +79,9 @@ TB001_1::TB001_1(QWidget *owner) : TFrm_Base_Detail(owner), SettingsDir(QCoreApp
     ClientLayout->addLayout(top);
     auto *item = new QGridLayout;
     top->addLayout(item, 1);
-    Edit1 = line("Edit1", 20, QStringLiteral("商品编号"));
+    Edit1 = line("Edit1", 0, QStringLiteral("商品编号"));
     Edit1->setValidator(new UpperCaseValidator(Edit1));
+    tovix::widgets::limitStoredLength(Edit1, 20);
     labelFor(item, QStringLiteral("商品编号"), Edit1, 0, 0);
     Edit2 = line("Edit2", 80, QStringLiteral("商品名称"));
     labelFor(item, QStringLiteral("商品名称"), Edit2, 1, 0, 3);

@@ -9,6 +9,7 @@
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/validators.h"
 #include "platform/core/silent_abort.h"
+#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 
 #include <QBoxLayout>
@@ -28,7 +29,7 @@ QLineEdit *itemCardEdit(QWidget *parent, const char *name, int length, const QSt
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
     if (length > 0)
-        e->setMaxLength(length);
+        tovix::widgets::limitStoredLength(e, length);
     if (!caption.isEmpty())
         e->setProperty("Caption", caption);
     return e;

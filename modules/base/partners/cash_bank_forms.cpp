@@ -4,6 +4,7 @@
 #include "platform/basekit/forms/message_forms.h"
 #include "platform/basekit/validators.h"
 #include "platform/core/silent_abort.h"
+#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 
@@ -37,9 +38,9 @@ TB122_1::TB122_1(QWidget *owner) : TFrm_Base_Detail(owner)
     auto line = [&](const char *name, int length, bool upper) {
         auto *e = new QLineEdit(ClientPanel);
         e->setObjectName(name);
-        e->setMaxLength(length);
         if (upper)
             e->setValidator(new UpperCaseValidator(e));
+        tovix::widgets::limitStoredLength(e, length);
         return e;
     };
     Edit1 = line("Edit1", 2, true);
@@ -59,7 +60,7 @@ TB122_1::TB122_1(QWidget *owner) : TFrm_Base_Detail(owner)
     place(QStringLiteral("类    型"), types);
     KM_ID = new TLinkEdit(ClientPanel);
     KM_ID->setObjectName("KM_ID");
-    KM_ID->setMaxLength(18);
+    tovix::widgets::limitStoredLength(KM_ID, 18);
     KM_ID->DispLabelForId = place(QStringLiteral("会计科目"), KM_ID);
     Edit3 = line("Edit3", 25, true);
     place(QStringLiteral("银行帐号"), Edit3);

@@ -6,6 +6,7 @@
 #include "platform/basekit/validators.h"
 #include "platform/core/silent_abort.h"
 #include "platform/os/url_opener.h"
+#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 
@@ -46,7 +47,7 @@ TB_PartnerCard::TB_PartnerCard(const PartnerKind &k, QWidget *owner) : TFrm_Base
     auto line = [&](const char *name, int length) {
         auto *e = new QLineEdit(ClientPanel);
         e->setObjectName(name);
-        e->setMaxLength(length);
+        tovix::widgets::limitStoredLength(e, length);
         return e;
     };
     auto link = [&](const char *name, int kindId, int length, QLabel *&nameLabel, const char *labelName) {
@@ -85,7 +86,7 @@ TB_PartnerCard::TB_PartnerCard(const PartnerKind &k, QWidget *owner) : TFrm_Base
     wh->setContentsMargins(0, 0, 0, 0);
     web = new QLineEdit(webBox);
     web->setObjectName("web");
-    web->setMaxLength(100);
+    tovix::widgets::limitStoredLength(web, 100);
     LinkWeb = new QPushButton(QStringLiteral("打开该网站"), webBox);
     LinkWeb->setObjectName("LinkWeb");
     LinkWeb->setFlat(true);
@@ -231,7 +232,7 @@ TB_PartnerFilter::TB_PartnerFilter(const PartnerKind &k, QWidget *owner) : TFrm_
     Label1->setObjectName("Label1");
     Edit1 = new QLineEdit(ClientPanel);
     Edit1->setObjectName("Edit1");
-    Edit1->setMaxLength(20);
+    tovix::widgets::limitStoredLength(Edit1, 20);
     Label1->setBuddy(Edit1);
     ClientLayout->addWidget(Label1);
     ClientLayout->addWidget(Edit1);

@@ -12,6 +12,7 @@
 #include "platform/core/silent_abort.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
+#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/ext_edit.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
@@ -74,7 +75,7 @@ TFlatCard::TFlatCard(const FlatRegister &reg, QWidget *owner) : TFrm_Base_Detail
             auto *e = new TLinkEdit(body);
             e->CheckParam1 = 1008;
             e->CheckParam2 = 1;
-            e->setMaxLength(f.width);
+            tovix::widgets::limitStoredLength(e, f.width);
             auto *name = new QLabel(body);
             name->setObjectName("bm_NAME");
             name->setMinimumWidth(120);
@@ -85,10 +86,9 @@ TFlatCard::TFlatCard(const FlatRegister &reg, QWidget *owner) : TFrm_Base_Detail
         }
         default: {
             auto *e = new QLineEdit(body);
-            if (f.width > 0)
-                e->setMaxLength(f.width);
             if (f.kind == K::Upper)
                 e->setValidator(new UpperCaseValidator(e));
+            tovix::widgets::limitStoredLength(e, f.width);
             w = e;
             break;
         }
@@ -352,7 +352,7 @@ TB002F::TB002F(QWidget *owner) : TFrm_Sys_Filter(owner)
     Label1 = new QLabel(QStringLiteral("编号/名称/拼音码"), row);
     Edit1 = new tovix::lookup::TExtEdit(row);
     Edit1->setObjectName("Edit1");
-    Edit1->setMaxLength(20);
+    tovix::widgets::limitStoredLength(Edit1, 20);
     Label1->setBuddy(Edit1);
     lay->addWidget(Label1, 0, 0);
     lay->addWidget(Edit1, 0, 1);

@@ -9,6 +9,7 @@
 #include "platform/core/result_set.h"
 #include "platform/core/silent_abort.h"
 #include "platform/data/client_dataset.h"
+#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/support/delphi_color.h"
 
@@ -38,10 +39,9 @@ TTreeCard::TTreeCard(const TreeRegister &reg, QWidget *owner) : TFrm_Base_Node_d
         e->setObjectName(QString::fromLatin1(f.object));
         const QString caption = QString::fromUtf8(f.caption);
         e->setProperty("Caption", caption);
-        if (f.width > 0)
-            e->setMaxLength(f.width);
         if (f.upper)
             e->setValidator(new UpperCaseValidator(e));
+        tovix::widgets::limitStoredLength(e, f.width);
         auto *label = new QLabel(caption, body);
         label->setBuddy(e);
         grid->addWidget(label, row, 0);

@@ -7,6 +7,7 @@
 #include "platform/core/silent_abort.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
+#include "platform/widgets/edits/stored_length.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,7 +39,7 @@ QLineEdit *textEdit(QWidget *parent, const char *name, int maxLength)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
-    e->setMaxLength(maxLength);
+    tovix::widgets::limitStoredLength(e, maxLength);
     return e;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
+#include "platform/widgets/edits/stored_length.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -119,7 +120,7 @@ std::pair<tovix::lookup::TLinkEdit *, QWidget *> linkEditBox(TFrm_Base_Common &f
     auto *e = new TLinkEdit(box);
     e->setObjectName(name);
     e->CheckParam1 = kindId;
-    e->setMaxLength(length);
+    tovix::widgets::limitStoredLength(e, length);
     e->setFixedWidth(80);
     nameLabel = new QLabel(box);
     nameLabel->setObjectName(labelName);

@@ -6,6 +6,7 @@
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
+#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/support/popup_host.h"
 
 #include <QComboBox>
@@ -187,7 +188,7 @@ TFrm_Sys_TMInput::TFrm_Sys_TMInput(QWidget *owner) : TFrm_Base_Dialog(owner)
     auto *label = new QLabel(QStringLiteral("条码:"), ClientPanel);
     Edit1 = new QLineEdit(ClientPanel);
     Edit1->setObjectName("Edit1");
-    Edit1->setMaxLength(30);
+    tovix::widgets::limitStoredLength(Edit1, 30);
     Lab_Last = new QLabel(ClientPanel);
     Lab_Last->setObjectName("Lab_Last");
     ClientLayout->addWidget(label);

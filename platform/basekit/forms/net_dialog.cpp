@@ -4,6 +4,7 @@
 #include "platform/basekit/u_glo.h"
 #include "platform/core/silent_abort.h"
 #include "platform/text/ini_file.h"
+#include "platform/widgets/edits/stored_length.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -62,13 +63,13 @@ TFrm_Net::TFrm_Net(QWidget *owner) : TFrm_Base_Dialog(owner)
     NET->addItem(QStringLiteral("网络版"), 0);
     SERVER = new QLineEdit(ClientPanel);
     SERVER->setObjectName("SERVER");
-    SERVER->setMaxLength(100);
+    tovix::widgets::limitStoredLength(SERVER, 100);
     DATAPORT = new QLineEdit(ClientPanel);
     DATAPORT->setObjectName("DATAPORT");
-    DATAPORT->setMaxLength(5);
+    tovix::widgets::limitStoredLength(DATAPORT, 5);
     MSGPORT = new QLineEdit(ClientPanel);
     MSGPORT->setObjectName("MSGPORT");
-    MSGPORT->setMaxLength(5);
+    tovix::widgets::limitStoredLength(MSGPORT, 5);
     form->addRow(QStringLiteral("运行方式:"), NET);
     form->addRow(QStringLiteral("服务器:"), SERVER);
     form->addRow(QStringLiteral("数据端口:"), DATAPORT);
