@@ -56,10 +56,10 @@ public:
     {
         return timed(queryMs, [&] { return inner_.openSql(moduleId, sql, out); });
     }
-    QString execSql(const QString &moduleId, const QString &key, const QString &operation,
-                    const QString &sql) override
+    sql::ExecOutcome execOutcome(const QString &moduleId, const QString &key, const QString &operation,
+                                 const QString &sql) override
     {
-        return timed(execMs, [&] { return inner_.execSql(moduleId, key, operation, sql); });
+        return timed(execMs, [&] { return inner_.execOutcome(moduleId, key, operation, sql); });
     }
     QString getNoid(const QString &moduleId, const QString &group, int digits) override
     {

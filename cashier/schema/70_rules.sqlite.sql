@@ -1,9 +1,9 @@
 -- Rules on the POS bills, in the database's own (SQLite) trigger language.
--- The tills treat a refusal holding 期间, 库存不足, 锁 or 消费次数 as final. No rule
--- of the schema raises 锁: it is the word of the database's own lock time-out
--- ("已超过了锁请求超时时段。"), which the engine gives when a write waits too long
--- for another connection; the till then keeps the sale open instead of storing
--- it offline.
+-- The tills treat a refusal by a rule (SQL Server's number 50000), a lock
+-- time-out (1222) or a key already taken (2627, 2601) as final. No rule of the
+-- schema raises the lock time-out ("已超过了锁请求超时时段。"): the engine gives
+-- it when a write waits too long for another connection; the till then keeps
+-- the sale open instead of storing it offline.
 
 -- Closed period: while the period check is on (system parameter 20 not '0'),
 -- a bill dated before the open stock period (sys_co.CK_END_DATE) is refused

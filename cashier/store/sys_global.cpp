@@ -44,10 +44,13 @@ QString offlineRefusalText()
                           "请于网络连通后再次尝试保存!");
 }
 
-bool isBusinessRefusal(const QString &answer)
+bool isBusinessRefusal(const tovix::sql::ExecOutcome &answer)
 {
-    for (const char *word : {"期间", "库存不足", "锁", "消费次数", "PK_D712"})
-        if (answer.contains(QString::fromUtf8(word)))
+    namespace errnum = tovix::sql::errnum;
+    if (answer.status != tovix::sql::CallStatus::Failed)
+        return false;
+    for (int number : {errnum::kRaised, errnum::kLockTimeout, errnum::kDuplicateKey, errnum::kDuplicateIndexKey})
+        if (answer.number == number)
             return true;
     return false;
 }
@@ -238,14 +241,14 @@ QString TFrm_Sys_Global::PosExec(const QString &modId, const QString &caption, c
     if (offline || forceLocal)
         return runLocalBatch(sql);
     // The third flag would lift the time-out: a bill must not wait without limit.
-    const QString answer =
-        tovix::basekit::POSExecSql(modId, caption, op, sql, 0xFFFF, flag1, flag2, false, false, timeoutSeconds_);
-    if (answer == kOk || isBusinessRefusal(answer)) {
+    const tovix::sql::ExecOutcome answer =
+        tovix::basekit::execSqlOutcome(modId, caption, op, sql, 0xFFFF, flag1, flag2, false, false, timeoutSeconds_);
+    if (answer.ok() || isBusinessRefusal(answer)) {
         stampActivity();
-        return answer;
+        return answer.text;
     }
     if (g.g_net == 1)
-        return answer;
+        return answer.text;
     goOffline();
     if (mustOnline)
         return offlineRefusalText();

@@ -3,6 +3,7 @@
 // the only road of the cashier's SQL (LocalExec, PosExec, PosOpen), with the
 // online/offline state and the heartbeat of the data connection.
 #include "platform/core/result_set.h"
+#include "platform/core/sql_status.h"
 
 #include <QDateTime>
 #include <QString>
@@ -35,8 +36,11 @@ class TThread_Net;
 // What PosExec answers a call that needs the server while the till is offline.
 QString offlineRefusalText();
 
-// True for a server answer that is a business refusal, never a lost connection.
-bool isBusinessRefusal(const QString &answer);
+// True for a server answer that is a business refusal, never a lost
+// connection: a rule of the database (a closed period, stock or count-card
+// uses short: 50000), a lock time-out (1222) or a key already taken, such as
+// a bill number (2627, 2601).
+bool isBusinessRefusal(const tovix::sql::ExecOutcome &answer);
 
 // A local-store failure of PosExec or PosOpen; it reaches the caller (or the
 // unexpected-error handler).

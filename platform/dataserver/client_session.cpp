@@ -328,7 +328,7 @@ Response ClientSession::query(const Request &q)
     sql::CallResult r = session()->run(q.sql, callOptions(q));
     if (!r.ok) {
         logError(q, r.error);
-        return answerTo(q, Status::Failed, r.error.isEmpty() ? QStringLiteral("查询失败") : r.error);
+        return answerTo(q, Status::Failed, r.error.isEmpty() ? QStringLiteral("查询失败") : r.error, r.errorNumber);
     }
     Response a = answerTo(q, Status::Ok, QStringLiteral("Y"));
     a.rows = r.rows ? std::move(*r.rows) : sql::ResultSet{};
@@ -356,7 +356,7 @@ Response ClientSession::exec(const Request &q)
         return answerTo(q, Status::Ok, QStringLiteral("Y"));
     const QString error = r.error.isEmpty() ? QStringLiteral("执行失败") : r.error;
     logError(q, error);
-    return answerTo(q, Status::Failed, error);
+    return answerTo(q, Status::Failed, error, r.errorNumber);
 }
 
 sql::CallOptions ClientSession::callOptions(const Request &q)

@@ -178,10 +178,10 @@ Response ClientSession::numberedExec(const Request &q)
 {
     sql::Session &s = *session();
     Request logged = q;
-    auto failed = [&](const QString &text) {
+    auto failed = [&](const QString &text, int number = 0) {
         const QString error = text.isEmpty() ? QStringLiteral("执行失败") : text;
         logError(logged, error);
-        return answerTo(q, Status::Failed, error);
+        return answerTo(q, Status::Failed, error, number);
     };
     // The answer is the number stored: the batch reads @NOID, never sets it.
     if (sql::assignedVariables(q.sql).contains(QLatin1String("@noid")))
@@ -192,7 +192,7 @@ Response ClientSession::numberedExec(const Request &q)
         return failed(QStringLiteral("单号计数表不可用"));
     const sql::CallResult began = s.beginTransaction();
     if (!began.ok)
-        return failed(began.error);
+        return failed(began.error, began.errorNumber);
     QString number, error;
     if (!drawNumber(s, q, &number, &error)) {
         s.rollbackTransaction();
@@ -205,11 +205,11 @@ Response ClientSession::numberedExec(const Request &q)
     sql::CallResult r = s.run(withOperationLog(numberedBatch(number, q.sql), q, number), callOptions(q));
     if (!r.ok) {
         s.rollbackTransaction();
-        return failed(r.error);
+        return failed(r.error, r.errorNumber);
     }
     r = s.commitTransaction();
     if (!r.ok)
-        return failed(r.error);
+        return failed(r.error, r.errorNumber);
     return answerTo(q, Status::Ok, number);
 }
 

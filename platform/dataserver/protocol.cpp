@@ -21,7 +21,7 @@
 
 namespace tovix::data {
 
-const QByteArray kProtocolDictionary = QByteArrayLiteral("TovixData/1");
+const QByteArray kProtocolDictionary = QByteArrayLiteral("TovixData/2");
 
 namespace {
 
@@ -511,13 +511,14 @@ QString numberedBatch(const QString &number, const QString &sql)
     return QStringLiteral("DECLARE @NOID varchar(120) = ") + sqltext::QuotedStr(number) + QStringLiteral(";\n") + sql;
 }
 
-Response answerTo(const Request &request, Status status, const QString &text)
+Response answerTo(const Request &request, Status status, const QString &text, int errorNumber)
 {
     Response a;
     a.type = request.type;
     a.id = request.id;
     a.status = status;
     a.text = text;
+    a.errorNumber = errorNumber;
     return a;
 }
 
@@ -528,6 +529,7 @@ QByteArray encodeResponse(const Response &a)
     w.u32(a.id);
     w.u8(quint8(a.status == Status::Transport ? Status::Failed : a.status));
     w.text(a.text);
+    w.i32(a.errorNumber);
     w.u8(a.authenticated ? 1 : 0);
     w.u8(a.rows ? 1 : 0);
     if (a.rows)
@@ -605,6 +607,7 @@ Response decodeResponse(const QByteArray &payload)
         throw ProtocolError("unknown status");
     a.status = Status(s);
     a.text = r.text();
+    a.errorNumber = r.i32();
     a.authenticated = r.u8() != 0;
     if (r.u8())
         a.rows = readRows(r);

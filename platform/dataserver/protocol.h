@@ -3,7 +3,7 @@
 //
 // Every message, ours and the cashier's, is a frame: a 4-byte big-endian body
 // length and the body, a zlib stream. Our bodies are compressed with a preset
-// dictionary (FDICT set, dictionary "TovixData/1"); the cashier's "<:>" frames
+// dictionary (FDICT set, dictionary "TovixData/2"); the cashier's "<:>" frames
 // never use one. The server tells them apart by the zlib header alone, which
 // also works for the heartbeat's truncated 10-byte bodies.
 #include "platform/core/result_set.h"
@@ -20,7 +20,7 @@ inline constexpr quint32 kMaxFrameBody = 32u << 20;       // compressed body, ei
 inline constexpr quint32 kMaxMessageSize = 128u << 20;    // one inflated message of ours
 inline constexpr quint32 kMaxCashierFrameBody = 64u << 10; // one "<:>" frame of the cashier
 inline constexpr quint32 kMaxCashierText = 64u << 10;      // its inflated text
-extern const QByteArray kProtocolDictionary;               // "TovixData/1": the version
+extern const QByteArray kProtocolDictionary;               // "TovixData/2": the version
 
 class ProtocolError : public std::runtime_error {
 public:
@@ -68,6 +68,7 @@ struct Response {
     quint32 id = 0;
     Status status = Status::Ok;
     QString text;                      // "Y", the error text, or the number (NextNumber, NumberedExec)
+    qint32 errorNumber = 0;            // Failed: SQL Server's number of the error (0: none)
     std::optional<sql::ResultSet> rows; // Query and Login
     bool authenticated = false;        // Login: the connection is logged in now
 
@@ -86,7 +87,7 @@ QString numberedBatch(const QString &number, const QString &sql);
 
 // An answer made up for a request (its type and id) by the server or the
 // client: a status and its text, no rows.
-Response answerTo(const Request &request, Status status, const QString &text);
+Response answerTo(const Request &request, Status status, const QString &text, int errorNumber = 0);
 
 // Full frames (length prefix included).
 QByteArray encodeRequest(const Request &request);

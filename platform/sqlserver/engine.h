@@ -5,6 +5,7 @@
 // One Database per database file; one Session per client connection. Every
 // call on a Session is one batch and one transaction: all or nothing.
 #include "platform/core/result_set.h"
+#include "platform/core/sql_status.h"
 
 #include <QDateTime>
 #include <QString>
@@ -35,6 +36,7 @@ struct CallOptions {
 struct CallResult {
     bool ok = false;
     QString error;                  // the error text when !ok
+    int errorNumber = 0;            // SQL Server's number of the error (platform/core/sql_status.h)
     std::optional<ResultSet> rows;  // first row-returning statement, if any
     long long rowsAffected = 0;
 
@@ -64,15 +66,21 @@ public:
     virtual bool inTransaction() const { return false; }
 };
 
-// A failure with the text the caller sees; native procedures throw it to
-// fail the whole call (the call is rolled back).
+// A failure with the text the caller sees and SQL Server's number for it
+// (0: taken from the text, when it is one of the engine's own); native
+// procedures throw it to fail the whole call (the call is rolled back).
 class SqlError : public std::runtime_error {
 public:
-    explicit SqlError(const QString &text) : std::runtime_error(text.toStdString()), text_(text) {}
+    explicit SqlError(const QString &text, int number = 0)
+        : std::runtime_error(text.toStdString()), text_(text), number_(number)
+    {
+    }
     const QString &text() const { return text_; }
+    int number() const { return number_; }
 
 private:
     QString text_;
+    int number_;
 };
 
 // What a native procedure sees of the call that runs it.

@@ -3,12 +3,17 @@
 
 #include "platform/sqlserver/engine_internal.h"
 #include "platform/sqlserver/lexer.h"
+#include "platform/sqlserver/runtime/messages.h"
 
 #include <sqlite3.h>
 
 #include <cstring>
 
 namespace tovix::sql::detail {
+
+namespace {
+const char *const kPrimaryKeyText = "违反了 PRIMARY KEY 约束 '";
+} // namespace
 
 std::string mapError(const SqliteFailure &failure, const TableLookup &lookup)
 {
@@ -57,7 +62,7 @@ std::string mapError(const SqliteFailure &failure, const TableLookup &lookup)
             }
             if (pk) {
                 std::string pkName = t ? t->pkName : "PK_" + table;
-                return "违反了 PRIMARY KEY 约束 '" + pkName + "'。不能在对象 'dbo." + table
+                return kPrimaryKeyText + pkName + "'。不能在对象 'dbo." + table
                        + "' 中插入重复键。语句已终止。";
             }
             return "不能在具有唯一索引 'UQ_" + table + "' 的对象 'dbo." + table
@@ -116,7 +121,71 @@ std::string mapError(const SqliteFailure &failure, const TableLookup &lookup)
     return msg;
 }
 
-std::string SessionImpl::mapError(int xrc, const std::string &msg, const SqlStep *step)
+int errorNumber(const SqliteFailure &failure, const std::string &text)
+{
+    const int xrc = failure.code;
+    switch (xrc & 0xff) {
+    case SQLITE_CONSTRAINT:
+        switch (xrc) {
+        case SQLITE_CONSTRAINT_PRIMARYKEY:
+        case SQLITE_CONSTRAINT_UNIQUE:
+            return text.compare(0, std::strlen(kPrimaryKeyText), kPrimaryKeyText) == 0 ? errnum::kDuplicateKey
+                                                                                      : errnum::kDuplicateIndexKey;
+        case SQLITE_CONSTRAINT_NOTNULL:
+            return errnum::kNotNull;
+        case SQLITE_CONSTRAINT_FOREIGNKEY:
+        case SQLITE_CONSTRAINT_CHECK:
+            return errnum::kConstraint;
+        default:
+            return errnum::kRaised; // RAISE(ABORT, '…') of the database's rules
+        }
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return errnum::kLockTimeout;
+    default:
+        return errorNumberOfText(text);
+    }
+}
+
+int errorNumberOfText(std::string_view text)
+{
+    // The engine's own texts: the start of each, or a part that only it holds.
+    struct Known {
+        std::string_view part;
+        bool start;
+        int number;
+    };
+    static const Known known[] = {
+        {messages::kTruncation, true, errnum::kTruncation},
+        {kLockTimeoutText, true, errnum::kLockTimeout},
+        {messages::kDivideByZero, true, 8134},
+        {messages::kDateConversion, true, 241},
+        {messages::kDateOverflow, true, 517},
+        {messages::kNumericConversion, true, 8114},
+        {messages::kFloatConversion, true, 8114},
+        {messages::kMoneyConversion, true, 235},
+        {"在将 varchar 值 '", true, 245},
+        {" 时出现算术溢出错误。", false, 8115},
+        {kPrimaryKeyText, true, errnum::kDuplicateKey},
+        {"不能在具有唯一索引 '", true, errnum::kDuplicateIndexKey},
+        {"对象名 '", true, 208},
+        {"无法绑定由多个部分组成的标识符", true, 4104},
+        {"' 不明确。", false, 209},
+        {"列名 '", true, 207},
+        {"' 不是可以识别的 内置函数名称。", false, 195},
+        {"' 附近有语法错误。", false, 102},
+        {"数据库中已存在名为 '", true, 2714},
+        {"无法对 视图 '", true, 3701},
+        {"子查询返回的值不止一个。", true, 512},
+        {"插入错误: 列名或所提供值的数目与表定义不匹配。", true, 213},
+    };
+    for (const Known &k : known)
+        if (k.start ? text.substr(0, k.part.size()) == k.part : text.find(k.part) != std::string_view::npos)
+            return k.number;
+    return errnum::kNone;
+}
+
+SqlError SessionImpl::mapError(int xrc, const std::string &msg, const SqlStep *step)
 {
     SqliteFailure failure;
     failure.code = xrc;
@@ -124,12 +193,13 @@ std::string SessionImpl::mapError(int xrc, const std::string &msg, const SqlStep
     failure.verb = step ? step->verb : nullptr;
     failure.timedOut = guard_.timedOut;
     const auto cat = db_->catalog();
-    return detail::mapError(failure, [&](const std::string &table) -> const CatTable * {
+    const std::string text = detail::mapError(failure, [&](const std::string &table) -> const CatTable * {
         auto ov = overlay_.tables.find(upper(table));
         if (ov != overlay_.tables.end())
             return ov->second.get();
         return cat->table(table);
     });
+    return SqlError(qs(text), errorNumber(failure, text));
 }
 
 } // namespace tovix::sql::detail

@@ -5,6 +5,7 @@
 #include "platform/sqlserver/catalog.h"
 
 #include <functional>
+#include <string_view>
 #include <string>
 
 namespace tovix::sql::detail {
@@ -30,5 +31,13 @@ using TableLookup = std::function<const CatTable *(const std::string &name)>;
 // The SQL Server text of a SQLite failure; texts SQLite has no counterpart
 // for (a trigger's RAISE(ABORT, '…')) pass as they are.
 std::string mapError(const SqliteFailure &failure, const TableLookup &table);
+
+// SQL Server's number for a failure and the text mapError gave it: by
+// SQLite's code where it tells (keys, constraints, locks; a trigger's
+// RAISE(ABORT) is a rule of the database, as RAISERROR), else by the text.
+int errorNumber(const SqliteFailure &failure, const std::string &text);
+
+// SQL Server's number for one of the engine's own error texts; 0 for others.
+int errorNumberOfText(std::string_view text);
 
 } // namespace tovix::sql::detail

@@ -260,7 +260,7 @@ void SessionImpl::execNode(const Node &n, Frame &frame, ResultSlot &slot, int de
         int severity = args.size() > 1 ? int(args[1].type == SQLITE_INTEGER ? args[1].i : std::atoi(args[1].text().c_str())) : 16;
         std::string msg = formatRaise(args);
         if (severity >= 11)
-            raise(msg);
+            raise(msg, errnum::kRaised);
         return;
     }
     case Node::Backup: {

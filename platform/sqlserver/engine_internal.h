@@ -41,7 +41,8 @@ std::map<std::string, NativeProcedure> &nativeProcedures();
 
 inline QString qs(const std::string &s) { return QString::fromStdString(s); }
 
-[[noreturn]] inline void raise(const std::string &msg) { throw SqlError(qs(msg)); }
+[[noreturn]] inline void raise(const std::string &msg, int number = 0) { throw SqlError(qs(msg), number); }
+[[noreturn]] inline void raise(const SqlError &error) { throw error; }
 
 // A variable or parameter value
 struct Value {
@@ -402,7 +403,7 @@ private:
     void backup(const std::string &database, const std::string &target);
 
     // ---- errors ---------------------------------------------------------------------------
-    std::string mapError(int xrc, const std::string &msg, const SqlStep *step);
+    SqlError mapError(int xrc, const std::string &msg, const SqlStep *step);
 };
 
 } // namespace tovix::sql::detail

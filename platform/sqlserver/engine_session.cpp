@@ -10,6 +10,16 @@
 
 namespace tovix::sql::detail {
 
+namespace {
+
+// The number an error carries, else the one of its text.
+int numberOf(const SqlError &e)
+{
+    return e.number() != 0 ? e.number() : errorNumberOfText(e.text().toStdString());
+}
+
+} // namespace
+
 std::shared_ptr<const Program> TranslationCache::get(const std::string &key, std::uint64_t generation)
 {
     std::lock_guard lock(mu_);
@@ -239,6 +249,7 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
         overlay_ = Overlay();
         result.ok = false;
         result.error = e.text();
+        result.errorNumber = numberOf(e);
         if (failedBatch)
             *failedBatch = current;
     } catch (const std::exception &e) {
@@ -247,6 +258,7 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
         overlay_ = Overlay();
         result.ok = false;
         result.error = QString::fromUtf8(e.what());
+        result.errorNumber = errorNumberOfText(e.what());
         if (failedBatch)
             *failedBatch = current;
     }
@@ -302,6 +314,7 @@ CallResult SessionImpl::beginTransaction()
         rollback();
         giveWriteTurn();
         result.error = e.text();
+        result.errorNumber = numberOf(e);
     }
     guard_.hasDeadline = false;
     return result;
@@ -321,6 +334,7 @@ CallResult SessionImpl::commitTransaction()
     } catch (const SqlError &e) {
         rollback();
         result.error = e.text();
+        result.errorNumber = numberOf(e);
     }
     held_ = false;
     giveWriteTurn();

@@ -4,7 +4,7 @@
 -- opening stock, imports or sales follow the item card.
 -- Stock shortage: no change may leave D1802.KC below zero (or lower it further
 -- below zero) for a row whose CHECK_KC forbids negative stock. The refusal text
--- holds 库存不足, which the tills and the daily close look for.
+-- holds 库存不足; the tills take the refusal (number 50000) as final.
 CREATE TRIGGER TR_D1802_INS AFTER INSERT ON D1802
 BEGIN
     UPDATE D1802 SET CHECK_KC = (SELECT D1801.CHECK_KC FROM D1801 WHERE D1801.WL_ID = NEW.WL_ID)

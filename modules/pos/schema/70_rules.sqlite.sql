@@ -1,5 +1,5 @@
 -- Count cards: a use may not leave a member's count-card uses (VIPC) below
--- zero. The refusal text holds 消费次数, which the tills look for.
+-- zero. The tills take the refusal (number 50000) as final.
 CREATE TRIGGER TR_D702_VIPC AFTER UPDATE OF VIPC ON D702
 WHEN NEW.VIPC < 0 AND NEW.VIPC < OLD.VIPC
 BEGIN

@@ -106,8 +106,8 @@ int runQuery(ResultSet &dataSet, const QString &modId, const QString &sqlText, i
     return 1;
 }
 
-QString runExec(const QString &modId, const QString &key, const QString &op, const QString &sqlText, quint16 mark,
-                quint8 flags, int timeoutSeconds)
+ExecOutcome runExec(const QString &modId, const QString &key, const QString &op, const QString &sqlText,
+                    quint16 mark, quint8 flags, int timeoutSeconds)
 {
     Request q;
     q.type = MessageType::Exec;
@@ -120,10 +120,12 @@ QString runExec(const QString &modId, const QString &key, const QString &op, con
     q.timeoutSeconds = qMax(0, timeoutSeconds);
     Response a = call(q);
     if (a.ok())
-        return QStringLiteral("Y");
+        return ExecOutcome::success();
     const QString text = a.text.isEmpty() ? QStringLiteral("执行失败") : a.text;
     setLastError(text);
-    return text;
+    if (a.status == Status::Transport)
+        return ExecOutcome::transport(text);
+    return ExecOutcome::failed(text, a.errorNumber);
 }
 
 QString valueText(const QVariant &v)
@@ -185,11 +187,17 @@ int opensql(ResultSet &dataSet, const QString &modId, const QString &sqlText, in
 QString ExecSql(const QString &modId, const QString &key, const QString &op, const QString &sqlText, quint16 mark,
                 bool flag1, bool flag2, bool flag3, bool flag4)
 {
-    return runExec(modId, key, op, sqlText, mark, flagBits(flag1, flag2, flag3, flag4), 0);
+    return runExec(modId, key, op, sqlText, mark, flagBits(flag1, flag2, flag3, flag4), 0).text;
 }
 
 QString POSExecSql(const QString &modId, const QString &key, const QString &op, const QString &sqlText, quint16 mark,
                    bool flag1, bool flag2, bool flag3, bool flag4, int timeoutSeconds)
+{
+    return runExec(modId, key, op, sqlText, mark, flagBits(flag1, flag2, flag3, flag4), timeoutSeconds).text;
+}
+
+ExecOutcome execSqlOutcome(const QString &modId, const QString &key, const QString &op, const QString &sqlText,
+                           quint16 mark, bool flag1, bool flag2, bool flag3, bool flag4, int timeoutSeconds)
 {
     return runExec(modId, key, op, sqlText, mark, flagBits(flag1, flag2, flag3, flag4), timeoutSeconds);
 }

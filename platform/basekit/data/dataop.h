@@ -6,6 +6,7 @@
 // Until the client dataset exists the calls fill a plain typed result set;
 // the dataset's adapter converts from it.
 #include "platform/core/result_set.h"
+#include "platform/core/sql_status.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,6 +23,7 @@ struct ServiceOptions;
 
 namespace tovix::basekit {
 
+using tovix::sql::ExecOutcome;
 using tovix::sql::ResultSet;
 
 // --- the server connection ---------------------------------------------------
@@ -41,41 +43,52 @@ QString lastDataError();
 
 // --- calls ---------------------------------------------------------------------
 
+// The calls' answers must be read: every one says whether the call worked.
+
 // Runs a query; non-zero when it ran (dataSet then holds its rows).
-int opensql(ResultSet &dataSet, const QString &modId, const QString &sqlText, int = 0, int = 0,
+[[nodiscard]] int opensql(ResultSet &dataSet, const QString &modId, const QString &sqlText, int = 0, int = 0,
             const QString & = {}, const QString & = {}, bool batchFlag = false);
 
 // Runs a batch as one unit: "Y" or the error text. With an operation word the
 // server records it in the operation log; a failure goes to the error log.
 // mark and the flags are carried along; flag3 means "no time-out".
-QString ExecSql(const QString &modId, const QString &key, const QString &op, const QString &sqlText,
-                quint16 mark = 0, bool flag1 = false, bool flag2 = false, bool flag3 = false, bool flag4 = false);
+[[nodiscard]] QString ExecSql(const QString &modId, const QString &key, const QString &op, const QString &sqlText,
+                              quint16 mark = 0, bool flag1 = false, bool flag2 = false, bool flag3 = false,
+                              bool flag4 = false);
 
 // The same with a time-out in seconds: a time-out answers an error text and
 // leaves nothing of the batch behind.
-QString POSExecSql(const QString &modId, const QString &key, const QString &op, const QString &sqlText, quint16 mark,
-                   bool flag1, bool flag2, bool flag3, bool flag4, int timeoutSeconds);
-int POSOpenSql(ResultSet &dataSet, const QString &modId, const QString &sqlText, int, int, const QString &,
+[[nodiscard]] QString POSExecSql(const QString &modId, const QString &key, const QString &op, const QString &sqlText,
+                                 quint16 mark, bool flag1, bool flag2, bool flag3, bool flag4, int timeoutSeconds);
+// The same call with its whole outcome: ok, failed on the server (SQL
+// Server's error number and text) or not carried (transport). A time-out of
+// 0 is the database's default.
+[[nodiscard]] ExecOutcome execSqlOutcome(const QString &modId, const QString &key, const QString &op,
+                                         const QString &sqlText, quint16 mark = 0, bool flag1 = false,
+                                         bool flag2 = false, bool flag3 = false, bool flag4 = false,
+                                         int timeoutSeconds = 0);
+[[nodiscard]] int POSOpenSql(ResultSet &dataSet, const QString &modId, const QString &sqlText, int, int, const QString &,
                const QString &, bool batchFlag, int timeoutSeconds);
 
 // Logs this process in: non-zero when the call went through; dataSet holds the
 // login row (none when user or password is wrong). Stand-alone with a server
 // that did not start: one row ERRID, ERRMSG.
-int ThrGetLogin(ResultSet &dataSet, const QString &userCode, const QString &md5, const QString &dbName,
+[[nodiscard]] int ThrGetLogin(ResultSet &dataSet, const QString &userCode, const QString &md5, const QString &dbName,
                 const QString &adapter);
 
 // The host of a server text ("host", "host,port", "host,1"); also kept in G_Server.
 QString getserver(const QString &serverText);
 
 // The next document number of the module's numbering scheme; empty on failure.
-QString GetNOID(const QString &modId, const QString &group, int digits);
+[[nodiscard]] QString GetNOID(const QString &modId, const QString &group, int digits);
 
 // GetNOID and ExecSql in one call and one transaction: the batch reads the
 // number drawn as @NOID, the operation log keeps it as the key. "Y" with
 // *number set, or the error text; a batch that fails uses no number.
-QString ExecSqlNumbered(const QString &modId, const QString &group, int digits, const QString &op,
-                        const QString &sqlText, QString *number, quint16 mark = 0, bool flag1 = false,
-                        bool flag2 = false, bool flag3 = false, bool flag4 = false);
+[[nodiscard]] QString ExecSqlNumbered(const QString &modId, const QString &group, int digits, const QString &op,
+                                      const QString &sqlText, QString *number, quint16 mark = 0,
+                                      bool flag1 = false, bool flag2 = false, bool flag3 = false,
+                                      bool flag4 = false);
 
 // The query limited to page `page` of pageSize rows, ordered by keyField.
 QString TOPageSql(const QString &keyField, const QString &sqlText, int pageSize, int page);
@@ -132,14 +145,15 @@ struct ChangeLog {
 QString changeLogSql(const QString &table, const QString &keyField, const ChangeLog &log, QString *error = nullptr);
 // Writes the change log as one batch: "Y" or the error text (a failure is
 // also shown as a failure message).
-QString ApplyUpdate(const QString &modId, const QString &table, const QString &keyField, const ChangeLog &log);
+[[nodiscard]] QString ApplyUpdate(const QString &modId, const QString &table, const QString &keyField,
+                                  const ChangeLog &log);
 // The same with the batch run by exec ("Y" or the error text) instead of ExecSql.
-QString ApplyUpdate(const QString &table, const QString &keyField, const ChangeLog &log,
-                    const std::function<QString(const QString &batch)> &exec);
+[[nodiscard]] QString ApplyUpdate(const QString &table, const QString &keyField, const ChangeLog &log,
+                                  const std::function<QString(const QString &batch)> &exec);
 
 // Stores a picture into table.field of the row whose keyField is keyValue:
 // "Y" or the error text.
-QString Applyupdatapict(const QByteArray &picture, const QString &table, const QString &keyField,
+[[nodiscard]] QString Applyupdatapict(const QByteArray &picture, const QString &table, const QString &keyField,
                         const QString &keyValue, const QString &field);
 
 } // namespace tovix::basekit

@@ -252,12 +252,16 @@ bool TFrm_Base_Common::opensql(tovix::widgets::ClientDataSet &ds, const QString 
     return true;
 }
 
-QString TFrm_Base_Common::ExecSql(const QString &key, const QString &operation, const QString &sql)
+void TFrm_Base_Common::ExecSql(const QString &key, const QString &operation, const QString &sql)
 {
-    const QString r = requireDataAccess().execSql(UserParam1, key, operation, sql);
-    if (saving_ && r != QLatin1String("Y"))
-        failWithError(r.isEmpty() ? QStringLiteral("保存失败!") : r);
-    return r;
+    const tovix::sql::ExecOutcome r = tryExecSql(key, operation, sql);
+    if (!r.ok())
+        failWithError(r.text.isEmpty() ? QStringLiteral("保存失败!") : r.text);
+}
+
+tovix::sql::ExecOutcome TFrm_Base_Common::tryExecSql(const QString &key, const QString &operation, const QString &sql)
+{
+    return requireDataAccess().execOutcome(UserParam1, key, operation, sql);
 }
 
 QString TFrm_Base_Common::GetNOID(const QString &group, int digits)
@@ -286,16 +290,16 @@ void TFrm_Base_Common::InitForm(const Trecord &r)
 
 bool TFrm_Base_Common::runSave(const std::vector<std::function<void()>> &steps)
 {
-    if (saving_)
+    if (saveRunning_)
         return false;
-    saving_ = true;
+    saveRunning_ = true;
     const bool ok = runFormAction([&] {
         if (!runFocusedExitCheck())
             throw tovix::SilentAbort();
         for (const auto &step : steps)
             step();
     });
-    saving_ = false;
+    saveRunning_ = false;
     return ok;
 }
 

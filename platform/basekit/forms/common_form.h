@@ -6,6 +6,7 @@
 #include "platform/basekit/module_rights.h"
 #include "platform/basekit/trecord.h"
 #include "platform/core/result_set.h"
+#include "platform/core/sql_status.h"
 
 #include <QString>
 #include <QStringList>
@@ -88,10 +89,14 @@ public:
     // opensql into a client data set (its rows replaced by the result; closed
     // when the query fails).
     bool opensql(tovix::widgets::ClientDataSet &ds, const QString &sql) const;
-    // ExecSql with UserParam1: "Y" or the failure text. Inside a save (see
-    // runSave) a failure shows the text as an error (kind 4) and stops the
-    // save, so nothing after it runs as if it had worked.
-    QString ExecSql(const QString &key, const QString &operation, const QString &sql);
+    // ExecSql with UserParam1, for saves and actions: a batch that fails
+    // shows its text as an error (kind 4) and stops the save or action
+    // (SilentAbort), so nothing after it runs as if it had worked.
+    void ExecSql(const QString &key, const QString &operation, const QString &sql);
+    // The same batch for a form that handles a failure itself: the outcome
+    // (ok, failed with SQL Server's number and text, transport), nothing shown.
+    [[nodiscard]] tovix::sql::ExecOutcome tryExecSql(const QString &key, const QString &operation,
+                                                     const QString &sql);
     // GetNOID with UserParam1: never empty; a number that does not come shows
     // the error (kind 4) and stops the action, so no document is saved or
     // opened under an empty key.
@@ -109,18 +114,18 @@ public:
     virtual void InitForm(const Trecord &r);
 
     // Runs the save steps in order inside one form action; a message and a
-    // silent stop (or a failed ExecSql) end it. True when every step ran.
+    // silent stop (a failed ExecSql among them) end it. True when every step
+    // ran; false at once while a save of this form is running.
     // First the control holding the focus runs its exit check, as leaving it
     // would: a save by key takes no value the field itself refuses.
     bool runSave(const std::vector<std::function<void()>> &steps);
     // The exit check of the focused control of this form (a bound check or a
     // lookup edit's OnExit) run as if the focus left it; false when refused.
     bool runFocusedExitCheck();
-    bool saving() const { return saving_; }
 
 private:
     std::unique_ptr<Trecord> record_;
-    bool saving_ = false;
+    bool saveRunning_ = false;
 
 protected:
     // Focus back into the edit and stop.

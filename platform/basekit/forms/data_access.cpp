@@ -72,10 +72,10 @@ bool BasekitDataAccess::openSql(const QString &moduleId, const QString &sql, tov
     return tovix::basekit::opensql(out, moduleId, sql) != 0;
 }
 
-QString BasekitDataAccess::execSql(const QString &moduleId, const QString &key, const QString &operation,
-                                   const QString &sql)
+ExecOutcome BasekitDataAccess::execOutcome(const QString &moduleId, const QString &key, const QString &operation,
+                                           const QString &sql)
 {
-    return tovix::basekit::ExecSql(moduleId, key, operation, sql, 0xFFFF, false, true, false, true);
+    return tovix::basekit::execSqlOutcome(moduleId, key, operation, sql, 0xFFFF, false, true, false, true);
 }
 
 QString BasekitDataAccess::getNoid(const QString &moduleId, const QString &group, int digits)

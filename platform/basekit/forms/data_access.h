@@ -15,26 +15,33 @@ public:
     virtual ~DataAccess() = default;
     // opensql: runs a query into out; false when it did not run (quietly:
     // lastError() says why; the form-level calls below show it).
-    virtual bool openSql(const QString &moduleId, const QString &sql, tovix::sql::ResultSet &out) = 0;
+    [[nodiscard]] virtual bool openSql(const QString &moduleId, const QString &sql, tovix::sql::ResultSet &out) = 0;
     // ExecSql: runs a batch as one unit, logged under module id, key and
-    // operation word; "Y" or the failure text.
-    virtual QString execSql(const QString &moduleId, const QString &key, const QString &operation,
-                            const QString &sql) = 0;
+    // operation word: ok, failed (SQL Server's number and text) or not
+    // carried (transport).
+    [[nodiscard]] virtual ExecOutcome execOutcome(const QString &moduleId, const QString &key,
+                                                  const QString &operation, const QString &sql) = 0;
+    // The same as "Y" or the failure text.
+    [[nodiscard]] QString execSql(const QString &moduleId, const QString &key, const QString &operation,
+                                  const QString &sql)
+    {
+        return execOutcome(moduleId, key, operation, sql).text;
+    }
     // GetNOID: the next document number of the module; empty on failure
     // (lastError() says why).
-    virtual QString getNoid(const QString &moduleId, const QString &group, int digits) = 0;
+    [[nodiscard]] virtual QString getNoid(const QString &moduleId, const QString &group, int digits) = 0;
     // GetNOID and ExecSql as one unit: the batch reads the number drawn as
     // @NOID and is logged under it. "Y" with *number set, or the failure
     // text; a failed batch writes nothing. By default a getNoid and an
     // execSql of the batch with the number declared in front.
-    virtual QString execNumbered(const QString &moduleId, const QString &group, int digits,
+    [[nodiscard]] virtual QString execNumbered(const QString &moduleId, const QString &group, int digits,
                                  const QString &operation, const QString &sql, QString *number);
     // Why the last openSql or getNoid that failed did not go through.
     virtual QString lastError() const { return {}; }
     // ApplyUpdate: writes a change log into table by its key field as one
     // unit; "Y" or the failure text, which has been shown (failure kind).
     // By default the batch runs through execSql.
-    virtual QString applyUpdate(const QString &moduleId, const QString &table, const QString &keyField,
+    [[nodiscard]] virtual QString applyUpdate(const QString &moduleId, const QString &table, const QString &keyField,
                                 const ChangeLog &log);
 };
 
@@ -55,8 +62,8 @@ DataAccess &requireDataAccess();
 class BasekitDataAccess : public DataAccess {
 public:
     bool openSql(const QString &moduleId, const QString &sql, tovix::sql::ResultSet &out) override;
-    QString execSql(const QString &moduleId, const QString &key, const QString &operation,
-                    const QString &sql) override;
+    ExecOutcome execOutcome(const QString &moduleId, const QString &key, const QString &operation,
+                            const QString &sql) override;
     QString getNoid(const QString &moduleId, const QString &group, int digits) override;
     QString execNumbered(const QString &moduleId, const QString &group, int digits, const QString &operation,
                          const QString &sql, QString *number) override; // one call: ExecSqlNumbered

@@ -74,16 +74,15 @@ void TFrm_Base_Inner::closeEvent(QCloseEvent *e)
     TFrm_Base_List::closeEvent(e);
 }
 
-QString TFrm_Base_Inner::ApplyUpdate(const QString &moduleId, const QString &table, const QString &keyField,
-                                     const ClientDataSet &dataSet)
+void TFrm_Base_Inner::ApplyUpdate(const QString &moduleId, const QString &table, const QString &keyField,
+                                  const ClientDataSet &dataSet)
 {
     if (!dataSet.active())
-        return QStringLiteral("Y");
+        return;
     const QString result =
         requireDataAccess().applyUpdate(moduleId, table, keyField, changeLogFromDelta(dataSet.delta()));
-    if (result != QLatin1String("Y") && saving())
-        throw tovix::SilentAbort();
-    return result;
+    if (result != QLatin1String("Y"))
+        throw tovix::SilentAbort(); // shown by the call
 }
 
 void TFrm_Base_Inner::applyRights()

@@ -20,9 +20,9 @@ public:
     virtual void Act_SaveExecute() { Save(); }
     // True when SaveData ran to its end (the changes are then merged).
     bool Save();
-    // Basekit's ApplyUpdate on the data set's pending changes: "Y" or the
-    // failure text, already shown. Inside a save a failure stops the save.
-    QString ApplyUpdate(const QString &moduleId, const QString &table, const QString &keyField,
+    // Basekit's ApplyUpdate on the data set's pending changes; a failure,
+    // shown by the call, stops the save or action (SilentAbort).
+    void ApplyUpdate(const QString &moduleId, const QString &table, const QString &keyField,
                         const tovix::widgets::ClientDataSet &dataSet);
 
     // The grid's cursor has entered a column (DBGridEh->SelectedIndex());

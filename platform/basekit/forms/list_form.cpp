@@ -223,11 +223,7 @@ void TFrm_Base_List::Act_DeleteExecute()
         keys << key->asString();
     }
     AdoQry_Main->setRecNo(current);
-    const QString result = ExecSql(key->asString(), QStringLiteral("D"), deleteBatch(bodyParam(3), keys));
-    if (result != QLatin1String("Y")) {
-        showFailure(result);
-        return;
-    }
+    ExecSql(key->asString(), QStringLiteral("D"), deleteBatch(bodyParam(3), keys));
     // Remove the deleted rows from the list, last first.
     QList<int> sorted = rows;
     std::sort(sorted.begin(), sorted.end(), std::greater<int>());

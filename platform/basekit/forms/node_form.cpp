@@ -203,9 +203,7 @@ void TFrm_Base_Node::Act_DeleteExecute()
     if (DISPINFO(QStringLiteral("是否删除当前记录?"), MsgQuestion) != QLatin1String("y"))
         return;
     const QString sql = withQuotedKey(bodyParam(3), code);
-    const QString r = ExecSql(code, QStringLiteral("Delete"), sql);
-    if (r != QLatin1String("Y"))
-        failWithError(r.isEmpty() ? QStringLiteral("删除失败!") : r);
+    ExecSql(code, QStringLiteral("Delete"), sql);
     delete selectedNode();
     // Children of the deleted node come back at the top level.
     LoadTree();

@@ -1,6 +1,7 @@
 // The server's own statements (login row, operation and error logs, document
 // numbers) run on the real engine over a database made from the schema files.
 #include "platform/dataserver/inprocess.h"
+#include "platform/dataserver/tcp_server.h"
 #include "platform/sqltext/sql_literal.h"
 
 #include <QCryptographicHash>
@@ -272,6 +273,58 @@ TEST_F(EngineServerTest, NumberedExecAnswersTheNumberItStored)
         EXPECT_EQ(r.rows->rows.back()[0].toString(), a.text);
         EXPECT_TRUE(a.text.startsWith(c.group));
     }
+}
+
+// A failed call carries SQL Server's number of its error from the engine to
+// the client, in-process and over TCP, for Exec, Query and NumberedExec.
+TEST_F(EngineServerTest, FailuresCarrySqlServersNumber)
+{
+    TcpServerOptions t;
+    t.bindAddress = QStringLiteral("127.0.0.1");
+    TcpServer tcp(*server->service(), t);
+    QString error;
+    ASSERT_TRUE(tcp.start(&error)) << error.toStdString();
+    TcpChannel remote;
+    remote.setEndpoint(QStringLiteral("127.0.0.1"), tcp.port());
+    ASSERT_TRUE(login(QStringLiteral("abc")).authenticated);
+    Request in;
+    in.type = MessageType::Login;
+    in.user = QStringLiteral("001");
+    in.digest = md5(QStringLiteral("abc")).toUpper();
+    ASSERT_TRUE(remote.call(in).authenticated);
+
+    const char *unit = "INSERT INTO D1003 (DW_ID, DW_NAME) VALUES ('01', '箱') ";
+    const char *item = "INSERT INTO D1801 (WL_ID, CHECK_KC) VALUES ('W1', 0) ";
+    const struct {
+        const char *name;
+        QString sql;
+        int number;
+    } cases[] = {
+        {"a key taken", QString::fromUtf8(unit) + QString::fromUtf8(unit), 2627},
+        {"a NULL key", QStringLiteral("INSERT INTO D1003 (DW_ID) VALUES (NULL)"), 515},
+        {"too long for the column", QStringLiteral("INSERT INTO D1003 (DW_ID) VALUES ('001')"), 8152},
+        {"RAISERROR", QStringLiteral("RAISERROR('单据已审核,不能作废!', 16, 1)"), 50000},
+        {"a rule of the database", QString::fromUtf8(item) + QStringLiteral("INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('W1', '01', -1)"), 50000},
+        {"no such table", QStringLiteral("SELECT * FROM D9999"), 208},
+    };
+    for (const auto &c : cases) {
+        for (Channel *ch : {channel.get(), static_cast<Channel *>(&remote)}) {
+            SCOPED_TRACE(std::string(c.name) + (ch == channel.get() ? " in-process" : " over TCP"));
+            for (MessageType type : {MessageType::Exec, MessageType::Query, MessageType::NumberedExec}) {
+                Request q;
+                q.type = type;
+                q.moduleId = QStringLiteral("101");
+                q.group = QStringLiteral("01");
+                q.digits = 6;
+                q.sql = c.sql;
+                const Response a = ch->call(q);
+                EXPECT_EQ(a.status, Status::Failed);
+                EXPECT_EQ(a.errorNumber, c.number) << a.text.toStdString();
+                EXPECT_FALSE(a.text.isEmpty());
+            }
+        }
+    }
+    tcp.stop();
 }
 
 } // namespace

@@ -1,10 +1,12 @@
-// SQLite's failures in, the texts a Chinese SQL Server gives out (its message
-// number in each case's name).
+// SQLite's failures in, the texts a Chinese SQL Server gives out and its
+// message number (each case's name starts with it).
 #include "platform/sqlserver/engine_errors.h"
 
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -43,7 +45,7 @@ const ErrorCase kCases[] = {
      "DELETE 语句与 FOREIGN KEY 约束冲突。语句已终止。"},
     {"547 check constraint named", SQLITE_CONSTRAINT_CHECK, "CHECK constraint failed: CK_D712_SL", "", false,
      "INSERT 语句与 CHECK 约束 'CK_D712_SL' 冲突。语句已终止。"},
-    {"a trigger's RAISE(ABORT) text as written", SQLITE_CONSTRAINT_TRIGGER, "库存不足，不能出库。", nullptr, false,
+    {"50000 a trigger's RAISE(ABORT) text as written", SQLITE_CONSTRAINT_TRIGGER, "库存不足，不能出库。", nullptr, false,
      "库存不足，不能出库。"},
     {"1222 busy", SQLITE_BUSY, "database is locked", nullptr, false, "已超过了锁请求超时时段。"},
     {"1222 locked table", SQLITE_LOCKED_SHAREDCACHE, "database table is locked", nullptr, false,
@@ -94,7 +96,10 @@ TEST_P(MapError, GivesSqlServersText)
     f.message = c.message;
     f.verb = c.verb;
     f.timedOut = c.timedOut;
-    EXPECT_EQ(mapError(f, lookup), c.expected);
+    const std::string text = mapError(f, lookup);
+    EXPECT_EQ(text, c.expected);
+    // The number the case's name starts with (none: 0) goes with the text.
+    EXPECT_EQ(errorNumber(f, text), std::atoi(c.name));
     if (c.code == SQLITE_CONSTRAINT_PRIMARYKEY || c.code == SQLITE_CONSTRAINT_UNIQUE) {
         ASSERT_EQ(looked.size(), 1u);
         const std::string named = std::string(c.message).substr(std::string(c.message).find(": ") + 2);

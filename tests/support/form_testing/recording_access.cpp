@@ -8,13 +8,13 @@ bool RecordingDataAccess::openSql(const QString &moduleId, const QString &sql, t
     return calls_.openSql(moduleId, sql, out);
 }
 
-QString RecordingDataAccess::execSql(const QString &moduleId, const QString &key, const QString &operation,
-                                     const QString &sql)
+tovix::sql::ExecOutcome RecordingDataAccess::execOutcome(const QString &moduleId, const QString &key,
+                                                         const QString &operation, const QString &sql)
 {
     execs.push_back({moduleId, key, operation, sql});
     if (!failWith.isEmpty())
-        return failWith;
-    return calls_.execSql(moduleId, key, operation, sql);
+        return tovix::sql::ExecOutcome::failed(failWith);
+    return calls_.execOutcome(moduleId, key, operation, sql);
 }
 
 QString RecordingDataAccess::getNoid(const QString &moduleId, const QString &group, int digits)

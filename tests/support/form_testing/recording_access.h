@@ -14,8 +14,8 @@ namespace tovix::testing {
 class RecordingDataAccess : public tovix::basekit::DataAccess {
 public:
     bool openSql(const QString &moduleId, const QString &sql, tovix::sql::ResultSet &out) override;
-    QString execSql(const QString &moduleId, const QString &key, const QString &operation,
-                    const QString &sql) override;
+    tovix::sql::ExecOutcome execOutcome(const QString &moduleId, const QString &key, const QString &operation,
+                                        const QString &sql) override;
     QString getNoid(const QString &moduleId, const QString &group, int digits) override;
     // Recorded as an exec under the number drawn (none when it failed).
     QString execNumbered(const QString &moduleId, const QString &group, int digits, const QString &operation,
@@ -28,7 +28,7 @@ public:
     };
     QList<Exec> execs;
     QStringList queries;
-    // Non-empty: every batch fails with this text and nothing is run.
+    // Non-empty: every batch fails with this text (no number) and nothing is run.
     QString failWith;
 
 private:

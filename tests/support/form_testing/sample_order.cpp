@@ -116,7 +116,7 @@ void OrderEditor::SaveData()
                sqlPrice(AdoQry_Main->fieldByName("DJ")->asFloat()) + "," +
                sqlAmount(AdoQry_Main->fieldByName("MONEY")->asFloat()) + "," +
                QuotedStr(AdoQry_Main->fieldByName("NOTE")->asString()) + ");";
-    ExecSql(Edit1->text(), EntryMode, sql); // result not examined: the base stops on failure
+    ExecSql(Edit1->text(), EntryMode, sql); // a failure stops the save
 }
 
 void OrderEditor::SaveHeadData()

@@ -97,8 +97,8 @@ TEST_F(DataCallsTest, TheLastErrorIsKeptPerThread)
     QString theirs;
     std::thread other([&] {
         ResultSet r;
-        opensql(r, QStringLiteral("100"), QStringLiteral("SELECT * FROM BEAT_TABLE"));
-        theirs = lastDataError();
+        const int ran = opensql(r, QStringLiteral("100"), QStringLiteral("SELECT * FROM BEAT_TABLE"));
+        theirs = ran ? QString() : lastDataError();
     });
     other.join();
     EXPECT_TRUE(theirs.contains(QStringLiteral("BEAT_TABLE"))) << theirs.toStdString();

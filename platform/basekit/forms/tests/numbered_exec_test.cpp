@@ -18,9 +18,10 @@ public:
     {
         return calls.openSql(m, sql, out);
     }
-    QString execSql(const QString &m, const QString &key, const QString &op, const QString &sql) override
+    tovix::sql::ExecOutcome execOutcome(const QString &m, const QString &key, const QString &op,
+                                        const QString &sql) override
     {
-        return calls.execSql(m, key, op, sql);
+        return calls.execOutcome(m, key, op, sql);
     }
     QString getNoid(const QString &m, const QString &group, int digits) override
     {
