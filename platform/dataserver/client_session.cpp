@@ -2,7 +2,7 @@
 
 #include "platform/dataserver/peer_text.h"
 #include "platform/sqltext/sql_literal.h"
-#include "platform/text/gbk.h"
+#include "platform/text/stored_length.h"
 
 #include <openssl/crypto.h>
 #include <chrono>
@@ -343,8 +343,8 @@ QString ClientSession::withOperationLog(const QString &sql, const Request &q, co
         batch += batch.trimmed().endsWith(QLatin1Char(';')) ? QStringLiteral("\n") : QStringLiteral(";\n");
         batch += QStringLiteral("INSERT INTO sys_LOG_IUD (eid, modid, noid, user_id, computerid, wdatetime) "
                                 "VALUES (%1, %2, %3, %4, %5, GETDATE())")
-                     .arg(QuotedStr(tovix::text::leftGbk(q.operation, 4)), moduleNumber(q.moduleId), QuotedStr(tovix::text::leftGbk(key, 100)),
-                          QuotedStr(user_), QuotedStr(tovix::text::leftGbk(computer_, 50)));
+                     .arg(QuotedStr(tovix::text::leftStored(q.operation, 4)), moduleNumber(q.moduleId), QuotedStr(tovix::text::leftStored(key, 100)),
+                          QuotedStr(user_), QuotedStr(tovix::text::leftStored(computer_, 50)));
     }
     return batch;
 }
@@ -390,8 +390,8 @@ void ClientSession::logError(const Request &q, const QString &error)
                               : QStringLiteral("query");
     const QString text = QStringLiteral("INSERT INTO sys_LOG_ERR (errid, modid, user_id, computerid, errdatetime, "
                                         "sqltext, modparam, errormessage) VALUES (%1, %2, %3, %4, GETDATE(), %5, %6, %7)")
-                             .arg(QuotedStr(tovix::text::leftGbk(q.operation, 4)), moduleNumber(q.moduleId), QuotedStr(user_),
-                                  QuotedStr(tovix::text::leftGbk(computer_, 50)), QuotedStr(q.sql), QuotedStr(param), QuotedStr(error));
+                             .arg(QuotedStr(tovix::text::leftStored(q.operation, 4)), moduleNumber(q.moduleId), QuotedStr(user_),
+                                  QuotedStr(tovix::text::leftStored(computer_, 50)), QuotedStr(q.sql), QuotedStr(param), QuotedStr(error));
     const sql::CallResult r = session()->run(text);
     if (!r.ok)
         service_.log().writeFor(peer_, QStringLiteral("client %1: error log row not written: %2").arg(QString::number(id_), r.error));

@@ -2,7 +2,7 @@
 
 #include "platform/dataserver/peer_text.h"
 #include "platform/sqltext/sql_literal.h"
-#include "platform/text/gbk.h"
+#include "platform/text/stored_length.h"
 
 #include <QRegularExpression>
 
@@ -102,13 +102,13 @@ bool ClientSession::drawNumber(sql::Session &s, const Request &q, QString *numbe
     }
     const QString base = numberBase(scheme, q.group, service_.now().date());
     const int width = numberWidth(scheme, q.digits, base.size());
-    if (tovix::text::gbkLength(base) + width > kMaxNumberBytes) {
+    if (tovix::text::storedLength(base) + width > kMaxNumberBytes) {
         *error = QStringLiteral("编号太长:最多%1个字节(一个汉字两个字节)").arg(kMaxNumberBytes);
         return false;
     }
     static const QRegularExpression patternCharacters(QStringLiteral("[%_\\[\\]']"));
     const bool scanTable = isSqlIdentifier(table) && isSqlIdentifier(field) && !base.contains(patternCharacters);
-    const QString counterKey = tovix::text::leftGbk(
+    const QString counterKey = tovix::text::leftStored(
         (isSqlIdentifier(table) ? table.toUpper() : QStringLiteral("MOD") + q.moduleId.trimmed()) + QLatin1Char('|') + base,
         kMaxNumberBytes);
 

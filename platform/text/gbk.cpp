@@ -62,14 +62,4 @@ QByteArray cutGbkBytes(const QByteArray &bytes, int n)
     return bytes.left(i);
 }
 
-QString leftGbk(const QString &s, int nBytes)
-{
-    return fromGbk(cutGbkBytes(toGbk(s), nBytes));
-}
-
-int gbkLength(const QString &s)
-{
-    return static_cast<int>(toGbk(s).size());
-}
-
 } // namespace tovix::text

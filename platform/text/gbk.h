@@ -18,10 +18,7 @@ bool isGbkLeadByte(unsigned char b);
 // character. n <= 0 gives an empty array.
 QByteArray cutGbkBytes(const QByteArray &bytes, int n);
 
-// The longest leading part of s whose GBK form has at most nBytes bytes.
-QString leftGbk(const QString &s, int nBytes);
-
-// Bytes of s in GBK (a Chinese character counts 2).
-int gbkLength(const QString &s);
+// A text's length in GBK bytes and its cut to a number of them:
+// storedLength and leftStored (platform/text/stored_length.h).
 
 } // namespace tovix::text

@@ -1,4 +1,5 @@
 #include "platform/text/gbk.h"
+#include "platform/text/stored_length.h"
 #include "tests/support/qt_printers.h"
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ TEST(Gbk, RoundTripsChinese)
     const QByteArray b = toGbk(s);
     EXPECT_EQ(b.left(2).toHex(), QByteArray("cad5"));
     EXPECT_EQ(fromGbk(b), s);
-    EXPECT_EQ(gbkLength(s), 13);
+    EXPECT_EQ(storedLength(s), 13);
 }
 
 TEST(Gbk, LeadBytes)
@@ -46,7 +47,7 @@ TEST(Gbk, CutNeverSplitsACharacter)
         const QString text = QString::fromUtf8(c.text);
         EXPECT_EQ(fromGbk(cutGbkBytes(toGbk(text), c.n)), QString::fromUtf8(c.expected))
             << c.text << " / " << c.n;
-        EXPECT_EQ(leftGbk(text, c.n), QString::fromUtf8(c.expected)) << c.text << " / " << c.n;
+        EXPECT_EQ(leftStored(text, c.n), QString::fromUtf8(c.expected)) << c.text << " / " << c.n;
     }
 }
 
