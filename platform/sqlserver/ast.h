@@ -141,12 +141,15 @@ struct ExecArg {
     std::string name;   // @name without '@' (lower case), empty when positional
     Expr *value = nullptr;
     bool output = false;
+    bool isDefault = false; // DEFAULT: the parameter's default
 };
 
 struct ProcParam {
     std::string name;   // without '@', lower case
     TypeName type;
     Expr *defaultValue = nullptr;
+    bool hasDefault = false;
+    bool output = false;
 };
 
 struct Stmt {
@@ -172,6 +175,11 @@ struct Stmt {
         Print,
         Nop,
         Truncate,
+        While,          // cond, thenStmt (the body)
+        Break,
+        Continue,
+        Tran,           // objectKind: BEGIN / COMMIT / ROLLBACK / SAVE; target: the name
+        IdentityInsert, // SET IDENTITY_INSERT target ON (unique) / OFF
     } kind = Nop;
     std::uint32_t pos = 0;
     std::uint32_t endPos = 0;
@@ -213,7 +221,7 @@ struct Stmt {
     };
     std::vector<Decl> decls;
 
-    // SET @v = e
+    // SET @v = e; EXEC @v = proc: the variable of the return status
     std::string variable;
     Expr *value = nullptr;
 

@@ -17,6 +17,28 @@ inline constexpr const char *kHeldDdlText = "事务中不能修改表结构。";
 inline constexpr const char *kHeldTwiceText = "事务已经开始。";
 inline constexpr const char *kNoHeldText = "没有打开的事务。";
 
+// A call of a stored procedure that leaves out a parameter without a
+// default (msg 201).
+inline std::string missingParameterText(const std::string &procedure, const std::string &parameter)
+{
+    return "过程或函数 '" + procedure + "' 需要参数 '@" + parameter + "'，但未提供该参数。";
+}
+// More positional arguments than parameters (msg 8144).
+inline std::string tooManyArgumentsText(const std::string &procedure)
+{
+    return "为过程或函数 " + procedure + " 指定了过多的参数。";
+}
+// A named argument the procedure does not declare (msg 8145).
+inline std::string unknownParameterText(const std::string &parameter, const std::string &procedure)
+{
+    return "@" + parameter + " 不是过程 " + procedure + " 的参数。";
+}
+// An OUTPUT argument for a parameter not declared OUTPUT (msg 8162).
+inline std::string notOutputParameterText(const std::string &parameter)
+{
+    return "形参 \"@" + parameter + "\" 未声明为 OUTPUT 参数，但传入的实参请求输出。";
+}
+
 struct SqliteFailure {
     int code = 0;               // extended result code
     std::string message;        // sqlite3_errmsg

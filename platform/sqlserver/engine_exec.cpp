@@ -1,6 +1,7 @@
 // The executor: a translated program's nodes and steps run on SQLite.
 #include "platform/sqlserver/engine_internal.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tovix::sql::detail {
@@ -22,7 +23,9 @@ long long SessionImpl::nestedExecute(const QString &batch, int depth)
 
 void SessionImpl::setSlotResult(ResultSlot &slot, ResultSet rows)
 {
-    if (!slot.rows)
+    if (slot.all)
+        slot.all->push_back(std::move(rows));
+    else if (!slot.rows)
         slot.rows = std::move(rows);
 }
 
@@ -55,6 +58,10 @@ void SessionImpl::bindParams(sqlite3_stmt *st, const SqlStep &step, const Frame 
             rowid->bind(st, int(i + 1));
             continue;
         }
+        if (name.size() > 2 && name[0] == '@' && name[1] == '@') {
+            globalValue(name, frame).bind(st, int(i + 1));
+            continue;
+        }
         if (!name.empty() && name[0] == '\x03') {
             const size_t slot = std::strtoul(name.c_str() + 1, nullptr, 10);
             if (frame.literals && slot < frame.literals->size())
@@ -80,11 +87,12 @@ void SessionImpl::stepFailed(int rc, const SqlStep &step)
     raise(mapError(xrc, msg, &step));
 }
 
-void SessionImpl::runStep(const SqlStep &step, const Frame &frame, ResultSet *out, bool cache, const Value *rowid)
+long long SessionImpl::runStep(const SqlStep &step, const Frame &frame, ResultSet *out, bool cache, const Value *rowid)
 {
     sqlite3_stmt *st = prepare(step, cache);
     if (!st)
-        return;
+        return 0;
+    long long given = 0;
     // sqlite3_changes() keeps the count of the last INSERT, UPDATE or
     // DELETE through other statements: count it only when rows changed
     const sqlite3_int64 totalBefore = sqlite3_total_changes64(conn_);
@@ -127,6 +135,7 @@ void SessionImpl::runStep(const SqlStep &step, const Frame &frame, ResultSet *ou
     for (;;) {
         int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
+            ++given;
             if (out) {
                 std::vector<QVariant> row(static_cast<size_t>(ncols));
                 for (int c = 0; c < ncols; ++c) {
@@ -170,9 +179,13 @@ void SessionImpl::runStep(const SqlStep &step, const Frame &frame, ResultSet *ou
             }
         }
     }
-    if (sqlite3_total_changes64(conn_) != totalBefore)
-        changes_ += sqlite3_changes64(conn_);
+    long long changed = 0;
+    if (sqlite3_total_changes64(conn_) != totalBefore) {
+        changed = sqlite3_changes64(conn_);
+        changes_ += changed;
+    }
     release(st, cache);
+    return ncols > 0 ? given : changed;
 }
 
 Value SessionImpl::evalStep(const SqlStep &step, const Frame &frame, const Value *rowid)
@@ -212,7 +225,7 @@ std::vector<Value> SessionImpl::evalRow(const SqlStep &step, const Frame &frame)
 void SessionImpl::execNodes(const std::vector<Node> &nodes, Frame &frame, ResultSlot &slot, int depth)
 {
     for (const Node &n : nodes) {
-        if (returned_)
+        if (returned_ || loopJump_ != LoopJump::None)
             return;
         execNode(n, frame, slot, depth);
     }
@@ -222,13 +235,53 @@ void SessionImpl::execNode(const Node &n, Frame &frame, ResultSlot &slot, int de
 {
     switch (n.kind) {
     case Node::Sql:
-        if (n.isQuery && !slot.rows) {
+        if (n.explicitIdentity)
+            checkIdentityInsert(n);
+        if (n.isQuery && slot.all) {
             ResultSet rs;
-            runStep(n.step, frame, &rs);
+            rowCount_ = runStep(n.step, frame, &rs);
+            slot.all->push_back(std::move(rs));
+        } else if (n.isQuery && !slot.rows) {
+            ResultSet rs;
+            rowCount_ = runStep(n.step, frame, &rs);
             slot.rows = std::move(rs);
         } else {
-            runStep(n.step, frame, nullptr);
+            rowCount_ = runStep(n.step, frame, nullptr);
         }
+        if (!n.identityTable.empty())
+            noteIdentity(n, frame);
+        return;
+    case Node::While:
+        for (;;) {
+            checkStop();
+            const Value v = evalStep(n.step, frame);
+            if (!(v.type == SQLITE_INTEGER && v.i != 0))
+                break;
+            execNodes(n.children, frame, slot, depth);
+            const LoopJump jump = loopJump_;
+            loopJump_ = LoopJump::None;
+            if (jump == LoopJump::Break || returned_)
+                break;
+        }
+        return;
+    case Node::Break:
+        loopJump_ = LoopJump::Break;
+        return;
+    case Node::Continue:
+        loopJump_ = LoopJump::Continue;
+        return;
+    case Node::Tran:
+        runTran(n);
+        rowCount_ = 0;
+        return;
+    case Node::IdentityInsert:
+        if (n.live)
+            identityInsertTable_ = n.name;
+        else if (identityInsertTable_ == n.name)
+            identityInsertTable_.clear();
+        return;
+    case Node::InsertExec:
+        runInsertExec(n, frame, depth);
         return;
     case Node::If: {
         Value v = evalStep(n.step, frame);
@@ -244,6 +297,7 @@ void SessionImpl::execNode(const Node &n, Frame &frame, ResultSlot &slot, int de
         return;
     case Node::SetVar:
         frame.vars[n.var] = assignValue(evalStep(n.step, frame), n.type);
+        rowCount_ = 1;
         return;
     case Node::Exec:
         execProcedure(n, frame, slot, depth);
@@ -276,8 +330,11 @@ void SessionImpl::execNode(const Node &n, Frame &frame, ResultSlot &slot, int de
         return;
     case Node::CreateTemp:
         tempUsed_ = true;
-        for (size_t i = 0; i < n.steps.size(); ++i)
-            runStep(n.steps[i], frame, nullptr, i > 0);
+        for (size_t i = 0; i < n.steps.size(); ++i) {
+            const long long count = runStep(n.steps[i], frame, nullptr, i > 0);
+            if (i > 0)
+                rowCount_ = count; // SELECT … INTO
+        }
         overlay_.tables[upper(n.name)] = n.table;
         if (!n.name.empty() && n.name[0] == '@')
             tableVars_.push_back({depth, n.var.empty() ? n.name : n.var, n.name});
@@ -324,11 +381,144 @@ void SessionImpl::execNode(const Node &n, Frame &frame, ResultSlot &slot, int de
         return;
     }
     case Node::Return:
+        if (n.hasStep) {
+            const Value v = evalStep(n.step, frame);
+            // RETURN NULL gives 0, as SQL Server's status does
+            returnStatus_ = v.type == SQLITE_NULL ? 0 : v.i;
+        }
         returned_ = true;
         return;
     case Node::Nop:
         return;
     }
+}
+
+void SessionImpl::checkStop()
+{
+    if (guard_.cancel.load(std::memory_order_relaxed))
+        raise(kCancelText);
+    if (guard_.hasDeadline && std::chrono::steady_clock::now() > guard_.deadline) {
+        guard_.timedOut = true;
+        raise(kTimeoutText);
+    }
+}
+
+Value SessionImpl::globalValue(const std::string &name, const Frame &frame) const
+{
+    if (name == "@@rowcount")
+        return Value::integer(rowCount_);
+    if (name == "@@trancount")
+        return Value::integer(tranCount_);
+    if (name == "@@identity")
+        return identity_;
+    if (name == "@@scope_identity")
+        return frame.scopeIdentity;
+    return Value::integer(0); // @@ERROR: a failing statement ends the call
+}
+
+void SessionImpl::runTran(const Node &n)
+{
+    const std::string &kind = n.objectKind;
+    const std::string name = upper(n.name);
+    if (kind == "BEGIN") {
+        if (tranCount_ == 0) {
+            execSimple("SAVEPOINT tovix_tran");
+            tranName_ = name;
+            savepoints_.clear();
+        }
+        ++tranCount_;
+        return;
+    }
+    if (kind == "COMMIT") {
+        if (tranCount_ == 0)
+            raise("COMMIT TRANSACTION 请求没有对应的 BEGIN TRANSACTION。");
+        if (--tranCount_ == 0)
+            execSimple("RELEASE tovix_tran");
+        return;
+    }
+    if (kind == "SAVE") {
+        if (tranCount_ == 0)
+            raise("当没有活动的事务时，不能发出 SAVE TRANSACTION。");
+        execSimple(("SAVEPOINT \"tovix_save_" + name + "\"").c_str());
+        savepoints_.push_back(name);
+        return;
+    }
+    // ROLLBACK
+    if (tranCount_ == 0)
+        raise("ROLLBACK TRANSACTION 请求没有对应的 BEGIN TRANSACTION。");
+    if (!name.empty() && name != tranName_) {
+        auto it = std::find(savepoints_.rbegin(), savepoints_.rend(), name);
+        if (it == savepoints_.rend())
+            raise("无法回滚 " + n.name + "。找不到该名称的事务或保存点。");
+        execSimple(("ROLLBACK TO \"tovix_save_" + name + "\"").c_str());
+        savepoints_.erase(it.base(), savepoints_.end()); // later savepoints are gone
+        return;
+    }
+    execSimple("ROLLBACK TO tovix_tran");
+    execSimple("RELEASE tovix_tran");
+    tranCount_ = 0;
+    savepoints_.clear();
+}
+
+void SessionImpl::checkIdentityInsert(const Node &n) const
+{
+    if (keepIdentities_)
+        return;
+    if (n.identityWithoutColumnList)
+        raise("仅当使用了列列表并且 IDENTITY_INSERT 为 ON 时，才能为表'" + n.name + "'中的标识列指定显式值。");
+    if (upper(n.identityTable) != identityInsertTable_)
+        raise("当 IDENTITY_INSERT 设置为 OFF 时，不能为表 '" + n.name + "' 中的标识列插入显式值。");
+}
+
+void SessionImpl::noteIdentity(const Node &n, Frame &frame)
+{
+    if (sqlite3_changes64(conn_) == 0 || rowCount_ == 0)
+        return;
+    const sqlite3_int64 rowid = sqlite3_last_insert_rowid(conn_);
+    Value v = Value::integer(rowid);
+    if (!n.identityIsRowid) {
+        SqlStep st;
+        auto quoted = [](const std::string &name) {
+            std::string q = "\"";
+            for (char c : name)
+                q += c == '"' ? std::string("\"\"") : std::string(1, c);
+            return q + '"';
+        };
+        st.sql = "SELECT " + quoted(n.identityColumn) + " FROM " + quoted(n.identityTable)
+                 + " WHERE rowid = " + std::to_string(rowid);
+        Frame none;
+        v = evalStep(st, none);
+    }
+    identity_ = v;
+    frame.scopeIdentity = v;
+}
+
+void SessionImpl::runInsertExec(const Node &n, Frame &frame, int depth)
+{
+    std::vector<ResultSet> results;
+    ResultSlot rows;
+    rows.all = &results;
+    execNodes(n.children, frame, rows, depth);
+    if (n.explicitIdentity)
+        checkIdentityInsert(n);
+    long long count = 0;
+    for (const ResultSet &rs : results) {
+        if (rs.rows.empty())
+            continue;
+        if (rs.columns.size() != n.names.size())
+            raise("列名或所提供值的数目与表定义不匹配。");
+        for (const auto &row : rs.rows) {
+            for (size_t k = 0; k < row.size(); ++k)
+                frame.vars["@\x05" + std::to_string(k)] = Value::fromVariant(row[k]);
+            rowCount_ = runStep(n.step, frame, nullptr);
+            if (!n.identityTable.empty())
+                noteIdentity(n, frame);
+            ++count;
+        }
+    }
+    for (size_t k = 0; k < n.names.size(); ++k)
+        frame.vars.erase("@\x05" + std::to_string(k));
+    rowCount_ = count;
 }
 
 std::string SessionImpl::formatRaise(const std::vector<Value> &args)
@@ -408,7 +598,7 @@ void SessionImpl::runSelectAssign(const Node &n, Frame &frame)
         Live saved = live_;
         live_ = {&n, &frame};
         try {
-            runStep(n.step, frame, nullptr);
+            rowCount_ = runStep(n.step, frame, nullptr);
         } catch (...) {
             live_ = saved;
             throw;
@@ -420,7 +610,9 @@ void SessionImpl::runSelectAssign(const Node &n, Frame &frame)
     bindParams(st, n.step, frame);
     std::vector<Value> last;
     int rc;
+    long long count = 0;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        ++count;
         last.resize(n.quirky.size());
         for (size_t k = 0; k < n.quirky.size(); ++k)
             last[k] = Value::fromColumn(st, int(k));
@@ -432,6 +624,7 @@ void SessionImpl::runSelectAssign(const Node &n, Frame &frame)
     release(st, true);
     for (size_t k = 0; k < last.size(); ++k)
         frame.vars[n.quirky[k].var] = assignValue(std::move(last[k]), n.quirky[k].varType);
+    rowCount_ = count;
 }
 
 void SessionImpl::runQuirky(const Node &n, Frame &frame)
@@ -451,6 +644,7 @@ void SessionImpl::runQuirky(const Node &n, Frame &frame)
     }
     Value rid;
     rid.type = SQLITE_INTEGER;
+    rowCount_ = (long long)rowids.size();
     for (sqlite3_int64 r : rowids) {
         rid.i = r;
         for (size_t k = 0; k < n.quirky.size(); ++k) {

@@ -51,8 +51,17 @@ struct Value {
     double d = 0;
     std::string s;
 
+    static Value integer(sqlite3_int64 i)
+    {
+        Value v;
+        v.type = SQLITE_INTEGER;
+        v.i = i;
+        return v;
+    }
     static Value fromColumn(sqlite3_stmt *st, int col);
     static Value fromValue(sqlite3_value *x);
+    // A result cell back as a value (datetimes as canonical text)
+    static Value fromVariant(const QVariant &v);
     void result(sqlite3_context *ctx) const;
     void bind(sqlite3_stmt *st, int idx) const;
     std::string text() const;
@@ -246,6 +255,7 @@ int busyHandler(void *p, int count);
 
 struct Frame {
     std::map<std::string, Value> vars;
+    Value scopeIdentity; // SCOPE_IDENTITY(): the last identity this batch or procedure made
     const std::vector<Value> *literals = nullptr; // values of the program's lifts
 };
 
@@ -259,6 +269,8 @@ struct Translation {
 
 struct ResultSlot {
     std::optional<ResultSet> rows;
+    // INSERT … EXEC: every result, not only the first
+    std::vector<ResultSet> *all = nullptr;
 };
 
 // Tables and views made in SQLite's own dialect get catalogue entries from
@@ -297,6 +309,31 @@ private:
     ResultSlot slot_;
     long long changes_ = 0;
     bool returned_ = false;
+    // RETURN n of the procedure running now (0 when it ends without one)
+    long long returnStatus_ = 0;
+    // BREAK / CONTINUE leaving the statements of a WHILE body
+    enum class LoopJump { None, Break, Continue } loopJump_ = LoopJump::None;
+    // @@ROWCOUNT, @@IDENTITY, @@TRANCOUNT
+    long long rowCount_ = 0;
+    Value identity_;
+    int tranCount_ = 0;
+    std::string tranName_;               // BEGIN TRAN name of the outermost transaction
+    std::vector<std::string> savepoints_; // SAVE TRAN names, upper case
+    // the table SET IDENTITY_INSERT … ON names (SQLite name, upper case); "" none
+    std::string identityInsertTable_;
+public:
+    // Loading the schema: seed rows keep the identity values they carry.
+    bool keepIdentities_ = false;
+
+private:
+    // Stops a statement loop at the call's time-out or an interrupt.
+    void checkStop();
+    Value globalValue(const std::string &name, const Frame &frame) const;
+    void runTran(const Node &n);
+    // After an INSERT: the identity it made, and the IDENTITY_INSERT check before it.
+    void checkIdentityInsert(const Node &n) const;
+    void noteIdentity(const Node &n, Frame &frame);
+    void runInsertExec(const Node &n, Frame &frame, int depth);
     bool nativeDdl_ = false;
     bool mayBackup_ = true;
 
@@ -357,7 +394,8 @@ private:
     [[noreturn]] void stepFailed(int rc, const SqlStep &step);
 
     // Runs a statement to the end; collects its rows into `out` when given.
-    void runStep(const SqlStep &step, const Frame &frame, ResultSet *out, bool cache = true,
+    // Returns the rows it gave, or else the rows it changed.
+    long long runStep(const SqlStep &step, const Frame &frame, ResultSet *out, bool cache = true,
                  const Value *rowid = nullptr);
 
     // One value from a one-row statement

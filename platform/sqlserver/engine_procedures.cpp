@@ -22,10 +22,41 @@ void SessionImpl::execProcedure(const Node &n, Frame &frame, ResultSlot &slot, i
     std::vector<Value> values;
     for (const auto &s : n.steps)
         values.push_back(evalStep(s, frame));
+    auto isDefault = [&](size_t i) { return i < n.execArgs.size() && n.execArgs[i].isDefault; };
     std::string key = upper(n.name);
-    if (NativeProcedure fn = db_->native(key)) {
+    // sp_executesql: the text with its parameter declarations runs as a
+    // procedure of its own, the arguments after the two texts its parameters
+    size_t first = 0;
+    std::string declarations;
+    std::shared_ptr<const CatProcedure> dynamic;
+    if (key == "SP_EXECUTESQL" && !db_->native(key)) {
+        if (values.empty() || isDefault(0))
+            raise(missingParameterText("sp_executesql", "statement"));
+        first = 1;
+        if (values.size() > 1 && (n.argNames[1].empty() || n.argNames[1] == "params")) {
+            declarations = values[1].text();
+            first = 2;
+        }
+        const std::string text = "CREATE PROCEDURE sp_executesql " + declarations + " AS\n" + values[0].text();
+        TranslateInput in;
+        const auto snap = db_->snapshot();
+        in.catalog = snap.catalog.get();
+        in.overlay = &overlay_;
+        TranslateError err;
+        auto prog = translate(text, in, err);
+        if (!prog)
+            raise(err.message);
+        for (const Node &node : prog->nodes)
+            if (node.kind == Node::CreateProc)
+                dynamic = node.proc;
+        if (!dynamic)
+            raise("'sp_executesql' 附近有语法错误。");
+    }
+    if (NativeProcedure fn = dynamic ? NativeProcedure() : db_->native(key)) {
         ProcedureArgs args;
         for (size_t i = 0; i < values.size(); ++i) {
+            if (isDefault(i))
+                continue;
             if (n.argNames[i].empty())
                 args.positional.push_back(values[i].toVariant());
             else
@@ -35,12 +66,16 @@ void SessionImpl::execProcedure(const Node &n, Frame &frame, ResultSlot &slot, i
         bool savedReturned = returned_;
         fn(ctx, args);
         returned_ = savedReturned;
+        if (!n.var.empty())
+            frame.vars[n.var] = assignValue(Value::integer(0), n.type);
         return;
     }
     const CatProcedure *proc = nullptr;
-    std::shared_ptr<const CatProcedure> hold;
+    std::shared_ptr<const CatProcedure> hold = dynamic;
     auto ov = overlay_.procedures.find(key);
-    if (ov != overlay_.procedures.end()) {
+    if (dynamic) {
+        proc = dynamic.get();
+    } else if (ov != overlay_.procedures.end()) {
         hold = ov->second;
         proc = hold.get();
     } else {
@@ -56,10 +91,12 @@ void SessionImpl::execProcedure(const Node &n, Frame &frame, ResultSlot &slot, i
     Frame inner;
     std::vector<std::pair<std::string, SqlType>> vars;
     std::vector<bool> given(proc->params.size(), false);
-    for (size_t i = 0; i < values.size(); ++i) {
+    // the caller's variable each OUTPUT parameter gives its value back to
+    std::vector<const Node::ExecArg *> outputs(proc->params.size(), nullptr);
+    for (size_t i = first; i < values.size(); ++i) {
         size_t idx = proc->params.size();
         if (n.argNames[i].empty()) {
-            idx = i;
+            idx = i - first;
         } else {
             for (size_t k = 0; k < proc->params.size(); ++k)
                 if (proc->params[k].name == n.argNames[i])
@@ -67,33 +104,51 @@ void SessionImpl::execProcedure(const Node &n, Frame &frame, ResultSlot &slot, i
         }
         if (idx >= proc->params.size()) {
             if (n.argNames[i].empty())
-                raise("过程或函数 '" + proc->name + "' 指定了过多的参数。");
-            raise("@" + n.argNames[i] + " 不是过程 " + proc->name + " 的参数。");
+                raise(tooManyArgumentsText(proc->name));
+            raise(unknownParameterText(n.argNames[i], proc->name));
         }
+        if (i < n.execArgs.size() && !n.execArgs[i].outVar.empty()) {
+            if (!proc->params[idx].output)
+                raise(notOutputParameterText(proc->params[idx].name));
+            outputs[idx] = &n.execArgs[i];
+        }
+        if (isDefault(i))
+            continue;
         inner.vars["@" + proc->params[idx].name] = convertParam(values[i], proc->params[idx].type);
         given[idx] = true;
     }
     for (size_t k = 0; k < proc->params.size(); ++k) {
         const auto &pp = proc->params[k];
         vars.push_back({"@" + pp.name, variableType(pp.type)});
-        if (!given[k]) {
-            Value v;
-            if (!proc->paramDefaults[k].empty()) {
-                SqlStep st;
-                st.sql = "SELECT " + proc->paramDefaults[k];
-                Frame none;
-                v = evalStep(st, none);
-            }
-            inner.vars["@" + pp.name] = convertParam(v, pp.type);
+        if (given[k])
+            continue;
+        if (!pp.hasDefault)
+            raise(missingParameterText(proc->name, pp.name));
+        Value v;
+        if (!proc->paramDefaults[k].empty()) {
+            SqlStep st;
+            st.sql = "SELECT " + proc->paramDefaults[k];
+            Frame none;
+            v = evalStep(st, none);
         }
+        inner.vars["@" + pp.name] = convertParam(v, pp.type);
     }
-    std::string cacheKey = "\x02" + key + "\n" + proc->body;
+    std::string cacheKey = "\x02" + key + "\n" + declarations + "\n" + proc->body;
     auto prog = program(proc->body, vars, &cacheKey, depth + 1);
-    bool savedReturned = returned_;
+    const bool savedReturned = returned_;
+    const long long savedStatus = returnStatus_;
     returned_ = false;
+    returnStatus_ = 0;
     execNodes(prog->nodes, inner, slot, depth + 1);
+    const long long status = returnStatus_;
     returned_ = savedReturned;
+    returnStatus_ = savedStatus;
     dropTableVariables(depth + 1);
+    for (size_t k = 0; k < outputs.size(); ++k)
+        if (outputs[k])
+            frame.vars[outputs[k]->outVar] = assignValue(inner.vars["@" + proc->params[k].name], outputs[k]->outType);
+    if (!n.var.empty())
+        frame.vars[n.var] = assignValue(Value::integer(status), n.type);
 }
 
 } // namespace tovix::sql::detail

@@ -113,6 +113,7 @@ void DatabaseImpl::loadCatalog(sqlite3 *db)
 void DatabaseImpl::loadSchemaText(const QString &text, const QString &origin)
 {
     SessionImpl session(shared_from_this());
+    session.keepIdentities_ = true;
     QStringList batches = splitBatches(text);
     CallOptions opts;
     opts.noTimeout = true;
@@ -144,6 +145,7 @@ void DatabaseImpl::loadSchema(const QStringList &files)
     if (batches.isEmpty())
         return;
     SessionImpl session(shared_from_this());
+    session.keepIdentities_ = true;
     CallOptions opts;
     opts.noTimeout = true;
     int failed = 0;

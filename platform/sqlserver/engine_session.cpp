@@ -174,6 +174,10 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
         guard_.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
     slot_ = ResultSlot();
     changes_ = 0;
+    rowCount_ = 0;
+    tranCount_ = 0;
+    savepoints_.clear();
+    loopJump_ = LoopJump::None;
     tableVars_.clear();
     tempUsed_ = false;
     std::vector<std::string> texts;

@@ -124,6 +124,41 @@ std::string Value::text() const
     }
 }
 
+Value Value::fromVariant(const QVariant &v)
+{
+    Value out;
+    if (v.isNull())
+        return out;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        out.type = SQLITE_INTEGER;
+        out.i = v.toLongLong();
+        return out;
+    case QMetaType::Double:
+        out.type = SQLITE_FLOAT;
+        out.d = v.toDouble();
+        return out;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        out.type = SQLITE_BLOB;
+        out.s.assign(b.constData(), size_t(b.size()));
+        return out;
+    }
+    case QMetaType::QDateTime:
+        out.type = SQLITE_TEXT;
+        out.s = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toStdString();
+        return out;
+    default:
+        out.type = SQLITE_TEXT;
+        out.s = v.toString().toStdString();
+        return out;
+    }
+}
+
 QVariant Value::toVariant() const
 {
     switch (type) {

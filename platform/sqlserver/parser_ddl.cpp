@@ -254,9 +254,11 @@ Stmt *Parser::parseCreate()
             ++p;
             acceptWord("AS");
             pp.type = parseType();
-            if (acceptOp("="))
+            if (acceptOp("=")) {
                 pp.defaultValue = parseUnary();
-            acceptWord("OUTPUT") || acceptWord("OUT");
+                pp.hasDefault = true;
+            }
+            pp.output = acceptWord("OUTPUT") || acceptWord("OUT");
             s->params.push_back(pp);
             if (!acceptOp(","))
                 break;

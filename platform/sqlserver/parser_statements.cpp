@@ -59,13 +59,19 @@ Stmt *Parser::parseStatementInner()
         return parseDrop();
     if (kw == "IF")
         return parseIf();
-    if (kw == "BEGIN") {
+    if (kw == "BEGIN" || kw == "SAVE") {
         if (isWord(peek(), "TRAN") || isWord(peek(), "TRANSACTION")) {
             p += 2;
+            Stmt *s = mkStmt(Stmt::Tran, t.pos);
+            s->objectKind = kw;
             if (cur().kind == Tok::Ident && !isReserved(cur().raw))
-                ++p;
-            return mkStmt(Stmt::Nop, t.pos);
+                s->target = takeName(true);
+            if (kw == "SAVE" && s->target.empty())
+                fail();
+            return s;
         }
+        if (kw == "SAVE")
+            fail();
         ++p;
         Stmt *s = mkStmt(Stmt::Block, t.pos);
         skipSemicolons();
@@ -78,13 +84,29 @@ Stmt *Parser::parseStatementInner()
         ++p; // END
         return s;
     }
-    if (kw == "COMMIT") {
+    if (kw == "COMMIT" || kw == "ROLLBACK") {
         ++p;
-        if (acceptWord("TRAN") || acceptWord("TRANSACTION") || acceptWord("WORK")) {
+        Stmt *s = mkStmt(Stmt::Tran, t.pos);
+        s->objectKind = kw;
+        if (acceptWord("TRAN") || acceptWord("TRANSACTION")) {
             if (cur().kind == Tok::Ident && !isReserved(cur().raw))
-                ++p;
+                s->target = takeName(true);
+        } else {
+            acceptWord("WORK");
         }
-        return mkStmt(Stmt::Nop, t.pos);
+        return s;
+    }
+    if (kw == "WHILE") {
+        ++p;
+        Stmt *s = mkStmt(Stmt::While, t.pos);
+        s->cond = parseExpr();
+        skipSemicolons();
+        s->thenStmt = parseStatement();
+        return s;
+    }
+    if (kw == "BREAK" || kw == "CONTINUE") {
+        ++p;
+        return mkStmt(kw == "BREAK" ? Stmt::Break : Stmt::Continue, t.pos);
     }
     if (kw == "DECLARE")
         return parseDeclare();
@@ -127,7 +149,8 @@ bool Parser::startsStatement() const
     static constexpr std::array kStarts = {"SELECT", "INSERT", "UPDATE", "DELETE", "CREATE",
                                            "DROP", "IF", "BEGIN", "DECLARE", "SET", "EXEC",
                                            "EXECUTE", "RAISERROR", "BACKUP", "RETURN",
-                                           "PRINT", "TRUNCATE", "COMMIT", "WITH"};
+                                           "PRINT", "TRUNCATE", "COMMIT", "WITH", "WHILE",
+                                           "BREAK", "CONTINUE", "ROLLBACK", "SAVE"};
     for (const char *k : kStarts)
         if (ieq(t.raw, k))
             return true;
@@ -340,6 +363,16 @@ Stmt *Parser::parseSet()
         s->value = parseExpr();
         return s;
     }
+    if (isWord("IDENTITY_INSERT")) {
+        ++p;
+        Stmt *s = mkStmt(Stmt::IdentityInsert, pos);
+        s->target = takeObjectName(true);
+        if (acceptWord("ON"))
+            s->unique = true;
+        else
+            expectWord("OFF");
+        return s;
+    }
     // SET NOCOUNT ON, SET ANSI_NULLS ON, SET DATEFORMAT ymd ...
     if (cur().kind == Tok::Ident) {
         ++p;
@@ -365,6 +398,7 @@ Stmt *Parser::parseExec()
     }
     if (cur().kind == Tok::Variable && isOp(peek(), "=")) {
         // EXEC @rc = proc
+        s->variable = lower(cur().text);
         p += 2;
     }
     s->procName = takeObjectName(false);
@@ -380,6 +414,7 @@ Stmt *Parser::parseExec()
         if (isWord("DEFAULT")) {
             ++p;
             a.value = nullptr;
+            a.isDefault = true;
         } else if (cur().kind == Tok::Ident && !isReserved(cur().raw) && !isOp(peek(), "(")
                    && !isOp(peek(), ".")) {
             // bare word: a character string

@@ -156,12 +156,26 @@ void Translator::translateStmt(Stmt *s, std::vector<Node> &out)
             n.name = s->procName;
             for (auto &a : s->args) {
                 n.argNames.push_back(a.name);
+                Node::ExecArg info;
+                info.isDefault = a.isDefault;
+                Expr *v = unparen(a.value);
+                if (a.output && v && v->kind == EK::Variable) {
+                    info.outVar = v->text;
+                    info.outType = varType(v->text);
+                }
+                n.execArgs.push_back(std::move(info));
                 SqlStep st;
                 if (a.value)
                     st = valueStep(a.value, {});
                 else
                     st.sql = "SELECT NULL";
                 n.steps.push_back(std::move(st));
+            }
+            if (!s->variable.empty()) {
+                if (!vars_.count(s->variable))
+                    fail("必须声明标量变量 \"" + s->variable + "\"。");
+                n.var = s->variable;
+                n.type = varType(s->variable);
             }
             out.push_back(std::move(n));
         } else {
@@ -200,12 +214,68 @@ void Translator::translateStmt(Stmt *s, std::vector<Node> &out)
     case Stmt::Return: {
         Node n;
         n.kind = Node::Return;
+        if (s->value) {
+            n.hasStep = true;
+            n.step = valueStep(s->value, SqlType{T::Int});
+        }
         out.push_back(std::move(n));
         return;
     }
     case Stmt::Print:
     case Stmt::Nop:
         return;
+    case Stmt::While: {
+        Node n;
+        n.kind = Node::While;
+        SqlStep st;
+        step_ = &st;
+        st.sql = "SELECT CASE WHEN ";
+        Scope sc;
+        emitExpr(s->cond, &sc, st.sql);
+        st.sql += " THEN 1 ELSE 0 END";
+        step_ = nullptr;
+        n.step = std::move(st);
+        ++loopDepth_;
+        translateStmt(s->thenStmt, n.children);
+        --loopDepth_;
+        out.push_back(std::move(n));
+        return;
+    }
+    case Stmt::Break:
+    case Stmt::Continue: {
+        const bool isBreak = s->kind == Stmt::Break;
+        if (loopDepth_ == 0)
+            fail(isBreak ? "当 BREAK 语句不在 WHILE 语句的作用域内时，不能使用该语句。"
+                         : "当 CONTINUE 语句不在 WHILE 语句的作用域内时，不能使用该语句。");
+        Node n;
+        n.kind = isBreak ? Node::Break : Node::Continue;
+        out.push_back(std::move(n));
+        return;
+    }
+    case Stmt::Tran: {
+        Node n;
+        n.kind = Node::Tran;
+        n.objectKind = s->objectKind;
+        n.name = s->target;
+        out.push_back(std::move(n));
+        return;
+    }
+    case Stmt::IdentityInsert: {
+        const CatTable *tab = lookupTable(s->target);
+        if (!tab)
+            fail("对象名 '" + s->target + "' 无效。");
+        bool identity = false;
+        for (const auto &c : tab->columns)
+            identity = identity || c.identity;
+        if (!identity)
+            fail("表 '" + s->target + "' 没有标识属性。无法执行 SET 操作。");
+        Node n;
+        n.kind = Node::IdentityInsert;
+        n.name = upper(sqlName(s->target));
+        n.live = s->unique;
+        out.push_back(std::move(n));
+        return;
+    }
     }
 }
 

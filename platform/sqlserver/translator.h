@@ -33,7 +33,7 @@ struct Node {
         Block,        // children
         Declare,      // var, type, step (initial value) when hasStep
         SetVar,       // var, type, step
-        Exec,         // name, args (steps), argNames
+        Exec,         // name, args (steps), argNames, execArgs; var: the return status's variable
         ExecDynamic,  // step evaluates the text to run
         Raise,        // step evaluates the arguments
         Backup,       // step evaluates the file name
@@ -45,8 +45,14 @@ struct Node {
         CreateView,   // steps; table; ddl
         CreateProc,   // proc; ddl
         DropObject,   // steps; names; objectKind
-        Return,
+        Return,       // step (the status) when hasStep
         Nop,
+        While,        // step = condition (one row, 0/1); children = body
+        Break,
+        Continue,
+        Tran,         // objectKind: BEGIN / COMMIT / ROLLBACK / SAVE; name: the transaction or savepoint
+        IdentityInsert, // name: the table (upper case); live: ON
+        InsertExec,   // children: the EXEC; step: inserts one row from the variables "@\x05<k>"; names: columns
     } kind = Nop;
     bool isQuery = false;
     bool hasStep = false;
@@ -70,6 +76,23 @@ struct Node {
         bool column = false;   // run steps[i] as an update
     };
     std::vector<QuirkyItem> quirky;
+    // EXEC: per argument, DEFAULT written, and the variable an OUTPUT
+    // argument gets back ("" none) with its type
+    struct ExecArg {
+        bool isDefault = false;
+        std::string outVar;
+        SqlType outType;
+    };
+    std::vector<ExecArg> execArgs;
+    // INSERT into a table with an IDENTITY column: the table's SQLite name and
+    // the column ("" when none; empty column: the identity is the rowid), and
+    // whether the statement gives the column a value (IDENTITY_INSERT must be
+    // ON for that table)
+    std::string identityTable;
+    std::string identityColumn;
+    bool identityIsRowid = false;
+    bool explicitIdentity = false;
+    bool identityWithoutColumnList = false;
 };
 
 // A literal of the text bound as a parameter, so that texts of one shape

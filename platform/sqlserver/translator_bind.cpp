@@ -41,10 +41,17 @@ const CatTable *Translator::lookupTable(const std::string &name)
 }
 
 // ---- steps -------------------------------------------------------------
+// The globals a statement may read, bound from the session when it runs.
+bool Translator::isGlobal(const std::string &name)
+{
+    return name == "@@rowcount" || name == "@@error" || name == "@@identity" || name == "@@trancount"
+           || name == "@@scope_identity";
+}
+
 void Translator::bindVariable(std::string &o, const std::string &name)
 {
     auto it = vars_.find(name);
-    if (it == vars_.end())
+    if (it == vars_.end() && !isGlobal(name))
         fail("必须声明标量变量 \"" + name + "\"。");
     if (!step_)
         fail("必须声明标量变量 \"" + name + "\"。");
@@ -118,6 +125,8 @@ Lift *Translator::liftAt(const std::string &o, size_t start)
 
 SqlType Translator::varType(const std::string &name)
 {
+    if (isGlobal(name))
+        return {T::Int};
     auto it = vars_.find(name);
     return it == vars_.end() ? SqlType{} : it->second;
 }

@@ -5,9 +5,11 @@ namespace tovix::sql::detail {
 
 void Translator::translateInsert(Stmt *s, std::vector<Node> &out)
 {
-    if (s->execSource)
-        fail("不支持 INSERT ... EXEC。");
     const CatTable *tab = targetTable(s->target);
+    if (s->execSource) {
+        translateInsertExec(s, tab, out);
+        return;
+    }
     // target columns
     std::vector<std::string> names;
     std::vector<SqlType> types;
@@ -60,6 +62,7 @@ void Translator::translateInsert(Stmt *s, std::vector<Node> &out)
         st.sql += " DEFAULT VALUES";
         step_ = nullptr;
         out.push_back(sqlNode(std::move(st)));
+        markIdentity(out.back(), tab, s->target, {});
         return;
     }
     if (!s->values.empty()) {
@@ -114,6 +117,11 @@ void Translator::translateInsert(Stmt *s, std::vector<Node> &out)
         }
         step_ = nullptr;
         out.push_back(sqlNode(std::move(st)));
+        std::vector<std::string> given;
+        for (size_t i = 0; i < names.size(); ++i)
+            if (keep[i])
+                given.push_back(names[i]);
+        markIdentity(out.back(), tab, s->columns.empty() ? std::string() : s->target, given);
         return;
     }
     // INSERT ... SELECT
@@ -173,6 +181,84 @@ void Translator::translateInsert(Stmt *s, std::vector<Node> &out)
     }
     step_ = nullptr;
     out.push_back(sqlNode(std::move(st)));
+    markIdentity(out.back(), tab, s->columns.empty() ? std::string() : s->target, names);
+}
+
+// INSERT … EXEC: the procedure's or text's results, row by row, each value
+// bound as "@\x05<k>" and converted for its column as INSERT … SELECT does.
+void Translator::translateInsertExec(Stmt *s, const CatTable *tab, std::vector<Node> &out)
+{
+    if (!tab)
+        fail("对象名 '" + s->target + "' 无效。");
+    std::vector<std::string> names;
+    std::vector<SqlType> types;
+    if (!s->columns.empty()) {
+        for (const auto &c : s->columns) {
+            const int i = tab->find(c);
+            if (i < 0)
+                fail("列名 '" + c + "' 无效。");
+            names.push_back(tab->columns[size_t(i)].name);
+            types.push_back(tab->columns[size_t(i)].type);
+        }
+    } else {
+        for (const auto &c : tab->columns) {
+            if (c.identity)
+                continue;
+            names.push_back(c.name);
+            types.push_back(c.type);
+        }
+    }
+    Node n;
+    n.kind = Node::InsertExec;
+    translateStmt(s->execSource, n.children);
+    SqlStep &st = n.step;
+    st.verb = "INSERT";
+    st.sql = "INSERT INTO ";
+    quoteIdent(st.sql, sqlName(s->target));
+    st.sql += " (";
+    for (size_t k = 0; k < names.size(); ++k) {
+        if (k)
+            st.sql += ", ";
+        quoteIdent(st.sql, names[k]);
+    }
+    st.sql += ") VALUES (";
+    step_ = &st;
+    for (size_t k = 0; k < names.size(); ++k) {
+        if (k)
+            st.sql += ", ";
+        st.params.push_back("@\x05" + std::to_string(k));
+        const size_t start = st.sql.size();
+        st.sql += "?" + std::to_string(st.params.size());
+        wrapWrite(st.sql, start, SqlType{}, nullptr, types[k]);
+    }
+    step_ = nullptr;
+    st.sql += ')';
+    n.names = names;
+    markIdentity(n, tab, s->columns.empty() ? std::string() : s->target, s->columns);
+    out.push_back(std::move(n));
+}
+
+// An INSERT into a table with an IDENTITY column records the value it makes
+// (@@IDENTITY, SCOPE_IDENTITY()); one that gives the column a value needs
+// SET IDENTITY_INSERT … ON, and a column list to give it in. `target` is
+// empty when the statement has no column list.
+void Translator::markIdentity(Node &n, const CatTable *tab, const std::string &target,
+                              const std::vector<std::string> &names)
+{
+    if (!tab)
+        return;
+    for (const CatColumn &c : tab->columns) {
+        if (!c.identity)
+            continue;
+        n.identityTable = sqlName(tab->name);
+        n.name = tab->name;
+        n.identityIsRowid = tab->pkColumns.empty() || (tab->pkColumns.size() == 1 && iequals(tab->pkColumns[0], c.name));
+        n.identityColumn = c.name;
+        for (const std::string &name : names)
+            n.explicitIdentity = n.explicitIdentity || iequals(name, c.name);
+        n.identityWithoutColumnList = n.explicitIdentity && target.empty();
+        return;
+    }
 }
 
 // Finds a table reference by alias in a FROM tree.

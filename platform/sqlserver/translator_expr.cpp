@@ -160,6 +160,10 @@ SqlType Translator::emitExpr(Expr *e, Scope *sc, std::string &o)
         o += "count(*)";
         return {T::Int};
     case EK::Function: {
+        if (e->op == "SCOPE_IDENTITY" && e->args.empty()) {
+            bindVariable(o, "@@scope_identity");
+            return {T::Int};
+        }
         Writer w(*this, sc);
         return emitFunctionCall(w, e, o);
     }

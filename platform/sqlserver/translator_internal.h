@@ -112,6 +112,7 @@ private:
     std::deque<std::vector<OutCol>> derivedStore_;
     SqlStep *step_ = nullptr;
     int uniq_ = 0;
+    int loopDepth_ = 0; // WHILE bodies being translated
     // SELECT @v = ...: the core that assigns, and whether its variables are
     // read and written live (tsql_var / tsql_assign) row by row
     SelectCore *assignCore_ = nullptr;
@@ -167,6 +168,7 @@ private:
     // translator_bind.cpp: binding and name resolution: tables, variables, columns, literals made parameters
     std::string sqlName(const std::string &name) const;
     const CatTable *lookupTable(const std::string &name);
+    static bool isGlobal(const std::string &name);
     void bindVariable(std::string &o, const std::string &name);
     bool liftLiteral(Expr *e, std::string &o);
     Lift *liftAt(const std::string &o, size_t start);
@@ -211,6 +213,8 @@ private:
 
     // translator_dml.cpp: INSERT, UPDATE and DELETE
     void translateInsert(Stmt *s, std::vector<Node> &out);
+    void translateInsertExec(Stmt *s, const CatTable *tab, std::vector<Node> &out);
+    void markIdentity(Node &n, const CatTable *tab, const std::string &target, const std::vector<std::string> &names);
     static TableRef *findAliasRef(TableRef *t, const std::string &name);
     static TableRef *findNameRef(TableRef *t, const std::string &name);
     static TableRef *removeLeftmost(TableRef *t, TableRef *target, std::vector<Expr *> &conds, bool &ok);

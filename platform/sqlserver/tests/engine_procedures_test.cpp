@@ -6,6 +6,49 @@ using namespace tovix::sql::enginetest;
 
 namespace {
 
+// A procedure with an input, a defaulted input, an OUTPUT parameter and a
+// return status; one that ends without RETURN; one that returns early.
+const char *const kSum = "CREATE PROCEDURE P_SUM @a int, @b int = 5, @s int OUTPUT AS SET @s = @a + @b RETURN @a * 2";
+const char *const kNoReturn = "CREATE PROCEDURE P_NORET @a int = 1 AS SET @a = @a + 1";
+const char *const kEarly = "CREATE PROCEDURE P_EARLY @a int AS IF @a > 0 BEGIN RETURN 1 END SET @a = 5 RETURN @a";
+const char *const kOuter = "CREATE PROCEDURE P_OUTER @n int OUTPUT AS EXEC P_SUM @n, 1, @n OUTPUT";
+
+const Case kProcedures[] = {
+    {"OutputPositional", "DECLARE @s int EXEC P_SUM 1, 2, @s OUTPUT SELECT @s", Rows{{"3"}}, nullptr, nullptr, {},
+     {kSum}},
+    {"OutputNamedWithDefault", "DECLARE @r int EXEC P_SUM @a = 1, @s = @r OUT SELECT @r", Rows{{"6"}}, nullptr,
+     nullptr, {}, {kSum}},
+    {"DefaultKeyword", "DECLARE @s int EXEC P_SUM 1, DEFAULT, @s OUTPUT SELECT @s", Rows{{"6"}}, nullptr, nullptr,
+     {}, {kSum}},
+    {"WithoutOutputKeywordNothingComesBack", "DECLARE @s int SET @s = 7 EXEC P_SUM 1, 2, @s SELECT @s",
+     Rows{{"7"}}, nullptr, nullptr, {}, {kSum}},
+    {"ReturnStatus", "DECLARE @rc int, @s int EXEC @rc = P_SUM 4, 1, @s OUTPUT SELECT @rc, @s",
+     Rows{{"8", "5"}}, nullptr, nullptr, {}, {kSum}},
+    {"NoReturnIsZero", "DECLARE @rc int SET @rc = 9 EXEC @rc = P_NORET SELECT @rc", Rows{{"0"}}, nullptr, nullptr,
+     {}, {kNoReturn}},
+    {"ReturnLeavesTheProcedure", "DECLARE @rc int EXEC @rc = P_EARLY 1 SELECT @rc", Rows{{"1"}}, nullptr, nullptr,
+     {}, {kEarly}},
+    {"ReturnAfterTheBlock", "DECLARE @rc int EXEC @rc = P_EARLY 0 SELECT @rc", Rows{{"5"}}, nullptr, nullptr,
+     {}, {kEarly}},
+    {"OutputThroughNestedCalls", "DECLARE @n int SET @n = 2 EXEC P_OUTER @n OUTPUT SELECT @n", Rows{{"3"}},
+     nullptr, nullptr, {}, {kSum, kOuter}},
+    {"MissingParameterRefused", "EXEC P_SUM @b = 1, @s = 1", std::nullopt,
+     "过程或函数 'P_SUM' 需要参数 '@a'，但未提供该参数。", nullptr, {}, {kSum}},
+    {"MissingOutputParameterRefused", "EXEC P_SUM 1", std::nullopt,
+     "过程或函数 'P_SUM' 需要参数 '@s'，但未提供该参数。", nullptr, {}, {kSum}},
+    {"MissingParameterChangesNothing", "UPDATE d1007 SET ck_name = 'x' EXEC P_SUM", std::nullopt, "需要参数",
+     "select count(*) from d1007 where ck_name = 'x'", Rows{{"0"}}, {kSum}},
+    {"UnknownParameterRefused", "EXEC P_SUM @a = 1, @s = 1, @zz = 2", std::nullopt,
+     "@zz 不是过程 P_SUM 的参数。", nullptr, {}, {kSum}},
+    {"TooManyArgumentsRefused", "EXEC P_SUM 1, 2, 3, 4", std::nullopt, "为过程或函数 P_SUM 指定了过多的参数。",
+     nullptr, {}, {kSum}},
+    {"OutputForAnInputRefused", "DECLARE @x int EXEC P_SUM @a = @x OUTPUT, @s = 1", std::nullopt,
+     "形参 \"@a\" 未声明为 OUTPUT 参数", nullptr, {}, {kSum}},
+    {"ReturnStatusVariableDeclared", "EXEC @nope = P_NORET", std::nullopt, "必须声明标量变量", nullptr, {},
+     {kNoReturn}},
+};
+INSTANTIATE_TEST_SUITE_P(Procedures, EngineCases, ::testing::ValuesIn(kProcedures), caseName);
+
 TEST(Engine, NativeProcedureRunsTextInTheCallersSession)
 {
     Fixture f;

@@ -1,0 +1,183 @@
+// Procedural T-SQL: loops, transactions inside a call, the globals, results
+// of EXEC into tables and dynamic SQL, each with SQL Server's answer.
+#include "platform/sqlserver/tests/engine_fixture.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace tovix::sql;
+using namespace tovix::sql::enginetest;
+
+namespace {
+
+const Case kLoops[] = {
+    {"CounterWithBreakAndContinue",
+     "DECLARE @i int, @s int SELECT @i = 0, @s = 0 WHILE @i < 10 BEGIN SET @i = @i + 1 IF @i % 2 = 0 CONTINUE "
+     "IF @i > 7 BREAK SET @s = @s + @i END SELECT @i, @s",
+     Rows{{"9", "16"}}},
+    {"BreakLeavesTheInnerLoopOnly",
+     "DECLARE @i int, @j int, @n int SELECT @i = 0, @n = 0 WHILE @i < 3 BEGIN SET @i = @i + 1 SET @j = 0 "
+     "WHILE 1 = 1 BEGIN SET @j = @j + 1 IF @j > @i BREAK SET @n = @n + 1 END END SELECT @i, @n",
+     Rows{{"3", "6"}}},
+    {"ConditionIsAQuery",
+     "DECLARE @n int SET @n = 0 WHILE EXISTS (SELECT * FROM d1007 WHERE ck_name <> 'x') BEGIN UPDATE d1007 SET "
+     "ck_name = 'x' WHERE ck_id = (SELECT MIN(ck_id) FROM d1007 WHERE ck_name <> 'x') SET @n = @n + 1 END SELECT @n",
+     Rows{{"2"}}},
+    {"SingleStatementBody",
+     "DECLARE @i int SET @i = 1 WHILE @i < 100 SET @i = @i * 2 SELECT @i", Rows{{"128"}}},
+    {"BodyWritesRows",
+     "DECLARE @i int SET @i = 0 WHILE @i < 5 BEGIN SET @i = @i + 1 INSERT INTO d1003 (dw_id, dw_name) VALUES ('L' + "
+     "CONVERT(varchar(2), @i), 'x') END",
+     std::nullopt, nullptr, "select count(*) from d1003 where dw_id like 'L%'", Rows{{"5"}}},
+    {"FailingBodyEndsTheBatch",
+     "DECLARE @i int SET @i = 0 WHILE @i < 5 BEGIN SET @i = @i + 1 INSERT INTO d1003 (dw_id, dw_name) VALUES ('L' + "
+     "CONVERT(varchar(2), @i), 'x') IF @i = 3 SELECT 1/0 END",
+     std::nullopt, "遇到以零作除数错误。", "select count(*) from d1003 where dw_id like 'L%'", Rows{{"0"}}},
+    {"ReturnLeavesTheLoop",
+     "DECLARE @i int SET @i = 0 WHILE 1 = 1 BEGIN SET @i = @i + 1 IF @i = 3 BEGIN UPDATE d1007 SET oid = 'r' RETURN "
+     "END END",
+     std::nullopt, nullptr, "select count(*) from d1007 where oid = 'r'", Rows{{"2"}}},
+    {"BreakOutsideALoopRefused", "IF 1 = 1 BREAK", std::nullopt,
+     "当 BREAK 语句不在 WHILE 语句的作用域内时，不能使用该语句。"},
+    {"ContinueOutsideALoopRefused", "CONTINUE", std::nullopt,
+     "当 CONTINUE 语句不在 WHILE 语句的作用域内时，不能使用该语句。"},
+};
+INSTANTIATE_TEST_SUITE_P(Loops, EngineCases, ::testing::ValuesIn(kLoops), caseName);
+
+// @@TRANCOUNT as SQL Server counts it; work before the outermost BEGIN TRAN
+// stays when it is rolled back.
+const char *const kMarks = "select sum(case when ck_name = 'a' then 1 else 0 end), sum(case when pym = 'b' then 1 "
+                           "else 0 end), sum(case when oid = 'k' then 1 else 0 end) from d1007";
+
+const Case kTransactions[] = {
+    {"NestedBeginAndCommitCount",
+     "DECLARE @s varchar(20) SET @s = CONVERT(varchar(2), @@TRANCOUNT) BEGIN TRAN SET @s = @s + CONVERT(varchar(2), "
+     "@@TRANCOUNT) BEGIN TRANSACTION t2 SET @s = @s + CONVERT(varchar(2), @@TRANCOUNT) COMMIT TRAN SET @s = @s + "
+     "CONVERT(varchar(2), @@TRANCOUNT) COMMIT SET @s = @s + CONVERT(varchar(2), @@TRANCOUNT) SELECT @s",
+     Rows{{"01210"}}},
+    {"CommitKeepsTheWork", "BEGIN TRAN UPDATE d1007 SET ck_name = 'a' BEGIN TRAN UPDATE d1007 SET pym = 'b' COMMIT "
+     "COMMIT", std::nullopt, nullptr, kMarks, Rows{{"2", "2", "0"}}},
+    {"RollbackUndoesEveryLevelAndZeroes",
+     "UPDATE d1007 SET oid = 'k' BEGIN TRAN UPDATE d1007 SET ck_name = 'a' BEGIN TRAN UPDATE d1007 SET pym = 'b' "
+     "ROLLBACK SELECT @@TRANCOUNT",
+     Rows{{"0"}}, nullptr, kMarks, Rows{{"0", "0", "2"}}},
+    {"RollbackByTheOuterName", "BEGIN TRAN outer1 UPDATE d1007 SET ck_name = 'a' ROLLBACK TRAN OUTER1 "
+     "SELECT @@TRANCOUNT", Rows{{"0"}}, nullptr, kMarks, Rows{{"0", "0", "0"}}},
+    {"SaveTranAndRollBackToIt",
+     "BEGIN TRAN UPDATE d1007 SET ck_name = 'a' SAVE TRAN s1 UPDATE d1007 SET pym = 'b' ROLLBACK TRAN s1 "
+     "SELECT @@TRANCOUNT COMMIT",
+     Rows{{"1"}}, nullptr, kMarks, Rows{{"2", "0", "0"}}},
+    {"WorkAfterARollbackCommits", "BEGIN TRAN UPDATE d1007 SET ck_name = 'a' ROLLBACK UPDATE d1007 SET pym = 'b'",
+     std::nullopt, nullptr, kMarks, Rows{{"0", "2", "0"}}},
+    {"FailureAfterCommitUndoesTheWholeCall",
+     "BEGIN TRAN UPDATE d1007 SET ck_name = 'a' COMMIT SELECT 1/0", std::nullopt, "以零作除数", kMarks,
+     Rows{{"0", "0", "0"}}},
+    {"TransactionsInAProcedure",
+     "DECLARE @n int BEGIN TRAN EXEC P_TC @n OUTPUT COMMIT SELECT @n, @@TRANCOUNT", Rows{{"2", "0"}}, nullptr,
+     nullptr, {}, {"CREATE PROCEDURE P_TC @n int OUTPUT AS BEGIN TRAN SET @n = @@TRANCOUNT COMMIT TRAN"}},
+    {"LoopOfTransactions",
+     "DECLARE @i int SET @i = 0 WHILE @i < 4 BEGIN SET @i = @i + 1 BEGIN TRAN INSERT INTO d1003 (dw_id, dw_name) "
+     "VALUES ('T' + CONVERT(varchar(2), @i), 'x') IF @i % 2 = 0 ROLLBACK ELSE COMMIT END",
+     std::nullopt, nullptr, "select dw_id from d1003 where dw_id like 'T%' order by dw_id", Rows{{"T1"}, {"T3"}}},
+    {"CommitWithoutBeginRefused", "COMMIT TRAN", std::nullopt,
+     "COMMIT TRANSACTION 请求没有对应的 BEGIN TRANSACTION。"},
+    {"RollbackWithoutBeginRefused", "ROLLBACK", std::nullopt,
+     "ROLLBACK TRANSACTION 请求没有对应的 BEGIN TRANSACTION。"},
+    {"SaveWithoutTransactionRefused", "SAVE TRAN s1", std::nullopt, "当没有活动的事务时，不能发出 SAVE TRANSACTION。"},
+    {"RollbackToAnUnknownNameRefused", "BEGIN TRAN ROLLBACK TRAN nope", std::nullopt,
+     "无法回滚 nope。找不到该名称的事务或保存点。"},
+};
+INSTANTIATE_TEST_SUITE_P(Transactions, EngineCases, ::testing::ValuesIn(kTransactions), caseName);
+
+const char *const kInsertRow = "CREATE PROCEDURE P_INS AS INSERT INTO #t (v) VALUES ('p')";
+const char *const kList = "CREATE PROCEDURE P_LIST @n int = 0 AS SELECT ck_id, ck_name FROM d1007 "
+                          "SELECT 'X' + CONVERT(varchar(5), @n), 'x'";
+
+const Case kGlobals[] = {
+    {"RowcountAfterEachStatementKind",
+     "DECLARE @s varchar(40), @v varchar(10) DECLARE @t TABLE (k varchar(10)) UPDATE d1007 SET oid = 'x' "
+     "SET @s = CONVERT(varchar(5), @@ROWCOUNT) DELETE FROM d1802 WHERE 1 = 0 "
+     "SET @s = @s + ',' + CONVERT(varchar(5), @@ROWCOUNT) INSERT INTO @t SELECT wl_id FROM d1801 "
+     "SET @s = @s + ',' + CONVERT(varchar(5), @@ROWCOUNT) SET @s = @s + ',' + CONVERT(varchar(5), @@ROWCOUNT) "
+     "SELECT @v = k FROM @t SET @s = @s + ',' + CONVERT(varchar(5), @@ROWCOUNT) SELECT @s, @@ROWCOUNT",
+     Rows{{"2,0,3,1,3", "1"}}},
+    {"RowcountAfterSelectInto", "SELECT ck_id INTO #c FROM d1007 SELECT @@ROWCOUNT", Rows{{"2"}}},
+    {"ErrorAndTrancountOutsideTransactions", "SELECT @@ERROR, @@TRANCOUNT", Rows{{"0", "0"}}},
+    {"IdentityOfTheLastInsert",
+     "CREATE TABLE #t (id int identity(1,1), v varchar(5)) INSERT INTO #t (v) VALUES ('a') INSERT INTO #t (v) "
+     "SELECT ck_id FROM d1007 SELECT @@IDENTITY, SCOPE_IDENTITY(), @@ROWCOUNT",
+     Rows{{"3", "3", "2"}}},
+    {"ScopeIdentityKeepsToItsScope",
+     "CREATE TABLE #t (id int identity(1,1), v varchar(5)) INSERT INTO #t (v) VALUES ('a') EXEC P_INS "
+     "SELECT @@IDENTITY, SCOPE_IDENTITY()",
+     Rows{{"2", "1"}}, nullptr, nullptr, {}, {kInsertRow}},
+    {"IdentityOfAColumnBesideTheKey",
+     "CREATE TABLE #t (id int identity(5,1), k varchar(5) PRIMARY KEY) INSERT INTO #t (k) VALUES ('a') "
+     "INSERT INTO #t (k) VALUES ('b') SELECT @@IDENTITY, id FROM #t WHERE k = 'b'",
+     Rows{{"6", "6"}}},
+    {"TableVariableWithIdentity",
+     "DECLARE @t TABLE (id int identity(1,1), v varchar(5)) INSERT INTO @t (v) SELECT ck_id FROM d1007 "
+     "SELECT id, v FROM @t ORDER BY id",
+     Rows{{"1", "01"}, {"2", "02"}}},
+    {"IdentityWithoutInsertIsNull", "SELECT @@IDENTITY, SCOPE_IDENTITY()", Rows{{"NULL", "NULL"}}},
+    {"InsertExecTakesEveryResult",
+     "CREATE TABLE #r (k varchar(10), n varchar(20)) INSERT INTO #r EXEC P_LIST 7 "
+     "SELECT k, n, @@ROWCOUNT FROM #r ORDER BY k",
+     Rows{{"01", "总店", "3"}, {"02", "分店", "3"}, {"X7", "x", "3"}}, nullptr, nullptr, {}, {kList}},
+    {"InsertExecOfText",
+     "DECLARE @sql varchar(100) SET @sql = 'SELECT ck_id FROM d1007' DECLARE @t TABLE (id int identity(1,1), "
+     "k varchar(10)) INSERT INTO @t (k) EXEC(@sql) SELECT id, k FROM @t ORDER BY k",
+     Rows{{"1", "01"}, {"2", "02"}}},
+    {"InsertExecWrongColumnCount", "DECLARE @t TABLE (k varchar(10)) INSERT INTO @t EXEC P_LIST", std::nullopt,
+     "列名或所提供值的数目与表定义不匹配。", nullptr, {}, {kList}},
+    {"ExecTextSeesTheCallersTempTables",
+     "CREATE TABLE #x (a int) INSERT INTO #x VALUES (5) EXEC('UPDATE #x SET a = a + 1') SELECT a FROM #x",
+     Rows{{"6"}}},
+    {"ExecutesqlWithParameters",
+     "CREATE TABLE #x (a int) INSERT INTO #x VALUES (5) DECLARE @n int EXEC sp_executesql N'SELECT @m = a + @k "
+     "FROM #x', N'@k int, @m int OUTPUT', @k = 2, @m = @n OUTPUT SELECT @n",
+     Rows{{"7"}}},
+    {"ExecutesqlWithoutParameters", "EXEC sp_executesql N'SELECT COUNT(*) FROM d1007'", Rows{{"2"}}},
+    {"ExecutesqlMissingParameter", "EXEC sp_executesql N'SELECT @k', N'@k int'", std::nullopt,
+     "需要参数 '@k'，但未提供该参数。"},
+};
+INSTANTIATE_TEST_SUITE_P(Globals, EngineCases, ::testing::ValuesIn(kGlobals), caseName);
+
+// A loop of short statements stops at the call's time-out and at an
+// interrupt from another thread, and its work is undone.
+TEST(Engine, LoopStopsAtTimeoutAndInterrupt)
+{
+    struct StopCase {
+        const char *name;
+        bool interrupt;
+        const char *error;
+    };
+    for (const StopCase &c : {StopCase{"time-out", false, "查询超时已过期。"}, StopCase{"interrupt", true, "操作已被取消。"}}) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        CallOptions o;
+        o.timeoutSeconds = 1;
+        o.noTimeout = c.interrupt;
+        std::atomic<bool> done{false};
+        std::thread stopper;
+        if (c.interrupt)
+            stopper = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                while (!done) {
+                    f.session->interrupt();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            });
+        const CallResult r = f.session->run(
+            "DECLARE @i int SET @i = 0 UPDATE d1007 SET oid = 'w' WHILE 1 = 1 BEGIN SET @i = @i + 1 IF @i < 0 BREAK END",
+            o);
+        done = true;
+        if (stopper.joinable())
+            stopper.join();
+        EXPECT_EQ(r.resultText(), QString::fromUtf8(c.error));
+        EXPECT_EQ(f.rows("select count(*) from d1007 where oid = 'w'"), Rows{{"0"}});
+    }
+}
+
+} // namespace
