@@ -103,7 +103,9 @@ TEST_F(ItemLines, SearchListsAtMostOnePickerPage)
     for (int i = 0; i < kItemPickRows + 20; ++i)
         seed += QStringLiteral("INSERT INTO D1801 (WL_ID, WL_NAME, WL_GG, WL_YS, DJ, DW_ZH, PYM, KC) "
                                "VALUES ('M%1','面包%1','',1,1,0,'MB',0);"
-                               "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE, T, TM) VALUES (%2,'M%1','01',1,1,'');")
+                               "SET IDENTITY_INSERT D1801DW ON;"
+                               "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE, T, TM) VALUES (%2,'M%1','01',1,1,'');"
+                               "SET IDENTITY_INSERT D1801DW OFF;")
                     .arg(i, 3, 10, QChar('0'))
                     .arg(1000 + i);
     data.run(seed);

@@ -344,8 +344,10 @@ namespace {
 TEST_F(Lists, UnitPickerSetsTheLinesUnit)
 {
     db->run("INSERT INTO D1003 (DW_ID, DW_NAME) VALUES ('01','个'), ('02','箱');"
+            "SET IDENTITY_INSERT D1801DW ON;"
             "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE, TM) VALUES (7,'A1','01',1,'690001'), (8,'A1','02',12,'690002'),"
-            " (9,'B1','01',1,'');");
+            " (9,'B1','01',1,'');"
+            "SET IDENTITY_INSERT D1801DW OFF;");
     tovix::widgets::ClientDataSet lines;
     lines.addField("WL_ID", tovix::widgets::FieldType::String, 20);
     lines.addField("ADW", tovix::widgets::FieldType::Integer);
