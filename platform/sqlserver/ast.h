@@ -62,6 +62,7 @@ struct TableRef {
     std::string name;      // table name (#x, @x, plain); last part of a dotted name
     std::string alias;
     Select *sub = nullptr;
+    std::vector<std::string> columnNames; // (SELECT …) AS s (a, b)
     // Join
     std::string joinType;  // INNER LEFT RIGHT FULL CROSS ,
     TableRef *left = nullptr;

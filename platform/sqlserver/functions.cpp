@@ -1,6 +1,7 @@
 #include "platform/sqlserver/functions.h"
 
 #include "platform/sqlserver/lexer.h"
+#include "platform/sqlserver/runtime/datetime.h"
 
 #include <algorithm>
 #include <array>
@@ -263,23 +264,81 @@ SqlType fnDateAddDiff(ExprWriter &w, Expr *e, std::string &o)
     return Add ? SqlType{T::DateTime} : SqlType{T::Int};
 }
 
-SqlType fnDatepart(ExprWriter &w, Expr *e, std::string &o)
+// DATEPART / DATENAME of every part SQL Server names, with its short forms.
+template <bool Name>
+SqlType fnDatePartOf(ExprWriter &w, Expr *e, std::string &o)
 {
     std::string part = datePart(w, e->args[0]);
-    const char *fn = nullptr;
-    if (part == "year" || part == "yy" || part == "yyyy")
-        fn = "tsql_year(";
-    else if (part == "month" || part == "mm" || part == "m")
-        fn = "tsql_month(";
-    else if (part == "day" || part == "dd" || part == "d")
-        fn = "tsql_day(";
-    if (!fn)
+    const auto unit = datetime::unitFromName(part);
+    if (!unit)
         w.fail("'" + part + "' 不是可以识别的 datepart 选项。");
-    o += fn;
+    const char *fn = nullptr;
+    if (!Name && *unit == datetime::Unit::Year)
+        fn = "tsql_year(";
+    else if (!Name && *unit == datetime::Unit::Month)
+        fn = "tsql_month(";
+    else if (!Name && *unit == datetime::Unit::Day)
+        fn = "tsql_day(";
+    if (fn) {
+        o += fn;
+    } else {
+        o += Name ? "tsql_datename(" : "tsql_datepart(";
+        w.literal(o, part);
+        o += ", ";
+    }
     dateArg(w, e->args[1], o);
     o += ')';
+    return Name ? SqlType{T::Text} : SqlType{T::Int};
+}
+
+// DATALENGTH: the bytes of the argument's type (text in code page 936 bytes,
+// nchar/nvarchar two a character)
+SqlType fnDatalength(ExprWriter &w, Expr *e, std::string &o)
+{
+    const size_t start = o.size();
+    const SqlType t = arg(w, e, 0, o);
+    int fixed = 0;
+    switch (t.t) {
+    case T::Int:
+        fixed = t.size == 3 ? 1 : t.size == 5 ? 2 : t.size == 19 ? 8 : 4;
+        break;
+    case T::Bool:
+        fixed = 1;
+        break;
+    case T::DateTime:
+    case T::Float:
+        fixed = 8;
+        break;
+    case T::Decimal:
+        fixed = t.money ? 8 : t.size <= 9 ? 5 : t.size <= 19 ? 9 : t.size <= 28 ? 13 : 17;
+        break;
+    case T::Text:
+        if (t.unicode) {
+            o.insert(start, "(length(");
+            o += ") * 2)";
+            return {T::Int};
+        }
+        break;
+    case T::Blob:
+        o.insert(start, "length(");
+        o += ')';
+        return {T::Int};
+    default:
+        break;
+    }
+    if (fixed) {
+        o.insert(start, "CASE WHEN (");
+        o += ") IS NULL THEN NULL ELSE " + std::to_string(fixed) + " END";
+    } else {
+        o.insert(start, "tsql_datalength(");
+        o += ')';
+    }
     return {T::Int};
 }
+
+SqlType fnReplicate(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "tsql_replicate"); }
+SqlType fnSpace(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "tsql_space"); }
+SqlType fnQuotename(ExprWriter &w, Expr *e, std::string &o) { return plain(w, e, o, "tsql_quotename"); }
 
 // The runtime forms, not SQLite's substr: a start below 1 and a negative
 // length follow SQL Server whatever values are bound.
@@ -418,9 +477,11 @@ constexpr std::array kFunctions = {
     FunctionDef{"COUNT", 1, 1, fnCount, intResult},
     FunctionDef{"COUNT_BIG", 1, 1, fnCount, intResult},
     FunctionDef{"CURRENT_TIMESTAMP", 0, 0, fnGetdate, dateTimeResult},
+    FunctionDef{"DATALENGTH", 1, 1, fnDatalength, intResult},
     FunctionDef{"DATEADD", 3, 3, fnDateAddDiff<true>, dateTimeResult},
     FunctionDef{"DATEDIFF", 3, 3, fnDateAddDiff<false>, intResult},
-    FunctionDef{"DATEPART", 2, 2, fnDatepart, intResult},
+    FunctionDef{"DATENAME", 2, 2, fnDatePartOf<true>, textResult},
+    FunctionDef{"DATEPART", 2, 2, fnDatePartOf<false>, intResult},
     FunctionDef{"DAY", 1, 1, fnDateField<2>, intResult},
     FunctionDef{"GETDATE", 0, 0, fnGetdate, dateTimeResult},
     FunctionDef{"GETUTCDATE", 0, 0, fnGetdate, dateTimeResult},
@@ -435,10 +496,13 @@ constexpr std::array kFunctions = {
     FunctionDef{"NEWID", 0, 0, fnNewid, textResult},
     FunctionDef{"NULLIF", 2, 2, fnNullif, asEmitted},
     FunctionDef{"PATINDEX", 2, 2, fnPatindex, intResult},
+    FunctionDef{"QUOTENAME", 1, 2, fnQuotename, textResult},
     FunctionDef{"REPLACE", 3, 3, fnReplace, textResult},
+    FunctionDef{"REPLICATE", 2, 2, fnReplicate, textResult},
     FunctionDef{"RIGHT", 2, 2, fnRight, textResult},
     FunctionDef{"ROUND", 2, 3, fnRound, asEmitted},
     FunctionDef{"RTRIM", 1, 1, fnTrim<false>, textResult},
+    FunctionDef{"SPACE", 1, 1, fnSpace, textResult},
     FunctionDef{"STR", 1, 3, fnStr, textResult},
     FunctionDef{"SUBSTRING", 3, 3, fnSubstring, textResult},
     FunctionDef{"SUM", 1, 1, fnSum, sumResult},

@@ -293,6 +293,8 @@ TableRef *Parser::parseTablePrimary()
             d->sub = parseSelect();
             expectOp(")");
             parseTableAlias(d);
+            if (!d->alias.empty() && isOp("("))
+                d->columnNames = parseNameList();
             return d;
         }
         TableRef *inner = parseFrom();

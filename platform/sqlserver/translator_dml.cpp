@@ -317,6 +317,9 @@ TableRef *Translator::removeLeftmost(TableRef *t, TableRef *target, std::vector<
 
 void Translator::translateUpdate(Stmt *s, std::vector<Node> &out)
 {
+    for (const SetItem &item : s->sets)
+        if (hasAggregate(item.value))
+            fail("聚合不应出现在 UPDATE 语句的集合列表中。");
     std::string realName = s->target;
     std::string alias;
     TableRef *from = s->from;

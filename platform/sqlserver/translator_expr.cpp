@@ -150,10 +150,13 @@ SqlType Translator::emitExpr(Expr *e, Scope *sc, std::string &o)
         return {T::Bool};
     }
     case EK::Subquery: {
-        o += '(';
+        // SQL Server fails a scalar subquery that gives a second row; SQLite
+        // takes the first. One that gives one row at most runs as it is.
+        const bool check = !givesOneRow(e->sub);
+        o += check ? "(SELECT tsql_single(\"v\") FROM (SELECT NULL AS \"v\" WHERE 0 UNION ALL SELECT * FROM (" : "(";
         std::vector<OutCol> cols;
         emitSelect(e->sub, sc, o, cols);
-        o += ')';
+        o += check ? ")))" : ")";
         return cols.empty() ? SqlType{} : cols[0].type;
     }
     case EK::CountStar:
@@ -175,6 +178,42 @@ SqlType Translator::emitExpr(Expr *e, Scope *sc, std::string &o)
         return emitCase(e, sc, o);
     }
     return {};
+}
+
+// An aggregate call in e, outside its subqueries.
+bool Translator::hasAggregate(const Expr *e)
+{
+    if (!e)
+        return false;
+    if (e->kind == EK::CountStar)
+        return true;
+    if (e->kind == EK::Function
+        && (e->op == "COUNT" || e->op == "COUNT_BIG" || e->op == "SUM" || e->op == "AVG" || e->op == "MIN"
+            || e->op == "MAX"))
+        return true;
+    for (const Expr *a : e->args)
+        if (hasAggregate(a))
+            return true;
+    return false;
+}
+
+// A query that gives one row at most: no FROM, TOP 1, or aggregates
+// without GROUP BY.
+bool Translator::givesOneRow(const Select *s)
+{
+    if (!s || s->cores.size() != 1)
+        return false;
+    const SelectCore *c = s->cores[0];
+    if (!c->from)
+        return c->where == nullptr;
+    if (c->top && unparen(c->top)->kind == EK::Number && unparen(c->top)->text == "1" && !c->topPercent)
+        return true;
+    if (!c->groupBy.empty() || c->items.empty())
+        return false;
+    for (const SelectItem &item : c->items)
+        if (!hasAggregate(item.expr))
+            return false;
+    return true;
 }
 
 bool Translator::isCompare(const std::string &op)

@@ -180,6 +180,8 @@ private:
     const CatTable *targetTable(const std::string &name);
 
     // translator_expr.cpp: expressions: operators, CASE, collation, arithmetic types
+    static bool hasAggregate(const Expr *e);
+    static bool givesOneRow(const Select *s);
     static void collate(std::string &o, size_t start, const SqlType &t, Expr *e);
     SqlType emitCollated(Expr *e, Scope *sc, std::string &o);
     SqlType emitExpr(Expr *e, Scope *sc, std::string &o);

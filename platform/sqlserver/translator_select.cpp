@@ -44,7 +44,25 @@ void Translator::emitTableRef(TableRef *t, Scope &sc, std::string &o)
     case TableRef::Derived: {
         o += '(';
         auto &cols = derivedStore_.emplace_back();
-        emitSelect(t->sub, sc.parent, o, cols);
+        std::string body;
+        emitSelect(t->sub, sc.parent, body, cols);
+        if (!t->columnNames.empty()) {
+            // the column list names the columns: a first member without rows
+            // gives the compound its names (and text its collation)
+            if (t->columnNames.size() != cols.size())
+                fail("为 '" + t->alias + "' 的列指定的列数少于或多于派生表中的列数。");
+            o += "SELECT ";
+            for (size_t i = 0; i < cols.size(); ++i) {
+                if (i)
+                    o += ", ";
+                o += cols[i].type.t == T::Text ? "NULL COLLATE TSQL_CI AS " : "NULL AS ";
+                quoteIdent(o, t->columnNames[i]);
+                cols[i].name = t->columnNames[i];
+            }
+            o += " WHERE 0 UNION ALL SELECT * FROM (" + body + ")";
+        } else {
+            o += body;
+        }
         o += ')';
         Source src;
         src.derived = &cols;

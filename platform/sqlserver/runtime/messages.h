@@ -19,6 +19,8 @@ inline constexpr std::string_view kNumericConversion = "从数据类型 varchar 
 
 // A value too long for a char/varchar column (msg 8152).
 inline constexpr std::string_view kTruncation = "将截断字符串或二进制数据。";
+// A scalar subquery that gives more than one row (msg 512).
+inline constexpr std::string_view kSubqueryRows = "子查询返回的值不止一个。当子查询跟随在 =、!=、<、<=、>、>= 之后，或子查询用作表达式时，这种情况是不允许的。";
 // A /* comment without its end (msg 113).
 inline constexpr std::string_view kMissingEndComment = "缺少注释结束标记 '*/'。";
 

@@ -782,6 +782,174 @@ int compareCi(void *, int na, const void *a, int nb, const void *b)
 
 } // namespace
 
+// ---- parts of dates, text builders, a scalar subquery's one row ------------------
+
+// DATEPART with SQL Server's default first day of the week (Sunday).
+std::int64_t datePartOf(dt::Unit unit, std::int64_t ms)
+{
+    const dt::Parts p = dt::fromMs(ms);
+    const std::int64_t days = dt::dayNumber(p.year, p.month, p.day);
+    switch (unit) {
+    case dt::Unit::Year:
+        return p.year;
+    case dt::Unit::Quarter:
+        return (p.month - 1) / 3 + 1;
+    case dt::Unit::Month:
+        return p.month;
+    case dt::Unit::DayOfYear:
+        return days - dt::dayNumber(p.year, 1, 1) + 1;
+    case dt::Unit::Day:
+        return p.day;
+    case dt::Unit::Week:
+        return dt::diff(dt::Unit::Week, dt::dayNumber(p.year, 1, 1) * dt::kMsPerDay, ms) + 1;
+    case dt::Unit::Weekday:
+        // 1900-01-01 was a Monday (2 when Sunday is 1)
+        return ((days + 1) % 7 + 7) % 7 + 1;
+    case dt::Unit::Hour:
+        return p.hour;
+    case dt::Unit::Minute:
+        return p.minute;
+    case dt::Unit::Second:
+        return p.second;
+    case dt::Unit::Millisecond:
+        return p.msec;
+    }
+    return 0;
+}
+
+template <bool Name>
+void fnDatePartOf(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const auto unit = unitArg(ctx, argv[0], Name ? "datename" : "datepart");
+    if (!unit)
+        return;
+    const auto ms = toDateTime(ctx, argv[1]);
+    if (!ms)
+        return;
+    const std::int64_t part = datePartOf(*unit, *ms);
+    if (!Name)
+        return sqlite3_result_int64(ctx, part);
+    // the names of a Chinese (Simplified) server: months as two digits
+    static const char *const kWeekdays[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+    if (*unit == dt::Unit::Weekday)
+        return resultText(ctx, kWeekdays[part - 1]);
+    std::string text = std::to_string(part);
+    if (*unit == dt::Unit::Month && part < 10)
+        text.insert(0, 1, '0');
+    resultText(ctx, text);
+}
+
+// DATALENGTH of a value of unknown type: text in code page 936 bytes (a
+// character outside ASCII two), numbers as int/float, blobs their bytes.
+void fnDatalength(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER:
+        return sqlite3_result_int(ctx, 4);
+    case SQLITE_FLOAT:
+        return sqlite3_result_int(ctx, 8);
+    case SQLITE_BLOB:
+        return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+    default: {
+        std::int64_t bytes = 0;
+        for (unsigned char c : textOf(argv[0]))
+            if (c < 0x80)
+                ++bytes;
+            else if ((c & 0xC0) == 0xC0)
+                bytes += 2;
+        sqlite3_result_int64(ctx, bytes);
+    }
+    }
+}
+
+void fnReplicate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const std::int64_t n = sqlite3_value_int64(argv[1]);
+    if (n < 0)
+        return sqlite3_result_null(ctx);
+    const std::string_view unit = textOf(argv[0]);
+    if (unit.size() * std::uint64_t(n) > 100000000)
+        return resultError(ctx, "REPLICATE 的结果太长。");
+    std::string out;
+    out.reserve(unit.size() * size_t(n));
+    for (std::int64_t i = 0; i < n; ++i)
+        out += unit;
+    resultText(ctx, out);
+}
+
+void fnSpace(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const std::int64_t n = sqlite3_value_int64(argv[0]);
+    if (n < 0)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, std::string(size_t(std::min<std::int64_t>(n, 8000)), ' '));
+}
+
+// QUOTENAME(s [, q]): s between the pair of q ('[' when left out), the
+// closing character doubled; NULL for more than 128 characters or another q.
+void fnQuotename(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const std::string_view s = textOf(argv[0]);
+    const std::string_view q = argc > 1 ? textOf(argv[1]) : std::string_view("[");
+    static const char kPairs[][3] = {"[]", "][", "\"\"", "''", "()", ")(", "<>", "><", "{}", "}{", "``"};
+    const char *pair = nullptr;
+    for (const auto &p : kPairs)
+        if (q.size() == 1 && q[0] == p[0])
+            pair = p;
+    size_t chars = 0;
+    for (unsigned char c : s)
+        chars += (c & 0xC0) != 0x80;
+    if (!pair || chars > 128)
+        return sqlite3_result_null(ctx);
+    const char open = pair[0] == ']' || pair[0] == ')' || pair[0] == '>' || pair[0] == '}' ? pair[1] : pair[0];
+    const char close = open == '[' ? ']' : open == '(' ? ')' : open == '<' ? '>' : open == '{' ? '}' : open;
+    std::string out(1, open);
+    for (char c : s) {
+        out += c;
+        if (c == close)
+            out += c;
+    }
+    out += close;
+    resultText(ctx, out);
+}
+
+// A scalar subquery's value: its one row, SQL Server's error for a second.
+struct SingleRow {
+    sqlite3_value *value;
+    bool seen;
+};
+
+void singleStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *row = static_cast<SingleRow *>(sqlite3_aggregate_context(ctx, sizeof(SingleRow)));
+    if (!row)
+        return sqlite3_result_error_nomem(ctx);
+    if (row->seen)
+        return resultError(ctx, messages::kSubqueryRows);
+    row->seen = true;
+    row->value = sqlite3_value_dup(argv[0]);
+}
+
+void singleFinal(sqlite3_context *ctx)
+{
+    auto *row = static_cast<SingleRow *>(sqlite3_aggregate_context(ctx, 0));
+    if (!row || !row->value)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_value(ctx, row->value);
+    sqlite3_value_free(row->value);
+    row->value = nullptr;
+}
+
 int install(sqlite3 *db, std::shared_ptr<const Clock> clock)
 {
     int rc = sqlite3_create_collation_v2(db, collation::kName, SQLITE_UTF8, nullptr, compareCi, nullptr);
@@ -834,12 +1002,23 @@ int install(sqlite3 *db, std::shared_ptr<const Clock> clock)
         {"tsql_like", 2, fnLike},
         {"tsql_like", 3, fnLike},
         {"tsql_patindex", 2, fnPatindex},
+        {"tsql_datepart", 2, fnDatePartOf<false>},
+        {"tsql_datename", 2, fnDatePartOf<true>},
+        {"tsql_datalength", 1, fnDatalength},
+        {"tsql_replicate", 2, fnReplicate},
+        {"tsql_space", 1, fnSpace},
+        {"tsql_quotename", 1, fnQuotename},
+        {"tsql_quotename", 2, fnQuotename},
     };
     for (const Fn &f : functions) {
         rc = sqlite3_create_function_v2(db, f.name, f.args, pure, nullptr, f.fn, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             return rc;
     }
+    rc = sqlite3_create_function_v2(db, "tsql_single", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr,
+                                    singleStep, singleFinal, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
     // conversions; the tsql_try_ names give NULL where the others raise
     static int tryMark = 1;
     static const Fn conversions[] = {

@@ -32,6 +32,12 @@
 //   tsql_substring(s, start, n), tsql_left(s, n), tsql_right(s, n)  T-SQL positions; a
 //                                  negative length is an error
 //   tsql_str(x [, length [, decimals]])  STR()
+//   tsql_datepart(part, d), tsql_datename(part, d)  DATEPART / DATENAME of every part, weeks
+//                                  from Sunday; names of a Chinese server (months "03", "星期五")
+//   tsql_datalength(x)             DATALENGTH of a value of unknown type
+//   tsql_replicate(s, n), tsql_space(n), tsql_quotename(s [, q])
+//   tsql_single(x)                 aggregate: the one row of a scalar subquery; a second row
+//                                  raises SQL Server's error 512
 //   tsql_fit(x, n), tsql_nfit(x, n)  a value written to a varchar(n) / nvarchar(n) column: blanks past
 //                                  n dropped, other text past n raises the truncation error; varchar
 //                                  counts code page 936 bytes, nvarchar characters

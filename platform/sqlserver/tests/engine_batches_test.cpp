@@ -187,6 +187,50 @@ const Case kTruncation[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Truncation, EngineCases, ::testing::ValuesIn(kTruncation), caseName);
 
+// Statements SQL Server refuses, refused with its text, and their neighbours
+// it answers.
+const Case kRefusals[] = {
+    {"IdentityValueRefused", "CREATE TABLE #t (id int identity(1,1), v varchar(5)) INSERT INTO #t (id, v) VALUES (5, 'a')",
+     std::nullopt, "当 IDENTITY_INSERT 设置为 OFF 时，不能为表 '#t' 中的标识列插入显式值。"},
+    {"IdentityValueWithIdentityInsertOn",
+     "CREATE TABLE #t (id int identity(1,1), v varchar(5)) SET IDENTITY_INSERT #t ON INSERT INTO #t (id, v) VALUES "
+     "(5, 'a') SET IDENTITY_INSERT #t OFF INSERT INTO #t (v) VALUES ('b') SELECT id, v FROM #t ORDER BY id",
+     Rows{{"5", "a"}, {"6", "b"}}},
+    {"IdentityInsertOffAgain",
+     "CREATE TABLE #t (id int identity(1,1), v varchar(5)) SET IDENTITY_INSERT #t ON SET IDENTITY_INSERT #t OFF "
+     "INSERT INTO #t (id, v) SELECT 7, 'c'",
+     std::nullopt, "不能为表 '#t' 中的标识列插入显式值。"},
+    {"IdentityValueWithoutColumnList",
+     "CREATE TABLE #t (id int identity(1,1), v varchar(5)) INSERT INTO #t VALUES (5, 'a')", std::nullopt,
+     "仅当使用了列列表并且 IDENTITY_INSERT 为 ON 时，才能为表'#t'中的标识列指定显式值。"},
+    {"IdentityInsertNeedsAnIdentity", "SET IDENTITY_INSERT d1007 ON", std::nullopt,
+     "表 'd1007' 没有标识属性。无法执行 SET 操作。"},
+    {"SubqueryOfSeveralRowsIntoAVariable", "DECLARE @v varchar(10) SET @v = (SELECT ck_id FROM d1007)", std::nullopt,
+     "子查询返回的值不止一个。当子查询跟随在 =、!=、<、<=、>、>= 之后，或子查询用作表达式时，这种情况是不允许的。"},
+    {"SubqueryOfSeveralRowsCompared", "SELECT wl_id FROM d1801 WHERE class_id = (SELECT class_id FROM d1004)",
+     std::nullopt, "子查询返回的值不止一个。"},
+    {"SubqueryOfSeveralRowsRollsBack",
+     "UPDATE d1007 SET ck_name = 'y' UPDATE d1801 SET wl_name = (SELECT ck_name FROM d1007)", std::nullopt,
+     "子查询返回的值不止一个。", "select count(*) from d1007 where ck_name = 'y'", Rows{{"0"}}},
+    {"SubqueriesOfOneRowOrNone",
+     "SELECT (SELECT ck_name FROM d1007 WHERE ck_id = '01'), (SELECT ck_name FROM d1007 WHERE 1 = 0), "
+     "(SELECT TOP 1 ck_id FROM d1007 ORDER BY ck_id DESC), (SELECT MAX(ck_id) FROM d1007)",
+     Rows{{"总店", "NULL", "02", "02"}}},
+    {"CorrelatedSubqueryOfOneRowEach",
+     "SELECT w.wl_id, (SELECT c.class_name FROM d1004 c WHERE c.class_id = w.class_id) FROM d1801 w WHERE w.wl_id "
+     "IN ('A1', 'A2') ORDER BY w.wl_id",
+     Rows{{"A1", "饮料"}, {"A2", "零食"}}},
+    {"AggregateInUpdateSetRefused",
+     "UPDATE d1801 SET kc = SUM(d1802.kc) FROM d1802 WHERE d1802.wl_id = d1801.wl_id", std::nullopt,
+     "聚合不应出现在 UPDATE 语句的集合列表中。"},
+    {"AggregateAssignedInUpdateRefused", "DECLARE @n int UPDATE d1007 SET @n = COUNT(*)", std::nullopt,
+     "聚合不应出现在 UPDATE 语句的集合列表中。"},
+    {"AggregateInASubqueryOfTheSetList",
+     "UPDATE d1801 SET kc = (SELECT SUM(kc) FROM d1802 WHERE d1802.wl_id = d1801.wl_id) WHERE wl_id = 'A1'",
+     std::nullopt, nullptr, "select kc from d1801 where wl_id = 'A1'", Rows{{"10"}}},
+};
+INSTANTIATE_TEST_SUITE_P(Refusals, EngineCases, ::testing::ValuesIn(kRefusals), caseName);
+
 TEST(Engine, IfNotExistsBlockIsIdempotent)
 {
     Fixture f;

@@ -144,6 +144,67 @@ const Case kGlobals[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Globals, EngineCases, ::testing::ValuesIn(kGlobals), caseName);
 
+// Functions of the reports and month-end work: every date part with its
+// short forms (Sunday the first day of the week, a Chinese server's names).
+#define AT "DECLARE @d datetime SET @d = '2024-03-15 10:30:45.123' "
+
+const Case kDateParts[] = {
+    {"TimeParts",
+     AT "SELECT DATEPART(hour, @d), DATEPART(hh, @d), DATEPART(minute, @d), DATEPART(mi, @d), DATEPART(n, @d), "
+     "DATEPART(second, @d), DATEPART(ss, @d), DATEPART(s, @d), DATEPART(millisecond, @d), DATEPART(ms, @d)",
+     Rows{{"10", "10", "30", "30", "30", "45", "45", "45", "123", "123"}}},
+    {"CalendarParts",
+     AT "SELECT DATEPART(quarter, @d), DATEPART(qq, @d), DATEPART(q, @d), DATEPART(week, @d), DATEPART(wk, @d), "
+     "DATEPART(ww, @d), DATEPART(weekday, @d), DATEPART(dw, @d), DATEPART(w, @d), DATEPART(dayofyear, @d), "
+     "DATEPART(dy, @d), DATEPART(y, @d)",
+     Rows{{"1", "1", "1", "11", "11", "11", "6", "6", "6", "75", "75", "75"}}},
+    {"YearMonthDayParts",
+     AT "SELECT DATEPART(year, @d), DATEPART(yy, @d), DATEPART(yyyy, @d), DATEPART(month, @d), DATEPART(mm, @d), "
+     "DATEPART(m, @d), DATEPART(day, @d), DATEPART(dd, @d), DATEPART(d, @d), DATEPART(week, '2024-01-06'), "
+     "DATEPART(week, '2024-01-07'), DATEPART(dw, '2024-03-17')",
+     Rows{{"2024", "2024", "2024", "3", "3", "3", "15", "15", "15", "1", "2", "1"}}},
+    {"Names",
+     AT "SELECT DATENAME(month, @d), DATENAME(weekday, @d), DATENAME(dw, @d), DATENAME(year, @d), "
+     "DATENAME(quarter, @d), DATENAME(day, @d), DATENAME(hh, @d), DATENAME(month, '2024-11-01'), "
+     "DATENAME(dw, '2024-03-17')",
+     Rows{{"03", "星期五", "星期五", "2024", "1", "15", "10", "11", "星期日"}}},
+    {"AddEveryPart",
+     AT "SELECT DATEADD(hour, 2, @d), DATEADD(mi, -31, @d), DATEADD(ss, 15, @d), DATEADD(q, 1, @d), "
+     "DATEADD(wk, 1, @d), DATEADD(dw, 1, @d), DATEADD(dy, 1, @d), DATEADD(yy, -1, @d)",
+     Rows{{"2024-03-15 12:30:45", "2024-03-15 09:59:45", "2024-03-15 10:31:00", "2024-06-15 10:30:45",
+           "2024-03-22 10:30:45", "2024-03-16 10:30:45", "2024-03-16 10:30:45", "2023-03-15 10:30:45"}}},
+    {"DiffEveryPart",
+     "SELECT DATEDIFF(hh, '2024-03-15 10:59', '2024-03-15 11:00'), DATEDIFF(mi, '2024-03-15 10:59:59', "
+     "'2024-03-15 11:00'), DATEDIFF(ss, '2024-03-15 10:59:59.990', '2024-03-15 11:00'), DATEDIFF(q, '2024-03-31', "
+     "'2024-04-01'), DATEDIFF(wk, '2024-03-16', '2024-03-17'), DATEDIFF(dw, '2024-03-15', '2024-03-17'), "
+     "DATEDIFF(dy, '2024-03-15', '2024-03-17'), DATEDIFF(ms, '2024-03-15 10:00:00', '2024-03-15 10:00:01')",
+     Rows{{"1", "1", "1", "1", "1", "2", "2", "1000"}}},
+    {"UnknownPartRefused", "SELECT DATEPART(fortnight, GETDATE())", std::nullopt,
+     "'fortnight' 不是可以识别的 datepart 选项。"},
+};
+INSTANTIATE_TEST_SUITE_P(DateParts, EngineCases, ::testing::ValuesIn(kDateParts), caseName);
+
+const Case kTextFunctions[] = {
+    {"Datalength",
+     "SELECT DATALENGTH('abc'), DATALENGTH('中文'), DATALENGTH(12), DATALENGTH(NULL), DATALENGTH(ck_name), "
+     "DATALENGTH(CONVERT(datetime, '2024-03-01')), DATALENGTH(CONVERT(decimal(18,2), 1)) FROM d1007 WHERE ck_id = '01'",
+     Rows{{"3", "4", "4", "NULL", "4", "8", "9"}}},
+    {"ReplicateAndSpace",
+     "SELECT REPLICATE('ab', 3), REPLICATE('x', 0), REPLICATE('x', -1), SPACE(3) + '|', SPACE(-1), "
+     "REPLICATE('0', 4 - LEN('7')) + '7'",
+     Rows{{"ababab", "", "NULL", "   |", "NULL", "0007"}}},
+    {"Quotename",
+     "SELECT QUOTENAME('ab]c'), QUOTENAME('x', ''''), QUOTENAME('x\"', '\"'), QUOTENAME('x', '('), QUOTENAME('x', "
+     "']'), QUOTENAME('x', 'a')",
+     Rows{{"[ab]]c]", "'x'", "\"x\"\"\"", "(x)", "[x]", "NULL"}}},
+    {"DerivedTableColumnList",
+     "SELECT s.a, s.b FROM (SELECT ck_id, ck_name FROM d1007) AS s (a, b) WHERE s.a = '01 '",
+     Rows{{"01", "总店"}}},
+    {"DerivedTableColumnListCounted", "SELECT * FROM (SELECT ck_id, ck_name FROM d1007) s (a)", std::nullopt,
+     "为 's' 的列指定的列数少于或多于派生表中的列数。"},
+};
+INSTANTIATE_TEST_SUITE_P(TextFunctions, EngineCases, ::testing::ValuesIn(kTextFunctions), caseName);
+
 // A loop of short statements stops at the call's time-out and at an
 // interrupt from another thread, and its work is undone.
 TEST(Engine, LoopStopsAtTimeoutAndInterrupt)
