@@ -7,8 +7,11 @@
 #include "platform/sqlserver/corpus/corpus.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace tovix::sql;
@@ -60,6 +63,56 @@ TEST(StatementCorpus, EveryEntrySucceedsOrFailsAsMarked)
                           << "\n  sql: " << e.sql.left(400).toStdString();
     }
     std::printf("%zu entries, %d pending, %d deliberate failures\n", entries.size(), pending, fresh);
+}
+
+// char(n) values are not padded with blanks: a value reads back as it was
+// written. No statement of the clients can see that: none concatenates,
+// measures or cuts a char column, declares a char variable longer than one
+// character, or converts to char(n) a value that can come out shorter.
+TEST(StatementCorpus, NoStatementSeesCharPadding)
+{
+    const QRegularExpression::PatternOption noCase = QRegularExpression::CaseInsensitiveOption;
+    QStringList charColumns;
+    const QRegularExpression column(QStringLiteral(R"(^\s*\[?(\w+)\]?\s+n?char\s*\(\s*\d+\s*\))"),
+                                    noCase | QRegularExpression::MultilineOption);
+    for (bool local : {false, true}) {
+        for (const QString &path : corpus::schemaFiles(local)) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            const QString text = QString::fromUtf8(file.readAll());
+            for (auto it = column.globalMatch(text); it.hasNext();) {
+                const QString name = it.next().captured(1).toUpper();
+                if (!charColumns.contains(name))
+                    charColumns << name;
+            }
+        }
+    }
+    ASSERT_FALSE(charColumns.isEmpty());
+    const QString names = charColumns.join(QLatin1Char('|'));
+    const QRegularExpression seen(
+        QStringLiteral(R"((?:\+\s*(?:\w+\.)?(?:%1)\b(?!\s*\.))|(?:\b(?:%1)\s*\+)|(?:(?:DATALENGTH|RIGHT|SUBSTRING|REVERSE)\s*\(\s*(?:\w+\.)?(?:%1)\b(?!\s*\.)))")
+            .arg(names),
+        noCase);
+    const QRegularExpression longVariable(QStringLiteral(R"(@\w+\s+(?:as\s+)?n?char\s*\(\s*(?:[2-9]|\d\d+)\s*\))"), noCase);
+    // CONVERT(char(n), a datetime, style): the styles whose text is n long or longer
+    const QRegularExpression conversion(
+        QStringLiteral(R"((?:convert|cast)\s*\(\s*n?char\s*\(\s*(\d+)\s*\)\s*,[^,()]*(?:\([^()]*\))?[^,()]*(?:,\s*(\d+))?\s*\))"),
+        noCase);
+    const std::map<int, int> styleLength = {{20, 19}, {120, 19}, {21, 23}, {121, 23}, {23, 10}, {102, 10},
+                                            {111, 10}, {112, 8}, {108, 8}};
+    for (const corpus::Entry &e : corpus::loadDefault()) {
+        const std::string where = "line " + std::to_string(e.line) + ": " + e.name.toStdString();
+        const auto hit = seen.match(e.sql);
+        EXPECT_FALSE(hit.hasMatch()) << where << ": " << hit.captured(0).toStdString();
+        EXPECT_FALSE(longVariable.match(e.sql).hasMatch()) << where;
+        for (auto it = conversion.globalMatch(e.sql); it.hasNext();) {
+            const auto m = it.next();
+            const int n = m.captured(1).toInt();
+            const auto style = styleLength.find(m.captured(2).toInt());
+            EXPECT_TRUE(n <= 1 || (style != styleLength.end() && style->second >= n)) << where << ": "
+                                                                                      << m.captured(0).toStdString();
+        }
+    }
 }
 
 } // namespace
