@@ -658,7 +658,9 @@ SqlType emitConvert(ExprWriter &w, Expr *e, std::string &o)
             o.insert(start, "tsql_fit_number(");
             o += ", " + std::to_string(len) + (t.t == T::Int || t.t == T::Bool ? ", 1)" : ", 0)");
         }
-        return {T::Text, len};
+        SqlType made{T::Text, len};
+        made.madeOfNumber = t.numeric() || t.t == T::DateTime;
+        return made;
     }
     case T::Decimal: {
         const bool money = e->type.name == "MONEY" || e->type.name == "SMALLMONEY";

@@ -230,7 +230,12 @@ void Translator::emitCore(SelectCore *c, Scope *parent, std::string &o, std::vec
         for (size_t i = 0; i < c->groupBy.size(); ++i) {
             if (i)
                 o += ", ";
-            emitCollated(c->groupBy[i], &sc, o);
+            // A text made from numbers or dates groups alike without the
+            // collation (and faster): equal values are equal texts.
+            const size_t start = o.size();
+            const SqlType t = emitExpr(c->groupBy[i], &sc, o);
+            if (!t.madeOfNumber)
+                collate(o, start, t, c->groupBy[i]);
         }
     }
     if (c->having) {
