@@ -201,12 +201,14 @@ NewLinePrice priceNewLine(const ItemRow &row, bool memberPrice)
 
 QString itemPrepSql(const QString &code)
 {
+    // The scan for barcodes that contain the code runs only when the exact
+    // barcode is not there: SQLite would test the NOT EXISTS on every row
+    // it scans, so the IF decides before the scan starts.
     return QStringLiteral("delete from d1801dwtmp;insert into d1801dwtmp select * from d1801dw where (D1801DW.tm=")
            + QuotedStr(code) + QStringLiteral(");")
-           // The exact barcode's check stands inside, so a found barcode skips the scan.
-           + QStringLiteral("insert into d1801dwtmp select * from (select * from d1801dw where not exists(select * "
-                            "from d1801dwtmp) and (D1801DW.tm like ")
-           + likeContains(code) + QStringLiteral(") ORDER BY TM limit 20) aa;");
+           + QStringLiteral("if not exists(select * from d1801dwtmp) "
+                            "insert into d1801dwtmp select * from (select * from d1801dw where (D1801DW.tm like ")
+           + likeContains(code) + QStringLiteral(") ORDER BY TM limit 20) aa  where not exists(select * from d1801dwtmp);");
 }
 
 QString itemLocalSql(const std::vector<qint64> *units)

@@ -2,6 +2,7 @@
 #include "cashier/sale/tests/sale_fixture.h"
 
 #include "platform/net/tcp_client.h"
+#include "platform/sqltext/sql_literal.h"
 #include "tests/support/local_server.h"
 #include "tests/support/qt_printers.h"
 
@@ -10,6 +11,7 @@ using tovix::basekit::U_glo;
 using tovix::testing::Rows;
 using tovix::testing::SaleTest;
 using tovix::sql::ResultSet;
+using tovix::sqltext::QuotedStr;
 
 namespace {
 
@@ -92,6 +94,16 @@ TEST_F(SaleTest, LocalLookUpOverTheFoundUnitsGivesTheSameRows)
         ASSERT_EQ(PosExec(QStringLiteral("711"), QString(), QString(), itemPrepSql(QString::fromUtf8(code)), false,
                           false, false, true),
                   "Y");
+        // The work table: the exact barcode alone, else the first 20 barcodes that contain the code.
+        ResultSet staged, exact;
+        PosOpen(staged, QStringLiteral("select TM from d1801dwtmp order by TM"), true);
+        PosOpen(exact, QStringLiteral("select TM from d1801dw where TM = ") + QuotedStr(QString::fromUtf8(code)) +
+                           QStringLiteral(" order by TM"), true);
+        if (exact.rows.empty())
+            PosOpen(exact, QStringLiteral("select top 20 TM from d1801dw where TM like ") +
+                               QuotedStr(QStringLiteral("%") + QString::fromUtf8(code) + QStringLiteral("%")) +
+                               QStringLiteral(" order by TM"), true);
+        EXPECT_EQ(rowsOf(staged), rowsOf(exact));
         ResultSet all, found, only;
         PosOpen(all, itemLocalSql(), true);
         PosOpen(found, itemUnitsSql(), true);
