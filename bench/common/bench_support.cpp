@@ -183,9 +183,11 @@ void measure(const QString &name, int runs, const Call &call, const std::functio
         const auto t0 = std::chrono::steady_clock::now();
         const Answer a = call(sql, operation);
         t.add(msSince(t0));
-        if (a.ok != (expect == Expect::Ok))
+        if (a.ok != (expect != Expect::Refused))
             die(QStringLiteral("%1: %2").arg(name, a.ok ? QStringLiteral("went through, a refusal was expected")
                                                       : a.error.left(300)));
+        if (expect == Expect::Rows && a.rows == 0)
+            die(QStringLiteral("%1: no rows (the data set lacks what this benchmark reads)").arg(name));
         rows = a.rows;
     }
     t.print(name, rows);

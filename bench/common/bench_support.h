@@ -73,6 +73,7 @@ class Timings {
 public:
     void add(double ms) { ms_.push_back(ms); }
     double percentile(double p);
+    bool empty() const { return ms_.empty(); }
     // "name  rows  median  p99  max"
     void print(const QString &name, int rows);
 
@@ -80,7 +81,9 @@ private:
     std::vector<double> ms_;
 };
 
-enum class Expect { Ok, Refused };
+// Ok: answered; Rows: answered with at least one row (a list benchmark on a
+// data set that lacks what it reads would time nothing); Refused: refused.
+enum class Expect { Ok, Rows, Refused };
 // Runs make(i) through call runs times and prints its timings. An answer
 // other than the one expected ends the program with its text.
 void measure(const QString &name, int runs, const Call &call, const std::function<QString(int)> &make,

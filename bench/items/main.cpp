@@ -8,6 +8,7 @@
 // median, the 99th percentile and the maximum in milliseconds, in-process on
 // the engine and, with --server, through a data server on loopback.
 #include "bench/common/bench_support.h"
+#include "bench/common/raw_sqlite.h"
 #include "modules/base/itemquery/item_query_logic.h"
 #include "modules/base/items/item_list_logic.h"
 #include "platform/basekit/data/dataop.h"
@@ -19,6 +20,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <cstdio>
+#include <malloc.h>
 
 using namespace tovix::base;
 using namespace tovix::bench;
@@ -51,7 +53,7 @@ void measureList(const QString &where, int runs, const Call &call, const QString
     };
     for (const auto &c : cases) {
         const QString sql = tovix::basekit::composeListSql(itemListSql(c.cost), {buildItemFilter(c.in).condition});
-        measure(where + QString::fromUtf8(c.what), runs, call, [&](int) { return sql; });
+        measure(where + QString::fromUtf8(c.what), runs, call, [&](int) { return sql; }, {}, Expect::Rows);
     }
     // With the list's paging on: the count, then the first page of 50 rows.
     const QString all = tovix::basekit::composeListSql(itemListSql(true), {buildItemFilter(terms({})).condition});
@@ -65,6 +67,8 @@ void measureList(const QString &where, int runs, const Call &call, const QString
         if (!count.ok || !page.ok)
             die(count.ok ? page.error : count.error);
         rows = page.rows;
+        if (rows == 0)
+            die(QStringLiteral("list, paging on: no rows (the data set lacks what this benchmark reads)"));
     }
     paged.print(where + QStringLiteral("list, empty filter, paging on (count + page of 50)"), rows);
 }
@@ -98,9 +102,87 @@ void measureIntoDataset(const QString &where, int runs, tovix::data::Channel &ch
                 die(a.text);
             ds.loadFromResultSet(std::move(*a.rows));
             t.add(msSince(t0));
+            if (ds.recordCount() == 0)
+                die(where + QString::fromUtf8(c.what) + QStringLiteral(": no rows (the data set lacks what this benchmark reads)"));
         }
         t.print(where + QString::fromUtf8(c.what), ds.recordCount());
     }
+}
+
+double heapBytes()
+{
+    return double(mallinfo2().uordblks);
+}
+
+// The whole list (empty filter) three ways in one run, interleaved so that
+// load from elsewhere hits each alike: plain SQLite reading the engine's
+// translation of the query column by column through its C API, the engine's
+// result into the list's dataset in-process, and the same through a data
+// server on loopback. Prints medians and 95th percentiles, each run's ratio
+// to plain SQLite, and the heap the result takes.
+void compareWholeList(const QString &path, int runs, tovix::data::Channel &inProcess, tovix::data::Channel *loopback)
+{
+    const QString tsql = tovix::basekit::composeListSql(itemListSql(true), {buildItemFilter(terms({})).condition});
+    const RawSqlite raw(path);
+    const std::string sqlite = raw.translate(tsql);
+    tovix::data::Request q;
+    q.type = tovix::data::MessageType::Query;
+    q.moduleId = QStringLiteral("101");
+    q.sql = tsql;
+    Timings tRaw, tIn, tLoop, rIn, rLoop;
+    long long rows = 0;
+    auto intoDataset = [&](tovix::data::Channel &channel, tovix::widgets::ClientDataSet &ds) {
+        const auto t0 = std::chrono::steady_clock::now();
+        tovix::data::Response a = channel.call(q);
+        if (!a.ok() || !a.rows)
+            die(a.text);
+        ds.loadFromResultSet(std::move(*a.rows));
+        const double ms = msSince(t0);
+        if (ds.recordCount() != rows)
+            die(QStringLiteral("whole list: %1 rows in the dataset, %2 from SQLite").arg(ds.recordCount()).arg(rows));
+        return ms;
+    };
+    for (int i = 0; i < runs + 1; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        rows = raw.readAll(sqlite);
+        const double msRaw = msSince(t0);
+        if (rows == 0)
+            die(QStringLiteral("whole list: no rows (the data set lacks what this benchmark reads)"));
+        tovix::widgets::ClientDataSet inDs(QStringLiteral("AdoQry_Main")), loopDs(QStringLiteral("AdoQry_Main"));
+        const double msIn = intoDataset(inProcess, inDs);
+        const double msLoop = loopback ? intoDataset(*loopback, loopDs) : 0;
+        if (i == 0)
+            continue; // warm-up
+        tRaw.add(msRaw);
+        tIn.add(msIn);
+        rIn.add(msIn / msRaw);
+        if (loopback) {
+            tLoop.add(msLoop);
+            rLoop.add(msLoop / msRaw);
+        }
+    }
+    auto line = [&](const char *what, Timings &t, const char *unit) {
+        std::printf("  %-44s median %8.2f %s  p95 %8.2f %s\n", what, t.percentile(50), unit, t.percentile(95), unit);
+    };
+    std::printf("whole item list, %lld rows, %d interleaved runs:\n", rows, runs);
+    line("plain SQLite (C API, every column)", tRaw, "ms");
+    line("in-process into the dataset", tIn, "ms");
+    line("  ratio to plain SQLite", rIn, "× ");
+    if (loopback) {
+        line("loopback into the dataset", tLoop, "ms");
+        line("  ratio to plain SQLite", rLoop, "× ");
+    }
+    // The heap a result of the list takes while it is held, and with the
+    // dataset that took it over.
+    const double before = heapBytes();
+    tovix::data::Response a = inProcess.call(q);
+    const double held = heapBytes() - before;
+    tovix::widgets::ClientDataSet ds(QStringLiteral("AdoQry_Main"));
+    ds.loadFromResultSet(std::move(*a.rows));
+    const double withDataset = heapBytes() - before;
+    std::printf("  heap of the result: %.1f MB (%.0f bytes a row); in its dataset: %.1f MB\n", held / 1e6,
+                held / double(std::max(1LL, rows)), withDataset / 1e6);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -166,6 +248,24 @@ int main(int argc, char **argv)
     if (!channel || !channel->call(login).authenticated)
         die(QStringLiteral("login of %1 refused").arg(o.user));
     measureIntoDataset(QStringLiteral("in-process into a dataset: "), o.runs, *channel, item, barcode, name);
+    {
+        // A second data server on loopback over the same file, for the one-run comparison.
+        auto other = tovix::sql::Database::open(path);
+        LoopbackServer loop(*other, dir.path());
+        tovix::data::TcpChannel tcp;
+        tcp.setEndpoint(QStringLiteral("127.0.0.1"), loop.port());
+        tovix::data::Request login;
+        login.type = tovix::data::MessageType::Login;
+        login.user = o.user;
+        login.digest = QString::fromLatin1(
+            QCryptographicHash::hash(o.password.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+        login.database = QStringLiteral("RV");
+        login.adapter = QStringLiteral("BENCH");
+        login.computer = QStringLiteral("bench");
+        if (!tcp.call(login).authenticated)
+            die(QStringLiteral("login of %1 refused").arg(o.user));
+        compareWholeList(path, o.runs, *channel, o.server ? &tcp : nullptr);
+    }
     Timings t;
     QString last;
     for (int i = 0; i < o.runs; ++i) {

@@ -3,6 +3,9 @@
 //
 //   tovix-bench-sql [--data DIR] [--size large|small] [--rebuild] [--only TEXT]
 //
+// The data set it makes (DIR/bench-large.db) is the one every benchmark
+// runs on (--db FILE): the administrator, the demo users (password
+// "bench"), items, barcodes, bills.
 // (a) translation time per statement over the statement corpus, cold, from
 //     the translation cache by text and by shape, and by shape the first time;
 // (b) typical statements through the engine and hand-written in SQLite
@@ -16,6 +19,7 @@
 #include "tools/tovix-demo-data/demo_data.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <sqlite3.h>
@@ -60,12 +64,21 @@ void build(const QString &path, bool large)
         options.defaultTimeoutSeconds = 0;
         auto db = Database::open(building, options);
         db->loadSchema(corpus::schemaFiles(false));
+        // The administrator, as tovix-sql --init makes him (the items belong
+        // to him, and the item list reads their maker's name): every
+        // benchmark then finds rows on this one set.
+        QFile admin(QStringLiteral(TOVIX_SOURCE_DIR "/modules/system/schema/admin.sql.in"));
+        if (!admin.open(QIODevice::ReadOnly))
+            die("cannot read the administrator's template");
+        QString adminSql = QString::fromUtf8(admin.readAll());
+        adminSql.replace(QStringLiteral("$(ADMIN_MD5)"),
+                         QString::fromLatin1(QCryptographicHash::hash("bench", QCryptographicHash::Md5).toHex()));
         tovix::demo::DemoOptions demo = large ? tovix::demo::DemoOptions::large() : tovix::demo::DemoOptions();
         demo.password = QStringLiteral("bench");
         demo.today = QDate(2024, 4, 1);
         std::ostringstream text;
         tovix::demo::writeDemoData(text, demo);
-        const QStringList batches = splitBatches(QString::fromStdString(text.str()));
+        const QStringList batches = splitBatches(adminSql + QStringLiteral("\nGO\n") + QString::fromStdString(text.str()));
         std::printf("data set: %lld batches of generated T-SQL (%.1f MB)\n", (long long)batches.size(),
                     double(text.str().size()) / 1e6);
         auto session = db->newSession();
@@ -145,11 +158,13 @@ struct Figure {
     double engineUs = 0, sqliteUs = 0;
 };
 
-void runEngine(Session &s, const QString &text)
+void runEngine(Session &s, const QString &text, bool needRows = false)
 {
     const CallResult r = s.run(text);
     if (!r.ok)
         die("engine: " + r.error.toStdString() + " in " + text.left(200).toStdString());
+    if (needRows && (!r.rows || r.rows->rows.empty()))
+        die("engine: no rows (the data set lacks what this benchmark reads) in " + text.left(200).toStdString());
 }
 
 // --only TEXT: just the figures whose name holds TEXT (for instruction counts under callgrind).
@@ -390,7 +405,7 @@ int main(int argc, char **argv)
         [&](int i) {
             runEngine(*session, QString::fromStdString(
                 "SELECT D1801DW.ADW, D1801DW.WL_ID, D1801.WL_NAME, D1801.WL_GG, D1801DW.SJ, D1801DW.VIPSJ FROM D1801DW "
-                "INNER JOIN D1801 ON D1801DW.WL_ID = D1801.WL_ID WHERE (D1801DW.TM='" + codes[size_t(i) % codes.size()] + "')"));
+                "INNER JOIN D1801 ON D1801DW.WL_ID = D1801.WL_ID WHERE (D1801DW.TM='" + codes[size_t(i) % codes.size()] + "')"), true);
         },
         [&](int i) {
             plain.query("SELECT D1801DW.ADW, D1801DW.WL_ID, D1801.WL_NAME, D1801.WL_GG, D1801DW.SJ, D1801DW.VIPSJ FROM D1801DW "
@@ -431,7 +446,7 @@ int main(int argc, char **argv)
             runEngine(*session, QString::fromStdString(
                 "select convert(char(10),D712.BDATE,20) as 开单日期, D712.CK_ID, sum(D712A.MONEY) as 金额, count(*) as 行数 "
                 "from D712A inner join D712 on D712A.NOID = D712.NOID where (D712.BDATE>='" + weekFrom +
-                "') and (D712.BDATE<'" + dayAfter + "') group by convert(char(10),D712.BDATE,20), D712.CK_ID order by 1,2"));
+                "') and (D712.BDATE<'" + dayAfter + "') group by convert(char(10),D712.BDATE,20), D712.CK_ID order by 1,2"), true);
         },
         [&](int) {
             plain.query("select substr(D712.BDATE,1,10) as 开单日期, D712.CK_ID, sum(D712A.MONEY) as 金额, count(*) as 行数 "

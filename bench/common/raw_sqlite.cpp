@@ -1,0 +1,102 @@
+#include "bench/common/raw_sqlite.h"
+
+#include "bench/common/bench_support.h"
+#include "platform/sqlserver/catalog.h"
+#include "platform/sqlserver/runtime/runtime.h"
+#include "platform/sqlserver/translator.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace tovix::bench {
+
+namespace d = tovix::sql::detail;
+
+RawSqlite::RawSqlite(const QString &path)
+{
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        die(QStringLiteral("sqlite: cannot open %1").arg(path));
+    tovix::sql::runtime::install(db_, nullptr);
+    sqlite3_busy_timeout(db_, 5000);
+}
+
+RawSqlite::~RawSqlite()
+{
+    sqlite3_close(db_);
+}
+
+std::string RawSqlite::translate(const QString &tsql) const
+{
+    // The catalogue as the engine reads it from the database.
+    d::Catalog catalog;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT ddl FROM tovix_schema ORDER BY seq", -1, &st, nullptr) != SQLITE_OK)
+        die(QStringLiteral("sqlite: no catalogue in the data set"));
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        d::TranslateInput in;
+        in.catalog = &catalog;
+        d::TranslateError err;
+        auto prog = d::translate(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), in, err);
+        if (!prog)
+            continue;
+        for (const d::Node &n : prog->nodes) {
+            std::string key = n.name;
+            std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+            if ((n.kind == d::Node::CreateTable || n.kind == d::Node::CreateView) && n.table)
+                catalog.tables[key] = n.table;
+            else if (n.kind == d::Node::CreateProc && n.proc)
+                catalog.procedures[key] = n.proc;
+        }
+    }
+    sqlite3_finalize(st);
+    d::TranslateInput in;
+    in.catalog = &catalog;
+    d::TranslateError err;
+    const auto prog = d::translate(tsql.toStdString(), in, err);
+    if (!prog)
+        die(QStringLiteral("translation failed: %1").arg(QString::fromStdString(err.message)));
+    for (const d::Node &n : prog->nodes)
+        if (n.kind == d::Node::Sql && n.isQuery && n.step.params.empty())
+            return n.step.sql;
+    die(QStringLiteral("the statement is not one query without parameters"));
+}
+
+long long RawSqlite::readAll(const std::string &sql) const
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+        die(QStringLiteral("sqlite: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_))));
+    long long rows = 0;
+    volatile long long sink = 0;
+    int rc;
+    const int n = sqlite3_column_count(st);
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (int c = 0; c < n; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+                sink = sink + sqlite3_column_int64(st, c);
+                break;
+            case SQLITE_FLOAT:
+                sink = sink + (long long)sqlite3_column_double(st, c);
+                break;
+            case SQLITE_TEXT:
+                sink = sink + (long long)(size_t)sqlite3_column_text(st, c) + sqlite3_column_bytes(st, c);
+                break;
+            case SQLITE_BLOB:
+                sink = sink + (long long)(size_t)sqlite3_column_blob(st, c) + sqlite3_column_bytes(st, c);
+                break;
+            default:
+                break;
+            }
+        }
+        ++rows;
+    }
+    if (rc != SQLITE_DONE)
+        die(QStringLiteral("sqlite: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_))));
+    sqlite3_finalize(st);
+    return rows;
+}
+
+} // namespace tovix::bench
