@@ -1,6 +1,7 @@
 #include "cashier/app/main_form.h"
 
 #include "cashier/till/error_log.h"
+#include "platform/core/clock.h"
 #include "cashier/login/tset_password.h"
 #include "cashier/payment/bill_save.h"
 #include "cashier/payment/screen_bill.h"
@@ -296,7 +297,7 @@ void TMainForm::FormCreate()
     till_.Busy = false;
     till_.AutoBillDate = true;
     till_.OnShift = false;
-    BDATE->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    BDATE->setText(tovix::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     basekit::setErrorHandler([this](const basekit::ErrorInfo &e) { AppException(e); });
     InputEdit = TMCOLOR;
     HintLabel = HELP_COLOR;
@@ -582,7 +583,7 @@ void TMainForm::HandOver()
     const SaleLogic &sale = saleScreen->logic();
     tovix::cashier::HandOver(till_, !Adoqry_Main.isEmpty(), sale.labels.BillNumber, bsLabZ06->text(),
                              till_.PrintSwitch && g.GcheckPRN, *shiftSteps_, SaveCalls::standard(),
-                             QDateTime::currentDateTime());
+                             tovix::now());
 }
 
 void TMainForm::ChangePassword()
@@ -708,7 +709,7 @@ void TMainForm::printReceipt(const TicketPrint &t)
         return;
     // The sale is stored; the cashier learns that its receipt is not printed.
     showHint(r.failure);
-    appendErrorLog(programDir_, QDateTime::currentDateTime(), r.failure);
+    appendErrorLog(programDir_, tovix::now(), r.failure);
 }
 
 bool TMainForm::openSettings(SettingsChoice &choice)
@@ -811,7 +812,7 @@ void TMainForm::SaveScreenShot()
 
 void TMainForm::AppException(const basekit::ErrorInfo &error)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = tovix::now();
     auto &g = basekit::U_glo();
     if (QObject *pane = g.G_SqlTextRich) {
         const QString entry = errorPaneEntry(pane->property("Tag").toInt(), now, error.className, error.message);

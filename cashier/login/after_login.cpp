@@ -1,5 +1,6 @@
 #include "cashier/login/after_login.h"
 
+#include "platform/core/clock.h"
 #include "cashier/login/login_logic.h"
 #include "cashier/store/sys_global.h"
 #include "cashier/till/till_settings.h"
@@ -126,7 +127,7 @@ void CloseLoginLog(TillState &till)
     const basekit::GlobalState &g = U_glo();
     const bool offline = g.ftj;
     if ((g.g_net != 0 || offline) && !till.LoginGuid.isEmpty()) {
-        const QDateTime now = TFrm_Sys_Global::instance() ? TFrm_Sys_Global::instance()->now() : QDateTime::currentDateTime();
+        const QDateTime now = tovix::now();
         try {
             PosExec(QStringLiteral("711"), QStringLiteral("E"), QString(), loginLogCloseSql(till.LoginGuid, offline, now),
                     false, false, false, offline);

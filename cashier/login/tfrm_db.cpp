@@ -1,5 +1,6 @@
 #include "cashier/login/tfrm_db.h"
 
+#include "platform/core/clock.h"
 #include "cashier/login/store_files.h"
 #include "cashier/store/sys_global.h"
 #include "platform/basekit/messages.h"
@@ -71,7 +72,7 @@ void TFrm_db::btn_okClick()
     TFrm_Base_Dialog::btn_okClick();
     if (TFrm_Sys_Global::instance())
         TFrm_Sys_Global::instance()->ConnectStore(false);
-    copyStoreAside(StorePath, QDateTime::currentDateTime()); // a failed copy does not stop the repair
+    copyStoreAside(StorePath, tovix::now()); // a failed copy does not stop the repair
     const StoreFileResult r = replaceStore(StorePath, SparePath);
     if (r.ok)
         DISPINFO(kMsgStoreReplaced, basekit::MsgNotice);

@@ -1,5 +1,6 @@
 #include "cashier/login/tlogin.h"
 
+#include "platform/core/clock.h"
 #include "cashier/login/after_login.h"
 #include "cashier/login/login_logic.h"
 #include "cashier/login/registration.h"
@@ -154,11 +155,8 @@ void tlogin::FormCreate()
             rows = {};
         }
         if (!rows.rows.empty()) {
-            const int u = rows.columnIndex(QStringLiteral("user_id"));
-            const int b = rows.columnIndex(QStringLiteral("bdate"));
-            const QVariant bdate = b >= 0 ? rows.rows.front()[size_t(b)] : QVariant();
-            DB->setText((u >= 0 ? rows.rows.front()[size_t(u)].toString() : QString()) + QStringLiteral("   ")
-                        + bdate.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+            DB->setText(rows.text(0, QStringLiteral("user_id")) + QStringLiteral("   ")
+                        + rows.dateTime(0, QStringLiteral("bdate")).toString(QStringLiteral("yyyy-MM-dd hh:mm")));
         }
     }
 
@@ -302,7 +300,7 @@ void tlogin::setLocalTime(const QDateTime &serverDate)
         DISPINFO(clockMessage(serverDate), MsgNotice);
         return;
     }
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = tovix::now();
     basekit::AppendTxt(now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral("\r\n本机时钟没有同步为服务器时间")
                            + serverDate.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral(": ") + error,
                        QDir(setup_.programDir).filePath(QStringLiteral("LOG/POS") + now.toString(QStringLiteral("yyyyMMdd"))
@@ -347,7 +345,7 @@ void tlogin::login(bool online)
         tovix::sql::ResultSet rows;
         const int answered = basekit::ThrGetLogin(rows, user, md5, g.G_DbName, g.G_MacAdd);
         stampDataActivity();
-        verdict = judgeOnlineLogin(answered, rows, g.g_net != 0, QDate::currentDate());
+        verdict = judgeOnlineLogin(answered, rows, g.g_net != 0, tovix::today());
         switch (verdict.step) {
         case LoginStep::WrongPassword:
             refusePassword(verdict.message);
@@ -404,7 +402,7 @@ void tlogin::complete(const LoginVerdict &verdict, bool online)
     AfterLogin(*setup_.form, setup_.programDir, args);
 
     if (g.g_net != 0 || !online) {
-        const QDateTime now = TFrm_Sys_Global::instance() ? TFrm_Sys_Global::instance()->now() : QDateTime::currentDateTime();
+        const QDateTime now = tovix::now();
         PosExec(QStringLiteral("711"), QStringLiteral("E"), QString(),
                 loginLogInsertSql(g.G_UserId, basekit::GetLocalName(), args.guid, !online, now), false, false, false, !online);
     }

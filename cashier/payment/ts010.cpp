@@ -1,5 +1,6 @@
 #include "cashier/payment/ts010.h"
 
+#include "platform/core/clock.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/validators.h"
 
@@ -72,7 +73,7 @@ void TS010::StartShiftView(const QString &userId, const QString &terminal)
 {
     setCaption(QStringLiteral("【当班】"));
     Label8->setText(QStringLiteral("您从现在开始【当班】,请输入当班金额,祝您工作愉快!"));
-    A2->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    A2->setText(tovix::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     A3->clear();
     CB->setEnabled(true);
     A4->setEnabled(true);

@@ -1,5 +1,6 @@
 #include "cashier/receipts/receipt_output.h"
 
+#include "platform/core/clock.h"
 #include "platform/basekit/forms/message_forms.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
@@ -109,7 +110,7 @@ TicketOutput ticketOutput(bool showOnly, bool withDriver, bool preview, bool pri
 os::PrintResult PrintTicket(const TicketPrint &t)
 {
     auto &g = U_glo();
-    const QStringList receipt = buildTicket(t, QDateTime::currentDateTime());
+    const QStringList receipt = buildTicket(t, tovix::now());
     g.posinfo = receipt;
     if (t.lines && t.withDriver)
         g.titl = receipt.value(0);

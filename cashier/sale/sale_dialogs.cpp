@@ -1,5 +1,6 @@
 #include "cashier/sale/sale_dialogs.h"
 
+#include "platform/core/clock.h"
 #include "cashier/sale/sale_rules.h"
 #include "cashier/store/sys_global.h"
 #include "platform/basekit/data/dataset_calls.h"
@@ -185,7 +186,7 @@ TS012::TS012(QWidget *owner) : TFrm_Base_Dialog(owner)
     setCaption(QStringLiteral("开单日期设定"));
     rb1 = new QRadioButton(QStringLiteral("将开单日期改为:"), ClientPanel);
     rb1->setObjectName(QStringLiteral("rb1"));
-    BDATE = new QDateEdit(QDate::currentDate(), ClientPanel);
+    BDATE = new QDateEdit(tovix::today(), ClientPanel);
     BDATE->setObjectName(QStringLiteral("BDATE"));
     BDATE->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     BDATE->setCalendarPopup(true);

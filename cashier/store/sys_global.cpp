@@ -1,5 +1,6 @@
 #include "cashier/store/sys_global.h"
 
+#include "platform/core/clock.h"
 #include "cashier/store/thread_net.h"
 #include "cashier/till/error_log.h"
 #include "platform/basekit/data/dataop.h"
@@ -140,19 +141,9 @@ void TFrm_Sys_Global::setPosTimeoutSeconds(int seconds)
     timeoutSeconds_ = seconds > 0 ? seconds : 3;
 }
 
-void TFrm_Sys_Global::setClock(std::function<QDateTime()> now)
-{
-    now_ = std::move(now);
-}
-
-QDateTime TFrm_Sys_Global::now() const
-{
-    return now_ ? now_() : QDateTime::currentDateTime();
-}
-
 void TFrm_Sys_Global::stampActivity()
 {
-    U_glo().G_JMPTIME = now();
+    U_glo().G_JMPTIME = tovix::now();
 }
 
 void TFrm_Sys_Global::requireStore() const
@@ -348,8 +339,8 @@ void TFrm_Sys_Global::IdTCPClient2Connected()
     if (heartbeat_)
         return;
     heartbeat_ = std::make_unique<TThread_Net>(
-        heartbeatOptions_, [this] { return now(); }, [this](bool online) { showConnectionState(online); },
-        [this](const QString &why) { appendErrorLog(programFolder_, now(), why); });
+        heartbeatOptions_, [this](bool online) { showConnectionState(online); },
+        [this](const QString &why) { appendErrorLog(programFolder_, tovix::now(), why); });
     heartbeat_->start();
 }
 
@@ -408,7 +399,7 @@ void stampDataActivity()
     if (TFrm_Sys_Global *h = TFrm_Sys_Global::instance())
         h->stampActivity();
     else
-        U_glo().G_JMPTIME = QDateTime::currentDateTime();
+        U_glo().G_JMPTIME = tovix::now();
 }
 
 } // namespace tovix::cashier

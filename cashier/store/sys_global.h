@@ -82,9 +82,6 @@ public:
     // --- settings the program sets ---
     void setPosTimeoutSeconds(int seconds); // [POS] NUM3, default 3
     int posTimeoutSeconds() const { return timeoutSeconds_; }
-    // Source of the current time for G_JMPTIME and the heartbeat (tests).
-    void setClock(std::function<QDateTime()> now);
-    QDateTime now() const;
 
     // --- the routines ---
     // Runs sql in the local store inside a transaction that stays open until
@@ -151,7 +148,6 @@ private:
     bool transactionFailed_ = false;
     QString lastLocalError_;
     int timeoutSeconds_ = 3;
-    std::function<QDateTime()> now_;
     std::function<void(bool)> display_;
     std::atomic<bool> shownOnline_{false};
     HeartbeatOptions heartbeatOptions_;

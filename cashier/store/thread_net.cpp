@@ -1,5 +1,6 @@
 #include "cashier/store/thread_net.h"
 
+#include "platform/core/clock.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/net/heartbeat.h"
 #include "platform/net/tcp_client.h"
@@ -10,9 +11,9 @@ namespace tovix::cashier {
 
 using tovix::basekit::U_glo;
 
-TThread_Net::TThread_Net(HeartbeatOptions options, std::function<QDateTime()> now,
-                         std::function<void(bool online)> showState, std::function<void(const QString &why)> logFailure)
-    : options_(options), now_(std::move(now)), showState_(std::move(showState)), logFailure_(std::move(logFailure))
+TThread_Net::TThread_Net(HeartbeatOptions options, std::function<void(bool online)> showState,
+                         std::function<void(const QString &why)> logFailure)
+    : options_(options), showState_(std::move(showState)), logFailure_(std::move(logFailure))
 {
 }
 
@@ -84,14 +85,14 @@ TThread_Net::Pass TThread_Net::runPass()
         return Pass::Skipped;
     const QDateTime last = g.G_JMPTIME.load();
     if (client->connected() && last.isValid()
-        && std::llround(double(last.msecsTo(now_())) / 1000.0) <= options_.quietSeconds)
+        && std::llround(double(last.msecsTo(tovix::now())) / 1000.0) <= options_.quietSeconds)
         return Pass::Skipped;
     const bool sent = net::sendHeartbeat(*client) != net::HeartbeatResult::Failed;
     // gone offline by hand, or logged out, while the frame went
     if (!onlineLogin())
         return Pass::Skipped;
     if (sent)
-        g.G_JMPTIME = now_();
+        g.G_JMPTIME = tovix::now();
     g.ftj = !sent;
     showState_(sent);
     return sent ? Pass::Online : Pass::Offline;

@@ -17,7 +17,7 @@ public:
     // showState runs on the heartbeat's thread and must hand the change on
     // (TFrm_Sys_Global::showConnectionState does). logFailure is told, on
     // the same thread, why a pass failed; the heartbeat goes on.
-    TThread_Net(HeartbeatOptions options, std::function<QDateTime()> now, std::function<void(bool online)> showState,
+    TThread_Net(HeartbeatOptions options, std::function<void(bool online)> showState,
                 std::function<void(const QString &why)> logFailure = {});
     ~TThread_Net(); // stops and waits
     TThread_Net(const TThread_Net &) = delete;
@@ -36,7 +36,6 @@ private:
     void Execute();
 
     HeartbeatOptions options_;
-    std::function<QDateTime()> now_;
     std::function<void(bool)> showState_;
     std::function<void(const QString &)> logFailure_;
     std::mutex mutex_;

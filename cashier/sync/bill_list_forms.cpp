@@ -1,5 +1,6 @@
 #include "cashier/sync/bill_list_forms.h"
 
+#include "platform/core/clock.h"
 #include "cashier/store/sys_global.h"
 #include "cashier/sync/bill_lists.h"
 #include "platform/basekit/u_glo.h"
@@ -219,7 +220,7 @@ void TS007::ShowSalesList(const QString &terminal)
 
 void TS007::dataclick(int tag)
 {
-    const QDate today = today_ ? today_() : QDate::currentDate();
+    const QDate today = tovix::today();
     const QString condition =
         billlists::periodCondition(tag, today, U_glo().G_UserId) + billlists::searchCondition(Edit1->text());
     const QString sql = billlists::salesListSql(terminal_, condition);

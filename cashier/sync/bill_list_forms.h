@@ -61,11 +61,8 @@ public:
     // The period of the button with this Tag, narrowed by the search text.
     void dataclick(int tag);
 
-    void setToday(std::function<QDate()> today) { today_ = std::move(today); }
-
 private:
     QString terminal_;
-    std::function<QDate()> today_;
     std::unique_ptr<tovix::widgets::ClientDataSet> list_;
 };
 

@@ -1,5 +1,6 @@
 #include "cashier/sync/ts005.h"
 
+#include "platform/core/clock.h"
 #include "cashier/store/sys_global.h"
 #include "cashier/sync/sync_engine.h"
 #include "cashier/till/till_settings.h"
@@ -151,7 +152,7 @@ void TS005::SyncWithServer()
         auto *holder = TFrm_Sys_Global::instance();
         settings = mainSettingsPath(holder ? QFileInfo(holder->storePath()).absolutePath() : QString());
     }
-    SyncResult = engine.run(settings, QDateTime::currentDateTime());
+    SyncResult = engine.run(settings, tovix::now());
     showElapsed();
     RefusedBills = engine.refusedBills();
     if (SyncResult == 2000)

@@ -33,13 +33,6 @@ QString flagText(quint8 flags)
     return s;
 }
 
-QString cellText(const sql::ResultSet &rs, int col)
-{
-    if (rs.rows.empty() || col < 0)
-        return {};
-    return rs.rows[0][size_t(col)].toString();
-}
-
 sql::CallOptions optionsOf(const Request &q)
 {
     sql::CallOptions o;
@@ -294,7 +287,7 @@ Response ClientSession::login(const Request &q)
     }
     if (!a.rows->rows.empty()) {
         turn.end(LoginThrottle::Outcome::Succeeded);
-        const QString user = cellText(*a.rows, a.rows->columnIndex(QStringLiteral("user_id")));
+        const QString user = a.rows->text(0, QStringLiteral("user_id"));
         const QString computer = q.computer.isEmpty() ? peer_ : q.computer;
         // One user cannot take every place of the server.
         const int held = service_.admitUser(id_, user, computer);

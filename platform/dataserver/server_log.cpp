@@ -1,4 +1,5 @@
 #include "platform/dataserver/service.h"
+#include "platform/core/clock.h"
 
 #include <chrono>
 
@@ -110,7 +111,7 @@ void ServerLog::put(const QString &line)
 {
     if (!file_)
         return;
-    const QByteArray text = (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz "))
+    const QByteArray text = (tovix::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz "))
                              + line + QLatin1Char('\n'))
                                 .toUtf8();
     std::lock_guard lock(mutex_);

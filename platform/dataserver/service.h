@@ -77,7 +77,6 @@ struct ClientInfo {
 
 struct ServiceOptions {
     std::shared_ptr<ServerLog> log;          // null: standard error
-    std::function<QDateTime()> now;          // null: the system clock (document number dates)
     bool logRequests = false;                // one log line per request
     // Engine sessions opened ahead, in the background, with the schema read,
     // so that a client's first call neither opens the database nor reads

@@ -1,4 +1,5 @@
 #include "platform/dataserver/service.h"
+#include "platform/core/clock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -180,7 +181,7 @@ std::vector<ClientInfo> DataService::clients() const
 
 QDateTime DataService::now() const
 {
-    return options_.now ? options_.now() : QDateTime::currentDateTime();
+    return tovix::now();
 }
 
 void DataService::update(quint64 id, const std::function<void(ClientInfo &)> &change)

@@ -4,6 +4,7 @@
 //
 // One Database per database file; one Session per client connection. Every
 // call on a Session is one batch and one transaction: all or nothing.
+#include "platform/core/clock.h"
 #include "platform/core/result_set.h"
 #include "platform/core/sql_status.h"
 
@@ -19,13 +20,6 @@
 #include <vector>
 
 namespace tovix::sql {
-
-// Source of GETDATE(); tests inject a fixed one.
-class Clock {
-public:
-    virtual ~Clock() = default;
-    virtual QDateTime now() const = 0;
-};
 
 struct CallOptions {
     int timeoutSeconds = 0; // 0: the database's default time-out
@@ -153,7 +147,7 @@ QStringList findSchemaFiles(const QString &root, bool localStore = false);
 struct OpenOptions {
     bool create = false;                 // create the file when missing
     int defaultTimeoutSeconds = 30;
-    std::shared_ptr<const Clock> clock;  // null: the system clock
+    std::shared_ptr<const Clock> clock;  // source of GETDATE(); null: the program's clock
     // Folders BACKUP DATABASE may write under. Unset: the database's folder
     // and the folder sys_co.BACKPATH names, read at each backup.
     std::optional<QStringList> backupFolders;

@@ -33,7 +33,7 @@ QDateTime SessionImpl::now() const
 {
     if (db_->options_.clock)
         return db_->options_.clock->now();
-    return QDateTime::currentDateTime();
+    return tovix::now();
 }
 
 void SessionImpl::runNested(const std::string &text, ResultSlot &slot, int depth)

@@ -27,11 +27,8 @@ std::string Translator::defaultSql(Expr *e, const SqlType &colType)
     step_ = nullptr;
     if (!st.params.empty())
         fail("默认值不能引用变量。");
-    // built-in time so the schema works on any connection
-    const std::string now = "tsql_getdate()";
-    size_t pos;
-    while ((pos = o.find(now)) != std::string::npos)
-        o.replace(pos, now.size(), "strftime('%Y-%m-%d %H:%M:%f','now','localtime')");
+    // GETDATE() stays the connection's tsql_getdate(): defaults read the
+    // database's clock like every other statement
     return o;
 }
 

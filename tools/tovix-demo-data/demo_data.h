@@ -1,6 +1,7 @@
 #pragma once
 // Demo and benchmark data: a believable shop written as T-SQL batches
 // (separated by lines holding only GO) for a database made by tovix-sql --init.
+#include "platform/core/clock.h"
 #include <QDate>
 #include <QString>
 #include <cstdint>
@@ -16,7 +17,7 @@ struct DemoOptions {
     int days = 21;             // days of till bills up to yesterday
     long long billLines = 15000; // about this many bill lines in all
     int barcodes = 0;          // barcodes in all (main and extra); 0: about one extra per ten items
-    QDate today = QDate::currentDate();
+    QDate today = tovix::today();
     QString password;          // the cashiers' demo password (stored as its MD5 digest)
     std::uint32_t seed = 20240301;
     int statementsPerBatch = 500;

@@ -1,6 +1,7 @@
 // The main form closing sales as a cashier would: scan, Enter on the empty
 // line, the payment dialog answered with keys, then the totals panel and the
 // next bill; on the real schema through the in-process server.
+#include "platform/core/clock.h"
 #include "cashier/app/tests/main_form_fixture.h"
 #include "cashier/till/error_log.h"
 #include "cashier/receipts/receipt_output.h"
@@ -285,7 +286,7 @@ TEST_F(MainFormSaleTest, AReceiptThatFailsIsShownAndLogged)
         const QString failure = QStringLiteral("小票打印失败:") + c.reason;
         EXPECT_EQ(form->saleScreen->HintLabel->text(), failure);
         EXPECT_EQ(boxes.size(), c.boxes);
-        QFile log(errorLogFile(dir.path(), QDate::currentDate()));
+        QFile log(errorLogFile(dir.path(), tovix::today()));
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         EXPECT_TRUE(tovix::text::fromGbk(log.readAll()).contains(failure)) << failure.toStdString();
         QTest::keyClick(input(), Qt::Key_Space);

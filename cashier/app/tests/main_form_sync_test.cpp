@@ -2,6 +2,7 @@
 // data server on loopback over the real schema: F5 synchronises by hand and
 // its 转成离线 (F3) goes offline, F8 lists the terminal's sold lines, PgDn
 // holds a bill and brings it back.
+#include "platform/core/clock.h"
 #include "cashier/app/main_form.h"
 #include "cashier/sale/sale_screen.h"
 #include "cashier/sale/tests/sale_fixture.h"
@@ -127,7 +128,7 @@ TEST_F(MainFormSyncTest, F5SynchronisesAndItsF3GoesOffline)
 
 TEST_F(MainFormSyncTest, F8ListsTheTerminalsSoldLinesByPeriod)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = tovix::now();
     const auto bill = [](const QString &noid, const QString &terminal, const QDateTime &when, const QString &item,
                          int sl) {
         return QStringLiteral("INSERT INTO D712 (NOID, CK_ID, ZD_ID, CLASSID, BDATE, USER_ID, S1) VALUES "

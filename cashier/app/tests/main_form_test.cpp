@@ -1,4 +1,5 @@
 #include "cashier/till/error_log.h"
+#include "platform/core/clock.h"
 #include "cashier/app/main_block.h"
 #include "cashier/app/main_form.h"
 #include "cashier/login/tlogin.h"
@@ -327,7 +328,7 @@ TEST_F(MainFormTest, UnexpectedErrorShowsTheReportAndWritesTheDailyLog)
         shownText = report->ErrText->toPlainText();
         shownUser = report->UserLabel->text();
     });
-    const QDateTime before = QDateTime::currentDateTime();
+    const QDateTime before = tovix::now();
     // Through the application's guarded dispatch, as an event handler's error.
     tovix::basekit::runAction([] { throw std::runtime_error("数据错误"); });
     EXPECT_EQ(reports, 1);

@@ -1,3 +1,4 @@
+#include "platform/core/clock.h"
 #include "cashier/login/after_login.h"
 #include "cashier/login/login_logic.h"
 #include "cashier/login/registration.h"
@@ -574,7 +575,7 @@ TEST_F(LoginTest, NetworkedLoginSetsTheClockAndAnnouncesTheTill)
         EXPECT_EQ(clock->times, QList<QDateTime>{QDateTime(QDate(2031, 5, 6), QTime(7, 8, 9))});
         if (refused) {
             EXPECT_TRUE(texts().empty()) << "no success message when the clock was not set";
-            QFile log(dir->filePath("LOG/POS" + QDate::currentDate().toString("yyyyMMdd") + ".TXT"));
+            QFile log(dir->filePath("LOG/POS" + tovix::today().toString("yyyyMMdd") + ".TXT"));
             ASSERT_TRUE(log.open(QIODevice::ReadOnly));
             EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("Operation not permitted"));
         } else {

@@ -2,6 +2,7 @@
 // data server stored the bill and before its answer reached the till: the
 // sale counts as stored and reaches the server once, also after the next
 // upload of what the till stored offline.
+#include "platform/core/clock.h"
 #include "cashier/payment/bill_save.h"
 #include "cashier/store/tests/networked_fixture.h"
 #include "cashier/sync/sync_engine.h"
@@ -56,7 +57,7 @@ protected:
         b.terminalId = till.TerminalId;
         b.userId = U_glo().G_UserId;
         b.memberCard = QStringLiteral("V1");
-        b.billDate = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        b.billDate = tovix::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         b.lines = {{QStringLiteral("1001"), QStringLiteral("6901"), 1, 2, 30, 30, 60, 1, 0},
                    {QStringLiteral("1002"), QStringLiteral("6902"), 2, 1, 35, 35, 35, 1, 0}};
         b.total = 95;

@@ -1,6 +1,7 @@
 // The bill save on the real engine: the batch row by row on the server and in
 // the local store, the renumbering of a taken number, a lost answer, three
 // failures, and the sale close around it.
+#include "platform/core/clock.h"
 #include "cashier/payment/bill_save.h"
 #include "cashier/store/tests/store_fixture.h"
 
@@ -89,7 +90,7 @@ protected:
         b.terminalId = till.TerminalId;
         b.userId = U_glo().G_UserId;
         b.memberCard = card;
-        b.billDate = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        b.billDate = tovix::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         b.lines = {{QStringLiteral("1001"), QStringLiteral("6901"), 1, 2, 30, 32.5, 60, 0.9231, 3},
                    {QStringLiteral("00"), QStringLiteral("00"), -1, 1, 35, 35, 35, 1, 0}};
         b.total = 95;

@@ -1,5 +1,6 @@
 // Shifts on the local store and the server: the shift check, the running
 // totals handed over to D703, the voucher and what a refused hand-over keeps.
+#include "platform/core/clock.h"
 #include "cashier/payment/shift.h"
 #include "cashier/store/tests/store_fixture.h"
 
@@ -165,7 +166,7 @@ TEST_F(ShiftTest, OfflineTheHandOverLandsInTheLocalStore)
     RecordingShiftHooks hooks;
     hooks.printFails = true;
     EXPECT_THROW(HandOver(till, false, QStringLiteral("00110000003"), QStringLiteral("A"), true, hooks, calls,
-                          QDateTime::currentDateTime()),
+                          tovix::now()),
                  std::runtime_error);
     EXPECT_EQ(hooks.steps, (QStringList{"hand over", "print", "logout"}));
     EXPECT_EQ(local(QStringLiteral("select EMONEY,NUM from D703")), (Rows{{"155", "2"}}));
@@ -182,7 +183,7 @@ TEST_F(ShiftTest, ARefusedHandOverKeepsTheShiftOpen)
     tovix::basekit::ScopedRecordingSink sink;
     RecordingShiftHooks hooks;
     HandOver(till, false, QStringLiteral("00110000003"), QStringLiteral("A"), true, hooks, calls,
-             QDateTime::currentDateTime());
+             tovix::now());
     EXPECT_EQ(hooks.steps, QStringList{"hand over"});
     EXPECT_TRUE(till.OnShift);
     EXPECT_EQ(sink->lastText(), QStringLiteral("单据日期不在当前进销存期间内"));
@@ -211,7 +212,7 @@ TEST_F(ShiftTest, TheHandOverRefusesWhatItMust)
         till.OnShift = c.onShift;
         RecordingShiftHooks hooks;
         HandOver(till, c.lines, QStringLiteral("00110000003"), QStringLiteral("A"), true, hooks, calls,
-                 QDateTime::currentDateTime());
+                 tovix::now());
         EXPECT_EQ(hooks.steps, c.steps);
     }
     EXPECT_EQ(remote(QStringLiteral("select count(*) from D703")), (Rows{{"0"}}));

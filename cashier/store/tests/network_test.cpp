@@ -3,6 +3,7 @@
 // heartbeat with its frames on the wire.
 #include "cashier/store/tests/networked_fixture.h"
 #include "cashier/store/thread_net.h"
+#include "platform/core/clock.h"
 
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/utils.h"
@@ -197,9 +198,9 @@ TEST_F(NetworkedStoreTest, ServerThatNeverAnswersIsGivenUp)
 // One pass of the heartbeat, by the login, the quiet time and the server.
 TEST_F(NetworkedStoreTest, HeartbeatSwitchesWithTheServer)
 {
-    QDateTime now = QDateTime::currentDateTime();
-    holder->setClock([&now] { return now; });
-    TThread_Net beat({}, [this] { return holder->now(); }, [this](bool online) { holder->showConnectionState(online); });
+    const QDateTime now = tovix::now();
+    tovix::ScopedClock pinned(std::make_shared<tovix::FixedClock>(now));
+    TThread_Net beat({}, [this](bool online) { holder->showConnectionState(online); });
     using Pass = TThread_Net::Pass;
     auto &g = U_glo();
     ASSERT_TRUE(client.connected());
@@ -244,7 +245,7 @@ TEST_F(NetworkedStoreTest, HeartbeatLogsAFailedPassAndGoesOn)
     o.interval = std::chrono::milliseconds(10);
     U_glo().G_JMPTIME = QDateTime(); // every pass sends
     TThread_Net beat(
-        o, [] { return QDateTime::currentDateTime(); }, [](bool) { throw std::runtime_error("display gone"); },
+        o, [](bool) { throw std::runtime_error("display gone"); },
         [&](const QString &why) {
             std::lock_guard lock(m);
             logged << why;
@@ -270,7 +271,7 @@ TEST_F(NetworkedStoreTest, HeartbeatFramesOnTheWire)
     other.setHost(QStringLiteral("127.0.0.1"));
     other.setPort(peer.port());
     U_glo().G_DBTCP = &other;
-    TThread_Net beat({}, [] { return QDateTime::currentDateTime(); }, [](bool) {});
+    TThread_Net beat({}, [](bool) {});
 
     U_glo().ftjlogin = false;
     EXPECT_EQ(beat.runPass(), TThread_Net::Pass::Skipped);
@@ -343,7 +344,7 @@ TEST_F(NetworkedStoreTest, StopRequestEndsTheHeartbeatWithoutWaitingOutItsSleep)
 // until the next online login, even though the server is there.
 TEST_F(NetworkedStoreTest, OfflineByHandSilencesTheHeartbeat)
 {
-    TThread_Net beat({}, [] { return QDateTime::currentDateTime(); }, [](bool) {});
+    TThread_Net beat({}, [](bool) {});
     holder->goOfflineByHand();
     EXPECT_TRUE(U_glo().ftj);
     EXPECT_FALSE(U_glo().ftjlogin);

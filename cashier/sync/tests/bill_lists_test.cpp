@@ -1,5 +1,6 @@
 // The bill lists on the local store, offline: the last ten bills and the sold
 // lines by period and search, with their cell rules.
+#include "platform/core/clock.h"
 #include "cashier/store/tests/store_fixture.h"
 #include "cashier/sync/bill_list_forms.h"
 
@@ -61,8 +62,8 @@ TEST_F(BillListsTest, SalesListByPeriodAndSearch)
              "('20110000004','6901',11,1,3,3,1,0),('20110000005','6901',11,1,3,3,1,0),"
              "('30110000001','6901',11,1,3,3,1,0);");
 
+    tovix::ScopedClock pinned(std::make_shared<tovix::FixedClock>(QDateTime(QDate(2027, 1, 2), QTime(12, 0))));
     TS007 form;
-    form.setToday([] { return QDate(2027, 1, 2); });
     form.ShowSalesList("201");
     struct Case {
         QPushButton *button;

@@ -1,6 +1,7 @@
 // Upload and download against the data server on the real schema, with the
 // local store made from its own schema: interrupted runs resumed, refusals
 // kept, downloads that replace the local copies or leave them alone.
+#include "platform/core/clock.h"
 #include "cashier/sync/tests/sync_fixture.h"
 
 #include "platform/basekit/u_glo.h"
@@ -137,7 +138,7 @@ TEST_F(DownloadTest, DownloadReplacesTheLocalCopies)
                     "INSERT INTO SYS_CO VALUES ('old');", false, false, false, true);
     CutCalls calls;
     SyncEngine engine(calls, kWarehouse, kTerminal);
-    ASSERT_EQ(engine.run(settingsFile(), QDateTime::currentDateTime()), 0) << engine.error().toStdString();
+    ASSERT_EQ(engine.run(settingsFile(), tovix::now()), 0) << engine.error().toStdString();
     EXPECT_TRUE(calls.sent.isEmpty()); // nothing offline: nothing uploaded
 
     EXPECT_EQ(localCount("D702"), server->count("SELECT COUNT(*) FROM D702 WHERE T=0"));
@@ -172,7 +173,7 @@ TEST_F(DownloadTest, FailedDownloadLeavesTheLocalStoreAsItWas)
 {
     CutCalls calls;
     SyncEngine first(calls, kWarehouse, kTerminal);
-    ASSERT_EQ(first.run(settingsFile(), QDateTime::currentDateTime()), 0) << first.error().toStdString();
+    ASSERT_EQ(first.run(settingsFile(), tovix::now()), 0) << first.error().toStdString();
     server->run("UPDATE D702 SET VIPNAME='改了' WHERE T=0; DELETE FROM D704C");
     const Rows members = local("SELECT VIPID, VIPNAME FROM D702 ORDER BY VIPID");
     const Rows kinds = local("SELECT * FROM D704C ORDER BY FINDEX");

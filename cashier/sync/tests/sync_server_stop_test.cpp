@@ -2,6 +2,7 @@
 // middle of a run, or loses an answer: the local copies stay as they were,
 // nothing recorded offline is lost, and once the server is back every row
 // lands once.
+#include "platform/core/clock.h"
 #include "cashier/store/tests/networked_fixture.h"
 #include "cashier/sync/tests/sync_fixture.h"
 
@@ -73,7 +74,7 @@ protected:
     int run(SyncCalls &calls)
     {
         SyncEngine engine(calls, kWarehouse, kTerminal);
-        return engine.run(settingsFile(), QDateTime::currentDateTime());
+        return engine.run(settingsFile(), tovix::now());
     }
 };
 

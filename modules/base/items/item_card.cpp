@@ -1,5 +1,6 @@
 #include "modules/base/item_cards.h"
 
+#include "platform/core/clock.h"
 #include "lookup/dialogs/sys_link.h"
 #include "modules/base/item_amounts.h"
 #include "platform/basekit/forms/form_support.h"
@@ -290,7 +291,7 @@ void TB001_1::RefreshData()
         dw_id->clear();
         DW_NAME->clear();
         USER_NAME->setText(g.G_UserName);
-        BDATE->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")));
+        BDATE->setText(tovix::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")));
         EDATE->clear();
         check_kc->setChecked(false);
         YS->setChecked(true);

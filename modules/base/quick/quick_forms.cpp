@@ -2,6 +2,7 @@
 
 #include "modules/base/item_amounts.h"
 #include "platform/basekit/forms/form_support.h"
+#include "platform/core/clock.h"
 #include "modules/base/items/item_card_parts.h"
 #include "modules/base/items/item_dialogs.h"
 #include "modules/base/quick/barcode_library.h"
@@ -337,7 +338,7 @@ void TB00A_Card::RefreshData()
         Edit3->clear();
         NOTE->clear();
         USER_NAME->setText(g.G_UserName);
-        BDATE->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")));
+        BDATE->setText(tovix::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")));
         EDATE->clear();
         check_kc->setChecked(true);
         YS->setChecked(true);

@@ -1,6 +1,7 @@
 #include "modules/base/registers/flat_forms.h"
 
 #include "platform/basekit/forms/form_support.h"
+#include "platform/core/clock.h"
 
 #include "lookup/dialogs/sys_link.h"
 #include "platform/basekit/forms/lookup_kinds.h"
@@ -141,7 +142,7 @@ void TFlatCard::clearForAdd()
         if (auto *c = qobject_cast<QCheckBox *>(w))
             c->setChecked(false);
         else if (auto *d = qobject_cast<DateEdit *>(w))
-            d->setValue(QDate::currentDate());
+            d->setValue(tovix::today());
         else if (auto *e = qobject_cast<QLineEdit *>(w))
             e->setText(f.kind == K::Number ? numberText(0.0, f) : QString());
         if (auto *link = qobject_cast<TLinkEdit *>(w); link && link->DispLabel)

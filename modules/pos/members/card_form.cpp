@@ -1,5 +1,6 @@
 #include "modules/pos/members/card_form.h"
 
+#include "platform/core/clock.h"
 #include "modules/pos/members/card_logic.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/validators.h"
@@ -162,7 +163,7 @@ void TV702_1::RefreshData()
         e->clear();
     ComboBox1->setCurrentIndex(0);
     ComboBox2->setCurrentIndex(0);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = tovix::now();
     BDATE->setValue(now.date());
     EDATE->setValue(now.addDays(365).date());
     ZK->setValue(1);

@@ -1,5 +1,6 @@
 #include "platform/basekit/forms/dialog_form.h"
 
+#include "platform/core/clock.h"
 #include "platform/basekit/forms/filter_logic.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/utils.h"
@@ -331,7 +332,7 @@ void TFrm_Sys_Filter::setDateEdits(tovix::widgets::DateEdit *from, tovix::widget
 
 void TFrm_Sys_Filter::applyDatePreset(int index)
 {
-    const auto [from, to] = datePreset(index, QDate::currentDate());
+    const auto [from, to] = datePreset(index, tovix::today());
     if (!from.isValid())
         return;
     BDATE->setValue(from);

@@ -1,5 +1,6 @@
 #include "platform/basekit/forms/message_forms.h"
 
+#include "platform/core/clock.h"
 #include "platform/basekit/forms/common_form.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/utils.h"
@@ -130,7 +131,7 @@ TFrm_SYS_Msg::~TFrm_SYS_Msg() = default;
 
 void TFrm_SYS_Msg::AddMsg(const QString &text)
 {
-    Memo->appendPlainText(QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss") + "  " + text);
+    Memo->appendPlainText(tovix::now().toString("yyyy-MM-dd hh:mm:ss") + "  " + text);
 }
 
 // ---------------------------------------------------------------- CommonHint
@@ -208,7 +209,7 @@ void TFrm_SendMailErr::btn_okClick()
     TFrm_Base_Dialog::btn_okClick();
     const QString folder = reportFolder();
     QDir().mkpath(folder);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = tovix::now();
     reportFile_ = folder + "/ERR" + now.toString("yyyyMMddhhmmss") + ".TXT";
     const QString crlf = "\r\n";
     QString report = now.toString("yyyy-MM-dd hh:mm:ss") + crlf + QStringLiteral("用户:") + user_ + crlf +

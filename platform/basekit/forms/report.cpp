@@ -1,5 +1,6 @@
 #include "platform/basekit/forms/report.h"
 
+#include "platform/core/clock.h"
 #include "platform/os/printer.h"
 
 #include "platform/basekit/messages.h"
@@ -147,7 +148,7 @@ int renderReport(QPagedPaintDevice &device, const ReportContent &c)
     const std::vector<int> xs = reportColumnEdges(c, titleMetrics, p.fontMetrics(), l.page.left(), l.page.width());
 
     const auto pages = paginate(c, l);
-    const QString printed = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm");
+    const QString printed = tovix::now().toString("yyyy-MM-dd hh:mm");
     size_t next = 0;
     for (size_t pg = 0; pg < pages.size(); ++pg) {
         if (pg > 0)

@@ -1,5 +1,6 @@
 // The server's own statements (login row, operation and error logs, document
 // numbers) run on the real engine over a database made from the schema files.
+#include "platform/core/clock.h"
 #include "platform/dataserver/inprocess.h"
 #include "platform/dataserver/tcp_server.h"
 #include "platform/sqltext/sql_literal.h"
@@ -23,6 +24,8 @@ QString md5(const QString &s)
 
 class EngineServerTest : public ::testing::Test {
 protected:
+    // document numbers carry the server's date
+    tovix::ScopedClock pinned{std::make_shared<tovix::FixedClock>(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)))};
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -36,7 +39,6 @@ protected:
                                   .arg(md5(QStringLiteral("abc"))));
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         ServiceOptions options;
-        options.now = [] { return QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)); };
         server = std::make_unique<InProcessServer>(std::move(db), options);
         ASSERT_TRUE(server->started());
         channel = server->connect();

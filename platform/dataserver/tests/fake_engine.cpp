@@ -1,5 +1,7 @@
 #include "platform/dataserver/tests/fake_engine.h"
 
+#include "platform/core/clock.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -14,7 +16,7 @@ namespace {
 
 void getdate(sqlite3_context *ctx, int, sqlite3_value **)
 {
-    const QByteArray now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+    const QByteArray now = tovix::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
     sqlite3_result_text(ctx, now.constData(), int(now.size()), SQLITE_TRANSIENT);
 }
 

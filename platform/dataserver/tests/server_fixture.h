@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/dataserver/tests/fake_engine.h"
+#include "platform/core/clock.h"
 #include "platform/net/frame.h"
 #include "platform/net/heartbeat.h"
 #include "platform/dataserver/client.h"
@@ -84,6 +85,7 @@ inline Request numberRequest(const QString &mod, const QString &group = {}, int 
 
 class DataServerTest : public ::testing::Test {
 protected:
+    tovix::ScopedClock pinned{std::make_shared<tovix::FixedClock>(QDateTime(kToday, QTime(23, 59, 59)))};
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -92,7 +94,6 @@ protected:
         db = std::make_unique<FakeDatabase>(path);
         ServiceOptions o;
         o.log = std::make_shared<ServerLog>(dir.filePath(QStringLiteral("server.log")));
-        o.now = [] { return QDateTime(kToday, QTime(23, 59, 59)); };
         o.loginDelayMs = 10; // refused logins below slow the next ones a little only
         o.loginDelayMaxMs = 80;
         service = std::make_unique<DataService>([this] { return db->newSession(); }, o);

@@ -24,9 +24,9 @@ std::string describe(const CallResult &r)
         for (const auto &row : r.rows->rows) {
             s += "\n";
             for (const QVariant &v : row) {
-                // column defaults take the system clock's time
+                // column defaults take the program clock's time
                 const bool now = v.typeId() == QMetaType::QDateTime
-                                 && qAbs(v.toDateTime().secsTo(QDateTime::currentDateTime())) < 3600;
+                                 && qAbs(v.toDateTime().secsTo(tovix::now())) < 3600;
                 s += std::string(v.typeName() ? v.typeName() : "null") + ":"
                      + (now ? std::string("now") : v.toString().toStdString()) + " ";
             }
@@ -35,7 +35,7 @@ std::string describe(const CallResult &r)
     return s;
 }
 
-class FixedClock : public Clock {
+class FixedClock : public tovix::Clock {
 public:
     QDateTime now() const override { return QDateTime(QDate(2024, 3, 15), QTime(10, 30, 0)); }
 };

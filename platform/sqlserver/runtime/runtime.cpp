@@ -1,4 +1,5 @@
 #include "platform/sqlserver/runtime/runtime.h"
+#include "platform/core/clock.h"
 
 #include "platform/sqlserver/engine.h"
 #include "platform/sqlserver/runtime/collation.h"
@@ -146,20 +147,10 @@ std::optional<num::Number> toNumber(sqlite3_context *ctx, sqlite3_value *v, sqli
 void fnGetdate(sqlite3_context *ctx, int, sqlite3_value **)
 {
     const auto *clock = static_cast<std::shared_ptr<const Clock> *>(sqlite3_user_data(ctx));
-    dt::Parts p;
-    if (clock && *clock) {
-        const QDateTime now = (*clock)->now();
-        const QDate d = now.date();
-        const QTime t = now.time();
-        p = {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()};
-    } else {
-        const auto now = std::chrono::system_clock::now();
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-        const std::time_t secs = std::time_t(ms / 1000);
-        std::tm tm{};
-        localtime_r(&secs, &tm);
-        p = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, int(ms % 1000)};
-    }
+    const QDateTime now = clock && *clock ? (*clock)->now() : tovix::now();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    const dt::Parts p{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()};
     resultDateTime(ctx, dt::toMs(p));
 }
 

@@ -45,13 +45,16 @@
 
 struct sqlite3;
 
-namespace tovix::sql {
+namespace tovix {
 class Clock;
+}
+
+namespace tovix::sql {
 
 namespace runtime {
 
 // Installs the collation and functions on a connection. The clock must outlive
-// the connection; null means the system clock.
+// the connection; null means the program's clock (platform/core/clock.h).
 // Returns SQLITE_OK or the SQLite error code.
 int install(sqlite3 *db, std::shared_ptr<const Clock> clock);
 

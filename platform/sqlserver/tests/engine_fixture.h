@@ -21,7 +21,7 @@ using tovix::testing::Rows;
 using tovix::testing::rowsOf;
 using tovix::testing::show;
 
-class FixedClock : public Clock {
+class FixedClock : public tovix::Clock {
 public:
     QDateTime now() const override { return QDateTime(QDate(2024, 3, 15), QTime(10, 30, 0)); }
 };

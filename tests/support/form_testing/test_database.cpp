@@ -124,7 +124,20 @@ QStringList TestDatabase::schemaFiles()
     return tovix::sql::findSchemaFiles(QStringLiteral(TOVIX_SOURCE_DIR));
 }
 
-TestDatabase::TestDatabase()
+namespace {
+
+QDateTime pinnedInstant(const QDateTime &at)
+{
+    if (at.isValid())
+        return at;
+    const QDateTime now = tovix::SystemClock().now();
+    return now.addMSecs(-now.time().msec());
+}
+
+} // namespace
+
+TestDatabase::TestDatabase(const QDateTime &pinnedAt)
+    : clock_(std::make_shared<tovix::FixedClock>(pinnedInstant(pinnedAt))), pinned_(clock_)
 {
     if (!dir_.isValid())
         throw std::runtime_error("no temporary folder for the test database");
@@ -132,7 +145,9 @@ TestDatabase::TestDatabase()
     if (!QFile::copy(templateFile(), path_))
         throw std::runtime_error(("cannot copy the template database to " + path_).toStdString());
     QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner);
-    auto db = tovix::sql::Database::open(path_);
+    tovix::sql::OpenOptions options;
+    options.clock = clock_;
+    auto db = tovix::sql::Database::open(path_, options);
     database_ = db.get();
     auto server = std::make_unique<tovix::data::InProcessServer>(std::move(db));
     if (!server->started())

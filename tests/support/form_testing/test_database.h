@@ -3,8 +3,10 @@
 // in-process data server that Basekit's data calls (opensql, ExecSql,
 // GetNOID) reach, with a fixture user logged in. The schema is loaded once
 // into a template file kept in the build tree; each test gets a copy.
+#include "platform/core/clock.h"
 #include "platform/core/result_set.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -20,7 +22,9 @@ public:
     // The user the data calls are logged in as (password "test").
     static constexpr const char *kUser = "TEST";
 
-    TestDatabase();
+    // The program's clock and the engine's stand still at one instant while
+    // the database lives: the moment it was made (to the second) unless given.
+    explicit TestDatabase(const QDateTime &pinnedAt = {});
     // Drops the data connections and the server.
     ~TestDatabase();
     TestDatabase(const TestDatabase &) = delete;
@@ -36,12 +40,16 @@ public:
     int count(const QString &sql) { return value(sql).toInt(); }
 
     QString path() const { return path_; }
+    // The pinned clock; a test moves it with set() or advanceSecs().
+    tovix::FixedClock &clock() { return *clock_; }
     tovix::sql::Database &database() { return *database_; }
 
     // The schema files every test database is made from.
     static QStringList schemaFiles();
 
 private:
+    std::shared_ptr<tovix::FixedClock> clock_;
+    tovix::ScopedClock pinned_;
     QTemporaryDir dir_;
     QString path_;
     tovix::sql::Database *database_ = nullptr; // owned by the in-process server

@@ -4,7 +4,9 @@
 
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/sql_literal.h"
-
+#include "platform/core/clock.h"
+#include "platform/data/client_dataset.h"
+#include "tests/support/time_zone.h"
 
 using namespace tovix::testing;
 
@@ -80,6 +82,47 @@ TEST_F(TestDatabaseTest, EachTestStartsFromTheSchemaAlone)
     EXPECT_EQ(db->count("SELECT COUNT(*) FROM D1003"), 0);
     EXPECT_GT(db->count("SELECT COUNT(*) FROM sys_MODUL"), 0);
     EXPECT_EQ(db->count("SELECT COUNT(*) FROM SYS_USER WHERE USER_ID <> 'TEST'"), 0);
+}
+
+// The program's clock and the engine's stand at one instant: what the program
+// takes for today and what GETDATE() and a column's default write agree, a
+// second before midnight and a second after.
+TEST_F(TestDatabaseTest, ProgramAndEngineReadOnePinnedClockAcrossMidnight)
+{
+    db->clock().set(QDateTime(QDate(2026, 3, 28), QTime(23, 59, 59)));
+    for (const char *day : {"2026-03-28", "2026-03-29"}) {
+        SCOPED_TRACE(day);
+        EXPECT_EQ(tovix::today().toString(Qt::ISODate), day);
+        tovix::sql::ResultSet rs;
+        ASSERT_EQ(tovix::basekit::opensql(rs, "103", "SELECT GETDATE() AS NOW"), 1);
+        EXPECT_EQ(rs.dateTime(0, "now"), tovix::now());
+        db->run("DELETE FROM D1801; INSERT INTO D1801 (WL_ID) VALUES ('A1')"); // BDATE by its default
+        EXPECT_EQ(db->value("SELECT CONVERT(varchar(10), BDATE, 23) FROM D1801"), day);
+        db->clock().advanceSecs(1);
+    }
+}
+
+// A stored date-time is a wall-clock value: in a zone whose clocks skip an
+// hour, a time inside that hour reads back, shows and is written as stored.
+TEST_F(TestDatabaseTest, DateTimesInADaylightSavingGapStayAsStored)
+{
+    ScopedTimeZone berlin("Europe/Berlin");
+    db->run("INSERT INTO D8101 (NOID, BDATE) VALUES ('SO1', '2026-03-29 02:30:00')");
+    tovix::sql::ResultSet rs;
+    ASSERT_EQ(tovix::basekit::opensql(rs, "103", "SELECT NOID, BDATE, DATEADD(hour, 1, BDATE) AS LATER FROM D8101"), 1);
+    const QDateTime stored = rs.dateTime(0, "BDATE");
+    ASSERT_TRUE(stored.isValid());
+    EXPECT_EQ(rs.text(0, "BDATE"), "2026-03-29 02:30:00");
+    EXPECT_EQ(stored.secsTo(rs.dateTime(0, "LATER")), 3600);
+
+    tovix::widgets::ClientDataSet ds("D8101");
+    ds.loadFromResultSet(rs);
+    ASSERT_EQ(ds.fieldByName("BDATE")->asDateTime(), stored);
+    EXPECT_EQ(ds.fieldByName("BDATE")->asString(), "2026-03-29 02:30:00");
+    ds.edit();
+    ds.fieldByName("BDATE")->setAsString("2026-03-29 02:45:00"); // typed
+    ds.post();
+    EXPECT_EQ(tovix::basekit::sqlDateTime(ds.fieldByName("BDATE")->asDateTime()), "'2026-03-29 02:45:00'");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The partner and cash-and-bank statements on the real schema, run through the
 // data calls as the cards run them: rows written, ledger rows kept in step,
 // deletes refused while the ledger accounts are in use.
+#include "platform/core/clock.h"
 #include "modules/base/partners/cash_bank_logic.h"
 #include "modules/base/partners/partner_logic.h"
 #include "platform/basekit/forms/list_logic.h"
@@ -66,7 +67,7 @@ TEST_F(PartnerStatements, NewPartnersGetTwoAccountsUnderTheirClassesWithLedgerRo
                               {"21310001", "宏达", "HD"},
                               {"21310002", "金源", "JY"}}));
     EXPECT_EQ(db->value("SELECT CONVERT(varchar(10), BDATE, 23) FROM D1102 WHERE KH_GYS_ID='K01'"),
-              QDate::currentDate().toString(Qt::ISODate));
+              tovix::today().toString(Qt::ISODate));
 }
 
 TEST_F(PartnerStatements, SecondAccountReplacesTheFirstFourCharacters)

@@ -1,5 +1,6 @@
 // The member card as the till uses it: SetStatus, a user filling the card,
 // F2 or Esc, the text the till reads; on the real schema.
+#include "platform/core/clock.h"
 #include "modules/pos/members/card_form.h"
 #include "modules/pos/members/card_logic.h"
 
@@ -94,7 +95,7 @@ protected:
 
 TEST_F(VipCard, OpensEmptyForANewMemberEachTime)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = tovix::today();
     for (int digits : {0, 5}) {
         SCOPED_TRACE(digits);
         U_glo().GPARAM29 = digits;
@@ -146,7 +147,7 @@ TEST_F(VipCard, SavedMemberIsWrittenAndHandedToTheTill)
     const Rows expected{{"VIP01", "张三", "ZS", "2.5", "100", "100", "50.5", "50.5", "3", "3", "0", "1", "0", "1"}};
     EXPECT_EQ(members(), expected) << tovix::testing::show(members());
     EXPECT_EQ(db->value("SELECT CONVERT(varchar(10), BDATE, 120) FROM D702"),
-              QDate::currentDate().toString(Qt::ISODate));
+              tovix::today().toString(Qt::ISODate));
     ASSERT_EQ(calls->execs.size(), 1);
     EXPECT_EQ(calls->execs[0].moduleId, "701");
     EXPECT_EQ(calls->execs[0].key, "VIP01");

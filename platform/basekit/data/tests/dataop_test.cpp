@@ -2,6 +2,7 @@
 
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
+#include "platform/core/clock.h"
 #include "platform/core/silent_abort.h"
 #include "platform/dataserver/inprocess.h"
 #include "platform/dataserver/tcp_server.h"
@@ -23,6 +24,7 @@ const QDateTime kToday(QDate(2024, 3, 5), QTime(23, 59, 59));
 
 class DataCallsTest : public ::testing::Test {
 protected:
+    tovix::ScopedClock pinned{std::make_shared<tovix::FixedClock>(kToday)}; // document numbers carry the server's date
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -32,7 +34,6 @@ protected:
         auto db = std::make_unique<FakeDatabase>(path);
         fake = db.get();
         tovix::data::ServiceOptions options;
-        options.now = [] { return kToday; }; // document numbers carry the server's date
         setTDmServer(std::make_unique<tovix::data::InProcessServer>(std::move(db), options));
         sink = std::make_shared<RecordingSink>();
         oldSink = setMessageSink(sink);

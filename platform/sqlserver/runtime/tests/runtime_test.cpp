@@ -11,7 +11,7 @@
 
 namespace {
 
-class FixedClock : public tovix::sql::Clock {
+class FixedClock : public tovix::Clock {
 public:
     QDateTime now() const override { return QDateTime(QDate(2024, 3, 1), QTime(9, 0, 0, 123)); }
 };
@@ -25,7 +25,7 @@ std::ostream &operator<<(std::ostream &os, const Case &c) { return os << c.expr;
 
 class Connection {
 public:
-    explicit Connection(std::shared_ptr<const tovix::sql::Clock> clock = std::make_shared<FixedClock>())
+    explicit Connection(std::shared_ptr<const tovix::Clock> clock = std::make_shared<FixedClock>())
     {
         sqlite3_open(":memory:", &db_);
         rc_ = tovix::sql::runtime::install(db_, std::move(clock));
