@@ -1,5 +1,6 @@
 #include "backoffice/host_logic.h"
 
+#include "platform/core/clock.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/sys_params.h"
 #include "platform/basekit/u_glo.h"
@@ -15,31 +16,15 @@ using basekit::QuotedStr;
 
 // ---------------------------------------------------------------- cells
 
-QString cellText(const ResultSet &rs, int row, const QString &column)
-{
-    const int c = rs.columnIndex(column);
-    if (c < 0 || row < 0 || row >= int(rs.rows.size()))
-        return {};
-    const QVariant &v = rs.rows[size_t(row)][size_t(c)];
-    return v.isNull() ? QString() : v.toString();
-}
+namespace {
 
-int cellInt(const ResultSet &rs, int row, const QString &column, int def)
+// A whole number, or def for NULL and for a text that is none.
+int cellInt(const ResultSet &rs, int row, const QString &column, int def = 0)
 {
-    const int c = rs.columnIndex(column);
-    if (c < 0 || row < 0 || row >= int(rs.rows.size()))
-        return def;
-    const QVariant &v = rs.rows[size_t(row)][size_t(c)];
-    if (v.isNull())
-        return def;
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? 1 : 0;
     bool ok = false;
-    const int n = v.toString().trimmed().toInt(&ok);
+    const int n = rs.text(size_t(row), column).trimmed().toInt(&ok);
     return ok ? n : def;
 }
-
-namespace {
 
 bool cellBool(const ResultSet &rs, int row, const QString &column)
 {
@@ -71,9 +56,9 @@ LoginCheck checkLoginAnswer(int callResult, const ResultSet &rows)
         return {LoginStatus::ConnectionFailed, connectionFailedText()};
     if (rows.columnIndex(QStringLiteral("ERRID")) >= 0) {
         return {LoginStatus::ServerFailed,
-                QStringLiteral("系统运行错误：\r\n") + cellText(rows, 0, QStringLiteral("ERRMSG"))};
+                QStringLiteral("系统运行错误：\r\n") + rows.text(0, QStringLiteral("ERRMSG"))};
     }
-    if (rows.rows.empty() || cellText(rows, 0, QStringLiteral("user_id")).isEmpty())
+    if (rows.rows.empty() || rows.text(0, QStringLiteral("user_id")).isEmpty())
         return {LoginStatus::Refused, refusedText()};
     return {LoginStatus::Accepted, {}};
 }
@@ -88,12 +73,12 @@ std::vector<ModuleRow> readModuleRows(const ResultSet &rs)
         m.modId = cellInt(rs, i, QStringLiteral("MOD_ID"));
         m.mainId = cellInt(rs, i, QStringLiteral("MAIN_ID"));
         m.xh = cellInt(rs, i, QStringLiteral("XH"));
-        m.name = cellText(rs, i, QStringLiteral("CHS_NAME")).trimmed();
-        m.hint = cellText(rs, i, QStringLiteral("hint")).trimmed();
-        m.param2 = cellText(rs, i, QStringLiteral("param2"));
-        m.param3 = cellText(rs, i, QStringLiteral("param3"));
-        m.param4 = cellText(rs, i, QStringLiteral("param4"));
-        m.inUse = cellText(rs, i, QStringLiteral("T")).trimmed() == QLatin1String("1");
+        m.name = rs.text(size_t(i), QStringLiteral("CHS_NAME")).trimmed();
+        m.hint = rs.text(size_t(i), QStringLiteral("hint")).trimmed();
+        m.param2 = rs.text(size_t(i), QStringLiteral("param2"));
+        m.param3 = rs.text(size_t(i), QStringLiteral("param3"));
+        m.param4 = rs.text(size_t(i), QStringLiteral("param4"));
+        m.inUse = rs.text(size_t(i), QStringLiteral("T")).trimmed() == QLatin1String("1");
         m.defaults = basekit::readRightDefaults(rs, i);
         out.push_back(std::move(m));
     }
@@ -218,8 +203,8 @@ void fillLoginGlobals(basekit::GlobalState &g, const QString &digest, const QStr
                       const LoginData &data, const HostSettings &settings)
 {
     const ResultSet &login = data.loginRow;
-    g.G_UserId = cellText(login, 0, QStringLiteral("user_id"));
-    g.G_UserName = cellText(login, 0, QStringLiteral("user_NAME"));
+    g.G_UserId = login.text(0, QStringLiteral("user_id"));
+    g.G_UserName = login.text(0, QStringLiteral("user_NAME"));
     g.G_Pwd = digest;
     g.G_MacAdd = adapter;
     g.G_DbName = settings.dbName;
@@ -229,23 +214,21 @@ void fillLoginGlobals(basekit::GlobalState &g, const QString &digest, const QStr
     g.G_SK = settings.approval;
     g.G_SKSTR = settings.approval ? QStringLiteral("0") : QStringLiteral("1");
 
-    const int sd = login.columnIndex(QStringLiteral("serverdate"));
-    const QDateTime serverTime =
-        (sd >= 0 && !login.rows.empty()) ? login.rows[0][size_t(sd)].toDateTime() : QDateTime();
-    g.G_JTdate = serverTime.isValid() ? serverTime.date() : QDate::currentDate();
+    const QDateTime serverTime = login.dateTime(0, QStringLiteral("serverdate"));
+    g.G_JTdate = serverTime.isValid() ? serverTime.date() : tovix::today();
 
     // System settings.
     const ResultSet &co = data.company;
-    const basekit::SystemParams params = basekit::SystemParams::parse(cellText(co, 0, QStringLiteral("param")));
+    const basekit::SystemParams params = basekit::SystemParams::parse(co.text(0, QStringLiteral("param")));
     basekit::applySystemParams(params, g);
     g.G_CHKCK = cellBool(co, 0, QStringLiteral("ck_qs"));
     g.G_QtyFormat = basekit::numberFormatFor(cellInt(co, 0, QStringLiteral("QtyLen"), 2));
     g.G_PriceFormat = basekit::numberFormatFor(cellInt(co, 0, QStringLiteral("PriceLen"), 2));
     g.G_AmountFormat = basekit::numberFormatFor(cellInt(co, 0, QStringLiteral("AmountLen"), 2));
-    g.G_CoName = cellText(co, 0, QStringLiteral("co"));
-    g.FcountA = cellText(co, 0, QStringLiteral("CI"));
-    g.FcountB = cellText(co, 0, QStringLiteral("CU"));
-    g.FcountM = cellText(co, 0, QStringLiteral("CM"));
+    g.G_CoName = co.text(0, QStringLiteral("co"));
+    g.FcountA = co.text(0, QStringLiteral("CI"));
+    g.FcountB = co.text(0, QStringLiteral("CU"));
+    g.FcountM = co.text(0, QStringLiteral("CM"));
 
     // Warehouses: with warehouse rights on, those granted to the user (a row
     // reads, W also writes); otherwise all of them.
@@ -253,13 +236,13 @@ void fillLoginGlobals(basekit::GlobalState &g, const QString &digest, const QStr
     std::vector<std::pair<QString, QString>> readable, writable;
     std::map<QString, bool> granted; // CK_ID -> may write
     for (int i = 0; i < int(data.userWarehouses.rows.size()); ++i) {
-        const QString id = cellText(data.userWarehouses, i, QStringLiteral("CK_ID")).trimmed().toUpper();
-        const QString w = cellText(data.userWarehouses, i, QStringLiteral("W")).trimmed().toLower();
+        const QString id = data.userWarehouses.text(size_t(i), QStringLiteral("CK_ID")).trimmed().toUpper();
+        const QString w = data.userWarehouses.text(size_t(i), QStringLiteral("W")).trimmed().toLower();
         granted[id] = granted[id] || w == QLatin1String("1") || w == QLatin1String("true");
     }
     for (int i = 0; i < int(all.rows.size()); ++i) {
-        const QString id = cellText(all, i, QStringLiteral("CK_ID"));
-        const QString name = cellText(all, i, QStringLiteral("CK_NAME"));
+        const QString id = all.text(size_t(i), QStringLiteral("CK_ID"));
+        const QString name = all.text(size_t(i), QStringLiteral("CK_NAME"));
         if (!g.G_CHKCK) {
             readable.emplace_back(id, name);
             writable.emplace_back(id, name);

@@ -143,8 +143,4 @@ QString openLoginLog(const QString &userId, const QString &computer, const QStri
 QString closeLoginLog(const QString &guid);
 } // namespace sqltext
 
-// Cell helpers over a result set row.
-QString cellText(const ResultSet &rs, int row, const QString &column);
-int cellInt(const ResultSet &rs, int row, const QString &column, int def = 0);
-
 } // namespace tovix::host

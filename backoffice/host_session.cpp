@@ -46,7 +46,7 @@ LoginCheck HostSession::login(const QString &userCode, const QString &password)
     if (check.status != LoginStatus::Accepted)
         return check;
 
-    const QString userId = cellText(d.loginRow, 0, QStringLiteral("user_id"));
+    const QString userId = d.loginRow.text(0, QStringLiteral("user_id"));
     ResultSet modules, rights;
     if (!data_.open(d.company, kLogModule, sqltext::company()) ||
         !data_.open(d.warehouses, kLogModule, sqltext::warehouses()) ||

@@ -1,3 +1,4 @@
+#include "platform/core/clock.h"
 #include "platform/basekit/u_glo.h"
 #include "backoffice/host_logic.h"
 #include "backoffice/plugin_table.h"
@@ -309,9 +310,9 @@ TEST(HostGlobals, OneWarehouseAndNoApproval)
     d.company = table({"param", "ck_qs"}, {{"<null>", "0"}});
     d.warehouses = table({"CK_ID", "CK_NAME"}, {{"01", "总店"}});
     tovix::basekit::GlobalState g;
-    const QDate before = QDate::currentDate();
+    const QDate before = tovix::today();
     fillLoginGlobals(g, "D", "A", d, HostSettings{});
-    const QDate after = QDate::currentDate();
+    const QDate after = tovix::today();
     EXPECT_TRUE(g.G_CKCOUNT_C);
     EXPECT_TRUE(g.G_CKCOUNT_R);
     EXPECT_TRUE(g.G_CKCOUNT_W);

@@ -60,26 +60,10 @@ QString loginAdapterText(const QString &adapter)
 
 namespace {
 
-QVariant field(const tovix::sql::ResultSet &rs, const QString &name, bool *present = nullptr)
-{
-    const int i = rs.columnIndex(name);
-    if (present)
-        *present = i >= 0;
-    if (i < 0 || rs.rows.empty())
-        return {};
-    return rs.rows.front()[size_t(i)];
-}
-
-QString text(const tovix::sql::ResultSet &rs, const QString &name)
-{
-    const QVariant v = field(rs, name);
-    return v.isNull() ? QString() : v.toString().trimmed();
-}
-
 // A stored Boolean as bit, number or text ("1", "True").
 bool flag(const tovix::sql::ResultSet &rs, const QString &name)
 {
-    const QVariant v = field(rs, name);
+    const QVariant v = rs.value(0, name);
     if (v.isNull())
         return false;
     if (v.typeId() == QMetaType::Bool)
@@ -114,27 +98,22 @@ LoginVerdict completion(LoginVerdict v)
 LoginRow readLoginRow(const tovix::sql::ResultSet &rs)
 {
     LoginRow r;
-    r.userId = text(rs, QStringLiteral("user_id"));
-    r.userName = text(rs, QStringLiteral("user_NAME"));
-    r.posQs = text(rs, QStringLiteral("POS_QS"));
-    r.param = field(rs, QStringLiteral("PARAM")).toString();
-    r.zdId = text(rs, QStringLiteral("zd_id"));
-    r.zdName = text(rs, QStringLiteral("zd_name"));
-    r.ckId = text(rs, QStringLiteral("ck_id"));
-    r.ckName = text(rs, QStringLiteral("ck_name"));
+    r.userId = rs.text(0, QStringLiteral("user_id")).trimmed();
+    r.userName = rs.text(0, QStringLiteral("user_NAME")).trimmed();
+    r.posQs = rs.text(0, QStringLiteral("POS_QS")).trimmed();
+    r.param = rs.value(0, QStringLiteral("PARAM")).toString();
+    r.zdId = rs.text(0, QStringLiteral("zd_id")).trimmed();
+    r.zdName = rs.text(0, QStringLiteral("zd_name")).trimmed();
+    r.ckId = rs.text(0, QStringLiteral("ck_id")).trimmed();
+    r.ckName = rs.text(0, QStringLiteral("ck_name")).trimmed();
     r.db = flag(rs, QStringLiteral("db"));
     r.zdT = flag(rs, QStringLiteral("ZD_T"));
-    r.zdKey = text(rs, QStringLiteral("ZD_KEY"));
-    const QVariant d = field(rs, QStringLiteral("serverdate"));
-    if (d.typeId() == QMetaType::QDateTime)
-        r.serverDate = d.toDateTime();
-    else if (!d.isNull())
-        r.serverDate = QDateTime::fromString(d.toString().left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    bool present = false;
-    r.ci = field(rs, QStringLiteral("ci"), &present).toString();
-    r.hasCountCard = present;
-    r.cu = field(rs, QStringLiteral("cu")).toString();
-    r.cm = field(rs, QStringLiteral("cm")).toString();
+    r.zdKey = rs.text(0, QStringLiteral("ZD_KEY")).trimmed();
+    r.serverDate = rs.dateTime(0, QStringLiteral("serverdate"));
+    r.ci = rs.value(0, QStringLiteral("ci")).toString();
+    r.hasCountCard = rs.columnIndex(QStringLiteral("ci")) >= 0;
+    r.cu = rs.value(0, QStringLiteral("cu")).toString();
+    r.cm = rs.value(0, QStringLiteral("cm")).toString();
     return r;
 }
 

@@ -1,5 +1,6 @@
 #include "cashier/login/treg_zd.h"
 
+#include "platform/core/clock.h"
 #include "cashier/login/login_logic.h"
 #include "cashier/login/registration.h"
 #include "cashier/login/store_files.h"
@@ -25,16 +26,6 @@
 namespace tovix::cashier {
 
 using basekit::DISPINFO;
-
-namespace {
-
-QString cellText(const tovix::sql::ResultSet &rs, size_t row, const QString &column)
-{
-    const int i = rs.columnIndex(column);
-    return i < 0 || rs.rows[row][size_t(i)].isNull() ? QString() : rs.rows[row][size_t(i)].toString().trimmed();
-}
-
-} // namespace
 
 TREG_ZD::TREG_ZD(const QString &programDir, QWidget *owner)
     : TFrm_Base_Dialog(owner, Option::Skinned), programDir_(programDir), zd_(std::make_unique<widgets::ClientDataSet>("ZD"))
@@ -84,7 +75,7 @@ void TREG_ZD::InitRegistration(const tovix::sql::ResultSet &warehouses)
     ck_ = warehouses;
     DBLookupComboCK->clear();
     for (size_t r = 0; r < ck_.rows.size(); ++r)
-        DBLookupComboCK->addItem(cellText(ck_, r, QStringLiteral("CK_NAME")), cellText(ck_, r, QStringLiteral("CK_ID")));
+        DBLookupComboCK->addItem(ck_.text(r, QStringLiteral("CK_NAME")).trimmed(), ck_.text(r, QStringLiteral("CK_ID")).trimmed());
     DBLookupComboCK->setCurrentIndex(ck_.rows.empty() ? -1 : 0);
     tovix::sql::ResultSet next;
     PosOpen(next, kNextTerminalSql);
@@ -109,7 +100,7 @@ void TREG_ZD::btn_okClick()
     const QString store = storePath();
     StoreCopy.clear();
     if (QFileInfo::exists(store)) {
-        const QDateTime now = TFrm_Sys_Global::instance() ? TFrm_Sys_Global::instance()->now() : QDateTime::currentDateTime();
+        const QDateTime now = tovix::now();
         const StoreFileResult copy = copyStoreAside(store, now);
         if (!copy.ok) {
             DISPINFO(kMsgStoreCopyFailed + copy.error, basekit::MsgFailure);

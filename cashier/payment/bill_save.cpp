@@ -1,5 +1,6 @@
 #include "cashier/payment/bill_save.h"
 
+#include "platform/core/clock.h"
 #include "cashier/store/sys_global.h"
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/messages.h"
@@ -25,18 +26,6 @@ const QString kZ = QStringLiteral("Z");
 QString num(double v)
 {
     return sqlFixed(v, 4).trimmed();
-}
-
-double cell(const tovix::sql::ResultSet &r, const char *name)
-{
-    const int c = r.columnIndex(QString::fromLatin1(name));
-    return c < 0 || r.rows.empty() ? 0 : r.rows.front()[size_t(c)].toDouble();
-}
-
-QString cellText(const tovix::sql::ResultSet &r, const char *name)
-{
-    const int c = r.columnIndex(QString::fromLatin1(name));
-    return c < 0 || r.rows.empty() ? QString() : r.rows.front()[size_t(c)].toString().trimmed();
 }
 
 // Clears Busy however the call ends.
@@ -181,15 +170,15 @@ bool isSameSale(const tovix::sql::ResultSet &stored, const SaleBill &bill)
 {
     if (stored.rows.empty())
         return false;
-    if (cellText(stored, "ZD_ID") != bill.terminalId.trimmed()
-        || cellText(stored, "USER_ID").compare(bill.userId.trimmed(), Qt::CaseInsensitive) != 0
-        || cellText(stored, "VIPID") != bill.memberCard.trimmed())
+    if (stored.text(0, QStringLiteral("ZD_ID")) != bill.terminalId.trimmed()
+        || stored.text(0, QStringLiteral("USER_ID")).compare(bill.userId.trimmed(), Qt::CaseInsensitive) != 0
+        || stored.text(0, QStringLiteral("VIPID")) != bill.memberCard.trimmed())
         return false;
     static const char *s[] = {"S1", "S2", "S3", "S4", "S5", "S6", "S7"};
     for (int i = 0; i < 7; ++i)
-        if (std::fabs(cell(stored, s[i]) - payNumber(bill.pay[size_t(i)]).toDouble()) > 0.00005)
+        if (std::fabs(stored.number(0, QString::fromLatin1(s[i])) - payNumber(bill.pay[size_t(i)]).toDouble()) > 0.00005)
             return false;
-    return qint64(cell(stored, "LINES")) == qint64(bill.lines.size());
+    return qint64(stored.number(0, QStringLiteral("LINES"))) == qint64(bill.lines.size());
 }
 
 QString shiftTotalsSql(double quantity, const std::array<QString, 7> &pay)
@@ -305,7 +294,7 @@ bool closeSale(TillState &till, SaleCloseInput &in, const SaleContext &ctx, Sale
     double billPoints = 0;
     if (!in.practice) {
         if (till.AutoBillDate)
-            bill.billDate = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            bill.billDate = tovix::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         const SaveOutcome saved = saveSale(till, bill, ctx, calls);
         if (!saved.stop.isEmpty()) {
             hooks.Hint(saved.stop);
@@ -333,8 +322,8 @@ bool closeSale(TillState &till, SaleCloseInput &in, const SaleContext &ctx, Sale
                                       "D712.VIPID = D702.VIPID WHERE (D712.NOID = ")
                            + QuotedStr(bill.billNumber) + u')',
                        false)) {
-            memberPoints = cell(points, "VIPF");
-            billPoints = cell(points, "VIPF_B");
+            memberPoints = points.number(0, QStringLiteral("VIPF"));
+            billPoints = points.number(0, QStringLiteral("VIPF_B"));
         }
         hooks.PrintTicket(bill, memberPoints, billPoints);
     }

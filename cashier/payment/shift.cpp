@@ -1,4 +1,5 @@
 #include "cashier/payment/shift.h"
+#include "platform/core/wall_clock.h"
 
 #include "platform/basekit/messages.h"
 #include "platform/basekit/sql_literal.h"
@@ -17,21 +18,6 @@ namespace {
 
 const QString kCR = QString(QChar(13));
 const QString kTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
-QVariant field(const tovix::sql::ResultSet &r, const QString &name)
-{
-    const int c = r.columnIndex(name);
-    return c < 0 || r.rows.empty() ? QVariant() : r.rows.front()[size_t(c)];
-}
-
-QString timeText(const QVariant &v)
-{
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().toString(kTime);
-    const QString s = v.toString().trimmed();
-    const QDateTime t = QDateTime::fromString(s.left(19), kTime);
-    return t.isValid() ? t.toString(kTime) : s;
-}
 
 QString num(double v)
 {
@@ -58,28 +44,28 @@ QString plainNumber(double v)
 HandOverView handOverView(const tovix::sql::ResultSet &row, const QDateTime &now)
 {
     HandOverView v;
-    v.terminal = field(row, QStringLiteral("ZD_ID")).toString().trimmed();
-    v.user = field(row, QStringLiteral("USER_ID")).toString().trimmed();
-    v.classId = field(row, QStringLiteral("CLASSID")).toString().trimmed();
-    v.firstBill = field(row, QStringLiteral("BNOID")).toString().trimmed();
+    v.terminal = row.text(0, QStringLiteral("ZD_ID")).trimmed();
+    v.user = row.text(0, QStringLiteral("USER_ID")).trimmed();
+    v.classId = row.text(0, QStringLiteral("CLASSID")).trimmed();
+    v.firstBill = row.text(0, QStringLiteral("BNOID")).trimmed();
     v.shift = shiftName(v.classId.toInt());
-    v.start = timeText(field(row, QStringLiteral("BDATE")));
+    const QDateTime start = row.dateTime(0, QStringLiteral("BDATE"));
+    v.start = start.isValid() ? start.toString(kTime) : row.text(0, QStringLiteral("BDATE")).trimmed();
     v.end = now.toString(kTime);
-    const QDateTime start = QDateTime::fromString(v.start, kTime);
-    const qint64 secs = start.isValid() ? start.secsTo(now) : 0;
+    const qint64 secs = start.isValid() ? start.secsTo(tovix::toWallClock(now)) : 0;
     v.elapsed = QStringLiteral("%1:%2").arg((secs / 3600) % 24, 2, 10, QChar(u'0')).arg((secs / 60) % 60, 2, 10,
                                                                                      QChar(u'0'));
-    v.storedBmoney = field(row, QStringLiteral("BMONEY")).toString();
-    v.storedNum = field(row, QStringLiteral("NUM")).toString();
-    v.storedSl = field(row, QStringLiteral("SL")).toString();
-    v.storedBmoneyValue = field(row, QStringLiteral("BMONEY")).toDouble();
-    v.storedEmoney = field(row, QStringLiteral("EMONEY")).toDouble();
-    v.storedSlValue = field(row, QStringLiteral("SL")).toDouble();
+    v.storedBmoney = row.value(0, QStringLiteral("BMONEY")).toString();
+    v.storedNum = row.value(0, QStringLiteral("NUM")).toString();
+    v.storedSl = row.value(0, QStringLiteral("SL")).toString();
+    v.storedBmoneyValue = row.value(0, QStringLiteral("BMONEY")).toDouble();
+    v.storedEmoney = row.value(0, QStringLiteral("EMONEY")).toDouble();
+    v.storedSlValue = row.value(0, QStringLiteral("SL")).toDouble();
     v.openingCash = v.storedBmoneyValue;
-    v.bills = field(row, QStringLiteral("NUM")).toInt();
+    v.bills = row.value(0, QStringLiteral("NUM")).toInt();
     v.quantity = basekit::convertmon(1, 2, v.storedSlValue);
     for (int i = 0; i < 7; ++i) {
-        const QVariant s = field(row, QStringLiteral("S%1").arg(i + 1));
+        const QVariant s = row.value(0, QStringLiteral("S%1").arg(i + 1));
         v.storedS[size_t(i)] = s.toString();
         v.storedSValue[size_t(i)] = s.toDouble();
         v.s[size_t(i)] = basekit::convertmon(1, 2, s.toDouble());
@@ -173,9 +159,9 @@ void CheckShift(TillState &till, ShiftHooks &hooks, const SaveCalls &calls)
         till.OnShift = true;
         return;
     }
-    const QString holder = field(rows, QStringLiteral("USER_ID")).toString();
+    const QString holder = rows.value(0, QStringLiteral("USER_ID")).toString();
     if (holder.trimmed().toUpper() == g.G_UserId.trimmed().toUpper()) {
-        hooks.ShowShiftName(shiftName(field(rows, QStringLiteral("CLASSID")).toString().trimmed().toInt()));
+        hooks.ShowShiftName(shiftName(rows.value(0, QStringLiteral("CLASSID")).toString().trimmed().toInt()));
         till.OnShift = true;
     } else {
         hooks.Hint(QStringLiteral("现在当班为收银员:") + holder + QStringLiteral(",且还未交班,您将不可以进行收银!"));

@@ -110,12 +110,8 @@ std::vector<TicketLine> ticketLinesOf(widgets::ClientDataSet &lines)
 std::vector<TicketLine> ticketLinesOf(const sql::ResultSet &lines)
 {
     std::vector<TicketLine> out;
-    for (const auto &row : lines.rows) {
-        out.push_back(lineFrom([&](const char *name) {
-            const int i = lines.columnIndex(QLatin1String(name));
-            return i < 0 || size_t(i) >= row.size() ? QVariant() : row[size_t(i)];
-        }));
-    }
+    for (size_t row = 0; row < lines.rows.size(); ++row)
+        out.push_back(lineFrom([&](const char *name) { return lines.value(row, QLatin1String(name)); }));
     return out;
 }
 

@@ -20,16 +20,15 @@ inline const QString kMembersRefused = QStringLiteral("您没有权限使用该�
 
 inline QVariant cell(const ResultSet &rs, int row, const char *name)
 {
-    const int c = rs.columnIndex(QString::fromLatin1(name));
-    return c < 0 ? QVariant() : rs.rows[size_t(row)][size_t(c)];
+    return rs.value(size_t(row), QString::fromLatin1(name));
 }
 inline QString text(const ResultSet &rs, int row, const char *name)
 {
-    return cell(rs, row, name).toString();
+    return rs.text(size_t(row), QString::fromLatin1(name));
 }
 inline double number(const ResultSet &rs, int row, const char *name)
 {
-    return cell(rs, row, name).toDouble();
+    return rs.number(size_t(row), QString::fromLatin1(name));
 }
 
 inline int method()

@@ -67,20 +67,23 @@ QString SyncCalls::localErrorText()
 
 namespace {
 
+// A column the synchronisation needs; its absence is a data error.
+void require(const ResultSet &rows, const QString &name)
+{
+    if (rows.columnIndex(name) < 0)
+        throw std::runtime_error(QStringLiteral("同步数据缺少列 %1").arg(name).toStdString());
+}
+
 QVariant field(const ResultSet &rows, size_t row, const QString &name)
 {
-    const int c = rows.columnIndex(name);
-    if (c < 0)
-        throw std::runtime_error(QStringLiteral("同步数据缺少列 %1").arg(name).toStdString());
-    return rows.rows[row][size_t(c)];
+    require(rows, name);
+    return rows.value(row, name);
 }
 
 QString text(const ResultSet &rows, size_t row, const QString &name)
 {
-    const QVariant v = field(rows, row, name);
-    if (v.typeId() == QMetaType::QDateTime)
-        return tovix::basekit::dateTimeText(v.toDateTime());
-    return v.toString();
+    require(rows, name);
+    return rows.text(row, name);
 }
 
 QString value(const ResultSet &rows, size_t row, const QString &name)

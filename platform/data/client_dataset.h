@@ -4,7 +4,7 @@
 //
 // NULL is an invalid QVariant. Values are kept in one representation per type:
 // String QString, Integer and Word qlonglong, Float and Currency double,
-// Boolean bool, DateTime QDateTime (local, no zone conversion), Blob QByteArray.
+// Boolean bool, DateTime QDateTime (a wall-clock value), Blob QByteArray.
 //
 // Assignments in code (setValue, setAsString, setAsFloat, ...) never fire a
 // field's set-text handler; setText() is the path of typed input and does.

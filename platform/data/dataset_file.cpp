@@ -3,6 +3,7 @@
 // typed values come back as they were.
 #include "platform/data/client_dataset.h"
 
+#include "platform/core/wall_clock.h"
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
@@ -110,7 +111,7 @@ QVariant readValue(QDataStream &in, FieldType type)
         qint64 jd = 0;
         qint32 ms = 0;
         in >> jd >> ms;
-        const QDateTime dt(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(ms));
+        const QDateTime dt = tovix::wallClock(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(ms));
         if (!dt.isValid())
             in.setStatus(QDataStream::ReadCorruptData);
         return dt;

@@ -1,4 +1,5 @@
 #include "platform/text/gbk.h"
+#include "platform/core/wall_clock.h"
 #include "platform/core/variant_types.h"
 #include "platform/data/client_dataset.h"
 #include "platform/text/delphi_format.h"
@@ -195,10 +196,10 @@ QVariant Field::convert(const QVariant &v) const
     case FieldType::DateTime: {
         if (id == QMetaType::QDateTime) {
             const QDateTime dt = v.toDateTime();
-            return dt.isValid() ? QVariant(dt) : QVariant();
+            return dt.isValid() ? QVariant(tovix::toWallClock(dt)) : QVariant();
         }
         if (id == QMetaType::QDate)
-            return v.toDate().isValid() ? QVariant(QDateTime(v.toDate(), QTime(0, 0))) : QVariant();
+            return v.toDate().isValid() ? QVariant(tovix::wallClock(v.toDate())) : QVariant();
         if (id == QMetaType::QString) {
             if (v.toString().trimmed().isEmpty())
                 return QVariant();

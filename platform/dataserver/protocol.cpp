@@ -1,6 +1,7 @@
 #include "platform/dataserver/protocol.h"
 
 #include "platform/core/variant_types.h"
+#include "platform/core/wall_clock.h"
 #include "platform/net/frame.h"
 #include "platform/sqltext/sql_literal.h"
 #include "platform/text/gbk.h"
@@ -221,7 +222,7 @@ QVariant readCell(Reader &r)
         QDate d = QDate::fromJulianDay(jd);
         if (!d.isValid() || ms < 0 || ms >= 86400000)
             throw ProtocolError("bad date-time value");
-        return QVariant(QDateTime(d, QTime::fromMSecsSinceStartOfDay(ms)));
+        return QVariant(tovix::wallClock(d, QTime::fromMSecsSinceStartOfDay(ms)));
     }
     case TagText:
         return QVariant(r.text());

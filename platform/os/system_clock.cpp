@@ -16,12 +16,15 @@ std::shared_ptr<SystemClock> g_clock;
 
 bool PosixSystemClock::SetLocalTime(const QDateTime &localTime, QString *error)
 {
-    if (!localTime.isValid()) {
+    // the date and time of day on the wall, in the machine's zone (a
+    // wall-clock value carries no zone of its own)
+    const QDateTime local(localTime.date(), localTime.time(), Qt::LocalTime);
+    if (!localTime.isValid() || !local.isValid()) {
         if (error)
             *error = QStringLiteral("无效的时间");
         return false;
     }
-    const qint64 ms = localTime.toMSecsSinceEpoch();
+    const qint64 ms = local.toMSecsSinceEpoch();
     timespec ts{};
     ts.tv_sec = time_t(ms / 1000);
     ts.tv_nsec = long(ms % 1000) * 1000000L;

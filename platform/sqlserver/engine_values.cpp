@@ -1,6 +1,7 @@
 // Values of variables and parameters, their conversion on assignment, result
 // cells, and the values of literals bound as parameters.
 #include "platform/sqlserver/engine_internal.h"
+#include "platform/core/wall_clock.h"
 
 #include "platform/sqlserver/runtime/datetime.h"
 #include "platform/sqlserver/runtime/messages.h"
@@ -394,7 +395,7 @@ bool parseCanonical(const char *p, int n, QDateTime &out)
     QTime time(hh, mi, ss, ms);
     if (!date.isValid() || !time.isValid())
         return false;
-    out = QDateTime(date, time);
+    out = tovix::wallClock(date, time);
     return true;
 }
 

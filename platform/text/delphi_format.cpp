@@ -1,5 +1,6 @@
 #include "platform/text/delphi_format.h"
 
+#include "platform/core/wall_clock.h"
 #include <QLocale>
 
 #include <charconv>
@@ -399,7 +400,7 @@ QString formatDateTime(const QString &pattern, const QDateTime &dt)
 
 QString formatDateTime(const QString &pattern, const QDate &d)
 {
-    return formatDateTime(pattern, QDateTime(d, QTime(0, 0)));
+    return formatDateTime(pattern, tovix::wallClock(d));
 }
 
 QDateTime parseDateTimeText(const QString &text)
@@ -431,7 +432,7 @@ QDateTime parseDateTimeText(const QString &text)
     if (!date.isValid())
         return {};
     if (timePart.isEmpty())
-        return QDateTime(date, QTime(0, 0));
+        return tovix::wallClock(date);
 
     QString hms = timePart;
     int msec = 0;
@@ -461,7 +462,7 @@ QDateTime parseDateTimeText(const QString &text)
     const QTime time(hns[0], hns[1], hns[2], msec);
     if (!time.isValid())
         return {};
-    return QDateTime(date, time);
+    return tovix::wallClock(date, time);
 }
 
 double parseFloatText(const QString &text, bool *ok)

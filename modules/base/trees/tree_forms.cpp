@@ -86,9 +86,8 @@ void TTreeCard::RefreshData()
     if (rs.rows.empty())
         return;
     for (const auto &[column, edit] : controls_) {
-        const int c = rs.columnIndex(column);
-        if (c >= 0)
-            edit->setText(rs.rows[0][size_t(c)].toString());
+        if (rs.columnIndex(column) >= 0)
+            edit->setText(rs.text(0, column));
     }
 }
 

@@ -294,10 +294,7 @@ QString TOPageSql(const QString &keyField, const QString &sqlText, int pageSize,
 
 QVariant ResultSetRows::value(int row, const QString &field) const
 {
-    const int col = rs_.columnIndex(field);
-    if (col < 0 || row < 0 || row >= int(rs_.rows.size()))
-        return {};
-    return rs_.rows[size_t(row)][size_t(col)];
+    return row < 0 ? QVariant() : rs_.value(size_t(row), field);
 }
 
 void checkDatamore(const RowAccess &rows, const QString &field, const QString &)

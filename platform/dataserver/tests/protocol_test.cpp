@@ -1,5 +1,7 @@
 #include "platform/dataserver/protocol.h"
+#include "platform/core/wall_clock.h"
 #include "platform/net/frame.h"
+#include "tests/support/time_zone.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -121,7 +123,7 @@ TEST(Protocol, ResultSetKeepsTypesAndNullApartFromEmpty)
                   {QStringLiteral("BDATE"), ColumnType::DateTime},
                   {QStringLiteral("NAME"), ColumnType::Text, 30},
                   {QStringLiteral("PICT"), ColumnType::Blob}};
-    const QDateTime when(QDate(2024, 2, 29), QTime(23, 59, 58, 123));
+    const QDateTime when = tovix::wallClock(QDate(2024, 2, 29), QTime(23, 59, 58, 123));
     rs.rows.push_back({true, qlonglong(-9000000000LL), 12.35, when, QStringLiteral("可乐 330ml"), QByteArray("\x00\x01\xff", 3)});
     rs.rows.push_back({QVariant(), QVariant(), QVariant(), QVariant(), QString(""), QByteArray()});
     a.rows = rs;
@@ -146,6 +148,26 @@ TEST(Protocol, ResultSetKeepsTypesAndNullApartFromEmpty)
         EXPECT_TRUE(r1[size_t(i)].isNull()) << i;
     EXPECT_FALSE(r1[4].isNull());
     EXPECT_EQ(r1[4].toString(), QString());
+}
+
+// A date-time crosses the wire as its date and time of day: one that the
+// local zone skips (daylight saving) arrives as it was stored.
+TEST(Protocol, DateTimesCrossAsWallClockValues)
+{
+    tovix::testing::ScopedTimeZone berlin("Europe/Berlin");
+    Response a;
+    a.type = MessageType::Query;
+    tovix::sql::ResultSet rs;
+    rs.columns = {{QStringLiteral("BDATE"), ColumnType::DateTime}};
+    for (const QTime &t : {QTime(2, 30), QTime(1, 59, 59, 999), QTime(3, 0)})
+        rs.rows.push_back({tovix::wallClock(QDate(2026, 3, 29), t)});
+    a.rows = rs;
+    const Response b = decodeResponse(classifyFrame(bodyOf(encodeResponse(a))).payload);
+    ASSERT_TRUE(b.rows);
+    ASSERT_EQ(b.rows->rows.size(), 3u);
+    EXPECT_EQ(b.rows->text(0, QStringLiteral("bdate")), "2026-03-29 02:30:00");
+    for (size_t r = 0; r < 3; ++r)
+        EXPECT_EQ(b.rows->rows[r][0], rs.rows[r][0]) << r;
 }
 
 TEST(Protocol, TellsCashierFramesFromOurs)
@@ -293,7 +315,7 @@ TEST(Protocol, RepeatedAndUniqueValuesRoundTrip)
                   {QStringLiteral("NOTE"), ColumnType::Text},
                   {QStringLiteral("DJ"), ColumnType::Decimal}};
     const QString shared = QStringLiteral("饮料");
-    const QDateTime day(QDate(2026, 3, 1), QTime(8, 30));
+    const QDateTime day = tovix::wallClock(QDate(2026, 3, 1), QTime(8, 30));
     for (int i = 0; i < 1500; ++i) {
         const QString name = i % 3 == 0 ? shared : i % 3 == 1 ? QStringLiteral("Snacks") : QStringLiteral("饮料");
         const QVariant note = i % 5 == 0 ? QVariant() : i % 5 == 1 ? QVariant(QString()) : QVariant(QStringLiteral("备注%1").arg(i % 4));
