@@ -34,7 +34,7 @@ QStringList schemaFiles(bool local)
     return findSchemaFiles(QStringLiteral(TOVIX_SOURCE_DIR), local);
 }
 
-class FixedClock : public Clock {
+class FixedClock : public tovix::Clock {
 public:
     QDateTime now() const override { return QDateTime(QDate(2024, 3, 15), QTime(10, 30, 0)); }
 };

@@ -537,7 +537,7 @@ TEST_F(LoginTest, OfflineLoginAgainstTheLocalStore)
 // till announces itself with its enciphered adapter text.
 TEST_F(LoginTest, NetworkedLoginSetsTheClockAndAnnouncesTheTill)
 {
-    struct Fixed : tovix::sql::Clock {
+    struct Fixed : tovix::Clock {
         QDateTime now() const override { return QDateTime(QDate(2031, 5, 6), QTime(7, 8, 9)); }
     };
     tovix::sql::OpenOptions o;
