@@ -126,7 +126,7 @@ LoginVerdict judgeOnlineLogin(int callResult, const tovix::sql::ResultSet &rows,
     }
     if (standAlone && !rows.columns.empty() && rows.columns.front().name.compare(QLatin1String("ERRID"), Qt::CaseInsensitive) == 0) {
         v.step = LoginStep::StartupFailed;
-        v.message = startupFailureText(text(rows, QStringLiteral("ERRMSG")));
+        v.message = startupFailureText(rows.text(0, QStringLiteral("ERRMSG")).trimmed());
         return v;
     }
     if (!hasRow(rows)) {
@@ -169,7 +169,7 @@ LoginVerdict judgeRepairLogin(int callResult, const tovix::sql::ResultSet &rows,
     }
     if (standAlone && !rows.columns.empty() && rows.columns.front().name.compare(QLatin1String("ERRID"), Qt::CaseInsensitive) == 0) {
         v.step = LoginStep::StartupFailed;
-        v.message = startupFailureText(text(rows, QStringLiteral("ERRMSG")), true);
+        v.message = startupFailureText(rows.text(0, QStringLiteral("ERRMSG")).trimmed(), true);
         return v;
     }
     if (!hasRow(rows)) {
