@@ -44,7 +44,6 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTextEdit>
-#include <QThread>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -165,10 +164,16 @@ public:
     }
     void OpenCashDrawer() override { openTillDrawer(); }
     void ShowOnDisplay(const QString &lamp, const QString &text) override { tovix::cashier::ShowOnDisplay(lamp, text); }
-    void Pause(int ms) override { QThread::msleep(ulong(std::max(0, ms))); }
-    void PrintTicket(const SaleBill &bill, double memberPoints, double billPoints) override
+    void PrintTicket(const SaleBill &bill, double memberPoints, double billPoints, int delayMs) override
     {
-        f.printTicket(saleTicketRequest(bill, f.Adoqry_Main, memberPoints, billPoints));
+        // Made now, from the screen's lines; printed when the delay is over.
+        const TicketPrint ticket = billTicket(saleTicketRequest(bill, f.Adoqry_Main, memberPoints, billPoints));
+        if (delayMs <= 0) {
+            f.printReceipt(ticket);
+            return;
+        }
+        TMainForm *form = &f;
+        QTimer::singleShot(delayMs, form, [form, ticket] { form->printReceipt(ticket); });
     }
 
 private:

@@ -311,10 +311,9 @@ bool closeSale(TillState &till, SaleCloseInput &in, const SaleContext &ctx, Sale
         hooks.ShowChangeAsTotal(bill.pay[6].trimmed());
     hooks.OpenCashDrawer();
     hooks.ShowOnDisplay(QStringLiteral("4"), text::formatFixed(AmountOf(bill.pay[6]), 18, g.GPOSPARAM19).trimmed());
-    if (in.displayOn)
-        hooks.Pause(300);
     if (till.PrintSwitch) {
-        hooks.Pause(int(std::lround(in.printDelay * 1000)));
+        // The change stays a moment on the customer display, then the print delay.
+        const int delayMs = (in.displayOn ? 300 : 0) + int(std::lround(in.printDelay * 1000));
         tovix::sql::ResultSet points;
         double memberPoints = 0;
         if (calls.open(points,
@@ -325,7 +324,7 @@ bool closeSale(TillState &till, SaleCloseInput &in, const SaleContext &ctx, Sale
             memberPoints = points.number(0, QStringLiteral("VIPF"));
             billPoints = points.number(0, QStringLiteral("VIPF_B"));
         }
-        hooks.PrintTicket(bill, memberPoints, billPoints);
+        hooks.PrintTicket(bill, memberPoints, billPoints, delayMs);
     }
     if (till.ShiftMode && till.OnShift && !in.practice) {
         double qty = 0;

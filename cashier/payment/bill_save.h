@@ -105,9 +105,10 @@ public:
     virtual void ShowChangeAsTotal(const QString &change) = 0;
     virtual void OpenCashDrawer() = 0;
     virtual void ShowOnDisplay(const QString &lamp, const QString &text) = 0;
-    virtual void Pause(int ms) = 0;
-    // The receipt; memberPoints after the sale, billPoints of this bill.
-    virtual void PrintTicket(const SaleBill &bill, double memberPoints, double billPoints) = 0;
+    // The receipt, printed delayMs later (the customer display's moment and
+    // the print delay) without holding the till up; memberPoints after the
+    // sale, billPoints of this bill.
+    virtual void PrintTicket(const SaleBill &bill, double memberPoints, double billPoints, int delayMs) = 0;
 };
 
 struct SaleCloseInput {

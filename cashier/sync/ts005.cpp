@@ -4,9 +4,9 @@
 #include "cashier/store/sys_global.h"
 #include "cashier/sync/sync_engine.h"
 #include "cashier/till/till_settings.h"
+#include "platform/basekit/forms/long_work.h"
 #include "platform/basekit/messages.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -94,7 +94,6 @@ void TS005::showEvent(QShowEvent *e)
     autoStart_ = false;
     QTimer::singleShot(startDelay_, this, [this] {
         runFormAction([this] {
-            QApplication::processEvents();
             started_ = QDateTime::currentDateTime();
             SyncWithServer();
         });
@@ -137,22 +136,38 @@ void TS005::SyncWithServer()
         started_ = QDateTime::currentDateTime();
     SyncCalls real;
     SyncEngine engine(calls_ ? *calls_ : real, warehouseId_, terminalId_);
-    engine.onGauge = [this](int position, const QString &text) {
-        gau->setValue(qBound(0, position, 100));
-        gau->setFormat(text);
-        QApplication::processEvents();
-    };
-    engine.onBill = [this](int index, int count, const QString &noid) {
-        Label2->setText(QStringLiteral("上传单号:") + QString::number(index) + "/" + QString::number(count) +
-                        QStringLiteral("   ") + noid);
-        showElapsed();
-    };
     QString settings = settingsFile_;
     if (settings.isEmpty()) {
         auto *holder = TFrm_Sys_Global::instance();
         settings = mainSettingsPath(holder ? QFileInfo(holder->storePath()).absolutePath() : QString());
     }
-    SyncResult = engine.run(settings, tovix::now());
+    // The run goes on a worker behind the progress; the dialog shows where it
+    // ended. A cancel fails the server call in progress, and the run with it.
+    int position = 0;
+    QString gaugeText, billText;
+    const LongWork::Outcome outcome = LongWork::run(this, kRunning, [&](LongWork::Progress &progress) {
+        progress.setRange(100);
+        engine.onGauge = [&](int at, const QString &text) {
+            position = qBound(0, at, 100);
+            gaugeText = text;
+            progress.setValue(position);
+            progress.setText(text);
+        };
+        engine.onBill = [&](int index, int count, const QString &noid) {
+            billText = QStringLiteral("上传单号:") + QString::number(index) + "/" + QString::number(count) +
+                       QStringLiteral("   ") + noid;
+            progress.setText(billText);
+        };
+        SyncResult = engine.run(settings, tovix::now());
+    });
+    if (outcome == LongWork::Outcome::Busy) {
+        SyncResult = 1000;
+        return failed(kRetryHint);
+    }
+    gau->setValue(position);
+    gau->setFormat(gaugeText);
+    if (!billText.isEmpty())
+        Label2->setText(billText);
     showElapsed();
     RefusedBills = engine.refusedBills();
     if (SyncResult == 2000)

@@ -32,9 +32,20 @@ InProcessChannel::~InProcessChannel() = default;
 Response InProcessChannel::call(Request request)
 {
     std::lock_guard lock(mutex_);
+    if (cancelled_)
+        return answerTo(request, Status::Failed, cancelledText());
     if (request.type == MessageType::Login)
         return loginByChallenge(request, [this](const Request &q) { return session_->handle(q); });
-    return session_->handle(request);
+    Response a = session_->handle(request);
+    if (cancelled_ && !a.ok())
+        a.text = cancelledText();
+    return a;
+}
+
+void InProcessChannel::cancel()
+{
+    cancelled_ = true;
+    session_->interrupt(); // thread-safe; reaches the engine session of a call in progress
 }
 
 // ---------------------------------------------------------------- TCP
@@ -156,6 +167,12 @@ Response TcpChannel::exchange(const Request &q, QString *transportError)
     return {};
 }
 
+void TcpChannel::cancel()
+{
+    cancelled_ = true;
+    client_->abort();
+}
+
 Response TcpChannel::call(Request request)
 {
     std::lock_guard lock(client_->lock());
@@ -183,6 +200,10 @@ Response TcpChannel::call(Request request)
         return true;
     };
     for (int attempt = 0;; ++attempt) {
+        if (cancelled_) {
+            client_->disconnect();
+            return answerTo(request, Status::Failed, cancelledText());
+        }
         QString error;
         if (!ensureConnected(&error))
             return answerTo(request, Status::Transport, error);
@@ -199,6 +220,10 @@ Response TcpChannel::call(Request request)
         // (one opened by the heartbeat, say, and closed by the server).
         const bool mayRun = haveLogin_ && loginSerial_ == client_->connectionSerial();
         Response a = send(request, &terr);
+        if (!terr.isEmpty() && cancelled_) {
+            client_->disconnect();
+            return answerTo(request, Status::Failed, cancelledText());
+        }
         if (!terr.isEmpty()) {
             client_->disconnect();
             // A read-only call is tried once more on a new connection (an

@@ -28,6 +28,18 @@ public:
     // One request, its answer. A transport failure answers Status::Transport
     // with a text; it never throws.
     virtual Response call(Request request) = 0;
+    // Safe from any thread: the call in progress stops (the engine's session
+    // is interrupted; its batch leaves nothing behind) and answers a failure,
+    // and so does every call after it. Calling it again interrupts again (a
+    // call that had not reached the engine yet).
+    virtual void cancel() {}
+    bool cancelled() const { return cancelled_; }
+
+    // The answer of a call on a cancelled channel.
+    static QString cancelledText() { return QStringLiteral("操作已被取消。"); }
+
+protected:
+    std::atomic<bool> cancelled_{false};
 };
 
 // In-process: the request goes straight to a session of the service.
@@ -36,6 +48,7 @@ public:
     explicit InProcessChannel(DataService &service);
     ~InProcessChannel() override;
     Response call(Request request) override;
+    void cancel() override;
 
 private:
     std::mutex mutex_;
@@ -52,13 +65,16 @@ struct TcpChannelOptions {
 // connection is opened on demand. The last successful login is kept: when
 // the server answers "not logged in" (a new connection, made here or by the
 // heartbeat), the login is repeated and the call sent again, so a reconnect
-// is invisible to the callers.
+// is invisible to the callers. Cancelling closes the connection: the server
+// interrupts a call whose client has gone (a channel with a client of its
+// own, so nothing else shares that connection).
 class TcpChannel : public Channel {
 public:
     // Uses the given client (host and port set by its owner), or one of its own.
     explicit TcpChannel(net::TcpClient *client = nullptr, TcpChannelOptions options = {});
     ~TcpChannel() override;
     Response call(Request request) override;
+    void cancel() override;
 
     net::TcpClient &client() { return *client_; }
     void setEndpoint(const QString &host, quint16 port);

@@ -248,8 +248,17 @@ void TcpClient::disconnect()
         onDisconnected_();
 }
 
+void TcpClient::abort()
+{
+    std::lock_guard guard(fdMutex_);
+    const int fd = fd_.load();
+    if (fd >= 0)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
 void TcpClient::closeSocket()
 {
+    std::lock_guard guard(fdMutex_);
     const int fd = fd_.exchange(-1);
     if (fd >= 0) {
         ::shutdown(fd, SHUT_RDWR);

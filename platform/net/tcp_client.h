@@ -58,6 +58,10 @@ public:
 
     // Closes the connection; the disconnected callback runs when one was open.
     void disconnect();
+    // Cuts the connection from any thread, without the client's lock: a
+    // read or write in progress on another thread ends at once, and the peer
+    // sees the connection closed. The owner still disconnects as usual.
+    void abort();
 
     void setOnConnected(std::function<void()> f) { onConnected_ = std::move(f); }
     void setOnDisconnected(std::function<void()> f) { onDisconnected_ = std::move(f); }
@@ -80,6 +84,7 @@ private:
     std::atomic<quint64> serial_{0};
     int ioTimeoutMs_ = 30000;
     std::atomic<int> fd_{-1};
+    std::mutex fdMutex_; // abort() never shuts down a number closed and given to another socket
     QString lastError_;
     ConnectFailure connectFailure_ = ConnectFailure::None;
     std::function<void()> onConnected_;

@@ -43,10 +43,9 @@ public:
     {
         steps << QStringLiteral("display %1 %2").arg(lamp, text);
     }
-    void Pause(int ms) override { steps << QStringLiteral("pause %1").arg(ms); }
-    void PrintTicket(const SaleBill &bill, double memberPoints, double billPoints) override
+    void PrintTicket(const SaleBill &bill, double memberPoints, double billPoints, int delayMs) override
     {
-        steps << QStringLiteral("print %1 %2 %3").arg(bill.billNumber).arg(memberPoints).arg(billPoints);
+        steps << QStringLiteral("print %1 %2 %3 after %4").arg(bill.billNumber).arg(memberPoints).arg(billPoints).arg(delayMs);
     }
 
     bool ok = true;
@@ -299,8 +298,8 @@ TEST_F(BillSaveTest, AStoredSaleIsFollowedByTotalsDrawerDisplayReceiptAndShiftTo
     ASSERT_TRUE(closeSale(till, in, context(), hooks, calls));
     EXPECT_FALSE(hooks.rows.writeOff);
     EXPECT_TRUE(hooks.rows.storedValue);
-    EXPECT_EQ(hooks.steps, (QStringList{"pay", "totals 应  收", "change 5.00", "drawer", "display 4 5.00", "pause 300",
-                                        "pause 300", "print 00110000001 109 9"}));
+    EXPECT_EQ(hooks.steps, (QStringList{"pay", "totals 应  收", "change 5.00", "drawer", "display 4 5.00",
+                                        "print 00110000001 109 9 after 600"}));
     EXPECT_EQ(local(QStringLiteral("select NUM,SL,S1,S2,S3,S4,S5,S6,S7,EMONEY from DB_INFO")),
               (Rows{{"1", "3", "95", "0", "0", "20", "0", "80", "5", "95"}}));
     EXPECT_EQ(remote(QStringLiteral("select count(*) from D712")), (Rows{{"1"}}));

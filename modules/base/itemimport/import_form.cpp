@@ -4,6 +4,7 @@
 #include "platform/basekit/forms/form_support.h"
 #include "modules/base/itemimport/item_import.h"
 #include "platform/basekit/forms/data_access.h"
+#include "platform/basekit/forms/long_work.h"
 #include "platform/basekit/forms/outer_form.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -157,18 +157,6 @@ TB001_IMP::TB001_IMP(QWidget *owner) : TFrm_Base_Dialog(owner), work_(std::make_
     bindCheck(CLASS_ID, &TFrm_Base_Common::CheckId);
     bindCheck(dw_id, &TFrm_Base_Common::CheckId);
 
-    Progress = new QProgressDialog(this);
-    Progress->setObjectName("Progress");
-    Progress->setWindowTitle(Caption());
-    Progress->setLabelText(QStringLiteral("正在导入商品..."));
-    Progress->setCancelButtonText(QStringLiteral("取消"));
-    Progress->setWindowModality(Qt::WindowModal);
-    Progress->setMinimumDuration(0);
-    Progress->setAutoClose(false);
-    Progress->setAutoReset(false);
-    Progress->reset();
-    Progress->hide();
-
     connect(btn_path, &QToolButton::clicked, this, [this] { runFormAction([this] { browse(); }); });
     connect(btn_ref, &QPushButton::clicked, this, [this] { runFormAction([this] { btn_refClick(); }); });
 
@@ -247,23 +235,31 @@ void TB001_IMP::btn_okClick()
     if (D_MAIN->isEmpty())
         return;
     lab_hint->setText(QStringLiteral("0"));
+    // The rows are read here; the worker only runs their batches.
+    std::vector<ImportRow> rows;
+    std::vector<QString> lost;
+    for (D_MAIN->first(); !D_MAIN->eof(); D_MAIN->next()) {
+        rows.push_back({D_MAIN->fieldByName("COL1")->asString(), D_MAIN->fieldByName("COL2")->asString(),
+                        D_MAIN->fieldByName("COL3")->asString(), D_MAIN->fieldByName("COL4")->asString(),
+                        D_MAIN->fieldByName("COL5")->asString()});
+        lost.push_back(D_MAIN->fieldByName(kLostFormulas)->asString());
+    }
     ItemImporter importer(requireDataAccess(), defaults());
-    const int total = D_MAIN->recordCount();
-    int done = 0;
-    Progress->reset();
-    Progress->setRange(0, total);
-    Progress->setValue(0);
-    Progress->show();
+    std::vector<ImportOutcome> outcomes;
+    // A cancel stops after the current row (whose batch it interrupts).
+    LongWork::run(this, QStringLiteral("正在导入商品..."), [&](LongWork::Progress &progress) {
+        progress.setRange(int(rows.size()));
+        for (size_t i = 0; i < rows.size() && !progress.cancelled(); ++i) {
+            outcomes.push_back(lost[i].isEmpty() ? importer.importRow(rows[i]) : ImportOutcome{false, {}, lost[i]});
+            progress.setValue(int(i + 1));
+        }
+    });
     D_MAIN->first();
-    while (!D_MAIN->eof()) {
-        const ImportRow row{D_MAIN->fieldByName("COL1")->asString(), D_MAIN->fieldByName("COL2")->asString(),
-                            D_MAIN->fieldByName("COL3")->asString(), D_MAIN->fieldByName("COL4")->asString(),
-                            D_MAIN->fieldByName("COL5")->asString()};
-        const QString lost = D_MAIN->fieldByName(kLostFormulas)->asString();
-        const ImportOutcome outcome = lost.isEmpty() ? importer.importRow(row) : ImportOutcome{false, {}, lost};
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        const ImportOutcome &outcome = outcomes[i];
         if (outcome.imported) {
             if (list_)
-                appendImportedItem(*list_, row, outcome.number, importer.defaults());
+                appendImportedItem(*list_, rows[i], outcome.number, importer.defaults());
             D_MAIN->deleteRecord(); // the next row takes its place
         } else {
             D_MAIN->edit();
@@ -271,20 +267,12 @@ void TB001_IMP::btn_okClick()
             D_MAIN->post();
             D_MAIN->next();
         }
-        ++done;
-        lab_hint->setText(QString::number(done));
-        Progress->setValue(done);
-        QCoreApplication::processEvents();
-        if (Progress->wasCanceled())
-            break;
     }
-    Progress->reset();
-    Progress->hide();
+    lab_hint->setText(QString::number(outcomes.size()));
     D_MAIN->mergeChangeLog();
     D_MAIN->first();
     if (list_)
         list_->checkBrowseMode();
-    QCoreApplication::processEvents();
 }
 
 void TB001_IMP::FormKeyDown(int &key, Qt::KeyboardModifiers mods)

@@ -9,7 +9,6 @@
 
 class QLabel;
 class QLineEdit;
-class QProgressDialog;
 class QPushButton;
 class QToolButton;
 
@@ -47,8 +46,6 @@ public:
     QLabel *lab_hint = nullptr;      // the row counter
     tovix::widgets::TDBGridEh *GRID1 = nullptr;
     tovix::widgets::ClientDataSet *D_MAIN = nullptr;
-    // Shown while importing; its cancel stops after the current row.
-    QProgressDialog *Progress = nullptr;
 
     // "刷新": reads the workbook at Edt_path into D_MAIN.
     void btn_refClick();

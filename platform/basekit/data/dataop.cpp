@@ -6,9 +6,11 @@
 #include "platform/basekit/utils.h"
 #include "platform/dataserver/client.h"
 #include "platform/dataserver/inprocess.h"
+#include "platform/net/tcp_client.h"
 
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace tovix::basekit {
 
@@ -28,10 +30,14 @@ struct Connections {
     std::shared_ptr<data::Channel> inProcess;
     std::shared_ptr<data::TcpChannel> tcp;
     net::TcpClient *tcpClient = nullptr;
+    // The last login that went through: worker connections log in with it.
+    std::optional<Request> login;
 };
 
 // Per thread: the heartbeat's failures never replace the text a form reads.
 thread_local QString t_lastError;
+// The worker connection the calls of this thread go through, if any.
+thread_local WorkerConnection *t_worker = nullptr;
 
 Connections &connections()
 {
@@ -79,7 +85,7 @@ std::shared_ptr<data::Channel> channel(QString *error)
 Response call(Request request)
 {
     QString error;
-    const std::shared_ptr<data::Channel> ch = channel(&error);
+    const std::shared_ptr<data::Channel> ch = t_worker ? t_worker->channel(&error) : channel(&error);
     if (!ch)
         return data::answerTo(request, Status::Transport, error);
     return ch->call(std::move(request));
@@ -168,7 +174,104 @@ void resetDataConnections()
     c.inProcess.reset();
     c.tcp.reset();
     c.tcpClient = nullptr;
+    c.login.reset();
     t_lastError.clear();
+}
+
+// ------------------------------------------------------------------ worker connections
+
+struct WorkerConnection::State {
+    std::mutex mutex;
+    std::shared_ptr<data::Channel> channel;
+    bool cancelled = false;
+};
+
+WorkerConnection::WorkerConnection() : state_(std::make_unique<State>()) {}
+
+WorkerConnection::~WorkerConnection() = default;
+
+void WorkerConnection::cancel()
+{
+    std::shared_ptr<data::Channel> ch;
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->cancelled = true;
+        ch = state_->channel;
+    }
+    if (ch)
+        ch->cancel();
+}
+
+bool WorkerConnection::cancelled() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->cancelled;
+}
+
+std::shared_ptr<data::Channel> WorkerConnection::channel(QString *error)
+{
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->cancelled) {
+            *error = data::Channel::cancelledText();
+            return nullptr;
+        }
+        if (state_->channel)
+            return state_->channel;
+    }
+    Connections &c = connections();
+    GlobalState &g = U_glo();
+    std::shared_ptr<data::Channel> ch;
+    std::optional<Request> login;
+    {
+        std::lock_guard lock(c.mutex);
+        login = c.login;
+        if (g.g_net != 0) {
+            if (!c.server || !c.server->started()) {
+                *error = c.server ? c.server->startError() : QStringLiteral("数据服务没有启动");
+                return nullptr;
+            }
+            std::shared_ptr<data::InProcessServer> server = c.server;
+            ch = std::shared_ptr<data::Channel>(server->connect().release(), [server](data::Channel *p) { delete p; });
+        }
+    }
+    if (!login) {
+        *error = QStringLiteral("未登录:请先登录");
+        return nullptr;
+    }
+    if (!ch) {
+        auto tcp = std::make_shared<data::TcpChannel>();
+        if (g.G_DBTCP)
+            tcp->setEndpoint(g.G_DBTCP->host(), quint16(g.G_DBTCP->port()));
+        else
+            tcp->setEndpoint(g.G_Server, quint16(g.G_SocketConnPort));
+        ch = tcp;
+    }
+    {
+        // A cancel from now on reaches the login and the calls after it.
+        std::lock_guard lock(state_->mutex);
+        state_->channel = ch;
+        if (state_->cancelled)
+            ch->cancel();
+    }
+    const Response a = ch->call(*login);
+    if (!a.ok() || !a.authenticated) {
+        *error = a.ok() ? QStringLiteral("登录已失效,请重新登录!") : a.text;
+        std::lock_guard lock(state_->mutex);
+        state_->channel.reset();
+        return nullptr;
+    }
+    return ch;
+}
+
+WorkerConnection::Use::Use(WorkerConnection &connection) : previous_(t_worker)
+{
+    t_worker = &connection;
+}
+
+WorkerConnection::Use::~Use()
+{
+    t_worker = previous_;
 }
 
 QString lastDataError()
@@ -230,6 +333,11 @@ int ThrGetLogin(ResultSet &dataSet, const QString &userCode, const QString &md5,
     if (!a.ok()) {
         setLastError(a.text);
         return 0;
+    }
+    if (a.authenticated && !t_worker) {
+        Connections &c = connections();
+        std::lock_guard lock(c.mutex);
+        c.login = q;
     }
     dataSet = a.rows ? std::move(*a.rows) : ResultSet{};
     return 1;

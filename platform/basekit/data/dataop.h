@@ -41,6 +41,42 @@ void resetDataConnections();
 // on this thread.
 QString lastDataError();
 
+// A data connection of its own for long work on a worker thread, logged in
+// as this process last logged in. While a WorkerConnection::Use lives on a
+// thread, the calls that thread makes go through it. cancel() may come from
+// any thread: the call in progress stops (the engine's session is
+// interrupted, in-process or on the server) and every later call fails with
+// the cancel text.
+class WorkerConnection {
+public:
+    WorkerConnection();
+    ~WorkerConnection();
+    WorkerConnection(const WorkerConnection &) = delete;
+    WorkerConnection &operator=(const WorkerConnection &) = delete;
+
+    void cancel();
+    bool cancelled() const;
+
+    class Use {
+    public:
+        explicit Use(WorkerConnection &connection);
+        ~Use();
+        Use(const Use &) = delete;
+        Use &operator=(const Use &) = delete;
+
+    private:
+        WorkerConnection *previous_;
+    };
+
+    // The channel, opened and logged in on first use; null with the reason
+    // in *error when that fails.
+    std::shared_ptr<data::Channel> channel(QString *error);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // --- calls ---------------------------------------------------------------------
 
 // The calls' answers must be read: every one says whether the call worked.

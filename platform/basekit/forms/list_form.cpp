@@ -1,12 +1,15 @@
 #include "platform/basekit/forms/list_form.h"
 
 #include "platform/basekit/data/dataop.h"
+#include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/entry_body_form.h"
 #include "platform/basekit/forms/list_logic.h"
+#include "platform/basekit/forms/long_work.h"
 #include "platform/basekit/forms/report.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
+#include "platform/core/silent_abort.h"
 #include "platform/text/gbk.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/files/file_chooser.h"
@@ -113,25 +116,53 @@ void TFrm_Base_List::GetData()
     if (bodyParam(1).isEmpty())
         return;
     const QString sql = ListSql();
+    const bool paging = pagingActive();
+    // The queries run behind the long-work progress (a year's report can be
+    // cancelled); the rows are loaded here after them.
+    const QString key = bodyParam(4).trimmed().section(u'.', -1); // the derived table's columns are unqualified
+    DataAccess &da = requireDataAccess();
+    tovix::sql::ResultSet rows;
+    QString failure;
+    bool failed = false;
+    int total = RecordTotal, pages = PageCount, page = PageNo;
+    const LongWork::Outcome outcome = LongWork::run(this, QStringLiteral("正在查询数据..."), [&](LongWork::Progress &) {
+        const auto query = [&](const QString &text, tovix::sql::ResultSet &out) {
+            if (!da.openSql(UserParam1, text, out)) {
+                failed = true;
+                failure = da.lastError(); // read on the thread that made the call
+            }
+            return !failed;
+        };
+        if (!paging) {
+            query(sql, rows);
+            return;
+        }
+        tovix::sql::ResultSet count;
+        if (!query("SELECT COUNT(*) FROM (" + sql + ") TOPAGECOUNT", count))
+            return;
+        total = count.rows.empty() || count.rows[0].empty() ? 0 : count.rows[0][0].toInt();
+        pages = std::max(1, (total + PageSize - 1) / PageSize);
+        page = std::clamp(page, 1, pages);
+        query(TOPageSql(key, sql, PageSize, page), rows);
+    });
     bool ok = false;
     AdoQry_Main->disableControls();
     try {
-        if (pagingActive()) {
-            // The derived table only has unqualified column names.
-            const QString key = bodyParam(4).trimmed().section(u'.', -1);
-            tovix::sql::ResultSet count;
-            ok = opensql(count, "SELECT COUNT(*) FROM (" + sql + ") TOPAGECOUNT");
-            if (ok) {
-                RecordTotal = count.rows.empty() || count.rows[0].empty() ? 0 : count.rows[0][0].toInt();
-                PageCount = std::max(1, (RecordTotal + PageSize - 1) / PageSize);
-                PageNo = std::clamp(PageNo, 1, PageCount);
-                ok = opensql(*AdoQry_Main, TOPageSql(key, sql, PageSize, PageNo));
-            }
+        if (outcome != LongWork::Outcome::Done)
+            throw tovix::SilentAbort(); // cancelled, or another long work runs: nothing is loaded
+        if (failed)
+            failWithError(failure);
+        ok = true;
+        if (paging) {
+            RecordTotal = total;
+            PageCount = pages;
+            PageNo = page;
+            AdoQry_Main->loadFromResultSet(std::move(rows));
         } else {
-            ok = opensql(*AdoQry_Main, sql);
+            AdoQry_Main->loadFromResultSet(std::move(rows));
             PageNo = 1;
-            PageCount = ok ? 1 : 0;
-            RecordTotal = ok ? AdoQry_Main->recordCount() : 0;
+            PageCount = 1;
+            RecordTotal = AdoQry_Main->recordCount();
         }
     } catch (...) {
         AdoQry_Main->close(); // no rows of an earlier load under a failed one

@@ -6,7 +6,9 @@
 #include "tests/support/xlsx_writer/xlsx_fixture.h"
 #include "tests/support/form_testing/form_test.h"
 
+#include "platform/basekit/forms/long_work.h"
 #include "platform/basekit/forms/outer_form.h"
+#include "platform/sqlserver/engine.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/prop_storage.h"
@@ -20,7 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QProgressDialog>
+#include <QTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -236,19 +238,47 @@ TEST_F(ImportForm, CancelStopsAfterTheCurrentRowAndKeepsWhatWasImported)
     read(*form, writeWorkbook(dir.filePath("items.xlsx"),
                               {{"6901", "a", "", "1", "1"}, {"6902", "b", "", "1", "1"}, {"6903", "c", "", "1", "1"},
                                {"6904", "d", "", "1", "1"}}));
-    auto *bar = form->Progress->findChild<QProgressBar *>();
-    auto *cancel = form->Progress->findChild<QPushButton *>();
-    ASSERT_TRUE(bar && cancel);
-    QObject::connect(bar, &QProgressBar::valueChanged, cancel, [cancel](int done) {
-        if (done == 2)
-            cancel->click();
+    // The third row's batch waits for the write turn another session holds,
+    // as a long call does, until the cancel interrupts it.
+    class ThirdRowWaits : public tovix::testing::RecordingDataAccess {
+    public:
+        explicit ThirdRowWaits(tovix::sql::Database &db) : db_(db) {}
+        QString execNumbered(const QString &moduleId, const QString &group, int digits, const QString &operation,
+                             const QString &sql, QString *number) override
+        {
+            std::unique_ptr<tovix::sql::Session> holder;
+            if (++rows_ == 3) {
+                holder = db_.newSession();
+                EXPECT_TRUE(holder->beginTransaction().ok);
+            }
+            const QString answer = RecordingDataAccess::execNumbered(moduleId, group, digits, operation, sql, number);
+            if (holder)
+                holder->rollbackTransaction();
+            return answer;
+        }
+
+    private:
+        tovix::sql::Database &db_;
+        int rows_ = 0;
+    };
+    tovix::basekit::setDataAccess(std::make_shared<ThirdRowWaits>(db->database()));
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, &canceller, [&] {
+        QWidget *progress = tovix::basekit::LongWork::progressWindow();
+        auto *bar = progress ? progress->findChild<QProgressBar *>() : nullptr;
+        if (bar && progress->isVisible() && bar->value() == 2) {
+            canceller.stop();
+            progress->findChild<QPushButton *>()->click();
+        }
     });
+    canceller.start(10);
     form->btn_ok->click();
     settle();
     EXPECT_EQ(db->count("select count(*) from D1801 where CLASS_ID='77'"), 2);
     EXPECT_EQ(list.recordCount(), 2);
     EXPECT_EQ(column(*form->D_MAIN, "COL1"), (std::vector<QString>{"6903", "6904"}));
-    EXPECT_FALSE(form->Progress->isVisible());
+    EXPECT_EQ(column(*form->D_MAIN, "COL6").front(), QStringLiteral("操作已被取消。"));
+    EXPECT_EQ(tovix::basekit::LongWork::progressWindow(), nullptr);
 }
 
 TEST_F(ImportForm, BrowsedPathIsRememberedForTheNextUse)

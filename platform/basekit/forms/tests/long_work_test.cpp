@@ -1,0 +1,128 @@
+// Long work: the cancel button stops a call that waits in the engine, in
+// process and over TCP, and leaves nothing of its batch; a second long work
+// while one runs is refused.
+#include "platform/basekit/forms/long_work.h"
+
+#include "platform/basekit/data/dataop.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/dataserver/service.h"
+#include "platform/dataserver/tcp_server.h"
+#include "platform/sqlserver/engine.h"
+#include "tests/support/form_testing/form_test.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace tovix::basekit;
+
+namespace {
+
+class LongWorkTest : public tovix::testing::DbFormTest {
+protected:
+    void TearDown() override
+    {
+        auto &g = U_glo();
+        g.g_net = 1;
+        g.G_Server.clear();
+        g.G_SocketConnPort = 0;
+        DbFormTest::TearDown();
+    }
+    // Clicks the progress's cancel button as soon as the progress shows.
+    void cancelWhenShown()
+    {
+        canceller.setInterval(10);
+        QObject::connect(&canceller, &QTimer::timeout, &canceller, [this] {
+            QWidget *w = LongWork::progressWindow();
+            if (!w || !w->isVisible())
+                return;
+            if (auto *button = w->findChild<QPushButton *>()) {
+                canceller.stop();
+                button->click();
+            }
+        });
+        canceller.start();
+    }
+    QTimer canceller;
+};
+
+TEST_F(LongWorkTest, CancelStopsTheCallInTheEngine)
+{
+    for (const bool overTcp : {false, true}) {
+        SCOPED_TRACE(overTcp ? "over TCP" : "in process");
+        std::unique_ptr<tovix::data::DataService> service;
+        std::unique_ptr<tovix::data::TcpServer> server;
+        if (overTcp) {
+            service = std::make_unique<tovix::data::DataService>([this] { return db->database().newSession(); });
+            tovix::data::TcpServerOptions t;
+            t.bindAddress = QStringLiteral("127.0.0.1");
+            t.port = 0;
+            server = std::make_unique<tovix::data::TcpServer>(*service, t);
+            QString error;
+            ASSERT_TRUE(server->start(&error)) << error.toStdString();
+            auto &g = U_glo();
+            g.g_net = 0; // the worker's own connection goes to this server, logged in as the test
+            g.G_Server = QStringLiteral("127.0.0.1");
+            g.G_SocketConnPort = server->port();
+        }
+        // Another session holds the write turn: the work's batch waits for it until cancelled.
+        auto holder = db->database().newSession();
+        ASSERT_TRUE(holder->beginTransaction().ok);
+        ASSERT_TRUE(holder->run(QStringLiteral("insert into D1003 (DW_ID, DW_NAME) values ('H', 'held')")).ok);
+        cancelWhenShown();
+        QString answer;
+        const LongWork::Outcome outcome = LongWork::run(nullptr, QStringLiteral("导入"), [&](LongWork::Progress &p) {
+            answer = ExecSql({}, {}, {}, QStringLiteral("insert into D1003 (DW_ID, DW_NAME) values ('Q', 'q')"), 0,
+                             false, false, true /* no time-out */, false);
+            EXPECT_TRUE(p.cancelled());
+            // Later calls of the work fail at once.
+            EXPECT_EQ(ExecSql({}, {}, {}, QStringLiteral("delete from D1003")), QStringLiteral("操作已被取消。"));
+        });
+        holder->rollbackTransaction();
+        EXPECT_EQ(outcome, LongWork::Outcome::Cancelled);
+        EXPECT_EQ(answer, QStringLiteral("操作已被取消。"));
+        EXPECT_EQ(db->count("select count(*) from D1003 where DW_ID in ('Q', 'H')"), 0);
+        EXPECT_FALSE(LongWork::busy());
+        if (overTcp) {
+            server.reset(); // its connection thread has ended the interrupted call
+            EXPECT_EQ(service->sessionsInUse(), 0);
+        }
+        // The program's own connection is untouched.
+        U_glo().g_net = 1;
+        EXPECT_EQ(ExecSql({}, {}, {}, QStringLiteral("insert into D1003 (DW_ID, DW_NAME) values ('Z', 'z')")),
+                  QStringLiteral("Y"));
+        db->run("delete from D1003 where DW_ID = 'Z'");
+    }
+}
+
+TEST_F(LongWorkTest, SecondLongWorkWhileOneRunsIsRefused)
+{
+    std::atomic<bool> release{false};
+    LongWork::Outcome second = LongWork::Outcome::Done;
+    bool secondRan = false;
+    QTimer::singleShot(0, [&] {
+        second = LongWork::run(nullptr, QStringLiteral("同步数据"), [&](LongWork::Progress &) { secondRan = true; });
+        release = true;
+    });
+    const LongWork::Outcome first = LongWork::run(nullptr, QStringLiteral("导入"), [&](LongWork::Progress &) {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    EXPECT_EQ(first, LongWork::Outcome::Done);
+    EXPECT_EQ(second, LongWork::Outcome::Busy);
+    EXPECT_FALSE(secondRan);
+    EXPECT_FALSE(LongWork::busy());
+}
+
+TEST_F(LongWorkTest, WorkThatThrowsThrowsOnTheCallersThread)
+{
+    EXPECT_THROW(LongWork::run(nullptr, QStringLiteral("导入"),
+                               [](LongWork::Progress &) { throw std::runtime_error("workbook unreadable"); }),
+                 std::runtime_error);
+    EXPECT_FALSE(LongWork::busy());
+}
+
+} // namespace
