@@ -81,15 +81,18 @@ TEST_F(LongWorkTest, CancelStopsTheCallInTheEngine)
             // Later calls of the work fail at once.
             EXPECT_EQ(ExecSql({}, {}, {}, QStringLiteral("delete from D1003")), QStringLiteral("操作已被取消。"));
         });
+        if (overTcp) {
+            // The server interrupts the call once it sees the connection closed.
+            for (int i = 0; i < 500 && service->sessionsInUse() > 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_EQ(service->sessionsInUse(), 0);
+        }
         holder->rollbackTransaction();
         EXPECT_EQ(outcome, LongWork::Outcome::Cancelled);
         EXPECT_EQ(answer, QStringLiteral("操作已被取消。"));
         EXPECT_EQ(db->count("select count(*) from D1003 where DW_ID in ('Q', 'H')"), 0);
         EXPECT_FALSE(LongWork::busy());
-        if (overTcp) {
-            server.reset(); // its connection thread has ended the interrupted call
-            EXPECT_EQ(service->sessionsInUse(), 0);
-        }
+        server.reset();
         // The program's own connection is untouched.
         U_glo().g_net = 1;
         EXPECT_EQ(ExecSql({}, {}, {}, QStringLiteral("insert into D1003 (DW_ID, DW_NAME) values ('Z', 'z')")),
