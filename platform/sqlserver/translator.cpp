@@ -23,6 +23,18 @@ std::string Translator::stmtText(Stmt *s)
     return std::string(text_.substr(a, b - a));
 }
 
+SqlStep Translator::conditionStep(Expr *cond)
+{
+    SqlStep st;
+    step_ = &st;
+    st.sql = "SELECT CASE WHEN ";
+    Scope sc;
+    emitExpr(cond, &sc, st.sql);
+    st.sql += " THEN 1 ELSE 0 END";
+    step_ = nullptr;
+    return st;
+}
+
 void Translator::translateStmt(Stmt *s, std::vector<Node> &out)
 {
     switch (s->kind) {
@@ -91,14 +103,7 @@ void Translator::translateStmt(Stmt *s, std::vector<Node> &out)
     case Stmt::If: {
         Node n;
         n.kind = Node::If;
-        SqlStep st;
-        step_ = &st;
-        st.sql = "SELECT CASE WHEN ";
-        Scope sc;
-        emitExpr(s->cond, &sc, st.sql);
-        st.sql += " THEN 1 ELSE 0 END";
-        step_ = nullptr;
-        n.step = std::move(st);
+        n.step = conditionStep(s->cond);
         translateStmt(s->thenStmt, n.children);
         if (s->elseStmt)
             translateStmt(s->elseStmt, n.alt);
@@ -227,14 +232,7 @@ void Translator::translateStmt(Stmt *s, std::vector<Node> &out)
     case Stmt::While: {
         Node n;
         n.kind = Node::While;
-        SqlStep st;
-        step_ = &st;
-        st.sql = "SELECT CASE WHEN ";
-        Scope sc;
-        emitExpr(s->cond, &sc, st.sql);
-        st.sql += " THEN 1 ELSE 0 END";
-        step_ = nullptr;
-        n.step = std::move(st);
+        n.step = conditionStep(s->cond);
         ++loopDepth_;
         translateStmt(s->thenStmt, n.children);
         --loopDepth_;

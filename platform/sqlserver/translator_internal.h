@@ -164,6 +164,8 @@ private:
     std::string stmtText(Stmt *s);
     void translateStmt(Stmt *s, std::vector<Node> &out);
     SqlStep valueStep(Expr *e, const SqlType &target);
+    // The step that answers 1 when an IF's or a WHILE's condition holds.
+    SqlStep conditionStep(Expr *cond);
 
     // translator_bind.cpp: binding and name resolution: tables, variables, columns, literals made parameters
     std::string sqlName(const std::string &name) const;
