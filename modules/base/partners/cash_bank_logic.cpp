@@ -4,6 +4,7 @@
 
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/utils.h"
+#include "platform/sqltext/statements.h"
 
 namespace tovix::base {
 
@@ -11,6 +12,9 @@ using tovix::basekit::GetPY;
 using tovix::basekit::likeStartsWith;
 using tovix::basekit::QuotedStr;
 using tovix::basekit::sqlInt;
+using tovix::sqltext::ColumnValue;
+using tovix::sqltext::insertStatement;
+using tovix::sqltext::updateStatement;
 
 QString ledgerClass(bool bank) { return bank ? QStringLiteral("1002") : QStringLiteral("1001"); }
 
@@ -58,25 +62,33 @@ CashBankValues normalised(CashBankValues v)
     return v;
 }
 
+namespace {
+
+// The columns the card writes on insert and update alike.
+std::vector<ColumnValue> cashBankRow(const CashBankValues &v)
+{
+    return {{"jy_name", QuotedStr(v.name)},      {"PYM", QuotedStr(GetPY(v.name.trimmed()))},
+            {"CLASSID", sqlInt(v.bank ? 1 : 0)}, {"YH_NUM", QuotedStr(v.bankNumber)},
+            {"YH_NAME", QuotedStr(v.bankName)},  {"KM_ID", QuotedStr(v.ledger)}};
+}
+
+} // namespace
+
 QString cashBankInsertSql(const CashBankValues &in)
 {
     const CashBankValues v = normalised(in);
-    const QString py = GetPY(v.name.trimmed());
-    return QStringLiteral("insert into D1010 (jy_id,jy_name,PYM,CLASSID, YH_NUM, YH_NAME, KM_ID)ValueS(") +
-           QuotedStr(v.number) + "," + QuotedStr(v.name) + "," + QuotedStr(py) + "," + sqlInt(v.bank ? 1 : 0) + "," +
-           QuotedStr(v.bankNumber) + "," + QuotedStr(v.bankName) + "," + QuotedStr(v.ledger) +
-           QStringLiteral(");\r\nIF NOT EXISTS (SELECT KM_ID FROM D601 WHERE KM_ID=") + QuotedStr(v.ledger) +
+    std::vector<ColumnValue> row{{"jy_id", QuotedStr(v.number)}};
+    const std::vector<ColumnValue> rest = cashBankRow(v);
+    row.insert(row.end(), rest.begin(), rest.end());
+    return insertStatement(QStringLiteral("D1010"), row) +
+           QStringLiteral(";\r\nIF NOT EXISTS (SELECT KM_ID FROM D601 WHERE KM_ID=") + QuotedStr(v.ledger) +
            QStringLiteral(") INSERT INTO D601 (KM_ID,KM_NAME,PYM) VALUES (") + QuotedStr(v.ledger) + "," +
-           QuotedStr(v.name) + "," + QuotedStr(py) + ")";
+           QuotedStr(v.name) + "," + QuotedStr(GetPY(v.name.trimmed())) + ")";
 }
 
 QString cashBankUpdateSql(const CashBankValues &in, const QString &oldNumber)
 {
-    const CashBankValues v = normalised(in);
-    return QStringLiteral("update D1010 set jy_name=") + QuotedStr(v.name) + ",PYM=" +
-           QuotedStr(GetPY(v.name.trimmed())) + ",CLASSID=" + sqlInt(v.bank ? 1 : 0) + ",YH_NUM=" +
-           QuotedStr(v.bankNumber) + ",YH_NAME=" + QuotedStr(v.bankName) + ",km_id=" + QuotedStr(v.ledger) +
-           " where jy_id=" + QuotedStr(oldNumber);
+    return updateStatement(QStringLiteral("D1010"), cashBankRow(normalised(in)), {"jy_id", QuotedStr(oldNumber)});
 }
 
 } // namespace tovix::base

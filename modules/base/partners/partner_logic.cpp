@@ -3,6 +3,7 @@
 #include "platform/basekit/forms/list_logic.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/utils.h"
+#include "platform/sqltext/statements.h"
 
 namespace tovix::base {
 
@@ -13,6 +14,9 @@ using tovix::basekit::guardedDeleteTemplate;
 using tovix::basekit::inUseMessage;
 using tovix::basekit::likeContains;
 using tovix::basekit::QuotedStr;
+using tovix::sqltext::ColumnValue;
+using tovix::sqltext::insertStatement;
+using tovix::sqltext::updateStatement;
 
 const PartnerKind &customerKind()
 {
@@ -115,33 +119,42 @@ QString ledgerRow(const QString &code, const QString &name, const QString &pym)
 }
 } // namespace
 
+namespace {
+
+// The columns the card writes on insert and update alike.
+std::vector<ColumnValue> partnerRow(const PartnerValues &v, const QString &py)
+{
+    return {{"KH_GYS_ID", QuotedStr(v.number)}, {"KG_NAME", QuotedStr(v.shortName)},
+            {"PYM", QuotedStr(py)},               {"FULL_NAME", QuotedStr(v.fullName)},
+            {"GRADE", QuotedStr(v.grade)},        {"ADDR_ID", QuotedStr(v.addrId)},
+            {"SEND_ID", QuotedStr(v.sendId)},     {"FZR", QuotedStr(v.contact)},
+            {"TEL", QuotedStr(v.tel)},            {"TEL1", QuotedStr(v.tel1)},
+            {"FAX", QuotedStr(v.fax)},            {"ADDR", QuotedStr(v.addr)},
+            {"EMAIL", QuotedStr(v.email)},        {"NOTE", QuotedStr(v.note)},
+            {"WEB", QuotedStr(v.web)}};
+}
+
+} // namespace
+
 QString partnerInsertSql(const PartnerKind &k, const PartnerValues &v, const QString &kmIdA, const QString &kmIdB)
 {
     const QString py = GetPY(v.shortName.trimmed());
-    const QStringList head{QuotedStr(v.number), QuotedStr(v.shortName), QuotedStr(py),      QuotedStr(v.fullName),
-                           QuotedStr(v.grade),  QuotedStr(v.addrId),    QuotedStr(v.sendId), QuotedStr(kmIdA),
-                           QuotedStr(kmIdB)};
-    const QStringList tail{QuotedStr(v.contact), QuotedStr(v.tel),   QuotedStr(v.tel1), QuotedStr(v.fax),
-                           QuotedStr(v.addr),    QuotedStr(v.email), QuotedStr(v.note), QuotedStr(v.web)};
-    return QStringLiteral("INSERT INTO %1(KH_GYS_ID, KG_NAME,PYM,FULL_NAME, GRADE, ADDR_ID, SEND_ID, KM_IDA,KM_IDB, "
-                          "BDATE,EDATE, FZR, TEL, TEL1, FAX, ADDR, EMAIL, NOTE, WEB)VALUES(")
-               .arg(k.table) +
-           head.join(u',') + QStringLiteral(",GETDATE(),GETDATE(),") + tail.join(u',') + QStringLiteral(");\r\n") +
-           ledgerRow(kmIdA, v.shortName, py) + QStringLiteral(";\r\n") + ledgerRow(kmIdB, v.shortName, py);
+    std::vector<ColumnValue> row = partnerRow(v, py);
+    row.insert(row.end(), {{"KM_IDA", QuotedStr(kmIdA)},
+                           {"KM_IDB", QuotedStr(kmIdB)},
+                           {"BDATE", QStringLiteral("GETDATE()")},
+                           {"EDATE", QStringLiteral("GETDATE()")}});
+    return insertStatement(k.table, row) + QStringLiteral(";\r\n") + ledgerRow(kmIdA, v.shortName, py) +
+           QStringLiteral(";\r\n") + ledgerRow(kmIdB, v.shortName, py);
 }
 
 QString partnerUpdateSql(const PartnerKind &k, const PartnerValues &v, const QString &oldNumber,
                          const QString &kmIdA, const QString &kmIdB)
 {
     const QString py = GetPY(v.shortName.trimmed());
-    return QStringLiteral("Update %1  set KH_GYS_ID=").arg(k.table.toLower()) + QuotedStr(v.number) +
-           ",FULL_NAME=" + QuotedStr(v.fullName) + ",KG_NAME=" + QuotedStr(v.shortName) + ",PYM=" + QuotedStr(py) +
-           ",FZR=" + QuotedStr(v.contact) + ",TEL=" + QuotedStr(v.tel) + ",TEL1=" + QuotedStr(v.tel1) +
-           ",FAX=" + QuotedStr(v.fax) + ",ADDR=" + QuotedStr(v.addr) + ",EMAIL=" + QuotedStr(v.email) +
-           ",NOTE=" + QuotedStr(v.note) + ",SEND_ID=" + QuotedStr(v.sendId) + ",ADDR_ID=" + QuotedStr(v.addrId) +
-           ",WEB=" + QuotedStr(v.web) + ",GRADE=" + QuotedStr(v.grade) + " where KH_GYS_ID=" +
-           QuotedStr(oldNumber) + ";\r\nUPDATE D601 SET KM_NAME=" + QuotedStr(v.shortName) + ",PYM=" +
-           QuotedStr(py) + " WHERE (KM_ID=" + QuotedStr(kmIdA) + ") OR (KM_ID=" + QuotedStr(kmIdB) + ")";
+    return updateStatement(k.table, partnerRow(v, py), {"KH_GYS_ID", QuotedStr(oldNumber)}) +
+           QStringLiteral(";\r\nUPDATE D601 SET KM_NAME=") + QuotedStr(v.shortName) + ",PYM=" + QuotedStr(py) +
+           " WHERE (KM_ID=" + QuotedStr(kmIdA) + ") OR (KM_ID=" + QuotedStr(kmIdB) + ")";
 }
 
 QString partnerFilterCondition(const PartnerKind &k, const QString &typed)
