@@ -68,8 +68,8 @@ void measureQueries(const Call &call, int runs)
             same(QString::fromUtf8(categoryRegister().treeSql)));
     measure(QStringLiteral("warehouse tree query (stock-row counts)"), runs, call,
             same(QString::fromUtf8(warehouseRegister().treeSql)));
-    measure(QStringLiteral("category card query"), runs, call, same(treeLoadSql(categoryRegister(), QStringLiteral("01"))));
-    measure(QStringLiteral("warehouse card query"), runs, call, same(treeLoadSql(warehouseRegister(), QStringLiteral("01"))));
+    measure(QStringLiteral("category card query"), runs, call, same(nodeLoadSql(categoryRegister().card, QStringLiteral("01"))));
+    measure(QStringLiteral("warehouse card query"), runs, call, same(nodeLoadSql(warehouseRegister().card, QStringLiteral("01"))));
     measure(QStringLiteral("warehouse rights query, 1 000 users"), runs, call, same(warehouseRightsSql(QStringLiteral("01"))));
     const QString staff = QString::fromUtf8(staffRegister().listSql);
     measure(QStringLiteral("staff list, no filter"), runs, call, same(staff));

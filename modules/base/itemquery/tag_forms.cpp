@@ -189,7 +189,7 @@ TB001A::TB001A(QWidget *owner) : TFrm_Base_Qry(owner)
 void TB001A::InitForm(const Trecord &r)
 {
     TFrm_Base_Qry::InitForm(r);
-    SetBodyParam({});
+    SetBodyParam(QStringList());
     setBodyParam(4, QStringLiteral(" wl_id "));
     if (!Options) {
         Options = new TB001AF(this);

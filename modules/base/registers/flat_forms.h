@@ -1,9 +1,11 @@
 #pragma once
-// The flat registers' lists, cards and the staff filter: one list and one card
-// class driven by the register's descriptor; each register's forms name it.
+// The flat registers' lists, cards and the staff filter: one list class and
+// the record card driven by the register's descriptor; each register's forms
+// name it.
 #include "modules/base/registers/flat_register.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/outer_form.h"
+#include "platform/basekit/forms/record_card.h"
 
 #include <QPointer>
 #include <map>
@@ -20,56 +22,26 @@ class TFrm_sys_LINK_BM;
 
 namespace tovix::base {
 
-class TFlatCard;
-
-// A record card of a flat register.
-class TFlatCard : public tovix::basekit::TFrm_Base_Detail {
-    Q_OBJECT
-public:
-    TFlatCard(const FlatRegister &reg, QWidget *owner);
-    const FlatRegister &Register;
-
-    // The control of a column (code: reg.fields[0].column).
-    QWidget *control(const QString &column) const;
-    QLineEdit *EDIT1 = nullptr; // the code
-    QLineEdit *NameEdit = nullptr;
-
-    void RefreshData() override;
-    void AllCheck() override;
-    void SaveData() override;
-    void SaveHeadData() override;
-    // The code check on leaving the code edit.
-    void Edit1Exit();
-    // The card's values by column.
-    CardValues values() const;
-
-protected:
-    // Clears the controls for "Add".
-    virtual void clearForAdd();
-    virtual void fillFromRow();
-    std::map<QString, QWidget *> controls_;
-};
-
 // A list of a flat register; its card is created in InitForm.
 class TFlatList : public tovix::basekit::TFrm_Base_Outer {
     Q_OBJECT
 public:
     TFlatList(const FlatRegister &reg, QWidget *owner);
     const FlatRegister &Register;
-    TFlatCard *Card = nullptr;
+    tovix::basekit::TFrm_Record_Card *Card = nullptr;
 
     void InitForm(const tovix::basekit::Trecord &r) override;
     using TFrm_Base_Outer::InitForm;
 
 protected:
-    virtual TFlatCard *createCard() = 0;
+    virtual tovix::basekit::TFrm_Record_Card *createCard() = 0;
     // Staff: the filter and the opening action; the others load at once.
     virtual void openRows();
 };
 
 // ---------------------------------------------------------------- staff
 
-class TB002_1 : public TFlatCard {
+class TB002_1 : public tovix::basekit::TFrm_Record_Card {
     Q_OBJECT
 public:
     explicit TB002_1(QWidget *owner = nullptr);
@@ -104,16 +76,19 @@ public:
     explicit TB002(QWidget *owner = nullptr) : TFlatList(staffRegister(), owner) {}
 
 protected:
-    TFlatCard *createCard() override { return new TB002_1(this); }
+    tovix::basekit::TFrm_Record_Card *createCard() override { return new TB002_1(this); }
     void openRows() override;
 };
 
 // ---------------------------------------------------------------- the others
 
-class TB003_1 : public TFlatCard {
+class TB003_1 : public tovix::basekit::TFrm_Record_Card {
     Q_OBJECT
 public:
-    explicit TB003_1(QWidget *owner = nullptr) : TFlatCard(unitRegister(), owner) {}
+    explicit TB003_1(QWidget *owner = nullptr)
+        : TFrm_Record_Card(unitRegister().record, unitRegister().card, owner)
+    {
+    }
 };
 
 class TB003 : public TFlatList {
@@ -122,13 +97,16 @@ public:
     explicit TB003(QWidget *owner = nullptr) : TFlatList(unitRegister(), owner) {}
 
 protected:
-    TFlatCard *createCard() override { return new TB003_1(this); }
+    tovix::basekit::TFrm_Record_Card *createCard() override { return new TB003_1(this); }
 };
 
-class TB123_1 : public TFlatCard {
+class TB123_1 : public tovix::basekit::TFrm_Record_Card {
     Q_OBJECT
 public:
-    explicit TB123_1(QWidget *owner = nullptr) : TFlatCard(deliveryRegister(), owner) {}
+    explicit TB123_1(QWidget *owner = nullptr)
+        : TFrm_Record_Card(deliveryRegister().record, deliveryRegister().card, owner)
+    {
+    }
 };
 
 class TB123 : public TFlatList {
@@ -137,13 +115,16 @@ public:
     explicit TB123(QWidget *owner = nullptr) : TFlatList(deliveryRegister(), owner) {}
 
 protected:
-    TFlatCard *createCard() override { return new TB123_1(this); }
+    tovix::basekit::TFrm_Record_Card *createCard() override { return new TB123_1(this); }
 };
 
-class TB124_1 : public TFlatCard {
+class TB124_1 : public tovix::basekit::TFrm_Record_Card {
     Q_OBJECT
 public:
-    explicit TB124_1(QWidget *owner = nullptr) : TFlatCard(paymentRegister(), owner) {}
+    explicit TB124_1(QWidget *owner = nullptr)
+        : TFrm_Record_Card(paymentRegister().record, paymentRegister().card, owner)
+    {
+    }
 };
 
 class TB124 : public TFlatList {
@@ -152,13 +133,16 @@ public:
     explicit TB124(QWidget *owner = nullptr) : TFlatList(paymentRegister(), owner) {}
 
 protected:
-    TFlatCard *createCard() override { return new TB124_1(this); }
+    tovix::basekit::TFrm_Record_Card *createCard() override { return new TB124_1(this); }
 };
 
-class TB125_1 : public TFlatCard {
+class TB125_1 : public tovix::basekit::TFrm_Record_Card {
     Q_OBJECT
 public:
-    explicit TB125_1(QWidget *owner = nullptr) : TFlatCard(currencyRegister(), owner) {}
+    explicit TB125_1(QWidget *owner = nullptr)
+        : TFrm_Record_Card(currencyRegister().record, currencyRegister().card, owner)
+    {
+    }
 };
 
 class TB125 : public TFlatList {
@@ -167,7 +151,7 @@ public:
     explicit TB125(QWidget *owner = nullptr) : TFlatList(currencyRegister(), owner) {}
 
 protected:
-    TFlatCard *createCard() override { return new TB125_1(this); }
+    tovix::basekit::TFrm_Record_Card *createCard() override { return new TB125_1(this); }
 };
 
 } // namespace tovix::base

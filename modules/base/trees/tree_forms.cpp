@@ -1,143 +1,23 @@
 #include "modules/base/trees/tree_forms.h"
 
+#include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/form_support.h"
 
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
-#include "platform/basekit/utils.h"
-#include "platform/basekit/validators.h"
-#include "platform/core/result_set.h"
 #include "platform/core/silent_abort.h"
 #include "platform/data/client_dataset.h"
-#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/support/delphi_color.h"
 
-#include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QValidator>
 #include <QVBoxLayout>
 
 namespace tovix::base {
 
 using namespace tovix::basekit;
 using tovix::widgets::ClientDataSet;
-
-// ---------------------------------------------------------------- card
-
-TTreeCard::TTreeCard(const TreeRegister &reg, QWidget *owner) : TFrm_Base_Node_d(owner), Register(reg)
-{
-    setCaption(QString::fromUtf8(reg.caption));
-    auto *body = new QWidget(ClientPanel);
-    auto *grid = new QGridLayout(body);
-    ClientLayout->addWidget(body);
-    int row = 0;
-    for (const TreeField &f : reg.fields) {
-        auto *e = new QLineEdit(body);
-        e->setObjectName(QString::fromLatin1(f.object));
-        const QString caption = QString::fromUtf8(f.caption);
-        e->setProperty("Caption", caption);
-        if (f.upper)
-            e->setValidator(new UpperCaseValidator(e));
-        tovix::widgets::limitStoredLength(e, f.width);
-        auto *label = new QLabel(caption, body);
-        label->setBuddy(e);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(e, row, 1);
-        controls_[QString::fromLatin1(f.column).toUpper()] = e;
-        ++row;
-    }
-    grid->setColumnStretch(1, 1);
-    CodeEdit = control(QLatin1String(reg.fields[0].column));
-    NameEdit = control(QLatin1String(reg.fields[1].column));
-    bindExitCheck(CodeEdit, [this] { Edit1Exit(); });
-    resize(reg.cardWidth, reg.cardHeight);
-}
-
-QLineEdit *TTreeCard::control(const QString &column) const
-{
-    auto it = controls_.find(column.toUpper());
-    return it == controls_.end() ? nullptr : it->second;
-}
-
-TreeValues TTreeCard::values() const
-{
-    TreeValues v;
-    for (const auto &[column, edit] : controls_)
-        v[column] = edit->text();
-    return v;
-}
-
-void TTreeCard::RefreshData()
-{
-    const bool adding = EntryMode == kModeAdd || EntryMode == kModeCopyAdd;
-    FirstControl = adding ? CodeEdit : NameEdit;
-    EditLockList = EntryMode == kModeEdit ? QString::fromLatin1(Register.fields[0].object) : QString();
-    for (const auto &[column, edit] : controls_)
-        edit->clear();
-    if (EntryMode == kModeAdd || !NodeForm)
-        return;
-    const QString code = NodeForm->selectedCode();
-    tovix::sql::ResultSet rs;
-    if (!opensql(rs, treeLoadSql(Register, code)))
-        throw tovix::SilentAbort();
-    if (rs.rows.empty())
-        return;
-    for (const auto &[column, edit] : controls_) {
-        if (rs.columnIndex(column) >= 0)
-            edit->setText(rs.text(0, column));
-    }
-}
-
-void TTreeCard::Edit1Exit()
-{
-    // An edited node keeps its code: its own row is no taken code.
-    if (EntryMode == kModeEdit || EntryMode == kModeReadOnly)
-        return;
-    if (codeFound(*this, CodeEdit, QString::fromUtf8(Register.checkCaption), treeExistsSql(Register, CodeEdit->text())))
-        refuse(CodeEdit, QString::fromUtf8(Register.takenMessage));
-}
-
-void TTreeCard::AllCheck()
-{
-    if ((EntryMode == kModeAdd || EntryMode == kModeCopyAdd) && !runBoundExitCheck(CodeEdit))
-        throw tovix::SilentAbort();
-    for (const TreeField &f : Register.fields) {
-        if (!f.notBlank)
-            continue;
-        QLineEdit *e = control(QLatin1String(f.column));
-        checkOn(e, [&] { tovix::basekit::CheckBlank(e->text(), QString::fromUtf8(f.caption)); });
-    }
-}
-
-void TTreeCard::SaveData()
-{
-    const TreeValues v = values();
-    QString sql;
-    if (EntryMode == kModeAdd || EntryMode == kModeCopyAdd) {
-        // "Add" puts the node beside the selected one, "CopyAdd" under it.
-        ParentId = EntryMode == kModeAdd ? NodeForm->selectedParentCode() : NodeForm->selectedCode();
-        sql = treeInsertSql(Register, v, ParentId);
-    } else {
-        sql = treeUpdateSql(Register, v, NodeForm->selectedCode());
-    }
-    const QString extra = extraStatements();
-    if (!extra.isEmpty())
-        sql += u'\n' + extra;
-    ExecSql(CodeEdit->text(), EntryMode, sql);
-}
-
-void TTreeCard::SaveHeadData()
-{
-    if (!NodeForm)
-        return;
-    if (EntryMode == kModeEdit)
-        NodeForm->renameSelected(CodeEdit->text().trimmed() + u' ' + NameEdit->text().trimmed());
-    else
-        NodeForm->addNode(CodeEdit->text(), CodeEdit->text() + u' ' + NameEdit->text(), EntryMode == kModeCopyAdd);
-}
 
 // ---------------------------------------------------------------- tree form
 
@@ -146,17 +26,16 @@ TTreeForm::TTreeForm(const TreeRegister &reg, QWidget *owner) : TFrm_Base_Node(o
 void TTreeForm::InitForm(const Trecord &r)
 {
     nameAfterClass(this);
-    QStringList params(14);
-    params[0] = QString::fromUtf8(Register.treeSql);
-    params[2] = treeDeleteTemplate(Register);
-    params[3] = QString::fromLatin1(Register.keyField);
-    params[4] = QString::fromLatin1(Register.parentField);
-    params[13] = QStringLiteral("Z");
-    SetBodyParam(params);
+    const BodyParams params{.headQuery = QString::fromUtf8(Register.treeSql),
+                            .deleteTemplate = treeDeleteTemplate(Register),
+                            .keyField = QString::fromLatin1(Register.record.key),
+                            .parentField = QString::fromLatin1(Register.card.parentField),
+                            .rootValue = QStringLiteral("Z")};
+    setBodyParams(*this, params);
     if (!Card) {
         Card = createCard();
         nameAfterClass(Card);
-        Card->SetBodyParam(params);
+        setBodyParams(*Card, params);
         Card->SetUserParam(r);
         setEditForm(Card);
     }
@@ -166,7 +45,8 @@ void TTreeForm::InitForm(const Trecord &r)
 
 // ---------------------------------------------------------------- warehouses
 
-TB007_1::TB007_1(QWidget *owner) : TTreeCard(warehouseRegister(), owner)
+TB007_1::TB007_1(QWidget *owner)
+    : TFrm_Record_Card(warehouseRegister().record, warehouseRegister().card, owner)
 {
     BTN_QS = new QPushButton(QStringLiteral("  权限设定"), ClientPanel);
     BTN_QS->setObjectName("BTN_QS");

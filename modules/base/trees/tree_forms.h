@@ -1,12 +1,12 @@
 #pragma once
-// The tree registers' forms and cards, driven by their descriptors, and the
-// warehouse rights dialog.
+// The tree registers' forms and their record cards, driven by their
+// descriptors, and the warehouse rights dialog.
 #include "modules/base/trees/tree_register.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/node_form.h"
+#include "platform/basekit/forms/record_card.h"
 
 #include <QPointer>
-#include <map>
 
 class QLabel;
 class QLineEdit;
@@ -18,42 +18,18 @@ class TDBGridEh;
 
 namespace tovix::base {
 
-class TTreeCard : public tovix::basekit::TFrm_Base_Node_d {
-    Q_OBJECT
-public:
-    TTreeCard(const TreeRegister &reg, QWidget *owner);
-    const TreeRegister &Register;
-
-    QLineEdit *control(const QString &column) const;
-    QLineEdit *CodeEdit = nullptr;
-    QLineEdit *NameEdit = nullptr;
-    TreeValues values() const;
-
-    void RefreshData() override;
-    void AllCheck() override;
-    void SaveData() override;
-    void SaveHeadData() override;
-    // The code check on leaving the code edit.
-    void Edit1Exit();
-
-protected:
-    // Statements saved in the same batch as the record.
-    virtual QString extraStatements() { return {}; }
-    std::map<QString, QLineEdit *> controls_;
-};
-
 class TTreeForm : public tovix::basekit::TFrm_Base_Node {
     Q_OBJECT
 public:
     TTreeForm(const TreeRegister &reg, QWidget *owner);
     const TreeRegister &Register;
-    TTreeCard *Card = nullptr;
+    tovix::basekit::TFrm_Record_Card *Card = nullptr;
 
     void InitForm(const tovix::basekit::Trecord &r) override;
     using TFrm_Base_Node::InitForm;
 
 protected:
-    virtual TTreeCard *createCard() = 0;
+    virtual tovix::basekit::TFrm_Record_Card *createCard() = 0;
 };
 
 // ---------------------------------------------------------------- warehouse rights
@@ -90,20 +66,26 @@ private:
 
 // ---------------------------------------------------------------- the registers
 
-class TB004_1 : public TTreeCard {
+class TB004_1 : public tovix::basekit::TFrm_Record_Card {
     Q_OBJECT
 public:
-    explicit TB004_1(QWidget *owner = nullptr) : TTreeCard(categoryRegister(), owner) {}
-    void t0Exit() { Edit1Exit(); }
+    explicit TB004_1(QWidget *owner = nullptr)
+        : TFrm_Record_Card(categoryRegister().record, categoryRegister().card, owner)
+    {
+    }
+    void t0Exit() { CodeExit(); }
 };
 
-class TB006_1 : public TTreeCard {
+class TB006_1 : public tovix::basekit::TFrm_Record_Card {
     Q_OBJECT
 public:
-    explicit TB006_1(QWidget *owner = nullptr) : TTreeCard(regionRegister(), owner) {}
+    explicit TB006_1(QWidget *owner = nullptr)
+        : TFrm_Record_Card(regionRegister().record, regionRegister().card, owner)
+    {
+    }
 };
 
-class TB007_1 : public TTreeCard {
+class TB007_1 : public tovix::basekit::TFrm_Record_Card {
     Q_OBJECT
 public:
     explicit TB007_1(QWidget *owner = nullptr);
@@ -115,10 +97,13 @@ protected:
     QString extraStatements() override;
 };
 
-class TB008_1 : public TTreeCard {
+class TB008_1 : public tovix::basekit::TFrm_Record_Card {
     Q_OBJECT
 public:
-    explicit TB008_1(QWidget *owner = nullptr) : TTreeCard(departmentRegister(), owner) {}
+    explicit TB008_1(QWidget *owner = nullptr)
+        : TFrm_Record_Card(departmentRegister().record, departmentRegister().card, owner)
+    {
+    }
 };
 
 class TB004 : public TTreeForm {
@@ -127,7 +112,7 @@ public:
     explicit TB004(QWidget *owner = nullptr) : TTreeForm(categoryRegister(), owner) {}
 
 protected:
-    TTreeCard *createCard() override { return new TB004_1(this); }
+    tovix::basekit::TFrm_Record_Card *createCard() override { return new TB004_1(this); }
 };
 
 class TB006 : public TTreeForm {
@@ -136,7 +121,7 @@ public:
     explicit TB006(QWidget *owner = nullptr) : TTreeForm(regionRegister(), owner) {}
 
 protected:
-    TTreeCard *createCard() override { return new TB006_1(this); }
+    tovix::basekit::TFrm_Record_Card *createCard() override { return new TB006_1(this); }
 };
 
 class TB007 : public TTreeForm {
@@ -145,7 +130,7 @@ public:
     explicit TB007(QWidget *owner = nullptr) : TTreeForm(warehouseRegister(), owner) {}
 
 protected:
-    TTreeCard *createCard() override { return new TB007_1(this); }
+    tovix::basekit::TFrm_Record_Card *createCard() override { return new TB007_1(this); }
 };
 
 class TB008 : public TTreeForm {
@@ -154,7 +139,7 @@ public:
     explicit TB008(QWidget *owner = nullptr) : TTreeForm(departmentRegister(), owner) {}
 
 protected:
-    TTreeCard *createCard() override { return new TB008_1(this); }
+    tovix::basekit::TFrm_Record_Card *createCard() override { return new TB008_1(this); }
 };
 
 } // namespace tovix::base

@@ -2,8 +2,8 @@
 
 #include "modules/base/register_guards.h"
 
+#include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/sql_literal.h"
-#include "platform/basekit/utils.h"
 
 namespace tovix::base {
 
@@ -12,32 +12,30 @@ using namespace tovix::basekit;
 const TreeRegister &categoryRegister()
 {
     static const TreeRegister r{
-        104,
-        "SELECT D1004.CLASS_ID, D1004.CLASS_NAME + ' (' + CONVERT(varchar(10),COUNT(D1801.WL_ID)) + ')' AS "
-        "CLASS_NAME, D1004.OID FROM D1004 LEFT OUTER JOIN D1801 ON D1004.CLASS_ID = D1801.CLASS_ID GROUP BY "
-        "D1004.CLASS_ID, D1004.CLASS_NAME, D1004.OID ORDER BY D1004.OID, D1004.CLASS_ID",
-        "CLASS_id",
-        "oid",
-        "delete from d1004 Where class_id=%S",
-        "D1004",
-        {
-            {"CLASS_ID", "t0", "类别编号", 4, true},
-            {"CLASS_NAME", "t1", "类别名称", 30},
-            {"CLASS_NOTE", "t2", "备    注", 50},
-        },
-        "SELECT CLASS_ID, CLASS_NAME, CLASS_NOTE, OID FROM D1004 WHERE (CLASS_id =",
-        "类型编号",
-        "select * from D1004 where CLASS_id=",
-        "类型编号已登记!",
-        {"CLASS_ID", "CLASS_NAME", "CLASS_NOTE", "OID", "PYM"},
-        true,
-        {"CLASS_NAME", "PYM", "CLASS_NOTE"},
-        false,
-        "类别资料设定",
-        387,
-        158,
-        "类别",
-        {usedBy("D1801", "CLASS_ID", QStringLiteral("商品")), hasChildren("D1004", "OID", QStringLiteral("下级类别"))},
+        .code = 104,
+        .treeSql =
+            "SELECT D1004.CLASS_ID, D1004.CLASS_NAME + ' (' + CONVERT(varchar(10),COUNT(D1801.WL_ID)) + ')' AS "
+            "CLASS_NAME, D1004.OID FROM D1004 LEFT OUTER JOIN D1801 ON D1004.CLASS_ID = D1801.CLASS_ID GROUP BY "
+            "D1004.CLASS_ID, D1004.CLASS_NAME, D1004.OID ORDER BY D1004.OID, D1004.CLASS_ID",
+        .deleteSql = "delete from d1004 Where class_id=%S",
+        .record = withFields(
+            records::categories(),
+            {
+                {.column = "CLASS_ID", .object = "t0", .caption = "类别编号", .upperCase = true, .storedLength = 4},
+                {.column = "CLASS_NAME", .object = "t1", .caption = "类别名称", .storedLength = 30},
+                {.column = "CLASS_NOTE", .object = "t2", .caption = "备    注", .storedLength = 50},
+            }),
+        .card = {.caption = "类别资料设定",
+                 .width = 387,
+                 .height = 158,
+                 .codeCaption = "类型编号",
+                 .existsSql = "select * from D1004 where CLASS_id=",
+                 .takenMessage = "类型编号已登记!",
+                 .loadSql = "SELECT CLASS_ID, CLASS_NAME, CLASS_NOTE, OID FROM D1004 WHERE (CLASS_id =",
+                 .parentField = "OID"},
+        .noun = "类别",
+        .guards = {usedBy("D1801", "CLASS_ID", QStringLiteral("商品")),
+                   hasChildren("D1004", "OID", QStringLiteral("下级类别"))},
     };
     return r;
 }
@@ -45,34 +43,31 @@ const TreeRegister &categoryRegister()
 const TreeRegister &regionRegister()
 {
     static const TreeRegister r{
-        111,
-        "SELECT  * from  D1002 ORDER BY  OID,ADDR_ID ",
-        "ADDR_ID",
-        "OID",
-        "delete from d1002 Where ADDR_id=%S",
-        "D1002",
-        {
-            {"ADDR_ID", "Edit1", "区域代号", 4},
-            {"ADDR_NAME", "Edit3", "区域名称", 10, false, true},
-            {"ADDR_GL", "Edit4", "负 责 人", 10, false, true},
-            {"ADDR_TEL", "Edit5", "电    话", 15},
-            {"ADDR_ADDR", "Edit6", "地    址", 40},
-            {"ADDR_NOTE", "Edit7", "备    注", 100},
-        },
-        "SELECT * FROM D1002 WHERE (D1002.addr_id =",
-        "区域代号",
-        "select * from d1002 where addr_id=",
-        "区域代号已登记!",
-        {"ADDR_ID", "ADDR_NAME", "ADDR_GL", "ADDR_TEL", "ADDR_ADDR", "ADDR_NOTE", "OID"},
-        false,
-        {"ADDR_NAME", "ADDR_GL", "ADDR_TEL", "ADDR_ADDR", "ADDR_NOTE"},
-        true,
-        "区域详细划分",
-        507,
-        235,
-        "区域",
-        {usedBy("D1102", "ADDR_ID", QStringLiteral("客户")), usedBy("D1103", "ADDR_ID", QStringLiteral("供应商")),
-         hasChildren("D1002", "OID", QStringLiteral("下级区域"))},
+        .code = 111,
+        .treeSql = "SELECT  * from  D1002 ORDER BY  OID,ADDR_ID ",
+        .deleteSql = "delete from d1002 Where ADDR_id=%S",
+        .record = withFields(
+            records::regions(),
+            {
+                {.column = "ADDR_ID", .object = "Edit1", .caption = "区域代号", .storedLength = 4},
+                {.column = "ADDR_NAME", .object = "Edit3", .caption = "区域名称", .notBlank = true, .storedLength = 10},
+                {.column = "ADDR_GL", .object = "Edit4", .caption = "负 责 人", .notBlank = true, .storedLength = 10},
+                {.column = "ADDR_TEL", .object = "Edit5", .caption = "电    话", .storedLength = 15},
+                {.column = "ADDR_ADDR", .object = "Edit6", .caption = "地    址", .storedLength = 40},
+                {.column = "ADDR_NOTE", .object = "Edit7", .caption = "备    注", .storedLength = 100},
+            }),
+        .card = {.caption = "区域详细划分",
+                 .width = 507,
+                 .height = 235,
+                 .codeCaption = "区域代号",
+                 .existsSql = "select * from d1002 where addr_id=",
+                 .takenMessage = "区域代号已登记!",
+                 .trimUpdate = true,
+                 .loadSql = "SELECT * FROM D1002 WHERE (D1002.addr_id =",
+                 .parentField = "OID"},
+        .noun = "区域",
+        .guards = {usedBy("D1102", "ADDR_ID", QStringLiteral("客户")), usedBy("D1103", "ADDR_ID", QStringLiteral("供应商")),
+                   hasChildren("D1002", "OID", QStringLiteral("下级区域"))},
     };
     return r;
 }
@@ -80,40 +75,39 @@ const TreeRegister &regionRegister()
 const TreeRegister &warehouseRegister()
 {
     static const TreeRegister r{
-        107,
-        "SELECT D1007.CK_ID, D1007.CK_NAME + ' (' + CONVERT(varchar(10),COUNT(D1802.WL_ID)) + ')' AS CK_NAME, "
-        "D1007.OID FROM D1007 LEFT OUTER JOIN D1802 ON D1007.CK_ID = D1802.CK_ID GROUP BY D1007.CK_ID, "
-        "D1007.CK_NAME, D1007.OID ORDER BY D1007.OID, D1007.CK_ID ",
-        "CK_ID",
-        "OID",
-        "delete from d1007 Where ck_id=%S",
-        "D1007",
-        {
-            {"CK_ID", "Edit1", "仓库代号", 4},
-            {"CK_NAME", "Edit3", "仓库名称", 16, false, true},
-            {"CK_GL", "Edit4", "管 理 员", 10, false, true},
-            {"CK_TEL", "Edit5", "电    话", 15},
-            {"CK_ADDR", "Edit6", "地    址", 40},
-            {"CK_NOTE", "Edit7", "备    注", 100},
-        },
-        "SELECT D1007.* FROM D1007  WHERE (D1007.ck_id =",
-        "仓库编号",
-        "select * from d1007 where ck_id=",
-        "仓库编号已登记!",
-        {"CK_ID", "CK_NAME", "PYM", "CK_GL", "CK_TEL", "CK_ADDR", "CK_NOTE", "OID"},
-        false,
-        {"CK_NAME", "PYM", "CK_GL", "CK_TEL", "CK_ADDR", "CK_NOTE"},
-        true,
-        "仓库基本资料",
-        491,
-        234,
-        "仓库",
-        documentsUsing("CK_ID",
-                       {"D712", "D713", "D8102", "D8103", "D8202", "D8203", "D8300", "D8301", "D8302", "D8303",
-                        "D8304", "D8305", "D8401", "D8402", "D8403"},
-                       {usedBy("D1802", "CK_ID", QStringLiteral("商品库存")), usedBy("D701", "CK_ID", QStringLiteral("收银终端")),
-                        usedBy("D8303", "CK_ID_IN", QStringLiteral("调拨单")),
-                        hasChildren("D1007", "OID", QStringLiteral("下级仓库"))}),
+        .code = 107,
+        .treeSql =
+            "SELECT D1007.CK_ID, D1007.CK_NAME + ' (' + CONVERT(varchar(10),COUNT(D1802.WL_ID)) + ')' AS CK_NAME, "
+            "D1007.OID FROM D1007 LEFT OUTER JOIN D1802 ON D1007.CK_ID = D1802.CK_ID GROUP BY D1007.CK_ID, "
+            "D1007.CK_NAME, D1007.OID ORDER BY D1007.OID, D1007.CK_ID ",
+        .deleteSql = "delete from d1007 Where ck_id=%S",
+        .record = withFields(
+            records::warehouses(),
+            {
+                {.column = "CK_ID", .object = "Edit1", .caption = "仓库代号", .storedLength = 4},
+                {.column = "CK_NAME", .object = "Edit3", .caption = "仓库名称", .notBlank = true, .storedLength = 16},
+                {.column = "CK_GL", .object = "Edit4", .caption = "管 理 员", .notBlank = true, .storedLength = 10},
+                {.column = "CK_TEL", .object = "Edit5", .caption = "电    话", .storedLength = 15},
+                {.column = "CK_ADDR", .object = "Edit6", .caption = "地    址", .storedLength = 40},
+                {.column = "CK_NOTE", .object = "Edit7", .caption = "备    注", .storedLength = 100},
+            }),
+        .card = {.caption = "仓库基本资料",
+                 .width = 491,
+                 .height = 234,
+                 .codeCaption = "仓库编号",
+                 .existsSql = "select * from d1007 where ck_id=",
+                 .takenMessage = "仓库编号已登记!",
+                 .trimUpdate = true,
+                 .loadSql = "SELECT D1007.* FROM D1007  WHERE (D1007.ck_id =",
+                 .parentField = "OID"},
+        .noun = "仓库",
+        .guards = documentsUsing("CK_ID",
+                                 {"D712", "D713", "D8102", "D8103", "D8202", "D8203", "D8300", "D8301", "D8302",
+                                  "D8303", "D8304", "D8305", "D8401", "D8402", "D8403"},
+                                 {usedBy("D1802", "CK_ID", QStringLiteral("商品库存")),
+                                  usedBy("D701", "CK_ID", QStringLiteral("收银终端")),
+                                  usedBy("D8303", "CK_ID_IN", QStringLiteral("调拨单")),
+                                  hasChildren("D1007", "OID", QStringLiteral("下级仓库"))}),
     };
     return r;
 }
@@ -121,32 +115,28 @@ const TreeRegister &warehouseRegister()
 const TreeRegister &departmentRegister()
 {
     static const TreeRegister r{
-        108,
-        "SELECT BM_ID, BM_NAME, BM_ZG, BM_NOTE, OID FROM D1008 ORDER BY OID,BM_ID ",
-        "BM_ID",
-        "OID",
-        "delete from d1008 Where BM_id=%S",
-        "D1008",
-        {
-            {"BM_ID", "Edit1", "部门代号", 4, true},
-            {"BM_NAME", "Edit2", "部门名称", 10, false, true},
-            {"BM_ZG", "Edit3", "部门主管", 8, false, true},
-            {"BM_NOTE", "Edit4", "备    注", 20},
-        },
-        "SELECT BM_ID, BM_NAME, BM_ZG, BM_NOTE, OID FROM D1008 WHERE (BM_id =",
-        "部门编号",
-        "select * from d1008 where bm_id=",
-        "部门编号已登记!",
-        {"BM_ID", "BM_NAME", "PYM", "BM_ZG", "BM_NOTE", "OID"},
-        false,
-        {"BM_NAME", "PYM", "BM_ZG", "BM_NOTE"},
-        false,
-        "部门基本资料",
-        381,
-        189,
-        "部门",
-        {usedBy("D1101", "BM_ID", QStringLiteral("职员")), usedBy("sys_user", "BM_ID", QStringLiteral("用户")),
-         hasChildren("D1008", "OID", QStringLiteral("下级部门"))},
+        .code = 108,
+        .treeSql = "SELECT BM_ID, BM_NAME, BM_ZG, BM_NOTE, OID FROM D1008 ORDER BY OID,BM_ID ",
+        .deleteSql = "delete from d1008 Where BM_id=%S",
+        .record = withFields(
+            records::departments(),
+            {
+                {.column = "BM_ID", .object = "Edit1", .caption = "部门代号", .upperCase = true, .storedLength = 4},
+                {.column = "BM_NAME", .object = "Edit2", .caption = "部门名称", .notBlank = true, .storedLength = 10},
+                {.column = "BM_ZG", .object = "Edit3", .caption = "部门主管", .notBlank = true, .storedLength = 8},
+                {.column = "BM_NOTE", .object = "Edit4", .caption = "备    注", .storedLength = 20},
+            }),
+        .card = {.caption = "部门基本资料",
+                 .width = 381,
+                 .height = 189,
+                 .codeCaption = "部门编号",
+                 .existsSql = "select * from d1008 where bm_id=",
+                 .takenMessage = "部门编号已登记!",
+                 .loadSql = "SELECT BM_ID, BM_NAME, BM_ZG, BM_NOTE, OID FROM D1008 WHERE (BM_id =",
+                 .parentField = "OID"},
+        .noun = "部门",
+        .guards = {usedBy("D1101", "BM_ID", QStringLiteral("职员")), usedBy("sys_user", "BM_ID", QStringLiteral("用户")),
+                   hasChildren("D1008", "OID", QStringLiteral("下级部门"))},
     };
     return r;
 }
@@ -158,63 +148,11 @@ const std::vector<const TreeRegister *> &treeRegisters()
     return all;
 }
 
-namespace {
-
-QString valueOf(const TreeValues &values, const QString &column)
-{
-    auto it = values.find(column.toUpper());
-    return it == values.end() ? QString() : it->second;
-}
-
-QString literal(const TreeRegister &reg, const TreeValues &values, const QString &column, const QString &parent,
-                bool trim)
-{
-    if (column == QLatin1String("PYM"))
-        return QuotedStr(GetPY(valueOf(values, QLatin1String(reg.fields[1].column)).trimmed()));
-    if (column == QLatin1String("OID"))
-        return QuotedStr(parent);
-    const QString v = valueOf(values, column);
-    return QuotedStr(trim ? v.trimmed() : v);
-}
-
-} // namespace
-
-QString treeInsertSql(const TreeRegister &reg, const TreeValues &values, const QString &parent)
-{
-    QStringList cols, vals;
-    for (const char *c : reg.insertColumns) {
-        cols << QLatin1String(c);
-        vals << literal(reg, values, QLatin1String(c), parent, false);
-    }
-    if (reg.positionalInsert)
-        return QStringLiteral("insert into %1 values (%2)").arg(QLatin1String(reg.table), vals.join(u','));
-    return QStringLiteral("insert into %1 (%2) values (%3)")
-        .arg(QLatin1String(reg.table), cols.join(u','), vals.join(u','));
-}
-
-QString treeUpdateSql(const TreeRegister &reg, const TreeValues &values, const QString &selectedCode)
-{
-    QStringList sets;
-    for (const char *c : reg.updateColumns)
-        sets << QLatin1String(c) + u'=' + literal(reg, values, QLatin1String(c), QString(), reg.trimUpdate);
-    return QStringLiteral("update %1 set %2 where %3=%4")
-        .arg(QLatin1String(reg.table), sets.join(u','), QLatin1String(reg.keyField), QuotedStr(selectedCode));
-}
-
-QString treeLoadSql(const TreeRegister &reg, const QString &code)
-{
-    return QLatin1String(reg.loadSql) + QuotedStr(code) + u')';
-}
-
-QString treeExistsSql(const TreeRegister &reg, const QString &code)
-{
-    return QLatin1String(reg.existsSql) + QuotedStr(code);
-}
-
 QString treeDeleteTemplate(const TreeRegister &reg)
 {
-    return guardedDeleteTemplate({QLatin1String(reg.table), QLatin1String(reg.keyField), QString::fromUtf8(reg.noun)},
-                                 reg.guards, QString::fromUtf8(reg.deleteSql));
+    return guardedDeleteTemplate(
+        {QLatin1String(reg.record.table), QLatin1String(reg.record.key), QString::fromUtf8(reg.noun)}, reg.guards,
+        QString::fromUtf8(reg.deleteSql));
 }
 
 // ---------------------------------------------------------------- warehouse rights

@@ -5,46 +5,69 @@
 
 namespace tovix::basekit {
 
+namespace records {
+
+#define TOVIX_RECORD(fn, ...)                                                                                          \
+    const RecordDescription &fn()                                                                                      \
+    {                                                                                                                  \
+        static const RecordDescription r{__VA_ARGS__};                                                                 \
+        return r;                                                                                                      \
+    }
+
+TOVIX_RECORD(units, .table = "D1003", .key = "DW_ID", .name = "DW_NAME", .lookupKind = 504, .pinyin = "PYM")
+TOVIX_RECORD(regions, .table = "D1002", .key = "ADDR_ID", .name = "ADDR_NAME", .lookupKind = 1002)
+TOVIX_RECORD(categories, .table = "D1004", .key = "CLASS_ID", .name = "CLASS_NAME", .lookupKind = 1004,
+             .pinyin = "PYM")
+TOVIX_RECORD(warehouses, .table = "D1007", .key = "CK_ID", .name = "CK_NAME", .lookupKind = 1007, .pinyin = "PYM")
+TOVIX_RECORD(departments, .table = "D1008", .key = "BM_ID", .name = "BM_NAME", .lookupKind = 1008,
+             .pinyin = "PYM")
+TOVIX_RECORD(accounts, .table = "D1010", .key = "JY_ID", .name = "JY_NAME", .lookupKind = 1010, .pinyin = "PYM")
+TOVIX_RECORD(deliveryMethods, .table = "D1011", .key = "SEND_ID", .name = "SEND_NAME", .lookupKind = 1011,
+             .pinyin = "PYM")
+TOVIX_RECORD(paymentMethods, .table = "D1012", .key = "FF_ID", .name = "FF_NAME", .lookupKind = 1012,
+             .pinyin = "PYM")
+TOVIX_RECORD(staff, .table = "D1101", .key = "YW_ID", .name = "YW_NAME", .lookupKind = 1101, .pinyin = "PYM")
+TOVIX_RECORD(customers, .table = "D1102", .key = "KH_GYS_ID", .name = "KG_NAME", .lookupKind = 1102, .pinyin = "PYM")
+TOVIX_RECORD(suppliers, .table = "D1103", .key = "KH_GYS_ID", .name = "KG_NAME", .lookupKind = 1103, .pinyin = "PYM")
+TOVIX_RECORD(modules, .table = "sys_MODUL", .key = "MOD_ID", .name = "CHS_NAME", .lookupKind = 9001)
+
+#undef TOVIX_RECORD
+
+} // namespace records
+
+namespace {
+
+LookupKind kindOf(const RecordDescription &r, const QString &where)
+{
+    return {QString::fromLatin1(r.table), QString::fromLatin1(r.key), QString::fromLatin1(r.name), where};
+}
+
+} // namespace
+
 std::optional<LookupKind> lookupKind(int p)
 {
+    using namespace records;
+    for (const RecordDescription *r : {&units(), &regions(), &categories(), &warehouses(), &departments(),
+                                       &accounts(), &deliveryMethods(), &paymentMethods(), &staff(), &customers(),
+                                       &suppliers(), &modules()})
+        if (r->lookupKind == p)
+            return kindOf(*r, r->where);
     switch (p) {
-    case 504:
-        return LookupKind{"D1003", "DW_ID", "DW_NAME", {}};
-    case 1002:
-        return LookupKind{"D1002", "ADDR_ID", "ADDR_NAME", {}};
-    case 1004:
-        return LookupKind{"D1004", "CLASS_ID", "CLASS_NAME", {}};
-    case 1007:
-        return LookupKind{"D1007", "CK_ID", "CK_NAME", {}};
-    case 10071:
-    case 10072:
+    case 10071: // warehouses the user may write
+    case 10072: // warehouses the user may read
         if (U_glo().G_CHKCK) {
             QString w = "(user_id=" + QuotedStr(U_glo().G_UserId) + ")";
             if (p == 10071)
                 w += " and (w=1)";
-            return LookupKind{"VIEW_CK", "CK_ID", "CK_NAME", w};
+            return LookupKind{"VIEW_CK", warehouses().key, warehouses().name, w};
         }
-        return LookupKind{"D1007", "CK_ID", "CK_NAME", {}};
-    case 1008:
-        return LookupKind{"D1008", "BM_ID", "BM_NAME", {}};
-    case 1010:
-        return LookupKind{"D1010", "JY_ID", "JY_NAME", {}};
-    case 10101:
-        return LookupKind{"D1010", "JY_ID", "JY_NAME", "(JY_ID<>'0')"};
-    case 1011:
-        return LookupKind{"D1011", "SEND_ID", "SEND_NAME", {}};
-    case 1012:
-        return LookupKind{"D1012", "FF_ID", "FF_NAME", {}};
-    case 1101:
-        return LookupKind{"D1101", "YW_ID", "YW_NAME", {}};
-    case 1102:
+        return kindOf(warehouses(), {});
+    case 10101: // accounts but the system's own
+        return kindOf(accounts(), QStringLiteral("(JY_ID<>'0')"));
     case 11020:
-        return LookupKind{"D1102", "KH_GYS_ID", "KG_NAME", {}};
-    case 1103:
+        return kindOf(customers(), {});
     case 11030:
-        return LookupKind{"D1103", "KH_GYS_ID", "KG_NAME", {}};
-    case 9001:
-        return LookupKind{"sys_MODUL", "MOD_ID", "CHS_NAME", {}};
+        return kindOf(suppliers(), {});
     default:
         return std::nullopt;
     }

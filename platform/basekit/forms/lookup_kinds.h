@@ -1,10 +1,28 @@
 #pragma once
-// The kinds of code a lookup edit holds (its CheckParam1): table, key column
-// and name column, for CheckId and GetId.
+// The tables lookup edits look codes up in, as record descriptions (table,
+// key and name column, the CheckParam1 value of their edits), and the kinds
+// of code a lookup edit holds, for CheckId and GetId.
+#include "platform/basekit/forms/record_description.h"
+
 #include <QString>
 #include <optional>
 
 namespace tovix::basekit {
+
+namespace records {
+const RecordDescription &units();           // D1003
+const RecordDescription &regions();         // D1002
+const RecordDescription &categories();      // D1004
+const RecordDescription &warehouses();      // D1007
+const RecordDescription &departments();     // D1008
+const RecordDescription &accounts();        // D1010, cash and bank accounts
+const RecordDescription &deliveryMethods(); // D1011
+const RecordDescription &paymentMethods();  // D1012
+const RecordDescription &staff();           // D1101
+const RecordDescription &customers();       // D1102
+const RecordDescription &suppliers();       // D1103
+const RecordDescription &modules();         // sys_MODUL
+} // namespace records
 
 struct LookupKind {
     QString table;     // table or view
@@ -13,9 +31,10 @@ struct LookupKind {
     QString where;     // fixed condition ("" when none), without "where"
 };
 
-// The kind of a CheckParam1 value; none for an unknown value. Warehouse kinds
-// 10071 (may write) and 10072 (may read) go through the user's warehouses
-// (VIEW_CK) while warehouse rights (G_CHKCK) are on.
+// The kind of a CheckParam1 value: a table's lookupKind, or one of the
+// narrowed kinds (warehouses the user may write 10071 or read 10072, through
+// VIEW_CK while warehouse rights (G_CHKCK) are on; accounts but the system's
+// own 10101; customers 11020 and suppliers 11030); none for an unknown value.
 std::optional<LookupKind> lookupKind(int checkParam1);
 
 // "SELECT name FROM table WHERE key='code' [and fixed condition]".

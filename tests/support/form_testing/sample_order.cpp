@@ -1,6 +1,10 @@
 #include "tests/support/form_testing/sample_order.h"
 
+#include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/dialog_form.h"
+#include "platform/basekit/forms/line_statements.h"
+#include "platform/basekit/forms/lookup_kinds.h"
+#include "platform/basekit/forms/record_card.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/data/client_dataset.h"
@@ -11,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QGridLayout>
 #include <QVBoxLayout>
 
 namespace tovix::testing {
@@ -18,42 +23,51 @@ namespace tovix::testing {
 using namespace tovix::basekit;
 using tovix::widgets::Field;
 
-QStringList orderBodyParams()
+BodyParams orderBodyParams()
 {
-    QStringList body(17);
-    body[0] = "SELECT D8101.NOID, D8101.KH_GYS_ID, D8101.BDATE, D8101.NOTE, SYS_USER.USER_NAME FROM D8101 "
-              "LEFT JOIN SYS_USER ON SYS_USER.USER_ID = D8101.USER_ID";
-    body[1] = "SELECT A.NOID, A.WL_ID, B.WL_NAME, A.ADW, A.SL, A.DJ, A.MONEY, C.TM, CAST(NULL AS datetime) AS JDATE, "
-              "A.NOTE, CASE WHEN A.WL_ID='A2' THEN 255 ELSE 0 END AS COLORVALUE FROM D8101A A "
-              "LEFT JOIN D1801 B ON B.WL_ID = A.WL_ID LEFT JOIN D1801DW C ON C.ADW = A.ADW WHERE (A.NOID=%S) "
-              "ORDER BY A.ID";
-    body[2] = "delete from D8101A Where NOID=%S;delete from D8101 Where NOID=%S";
-    body[3] = "NOID";
-    body[4] = "wl_id";
-    body[9] = "sl";
-    body[10] = "dj";
-    body[11] = "money";
-    body[12] = "JDATE";
-    return body;
+    return {
+        .headQuery = "SELECT D8101.NOID, D8101.KH_GYS_ID, D8101.BDATE, D8101.NOTE, SYS_USER.USER_NAME FROM D8101 "
+                     "LEFT JOIN SYS_USER ON SYS_USER.USER_ID = D8101.USER_ID",
+        .lineQuery = "SELECT A.NOID, A.WL_ID, B.WL_NAME, A.ADW, A.SL, A.DJ, A.MONEY, C.TM, CAST(NULL AS datetime) AS "
+                     "JDATE, A.NOTE, CASE WHEN A.WL_ID='A2' THEN 255 ELSE 0 END AS COLORVALUE FROM D8101A A "
+                     "LEFT JOIN D1801 B ON B.WL_ID = A.WL_ID LEFT JOIN D1801DW C ON C.ADW = A.ADW WHERE (A.NOID=%S) "
+                     "ORDER BY A.ID",
+        .deleteTemplate = "delete from D8101A Where NOID=%S;delete from D8101 Where NOID=%S",
+        .keyField = "NOID",
+        .itemField = "wl_id",
+        .quantityFields = "sl",
+        .priceFields = "dj",
+        .amountFields = "money",
+        .dateFields = "JDATE",
+    };
+}
+
+const RecordDescription &orderHead()
+{
+    static const RecordDescription r{
+        .table = "D8101",
+        .key = "NOID",
+        .fields = {
+            {.column = "NOID", .object = "EDIT1", .caption = "单号"},
+            {.column = "KH_GYS_ID", .object = "KH_ID", .caption = "客户", .lookup = &records::customers(),
+             .nameLabel = "KH_NAME"},
+            {.column = "BDATE", .object = "BDATE", .caption = "开单日期", .kind = FieldKind::Date},
+            {.column = "NOTE", .object = "NOTE", .caption = "备注"},
+        },
+    };
+    return r;
 }
 
 OrderEditor::OrderEditor(QWidget *owner) : Tfrm_Base_Entry_Body(owner)
 {
-    Edit1 = new QLineEdit(HeadPanel);
-    Edit1->setObjectName("EDIT1");
-    KH_ID = new tovix::lookup::TLinkEdit(HeadPanel);
-    KH_ID->setObjectName("KH_ID");
-    KH_ID->setProperty("Caption", QStringLiteral("客户"));
-    KH_ID->CheckParam1 = 1102;
-    BDATE = new tovix::widgets::DateEdit(HeadPanel);
-    BDATE->setObjectName("BDATE");
-    BDATE->setProperty("Caption", QStringLiteral("开单日期"));
-    NOTE = new QLineEdit(HeadPanel);
-    NOTE->setObjectName("NOTE");
-    for (QWidget *w : {static_cast<QWidget *>(Edit1), static_cast<QWidget *>(KH_ID), static_cast<QWidget *>(BDATE),
-                       static_cast<QWidget *>(NOTE)})
-        HeadLayout->addWidget(w);
-    bindCheck(KH_ID, &TFrm_Base_Common::CheckId);
+    auto *headBox = new QWidget(HeadPanel);
+    HeadLayout->addWidget(headBox);
+    CardBuilder head(*this, headBox, nullptr, 4);
+    head.addFields(orderHead().fields);
+    Edit1 = head.edit("NOID");
+    KH_ID = qobject_cast<tovix::lookup::TLinkEdit *>(head.control("KH_GYS_ID"));
+    BDATE = qobject_cast<tovix::widgets::DateEdit *>(head.control("BDATE"));
+    NOTE = head.edit("NOTE");
     bindCheck(BDATE, &TFrm_Base_Common::CheckDate);
     CustomerEdit = KH_ID;
     SetUserParam("201", "", "", "", "", "1");
@@ -67,7 +81,7 @@ OrderEditor::OrderEditor(QWidget *owner) : Tfrm_Base_Entry_Body(owner)
     DBGridEh->addColumn("JDATE", "保质期");
     DBGridEh->addColumn("NOTE", "备注");
     DBGridEh->columnsChanged();
-    SetBodyParam(orderBodyParams());
+    setBodyParams(*this, orderBodyParams());
 }
 
 void OrderEditor::RefreshData()
@@ -101,21 +115,21 @@ void OrderEditor::AllCheck()
 void OrderEditor::SaveData()
 {
     Tfrm_Base_Entry_Body::SaveData();
+    const RecordValues head{{"NOID", Edit1->text()},
+                            {"KH_GYS_ID", KH_ID->text()},
+                            {"BDATE", BDATE->isEmpty() ? QString() : BDATE->Text()},
+                            {"NOTE", NOTE->text()}};
     const QString no = QuotedStr(Edit1->text());
     QString sql = EntryMode == kModeEdit
-                      ? "UPDATE D8101 SET KH_GYS_ID=" + QuotedStr(KH_ID->text()) + ",BDATE=" + QuotedStr(BDATE->Text()) +
-                            ",NOTE=" + QuotedStr(NOTE->text()) + " WHERE NOID=" + no +
-                            ";delete from D8101A WHERE NOID=" + no + ";"
-                      : "insert into D8101 (NOID,KH_GYS_ID,BDATE,NOTE,T) VALUES(" + no + "," + QuotedStr(KH_ID->text()) +
-                            "," + QuotedStr(BDATE->Text()) + "," + QuotedStr(NOTE->text()) + ",0);";
-    for (AdoQry_Main->first(); !AdoQry_Main->eof(); AdoQry_Main->next())
-        sql += "insert into D8101A (NOID,WL_ID,ADW,SL,DJ,MONEY,NOTE) VALUES (" + no + "," +
-               QuotedStr(AdoQry_Main->fieldByName("WL_ID")->asString()) + "," +
-               sqlValue(AdoQry_Main->fieldByName("ADW")->value()) + "," +
-               sqlQty(AdoQry_Main->fieldByName("SL")->asFloat()) + "," +
-               sqlPrice(AdoQry_Main->fieldByName("DJ")->asFloat()) + "," +
-               sqlAmount(AdoQry_Main->fieldByName("MONEY")->asFloat()) + "," +
-               QuotedStr(AdoQry_Main->fieldByName("NOTE")->asString()) + ");";
+                      ? recordUpdateSql(orderHead(), head, Edit1->text()) + ";delete from D8101A WHERE NOID=" + no + u';'
+                      : recordInsertSql(orderHead(), head, {{"T", sqlInt(0)}}) + u';';
+    sql += insertLines("D8101A", {{"NOID", no}}, *AdoQry_Main,
+                       {{.column = "WL_ID", .value = LineValue::Text},
+                        {.column = "ADW"},
+                        {.column = "SL", .value = LineValue::Quantity},
+                        {.column = "DJ", .value = LineValue::Price},
+                        {.column = "MONEY", .value = LineValue::Amount},
+                        {.column = "NOTE", .value = LineValue::Text}});
     ExecSql(Edit1->text(), EntryMode, sql); // a failure stops the save
 }
 

@@ -1,9 +1,13 @@
 #pragma once
-// The sample document editor the form tests drive: a sales order (heads
-// D8101, lines D8101A) built as the document editors are: head edits with
-// their checks, a line grid with an item column and Tag 1 columns, its own
-// Enter case in the item column, and a save that writes head and lines.
+// The sample document editor the form tests drive and a document editor
+// copies: a sales order (heads D8101, lines D8101A) built as the document
+// editors are: the head described as a record and laid out by the card
+// builder, a line grid with an item column and Tag 1 columns, its own Enter
+// case in the item column, and a save that writes head and lines by the
+// statement builders.
+#include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/entry_body_form.h"
+#include "platform/basekit/forms/record_description.h"
 
 #include <QStringList>
 
@@ -18,10 +22,14 @@ class DateEdit;
 
 namespace tovix::testing {
 
-// Body parameters of the order list and editor: slot 1 the list (heads with
-// the user's name), slot 2 the lines (item names and barcodes from the items,
-// JDATE a date typed into the lines only), slot 3 the delete, slot 4 the key.
-QStringList orderBodyParams();
+// Body parameters of the order list and editor: the list (heads with the
+// user's name), the lines (item names and barcodes from the items, JDATE a
+// date typed into the lines only), the delete, the key, the item, quantity,
+// price, amount and date fields.
+tovix::basekit::BodyParams orderBodyParams();
+
+// The order's head: number, customer (a lookup of the customers), date, note.
+const tovix::basekit::RecordDescription &orderHead();
 
 // Grid columns of the editor.
 enum OrderColumn { cWL_ID, cWL_NAME, cSL, cDJ, cMONEY, cTM, cJDATE, cNOTE };

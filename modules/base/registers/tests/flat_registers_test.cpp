@@ -52,7 +52,7 @@ protected:
                 return;
             }
             if (onCard)
-                onCard(static_cast<TFlatCard &>(f));
+                onCard(static_cast<TFrm_Record_Card &>(f));
         });
     }
     void TearDown() override
@@ -93,7 +93,7 @@ protected:
     }
 
     QString filterText;
-    std::function<void(TFlatCard &)> onCard;
+    std::function<void(TFrm_Record_Card &)> onCard;
     std::unique_ptr<ScopedModalDriver> driver;
 };
 
@@ -131,9 +131,9 @@ TEST_F(FlatRegisters, AddCopyEditDeleteAndRefusals)
         const bool staff = c.code == 112;
 
         // Add: a lower-case code is typed in capitals; a quote in the name is kept.
-        onCard = [&](TFlatCard &card) {
-            type(card.EDIT1, "z1");
-            EXPECT_EQ(card.EDIT1->text(), "Z1");
+        onCard = [&](TFrm_Record_Card &card) {
+            type(card.CodeEdit, "z1");
+            EXPECT_EQ(card.CodeEdit->text(), "Z1");
             if (staff)
                 type(qobject_cast<QLineEdit *>(card.control("BM_ID")), "01");
             type(card.NameEdit, "O'N");
@@ -148,12 +148,12 @@ TEST_F(FlatRegisters, AddCopyEditDeleteAndRefusals)
 
         // A taken code: the notice, the focus stays in the code edit.
         QString focusAfter;
-        onCard = [&](TFlatCard &card) {
-            type(card.EDIT1, c.keep);
-            QTest::keyClick(card.EDIT1, Qt::Key_Tab);
+        onCard = [&](TFrm_Record_Card &card) {
+            type(card.CodeEdit, c.keep);
+            QTest::keyClick(card.CodeEdit, Qt::Key_Tab);
             settle();
             focusAfter = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
-            QTest::keyClick(card.EDIT1, Qt::Key_Escape);
+            QTest::keyClick(card.CodeEdit, Qt::Key_Escape);
         };
         list->Act_Add->trigger();
         EXPECT_EQ(sink->lastText(), c.taken);
@@ -162,14 +162,14 @@ TEST_F(FlatRegisters, AddCopyEditDeleteAndRefusals)
 
         // A blank name is refused.
         sink->clear();
-        onCard = [&](TFlatCard &card) {
-            type(card.EDIT1, "Z3");
+        onCard = [&](TFrm_Record_Card &card) {
+            type(card.CodeEdit, "Z3");
             if (staff)
                 type(qobject_cast<QLineEdit *>(card.control("BM_ID")), "01");
             type(card.NameEdit, "");
             QTest::keyClick(card.NameEdit, Qt::Key_F2);
             EXPECT_TRUE(card.isVisible());
-            QTest::keyClick(card.EDIT1, Qt::Key_Escape);
+            QTest::keyClick(card.CodeEdit, Qt::Key_Escape);
         };
         list->Act_Add->trigger();
         EXPECT_EQ(sink->lastText(), QStringLiteral("【%1】不能为空!").arg(c.nameCaption));
@@ -178,9 +178,9 @@ TEST_F(FlatRegisters, AddCopyEditDeleteAndRefusals)
         // Copy-add from Z1: a new code, the other values copied.
         sink->clear();
         ASSERT_TRUE(moveTo(*list->AdoQry_Main, key, "Z1"));
-        onCard = [&](TFlatCard &card) {
+        onCard = [&](TFrm_Record_Card &card) {
             EXPECT_EQ(card.NameEdit->text(), "O'N");
-            type(card.EDIT1, "Z2");
+            type(card.CodeEdit, "Z2");
             QTest::keyClick(card.NameEdit, Qt::Key_F2);
         };
         list->Act_CopyAdd->trigger();
@@ -189,8 +189,8 @@ TEST_F(FlatRegisters, AddCopyEditDeleteAndRefusals)
 
         // Edit: the code is locked, the name changes in the table and the list.
         ASSERT_TRUE(moveTo(*list->AdoQry_Main, key, "Z1"));
-        onCard = [&](TFlatCard &card) {
-            EXPECT_TRUE(card.EDIT1->isReadOnly());
+        onCard = [&](TFrm_Record_Card &card) {
+            EXPECT_TRUE(card.CodeEdit->isReadOnly());
             type(card.NameEdit, "新");
             QTest::keyClick(card.NameEdit, Qt::Key_F2);
         };
@@ -202,7 +202,7 @@ TEST_F(FlatRegisters, AddCopyEditDeleteAndRefusals)
         // A failing batch: the error shows, the card stays open, the list row is as it was.
         calls->failWith = "连接已断开";
         bool stillOpen = false;
-        onCard = [&](TFlatCard &card) {
+        onCard = [&](TFrm_Record_Card &card) {
             type(card.NameEdit, "坏");
             QTest::keyClick(card.NameEdit, Qt::Key_F2);
             stillOpen = card.isVisible();
@@ -230,7 +230,7 @@ TEST_F(FlatRegisters, StaffCardFieldsAndCommission)
     auto list = open(112);
     ASSERT_TRUE(moveTo(*list->AdoQry_Main, "YW_ID", "A1"));
     // Editing without changes writes the dates back as they were.
-    onCard = [&](TFlatCard &card) {
+    onCard = [&](TFrm_Record_Card &card) {
         EXPECT_EQ(qobject_cast<QLineEdit *>(card.control("BDATE"))->text(), "2024-01-02");
         EXPECT_EQ(qobject_cast<QLineEdit *>(card.control("EDATE"))->text(), "2025-01-01");
         auto &staff = static_cast<TB002_1 &>(card);
@@ -258,7 +258,7 @@ TEST_F(FlatRegisters, StaffCardFieldsAndCommission)
         sink->clear();
         ASSERT_TRUE(moveTo(*list->AdoQry_Main, "YW_ID", "A1"));
         QString focus;
-        onCard = [&](TFlatCard &card) {
+        onCard = [&](TFrm_Record_Card &card) {
             auto &staff = static_cast<TB002_1 &>(card);
             type(staff.tc, c.tc);
             QTest::keyClick(staff.tc, Qt::Key_Tab);
@@ -301,7 +301,7 @@ TEST_F(FlatRegisters, SavingFromAFieldRunsItsExitCheckFirst)
         ASSERT_TRUE(moveTo(*list->AdoQry_Main, "YW_ID", "A1"));
         bool stayedOpen = false;
         QString focus;
-        onCard = [&](TFlatCard &card) {
+        onCard = [&](TFrm_Record_Card &card) {
             auto *edit = qobject_cast<QLineEdit *>(card.findChild<QWidget *>(c.field));
             ASSERT_TRUE(edit);
             type(edit, c.typed);
@@ -369,21 +369,21 @@ TEST_F(FlatRegisters, PaymentCodeCheckSkippedWhileFilling)
     TB124_1 card;
     card.UserParam1 = "124";
     card.EntryMode = kModeAdd;
-    card.EDIT1->setText("01");
+    card.CodeEdit->setText("01");
     card.Filling = true;
-    EXPECT_NO_THROW(card.Edit1Exit());
+    EXPECT_NO_THROW(card.CodeExit());
     card.Filling = false;
-    EXPECT_THROW(card.Edit1Exit(), tovix::SilentAbort);
+    EXPECT_THROW(card.CodeExit(), tovix::SilentAbort);
     EXPECT_EQ(sink->lastText(), "付款方式代号已登记!");
 }
 
 TEST_F(FlatRegisters, CurrencyRateRoundTrips)
 {
     auto list = open(125);
-    onCard = [&](TFlatCard &card) {
+    onCard = [&](TFrm_Record_Card &card) {
         auto *rate = qobject_cast<QLineEdit *>(card.control("HB_HL"));
         EXPECT_EQ(rate->text(), "0.000000");
-        type(card.EDIT1, "US");
+        type(card.CodeEdit, "US");
         type(card.NameEdit, "美元");
         type(rate, "7.123456");
         qobject_cast<QCheckBox *>(card.control("HB_BW"))->setChecked(false);
@@ -393,7 +393,7 @@ TEST_F(FlatRegisters, CurrencyRateRoundTrips)
     EXPECT_EQ(db->value("select convert(varchar(20),HB_HL) + '|' + convert(varchar(1),HB_BW) from D1001 where HB_ID='US'"),
               "7.123456|0");
     QString shown;
-    onCard = [&](TFlatCard &card) {
+    onCard = [&](TFrm_Record_Card &card) {
         shown = qobject_cast<QLineEdit *>(card.control("HB_HL"))->text();
         QTest::keyClick(card.NameEdit, Qt::Key_Escape);
     };
@@ -405,7 +405,7 @@ TEST_F(FlatRegisters, EscInStaffCardClosesOnlyTheDepartmentLookup)
 {
     auto list = open(112);
     bool lookupShown = false, cardOpenAfterEsc = false;
-    onCard = [&](TFlatCard &card) {
+    onCard = [&](TFrm_Record_Card &card) {
         auto &staff = static_cast<TB002_1 &>(card);
         staff.BM_ID->setFocus();
         staff.BM_ID->EditButtonClick();

@@ -45,7 +45,7 @@ protected:
                 return;
             }
             if (onCard)
-                onCard(static_cast<TTreeCard &>(f));
+                onCard(static_cast<TFrm_Record_Card &>(f));
         });
     }
     void TearDown() override
@@ -79,18 +79,18 @@ protected:
     }
 
     // Fills every edit of a new node: code, name (with a quote) and the rest.
-    static void fillNew(TTreeCard &card, const QString &code)
+    static void fillNew(TFrm_Record_Card &card, const QString &code)
     {
         type(card.CodeEdit, code);
-        for (const TreeField &f : card.Register.fields) {
-            auto *e = card.control(f.column);
+        for (const FieldDescription &f : card.Record.fields) {
+            auto *e = qobject_cast<QLineEdit *>(card.control(f.column));
             if (e == card.CodeEdit)
                 continue;
             type(e, e == card.NameEdit ? "O'新" : "x");
         }
     }
 
-    std::function<void(TTreeCard &)> onCard;
+    std::function<void(TFrm_Record_Card &)> onCard;
     std::function<void(TB007_2 &)> onRights;
     std::unique_ptr<ScopedModalDriver> driver;
 };
@@ -124,7 +124,7 @@ TEST_F(TreeRegisters, NodesAddedEditedAndRefused)
         };
         auto run = [&](QAction *action, const QString &selected, const QString &code) {
             f->TreeView->setCurrentItem(selected.isEmpty() ? nullptr : f->findNode(selected));
-            onCard = [&](TTreeCard &card) {
+            onCard = [&](TFrm_Record_Card &card) {
                 fillNew(card, code);
                 QTest::keyClick(card.NameEdit, Qt::Key_F2);
                 if (card.isVisible())
@@ -155,7 +155,7 @@ TEST_F(TreeRegisters, NodesAddedEditedAndRefused)
         const QStringList before = shape(f->TreeView);
         QString focus;
         f->TreeView->setCurrentItem(f->findNode("01"));
-        onCard = [&](TTreeCard &card) {
+        onCard = [&](TFrm_Record_Card &card) {
             type(card.CodeEdit, "01");
             QTest::keyClick(card.CodeEdit, Qt::Key_Tab);
             settle();
@@ -164,7 +164,7 @@ TEST_F(TreeRegisters, NodesAddedEditedAndRefused)
         };
         f->Act_Add->trigger();
         EXPECT_EQ(sink->lastText(), c.taken);
-        EXPECT_EQ(focus, QString::fromLatin1(f->Card->Register.fields[0].object));
+        EXPECT_EQ(focus, QString::fromLatin1(f->Card->Record.fields[0].object));
 
         // A failed batch adds no node.
         calls->failWith = "连接已断开";
@@ -175,7 +175,7 @@ TEST_F(TreeRegisters, NodesAddedEditedAndRefused)
 
         // "Edit" renames the node: code and name, without the count.
         f->TreeView->setCurrentItem(f->findNode("01"));
-        onCard = [&](TTreeCard &card) {
+        onCard = [&](TFrm_Record_Card &card) {
             EXPECT_TRUE(card.CodeEdit->isReadOnly());
             type(card.NameEdit, "改名");
             QTest::keyClick(card.NameEdit, Qt::Key_F2);
@@ -237,7 +237,7 @@ TEST_F(WarehouseRights, SavedWithTheWarehouse)
         QTest::mouseClick(d.btn_ok, Qt::LeftButton);
     };
     f->TreeView->setCurrentItem(f->findNode("01"));
-    onCard = [&](TTreeCard &c) {
+    onCard = [&](TFrm_Record_Card &c) {
         fillNew(c, "w9");
         QTest::mouseClick(card->BTN_QS, Qt::LeftButton);
         type(c.CodeEdit, "W9"); // the same code in capitals
@@ -251,7 +251,7 @@ TEST_F(WarehouseRights, SavedWithTheWarehouse)
 
     // Saving a warehouse without opening the dialog leaves the rights alone.
     f->TreeView->setCurrentItem(f->findNode("0101"));
-    onCard = [&](TTreeCard &c) {
+    onCard = [&](TFrm_Record_Card &c) {
         type(c.NameEdit, "二号库");
         QTest::keyClick(c.NameEdit, Qt::Key_F2);
     };
@@ -267,7 +267,7 @@ TEST_F(WarehouseRights, SavedWithTheWarehouse)
         QTest::mouseClick(d.bsSkinButton1, Qt::LeftButton);
         QTest::mouseClick(d.btn_ok, Qt::LeftButton);
     };
-    onCard = [&](TTreeCard &) {
+    onCard = [&](TFrm_Record_Card &) {
         QTest::mouseClick(card->BTN_QS, Qt::LeftButton);
         EXPECT_TRUE(card->btn_ok->isEnabled()); // rights alone may be saved
         QTest::mouseClick(card->btn_ok, Qt::LeftButton);
@@ -301,7 +301,7 @@ TEST_F(WarehouseRights, CancelReadOnlyAndHiddenButton)
             d.setModalResult(mrCancel);
         }
     };
-    onCard = [&](TTreeCard &c) {
+    onCard = [&](TFrm_Record_Card &c) {
         for (int i = 0; i < 3; ++i)
             QTest::mouseClick(card->BTN_QS, Qt::LeftButton);
         QTest::keyClick(c.NameEdit, Qt::Key_Escape);
@@ -318,7 +318,7 @@ TEST_F(WarehouseRights, CancelReadOnlyAndHiddenButton)
         gridReadOnly = d.DBGridEh1->ReadOnly();
         d.setModalResult(mrCancel);
     };
-    onCard = [&](TTreeCard &c) {
+    onCard = [&](TFrm_Record_Card &c) {
         QTest::mouseClick(card->BTN_QS, Qt::LeftButton);
         QTest::keyClick(c.NameEdit, Qt::Key_Escape);
     };

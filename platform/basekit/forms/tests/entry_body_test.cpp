@@ -44,7 +44,7 @@ const char *kSeed =
     "INSERT INTO D8101A (NOID, WL_ID, ADW, SL, DJ, MONEY, NOTE) VALUES ('SO1','A1',1,2,3,6,''), ('SO1','A2',2,1,5,5,''),"
     " ('SO2','B1',3,4,1,4,'');";
 
-const QString kListSql = tovix::testing::orderBodyParams()[0];
+const QString kListSql = tovix::testing::orderBodyParams().headQuery;
 
 class EntryBody : public DbFormTest {
 protected:
@@ -550,7 +550,7 @@ public:
     void InitForm(const Trecord &r) override
     {
         TFrm_Base_Entry_Head::InitForm(r);
-        SetBodyParam(tovix::testing::orderBodyParams());
+        setBodyParams(*this, tovix::testing::orderBodyParams());
         editor = new OrderEditor(this);
         editor->SetUserParam(r);
         EditForm = editor;

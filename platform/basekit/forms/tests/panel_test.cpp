@@ -43,13 +43,13 @@ public:
     {
         TFrm_Base_Entry_Head::InitForm(r);
         setCaption("销售订单");
-        QStringList body = tovix::testing::orderBodyParams();
-        body[0] = "SELECT NOID, KH_GYS_ID, NOTE, T FROM D8101";
-        SetBodyParam(body);
+        BodyParams body = tovix::testing::orderBodyParams();
+        body.headQuery = "SELECT NOID, KH_GYS_ID, NOTE, T FROM D8101";
+        setBodyParams(*this, body);
         editor = new OrderEditor(this);
         editor->refuseEmptyLines = true;
         editor->SetUserParam(r);
-        editor->SetBodyParam(body);
+        setBodyParams(*editor, body);
         EditForm = editor;
         OpenList();
     }

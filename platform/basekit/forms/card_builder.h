@@ -1,0 +1,79 @@
+#pragma once
+// The card builder: label and control pairs laid out in a grid from a record
+// description. Per field: the control its kind asks for (line edit, number
+// edit, date edit, check box, or a lookup edit with the looked-up name beside
+// it), its object name and "Caption" property, a label that is its buddy,
+// capitals as typed, the stored-length limit, a hint right of it (taking the
+// rest of the row); a row holds
+// pairsPerRow pairs, a field of span 2 takes the whole row of a two-pair card.
+// The builder also reads, clears and fills the controls by column.
+#include "platform/basekit/forms/record_description.h"
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <map>
+#include <optional>
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace tovix::widgets {
+class ClientDataSet;
+}
+
+namespace tovix::basekit {
+
+class TFrm_Base_Common;
+
+// Limits what can be typed into edit to what a column of storedLength bytes
+// holds (nothing for 0 or less). The one place cards set a stored length.
+void limitStoredLength(QLineEdit *edit, int storedLength);
+
+class CardBuilder {
+public:
+    // Lays out under parent into grid (a new grid on parent when none).
+    CardBuilder(TFrm_Base_Common &form, QWidget *parent, QGridLayout *grid = nullptr, int pairsPerRow = 1);
+
+    QWidget *addField(const FieldDescription &field);
+    void addFields(const std::vector<FieldDescription> &fields);
+    // A control of the form's own under a caption label (its buddy); the label.
+    QLabel *place(const QString &caption, QWidget *control, int span = 1);
+
+    QGridLayout *grid() const { return grid_; }
+    QWidget *control(const QString &column) const;
+    QLineEdit *edit(const QString &column) const;
+    QLabel *nameLabel(const QString &column) const;
+    const std::vector<const FieldDescription *> &fields() const { return fields_; }
+
+    // The controls' values by column: check boxes "1"/"0", a blank date "".
+    RecordValues values() const;
+    // Empties every control (numbers show 0, dates today, boxes unchecked).
+    void clear();
+    // Shows a value read by column (a lookup's name from the looked-up name
+    // column); columns valueOf does not hold are left as they are.
+    void fill(const std::function<std::optional<QVariant>(const QString &column)> &valueOf);
+    // Fills from the current row of a data set.
+    void fillFromRow(const tovix::widgets::ClientDataSet *ds);
+    // Writes the values into the current row of ds (the fields it has), with
+    // the lookups' names and the pinyin column of record.
+    void writeRow(tovix::widgets::ClientDataSet *ds, const RecordDescription &record) const;
+    // The checks of the fields before a save: not blank, numbers, dates, and
+    // the lookups' codes (CheckId); a refusal keeps the focus in its control.
+    void checkFields() const;
+
+private:
+    void nextCell(int span);
+    TFrm_Base_Common &form_;
+    QWidget *parent_;
+    QGridLayout *grid_;
+    int pairsPerRow_;
+    int row_ = 0, col_ = 0;
+    std::vector<const FieldDescription *> fields_;
+    std::map<QString, QWidget *> controls_;
+    std::map<QString, QLabel *> nameLabels_;
+};
+
+} // namespace tovix::basekit

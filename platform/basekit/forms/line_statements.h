@@ -1,0 +1,35 @@
+#pragma once
+// The insert of a data set's lines under a fixed head: per line one insert
+// that names each column once, beside its value, and repeats the head's
+// columns (the document's number). Numbers follow the login's formats.
+#include "platform/sqltext/statements.h"
+
+#include <QString>
+#include <vector>
+
+namespace tovix::widgets {
+class ClientDataSet;
+}
+
+namespace tovix::basekit {
+
+enum class LineValue {
+    Text,     // quoted text
+    Stored,   // the value as stored (sqlValue: NULL, numbers, dates, text)
+    Quantity, // sqlQty
+    Price,    // sqlPrice
+    Amount,   // sqlAmount
+};
+
+struct LineColumn {
+    const char *column = "";
+    const char *field = ""; // the line's field ("": the column's name)
+    LineValue value = LineValue::Stored;
+};
+
+// "insert into T (head..., columns...) values (...);" for every line, in
+// order; the cursor ends after the last line. "" without lines.
+QString insertLines(const QString &table, const std::vector<tovix::sqltext::ColumnValue> &head,
+                    tovix::widgets::ClientDataSet &lines, const std::vector<LineColumn> &columns);
+
+} // namespace tovix::basekit

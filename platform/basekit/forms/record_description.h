@@ -1,0 +1,95 @@
+#pragma once
+// One record description: the table with its key and name column, the fields
+// a card shows (column, control, caption, kind, lookup, checks, stored
+// length) and the columns a list shows. Written with designated initialisers,
+// so each value stands next to its name:
+//
+//   {.column = "BM_ID", .object = "BM_ID", .caption = "部    门",
+//    .lookup = &records::departments(), .storedLength = 4}
+//
+// A lookup field names the record description of the table it looks up:
+// its key and name come from there, said once.
+#include "platform/sqltext/statements.h"
+
+#include <QString>
+#include <map>
+#include <vector>
+
+namespace tovix::basekit {
+
+struct RecordDescription;
+
+enum class FieldKind {
+    Text,   // quoted text
+    Number, // a number edit; empty counts as 0
+    Check,  // a check box: 1 or 0
+    Date,   // a date edit; empty is NULL
+};
+
+struct FieldDescription {
+    const char *column = "";  // column in the table and the list row
+    const char *object = "";  // the control's object name
+    const char *caption = ""; // its label and its "Caption" property
+    FieldKind kind = FieldKind::Text;
+    // A code of that record's table: a lookup edit with the name beside it.
+    const RecordDescription *lookup = nullptr;
+    const char *nameLabel = ""; // object name of the lookup's name label
+    bool notBlank = false;
+    bool upperCase = false;
+    int decimals = 0;           // numbers: decimals written
+    bool fixedDecimals = false; // numbers: shown with all their decimals
+    int storedLength = 0;       // the most bytes the column holds (0: no limit)
+    // Layout: pairs a row takes (2: the whole row of a two-pair card), and a
+    // hint right of the control.
+    int span = 1;
+    const char *hint = "";
+    // Caption in messages when it differs from the label ("" for the label).
+    const char *messageCaption = "";
+};
+
+struct ListColumnDescription {
+    const char *field = "";
+    const char *title = "";
+    bool visible = true;
+    bool checkboxes = false;
+    const char *format = ""; // display format of numbers and dates
+    int width = 90;
+};
+
+struct RecordDescription {
+    const char *table = "";
+    const char *key = "";
+    const char *name = "";
+    // Fixed condition of a lookup over the table ("" when none), without "where".
+    QString where = {};
+    // The CheckParam1 value of lookup edits over this table (0: none).
+    int lookupKind = 0;
+    // Column of the pinyin initials of the trimmed name (none when "").
+    const char *pinyin = "";
+    std::vector<FieldDescription> fields = {};
+    std::vector<ListColumnDescription> columns = {};
+};
+
+// The table, key, name, lookup kind and pinyin column of table with the
+// fields and list columns of a register over it.
+RecordDescription withFields(const RecordDescription &table, std::vector<FieldDescription> fields,
+                             std::vector<ListColumnDescription> columns = {});
+
+const FieldDescription *findField(const RecordDescription &record, const QString &column);
+QString messageCaptionOf(const FieldDescription &field);
+
+// A card's values by upper-case column, as its controls hold them.
+using RecordValues = std::map<QString, QString>;
+QString valueOf(const RecordValues &values, const QString &column);
+
+// The SQL literal of a field's text: numbers in fixed point with the field's
+// decimals (blank is 0), check boxes 1 or 0, dates 'YYYY-MM-DD' or NULL when
+// blank, everything else quoted (trimmed when trim is set).
+QString fieldLiteral(const FieldDescription &field, const QString &text, bool trim = false);
+
+// Every field of the record with its value, and the pinyin column (from the
+// trimmed name) when the record keeps one; withKey false leaves out the key.
+std::vector<tovix::sqltext::ColumnValue> recordRow(const RecordDescription &record, const RecordValues &values,
+                                                   bool withKey, bool trim = false);
+
+} // namespace tovix::basekit

@@ -1,0 +1,250 @@
+// A record card from a hand-written description on the real schema: what the
+// card builder lays out, the statements the card saves by (a quote, a number,
+// a date, a check box and a lookup each written once), the list row it writes
+// and the checks that refuse a save.
+#include "platform/basekit/forms/lookup_kinds.h"
+#include "platform/basekit/forms/record_card.h"
+#include "platform/data/client_dataset.h"
+#include "platform/widgets/edits/date_edit.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+#include "tests/support/form_testing/form_test.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <functional>
+
+using namespace tovix::basekit;
+using tovix::testing::DbFormTest;
+using tovix::widgets::ClientDataSet;
+
+namespace {
+
+const RecordDescription &staffRecord()
+{
+    static const RecordDescription r = withFields(
+        records::staff(),
+        {
+            {.column = "YW_ID", .object = "Code", .caption = "代号", .upperCase = true, .storedLength = 4},
+            {.column = "YW_NAME", .object = "Name", .caption = "名称", .notBlank = true, .storedLength = 20},
+            {.column = "BM_ID", .object = "Dept", .caption = "部门", .lookup = &records::departments(),
+             .nameLabel = "DeptName", .storedLength = 4, .span = 2},
+            {.column = "TC", .object = "Rate", .caption = "提成比", .kind = FieldKind::Number, .decimals = 4,
+             .fixedDecimals = true, .hint = "0~1"},
+            {.column = "BDATE", .object = "From", .caption = "合同日期", .kind = FieldKind::Date},
+            {.column = "T", .object = "Left", .caption = "离职否", .kind = FieldKind::Check},
+            {.column = "NOTE", .object = "Note", .caption = "备    注", .storedLength = 100, .span = 2,
+             .messageCaption = "备注"},
+        });
+    return r;
+}
+
+const RecordCardDescription kCard{.caption = "职员",
+                                  .width = 480,
+                                  .height = 260,
+                                  .pairsPerRow = 2,
+                                  .codeCaption = "职员代号",
+                                  .existsSql = "select * from d1101 where yw_id=",
+                                  .takenMessage = "职员代号已登记!"};
+
+const char *kListSql = "SELECT D1101.*, D1008.BM_NAME FROM D1101 LEFT JOIN D1008 ON D1101.BM_ID = D1008.BM_ID "
+                       "ORDER BY D1101.YW_ID";
+
+class RecordCard : public DbFormTest {
+protected:
+    void SetUp() override
+    {
+        DbFormTest::SetUp();
+        db->run("DELETE FROM D1101; DELETE FROM D1008;"
+                "INSERT INTO D1008 (BM_ID, BM_NAME, OID) VALUES ('01','办公室','Z'), ('02','门店','Z');"
+                "INSERT INTO D1101 (YW_ID, YW_NAME, PYM, BM_ID, TC, BDATE, T) VALUES"
+                " ('A1','张三','ZS','01',0.05,'2024-01-02',0);");
+        card = std::make_unique<TFrm_Record_Card>(staffRecord(), kCard, nullptr);
+        card->SetUserParam("112", "", "", "", "", "1");
+        ASSERT_TRUE(card->opensql(list, kListSql));
+    }
+    void TearDown() override
+    {
+        card.reset();
+        DbFormTest::TearDown();
+    }
+
+    template <class W = QLineEdit>
+    W *at(const char *column) const
+    {
+        return qobject_cast<W *>(card->control(QLatin1String(column)));
+    }
+
+    // Opens the card on the list's current row, runs the user's steps, saves
+    // with F2; the card's modal result.
+    int open(const QString &mode, const std::function<void()> &steps)
+    {
+        int result = -1;
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            activate(&f);
+            settle();
+            steps();
+            QTest::keyClick(card->NameEdit, Qt::Key_F2);
+            settle();
+            result = f.ModalResult();
+            if (f.isVisible())
+                f.close();
+        });
+        card->OpenRecord(mode, &list);
+        return result;
+    }
+
+    static void type(QLineEdit *e, const QString &text)
+    {
+        e->setFocus();
+        e->selectAll();
+        e->del();
+        e->insert(text); // as an input method commits it
+    }
+
+    std::unique_ptr<TFrm_Record_Card> card;
+    ClientDataSet list{"list"};
+};
+
+TEST_F(RecordCard, BuilderLaysOutLabelledControlsFromTheDescription)
+{
+    const struct {
+        const char *column, *object, *className, *label, *caption;
+        int row, column_, columnSpan;
+    } cases[] = {
+        {"YW_ID", "Code", "QLineEdit", "代号", "代号", 0, 1, 1},
+        {"YW_NAME", "Name", "QLineEdit", "名称", "名称", 0, 3, 1},
+        {"BM_ID", "Dept", "tovix::lookup::TLinkEdit", "部门", "部门", 1, 1, 3},
+        {"TC", "Rate", "QLineEdit", "提成比", "提成比", 2, 1, 1},
+        {"BDATE", "From", "tovix::widgets::DateEdit", "合同日期", "合同日期", 3, 1, 1},
+        {"T", "Left", "QCheckBox", nullptr, "离职否", 3, 3, 1},
+        {"NOTE", "Note", "QLineEdit", "备    注", "备注", 4, 1, 3},
+    };
+    auto *grid = card->fields().grid();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        QWidget *w = card->control(c.column);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->objectName(), c.object);
+        EXPECT_STREQ(w->metaObject()->className(), c.className);
+        EXPECT_EQ(w->property("Caption").toString(), QString::fromUtf8(c.caption));
+        // A lookup stands in a box with its name label.
+        QWidget *placed = card->fields().nameLabel(c.column) ? w->parentWidget() : w;
+        int row = 0, col = 0, rs = 0, cs = 0;
+        grid->getItemPosition(grid->indexOf(placed), &row, &col, &rs, &cs);
+        EXPECT_EQ(row, c.row);
+        EXPECT_EQ(col, c.column_);
+        EXPECT_EQ(cs, c.columnSpan);
+        auto *label = grid->itemAtPosition(row, col - 1) ? qobject_cast<QLabel *>(grid->itemAtPosition(row, col - 1)->widget())
+                                                         : nullptr;
+        if (c.label) {
+            ASSERT_TRUE(label);
+            EXPECT_EQ(label->text(), QString::fromUtf8(c.label));
+            EXPECT_EQ(label->buddy(), placed);
+        } else {
+            EXPECT_FALSE(label);
+        }
+    }
+    // The hint stands right of its control; the lookup's name label and kind.
+    int row = 0, col = 0, rs = 0, cs = 0;
+    grid->getItemPosition(grid->indexOf(at("TC")), &row, &col, &rs, &cs);
+    auto *hint = qobject_cast<QLabel *>(grid->itemAtPosition(row, col + 1)->widget());
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->text(), "0~1");
+    auto *dept = at<tovix::lookup::TLinkEdit>("BM_ID");
+    EXPECT_EQ(dept->CheckParam1, records::departments().lookupKind);
+    EXPECT_EQ(dept->DispLabel.data(), card->fields().nameLabel("BM_ID"));
+    EXPECT_EQ(card->fields().nameLabel("BM_ID")->objectName(), "DeptName");
+    EXPECT_EQ(card->CodeEdit, at("YW_ID"));
+    EXPECT_EQ(card->NameEdit, at("YW_NAME"));
+}
+
+TEST_F(RecordCard, TypedCodeBecomesCapitalsWithinItsStoredLength)
+{
+    open(kModeAdd, [&] {
+        at("YW_ID")->setFocus();
+        QTest::keyClicks(at("YW_ID"), "ab12x");
+        EXPECT_EQ(at("YW_ID")->text(), "AB12");
+        QTest::keyClick(at("YW_ID"), Qt::Key_Escape);
+    });
+}
+
+TEST_F(RecordCard, AddAndEditWriteEachColumnOnceAndTheListRow)
+{
+    int result = open(kModeAdd, [&] {
+        type(at("YW_ID"), "b2");
+        type(at("YW_NAME"), "O'李");
+        type(at("BM_ID"), "02");
+        type(at("TC"), "0.125");
+        at<tovix::widgets::DateEdit>("BDATE")->setText("2025-02-03");
+        at<QCheckBox>("T")->setChecked(true);
+        type(at("NOTE"), "50% 'x'");
+    });
+    ASSERT_EQ(result, mrOk) << sink->lastText().toStdString();
+    EXPECT_EQ(db->value("SELECT YW_NAME + '|' + PYM + '|' + BM_ID + '|' + CONVERT(varchar(10), TC) + '|' + "
+                        "CONVERT(varchar(10), BDATE, 23) + '|' + CONVERT(varchar(1), T) + '|' + NOTE FROM D1101 "
+                        "WHERE YW_ID='B2'"),
+              "O'李|OL|02|0.1250|2025-02-03|1|50% 'x'");
+    EXPECT_EQ(list.fieldByName("YW_ID")->asString(), "B2");
+    EXPECT_EQ(list.fieldByName("BM_NAME")->asString(), "门店");
+    EXPECT_EQ(list.fieldByName("PYM")->asString(), "OL");
+
+    // Edit: the card shows the row; a cleared date is stored as NULL.
+    QString shown;
+    result = open(kModeEdit, [&] {
+        shown = QStringList{at("YW_ID")->text(), at("TC")->text(), at("BDATE")->text(),
+                            at<QCheckBox>("T")->isChecked() ? "1" : "0",
+                            card->fields().nameLabel("BM_ID")->text()}
+                    .join(u'|');
+        EXPECT_FALSE(at("YW_ID")->isEnabled() && !at("YW_ID")->isReadOnly()) << "the code is locked";
+        type(at("YW_NAME"), "新");
+        at<tovix::widgets::DateEdit>("BDATE")->setText(QString());
+        card->btn_ok->setEnabled(true);
+    });
+    ASSERT_EQ(result, mrOk) << sink->lastText().toStdString();
+    EXPECT_EQ(shown, "B2|0.1250|2025-02-03|1|门店");
+    EXPECT_EQ(db->value("SELECT YW_NAME + '|' + PYM + '|' + ISNULL(CONVERT(varchar(10), BDATE, 23), 'null') FROM "
+                        "D1101 WHERE YW_ID='B2'"),
+              "新|X|null");
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM D1101"), 2);
+}
+
+TEST_F(RecordCard, ChecksRefuseTheSaveAndKeepTheFocus)
+{
+    const struct {
+        const char *name;
+        const char *column; // the edit typed into
+        const char *typed;
+        const char *message;
+        const char *focus;
+    } cases[] = {
+        {"taken code", "YW_ID", "a1", "职员代号已登记!", "Code"},
+        {"blank name", "YW_NAME", "", "【名称】不能为空!", "Name"},
+        {"unknown department", "BM_ID", "09", "【部门】09不存在!", "Dept"},
+        {"rate no number", "TC", "x", "【提成比】必须是数字!", "Rate"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink->clear();
+        calls->execs.clear();
+        QString focus;
+        const int result = open(kModeAdd, [&] {
+            type(at("YW_ID"), "C3");
+            type(at("YW_NAME"), "王五");
+            type(at("BM_ID"), "01");
+            type(at(c.column), c.typed);
+            QTest::keyClick(card->NameEdit, Qt::Key_F2);
+            settle();
+            focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        });
+        EXPECT_NE(result, mrOk);
+        EXPECT_EQ(sink->lastText(), QString::fromUtf8(c.message));
+        EXPECT_EQ(focus, c.focus);
+        EXPECT_TRUE(calls->execs.isEmpty());
+    }
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM D1101"), 1);
+}
+
+} // namespace
