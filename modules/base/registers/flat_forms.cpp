@@ -6,6 +6,7 @@
 #include "lookup/dialogs/sys_link.h"
 #include "platform/basekit/messages.h"
 #include "platform/data/client_dataset.h"
+#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/ext_edit.h"
 #include "platform/widgets/lookup_edits/link_edit.h"

@@ -22,20 +22,20 @@ const FlatRegister &staffRegister()
         .record = withFields(
             records::staff(),
             {
-                {.column = "YW_ID", .object = "EDIT1", .caption = "代    号", .upperCase = true, .storedLength = 4},
-                {.column = "YW_NAME", .object = "EDIT2", .caption = "名    称", .notBlank = true, .storedLength = 20},
+                {.column = "YW_ID", .object = "EDIT1", .caption = "代    号", .upperCase = true},
+                {.column = "YW_NAME", .object = "EDIT2", .caption = "名    称", .notBlank = true},
                 {.column = "BM_ID", .object = "BM_ID", .caption = "部    门", .lookup = &records::departments(),
-                 .nameLabel = "bm_NAME", .storedLength = 4},
-                {.column = "TEL", .object = "EDIT3", .caption = "电 话 一", .storedLength = 40},
-                {.column = "FAX", .object = "EDIT4", .caption = "传    真", .storedLength = 40},
-                {.column = "ADDR", .object = "EDIT5", .caption = "地    址", .storedLength = 60},
-                {.column = "EMAIL", .object = "EDIT6", .caption = "EMAIL", .storedLength = 40},
+                 .nameLabel = "bm_NAME"},
+                {.column = "TEL", .object = "EDIT3", .caption = "电 话 一"},
+                {.column = "FAX", .object = "EDIT4", .caption = "传    真"},
+                {.column = "ADDR", .object = "EDIT5", .caption = "地    址"},
+                {.column = "EMAIL", .object = "EDIT6", .caption = "EMAIL"},
                 {.column = "TC", .object = "tc", .caption = "提 成 比", .kind = K::Number, .decimals = 4,
                  .hint = "格式：0.01~1.00 "},
                 {.column = "BDATE", .object = "BDATE", .caption = "合同日期", .kind = K::Date},
                 {.column = "EDATE", .object = "EDATE", .caption = "结束日期", .kind = K::Date},
                 {.column = "T", .object = "chk1", .caption = "离职否", .kind = K::Check},
-                {.column = "NOTE", .object = "EDIT7", .caption = "备    注", .storedLength = 100},
+                {.column = "NOTE", .object = "EDIT7", .caption = "备    注"},
             },
             {
                 {.field = "YW_ID", .title = "职员代号"},
@@ -73,8 +73,8 @@ const FlatRegister &unitRegister()
         .record = withFields(
             records::units(),
             {
-                {.column = "DW_ID", .object = "EDIT1", .caption = "单位编号", .upperCase = true, .storedLength = 2},
-                {.column = "DW_NAME", .object = "EDIT2", .caption = "单位名称", .notBlank = true, .storedLength = 6},
+                {.column = "DW_ID", .object = "EDIT1", .caption = "单位编号", .upperCase = true},
+                {.column = "DW_NAME", .object = "EDIT2", .caption = "单位名称", .notBlank = true},
                 {.column = "DW_NOTE", .object = "EDIT3", .caption = "备    注", .storedLength = 20},
             },
             {{.field = "DW_ID", .title = "单位编号"}, {.field = "DW_NAME", .title = "单位"},
@@ -100,10 +100,8 @@ const FlatRegister &deliveryRegister()
         .record = withFields(
             records::deliveryMethods(),
             {
-                {.column = "SEND_ID", .object = "EDIT1", .caption = "送货方式代号", .upperCase = true,
-                 .storedLength = 2},
-                {.column = "SEND_NAME", .object = "EDIT2", .caption = "送货方式名称", .notBlank = true,
-                 .storedLength = 10},
+                {.column = "SEND_ID", .object = "EDIT1", .caption = "送货方式代号", .upperCase = true},
+                {.column = "SEND_NAME", .object = "EDIT2", .caption = "送货方式名称", .notBlank = true},
             },
             {{.field = "SEND_ID", .title = "送货方式代号"}, {.field = "SEND_NAME", .title = "送货方式"}}),
         .card = {.caption = "送货方式资料",
@@ -129,9 +127,8 @@ const FlatRegister &paymentRegister()
         .record = withFields(
             records::paymentMethods(),
             {
-                {.column = "FF_ID", .object = "EDIT1", .caption = "代    号", .upperCase = true, .storedLength = 2},
-                {.column = "FF_NAME", .object = "EDIT2", .caption = "付款方式", .notBlank = true,
-                 .storedLength = 30},
+                {.column = "FF_ID", .object = "EDIT1", .caption = "代    号", .upperCase = true},
+                {.column = "FF_NAME", .object = "EDIT2", .caption = "付款方式", .notBlank = true},
             },
             {{.field = "FF_ID", .title = "代号"}, {.field = "FF_NAME", .title = "付款方式"}}),
         .card = {.caption = "付款方式",
@@ -162,14 +159,13 @@ const FlatRegister &currencyRegister()
                 .pinyin = "PYM",
                 .fields =
                     {
-                        {.column = "HB_ID", .object = "EDIT1", .caption = "货币代号", .upperCase = true,
-                         .storedLength = 2},
+                        {.column = "HB_ID", .object = "EDIT1", .caption = "货币代号", .upperCase = true},
                         {.column = "HB_NAME", .object = "EDIT2", .caption = "货币名称", .notBlank = true,
                          .storedLength = 6},
                         {.column = "HB_BW", .object = "hb_bw", .caption = "本 位 币", .kind = K::Check},
                         {.column = "HB_HL", .object = "HB_HL", .caption = "汇    率", .kind = K::Number,
                          .decimals = 6, .fixedDecimals = true},
-                        {.column = "HB_NOTE", .object = "EDIT3", .caption = "备    注", .storedLength = 20},
+                        {.column = "HB_NOTE", .object = "EDIT3", .caption = "备    注"},
                     },
                 .columns =
                     {

@@ -4,10 +4,12 @@
 #include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/utils.h"
 #include "platform/basekit/validators.h"
+#include "platform/core/clock.h"
 #include "platform/core/result_set.h"
 #include "platform/core/silent_abort.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
+#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 
@@ -41,12 +43,6 @@ bool isBlankDate(const QString &text)
 QString upper(const char *column) { return QString::fromLatin1(column).toUpper(); }
 
 } // namespace
-
-void limitStoredLength(QLineEdit *edit, int storedLength)
-{
-    if (edit && storedLength > 0)
-        edit->setMaxLength(storedLength);
-}
 
 CardBuilder::CardBuilder(TFrm_Base_Common &form, QWidget *parent, QGridLayout *grid, int pairsPerRow)
     : form_(form), parent_(parent), grid_(grid ? grid : new QGridLayout(parent)),
@@ -99,7 +95,6 @@ QWidget *CardBuilder::addField(const FieldDescription &f)
             h->setContentsMargins(0, 0, 0, 0);
             auto *e = new TLinkEdit(box);
             e->CheckParam1 = f.lookup->lookupKind;
-            limitStoredLength(e, f.storedLength);
             e->setFixedWidth(80);
             auto *name = new QLabel(box);
             name->setObjectName(QString::fromLatin1(f.nameLabel));
@@ -119,7 +114,6 @@ QWidget *CardBuilder::addField(const FieldDescription &f)
             w = new DateEdit(parent_);
         } else {
             auto *e = new QLineEdit(parent_);
-            limitStoredLength(e, f.storedLength);
             if (f.upperCase)
                 e->setValidator(new UpperCaseValidator(e));
             w = e;
@@ -149,6 +143,35 @@ void CardBuilder::addFields(const std::vector<FieldDescription> &fields)
 {
     for (const FieldDescription &f : fields)
         addField(f);
+}
+
+void CardBuilder::limitStoredLengths(const tovix::sql::ResultSet &shape)
+{
+    for (const FieldDescription *f : fields_) {
+        QLineEdit *e = edit(QLatin1String(f->column));
+        const int c = shape.columnIndex(QLatin1String(f->column));
+        if (!e || f->kind != FieldKind::Text || c < 0)
+            continue;
+        const int size = shape.columns[size_t(c)].size;
+        const int limit = f->storedLength > 0 && (size <= 0 || f->storedLength < size) ? f->storedLength : size;
+        if (limit > 0)
+            tovix::widgets::limitStoredLength(e, limit);
+    }
+}
+
+void CardBuilder::readStoredLengths(const QString &table)
+{
+    QStringList columns;
+    for (const FieldDescription *f : fields_)
+        if (f->kind == FieldKind::Text)
+            columns << QString::fromLatin1(f->column);
+    if (columns.isEmpty())
+        return;
+    tovix::sql::ResultSet shape;
+    if (!form_.opensql(shape, QStringLiteral("select ") + columns.join(u',') + QStringLiteral(" from ") + table +
+                                  QStringLiteral(" where 1=0")))
+        throw tovix::SilentAbort();
+    limitStoredLengths(shape);
 }
 
 QWidget *CardBuilder::control(const QString &column) const
@@ -189,7 +212,7 @@ void CardBuilder::clear()
         if (auto *c = qobject_cast<QCheckBox *>(w))
             c->setChecked(false);
         else if (auto *d = qobject_cast<DateEdit *>(w))
-            d->setValue(QDate::currentDate());
+            d->setValue(tovix::today());
         else if (auto *e = qobject_cast<QLineEdit *>(w))
             e->setText(f->kind == FieldKind::Number ? numberText(0.0, *f) : QString());
         if (QLabel *name = nameLabel(QLatin1String(f->column)))

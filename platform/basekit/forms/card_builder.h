@@ -3,10 +3,12 @@
 // description. Per field: the control its kind asks for (line edit, number
 // edit, date edit, check box, or a lookup edit with the looked-up name beside
 // it), its object name and "Caption" property, a label that is its buddy,
-// capitals as typed, the stored-length limit, a hint right of it (taking the
+// capitals as typed, a hint right of it (taking the
 // rest of the row); a row holds
 // pairsPerRow pairs, a field of span 2 takes the whole row of a two-pair card.
-// The builder also reads, clears and fills the controls by column.
+// The builder also reads, clears and fills the controls by column, and limits
+// the text edits to the stored length of their columns, as the result sets
+// give the columns' sizes (never typed again in a description).
 #include "platform/basekit/forms/record_description.h"
 
 #include <QString>
@@ -23,14 +25,13 @@ class QWidget;
 namespace tovix::widgets {
 class ClientDataSet;
 }
+namespace tovix::sql {
+struct ResultSet;
+}
 
 namespace tovix::basekit {
 
 class TFrm_Base_Common;
-
-// Limits what can be typed into edit to what a column of storedLength bytes
-// holds (nothing for 0 or less). The one place cards set a stored length.
-void limitStoredLength(QLineEdit *edit, int storedLength);
 
 class CardBuilder {
 public:
@@ -47,6 +48,12 @@ public:
     QLineEdit *edit(const QString &column) const;
     QLabel *nameLabel(const QString &column) const;
     const std::vector<const FieldDescription *> &fields() const { return fields_; }
+
+    // Limits each text edit whose column shape holds to that column's size.
+    void limitStoredLengths(const tovix::sql::ResultSet &shape);
+    // The same with the shape of table's columns (one query that returns no
+    // row; a query that fails stops the action, as the form's opensql does).
+    void readStoredLengths(const QString &table);
 
     // The controls' values by column: check boxes "1"/"0", a blank date "".
     RecordValues values() const;

@@ -64,6 +64,10 @@ void TFrm_Record_Card::RefreshData()
     const bool adding = EntryMode == kModeAdd || EntryMode == kModeCopyAdd;
     FirstControl = adding ? CodeEdit : NameEdit;
     EditLockList = EntryMode == kModeEdit ? CodeEdit->objectName() : QString();
+    if (!lengthsRead_) {
+        fields_.readStoredLengths(QString::fromLatin1(Record.table));
+        lengthsRead_ = true;
+    }
     fields_.clear();
     if (EntryMode == kModeAdd)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 // TFrm_Record_Card: the one record card built from a record description. It
-// opens on a list's current row or on a tree's selected node, checks the code
+// limits its text edits to their columns' stored lengths, opens on a list's
+// current row or on a tree's selected node, checks the code
 // of a new record on leaving its edit, checks the fields, saves the record by
 // one insert or update batch and then writes the list row or the tree node.
 #include "platform/basekit/forms/card_builder.h"
@@ -66,6 +67,9 @@ protected:
     // Statements saved in the same batch as the record.
     virtual QString extraStatements() { return {}; }
     CardBuilder fields_;
+
+private:
+    bool lengthsRead_ = false; // the text edits limited by their columns' sizes
 };
 
 } // namespace tovix::basekit

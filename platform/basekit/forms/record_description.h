@@ -1,11 +1,12 @@
 #pragma once
 // One record description: the table with its key and name column, the fields
-// a card shows (column, control, caption, kind, lookup, checks, stored
-// length) and the columns a list shows. Written with designated initialisers,
-// so each value stands next to its name:
+// a card shows (column, control, caption, kind, lookup, checks) and the
+// columns a list shows. Written with designated initialisers, so each value
+// stands next to its name (a text's stored length is its column's size, read
+// from the table by the card, not written again here):
 //
 //   {.column = "BM_ID", .object = "BM_ID", .caption = "部    门",
-//    .lookup = &records::departments(), .storedLength = 4}
+//    .lookup = &records::departments(), .nameLabel = "bm_NAME"}
 //
 // A lookup field names the record description of the table it looks up:
 // its key and name come from there, said once.
@@ -38,7 +39,9 @@ struct FieldDescription {
     bool upperCase = false;
     int decimals = 0;           // numbers: decimals written
     bool fixedDecimals = false; // numbers: shown with all their decimals
-    int storedLength = 0;       // the most bytes the column holds (0: no limit)
+    // Where the card accepts fewer bytes than the column holds: that limit
+    // (0: the column's size, read from the table).
+    int storedLength = 0;
     // Layout: pairs a row takes (2: the whole row of a two-pair card), and a
     // hint right of the control.
     int span = 1;

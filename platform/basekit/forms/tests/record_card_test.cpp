@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,15 +28,15 @@ const RecordDescription &staffRecord()
     static const RecordDescription r = withFields(
         records::staff(),
         {
-            {.column = "YW_ID", .object = "Code", .caption = "代号", .upperCase = true, .storedLength = 4},
-            {.column = "YW_NAME", .object = "Name", .caption = "名称", .notBlank = true, .storedLength = 20},
+            {.column = "YW_ID", .object = "Code", .caption = "代号", .upperCase = true},
+            {.column = "YW_NAME", .object = "Name", .caption = "名称", .notBlank = true},
             {.column = "BM_ID", .object = "Dept", .caption = "部门", .lookup = &records::departments(),
-             .nameLabel = "DeptName", .storedLength = 4, .span = 2},
+             .nameLabel = "DeptName", .span = 2},
             {.column = "TC", .object = "Rate", .caption = "提成比", .kind = FieldKind::Number, .decimals = 4,
              .fixedDecimals = true, .hint = "0~1"},
             {.column = "BDATE", .object = "From", .caption = "合同日期", .kind = FieldKind::Date},
             {.column = "T", .object = "Left", .caption = "离职否", .kind = FieldKind::Check},
-            {.column = "NOTE", .object = "Note", .caption = "备    注", .storedLength = 100, .span = 2,
+            {.column = "NOTE", .object = "Note", .caption = "备    注", .storedLength = 8, .span = 2,
              .messageCaption = "备注"},
         });
     return r;
@@ -52,7 +53,7 @@ const RecordCardDescription kCard{.caption = "职员",
 const char *kListSql = "SELECT D1101.*, D1008.BM_NAME FROM D1101 LEFT JOIN D1008 ON D1101.BM_ID = D1008.BM_ID "
                        "ORDER BY D1101.YW_ID";
 
-class RecordCard : public DbFormTest {
+class DescribedCard : public DbFormTest {
 protected:
     void SetUp() override
     {
@@ -108,7 +109,7 @@ protected:
     ClientDataSet list{"list"};
 };
 
-TEST_F(RecordCard, BuilderLaysOutLabelledControlsFromTheDescription)
+TEST_F(DescribedCard, BuilderLaysOutLabelledControlsFromTheDescription)
 {
     const struct {
         const char *column, *object, *className, *label, *caption;
@@ -161,17 +162,41 @@ TEST_F(RecordCard, BuilderLaysOutLabelledControlsFromTheDescription)
     EXPECT_EQ(card->NameEdit, at("YW_NAME"));
 }
 
-TEST_F(RecordCard, TypedCodeBecomesCapitalsWithinItsStoredLength)
+// The limits come from the columns' sizes (YW_ID varchar(4), YW_NAME
+// varchar(20), BM_ID varchar(4)); the note's card accepts 8 of its 100 bytes.
+TEST_F(DescribedCard, TypingStopsAtTheStoredLengthOfTheColumn)
 {
+    const struct {
+        const char *column;
+        const char *keys;      // typed key by key
+        const char *committed; // then committed as an input method does, twice
+        const char *shown;
+    } cases[] = {
+        {"YW_ID", "ab12x", "", "AB12"},
+        {"YW_NAME", "", "一二三四五六七八九十", "一二三四五六七八九十"},
+        {"YW_NAME", "abcdefghijklmnopqrs", "中", "abcdefghijklmnopqrs"},
+        {"BM_ID", "0123", "", "0123"},
+        {"NOTE", "123456789", "", "12345678"},
+    };
     open(kModeAdd, [&] {
-        at("YW_ID")->setFocus();
-        QTest::keyClicks(at("YW_ID"), "ab12x");
-        EXPECT_EQ(at("YW_ID")->text(), "AB12");
-        QTest::keyClick(at("YW_ID"), Qt::Key_Escape);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.column);
+            QLineEdit *e = at(c.column);
+            e->setFocus();
+            e->clear();
+            QTest::keyClicks(e, c.keys);
+            for (int i = 0; i < 2 && *c.committed; ++i) {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString::fromUtf8(c.committed));
+                QApplication::sendEvent(e, &commit);
+            }
+            EXPECT_EQ(e->text(), QString::fromUtf8(c.shown));
+        }
+        QTest::keyClick(at("NOTE"), Qt::Key_Escape);
     });
 }
 
-TEST_F(RecordCard, AddAndEditWriteEachColumnOnceAndTheListRow)
+TEST_F(DescribedCard, AddAndEditWriteEachColumnOnceAndTheListRow)
 {
     int result = open(kModeAdd, [&] {
         type(at("YW_ID"), "b2");
@@ -211,7 +236,7 @@ TEST_F(RecordCard, AddAndEditWriteEachColumnOnceAndTheListRow)
     EXPECT_EQ(db->count("SELECT COUNT(*) FROM D1101"), 2);
 }
 
-TEST_F(RecordCard, ChecksRefuseTheSaveAndKeepTheFocus)
+TEST_F(DescribedCard, ChecksRefuseTheSaveAndKeepTheFocus)
 {
     const struct {
         const char *name;
