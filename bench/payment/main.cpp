@@ -45,8 +45,8 @@ public:
     explicit TimedClose(TS001 &dialog) : dialog_(dialog) {}
 
     void Hint(const QString &text) override { die(QStringLiteral("sale refused: ") + text); }
-    bool Pay(const QString &due, const QString &balance, PaymentRows rows, bool redemption,
-             std::array<QString, 7> &pay, std::array<bool, 6> &shown) override
+    bool Pay(const QString &due, const QString &balance, PaymentRows rows, bool redemption, Payment &pay,
+             std::array<bool, 6> &shown) override
     {
         dialog_.ShowPayment(due, balance, rows.writeOff, rows.coupon, rows.storedValue, rows.bankCard, false,
                             redemption);
@@ -64,12 +64,11 @@ public:
         if (dialog_.ShowModal() != tovix::basekit::mrOk)
             die(QStringLiteral("the payment dialog did not take Enter"));
         dialog_.CommitField();
-        pay = dialog_.amounts();
+        pay = dialog_.payment();
         shown = dialog_.rowsShown();
         return true;
     }
-    void ShowTotals(const QString &caption, const std::array<QString, 7> &pay,
-                    const std::array<bool, 6> &shown) override
+    void ShowTotals(const QString &caption, const Payment &pay, const std::array<bool, 6> &shown) override
     {
         const int rowHeight = 560 / totalsPanelRows(shown);
         QFont font;
@@ -78,14 +77,13 @@ public:
             f.setPointSize(pt);
             return QFontMetrics(f).height();
         }));
-        texts_ = totalsPanelTexts(caption, pay, 2);
+        texts_ = totalsPanelTexts(caption, pay, dialog_.shownWidth(), 2);
         last_ = msSince(t0_);
     }
     void ShowChangeAsTotal(const QString &) override {}
     void OpenCashDrawer() override {}
     void ShowOnDisplay(const QString &, const QString &) override {}
-    void Pause(int) override {}
-    void PrintTicket(const SaleBill &, double, double) override {}
+    void PrintTicket(const SaleBill &, double, double, int) override {}
 
     double last() const { return last_; }
 

@@ -68,12 +68,12 @@ public:
     bool ShowLogin() override { return f.ShowLogin(); }
     void CheckShift() override { f.CheckShift(); }
     void CloseSale() override { f.CloseSale(); }
-    std::optional<std::array<double, 7>> TopUpPayment(double amount) override { return f.TopUpPayment(amount); }
+    std::optional<Payment> TopUpPayment(double amount) override { return f.TopUpPayment(amount); }
     // After a top-up: the amounts the payment dialog ended with.
     void ShowPaymentTotals(const QString &title) override
     {
         if (f.PaymentDialog)
-            f.ShowPaymentTotals(title, f.PaymentDialog->amounts(), f.PaymentDialog->rowsShown(), true);
+            f.ShowPaymentTotals(title, f.PaymentDialog->payment(), f.PaymentDialog->rowsShown(), true);
     }
     void HandOver(const tovix::sql::ResultSet &) override { f.HandOver(); }
     void ChangePassword() override { f.ChangePassword(); }
@@ -137,8 +137,8 @@ class TMainForm::CloseSteps : public SaleCloseHooks {
 public:
     explicit CloseSteps(TMainForm &form) : f(form) {}
     void Hint(const QString &text) override { f.showHint(text); }
-    bool Pay(const QString &due, const QString &balance, PaymentRows rows, bool redemption,
-             std::array<QString, 7> &pay, std::array<bool, 6> &shown) override
+    bool Pay(const QString &due, const QString &balance, PaymentRows rows, bool redemption, Payment &pay,
+             std::array<bool, 6> &shown) override
     {
         f.CreatePaymentDialog();
         TS001 &d = *f.PaymentDialog;
@@ -147,12 +147,11 @@ public:
         if (d.ShowModal() != basekit::mrOk)
             return false;
         d.CommitField();
-        pay = d.amounts();
+        pay = d.payment();
         shown = d.rowsShown();
         return true;
     }
-    void ShowTotals(const QString &caption, const std::array<QString, 7> &pay,
-                    const std::array<bool, 6> &shown) override
+    void ShowTotals(const QString &caption, const Payment &pay, const std::array<bool, 6> &shown) override
     {
         f.ShowPaymentTotals(caption, pay, shown, false);
     }
@@ -530,7 +529,7 @@ void TMainForm::CloseSale()
     saleScreen->refresh();
 }
 
-std::optional<std::array<double, 7>> TMainForm::TopUpPayment(double amount)
+std::optional<Payment> TMainForm::TopUpPayment(double amount)
 {
     CreatePaymentDialog();
     TS001 &d = *PaymentDialog;
@@ -539,14 +538,10 @@ std::optional<std::array<double, 7>> TMainForm::TopUpPayment(double amount)
     if (d.ShowModal() != basekit::mrOk)
         return std::nullopt;
     d.CommitField();
-    const std::array<QString, 7> texts = d.amounts();
-    std::array<double, 7> out{};
-    for (size_t i = 0; i < 7; ++i)
-        out[i] = AmountOf(texts[i]);
-    return out;
+    return d.payment();
 }
 
-void TMainForm::ShowPaymentTotals(const QString &caption, const std::array<QString, 7> &pay,
+void TMainForm::ShowPaymentTotals(const QString &caption, const Payment &pay,
                                   const std::array<bool, 6> &shown, bool topUp)
 {
     SaleScreen &s = *saleScreen;
@@ -567,17 +562,19 @@ void TMainForm::ShowPaymentTotals(const QString &caption, const std::array<QStri
     });
     font.setPointSize(size);
     s.Panel4->setFont(font);
-    const std::array<QString, 7> texts = totalsPanelTexts(caption, pay, basekit::U_glo().GPOSPARAM19);
+    // The widths and the last bill's texts as the payment dialog shows them.
+    const TS001 &d = *PaymentDialog;
+    const std::array<QString, 7> texts = totalsPanelTexts(caption, pay, d.shownWidth(), basekit::U_glo().GPOSPARAM19);
     for (size_t i = 0; i < 7; ++i) {
         s.LABZ[i]->setFont(font);
         s.LABZ[i]->setText(texts[i]);
     }
     SaleLabels &l = s.logic().labels;
-    l.LastDue = pay[0].trimmed();
-    l.LastCash = pay[5].trimmed();
-    l.LastChange = pay[6].trimmed();
+    l.LastDue = d.LABZ01->text().trimmed();
+    l.LastCash = d.LABZ06->text().trimmed();
+    l.LastChange = d.LABZ07->text().trimmed();
     if (topUp) {
-        l.StoredValue = text::floatToStr(AmountOf(l.StoredValue) + AmountOf(pay[0]));
+        l.StoredValue = text::floatToStr(AmountOf(l.StoredValue) + pay.due);
     }
     s.Panel4->raise();
 }

@@ -5,6 +5,7 @@
 #include "cashier/app/start_options.h"
 #include "cashier/sale/sale_screen.h"
 #include "cashier/till/main_form_hooks.h"
+#include "cashier/till/payment.h"
 #include "cashier/till/till_settings.h"
 #include "platform/basekit/messages.h"
 #include "platform/data/client_dataset.h"
@@ -103,10 +104,10 @@ public:
     // bsBtn01Click: Enter on an empty line with lines on the bill.
     void CloseSale();
     // "**": TS001 with the write-off, bank-card and cash rows; S1..S7 on OK.
-    std::optional<std::array<double, 7>> TopUpPayment(double amount);
+    std::optional<Payment> TopUpPayment(double amount);
     // The totals panel over the grid; topUp: after a stored-value top-up
     // (the member's balance label grows by the amount).
-    void ShowPaymentTotals(const QString &caption, const std::array<QString, 7> &pay,
+    void ShowPaymentTotals(const QString &caption, const Payment &pay,
                            const std::array<bool, 6> &shown, bool topUp);
     void HandOver();                  // F4 after the screen's checks
     void ChangePassword();            // F11

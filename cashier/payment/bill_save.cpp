@@ -108,7 +108,7 @@ SaleBatch BuildSaleSql(const SaleBill &bill, const SaleContext &ctx, const Balan
                     + QStringLiteral(" where vipid=") + card + u';';
     }
 
-    const double stored = AmountOf(bill.pay[3]);
+    const double stored = bill.pay.storedValue;
     if (member && stored != 0) {
         if (!ctx.online) {
             out.stop = QStringLiteral("系统离线不可使用储值卡进行消费!");
@@ -123,8 +123,7 @@ SaleBatch BuildSaleSql(const SaleBill &bill, const SaleContext &ctx, const Balan
             out.stop = QStringLiteral("会员储值卡余额不足：") + QString::number(*have);
             return out;
         }
-        body += QStringLiteral("update d702 set vipm=vipm-(") + payNumber(bill.pay[3])
-                + QStringLiteral(") where vipid=") + card + u';';
+        body += QStringLiteral("update d702 set vipm=vipm-(") + num(stored) + QStringLiteral(") where vipid=") + card + u';';
     }
 
     const QString memberPart = member ? card + u',' + sqlInt(qint64(out.points)) : QStringLiteral("NULL,0");
@@ -134,8 +133,8 @@ SaleBatch BuildSaleSql(const SaleBill &bill, const SaleContext &ctx, const Balan
                    + noid + u',' + QuotedStr(bill.warehouseId) + u',' + QuotedStr(bill.terminalId)
                    + QStringLiteral(",'1',") + memberPart + u',' + salesman + u',' + QuotedStr(bill.billDate) + u','
                    + QuotedStr(bill.userId);
-    for (const QString &p : bill.pay)
-        head += u',' + payNumber(p);
+    for (const PaymentColumn &c : kPaymentColumns)
+        head += u',' + num(bill.pay.*c.amount);
     head += QStringLiteral(",NULL);");
 
     out.sql = head + body;
@@ -174,19 +173,20 @@ bool isSameSale(const tovix::sql::ResultSet &stored, const SaleBill &bill)
         || stored.text(0, QStringLiteral("USER_ID")).compare(bill.userId.trimmed(), Qt::CaseInsensitive) != 0
         || stored.text(0, QStringLiteral("VIPID")) != bill.memberCard.trimmed())
         return false;
-    static const char *s[] = {"S1", "S2", "S3", "S4", "S5", "S6", "S7"};
-    for (int i = 0; i < 7; ++i)
-        if (std::fabs(stored.number(0, QString::fromLatin1(s[i])) - payNumber(bill.pay[size_t(i)]).toDouble()) > 0.00005)
+    for (const PaymentColumn &c : kPaymentColumns)
+        if (std::fabs(stored.number(0, QString::fromLatin1(c.name)) - bill.pay.*c.amount) > 0.00005)
             return false;
     return qint64(stored.number(0, QStringLiteral("LINES"))) == qint64(bill.lines.size());
 }
 
-QString shiftTotalsSql(double quantity, const std::array<QString, 7> &pay)
+QString shiftTotalsSql(double quantity, const Payment &pay)
 {
     QString s = QStringLiteral("update db_info set NUM=NUM+1,SL=SL+") + num(quantity);
-    for (int i = 0; i < 7; ++i)
-        s += QStringLiteral(",s%1=s%1+").arg(i + 1) + payNumber(pay[size_t(i)]);
-    return s + QStringLiteral(",emoney=emoney+") + payNumber(pay[0]);
+    for (const PaymentColumn &c : kPaymentColumns) {
+        const QString column = QString::fromLatin1(c.name).toLower();
+        s += u',' + column + u'=' + column + u'+' + num(pay.*c.amount);
+    }
+    return s + QStringLiteral(",emoney=emoney+") + num(pay.due);
 }
 
 SaveCalls SaveCalls::standard()
@@ -213,7 +213,7 @@ SaveOutcome saveSale(TillState &till, SaleBill &bill, const SaleContext &ctx, co
         out.stop = batch.stop;
         return out;
     }
-    const bool mustOnline = AmountOf(bill.pay[3]) > 0;
+    const bool mustOnline = bill.pay.storedValue > 0;
     for (int i = 0; i < 3 && out.answer != QLatin1String("Y"); ++i) {
         const bool wasOnline = !calls.offline();
         {
@@ -307,10 +307,11 @@ bool closeSale(TillState &till, SaleCloseInput &in, const SaleContext &ctx, Sale
     }
 
     hooks.ShowTotals(QStringLiteral("应  收"), bill.pay, shown);
+    const QString change = text::formatFixed(bill.pay.change, 18, g.GPOSPARAM19).trimmed();
     if (till.TotalAsChange)
-        hooks.ShowChangeAsTotal(bill.pay[6].trimmed());
+        hooks.ShowChangeAsTotal(change);
     hooks.OpenCashDrawer();
-    hooks.ShowOnDisplay(QStringLiteral("4"), text::formatFixed(AmountOf(bill.pay[6]), 18, g.GPOSPARAM19).trimmed());
+    hooks.ShowOnDisplay(QStringLiteral("4"), change);
     if (till.PrintSwitch) {
         // The change stays a moment on the customer display, then the print delay.
         const int delayMs = (in.displayOn ? 300 : 0) + int(std::lround(in.printDelay * 1000));

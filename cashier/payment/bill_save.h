@@ -3,6 +3,7 @@
 // taken bill number, and what follows a stored bill (totals, drawer, display,
 // receipt, the shift's running totals). Plain code; the sale screen wires it.
 #include "cashier/payment/payment_rules.h"
+#include "cashier/till/payment.h"
 #include "cashier/till/till_state.h"
 #include "platform/core/result_set.h"
 
@@ -28,7 +29,7 @@ struct SaleBill {
     std::vector<SaleLine> lines;
     int currentLine = 0;          // the grid's current row
     double total = 0;             // the bill total as shown (already rounded)
-    std::array<QString, 7> pay;   // LABZ01..LABZ07 of the payment dialog
+    Payment pay;                  // what the payment dialog ended with
 };
 
 struct SaleContext {
@@ -65,7 +66,7 @@ QString storedBillSql(const QString &noid);
 bool isSameSale(const tovix::sql::ResultSet &stored, const SaleBill &bill);
 
 // The shift's running totals after a sale.
-QString shiftTotalsSql(double quantity, const std::array<QString, 7> &pay);
+QString shiftTotalsSql(double quantity, const Payment &pay);
 
 // The server calls of a save; the defaults are PosExec and PosOpen.
 struct SaveCalls {
@@ -96,12 +97,11 @@ class SaleCloseHooks {
 public:
     virtual ~SaleCloseHooks() = default;
     virtual void Hint(const QString &text) = 0;
-    // TS001: ShowPayment and the modal showing; on OK pay holds LABZ01..07
+    // TS001: ShowPayment and the modal showing; on OK pay holds its amounts
     // after CommitField and shown the visibility of Pnl01..Pnl06.
-    virtual bool Pay(const QString &due, const QString &balance, PaymentRows rows, bool redemption,
-                     std::array<QString, 7> &pay, std::array<bool, 6> &shown) = 0;
-    virtual void ShowTotals(const QString &caption, const std::array<QString, 7> &pay,
-                            const std::array<bool, 6> &shown) = 0;
+    virtual bool Pay(const QString &due, const QString &balance, PaymentRows rows, bool redemption, Payment &pay,
+                     std::array<bool, 6> &shown) = 0;
+    virtual void ShowTotals(const QString &caption, const Payment &pay, const std::array<bool, 6> &shown) = 0;
     virtual void ShowChangeAsTotal(const QString &change) = 0;
     virtual void OpenCashDrawer() = 0;
     virtual void ShowOnDisplay(const QString &lamp, const QString &text) = 0;

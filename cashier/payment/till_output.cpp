@@ -1,6 +1,5 @@
 #include "cashier/payment/till_output.h"
 
-#include "cashier/payment/payment_rules.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/text/delphi_format.h"
 
@@ -29,9 +28,14 @@ TicketPrint billTicket(const TicketRequest &r)
         t.lines = ticketLinesOf(const_cast<widgets::ClientDataSet &>(*r.lines));
     else if (r.lineRows)
         t.lines = ticketLinesOf(*r.lineRows);
-    QString *amounts[] = {&t.due, &t.writeOff, &t.coupon, &t.storedValue, &t.bankCard, &t.cash, &t.change};
-    for (size_t i = 0; i < 7; ++i)
-        *amounts[i] = text::floatToStr(r.amounts[i]);
+    const Payment &p = r.payment;
+    t.due = text::floatToStr(p.due);
+    t.writeOff = text::floatToStr(p.writeOff);
+    t.coupon = text::floatToStr(p.coupon);
+    t.storedValue = text::floatToStr(p.storedValue);
+    t.bankCard = text::floatToStr(p.bankCard);
+    t.cash = text::floatToStr(p.cash);
+    t.change = text::floatToStr(p.change);
     t.head = g.POSTOP;
     t.line = g.POSDE;
     t.foot = g.POSEND;
@@ -55,8 +59,7 @@ TicketRequest saleTicketRequest(const SaleBill &bill, const widgets::ClientDataS
 {
     TicketRequest r;
     r.lines = &lines;
-    for (size_t i = 0; i < 7; ++i)
-        r.amounts[i] = AmountOf(bill.pay[i]);
+    r.payment = bill.pay;
     r.billNumber = bill.billNumber;
     r.time = bill.billDate;
     r.terminalId = bill.terminalId;

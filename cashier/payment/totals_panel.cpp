@@ -1,6 +1,5 @@
 #include "cashier/payment/totals_panel.h"
 
-#include "cashier/payment/payment_rules.h"
 #include "platform/text/delphi_format.h"
 
 #include <algorithm>
@@ -22,18 +21,24 @@ int fittedFontSize(int rowHeight, const std::function<int(int size)> &heightAt)
     return std::max(1, size - 1);
 }
 
-std::array<QString, 7> totalsPanelTexts(const QString &caption, const std::array<QString, 7> &pay, int decimals)
+std::array<QString, 7> totalsPanelTexts(const QString &caption, const Payment &pay, int width, int decimals)
 {
-    int width = 0;
-    for (const QString &p : pay)
-        width = std::max(width, int(p.trimmed().size()));
-    const QString prefixes[] = {caption + QStringLiteral("  "), QStringLiteral("抹  零  "),
-                                QStringLiteral("现金券  "),     QStringLiteral("储值卡  "),
-                                QStringLiteral("银  联  "),     QStringLiteral("现  金  "),
-                                QStringLiteral("找  零  ")};
+    struct Line {
+        QString prefix;
+        double amount;
+    };
+    const std::array<Line, 7> lines{{
+        {.prefix = caption + QStringLiteral("  "), .amount = pay.due},
+        {.prefix = QStringLiteral("抹  零  "), .amount = pay.writeOff},
+        {.prefix = QStringLiteral("现金券  "), .amount = pay.coupon},
+        {.prefix = QStringLiteral("储值卡  "), .amount = pay.storedValue},
+        {.prefix = QStringLiteral("银  联  "), .amount = pay.bankCard},
+        {.prefix = QStringLiteral("现  金  "), .amount = pay.cash},
+        {.prefix = QStringLiteral("找  零  "), .amount = pay.change},
+    }};
     std::array<QString, 7> out;
-    for (size_t i = 0; i < 7; ++i)
-        out[i] = prefixes[i] + text::formatFixed(AmountOf(pay[i]), width, decimals);
+    for (size_t i = 0; i < lines.size(); ++i)
+        out[i] = lines[i].prefix + text::formatFixed(lines[i].amount, width, decimals);
     return out;
 }
 

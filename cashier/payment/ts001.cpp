@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tovix::cashier {
 
 namespace {
@@ -223,10 +225,25 @@ void TS001::CommitField()
         syncFromRules();
 }
 
-std::array<QString, 7> TS001::amounts() const
+Payment TS001::payment() const
 {
-    return {LABZ01->text(), LABZ02->text(), LABZ03->text(), LABZ04->text(), LABZ05->text(), LABZ06->text(),
-            LABZ07->text()};
+    return {.due = AmountOf(LABZ01->text()),
+            .writeOff = AmountOf(LABZ02->text()),
+            .coupon = AmountOf(LABZ03->text()),
+            .storedValue = AmountOf(LABZ04->text()),
+            .bankCard = AmountOf(LABZ05->text()),
+            .cash = AmountOf(LABZ06->text()),
+            .change = AmountOf(LABZ07->text())};
+}
+
+int TS001::shownWidth() const
+{
+    int width = 0;
+    for (const QLabel *l : {LABZ01, LABZ07})
+        width = std::max(width, int(l->text().trimmed().size()));
+    for (int f = 0; f < 5; ++f)
+        width = std::max(width, int(fieldEdit(f)->text().trimmed().size()));
+    return width;
 }
 
 std::array<bool, 6> TS001::rowsShown() const

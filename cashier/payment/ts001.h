@@ -2,6 +2,7 @@
 // TS001, "客付：": the payment dialog. The rules are PaymentRules'; this form
 // shows the rows S1..S7 and passes keys to them.
 #include "cashier/payment/payment_rules.h"
+#include "cashier/till/payment.h"
 #include "platform/basekit/forms/dialog_form.h"
 
 #include <QMargins>
@@ -33,8 +34,10 @@ public:
     void ShowPayment(const QString &due, const QString &balance, bool showWriteOff, bool showCoupon,
                      bool showStoredValue, bool showBankCard, bool blackLayout, bool redemption);
     void CommitField();
-    // LABZ01..LABZ07 as shown, and whether Pnl01..Pnl06 show.
-    std::array<QString, 7> amounts() const;
+    // The amounts LABZ01..LABZ07 show, and whether Pnl01..Pnl06 show.
+    Payment payment() const;
+    // The widest of LABZ01..LABZ07 as shown, without blanks.
+    int shownWidth() const;
     std::array<bool, 6> rowsShown() const;
     int fontSize() const { return fontSize_; }
     const PaymentRules &rules() const { return rules_; }

@@ -212,7 +212,7 @@ void SaleLogic::topUp(const InputParts &p)
         b.memberCard = labels.MemberCard;
         b.userId = g.G_UserId;
         b.amount = *amount;
-        b.amounts = *paid;
+        b.payment = *paid;
         const QString answer = PosExec(QStringLiteral("711"), QStringLiteral("E"), QString(), topUpSql(b), true,
                                        false, false, false);
         if (answer != QLatin1String("Y")) {

@@ -2,6 +2,7 @@
 // What the sale screen's logic asks of the forms around it: the dialogs of
 // this area (the screen shows them; tests answer them) and the steps of later
 // areas, which do nothing until their area is built.
+#include "cashier/till/payment.h"
 #include "platform/core/result_set.h"
 
 #include <QDate>
@@ -37,7 +38,7 @@ struct BillDateChoice {
 struct TicketRequest {
     const widgets::ClientDataSet *lines = nullptr;
     const tovix::sql::ResultSet *lineRows = nullptr; // the reprint's lines
-    std::array<double, 7> amounts{};
+    Payment payment;
     QString billNumber, time, terminalId, userId;
     bool showOnly = false;
     QString memberCard;
@@ -80,8 +81,8 @@ public:
 
     // --- steps of later areas ---
     virtual void CloseSale() {}                      // Enter on an empty line: payment and save
-    // "**": the payment dialog for a top-up; S1..S7 on OK.
-    virtual std::optional<std::array<double, 7>> TopUpPayment(double amount)
+    // "**": the payment dialog for a top-up; its amounts on OK.
+    virtual std::optional<Payment> TopUpPayment(double amount)
     {
         Q_UNUSED(amount);
         return std::nullopt;

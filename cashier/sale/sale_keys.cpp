@@ -19,9 +19,8 @@ namespace {
 TicketRequest storedBillTicket(const ResultSet &head)
 {
     TicketRequest t;
-    static const char *const s[] = {"S1", "S2", "S3", "S4", "S5", "S6", "S7"};
-    for (int i = 0; i < 7; ++i)
-        t.amounts[size_t(i)] = number(head, 0, s[i]);
+    for (const PaymentColumn &c : kPaymentColumns)
+        t.payment.*c.amount = number(head, 0, c.name);
     t.billNumber = text(head, 0, "NOID");
     t.time = cell(head, 0, "BDATE").toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     t.terminalId = text(head, 0, "ZD_ID");

@@ -308,8 +308,8 @@ QString topUpSql(const TopUpBatch &b)
                 + QuotedStr(b.billNumber) + u',' + QuotedStr(b.warehouseId) + u',' + QuotedStr(b.terminalId)
                 + QStringLiteral(",'1',") + QuotedStr(b.memberCard) + QStringLiteral(",GETDATE(),")
                 + QuotedStr(b.userId);
-    for (double a : b.amounts)
-        s += u',' + sqlFixed(a, 4).trimmed();
+    for (const PaymentColumn &c : kPaymentColumns)
+        s += u',' + sqlFixed(b.payment.*c.amount, 4).trimmed();
     s += QStringLiteral(",null);update d702 set VIPM=VIPM+") + amount + QStringLiteral(" where vipid=")
          + QuotedStr(b.memberCard) + u';';
     s += QStringLiteral("INSERT INTO D712A (NOID, WL_ID, XH, ADW, CK_ID, SL, i, oDJ, DJ, MONEY, ZK, NOTE) VALUES (")

@@ -2,6 +2,7 @@
 // The sale screen's rules that need no screen: reading the input line, the
 // hints, weighing barcodes, the line arithmetic and the statements of the
 // look-ups and the stored-value top-up.
+#include "cashier/till/payment.h"
 #include "cashier/till/till_state.h"
 
 #include <QString>
@@ -104,11 +105,11 @@ QString billHeadSql(const QString &number, const QString &terminalId);
 QString billLinesSql(const QString &number, bool reprint);
 QString unlockSql(const QString &userId, const QString &digest);
 
-// The stored-value top-up batch: amounts S1..S7 as the payment dialog shows them.
+// The stored-value top-up batch: the amounts the payment dialog ended with.
 struct TopUpBatch {
     QString billNumber, warehouseId, terminalId, memberCard, userId;
     double amount = 0;
-    std::array<double, 7> amounts{};
+    Payment payment;
 };
 QString topUpSql(const TopUpBatch &b);
 

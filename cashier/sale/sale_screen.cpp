@@ -711,7 +711,7 @@ void SaleScreen::CloseLoginLog() { outer_->CloseLoginLog(); }
 bool SaleScreen::ShowLogin() { return outer_->ShowLogin(); }
 void SaleScreen::WriteBillCounter(qint32 counter) { outer_->WriteBillCounter(counter); }
 void SaleScreen::CloseSale() { outer_->CloseSale(); }
-std::optional<std::array<double, 7>> SaleScreen::TopUpPayment(double amount) { return outer_->TopUpPayment(amount); }
+std::optional<Payment> SaleScreen::TopUpPayment(double amount) { return outer_->TopUpPayment(amount); }
 bool SaleScreen::OpenSettings(SettingsChoice &choice)
 {
     if (!outer_->OpenSettings(choice))

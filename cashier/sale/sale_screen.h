@@ -124,7 +124,7 @@ private:
     bool ShowLogin() override;
     void WriteBillCounter(qint32 counter) override;
     void CloseSale() override;
-    std::optional<std::array<double, 7>> TopUpPayment(double amount) override;
+    std::optional<Payment> TopUpPayment(double amount) override;
     bool OpenSettings(SettingsChoice &choice) override;
     void ShowPaymentTotals(const QString &title) override;
     bool BillLookup(QString &number) override;

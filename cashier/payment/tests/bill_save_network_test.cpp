@@ -49,7 +49,7 @@ protected:
     }
 
     // Two lines, 95 due, paid with cash and maybe stored value.
-    SaleBill bill(const QString &storedValue)
+    SaleBill bill(double storedValue)
     {
         SaleBill b;
         b.billNumber = till.BillPrefix + QString::number(till.BillCounter);
@@ -61,9 +61,7 @@ protected:
         b.lines = {{QStringLiteral("1001"), QStringLiteral("6901"), 1, 2, 30, 30, 60, 1, 0},
                    {QStringLiteral("1002"), QStringLiteral("6902"), 2, 1, 35, 35, 35, 1, 0}};
         b.total = 95;
-        const double cash = 100 - storedValue.toDouble();
-        b.pay = {QStringLiteral("95.00"), QStringLiteral("0"), QStringLiteral("0"), storedValue,
-                 QStringLiteral("0"), QString::number(cash, 'f', 2), QStringLiteral("5.00")};
+        b.pay = {.due = 95, .storedValue = storedValue, .cash = 100 - storedValue, .change = 5};
         return b;
     }
     SaleContext context()
@@ -85,14 +83,14 @@ TEST_F(LostAnswerTest, ASaleStoredBeforeTheConnectionDroppedIsStoredOnce)
 {
     struct Case {
         const char *name;
-        QString storedValue;
+        double storedValue;
         Rows head;  // NOID, points, S4, S6
         const char *vipm; // the member's balance after the sale
         const char *keptOffline; // copies in the local store (a stored-value sale needs the server)
     };
     const Case cases[] = {
-        {"cash", "0", {{"00110000001", "9", "0", "100"}}, "50", "1"},
-        {"stored value", "20.00", {{"00110000001", "9", "20", "80"}}, "30", "0"},
+        {"cash", 0, {{"00110000001", "9", "0", "100"}}, "50", "1"},
+        {"stored value", 20, {{"00110000001", "9", "20", "80"}}, "30", "0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

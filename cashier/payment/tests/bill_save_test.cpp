@@ -3,9 +3,11 @@
 // failures, and the sale close around it.
 #include "platform/core/clock.h"
 #include "cashier/payment/bill_save.h"
+#include "cashier/payment/till_output.h"
 #include "cashier/store/tests/store_fixture.h"
 
 #include "platform/basekit/messages.h"
+#include "platform/data/client_dataset.h"
 #include "tests/support/qt_printers.h"
 
 #include <QDateTime>
@@ -20,7 +22,7 @@ namespace {
 class RecordingHooks : public SaleCloseHooks {
 public:
     void Hint(const QString &text) override { steps << QStringLiteral("hint ") + text; }
-    bool Pay(const QString &due, const QString &, PaymentRows r, bool redemption, std::array<QString, 7> &p,
+    bool Pay(const QString &due, const QString &, PaymentRows r, bool redemption, Payment &p,
              std::array<bool, 6> &shown) override
     {
         steps << QStringLiteral("pay");
@@ -33,7 +35,7 @@ public:
         shown = {true, r.writeOff, r.coupon, r.storedValue, r.bankCard, true};
         return true;
     }
-    void ShowTotals(const QString &caption, const std::array<QString, 7> &, const std::array<bool, 6> &) override
+    void ShowTotals(const QString &caption, const Payment &, const std::array<bool, 6> &) override
     {
         steps << QStringLiteral("totals ") + caption;
     }
@@ -49,7 +51,7 @@ public:
     }
 
     bool ok = true;
-    std::array<QString, 7> pay;
+    Payment pay;
     QStringList steps;
     QString due;
     PaymentRows rows;
@@ -93,8 +95,7 @@ protected:
         b.lines = {{QStringLiteral("1001"), QStringLiteral("6901"), 1, 2, 30, 32.5, 60, 0.9231, 3},
                    {QStringLiteral("00"), QStringLiteral("00"), -1, 1, 35, 35, 35, 1, 0}};
         b.total = 95;
-        b.pay = {QStringLiteral("     95.00"), QStringLiteral("0.00"), QStringLiteral("      0.00"),
-                 QStringLiteral("     20.00"), QStringLiteral("0"), QStringLiteral("80.00"), QStringLiteral("5.00")};
+        b.pay = {.due = 95, .storedValue = 20, .cash = 80, .change = 5};
         return b;
     }
     SaleContext context(bool online = true)
@@ -146,7 +147,9 @@ TEST_F(BillSaveTest, TheBatchFollowsMemberConnectionCountCardAndRedemption)
     struct Case {
         const char *name;
         SaleContext ctx;
-        QString card, pay4, currentTm;
+        QString card;
+        double pay4;
+        QString currentTm;
         double total;
         double balance;
         const char *stop;
@@ -154,23 +157,23 @@ TEST_F(BillSaveTest, TheBatchFollowsMemberConnectionCountCardAndRedemption)
     };
     SaleContext offline = context(false);
     const std::vector<Case> cases = {
-        {"offline member: no points", offline, "V1", "0", "6901", 95, 0, "",
+        {"offline member: no points", offline, "V1", 0, "6901", 95, 0, "",
          {"'V1',0,NULL"}, {"vipf=vipf"}},
-        {"no member", context(), "", "0", "6901", 95, 0, "", {"NULL,0,NULL"}, {"d702"}},
-        {"stored value offline", offline, "V1", "20", "6901", 95, 50, "系统离线不可使用储值卡进行消费!", {}, {}},
-        {"balance short", context(), "V1", "20", "6901", 95, 10, "会员储值卡余额不足：10", {}, {}},
-        {"count card use", context(), "V1", "0", "JC-", 95, 0, "",
+        {"no member", context(), "", 0, "6901", 95, 0, "", {"NULL,0,NULL"}, {"d702"}},
+        {"stored value offline", offline, "V1", 20, "6901", 95, 50, "系统离线不可使用储值卡进行消费!", {}, {}},
+        {"balance short", context(), "V1", 20, "6901", 95, 10, "会员储值卡余额不足：10", {}, {}},
+        {"count card use", context(), "V1", 0, "JC-", 95, 0, "",
          {"update d702 set vipc=vipc-2.0000 where vipid='V1';", "UPDATE D712 SET CU=1 WHERE NOID='00110000001';"},
          {"CI=1"}},
-        {"count card top-up", context(), "V1", "0", "JC+", 95, 0, "",
+        {"count card top-up", context(), "V1", 0, "JC+", 95, 0, "",
          {"update d702 set vipc=vipc+2.0000 where vipid='V1';", "UPDATE D712 SET CI=1"}, {"CU=1"}},
-        {"a quote in the card", context(), "V'1", "0", "6901", 95, 0, "", {"'V''1',9"}, {}},
+        {"a quote in the card", context(), "V'1", 0, "6901", 95, 0, "", {"'V''1',9"}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SaleBill b = bill(c.card);
         b.lines[0].tm = c.currentTm;
-        b.pay[3] = c.pay4;
+        b.pay.storedValue = c.pay4;
         b.total = c.total;
         const SaleBatch batch = BuildSaleSql(b, c.ctx, balance(c.balance));
         EXPECT_EQ(batch.stop, QString::fromUtf8(c.stop));
@@ -187,8 +190,7 @@ TEST_F(BillSaveTest, ARedemptionBillRaisesItsZLineAndTakesTheRedeemedPoints)
     b.lines = {{QStringLiteral("1001"), QStringLiteral("6901"), 1, 1, 5, 5, 5, 1, 0},
                {QStringLiteral("Z"), QStringLiteral("-100"), 1, 0, 10, 10, -10, 1, 0}};
     b.total = -5;
-    b.pay = {QStringLiteral("-5"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
-             QStringLiteral("0"), QStringLiteral("5")};
+    b.pay = {.due = -5, .change = 5};
     ASSERT_EQ(saveSale(till, b, context(), calls).answer, QStringLiteral("Y"));
     EXPECT_EQ(remote(QStringLiteral("select VIPF from D712")), (Rows{{"-100"}}));
     EXPECT_EQ(remote(QStringLiteral("select WL_ID,ADW,CK_ID,DJ,ODJ,MONEY from D712A where WL_ID='Z'")),
@@ -200,8 +202,8 @@ TEST_F(BillSaveTest, OfflineTheBillGoesToTheLocalStore)
 {
     U_glo().ftj = true;
     SaleBill b = bill();
-    b.pay[3] = QStringLiteral("0");
-    b.pay[5] = QStringLiteral("100");
+    b.pay.storedValue = 0;
+    b.pay.cash = 100;
     const SaveOutcome out = saveSale(till, b, context(false), calls);
     ASSERT_EQ(out.answer, QStringLiteral("Y"));
     EXPECT_TRUE(execs.at(0).forceLocal);
@@ -230,7 +232,7 @@ TEST_F(BillSaveTest, ATakenNumberIsRenumberedAfterTheHighestOfTheTerminal)
                             .arg(n, n.left(3)));
         till.BillCounter = c.counter;
         SaleBill b = bill(QString());
-        b.pay[3] = QStringLiteral("0");
+        b.pay.storedValue = 0;
         execs.clear();
         ASSERT_EQ(saveSale(till, b, context(), calls).answer, QStringLiteral("Y"));
         EXPECT_EQ(execs.size(), 2u);
@@ -273,13 +275,13 @@ TEST_F(BillSaveTest, ThreeFailuresKeepTheBillAndShowTheLastAnswer)
     in.bill = bill(QString());
     till.PrintSwitch = true;
     hooks.pay = in.bill.pay;
-    hooks.pay[3] = QStringLiteral("0");
+    hooks.pay.storedValue = 0;
     EXPECT_FALSE(closeSale(till, in, context(), hooks, calls));
     EXPECT_EQ(n, 3);
     EXPECT_EQ(sink->messages(), (std::vector<tovix::basekit::RecordingSink::Message>{{QStringLiteral("失败3"), 5}}));
     EXPECT_EQ(hooks.steps, QStringList{QStringLiteral("pay")});
     EXPECT_EQ(in.bill.lines.size(), 2u);
-    EXPECT_EQ(in.bill.pay[5], QStringLiteral("80.00"));
+    EXPECT_EQ(in.bill.pay.cash, 80);
 }
 
 TEST_F(BillSaveTest, AStoredSaleIsFollowedByTotalsDrawerDisplayReceiptAndShiftTotals)
@@ -303,6 +305,40 @@ TEST_F(BillSaveTest, AStoredSaleIsFollowedByTotalsDrawerDisplayReceiptAndShiftTo
     EXPECT_EQ(local(QStringLiteral("select NUM,SL,S1,S2,S3,S4,S5,S6,S7,EMONEY from DB_INFO")),
               (Rows{{"1", "3", "95", "0", "0", "20", "0", "80", "5", "95"}}));
     EXPECT_EQ(remote(QStringLiteral("select count(*) from D712")), (Rows{{"1"}}));
+}
+
+// Seven different amounts: a step that takes one for another shows in a column
+// of the bill, of the shift row or on the receipt.
+TEST_F(BillSaveTest, EachAmountReachesItsOwnColumnAndReceiptLine)
+{
+    local("INSERT INTO DB_INFO (ZD_ID, BNOID, CLASSID, USER_ID, BMONEY) VALUES ('001', '00110000001', '1', '01', 100)");
+    till.ShiftMode = till.OnShift = true;
+    RecordingHooks hooks;
+    SaleCloseInput in;
+    in.bill = bill();
+    hooks.pay = {.due = 95, .writeOff = 1, .coupon = 2, .storedValue = 20, .bankCard = 3, .cash = 75, .change = 6};
+    ASSERT_TRUE(closeSale(till, in, context(), hooks, calls));
+    EXPECT_EQ(in.bill.pay, hooks.pay);
+    EXPECT_EQ(remote(QStringLiteral("select S1,S2,S3,S4,S5,S6,S7 from D712")),
+              (Rows{{"95", "1", "2", "20", "3", "75", "6"}}));
+    EXPECT_EQ(local(QStringLiteral("select S1,S2,S3,S4,S5,S6,S7,EMONEY from DB_INFO")),
+              (Rows{{"95", "1", "2", "20", "3", "75", "6", "95"}}));
+    EXPECT_EQ(remote(kMember), (Rows{{"109", "30", "5"}})) << "the stored value is taken from the card";
+
+    tovix::sql::ResultSet stored;
+    ASSERT_TRUE(calls.open(stored, storedBillSql(in.bill.billNumber), false));
+    EXPECT_TRUE(isSameSale(stored, in.bill));
+    for (const PaymentColumn &c : kPaymentColumns) {
+        SCOPED_TRACE(c.name);
+        SaleBill other = in.bill;
+        other.pay.*c.amount += 0.01;
+        EXPECT_FALSE(isSameSale(stored, other));
+    }
+
+    const tovix::widgets::ClientDataSet lines;
+    const TicketPrint t = billTicket(saleTicketRequest(in.bill, lines, 0, 0));
+    EXPECT_EQ((QStringList{t.due, t.writeOff, t.coupon, t.storedValue, t.bankCard, t.cash, t.change}),
+              (QStringList{"95", "1", "2", "20", "3", "75", "6"}));
 }
 
 TEST_F(BillSaveTest, PracticeStoresNothingButRunsTheRest)

@@ -65,8 +65,8 @@ protected:
     {
         local("INSERT INTO DB_INFO (ZD_ID, BNOID, CLASSID, USER_ID, BDATE, BMONEY, EMONEY, SL) VALUES "
               "('001', '00110000001', '2', 'A', '2026-12-13 08:00:00', 100, 0, 0)");
-        local(shiftTotalsSql(1, {"35", "0", "0", "0", "0", "50", "15"}));
-        local(shiftTotalsSql(2, {"20", "0", "0", "0", "0", "20", "0"}));
+        local(shiftTotalsSql(1, {.due = 35, .cash = 50, .change = 15}));
+        local(shiftTotalsSql(2, {.due = 20, .cash = 20}));
     }
 
     TillState till;

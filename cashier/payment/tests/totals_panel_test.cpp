@@ -20,12 +20,17 @@ TEST(TotalsPanel, RowsFontAndTexts)
     for (const Case &c : cases)
         EXPECT_EQ(fittedFontSize(c.rowHeight, twice), c.size) << c.rowHeight;
 
-    const std::array<QString, 7> pay = {"     95.00", "0.00", "      0.00", "  20.00", "0", "80.00", "5.00"};
+    const Payment pay{.due = 95, .storedValue = 20, .cash = 80, .change = 5};
     const std::array<QString, 7> expected = {"应  收  95.00", "抹  零   0.00", "现金券   0.00", "储值卡  20.00",
                                              "银  联   0.00", "现  金  80.00", "找  零   5.00"};
-    EXPECT_EQ(totalsPanelTexts(QStringLiteral("应  收"), pay, 2), expected);
+    EXPECT_EQ(totalsPanelTexts(QStringLiteral("应  收"), pay, 5, 2), expected);
+    // Each line shows its own amount.
+    const Payment each{.due = 1, .writeOff = 2, .coupon = 3, .storedValue = 4, .bankCard = 5, .cash = 6, .change = 7};
+    const std::array<QString, 7> eachLine = {"应  收  1", "抹  零  2", "现金券  3", "储值卡  4",
+                                             "银  联  5", "现  金  6", "找  零  7"};
+    EXPECT_EQ(totalsPanelTexts(QStringLiteral("应  收"), each, 1, 0), eachLine);
     // Wider amounts widen every line; no decimals with 0.
-    const std::array<QString, 7> big = {"1234.5", "", "", "", "", "1300", "65.5"};
-    EXPECT_EQ(totalsPanelTexts(QStringLiteral("充  值"), big, 0)[0], QStringLiteral("充  值    1235"));
-    EXPECT_EQ(totalsPanelTexts(QStringLiteral("充  值"), big, 0)[6], QStringLiteral("找  零      66"));
+    const Payment big{.due = 1234.5, .cash = 1300, .change = 65.5};
+    EXPECT_EQ(totalsPanelTexts(QStringLiteral("充  值"), big, 6, 0)[0], QStringLiteral("充  值    1235"));
+    EXPECT_EQ(totalsPanelTexts(QStringLiteral("充  值"), big, 6, 0)[6], QStringLiteral("找  零      66"));
 }

@@ -107,10 +107,35 @@ TEST_F(TS001Test, TheKeypadStarPaysWhatIsOpen)
     EXPECT_EQ(d->LABZ06->text(), QStringLiteral("25.00"));
     EXPECT_EQ(d->ModalResult(), int(mrOk));
     d->CommitField();
-    const auto a = d->amounts();
-    EXPECT_EQ(a[2].trimmed(), QStringLiteral("10.00"));
-    EXPECT_EQ(a[5].trimmed(), QStringLiteral("25.00"));
-    EXPECT_EQ(a[6].trimmed(), QStringLiteral("0.00"));
+    EXPECT_EQ(d->LABZ03->text().trimmed(), QStringLiteral("10.00"));
+    EXPECT_EQ(d->LABZ06->text().trimmed(), QStringLiteral("25.00"));
+    EXPECT_EQ(d->LABZ07->text().trimmed(), QStringLiteral("0.00"));
+    EXPECT_EQ(d->payment(), (Payment{.due = 35, .coupon = 10, .cash = 25}));
+    d->close();
+}
+
+// Every row shown and typed with its own amount: each reaches its own name.
+TEST_F(TS001Test, ThePaymentNamesEachRowsAmount)
+{
+    auto d = dialog();
+    d->ShowPayment(QStringLiteral("35"), QStringLiteral("0"), true, true, true, true, false, false);
+    activate(d.get());
+    settle();
+    const std::pair<QLineEdit *, const char *> typed[] = {
+        {d->LABZ02, "1"}, {d->LABZ03, "2"}, {d->LABZ04, "3"}, {d->LABZ05, "4"}, {d->LABZ06, "30"}};
+    for (const auto &[edit, amount] : typed) {
+        type(edit, QString::fromLatin1(amount));
+        QTest::keyClick(edit, Qt::Key_Tab);
+        settle();
+    }
+    d->LABZ06->setFocus();
+    settle();
+    QTest::keyClick(d->LABZ06, Qt::Key_Return);
+    ASSERT_EQ(d->ModalResult(), int(mrOk));
+    d->CommitField();
+    EXPECT_EQ(d->payment(), (Payment{.due = 35, .writeOff = 1, .coupon = 2, .storedValue = 3, .bankCard = 4,
+                                     .cash = 30, .change = 5}));
+    EXPECT_EQ(d->shownWidth(), 5) << "35.00";
     d->close();
 }
 

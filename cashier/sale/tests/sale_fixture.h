@@ -17,7 +17,7 @@ struct FakeHooks : cashier::SaleHooks {
     std::optional<cashier::RedemptionRule> rule;
     QString newCard;
     bool loginOk = false;
-    std::optional<std::array<double, 7>> payment;
+    std::optional<cashier::Payment> payment;
     std::optional<cashier::BillDateChoice> billDate;
     int syncResult = 0;
     std::vector<cashier::TicketRequest> tickets;
@@ -57,7 +57,7 @@ struct FakeHooks : cashier::SaleHooks {
     void ApplySkin(int) override { calls.push_back("ApplySkin"); }
     void WriteBillCounter(qint32 c) override { counters.push_back(c); }
     void CloseSale() override { calls.push_back("CloseSale"); }
-    std::optional<std::array<double, 7>> TopUpPayment(double) override
+    std::optional<cashier::Payment> TopUpPayment(double) override
     {
         calls.push_back("TopUpPayment");
         return payment;

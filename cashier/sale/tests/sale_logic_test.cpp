@@ -289,10 +289,12 @@ TEST_F(SaleTest, TopUpStoresItsBillAndKeepsTheMember)
     EXPECT_TRUE(hooks.called("TopUpPayment"));
     EXPECT_EQ(server->count("SELECT COUNT(*) FROM D712"), 0);
 
-    hooks.payment = std::array<double, 7>{100, 0, 0, 0, 0, 100, 0};
+    // Seven different amounts: each lands in its own column.
+    hooks.payment = Payment{.due = 100, .writeOff = 1, .coupon = 2, .storedValue = 3, .bankCard = 4, .cash = 96,
+                            .change = 6};
     enter(QStringLiteral("**100"));
-    EXPECT_EQ(remote("SELECT NOID, M, VIPID, S1, S6 FROM D712"),
-              (Rows{{"00110000001", "1", "V1001", "100", "100"}}));
+    EXPECT_EQ(remote("SELECT NOID, M, VIPID, S1, S2, S3, S4, S5, S6, S7 FROM D712"),
+              (Rows{{"00110000001", "1", "V1001", "100", "1", "2", "3", "4", "96", "6"}}));
     EXPECT_EQ(remote("SELECT WL_ID, MONEY FROM D712A"), (Rows{{"000", "100"}}));
     EXPECT_EQ(server->value("SELECT VIPM FROM D702 WHERE VIPID='V1001'").toDouble(), 120);
     EXPECT_EQ(till.BillCounter, 10000002);
@@ -344,7 +346,7 @@ TEST_F(SaleTest, KeyStatesFirstThatApplies)
     logic->ResetBill(0, false);
 
     // The bill view: any key but F9/F10 ends it.
-    hooks.payment = std::array<double, 7>{50, 0, 0, 0, 0, 50, 0};
+    hooks.payment = Payment{.due = 50, .cash = 50};
     enter(QStringLiteral("*V1001"));
     const QString stored = logic->labels.BillNumber;
     enter(QStringLiteral("**50"));
@@ -359,7 +361,7 @@ TEST_F(SaleTest, KeyStatesFirstThatApplies)
     key(Qt::Key_F10);
     ASSERT_EQ(hooks.tickets.size(), 1u);
     EXPECT_TRUE(hooks.tickets[0].showOnly);
-    EXPECT_EQ(hooks.tickets[0].amounts[0], 50);
+    EXPECT_EQ(hooks.tickets[0].payment, (Payment{.due = 50, .cash = 50}));
     key(Qt::Key_F6);
     EXPECT_FALSE(logic->BillViewMode);
     EXPECT_FALSE(till.PrintSwitch);
@@ -599,7 +601,7 @@ TEST_F(SaleTest, ReprintsHandTheReceiptTheStoredBill)
     server->run(QStringLiteral(
         "INSERT INTO D712 (NOID, CK_ID, ZD_ID, VIPID, VIPF, BDATE, USER_ID, S1, S2, S3, S4, S5, S6, S7) VALUES"
         " ('00110000004', '01', '001', NULL, 0, '2026-12-01 09:00:00', 'TEST', 5, 0, 0, 0, 0, 5, 0),"
-        " ('00110000005', '01', '001', 'V1001', 12, '2026-12-01 10:11:12', 'TEST', 19, 1, 0, 0, 0, 20, 2),"
+        " ('00110000005', '01', '001', 'V1001', 12, '2026-12-01 10:11:12', 'TEST', 19, 1, 2, 3, 4, 20, 11),"
         " ('00210000009', '01', '002', 'V1002', 3, '2026-12-02 08:00:00', 'TEST', 7, 0, 0, 0, 0, 7, 0);"
         "INSERT INTO D712A (NOID, XH, WL_ID, ADW, CK_ID, SL, ODJ, DJ, MONEY, ZK, I) VALUES"
         " ('00110000004', 1, 'A1', 1, '01', 1, 10, 5, 5, 0.5, 0),"
@@ -615,7 +617,8 @@ TEST_F(SaleTest, ReprintsHandTheReceiptTheStoredBill)
     ASSERT_EQ(hooks.tickets.size(), 1u);
     const TicketRequest &last = hooks.tickets[0];
     EXPECT_EQ(last.billNumber, "00110000005");
-    EXPECT_EQ(last.amounts, (std::array<double, 7>{19, 1, 0, 0, 0, 20, 2}));
+    EXPECT_EQ(last.payment, (Payment{.due = 19, .writeOff = 1, .coupon = 2, .storedValue = 3, .bankCard = 4,
+                                     .cash = 20, .change = 11}));
     EXPECT_EQ(last.time, "2026-12-01 10:11:12");
     EXPECT_EQ(last.terminalId, "001");
     EXPECT_EQ(last.userId, "TEST");
@@ -634,7 +637,7 @@ TEST_F(SaleTest, ReprintsHandTheReceiptTheStoredBill)
         key(k);
         const TicketRequest &t = hooks.tickets.back();
         EXPECT_EQ(t.billNumber, "00110000005");
-        EXPECT_EQ(t.amounts[0], 19);
+        EXPECT_EQ(t.payment.due, 19);
         EXPECT_EQ(t.time, "2026-12-01 10:11:12");
         EXPECT_EQ(t.showOnly, k == Qt::Key_F10);
         EXPECT_TRUE(t.memberCard.isEmpty());
