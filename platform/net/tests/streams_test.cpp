@@ -1,6 +1,7 @@
 #include "platform/net/streams.h"
 #include "tests/support/qt_printers.h"
 
+#include <QBuffer>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
@@ -79,4 +80,59 @@ TEST(Streams, EmptySourceAndLimits)
     // Bytes after the end of the stream are not part of it.
     EXPECT_TRUE(DecompressStream(packed + "trailing", target));
     EXPECT_EQ(target.size(), 100000);
+}
+
+TEST(Streams, InflateStreamHandsOverPiecesAndReportsDamage)
+{
+    const QByteArray src = randomBytes(100000);
+    QByteArray packed;
+    ASSERT_TRUE(CompressStream(src, packed));
+    QByteArray flipped = packed;
+    flipped[packed.size() / 2] = static_cast<char>(flipped[packed.size() / 2] ^ 0x55);
+
+    struct Case {
+        const char *what;
+        QByteArray bytes;     // what the device holds
+        qint64 sourceSize;    // how many of them are the stream
+        qint64 maxOutput;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"whole", packed + "next", packed.size(), -1, true},
+        {"bytes after the end belong to it", packed + "next", packed.size() + 2, -1, true},
+        {"at the bound", packed, packed.size(), src.size(), true},
+        {"past the bound", packed, packed.size(), src.size() - 1, false},
+        {"cut", packed, packed.size() - 5, -1, false},
+        {"device ends early", packed.left(packed.size() - 5), packed.size(), -1, false},
+        {"damaged", flipped, flipped.size(), -1, false},
+        {"no stream", QByteArray(), 0, -1, false},
+    };
+    for (const Case &c : cases) {
+        QBuffer device;
+        device.setData(c.bytes);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        QByteArray out;
+        qint64 inflated = -1;
+        const bool ok = InflateStream(device, c.sourceSize, [&](const char *d, qsizetype n) {
+            EXPECT_LE(n, 16384) << c.what;
+            out.append(d, n);
+            return true;
+        }, c.maxOutput, &inflated);
+        EXPECT_EQ(ok, c.ok) << c.what;
+        if (c.maxOutput >= 0 && !c.ok) {
+            EXPECT_GT(inflated, c.maxOutput) << c.what;
+        } else {
+            EXPECT_EQ(inflated, out.size()) << c.what;
+        }
+        if (c.ok) {
+            EXPECT_EQ(out, src) << c.what;
+            EXPECT_EQ(device.pos(), c.sourceSize) << c.what;  // the next stream starts here
+        }
+    }
+
+    // A sink that refuses (a full disk) ends the inflation as a failure.
+    QBuffer device;
+    device.setData(packed);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(InflateStream(device, packed.size(), [](const char *, qsizetype) { return false; }));
 }
