@@ -1,0 +1,188 @@
+// Unpacking the update package: results, the checks that stop a damaged
+// package before anything is replaced, and the entry names.
+#include "updater/tests/package_builder.h"
+#include "updater/update_package.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+using namespace tovix::updater;
+using namespace tovix::updater::testing;
+
+namespace {
+
+// Every file below dir with its content (links not followed).
+std::map<QString, QByteArray> tree(const QString &dir)
+{
+    std::map<QString, QByteArray> out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        out[QDir(dir).relativeFilePath(f)] = readFile(f);
+    }
+    return out;
+}
+
+QStringList folders(const QString &dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(dir).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+TEST(UpdatePackage, ResultsAndDamage)
+{
+    const QByteArray two = package({{QStringLiteral("sub\\dir\\a.txt"), "new a"}, {QStringLiteral("empty.txt"), {}}});
+    const QByteArray good = deflated("new a");
+    QByteArray flipped = good;
+    flipped[flipped.size() - 3] = char(flipped[flipped.size() - 3] ^ 0x20);
+    const QByteArray oneEntry = package({{QStringLiteral("a.txt"), "new a"}});
+
+    struct Case {
+        const char *what;
+        std::optional<QByteArray> bytes;  // none: no file
+        int result;
+        bool damaged;
+        std::map<QString, QByteArray> written;  // besides the package and a.txt ("old")
+        QByteArray a = "old";
+    };
+    const Case cases[] = {
+        {"missing file", std::nullopt, 0, false, {}},
+        {"empty file", QByteArray(), 0, true, {}},
+        {"4 bytes", QByteArray("\x03kpw", 4), 0, true, {}},
+        {"wrong magic", packageHeader(0, "\x03kpx"), -1, true, {}},
+        {"wrong version", packageHeader(0, QByteArray("\x03kpw", 4), 2), -2, true, {}},
+        {"both wrong", packageHeader(0, "\x03xyz", 2), -2, true, {}},
+        {"empty table", packageHeader(0), 0, false, {}},
+        {"two entries", two, 2, false, {{"sub/dir/a.txt", "new a"}, {"empty.txt", ""}}},
+        {"trailing line break", package({{QStringLiteral("b.txt"), "b"}}, true), 1, false, {{"b.txt", "b"}}},
+        {"size not a number", rawPackage(QStringLiteral("a.txt|x\r\nb.txt|"), {}), 2, false, {{"b.txt", ""}}, ""},
+        {"named twice", package({{QStringLiteral("a.txt"), "first"}, {QStringLiteral("a.txt"), "second"}}), 2, false,
+         {}, "second"},
+        {"a replaced file", oneEntry, 1, false, {}, "new a"},
+        {"ends inside the header", packageHeader(4).left(7), 0, true, {}},
+        {"truncated table", oneEntry.left(12), 0, true, {}},
+        {"truncated entry", oneEntry.left(oneEntry.size() - 2), 1, true, {}},
+        {"damaged zlib stream", rawPackage(QStringLiteral("c.txt|%1\r\na.txt|%1").arg(good.size()), good + flipped), 2,
+         true, {}},
+        {"cut zlib stream", rawPackage(QStringLiteral("a.txt|%1").arg(good.size() - 4), good.left(good.size() - 4)), 1,
+         true, {}},
+        {"line without |", rawPackage(QStringLiteral("c.txt|%1\r\na.txt").arg(good.size()), good), 2, true, {}},
+        {"negative length", rawPackage(QStringLiteral("c.txt|%1\r\na.txt|-1").arg(good.size()), good), 2, true, {}},
+        {"negative table length", packageHeader(-1) + "xxxx", 0, true, {}},
+        {"a name leaving the folder", package({{QStringLiteral("c.txt"), "c"}, {QStringLiteral("..\\a.txt"), "x"}}), 2,
+         true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("update"));
+        ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("a.txt")), "old"));
+        if (c.bytes) {
+            ASSERT_TRUE(writeFile(file, *c.bytes));
+        }
+        const std::map<QString, QByteArray> before = tree(dir.path());
+
+        const UnpackResult r = UnpackUpdatePackage(dir.path(), file);
+        EXPECT_EQ(r.result, c.result);
+        EXPECT_EQ(r.damaged, c.damaged) << r.reason.toStdString();
+        if (c.damaged) {
+            EXPECT_FALSE(r.reason.isEmpty());
+            EXPECT_EQ(tree(dir.path()), before);  // nothing replaced, no temporary file left
+            EXPECT_TRUE(folders(dir.path()).isEmpty());
+            continue;
+        }
+        std::map<QString, QByteArray> expected = c.written;
+        expected["a.txt"] = c.a;
+        if (c.bytes)
+            expected["update"] = *c.bytes;  // the package stays
+        EXPECT_EQ(tree(dir.path()), expected);
+    }
+}
+
+TEST(UpdatePackage, ReplacedProgramKeepsItsPermissions)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("tovix-cashier"));
+    ASSERT_TRUE(writeFile(program, "old"));
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                   | QFile::ExeGroup));
+    const QFile::Permissions before = QFile::permissions(program);
+    ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("update")),
+                          package({{QStringLiteral("tovix-cashier"), "new"}, {QStringLiteral("new.txt"), "n"}})));
+    ASSERT_EQ(UnpackUpdatePackage(dir.path(), dir.filePath(QStringLiteral("update"))).result, 2);
+    EXPECT_EQ(readFile(program), QByteArray("new"));
+    EXPECT_EQ(QFile::permissions(program), before);
+    EXPECT_FALSE(QFile::permissions(dir.filePath(QStringLiteral("new.txt"))) & QFile::ExeOwner);
+}
+
+TEST(UpdatePackage, EntryNames)
+{
+    QTemporaryDir dir, outside;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("a/inner")));
+    ASSERT_TRUE(QFile::link(outside.path(), dir.filePath(QStringLiteral("out"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("a/inner")), dir.filePath(QStringLiteral("in"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("dangling"))));
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    const struct {
+        const char *name;
+        QString target;  // empty: refused
+    } cases[] = {
+        {"..\\x", {}},
+        {"a\\..\\..\\x", {}},
+        {"/etc/x", {}},
+        {"\\x", {}},
+        {"C:\\x", {}},
+        {"", {}},
+        {"a\\.\\b", {}},
+        {"a\\\\b", {}},
+        {"a\\", {}},
+        {"out\\x", {}},
+        {"out\\deeper\\x", {}},
+        {"dangling\\x", {}},
+        {"a\\b.txt", root + "/a/b.txt"},
+        {"in\\x", root + "/in/x"},
+        {"out", root + "/out"},  // the link itself is replaced, not followed
+        {"新\\文件.txt", root + "/新/文件.txt"},
+    };
+    for (const auto &c : cases) {
+        QString why;
+        const QString target = entryTarget(dir.path(), QString::fromUtf8(c.name), &why);
+        EXPECT_EQ(target, c.target) << c.name;
+        EXPECT_EQ(why.isEmpty(), !c.target.isEmpty()) << c.name;
+    }
+}
+
+TEST(UpdatePackage, TextBeforeAndAfterAndInflateWithoutStream)
+{
+    EXPECT_EQ(TextBefore(QStringLiteral("a\\b|12|3"), QStringLiteral("|")), QStringLiteral("a\\b"));
+    EXPECT_EQ(TextAfter(QStringLiteral("a\\b|12|3"), QStringLiteral("|")), QStringLiteral("12|3"));
+    EXPECT_EQ(TextBefore(QStringLiteral("abc"), QStringLiteral("|")), QString());
+    EXPECT_EQ(TextAfter(QStringLiteral("abc"), QStringLiteral("|")), QString());
+    EXPECT_EQ(TextAfter(QStringLiteral("abc|"), QStringLiteral("|")), QString());
+
+    QTemporaryDir dir;
+    EXPECT_EQ(InflateStreamToFile(dir.filePath(QStringLiteral("x")), nullptr, 10), -1);
+    QBuffer stream;
+    stream.setData(deflated(QByteArray(5000, 'q')));
+    ASSERT_TRUE(stream.open(QIODevice::ReadOnly));
+    EXPECT_EQ(InflateStreamToFile(dir.filePath(QStringLiteral("d/x")), &stream, stream.size()), 5000);
+    stream.seek(0);
+    QString why;
+    EXPECT_EQ(InflateStreamToFile(dir.filePath(QStringLiteral("big")), &stream, stream.size(), &why, 4999), -1);
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("big"))));
+}

@@ -1,0 +1,33 @@
+#include "updater/update_settings.h"
+
+#include <QDir>
+
+namespace tovix::updater {
+
+QString settingsPath(const QString &programDir)
+{
+    return QDir(programDir).filePath(QString::fromLatin1(kSettingsFileName));
+}
+
+QString languageDigit(const QLocale &locale)
+{
+    const bool prc = locale.language() == QLocale::Chinese && locale.territory() == QLocale::China;
+    return prc ? QStringLiteral("0") : QStringLiteral("1");
+}
+
+QString downloadAddress(const QString &base, const QString &digit, const QString &code)
+{
+    return base + QStringLiteral("/Downloads/update") + digit + code;
+}
+
+int editionCommand(const QString &typed)
+{
+    const QString t = typed.trimmed().toUpper();
+    if (t == QLatin1String("NET=0"))
+        return 0;
+    if (t == QLatin1String("NET=1"))
+        return 1;
+    return -1;
+}
+
+} // namespace tovix::updater
