@@ -178,6 +178,45 @@ int errorNumberOfText(std::string_view text)
         {"无法对 视图 '", true, 3701},
         {"子查询返回的值不止一个。", true, 512},
         {"插入错误: 列名或所提供值的数目与表定义不匹配。", true, 213},
+        // procedures and their calls
+        {"过程或函数 '", true, 201},
+        {"为过程或函数 ", true, 8144},
+        {" 不是过程 ", false, 8145},
+        {"形参 \"", true, 8162},
+        {"找不到存储过程 '", true, 2812},
+        {"超出了存储过程、函数、触发器或视图的最大嵌套层数", true, 217},
+        // variables and control flow
+        {"必须声明标量变量 \"", true, 137},
+        {"必须声明表变量 \"", true, 1087},
+        {"当 BREAK 语句不在 WHILE 语句的作用域内时", true, 135},
+        {"当 CONTINUE 语句不在 WHILE 语句的作用域内时", true, 136},
+        {"向变量赋值的 SELECT 语句不能与数据检索操作结合使用。", true, 141},
+        // transactions
+        {"COMMIT TRANSACTION 请求没有对应的 BEGIN TRANSACTION。", true, 3902},
+        {"ROLLBACK TRANSACTION 请求没有对应的 BEGIN TRANSACTION。", true, 3903},
+        {"当没有活动的事务时，不能发出 SAVE TRANSACTION。", true, 628},
+        {"。找不到该名称的事务或保存点。", false, 6401},
+        // identity columns
+        {"当 IDENTITY_INSERT 设置为 OFF 时", true, 544},
+        {"仅当使用了列列表并且 IDENTITY_INSERT 为 ON 时", true, 8101},
+        {"' 没有标识属性。无法执行 SET 操作。", false, 8106},
+        // statements
+        {"聚合不应出现在 UPDATE 语句的集合列表中。", true, 157},
+        {"INSERT 语句中列的数目大于 VALUES 子句", true, 109},
+        {"INSERT 语句中列的数目小于 VALUES 子句", true, 110},
+        {"INSERT 语句的选择列表包含的项少于插入列表中的项。", true, 120},
+        {"INSERT 语句的选择列表包含的项多于插入列表中的项。", true, 121},
+        {"' 包含的列多于列列表中指定的列。", false, 8158},
+        {"' 包含的列少于列列表中指定的列。", false, 8159},
+        {"必须指定要从中选择的表。", true, 263},
+        {"在 SELECT INTO 语句中多次指定了列名 '", true, 2705},
+        // functions
+        {"' 不是可以识别的 datepart 选项。", false, 155},
+        {"”不是可以识别的 ", false, 155},
+        {" 函数要求", false, 174},
+        {"操作数数据类型 ", true, 8117},
+        {"从 money 转换为字符串时，", true, 281},
+        {"' 中拒绝了 BACKUP DATABASE 权限。", false, 262},
     };
     for (const Known &k : known)
         if (k.start ? text.substr(0, k.part.size()) == k.part : text.find(k.part) != std::string_view::npos)

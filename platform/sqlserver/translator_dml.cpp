@@ -135,7 +135,8 @@ void Translator::translateInsert(Stmt *s, std::vector<Node> &out)
                 if (it.expr->kind == EK::Star)
                     hasStar = true;
         if (!hasStar)
-            fail("INSERT 语句的选择列表包含的项多于或少于插入列表中的项。");
+            fail(std::string("INSERT 语句的选择列表包含的项") + (cols.size() < names.size() ? "少于" : "多于")
+                 + "插入列表中的项。SELECT 语句中值的数目必须与 INSERT 语句中列的数目匹配。");
     }
     bool wrap = false;
     if (cols.size() == names.size())

@@ -50,7 +50,8 @@ void Translator::emitTableRef(TableRef *t, Scope &sc, std::string &o)
             // the column list names the columns: a first member without rows
             // gives the compound its names (and text its collation)
             if (t->columnNames.size() != cols.size())
-                fail("为 '" + t->alias + "' 的列指定的列数少于或多于派生表中的列数。");
+                fail("'" + t->alias + (cols.size() > t->columnNames.size() ? "' 包含的列多于列列表中指定的列。"
+                                                                          : "' 包含的列少于列列表中指定的列。"));
             o += "SELECT ";
             for (size_t i = 0; i < cols.size(); ++i) {
                 if (i)
@@ -177,7 +178,7 @@ void Translator::emitCore(SelectCore *c, Scope *parent, std::string &o, std::vec
             if (it.expr->qual.empty()) {
                 o += '*';
                 if (sc.sources.empty())
-                    fail("如果未指定表，则不允许使用 *。");
+                    fail("必须指定要从中选择的表。");
                 for (const Source &src : sc.sources)
                     addSourceColumns(src, cols, known);
             } else {

@@ -201,7 +201,7 @@ const Case kTextFunctions[] = {
      "SELECT s.a, s.b FROM (SELECT ck_id, ck_name FROM d1007) AS s (a, b) WHERE s.a = '01 '",
      Rows{{"01", "总店"}}},
     {"DerivedTableColumnListCounted", "SELECT * FROM (SELECT ck_id, ck_name FROM d1007) s (a)", std::nullopt,
-     "为 's' 的列指定的列数少于或多于派生表中的列数。"},
+     "'s' 包含的列多于列列表中指定的列。"},
 };
 INSTANTIATE_TEST_SUITE_P(TextFunctions, EngineCases, ::testing::ValuesIn(kTextFunctions), caseName);
 
