@@ -185,6 +185,8 @@ int errorNumberOfText(std::string_view text)
         {"形参 \"", true, 8162},
         {"找不到存储过程 '", true, 2812},
         {"超出了存储过程、函数、触发器或视图的最大嵌套层数", true, 217},
+        {"EXECUTE 后的事务计数指示 ", true, 266},
+        {kReturnValueText, true, 178},
         // variables and control flow
         {"必须声明标量变量 \"", true, 137},
         {"必须声明表变量 \"", true, 1087},
@@ -198,8 +200,10 @@ int errorNumberOfText(std::string_view text)
         {"。找不到该名称的事务或保存点。", false, 6401},
         // identity columns
         {"当 IDENTITY_INSERT 设置为 OFF 时", true, 544},
+        {"当 IDENTITY_INSERT 设置为 ON 或", true, 545},
         {"仅当使用了列列表并且 IDENTITY_INSERT 为 ON 时", true, 8101},
         {"' 没有标识属性。无法执行 SET 操作。", false, 8106},
+        {"' 的 IDENTITY_INSERT 已经为 ON。", false, 8107},
         // statements
         {"聚合不应出现在 UPDATE 语句的集合列表中。", true, 157},
         {"INSERT 语句中列的数目大于 VALUES 子句", true, 109},

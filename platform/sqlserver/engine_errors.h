@@ -39,6 +39,29 @@ inline std::string notOutputParameterText(const std::string &parameter)
     return "形参 \"@" + parameter + "\" 未声明为 OUTPUT 参数，但传入的实参请求输出。";
 }
 
+// A procedure or a text run by EXECUTE that leaves @@TRANCOUNT other than
+// it found it (msg 266).
+inline std::string tranCountAfterExecText(int before, int after)
+{
+    return "EXECUTE 后的事务计数指示 BEGIN 和 COMMIT 语句的数目不匹配。上一计数 = " + std::to_string(before)
+           + "，当前计数 = " + std::to_string(after) + "。";
+}
+// An INSERT that leaves out the identity column of the table IDENTITY_INSERT
+// is ON for (msg 545).
+inline std::string identityValueRequiredText(const std::string &table)
+{
+    return "当 IDENTITY_INSERT 设置为 ON 或某个复制用户向 NOT FOR REPLICATION 标识列中插入内容时，必须为表 '" + table
+           + "' 中的标识列指定显式值。";
+}
+// SET IDENTITY_INSERT … ON while it is ON for another table (msg 8107);
+// `current` is named database.schema.table.
+inline std::string identityInsertElsewhereText(const std::string &current, const std::string &table)
+{
+    return "表 '" + current + "' 的 IDENTITY_INSERT 已经为 ON。无法对表 '" + table + "' 执行 SET 操作。";
+}
+// RETURN with a value outside a procedure (msg 178).
+inline constexpr const char *kReturnValueText = "不能在此上下文中使用带有返回值的 RETURN 语句。";
+
 struct SqliteFailure {
     int code = 0;               // extended result code
     std::string message;        // sqlite3_errmsg

@@ -1,6 +1,8 @@
 // The executor: a translated program's nodes and steps run on SQLite.
 #include "platform/sqlserver/engine_internal.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cstring>
 
@@ -235,7 +237,7 @@ void SessionImpl::execNode(const Node &n, Frame &frame, ResultSlot &slot, int de
 {
     switch (n.kind) {
     case Node::Sql:
-        if (n.explicitIdentity)
+        if (!n.identityTable.empty())
             checkIdentityInsert(n);
         if (n.isQuery && slot.all) {
             ResultSet rs;
@@ -275,10 +277,20 @@ void SessionImpl::execNode(const Node &n, Frame &frame, ResultSlot &slot, int de
         rowCount_ = 0;
         return;
     case Node::IdentityInsert:
-        if (n.live)
+        if (n.live) {
+            // one table of the session at a time
+            if (!identityInsertTable_.empty() && identityInsertTable_ != n.name) {
+                const std::string database = identityInsertName_[0] == '#'
+                                                 ? std::string("tempdb")
+                                                 : QFileInfo(db_->path_).completeBaseName().toStdString();
+                raise(identityInsertElsewhereText(database + ".dbo." + identityInsertName_, n.var));
+            }
             identityInsertTable_ = n.name;
-        else if (identityInsertTable_ == n.name)
+            identityInsertName_ = n.var;
+        } else if (identityInsertTable_ == n.name) {
             identityInsertTable_.clear();
+            identityInsertName_.clear();
+        }
         return;
     case Node::InsertExec:
         runInsertExec(n, frame, depth);
@@ -304,7 +316,10 @@ void SessionImpl::execNode(const Node &n, Frame &frame, ResultSlot &slot, int de
         return;
     case Node::ExecDynamic: {
         Value v = evalStep(n.step, frame);
+        const int tranBefore = tranCount_;
         runNested(v.text(), slot, depth + 1);
+        if (tranCount_ != tranBefore)
+            raise(tranCountAfterExecText(tranBefore, tranCount_));
         return;
     }
     case Node::Raise: {
@@ -462,11 +477,17 @@ void SessionImpl::runTran(const Node &n)
 
 void SessionImpl::checkIdentityInsert(const Node &n) const
 {
-    if (keepIdentities_)
+    if (keepIdentities_ || n.identityTable.empty())
         return;
+    const bool on = upper(n.identityTable) == identityInsertTable_;
+    if (!n.explicitIdentity) {
+        if (on)
+            raise(identityValueRequiredText(n.name));
+        return;
+    }
     if (n.identityWithoutColumnList)
         raise("仅当使用了列列表并且 IDENTITY_INSERT 为 ON 时，才能为表'" + n.name + "'中的标识列指定显式值。");
-    if (upper(n.identityTable) != identityInsertTable_)
+    if (!on)
         raise("当 IDENTITY_INSERT 设置为 OFF 时，不能为表 '" + n.name + "' 中的标识列插入显式值。");
 }
 
@@ -499,8 +520,7 @@ void SessionImpl::runInsertExec(const Node &n, Frame &frame, int depth)
     ResultSlot rows;
     rows.all = &results;
     execNodes(n.children, frame, rows, depth);
-    if (n.explicitIdentity)
-        checkIdentityInsert(n);
+    checkIdentityInsert(n);
     long long count = 0;
     for (const ResultSet &rs : results) {
         if (rs.rows.empty())

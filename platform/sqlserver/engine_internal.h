@@ -321,6 +321,7 @@ private:
     std::vector<std::string> savepoints_; // SAVE TRAN names, upper case
     // the table SET IDENTITY_INSERT … ON names (SQLite name, upper case); "" none
     std::string identityInsertTable_;
+    std::string identityInsertName_; // that table as the statement wrote it
 public:
     // Loading the schema: seed rows keep the identity values they carry.
     bool keepIdentities_ = false;
@@ -347,8 +348,9 @@ private:
     std::vector<TableVar> tableVars_;
 
     void dropTableVariables(int depth);
+    // `procedure`: the text is a stored procedure's body (RETURN may give a status)
     Translation program(const std::string &text, const std::vector<std::pair<std::string, SqlType>> &vars,
-                        const std::string *cacheKey, int depth = 0);
+                        const std::string *cacheKey, int depth = 0, bool procedure = false);
 
     // A text whose shape was seen before: the shape's program with this
     // text's literal values. Null when the text is to be translated as it is.

@@ -134,9 +134,10 @@ void SessionImpl::execProcedure(const Node &n, Frame &frame, ResultSlot &slot, i
         inner.vars["@" + pp.name] = convertParam(v, pp.type);
     }
     std::string cacheKey = "\x02" + key + "\n" + declarations + "\n" + proc->body;
-    auto prog = program(proc->body, vars, &cacheKey, depth + 1);
+    auto prog = program(proc->body, vars, &cacheKey, depth + 1, !dynamic);
     const bool savedReturned = returned_;
     const long long savedStatus = returnStatus_;
+    const int tranBefore = tranCount_;
     returned_ = false;
     returnStatus_ = 0;
     execNodes(prog->nodes, inner, slot, depth + 1);
@@ -144,6 +145,8 @@ void SessionImpl::execProcedure(const Node &n, Frame &frame, ResultSlot &slot, i
     returned_ = savedReturned;
     returnStatus_ = savedStatus;
     dropTableVariables(depth + 1);
+    if (tranCount_ != tranBefore)
+        raise(tranCountAfterExecText(tranBefore, tranCount_));
     for (size_t k = 0; k < outputs.size(); ++k)
         if (outputs[k])
             frame.vars[outputs[k]->outVar] = assignValue(inner.vars["@" + proc->params[k].name], outputs[k]->outType);

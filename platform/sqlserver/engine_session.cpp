@@ -177,6 +177,12 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
     rowCount_ = 0;
     tranCount_ = 0;
     savepoints_.clear();
+    // IDENTITY_INSERT stays ON for the session, but not for a temporary
+    // table of an earlier call: it is gone
+    if (!identityInsertTable_.empty() && (identityInsertTable_[0] == '#' || identityInsertTable_[0] == '@')) {
+        identityInsertTable_.clear();
+        identityInsertName_.clear();
+    }
     loopJump_ = LoopJump::None;
     tableVars_.clear();
     tempUsed_ = false;
@@ -374,7 +380,7 @@ void SessionImpl::dropTableVariables(int depth)
 }
 
 Translation SessionImpl::program(const std::string &text, const std::vector<std::pair<std::string, SqlType>> &vars,
-                                 const std::string *cacheKey, int depth)
+                                 const std::string *cacheKey, int depth, bool procedure)
 {
     std::string suffix;
     if (depth > 0)
@@ -403,6 +409,7 @@ Translation SessionImpl::program(const std::string &text, const std::vector<std:
     in.overlay = &overlay_;
     in.variables = vars;
     in.tableVarSuffix = suffix;
+    in.procedure = procedure;
     TranslateError err;
     auto prog = translate(text, in, err);
     if (!prog)

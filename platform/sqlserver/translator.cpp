@@ -1,5 +1,6 @@
 // The translator: a batch into a program of SQLite steps; the statements
 // that are no query, write or DDL (control flow, variables, procedures).
+#include "platform/sqlserver/engine_errors.h"
 #include "platform/sqlserver/translator_internal.h"
 
 #include <algorithm>
@@ -217,6 +218,8 @@ void Translator::translateStmt(Stmt *s, std::vector<Node> &out)
         return;
     }
     case Stmt::Return: {
+        if (s->value && !in_.procedure)
+            fail(kReturnValueText);
         Node n;
         n.kind = Node::Return;
         if (s->value) {
@@ -270,6 +273,7 @@ void Translator::translateStmt(Stmt *s, std::vector<Node> &out)
         Node n;
         n.kind = Node::IdentityInsert;
         n.name = upper(sqlName(s->target));
+        n.var = s->target;
         n.live = s->unique;
         out.push_back(std::move(n));
         return;

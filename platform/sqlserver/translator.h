@@ -51,7 +51,7 @@ struct Node {
         Break,
         Continue,
         Tran,         // objectKind: BEGIN / COMMIT / ROLLBACK / SAVE; name: the transaction or savepoint
-        IdentityInsert, // name: the table (upper case); live: ON
+        IdentityInsert, // name: the table (upper case); var: as written; live: ON
         InsertExec,   // children: the EXEC; step: inserts one row from the variables "@\x05<k>"; names: columns
     } kind = Nop;
     bool isQuery = false;
@@ -136,6 +136,8 @@ struct TranslateInput {
     std::vector<std::pair<std::string, SqlType>> variables;
     // appended to table variable names (@t) so nested scopes keep their own
     std::string tableVarSuffix;
+    // the text is a stored procedure's body: RETURN may give a status
+    bool procedure = false;
     // the text's literals (shapeOf): literals in expressions become
     // parameters (Program::lifts); null: literals are written into the SQL
     const std::vector<Literal> *literals = nullptr;

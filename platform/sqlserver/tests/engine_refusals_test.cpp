@@ -18,6 +18,8 @@ struct Refusal {
 std::ostream &operator<<(std::ostream &os, const Refusal &c) { return os << c.name; }
 
 const char *const kSum = "CREATE PROCEDURE P_SUM @a int, @b int = 5, @s int OUTPUT AS SET @s = @a + @b";
+const char *const kOpens = "CREATE PROCEDURE P_OPENS AS BEGIN TRAN";
+const char *const kCloses = "CREATE PROCEDURE P_CLOSES AS COMMIT";
 #define TEMP "CREATE TABLE #t (id int identity(1,1), v varchar(5)) "
 
 const Refusal kRefusals[] = {
@@ -28,6 +30,15 @@ const Refusal kRefusals[] = {
     {"OutputForAnInput", "DECLARE @x int EXEC P_SUM @a = @x OUTPUT, @s = 1", 8162,
      "形参 \"@a\" 未声明为 OUTPUT 参数，但传入的实参请求输出。", {kSum}},
     {"UnknownProcedure", "EXEC P_NONE", 2812, "找不到存储过程 'P_NONE'。"},
+    {"ProcedureLeavesATransactionOpen", "EXEC P_OPENS", 266,
+     "EXECUTE 后的事务计数指示 BEGIN 和 COMMIT 语句的数目不匹配。上一计数 = 0，当前计数 = 1。", {kOpens}},
+    {"ProcedureCommitsTheCallersTransaction", "BEGIN TRAN EXEC P_CLOSES", 266,
+     "EXECUTE 后的事务计数指示 BEGIN 和 COMMIT 语句的数目不匹配。上一计数 = 1，当前计数 = 0。", {kCloses}},
+    {"TextLeavesATransactionOpen", "EXEC('BEGIN TRAN')", 266,
+     "EXECUTE 后的事务计数指示 BEGIN 和 COMMIT 语句的数目不匹配。上一计数 = 0，当前计数 = 1。"},
+    {"ReturnWithAValueInABatch", "UPDATE d1007 SET oid = 'r' RETURN 1", 178,
+     "不能在此上下文中使用带有返回值的 RETURN 语句。"},
+    {"ReturnWithAValueInAText", "EXEC('RETURN 2')", 178, "不能在此上下文中使用带有返回值的 RETURN 语句。"},
     // variables and control flow
     {"UndeclaredVariable", "SET @nope = 1", 137, "必须声明标量变量 \"@nope\"。"},
     {"UndeclaredTableVariable", "SELECT * FROM @nope", 1087, "必须声明表变量 \"@nope\"。"},
@@ -45,6 +56,18 @@ const Refusal kRefusals[] = {
      "当 IDENTITY_INSERT 设置为 OFF 时，不能为表 'D1801DW' 中的标识列插入显式值。"},
     {"IdentityValueWithoutColumnList", TEMP "SET IDENTITY_INSERT #t ON INSERT INTO #t VALUES (5, 'a')", 8101,
      "仅当使用了列列表并且 IDENTITY_INSERT 为 ON 时，才能为表'#t'中的标识列指定显式值。"},
+    {"IdentityLeftOutWhileOn", "SET IDENTITY_INSERT d1801dw ON INSERT INTO d1801dw (wl_id) VALUES ('a')", 545,
+     "当 IDENTITY_INSERT 设置为 ON 或某个复制用户向 NOT FOR REPLICATION 标识列中插入内容时，必须为表 'D1801DW' "
+     "中的标识列指定显式值。"},
+    {"IdentityLeftOutOfAnInsertSelectWhileOn",
+     TEMP "SET IDENTITY_INSERT #t ON INSERT INTO #t (v) SELECT ck_id FROM d1007", 545,
+     "当 IDENTITY_INSERT 设置为 ON 或某个复制用户向 NOT FOR REPLICATION 标识列中插入内容时，必须为表 '#t' "
+     "中的标识列指定显式值。"},
+    {"IdentityInsertOnForAnotherTable", TEMP "SET IDENTITY_INSERT d1801dw ON SET IDENTITY_INSERT #t ON", 8107,
+     "表 'pos.dbo.d1801dw' 的 IDENTITY_INSERT 已经为 ON。无法对表 '#t' 执行 SET 操作。"},
+    {"IdentityInsertOnForAnotherTableOfAnEarlierCall", TEMP "SET IDENTITY_INSERT #t ON", 8107,
+     "表 'pos.dbo.D1801DW' 的 IDENTITY_INSERT 已经为 ON。无法对表 '#t' 执行 SET 操作。",
+     {"SET IDENTITY_INSERT D1801DW ON"}},
     {"IdentityInsertWithoutIdentity", "SET IDENTITY_INSERT d1007 ON", 8106,
      "表 'd1007' 没有标识属性。无法执行 SET 操作。"},
     // statements
