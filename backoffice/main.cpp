@@ -7,6 +7,7 @@
 #include "backoffice/login_dialog.h"
 #include "backoffice/main_window.h"
 #include "backoffice/plugin_loader.h"
+#include "platform/core/clock.h"
 #include "resources/tovixres.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
     if (!tovix::basekit::requireGraphicalSession("tovix-backoffice"))
         return 2;
     tovix::basekit::TovixApplication app(argc, argv);
+    tovix::installClock(std::make_shared<tovix::SystemClock>()); // every time read goes through it
     QApplication::setApplicationName(QStringLiteral("tovix-backoffice"));
     tovix::basekit::installWidgetMessageSink();
 

@@ -2,6 +2,7 @@
 #include "cashier/app/main_block.h"
 #include "platform/basekit/application.h"
 #include "platform/basekit/forms/message_forms.h"
+#include "platform/core/clock.h"
 #include "platform/devices/serial_port.h"
 #include "platform/os/hot_key.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
     if (!tovix::basekit::requireGraphicalSession("tovix-cashier"))
         return 2;
     tovix::basekit::TovixApplication app(argc, argv);
+    tovix::installClock(std::make_shared<tovix::SystemClock>()); // every time read goes through it
     QApplication::setApplicationName(QStringLiteral("tovix-cashier"));
     tovix::basekit::installWidgetMessageSink();
 

@@ -94,7 +94,7 @@ void TS005::showEvent(QShowEvent *e)
     autoStart_ = false;
     QTimer::singleShot(startDelay_, this, [this] {
         runFormAction([this] {
-            started_ = QDateTime::currentDateTime();
+            started_ = tovix::now();
             SyncWithServer();
         });
     });
@@ -109,13 +109,13 @@ void TS005::btn_okClick()
     bsSkinButton1->setEnabled(false);
     btn_ok->setEnabled(false);
     btn_Cancel->setEnabled(false);
-    started_ = QDateTime::currentDateTime();
+    started_ = tovix::now();
     SyncWithServer();
 }
 
 void TS005::showElapsed()
 {
-    Label1->setText(QString::number(started_.secsTo(QDateTime::currentDateTime())));
+    Label1->setText(QString::number(started_.secsTo(tovix::now())));
 }
 
 void TS005::failed(const QString &hint)
@@ -133,7 +133,7 @@ void TS005::SyncWithServer()
     SyncResult = 0;
     RefusedBills.clear();
     if (!started_.isValid())
-        started_ = QDateTime::currentDateTime();
+        started_ = tovix::now();
     SyncCalls real;
     SyncEngine engine(calls_ ? *calls_ : real, warehouseId_, terminalId_);
     QString settings = settingsFile_;

@@ -1,8 +1,8 @@
 #pragma once
 // The program's clock: every read of the current date and time goes through
-// now() and today(). Each program runs on the system clock; tests pin it to
-// one instant (TestDatabase does, for the engine too), so nothing they check
-// changes when a run crosses midnight.
+// now() and today(). Each program installs the system clock first thing in
+// its main(); tests pin it to one instant (TestDatabase does, for the engine
+// too), so nothing they check changes when a run crosses midnight.
 //
 // Times are wall-clock values, as SQL datetimes are (see wall_clock.h): the
 // local date and time of day, with no zone that could make them invalid.

@@ -1,5 +1,6 @@
 // tovix-dataserver: the data server of the networked edition.
 #include "platform/core/c_numbers.h"
+#include "platform/core/clock.h"
 #include "platform/dataserver/inprocess.h"
 #include "platform/dataserver/instance_lock.h"
 #include "platform/dataserver/tcp_server.h"
@@ -63,6 +64,7 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     tovix::useCNumbers();
+    tovix::installClock(std::make_shared<tovix::SystemClock>()); // every time read goes through it
     QStringList args = app.arguments();
     args.removeFirst();
     QString configPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tovix-dataserver.ini"));

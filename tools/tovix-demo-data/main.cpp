@@ -4,6 +4,7 @@
 #include "tools/tovix-demo-data/demo_data.h"
 
 #include "platform/core/c_numbers.h"
+#include "platform/core/clock.h"
 
 #include <QCoreApplication>
 #include <QProcessEnvironment>
@@ -38,6 +39,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     tovix::useCNumbers();
+    tovix::installClock(std::make_shared<tovix::SystemClock>()); // every time read goes through it
     QStringList args = app.arguments();
     args.removeFirst();
     std::map<QString, QString> values;

@@ -1,6 +1,7 @@
 #include "tools/tovix-sql/cli.h"
 
 #include "platform/core/c_numbers.h"
+#include "platform/core/clock.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -9,6 +10,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     tovix::useCNumbers();
+    tovix::installClock(std::make_shared<tovix::SystemClock>()); // every time read goes through it
     QStringList args = app.arguments();
     args.removeFirst();
     tovix::sql::cli::Io io;

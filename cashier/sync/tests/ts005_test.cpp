@@ -1,5 +1,5 @@
 // The synchronisation dialog driven as a cashier would: the automatic run at
-// login, a failed run by hand retried with F5, and F3 to go offline.
+// login with its seconds, a failed run by hand retried with F5, and F3 to go offline.
 #include "cashier/sync/tests/sync_fixture.h"
 #include "cashier/sync/ts005.h"
 
@@ -11,12 +11,31 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <atomic>
+
 using namespace tovix::cashier;
 using namespace tovix::basekit;
 using tovix::testing::CutCalls;
 using tovix::testing::Rows;
 
 namespace {
+
+// A run that takes seven seconds on the program's clock: the first server
+// query moves the pinned clock on.
+class SlowCalls : public CutCalls {
+public:
+    explicit SlowCalls(tovix::FixedClock &clock) : clock_(clock) {}
+    bool serverQuery(tovix::sql::ResultSet &rows, const QString &sql) override
+    {
+        if (!moved_.exchange(true))
+            clock_.advanceSecs(7);
+        return CutCalls::serverQuery(rows, sql);
+    }
+
+private:
+    tovix::FixedClock &clock_;
+    std::atomic<bool> moved_{false};
+};
 
 class TS005Test : public tovix::testing::SyncFixture<tovix::testing::StoreTest> {
 protected:
@@ -31,7 +50,7 @@ TEST_F(TS005Test, AutomaticRunDownloadsAndClosesByItself)
 {
     holder->PosExec({}, {}, {}, "INSERT INTO D703 (ZD_ID, CLASSID, USER_ID, BDATE) VALUES ('201','01','01',"
                     "'2026-12-01 08:00:00')", false, false, false, true);
-    CutCalls calls;
+    SlowCalls calls(server->clock());
     bool buttonsIdle = false;
     int result = -1;
     ScopedModalDriver driver([&](TFrm_Base &form) {
@@ -50,6 +69,7 @@ TEST_F(TS005Test, AutomaticRunDownloadsAndClosesByItself)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(dialog.ModalResult(), mrOk);
     EXPECT_EQ(dialog.gau->value(), 100);
+    EXPECT_EQ(dialog.Label1->text(), QStringLiteral("7")) << "the seconds the run took";
     EXPECT_EQ(localCount("D703"), 0);
     EXPECT_EQ(server->count("SELECT COUNT(*) FROM D703 WHERE ZD_ID='201' AND T=1"), 1);
     EXPECT_GT(localCount("D1801"), 2);
