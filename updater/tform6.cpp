@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 namespace tovix::updater {
@@ -144,8 +145,11 @@ void TForm6::showProgress(qint64 received, qint64 total)
 
 bool TForm6::event(QEvent *e)
 {
-    if (e->type() == QEvent::WindowActivate)
-        work_->FormActivate();
+    // The form is active once it shows, as a program's main form is, whether
+    // or not the desktop gives it the focus (a session without a window
+    // manager never does); only the first time counts.
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
+        QTimer::singleShot(0, work_, &Updater::FormActivate);
     return QWidget::event(e);
 }
 

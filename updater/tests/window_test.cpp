@@ -52,8 +52,7 @@ TEST(UpdaterWindow, UnattendedRunUpdatesAndCloses)
     EXPECT_EQ(form.windowTitle(), QStringLiteral("岚拓软件更新程序"));
     EXPECT_EQ(form.size(), QSize(520, 350));
     EXPECT_EQ(form.Edit1->text(), form.work().startAddress());
-    form.show();
-    form.activateWindow();
+    form.show();  // activated by showing, focus or not
     EXPECT_TRUE(waitClosed(form));
     EXPECT_EQ(responder.requests.size(), 1);
     EXPECT_EQ(readFile(folder.file(QStringLiteral("a.txt"))), QByteArray("new"));
