@@ -308,6 +308,8 @@ TEST_F(EngineServerTest, FailuresCarrySqlServersNumber)
         {"RAISERROR", QStringLiteral("RAISERROR('单据已审核,不能作废!', 16, 1)"), 50000},
         {"a rule of the database", QString::fromUtf8(item) + QStringLiteral("INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('W1', '01', -1)"), 50000},
         {"no such table", QStringLiteral("SELECT * FROM D9999"), 208},
+        {"a refusal of the translator", QStringLiteral("IF 1 = 1 BREAK"), 135},
+        {"a refusal of the executor", QStringLiteral("COMMIT TRAN"), 3902},
     };
     for (const auto &c : cases) {
         for (Channel *ch : {channel.get(), static_cast<Channel *>(&remote)}) {
