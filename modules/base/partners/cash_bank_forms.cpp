@@ -1,6 +1,7 @@
 #include "modules/base/partners/cash_bank_forms.h"
 
 #include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/forms/message_forms.h"
 #include "platform/basekit/validators.h"
 #include "platform/core/silent_abort.h"
@@ -20,33 +21,33 @@ namespace tovix::base {
 using namespace tovix::basekit;
 using tovix::lookup::TLinkEdit;
 
-TB122_1::TB122_1(QWidget *owner) : TFrm_Base_Detail(owner)
+namespace {
+
+const RecordDescription &accountRecord()
+{
+    static const RecordDescription r = withFields(
+        records::accounts(),
+        {
+            {.column = "JY_ID", .object = "Edit1", .caption = "帐户编号", .upperCase = true},
+            {.column = "JY_NAME", .object = "Edit2", .caption = "帐户名称", .notBlank = true},
+            {.column = "KM_ID", .object = "KM_ID", .caption = "会计科目"},
+            {.column = "YH_NUM", .object = "Edit3", .caption = "银行帐号", .upperCase = true},
+            {.column = "YH_NAME", .object = "Edit4", .caption = "银行全称"},
+        });
+    return r;
+}
+
+} // namespace
+
+TB122_1::TB122_1(QWidget *owner) : TFrm_Base_Detail(owner), fields_(*this, ClientPanel, new QGridLayout)
 {
     setObjectName("TB122_1");
     setCaption(QStringLiteral("现金银行"));
-    auto *grid = new QGridLayout;
-    ClientLayout->addLayout(grid);
-    int row = 0;
-    auto place = [&](const QString &caption, QWidget *w) {
-        auto *label = new QLabel(caption, ClientPanel);
-        label->setBuddy(w);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(w, row, 1);
-        ++row;
-        return label;
-    };
-    auto line = [&](const char *name, int length, bool upper) {
-        auto *e = new QLineEdit(ClientPanel);
-        e->setObjectName(name);
-        if (upper)
-            e->setValidator(new UpperCaseValidator(e));
-        tovix::widgets::limitStoredLength(e, length);
-        return e;
-    };
-    Edit1 = line("Edit1", 2, true);
-    place(QStringLiteral("帐户编号"), Edit1);
-    Edit2 = line("Edit2", 50, false);
-    place(QStringLiteral("帐户名称"), Edit2);
+    ClientLayout->addLayout(fields_.grid());
+    const std::vector<FieldDescription> &f = accountRecord().fields;
+    Edit1 = qobject_cast<QLineEdit *>(fields_.addField(f[0]));
+    Edit2 = qobject_cast<QLineEdit *>(fields_.addField(f[1]));
+    // The class (bank or cash) and the ledger account are the card's own.
     auto *types = new QWidget(ClientPanel);
     auto *th = new QHBoxLayout(types);
     th->setContentsMargins(0, 0, 0, 0);
@@ -57,19 +58,11 @@ TB122_1::TB122_1(QWidget *owner) : TFrm_Base_Detail(owner)
     th->addWidget(RB1);
     th->addWidget(RB2);
     th->addStretch();
-    place(QStringLiteral("类    型"), types);
+    fields_.place(QStringLiteral("类    型"), types);
     KM_ID = new TLinkEdit(ClientPanel);
-    KM_ID->setObjectName("KM_ID");
-    tovix::widgets::limitStoredLength(KM_ID, 18);
-    KM_ID->DispLabelForId = place(QStringLiteral("会计科目"), KM_ID);
-    Edit3 = line("Edit3", 25, true);
-    place(QStringLiteral("银行帐号"), Edit3);
-    Edit4 = line("Edit4", 50, false);
-    place(QStringLiteral("银行全称"), Edit4);
-
-    Edit1->setProperty("Caption", QStringLiteral("帐户编号"));
-    Edit2->setProperty("Caption", QStringLiteral("帐户名称"));
-    KM_ID->setProperty("Caption", QStringLiteral("会计科目"));
+    KM_ID->DispLabelForId = fields_.addOwnField(f[2], KM_ID);
+    Edit3 = qobject_cast<QLineEdit *>(fields_.addField(f[3]));
+    Edit4 = qobject_cast<QLineEdit *>(fields_.addField(f[4]));
 
     bindExitCheck(Edit1, [this] { Edit1Exit(); });
     KM_ID->OnExit = [this](QObject *) { runExitCheck(KM_ID, [this] { KM_IDExit(); }); };
@@ -81,15 +74,17 @@ bool TB122_1::bank() const { return RB1->isChecked(); }
 
 void TB122_1::RefreshData()
 {
+    if (!lengthsRead_) {
+        fields_.readStoredLengths(QString::fromLatin1(accountRecord().table));
+        lengthsRead_ = true;
+    }
     const bool adding = EntryMode == kModeAdd || EntryMode == kModeCopyAdd;
     FirstControl = adding ? Edit1 : Edit2;
     EditLockList = EntryMode == kModeEdit ? QStringLiteral("EDIT1") : QString();
     const bool fill = EntryMode != kModeAdd;
-    Edit1->setText(fill ? rowText(ListData, "jy_id") : QString());
-    Edit2->setText(fill ? rowText(ListData, "jy_name") : QString());
-    Edit3->setText(fill ? rowText(ListData, "YH_NUM") : QString());
-    Edit4->setText(fill ? rowText(ListData, "YH_name") : QString());
-    KM_ID->setText(fill ? rowText(ListData, "KM_ID") : QString());
+    fields_.clear();
+    if (fill)
+        fields_.fillFromRow(ListData);
     const bool isBank = !fill || rowText(ListData, "CLASSID").toInt() != 0;
     RB1->setChecked(isBank);
     RB2->setChecked(!isBank);
@@ -121,7 +116,7 @@ void TB122_1::AllCheck()
 {
     TFrm_Base_Detail::AllCheck();
     Edit1Exit();
-    CheckBlank(Edit2);
+    fields_.checkFields();
     // A new account gets a ledger account of its own when it is saved.
     if (EntryMode == kModeEdit)
         KM_IDExit();
@@ -152,14 +147,10 @@ void TB122_1::SaveData()
 void TB122_1::SaveHeadData()
 {
     TFrm_Base_Detail::SaveHeadData();
-    const CashBankValues v = values();
-    setRowText(ListData, "jy_id", v.number);
-    setRowText(ListData, "jy_name", v.name);
-    setRowText(ListData, "classid", v.bank ? QStringLiteral("1") : QStringLiteral("0"));
-    setRowText(ListData, "yh_num", v.bankNumber);
-    setRowText(ListData, "yh_name", v.bankName);
-    setRowText(ListData, "km_id", v.ledger);
-    setRowText(ListData, "clsname", cashBankClassName(v.bank));
+    fields_.writeRow(ListData, accountRecord());
+    const bool isBank = bank();
+    setRowText(ListData, "classid", isBank ? QStringLiteral("1") : QStringLiteral("0"));
+    setRowText(ListData, "clsname", cashBankClassName(isBank));
 }
 
 // ---------------------------------------------------------------- list

@@ -1,6 +1,7 @@
 #pragma once
 // Cash and bank accounts: the list TB122 (no filter) and the card TB122_1.
 #include "modules/base/partners/cash_bank_logic.h"
+#include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/outer_form.h"
 
@@ -37,6 +38,8 @@ public:
 
 private:
     bool bank() const;
+    tovix::basekit::CardBuilder fields_;
+    bool lengthsRead_ = false;
 };
 
 class TB122 : public tovix::basekit::TFrm_Base_Outer {

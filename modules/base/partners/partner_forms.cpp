@@ -1,6 +1,7 @@
 #include "modules/base/partners/partner_forms.h"
 
 #include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/validators.h"
@@ -26,85 +27,83 @@ using tovix::lookup::TLinkEdit;
 
 // ---------------------------------------------------------------- card
 
-TB_PartnerCard::TB_PartnerCard(const PartnerKind &k, QWidget *owner) : TFrm_Base_Detail(owner), kind(k)
+namespace {
+
+// The partner's record: two label and control pairs a row, the web address
+// (an edit of the card's own, beside its link) before the delivery method.
+std::vector<FieldDescription> partnerFields(const char *numberCaption)
+{
+    return {
+        {.column = "KH_GYS_ID", .object = "Edit1", .caption = "代    号", .messageCaption = numberCaption},
+        {.column = "GRADE", .object = "GRADE", .caption = "等级"},
+        {.column = "ADDR_ID", .object = "addr_id", .caption = "所属地区", .lookup = &records::regions(),
+         .nameLabel = "addr_name", .span = 2},
+        {.column = "KG_NAME", .object = "Edit2", .caption = "简    称", .notBlank = true, .messageCaption = "简称"},
+        {.column = "FULL_NAME", .object = "FULL_NAME", .caption = "全称", .notBlank = true},
+        {.column = "FZR", .object = "Edit3", .caption = "联 系 人", .notBlank = true, .messageCaption = "联系人"},
+        {.column = "TEL", .object = "Edit4", .caption = "电 话 一"},
+        {.column = "TEL1", .object = "Edit5", .caption = "电 话 二"},
+        {.column = "FAX", .object = "Edit6", .caption = "传    真"},
+        {.column = "ADDR", .object = "Edit7", .caption = "地    址", .span = 2},
+        {.column = "EMAIL", .object = "Edit8", .caption = "EMAIL", .span = 2},
+        {.column = "NOTE", .object = "Edit9", .caption = "备    注", .span = 2},
+        {.column = "WEB", .object = "web", .caption = "网    址", .span = 2},
+        {.column = "SEND_ID", .object = "SEND_ID", .caption = "送货方式", .lookup = &records::deliveryMethods(),
+         .nameLabel = "send_name", .span = 2},
+    };
+}
+
+} // namespace
+
+const RecordDescription &partnerRecord(const PartnerKind &k)
+{
+    static const RecordDescription customers = withFields(records::customers(), partnerFields("客户编号"));
+    static const RecordDescription suppliers = withFields(records::suppliers(), partnerFields("供应商编号"));
+    return k.module == supplierKind().module ? suppliers : customers;
+}
+
+TB_PartnerCard::TB_PartnerCard(const PartnerKind &k, QWidget *owner)
+    : TFrm_Base_Detail(owner), kind(k), fields_(*this, ClientPanel, new QGridLayout, 2)
 {
     setCaption(k.caption);
-    auto *grid = new QGridLayout;
-    ClientLayout->addLayout(grid);
-    int row = 0, col = 0;
-    auto place = [&](const QString &caption, QWidget *edit, int span = 1) {
-        auto *label = new QLabel(caption, ClientPanel);
-        label->setBuddy(edit);
-        if (col + span > 2) {
-            ++row;
-            col = 0;
+    ClientLayout->addLayout(fields_.grid());
+    for (const FieldDescription &f : partnerRecord(k).fields) {
+        if (QLatin1String(f.column) != QLatin1String("WEB")) {
+            fields_.addField(f);
+            continue;
         }
-        grid->addWidget(label, row, col * 2);
-        grid->addWidget(edit, row, col * 2 + 1, 1, span == 2 ? 3 : 1);
-        col += span;
-        return label;
-    };
-    auto line = [&](const char *name, int length) {
-        auto *e = new QLineEdit(ClientPanel);
-        e->setObjectName(name);
-        tovix::widgets::limitStoredLength(e, length);
-        return e;
-    };
-    auto link = [&](const char *name, int kindId, int length, QLabel *&nameLabel, const char *labelName) {
-        auto box = linkEditBox(*this, ClientPanel, name, kindId, length, nameLabel, labelName);
-        box.first->OnButtonClick = [this](QObject *sender) { runFormAction([&] { GetId(sender); }); };
-        return box;
-    };
-
-    Edit1 = line("Edit1", 10);
-    place(QStringLiteral("代    号"), Edit1);
-    GRADE = line("GRADE", 2);
-    place(QStringLiteral("等级"), GRADE);
-    auto [region, regionBox] = link("addr_id", 1002, 6, addr_name, "addr_name");
-    addr_id = region;
-    addr_id->DispLabelForId = place(QStringLiteral("所属地区"), regionBox, 2);
-    Edit2 = line("Edit2", 40);
-    place(QStringLiteral("简    称"), Edit2);
-    FULL_NAME = line("FULL_NAME", 40);
-    place(QStringLiteral("全称"), FULL_NAME);
-    Edit3 = line("Edit3", 20);
-    place(QStringLiteral("联 系 人"), Edit3);
-    Edit4 = line("Edit4", 50);
-    place(QStringLiteral("电 话 一"), Edit4);
-    Edit5 = line("Edit5", 50);
-    place(QStringLiteral("电 话 二"), Edit5);
-    Edit6 = line("Edit6", 30);
-    place(QStringLiteral("传    真"), Edit6);
-    Edit7 = line("Edit7", 100);
-    place(QStringLiteral("地    址"), Edit7, 2);
-    Edit8 = line("Edit8", 100);
-    place(QStringLiteral("EMAIL"), Edit8, 2);
-    Edit9 = line("Edit9", 100);
-    place(QStringLiteral("备    注"), Edit9, 2);
-    auto *webBox = new QWidget(ClientPanel);
-    auto *wh = new QHBoxLayout(webBox);
-    wh->setContentsMargins(0, 0, 0, 0);
-    web = new QLineEdit(webBox);
-    web->setObjectName("web");
-    tovix::widgets::limitStoredLength(web, 100);
-    LinkWeb = new QPushButton(QStringLiteral("打开该网站"), webBox);
-    LinkWeb->setObjectName("LinkWeb");
-    LinkWeb->setFlat(true);
-    LinkWeb->setCursor(Qt::PointingHandCursor);
-    LinkWeb->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
-    LinkWeb->setFocusPolicy(Qt::NoFocus);
-    wh->addWidget(web, 1);
-    wh->addWidget(LinkWeb);
-    place(QStringLiteral("网    址"), webBox, 2);
-    auto [send, sendBox] = link("SEND_ID", 1011, 2, send_name, "send_name");
-    SEND_ID = send;
-    SEND_ID->DispLabelForId = place(QStringLiteral("送货方式"), sendBox, 2);
-
-    // Captions of the messages.
-    Edit1->setProperty("Caption", k.numberCaption);
-    Edit2->setProperty("Caption", QStringLiteral("简称"));
-    FULL_NAME->setProperty("Caption", QStringLiteral("全称"));
-    Edit3->setProperty("Caption", QStringLiteral("联系人"));
+        auto *webBox = new QWidget(ClientPanel);
+        auto *wh = new QHBoxLayout(webBox);
+        wh->setContentsMargins(0, 0, 0, 0);
+        web = new QLineEdit(webBox);
+        fields_.addOwnField(f, web, webBox);
+        LinkWeb = new QPushButton(QStringLiteral("打开该网站"), webBox);
+        LinkWeb->setObjectName("LinkWeb");
+        LinkWeb->setFlat(true);
+        LinkWeb->setCursor(Qt::PointingHandCursor);
+        LinkWeb->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+        LinkWeb->setFocusPolicy(Qt::NoFocus);
+        wh->addWidget(web, 1);
+        wh->addWidget(LinkWeb);
+    }
+    Edit1 = fields_.edit("KH_GYS_ID");
+    GRADE = fields_.edit("GRADE");
+    Edit2 = fields_.edit("KG_NAME");
+    FULL_NAME = fields_.edit("FULL_NAME");
+    Edit3 = fields_.edit("FZR");
+    Edit4 = fields_.edit("TEL");
+    Edit5 = fields_.edit("TEL1");
+    Edit6 = fields_.edit("FAX");
+    Edit7 = fields_.edit("ADDR");
+    Edit8 = fields_.edit("EMAIL");
+    Edit9 = fields_.edit("NOTE");
+    addr_id = qobject_cast<TLinkEdit *>(fields_.control("ADDR_ID"));
+    SEND_ID = qobject_cast<TLinkEdit *>(fields_.control("SEND_ID"));
+    addr_name = fields_.nameLabel("ADDR_ID");
+    send_name = fields_.nameLabel("SEND_ID");
+    // The lookup buttons offer the rows in a pick list.
+    for (TLinkEdit *link : {addr_id, SEND_ID})
+        link->OnButtonClick = [this](QObject *sender) { runFormAction([&] { GetId(sender); }); };
 
     bindExitCheck(Edit1, [this] { Edit1Exit(); });
     connect(LinkWeb, &QPushButton::clicked, this, [this] { runFormAction([this] { LinkWebClick(); }); });
@@ -115,7 +114,14 @@ bool TB_PartnerCard::autoNumber() const { return U_glo().GPARAM6 > 0; }
 
 void TB_PartnerCard::RefreshData()
 {
+    if (!lengthsRead_) {
+        fields_.readStoredLengths(kind.table);
+        lengthsRead_ = true;
+    }
     const bool adding = EntryMode == kModeAdd || EntryMode == kModeCopyAdd;
+    fields_.clear();
+    if (EntryMode != kModeAdd)
+        fields_.fillFromRow(ListData);
     if (!autoNumber() || !adding) {
         Edit1->setText(rowText(ListData, "KH_GYS_ID"));
         FirstControl = adding ? Edit1 : Edit2;
@@ -124,15 +130,6 @@ void TB_PartnerCard::RefreshData()
         FirstControl = Edit2;
     }
     EditLockList = EntryMode == kModeEdit ? QStringLiteral("EDIT1") : QString();
-    const std::pair<QLineEdit *, const char *> fields[] = {
-        {Edit2, "KG_NAME"}, {Edit3, "FZR"},       {Edit4, "TEL"},         {Edit5, "TEL1"},  {Edit6, "FAX"},
-        {Edit7, "ADDR"},    {Edit8, "EMAIL"},     {Edit9, "NOTE"},        {addr_id, "ADDR_ID"},
-        {SEND_ID, "SEND_ID"}, {FULL_NAME, "FULL_NAME"}, {GRADE, "GRADE"}, {web, "WEB"}};
-    const bool fill = EntryMode != kModeAdd;
-    for (const auto &[edit, field] : fields)
-        edit->setText(fill ? rowText(ListData, field) : QString());
-    addr_name->setText(fill ? rowText(ListData, "ADDR_NAME") : QString());
-    send_name->setText(fill ? rowText(ListData, "SEND_NAME") : QString());
     TFrm_Base_Detail::RefreshData();
     LinkWeb->setEnabled(true);
     Edit1->setEnabled(!autoNumber());
@@ -155,30 +152,27 @@ void TB_PartnerCard::AllCheck()
 {
     TFrm_Base_Detail::AllCheck();
     Edit1Exit();
-    for (QLineEdit *e : {Edit2, FULL_NAME, Edit3})
-        CheckBlank(e);
-    CheckId(addr_id);
-    CheckId(SEND_ID);
+    fields_.checkFields();
 }
 
 PartnerValues TB_PartnerCard::values() const
 {
-    PartnerValues v;
-    v.number = Edit1->text();
-    v.shortName = Edit2->text();
-    v.fullName = FULL_NAME->text();
-    v.grade = GRADE->text();
-    v.contact = Edit3->text();
-    v.tel = Edit4->text();
-    v.tel1 = Edit5->text();
-    v.fax = Edit6->text();
-    v.addr = Edit7->text();
-    v.email = Edit8->text();
-    v.note = Edit9->text();
-    v.web = web->text();
-    v.addrId = addr_id->text();
-    v.sendId = SEND_ID->text();
-    return v;
+    const RecordValues r = fields_.values();
+    auto v = [&r](const char *column) { return valueOf(r, QLatin1String(column)); };
+    return {.number = v("KH_GYS_ID"),
+            .shortName = v("KG_NAME"),
+            .fullName = v("FULL_NAME"),
+            .grade = v("GRADE"),
+            .contact = v("FZR"),
+            .tel = v("TEL"),
+            .tel1 = v("TEL1"),
+            .fax = v("FAX"),
+            .addr = v("ADDR"),
+            .email = v("EMAIL"),
+            .note = v("NOTE"),
+            .web = v("WEB"),
+            .addrId = v("ADDR_ID"),
+            .sendId = v("SEND_ID")};
 }
 
 void TB_PartnerCard::SaveData()
@@ -199,15 +193,7 @@ void TB_PartnerCard::SaveData()
 void TB_PartnerCard::SaveHeadData()
 {
     TFrm_Base_Detail::SaveHeadData();
-    const PartnerValues v = values();
-    const std::pair<const char *, QString> cells[] = {
-        {"KH_GYS_ID", v.number}, {"FULL_NAME", v.fullName},          {"KG_NAME", v.shortName}, {"FZR", v.contact},
-        {"TEL", v.tel},          {"TEL1", v.tel1},                   {"FAX", v.fax},           {"ADDR", v.addr},
-        {"EMAIL", v.email},      {"NOTE", v.note},                   {"ADDR_ID", v.addrId},
-        {"ADDR_NAME", addr_name->text()}, {"SEND_ID", v.sendId},     {"WEB", v.web},           {"GRADE", v.grade},
-        {"SEND_NAME", send_name->text()}};
-    for (const auto &[field, value] : cells)
-        setRowText(ListData, field, value);
+    fields_.writeRow(ListData, partnerRecord(kind));
     if (EntryMode != kModeEdit) {
         setRowText(ListData, "KM_IDA", kmIdA_);
         setRowText(ListData, "KM_IDB", kmIdB_);

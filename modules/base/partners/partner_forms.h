@@ -2,6 +2,7 @@
 // Customers (TB113, TB113_1, TB113F) and suppliers (TB114, TB114_1, TB114F):
 // one list, card and filter, told which kind of partner they keep.
 #include "modules/base/partners/partner_logic.h"
+#include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/outer_form.h"
 
@@ -14,6 +15,11 @@ class TLinkEdit;
 }
 
 namespace tovix::base {
+
+// The partner's record description: its table's key and name, the card's
+// fields (number, grade, region, names, contact, telephones, addresses, web,
+// delivery method).
+const tovix::basekit::RecordDescription &partnerRecord(const PartnerKind &kind);
 
 class TB_PartnerCard : public tovix::basekit::TFrm_Base_Detail {
 public:
@@ -40,6 +46,8 @@ public:
 
 private:
     bool autoNumber() const;
+    tovix::basekit::CardBuilder fields_;
+    bool lengthsRead_ = false;
     QString kmIdA_, kmIdB_; // accounts of the record being saved
 };
 

@@ -90,23 +90,9 @@ QWidget *CardBuilder::addField(const FieldDescription &f)
         w = c;
     } else {
         if (f.lookup) {
-            auto *box = new QWidget(parent_);
-            auto *h = new QHBoxLayout(box);
-            h->setContentsMargins(0, 0, 0, 0);
-            auto *e = new TLinkEdit(box);
-            e->CheckParam1 = f.lookup->lookupKind;
-            e->setFixedWidth(80);
-            auto *name = new QLabel(box);
-            name->setObjectName(QString::fromLatin1(f.nameLabel));
+            QLabel *name = nullptr;
+            auto [e, box] = linkEditBox(form_, parent_, f.object, f.lookup->lookupKind, 0, name, f.nameLabel);
             name->setMinimumWidth(120);
-            h->addWidget(e);
-            h->addWidget(name, 1);
-            e->DispLabel = name;
-            e->OnButtonClick = [](QObject *s) {
-                if (auto *edit = qobject_cast<TLinkEdit *>(s); edit && edit->MyForm)
-                    edit->MyForm->RefreshDate(false);
-            };
-            form_.bindCheck(e, &TFrm_Base_Common::CheckId);
             nameLabels_[upper(f.column)] = name;
             control = box;
             w = e;
@@ -137,6 +123,18 @@ QWidget *CardBuilder::addField(const FieldDescription &f)
     controls_[upper(f.column)] = w;
     fields_.push_back(&f);
     return w;
+}
+
+QLabel *CardBuilder::addOwnField(const FieldDescription &f, QLineEdit *edit, QWidget *placed)
+{
+    edit->setObjectName(QString::fromLatin1(f.object));
+    edit->setProperty("Caption", messageCaptionOf(f));
+    if (f.upperCase)
+        edit->setValidator(new UpperCaseValidator(edit));
+    QLabel *label = place(QString::fromUtf8(f.caption), placed ? placed : edit, f.span);
+    controls_[upper(f.column)] = edit;
+    fields_.push_back(&f);
+    return label;
 }
 
 void CardBuilder::addFields(const std::vector<FieldDescription> &fields)
@@ -315,9 +313,8 @@ void CardBuilder::checkFields() const
             if (f->kind == FieldKind::Date && !isBlankDate(e->text()))
                 CheckDate(e->text(), caption);
         });
-        if (auto *link = qobject_cast<TLinkEdit *>(w);
-            link && !form_.runExitCheck(link, [this, link] { form_.CheckId(link); }))
-            throw tovix::SilentAbort();
+        if (auto *link = qobject_cast<TLinkEdit *>(w); link && f->lookup)
+            checkOn(link, [this, link] { form_.CheckId(link); });
     }
 }
 

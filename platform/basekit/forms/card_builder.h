@@ -40,6 +40,10 @@ public:
 
     QWidget *addField(const FieldDescription &field);
     void addFields(const std::vector<FieldDescription> &fields);
+    // A text field whose edit the form makes itself (placed inside a widget of
+    // its own, or alone when placed is null): named, captioned, placed and then
+    // read, filled and limited as the builder's own; its caption label.
+    QLabel *addOwnField(const FieldDescription &field, QLineEdit *edit, QWidget *placed = nullptr);
     // A control of the form's own under a caption label (its buddy); the label.
     QLabel *place(const QString &caption, QWidget *control, int span = 1);
 
