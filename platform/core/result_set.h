@@ -12,10 +12,23 @@
 //   ignored; a text that is no number reads as 0);
 // - dateTime reads a stored date-time, or a text "yyyy-MM-dd[ hh:mm:ss[.zzz]]",
 //   as a wall-clock value.
+//
+// The rows are held compactly: a cell is a kind byte and an 8-byte word (a
+// number, a date as Julian day and milliseconds, or where its text or bytes
+// lie), texts as UTF-8 in blocks of the result, an equal text of a column met
+// again stored once. Read, a cell is the QVariant it stands for; rows and
+// cells are read as from a vector of vectors of QVariant.
 #include "platform/core/wall_clock.h"
 
 #include <QString>
 #include <QVariant>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tovix::sql {
@@ -36,9 +49,176 @@ struct Column {
     int scale = -1; // declared scale of decimals, -1 when unknown
 };
 
+// What a cell holds; Other is any QVariant the kinds before it do not hold
+// exactly (an int, a date with a zone, a list), kept as it is.
+enum class CellKind : quint8 { Null, Bool, Int, Double, DateTime, Text, Blob, Other };
+
+class ResultRows;
+
+// One row of a result, read by column.
+class ResultRow {
+public:
+    ResultRow(const ResultRows *rows, size_t row) : rows_(rows), row_(row) {}
+
+    size_t size() const;
+    bool empty() const { return size() == 0; }
+    // Values, const so that an assignment to a cell cannot compile (set() writes).
+    const QVariant operator[](size_t c) const;
+    const QVariant at(size_t c) const; // std::out_of_range past the row's end
+    const QVariant front() const { return (*this)[0]; }
+    const QVariant back() const { return (*this)[size() - 1]; }
+    std::vector<QVariant> values() const;
+    operator std::vector<QVariant>() const { return values(); }
+    bool operator==(const ResultRow &o) const { return values() == o.values(); }
+
+    class const_iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = QVariant;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = QVariant;
+        const_iterator(const ResultRow *row, size_t c) : row_(row), c_(c) {}
+        QVariant operator*() const { return (*row_)[c_]; }
+        const_iterator &operator++()
+        {
+            ++c_;
+            return *this;
+        }
+        bool operator==(const const_iterator &o) const { return c_ == o.c_; }
+        bool operator!=(const const_iterator &o) const { return c_ != o.c_; }
+
+    private:
+        const ResultRow *row_;
+        size_t c_;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    const ResultRows *rows_;
+    size_t row_;
+};
+
+class ResultRows {
+public:
+    ResultRows() = default;
+    ResultRows(std::initializer_list<std::vector<QVariant>> rows);
+    ResultRows(const ResultRows &o);
+    ResultRows(ResultRows &&o) noexcept;
+    ResultRows &operator=(const ResultRows &o);
+    ResultRows &operator=(ResultRows &&o) noexcept;
+    ResultRows &operator=(std::initializer_list<std::vector<QVariant>> rows);
+    ~ResultRows();
+
+    // ---- reading
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    size_t width() const { return width_; }
+    ResultRow operator[](size_t r) const { return {this, r}; }
+    ResultRow at(size_t r) const; // std::out_of_range past the end
+    ResultRow front() const { return {this, 0}; }
+    ResultRow back() const { return {this, count_ - 1}; }
+    QVariant value(size_t r, size_t c) const;
+    CellKind kind(size_t r, size_t c) const;
+    // A text cell's UTF-8 bytes (empty for other kinds), without making a QString.
+    std::string_view textBytes(size_t r, size_t c) const;
+    bool operator==(const ResultRows &o) const;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = ResultRow;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = ResultRow;
+        const_iterator(const ResultRows *rows, size_t r) : rows_(rows), r_(r) {}
+        ResultRow operator*() const { return {rows_, r_}; }
+        const_iterator &operator++()
+        {
+            ++r_;
+            return *this;
+        }
+        bool operator==(const const_iterator &o) const { return r_ == o.r_; }
+        bool operator!=(const const_iterator &o) const { return r_ != o.r_; }
+
+    private:
+        const ResultRows *rows_;
+        size_t r_;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, count_}; }
+
+    // ---- writing
+    void clear();
+    void reserve(size_t) {}
+    // Fewer rows cut the last ones off; more are rows of NULLs.
+    void resize(size_t n);
+    // A row wider than the rows so far widens them all with NULLs.
+    void push_back(const std::vector<QVariant> &row);
+    void set(size_t r, size_t c, const QVariant &v);
+
+    // Building a result straight from typed values (the engine): the width
+    // first, then for each row appendRow() and the cells that are not NULL.
+    void setWidth(size_t columns);
+    void appendRow();
+    void setBool(size_t r, size_t c, bool v) { put(r, c, CellKind::Bool, v ? 1 : 0); }
+    void setInt(size_t r, size_t c, qint64 v) { put(r, c, CellKind::Int, v); }
+    void setDouble(size_t r, size_t c, double v);
+    // A local date and time: the date's Julian day, milliseconds into the day.
+    void setDateTime(size_t r, size_t c, qint64 julianDay, int msecs) { put(r, c, CellKind::DateTime, julianDay * 86400000 + msecs); }
+    // Texts as UTF-8; shared: an equal text met before in the column is used again.
+    void setText(size_t r, size_t c, const char *utf8, size_t n, bool shared = true);
+    void setBlob(size_t r, size_t c, const void *data, size_t n);
+    // Int cells of column c become Double ones (a column of integers that
+    // turned out to hold fractions); true when it held a Double.
+    bool intsToDoublesIfFractions(size_t c);
+    // Drops what only building needs (the look-ups of equal texts).
+    void finishBuilding();
+
+    // ---- the wire: the cells' bytes as they lie, little-endian; read()
+    // checks every reference and answers false on a damaged image.
+    void write(QByteArray &out) const;
+    bool read(const char *data, size_t size, size_t *used);
+
+    // Bytes held (for benchmarks).
+    size_t memoryBytes() const;
+
+private:
+    struct Block {
+        std::vector<quint8> kinds; // rowsPerBlock_ * width_ at most
+        std::vector<qint64> words;
+    };
+    // The texts of a column stored so far, to use an equal one again.
+    struct TextMemo {
+        std::unordered_map<std::string_view, qint64> words;
+        std::string_view last;
+        qint64 lastWord = -1;
+        size_t lookups = 0;
+        size_t misses = 0;
+        bool off = false;
+    };
+
+    void put(size_t r, size_t c, CellKind k, qint64 word);
+    qint64 storeBytes(const char *data, size_t n);
+    const char *bytesAt(qint64 word, quint32 *n) const;
+    void widen(size_t columns);
+    size_t slot(size_t r, size_t c) const { return (r % rowsPerBlock_) * width_ + c; }
+    const Block &blockOf(size_t r) const { return blocks_[r / rowsPerBlock_]; }
+    Block &blockOf(size_t r) { return blocks_[r / rowsPerBlock_]; }
+
+    size_t width_ = 0;
+    size_t count_ = 0;
+    size_t rowsPerBlock_ = 1;
+    std::vector<Block> blocks_;
+    std::vector<std::string> bytes_; // texts and blobs: a 4-byte length, then the bytes
+    std::vector<QVariant> others_;
+    std::unique_ptr<std::vector<TextMemo>> memo_; // per column, while building
+};
+
 struct ResultSet {
     std::vector<Column> columns;
-    std::vector<std::vector<QVariant>> rows;
+    ResultRows rows;
 
     int columnIndex(const QString &name) const
     {

@@ -122,24 +122,36 @@ int ClientDataSet::contextId() const
     return ctxId_ >= 0 ? ctxId_ : currentId();
 }
 
-const QVariant *ClientDataSet::valuesOf(int id) const
+QVariant ClientDataSet::storedValue(int id, int slot) const
 {
-    if (id < 0)
-        return nullptr;
+    const std::vector<QVariant> &own = cells_[size_t(id)];
+    if (!own.empty())
+        return own[size_t(slot)];
+    const int row = recs_[size_t(id)].baseRow;
+    const int column = size_t(slot) < baseColumns_.size() ? baseColumns_[size_t(slot)] : -1;
+    return row < 0 || column < 0 ? QVariant() : base_.value(size_t(row), size_t(column));
+}
+
+QVariant ClientDataSet::valueOf(int id, int slot) const
+{
     if (id == editId_)
-        return buf_.data();
-    return cellsOf(id);
+        return buf_[size_t(slot)];
+    return storedValue(id, slot);
 }
 
 std::vector<QVariant> ClientDataSet::rowCopy(int id) const
 {
-    const QVariant *c = cellsOf(id);
-    return std::vector<QVariant>(c, c + dataFields_);
+    if (!cells_[size_t(id)].empty() || recs_[size_t(id)].baseRow < 0)
+        return cells_[size_t(id)];
+    std::vector<QVariant> row(static_cast<size_t>(dataFields_));
+    for (int slot = 0; slot < dataFields_; ++slot)
+        row[size_t(slot)] = storedValue(id, slot);
+    return row;
 }
 
 void ClientDataSet::setRow(int id, const std::vector<QVariant> &values)
 {
-    std::copy(values.begin(), values.end(), cellsOf(id));
+    cells_[size_t(id)] = values;
 }
 
 QVariant ClientDataSet::readField(const Field *f) const
@@ -153,7 +165,7 @@ QVariant ClientDataSet::readFieldOf(int id, const Field *f) const
         return QVariant();
     switch (f->kind_) {
     case FieldKind::Data:
-        return valuesOf(id)[f->slot_];
+        return valueOf(id, f->slot_);
     case FieldKind::Calculated:
         if (calcBuf_ && calcId_ == id)
             return (*calcBuf_)[size_t(f->slot_)];

@@ -350,10 +350,12 @@ public:
 
 private:
     friend class Field;
-    // Values live in cells_, one row of dataFields_ cells per record id (a
-    // query's rows are taken over as they come).
+    // Values live in cells_, one row of dataFields_ cells per record id; a
+    // record of a loaded result keeps its row there empty and its values in
+    // base_ (the result's rows taken over as they came), until it is written.
     struct Rec {
         std::vector<QVariant> orig;
+        int baseRow = -1; // its row in base_
         UpdateStatus status = UpdateStatus::Unmodified;
         int changeSeq = -1;
         bool deleted = false; // deleted, kept for the change log
@@ -377,9 +379,10 @@ private:
     int dataFieldCount() const { return dataFields_; }
     int currentId() const { return cur_ >= 0 && cur_ < int(view_.size()) ? view_[size_t(cur_)] : -1; }
     int contextId() const;
-    const QVariant *valuesOf(int id) const;
-    QVariant *cellsOf(int id) { return cells_[size_t(id)].data(); }
-    const QVariant *cellsOf(int id) const { return cells_[size_t(id)].data(); }
+    // A data field's value of a record: the edit buffer's while it is edited
+    // (valueOf), else the stored one (storedValue).
+    QVariant valueOf(int id, int slot) const;
+    QVariant storedValue(int id, int slot) const;
     std::vector<QVariant> rowCopy(int id) const;
     void setRow(int id, const std::vector<QVariant> &values);
     QVariant readField(const Field *f) const;
@@ -393,7 +396,7 @@ private:
     void requireBrowse() const;
     void resetData(bool keepFields);
     void finishLoad();
-    void loadRows(const tovix::sql::ResultSet &rs, std::vector<std::vector<QVariant>> *taken);
+    void loadRows(const tovix::sql::ResultSet &rs, tovix::sql::ResultRows *taken);
     void rebuildView(bool notify);
     std::vector<SortSpec> sortSpecs() const;
     bool lessThan(int a, int b, const std::vector<SortSpec> &specs) const;
@@ -419,6 +422,8 @@ private:
 
     std::vector<Rec> recs_;
     std::vector<std::vector<QVariant>> cells_;
+    tovix::sql::ResultRows base_;
+    std::vector<int> baseColumns_; // per data field slot, its column in base_ (-1: none)
     std::vector<int> order_; // physical order (with deleted records of the log)
     std::vector<int> view_;  // visible records in index order
     mutable std::vector<int> posOf_;

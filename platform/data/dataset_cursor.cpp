@@ -191,7 +191,7 @@ void ClientDataSet::post()
         setRow(id, buf_);
         r.status = UpdateStatus::Inserted;
         r.changeSeq = ++changeSeq_;
-    } else if (!std::equal(buf_.begin(), buf_.end(), cellsOf(id))) {
+    } else if (buf_ != rowCopy(id)) {
         if (r.status == UpdateStatus::Unmodified) {
             r.orig = rowCopy(id);
             r.status = UpdateStatus::Modified;

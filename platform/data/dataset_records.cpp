@@ -73,6 +73,8 @@ void ClientDataSet::resetData(bool keepFields)
     Q_UNUSED(keepFields);
     recs_.clear();
     cells_.clear();
+    base_.clear();
+    baseColumns_.clear();
     order_.clear();
     view_.clear();
     posDirty_ = true;
@@ -155,10 +157,28 @@ void ClientDataSet::loadFromResultSet(tovix::sql::ResultSet &&rs)
     loadRows(rs, &rs.rows);
 }
 
-// taken: the result's own rows, moved into the dataset where they fit its
-// fields one to one (a large result is then never held twice).
-void ClientDataSet::loadRows(const tovix::sql::ResultSet &rs, std::vector<std::vector<QVariant>> *taken)
+namespace {
+
+// UTF-16 code units of a UTF-8 text.
+qsizetype utf16Units(std::string_view utf8)
 {
+    qsizetype n = 0;
+    for (const char ch : utf8) {
+        const auto b = static_cast<unsigned char>(ch);
+        n += (b & 0xC0) != 0x80 ? 1 : 0;
+        n += b >= 0xF0 ? 1 : 0; // a surrogate pair
+    }
+    return n;
+}
+
+} // namespace
+
+// taken: the result's own rows, taken over as the dataset's values (a large
+// result is then never held twice); a record whose cells do not fit its
+// fields as they stand gets its converted row of its own.
+void ClientDataSet::loadRows(const tovix::sql::ResultSet &rs, tovix::sql::ResultRows *taken)
+{
+    using tovix::sql::CellKind;
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
         cancel();
     // Fields first (a dataset without fields of its own takes the columns).
@@ -173,62 +193,75 @@ void ClientDataSet::loadRows(const tovix::sql::ResultSet &rs, std::vector<std::v
     const std::vector<std::unique_ptr<Field>> &flist = persistentFields_ ? fields_ : newFields;
     struct Map {
         const Field *field;
-        int slot;
         int column;
-        int storage;
+        const char *lastText; // the last text that fitted (equal texts of a column are one)
     };
     std::vector<Map> maps;
-    int slotCount = 0;
-    bool oneToOne = true;
+    std::vector<int> columns;
     for (const auto &f : flist) {
         if (f->kind_ != FieldKind::Data)
             continue;
-        maps.push_back({f.get(), slotCount, rs.columnIndex(f->name_), storageType(f->type_)});
-        oneToOne = oneToOne && maps.back().column == slotCount;
-        ++slotCount;
+        maps.push_back({f.get(), rs.columnIndex(f->name_), nullptr});
+        columns.push_back(maps.back().column);
     }
-    // A cell as the field keeps it: NULL as an empty variant, values of
-    // another type (or texts longer than the field) converted.
-    auto fit = [](const Map &m, const QVariant &src, QVariant &dst) {
-        if (src.isNull()) {
-            dst = QVariant();
-            return;
+    const tovix::sql::ResultRows &src = rs.rows;
+    // A cell the field keeps as it stands: NULL, or a value of the field's
+    // own type (a text no longer than the field).
+    auto fits = [&](Map &m, size_t r) {
+        const CellKind k = src.kind(r, size_t(m.column));
+        switch (k) {
+        case CellKind::Null:
+            return true;
+        case CellKind::Bool:
+            return m.field->type_ == FieldType::Boolean;
+        case CellKind::Int:
+            return m.field->type_ == FieldType::Integer;
+        case CellKind::Double:
+            return m.field->type_ == FieldType::Float;
+        case CellKind::DateTime:
+            return m.field->type_ == FieldType::DateTime;
+        case CellKind::Blob:
+            return m.field->type_ == FieldType::Blob;
+        case CellKind::Text: {
+            if (m.field->type_ != FieldType::String)
+                return false;
+            if (m.field->size_ <= 0)
+                return true;
+            const std::string_view t = src.textBytes(r, size_t(m.column));
+            if (t.data() == m.lastText || qsizetype(t.size()) * 2 <= m.field->size_)
+                return true;
+            if (utf16Units(t) * 2 > m.field->size_)
+                return false;
+            m.lastText = t.data();
+            return true;
         }
-        const int type = src.metaType().id();
-        if (type == m.storage && m.field->type_ != FieldType::String && m.field->type_ != FieldType::Word
-            && m.field->type_ != FieldType::Currency)
-            dst = src;
-        else if (m.field->type_ == FieldType::String && type == QMetaType::QString
-                 && (m.field->size_ <= 0 || static_cast<const QString *>(src.constData())->size() * 2 <= m.field->size_))
-            dst = src;
-        else
-            dst = m.field->convert(src);
+        case CellKind::Other:
+            break;
+        }
+        return false;
+    };
+    auto fitted = [&](const Map &m, size_t r) {
+        const QVariant v = src.value(r, size_t(m.column));
+        return v.isNull() ? QVariant() : m.field->convert(v);
     };
 
-    std::vector<std::vector<QVariant>> cells;
-    if (taken && oneToOne) {
-        // The result's rows become the records as they stand: a row of
-        // another width is cut or padded with NULLs, as a copy would be.
-        for (auto &own : *taken) {
-            own.resize(size_t(slotCount));
-            for (const Map &m : maps)
-                fit(m, own[size_t(m.slot)], own[size_t(m.slot)]);
-        }
-        cells = std::move(*taken);
-    } else {
-        cells.reserve(rs.rows.size());
-        for (const auto &row : rs.rows) {
-            std::vector<QVariant> v(static_cast<size_t>(slotCount));
-            for (const Map &m : maps) {
-                if (m.column < 0 || size_t(m.column) >= row.size())
-                    continue;
-                fit(m, row[size_t(m.column)], v[size_t(m.slot)]);
+    const size_t n = src.size();
+    std::vector<std::vector<QVariant>> cells(n);
+    for (size_t r = 0; r < n; ++r) {
+        bool own = false;
+        for (Map &m : maps)
+            if (m.column >= 0 && !fits(m, r)) {
+                own = true;
+                break;
             }
-            cells.push_back(std::move(v));
-        }
+        if (!own)
+            continue;
+        std::vector<QVariant> &row = cells[r];
+        row.resize(maps.size());
+        for (size_t i = 0; i < maps.size(); ++i)
+            if (maps[i].column >= 0)
+                row[i] = fits(maps[i], r) ? src.value(r, size_t(maps[i].column)) : fitted(maps[i], r);
     }
-    if (taken)
-        taken->clear();
 
     notify(DataSetEvent::AboutToReset);
     if (!persistentFields_) {
@@ -236,7 +269,13 @@ void ClientDataSet::loadRows(const tovix::sql::ResultSet &rs, std::vector<std::v
         renumberFields();
     }
     resetData(true);
-    recs_.resize(cells.size());
+    base_ = taken ? std::move(*taken) : src;
+    if (taken)
+        taken->clear();
+    baseColumns_ = std::move(columns);
+    recs_.resize(n);
+    for (size_t r = 0; r < n; ++r)
+        recs_[r].baseRow = int(r);
     cells_ = std::move(cells);
     order_.resize(recs_.size());
     std::iota(order_.begin(), order_.end(), 0);
@@ -290,7 +329,7 @@ DataPacket ClientDataSet::delta() const
             p.rows.push_back(std::move(oldRow));
             DataPacket::Row newRow;
             newRow.status = UpdateStatus::Modified;
-            const QVariant *v = cellsOf(id);
+            const std::vector<QVariant> v = rowCopy(id);
             newRow.values.resize(size_t(dataFields_));
             for (size_t i = 0; i < size_t(dataFields_); ++i) {
                 if (v[i] == r.orig[i])

@@ -146,7 +146,7 @@ void ClientDataSet::rebuildView(bool notifyViews)
         KeyMaker km;
         for (size_t i = 0; i < n; ++i)
             for (size_t j = 0; j < k; ++j)
-                keys[i * k + j] = km.make(valuesOf(view_[i])[specs[j].field->slot_],
+                keys[i * k + j] = km.make(valueOf(view_[i], specs[j].field->slot_),
                                           specs[j].field->type_, specs[j].caseIns);
         std::vector<int> perm(n);
         std::iota(perm.begin(), perm.end(), 0);

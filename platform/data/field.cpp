@@ -292,7 +292,7 @@ QVariant Field::oldValue() const
         return r.orig[size_t(slot_)];
     if (r.status == UpdateStatus::Inserted)
         return QVariant();
-    return ds_->cellsOf(id)[slot_];
+    return ds_->storedValue(id, slot_);
 }
 
 QString Field::asString() const

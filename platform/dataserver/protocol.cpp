@@ -1,7 +1,5 @@
 #include "platform/dataserver/protocol.h"
 
-#include "platform/core/variant_types.h"
-#include "platform/core/wall_clock.h"
 #include "platform/net/frame.h"
 #include "platform/sqltext/sql_literal.h"
 #include "platform/text/gbk.h"
@@ -31,7 +29,6 @@ const QString kOverLimit = QStringLiteral("inflated message larger than the limi
 constexpr quint8 kResponseBit = 0x80;
 constexpr quint32 kMaxColumns = 4096;
 
-enum CellTag : quint8 { TagNull = 0, TagBool = 1, TagInt = 2, TagReal = 3, TagDateTime = 4, TagText = 5, TagBlob = 6 };
 
 QString decodeText(const char *data, qsizetype n)
 {
@@ -165,106 +162,8 @@ private:
     const char *end_;
 };
 
-void writeCell(Writer &w, const QVariant &v)
-{
-    if (v.isNull() || !v.isValid()) {
-        w.u8(TagNull);
-        return;
-    }
-    if (isIntegerType(v.typeId())) {
-        w.u8(TagInt);
-        w.i64(v.toLongLong());
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        w.u8(TagBool);
-        w.u8(v.toBool() ? 1 : 0);
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        w.u8(TagReal);
-        w.f64(v.toDouble());
-        return;
-    case QMetaType::QDateTime:
-    case QMetaType::QDate: {
-        QDateTime dt = v.toDateTime();
-        w.u8(TagDateTime);
-        w.i64(dt.date().toJulianDay());
-        w.i32(dt.time().isValid() ? dt.time().msecsSinceStartOfDay() : 0);
-        return;
-    }
-    case QMetaType::QByteArray:
-        w.u8(TagBlob);
-        w.bytes(v.toByteArray());
-        return;
-    default:
-        w.u8(TagText);
-        w.text(v.toString());
-        return;
-    }
-}
-
-QVariant readCell(Reader &r)
-{
-    switch (r.u8()) {
-    case TagNull:
-        return QVariant();
-    case TagBool:
-        return QVariant(r.u8() != 0);
-    case TagInt:
-        return QVariant(qlonglong(r.i64()));
-    case TagReal:
-        return QVariant(r.f64());
-    case TagDateTime: {
-        qint64 jd = r.i64();
-        qint32 ms = r.i32();
-        QDate d = QDate::fromJulianDay(jd);
-        if (!d.isValid() || ms < 0 || ms >= 86400000)
-            throw ProtocolError("bad date-time value");
-        return QVariant(tovix::wallClock(d, QTime::fromMSecsSinceStartOfDay(ms)));
-    }
-    case TagText:
-        return QVariant(r.text());
-    case TagBlob:
-        return QVariant(r.bytes());
-    default:
-        throw ProtocolError("unknown value tag");
-    }
-}
-
-// Equal values of a column, met again: a result's repeated texts are
-// encoded once (the engine hands equal texts of a column over as one shared
-// string) and decoded once (and a repeated date's local time worked out
-// once). A text column whose values hardly repeat stops looking.
-struct ColumnMemo {
-    size_t lookups = 0;
-    size_t misses = 0;
-    bool off = false;
-
-    // After a miss: false when the look-ups no longer pay.
-    bool keepLooking(bool texts)
-    {
-        constexpr size_t kMostlyNew = 256;
-        if (texts && misses >= kMostlyNew && misses * 4 > lookups * 3)
-            off = true;
-        return !off;
-    }
-};
-constexpr size_t kMaxMemoValues = 1u << 16;
-
-struct SharedText {
-    const QChar *data;
-    qsizetype size;
-    bool operator==(const SharedText &o) const { return data == o.data && size == o.size; }
-};
-struct SharedTextHash {
-    size_t operator()(const SharedText &t) const
-    {
-        return std::hash<const void *>{}(t.data) ^ (std::hash<qsizetype>{}(t.size) << 1);
-    }
-};
-
+// The columns, then the rows' cells as the result holds them (no cell is
+// encoded one by one).
 void writeRows(Writer &w, const sql::ResultSet &rs)
 {
     w.u32(quint32(rs.columns.size()));
@@ -274,36 +173,7 @@ void writeRows(Writer &w, const sql::ResultSet &rs)
         w.i32(c.size);
         w.i32(c.scale);
     }
-    w.u32(quint32(rs.rows.size()));
-    struct Memo : ColumnMemo {
-        std::unordered_map<SharedText, std::pair<qsizetype, qsizetype>, SharedTextHash> at; // where written
-    };
-    std::vector<Memo> memo(rs.columns.size());
-    for (const auto &row : rs.rows)
-        for (size_t i = 0; i < rs.columns.size(); ++i) {
-            const QVariant &v = i < row.size() ? row[i] : QVariant();
-            Memo &m = memo[i];
-            if (m.off || v.typeId() != QMetaType::QString || v.isNull()) {
-                writeCell(w, v);
-                continue;
-            }
-            const QString *s = static_cast<const QString *>(v.constData());
-            const SharedText key{s->constData(), s->size()};
-            ++m.lookups;
-            if (auto it = m.at.find(key); it != m.at.end()) {
-                const qsizetype start = w.buf.size();
-                w.buf.resize(start + it->second.second);
-                std::memcpy(w.buf.data() + start, w.buf.constData() + it->second.first, size_t(it->second.second));
-                continue;
-            }
-            ++m.misses;
-            const qsizetype start = w.buf.size();
-            writeCell(w, v);
-            if (!m.keepLooking(true))
-                m.at = {};
-            else if (m.at.size() < kMaxMemoValues)
-                m.at.emplace(key, std::make_pair(start, w.buf.size() - start));
-        }
+    rs.rows.write(w.buf);
 }
 
 sql::ResultSet readRows(Reader &r)
@@ -322,48 +192,12 @@ sql::ResultSet readRows(Reader &r)
         c.size = r.i32();
         c.scale = r.i32();
     }
-    quint32 nrow = r.u32();
-    // Every cell takes at least one byte: a row count the bytes cannot hold is a lie.
-    if (ncol == 0 ? nrow != 0 : nrow > r.left() / ncol)
-        throw ProtocolError("row count larger than the message");
-    struct Memo : ColumnMemo {
-        std::unordered_map<std::string_view, QVariant> seen; // a cell's bytes, tag included
-    };
-    std::vector<Memo> memo(ncol);
-    rs.rows.resize(nrow);
-    for (auto &row : rs.rows) {
-        row.reserve(ncol);
-        for (quint32 i = 0; i < ncol; ++i) {
-            Memo &m = memo[i];
-            r.need(1);
-            const char *start = r.at();
-            const quint8 tag = quint8(*start);
-            if (m.off || (tag != TagText && tag != TagDateTime)) {
-                row.push_back(readCell(r));
-                continue;
-            }
-            size_t len = 1 + 8 + 4;
-            if (tag == TagText) {
-                r.need(5);
-                const auto *p = reinterpret_cast<const unsigned char *>(start + 1);
-                len = 5 + (size_t(p[0]) << 24 | size_t(p[1]) << 16 | size_t(p[2]) << 8 | size_t(p[3]));
-            }
-            r.need(len);
-            const std::string_view key(start, len);
-            ++m.lookups;
-            if (auto it = m.seen.find(key); it != m.seen.end()) {
-                r.skip(len);
-                row.push_back(it->second);
-                continue;
-            }
-            ++m.misses;
-            row.push_back(readCell(r));
-            if (!m.keepLooking(tag == TagText))
-                m.seen = {};
-            else if (m.seen.size() < kMaxMemoValues)
-                m.seen.emplace(key, row.back());
-        }
-    }
+    size_t used = 0;
+    if (!rs.rows.read(r.at(), r.left(), &used))
+        throw ProtocolError("damaged rows");
+    if (rs.rows.width() > kMaxColumns)
+        throw ProtocolError("too many columns");
+    r.skip(used);
     return rs;
 }
 

@@ -102,10 +102,10 @@ long long SessionImpl::runStep(const SqlStep &step, const Frame &frame, ResultSe
     int ncols = sqlite3_column_count(st);
     std::vector<ColumnType> types;
     std::vector<bool> decided;
-    CellReader cells(out ? size_t(ncols) : 0);
     if (out) {
         out->columns.clear();
         out->rows.clear();
+        out->rows.setWidth(size_t(ncols));
         bool useHints = step.colsKnown && int(step.cols.size()) == ncols;
         types.resize(size_t(ncols));
         decided.resize(size_t(ncols));
@@ -139,7 +139,8 @@ long long SessionImpl::runStep(const SqlStep &step, const Frame &frame, ResultSe
         if (rc == SQLITE_ROW) {
             ++given;
             if (out) {
-                std::vector<QVariant> row(static_cast<size_t>(ncols));
+                const size_t r = out->rows.size();
+                out->rows.appendRow();
                 for (int c = 0; c < ncols; ++c) {
                     if (!decided[size_t(c)]) {
                         int storage = sqlite3_column_type(st, c);
@@ -153,9 +154,8 @@ long long SessionImpl::runStep(const SqlStep &step, const Frame &frame, ResultSe
                             decided[size_t(c)] = true;
                         }
                     }
-                    row[size_t(c)] = cells.read(st, c, types[size_t(c)]);
+                    putCell(st, c, types[size_t(c)], out->rows, r);
                 }
-                out->rows.push_back(std::move(row));
             }
             continue;
         }
@@ -166,20 +166,10 @@ long long SessionImpl::runStep(const SqlStep &step, const Frame &frame, ResultSe
     }
     if (out) {
         // integer columns that turned out to hold fractions
-        for (int c = 0; c < ncols; ++c) {
-            if (types[size_t(c)] != ColumnType::Integer)
-                continue;
-            bool frac = false;
-            for (auto &r : out->rows)
-                if (r[size_t(c)].typeId() == QMetaType::Double)
-                    frac = true;
-            if (frac) {
+        for (int c = 0; c < ncols; ++c)
+            if (types[size_t(c)] == ColumnType::Integer && out->rows.intsToDoublesIfFractions(size_t(c)))
                 out->columns[size_t(c)].type = ColumnType::Decimal;
-                for (auto &r : out->rows)
-                    if (!r[size_t(c)].isNull())
-                        r[size_t(c)] = QVariant(r[size_t(c)].toDouble());
-            }
-        }
+        out->rows.finishBuilding();
     }
     long long changed = 0;
     if (sqlite3_total_changes64(conn_) != totalBefore) {

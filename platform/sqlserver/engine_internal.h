@@ -76,31 +76,10 @@ Value assignValue(Value v, const SqlType &t);
 // The result column type of a catalogue type.
 ColumnType columnTypeOf(T t);
 
-// A result cell of a column of that type.
-QVariant cellValue(sqlite3_stmt *st, int col, ColumnType type);
-
-// Reads the cells of one result. Equal texts and dates of a column share one
-// value, so a large result makes each repeated one (and the local time of
-// each repeated date) once; a text column whose values hardly repeat is read
-// cell by cell.
-class CellReader {
-public:
-    explicit CellReader(size_t columns) : cols_(columns) {}
-    QVariant read(sqlite3_stmt *st, int col, ColumnType type);
-
-private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    struct Seen {
-        std::unordered_map<std::string, QVariant, Hash, std::equal_to<>> values;
-        size_t lookups = 0;
-        size_t misses = 0;
-        bool off = false;
-    };
-    std::vector<Seen> cols_;
-};
+// Puts a result cell of a column of that type into row r of rows: the
+// column's storage read as its declared type, equal texts of a column stored
+// once.
+void putCell(sqlite3_stmt *st, int col, ColumnType type, ResultRows &rows, size_t r);
 
 // The value a lifted literal stands for, converted as the translator would
 // have written it; false when this value needs a translation of its own

@@ -364,7 +364,9 @@ ColumnType columnTypeOf(T t)
 
 namespace {
 
-bool parseCanonical(const char *p, int n, QDateTime &out)
+// A canonical date text ("yyyy-mm-dd[ hh:mi:ss[.mmm]]") as its Julian day
+// and milliseconds into the day.
+bool parseCanonical(const char *p, int n, qint64 &julianDay, int &msecs)
 {
     auto num = [&](int at, int len) {
         int v = 0;
@@ -391,90 +393,59 @@ bool parseCanonical(const char *p, int n, QDateTime &out)
         if (n >= 23 && p[19] == '.')
             ms = std::max(0, num(20, 3));
     }
-    QDate date(y, m, d);
-    QTime time(hh, mi, ss, ms);
-    if (!date.isValid() || !time.isValid())
+    const QDate date(y, m, d);
+    if (!date.isValid() || !QTime::isValid(hh, mi, ss, ms))
         return false;
-    out = tovix::wallClock(date, time);
+    julianDay = date.toJulianDay();
+    msecs = ((hh * 60 + mi) * 60 + ss) * 1000 + ms;
     return true;
 }
 
 } // namespace
 
-QVariant cellValue(sqlite3_stmt *st, int col, ColumnType type)
+void putCell(sqlite3_stmt *st, int col, ColumnType type, ResultRows &rows, size_t r)
 {
-    int storage = sqlite3_column_type(st, col);
-    if (storage == SQLITE_NULL)
-        return {};
-    switch (type) {
-    case ColumnType::Boolean:
-        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-            return QVariant(sqlite3_column_double(st, col) != 0);
-        break;
-    case ColumnType::Integer:
-        if (storage == SQLITE_INTEGER)
-            return QVariant(qlonglong(sqlite3_column_int64(st, col)));
-        if (storage == SQLITE_FLOAT)
-            return QVariant(sqlite3_column_double(st, col));
-        break;
-    case ColumnType::Decimal:
-        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-            return QVariant(sqlite3_column_double(st, col));
-        break;
-    case ColumnType::DateTime:
-        if (storage == SQLITE_TEXT) {
-            QDateTime dt;
-            if (parseCanonical(reinterpret_cast<const char *>(sqlite3_column_text(st, col)),
-                               sqlite3_column_bytes(st, col), dt))
-                return QVariant(dt);
+    const size_t c = size_t(col);
+    const int storage = sqlite3_column_type(st, col);
+    switch (storage) {
+    case SQLITE_NULL:
+        return;
+    case SQLITE_BLOB:
+        rows.setBlob(r, c, sqlite3_column_blob(st, col), size_t(sqlite3_column_bytes(st, col)));
+        return;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        switch (type) {
+        case ColumnType::Boolean:
+            rows.setBool(r, c, sqlite3_column_double(st, col) != 0);
+            return;
+        case ColumnType::Decimal:
+            rows.setDouble(r, c, sqlite3_column_double(st, col));
+            return;
+        case ColumnType::Text:
+            break;
+        default:
+            if (storage == SQLITE_INTEGER)
+                rows.setInt(r, c, sqlite3_column_int64(st, col));
+            else
+                rows.setDouble(r, c, sqlite3_column_double(st, col));
+            return;
         }
         break;
-    case ColumnType::Blob:
-        if (storage == SQLITE_BLOB)
-            return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(st, col)),
-                                       sqlite3_column_bytes(st, col)));
-        break;
-    case ColumnType::Text:
+    default:
         break;
     }
-    if (storage == SQLITE_BLOB)
-        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(st, col)),
-                                   sqlite3_column_bytes(st, col)));
-    if (type != ColumnType::Text) {
-        if (storage == SQLITE_INTEGER)
-            return QVariant(qlonglong(sqlite3_column_int64(st, col)));
-        if (storage == SQLITE_FLOAT)
-            return QVariant(sqlite3_column_double(st, col));
+    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
+    const int n = sqlite3_column_bytes(st, col);
+    if (type == ColumnType::DateTime && storage == SQLITE_TEXT) {
+        qint64 day = 0;
+        int ms = 0;
+        if (parseCanonical(text, n, day, ms)) {
+            rows.setDateTime(r, c, day, ms);
+            return;
+        }
     }
-    const char *txt = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
-    return QVariant(QString::fromUtf8(txt, sqlite3_column_bytes(st, col)));
-}
-
-QVariant CellReader::read(sqlite3_stmt *st, int col, ColumnType type)
-{
-    // Blobs, numbers and NULLs hold no text to share.
-    if ((type != ColumnType::Text && type != ColumnType::DateTime) || sqlite3_column_type(st, col) != SQLITE_TEXT)
-        return cellValue(st, col, type);
-    Seen &seen = cols_[size_t(col)];
-    if (seen.off)
-        return cellValue(st, col, type);
-    const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
-    const std::string_view bytes(p ? p : "", size_t(sqlite3_column_bytes(st, col)));
-    ++seen.lookups;
-    if (auto it = seen.values.find(bytes); it != seen.values.end())
-        return it->second;
-    ++seen.misses;
-    QVariant v = cellValue(st, col, type);
-    // Texts that mostly differ are cheaper made one by one; a date's local
-    // time costs far more than the look-up, so dates keep their table.
-    constexpr size_t kMostlyNew = 256, kMaxValues = 1u << 16;
-    if (type == ColumnType::Text && seen.misses >= kMostlyNew && seen.misses * 4 > seen.lookups * 3) {
-        seen.off = true;
-        seen.values = {};
-    } else if (seen.values.size() < kMaxValues) {
-        seen.values.emplace(std::string(bytes), v);
-    }
-    return v;
+    rows.setText(r, c, text ? text : "", size_t(n));
 }
 
 namespace {

@@ -37,11 +37,12 @@ ResultSet loginRow(std::vector<std::pair<QString, QVariant>> changes = {})
             if (f.first == name)
                 f.second = value;
     ResultSet rs;
-    rs.rows.emplace_back();
+    std::vector<QVariant> row;
     for (const auto &[name, value] : fields) {
         rs.columns.push_back({name, ColumnType::Text});
-        rs.rows.back().push_back(value);
+        row.push_back(value);
     }
+    rs.rows.push_back(row);
     return rs;
 }
 

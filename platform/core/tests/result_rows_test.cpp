@@ -1,0 +1,199 @@
+#include "platform/core/result_set.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+
+using tovix::sql::CellKind;
+using tovix::sql::ResultRows;
+
+namespace {
+
+// Every kind of value a cell holds, read back with its own type.
+const struct ValueCase {
+    const char *name;
+    QVariant value;
+    CellKind kind;
+} kValues[] = {
+    {"null", QVariant(), CellKind::Null},
+    {"true", QVariant(true), CellKind::Bool},
+    {"false", QVariant(false), CellKind::Bool},
+    {"integer", QVariant(qlonglong(-9000000000LL)), CellKind::Int},
+    {"decimal", QVariant(12.35), CellKind::Double},
+    {"wall-clock date-time", QVariant(tovix::wallClock(QDate(2024, 2, 29), QTime(23, 59, 58, 997))), CellKind::DateTime},
+    {"old date-time", QVariant(tovix::wallClock(QDate(1753, 1, 1), QTime(0, 0))), CellKind::DateTime},
+    {"text", QVariant(QStringLiteral("可乐 330ml")), CellKind::Text},
+    {"empty text, not NULL", QVariant(QString("")), CellKind::Text},
+    {"bytes", QVariant(QByteArray("\x00\x01\xff", 3)), CellKind::Blob},
+    {"an int stays an int", QVariant(int(7)), CellKind::Other},
+    {"a date", QVariant(QDate(2026, 1, 2)), CellKind::Other},
+    {"a local date-time", QVariant(QDateTime(QDate(2026, 1, 2), QTime(3, 4))), CellKind::Other},
+    {"a date-time an hour east", QVariant(QDateTime(QDate(2026, 1, 2), QTime(3, 4), QTimeZone(3600))), CellKind::Other},
+    {"a list", QVariant(QStringList{"a", "b"}), CellKind::Other},
+};
+
+void expectSame(const QVariant &got, const QVariant &want, const char *name)
+{
+    EXPECT_EQ(got.isValid(), want.isValid()) << name;
+    EXPECT_EQ(got.typeId(), want.typeId()) << name;
+    EXPECT_EQ(got, want) << name;
+}
+
+ResultRows everyValue()
+{
+    ResultRows rows;
+    for (const ValueCase &c : kValues)
+        rows.push_back({QVariant(QStringLiteral("before")), c.value, QVariant(qlonglong(1))});
+    return rows;
+}
+
+TEST(ResultRows, CellsKeepTheirValuesAndTypes)
+{
+    const ResultRows rows = everyValue();
+    ASSERT_EQ(rows.size(), std::size(kValues));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        EXPECT_EQ(rows.kind(r, 1), kValues[r].kind) << kValues[r].name;
+        expectSame(rows[r][1], kValues[r].value, kValues[r].name);
+        expectSame(rows.at(r).at(1), kValues[r].value, kValues[r].name);
+    }
+    // Read as a vector of vectors.
+    size_t n = 0;
+    for (const auto &row : rows) {
+        ASSERT_EQ(row.size(), 3u);
+        EXPECT_EQ(std::vector<QVariant>(row).front(), QVariant(QStringLiteral("before")));
+        ++n;
+    }
+    EXPECT_EQ(n, rows.size());
+    EXPECT_THROW(rows.at(rows.size()), std::out_of_range);
+    EXPECT_THROW(rows[0].at(3), std::out_of_range);
+}
+
+TEST(ResultRows, WritingRowsAsAVectorWould)
+{
+    ResultRows rows{{QString("a")}, {QString("b"), qlonglong(2)}};
+    // The wider row widened the first with NULLs.
+    ASSERT_EQ(rows.width(), 2u);
+    EXPECT_FALSE(rows[0][1].isValid());
+    EXPECT_EQ(rows[1][1], QVariant(qlonglong(2)));
+    rows.resize(4);
+    EXPECT_EQ(rows.size(), 4u);
+    EXPECT_FALSE(rows[3][0].isValid());
+    rows.set(3, 0, QString("d"));
+    EXPECT_EQ(rows[3][0], QVariant(QString("d")));
+    rows.resize(1);
+    EXPECT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.back()[0], QVariant(QString("a")));
+    const ResultRows copy = rows;
+    rows.set(0, 0, QString("changed"));
+    EXPECT_EQ(copy[0][0], QVariant(QString("a")));
+    EXPECT_FALSE(copy == rows);
+    rows.clear();
+    EXPECT_TRUE(rows.empty());
+}
+
+TEST(ResultRows, EqualTextsOfAColumnAreHeldOnce)
+{
+    ResultRows rows;
+    rows.setWidth(2);
+    const char *names[] = {"饮料", "Snacks", "饮料", "饮料", "Snacks"};
+    for (size_t r = 0; r < std::size(names); ++r) {
+        rows.appendRow();
+        rows.setText(r, 0, names[r], std::strlen(names[r]));
+        rows.setText(r, 1, names[r], std::strlen(names[r]), false);
+    }
+    EXPECT_EQ(rows.textBytes(0, 0).data(), rows.textBytes(2, 0).data());
+    EXPECT_EQ(rows.textBytes(1, 0).data(), rows.textBytes(4, 0).data());
+    EXPECT_NE(rows.textBytes(0, 1).data(), rows.textBytes(2, 1).data());
+    EXPECT_EQ(rows[3][0], QVariant(QStringLiteral("饮料")));
+}
+
+TEST(ResultRows, IntegersTurnDecimalWhereAColumnHoldsFractions)
+{
+    ResultRows rows{{qlonglong(1), qlonglong(1)}, {2.5, qlonglong(2)}, {QVariant(), qlonglong(3)}};
+    EXPECT_TRUE(rows.intsToDoublesIfFractions(0));
+    EXPECT_FALSE(rows.intsToDoublesIfFractions(1));
+    expectSame(rows[0][0], QVariant(1.0), "converted");
+    EXPECT_FALSE(rows[2][0].isValid());
+    expectSame(rows[0][1], QVariant(qlonglong(1)), "kept");
+}
+
+// A result larger than a block of rows, with shared texts, through its image.
+TEST(ResultRows, ImageRoundTrip)
+{
+    ResultRows rows;
+    rows.setWidth(3);
+    const size_t n = 70000; // three blocks of rows at this width
+    for (size_t r = 0; r < n; ++r) {
+        rows.appendRow();
+        const QByteArray shared = r % 3 ? QByteArray("饮料") : QByteArray("Snacks");
+        rows.setText(r, 0, shared.constData(), size_t(shared.size()));
+        if (r % 5)
+            rows.setInt(r, 1, qint64(r));
+        rows.setDateTime(r, 2, QDate(2026, 1, 1).toJulianDay() + qint64(r % 40), int(r % 86400000));
+    }
+    const ResultRows others = everyValue();
+    for (const ResultRows *source : {static_cast<const ResultRows *>(&rows), &others}) {
+        QByteArray image("prefix");
+        source->write(image);
+        image.append("tail");
+        ResultRows back;
+        size_t used = 0;
+        ASSERT_TRUE(back.read(image.constData() + 6, size_t(image.size() - 6), &used));
+        EXPECT_EQ(used, size_t(image.size() - 6 - 4));
+        ASSERT_TRUE(back == *source);
+        for (size_t r = 0; r < back.size(); ++r)
+            for (size_t c = 0; c < back.width(); ++c)
+                ASSERT_EQ(back[r][c].typeId(), (*source)[r][c].typeId()) << r << "," << c;
+    }
+    // Shared texts stay shared.
+    QByteArray image;
+    rows.write(image);
+    ResultRows back;
+    size_t used = 0;
+    ASSERT_TRUE(back.read(image.constData(), size_t(image.size()), &used));
+    EXPECT_EQ(back.textBytes(1, 0).data(), back.textBytes(n - 2, 0).data());
+}
+
+TEST(ResultRows, DamagedImagesAreRefused)
+{
+    const ResultRows rows{{QString("abc"), qlonglong(1), tovix::wallClock(QDate(2026, 1, 2), QTime(3, 4))}};
+    QByteArray good;
+    rows.write(good);
+    // Layout: width 4, rows 8, kinds 3, words 3 x 8, byte blocks...
+    const size_t kinds = 12, words = 15;
+    auto damaged = [&](auto change) {
+        QByteArray b = good;
+        change(b);
+        return b;
+    };
+    auto setWord = [](QByteArray &b, size_t at, qint64 w) { std::memcpy(b.data() + at, &w, 8); };
+    const struct {
+        const char *name;
+        QByteArray image;
+    } cases[] = {
+        {"cut short", good.left(good.size() - 1)},
+        {"no rows", good.left(10)},
+        {"unknown kind", damaged([&](QByteArray &b) { b[qsizetype(kinds + 1)] = char(9); })},
+        {"text outside its block", damaged([&](QByteArray &b) { setWord(b, words, 1000); })},
+        {"text in no block", damaged([&](QByteArray &b) { setWord(b, words, qint64(5) << 32); })},
+        {"a date before any day", damaged([&](QByteArray &b) { setWord(b, words + 16, -5); })},
+        {"another value that is not there", damaged([&](QByteArray &b) { b[qsizetype(kinds + 1)] = char(CellKind::Other); })},
+        {"a boolean of two", damaged([&](QByteArray &b) { b[qsizetype(kinds + 1)] = char(CellKind::Bool); setWord(b, words + 8, 2); })},
+        {"more rows than bytes", damaged([&](QByteArray &b) { b[4] = char(0x7f); })},
+    };
+    for (const auto &c : cases) {
+        ResultRows back;
+        size_t used = 0;
+        EXPECT_FALSE(back.read(c.image.constData(), size_t(c.image.size()), &used)) << c.name;
+    }
+    ResultRows back;
+    size_t used = 0;
+    EXPECT_TRUE(back.read(good.constData(), size_t(good.size()), &used));
+}
+
+} // namespace
