@@ -1,5 +1,7 @@
 #include "backoffice/plugin_table.h"
 
+#include "platform/basekit/module_host.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -86,9 +88,6 @@ std::optional<PluginTarget> PluginTable::find(int code) const
     return best->target;
 }
 
-QString libraryFileName(const QString &library)
-{
-    return QStringLiteral("lib") + library + QStringLiteral(".so");
-}
+QString libraryFileName(const QString &library) { return basekit::pluginLibraryFile(library); }
 
 } // namespace tovix::host

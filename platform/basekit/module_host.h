@@ -26,4 +26,10 @@ public:
 
 using ModuleEntry = void (*)(const Trecord *record, ModuleHost *host);
 
+// The file of a plug-in library next to the program: "lib" + name + ".so".
+inline QString pluginLibraryFile(const QString &library)
+{
+    return QStringLiteral("lib") + library + QStringLiteral(".so");
+}
+
 } // namespace tovix::basekit
