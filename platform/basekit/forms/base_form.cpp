@@ -74,6 +74,16 @@ TFrm_Base::~TFrm_Base()
         modalLoop_->quit();
 }
 
+bool TFrm_Base::event(QEvent *e)
+{
+    if (e->type() == QEvent::Polish && objectName().isEmpty()) {
+        const QString cls = QString::fromLatin1(metaObject()->className());
+        if (!cls.startsWith(QLatin1String("tovix::basekit::")))
+            setObjectName(cls.section(u':', -1));
+    }
+    return QWidget::event(e);
+}
+
 int TFrm_Base::ShowModal()
 {
     modalResult_ = mrNone;

@@ -100,6 +100,10 @@ public:
     bool runFormAction(const std::function<void()> &action);
 
 protected:
+    // A form is named after its class (its last part, "TB003") when it is
+    // first polished, unless it has a name; Basekit's own bases name none.
+    bool event(QEvent *e) override;
+
     // Key preview: every key for a control of this form comes here first; set
     // key to 0 (or ch to a null character) to swallow it.
     virtual void FormKeyDown(int &key, Qt::KeyboardModifiers mods);
