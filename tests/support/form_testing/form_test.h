@@ -6,6 +6,7 @@
 #include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
+#include "tests/support/form_testing/module_host.h"
 #include "tests/support/form_testing/recording_access.h"
 #include "tests/support/form_testing/test_database.h"
 #include "tests/support/qt_printers.h"
@@ -80,6 +81,29 @@ protected:
     std::unique_ptr<TestDatabase> db;
     std::shared_ptr<RecordingDataAccess> calls;
     std::shared_ptr<tovix::basekit::DataAccess> oldAccess;
+};
+
+// A form test on its own database that opens the modules of one library's
+// entry in a host of its own.
+template <tovix::basekit::ModuleEntry Entry>
+class ModuleFormTest : public DbFormTest {
+protected:
+    void TearDown() override
+    {
+        host.reset();
+        DbFormTest::TearDown();
+    }
+
+    // Opens the module in a new host as the host program does (see the free
+    // function openHosted).
+    template <class Form>
+    Form *openHosted(int code, const QString &rights = kAllRights, const tovix::basekit::ModalDriver &answer = {})
+    {
+        host = std::make_unique<RecordingHost>();
+        return tovix::testing::openHosted<Form>(Entry, *host, code, rights, answer);
+    }
+
+    std::unique_ptr<RecordingHost> host;
 };
 
 } // namespace tovix::testing
