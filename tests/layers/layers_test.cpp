@@ -1,110 +1,23 @@
 // Every #include in the tree points down: a layer includes only the layers
-// drawn below it. A new top folder (or platform layer) must be added here.
+// its row of the table allows, an area only the areas below it, and a CMake
+// target links only what its folder may include. A new top folder (or
+// platform layer) must be added to the table (layer_rules.cpp).
+
+#include "tests/layers/layer_rules.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace tovix::layers;
 
 namespace {
-
-// Each layer and the layers its code may include (its own is always allowed).
-// Programs and plug-ins stand side by side and never include one another.
-const std::map<std::string, std::set<std::string>> &allowedTable()
-{
-    static const std::set<std::string> platform = {
-        "platform/core", "platform/text", "platform/os", "platform/net", "platform/sqltext",
-        "platform/workbook", "platform/sqlserver", "platform/data", "platform/dataserver", "platform/widgets",
-        "platform/devices", "platform/basekit"};
-    static const std::set<std::string> apps = [] {
-        std::set<std::string> s = platform;
-        s.insert({"lookup", "resources"});
-        return s;
-    }();
-    static const std::map<std::string, std::set<std::string>> table = {
-        {"platform/core", {}},
-        {"platform/text", {"platform/core"}},
-        {"platform/os", {"platform/core", "platform/text"}},
-        {"platform/net", {"platform/core", "platform/text", "platform/os"}},
-        {"platform/sqltext", {"platform/core", "platform/text"}},
-        {"platform/workbook", {"platform/core", "platform/text"}},
-        {"platform/sqlserver", {"platform/core", "platform/text", "platform/sqltext"}},
-        {"platform/data", {"platform/core", "platform/text", "platform/sqltext"}},
-        {"platform/dataserver",
-         {"platform/core", "platform/text", "platform/os", "platform/net", "platform/sqltext",
-          "platform/sqlserver"}},
-        {"platform/widgets", {"platform/core", "platform/text", "platform/sqltext", "platform/data"}},
-        {"platform/devices", {"platform/core", "platform/text", "platform/os", "platform/net"}},
-        {"platform/basekit",
-         {"platform/core", "platform/text", "platform/os", "platform/net", "platform/sqltext",
-          "platform/data", "platform/dataserver", "platform/widgets"}},
-        {"lookup",
-         {"platform/core", "platform/text", "platform/sqltext", "platform/data", "platform/widgets",
-          "platform/basekit"}},
-        {"resources", {"platform/core"}},
-        {"backoffice", apps},
-        {"cashier", apps},
-        {"modules", apps},
-        {"updater", apps},
-    };
-    return table;
-}
-
-// Folders whose code may include anything in the tree: tests, tools and
-// benchmarks. Product code never includes them.
-bool isFreeFolder(const std::string &path)
-{
-    const std::string withSlash = "/" + path;
-    return path.rfind("tests/", 0) == 0 || path.rfind("tools/", 0) == 0 || path.rfind("bench/", 0) == 0
-        || withSlash.find("/tests/") != std::string::npos;
-}
-
-// "platform/x/..." -> "platform/x"; "modules/<name>/..." -> "modules/<name>";
-// "top/..." -> "top".
-std::string layerOf(const std::string &path)
-{
-    const auto first = path.find('/');
-    if (first == std::string::npos)
-        return {};
-    const std::string top = path.substr(0, first);
-    if (top != "platform" && top != "modules")
-        return top;
-    const auto second = path.find('/', first + 1);
-    if (second == std::string::npos)
-        return {};
-    return path.substr(0, second);
-}
-
-// Why `from` (a file) may not include `to` (a file), or "" when it may.
-std::string violation(const std::string &from, const std::string &to)
-{
-    if (isFreeFolder(from))
-        return {};
-    if (isFreeFolder(to))
-        return "product code includes test, tool or benchmark code";
-    const std::string a = layerOf(from);
-    const std::string b = layerOf(to);
-    if (a == b)
-        return {};
-    const std::string tableKey = a.rfind("modules/", 0) == 0 ? "modules" : a;
-    const auto &table = allowedTable();
-    const auto it = table.find(tableKey);
-    if (it == table.end())
-        return "folder " + a + " is not in the layer table";
-    const std::string target = b.rfind("modules/", 0) == 0 ? "modules" : b;
-    if (table.find(target) == table.end())
-        return "folder " + b + " is not in the layer table";
-    if (!it->second.count(target))
-        return a + " may not include " + b;
-    return {};
-}
 
 struct Include {
     std::string file;
@@ -112,32 +25,20 @@ struct Include {
     std::string target;
 };
 
-// The name in a line `#include "name"`, or "".
-std::string quotedInclude(const std::string &line)
+bool skipped(const fs::path &root, const fs::path &p)
 {
-    std::size_t i = line.find_first_not_of(" \t");
-    if (i == std::string::npos || line[i] != '#')
-        return {};
-    i = line.find_first_not_of(" \t", i + 1);
-    if (i == std::string::npos || line.compare(i, 7, "include") != 0)
-        return {};
-    i = line.find_first_not_of(" \t", i + 7);
-    if (i == std::string::npos || line[i] != '"')
-        return {};
-    const std::size_t end = line.find('"', i + 1);
-    return end == std::string::npos ? std::string() : line.substr(i + 1, end - i - 1);
+    const std::string rel = fs::relative(p, root).generic_string();
+    return rel.rfind("build", 0) == 0 || rel.rfind(".", 0) == 0;
 }
 
-// Quoted includes of the tree's own files, as paths from the source root.
+// Includes of the tree's own files, as paths from the source root: quoted
+// names from the root or the including file's folder, names in angle
+// brackets from the root.
 std::vector<Include> treeIncludes(const fs::path &root)
 {
     std::vector<Include> out;
-    const auto skip = [&](const fs::path &p) {
-        const std::string rel = fs::relative(p, root).generic_string();
-        return rel.rfind("build", 0) == 0 || rel.rfind(".", 0) == 0;
-    };
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        if (it->is_directory() && skip(it->path())) {
+        if (it->is_directory() && skipped(root, it->path())) {
             it.disable_recursion_pending();
             continue;
         }
@@ -150,21 +51,54 @@ std::vector<Include> treeIncludes(const fs::path &root)
         int lineNo = 0;
         while (std::getline(in, text)) {
             ++lineNo;
-            const std::string name = quotedInclude(text);
-            if (name.empty())
+            const auto inc = includeOf(text);
+            if (!inc || inc->name.empty())
                 continue;
-            if (fs::exists(root / name))
-                out.push_back({rel, lineNo, name});
-            else if (fs::exists(it->path().parent_path() / name))
+            if (inc->name.find('/') != std::string::npos && fs::is_regular_file(root / inc->name))
+                out.push_back({rel, lineNo, inc->name});
+            else if (!inc->angle && fs::exists(it->path().parent_path() / inc->name))
                 out.push_back({rel, lineNo,
-                               fs::relative(fs::weakly_canonical(it->path().parent_path() / name), root)
+                               fs::relative(fs::weakly_canonical(it->path().parent_path() / inc->name), root)
                                    .generic_string()});
         }
     }
     return out;
 }
 
-TEST(Layers, CheckerDecidesAsDrawn)
+std::string readFile(const fs::path &p)
+{
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The folders whose areas are ordered: the cashier and every module with
+// areas (folders besides schema/ and tests/).
+std::vector<AreaOrder> areaOrders(const fs::path &root, std::vector<std::string> &problems)
+{
+    std::vector<std::string> folders = {"cashier"};
+    for (const auto &m : fs::directory_iterator(root / "modules"))
+        if (m.is_directory())
+            folders.push_back("modules/" + m.path().filename().string());
+    std::vector<AreaOrder> orders;
+    for (const std::string &folder : folders) {
+        bool hasAreas = false;
+        for (const auto &d : fs::directory_iterator(root / folder))
+            hasAreas = hasAreas || (d.is_directory() && d.path().filename() != "schema" && d.path().filename() != "tests");
+        if (!hasAreas)
+            continue;
+        const auto areas = areasOfReadme(readFile(root / folder / "README.md"));
+        if (!areas) {
+            problems.push_back(folder + "/README.md has no table of areas (first column \"area\")");
+            continue;
+        }
+        orders.push_back({folder, *areas});
+    }
+    return orders;
+}
+
+TEST(Layers, CheckerDecidesAsTheTableSays)
 {
     struct Case {
         const char *from;
@@ -191,9 +125,75 @@ TEST(Layers, CheckerDecidesAsDrawn)
         {"platform/basekit/forms/x.cpp", "tests/support/form_testing/y.h", false},
         {"newtop/x.cpp", "platform/core/y.h", false},
         {"platform/widgets/x.cpp", "newtop/y.h", false},
+        // The document family: the one modules/ folder plug-ins include; it
+        // includes only the platform and the lookups.
+        {"modules/trade/purchase/x.cpp", "modules/documents/editor.h", true},
+        {"modules/finance/x.cpp", "modules/documents/editor.h", true},
+        {"modules/documents/editor.cpp", "platform/basekit/forms/entry_body_form.h", true},
+        {"modules/documents/editor.cpp", "lookup/dialogs/sys_link.h", true},
+        {"modules/documents/editor.cpp", "modules/base/items/item_cards.h", false},
+        {"modules/documents/editor.cpp", "modules/trade/x.h", false},
+        {"modules/documents/editor.cpp", "resources/tovixres.h", false},
+        {"platform/basekit/forms/x.cpp", "modules/documents/editor.h", false},
+        {"lookup/dialogs/x.cpp", "modules/documents/editor.h", false},
+        {"cashier/sale/x.cpp", "modules/documents/editor.h", false},
+        // RV_CK: trade includes the stock half's one registration header.
+        {"modules/trade/trade_entry.cpp", "modules/stock/stock_modules.h", true},
+        {"modules/trade/trade_entry.cpp", "modules/stock/stock_forms.h", false},
+        {"modules/stock/stock_modules.cpp", "modules/trade/trade_modules.h", false},
+        {"modules/pos/x.cpp", "modules/stock/stock_modules.h", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(violation(c.from, c.to).empty(), c.allowed) << c.from << " -> " << c.to;
+}
+
+TEST(Layers, AreasIncludeOnlyTheAreasBelowThem)
+{
+    const std::string readme = "# x\n\n| area | what |\n|---|---|\n| `till/` | state |\n| `store/` | SQL |\n"
+                               "| `sale/` | screen |\n\nText `app/`.\n| area | b |\n| `late/` | no |\n";
+    const auto areas = areasOfReadme(readme);
+    ASSERT_TRUE(areas);
+    EXPECT_EQ(*areas, (std::vector<std::string>{"till", "store", "sale"}));
+    EXPECT_FALSE(areasOfReadme("| file | what |\n| `a/` | b |\n"));
+
+    const AreaOrder order{"cashier", *areas};
+    struct Case {
+        const char *from;
+        const char *to;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"cashier/sale/screen.cpp", "cashier/store/store.h", true},
+        {"cashier/sale/screen.cpp", "cashier/sale/logic.h", true},
+        {"cashier/store/store.cpp", "cashier/sale/screen.h", false},
+        {"cashier/till/state.cpp", "cashier/store/store.h", false},
+        {"cashier/main.cpp", "cashier/sale/screen.h", true},
+        {"cashier/sale/screen.cpp", "cashier/main_parts.h", false},
+        {"cashier/shift/x.cpp", "cashier/till/state.h", false}, // not in the table
+        {"cashier/sale/tests/screen_test.cpp", "cashier/app/main_form.h", true},
+        {"cashier/sale/screen.cpp", "platform/basekit/forms/x.h", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(areaViolation(order, c.from, c.to).empty(), c.allowed) << c.from << " -> " << c.to;
+}
+
+TEST(Layers, IncludeLinesAreReadInBothForms)
+{
+    EXPECT_EQ(includeOf("#include \"platform/core/x.h\"")->name, "platform/core/x.h");
+    EXPECT_TRUE(includeOf("  #  include <platform/core/x.h>")->angle);
+    EXPECT_EQ(includeOf("#include <QWidget>")->name, "QWidget");
+    EXPECT_FALSE(includeOf("// #include \"x.h\""));
+    EXPECT_FALSE(includeOf("#define X \"y\""));
+}
+
+TEST(Layers, CMakeLinkListsAreRead)
+{
+    const auto cmds = cmakeCommands("# c\ntovix_library(A SHARED\n  SOURCES a.cpp # one\n  LIBS B \"C\" Qt6::Core)\n"
+                                    "if(X)\n  target_link_libraries(A PRIVATE $<TARGET:D> E)\nendif()\n");
+    ASSERT_EQ(cmds.size(), 4u);
+    EXPECT_EQ(cmds[0].name, "tovix_library");
+    EXPECT_EQ(cmds[0].args, (std::vector<std::string>{"A", "SHARED", "SOURCES", "a.cpp", "LIBS", "B", "C", "Qt6::Core"}));
+    EXPECT_EQ(cmds[2].args, (std::vector<std::string>{"A", "PRIVATE", "$<TARGET:D>", "E"}));
 }
 
 TEST(Layers, EveryIncludePointsDown)
@@ -201,10 +201,48 @@ TEST(Layers, EveryIncludePointsDown)
     const fs::path root = TOVIX_SOURCE_DIR;
     const auto includes = treeIncludes(root);
     ASSERT_FALSE(includes.empty());
+    std::vector<std::string> problems;
+    const auto orders = areaOrders(root, problems);
+    for (const std::string &p : problems)
+        ADD_FAILURE() << p;
     for (const Include &inc : includes) {
-        const std::string why = violation(inc.file, inc.target);
+        std::string why = violation(inc.file, inc.target);
+        for (const AreaOrder &o : orders)
+            if (why.empty())
+                why = areaViolation(o, inc.file, inc.target);
         EXPECT_TRUE(why.empty()) << inc.file << ":" << inc.line << " includes " << inc.target << ": " << why;
     }
+}
+
+TEST(Layers, EveryTargetLinksDown)
+{
+    const fs::path root = TOVIX_SOURCE_DIR;
+    const auto targets = cmakeTargets(root);
+    std::map<std::string, const Target *> byName;
+    for (const Target &t : targets)
+        byName[t.name] = &t;
+    ASSERT_TRUE(byName.count("RV_BASE"));
+    std::vector<std::string> problems;
+    const auto orders = areaOrders(root, problems);
+    int checked = 0;
+    for (const Target &t : targets) {
+        if (t.free)
+            continue;
+        for (const std::string &lib : t.libs) {
+            const Target &to = *byName.at(lib);
+            // A folder's CMakeLists.txt stands for the folder's code.
+            const std::string from = t.folder + "/CMakeLists.txt";
+            const std::string target = to.folder + "/CMakeLists.txt";
+            std::string why = to.free ? "product code links test code" : violation(from, target);
+            for (const AreaOrder &o : orders)
+                if (why.empty())
+                    why = areaViolation(o, from, target);
+            EXPECT_TRUE(why.empty()) << t.name << " (" << t.folder << ") links " << lib << " (" << to.folder
+                                     << "): " << why;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 50);
 }
 
 } // namespace
