@@ -14,7 +14,6 @@
 #include "bench/common/bench_support.h"
 #include "bench/common/data_calls.h"
 #include "modules/base/registers/flat_register.h"
-#include "modules/base/tests/register_testing.h"
 #include "modules/base/trees/tree_forms.h"
 #include "modules/base/trees/tree_register.h"
 #include "platform/basekit/data/dataop.h"
@@ -23,6 +22,7 @@
 #include "platform/basekit/utils.h"
 #include "platform/data/client_dataset.h"
 #include "platform/sqltext/sql_literal.h"
+#include "tests/support/form_testing/module_host.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +30,8 @@
 #include <QTreeWidget>
 #include <chrono>
 #include <memory>
+
+extern "C" void ProcDLL1(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
 
 using namespace tovix::base;
 using namespace tovix::bench;
@@ -80,7 +82,7 @@ void measureQueries(const Call &call, int runs)
 
 std::unique_ptr<TTreeForm> openTree(int code)
 {
-    auto f = tovix::base::testing::openModule<TTreeForm>(code);
+    auto f = tovix::testing::openModule<TTreeForm>(&ProcDLL1, code);
     if (!f)
         die(QStringLiteral("no module %1").arg(code));
     return f;

@@ -12,7 +12,7 @@
 // server, logged in as --user.
 #include "bench/common/bench_support.h"
 #include "bench/common/data_calls.h"
-#include "modules/base/item_cards.h"
+#include "modules/base/items/item_cards.h"
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/utils.h"

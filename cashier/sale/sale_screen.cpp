@@ -3,6 +3,7 @@
 #include "cashier/sale/sale_dialogs.h"
 #include "cashier/till/till_settings.h"
 #include "platform/basekit/forms/dialog_form.h"
+#include "platform/basekit/forms/lent_forms.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/os/process_launcher.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 
 #include <QFile>
-#include <QLibrary>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -692,19 +692,16 @@ void SaleScreen::ApplySkin(int index)
 QString SaleScreen::NewMemberCard()
 {
     if (!TV702_1) {
-        // The card lives in the POS library beside the program, resolved by name.
-        QLibrary lib(QCoreApplication::applicationDirPath() + QStringLiteral("/RV_POS"));
-        using Create = basekit::TFrm_Base_Detail *(*)(QWidget *);
-        const auto create = reinterpret_cast<Create>(lib.resolve("CreateVipCard"));
-        if (!create) {
-            basekit::DISPINFO(QStringLiteral("会员资料模块无法打开: ") + lib.errorString(), basekit::MsgFailure);
+        // Lent by the POS library; a missing one has been reported.
+        const auto card = basekit::borrowForm<basekit::MemberCard>(this);
+        if (!card)
             return {};
-        }
-        TV702_1 = create(this);
+        TV702_1 = card.form;
+        memberCard_ = card.lent;
     }
-    QMetaObject::invokeMethod(TV702_1, "SetStatus");
+    memberCard_->SetStatus();
     TV702_1->ShowModal();
-    return TV702_1->property("NewVipCode").toString();
+    return memberCard_->newVipCode();
 }
 void SaleScreen::RequestClose() { outer_->RequestClose(); }
 void SaleScreen::CloseLoginLog() { outer_->CloseLoginLog(); }

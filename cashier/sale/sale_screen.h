@@ -25,7 +25,8 @@ using widgets::TDBGridEh;
 class TS002;
 }
 namespace tovix::basekit {
-class TFrm_Base_Detail;
+class TFrm_Base;
+class MemberCard;
 }
 namespace tovix::cashier {
 
@@ -97,8 +98,9 @@ public:
     // Dialogs made on first use and kept.
     RowChooser *TS009 = nullptr;
     RowChooser *TS015 = nullptr;
-    // TV702_1 of the POS library, made on the first "*+".
-    basekit::TFrm_Base_Detail *TV702_1 = nullptr;
+    // The member card the POS library lends, made on the first "*+".
+    basekit::TFrm_Base *TV702_1 = nullptr;
+    basekit::MemberCard *memberCard_ = nullptr;
     TS013 *Ts013 = nullptr;
     TS012 *Ts012 = nullptr;
 

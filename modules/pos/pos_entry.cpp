@@ -1,9 +1,14 @@
 #include "modules/pos/pos_entry.h"
 
 #include "modules/pos/members/card_form.h"
+#include "platform/basekit/forms/lent_forms.h"
 #include "platform/basekit/forms/module_entry.h"
 
 namespace {
+
+// The till's member card, lent when the library loads.
+[[maybe_unused]] const bool memberCardLent = tovix::basekit::lendForm<tovix::basekit::MemberCard>(
+    [](QWidget *owner) { return new tovix::pos::TV702_1(owner); });
 
 const tovix::basekit::ModuleTable &table()
 {
@@ -19,5 +24,3 @@ void ProcDLL7(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost 
     if (record && host)
         table().open(*record, *host);
 }
-
-tovix::basekit::TFrm_Base_Detail *CreateVipCard(QWidget *owner) { return new tovix::pos::TV702_1(owner); }

@@ -7,6 +7,7 @@
 #include "cashier/sale/sale_screen.h"
 #include "cashier/sale/tests/sale_fixture.h"
 #include "platform/basekit/forms/base_form.h"
+#include "tests/support/form_testing/typing.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -80,12 +81,6 @@ protected:
         QApplication::setActiveWindow(w);
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     }
-    static void typeInto(QLineEdit *e, const QString &text)
-    {
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClicks(e, text);
-    }
     // Answers the payment dialog with cash typed and Enter (Esc when cash is empty).
     std::unique_ptr<basekit::ScopedModalDriver> payWith(const QString &cash)
     {
@@ -99,7 +94,7 @@ protected:
                 QTest::keyClick(d->LABZ06, Qt::Key_Escape);
                 return;
             }
-            typeInto(d->LABZ06, cash);
+            tovix::testing::typeText(d->LABZ06, cash);
             QTest::keyClick(d->LABZ06, Qt::Key_Return);
         });
     }

@@ -46,7 +46,7 @@ protected:
         if (auto *pay = dynamic_cast<TS001 *>(&f)) {
             shown << QStringLiteral("pay");
             activate(pay);
-            typeInto(pay->LABZ06, cash);
+            tovix::testing::typeText(pay->LABZ06, cash);
             QTest::keyClick(pay->LABZ06, Qt::Key_Return);
             return;
         }
@@ -60,7 +60,7 @@ protected:
                 return;
             }
             QTest::keyClick(d->CB, Qt::Key_Down); // 中班
-            typeInto(d->A4, QStringLiteral("100"));
+            tovix::testing::typeText(d->A4, QStringLiteral("100"));
             QTest::keyClick(d->A4, Qt::Key_F2);
             return;
         }
@@ -143,9 +143,9 @@ TEST_F(MainFormPaymentTest, F11ChangesTheCashiersOwnPassword)
             ASSERT_NE(d, nullptr) << f.metaObject()->className();
             activate(d);
             user = d->user_id->text();
-            typeInto(d->old, QStringLiteral("test"));
-            typeInto(d->new_, QStringLiteral("fresh1"));
-            typeInto(d->new1, QStringLiteral("fresh1"));
+            tovix::testing::typeText(d->old, QStringLiteral("test"));
+            tovix::testing::typeText(d->new_, QStringLiteral("fresh1"));
+            tovix::testing::typeText(d->new1, QStringLiteral("fresh1"));
             QTest::mouseClick(d->btn_ok, Qt::LeftButton);
         });
         QTest::keyClick(input(), Qt::Key_F11);

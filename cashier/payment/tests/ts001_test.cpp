@@ -4,6 +4,7 @@
 
 #include "platform/text/ini_file.h"
 #include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/typing.h"
 
 #include <QLayout>
 #include <QLabel>
@@ -39,12 +40,6 @@ protected:
         d.LABZ06->setFocus();
         settle();
     }
-    static void type(QLineEdit *e, const QString &text)
-    {
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClicks(e, text);
-    }
 
     QTemporaryDir dir;
     QString settings;
@@ -71,7 +66,7 @@ TEST_F(TS001Test, EnterClosesOnlyWhenThePaymentIsComplete)
         SCOPED_TRACE(c.name);
         auto d = dialog(c.changeLimit);
         pay(*d, "35");
-        type(d->LABZ06, QString::fromLatin1(c.cash));
+        tovix::testing::typeText(d->LABZ06, QString::fromLatin1(c.cash));
         EXPECT_EQ(d->LABZ07->text().trimmed(), QString::fromLatin1(c.change));
         QTest::keyClick(d->LABZ06, Qt::Key_Return);
         EXPECT_EQ(d->ModalResult() == mrOk, c.ok);
@@ -83,13 +78,13 @@ TEST_F(TS001Test, AWriteOffAboveDueKeepsTheFocus)
 {
     auto d = dialog();
     pay(*d, "35");
-    type(d->LABZ02, QStringLiteral("40"));
+    tovix::testing::typeText(d->LABZ02, QStringLiteral("40"));
     QTest::keyClick(d->LABZ02, Qt::Key_Return);
     EXPECT_NE(d->ModalResult(), int(mrOk));
     QTest::keyClick(d->LABZ02, Qt::Key_Tab);
     settle();
     EXPECT_TRUE(d->LABZ02->hasFocus());
-    type(d->LABZ02, QStringLiteral("0.5"));
+    tovix::testing::typeText(d->LABZ02, QStringLiteral("0.5"));
     QTest::keyClick(d->LABZ02, Qt::Key_Tab);
     settle();
     EXPECT_FALSE(d->LABZ02->hasFocus());
@@ -101,7 +96,7 @@ TEST_F(TS001Test, TheKeypadStarPaysWhatIsOpen)
 {
     auto d = dialog();
     pay(*d, "35");
-    type(d->LABZ03, QStringLiteral("10"));
+    tovix::testing::typeText(d->LABZ03, QStringLiteral("10"));
     d->LABZ06->setFocus();
     QTest::keyClick(d->LABZ06, Qt::Key_Asterisk, Qt::KeypadModifier);
     EXPECT_EQ(d->LABZ06->text(), QStringLiteral("25.00"));
@@ -143,7 +138,7 @@ TEST_F(TS001Test, KeysAreFilteredAndUpDownRingOverTheShownFields)
 {
     auto d = dialog();
     pay(*d, "35");
-    type(d->LABZ06, QStringLiteral("1.2.3a"));
+    tovix::testing::typeText(d->LABZ06, QStringLiteral("1.2.3a"));
     EXPECT_EQ(d->LABZ06->text(), QStringLiteral("1.23"));
     QTest::keyClick(d->LABZ06, Qt::Key_Space);
     EXPECT_EQ(d->LABZ06->text(), QString());
@@ -238,7 +233,7 @@ TEST_F(TS001Test, AFieldIsWhiteWhileTypedInAndTakesTheStripsColoursWhenLeft)
         EXPECT_EQ(colours(d->LABZ06), typing);
         EXPECT_EQ(colours(d->LABZ05), std::pair(c.strip, c.text));
 
-        type(d->LABZ06, QStringLiteral("50"));
+        tovix::testing::typeText(d->LABZ06, QStringLiteral("50"));
         QTest::keyClick(d->LABZ06, Qt::Key_Up); // to the bank card
         settle();
         ASSERT_TRUE(d->LABZ05->hasFocus());
@@ -248,7 +243,7 @@ TEST_F(TS001Test, AFieldIsWhiteWhileTypedInAndTakesTheStripsColoursWhenLeft)
         EXPECT_EQ(colours(d->LABZ06), std::pair(c.strip, c.text));
 
         // A refused write-off keeps the field as it is typed in.
-        type(d->LABZ02, QStringLiteral("40"));
+        tovix::testing::typeText(d->LABZ02, QStringLiteral("40"));
         settle();
         EXPECT_EQ(colours(d->LABZ05), std::pair(c.strip, c.text));
         QTest::keyClick(d->LABZ02, Qt::Key_Down);
@@ -268,7 +263,7 @@ TEST_F(TS001Test, EscCancelsThePayment)
         auto d = dialog();
         pay(*d, "35");
         QLineEdit *e = field == 5 ? d->LABZ06 : d->LABZ02;
-        type(e, QStringLiteral("5"));
+        tovix::testing::typeText(e, QStringLiteral("5"));
         ASSERT_EQ(d->ModalResult(), int(tovix::basekit::mrNone));
         QTest::keyClick(e, Qt::Key_Escape);
         EXPECT_EQ(d->ModalResult(), int(tovix::basekit::mrCancel));

@@ -6,6 +6,7 @@
 #include "platform/basekit/forms/base_form.h"
 #include "platform/basekit/messages.h"
 #include "platform/widgets/grid/db_grid.h"
+#include "tests/support/form_testing/typing.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -277,11 +278,8 @@ TEST_F(SaleScreenTest, NewMemberFromTheTillIsTakenAtTheNextEnter)
         auto *number = form.findChild<QLineEdit *>("Edit1");
         auto *person = form.findChild<QLineEdit *>("Edit2");
         ASSERT_TRUE(number && person);
-        number->setFocus();
-        QTest::keyClicks(number, "K9");
-        person->setFocus(Qt::TabFocusReason);
-        for (const QChar ch : QStringLiteral("王五"))
-            QTest::sendKeyEvent(QTest::Click, person, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        tovix::testing::typeText(number, "K9");
+        tovix::testing::typeText(person, QStringLiteral("王五"));
         QTest::keyClick(person, Qt::Key_F2);
     });
     type(QStringLiteral("*+"));

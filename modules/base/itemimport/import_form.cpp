@@ -73,7 +73,6 @@ struct SuspendedControls {
 
 TB001_IMP::TB001_IMP(QWidget *owner) : TFrm_Base_Dialog(owner), work_(std::make_unique<ClientDataSet>("D_MAIN"))
 {
-    setObjectName("TB001_IMP");
     setCaption(QStringLiteral("新商品导入"));
     UserParam1 = QStringLiteral("101");
 
@@ -160,6 +159,7 @@ TB001_IMP::TB001_IMP(QWidget *owner) : TFrm_Base_Dialog(owner), work_(std::make_
     connect(btn_path, &QToolButton::clicked, this, [this] { runFormAction([this] { browse(); }); });
     connect(btn_ref, &QPushButton::clicked, this, [this] { runFormAction([this] { btn_refClick(); }); });
 
+    ensurePolished(); // named after its class: the settings' section
     storage_ = std::make_unique<tovix::widgets::PropStorage>(this);
     storage_->setStoredProps({QStringLiteral("Edt_path.Text")});
     storage_->setActive(true);

@@ -1,6 +1,6 @@
 #include "modules/base/itemimport/import_logic.h"
 
-#include "modules/base/item_amounts.h"
+#include "modules/base/common/item_amounts.h"
 
 #include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/sql_literal.h"

@@ -20,7 +20,6 @@ using tovix::lookup::TLinkEdit;
 
 TB001F::TB001F(QWidget *owner) : TFrm_Sys_Filter(owner)
 {
-    setObjectName("TB001F");
     setCaption(QStringLiteral("商品查询"));
     DatePanel->hide();
     auto *grid = new QGridLayout;

@@ -57,7 +57,6 @@ protected:
 
 tB001_4::tB001_4(QWidget *owner) : TFrm_Base_Dialog(owner)
 {
-    setObjectName("tB001_4");
     setCaption(QStringLiteral("商品图片"));
     Heading = new QLabel(QStringLiteral("商 品 图 片 浏 览"), ClientPanel);
     Heading->setObjectName("Heading");
@@ -136,7 +135,6 @@ void tB001_4::btn_printClick()
 
 tb001_4p::tb001_4p(QWidget *owner) : TFrm_Base(owner)
 {
-    setObjectName("tb001_4p");
 }
 
 void tb001_4p::setPreviewSeam(std::function<void(tb001_4p &)> seam)

@@ -25,7 +25,6 @@ using tovix::lookup::TLinkEdit;
 
 TB001AF::TB001AF(QWidget *owner) : TFrm_Sys_Filter(owner)
 {
-    setObjectName("TB001AF");
     setCaption(QStringLiteral("商品标签查询选项"));
     DatePanel->hide();
     auto radio = [this](const TagKindInfo &k) {
@@ -161,7 +160,6 @@ void TB001AF::showEvent(QShowEvent *e)
 
 TB001A::TB001A(QWidget *owner) : TFrm_Base_Qry(owner)
 {
-    setObjectName("TB001A");
     setCaption(QStringLiteral("商品标签"));
     // The options take the filter's place; no paging.
     Act_Filter->setVisible(false);

@@ -1,11 +1,11 @@
-#include "modules/base/item_cards.h"
+#include "modules/base/items/item_cards.h"
 
 #include "platform/core/clock.h"
 #include "lookup/dialogs/sys_link.h"
-#include "modules/base/item_amounts.h"
+#include "modules/base/common/item_amounts.h"
 #include "platform/basekit/forms/form_support.h"
-#include "modules/base/items/item_card_parts.h"
-#include "modules/base/items/item_dialogs.h"
+#include "modules/base/common/item_card_parts.h"
+#include "modules/base/common/item_dialogs.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/utils.h"
@@ -230,7 +230,6 @@ TB001_1::TB001_1(QWidget *owner) : TFrm_Base_Detail(owner), SettingsDir(QCoreApp
     for (QLineEdit *e : {SJ, CGJ, VIPSJ, pfj})
         bindExitCheck(e, [this, e] { checkedAmount(e, captionOf(e)); });
     connect(BTN_CHANGE, &QPushButton::clicked, this, [this] { runFormAction([this] { BTN_CHANGEClick(); }); });
-    setObjectName("TB001_1");
     resize(760, 520);
 }
 
@@ -251,6 +250,8 @@ void TB001_1::SetStatus()
     standalone_ = true;
     InitCard(kModeAdd, nullptr);
 }
+
+void TB001_1::SetStatus(ClientDataSet *) { SetStatus(); }
 
 void TB001_1::RefreshData()
 {

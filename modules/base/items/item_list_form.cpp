@@ -1,7 +1,7 @@
 #include "modules/base/items/item_list_form.h"
 
 #include "platform/basekit/forms/form_support.h"
-#include "modules/base/item_cards.h"
+#include "modules/base/items/item_cards.h"
 #include "modules/base/itemimport/item_import.h"
 #include "modules/base/itemquery/item_filter_form.h"
 #include "modules/base/itemquery/item_query_logic.h"
@@ -20,7 +20,6 @@ using namespace tovix::basekit;
 
 TB001::TB001(QWidget *owner) : TFrm_Base_Outer(owner)
 {
-    setObjectName("TB001");
     setCaption(QStringLiteral("商品基本资料 "));
     Act_Other = addAction("Act_Other", QStringLiteral("图片"), {}, [this] { Act_OtherExecute(); });
     Act_Other->setToolTip(QStringLiteral("图片浏览"));

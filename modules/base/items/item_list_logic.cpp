@@ -127,4 +127,15 @@ ItemCardKind itemCardKind(const QString &gparam23)
     return ItemCardKind::Quick3;
 }
 
+std::optional<ItemCardKind> editorItemCardKind(const QString &gparam23)
+{
+    if (gparam23 == QLatin1String("1"))
+        return ItemCardKind::Full;
+    if (gparam23 == QLatin1String("0"))
+        return ItemCardKind::Quick1;
+    if (gparam23 == QLatin1String("2"))
+        return ItemCardKind::Quick3;
+    return std::nullopt;
+}
+
 } // namespace tovix::base

@@ -5,6 +5,7 @@
 // the system parameter chooses.
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace tovix::base {
@@ -45,5 +46,8 @@ QStringList itemPriceFields();
 // four reference prices.
 enum class ItemCardKind { Quick1, Full, Quick3 };
 ItemCardKind itemCardKind(const QString &gparam23);
+// The card a document editor's "增加商品(F10)" opens: "1" the full card, "0"
+// and "2" the quick cards; none for any other value.
+std::optional<ItemCardKind> editorItemCardKind(const QString &gparam23);
 
 } // namespace tovix::base

@@ -41,7 +41,6 @@ const RecordDescription &accountRecord()
 
 TB122_1::TB122_1(QWidget *owner) : TFrm_Base_Detail(owner), fields_(*this, ClientPanel, new QGridLayout)
 {
-    setObjectName("TB122_1");
     setCaption(QStringLiteral("现金银行"));
     ClientLayout->addLayout(fields_.grid());
     const std::vector<FieldDescription> &f = accountRecord().fields;
@@ -157,7 +156,6 @@ void TB122_1::SaveHeadData()
 
 TB122::TB122(QWidget *owner) : TFrm_Base_Outer(owner)
 {
-    setObjectName("TB122");
     // No filter dialog.
     Act_Filter->setVisible(false);
     Act_Filter->setEnabled(false);

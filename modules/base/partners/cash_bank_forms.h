@@ -15,6 +15,7 @@ class TLinkEdit;
 namespace tovix::base {
 
 class TB122_1 : public tovix::basekit::TFrm_Base_Detail {
+    Q_OBJECT
 public:
     explicit TB122_1(QWidget *owner = nullptr);
 
@@ -43,6 +44,7 @@ private:
 };
 
 class TB122 : public tovix::basekit::TFrm_Base_Outer {
+    Q_OBJECT
 public:
     explicit TB122(QWidget *owner = nullptr);
     TB122_1 *Card = nullptr;

@@ -1,6 +1,6 @@
 #include "modules/base/partners/cash_bank_logic.h"
 
-#include "modules/base/register_guards.h"
+#include "modules/base/common/register_guards.h"
 
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/utils.h"

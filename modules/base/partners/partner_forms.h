@@ -22,6 +22,7 @@ namespace tovix::base {
 const tovix::basekit::RecordDescription &partnerRecord(const PartnerKind &kind);
 
 class TB_PartnerCard : public tovix::basekit::TFrm_Base_Detail {
+    Q_OBJECT
 public:
     TB_PartnerCard(const PartnerKind &kind, QWidget *owner);
 
@@ -52,6 +53,7 @@ private:
 };
 
 class TB_PartnerFilter : public tovix::basekit::TFrm_Sys_Filter {
+    Q_OBJECT
 public:
     TB_PartnerFilter(const PartnerKind &kind, QWidget *owner);
     const PartnerKind &kind;
@@ -66,6 +68,7 @@ protected:
 };
 
 class TB_PartnerList : public tovix::basekit::TFrm_Base_Outer {
+    Q_OBJECT
 public:
     TB_PartnerList(const PartnerKind &kind, QWidget *owner);
     const PartnerKind &kind;
@@ -83,23 +86,28 @@ protected:
 };
 
 class TB113_1 : public TB_PartnerCard {
+    Q_OBJECT
 public:
     explicit TB113_1(QWidget *owner = nullptr) : TB_PartnerCard(customerKind(), owner) { setObjectName("TB113_1"); }
 };
 class TB114_1 : public TB_PartnerCard {
+    Q_OBJECT
 public:
     explicit TB114_1(QWidget *owner = nullptr) : TB_PartnerCard(supplierKind(), owner) { setObjectName("TB114_1"); }
 };
 class TB113F : public TB_PartnerFilter {
+    Q_OBJECT
 public:
     explicit TB113F(QWidget *owner = nullptr) : TB_PartnerFilter(customerKind(), owner) { setObjectName("TB113F"); }
 };
 class TB114F : public TB_PartnerFilter {
+    Q_OBJECT
 public:
     explicit TB114F(QWidget *owner = nullptr) : TB_PartnerFilter(supplierKind(), owner) { setObjectName("TB114F"); }
 };
 
 class TB113 : public TB_PartnerList {
+    Q_OBJECT
 public:
     explicit TB113(QWidget *owner = nullptr) : TB_PartnerList(customerKind(), owner) { setObjectName("TB113"); }
 
@@ -108,6 +116,7 @@ protected:
     TB_PartnerFilter *createFilter() override { return new TB113F(this); }
 };
 class TB114 : public TB_PartnerList {
+    Q_OBJECT
 public:
     explicit TB114(QWidget *owner = nullptr) : TB_PartnerList(supplierKind(), owner) { setObjectName("TB114"); }
 

@@ -1,6 +1,6 @@
 #include "modules/base/quick/barcode_library.h"
 
-#include "modules/base/quick/quick_logic.h"
+#include "modules/base/common/quick_logic.h"
 #include "platform/text/ini_file.h"
 
 #include <QDir>

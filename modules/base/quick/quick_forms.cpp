@@ -1,10 +1,10 @@
-#include "modules/base/quick_cards.h"
+#include "modules/base/quick/quick_cards.h"
 
-#include "modules/base/item_amounts.h"
+#include "modules/base/common/item_amounts.h"
 #include "platform/basekit/forms/form_support.h"
 #include "platform/core/clock.h"
-#include "modules/base/items/item_card_parts.h"
-#include "modules/base/items/item_dialogs.h"
+#include "modules/base/common/item_card_parts.h"
+#include "modules/base/common/item_dialogs.h"
 #include "modules/base/quick/barcode_library.h"
 #include "lookup/dialogs/sys_link.h"
 #include "platform/basekit/messages.h"
@@ -49,7 +49,6 @@ double number(const QLineEdit *e, const QString &caption)
 
 TB00A_2::TB00A_2(QWidget *owner, const QString &libraryDir) : TFrm_Base_Dialog(owner)
 {
-    setObjectName("TB00A_2");
     setCaption(QStringLiteral("条码"));
     DBGridEh = new tovix::widgets::TDBGridEh(ClientPanel);
     DBGridEh->setObjectName("DBGridEh");
@@ -139,7 +138,6 @@ void TB00A_2::init(const QString &barcode)
 TB00A_Card::TB00A_Card(const QuickCardKind &k, QWidget *owner)
     : TFrm_Base_Detail(owner), kind(k), LibraryDir(QCoreApplication::applicationDirPath())
 {
-    setObjectName(k.formName);
     setCaption(QStringLiteral("商品基本资料"));
     auto *grid = new QGridLayout;
     ClientLayout->addLayout(grid);

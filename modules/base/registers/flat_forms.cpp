@@ -26,7 +26,6 @@ TFlatList::TFlatList(const FlatRegister &reg, QWidget *owner) : TFrm_Base_Outer(
 
 void TFlatList::InitForm(const Trecord &r)
 {
-    nameAfterClass(this);
     TFrm_Base_Outer::InitForm(r);
     const BodyParams params{.headQuery = QString::fromUtf8(Register.listSql),
                             .deleteTemplate = deleteTemplate(Register),
@@ -42,7 +41,6 @@ void TFlatList::InitForm(const Trecord &r)
     DBGridEh->columnsChanged();
     if (!Card) {
         Card = createCard();
-        nameAfterClass(Card);
         Card->InitForm(r);
         setBodyParams(*Card, params);
         EditForm = Card;
@@ -95,7 +93,6 @@ void TB002_1::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 
 TB002F::TB002F(QWidget *owner) : TFrm_Sys_Filter(owner)
 {
-    setObjectName("TB002F");
     DatePanel->hide();
     auto *row = new QWidget(ClientPanel);
     auto *lay = new QGridLayout(row);

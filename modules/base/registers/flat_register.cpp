@@ -1,6 +1,6 @@
 #include "modules/base/registers/flat_register.h"
 
-#include "modules/base/register_guards.h"
+#include "modules/base/common/register_guards.h"
 
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/messages.h"

@@ -1,9 +1,9 @@
 // "新增" after another record: every card of the library starts from its
 // defaults, whatever the previous record left in its controls.
-#include "modules/base/item_cards.h"
+#include "modules/base/items/item_cards.h"
 #include "modules/base/partners/cash_bank_forms.h"
 #include "modules/base/partners/partner_forms.h"
-#include "modules/base/quick_cards.h"
+#include "modules/base/quick/quick_cards.h"
 #include "modules/base/registers/flat_forms.h"
 #include "modules/base/tests/base_form_test.h"
 #include "modules/base/trees/tree_forms.h"

@@ -1,17 +1,12 @@
-// The library's entry: which form each module code opens, and the answer to
-// the codes it does not open.
-#include "modules/base/itemquery/tag_forms.h"
-#include "modules/base/items/item_list_form.h"
+// The library's entry: each row of its code table opens its form with its
+// caption, every code is routed to the library by the plug-in table, and the
+// codes it does not open are answered.
+#include "backoffice/plugin_table.h"
 #include "modules/base/module_codes.h"
-#include "modules/base/partners/cash_bank_forms.h"
-#include "modules/base/partners/partner_forms.h"
-#include "modules/base/registers/flat_forms.h"
 #include "modules/base/tests/base_form_test.h"
-#include "modules/base/trees/tree_forms.h"
 #include "platform/basekit/forms/common_form.h"
 
-#include <functional>
-#include <memory>
+#include <set>
 
 using namespace tovix::basekit;
 using tovix::testing::moduleRecord;
@@ -20,12 +15,6 @@ using tovix::testing::RecordingHost;
 namespace {
 
 class BaseEntry : public tovix::testing::DbFormTest {};
-
-template <class Form>
-bool isA(QObject *o)
-{
-    return dynamic_cast<Form *>(o) != nullptr;
-}
 
 TEST_F(BaseEntry, CodesOutsideTheTableAnswerInThePlainBox)
 {
@@ -42,50 +31,55 @@ TEST_F(BaseEntry, CodesOutsideTheTableAnswerInThePlainBox)
     }
 }
 
-TEST_F(BaseEntry, EachCodeOpensItsListWithItsCaption)
+TEST_F(BaseEntry, EveryCodeOfTheTableReachesTheLibraryThroughThePluginTable)
 {
-    using namespace tovix::base;
-    struct Case {
-        int code;
-        std::function<bool(QObject *)> isForm;
-        const char *caption;
-    };
-    const Case cases[] = {
-        {101, isA<TB001>, "商品基本资料"},
-        {102, isA<TB001A>, "商品标签"},
-        {103, isA<TB003>, "计量单位资料"},
-        {104, isA<TB004>, "类别资料设定"},
-        {107, isA<TB007>, "仓库基本资料"},
-        {108, isA<TB008>, "部门基本资料"},
-        {111, isA<TB006>, "区域详细划分"},
-        {112, isA<TB002>, "公司职员"},
-        {113, isA<TB113>, "客户基本资料"},
-        {114, isA<TB114>, "供应商基本资料"},
-        {122, isA<TB122>, "现金银行"},
-        {123, isA<TB123>, "送货方式资料"},
-        {124, isA<TB124>, "付款方式"},
-        {125, isA<TB125>, "货币基本资料"},
-    };
+    QString error;
+    const auto plugins = tovix::host::PluginTable::readFile(TOVIX_PLUGIN_TABLE, &error);
+    ASSERT_TRUE(plugins) << error.toStdString();
+    ASSERT_FALSE(tovix::base::baseModules().empty());
+    for (const tovix::base::BaseModule &m : tovix::base::baseModules()) {
+        SCOPED_TRACE(m.code);
+        const auto target = plugins->find(m.code);
+        ASSERT_TRUE(target);
+        EXPECT_EQ(target->library, "RV_BASE");
+        EXPECT_EQ(target->entry, "ProcDLL1");
+    }
+}
+
+TEST_F(BaseEntry, EachCodeOpensItsOwnFormWithItsCaption)
+{
     // A filter shown on opening is cancelled.
     ScopedModalDriver driver([](TFrm_Base &f) { f.setModalResult(mrCancel); });
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.code);
+    std::set<QString> classes;
+    for (const tovix::base::BaseModule &m : tovix::base::baseModules()) {
+        SCOPED_TRACE(m.code);
         RecordingHost host;
-        const Trecord r = moduleRecord(c.code);
+        const Trecord r = moduleRecord(m.code);
         ProcDLL1(&r, &host);
         ASSERT_EQ(host.forms.size(), 1u);
         auto *form = qobject_cast<TFrm_Base_Common *>(host.forms.front().data());
         ASSERT_TRUE(form);
-        EXPECT_TRUE(c.isForm(form));
-        EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.caption));
-        EXPECT_EQ(form->Tag, c.code);
+        EXPECT_EQ(form->windowTitle(), m.caption);
+        EXPECT_EQ(form->Tag, m.code);
         EXPECT_EQ(form->parentWidget(), &host.frameWidget);
-        EXPECT_EQ(form->UserParam1, QString::number(c.code));
+        EXPECT_EQ(form->UserParam1, QString::number(m.code));
+        // Each code's form is a class of its own with its meta-object, and
+        // it and every form it made (card, filter) are named after their
+        // classes.
+        EXPECT_TRUE(classes.insert(QString::fromLatin1(form->metaObject()->className())).second)
+            << form->metaObject()->className();
+        for (TFrm_Base *f : host.frameWidget.findChildren<TFrm_Base *>()) {
+            f->ensurePolished();
+            const QString cls = QString::fromLatin1(f->metaObject()->className());
+            EXPECT_FALSE(cls.startsWith("tovix::basekit::")) << "a form of " << m.code << " lacks Q_OBJECT";
+            EXPECT_EQ(f->objectName(), cls.section(u':', -1));
+        }
         // Each call makes a new form.
         ProcDLL1(&r, &host);
         ASSERT_EQ(host.forms.size(), 2u);
         EXPECT_NE(host.forms[0], host.forms[1]);
     }
+    EXPECT_GE(classes.size(), 14u);
 }
 
 } // namespace

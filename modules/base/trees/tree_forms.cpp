@@ -25,7 +25,6 @@ TTreeForm::TTreeForm(const TreeRegister &reg, QWidget *owner) : TFrm_Base_Node(o
 
 void TTreeForm::InitForm(const Trecord &r)
 {
-    nameAfterClass(this);
     const BodyParams params{.headQuery = QString::fromUtf8(Register.treeSql),
                             .deleteTemplate = treeDeleteTemplate(Register),
                             .keyField = QString::fromLatin1(Register.record.key),
@@ -34,7 +33,6 @@ void TTreeForm::InitForm(const Trecord &r)
     setBodyParams(*this, params);
     if (!Card) {
         Card = createCard();
-        nameAfterClass(Card);
         setBodyParams(*Card, params);
         Card->SetUserParam(r);
         setEditForm(Card);
@@ -69,7 +67,6 @@ QString TB007_1::extraStatements() { return RightsForm ? RightsForm->refresqltex
 
 TB007_2::TB007_2(QWidget *owner) : TFrm_Base_Dialog(owner, Option::Skinned)
 {
-    setObjectName("TB007_2");
     setCaption(QStringLiteral("仓库权限设定"));
     Label16 = new QLabel(QStringLiteral("系统提示：拥有写权限，系统自动赋于读权限。"), ClientPanel);
     Label16->setObjectName("Label16");

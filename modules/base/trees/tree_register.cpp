@@ -1,6 +1,6 @@
 #include "modules/base/trees/tree_register.h"
 
-#include "modules/base/register_guards.h"
+#include "modules/base/common/register_guards.h"
 
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/sql_literal.h"

@@ -48,7 +48,6 @@ QLineEdit *textEdit(QWidget *parent, const char *name, int maxLength)
 
 TV702_1::TV702_1(QWidget *owner) : TFrm_Base_Detail(owner), a_(std::make_unique<tovix::widgets::ClientDataSet>("a"))
 {
-    setObjectName("V702_1");
     setCaption(QStringLiteral("会员信息管理"));
     a_->addField("a", tovix::widgets::FieldType::String, 10);
     a_->createDataSet();

@@ -1,8 +1,10 @@
 #pragma once
 // TV702_1: the member card ("会员信息管理"). The till registers a new member
-// through it: SetStatus prepares a new card, the till shows it modally and
-// then reads NewVipCode ("*" and the new card number).
+// through it, borrowed as Basekit's MemberCard: SetStatus prepares a new
+// card, the till shows it modally and then reads NewVipCode ("*" and the new
+// card number).
 #include "platform/basekit/forms/dialog_form.h"
+#include "platform/basekit/forms/lent_forms.h"
 
 #include <memory>
 
@@ -21,21 +23,21 @@ namespace tovix::pos {
 
 struct VipCardValues;
 
-class TV702_1 : public tovix::basekit::TFrm_Base_Detail {
+class TV702_1 : public tovix::basekit::TFrm_Base_Detail, public tovix::basekit::MemberCard {
     Q_OBJECT
-    Q_PROPERTY(QString NewVipCode READ newVipCode)
+    Q_INTERFACES(tovix::basekit::MemberCard)
 public:
     explicit TV702_1(QWidget *owner = nullptr);
     ~TV702_1() override;
 
     // The till's registration: the card's own data set, module "701", a new
     // member. NewVipCode keeps its text.
-    Q_INVOKABLE void SetStatus();
+    void SetStatus() override;
 
     // "*" and the card number of the last member saved from the till; empty
     // before the first.
     QString NewVipCode;
-    QString newVipCode() const { return NewVipCode; }
+    QString newVipCode() const override { return NewVipCode; }
     // Set by SetStatus and kept.
     bool TillRegistration = false;
 

@@ -1,13 +1,14 @@
 // libRV_POS.so as its callers reach it: the host through the plug-in table
-// and ProcDLL7, the till by resolving CreateVipCard at run time.
+// and ProcDLL7, the till by borrowing its member card.
 #include "modules/pos/pos_entry.h"
 
 #include "backoffice/plugin_loader.h"
 #include "platform/basekit/forms/dialog_form.h"
+#include "platform/basekit/forms/lent_forms.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/module_host.h"
+#include "tests/support/form_testing/typing.h"
 
-#include <QLibrary>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -42,38 +43,32 @@ TEST_F(PosEntry, HostOpensThe7xxCodesThroughTheLibrary)
 
 class TillCard : public DbFormTest {};
 
-TEST_F(TillCard, TillResolvesTheCardByNameAndRegistersAMember)
+TEST_F(TillCard, TillBorrowsTheCardAndRegistersAMember)
 {
-    QLibrary lib(programDir() + "/RV_POS");
-    ASSERT_TRUE(lib.load()) << lib.errorString().toStdString();
-    auto create = reinterpret_cast<tovix::pos::CreateVipCardEntry>(lib.resolve("CreateVipCard"));
-    ASSERT_TRUE(create);
-
     // Made once with the sale screen as owner, freed with it.
     auto saleScreen = std::make_unique<QWidget>();
-    QPointer<TFrm_Base_Detail> card = create(saleScreen.get());
-    ASSERT_TRUE(card);
+    const auto borrowed = borrowForm<MemberCard>(saleScreen.get());
+    ASSERT_TRUE(borrowed) << sink->lastText().toStdString();
+    QPointer<TFrm_Base> card = borrowed.form;
     EXPECT_EQ(card->parentWidget(), saleScreen.get());
 
     const std::pair<const char *, const char *> members[] = {{"K1", "张三"}, {"K2", "李四"}};
     for (const auto &[no, name] : members) {
         SCOPED_TRACE(no);
-        ASSERT_TRUE(QMetaObject::invokeMethod(card, "SetStatus"));
+        borrowed->SetStatus();
         ScopedModalDriver driver([&](TFrm_Base &f) {
             activate(&f);
             settle();
             auto *number = f.findChild<QLineEdit *>("Edit1");
             auto *person = f.findChild<QLineEdit *>("Edit2");
             ASSERT_TRUE(number && person);
-            QTest::keyClicks(number, no);
-            person->setFocus(Qt::TabFocusReason);
-            for (const QChar ch : QString(name))
-                QTest::sendKeyEvent(QTest::Click, person, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            tovix::testing::typeText(number, no);
+            tovix::testing::typeText(person, name);
             QTest::keyClick(person, Qt::Key_F2);
         });
         card->ShowModal();
     }
-    EXPECT_EQ(card->property("NewVipCode").toString(), "*K2");
+    EXPECT_EQ(borrowed->newVipCode(), "*K2");
     EXPECT_EQ(db->count("SELECT COUNT(*) FROM D702"), 2);
 
     saleScreen.reset();

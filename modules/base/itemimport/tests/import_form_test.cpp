@@ -5,6 +5,7 @@
 #include "tests/support/fake_file_chooser.h"
 #include "tests/support/xlsx_writer/xlsx_fixture.h"
 #include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/typing.h"
 
 #include "platform/basekit/forms/long_work.h"
 #include "platform/basekit/forms/outer_form.h"
@@ -30,6 +31,8 @@
 using namespace tovix::base;
 using tovix::testing::ScopedFakeFileChooser;
 using tovix::widgets::ClientDataSet;
+
+using tovix::testing::typeText;
 
 namespace {
 
@@ -92,18 +95,12 @@ protected:
         activate(form.get());
         return form;
     }
-    static void typeInto(QLineEdit *edit, const QString &text)
-    {
-        edit->setFocus(Qt::MouseFocusReason);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
     // Defaults and path typed, then "刷新".
     void read(TB001_IMP &form, const QString &path, const QString &category = "77", const QString &unit = "P")
     {
-        typeInto(form.CLASS_ID, category);
-        typeInto(form.dw_id, unit);
-        typeInto(form.Edt_path, path);
+        typeText(form.CLASS_ID, category);
+        typeText(form.dw_id, unit);
+        typeText(form.Edt_path, path);
         form.btn_ref->click();
         settle();
     }

@@ -30,6 +30,7 @@ using namespace tovix::base;
 using namespace tovix::basekit;
 using tovix::base::testing::columnOf;
 
+using tovix::testing::typeText;
 namespace {
 
 class ItemQueryForms : public tovix::base::testing::BaseFormTest {
@@ -68,7 +69,7 @@ TEST_F(ItemQueryForms, FilterRefusesWithoutValidityThenBuildsTheCondition)
         EXPECT_EQ(QApplication::focusWidget(), f.Edit1);
         QTest::keyClicks(f.Edit1, "abc");
         EXPECT_EQ(f.Edit1->text(), "ABC");
-        type(f.Edit1, "0001");
+        typeText(f.Edit1, "0001");
         QTest::mouseClick(f.YS, Qt::LeftButton);
         QTest::keyClick(f.Edit1, Qt::Key_F2);
         ++round;
@@ -133,7 +134,7 @@ TEST_F(ItemQueryForms, TagsOpenWithTheirOptionsAndListTheChosenKind)
         QTest::mouseClick(f.CHK3, Qt::LeftButton);
         EXPECT_TRUE(f.chk3_1->isEnabled());
         EXPECT_TRUE(f.chk3_1->isChecked());
-        type(f.CK_ID1, "0001");
+        typeText(f.CK_ID1, "0001");
         f.btn_ok->click();
     };
     TB001A *tags = openTags();
@@ -207,7 +208,7 @@ TEST_F(ItemQueryForms, WarehouseFixedForReadingLeavesTheWarehouseOut)
 TEST_F(ItemQueryForms, TagsPrintThroughTheReportDialog)
 {
     options = [](TB001AF &f) {
-        type(f.wl_id, "01000001");
+        typeText(f.wl_id, "01000001");
         f.btn_ok->click();
     };
     TB001A *tags = openTags();
@@ -269,7 +270,7 @@ TEST_F(ItemQueryForms, EachTagKindPrintsToPdfThroughTheReportDialog)
             QTest::mouseClick(f.findChild<QRadioButton *>(c.kind), Qt::LeftButton);
             if (c.sub)
                 QTest::mouseClick(f.findChild<QRadioButton *>(c.sub), Qt::LeftButton);
-            type(f.CK_ID1, c.store);
+            typeText(f.CK_ID1, c.store);
             f.btn_ok->click();
         };
         TB001A *tags = openTags();

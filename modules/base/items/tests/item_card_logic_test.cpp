@@ -1,7 +1,7 @@
 // The full card's save batch on the real schema: the unit grid's change log
 // walked into SYS_DW calls and inserts, the grid checks, the main-unit guard,
 // the barcode and warehouse-price batches.
-#include "modules/base/items/item_card_logic.h"
+#include "modules/base/common/item_card_logic.h"
 #include "modules/base/tests/base_form_test.h"
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/forms/dialog_form.h"

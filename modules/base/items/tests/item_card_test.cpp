@@ -1,8 +1,8 @@
 // The full item card driven as a user drives it: through SetStatus as a
 // purchase editor opens it, and on a list row.
 #include "lookup/dialogs/sys_link.h"
-#include "modules/base/item_cards.h"
-#include "modules/base/items/item_dialogs.h"
+#include "modules/base/items/item_cards.h"
+#include "modules/base/common/item_dialogs.h"
 #include "modules/base/tests/base_form_test.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
@@ -30,6 +30,7 @@ using namespace tovix::base;
 using namespace tovix::basekit;
 using tovix::widgets::ClientDataSet;
 
+using tovix::testing::typeText;
 namespace {
 
 class ItemCard : public tovix::base::testing::CardFormTest {
@@ -49,23 +50,23 @@ protected:
 
     static void pick(tovix::lookup::TLinkEdit *e, const QString &code)
     {
-        type(e, code);
+        typeText(e, code);
         QTest::keyClick(e, Qt::Key_Escape);
     }
     // A new item in single-unit entry, as a user types it.
     static void fill(TB001_1 &card, const QString &number, const QString &barcode = "2000000000001")
     {
         if (card.Edit1->isEnabled())
-            type(card.Edit1, number);
-        type(card.Edit2, QStringLiteral("矿泉水"));
-        type(card.Edit3, "550ml");
+            typeText(card.Edit1, number);
+        typeText(card.Edit2, QStringLiteral("矿泉水"));
+        typeText(card.Edit3, "550ml");
         pick(card.CLASS_ID, "01");
         if (card.dw_id->isVisible()) {
             pick(card.dw_id, "01");
-            type(card.TM, barcode);
-            type(card.SJ, "2.5");
-            type(card.VIPSJ, "2.3");
-            type(card.CGJ, "1.2");
+            typeText(card.TM, barcode);
+            typeText(card.SJ, "2.5");
+            typeText(card.VIPSJ, "2.3");
+            typeText(card.CGJ, "1.2");
         }
     }
     static void save(TB001_1 &card) { QTest::keyClick(card.Edit2, Qt::Key_F2); }
@@ -220,7 +221,7 @@ TEST_F(ItemCard, PricesAndRatesBelowZeroAreRefused)
                 save(q);
             } else {
                 auto *edit = q.findChild<QLineEdit *>(c.field);
-                type(edit, "-2");
+                typeText(edit, "-2");
                 QTest::keyClick(edit, Qt::Key_Tab);
                 settle();
                 EXPECT_EQ(sink->lastText(), QString::fromUtf8(c.message));
@@ -244,7 +245,7 @@ TEST_F(ItemCard, ATakenNumberIsRefusedOnLeavingTheEdit)
     ScopedModalDriver driver([&](TFrm_Base &f) {
         auto &q = dynamic_cast<TB001_1 &>(f);
         activate(&q);
-        type(q.Edit1, "a1");
+        typeText(q.Edit1, "a1");
         EXPECT_EQ(q.Edit1->text(), "A1");
         QTest::keyClick(q.Edit1, Qt::Key_Tab);
         EXPECT_EQ(sink->lastText(), QStringLiteral("商品编号已登记!"));
@@ -270,9 +271,9 @@ TEST_F(ItemCard, EditSavesAndKeepsAnUnshownPurchasePrice)
             EXPECT_EQ(q.DBGridEh1->findColumn("CGJ")->Visible, cost);
             EXPECT_TRUE(q.BTN_CHANGE->isVisible());
             EXPECT_EQ(q.DataSetDJ->recordCount(), 2);
-            type(q.SJ, "3.2");
-            type(q.CGJ, "2.5");
-            type(q.Edit3, "330ml*24");
+            typeText(q.SJ, "3.2");
+            typeText(q.CGJ, "2.5");
+            typeText(q.Edit3, "330ml*24");
             save(q);
         });
         EXPECT_TRUE(card->OpenRecord(kModeEdit, &list)) << sink->lastText().toStdString();
@@ -487,7 +488,7 @@ TEST_F(ItemCard, CopyingInMultiUnitEntryLeavesTheSourceAlone)
         activate(&q);
         EXPECT_EQ(q.Edit1->text(), "A1");
         EXPECT_EQ(q.DataSetDJ->recordCount(), 2);
-        type(q.Edit1, "A2");
+        typeText(q.Edit1, "A2");
         // The copy's case unit gets its own barcode.
         q.DataSetDJ->last();
         q.DataSetDJ->edit();

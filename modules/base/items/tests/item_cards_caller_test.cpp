@@ -1,11 +1,13 @@
-// The item cards as a purchase editor uses them through item_cards.h: the
-// card the setting asks for, created with the editor as owner, opened with
-// SetStatus, shown modally and released.
-#include "modules/base/item_cards.h"
+// The item cards as a purchase editor uses them: borrowed as Basekit's
+// ItemCard (the card the setting asks for), created with the editor as owner,
+// opened with SetStatus, shown modally and released.
+#include "modules/base/items/item_cards.h"
+#include "platform/basekit/forms/lent_forms.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/typing.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -16,30 +18,24 @@ using namespace tovix::basekit;
 using tovix::widgets::ClientDataSet;
 using tovix::widgets::FieldType;
 
+using tovix::testing::typeText;
 namespace {
 
-// "增加商品(F10)" of a purchase editor: the card by GPARAM23.
+// "增加商品(F10)" of a purchase editor.
 void addItem(QWidget *editor, ClientDataSet &lines, const QString &settingsDir, QPointer<TFrm_Base> &shown)
 {
-    const QString kind = U_glo().GPARAM23;
-    TFrm_Base_Detail *card = nullptr;
-    if (kind == QLatin1String("1")) {
-        auto *full = new TB001_1(editor);
-        full->SettingsDir = settingsDir;
-        full->SetStatus();
-        card = full;
-    } else if (kind == QLatin1String("0") || kind == QLatin1String("2")) {
-        TB00A_Card *quick = kind == QLatin1String("0") ? static_cast<TB00A_Card *>(new TB00A_1(editor))
-                                                       : static_cast<TB00A_Card *>(new TB00A_3(editor));
-        quick->LibraryDir = settingsDir;
-        quick->SetStatus(&lines);
-        card = quick;
-    } else {
+    const auto card = borrowForm<ItemCard>(editor);
+    if (!card)
         return;
-    }
-    shown = card;
-    card->ShowModal();
-    card->Release();
+    // The card's files are kept in the test's folder.
+    if (auto *full = qobject_cast<TB001_1 *>(card.form))
+        full->SettingsDir = settingsDir;
+    if (auto *quick = qobject_cast<TB00A_Card *>(card.form))
+        quick->LibraryDir = settingsDir;
+    card->SetStatus(&lines);
+    shown = card.form;
+    card.form->ShowModal();
+    card.form->Release();
 }
 
 class PurchaseEditorCards : public tovix::testing::DbFormTest {
@@ -63,13 +59,6 @@ protected:
         lines.createDataSet();
     }
 
-    static void type(QLineEdit *e, const QString &text)
-    {
-        e->setFocus(Qt::TabFocusReason);
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        e->insert(text);
-    }
 
     ClientDataSet lines;
     QTemporaryDir dir;
@@ -98,20 +87,21 @@ TEST_F(PurchaseEditorCards, TheCardOfTheSettingSavesTheItemAndIsReleased)
             EXPECT_EQ(d.UserParam1, "101");
             activate(&d);
             auto edit = [&](const char *name) { return d.findChild<QLineEdit *>(name); };
-            type(edit("Edit1"), number);
-            type(edit("Edit2"), QStringLiteral("矿泉水"));
-            type(d.findChild<tovix::lookup::TLinkEdit *>("CLASS_ID"), "01");
-            type(d.findChild<tovix::lookup::TLinkEdit *>("dw_id"), "01");
-            type(edit("SJ"), "2.5");
+            typeText(edit("Edit1"), number);
+            typeText(edit("Edit2"), QStringLiteral("矿泉水"));
+            typeText(d.findChild<tovix::lookup::TLinkEdit *>("CLASS_ID"), "01");
+            typeText(d.findChild<tovix::lookup::TLinkEdit *>("dw_id"), "01");
+            typeText(edit("SJ"), "2.5");
             if (auto *price = edit("JJ"))
-                type(price, "1.2");
+                typeText(price, "1.2");
             if (auto *qty = edit("L"))
-                type(qty, "3");
+                typeText(qty, "3");
             QTest::keyClick(edit("Edit2"), Qt::Key_F2);
         });
         addItem(&editor, lines, dir.path(), card);
         if (!c.form) {
             EXPECT_TRUE(card.isNull());
+            EXPECT_TRUE(sink->messages().empty());
             EXPECT_EQ(lines.recordCount(), before);
             continue;
         }

@@ -4,7 +4,7 @@
 #include "modules/base/items/item_list_form.h"
 #include "modules/base/itemquery/picture_forms.h"
 #include "modules/base/itemquery/tests/item_query_fixture.h"
-#include "modules/base/item_cards.h"
+#include "modules/base/items/item_cards.h"
 #include "modules/base/tests/base_form_test.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"

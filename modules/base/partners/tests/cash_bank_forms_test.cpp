@@ -15,6 +15,7 @@ using tovix::base::testing::PartnerFormTest;
 using tovix::testing::Rows;
 using tovix::testing::rowsOf;
 
+using tovix::testing::typeText;
 namespace {
 
 class CashBankForms : public PartnerFormTest {
@@ -54,12 +55,12 @@ TEST_F(CashBankForms, NewAccountsGetALedgerAccountOfTheirClass)
             activate(&card);
             EXPECT_EQ(QApplication::focusWidget(), card.Edit1);
             EXPECT_TRUE(card.RB1->isChecked());
-            type(card.Edit1, c.number);
-            type(card.Edit2, QStringLiteral("新帐户"));
+            typeText(card.Edit1, c.number);
+            typeText(card.Edit2, QStringLiteral("新帐户"));
             if (c.cash)
                 QTest::mouseClick(card.RB2, Qt::LeftButton);
-            type(card.Edit3, "6222 01");
-            type(card.Edit4, QStringLiteral("工行深圳"));
+            typeText(card.Edit3, "6222 01");
+            typeText(card.Edit4, QStringLiteral("工行深圳"));
             QTest::keyClick(card.Edit4, Qt::Key_F2);
         });
         list->Act_Add->trigger();
@@ -82,7 +83,7 @@ TEST_F(CashBankForms, ATakenNumberIsRefused)
     ScopedModalDriver driver([&](TFrm_Base &f) {
         auto &card = dynamic_cast<TB122_1 &>(f);
         activate(&card);
-        type(card.Edit1, "1");
+        typeText(card.Edit1, "1");
         QTest::keyClick(card.Edit1, Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), card.Edit1);
         card.btn_Cancel->click();
@@ -112,7 +113,7 @@ TEST_F(CashBankForms, TheLedgerAccountMustLieUnderTheClass)
             auto &card = dynamic_cast<TB122_1 &>(f);
             activate(&card);
             QTest::mouseClick(c.bank ? card.RB1 : card.RB2, Qt::LeftButton);
-            type(card.KM_ID, c.account);
+            typeText(card.KM_ID, c.account);
             QTest::keyClick(card.KM_ID, Qt::Key_Tab);
             settle();
             QTest::keyClick(card.Edit2, Qt::Key_F2);
@@ -141,7 +142,7 @@ TEST_F(CashBankForms, TheLedgerButtonOffersTheAccountsOfTheClass)
         }
         auto &card = dynamic_cast<TB122_1 &>(f);
         activate(&card);
-        type(card.Edit1, "9");
+        typeText(card.Edit1, "9");
         card.KM_ID->setFocus();
         settle();
         card.KM_ID->EditButtonClick();

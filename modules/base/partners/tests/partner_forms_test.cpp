@@ -15,6 +15,7 @@ using namespace tovix::base;
 using namespace tovix::basekit;
 using tovix::base::testing::PartnerFormTest;
 
+using tovix::testing::typeText;
 namespace {
 
 struct Kind {
@@ -39,13 +40,13 @@ protected:
     void fill(TB_PartnerCard &card, const QString &number)
     {
         if (card.Edit1->isEnabled())
-            type(card.Edit1, number);
-        type(card.Edit2, QStringLiteral("宏达"));
-        type(card.FULL_NAME, QStringLiteral("宏达商贸有限公司"));
-        type(card.Edit3, QStringLiteral("李先生"));
-        type(card.addr_id, "01");
-        type(card.SEND_ID, "01");
-        type(card.web, "www.hongda.cn");
+            typeText(card.Edit1, number);
+        typeText(card.Edit2, QStringLiteral("宏达"));
+        typeText(card.FULL_NAME, QStringLiteral("宏达商贸有限公司"));
+        typeText(card.Edit3, QStringLiteral("李先生"));
+        typeText(card.addr_id, "01");
+        typeText(card.SEND_ID, "01");
+        typeText(card.web, "www.hongda.cn");
     }
 };
 
@@ -149,7 +150,7 @@ TEST_F(PartnerForms, ATakenNumberIsRefusedOnLeavingTheEdit)
         ScopedModalDriver driver([&](TFrm_Base &f) {
             auto &card = dynamic_cast<TB_PartnerCard &>(f);
             activate(&card);
-            type(card.Edit1, "p01");
+            typeText(card.Edit1, "p01");
             QTest::keyClick(card.Edit1, Qt::Key_Tab);
             focusAfter = QApplication::focusWidget();
             card.btn_Cancel->click();
@@ -221,8 +222,8 @@ TEST_F(PartnerForms, EditingRenamesTheLedgerAccountsAndTheListRow)
         EXPECT_EQ(QApplication::focusWidget(), card.Edit2);
         EXPECT_TRUE(card.Edit1->isReadOnly());
         EXPECT_EQ(card.addr_name->text(), QStringLiteral("华南"));
-        type(card.Edit2, QStringLiteral("新名称"));
-        type(card.addr_id, "02");
+        typeText(card.Edit2, QStringLiteral("新名称"));
+        typeText(card.addr_id, "02");
         QTest::keyClick(card.addr_id, Qt::Key_Tab);
 
         QTest::keyClick(card.Edit2, Qt::Key_F2);
@@ -267,7 +268,7 @@ TEST_F(PartnerForms, TheRegionButtonOffersTheRegions)
         }
         auto &card = dynamic_cast<TB_PartnerCard &>(f);
         activate(&card);
-        type(card.Edit1, "N01");
+        typeText(card.Edit1, "N01");
         card.addr_id->setFocus();
         settle();
         card.addr_id->EditButtonClick();

@@ -2,7 +2,7 @@
 // purchase editor opens them, and on a list row; the barcode chooser with the
 // offline library.
 #include "modules/base/quick/barcode_library.h"
-#include "modules/base/quick_cards.h"
+#include "modules/base/quick/quick_cards.h"
 #include "modules/base/tests/base_form_test.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
@@ -23,6 +23,7 @@ using namespace tovix::basekit;
 using tovix::widgets::ClientDataSet;
 using tovix::widgets::FieldType;
 
+using tovix::testing::typeText;
 namespace {
 
 class FakeOpener : public tovix::os::UrlOpener {
@@ -53,17 +54,17 @@ protected:
     static void fill(TB00A_Card &card, const QString &number, const QString &barcode = "2000000000001")
     {
         if (card.Edit1->isEnabled())
-            type(card.Edit1, number);
-        type(card.TM, barcode);
-        type(card.Edit2, QStringLiteral("矿泉水"));
-        type(card.Edit3, "550ml");
-        type(card.CLASS_ID, "01");
+            typeText(card.Edit1, number);
+        typeText(card.TM, barcode);
+        typeText(card.Edit2, QStringLiteral("矿泉水"));
+        typeText(card.Edit3, "550ml");
+        typeText(card.CLASS_ID, "01");
         QTest::keyClick(card.CLASS_ID, Qt::Key_Escape);
-        type(card.dw_id, "01");
+        typeText(card.dw_id, "01");
         QTest::keyClick(card.dw_id, Qt::Key_Escape);
-        type(card.SJ, "2.5");
-        type(card.vipsj, "2.3");
-        type(card.CGJ, "1.2");
+        typeText(card.SJ, "2.5");
+        typeText(card.vipsj, "2.3");
+        typeText(card.CGJ, "1.2");
     }
     static void save(TB00A_Card &card) { QTest::keyClick(card.Edit2, Qt::Key_F2); }
 
@@ -101,7 +102,7 @@ TEST_F(QuickCards, PricesAndRatesBelowZeroAreRefused)
             auto &q = dynamic_cast<TB00A_Card &>(f);
             activate(&q);
             fill(q, "N1");
-            type(q.findChild<QLineEdit *>(c.field), "-1");
+            typeText(q.findChild<QLineEdit *>(c.field), "-1");
             save(q);
             EXPECT_TRUE(q.isVisible());
             q.btn_Cancel->click();
@@ -144,14 +145,14 @@ TEST_F(QuickCards, APurchaseSaveAppendsOneWholeLine)
             EXPECT_EQ(q.J->isVisible(), c.cases);
             EXPECT_TRUE(q.CGJ->isVisible()); // a purchase shows the purchase price
             fill(q, number, barcode);
-            type(q.dw_zh, "12");
-            type(q.Edit4, QStringLiteral("箱"));
+            typeText(q.dw_zh, "12");
+            typeText(q.Edit4, QStringLiteral("箱"));
             if (c.cases)
-                type(q.J, c.j);
-            type(q.L, c.l);
-            type(q.JJ, c.jj);
+                typeText(q.J, c.j);
+            typeText(q.L, c.l);
+            typeText(q.JJ, c.jj);
             for (QLineEdit *e : q.referencePrices)
-                type(e, "2.4");
+                typeText(e, "2.4");
             save(q);
         });
         EXPECT_EQ(card->ShowModal(), mrOk) << sink->lastText().toStdString();
@@ -188,7 +189,7 @@ TEST_F(QuickCards, ACancelledRefusedOrFailedSaveAppendsNothing)
         QString fail;
     } cases[] = {
         {"cancel", [](TB00A_Card &q) { q.btn_Cancel->click(); }, {}},
-        {"price not a number", [](TB00A_Card &q) { type(q.JJ, "1,5"); save(q); q.btn_Cancel->click(); }, {}},
+        {"price not a number", [](TB00A_Card &q) { typeText(q.JJ, "1,5"); save(q); q.btn_Cancel->click(); }, {}},
         {"batch fails", [](TB00A_Card &q) { save(q); EXPECT_TRUE(q.isVisible()); q.btn_Cancel->click(); },
          QStringLiteral("连接已断开")},
     };
@@ -203,7 +204,7 @@ TEST_F(QuickCards, ACancelledRefusedOrFailedSaveAppendsNothing)
             auto &q = dynamic_cast<TB00A_Card &>(f);
             activate(&q);
             fill(q, "N1");
-            type(q.JJ, "1.5");
+            typeText(q.JJ, "1.5");
             c.act(q);
         });
         card->ShowModal();
@@ -226,7 +227,7 @@ TEST_F(QuickCards, AnItemWithoutABarcodeIsStoredWithAnEmptyOne)
             auto &q = dynamic_cast<TB00A_Card &>(f);
             activate(&q);
             fill(q, "N1", barcode);
-            type(q.L, "1");
+            typeText(q.L, "1");
             save(q);
         });
         EXPECT_EQ(card->ShowModal(), mrOk) << sink->lastText().toStdString();
@@ -248,14 +249,14 @@ TEST_F(QuickCards, EmptyMemberAndWholesalePricesTakeTheRetailPrice)
         auto &q = dynamic_cast<TB00A_Card &>(f);
         activate(&q);
         ASSERT_TRUE(q.PFJ->isVisible());
-        type(q.SJ, "3.5");
+        typeText(q.SJ, "3.5");
         for (QLineEdit *e : {q.vipsj, q.PFJ, q.referencePrices[2]}) {
-            type(e, "");
+            typeText(e, "");
             QTest::keyClick(e, Qt::Key_Tab);
             EXPECT_EQ(e->text(), "3.5") << e->objectName().toStdString();
         }
         // Leaving towards cancel fills nothing.
-        type(q.vipsj, "");
+        typeText(q.vipsj, "");
         q.btn_Cancel->setFocus(Qt::MouseFocusReason);
         EXPECT_EQ(q.vipsj->text(), "");
         q.btn_Cancel->click();
@@ -341,7 +342,7 @@ TEST_F(QuickCards, TheChooserOffersItemsAndLibraryEntriesForATypedBarcode)
             auto &q = dynamic_cast<TB00A_Card &>(f);
             activate(&q);
             q.DW_NAME->setText("?");
-            type(q.TM, c.barcode);
+            typeText(q.TM, c.barcode);
             QTest::keyClick(q.TM, Qt::Key_Tab);
             settle();
             EXPECT_EQ(q.Edit2->text(), c.name);
@@ -377,12 +378,12 @@ TEST_F(QuickCards, ABarcodeIsLookedUpOncePerEdit)
     ScopedModalDriver driver([&](TFrm_Base &f) {
         auto &q = dynamic_cast<TB00A_Card &>(f);
         activate(&q);
-        type(q.TM, "6920000000009");
+        typeText(q.TM, "6920000000009");
         QTest::keyClick(q.TM, Qt::Key_Tab);
         q.TM->setFocus(Qt::TabFocusReason);
         QTest::keyClick(q.TM, Qt::Key_Tab);
         EXPECT_EQ(lookups(), 1);
-        type(q.TM, "6920000000008");
+        typeText(q.TM, "6920000000008");
         QTest::keyClick(q.TM, Qt::Key_Tab);
         EXPECT_EQ(lookups(), 2);
         q.btn_Cancel->click();
@@ -464,9 +465,9 @@ TEST_F(QuickCardsOnAList, EditWritesTheItemAndKeepsAnUnshownPurchasePrice)
             EXPECT_EQ(q.CGJ->isVisible(), cost);
             EXPECT_TRUE(q.BTN_CHANGE->isVisible());
             EXPECT_EQ(q.referencePrices[1]->text().toDouble(), 2.9);
-            type(q.SJ, "3.2");
-            type(q.CGJ, "2.1");
-            type(q.Edit3, "330ml*24");
+            typeText(q.SJ, "3.2");
+            typeText(q.CGJ, "2.1");
+            typeText(q.Edit3, "330ml*24");
             save(q);
         });
         EXPECT_TRUE(card.OpenRecord(kModeEdit, &list)) << sink->lastText().toStdString();
@@ -516,7 +517,7 @@ TEST_F(QuickCardsOnAList, AddDrawsTheNumberAtSaveAndFillsTheListRow)
         save(q);
         EXPECT_TRUE(q.isVisible());
         EXPECT_EQ(QApplication::focusWidget(), q.CLASS_ID);
-        type(q.CLASS_ID, "01");
+        typeText(q.CLASS_ID, "01");
         QTest::keyClick(q.CLASS_ID, Qt::Key_Escape);
         save(q);
     });

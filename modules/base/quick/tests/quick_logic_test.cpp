@@ -1,7 +1,7 @@
 // The library key, the purchase line's quantities and the offline library
 // file in its three states.
 #include "modules/base/quick/barcode_library.h"
-#include "modules/base/quick/quick_logic.h"
+#include "modules/base/common/quick_logic.h"
 #include "platform/text/ini_file.h"
 #include "tests/support/qt_printers.h"
 

@@ -1,9 +1,10 @@
 // The flat registers driven as a user would: the list opens, the card adds,
 // copies, edits; the list deletes; the rows written are read back.
 #include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/typing.h"
 
 #include "modules/base/module_codes.h"
-#include "modules/base/tests/register_testing.h"
+#include "modules/base/tests/base_form_test.h"
 #include "lookup/dialogs/sys_link.h"
 #include "modules/base/registers/flat_forms.h"
 #include "platform/basekit/sql_literal.h"
@@ -23,8 +24,8 @@
 using namespace tovix::basekit;
 using namespace tovix::base;
 using tovix::testing::DbFormTest;
-using tovix::base::testing::openModule;
 
+using tovix::testing::typeText;
 namespace {
 
 class FlatRegisters : public DbFormTest {
@@ -63,34 +64,13 @@ protected:
 
     std::unique_ptr<TFlatList> open(int code)
     {
-        auto form = openModule<TFlatList>(code);
+        auto form = tovix::testing::openModule<TFlatList>(&ProcDLL1, code);
         if (!form)
             ADD_FAILURE() << "no module " << code;
         return form;
     }
 
-    static bool moveTo(tovix::widgets::ClientDataSet &ds, const QString &field, const QString &value)
-    {
-        for (ds.first(); !ds.eof(); ds.next())
-            if (ds.fieldByName(field)->asString() == value)
-                return true;
-        return false;
-    }
 
-    static void type(QLineEdit *e, const QString &text)
-    {
-        e->setFocus();
-        e->selectAll();
-        bool ascii = true;
-        for (QChar ch : text)
-            ascii = ascii && ch.unicode() < 128;
-        if (text.isEmpty())
-            QTest::keyClick(e, Qt::Key_Delete);
-        else if (ascii)
-            QTest::keyClicks(e, text);
-        else
-            e->insert(text); // as an input method commits it
-    }
 
     QString filterText;
     std::function<void(TFrm_Record_Card &)> onCard;
@@ -132,11 +112,11 @@ TEST_F(FlatRegisters, AddCopyEditDeleteAndRefusals)
 
         // Add: a lower-case code is typed in capitals; a quote in the name is kept.
         onCard = [&](TFrm_Record_Card &card) {
-            type(card.CodeEdit, "z1");
+            typeText(card.CodeEdit, "z1");
             EXPECT_EQ(card.CodeEdit->text(), "Z1");
             if (staff)
-                type(qobject_cast<QLineEdit *>(card.control("BM_ID")), "01");
-            type(card.NameEdit, "O'N");
+                typeText(qobject_cast<QLineEdit *>(card.control("BM_ID")), "01");
+            typeText(card.NameEdit, "O'N");
             QTest::keyClick(card.NameEdit, Qt::Key_F2);
         };
         list->Act_Add->trigger();
@@ -149,7 +129,7 @@ TEST_F(FlatRegisters, AddCopyEditDeleteAndRefusals)
         // A taken code: the notice, the focus stays in the code edit.
         QString focusAfter;
         onCard = [&](TFrm_Record_Card &card) {
-            type(card.CodeEdit, c.keep);
+            typeText(card.CodeEdit, c.keep);
             QTest::keyClick(card.CodeEdit, Qt::Key_Tab);
             settle();
             focusAfter = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
@@ -163,10 +143,10 @@ TEST_F(FlatRegisters, AddCopyEditDeleteAndRefusals)
         // A blank name is refused.
         sink->clear();
         onCard = [&](TFrm_Record_Card &card) {
-            type(card.CodeEdit, "Z3");
+            typeText(card.CodeEdit, "Z3");
             if (staff)
-                type(qobject_cast<QLineEdit *>(card.control("BM_ID")), "01");
-            type(card.NameEdit, "");
+                typeText(qobject_cast<QLineEdit *>(card.control("BM_ID")), "01");
+            typeText(card.NameEdit, "");
             QTest::keyClick(card.NameEdit, Qt::Key_F2);
             EXPECT_TRUE(card.isVisible());
             QTest::keyClick(card.CodeEdit, Qt::Key_Escape);
@@ -177,10 +157,10 @@ TEST_F(FlatRegisters, AddCopyEditDeleteAndRefusals)
 
         // Copy-add from Z1: a new code, the other values copied.
         sink->clear();
-        ASSERT_TRUE(moveTo(*list->AdoQry_Main, key, "Z1"));
+        ASSERT_TRUE(tovix::testing::locateRow(*list->AdoQry_Main, key, "Z1"));
         onCard = [&](TFrm_Record_Card &card) {
             EXPECT_EQ(card.NameEdit->text(), "O'N");
-            type(card.CodeEdit, "Z2");
+            typeText(card.CodeEdit, "Z2");
             QTest::keyClick(card.NameEdit, Qt::Key_F2);
         };
         list->Act_CopyAdd->trigger();
@@ -188,10 +168,10 @@ TEST_F(FlatRegisters, AddCopyEditDeleteAndRefusals)
         EXPECT_EQ(rowsOf(), before + 2);
 
         // Edit: the code is locked, the name changes in the table and the list.
-        ASSERT_TRUE(moveTo(*list->AdoQry_Main, key, "Z1"));
+        ASSERT_TRUE(tovix::testing::locateRow(*list->AdoQry_Main, key, "Z1"));
         onCard = [&](TFrm_Record_Card &card) {
             EXPECT_TRUE(card.CodeEdit->isReadOnly());
-            type(card.NameEdit, "新");
+            typeText(card.NameEdit, "新");
             QTest::keyClick(card.NameEdit, Qt::Key_F2);
         };
         list->Act_Edit->trigger();
@@ -203,7 +183,7 @@ TEST_F(FlatRegisters, AddCopyEditDeleteAndRefusals)
         calls->failWith = "连接已断开";
         bool stillOpen = false;
         onCard = [&](TFrm_Record_Card &card) {
-            type(card.NameEdit, "坏");
+            typeText(card.NameEdit, "坏");
             QTest::keyClick(card.NameEdit, Qt::Key_F2);
             stillOpen = card.isVisible();
             QTest::keyClick(card.NameEdit, Qt::Key_Escape);
@@ -216,7 +196,7 @@ TEST_F(FlatRegisters, AddCopyEditDeleteAndRefusals)
         EXPECT_EQ(nameOf("Z1"), "新");
 
         // Delete after the question.
-        ASSERT_TRUE(moveTo(*list->AdoQry_Main, key, "Z2"));
+        ASSERT_TRUE(tovix::testing::locateRow(*list->AdoQry_Main, key, "Z2"));
         sink->answer("y");
         list->Act_Delete->trigger();
         EXPECT_EQ(rowsOf(), before + 1);
@@ -228,7 +208,7 @@ TEST_F(FlatRegisters, AddCopyEditDeleteAndRefusals)
 TEST_F(FlatRegisters, StaffCardFieldsAndCommission)
 {
     auto list = open(112);
-    ASSERT_TRUE(moveTo(*list->AdoQry_Main, "YW_ID", "A1"));
+    ASSERT_TRUE(tovix::testing::locateRow(*list->AdoQry_Main, "YW_ID", "A1"));
     // Editing without changes writes the dates back as they were.
     onCard = [&](TFrm_Record_Card &card) {
         EXPECT_EQ(qobject_cast<QLineEdit *>(card.control("BDATE"))->text(), "2024-01-02");
@@ -256,16 +236,16 @@ TEST_F(FlatRegisters, StaffCardFieldsAndCommission)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.tc.toStdString());
         sink->clear();
-        ASSERT_TRUE(moveTo(*list->AdoQry_Main, "YW_ID", "A1"));
+        ASSERT_TRUE(tovix::testing::locateRow(*list->AdoQry_Main, "YW_ID", "A1"));
         QString focus;
         onCard = [&](TFrm_Record_Card &card) {
             auto &staff = static_cast<TB002_1 &>(card);
-            type(staff.tc, c.tc);
+            typeText(staff.tc, c.tc);
             QTest::keyClick(staff.tc, Qt::Key_Tab);
             settle();
             focus = QApplication::focusWidget()->objectName();
-            type(qobject_cast<QLineEdit *>(card.control("ADDR")), "中山路1号");
-            type(qobject_cast<QLineEdit *>(card.control("EMAIL")), "a@b.cn");
+            typeText(qobject_cast<QLineEdit *>(card.control("ADDR")), "中山路1号");
+            typeText(qobject_cast<QLineEdit *>(card.control("EMAIL")), "a@b.cn");
             QTest::keyClick(card.NameEdit, Qt::Key_F2);
             if (card.isVisible())
                 QTest::keyClick(card.NameEdit, Qt::Key_Escape);
@@ -298,13 +278,13 @@ TEST_F(FlatRegisters, SavingFromAFieldRunsItsExitCheckFirst)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.field);
         sink->clear();
-        ASSERT_TRUE(moveTo(*list->AdoQry_Main, "YW_ID", "A1"));
+        ASSERT_TRUE(tovix::testing::locateRow(*list->AdoQry_Main, "YW_ID", "A1"));
         bool stayedOpen = false;
         QString focus;
         onCard = [&](TFrm_Record_Card &card) {
             auto *edit = qobject_cast<QLineEdit *>(card.findChild<QWidget *>(c.field));
             ASSERT_TRUE(edit);
-            type(edit, c.typed);
+            typeText(edit, c.typed);
             if (c.byButton)
                 card.btn_ok->click();
             else
@@ -383,9 +363,9 @@ TEST_F(FlatRegisters, CurrencyRateRoundTrips)
     onCard = [&](TFrm_Record_Card &card) {
         auto *rate = qobject_cast<QLineEdit *>(card.control("HB_HL"));
         EXPECT_EQ(rate->text(), "0.000000");
-        type(card.CodeEdit, "US");
-        type(card.NameEdit, "美元");
-        type(rate, "7.123456");
+        typeText(card.CodeEdit, "US");
+        typeText(card.NameEdit, "美元");
+        typeText(rate, "7.123456");
         qobject_cast<QCheckBox *>(card.control("HB_BW"))->setChecked(false);
         QTest::keyClick(card.NameEdit, Qt::Key_F2);
     };

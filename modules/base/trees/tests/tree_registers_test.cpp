@@ -1,8 +1,9 @@
 // The tree registers and the warehouse rights, driven as a user would.
 #include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/typing.h"
 
 #include "modules/base/module_codes.h"
-#include "modules/base/tests/register_testing.h"
+#include "modules/base/tests/base_form_test.h"
 #include "modules/base/trees/tree_forms.h"
 #include "platform/basekit/module_rights.h"
 #include "platform/basekit/sql_literal.h"
@@ -20,8 +21,8 @@
 using namespace tovix::basekit;
 using namespace tovix::base;
 using tovix::testing::DbFormTest;
-using tovix::base::testing::openModule;
 
+using tovix::testing::typeText;
 namespace {
 
 class TreeRegisters : public DbFormTest {
@@ -56,7 +57,7 @@ protected:
 
     std::unique_ptr<TTreeForm> open(int code)
     {
-        auto form = openModule<TTreeForm>(code);
+        auto form = tovix::testing::openModule<TTreeForm>(&ProcDLL1, code);
         if (!form)
             ADD_FAILURE() << "no module " << code;
         return form;
@@ -70,23 +71,16 @@ protected:
         return out;
     }
 
-    static void type(QLineEdit *e, const QString &text)
-    {
-        e->setFocus();
-        e->selectAll();
-        e->del();
-        e->insert(text);
-    }
 
     // Fills every edit of a new node: code, name (with a quote) and the rest.
     static void fillNew(TFrm_Record_Card &card, const QString &code)
     {
-        type(card.CodeEdit, code);
+        typeText(card.CodeEdit, code);
         for (const FieldDescription &f : card.Record.fields) {
             auto *e = qobject_cast<QLineEdit *>(card.control(f.column));
             if (e == card.CodeEdit)
                 continue;
-            type(e, e == card.NameEdit ? "O'新" : "x");
+            typeText(e, e == card.NameEdit ? "O'新" : "x");
         }
     }
 
@@ -156,7 +150,7 @@ TEST_F(TreeRegisters, NodesAddedEditedAndRefused)
         QString focus;
         f->TreeView->setCurrentItem(f->findNode("01"));
         onCard = [&](TFrm_Record_Card &card) {
-            type(card.CodeEdit, "01");
+            typeText(card.CodeEdit, "01");
             QTest::keyClick(card.CodeEdit, Qt::Key_Tab);
             settle();
             focus = QApplication::focusWidget()->objectName();
@@ -177,7 +171,7 @@ TEST_F(TreeRegisters, NodesAddedEditedAndRefused)
         f->TreeView->setCurrentItem(f->findNode("01"));
         onCard = [&](TFrm_Record_Card &card) {
             EXPECT_TRUE(card.CodeEdit->isReadOnly());
-            type(card.NameEdit, "改名");
+            typeText(card.NameEdit, "改名");
             QTest::keyClick(card.NameEdit, Qt::Key_F2);
         };
         f->Act_Edit->trigger();
@@ -240,7 +234,7 @@ TEST_F(WarehouseRights, SavedWithTheWarehouse)
     onCard = [&](TFrm_Record_Card &c) {
         fillNew(c, "w9");
         QTest::mouseClick(card->BTN_QS, Qt::LeftButton);
-        type(c.CodeEdit, "W9"); // the same code in capitals
+        typeText(c.CodeEdit, "W9"); // the same code in capitals
         QTest::keyClick(c.NameEdit, Qt::Key_F2);
     };
     f->Act_Add->trigger();
@@ -252,7 +246,7 @@ TEST_F(WarehouseRights, SavedWithTheWarehouse)
     // Saving a warehouse without opening the dialog leaves the rights alone.
     f->TreeView->setCurrentItem(f->findNode("0101"));
     onCard = [&](TFrm_Record_Card &c) {
-        type(c.NameEdit, "二号库");
+        typeText(c.NameEdit, "二号库");
         QTest::keyClick(c.NameEdit, Qt::Key_F2);
     };
     f->Act_Edit->trigger();

@@ -7,6 +7,7 @@
 #include "platform/basekit/u_glo.h"
 #include "platform/widgets/edits/date_edit.h"
 #include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/typing.h"
 #include "tests/support/result_rows.h"
 
 #include <QCheckBox>
@@ -21,15 +22,9 @@ using tovix::pos::TV702_1;
 using tovix::testing::DbFormTest;
 using tovix::testing::Rows;
 using tovix::testing::rowsOf;
+using tovix::testing::typeText;
 
 namespace {
-
-// Keys for any text (Chinese included), as an input method delivers them.
-void typeKeys(QWidget *w, const QString &text)
-{
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
 
 struct Entry {
     QString number, name, birthday;
@@ -39,17 +34,6 @@ struct Entry {
 
 class VipCard : public DbFormTest {
 protected:
-    // Types into an edit as a user: focus moves there (running the exit check
-    // of the edit left), then the keys.
-    void type(QWidget *w, const QString &text)
-    {
-        w->setFocus(Qt::TabFocusReason);
-        settle();
-        if (auto *spin = qobject_cast<QDoubleSpinBox *>(w))
-            spin->selectAll();
-        typeKeys(w, text);
-    }
-
     // One registration from the till: SetStatus, the card shown modally and
     // filled, then F2 (or Esc); the modal result.
     int registerMember(TV702_1 &card, const Entry &e, Qt::Key last = Qt::Key_F2)
@@ -60,18 +44,18 @@ protected:
             activate(&f);
             settle();
             if (card.Edit1->isEnabled())
-                type(card.Edit1, e.number);
-            type(card.Edit2, e.name);
+                typeText(card.Edit1, e.number);
+            typeText(card.Edit2, e.name);
             if (!e.points.isEmpty())
-                type(card.VIPF, e.points);
+                typeText(card.VIPF, e.points);
             if (!e.balance.isEmpty())
-                type(card.VIPM_B, e.balance);
+                typeText(card.VIPM_B, e.balance);
             if (!e.uses.isEmpty())
-                type(card.VIPC_B, e.uses);
+                typeText(card.VIPC_B, e.uses);
             if (!e.birthday.isEmpty())
-                type(card.Edit8, e.birthday);
+                typeText(card.Edit8, e.birthday);
             if (e.blankIssued) {
-                type(card.BDATE, "");
+                typeText(card.BDATE, "");
                 card.BDATE->selectAll();
                 QTest::keyClick(card.BDATE, Qt::Key_Backspace);
             }
@@ -139,10 +123,10 @@ TEST_F(VipCard, OpensEmptyForANewMemberEachTime)
 TEST_F(VipCard, SavedMemberIsWrittenAndHandedToTheTill)
 {
     TV702_1 card;
-    EXPECT_EQ(card.property("NewVipCode").toString(), "");
+    EXPECT_EQ(qobject_cast<tovix::basekit::MemberCard *>(&card)->newVipCode(), "");
     EXPECT_EQ(registerMember(card, {"vip01", "张三", "02.05", "100", "50.5", "3"}), mrOk);
     EXPECT_EQ(card.NewVipCode, "*VIP01"); // typed in lower case, kept in upper case
-    EXPECT_EQ(card.property("NewVipCode").toString(), "*VIP01");
+    EXPECT_EQ(qobject_cast<tovix::basekit::MemberCard *>(&card)->newVipCode(), "*VIP01");
     EXPECT_EQ(card.Edit8->text(), "2.5");
     const Rows expected{{"VIP01", "张三", "ZS", "2.5", "100", "100", "50.5", "50.5", "3", "3", "0", "1", "0", "1"}};
     EXPECT_EQ(members(), expected) << tovix::testing::show(members());
@@ -229,7 +213,7 @@ TEST_F(VipCard, AutomaticNumbersAreDrawnAtTheSave)
     ScopedModalDriver driver([&](TFrm_Base &f) {
         activate(&f);
         settle();
-        type(card.Edit2, "王五");
+        typeText(card.Edit2, "王五");
         QTest::keyClick(card.Edit2, Qt::Key_F2);
         first = f.ModalResult();
         EXPECT_EQ(sink->lastText(), "会员卡号已存在!");

@@ -7,8 +7,9 @@
 // with itself as owner, calls SetStatus with its lines, shows it modally and
 // releases it: a save appends and posts one line for the new item, a cancel
 // appends nothing.
-#include "modules/base/quick/quick_logic.h"
+#include "modules/base/common/quick_logic.h"
 #include "platform/basekit/forms/dialog_form.h"
+#include "platform/basekit/forms/lent_forms.h"
 
 #include <QPointer>
 #include <memory>
@@ -39,6 +40,7 @@ class BarcodeLibrary;
 // The barcode chooser "条码": items of this system with the barcode ("本地库")
 // and the library's entries for it ("离线库"); a double click picks a row.
 class TB00A_2 : public tovix::basekit::TFrm_Base_Dialog {
+    Q_OBJECT
 public:
     // The library is looked for in libraryDir (the program folder).
     TB00A_2(QWidget *owner, const QString &libraryDir);
@@ -65,7 +67,9 @@ private:
     QString url_;
 };
 
-class TB00A_Card : public tovix::basekit::TFrm_Base_Detail {
+class TB00A_Card : public tovix::basekit::TFrm_Base_Detail, public tovix::basekit::ItemCard {
+    Q_OBJECT
+    Q_INTERFACES(tovix::basekit::ItemCard)
 public:
     TB00A_Card(const QuickCardKind &kind, QWidget *owner);
     ~TB00A_Card() override;
@@ -89,7 +93,7 @@ public:
 
     // Opens the card for a purchase: "Add", and a save appends the new item
     // as a line of lines.
-    void SetStatus(tovix::widgets::ClientDataSet *lines);
+    void SetStatus(tovix::widgets::ClientDataSet *lines) override;
     bool purchasing() const { return purchase_; }
 
     void RefreshData() override;
@@ -132,11 +136,13 @@ private:
 };
 
 class TB00A_1 : public TB00A_Card {
+    Q_OBJECT
 public:
     explicit TB00A_1(QWidget *owner = nullptr);
 };
 
 class TB00A_3 : public TB00A_Card {
+    Q_OBJECT
 public:
     explicit TB00A_3(QWidget *owner = nullptr);
 };

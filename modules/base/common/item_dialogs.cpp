@@ -1,6 +1,6 @@
-#include "modules/base/items/item_dialogs.h"
+#include "modules/base/common/item_dialogs.h"
 
-#include "modules/base/items/item_card_logic.h"
+#include "modules/base/common/item_card_logic.h"
 #include "platform/basekit/messages.h"
 #include "platform/core/silent_abort.h"
 #include "platform/data/client_dataset.h"
@@ -48,7 +48,6 @@ TB001_TM::TB001_TM(QWidget *owner) : TFrm_Base_Dialog(owner)
     row->addWidget(btn_clear);
     ClientLayout->addLayout(row);
     connect(btn_clear, &QPushButton::clicked, Memo1, &QPlainTextEdit::clear);
-    setObjectName("TB001_TM");
     resize(320, 360);
 }
 
@@ -109,7 +108,6 @@ TB001_SJ::TB001_SJ(QWidget *owner) : TFrm_Base_Dialog(owner)
     Label1 = new QLabel(QStringLiteral("系统提示：价格为0或空白将不被保存。本模块确定后即保存。"), ClientPanel);
     Label1->setObjectName("Label1");
     ClientLayout->addWidget(Label1);
-    setObjectName("TB001_SJ");
     resize(400, 320);
 }
 
@@ -162,7 +160,6 @@ TB001_2::TB001_2(QWidget *owner) : TFrm_Base_Dialog(owner)
     DBGridEh1->columnsChanged();
     ClientLayout->addWidget(DBGridEh1, 1);
     btn_ok->hide();
-    setObjectName("TB001_2");
     resize(760, 360);
 }
 

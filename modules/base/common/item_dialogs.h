@@ -20,6 +20,7 @@ namespace tovix::base {
 
 // "一品多码设定": one barcode per line.
 class TB001_TM : public tovix::basekit::TFrm_Base_Dialog {
+    Q_OBJECT
 public:
     explicit TB001_TM(QWidget *owner = nullptr);
 
@@ -39,6 +40,7 @@ private:
 
 // "区域售价设定": every warehouse with the unit's retail and member price.
 class TB001_SJ : public tovix::basekit::TFrm_Base_Dialog {
+    Q_OBJECT
 public:
     explicit TB001_SJ(QWidget *owner = nullptr);
     ~TB001_SJ() override;
@@ -58,6 +60,7 @@ private:
 
 // "商品资料更改记录": the item's history rows, read only.
 class TB001_2 : public tovix::basekit::TFrm_Base_Dialog {
+    Q_OBJECT
 public:
     explicit TB001_2(QWidget *owner = nullptr);
 

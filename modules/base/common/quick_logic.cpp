@@ -1,4 +1,4 @@
-#include "modules/base/quick/quick_logic.h"
+#include "modules/base/common/quick_logic.h"
 
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/utils.h"

@@ -1,4 +1,4 @@
-#include "modules/base/register_guards.h"
+#include "modules/base/common/register_guards.h"
 
 #include <QHash>
 

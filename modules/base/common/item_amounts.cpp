@@ -1,4 +1,4 @@
-#include "modules/base/item_amounts.h"
+#include "modules/base/common/item_amounts.h"
 
 #include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/messages.h"

@@ -1,6 +1,6 @@
-#include "modules/base/items/item_card_logic.h"
+#include "modules/base/common/item_card_logic.h"
 
-#include "modules/base/item_amounts.h"
+#include "modules/base/common/item_amounts.h"
 
 #include "platform/basekit/data/dataset_calls.h"
 #include "platform/basekit/messages.h"

@@ -2,13 +2,14 @@
 // The item cards of the base-data library: the full card TB001_1 here, the
 // quick cards TB00A_1 and TB00A_3 from quick_cards.h.
 //
-// The item list opens a card as its EditForm. A purchase editor creates one
-// with itself as owner, calls SetStatus (the quick cards with its lines),
-// shows it modally and releases it. The full card then saves the new item and
-// touches nothing of the caller's.
-#include "modules/base/items/item_card_logic.h"
-#include "modules/base/quick_cards.h"
+// The item list opens a card as its EditForm. A document editor borrows the
+// card GPARAM23 chooses as Basekit's ItemCard (lent_forms.cpp), calls
+// SetStatus with its lines, shows it modally and releases it. The full card
+// then saves the new item and touches nothing of the caller's.
+#include "modules/base/common/item_card_logic.h"
+#include "modules/base/quick/quick_cards.h"
 #include "platform/basekit/forms/dialog_form.h"
+#include "platform/basekit/forms/lent_forms.h"
 
 #include <QPointer>
 #include <memory>
@@ -36,7 +37,9 @@ namespace tovix::base {
 
 // The full item card "商品基本资料": the item, its units in one of two entries
 // (single-unit edits or the unit grid, F6), its picture and its history.
-class TB001_1 : public tovix::basekit::TFrm_Base_Detail {
+class TB001_1 : public tovix::basekit::TFrm_Base_Detail, public tovix::basekit::ItemCard {
+    Q_OBJECT
+    Q_INTERFACES(tovix::basekit::ItemCard)
 public:
     explicit TB001_1(QWidget *owner = nullptr);
     ~TB001_1() override;
@@ -65,6 +68,8 @@ public:
     // Opens the card alone to add an item (module 101), as a purchase editor
     // does; a save writes the item and nothing else.
     void SetStatus();
+    // The same for a document editor: its lines are left alone.
+    void SetStatus(tovix::widgets::ClientDataSet *lines) override;
     bool standalone() const { return standalone_; }
 
     void RefreshData() override;
