@@ -88,28 +88,28 @@ protected:
 class TB113_1 : public TB_PartnerCard {
     Q_OBJECT
 public:
-    explicit TB113_1(QWidget *owner = nullptr) : TB_PartnerCard(customerKind(), owner) { setObjectName("TB113_1"); }
+    explicit TB113_1(QWidget *owner = nullptr) : TB_PartnerCard(customerKind(), owner) {}
 };
 class TB114_1 : public TB_PartnerCard {
     Q_OBJECT
 public:
-    explicit TB114_1(QWidget *owner = nullptr) : TB_PartnerCard(supplierKind(), owner) { setObjectName("TB114_1"); }
+    explicit TB114_1(QWidget *owner = nullptr) : TB_PartnerCard(supplierKind(), owner) {}
 };
 class TB113F : public TB_PartnerFilter {
     Q_OBJECT
 public:
-    explicit TB113F(QWidget *owner = nullptr) : TB_PartnerFilter(customerKind(), owner) { setObjectName("TB113F"); }
+    explicit TB113F(QWidget *owner = nullptr) : TB_PartnerFilter(customerKind(), owner) {}
 };
 class TB114F : public TB_PartnerFilter {
     Q_OBJECT
 public:
-    explicit TB114F(QWidget *owner = nullptr) : TB_PartnerFilter(supplierKind(), owner) { setObjectName("TB114F"); }
+    explicit TB114F(QWidget *owner = nullptr) : TB_PartnerFilter(supplierKind(), owner) {}
 };
 
 class TB113 : public TB_PartnerList {
     Q_OBJECT
 public:
-    explicit TB113(QWidget *owner = nullptr) : TB_PartnerList(customerKind(), owner) { setObjectName("TB113"); }
+    explicit TB113(QWidget *owner = nullptr) : TB_PartnerList(customerKind(), owner) {}
 
 protected:
     TB_PartnerCard *createCard() override { return new TB113_1(this); }
@@ -118,7 +118,7 @@ protected:
 class TB114 : public TB_PartnerList {
     Q_OBJECT
 public:
-    explicit TB114(QWidget *owner = nullptr) : TB_PartnerList(supplierKind(), owner) { setObjectName("TB114"); }
+    explicit TB114(QWidget *owner = nullptr) : TB_PartnerList(supplierKind(), owner) {}
 
 protected:
     TB_PartnerCard *createCard() override { return new TB114_1(this); }

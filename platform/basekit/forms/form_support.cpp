@@ -12,17 +12,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
 
 namespace tovix::basekit {
 
 using tovix::widgets::ClientDataSet;
 using tovix::widgets::Field;
-
-void nameAfterClass(QWidget *form)
-{
-    form->setObjectName(QString::fromLatin1(form->metaObject()->className()).section(u':', -1));
-}
 
 QValidator::State UpperCaseValidator::validate(QString &input, int &) const
 {

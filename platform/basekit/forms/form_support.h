@@ -26,10 +26,6 @@ namespace tovix::basekit {
 
 class TFrm_Base_Common;
 
-// Names a form after its class ("TB003"); call it on a finished object, as
-// a base class's constructor still sees its own class.
-void nameAfterClass(QWidget *form);
-
 // Typed letters become capitals.
 class UpperCaseValidator : public QValidator {
 public:
