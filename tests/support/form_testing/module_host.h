@@ -40,17 +40,19 @@ inline tovix::basekit::Trecord moduleRecord(int code, const QString &rights = {}
     return r;
 }
 
-// Calls the library's entry for code in host, as the host does; answer drives
-// the dialogs shown while the module opens (a list's filter). The first form
+// Calls the library's entry for code in host, as the host does; answer (when
+// given) drives the dialogs shown while the module opens (a list's filter). The first form
 // of class Form the module put into the frame, or null.
 template <class Form>
 Form *openHosted(tovix::basekit::ModuleEntry entry, RecordingHost &host, int code, const QString &rights = kAllRights,
                  const tovix::basekit::ModalDriver &answer = {})
 {
     const tovix::basekit::Trecord r = moduleRecord(code, rights);
-    {
+    if (answer) {
         tovix::basekit::ScopedModalDriver driver(answer);
         entry(&r, &host);
+    } else {
+        entry(&r, &host); // the test's own driver, if any, answers
     }
     auto forms = host.frameWidget.findChildren<Form *>(Qt::FindDirectChildrenOnly);
     return forms.isEmpty() ? nullptr : forms.front();
