@@ -7,6 +7,8 @@
 #include "tests/support/form_testing/module_host.h"
 #include "tests/support/form_testing/typing.h"
 
+#include <QLineEdit>
+#include <QTest>
 #include <memory>
 
 extern "C" void ProcDLL1(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
