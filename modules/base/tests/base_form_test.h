@@ -24,7 +24,7 @@ inline void seedCardBasics(tovix::testing::TestDatabase &db)
     db.run("INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('0001', '总仓')");
 }
 
-using BaseFormTest = tovix::testing::ModuleFormTest<&ProcDLL1>;
+class BaseFormTest : public tovix::testing::ModuleFormTest<&ProcDLL1> {};
 
 // An item card's test: the user TEST (测试员) logged in without automatic
 // numbers, stock counted, the basics seeded, and a window to own the cards.
