@@ -119,7 +119,7 @@ TEST_F(TS001Test, ThePaymentNamesEachRowsAmount)
     const std::pair<QLineEdit *, const char *> typed[] = {
         {d->LABZ02, "1"}, {d->LABZ03, "2"}, {d->LABZ04, "3"}, {d->LABZ05, "4"}, {d->LABZ06, "30"}};
     for (const auto &[edit, amount] : typed) {
-        type(edit, QString::fromLatin1(amount));
+        tovix::testing::typeText(edit, QString::fromLatin1(amount));
         QTest::keyClick(edit, Qt::Key_Tab);
         settle();
     }

@@ -8,6 +8,7 @@
 #include "platform/widgets/edits/date_edit.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/typing.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -19,6 +20,7 @@
 
 using namespace tovix::basekit;
 using tovix::testing::DbFormTest;
+using tovix::testing::typeText;
 using tovix::widgets::ClientDataSet;
 
 namespace {
@@ -95,14 +97,6 @@ protected:
         });
         card->OpenRecord(mode, &list);
         return result;
-    }
-
-    static void type(QLineEdit *e, const QString &text)
-    {
-        e->setFocus();
-        e->selectAll();
-        e->del();
-        e->insert(text); // as an input method commits it
     }
 
     std::unique_ptr<TFrm_Record_Card> card;
@@ -199,13 +193,13 @@ TEST_F(DescribedCard, TypingStopsAtTheStoredLengthOfTheColumn)
 TEST_F(DescribedCard, AddAndEditWriteEachColumnOnceAndTheListRow)
 {
     int result = open(kModeAdd, [&] {
-        type(at("YW_ID"), "b2");
-        type(at("YW_NAME"), "O'李");
-        type(at("BM_ID"), "02");
-        type(at("TC"), "0.125");
+        typeText(at("YW_ID"), "b2");
+        typeText(at("YW_NAME"), "O'李");
+        typeText(at("BM_ID"), "02");
+        typeText(at("TC"), "0.125");
         at<tovix::widgets::DateEdit>("BDATE")->setText("2025-02-03");
         at<QCheckBox>("T")->setChecked(true);
-        type(at("NOTE"), "50% 'x'");
+        typeText(at("NOTE"), "50% 'x'");
     });
     ASSERT_EQ(result, mrOk) << sink->lastText().toStdString();
     EXPECT_EQ(db->value("SELECT YW_NAME + '|' + PYM + '|' + BM_ID + '|' + CONVERT(varchar(10), TC) + '|' + "
@@ -224,7 +218,7 @@ TEST_F(DescribedCard, AddAndEditWriteEachColumnOnceAndTheListRow)
                             card->fields().nameLabel("BM_ID")->text()}
                     .join(u'|');
         EXPECT_FALSE(at("YW_ID")->isEnabled() && !at("YW_ID")->isReadOnly()) << "the code is locked";
-        type(at("YW_NAME"), "新");
+        typeText(at("YW_NAME"), "新");
         at<tovix::widgets::DateEdit>("BDATE")->setText(QString());
         card->btn_ok->setEnabled(true);
     });
@@ -256,10 +250,10 @@ TEST_F(DescribedCard, ChecksRefuseTheSaveAndKeepTheFocus)
         calls->execs.clear();
         QString focus;
         const int result = open(kModeAdd, [&] {
-            type(at("YW_ID"), "C3");
-            type(at("YW_NAME"), "王五");
-            type(at("BM_ID"), "01");
-            type(at(c.column), c.typed);
+            typeText(at("YW_ID"), "C3");
+            typeText(at("YW_NAME"), "王五");
+            typeText(at("BM_ID"), "01");
+            typeText(at(c.column), c.typed);
             QTest::keyClick(card->NameEdit, Qt::Key_F2);
             settle();
             focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
