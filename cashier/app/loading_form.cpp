@@ -2,9 +2,13 @@
 
 #include "resources/tovixres.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 namespace tovix::cashier {
 
@@ -50,6 +54,34 @@ void TFrm_Sys_Loading::ShowLoadingStep(const QString &text)
     LAB_BAR_red->setText(LAB_BAR_red->text() + QStringLiteral(">>"));
     Label2->repaint();
     LAB_BAR_red->repaint();
+}
+
+void TFrm_Sys_Loading::whenShown(std::function<void()> next)
+{
+    next_ = std::move(next);
+    QWindow *window = windowHandle();
+    if (!window || window->isExposed())
+        runNext();
+    else
+        window->installEventFilter(this);
+}
+
+bool TFrm_Sys_Loading::eventFilter(QObject *watched, QEvent *event)
+{
+    // The exposure paints the window; next runs after that.
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        runNext();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFrm_Sys_Loading::runNext()
+{
+    if (!next_)
+        return;
+    // Not owned by this window: next may delete it.
+    QTimer::singleShot(0, QCoreApplication::instance(), std::exchange(next_, nullptr));
 }
 
 } // namespace tovix::cashier

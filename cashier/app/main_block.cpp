@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTemporaryFile>
 #include <cstdio>
+#include <exception>
 #include <memory>
 
 namespace tovix::cashier {
@@ -67,38 +68,59 @@ int RunTill(const QString &programDir, const QStringList &args, TMainForm::Servi
 
     auto splash = std::make_unique<TFrm_Sys_Loading>();
     splash->show();
-    splash->repaint();
-    QCoreApplication::processEvents();
 
-    QApplication::setQuitOnLastWindowClosed(true);
+    // Until the login is through, no window's closing ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
     // The global data form outlives the main form: the data connection's
     // callbacks lead to it.
     std::unique_ptr<TFrm_Sys_Global> global;
-    TMainForm main(programDir, options, std::move(services));
-    main.setLoadingStep([s = splash.get()](const QString &text) { s->ShowLoadingStep(text); });
-    global = std::make_unique<TFrm_Sys_Global>(programDir);
-    global->setConnectionDisplay([&main](bool online) { main.ShowConnection(online); });
-    global->watchConnection(main.IdTCPClient2);
-    TMainForm::Services &s = main.services();
-    s.setServerTimeout = [g = global.get()](int seconds) { g->setPosTimeoutSeconds(seconds); };
-    s.stopHeartbeat = [g = global.get()] { g->stopHeartbeat(); };
-    if (!s.login)
-        s.login = ShowTillLogin;
-    if (!s.closeLoginLog)
-        s.closeLoginLog = [&main] { CloseLoginLog(main.Till()); };
-    devices::setPortMap(devices::PortMap::fromSettings(text::IniFile(mainSettingsPath(programDir)), programDir));
+    std::unique_ptr<TMainForm> main;
+    bool loggedIn = false;
+    std::exception_ptr failure;
+    // The start-up runs from the event loop once the splash is on the screen.
+    splash->whenShown([&] {
+        try {
+            main = std::make_unique<TMainForm>(programDir, options, std::move(services));
+            TMainForm &m = *main;
+            m.setLoadingStep([s = splash.get()](const QString &text) { s->ShowLoadingStep(text); });
+            global = std::make_unique<TFrm_Sys_Global>(programDir);
+            global->setConnectionDisplay([&m](bool online) { m.ShowConnection(online); });
+            global->watchConnection(m.IdTCPClient2);
+            TMainForm::Services &s = m.services();
+            s.setServerTimeout = [g = global.get()](int seconds) { g->setPosTimeoutSeconds(seconds); };
+            s.stopHeartbeat = [g = global.get()] { g->stopHeartbeat(); };
+            if (!s.login)
+                s.login = ShowTillLogin;
+            if (!s.closeLoginLog)
+                s.closeLoginLog = [&m] { CloseLoginLog(m.Till()); };
+            devices::setPortMap(
+                devices::PortMap::fromSettings(text::IniFile(mainSettingsPath(programDir)), programDir));
 
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        main.setGeometry(screen->geometry());
-    main.LoadStartupConfig();
-    main.setLoadingStep({});
-    splash->hide();
-    splash.reset();
+            if (QScreen *screen = QGuiApplication::primaryScreen())
+                m.setGeometry(screen->geometry());
+            m.LoadStartupConfig();
+            m.setLoadingStep({});
+            splash->hide();
+            splash.reset();
 
-    if (!main.ShowLogin())
-        return 0;
+            if (!m.ShowLogin()) {
+                QApplication::exit(0);
+                return;
+            }
+            loggedIn = true;
+            QApplication::setQuitOnLastWindowClosed(true);
+        } catch (...) {
+            // As before the loop ran: out of RunTill.
+            failure = std::current_exception();
+            QApplication::exit(1);
+        }
+    });
     const int code = QApplication::exec();
-    global->stopHeartbeat();
+    QApplication::setQuitOnLastWindowClosed(true);
+    if (failure)
+        std::rethrow_exception(failure);
+    if (loggedIn)
+        global->stopHeartbeat();
     return code;
 }
 

@@ -391,7 +391,6 @@ void TMainForm::LoadStartupConfig()
         LAB_VER->setText(QStringLiteral("版本：") + g.G_VER);
 
     step(QStringLiteral("正在启动数据,请稍等..."));
-    QCoreApplication::processEvents();
     if (g.g_net == 1) {
         step(settings_.connmode == 0 ? QStringLiteral("首次启动数据库,请等待几秒钟..")
                                      : QStringLiteral("正在链接数据库,请等待几秒钟.."));
@@ -824,10 +823,12 @@ void TMainForm::AppException(const basekit::ErrorInfo &error)
             plain->appendPlainText(entry);
     }
     if (isConnectionError(error.className)) {
-        QCoreApplication::processEvents();
-        if (g.G_IDTcpClient && g.G_IDTcpClient->connected())
-            g.G_IDTcpClient->disconnect();
-        QCoreApplication::processEvents();
+        // Dropped from the event loop, after the events already waiting.
+        QTimer::singleShot(0, this, [] {
+            auto &glo = basekit::U_glo();
+            if (glo.G_IDTcpClient && glo.G_IDTcpClient->connected())
+                glo.G_IDTcpClient->disconnect();
+        });
         return;
     }
     if (isIgnoredError(error.className))

@@ -126,6 +126,17 @@ TEST_F(MainFormSyncTest, F5SynchronisesAndItsF3GoesOffline)
     EXPECT_EQ(form->LAB_TOL02->text(), "10");
 }
 
+// A connection error ends the handler at once; the connection is dropped from
+// the event loop, and the screen then shows the till offline.
+TEST_F(MainFormSyncTest, AConnectionErrorDropsTheConnectionFromTheEventLoop)
+{
+    ASSERT_TRUE(form->IdTCPClient2.connected());
+    form->AppException({QStringLiteral("EIdConnClosedGracefully"), QStringLiteral("closed")});
+    EXPECT_TRUE(form->IdTCPClient2.connected());
+    QTRY_VERIFY(!form->IdTCPClient2.connected());
+    QTRY_VERIFY(form->OfflineLabel->isVisibleTo(form.get()));
+}
+
 TEST_F(MainFormSyncTest, F8ListsTheTerminalsSoldLinesByPeriod)
 {
     const QDateTime now = tovix::now();

@@ -1,5 +1,6 @@
 #include "cashier/till/error_log.h"
 #include "platform/core/clock.h"
+#include "cashier/app/loading_form.h"
 #include "cashier/app/main_block.h"
 #include "cashier/app/main_form.h"
 #include "cashier/login/tlogin.h"
@@ -30,7 +31,9 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 using namespace tovix::cashier;
 using tovix::basekit::U_glo;
@@ -392,6 +395,35 @@ TEST_F(MainFormTest, ProgramStartsOnADatabaseLogsInAndCloses)
     EXPECT_EQ(RunTill(dir.path(), {"tovix-cashier", "--db", path}, services), 0);
     EXPECT_TRUE(loginShown);
     EXPECT_TRUE(QFile::exists(file("TOVIX_RVIENT.lock")));
+}
+
+// The start-up runs from the event loop with the splash on the screen; the
+// splash is gone by the login.
+TEST_F(MainFormTest, TheStartUpRunsWithTheSplashOnTheScreen)
+{
+    writeFile("TOVIX.DLL", "[POS]\r\nCHK1=1\r\ncmb1=COM3\r\ncmb2=9600\r\n");
+    const auto splash = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *s = qobject_cast<TFrm_Sys_Loading *>(w))
+                return s;
+        return static_cast<TFrm_Sys_Loading *>(nullptr);
+    };
+    bool onScreen = false, inTheLoop = false, goneAtLogin = false;
+    services.comInit = [&](int, int) { // opening the ports, halfway through the start
+        const TFrm_Sys_Loading *s = splash();
+        onScreen = s && s->isVisible() && s->windowHandle() && s->windowHandle()->isExposed();
+        inTheLoop = QThread::currentThread()->loopLevel() > 0;
+        return 1;
+    };
+    services.login = [&](TMainForm &) {
+        goneAtLogin = splash() == nullptr;
+        return false;
+    };
+    EXPECT_EQ(RunTill(dir.path(), {"tovix-cashier", "--server", "127.0.0.1,1"}, services), 0);
+    EXPECT_TRUE(onScreen);
+    EXPECT_TRUE(inTheLoop);
+    EXPECT_TRUE(goneAtLogin);
+    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
 }
 
 // The form closes as at any close: the ports opened at start are closed.

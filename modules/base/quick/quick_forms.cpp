@@ -413,13 +413,12 @@ void TB00A_Card::TMExit()
             CD->setText(rowText(r, "CD"));
             DW_NAME->setText(rowText(r, "DW_NAME"));
         } else {
-            // Back into the barcode, as a refused exit does.
-            QCoreApplication::processEvents();
+            // Back into the barcode, as a refused exit does; the refusal gives
+            // the focus back again from the event loop, after the chooser's closing.
             TM->setFocus(Qt::OtherFocusReason);
             throw tovix::SilentAbort();
         }
     }
-    QCoreApplication::processEvents();
 }
 
 void TB00A_Card::priceExit(QLineEdit *edit)
