@@ -1,5 +1,6 @@
 #include "modules/base/items/item_list_logic.h"
 
+#include "platform/basekit/forms/list_logic.h"
 #include "platform/basekit/sql_literal.h"
 
 namespace tovix::base {
@@ -62,9 +63,9 @@ QString itemDeleteTemplate()
                 QStringLiteral("EXISTS (SELECT 1 FROM %1 X WHERE X.ADW=U.ADW)").arg(QLatin1String(t));
     const QString units = QStringLiteral("(SELECT ADW FROM D1801DW WHERE WL_ID=%S)");
     return QStringLiteral("IF EXISTS (SELECT 1 FROM D1801DW U WHERE U.WL_ID=%S AND (") + used +
-           QStringLiteral(")) OR EXISTS (SELECT 1 FROM D1802 WHERE WL_ID=%S AND KC<>0) RAISERROR(") +
-           QuotedStr(QStringLiteral("商品【")) + QStringLiteral(" + %S + ") +
-           QuotedStr(QStringLiteral("】已被业务单据使用或仍有库存,不能删除!")) + QStringLiteral(",16,1);") +
+           QStringLiteral(")) OR EXISTS (SELECT 1 FROM D1802 WHERE WL_ID=%S AND KC<>0) ") +
+           tovix::basekit::keyRefusal(QStringLiteral("商品【"), QStringLiteral("】已被业务单据使用或仍有库存,不能删除!")) +
+           QStringLiteral(";") +
            QStringLiteral("delete from D1801DWTM where ADW IN ") + units + QStringLiteral(";") +
            QStringLiteral("delete from D1801DWSJ where ADW IN ") + units + QStringLiteral(";") +
            QStringLiteral("delete from D704A where ADW IN ") + units + QStringLiteral(";") +

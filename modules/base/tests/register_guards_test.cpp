@@ -5,6 +5,7 @@
 #include "modules/base/registers/flat_register.h"
 #include "modules/base/trees/tree_register.h"
 #include "platform/basekit/forms/list_logic.h"
+#include "platform/sqltext/sql_literal.h"
 #include "tests/support/form_testing/form_test.h"
 
 using namespace tovix::base;
@@ -239,12 +240,28 @@ TEST_F(RegisterDelete, CodesHoldingPercentMarksDelete)
         db->run(QString::fromUtf8(units().row).arg(key));
     db->run(QStringLiteral("INSERT INTO D1801DW (WL_ID, DW_ID) VALUES ('W1', '%s')"));
     const QString r = remove(units(), {QStringLiteral("%s")});
-    EXPECT_TRUE(r.contains(QStringLiteral("已被商品使用,不能删除!"))) << r.toStdString();
+    EXPECT_TRUE(r.contains(QStringLiteral("单位【%s】已被商品使用,不能删除!"))) << r.toStdString();
     EXPECT_EQ(count(units(), QStringLiteral("%s")), 1);
     db->run(QStringLiteral("DELETE FROM D1801DW"));
     EXPECT_EQ(remove(units(), keys), "Y");
     for (const QString &key : keys)
         EXPECT_EQ(count(units(), key), 0) << key.toStdString();
+}
+
+// The refusal names the code as it is stored, whatever marks or quotes it holds.
+TEST_F(RegisterDelete, ARefusalNamesTheCodeAsStored)
+{
+    // Units' codes are two long.
+    for (const QString &key : {QStringLiteral("%s"), QStringLiteral("5%"), QStringLiteral("%d"), QStringLiteral("'1"),
+                              QStringLiteral("'%")}) {
+        SCOPED_TRACE(key.toStdString());
+        const QString quoted = tovix::sqltext::QuotedStr(key);
+        db->run(QStringLiteral("INSERT INTO D1003 (DW_ID, DW_NAME) VALUES (%1, '箱')").arg(quoted));
+        db->run(QStringLiteral("INSERT INTO D1801DW (WL_ID, DW_ID) VALUES ('W1', %1)").arg(quoted));
+        EXPECT_EQ(remove(units(), {key}), QStringLiteral("单位【") + key + QStringLiteral("】已被商品使用,不能删除!"));
+        EXPECT_EQ(db->count(QStringLiteral("SELECT COUNT(*) FROM D1003 WHERE DW_ID=%1").arg(quoted)), 1);
+        db->run(QStringLiteral("DELETE FROM D1801DW; DELETE FROM D1003"));
+    }
 }
 
 } // namespace

@@ -33,7 +33,20 @@ QString deleteBatch(const QString &deleteTemplate, const QStringList &keys)
 namespace {
 const QString kOpen = QStringLiteral("【");
 const QString kRefused = QStringLiteral(",不能删除!");
+
+// Fixed text in RAISERROR's message, where % starts a mark.
+QString raiseText(QString text)
+{
+    return text.replace(u'%', QStringLiteral("%%"));
+}
 } // namespace
+
+QString keyRefusal(const QString &before, const QString &after)
+{
+    // "%-s" is a plain %s that the key substitution, which fills every %s
+    // and %S of the template, leaves alone.
+    return QStringLiteral("RAISERROR(%1,16,1,%S)").arg(QuotedStr(raiseText(before) + QStringLiteral("%-s") + raiseText(after)));
+}
 
 QString inUseMessage(const GuardedRegister &reg, const QString &key, const DeleteGuard &guard)
 {
@@ -51,8 +64,7 @@ QString guardedDeleteTemplate(const GuardedRegister &reg, const std::vector<Dele
         QString use = QStringLiteral("SELECT 1 FROM %1 U WHERE U.%2%3").arg(g.table, g.column, value);
         if (!g.where.isEmpty())
             use += QStringLiteral(" AND (%1)").arg(g.where);
-        sql += QStringLiteral("IF EXISTS (%1) RAISERROR(%2 + %S + %3,16,1);")
-                   .arg(use, QuotedStr(reg.noun + kOpen), QuotedStr(QStringLiteral("】") + g.what + kRefused));
+        sql += QStringLiteral("IF EXISTS (%1) %2;").arg(use, keyRefusal(reg.noun + kOpen, QStringLiteral("】") + g.what + kRefused));
     }
     return sql + deleteTemplate;
 }

@@ -34,6 +34,11 @@ struct GuardedRegister {
     QString noun;
 };
 
+// The RAISERROR of a delete template (%S for the quoted key) that refuses a
+// row: before + key + after. The key is RAISERROR's argument, never part of
+// its message, where a % in a code would be read as a mark.
+QString keyRefusal(const QString &before, const QString &after);
+
 // The refusal of a row in use: noun【key】what,不能删除!
 QString inUseMessage(const GuardedRegister &reg, const QString &key, const DeleteGuard &guard);
 
