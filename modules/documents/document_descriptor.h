@@ -1,0 +1,101 @@
+#pragma once
+// What tells one document of a family from another, as data: its tables, the
+// statement templates its forms run, the switches of its editor and the
+// pieces of its filter. The forms of the family (list, editor, filter) and
+// the shared steps of document_steps.h read it; a document's own class only
+// chooses its descriptor.
+#include "platform/basekit/forms/body_params.h"
+#include "platform/basekit/forms/record_description.h"
+
+#include <QString>
+#include <vector>
+
+namespace tovix::documents {
+
+// The partner a document is kept with.
+enum class Partner {
+    Customer, // D1102, lookups 1102 / 11020
+    Supplier, // D1103, lookups 1103 / 11030
+};
+
+// Later documents whose lines point to this document's lines: the table and
+// its column holding the line ID ("D8102A", "D8101AID"). Empty: nothing
+// points to the lines, and an edit deletes and inserts them again.
+struct LineLinks {
+    QString table = {};
+    QString column = {};
+    bool any() const { return !table.isEmpty(); }
+};
+
+// When the price picker takes over a line whose price is 0.
+enum class PricePicker {
+    Never,       // no price picker
+    WithParam24, // while GPARAM24 is on
+    Always,
+};
+
+// A column of the line grid.
+struct GridColumn {
+    const char *field = "";
+    const char *title = "";
+    int width = 80;
+    bool tag1 = false;  // not typed in
+    bool footer = false; // sum in the footer
+};
+
+struct DocumentDescriptor {
+    int module = 0;        // module code, also the item picker's literal
+    QString headTable;     // "D8101"
+    QString lineTable;     // "D8101A"
+    QString keyColumn = QStringLiteral("NOID");
+    tovix::basekit::BodyParams body; // the seventeen slots of the list
+
+    Partner partner = Partner::Customer;
+    // The head's state T (0 valid, 1 suspended): written 0 on insert, never
+    // on update, toggled by the list's suspend action.
+    bool hasState = false;
+    // The delivery date JDATE, which may not be earlier than BDATE.
+    bool hasDeliveryDate = false;
+    LineLinks links;
+
+    // The line fields the grid shows for the price and the amount; the
+    // table's columns are DJ and MONEY (a quotation shows SJ, SMONEY).
+    QString priceField = QStringLiteral("DJ");
+    QString amountField = QStringLiteral("MONEY");
+    // Slot 2 selects the line's ID (kept on edit when links.any()).
+    bool linesHaveId() const { return links.any(); }
+
+    // The number check of the editor: %S for the quoted number.
+    QString numberQuery;
+    // "执行完毕": %S for the quoted number; the query answers a row while a
+    // line still waits for delivery. Empty: no such label.
+    QString overQuery;
+    // The suspend toggle, %1 for the new state and %2 for the quoted number.
+    QString suspendTemplate;
+
+    // The editor: the head controls in tab order (the number first, as
+    // EDIT1; the partner as KH_ID), the number's caption, the line grid, the
+    // price picker, where USER_NAME comes from on save (the user label, else
+    // G_UserName) and the background colour ($BBGGRR, 0 for none).
+    tovix::basekit::RecordDescription head;
+    QString numberCaption;
+    std::vector<GridColumn> columns;
+    PricePicker pricePicker = PricePicker::Never;
+    bool userNameFromLabel = false;
+    unsigned background = 0;
+    // The list's columns and the colour of a suspended row ($BBGGRR, 0: none).
+    std::vector<tovix::basekit::ListColumnDescription> listColumns;
+    unsigned suspendedColour = 0;
+
+    // The filter: the partner lookup and its caption, the date column of the condition and its caption, the
+    // partner column and caption, the number column and caption.
+    const tovix::basekit::RecordDescription *filterPartner = nullptr;
+    QString filterPartnerLabel; // "客户代号"
+    QString filterDateColumn;   // "d8101.BDATE"
+    QString filterPartnerColumn; // "d1102.KH_gys_ID"
+    QString filterPartnerCaption; // "  ●客户编号:"
+    QString filterNumberColumn; // "d8101.noid"
+    QString filterNumberCaption; // " ●订 单 号:"
+};
+
+} // namespace tovix::documents

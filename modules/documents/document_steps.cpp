@@ -1,0 +1,209 @@
+#include "modules/documents/document_steps.h"
+
+#include "platform/basekit/forms/filter_logic.h"
+#include "platform/basekit/sql_literal.h"
+#include "platform/basekit/utils.h"
+#include "platform/data/client_dataset.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace tovix::documents {
+
+using namespace tovix::basekit;
+using tovix::sqltext::insertStatement;
+using tovix::sqltext::updateStatement;
+using tovix::widgets::ClientDataSet;
+
+QString numberCheckSql(const DocumentDescriptor &d, const QString &number)
+{
+    return withQuotedKey(d.numberQuery, number);
+}
+
+void writeHeadBack(ClientDataSet &list, const std::vector<std::pair<QString, QString>> &values)
+{
+    for (const auto &[field, value] : values)
+        if (auto *f = list.findField(field))
+            f->setAsString(value);
+}
+
+std::optional<Figure> figureOf(const DocumentDescriptor &d, const QString &field)
+{
+    if (field.compare(QLatin1String("SL"), Qt::CaseInsensitive) == 0)
+        return Figure::Quantity;
+    if (field.compare(d.priceField, Qt::CaseInsensitive) == 0)
+        return Figure::Price;
+    if (field.compare(d.amountField, Qt::CaseInsensitive) == 0)
+        return Figure::Amount;
+    return std::nullopt;
+}
+
+LineFigures recomputeLine(Figure typed, LineFigures line)
+{
+    if (typed == Figure::Amount) {
+        if (line.quantity == 0)
+            return line;
+        const double price = line.amount / line.quantity;
+        if (std::isfinite(price))
+            line.price = price;
+        return line;
+    }
+    line.amount = line.quantity * line.price;
+    return line;
+}
+
+QString checkLines(ClientDataSet &lines, const QString &itemField, const QString &quantityField)
+{
+    lines.checkBrowseMode();
+    if (lines.recordCount() > 1 && lines.fieldByName(itemField)->asString().trimmed().isEmpty())
+        lines.deleteRecord();
+    for (lines.first(); !lines.eof(); lines.next()) {
+        if (lines.fieldByName(itemField)->asString().trimmed().isEmpty())
+            return QStringLiteral("单据明细不可保存空白的商品编号!请将此行删除!");
+        if (lines.fieldByName(quantityField)->asFloat() <= 0)
+            return QStringLiteral("数量必须大于0");
+    }
+    return {};
+}
+
+std::optional<SaveMode> saveModeOf(const QString &entryMode)
+{
+    if (entryMode == QLatin1String("Add"))
+        return SaveMode::Add;
+    if (entryMode == QLatin1String("CopyAdd"))
+        return SaveMode::CopyAdd;
+    if (entryMode == QLatin1String("Edit"))
+        return SaveMode::Edit;
+    return std::nullopt;
+}
+
+QString linkedLineText(const QString &item)
+{
+    return QStringLiteral("商品【%1】已有后续单据引用,不能删除或更改其商品、单位!").arg(item);
+}
+
+QString linkedDocumentText() { return QStringLiteral("该单据已有后续单据引用,不能删除!"); }
+
+namespace {
+
+QString raise(const QString &text) { return QStringLiteral(" RAISERROR(%1,16,1);").arg(QuotedStr(text)); }
+
+std::vector<ColumnValue> joined(std::vector<ColumnValue> a, const std::vector<ColumnValue> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+QString lineInsert(const DocumentDescriptor &d, const QString &number, const SaveLine &line)
+{
+    std::vector<ColumnValue> row{{d.keyColumn, QuotedStr(number)},
+                                 {QStringLiteral("WL_ID"), QuotedStr(line.item)},
+                                 {QStringLiteral("ADW"), sqlInt(line.unit)}};
+    return insertStatement(d.lineTable, joined(row, line.values)) + u';';
+}
+
+} // namespace
+
+QString saveBatch(const DocumentDescriptor &d, const HeadSave &head, const std::vector<SaveLine> &lines,
+                  const std::vector<LoadedLine> &loaded)
+{
+    QString sql;
+    const QString number = QuotedStr(head.number);
+    if (head.mode != SaveMode::Edit) {
+        std::vector<ColumnValue> row{{d.keyColumn, number}};
+        sql = insertStatement(d.headTable, joined(joined(row, head.columns), head.insertOnly)) + u';';
+        for (const SaveLine &line : lines)
+            sql += lineInsert(d, head.number, line);
+        return sql;
+    }
+
+    const QString update = updateStatement(d.headTable, joined(head.updateOnly, head.columns),
+                                           {d.keyColumn, QuotedStr(head.listNumber)}) +
+                           u';';
+    if (!d.linesHaveId()) {
+        sql = update + QStringLiteral("delete from %1 WHERE %2=%3;").arg(d.lineTable, d.keyColumn, number);
+        for (const SaveLine &line : lines)
+            sql += lineInsert(d, head.number, line);
+        return sql;
+    }
+
+    // Lines that later documents point to keep their item and unit and stay.
+    auto pointedTo = [&](int id) {
+        return QStringLiteral("IF EXISTS (SELECT 1 FROM %1 WHERE %2=%3)").arg(d.links.table, d.links.column, sqlInt(id));
+    };
+    std::vector<int> removed;
+    for (const LoadedLine &old : loaded) {
+        auto kept = std::find_if(lines.begin(), lines.end(), [&](const SaveLine &l) { return l.id == old.id; });
+        if (kept == lines.end())
+            removed.push_back(old.id);
+        if (kept == lines.end() || kept->item != old.item || kept->unit != old.unit)
+            sql += pointedTo(old.id) + raise(linkedLineText(old.item));
+    }
+    sql += update;
+    for (int id : removed)
+        sql += QStringLiteral("delete from %1 WHERE ID=%2;").arg(d.lineTable, sqlInt(id));
+    std::set<int> known;
+    for (const LoadedLine &old : loaded)
+        known.insert(old.id);
+    for (const SaveLine &line : lines) {
+        if (line.id == 0 || !known.count(line.id)) {
+            sql += lineInsert(d, head.number, line);
+            continue;
+        }
+        std::vector<ColumnValue> row{{d.keyColumn, number},
+                                     {QStringLiteral("WL_ID"), QuotedStr(line.item)},
+                                     {QStringLiteral("ADW"), sqlInt(line.unit)}};
+        sql += updateStatement(d.lineTable, joined(row, line.values), {QStringLiteral("ID"), sqlInt(line.id)}) + u';';
+    }
+    return sql;
+}
+
+QString guardedDeleteTemplate(const DocumentDescriptor &d, const QString &deleteTemplate)
+{
+    if (!d.links.any())
+        return deleteTemplate;
+    return QStringLiteral("IF EXISTS (SELECT 1 FROM %1 A INNER JOIN %2 B ON B.%3=A.ID WHERE A.%4=%S)")
+               .arg(d.lineTable, d.links.table, d.links.column, d.keyColumn) +
+           raise(linkedDocumentText()) + deleteTemplate;
+}
+
+SuspendBatch suspendBatch(const DocumentDescriptor &d, const std::vector<SuspendRow> &rows)
+{
+    SuspendBatch out;
+    for (const SuspendRow &row : rows) {
+        const int state = row.state != 0 ? 0 : 1;
+        out.states.push_back(state);
+        out.sql += d.suspendTemplate.arg(QuotedStr(QString::number(state)), QuotedStr(row.number)) + u';';
+    }
+    return out;
+}
+
+QString stateName(int state) { return state == 0 ? QStringLiteral("有效") : QStringLiteral("中止"); }
+
+FilterResult filterCondition(const DocumentDescriptor &d, const FilterInput &in)
+{
+    FilterResult out;
+    if (in.from > in.to) {
+        out.refusal = QStringLiteral("开始日期不能大于结束日期!");
+        return out;
+    }
+    out.caption = dateRangeCaption(QStringLiteral("开单日期"), in.from, in.to);
+    out.condition = dateRangeCondition(d.filterDateColumn, in.from, in.to);
+    const QString partner = in.partner.trimmed();
+    if (!partner.isEmpty()) {
+        out.caption += d.filterPartnerCaption + partner;
+        Condition_t(out.condition, QStringLiteral("="), d.filterPartnerColumn, partner);
+    }
+    const QString fromNo = in.fromNumber.trimmed(), toNo = in.toNumber.trimmed();
+    if (fromNo.isEmpty() && toNo.isEmpty())
+        return out;
+    out.caption += d.filterNumberCaption + fromNo + QStringLiteral(" 至 ") + toNo;
+    if (!fromNo.isEmpty())
+        out.condition += QStringLiteral("  AND (%1>=%2)").arg(d.filterNumberColumn, QuotedStr(fromNo));
+    if (!toNo.isEmpty())
+        out.condition += QStringLiteral("  AND (%1<=%2)").arg(d.filterNumberColumn, QuotedStr(toNo));
+    return out;
+}
+
+} // namespace tovix::documents

@@ -1,0 +1,153 @@
+#pragma once
+// The steps every document editor, list and filter of the family takes, as
+// plain functions a test calls without a window: the number check, the head
+// written back into the list row, the quantity-price-amount rule, the line
+// checks, the save batch (line IDs kept, lines that later documents point to
+// guarded inside the batch), the delete guard, the suspend batch and the
+// filter's condition and caption.
+#include "modules/documents/document_descriptor.h"
+#include "platform/sqltext/statements.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tovix::widgets {
+class ClientDataSet;
+}
+
+namespace tovix::documents {
+
+using tovix::sqltext::ColumnValue;
+
+// ---------------------------------------------------------------- number
+
+// The query that finds a document of this number.
+QString numberCheckSql(const DocumentDescriptor &d, const QString &number);
+
+// ---------------------------------------------------------------- head
+
+// Writes the values into the current row of the list (fields it lacks are
+// skipped); the caller has put the row into edit or insert state.
+void writeHeadBack(tovix::widgets::ClientDataSet &list, const std::vector<std::pair<QString, QString>> &values);
+
+// ---------------------------------------------------------------- lines
+
+enum class Figure { Quantity, Price, Amount };
+
+// Which figure a line field is (the descriptor's price and amount fields,
+// "SL"), compared without case; none for other fields.
+std::optional<Figure> figureOf(const DocumentDescriptor &d, const QString &field);
+
+struct LineFigures {
+    double quantity = 0;
+    double price = 0;
+    double amount = 0;
+};
+
+// The line after one figure was typed: a quantity or price gives the amount
+// (quantity times price), an amount gives the price (amount over quantity);
+// an amount at quantity 0 leaves the line as it is.
+LineFigures recomputeLine(Figure typed, LineFigures line);
+
+// The line checks of a save, from the first line: the current line is
+// dropped when it has no item and is not the only line; then a line without
+// an item or with a quantity not above 0 is refused. The refusal's text, or
+// empty when the lines pass. The cursor ends on the refused line.
+QString checkLines(tovix::widgets::ClientDataSet &lines, const QString &itemField, const QString &quantityField);
+
+// ---------------------------------------------------------------- save
+
+enum class SaveMode { Add, CopyAdd, Edit };
+// "Add", "CopyAdd", "Edit"; other modes save nothing.
+std::optional<SaveMode> saveModeOf(const QString &entryMode);
+
+struct HeadSave {
+    SaveMode mode = SaveMode::Add;
+    QString number = {};     // the number edit's text
+    QString listNumber = {}; // Edit: the number of the list row
+    // Columns written on both insert and update, SQL text values, in order.
+    std::vector<ColumnValue> columns = {};
+    std::vector<ColumnValue> insertOnly = {}; // ("EDATE","NULL"), ("T","0")
+    std::vector<ColumnValue> updateOnly = {}; // ("EDATE","GETDATE()")
+};
+
+// A line of the grid as it is saved: its ID as loaded (0 for a new line or a
+// copied document), item and unit, and the other columns' SQL values.
+struct SaveLine {
+    int id = 0;
+    QString item = {};
+    int unit = 0;
+    std::vector<ColumnValue> values = {}; // SL, DJ, MONEY, ZK, NOTE ...
+};
+
+// A line as it was loaded for editing.
+struct LoadedLine {
+    int id = 0;
+    QString item = {};
+    int unit = 0;
+};
+
+// "商品【x】已有后续单据引用,不能删除或更改其商品、单位!".
+QString linkedLineText(const QString &item);
+
+// The whole save as one batch. Add and CopyAdd: the head's insert and every
+// line's insert. Edit: when later documents may point to the lines, first a
+// guard for every loaded line that is removed or changes item or unit
+// (refused inside the batch while such a line is pointed to), then the
+// head's update, the removed lines' deletes, the kept lines' updates by ID
+// and the new lines' inserts; otherwise the head's update, all lines deleted
+// and inserted again.
+QString saveBatch(const DocumentDescriptor &d, const HeadSave &head, const std::vector<SaveLine> &lines,
+                  const std::vector<LoadedLine> &loaded);
+
+// ---------------------------------------------------------------- delete
+
+// "该单据已有后续单据引用,不能删除!".
+QString linkedDocumentText();
+
+// The delete template (%S for the quoted number) with the guard in front
+// that refuses a document whose lines later documents point to; the
+// descriptor's own template when nothing points to its lines.
+QString guardedDeleteTemplate(const DocumentDescriptor &d, const QString &deleteTemplate);
+
+// ---------------------------------------------------------------- suspend
+
+struct SuspendRow {
+    QString number = {};
+    int state = 0; // T as listed
+};
+
+// The suspend toggle over rows: one statement per row flipping its state
+// (non-zero gives 0, zero gives 1), as one batch; the new states in order.
+struct SuspendBatch {
+    QString sql;
+    std::vector<int> states;
+};
+SuspendBatch suspendBatch(const DocumentDescriptor &d, const std::vector<SuspendRow> &rows);
+
+// "有效" for 0, "中止" for 1.
+QString stateName(int state);
+
+// ---------------------------------------------------------------- filter
+
+struct FilterInput {
+    QDate from = {}, to = {};
+    QString partner = {};
+    QString fromNumber = {}, toNumber = {};
+};
+
+struct FilterResult {
+    QString refusal; // the text that keeps the dialog open, else empty
+    QString caption;
+    QString condition;
+};
+
+// The caption above the list and the condition of the list's query: the
+// dates (both ends included), the partner, and the number range when either
+// end is given.
+FilterResult filterCondition(const DocumentDescriptor &d, const FilterInput &in);
+
+} // namespace tovix::documents

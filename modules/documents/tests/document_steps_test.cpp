@@ -1,0 +1,299 @@
+// The family's shared steps against the real schema: the save batch in every
+// mode with line IDs kept and linked lines guarded, the delete guard, the
+// suspend batch, the filter's condition run by the engine, the line checks
+// and the quantity-price-amount rule.
+#include "modules/documents/document_steps.h"
+#include "platform/basekit/sql_literal.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/data/client_dataset.h"
+#include "tests/support/form_testing/form_test.h"
+
+using namespace tovix::basekit;
+using namespace tovix::documents;
+using tovix::widgets::ClientDataSet;
+using tovix::widgets::FieldType;
+
+namespace {
+
+// An order kept with its lines' IDs, deliveries pointing to them.
+DocumentDescriptor order()
+{
+    DocumentDescriptor d;
+    d.module = 201;
+    d.headTable = "D8101";
+    d.lineTable = "D8101A";
+    d.hasState = true;
+    d.links = {"D8102A", "D8101AID"};
+    d.body.deleteTemplate = "delete from D8101 Where NOID=%S";
+    d.suspendTemplate = "update d8101 set t=%1 where noid=%2";
+    d.filterDateColumn = "d8101.BDATE";
+    d.filterPartnerColumn = "d8101.KH_GYS_ID";
+    d.filterPartnerCaption = "  ●客户编号:";
+    d.filterNumberColumn = "d8101.noid";
+    d.filterNumberCaption = " ●订 单 号:";
+    return d;
+}
+
+// A quotation: nothing points to its lines.
+DocumentDescriptor quotation()
+{
+    DocumentDescriptor d;
+    d.module = 197;
+    d.headTable = "D8100";
+    d.lineTable = "D8100A";
+    d.priceField = "SJ";
+    d.amountField = "SMONEY";
+    return d;
+}
+
+SaveLine line(int id, const QString &item, int unit, double qty, double price, const QString &note = {})
+{
+    return {.id = id,
+            .item = item,
+            .unit = unit,
+            .values = {{"SL", sqlQty(qty)},
+                       {"DJ", sqlPrice(price)},
+                       {"MONEY", sqlAmount(qty * price)},
+                       {"ZK", "0"},
+                       {"NOTE", QuotedStr(note)}}};
+}
+
+HeadSave head(SaveMode mode, const QString &number, const QString &note)
+{
+    HeadSave h;
+    h.mode = mode;
+    h.number = h.listNumber = number;
+    h.columns = {{"KH_GYS_ID", QuotedStr(QStringLiteral("K1"))}, {"BDATE", sqlDate(QDate(2024, 5, 2))}, {"NOTE", QuotedStr(note)}};
+    h.insertOnly = {{"EDATE", "NULL"}, {"T", "0"}};
+    h.updateOnly = {{"EDATE", "GETDATE()"}};
+    return h;
+}
+
+class DocumentSteps : public tovix::testing::DbFormTest {
+protected:
+    // The rows of a query, columns joined by ':' and rows by ' ' (NULL: "null").
+    QString table(const QString &sql)
+    {
+        QStringList out;
+        for (const auto &row : db->rows(sql).rows) {
+            QStringList cells;
+            for (const QVariant &v : row)
+                cells << (v.isNull() ? QStringLiteral("null") : v.toString());
+            out << cells.join(u':');
+        }
+        return out.join(u' ');
+    }
+    QString exec(const QString &sql) { return requireDataAccess().execSql("201", "S1", "Edit", sql); }
+
+    // Order S1 with lines A1, A2, A3; a delivery line points to A1's line.
+    void seedDeliveredOrder()
+    {
+        ASSERT_EQ(exec(saveBatch(order(), head(SaveMode::Add, "S1", "n"),
+                                 {line(0, "A1", 1, 5, 2), line(0, "A2", 2, 1, 3), line(0, "A3", 3, 2, 1)}, {})),
+                  "Y");
+        ids = {};
+        for (const auto &row : db->rows("select ID from D8101A where NOID='S1' order by ID").rows)
+            ids.push_back(row[0].toInt());
+        ASSERT_EQ(ids.size(), 3u);
+        db->run(QString("insert into D8102A (NOID, D8101AID, WL_ID, ADW, SL) values ('F1', %1, 'A1', 1, 2)").arg(ids[0]));
+    }
+    std::vector<LoadedLine> loaded() const { return {{ids[0], "A1", 1}, {ids[1], "A2", 2}, {ids[2], "A3", 3}}; }
+    QString lines() { return table("select ID, WL_ID, SL from D8101A where NOID='S1' order by ID"); }
+
+    std::vector<int> ids;
+};
+
+TEST_F(DocumentSteps, NewDocumentsInsertTheHeadAndTheLinesInGridOrder)
+{
+    U_glo().G_QtyFormat = "0.000";
+    for (SaveMode mode : {SaveMode::Add, SaveMode::CopyAdd}) {
+        const QString no = mode == SaveMode::Add ? "S1" : "S2";
+        ASSERT_EQ(exec(saveBatch(order(), head(mode, no, "O'N"), {line(0, "B2", 1, 2.5, 4), line(7, "A1", 2, 1, 1)}, {})),
+                  "Y");
+        EXPECT_EQ(table("select NOTE, T, EDATE from D8101 where NOID='" + no + "'"), "O'N:0:null");
+        // A copied document's lines are fresh: the ID it came with is not used.
+        EXPECT_EQ(table("select WL_ID, SL, MONEY from D8101A where NOID='" + no + "' order by ID"),
+                  "B2:2.5:10 A1:1:1");
+    }
+    // The quantity's decimals follow the login's format, 18 wide.
+    EXPECT_EQ(sqlQty(2.5), "             2.500");
+    U_glo().G_AmountFormat = "0.00";
+    EXPECT_EQ(sqlAmount(10), "             10.00");
+}
+
+TEST_F(DocumentSteps, AnEditKeepsTheLineIdsSoLaterDocumentsStillPointToTheirLines)
+{
+    seedDeliveredOrder();
+    db->clock().advanceSecs(60);
+    // A1's quantity changes, A3 is removed, B9 is added.
+    const QString sql = saveBatch(order(), head(SaveMode::Edit, "S1", "改"),
+                                  {line(ids[0], "A1", 1, 8, 2), line(ids[1], "A2", 2, 1, 3), line(0, "B9", 1, 1, 1)},
+                                  loaded());
+    ASSERT_EQ(exec(sql), "Y");
+    EXPECT_EQ(lines(), QString("%1:A1:8 %2:A2:1 %3:B9:1").arg(ids[0]).arg(ids[1]).arg(ids[2] + 1));
+    EXPECT_EQ(table("select NOTE, T from D8101 where NOID='S1'"), "改:0");
+    EXPECT_FALSE(db->value("select EDATE from D8101 where NOID='S1'").isEmpty());
+    EXPECT_EQ(db->count(QString("select count(*) from D8102A where D8101AID=%1").arg(ids[0])), 1);
+}
+
+TEST_F(DocumentSteps, ALinkedLineCannotBeRemovedNorChangeItsItemOrUnit)
+{
+    seedDeliveredOrder();
+    const QString before = lines();
+    struct Case {
+        const char *what;
+        std::vector<SaveLine> lines;
+    };
+    const Case cases[] = {
+        {"removed", {line(ids[1], "A2", 2, 1, 3), line(ids[2], "A3", 3, 2, 1)}},
+        {"other item", {line(ids[0], "B1", 1, 5, 2), line(ids[1], "A2", 2, 1, 3), line(ids[2], "A3", 3, 2, 1)}},
+        {"other unit", {line(ids[0], "A1", 4, 5, 2), line(ids[1], "A2", 2, 1, 3), line(ids[2], "A3", 3, 2, 1)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(exec(saveBatch(order(), head(SaveMode::Edit, "S1", "改"), c.lines, loaded())),
+                  "商品【A1】已有后续单据引用,不能删除或更改其商品、单位!");
+        EXPECT_EQ(lines(), before);
+        EXPECT_EQ(db->value("select NOTE from D8101 where NOID='S1'"), "n");
+    }
+    // A free line may go, and the linked one may change its quantity.
+    ASSERT_EQ(exec(saveBatch(order(), head(SaveMode::Edit, "S1", "n"), {line(ids[0], "A1", 1, 1, 2)}, loaded())), "Y");
+    EXPECT_EQ(lines(), QString("%1:A1:1").arg(ids[0]));
+}
+
+TEST_F(DocumentSteps, QuotationLinesAreDeletedAndInsertedAgain)
+{
+    const auto d = quotation();
+    HeadSave h = head(SaveMode::Add, "Q1", "q");
+    h.insertOnly = {{"EDATE", "NULL"}};
+    ASSERT_EQ(exec(saveBatch(d, h, {line(0, "A1", 1, 1, 5), line(0, "A2", 1, 2, 5)}, {})), "Y");
+    h.mode = SaveMode::Edit;
+    ASSERT_EQ(exec(saveBatch(d, h, {line(0, "A2", 1, 3, 5)}, {})), "Y");
+    EXPECT_EQ(table("select WL_ID, SL, MONEY from D8100A where NOID='Q1'"),
+              "A2:3:15");
+}
+
+TEST_F(DocumentSteps, ADocumentThatLaterDocumentsPointToIsNotDeleted)
+{
+    seedDeliveredOrder();
+    ASSERT_EQ(exec(saveBatch(order(), head(SaveMode::Add, "S2", ""), {line(0, "A1", 1, 1, 1)}, {})), "Y");
+    const QString tmpl = guardedDeleteTemplate(order(), order().body.deleteTemplate);
+    // Alone, and first or last in a delete of several rows: nothing goes.
+    for (const QString &sql : {withQuotedKey(tmpl, "S1"), withQuotedKey(tmpl, "S2") + ";" + withQuotedKey(tmpl, "S1"),
+                               withQuotedKey(tmpl, "S1") + ";" + withQuotedKey(tmpl, "S2")}) {
+        EXPECT_EQ(exec(sql), "该单据已有后续单据引用,不能删除!");
+        EXPECT_EQ(db->count("select count(*) from D8101"), 2);
+        EXPECT_EQ(db->count("select count(*) from D8101A"), 4);
+    }
+    ASSERT_EQ(exec(withQuotedKey(tmpl, "S2")), "Y");
+    EXPECT_EQ(table("select NOID from D8101"), "S1");
+    // Nothing points to a quotation's lines: its template stays as it is.
+    EXPECT_EQ(guardedDeleteTemplate(quotation(), "delete from D8100 Where NOID=%S"), "delete from D8100 Where NOID=%S");
+}
+
+TEST_F(DocumentSteps, SuspendFlipsEachRowInOneBatch)
+{
+    for (const char *no : {"S1", "S'2", "S3"})
+        db->run(QString("insert into D8101 (NOID, T) values (%1, %2)").arg(QuotedStr(QString::fromUtf8(no))).arg(no[1] == '3' ? 1 : 0));
+    const SuspendBatch b = suspendBatch(order(), {{"S1", 0}, {"S'2", 0}, {"S3", 1}});
+    EXPECT_EQ(b.states, (std::vector<int>{1, 1, 0}));
+    EXPECT_EQ(b.sql.count(';'), 3);
+    ASSERT_EQ(exec(b.sql), "Y");
+    EXPECT_EQ(table("select NOID, T from D8101 order by NOID"), "S'2:1 S1:1 S3:0");
+    EXPECT_EQ(stateName(0), "有效");
+    EXPECT_EQ(stateName(1), "中止");
+}
+
+TEST_F(DocumentSteps, TheFilterSelectsTheRowsItDescribes)
+{
+    const QString rows[][3] = {{"S1", "K1", "2024-05-01"}, {"S2", "K2", "2024-05-31"}, {"S3", "K1", "2024-06-01"},
+                               {"S'4", "K1", "2024-05-10"}, {"S5", "K2", "2024-05-20"}};
+    for (const auto &r : rows)
+        db->run(QString("insert into D8101 (NOID, KH_GYS_ID, BDATE) values (%1, %2, %3)")
+                    .arg(QuotedStr(r[0]), QuotedStr(r[1]), QuotedStr(r[2])));
+    struct Case {
+        FilterInput in;
+        QString caption, noids;
+    };
+    const QDate may1(2024, 5, 1), may31(2024, 5, 31);
+    const Case cases[] = {
+        {{may1, may31, "", "", ""}, " ●开单日期:05-01 至 05-31 (31天)", "S'4 S1 S2 S5"},
+        {{may1, may31, "K1", "", ""}, " ●开单日期:05-01 至 05-31 (31天)  ●客户编号:K1", "S'4 S1"},
+        {{may1, may31, "", "S2", ""}, " ●开单日期:05-01 至 05-31 (31天) ●订 单 号:S2 至 ", "S2 S5"},
+        {{may1, QDate(2024, 6, 1), "", "S2", "S3"}, " ●开单日期:05-01 至 06-01 (32天) ●订 单 号:S2 至 S3", "S2 S3"},
+        {{may1, may31, "", "S'4", "S'4"}, " ●开单日期:05-01 至 05-31 (31天) ●订 单 号:S'4 至 S'4", "S'4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        const FilterResult f = filterCondition(order(), c.in);
+        EXPECT_TRUE(f.refusal.isEmpty());
+        EXPECT_EQ(f.caption, c.caption);
+        EXPECT_EQ(table("select NOID from d8101 where " + f.condition + " order by NOID"), c.noids);
+    }
+    const FilterResult late = filterCondition(order(), {may31, may1, "", "", ""});
+    EXPECT_EQ(late.refusal, "开始日期不能大于结束日期!");
+}
+
+TEST_F(DocumentSteps, LineChecks)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::pair<QString, double>> lines; // the last is current
+        QString refusal;
+        int left;
+    };
+    const Case cases[] = {
+        {"one empty line", {{"", 0}}, "单据明细不可保存空白的商品编号!请将此行删除!", 1},
+        {"empty current second line dropped", {{"A1", 1}, {" ", 0}}, "", 1},
+        {"empty line not current", {{"", 1}, {"A1", 1}}, "单据明细不可保存空白的商品编号!请将此行删除!", 2},
+        {"quantity 0", {{"A1", 1}, {"A2", 0}, {"A3", 1}}, "数量必须大于0", 3},
+        {"quantity below 0", {{"A1", -1}}, "数量必须大于0", 1},
+        {"good lines", {{"A1", 1}, {"A2", 0.5}}, "", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientDataSet ds;
+        ds.addField("WL_ID", FieldType::String, 20);
+        ds.addField("SL", FieldType::Float);
+        ds.createDataSet();
+        for (const auto &[item, qty] : c.lines) {
+            ds.append();
+            ds.fieldByName("WL_ID")->setAsString(item);
+            ds.fieldByName("SL")->setAsFloat(qty);
+            ds.post();
+        }
+        EXPECT_EQ(checkLines(ds, "WL_ID", "SL"), c.refusal);
+        EXPECT_EQ(ds.recordCount(), c.left);
+    }
+}
+
+TEST_F(DocumentSteps, QuantityPriceAmountRule)
+{
+    struct Case {
+        const DocumentDescriptor d;
+        QString field;
+        LineFigures in, out;
+    };
+    const Case cases[] = {
+        {order(), "money", {4, 0, 100}, {4, 25, 100}},
+        {order(), "MONEY", {0, 3, 100}, {0, 3, 100}},
+        {order(), "SL", {4, 2.5, 0}, {4, 2.5, 10}},
+        {order(), "dj", {3, 2, 1}, {3, 2, 6}},
+        {quotation(), "SMONEY", {4, 0, 100}, {4, 25, 100}},
+        {quotation(), "sj", {2, 5, 0}, {2, 5, 10}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field.toStdString());
+        const auto figure = figureOf(c.d, c.field);
+        ASSERT_TRUE(figure);
+        const LineFigures got = recomputeLine(*figure, c.in);
+        EXPECT_DOUBLE_EQ(got.quantity, c.out.quantity);
+        EXPECT_DOUBLE_EQ(got.price, c.out.price);
+        EXPECT_DOUBLE_EQ(got.amount, c.out.amount);
+    }
+    EXPECT_FALSE(figureOf(order(), "SJ"));
+    EXPECT_FALSE(figureOf(quotation(), "DJ"));
+    EXPECT_FALSE(figureOf(order(), "NOTE"));
+}
+
+} // namespace

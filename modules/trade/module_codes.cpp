@@ -1,0 +1,59 @@
+#include "modules/trade/module_codes.h"
+
+#include "platform/basekit/forms/common_form.h"
+#include "platform/basekit/messages.h"
+#include "platform/basekit/u_glo.h"
+
+namespace tovix::trade {
+
+using namespace tovix::basekit;
+
+namespace {
+
+template <class Form>
+[[maybe_unused]] TradeModule form(int code, const char *caption)
+{
+    return {code, QString::fromUtf8(caption), [](QWidget *owner) { return new Form(owner); }};
+}
+
+} // namespace
+
+const std::vector<TradeModule> &tradeModules()
+{
+    // One row per module code.
+    static const std::vector<TradeModule> rows = {};
+    return rows;
+}
+
+QString singleWarehouseText()
+{
+    return QStringLiteral("系统检测到您只登记一个仓库,调拔功能必须存在多个仓库方可使用!");
+}
+
+void registerTradeModules(ModuleTable &table)
+{
+    for (const TradeModule &m : tradeModules())
+        table.list(m.code, [create = m.create, caption = m.caption](QWidget *owner) {
+            auto *f = create(owner);
+            f->setCaption(caption);
+            return f;
+        });
+    // The transfers: the stock half registers their lists with this refusal
+    // as their precheck.
+    for (int code : {233, 234})
+        table.custom(code, [](const Trecord &r, ModuleHost &) {
+            DISPINFO(U_glo().G_CKCOUNT_C ? singleWarehouseText() : ModuleTable::unknownText(r.modcode), MsgNotice);
+        });
+}
+
+const ModuleTable &moduleTable()
+{
+    static const ModuleTable table = [] {
+        ModuleTable t(ModuleTable::Unknown::Dispinfo);
+        registerTradeModules(t);
+        return t;
+    }();
+    return table;
+}
+
+} // namespace tovix::trade

@@ -1,0 +1,39 @@
+#pragma once
+// The module codes of RV_CK's trade half: one row per code, the list form it
+// creates and its caption. Each half of the library adds its codes to the
+// entry's table through a registration function of its own; ProcDLL2 answers
+// any other code with "模块未制作" and the code.
+#include "platform/basekit/forms/module_entry.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace tovix::basekit {
+class TFrm_Base_Common;
+}
+
+namespace tovix::trade {
+
+struct TradeModule {
+    int code = 0;
+    QString caption;
+    std::function<tovix::basekit::TFrm_Base_Common *(QWidget *owner)> create;
+};
+
+// The trade rows, in code order.
+const std::vector<TradeModule> &tradeModules();
+
+// "系统检测到您只登记一个仓库,调拔功能必须存在多个仓库方可使用!".
+QString singleWarehouseText();
+
+// Adds the trade rows to the entry's table, and the transfer codes 233 and
+// 234: refused while only one warehouse is registered, else not built yet.
+void registerTradeModules(tovix::basekit::ModuleTable &table);
+
+// The entry's table: every half's rows.
+const tovix::basekit::ModuleTable &moduleTable();
+
+} // namespace tovix::trade

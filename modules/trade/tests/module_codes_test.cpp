@@ -1,0 +1,69 @@
+// The library's entry: every row of trade's code table reaches the library
+// through the plug-in table, codes without a form are answered, and the
+// transfers are refused while only one warehouse is registered.
+#include "backoffice/plugin_table.h"
+#include "modules/trade/module_codes.h"
+#include "platform/basekit/forms/common_form.h"
+#include "platform/basekit/u_glo.h"
+#include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/module_host.h"
+
+extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
+
+using namespace tovix::basekit;
+using tovix::testing::moduleRecord;
+using tovix::testing::RecordingHost;
+
+namespace {
+
+class TradeEntry : public tovix::testing::DbFormTest {};
+
+TEST_F(TradeEntry, CodesWithoutAFormAnswerAndOpenNothing)
+{
+    struct Case {
+        int code;
+        bool oneWarehouse;
+        QString text;
+    };
+    const QString single = tovix::trade::singleWarehouseText();
+    const Case cases[] = {
+        {999, false, "模块未制作999"},
+        {250, true, "模块未制作250"},
+        {233, true, single},
+        {234, true, single},
+        {233, false, "模块未制作233"},
+        {234, false, "模块未制作234"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        sink->clear();
+        U_glo().G_CKCOUNT_C = c.oneWarehouse;
+        RecordingHost host;
+        const Trecord r = moduleRecord(c.code);
+        ProcDLL2(&r, &host);
+        EXPECT_TRUE(host.forms.empty());
+        EXPECT_TRUE(host.frameWidget.findChildren<TFrm_Base_Common *>().isEmpty());
+        ASSERT_EQ(sink->messages().size(), 1u);
+        EXPECT_EQ(sink->messages().front(), (RecordingSink::Message{c.text, MsgNotice}));
+    }
+}
+
+TEST_F(TradeEntry, EveryCodeOfTheTableReachesTheLibraryThroughThePluginTable)
+{
+    QString error;
+    const auto plugins = tovix::host::PluginTable::readFile(TOVIX_PLUGIN_TABLE, &error);
+    ASSERT_TRUE(plugins) << error.toStdString();
+    std::vector<int> codes = {233, 234};
+    for (const tovix::trade::TradeModule &m : tovix::trade::tradeModules())
+        codes.push_back(m.code);
+    for (int code : codes) {
+        SCOPED_TRACE(code);
+        EXPECT_TRUE(tovix::trade::moduleTable().contains(code));
+        const auto target = plugins->find(code);
+        ASSERT_TRUE(target);
+        EXPECT_EQ(target->library, "RV_CK");
+        EXPECT_EQ(target->entry, "ProcDLL2");
+    }
+}
+
+} // namespace
