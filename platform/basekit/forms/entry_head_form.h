@@ -7,7 +7,20 @@ namespace tovix::basekit {
 class TFrm_Base_Entry_Head : public TFrm_Base_List {
     Q_OBJECT
 public:
-    using TFrm_Base_List::TFrm_Base_List;
+    explicit TFrm_Base_Entry_Head(QWidget *owner = nullptr);
+
+    // "中止": suspends or resumes the documents (Act_CheckExecute). Hidden
+    // unless the list uses it; then shown with the modify right to a user
+    // who writes.
+    QAction *Act_end = nullptr;
+    void useSuspend(bool on = true);
+    bool usesSuspend() const { return suspend_; }
+    virtual void Act_CheckExecute() {}
+
+    void applyRights() override;
+
+private:
+    bool suspend_ = false;
 };
 
 } // namespace tovix::basekit

@@ -116,7 +116,25 @@ TEST_F(Lists, RightsDecideTheActions)
         EXPECT_EQ(list.Act_Delete->isVisible(), c.del);
         EXPECT_EQ(list.Act_Print->isVisible(), c.print);
         EXPECT_EQ(list.Act_Export->isVisible(), c.exportIt);
+        // "中止" stays hidden unless the list uses it; then it goes with the
+        // modify right.
+        EXPECT_FALSE(list.Act_end->isVisible());
+        list.useSuspend();
+        EXPECT_EQ(list.Act_end->isVisible(), c.edit);
+        EXPECT_EQ(list.Act_end->isEnabled(), c.edit);
     }
+}
+
+TEST_F(Lists, SuspendIsHiddenFromAQueryOnlyUser)
+{
+    grant("11111111111");
+    OrderList list;
+    Trecord r = orderRecord();
+    r.str[1] = "1";
+    list.InitForm(r);
+    list.useSuspend();
+    EXPECT_FALSE(list.Act_end->isVisible());
+    EXPECT_FALSE(list.Act_Edit->isVisible());
 }
 
 TEST_F(Lists, GetDataJoinsSlotsAndTheFilterCondition)
