@@ -1,0 +1,492 @@
+#include "modules/documents/document_forms.h"
+
+#include "lookup/dialogs/sys_link_bj.h"
+#include "platform/basekit/data/dataset_calls.h"
+#include "platform/basekit/forms/card_builder.h"
+#include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/item_picker.h"
+#include "platform/basekit/forms/pickers.h"
+#include "platform/basekit/messages.h"
+#include "platform/basekit/sql_literal.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/basekit/validators.h"
+#include "platform/core/clock.h"
+#include "platform/core/silent_abort.h"
+#include "platform/data/client_dataset.h"
+#include "platform/widgets/edits/date_edit.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/grid/grid_column.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+#include "platform/widgets/support/delphi_color.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace tovix::documents {
+
+using namespace tovix::basekit;
+using tovix::widgets::ClientDataSet;
+using tovix::widgets::Field;
+
+namespace {
+
+const QString kItem = QStringLiteral("WL_ID");
+const QString kQuantity = QStringLiteral("SL");
+
+// Number of the partner's lookup kind in the filter (11020, 11030): the
+// editor's kind with a 0 behind, which lists every partner.
+int filterKind(int kind) { return kind * 10; }
+
+} // namespace
+
+// ---------------------------------------------------------------- filter
+
+DocumentFilter::DocumentFilter(const DocumentDescriptor &d, QWidget *owner) : TFrm_Sys_Filter(owner), Document(d)
+{
+    auto *box = new QWidget(ClientPanel);
+    ClientLayout->addWidget(box);
+    card_ = std::make_unique<CardBuilder>(*this, box, nullptr, 1);
+    if (d.filterPartner) {
+        FieldDescription partner{.column = "KH_GYS_ID", .object = "KH_ID", .lookup = d.filterPartner,
+                                 .nameLabel = "KG_NAME"};
+        const QByteArray caption = d.filterPartnerLabel.toUtf8();
+        partner.caption = caption.constData();
+        card_->addField(partner);
+        KH_ID = qobject_cast<tovix::lookup::TLinkEdit *>(card_->control("KH_GYS_ID"));
+        if (KH_ID) {
+            KH_ID->CheckParam1 = filterKind(d.filterPartner->lookupKind);
+            KH_ID->CheckBlank = false;
+        }
+        KG_NAME = card_->nameLabel("KH_GYS_ID");
+    }
+    auto numberEdit = [&](const char *name) {
+        auto *e = new QLineEdit(box);
+        e->setObjectName(name);
+        return e;
+    };
+    Edit1 = numberEdit("Edit1");
+    Edit2 = numberEdit("Edit2");
+    card_->place(d.numberCaption, Edit1);
+    card_->place(QStringLiteral("至"), Edit2);
+}
+
+DocumentFilter::~DocumentFilter() = default;
+
+void DocumentFilter::InitForm()
+{
+    TFrm_Sys_Filter::InitForm();
+    setdate04click();
+}
+
+void DocumentFilter::btn_okClick()
+{
+    TFrm_Sys_Filter::btn_okClick();
+    const FilterResult r = filterCondition(
+        Document, {BDATE->value(), EDATE->value(), KH_ID ? KH_ID->text() : QString(), Edit1->text(), Edit2->text()});
+    if (!r.refusal.isEmpty())
+        refuse(BDATE, r.refusal);
+    ConditionCaption = r.caption;
+    Condition = r.condition;
+    setModalResult(mrOk);
+}
+
+// ---------------------------------------------------------------- editor
+
+DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tfrm_Base_Entry_Body(owner), Document(d)
+{
+    costFields.clear(); // prices and amounts are the document's own, never hidden
+    auto *headBox = new QWidget(HeadPanel);
+    HeadLayout->addWidget(headBox);
+    head_ = std::make_unique<CardBuilder>(*this, headBox, nullptr, 4);
+    head_->addFields(d.head.fields);
+    Edit1 = head_->edit("NOID");
+    KH_ID = qobject_cast<tovix::lookup::TLinkEdit *>(head_->control("KH_GYS_ID"));
+    BDATE = qobject_cast<tovix::widgets::DateEdit *>(head_->control("BDATE"));
+    JDATE = qobject_cast<tovix::widgets::DateEdit *>(head_->control("JDATE"));
+    NOTE = head_->edit("NOTE");
+    EDATE = new QLabel(headBox);
+    EDATE->setObjectName("EDATE");
+    head_->place(QStringLiteral("更改日期"), EDATE);
+    Lab_over = new QLabel(QStringLiteral("执行完毕"), HeadPanel);
+    Lab_over->setObjectName("Lab_over");
+    Lab_over->setStyleSheet(QStringLiteral("color: red; font-weight: bold; font-size: 14px;"));
+    HeadLayout->addWidget(Lab_over, 0, Qt::AlignRight);
+    Lab_over->hide();
+    if (Edit1)
+        bindExitCheck(Edit1, [this] { Edit1Exit(); });
+    if (d.partner == Partner::Customer)
+        CustomerEdit = KH_ID;
+    if (d.background)
+        setStyleSheet(QStringLiteral("Tfrm_Base_Entry_Body, DocumentEditor { background-color: %1; }")
+                          .arg(tovix::widgets::delphiColor(d.background).name()));
+
+    for (const GridColumn &c : d.columns) {
+        auto *col = DBGridEh->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
+        if (c.tag1)
+            col->Tag = 1;
+        if (c.footer)
+            col->Footer().ValueType = tovix::widgets::FooterValueType::Sum;
+    }
+    DBGridEh->setFooterRowCount(1);
+    DBGridEh->columnsChanged();
+    const QString module = QString::number(d.module);
+    bindItemButton(DBGridEh->column(0));
+    ItemPicker = new TFrm_Sys_GETCK_WL(this);
+    ItemPicker->SetUserParam(module, "", "", "", "", "1");
+    ItemPicker->init(AdoQry_Main, nullptr, module, "", "", d.partner == Partner::Customer ? KH_ID : nullptr);
+    DBGridEh->column(0)->PopupForm = ItemPicker.data();
+    DBGridEh->column(0)->PopupEdit = ItemPicker->SearchEdit;
+    for (int i = 0; i < DBGridEh->columnCount(); ++i) {
+        auto *col = DBGridEh->column(i);
+        if (col->FieldName.compare(QLatin1String("DW_NAME"), Qt::CaseInsensitive) == 0) {
+            col->Tag = U_glo().GPARAM4 ? 0 : 1;
+            if (U_glo().GPARAM4) {
+                UnitPicker = new TFrm_Sys_GETDW(this);
+                UnitPicker->SetUserParam(module, "", "", "", "", "1");
+                UnitPicker->init(AdoQry_Main, module);
+                col->PopupForm = UnitPicker.data();
+                col->PopupEdit = UnitPicker->SearchEdit;
+                col->ShowEditButton = true;
+                col->OnEditButtonClick = [this](tovix::widgets::TColumnEh &) { showdw(); };
+            }
+        }
+        if (d.pricePicker != PricePicker::Never &&
+            col->FieldName.compare(d.priceField, Qt::CaseInsensitive) == 0) {
+            PricePicker = new tovix::lookup::TFrm_Sys_BJ(this);
+            PricePicker->SetUserParam(module, "", "", "", "", "1");
+            PricePicker->init(AdoQry_Main, KH_ID, module, "", "");
+            col->PopupForm = PricePicker.data();
+            col->PopupEdit = PricePicker->WL_ID;
+            col->ShowEditButton = true;
+        }
+    }
+    if (d.pricePicker != PricePicker::Never)
+        DBGridEh->OnKeyPress = [this](tovix::widgets::TDBGridEh &, QChar &key) { DBGridEhKeyPress(key); };
+    setBodyParams(*this, d.body);
+}
+
+DocumentEditor::~DocumentEditor() = default;
+
+QString DocumentEditor::headText(const QString &column) const
+{
+    return valueOf(head_->values(), column);
+}
+
+void DocumentEditor::RefreshData()
+{
+    FirstControl = KH_ID;
+    const bool fresh = EntryMode == kModeAdd || EntryMode == kModeCopyAdd;
+    loaded_.clear();
+    Lab_over->hide();
+    if (EntryMode != kModeAdd)
+        head_->fillFromRow(ListData);
+    else
+        head_->clear();
+    if (fresh) {
+        Edit1->setText(GetNOID());
+        BDATE->setValue(tovix::today());
+        if (JDATE && EntryMode == kModeAdd)
+            JDATE->setValue(tovix::today());
+    } else {
+        Edit1->setText(rowText(ListData, "NOID"));
+        if (EntryMode == kModeEdit)
+            EditLockList = QStringLiteral("EDIT1");
+        if (!Document.overQuery.isEmpty()) {
+            tovix::sql::ResultSet open;
+            if (opensql(open, withQuotedKey(Document.overQuery, Edit1->text())))
+                Lab_over->setVisible(open.rows.empty());
+        }
+    }
+    const QString edate = rowDate(ListData, "EDATE");
+    EDATE->setText(EntryMode == kModeAdd || EntryMode == kModeCopyAdd ? QString() : edate);
+    if (EntryMode != kModeAdd)
+        Lab_User->setText(rowText(ListData, "USER_NAME"));
+    Tfrm_Base_Entry_Body::RefreshData();
+    // The lines as loaded: an edit keeps their IDs; a copy saves fresh ones.
+    if (Document.linesHaveId() && EntryMode == kModeEdit && AdoQry_Main->findField("ID")) {
+        const int at = AdoQry_Main->recNo();
+        for (AdoQry_Main->first(); !AdoQry_Main->eof(); AdoQry_Main->next())
+            loaded_.push_back({int(AdoQry_Main->fieldByName("ID")->asInteger()),
+                               AdoQry_Main->fieldByName(kItem)->asString(),
+                               int(AdoQry_Main->fieldByName("ADW")->asInteger())});
+        if (at > 0)
+            AdoQry_Main->setRecNo(at);
+        else
+            AdoQry_Main->first();
+    }
+}
+
+void DocumentEditor::Edit1Exit()
+{
+    const QString caption = Document.numberCaption;
+    CheckBlankInstr(Edit1->text(), caption);
+    tovix::basekit::CheckBlank(Edit1->text(), caption);
+    CheckText(Edit1->text(), caption);
+    tovix::sql::ResultSet found;
+    if (opensql(found, numberCheckSql(Document, Edit1->text())) && !found.rows.empty())
+        Edit1->setText(GetNOID(KH_ID ? KH_ID->text() : QString()));
+}
+
+void DocumentEditor::Act_SaveExecute()
+{
+    if (Document.hasDeliveryDate && JDATE && BDATE->value().isValid() && JDATE->value().isValid() &&
+        BDATE->value() > JDATE->value())
+        refuse(JDATE, QStringLiteral("【交货日期】不能比【开单日期】还早!"));
+    Tfrm_Base_Entry_Body::Act_SaveExecute();
+}
+
+void DocumentEditor::AllCheck()
+{
+    Tfrm_Base_Entry_Body::AllCheck();
+    AdoQry_Main->disableControls();
+    QString refusal;
+    try {
+        refusal = checkLines(*AdoQry_Main, kItem, kQuantity);
+    } catch (...) {
+        AdoQry_Main->enableControls();
+        throw;
+    }
+    AdoQry_Main->enableControls();
+    if (!refusal.isEmpty())
+        failWith(refusal);
+    checkDatamore(*AdoQry_Main, kItem, QString());
+}
+
+void DocumentEditor::SaveData()
+{
+    Tfrm_Base_Entry_Body::SaveData();
+    const auto mode = saveModeOf(EntryMode);
+    if (!mode)
+        return;
+    HeadSave h{.mode = *mode, .number = Edit1->text(), .listNumber = rowText(ListData, "NOID")};
+    const RecordValues values = head_->values();
+    for (const FieldDescription &f : Document.head.fields) {
+        if (QString::fromLatin1(f.column) == Document.keyColumn)
+            continue;
+        h.columns.push_back({QString::fromLatin1(f.column), fieldLiteral(f, valueOf(values, f.column))});
+    }
+    h.columns.push_back({QStringLiteral("USER_ID"), QuotedStr(U_glo().G_UserId)});
+    h.insertOnly.push_back({QStringLiteral("EDATE"), QStringLiteral("NULL")});
+    if (Document.hasState)
+        h.insertOnly.push_back({QStringLiteral("T"), sqlInt(0)});
+    h.updateOnly.push_back({QStringLiteral("EDATE"), QStringLiteral("GETDATE()")});
+
+    std::vector<SaveLine> lines;
+    const bool keepIds = *mode == SaveMode::Edit && Document.linesHaveId();
+    for (AdoQry_Main->first(); !AdoQry_Main->eof(); AdoQry_Main->next()) {
+        const Field *id = AdoQry_Main->findField("ID");
+        lines.push_back(
+            {.id = keepIds && id && !id->isNull() ? int(id->asInteger()) : 0,
+             .item = AdoQry_Main->fieldByName(kItem)->asString(),
+             .unit = int(AdoQry_Main->fieldByName("ADW")->asInteger()),
+             .values = {{QStringLiteral("SL"), sqlQty(AdoQry_Main->fieldByName(kQuantity)->asFloat())},
+                        {QStringLiteral("DJ"), sqlPrice(AdoQry_Main->fieldByName(Document.priceField)->asFloat())},
+                        {QStringLiteral("MONEY"), sqlAmount(AdoQry_Main->fieldByName(Document.amountField)->asFloat())},
+                        {QStringLiteral("ZK"), sqlInt(0)},
+                        {QStringLiteral("NOTE"), QuotedStr(AdoQry_Main->fieldByName("NOTE")->asString())}}});
+    }
+    ExecSql(Edit1->text(), EntryMode, saveBatch(Document, h, lines, keepIds ? loaded_ : std::vector<LoadedLine>{}));
+}
+
+void DocumentEditor::SaveHeadData()
+{
+    Tfrm_Base_Entry_Body::SaveHeadData();
+    head_->writeRow(ListData, Document.head);
+    const QString user = Document.userNameFromLabel ? Lab_User->text() : U_glo().G_UserName;
+    std::vector<std::pair<QString, QString>> values{{QStringLiteral("USER_ID"), U_glo().G_UserId},
+                                                    {QStringLiteral("USER_NAME"), user}};
+    if (Document.hasState && (EntryMode == kModeAdd || EntryMode == kModeCopyAdd)) {
+        values.push_back({QStringLiteral("T"), QStringLiteral("0")});
+        values.push_back({QStringLiteral("T_NAME"), stateName(0)});
+    }
+    writeHeadBack(*ListData, values);
+}
+
+void DocumentEditor::ColumnClick()
+{
+    Tfrm_Base_Entry_Body::ColumnClick();
+    if (!DBGridEh->ReadOnly())
+        showItemPicker();
+}
+
+bool DocumentEditor::pricePickerOn() const
+{
+    switch (Document.pricePicker) {
+    case PricePicker::Never:
+        return false;
+    case PricePicker::WithParam24:
+        return U_glo().GPARAM24;
+    case PricePicker::Always:
+        return true;
+    }
+    return false;
+}
+
+void DocumentEditor::bindFigures(bool on)
+{
+    for (const QString &name : {kQuantity, Document.priceField, Document.amountField})
+        if (Field *f = AdoQry_Main->findField(name))
+            f->setOnSetText(on ? Field::SetTextHandler([this](Field &fld, const QString &t) { SetFloatText(fld, t); })
+                               : Field::SetTextHandler());
+}
+
+void DocumentEditor::SetFloatText(Field &field, const QString &text)
+{
+    Tfrm_Base_Entry_Body::SetFloatText(field, text);
+    const auto figure = figureOf(Document, field.fieldName());
+    if (!figure)
+        return;
+    if (*figure == Figure::Price && pricePickerOn() && PricePicker && PricePicker->isVisible() &&
+        field.asFloat() == 0) {
+        PricePicker->setnoid();
+        return;
+    }
+    bindFigures(false);
+    try {
+        Field *sl = AdoQry_Main->fieldByName(kQuantity);
+        Field *price = AdoQry_Main->fieldByName(Document.priceField);
+        Field *amount = AdoQry_Main->fieldByName(Document.amountField);
+        const LineFigures after =
+            recomputeLine(*figure, {sl->asFloat(), price->asFloat(), amount->asFloat()});
+        if (*figure == Figure::Amount)
+            price->setAsFloat(after.price);
+        else
+            amount->setAsFloat(after.amount);
+    } catch (...) {
+        // A line that cannot be recomputed keeps its values.
+    }
+    bindFigures(true);
+}
+
+void DocumentEditor::Act_TMExecute()
+{
+    AdoQry_Main->setBeforePost([this](ClientDataSet &) {
+        if (Field *sl = AdoQry_Main->findField(kQuantity))
+            SetFloatText(*sl, QStringLiteral("**"));
+    });
+    try {
+        Tfrm_Base_Entry_Body::Act_TMExecute();
+    } catch (...) {
+        AdoQry_Main->setBeforePost({});
+        throw;
+    }
+    AdoQry_Main->setBeforePost({});
+}
+
+void DocumentEditor::Act_QuitExecute()
+{
+    if (PricePicker && PricePicker->isVisible()) {
+        PricePicker->Close();
+        return;
+    }
+    Tfrm_Base_Entry_Body::Act_QuitExecute();
+}
+
+void DocumentEditor::FormKeyPress(QChar &key)
+{
+    if (key == QChar(13) && EntryMode != kModeReadOnly && DBGridEh->view()->hasFocus() &&
+        DBGridEh->SelectedIndex() == 0) {
+        AdoQry_Main->checkBrowseMode();
+        if (AdoQry_Main->recNo() == AdoQry_Main->recordCount() &&
+            !AdoQry_Main->fieldByName(kItem)->asString().trimmed().isEmpty()) {
+            AdoQry_Main->setIndexName(QString());
+            AdoQry_Main->append();
+            DBGridEh->setSelectedIndex(0);
+        }
+    }
+    Tfrm_Base_Entry_Body::FormKeyPress(key);
+}
+
+void DocumentEditor::DBGridEhKeyPress(QChar &key)
+{
+    if (DBGridEh->ReadOnly())
+        return;
+    auto *col = DBGridEh->column(DBGridEh->SelectedIndex());
+    if (!col || col->FieldName.compare(Document.priceField, Qt::CaseInsensitive) != 0)
+        return;
+    if (key == QChar(u' ')) {
+        AdoQry_Main->edit();
+        AdoQry_Main->fieldByName(Document.priceField)->clear();
+        key = QChar(u'0');
+    }
+}
+
+// ---------------------------------------------------------------- list
+
+DocumentList::DocumentList(const DocumentDescriptor &d, QWidget *owner) : TFrm_Base_Entry_Head(owner), Document(d)
+{
+    costFields.clear();
+    DBGridEh->setMultiSelect(true);
+    if (d.suspendedColour)
+        DBGridEh->OnGetCellParams = [this](tovix::widgets::TDBGridEh &, const tovix::widgets::GridCell &cell,
+                                           tovix::widgets::CellParams &params) {
+            if (cell.value("T").toInt() == 1)
+                params.background = tovix::widgets::delphiColor(Document.suspendedColour);
+        };
+}
+
+void DocumentList::InitForm(const Trecord &r)
+{
+    TFrm_Base_Entry_Head::InitForm(r);
+    useSuspend(Document.hasState);
+    DBGridEh->clearColumns();
+    for (const ListColumnDescription &c : Document.listColumns)
+        DBGridEh->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width)->Visible = c.visible;
+    DBGridEh->columnsChanged();
+    setBodyParams(*this, Document.body);
+    setBodyParam(3, guardedDeleteTemplate(Document, Document.body.deleteTemplate));
+    Editor = createEditor();
+    Editor->SetUserParam(r);
+    setBodyParams(*Editor, Document.body);
+    EditForm = Editor;
+    auto *filter = createFilter();
+    filter->SetUserParam(r);
+    filter->InitForm();
+    FilterForm = filter;
+    OpenList();
+}
+
+void DocumentList::Act_CheckExecute()
+{
+    if (!AdoQry_Main->active() || AdoQry_Main->isEmpty())
+        return;
+    std::vector<int> recNos = DBGridEh->selectedRecNos();
+    const bool selection = !recNos.empty();
+    const QString question = selection
+                                 ? QStringLiteral("是否 中止/取消中止 选定的%1张订单?").arg(recNos.size())
+                                 : QStringLiteral("是否 中止/取消中止 当前订单?");
+    if (DISPINFO(question, MsgQuestion) != QLatin1String("y"))
+        return;
+    if (!selection)
+        recNos.push_back(AdoQry_Main->recNo());
+    std::vector<SuspendRow> rows;
+    const int at = AdoQry_Main->recNo();
+    const QString key = rowText(AdoQry_Main, bodyParam(4));
+    for (int n : recNos) {
+        AdoQry_Main->setRecNo(n);
+        rows.push_back({rowText(AdoQry_Main, "NOID"), int(AdoQry_Main->fieldByName("T")->asInteger())});
+    }
+    AdoQry_Main->setRecNo(at);
+    const SuspendBatch batch = suspendBatch(Document, rows);
+    const auto outcome = tryExecSql(key, QStringLiteral("E"), batch.sql);
+    if (outcome.text != QLatin1String("Y")) {
+        DBGridEh->clearSelection();
+        DISPINFO(outcome.text, MsgFailure);
+        return;
+    }
+    for (size_t i = 0; i < recNos.size(); ++i) {
+        AdoQry_Main->setRecNo(recNos[i]);
+        AdoQry_Main->edit();
+        AdoQry_Main->fieldByName("T")->setAsInteger(batch.states[i]);
+        setRowText(AdoQry_Main, "T_NAME", stateName(batch.states[i]));
+        AdoQry_Main->post();
+    }
+    AdoQry_Main->mergeChangeLog();
+    AdoQry_Main->setRecNo(at);
+    DBGridEh->clearSelection();
+}
+
+} // namespace tovix::documents

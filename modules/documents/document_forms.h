@@ -1,0 +1,114 @@
+#pragma once
+// The family of documents without warehouse or approval, written once and
+// told apart by its descriptor: the list of heads, the editor of one
+// document (head over lines) and the filter of the list. A document's own
+// classes derive from these and choose their descriptor.
+#include "modules/documents/document_descriptor.h"
+#include "modules/documents/document_steps.h"
+#include "platform/basekit/forms/dialog_form.h"
+#include "platform/basekit/forms/entry_body_form.h"
+#include "platform/basekit/forms/entry_head_form.h"
+
+#include <QPointer>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+
+namespace tovix::lookup {
+class TLinkEdit;
+class TFrm_Sys_BJ;
+} // namespace tovix::lookup
+namespace tovix::widgets {
+class DateEdit;
+}
+namespace tovix::basekit {
+class CardBuilder;
+}
+
+namespace tovix::documents {
+
+class DocumentFilter : public tovix::basekit::TFrm_Sys_Filter {
+    Q_OBJECT
+public:
+    DocumentFilter(const DocumentDescriptor &d, QWidget *owner = nullptr);
+    ~DocumentFilter() override;
+
+    const DocumentDescriptor &Document;
+    QLineEdit *Edit1 = nullptr, *Edit2 = nullptr; // number range
+    tovix::lookup::TLinkEdit *KH_ID = nullptr;
+    QLabel *KG_NAME = nullptr;
+
+    // The last 30 days.
+    void InitForm() override;
+    using TFrm_Sys_Filter::InitForm;
+    // The caption and condition; a from-date after the to-date is refused
+    // and the dialog stays open.
+    void btn_okClick() override;
+
+private:
+    std::unique_ptr<tovix::basekit::CardBuilder> card_;
+};
+
+class DocumentEditor : public tovix::basekit::Tfrm_Base_Entry_Body {
+    Q_OBJECT
+public:
+    DocumentEditor(const DocumentDescriptor &d, QWidget *owner = nullptr);
+    ~DocumentEditor() override;
+
+    const DocumentDescriptor &Document;
+    QLineEdit *Edit1 = nullptr; // the number
+    tovix::lookup::TLinkEdit *KH_ID = nullptr;
+    tovix::widgets::DateEdit *BDATE = nullptr, *JDATE = nullptr;
+    QLineEdit *NOTE = nullptr;
+    QLabel *EDATE = nullptr;
+    QLabel *Lab_over = nullptr; // "执行完毕"
+    QPointer<tovix::lookup::TFrm_Sys_BJ> PricePicker;
+
+    void RefreshData() override;
+    void AllCheck() override;
+    void SaveData() override;
+    void SaveHeadData() override;
+    void ColumnClick() override;
+    void Act_SaveExecute() override;
+    void Act_QuitExecute() override;
+    void Act_TMExecute() override;
+    // The quantity-price-amount rule; a price of 0 typed while the price
+    // picker shows takes the picker's price instead.
+    void SetFloatText(tovix::widgets::Field &field, const QString &text) override;
+    // A taken number is replaced by a fresh one.
+    void Edit1Exit();
+    // The head's text of a column ("" when the head has no such control).
+    QString headText(const QString &column) const;
+
+protected:
+    void FormKeyPress(QChar &key) override;
+    void DBGridEhKeyPress(QChar &key);
+    bool pricePickerOn() const;
+
+private:
+    void bindFigures(bool on);
+    std::unique_ptr<tovix::basekit::CardBuilder> head_;
+    std::vector<LoadedLine> loaded_;
+};
+
+class DocumentList : public tovix::basekit::TFrm_Base_Entry_Head {
+    Q_OBJECT
+public:
+    DocumentList(const DocumentDescriptor &d, QWidget *owner = nullptr);
+
+    const DocumentDescriptor &Document;
+    DocumentEditor *Editor = nullptr;
+
+    void InitForm(const tovix::basekit::Trecord &r) override;
+    using TFrm_Base_Entry_Head::InitForm;
+    // Suspends or resumes the current document, or every selected one, in
+    // one batch; on failure nothing flips.
+    void Act_CheckExecute() override;
+
+protected:
+    virtual DocumentEditor *createEditor() { return new DocumentEditor(Document, this); }
+    virtual DocumentFilter *createFilter() { return new DocumentFilter(Document, this); }
+};
+
+} // namespace tovix::documents
