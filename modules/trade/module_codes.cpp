@@ -4,6 +4,9 @@
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 
+// Orders and quotations.
+#include "modules/trade/orders/order_forms.h"
+
 namespace tovix::trade {
 
 using namespace tovix::basekit;
@@ -11,7 +14,7 @@ using namespace tovix::basekit;
 namespace {
 
 template <class Form>
-[[maybe_unused]] TradeModule form(int code, const char *caption)
+TradeModule form(int code, const char *caption)
 {
     return {code, QString::fromUtf8(caption), [](QWidget *owner) { return new Form(owner); }};
 }
@@ -21,7 +24,11 @@ template <class Form>
 const std::vector<TradeModule> &tradeModules()
 {
     // One row per module code.
-    static const std::vector<TradeModule> rows = {};
+    static const std::vector<TradeModule> rows = {
+        form<TCK200>(197, "销售报价"),
+        form<TCK201>(201, "销售订单"),
+        form<TCK211>(211, "采购订单"),
+    };
     return rows;
 }
 

@@ -2,11 +2,14 @@
 // through the plug-in table, codes without a form are answered, and the
 // transfers are refused while only one warehouse is registered.
 #include "backoffice/plugin_table.h"
+#include "modules/documents/document_forms.h"
 #include "modules/trade/module_codes.h"
 #include "platform/basekit/forms/common_form.h"
 #include "platform/basekit/u_glo.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/module_host.h"
+
+#include <set>
 
 extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
 
@@ -63,6 +66,40 @@ TEST_F(TradeEntry, EveryCodeOfTheTableReachesTheLibraryThroughThePluginTable)
         ASSERT_TRUE(target);
         EXPECT_EQ(target->library, "RV_CK");
         EXPECT_EQ(target->entry, "ProcDLL2");
+    }
+}
+
+TEST_F(TradeEntry, EachCodeOpensANewFormOfItsOwnWithItsCaption)
+{
+    // The filter shown on opening is cancelled: the list stays empty.
+    ScopedModalDriver driver([](TFrm_Base &f) { f.setModalResult(mrCancel); });
+    std::set<QString> classes;
+    ASSERT_EQ(tovix::trade::tradeModules().size(), 3u);
+    for (const tovix::trade::TradeModule &m : tovix::trade::tradeModules()) {
+        SCOPED_TRACE(m.code);
+        RecordingHost host;
+        const Trecord r = moduleRecord(m.code);
+        ProcDLL2(&r, &host);
+        ASSERT_EQ(host.forms.size(), 1u);
+        auto *form = qobject_cast<TFrm_Base_Common *>(host.forms.front().data());
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->windowTitle(), m.caption);
+        EXPECT_EQ(form->Tag, m.code);
+        EXPECT_EQ(form->parentWidget(), &host.frameWidget);
+        EXPECT_EQ(form->UserParam1, QString::number(m.code));
+        EXPECT_TRUE(classes.insert(QString::fromLatin1(form->metaObject()->className())).second);
+        // The list, its editor and its filter are classes of their own.
+        auto *list = qobject_cast<tovix::documents::DocumentList *>(form);
+        ASSERT_TRUE(list);
+        for (QObject *f : {static_cast<QObject *>(list), static_cast<QObject *>(list->Editor),
+                           static_cast<QObject *>(list->FilterForm.data())}) {
+            ASSERT_TRUE(f);
+            const QString cls = QString::fromLatin1(f->metaObject()->className());
+            EXPECT_TRUE(cls.startsWith("tovix::trade::TCK")) << cls.toStdString();
+        }
+        ProcDLL2(&r, &host);
+        ASSERT_EQ(host.forms.size(), 2u);
+        EXPECT_NE(host.forms[0], host.forms[1]);
     }
 }
 

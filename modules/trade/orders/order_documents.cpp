@@ -1,0 +1,235 @@
+#include "modules/trade/orders/order_documents.h"
+
+#include "platform/basekit/forms/lookup_kinds.h"
+
+namespace tovix::trade {
+
+using namespace tovix::basekit;
+using namespace tovix::documents;
+
+namespace {
+
+// The head of an order or quotation: number, partner, delivery method, date,
+// (delivery date), salesman, payment method, remark, in tab order.
+RecordDescription headOf(const char *table, const char *numberCaption, const char *partnerCaption,
+                         const RecordDescription &partners, bool deliveryDate)
+{
+    RecordDescription r{.table = table, .key = "NOID"};
+    r.fields = {
+        {.column = "NOID", .object = "Edit1", .caption = numberCaption},
+        {.column = "KH_GYS_ID", .object = "KH_ID", .caption = partnerCaption, .lookup = &partners,
+         .nameLabel = "KH_NAME", .notBlank = true},
+        {.column = "SEND_ID", .object = "SEND_ID", .caption = "送货方式", .lookup = &records::deliveryMethods(),
+         .nameLabel = "SEND_NAME", .notBlank = true},
+        {.column = "BDATE", .object = "BDATE", .caption = "开单日期", .kind = FieldKind::Date},
+    };
+    if (deliveryDate)
+        r.fields.push_back({.column = "JDATE", .object = "JDATE", .caption = "交货日期", .kind = FieldKind::Date});
+    r.fields.push_back({.column = "YW_ID", .object = "YW_ID", .caption = "业 务 员", .lookup = &records::staff(),
+                        .nameLabel = "YW_NAME", .notBlank = true});
+    r.fields.push_back({.column = "FF_ID", .object = "FF_ID", .caption = "付款方式",
+                        .lookup = &records::paymentMethods(), .nameLabel = "FF_NAME", .notBlank = true});
+    r.fields.push_back({.column = "NOTE", .object = "NOTE", .caption = "备    注", .span = 2});
+    return r;
+}
+
+std::vector<GridColumn> orderColumns(const char *sentTitle)
+{
+    return {{"WL_ID", "商品编号", 90},          {"WL_NAME", "商品名称", 140, true}, {"WL_GG", "规格", 70, true},
+            {"DW_NAME", "单位", 50},            {"SL", "数量", 70, false, true},     {"DJ", "单价", 70},
+            {"MONEY", "金额", 80, false, true}, {"SL_SEND", sentTitle, 70, true},   {"NOTE", "备注", 120},
+            {"TM", "条码", 110, true}};
+}
+
+std::vector<ListColumnDescription> listColumns(const char *codeTitle, const char *nameTitle, const char *payTitle,
+                                               bool orders)
+{
+    std::vector<ListColumnDescription> c = {
+        {.field = "NOID", .title = "单号", .width = 100},
+        {.field = "KH_GYS_ID", .title = codeTitle, .visible = false},
+        {.field = "KG_NAME", .title = nameTitle, .width = 120},
+        {.field = "YW_ID", .title = "业务员代号", .visible = false},
+        {.field = "YW_NAME", .title = "业务员", .width = 70},
+        {.field = "FF_ID", .title = payTitle, .visible = false},
+        {.field = "BDATE", .title = "开单日期", .format = "yyyy-mm-dd", .width = 85},
+    };
+    if (orders)
+        c.push_back({.field = "JDATE", .title = "交货日期", .format = "yyyy-mm-dd", .width = 85});
+    c.push_back({.field = "EDATE", .title = "最后更改", .format = "yyyy-mm-dd", .width = 85});
+    c.push_back({.field = "FF_NAME", .title = "付款方式", .width = 80});
+    c.push_back({.field = "SEND_ID", .title = "出货代号", .visible = false});
+    c.push_back({.field = "SEND_NAME", .title = "送货方式", .width = 80});
+    c.push_back({.field = "USER_ID", .title = "用户号", .visible = false});
+    c.push_back({.field = "USER_NAME", .title = "开单", .width = 70});
+    c.push_back({.field = "NOTE", .title = "备注", .width = 150});
+    if (orders)
+        c.push_back({.field = "T_NAME", .title = "状态", .width = 50});
+    return c;
+}
+
+} // namespace
+
+const DocumentDescriptor &salesOrder()
+{
+    static const DocumentDescriptor d = [] {
+        DocumentDescriptor d;
+        d.module = 201;
+        d.headTable = "D8101";
+        d.lineTable = "D8101A";
+        d.body = {
+            .headQuery =
+                " SELECT d8101.noid,d1102.kh_gys_id,d1102.kg_name,d1012.ff_id, d1012.ff_name,d1011.send_id, "
+                "d1011.send_name,d8101.bdate,d8101.jdate,d8101.edate, sys_user.user_id,sys_user.user_name,d8101.note,"
+                "d1101.yw_id, d1101.yw_name,CASE WHEN D8101. T = 0 THEN '有效' WHEN D8101. T = 1 THEN '中止' END AS "
+                "T_name,d8101.t FROM d8101 INNER JOIN d1011 ON d8101.send_id = d1011.send_id INNER JOIN sys_user ON "
+                "d8101.user_id = sys_user.user_id INNER JOIN d1102 ON d8101.kh_gys_id = d1102.kh_gys_id INNER JOIN "
+                "d1012 ON d8101.ff_id = d1012.ff_id INNER JOIN d1101 ON d8101.yw_id = d1101.yw_id",
+            .lineQuery = " SELECT d8101a.ID,d8101a.noid,d1801.wl_id,d1801.wl_name,d1801.wl_gg, d1003.dw_id,"
+                         "d1003.dw_name,d8101a.sl,d8101a.dj, d8101a.money,d8101a.note,d8101a.adw, S.SL_SEND,D1801DW.TM "
+                         "FROM d8101a INNER JOIN d1801 ON d8101a.wl_id = d1801.wl_id INNER JOIN d1801dw ON d8101a.adw "
+                         "= d1801dw.adw INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id LEFT OUTER JOIN   (SELECT "
+                         "d8101AID AS ID, SUM(SL) AS SL_SEND  FROM d8102A GROUP BY d8101AID) S ON d8101A.ID = S.ID "
+                         "WHERE (d8101A.NOID =%S) ORDER BY d8101A.ID",
+            .deleteTemplate = "delete from D8101 Where NOID=%S",
+            .keyField = "NOID",
+            .itemField = "wl_id",
+            .quantityFields = "sl,SL_SEND",
+            .priceFields = "dj",
+            .amountFields = "money",
+        };
+        d.partner = Partner::Customer;
+        d.hasState = true;
+        d.hasDeliveryDate = true;
+        d.links = {"D8102A", "D8101AID"};
+        d.numberQuery = "SELECT NOID FROM D8101 WHERE NOID=%S";
+        d.overQuery = "SELECT SL FROM (SELECT D8101A.SL, ISNULL(S.SL_SEND, 0) AS SL_SEND FROM D8101A LEFT OUTER JOIN "
+                      "(SELECT D8101AID AS ID, SUM(SL) AS SL_SEND, SUM(MONEY) AS MONEY_SEND FROM D8102A  GROUP BY "
+                      "D8101AID) S ON S.ID = D8101A.ID WHERE (D8101A.NOID = %S)) T WHERE SL>SL_SEND ";
+        d.suspendTemplate = "update d8101 set t=%1 where noid=%2";
+        d.head = headOf("D8101", "订单单号", "客    户", records::customers(), true);
+        d.numberCaption = "订单单号";
+        d.columns = orderColumns("交货数量");
+        d.pricePicker = PricePicker::WithParam24;
+        d.background = 0xF0FFFF;
+        d.listColumns = listColumns("客户代号", "客户简称", "付款代号", true);
+        d.suspendedColour = 0xB09C95;
+        d.filterPartner = &records::customers();
+        d.filterPartnerLabel = "客户代号";
+        d.filterDateColumn = "d8101.BDATE";
+        d.filterPartnerColumn = "d1102.KH_gys_ID";
+        d.filterPartnerCaption = "  ●客户编号:";
+        d.filterNumberColumn = "d8101.noid";
+        d.filterNumberCaption = " ●订 单 号:";
+        return d;
+    }();
+    return d;
+}
+
+const DocumentDescriptor &purchaseOrder()
+{
+    static const DocumentDescriptor d = [] {
+        DocumentDescriptor d;
+        d.module = 211;
+        d.headTable = "D8201";
+        d.lineTable = "D8201A";
+        d.body = {
+            .headQuery =
+                " SELECT d8201.noid,d1103.kh_gys_id,d1103.kg_name,d1012.ff_id, d1012.ff_name,d1011.send_id, "
+                "d1011.send_name,d8201.bdate,d8201.jdate,d8201.edate, sys_user.user_id,sys_user.user_name,d8201.note,"
+                "d1101.yw_id, d1101.yw_name,CASE WHEN D8201. T = 0 THEN '有效' WHEN D8201. T = 1 THEN '中止' END AS "
+                "T_NAME,D8201.T, D1103.FZR, D1103.TEL, D1103.TEL1, D1103.FAX,D1103.ADDR  FROM d8201 INNER JOIN d1011 "
+                "ON d8201.send_id = d1011.send_id INNER JOIN sys_user ON d8201.user_id = sys_user.user_id INNER JOIN "
+                "d1103 ON d8201.kh_gys_id = d1103.kh_gys_id INNER JOIN d1012 ON d8201.ff_id = d1012.ff_id INNER JOIN "
+                "d1101 ON d8201.yw_id = d1101.yw_id",
+            .lineQuery = " SELECT d8201a.ID,d8201a.noid,d1801.wl_id,d1801.wl_name,d1801.wl_gg, d1003.dw_id,"
+                         "d1003.dw_name,d8201a.sl,d8201a.dj, d8201a.money,d8201a.note,d8201a.adw, S.SL_SEND,D1801DW.TM "
+                         "FROM d8201a INNER JOIN d1801 ON d8201a.wl_id = d1801.wl_id INNER JOIN d1801dw ON d8201a.adw "
+                         "= d1801dw.adw INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id LEFT OUTER JOIN   (SELECT "
+                         "D8201AID AS ID, SUM(SL) AS SL_SEND  FROM D8202A GROUP BY D8201AID) S ON D8201A.ID = S.ID "
+                         "WHERE (d8201A.NOID =%S) ORDER BY d8201A.ID",
+            .deleteTemplate = "delete from D8201 Where NOID=%S",
+            .keyField = "NOID",
+            .itemField = "wl_id",
+            .quantityFields = "sl,SL_SEND",
+            .priceFields = "dj",
+            .amountFields = "money",
+        };
+        d.partner = Partner::Supplier;
+        d.hasState = true;
+        d.hasDeliveryDate = true;
+        d.links = {"D8202A", "D8201AID"};
+        d.numberQuery = "SELECT NOID FROM D8201 WHERE NOID=%S";
+        d.overQuery = "SELECT SL FROM (SELECT D8201A.SL, ISNULL(S.SL_SEND, 0) AS SL_SEND FROM D8201A LEFT OUTER JOIN "
+                      "(SELECT D8201AID AS ID, SUM(SL) AS SL_SEND, SUM(MONEY) AS MONEY_SEND FROM D8202A  GROUP BY "
+                      "D8201AID) S ON S.ID = D8201A.ID WHERE (D8201A.NOID = %S)) T WHERE SL>SL_SEND ";
+        d.suspendTemplate = "update d8201 set t=%1 where noid=%2";
+        d.head = headOf("D8201", "采购单号", "供 应 商", records::suppliers(), true);
+        d.numberCaption = "订单单号";
+        d.columns = orderColumns("收货数量");
+        d.listColumns = listColumns("供应商代号", "供应商", "采购方式代号", true);
+        d.suspendedColour = 0xB09C95;
+        d.filterPartner = &records::suppliers();
+        d.filterPartnerLabel = "供 应 商";
+        d.filterDateColumn = "d8201.BDATE";
+        d.filterPartnerColumn = "d1103.KH_gys_ID";
+        d.filterPartnerCaption = " ●供 应 商:";
+        d.filterNumberColumn = "d8201.noid";
+        d.filterNumberCaption = " ●采购单号:";
+        return d;
+    }();
+    return d;
+}
+
+const DocumentDescriptor &quotation()
+{
+    static const DocumentDescriptor d = [] {
+        DocumentDescriptor d;
+        d.module = 197;
+        d.headTable = "D8100";
+        d.lineTable = "D8100A";
+        d.body = {
+            .headQuery =
+                " SELECT D8100.noid,d1102.kh_gys_id,d1102.kg_name,d1012.ff_id, d1012.ff_name,d1011.send_id, "
+                "d1011.send_name,D8100.bdate,D8100.edate, sys_user.user_id,sys_user.user_name,D8100.note,d1101.yw_id, "
+                "d1101.yw_name, D1102.FZR, D1102.TEL, D1102.TEL1, D1102.FAX,D1102.ADDR  FROM D8100 INNER JOIN d1011 ON "
+                "D8100.send_id = d1011.send_id INNER JOIN sys_user ON D8100.user_id = sys_user.user_id INNER JOIN "
+                "d1102 ON D8100.kh_gys_id = d1102.kh_gys_id INNER JOIN d1012 ON D8100.ff_id = d1012.ff_id INNER JOIN "
+                "d1101 ON D8100.yw_id = d1101.yw_id",
+            .lineQuery = " SELECT D8100a.noid,d1801.wl_id,d1801.wl_name,d1801.wl_gg, d1003.dw_id,d1003.dw_name,"
+                         "D8100a.sl,D8100a.dj AS SJ, D8100a.money as smoney,D8100a.note,D8100a.adw, D1801DW.TM FROM "
+                         "D8100a INNER JOIN d1801 ON D8100a.wl_id = d1801.wl_id INNER JOIN d1801dw ON D8100a.adw = "
+                         "d1801dw.adw INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id  WHERE (D8100A.NOID =%S)",
+            .deleteTemplate = "delete from D8100 Where NOID=%S",
+            .keyField = "NOID",
+            .itemField = "wl_id",
+            .quantityFields = "sl",
+            .priceFields = "SJ",
+            .amountFields = "Smoney",
+        };
+        d.partner = Partner::Customer;
+        d.priceField = "SJ";
+        d.amountField = "SMONEY";
+        d.numberQuery = "SELECT NOID FROM D8100 WHERE NOID=%S";
+        d.head = headOf("D8100", "报价单号", "客    户", records::customers(), false);
+        d.numberCaption = "订单单号";
+        d.columns = {{"WL_ID", "商品编号", 90},           {"WL_NAME", "商品名称", 140, true},
+                     {"WL_GG", "规格", 70, true},         {"DW_NAME", "单位", 50},
+                     {"SL", "数量", 70, false, true},     {"SJ", "单价", 70},
+                     {"SMONEY", "金额", 80, false, true}, {"TM", "条码", 110, true},
+                     {"NOTE", "备注", 120}};
+        d.pricePicker = PricePicker::Always;
+        d.userNameFromLabel = true;
+        d.listColumns = listColumns("供应商代号", "供应商", "采购方式代号", false);
+        d.filterPartner = &records::customers();
+        d.filterPartnerLabel = "客    户";
+        d.filterDateColumn = "D8100.BDATE";
+        d.filterPartnerColumn = "d1102.KH_gys_ID";
+        d.filterPartnerCaption = " ●供 应 商:";
+        d.filterNumberColumn = "D8100.noid";
+        d.filterNumberCaption = " ●采购单号:";
+        return d;
+    }();
+    return d;
+}
+
+} // namespace tovix::trade

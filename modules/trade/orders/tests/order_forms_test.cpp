@@ -1,0 +1,374 @@
+// The sales orders, purchase orders and quotations opened through ProcDLL2
+// as the host opens them: each code's list with its filter, the editor's
+// add, edit and copy against the real tables, a failing save, the suspend
+// action and its right.
+#include "modules/trade/orders/order_forms.h"
+#include "platform/basekit/messages.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/core/clock.h"
+#include "platform/data/client_dataset.h"
+#include "platform/widgets/edits/date_edit.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+#include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/module_host.h"
+#include "tests/support/form_testing/typing.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
+
+using namespace tovix::basekit;
+using namespace tovix::documents;
+using tovix::testing::typeText;
+
+namespace {
+
+struct Doc {
+    int code;
+    const char *head, *lines;
+    const char *partner;
+    const char *price, *amount;
+    bool orders;
+};
+
+const Doc kDocs[] = {
+    {201, "D8101", "D8101A", "K1", "DJ", "MONEY", true},
+    {211, "D8201", "D8201A", "G1", "DJ", "MONEY", true},
+    {197, "D8100", "D8100A", "K1", "SJ", "SMONEY", false},
+};
+
+class OrderForms : public tovix::testing::ModuleFormTest<&ProcDLL2> {
+protected:
+    void SetUp() override
+    {
+        ModuleFormTest::SetUp();
+        db->run("IF NOT EXISTS (SELECT 1 FROM D1003 WHERE DW_ID='01') INSERT INTO D1003 (DW_ID, DW_NAME) VALUES "
+                "('01','个');"
+                "INSERT INTO D1102 (KH_GYS_ID, KG_NAME) VALUES ('K1','甲公司');"
+                "INSERT INTO D1103 (KH_GYS_ID, KG_NAME) VALUES ('G1','乙工厂');"
+                "INSERT INTO D1011 (SEND_ID, SEND_NAME) VALUES ('01','自提');"
+                "INSERT INTO D1012 (FF_ID, FF_NAME) VALUES ('01','现金');"
+                "INSERT INTO D1101 (YW_ID, YW_NAME) VALUES ('Y1','张三');"
+                "INSERT INTO D1801 (WL_ID, WL_NAME, WL_YS) VALUES ('A1','螺丝',1), ('A2','螺母',1), ('B9','垫片',1);"
+                "SET IDENTITY_INSERT D1801DW ON;"
+                "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, T, TM) VALUES (1,'A1','01',1,'69001'), (2,'A2','01',1,'69002'),"
+                " (3,'B9','01',1,'69003');"
+                "SET IDENTITY_INSERT D1801DW OFF;");
+        auto &g = U_glo();
+        g.G_UserId = tovix::testing::TestDatabase::kUser;
+        g.G_UserName = QStringLiteral("测试员");
+        g.G_QtyFormat = "0.000";
+        g.G_PriceFormat = "0.00";
+        g.G_AmountFormat = "0.00";
+        g.GPARAM4 = false;
+        driver = std::make_unique<ScopedModalDriver>([this](TFrm_Base &f) {
+            activate(&f);
+            settle();
+            if (auto *filter = qobject_cast<DocumentFilter *>(&f)) {
+                QTest::keyClick(filter->Edit1, Qt::Key_F2);
+                return;
+            }
+            if (auto *editor = qobject_cast<DocumentEditor *>(&f); editor && onEditor)
+                onEditor(*editor);
+        });
+    }
+    void TearDown() override
+    {
+        driver.reset();
+        ModuleFormTest::TearDown();
+    }
+
+    DocumentList *open(const Doc &d, const QString &rights = tovix::testing::kAllRights)
+    {
+        return openHosted<DocumentList>(d.code, rights);
+    }
+
+    // Fills the head and types the lines (item, quantity, price), then saves.
+    static void fill(DocumentEditor &e, const Doc &d, std::vector<std::tuple<QString, QString, QString>> lines)
+    {
+        typeText(e.KH_ID, d.partner);
+        for (const char *name : {"SEND_ID", "YW_ID", "FF_ID"})
+            typeText(e.findChild<QLineEdit *>(name), name[0] == 'Y' ? "Y1" : "01");
+        for (const auto &[item, qty, price] : lines) {
+            e.AdoQry_Main->append();
+            e.AdoQry_Main->fieldByName("WL_ID")->setText(item);
+            e.AdoQry_Main->fieldByName("SL")->setText(qty);
+            e.AdoQry_Main->fieldByName(d.price)->setText(price);
+            e.AdoQry_Main->post();
+        }
+    }
+
+    QString table(const QString &sql)
+    {
+        QStringList out;
+        for (const auto &row : db->rows(sql).rows) {
+            QStringList cells;
+            for (const QVariant &v : row)
+                cells << (v.isNull() ? QStringLiteral("null") : v.toString());
+            out << cells.join(u':');
+        }
+        return out.join(u' ');
+    }
+
+    std::function<void(DocumentEditor &)> onEditor;
+    std::unique_ptr<ScopedModalDriver> driver;
+};
+
+TEST_F(OrderForms, AddEditAndCopyThroughTheEditor)
+{
+    for (const Doc &d : kDocs) {
+        SCOPED_TRACE(d.code);
+        DocumentList *list = open(d);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->Tag, d.code);
+        const QString lines = QString("select WL_ID, ADW, SL, DJ, MONEY from %1 order by WL_ID").arg(d.lines);
+
+        // Add: the head with EDATE NULL (and T 0), the lines with their amounts.
+        QString number;
+        onEditor = [&](DocumentEditor &e) {
+            number = e.Edit1->text();
+            fill(e, d, {{"A1", "2.5", "4"}, {"A2", "1", "3"}});
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+        };
+        list->Act_Add->trigger();
+        ASSERT_FALSE(number.isEmpty());
+        EXPECT_EQ(table(QString("select KH_GYS_ID, YW_ID, EDATE from %1").arg(d.head)), QString(d.partner) + ":Y1:null");
+        if (d.orders) {
+            EXPECT_EQ(db->value(QString("select T from %1").arg(d.head)), "0");
+        }
+        EXPECT_EQ(table(lines), "A1:1:2.5:4:10 A2:2:1:3:3");
+        EXPECT_EQ(list->AdoQry_Main->recordCount(), 1);
+        EXPECT_EQ(list->AdoQry_Main->fieldByName("NOID")->asString(), number);
+        EXPECT_EQ(list->AdoQry_Main->fieldByName("USER_ID")->asString(), tovix::testing::TestDatabase::kUser);
+
+        // Edit: the first line's quantity changes, the amount follows; the
+        // order lines keep their IDs.
+        const QString ids = d.orders ? table(QString("select ID from %1 order by ID").arg(d.lines)) : QString();
+        onEditor = [&](DocumentEditor &e) {
+            EXPECT_TRUE(e.Edit1->isReadOnly() || !e.Edit1->isEnabled());
+            e.AdoQry_Main->first();
+            e.AdoQry_Main->edit();
+            e.AdoQry_Main->fieldByName("SL")->setText("5");
+            e.AdoQry_Main->post();
+            typeText(e.NOTE, "O'N");
+            QTest::keyClick(e.NOTE, Qt::Key_F2);
+        };
+        list->Act_Edit->trigger();
+        EXPECT_EQ(table(lines), "A1:1:5:4:20 A2:2:1:3:3");
+        EXPECT_EQ(db->value(QString("select NOTE from %1").arg(d.head)), "O'N");
+        EXPECT_FALSE(db->value(QString("select EDATE from %1").arg(d.head)).isEmpty());
+        if (d.orders) {
+            EXPECT_EQ(table(QString("select ID from %1 order by ID").arg(d.lines)), ids);
+        }
+
+        // A failing batch: the error shows, the editor stays, nothing changes.
+        calls->failWith = "连接已断开";
+        bool stayed = false;
+        onEditor = [&](DocumentEditor &e) {
+            typeText(e.NOTE, "坏");
+            QTest::keyClick(e.NOTE, Qt::Key_F2);
+            stayed = e.isVisible();
+            e.EntryMode = kModeReadOnly; // leave without the question
+            e.Close();
+        };
+        list->Act_Edit->trigger();
+        calls->failWith.clear();
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(sink->lastText(), "连接已断开");
+        EXPECT_EQ(db->value(QString("select NOTE from %1").arg(d.head)), "O'N");
+        EXPECT_EQ(list->AdoQry_Main->fieldByName("NOTE")->asString(), "O'N");
+
+        // Copy: a new number, fresh lines.
+        onEditor = [&](DocumentEditor &e) {
+            EXPECT_NE(e.Edit1->text(), number);
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+        };
+        list->Act_CopyAdd->trigger();
+        EXPECT_EQ(db->count(QString("select count(*) from %1").arg(d.head)), 2);
+        EXPECT_EQ(db->count(QString("select count(*) from %1").arg(d.lines)), 4);
+        onEditor = {};
+    }
+}
+
+TEST_F(OrderForms, SuspendIsShownWithTheModifyRightOnTheOrdersOnly)
+{
+    for (const Doc &d : kDocs) {
+        SCOPED_TRACE(d.code);
+        DocumentList *list = open(d);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->Act_end->isVisible(), d.orders);
+        DocumentList *readOnly = open(d, "10000000");
+        ASSERT_TRUE(readOnly);
+        EXPECT_FALSE(readOnly->Act_end->isVisible());
+        EXPECT_FALSE(readOnly->Act_Add->isVisible());
+    }
+}
+
+// Orders S1..S3 of 201 (S3 suspended) dated today, S1 with lines A1 and A2.
+void seedOrders(tovix::testing::TestDatabase &db)
+{
+    const QString today = tovix::today().toString("yyyy-MM-dd");
+    db.run(QString("INSERT INTO D8101 (NOID, KH_GYS_ID, YW_ID, FF_ID, SEND_ID, BDATE, JDATE, USER_ID, T) VALUES"
+                   " ('S1','K1','Y1','01','01','%1','%1','TEST',0), ('S2','K1','Y1','01','01','%1','%1','TEST',0),"
+                   " ('S3','K1','Y1','01','01','%1','%1','TEST',1);"
+                   "INSERT INTO D8101A (NOID, WL_ID, ADW, SL, DJ, MONEY) VALUES ('S1','A1',1,4,2,8), ('S1','A2',2,1,3,3)")
+               .arg(today));
+}
+
+TEST_F(OrderForms, SuspendFlipsTheSelectedOrdersInOneBatch)
+{
+    seedOrders(*db);
+    DocumentList *list = open(kDocs[0]);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->AdoQry_Main->recordCount(), 3);
+    // A failing batch flips nothing and shows the error.
+    list->DBGridEh->selectAll();
+    calls->failWith = "连接已断开";
+    sink->answer("y");
+    list->Act_end->trigger();
+    calls->failWith.clear();
+    EXPECT_EQ(sink->messages().back(), (RecordingSink::Message{"连接已断开", MsgFailure}));
+    EXPECT_TRUE(list->DBGridEh->selectedRecNos().empty());
+    EXPECT_EQ(table("select NOID, T from D8101 order by NOID"), "S1:0 S2:0 S3:1");
+
+    list->DBGridEh->selectAll();
+    sink->clear();
+    sink->answer("y");
+    const size_t execs = calls->execs.size();
+    list->Act_end->trigger();
+    EXPECT_EQ(sink->messages().front().text, "是否 中止/取消中止 选定的3张订单?");
+    EXPECT_EQ(calls->execs.size(), execs + 1);
+    EXPECT_EQ(table("select NOID, T from D8101 order by NOID"), "S1:1 S2:1 S3:0");
+    QStringList shown;
+    for (int i = 1; i <= 3; ++i) {
+        list->AdoQry_Main->setRecNo(i);
+        shown << list->AdoQry_Main->fieldByName("NOID")->asString() + "=" +
+                     list->AdoQry_Main->fieldByName("T_NAME")->asString();
+    }
+    shown.sort();
+    EXPECT_EQ(shown.join(' '), "S1=中止 S2=中止 S3=有效");
+
+    // One row: the current one.
+    ASSERT_TRUE(tovix::testing::locateRow(*list->AdoQry_Main, "NOID", "S2"));
+    sink->clear();
+    sink->answer("y");
+    list->Act_end->trigger();
+    EXPECT_EQ(sink->messages().front().text, "是否 中止/取消中止 当前订单?");
+    EXPECT_EQ(db->value("select T from D8101 where NOID='S2'"), "0");
+}
+
+TEST_F(OrderForms, ADeliveredLineKeepsItsLinkAndTheOrderKnowsWhatWasDelivered)
+{
+    seedOrders(*db);
+    const QString a1 = db->value("select ID from D8101A where NOID='S1' and WL_ID='A1'");
+    db->run("INSERT INTO D8102A (NOID, D8101AID, WL_ID, ADW, SL) VALUES ('F1', " + a1 + ", 'A1', 1, 4)");
+    DocumentList *list = open(kDocs[0]);
+    ASSERT_TRUE(tovix::testing::locateRow(*list->AdoQry_Main, "NOID", "S1"));
+
+    // A2 is not delivered yet: no "执行完毕". Removing A2 is allowed; then
+    // every line is delivered.
+    bool overBefore = true, overAfter = false;
+    onEditor = [&](DocumentEditor &e) {
+        overBefore = e.Lab_over->isVisibleTo(&e);
+        ASSERT_TRUE(tovix::testing::locateRow(*e.AdoQry_Main, "WL_ID", "A2"));
+        e.AdoQry_Main->deleteRecord();
+        QTest::keyClick(e.NOTE, Qt::Key_F2);
+    };
+    list->Act_Edit->trigger();
+    EXPECT_FALSE(overBefore);
+    EXPECT_EQ(table("select ID, WL_ID from D8101A order by ID"), a1 + ":A1");
+    onEditor = [&](DocumentEditor &e) {
+        overAfter = e.Lab_over->isVisibleTo(&e);
+        e.EntryMode = kModeReadOnly;
+        e.Close();
+    };
+    list->Act_ReadOnly->trigger();
+    EXPECT_TRUE(overAfter);
+
+    // The delivered line may not go, nor change its item; the order may not
+    // be deleted.
+    struct Case {
+        const char *what;
+        std::function<void(DocumentEditor &)> change;
+    };
+    const Case cases[] = {
+        {"removed", [](DocumentEditor &e) { e.AdoQry_Main->first(); e.AdoQry_Main->deleteRecord(); }},
+        {"other item",
+         [](DocumentEditor &e) {
+             e.AdoQry_Main->first();
+             e.AdoQry_Main->edit();
+             e.AdoQry_Main->fieldByName("WL_ID")->setText("B9");
+             e.AdoQry_Main->post();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sink->clear();
+        onEditor = [&](DocumentEditor &e) {
+            c.change(e);
+            e.AdoQry_Main->append();
+            e.AdoQry_Main->fieldByName("WL_ID")->setText("A2");
+            e.AdoQry_Main->fieldByName("SL")->setText("1");
+            e.AdoQry_Main->post();
+            QTest::keyClick(e.NOTE, Qt::Key_F2);
+            e.EntryMode = kModeReadOnly;
+            e.Close();
+        };
+        list->Act_Edit->trigger();
+        EXPECT_EQ(sink->lastText(), "商品【A1】已有后续单据引用,不能删除或更改其商品、单位!");
+        EXPECT_EQ(table("select ID, WL_ID, SL from D8101A order by ID"), a1 + ":A1:4");
+    }
+    sink->clear();
+    sink->answer("y");
+    list->Act_Delete->trigger();
+    EXPECT_EQ(sink->lastText(), "该单据已有后续单据引用,不能删除!");
+    EXPECT_EQ(db->count("select count(*) from D8101 where NOID='S1'"), 1);
+}
+
+TEST_F(OrderForms, TheSaveRefusesBadLines)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::tuple<QString, QString, QString>> lines;
+        bool lateDelivery;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"one empty line", {{"", "1", "1"}}, false, "单据明细不可保存空白的商品编号!请将此行删除!"},
+        {"quantity 0", {{"A1", "0", "1"}}, false, "数量必须大于0"},
+        {"quantity below 0", {{"A1", "-2", "1"}}, false, "数量必须大于0"},
+        {"delivery before the order", {{"A1", "1", "1"}}, true, "【交货日期】不能比【开单日期】还早!"},
+    };
+    DocumentList *list = open(kDocs[0]);
+    ASSERT_TRUE(list);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sink->clear();
+        onEditor = [&](DocumentEditor &e) {
+            fill(e, kDocs[0], c.lines);
+            if (c.lateDelivery)
+                e.JDATE->setValue(tovix::today().addDays(-1));
+            QTest::keyClick(e.NOTE, Qt::Key_F2);
+            EXPECT_TRUE(e.isVisible());
+            e.EntryMode = kModeReadOnly;
+            e.Close();
+        };
+        list->Act_Add->trigger();
+        EXPECT_EQ(sink->lastText(), c.refusal);
+        EXPECT_EQ(db->count("select count(*) from D8101"), 0);
+    }
+    // An empty current second line is dropped.
+    onEditor = [&](DocumentEditor &e) {
+        fill(e, kDocs[0], {{"A1", "1", "2"}});
+        e.AdoQry_Main->append();
+        QTest::keyClick(e.NOTE, Qt::Key_F2);
+    };
+    list->Act_Add->trigger();
+    EXPECT_EQ(table("select WL_ID, SL from D8101A"), "A1:1");
+}
+
+} // namespace
