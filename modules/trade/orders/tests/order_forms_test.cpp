@@ -69,7 +69,10 @@ protected:
             activate(&f);
             settle();
             if (auto *filter = qobject_cast<DocumentFilter *>(&f)) {
-                QTest::keyClick(filter->Edit1, Qt::Key_F2);
+                if (onFilter)
+                    onFilter(*filter);
+                else
+                    QTest::keyClick(filter->Edit1, Qt::Key_F2);
                 return;
             }
             if (auto *editor = qobject_cast<DocumentEditor *>(&f); editor && onEditor)
@@ -115,6 +118,7 @@ protected:
     }
 
     std::function<void(DocumentEditor &)> onEditor;
+    std::function<void(DocumentFilter &)> onFilter;
     std::unique_ptr<ScopedModalDriver> driver;
 };
 
@@ -369,6 +373,60 @@ TEST_F(OrderForms, TheSaveRefusesBadLines)
     };
     list->Act_Add->trigger();
     EXPECT_EQ(table("select WL_ID, SL from D8101A"), "A1:1");
+}
+
+TEST_F(OrderForms, TheFilterListsWhatItsCaptionSays)
+{
+    seedOrders(*db);
+    db->run(QString("INSERT INTO D1102 (KH_GYS_ID, KG_NAME) VALUES ('K2','丙公司');"
+                    "INSERT INTO D8101 (NOID, KH_GYS_ID, YW_ID, FF_ID, SEND_ID, BDATE, USER_ID, T) VALUES"
+                    " ('S''4','K2','Y1','01','01','%1','TEST',0)")
+                .arg(tovix::today().toString("yyyy-MM-dd")));
+    DocumentList *list = open(kDocs[0]);
+    ASSERT_TRUE(list);
+    struct Case {
+        QString partner, from, to, noids;
+    };
+    const Case cases[] = {
+        {"", "", "", "S'4 S1 S2 S3"},
+        {"K2", "", "", "S'4"},
+        {"", "S2", "", "S2 S3"},
+        {"", "S1", "S2", "S1 S2"},
+        {"", "S'4", "S'4", "S'4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.partner + "|" + c.from + "|" + c.to).toStdString());
+        onFilter = [&](DocumentFilter &f) {
+            typeText(f.KH_ID, c.partner);
+            typeText(f.Edit1, c.from);
+            typeText(f.Edit2, c.to);
+            QTest::keyClick(f.Edit2, Qt::Key_F2);
+        };
+        list->Act_Filter->trigger();
+        QStringList shown;
+        for (int i = 1; i <= list->AdoQry_Main->recordCount(); ++i) {
+            list->AdoQry_Main->setRecNo(i);
+            shown << list->AdoQry_Main->fieldByName("NOID")->asString();
+        }
+        shown.sort();
+        EXPECT_EQ(shown.join(' '), c.noids);
+        if (!c.partner.isEmpty()) {
+            EXPECT_TRUE(list->FilterForm->ConditionCaption.endsWith("  ●客户编号:" + c.partner));
+        }
+    }
+    // A from-date after the to-date is refused and the dialog stays open.
+    bool stayed = false;
+    sink->clear();
+    onFilter = [&](DocumentFilter &f) {
+        f.BDATE->setValue(tovix::today());
+        f.EDATE->setValue(tovix::today().addDays(-1));
+        QTest::keyClick(f.Edit1, Qt::Key_F2);
+        stayed = f.isVisible();
+        f.setModalResult(mrCancel);
+    };
+    list->Act_Filter->trigger();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(sink->lastText(), "开始日期不能大于结束日期!");
 }
 
 } // namespace
