@@ -4,6 +4,7 @@
 #include "platform/text/gbk.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -211,6 +212,8 @@ UnpackResult damaged(int result, const QString &reason)
 
 UnpackResult UnpackUpdatePackage(const QString &folder, const QString &packageFile)
 {
+    QElapsedTimer phase;
+    phase.start();
     QFile package(packageFile);
     if (!package.exists())
         return {};
@@ -267,6 +270,8 @@ UnpackResult UnpackUpdatePackage(const QString &folder, const QString &packageFi
     }
 
     const int count = int(lines.size());
+    const double checkMs = phase.nsecsElapsed() / 1e6;
+    phase.restart();
     Staging staging;
     for (const Entry &e : entries) {
         if (!staging.makeFolders(e.target))
@@ -280,10 +285,13 @@ UnpackResult UnpackUpdatePackage(const QString &folder, const QString &packageFi
         if (InflateStreamToFile(temp, &package, e.size, &why) < 0)
             return damaged(count, QStringLiteral("%1: %2").arg(e.name, why));
     }
+    const double inflateMs = phase.nsecsElapsed() / 1e6;
+    phase.restart();
     QString why;
     if (!staging.commit(&why))
         return damaged(count, why);
-    return {.result = count, .damaged = false, .reason = {}};
+    return {.result = count, .damaged = false, .reason = {}, .checkMs = checkMs, .inflateMs = inflateMs,
+            .moveMs = phase.nsecsElapsed() / 1e6};
 }
 
 } // namespace tovix::updater

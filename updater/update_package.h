@@ -24,6 +24,9 @@ struct UnpackResult {
     // The package may not be applied; reason says which entry and what is wrong.
     bool damaged = false;
     QString reason;
+    // Milliseconds of each phase: reading the header and table with the
+    // names' checks, inflating into temporary files, moving them into place.
+    double checkMs = 0, inflateMs = 0, moveMs = 0;
 };
 
 UnpackResult UnpackUpdatePackage(const QString &folder, const QString &packageFile);
