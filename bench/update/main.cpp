@@ -5,7 +5,8 @@
 // A package of about 200 files (a few of several MB, some in sub-folders) is
 // built in a temporary folder. Timed, each over N runs (median, p99, max):
 // - unpacking it: the check, the inflation into temporary files, the move,
-//   and the whole apply from "开始更新" to every file in place (no script);
+//   into a new folder and over the files already there, and the whole apply
+//   from "开始更新" to every file in place (no script);
 // - downloading it on loopback from a local HTTP responder and from a local
 //   TCP update host (without the fixed pause after a TCP download);
 // - a script of --batches batches (default 1000) through the updater and
@@ -40,13 +41,14 @@ using Steady = std::chrono::steady_clock;
 
 namespace {
 
-// Half text, half noise: compresses to a little over half its size.
+// A quarter text, the rest noise: the package is about three quarters of
+// the files' size.
 QByteArray content(qsizetype size, quint32 seed)
 {
     QRandomGenerator gen(seed);
     QByteArray b(size, Qt::Uninitialized);
     for (qsizetype i = 0; i < size; ++i)
-        b[i] = (i / 4096) % 2 ? char(gen.bounded(256)) : char('a' + (i * 7 + seed) % 26);
+        b[i] = (i / 4096) % 4 ? char(gen.bounded(256)) : char('a' + (i * 7 + seed) % 26);
     return b;
 }
 
@@ -54,11 +56,11 @@ QList<PackageEntry> entries()
 {
     QList<PackageEntry> out;
     for (int i = 0; i < 3; ++i)
-        out << PackageEntry{QStringLiteral("lib\\big%1.so").arg(i), content(2 * 1024 * 1024, 100 + i)};
+        out << PackageEntry{QStringLiteral("lib\\big%1.so").arg(i), content(3 * 1024 * 1024, 100 + i)};
     for (int i = 0; i < 197; ++i) {
         const QString name = i % 3 == 0 ? QStringLiteral("f%1.dat").arg(i)
                                         : QStringLiteral("sub%1\\dir\\f%2.dat").arg(i % 7).arg(i);
-        out << PackageEntry{name, content(20 * 1024, quint32(i))};
+        out << PackageEntry{name, content(25 * 1024, quint32(i))};
     }
     return out;
 }
@@ -127,7 +129,7 @@ int main(int argc, char **argv)
     const QByteArray pkg = package(entries());
     std::printf("package: %d files, %.1f MB\n", 200, pkg.size() / 1e6);
 
-    Timings check, inflate, move, whole;
+    Timings check, inflate, move, checkAgain, inflateAgain, moveAgain, whole;
     for (int r = 0; r < runs; ++r) {
         QTemporaryDir dir;
         writeFile(dir.filePath(QStringLiteral("update")), pkg);
@@ -139,7 +141,12 @@ int main(int argc, char **argv)
         check.add(u.checkMs);
         inflate.add(u.inflateMs);
         move.add(u.moveMs);
-        // the same again as the apply step, over the files now there
+        // again over the files now there: each rename replaces a file
+        const UnpackResult again = UnpackUpdatePackage(dir.path(), dir.filePath(QStringLiteral("update")));
+        checkAgain.add(again.checkMs);
+        inflateAgain.add(again.inflateMs);
+        moveAgain.add(again.moveMs);
+        // and once more as the apply step
         Updater updater(setupFor(dir.path()));
         const auto t0 = Steady::now();
         if (!applyOnce(updater)) {
@@ -148,9 +155,12 @@ int main(int argc, char **argv)
         }
         whole.add(msSince(t0));
     }
-    check.print(QStringLiteral("unpack: check"), 200);
-    inflate.print(QStringLiteral("unpack: inflate"), 200);
-    move.print(QStringLiteral("unpack: move"), 200);
+    check.print(QStringLiteral("unpack, new files: check"), 200);
+    inflate.print(QStringLiteral("unpack, new files: inflate"), 200);
+    move.print(QStringLiteral("unpack, new files: move"), 200);
+    checkAgain.print(QStringLiteral("unpack, replacing: check"), 200);
+    inflateAgain.print(QStringLiteral("unpack, replacing: inflate"), 200);
+    moveAgain.print(QStringLiteral("unpack, replacing: move"), 200);
     whole.print(QStringLiteral("apply (开始更新 to files in place)"), 200);
 
     {
