@@ -141,7 +141,7 @@ TEST_F(ProgramTexts, WindowProgramsWithoutADisplaySaySoAndExitWith2)
 {
     const QString display = deadDisplay();
     const QStringList clean{"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"};
-    for (const char *program : {"tovix-cashier", "tovix-backoffice"}) {
+    for (const char *program : {"tovix-cashier", "tovix-backoffice", "tovix-update"}) {
         const QString name = QString::fromLatin1(program);
         const Case cases[] = {
             {"no display set", program, {}, clean + QStringList{"DISPLAY"}, 2, "err",
