@@ -2,6 +2,7 @@
 // runs its SQL script and starts the next program.
 //   tovix-update [CODE [MODE [THIRD]]]   (MODE "AUTO": the whole update without a click)
 #include "platform/basekit/application.h"
+#include "platform/core/clock.h"
 #include "platform/basekit/forms/message_forms.h"
 #include "updater/tform6.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
 {
     if (!tovix::basekit::requireGraphicalSession("tovix-update"))
         return 2;
+    tovix::installClock(std::make_shared<tovix::SystemClock>()); // every time read goes through it
     tovix::basekit::TovixApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tovix-update"));
     tovix::basekit::installQtChinese(app);

@@ -17,7 +17,7 @@ QString source(const QString &path)
 TEST(ClockReads, EveryProgramInstallsTheClock)
 {
     for (const char *main : {"cashier/main.cpp", "backoffice/main.cpp", "platform/dataserver/server_main.cpp",
-                             "tools/tovix-sql/main.cpp", "tools/tovix-demo-data/main.cpp"}) {
+                             "tools/tovix-sql/main.cpp", "tools/tovix-demo-data/main.cpp", "updater/main.cpp"}) {
         const QString text = source(QString::fromLatin1(main));
         ASSERT_FALSE(text.isEmpty()) << main;
         EXPECT_TRUE(text.contains(QStringLiteral("installClock("))) << main;
