@@ -55,11 +55,11 @@ const std::vector<Layer> &layerTable()
 {
     static const std::vector<std::string> apps = joined(platform(), {"lookup", "resources"});
     static const std::vector<Layer> table = {
-        {.folder = "platform/core", .may = {}, .what = "result set, silent stop, integer types"},
-        {.folder = "platform/text", .may = {"platform/core"}, .what = "GBK, INI, Delphi formats"},
+        {.folder = "platform/core", .may = {}, .what = "result set, SQL status, clock, silent stop, integer types"},
+        {.folder = "platform/text", .may = {"platform/core"}, .what = "GBK, stored length, INI, Delphi formats"},
         {.folder = "platform/os",
          .may = {"platform/core", "platform/text"},
-         .what = "adapter address, cipher, processes, URLs, printing"},
+         .what = "adapter address, cipher, processes, URLs, printing, system clock"},
         {.folder = "platform/net",
          .may = {"platform/core", "platform/text", "platform/os"},
          .what = "TCP client, frames, zlib streams, heartbeat"},
@@ -86,7 +86,8 @@ const std::vector<Layer> &layerTable()
         {.folder = "platform/basekit",
          .may = {"platform/core", "platform/text", "platform/os", "platform/net", "platform/sqltext", "platform/data",
                  "platform/dataserver", "platform/widgets"},
-         .what = "globals, Trecord, rights, data calls, base forms, module kit, lent forms"},
+         .what = "globals, Trecord, rights, data calls, base forms, module kit: record descriptions, card builder, "
+                 "module entry, lent forms, long work"},
         {.folder = "resources", .may = {"platform/core"}, .what = "TOVIXRES"},
         {.folder = "lookup",
          .may = {"platform/core", "platform/text", "platform/sqltext", "platform/data", "platform/widgets",
@@ -98,9 +99,9 @@ const std::vector<Layer> &layerTable()
         {.folder = "modules/*",
          .may = joined(apps, {"modules/documents"}),
          .what = "plug-ins: base RV_BASE, trade + stock RV_CK, pos RV_POS, finance RV_CW, system SYS"},
-        {.folder = "backoffice", .may = apps, .what = "tovix-backoffice, the host"},
-        {.folder = "cashier", .may = apps, .what = "tovix-cashier"},
-        {.folder = "updater", .may = apps, .what = "the updater"},
+        {.folder = "backoffice", .may = apps, .what = "tovix-backoffice, the host", .loads = {"modules/*"}},
+        {.folder = "cashier", .may = apps, .what = "tovix-cashier", .loads = {"modules/*"}},
+        {.folder = "updater", .may = apps, .what = "tovix-update"},
     };
     return table;
 }
@@ -363,16 +364,17 @@ std::vector<Target> cmakeTargets(const fs::path &root)
 
 std::string drawing()
 {
-    // The rank of a row: one above the highest row it may include.
+    // The rank of a row: one above the highest row it may include or loads.
     const auto &table = layerTable();
     std::map<std::string, int> rank;
     for (bool changed = true; changed;) {
         changed = false;
         for (const Layer &l : table) {
             int r = 0;
-            for (const std::string &m : l.may)
-                if (rank.count(m))
-                    r = std::max(r, rank[m] + 1);
+            for (const auto *below : {&l.may, &l.loads})
+                for (const std::string &m : *below)
+                    if (rank.count(m))
+                        r = std::max(r, rank[m] + 1);
             if (!rank.count(l.folder) || rank[l.folder] != r) {
                 rank[l.folder] = r;
                 changed = true;
@@ -399,6 +401,12 @@ std::string drawing()
         out << "  " << l.folder << ":";
         for (const std::string &m : l.may)
             out << " " << m;
+        if (!l.loads.empty()) {
+            out << "; loads";
+            for (const std::string &m : l.loads)
+                out << " " << m;
+            out << " at run time";
+        }
         out << "\n";
     }
     for (const PassingFile &p : passingFiles())

@@ -17,6 +17,9 @@ struct Layer {
     std::string folder;
     std::vector<std::string> may;
     std::string what; // its line in the drawing
+    // Layers it loads at run time and never includes (the plug-ins a program
+    // opens); drawn below it, not checked.
+    std::vector<std::string> loads = {};
 };
 
 // The one file a layer may include outside its row.

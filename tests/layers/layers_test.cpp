@@ -196,6 +196,29 @@ TEST(Layers, CMakeLinkListsAreRead)
     EXPECT_EQ(cmds[2].args, (std::vector<std::string>{"A", "PRIVATE", "$<TARGET:D>", "E"}));
 }
 
+TEST(Layers, DrawingShowsEveryLayerBelowThoseThatUseIt)
+{
+    // The line of the picture (above the rules) each layer is drawn on.
+    const std::string text = drawing();
+    const std::string picture = text.substr(0, text.find("\n\n"));
+    std::map<std::string, int> lineOf;
+    std::istringstream in(picture);
+    std::string line;
+    for (int n = 0; std::getline(in, line); ++n)
+        for (const Layer &l : layerTable())
+            if (line.find(" " + l.folder + " (") != std::string::npos)
+                lineOf[l.folder] = n;
+    ASSERT_EQ(lineOf.size(), layerTable().size()) << picture;
+    for (const Layer &l : layerTable())
+        for (const auto *below : {&l.may, &l.loads})
+            for (const std::string &m : *below)
+                EXPECT_LT(lineOf[l.folder], lineOf[m]) << l.folder << " is not drawn above " << m;
+    // The programs stand on top, over the plug-ins they load.
+    EXPECT_EQ(lineOf["backoffice"], 0);
+    EXPECT_EQ(lineOf["cashier"], 0);
+    EXPECT_NE(text.find("  modules/trade also includes modules/stock/stock_modules.h\n"), std::string::npos);
+}
+
 TEST(Layers, EveryIncludePointsDown)
 {
     const fs::path root = TOVIX_SOURCE_DIR;
