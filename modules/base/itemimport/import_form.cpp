@@ -2,6 +2,7 @@
 
 #include "lookup/dialogs/sys_link.h"
 #include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/lookup_kinds.h"
 #include "modules/base/itemimport/item_import.h"
 #include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/forms/long_work.h"
@@ -104,11 +105,11 @@ TB001_IMP::TB001_IMP(QWidget *owner) : TFrm_Base_Dialog(owner), work_(std::make_
     QLabel *unitName = nullptr;
     QLabel *classBanner = banner(QStringLiteral("指定导入商品的默认【商品分类】"), ClientPanel);
     grid->addWidget(classBanner, 0, 0, 1, 2);
-    CLASS_ID = linkRow(grid, 1, "CLASS_ID", 1004, 4, &className);
+    CLASS_ID = linkRow(grid, 1, "CLASS_ID", records::categories().lookupKind, 4, &className);
     CLASS_ID->DispLabelForId = classBanner;
     QLabel *unitBanner = banner(QStringLiteral("指定导入商品的默认【计量单位】"), ClientPanel);
     grid->addWidget(unitBanner, 2, 0, 1, 2);
-    dw_id = linkRow(grid, 3, "dw_id", 504, 2, &unitName);
+    dw_id = linkRow(grid, 3, "dw_id", records::units().lookupKind, 2, &unitName);
     dw_id->DispLabelForId = unitBanner;
 
     auto *pathRow = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include "lookup/dialogs/sys_link.h"
 #include "modules/base/itemquery/item_query_logic.h"
 #include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/messages.h"
 #include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
@@ -53,7 +54,7 @@ TB001F::TB001F(QWidget *owner) : TFrm_Sys_Filter(owner)
     h->setContentsMargins(0, 0, 0, 0);
     CLASS_ID = new TLinkEdit(classBox);
     CLASS_ID->setObjectName("CLASS_ID");
-    CLASS_ID->CheckParam1 = 1004;
+    CLASS_ID->CheckParam1 = records::categories().lookupKind;
     CLASS_ID->CheckBlank = false;
     tovix::widgets::limitStoredLength(CLASS_ID, 4);
     CLASS_ID->setFixedWidth(80);

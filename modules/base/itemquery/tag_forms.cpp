@@ -1,6 +1,7 @@
 #include "modules/base/itemquery/tag_forms.h"
 
 #include "lookup/dialogs/sys_link.h"
+#include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
@@ -93,7 +94,7 @@ TB001AF::TB001AF(QWidget *owner) : TFrm_Sys_Filter(owner)
     wl_id = link("wl_id", QStringLiteral("商品编号/条码 ="), 0, 30).first;
     auto [ck, ckLabel] = link("CK_ID1", QStringLiteral("仓库代号:"), 1, 10);
     CK_ID1 = ck;
-    CK_ID1->CheckParam1 = 10072;
+    CK_ID1->CheckParam1 = kReadableWarehouses;
     LabelCk = ckLabel;
     ItemLink = new tovix::lookup::TFrm_Sys_LINK_WL(this);
     ItemLink->init(nullptr, nullptr, wl_id);

@@ -4,6 +4,7 @@
 #include "lookup/dialogs/sys_link.h"
 #include "modules/base/common/item_amounts.h"
 #include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/lookup_kinds.h"
 #include "modules/base/common/item_card_parts.h"
 #include "modules/base/common/item_dialogs.h"
 #include "platform/basekit/messages.h"
@@ -90,7 +91,7 @@ TB001_1::TB001_1(QWidget *owner) : TFrm_Base_Detail(owner), SettingsDir(QCoreApp
     labelFor(item, QStringLiteral("规    格"), Edit3, 2, 0);
     CD = line("CD", 50, QStringLiteral("产地"));
     labelFor(item, QStringLiteral("产    地"), CD, 2, 2);
-    auto [cls, clsBox] = link("CLASS_ID", 1004, 4, CLASS_NAME, "CLASS_NAME");
+    auto [cls, clsBox] = link("CLASS_ID", records::categories().lookupKind, 4, CLASS_NAME, "CLASS_NAME");
     CLASS_ID = cls;
     CLASS_ID->DispLabelForId = labelFor(item, QStringLiteral("类    别"), clsBox, 3, 0, 3);
     NOTE = line("NOTE", 100, QStringLiteral("备注"));
@@ -107,7 +108,7 @@ TB001_1::TB001_1(QWidget *owner) : TFrm_Base_Detail(owner), SettingsDir(QCoreApp
     singlePanel_->setObjectName("SinglePanel");
     auto *unit = new QGridLayout(singlePanel_);
     unit->setContentsMargins(0, 0, 0, 0);
-    auto [u, unitBox] = link("dw_id", 504, 2, DW_NAME, "DW_NAME");
+    auto [u, unitBox] = link("dw_id", records::units().lookupKind, 2, DW_NAME, "DW_NAME");
     dw_id = u;
     unitBox->setParent(singlePanel_);
     auto unitLabel = [&](const QString &caption, QWidget *w, int row, int col) {

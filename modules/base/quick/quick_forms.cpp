@@ -2,6 +2,7 @@
 
 #include "modules/base/common/item_amounts.h"
 #include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/core/clock.h"
 #include "modules/base/common/item_card_parts.h"
 #include "modules/base/common/item_dialogs.h"
@@ -171,10 +172,10 @@ TB00A_Card::TB00A_Card(const QuickCardKind &k, QWidget *owner)
     place(QStringLiteral("规    格"), Edit3);
     CD = line("CD", 50, QStringLiteral("产地"));
     place(QStringLiteral("产    地"), CD);
-    auto [cls, clsBox] = link("CLASS_ID", 1004, 4, CLASS_NAME, "CLASS_NAME");
+    auto [cls, clsBox] = link("CLASS_ID", records::categories().lookupKind, 4, CLASS_NAME, "CLASS_NAME");
     CLASS_ID = cls;
     CLASS_ID->DispLabelForId = place(QStringLiteral("类    别"), clsBox);
-    auto [unit, unitBox] = link("dw_id", 504, 2, DW_NAME, "DW_NAME");
+    auto [unit, unitBox] = link("dw_id", records::units().lookupKind, 2, DW_NAME, "DW_NAME");
     dw_id = unit;
     dw_id->DispLabelForId = place(QStringLiteral("单    位"), unitBox);
     dw_zh = line("dw_zh", 0, QStringLiteral("转换率"));

@@ -53,20 +53,20 @@ std::optional<LookupKind> lookupKind(int p)
         if (r->lookupKind == p)
             return kindOf(*r, r->where);
     switch (p) {
-    case 10071: // warehouses the user may write
-    case 10072: // warehouses the user may read
+    case kWritableWarehouses:
+    case kReadableWarehouses:
         if (U_glo().G_CHKCK) {
             QString w = "(user_id=" + QuotedStr(U_glo().G_UserId) + ")";
-            if (p == 10071)
+            if (p == kWritableWarehouses)
                 w += " and (w=1)";
             return LookupKind{"VIEW_CK", warehouses().key, warehouses().name, w};
         }
         return kindOf(warehouses(), {});
-    case 10101: // accounts but the system's own
+    case kAccountsButTheSystems:
         return kindOf(accounts(), QStringLiteral("(JY_ID<>'0')"));
-    case 11020:
+    case kCustomersOnly:
         return kindOf(customers(), {});
-    case 11030:
+    case kSuppliersOnly:
         return kindOf(suppliers(), {});
     default:
         return std::nullopt;

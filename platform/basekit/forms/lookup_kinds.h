@@ -31,6 +31,13 @@ struct LookupKind {
     QString where;     // fixed condition ("" when none), without "where"
 };
 
+// The narrowed kinds of lookup edits (CheckParam1 values of no table's own).
+inline constexpr int kWritableWarehouses = 10071;
+inline constexpr int kReadableWarehouses = 10072;
+inline constexpr int kAccountsButTheSystems = 10101;
+inline constexpr int kCustomersOnly = 11020;
+inline constexpr int kSuppliersOnly = 11030;
+
 // The kind of a CheckParam1 value: a table's lookupKind, or one of the
 // narrowed kinds (warehouses the user may write 10071 or read 10072, through
 // VIEW_CK while warehouse rights (G_CHKCK) are on; accounts but the system's
