@@ -62,12 +62,12 @@ OrderEditor::OrderEditor(QWidget *owner) : Tfrm_Base_Entry_Body(owner)
 {
     auto *headBox = new QWidget(HeadPanel);
     HeadLayout->addWidget(headBox);
-    CardBuilder head(*this, headBox, nullptr, 4);
-    head.addFields(orderHead().fields);
-    Edit1 = head.edit("NOID");
-    KH_ID = qobject_cast<tovix::lookup::TLinkEdit *>(head.control("KH_GYS_ID"));
-    BDATE = qobject_cast<tovix::widgets::DateEdit *>(head.control("BDATE"));
-    NOTE = head.edit("NOTE");
+    head_ = std::make_unique<CardBuilder>(*this, headBox, nullptr, 4);
+    head_->addFields(orderHead().fields);
+    Edit1 = head_->edit("NOID");
+    KH_ID = qobject_cast<tovix::lookup::TLinkEdit *>(head_->control("KH_GYS_ID"));
+    BDATE = qobject_cast<tovix::widgets::DateEdit *>(head_->control("BDATE"));
+    NOTE = head_->edit("NOTE");
     bindCheck(BDATE, &TFrm_Base_Common::CheckDate);
     CustomerEdit = KH_ID;
     SetUserParam("201", "", "", "", "", "1");
@@ -86,6 +86,10 @@ OrderEditor::OrderEditor(QWidget *owner) : Tfrm_Base_Entry_Body(owner)
 
 void OrderEditor::RefreshData()
 {
+    if (!lengthsRead_) {
+        head_->readStoredLengths(QString::fromLatin1(orderHead().table));
+        lengthsRead_ = true;
+    }
     FirstControl = EntryMode == kModeAdd ? static_cast<QWidget *>(KH_ID) : BDATE;
     if (EntryMode == kModeEdit)
         EditLockList = "EDIT1,kh_id";

@@ -6,10 +6,12 @@
 // case in the item column, and a save that writes head and lines by the
 // statement builders.
 #include "platform/basekit/forms/body_params.h"
+#include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/entry_body_form.h"
 #include "platform/basekit/forms/record_description.h"
 
 #include <QStringList>
+#include <memory>
 
 class QLineEdit;
 
@@ -56,6 +58,10 @@ public:
     int columnClicks = 0;
     QStringList changes;      // fields of the line changes, "-" for others
     bool rightAtLoad = false; // PriceChangeRight when the editor loaded
+
+private:
+    std::unique_ptr<tovix::basekit::CardBuilder> head_;
+    bool lengthsRead_ = false; // the head's edits limited by D8101's column sizes
 };
 
 } // namespace tovix::testing

@@ -1,6 +1,7 @@
 // The document editor's frame, driven as a user would: Enter through the head
 // and the lines, the item button, the line change notice, the quit question,
 // the head checks of the save, the mode locks and the line actions.
+#include "platform/widgets/edits/stored_length.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/sample_order.h"
 
@@ -444,6 +445,9 @@ TEST_F(EntryBody, OpeningFocusesTheFirstControlAndShowsTheUser)
         editor->OpenRecord(c.mode, &list);
         EXPECT_EQ(focused, c.focus);
         EXPECT_EQ(user, c.user);
+        // The head's edits take what their D8101 columns hold.
+        EXPECT_EQ(tovix::widgets::storedLengthLimit(editor->KH_ID), 10);
+        EXPECT_EQ(tovix::widgets::storedLengthLimit(editor->NOTE), 100);
     }
 }
 
