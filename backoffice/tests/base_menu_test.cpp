@@ -2,6 +2,9 @@
 // program folder through the plug-in table, on a database made from the
 // schema with the administrator and the demo data.
 #include "platform/basekit/forms/base_form.h"
+#include "platform/basekit/forms/dialog_form.h"
+#include "platform/basekit/forms/panel_form.h"
+#include "platform/data/client_dataset.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/utils.h"
@@ -20,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -140,6 +144,38 @@ TEST_F(DemoDatabase, AdministratorOpensEveryBaseModuleFromTheMenu)
         EXPECT_EQ(form->objectName(), c.form);
         EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.caption));
         EXPECT_TRUE(form->isVisible());
+    }
+    EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
+    w.mdiArea()->closeAllSubWindows();
+}
+
+TEST_F(DemoDatabase, AdministratorListsTheDemoQuotationsAndOrders)
+{
+    ScopedRecordingSink sink;
+    HostSession session(*data, settings);
+    ASSERT_EQ(session.login("ADMIN", kPassword).status, LoginStatus::Accepted);
+    PluginLoader loader(QStringLiteral(TOVIX_PROGRAM_DIR));
+    MainWindow w(session.menu(), loader);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // The filter opening each list is taken as it comes: the last 30 days.
+    tovix::basekit::ScopedModalDriver driver([](tovix::basekit::TFrm_Base &f) {
+        if (auto *d = qobject_cast<tovix::basekit::TFrm_Base_Dialog *>(&f))
+            d->btn_ok->click();
+    });
+    const auto entries = menuEntries(w);
+    const BaseModuleCase trade[] = {{197, "TCK200", "销售报价"}, {201, "TCK201", "销售订单"}, {211, "TCK211", "采购订单"}};
+    for (const BaseModuleCase &c : trade) {
+        SCOPED_TRACE(c.code);
+        const auto entry = entries.find(QString::fromUtf8(c.caption));
+        ASSERT_NE(entry, entries.end());
+        entry->second->trigger();
+        QWidget *form = w.mdiArea()->subWindowList().last()->widget();
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->objectName(), c.form);
+        auto *list = qobject_cast<tovix::basekit::TFrm_Base_Panel *>(form);
+        ASSERT_TRUE(list);
+        EXPECT_GE(list->AdoQry_Main->recordCount(), 3);
     }
     EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
     w.mdiArea()->closeAllSubWindows();

@@ -508,6 +508,40 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
             w.add("update d702 set vipf=vipf+(" + num(memberPoints[i], 0) + ") where vipid=" +
                   q(memberId(int(i))));
     w.flush();
+
+    // A few quotations, sales orders and purchase orders of the last weeks,
+    // three lines each; one sales order is suspended.
+    if (baseUnitOf.size() >= 3) {
+        struct Kind {
+            const char *head, *lines, *prefix, *partner;
+            int count;
+            bool orders;
+        };
+        const Kind kinds[] = {{"D8100", "D8100A", "BJ", "K", 3, false},
+                              {"D8101", "D8101A", "XD", "K", 4, true},
+                              {"D8201", "D8201A", "CD", "G", 3, true}};
+        for (const Kind &k : kinds)
+            for (int n = 0; n < k.count; ++n) {
+                const std::string noid = std::string(k.prefix) + pad(n + 1, 6);
+                const QDate day = o.today.addDays(-3 * (k.count - n));
+                const std::string partner = k.partner + pad(n % 10 + 1, 4);
+                std::string head = std::string("INSERT INTO ") + k.head + " (NOID, KH_GYS_ID, YW_ID, FF_ID, SEND_ID, BDATE, " +
+                                   (k.orders ? "JDATE, T, " : "") + "NOTE, USER_ID) VALUES (" + q(noid) + "," +
+                                   q(partner) + ",'01','01','01'," + q(dateText(day)) + ",";
+                if (k.orders)
+                    head += q(dateText(day.addDays(7))) + "," + (n == 1 && k.partner[0] == 'K' ? "1" : "0") + ",";
+                w.add(head + "'','ADMIN')");
+                for (int l = 0; l < 3; ++l) {
+                    const Unit &u = units[baseUnitOf[size_t(n * 3 + l) % baseUnitOf.size()]];
+                    const double sl = double(uniform(1, 20));
+                    const double price = k.partner[0] == 'G' ? round2(u.sj * 0.7) : u.sj;
+                    w.add(std::string("INSERT INTO ") + k.lines + " (NOID, WL_ID, ADW, SL, DJ, MONEY, ZK, NOTE) VALUES (" +
+                          q(noid) + "," + q(u.wlId) + "," + std::to_string(u.adw) + "," + num(sl, 3) + "," +
+                          num(price) + "," + num(round2(sl * price)) + ",0,'')");
+                }
+            }
+        w.flush();
+    }
 }
 
 } // namespace tovix::demo
