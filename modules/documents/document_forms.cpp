@@ -23,6 +23,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QVBoxLayout>
 
 namespace tovix::documents {
@@ -119,9 +120,12 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tf
         bindExitCheck(Edit1, [this] { Edit1Exit(); });
     if (d.partner == Partner::Customer)
         CustomerEdit = KH_ID;
-    if (d.background)
-        setStyleSheet(QStringLiteral("Tfrm_Base_Entry_Body, DocumentEditor { background-color: %1; }")
-                          .arg(tovix::widgets::delphiColor(d.background).name()));
+    if (d.background) {
+        QPalette p = palette();
+        p.setColor(backgroundRole(), tovix::widgets::delphiColor(d.background));
+        setPalette(p);
+        setAutoFillBackground(true);
+    }
 
     for (const GridColumn &c : d.columns) {
         auto *col = DBGridEh->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);

@@ -134,6 +134,11 @@ TEST_F(OrderForms, AddEditAndCopyThroughTheEditor)
         // Add: the head with EDATE NULL (and T 0), the lines with their amounts.
         QString number;
         onEditor = [&](DocumentEditor &e) {
+            // The sales order's editor is tinted ($F0FFFF).
+            EXPECT_EQ(e.autoFillBackground(), d.code == 201);
+            if (d.code == 201) {
+                EXPECT_EQ(e.palette().color(e.backgroundRole()), QColor(0xFF, 0xFF, 0xF0));
+            }
             number = e.Edit1->text();
             fill(e, d, {{"A1", "2.5", "4"}, {"A2", "1", "3"}});
             QTest::keyClick(e.Edit1, Qt::Key_F2);
