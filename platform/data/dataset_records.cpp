@@ -157,22 +157,6 @@ void ClientDataSet::loadFromResultSet(tovix::sql::ResultSet &&rs)
     loadRows(rs, &rs.rows);
 }
 
-namespace {
-
-// UTF-16 code units of a UTF-8 text.
-qsizetype utf16Units(std::string_view utf8)
-{
-    qsizetype n = 0;
-    for (const char ch : utf8) {
-        const auto b = static_cast<unsigned char>(ch);
-        n += (b & 0xC0) != 0x80 ? 1 : 0;
-        n += b >= 0xF0 ? 1 : 0; // a surrogate pair
-    }
-    return n;
-}
-
-} // namespace
-
 // taken: the result's own rows, taken over as the dataset's values (a large
 // result is then never held twice); a record whose cells do not fit its
 // fields as they stand gets its converted row of its own.
@@ -194,20 +178,19 @@ void ClientDataSet::loadRows(const tovix::sql::ResultSet &rs, tovix::sql::Result
     struct Map {
         const Field *field;
         int column;
-        const char *lastText; // the last text that fitted (equal texts of a column are one)
     };
     std::vector<Map> maps;
     std::vector<int> columns;
     for (const auto &f : flist) {
         if (f->kind_ != FieldKind::Data)
             continue;
-        maps.push_back({f.get(), rs.columnIndex(f->name_), nullptr});
+        maps.push_back({f.get(), rs.columnIndex(f->name_)});
         columns.push_back(maps.back().column);
     }
     const tovix::sql::ResultRows &src = rs.rows;
     // A cell the field keeps as it stands: NULL, or a value of the field's
-    // own type (a text no longer than the field).
-    auto fits = [&](Map &m, size_t r) {
+    // own type (a String field keeps any text as it is).
+    auto fits = [&](const Map &m, size_t r) {
         const CellKind k = src.kind(r, size_t(m.column));
         switch (k) {
         case CellKind::Null:
@@ -222,19 +205,8 @@ void ClientDataSet::loadRows(const tovix::sql::ResultSet &rs, tovix::sql::Result
             return m.field->type_ == FieldType::DateTime;
         case CellKind::Blob:
             return m.field->type_ == FieldType::Blob;
-        case CellKind::Text: {
-            if (m.field->type_ != FieldType::String)
-                return false;
-            if (m.field->size_ <= 0)
-                return true;
-            const std::string_view t = src.textBytes(r, size_t(m.column));
-            if (t.data() == m.lastText || qsizetype(t.size()) * 2 <= m.field->size_)
-                return true;
-            if (utf16Units(t) * 2 > m.field->size_)
-                return false;
-            m.lastText = t.data();
-            return true;
-        }
+        case CellKind::Text: // a text is kept as it is, whatever its length
+            return m.field->type_ == FieldType::String;
         case CellKind::Other:
             break;
         }
@@ -249,7 +221,7 @@ void ClientDataSet::loadRows(const tovix::sql::ResultSet &rs, tovix::sql::Result
     std::vector<std::vector<QVariant>> cells(n);
     for (size_t r = 0; r < n; ++r) {
         bool own = false;
-        for (Map &m : maps)
+        for (const Map &m : maps)
             if (m.column >= 0 && !fits(m, r)) {
                 own = true;
                 break;
