@@ -22,7 +22,7 @@ public:
         if (s.net != 0) {
             if (s.databasePath.isEmpty() || !QFileInfo(s.databasePath).isFile()) {
                 if (error)
-                    *error = data::missingDatabaseText(s.databasePath);
+                    *error = dataserver::missingDatabaseText(s.databasePath);
                 return false;
             }
             basekit::createTDmServer(s.databasePath);

@@ -19,7 +19,7 @@ struct GlobalState;
 
 namespace tovix::host {
 
-using sql::ResultSet;
+using tovix::ResultSet;
 
 // ---------------------------------------------------------------- login
 

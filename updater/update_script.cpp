@@ -58,7 +58,7 @@ bool dataServerRunsHere(const QString &programDir)
 {
     const text::IniFile ini(QDir(programDir).filePath(QStringLiteral("tovix-dataserver.ini")));
     const QString dir = ini.readString(QStringLiteral("Server"), QStringLiteral("LOCKDIR"));
-    return data::InstanceLock::isHeld(data::kServerLockName,
+    return dataserver::InstanceLock::isHeld(dataserver::kServerLockName,
                                       dir.isEmpty() ? QString() : QDir(programDir).absoluteFilePath(dir));
 }
 

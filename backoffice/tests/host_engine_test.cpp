@@ -48,7 +48,7 @@ TEST(HostOnTheDatabase, LoginMenuAndLoginLog)
         ASSERT_FALSE(session.menu()[0].children.empty());
         EXPECT_EQ(session.menu()[0].children[0].row.modId, 101);
 
-        tovix::sql::ResultSet log;
+        tovix::ResultSet log;
         ASSERT_NE(tovix::basekit::opensql(log, "923", "select user_id, enddate from sys_log_login"), 0);
         ASSERT_EQ(log.rows.size(), 1u);
         EXPECT_EQ(log.rows[0][0].toString(), "05");

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace tovix::host;
-using tovix::sql::ColumnType;
+using tovix::ColumnType;
 
 namespace {
 

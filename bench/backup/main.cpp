@@ -33,8 +33,8 @@
 #include <vector>
 
 using namespace tovix::sql;
-using tovix::data::MessageType;
-using tovix::data::Request;
+using tovix::dataserver::MessageType;
+using tovix::dataserver::Request;
 using tovix::sqltext::QuotedStr;
 using Steady = std::chrono::steady_clock;
 
@@ -131,29 +131,29 @@ int main(int argc, char **argv)
     const QString terminal = terminals.front();
 
     // The calls: on engine sessions, or through a data server on loopback.
-    std::unique_ptr<tovix::data::DataService> service;
-    std::unique_ptr<tovix::data::TcpServer> server;
+    std::unique_ptr<tovix::dataserver::DataService> service;
+    std::unique_ptr<tovix::dataserver::TcpServer> server;
     if (viaServer) {
-        tovix::data::ServiceOptions so;
-        so.log = std::make_shared<tovix::data::ServerLog>(QDir(work).filePath(QStringLiteral("server.log")));
-        so.readySessions = tovix::data::defaultReadySessions();
+        tovix::dataserver::ServiceOptions so;
+        so.log = std::make_shared<tovix::dataserver::ServerLog>(QDir(work).filePath(QStringLiteral("server.log")));
+        so.readySessions = tovix::dataserver::defaultReadySessions();
         Database *raw = db.get();
-        service = std::make_unique<tovix::data::DataService>([raw] { return raw->newSession(); }, so);
-        tovix::data::TcpServerOptions to;
+        service = std::make_unique<tovix::dataserver::DataService>([raw] { return raw->newSession(); }, so);
+        tovix::dataserver::TcpServerOptions to;
         to.bindAddress = QStringLiteral("127.0.0.1");
         to.port = 0;
-        server = std::make_unique<tovix::data::TcpServer>(*service, to);
+        server = std::make_unique<tovix::dataserver::TcpServer>(*service, to);
         QString error;
         if (!server->start(&error))
             die(error);
     }
     auto channel = [&](const QString &who) {
-        auto c = std::make_unique<tovix::data::TcpChannel>();
+        auto c = std::make_unique<tovix::dataserver::TcpChannel>();
         c->setEndpoint(QStringLiteral("127.0.0.1"), server->port());
         Request q;
         q.type = MessageType::Login;
         q.user = who;
-        q.digest = tovix::data::testing::digestOf(password);
+        q.digest = tovix::dataserver::testing::digestOf(password);
         q.database = QStringLiteral("RV");
         q.adapter = QStringLiteral("BENCH");
         q.computer = QStringLiteral("bench");
@@ -164,14 +164,14 @@ int main(int argc, char **argv)
     // One call: ok or the error text.
     auto runner = [&](const QString &who) -> std::function<QString(const QString &, const CallOptions &)> {
         if (viaServer) {
-            std::shared_ptr<tovix::data::TcpChannel> c = channel(who);
+            std::shared_ptr<tovix::dataserver::TcpChannel> c = channel(who);
             return [c](const QString &sql, const CallOptions &o) {
                 Request q;
                 q.type = MessageType::Exec;
                 q.moduleId = QStringLiteral("719");
                 q.sql = sql;
                 q.timeoutSeconds = o.timeoutSeconds;
-                q.flags = o.noTimeout ? tovix::data::FlagNoTimeout : 0;
+                q.flags = o.noTimeout ? tovix::dataserver::FlagNoTimeout : 0;
                 const auto a = c->call(q);
                 return a.ok() ? QString() : a.text;
             };

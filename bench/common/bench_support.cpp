@@ -95,15 +95,15 @@ Call engineCall(sql::Database &db)
 
 LoopbackServer::LoopbackServer(sql::Database &db, const QString &workDir)
 {
-    data::ServiceOptions so;
-    so.log = std::make_shared<data::ServerLog>(workDir + QStringLiteral("/server.log"));
-    so.readySessions = data::defaultReadySessions();
+    dataserver::ServiceOptions so;
+    so.log = std::make_shared<dataserver::ServerLog>(workDir + QStringLiteral("/server.log"));
+    so.readySessions = dataserver::defaultReadySessions();
     sql::Database *raw = &db;
-    service_ = std::make_unique<data::DataService>([raw] { return raw->newSession(); }, so);
-    data::TcpServerOptions to;
+    service_ = std::make_unique<dataserver::DataService>([raw] { return raw->newSession(); }, so);
+    dataserver::TcpServerOptions to;
     to.bindAddress = QStringLiteral("127.0.0.1");
     to.port = 0;
-    server_ = std::make_unique<data::TcpServer>(*service_, to);
+    server_ = std::make_unique<dataserver::TcpServer>(*service_, to);
     QString error;
     if (!server_->start(&error))
         die(error);
@@ -121,10 +121,10 @@ quint16 LoopbackServer::port() const
 
 Call LoopbackServer::login(const QString &user, const QString &password, const QString &moduleId)
 {
-    auto c = std::make_shared<data::TcpChannel>();
+    auto c = std::make_shared<dataserver::TcpChannel>();
     c->setEndpoint(QStringLiteral("127.0.0.1"), server_->port());
-    data::Request q;
-    q.type = data::MessageType::Login;
+    dataserver::Request q;
+    q.type = dataserver::MessageType::Login;
     q.user = user;
     q.digest = QString::fromLatin1(
         QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
@@ -134,20 +134,20 @@ Call LoopbackServer::login(const QString &user, const QString &password, const Q
     if (!c->call(q).authenticated)
         die(QStringLiteral("login of %1 refused").arg(user));
     return [c, moduleId](const QString &sql, const QString &operation) {
-        data::Request r;
+        dataserver::Request r;
         r.moduleId = moduleId;
         r.sql = sql;
         if (!operation.isEmpty()) {
             // As the forms send a save or a delete.
-            r.type = data::MessageType::Exec;
+            r.type = dataserver::MessageType::Exec;
             r.key = QStringLiteral("BENCH");
             r.operation = operation;
             r.mark = 0xFFFF;
-            r.flags = quint8(data::Flag2 | data::Flag4);
+            r.flags = quint8(dataserver::Flag2 | dataserver::Flag4);
         } else {
-            r.type = data::MessageType::Query;
+            r.type = dataserver::MessageType::Query;
         }
-        const data::Response a = c->call(r);
+        const dataserver::Response a = c->call(r);
         return Answer{a.ok(), a.ok() ? QString() : a.text, a.rows ? int(a.rows->rows.size()) : 0};
     };
 }

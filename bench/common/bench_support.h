@@ -13,10 +13,10 @@
 #include <memory>
 #include <vector>
 
-namespace tovix::data {
+namespace tovix::dataserver {
 class DataService;
 class TcpServer;
-} // namespace tovix::data
+} // namespace tovix::dataserver
 
 namespace tovix::bench {
 
@@ -65,8 +65,8 @@ public:
     quint16 port() const;
 
 private:
-    std::unique_ptr<data::DataService> service_;
-    std::unique_ptr<data::TcpServer> server_;
+    std::unique_ptr<dataserver::DataService> service_;
+    std::unique_ptr<dataserver::TcpServer> server_;
 };
 
 class Timings {

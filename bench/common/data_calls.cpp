@@ -19,7 +19,7 @@ void preferOffscreen()
 
 void serveInProcess(std::unique_ptr<sql::Database> db)
 {
-    auto server = std::make_unique<data::InProcessServer>(std::move(db));
+    auto server = std::make_unique<dataserver::InProcessServer>(std::move(db));
     if (!server->started())
         die(server->startError());
     basekit::U_glo().g_net = 1;
@@ -35,7 +35,7 @@ void stopServing()
 
 void login(const Options &o)
 {
-    sql::ResultSet row;
+    tovix::ResultSet row;
     const bool answered = basekit::ThrGetLogin(row, o.user, basekit::GetMD5(o.password), QStringLiteral("RV"),
                                                QStringLiteral("BENCH"))
                           != 0;
@@ -51,13 +51,13 @@ void login(const Options &o)
 
 LoopbackDataCalls::LoopbackDataCalls()
 {
-    data::InProcessServer *inProcess = basekit::TDmServer();
+    dataserver::InProcessServer *inProcess = basekit::TDmServer();
     if (!inProcess)
         die(QStringLiteral("no in-process data server to serve on loopback"));
-    data::TcpServerOptions options;
+    dataserver::TcpServerOptions options;
     options.bindAddress = QStringLiteral("127.0.0.1");
     options.port = 0;
-    server_ = std::make_unique<data::TcpServer>(*inProcess->service(), options);
+    server_ = std::make_unique<dataserver::TcpServer>(*inProcess->service(), options);
     QString error;
     if (!server_->start(&error))
         die(error);

@@ -37,7 +37,7 @@ public:
     LoopbackDataCalls &operator=(const LoopbackDataCalls &) = delete;
 
 private:
-    std::unique_ptr<data::TcpServer> server_;
+    std::unique_ptr<dataserver::TcpServer> server_;
     std::unique_ptr<net::TcpClient> client_;
 };
 

@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-using namespace tovix::data;
+using namespace tovix::dataserver;
 using tovix::sqltext::QuotedOrNull;
 using tovix::sqltext::QuotedStr;
 using tovix::sqltext::sqlInt;

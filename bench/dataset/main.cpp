@@ -13,14 +13,15 @@
 #include <time.h>
 
 using namespace tovix::widgets;
-using tovix::sql::ColumnType;
+using namespace tovix::data;
+using tovix::ColumnType;
 
 namespace {
 
-tovix::sql::ResultSet makeRows(int n)
+tovix::ResultSet makeRows(int n)
 {
     static const char16_t *names[] = {u"苹果", u"香蕉", u"橙子", u"白糖", u"陈醋", u"张三牌酱油", u"阿胶", u"矿泉水"};
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     rs.columns = {{"NOID", ColumnType::Text, 12, -1},   {"WL_ID", ColumnType::Text, 20, -1},
                   {"WL_NAME", ColumnType::Text, 80, -1}, {"ADW", ColumnType::Integer, 0, -1},
                   {"SL", ColumnType::Decimal, 0, 4},     {"DJ", ColumnType::Decimal, 0, 4},
@@ -91,7 +92,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int runs = 7;
-    const tovix::sql::ResultSet rs = makeRows(n);
+    const tovix::ResultSet rs = makeRows(n);
     std::printf("client dataset, %d rows x %zu columns, %d runs each\n", n, rs.columns.size(), runs);
 
     // What fresh memory costs here: a first load touches about as much

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 using namespace tovix::widgets;
+using namespace tovix::data;
 
 namespace {
 

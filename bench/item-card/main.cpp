@@ -97,7 +97,7 @@ void measureCard(const QStringList &items, int runs)
     card->SetUserParam(QStringLiteral("101"), {}, {}, {}, {}, QStringLiteral("1"));
     QTemporaryDir settings;
     card->SettingsDir = settings.path();
-    tovix::widgets::ClientDataSet list;
+    tovix::data::ClientDataSet list;
     Timings openSingle, openMulti, saveSingle, saveMulti;
     int units = 0, pictureBytes = 0;
     for (bool multi : {false, true}) {
@@ -140,7 +140,7 @@ void measureCard(const QStringList &items, int runs)
     Timings saveNew;
     tovix::text::IniFile(settings.filePath(tovix::basekit::U_glo().G_inifielname))
         .writeBool(QStringLiteral("Login"), QStringLiteral("BA001"), true);
-    tovix::sql::ResultSet first;
+    tovix::ResultSet first;
     card->opensql(first, QStringLiteral("SELECT (SELECT MIN(CLASS_ID) FROM D1004), (SELECT MIN(DW_ID) FROM D1003)"));
     for (int i = 0; i < runs; ++i) {
         tovix::basekit::ScopedModalDriver driver([&](TFrm_Base &f) {

@@ -52,7 +52,7 @@ double processCpuMs()
 // The forms' data calls (Basekit's, as the import uses them), timed by kind.
 class TimedAccess : public basekit::DataAccess {
 public:
-    bool openSql(const QString &moduleId, const QString &sql, sql::ResultSet &out) override
+    bool openSql(const QString &moduleId, const QString &sql, tovix::ResultSet &out) override
     {
         return timed(queryMs, [&] { return inner_.openSql(moduleId, sql, out); });
     }
@@ -126,14 +126,14 @@ void measureRead(const QString &name, const QString &path, int runs, int expectR
 double importOnce(basekit::DataAccess &access, const std::vector<base::ImportRow> &rows, const base::ImportDefaults &d,
                   const QString &name)
 {
-    widgets::ClientDataSet list;
+    data::ClientDataSet list;
     for (const char *f : {"WL_ID", "WL_NAME", "WL_GG", "CLASS_ID", "CLASS_NAME", "TM", "DW_ID", "DW_NAME", "USER_ID",
                           "USER_NAME", "NOTE", "cd"})
-        list.addField(f, widgets::FieldType::String);
+        list.addField(f, data::FieldType::String);
     for (const char *f : {"SJ", "VIPSJ", "PFJ", "CGJ", "DJ", "dw_zh"})
-        list.addField(f, widgets::FieldType::Float);
+        list.addField(f, data::FieldType::Float);
     for (const char *f : {"WL_YS", "CHECK_KC"})
-        list.addField(f, widgets::FieldType::Boolean);
+        list.addField(f, data::FieldType::Boolean);
     list.createDataSet();
     base::ItemImporter importer(access, d);
     const auto t0 = Steady::now();

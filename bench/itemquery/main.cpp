@@ -234,13 +234,13 @@ int main(int argc, char **argv)
 
         // The browser itself: made, loaded and on the screen.
         session.reset();
-        auto server = std::make_unique<tovix::data::InProcessServer>(std::move(db));
+        auto server = std::make_unique<tovix::dataserver::InProcessServer>(std::move(db));
         if (!server->started())
             die(server->startError());
         tovix::basekit::U_glo().g_net = 1;
         tovix::basekit::resetDataConnections();
         tovix::basekit::setTDmServer(std::move(server));
-        tovix::sql::ResultSet login;
+        tovix::ResultSet login;
         if (!tovix::basekit::ThrGetLogin(login, QStringLiteral("01"), tovix::basekit::GetMD5(QStringLiteral("bench")),
                                          QStringLiteral("RV"), QStringLiteral("BENCH")) ||
             login.rows.size() != 1)

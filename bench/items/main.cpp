@@ -75,7 +75,7 @@ void measureList(const QString &where, int runs, const Call &call, const QString
 
 // The whole path of the list: the query through a channel (in-process or
 // TCP) and its rows into the list's dataset.
-void measureIntoDataset(const QString &where, int runs, tovix::data::Channel &channel, const QString &item,
+void measureIntoDataset(const QString &where, int runs, tovix::dataserver::Channel &channel, const QString &item,
                         const QString &barcode, const QString &name)
 {
     const struct {
@@ -88,16 +88,16 @@ void measureIntoDataset(const QString &where, int runs, tovix::data::Channel &ch
         {"list, whole item number", terms(item)},
         {"list, whole barcode", terms(barcode)},
     };
-    tovix::widgets::ClientDataSet ds(QStringLiteral("AdoQry_Main"));
+    tovix::data::ClientDataSet ds(QStringLiteral("AdoQry_Main"));
     for (const auto &c : cases) {
-        tovix::data::Request q;
-        q.type = tovix::data::MessageType::Query;
+        tovix::dataserver::Request q;
+        q.type = tovix::dataserver::MessageType::Query;
         q.moduleId = QStringLiteral("101");
         q.sql = tovix::basekit::composeListSql(itemListSql(true), {buildItemFilter(c.in).condition});
         Timings t;
         for (int i = 0; i < runs; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
-            tovix::data::Response a = channel.call(q);
+            tovix::dataserver::Response a = channel.call(q);
             if (!a.ok() || !a.rows)
                 die(a.text);
             ds.loadFromResultSet(std::move(*a.rows));
@@ -120,20 +120,20 @@ double heapBytes()
 // result into the list's dataset in-process, and the same through a data
 // server on loopback. Prints medians and 95th percentiles, each run's ratio
 // to plain SQLite, and the heap the result takes.
-void compareWholeList(const QString &path, int runs, tovix::data::Channel &inProcess, tovix::data::Channel *loopback)
+void compareWholeList(const QString &path, int runs, tovix::dataserver::Channel &inProcess, tovix::dataserver::Channel *loopback)
 {
     const QString tsql = tovix::basekit::composeListSql(itemListSql(true), {buildItemFilter(terms({})).condition});
     const RawSqlite raw(path);
     const std::string sqlite = raw.translate(tsql);
-    tovix::data::Request q;
-    q.type = tovix::data::MessageType::Query;
+    tovix::dataserver::Request q;
+    q.type = tovix::dataserver::MessageType::Query;
     q.moduleId = QStringLiteral("101");
     q.sql = tsql;
     Timings tRaw, tIn, tLoop, rIn, rLoop;
     long long rows = 0;
-    auto intoDataset = [&](tovix::data::Channel &channel, tovix::widgets::ClientDataSet &ds) {
+    auto intoDataset = [&](tovix::dataserver::Channel &channel, tovix::data::ClientDataSet &ds) {
         const auto t0 = std::chrono::steady_clock::now();
-        tovix::data::Response a = channel.call(q);
+        tovix::dataserver::Response a = channel.call(q);
         if (!a.ok() || !a.rows)
             die(a.text);
         ds.loadFromResultSet(std::move(*a.rows));
@@ -148,7 +148,7 @@ void compareWholeList(const QString &path, int runs, tovix::data::Channel &inPro
         const double msRaw = msSince(t0);
         if (rows == 0)
             die(QStringLiteral("whole list: no rows (the data set lacks what this benchmark reads)"));
-        tovix::widgets::ClientDataSet inDs(QStringLiteral("AdoQry_Main")), loopDs(QStringLiteral("AdoQry_Main"));
+        tovix::data::ClientDataSet inDs(QStringLiteral("AdoQry_Main")), loopDs(QStringLiteral("AdoQry_Main"));
         const double msIn = intoDataset(inProcess, inDs);
         const double msLoop = loopback ? intoDataset(*loopback, loopDs) : 0;
         if (i == 0)
@@ -175,9 +175,9 @@ void compareWholeList(const QString &path, int runs, tovix::data::Channel &inPro
     // The heap a result of the list takes while it is held, and with the
     // dataset that took it over.
     const double before = heapBytes();
-    tovix::data::Response a = inProcess.call(q);
+    tovix::dataserver::Response a = inProcess.call(q);
     const double held = heapBytes() - before;
-    tovix::widgets::ClientDataSet ds(QStringLiteral("AdoQry_Main"));
+    tovix::data::ClientDataSet ds(QStringLiteral("AdoQry_Main"));
     ds.loadFromResultSet(std::move(*a.rows));
     const double withDataset = heapBytes() - before;
     std::printf("  heap of the result: %.1f MB (%.0f bytes a row); in its dataset: %.1f MB\n", held / 1e6,
@@ -210,10 +210,10 @@ int main(int argc, char **argv)
         LoopbackServer server(*db, dir.path());
         measureList(QStringLiteral("loopback: "), o.runs, server.login(o.user, o.password, QStringLiteral("101")), item,
                     barcode, name);
-        tovix::data::TcpChannel tcp;
+        tovix::dataserver::TcpChannel tcp;
         tcp.setEndpoint(QStringLiteral("127.0.0.1"), server.port());
-        tovix::data::Request login;
-        login.type = tovix::data::MessageType::Login;
+        tovix::dataserver::Request login;
+        login.type = tovix::dataserver::MessageType::Login;
         login.user = o.user;
         login.digest = QString::fromLatin1(
             QCryptographicHash::hash(o.password.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
@@ -237,10 +237,10 @@ int main(int argc, char **argv)
     measure(QStringLiteral("numbers taken: pattern over the table"), o.runs, engine, [&](int) {
         return "SELECT MAX(WL_ID) FROM D1801 WHERE WL_ID LIKE " + QuotedStr(group + "______");
     });
-    tovix::data::InProcessServer server(std::move(db));
+    tovix::dataserver::InProcessServer server(std::move(db));
     auto channel = server.connect();
-    tovix::data::Request login;
-    login.type = tovix::data::MessageType::Login;
+    tovix::dataserver::Request login;
+    login.type = tovix::dataserver::MessageType::Login;
     login.user = o.user;
     login.digest = QString::fromLatin1(QCryptographicHash::hash(o.password.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
     login.adapter = QStringLiteral("BENCH");
@@ -252,10 +252,10 @@ int main(int argc, char **argv)
         // A second data server on loopback over the same file, for the one-run comparison.
         auto other = tovix::sql::Database::open(path);
         LoopbackServer loop(*other, dir.path());
-        tovix::data::TcpChannel tcp;
+        tovix::dataserver::TcpChannel tcp;
         tcp.setEndpoint(QStringLiteral("127.0.0.1"), loop.port());
-        tovix::data::Request login;
-        login.type = tovix::data::MessageType::Login;
+        tovix::dataserver::Request login;
+        login.type = tovix::dataserver::MessageType::Login;
         login.user = o.user;
         login.digest = QString::fromLatin1(
             QCryptographicHash::hash(o.password.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
@@ -269,13 +269,13 @@ int main(int argc, char **argv)
     Timings t;
     QString last;
     for (int i = 0; i < o.runs; ++i) {
-        tovix::data::Request q;
-        q.type = tovix::data::MessageType::NextNumber;
+        tovix::dataserver::Request q;
+        q.type = tovix::dataserver::MessageType::NextNumber;
         q.moduleId = QStringLiteral("101");
         q.group = group;
         q.digits = 6;
         const auto t0 = std::chrono::steady_clock::now();
-        const tovix::data::Response a = channel->call(q);
+        const tovix::dataserver::Response a = channel->call(q);
         t.add(msSince(t0));
         if (!a.ok())
             die(a.text);

@@ -134,7 +134,7 @@ void sell(const QString &name, int runs, const Shop &shop, TS001 &dialog)
     till.TerminalId = till.BillPrefix = shop.terminal;
     till.WarehouseId = shop.warehouse;
     const SaveCalls calls = SaveCalls::standard();
-    tovix::sql::ResultSet max;
+    tovix::ResultSet max;
     if (!calls.open(max, maxNumberSql(till.BillPrefix), false))
         die(QStringLiteral("cannot read the terminal's last bill number"));
     till.BillCounter = counterAfter(max.rows.empty() ? QVariant() : max.rows.front().front(), till.BillPrefix);
@@ -161,7 +161,7 @@ void sell(const QString &name, int runs, const Shop &shop, TS001 &dialog)
         ++till.BillCounter;
     }
     // Every bill is on the server with its lines.
-    tovix::sql::ResultSet stored;
+    tovix::ResultSet stored;
     const QString first = till.BillPrefix + QString::number(till.BillCounter - runs);
     if (!calls.open(stored,
                     QStringLiteral("select count(*) from D712A where NOID>=") + tovix::sqltext::QuotedStr(first)

@@ -53,9 +53,9 @@ void tillLogin(const Options &o)
     g.ftjlogin = true;
 }
 
-sql::ResultSet query(const QString &sql)
+tovix::ResultSet query(const QString &sql)
 {
-    sql::ResultSet rs;
+    tovix::ResultSet rs;
     if (basekit::opensql(rs, QString(), sql) == 0)
         die(QStringLiteral("%1: %2").arg(sql.left(80), basekit::lastDataError()));
     return rs;
@@ -68,7 +68,7 @@ QStringList sampleBarcodes(const QString &warehouse, int count)
     const QString units = QStringLiteral("SELECT COUNT(*) FROM D1801DW");
     const int total = query(units).rows.at(0).at(0).toInt();
     const int step = std::max(1, total / std::max(1, count));
-    const sql::ResultSet rs = query(
+    const tovix::ResultSet rs = query(
         QStringLiteral("SELECT TOP %1 TM FROM (SELECT DW.ADW, DW.TM FROM D1801DW DW INNER JOIN D1802 S ON S.WL_ID = DW.WL_ID "
                        "AND S.CK_ID = %2 WHERE DW.ADW % %3 = 1 UNION ALL SELECT X.ADW, X.TM FROM D1801DWTM X "
                        "INNER JOIN D1801DW DW ON DW.ADW = X.ADW INNER JOIN D1802 S ON S.WL_ID = DW.WL_ID AND "
@@ -87,7 +87,7 @@ QStringList sampleBarcodes(const QString &warehouse, int count)
 // The sale screen at 1024 x 768 over its own bill, as the till shows it.
 struct Till {
     cashier::TillState state;
-    widgets::ClientDataSet bill{QStringLiteral("Adoqry_Main")};
+    data::ClientDataSet bill{QStringLiteral("Adoqry_Main")};
     std::unique_ptr<cashier::SaleScreen> screen;
 
     Till(const QString &terminal, const QString &warehouse)
@@ -139,14 +139,14 @@ int measureLookup(const QString &name, const QStringList &codes, int runs, const
     int warmUp = kWarmUp;
     for (int i = 0; i < warmUp + runs; ++i) {
         const QString code = codes.at(i % codes.size());
-        sql::ResultSet rows;
+        tovix::ResultSet rows;
         const auto t0 = std::chrono::steady_clock::now();
         double prepMs = 0;
         if (offline) {
             cashier::PosExec(QStringLiteral("711"), QString(), QString(), cashier::itemPrepSql(code), false, false,
                              false, true);
             prepMs = msSince(t0);
-            sql::ResultSet found;
+            tovix::ResultSet found;
             std::vector<qint64> units;
             if (cashier::PosOpen(found, cashier::itemUnitsSql(), true))
                 for (const auto &r : found.rows)
@@ -200,7 +200,7 @@ int main(int argc, char **argv)
         die(QStringLiteral("local store: %1").arg(holder.storeError()));
     tillLogin(o);
 
-    const sql::ResultSet terminal = query(QStringLiteral("SELECT TOP 1 ZD_ID, CK_ID FROM D701 ORDER BY ZD_ID"));
+    const tovix::ResultSet terminal = query(QStringLiteral("SELECT TOP 1 ZD_ID, CK_ID FROM D701 ORDER BY ZD_ID"));
     if (terminal.rows.empty())
         die(QStringLiteral("the database has no terminal"));
     const QString zd = terminal.rows[0][0].toString().trimmed();

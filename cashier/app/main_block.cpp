@@ -56,10 +56,10 @@ int RunTill(const QString &programDir, const QStringList &args, TMainForm::Servi
         QMessageBox::critical(nullptr, QStringLiteral("系统提示"), problem, QMessageBox::Ok);
         return 1;
     }
-    data::InstanceLock lock;
+    dataserver::InstanceLock lock;
     QString lockError;
     if (!lock.acquire(kInstanceName, programDir, &lockError)) {
-        const bool held = data::InstanceLock::isHeld(kInstanceName, programDir);
+        const bool held = dataserver::InstanceLock::isHeld(kInstanceName, programDir);
         basekit::showMessageBox({.caption = QStringLiteral("系统提示"),
                                  .text = held ? kAlreadyRunning : lockError,
                                  .icon = held ? QMessageBox::Information : QMessageBox::Critical});

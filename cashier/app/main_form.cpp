@@ -75,7 +75,7 @@ public:
         if (f.PaymentDialog)
             f.ShowPaymentTotals(title, f.PaymentDialog->payment(), f.PaymentDialog->rowsShown(), true);
     }
-    void HandOver(const tovix::sql::ResultSet &) override { f.HandOver(); }
+    void HandOver(const tovix::ResultSet &) override { f.HandOver(); }
     void ChangePassword() override { f.ChangePassword(); }
     // F5: by hand, its modal result.
     int RunSync() override { return runSyncByHand(&f, f.till_.WarehouseId, f.till_.TerminalId); }

@@ -114,7 +114,7 @@ public:
 
     // --- components ---
     net::TcpClient IdTCPClient2;             // the data connection (G_DBTCP)
-    widgets::ClientDataSet Adoqry_Main{QStringLiteral("Adoqry_Main")}; // the bill
+    data::ClientDataSet Adoqry_Main{QStringLiteral("Adoqry_Main")}; // the bill
     QFrame *Pnl_top = nullptr;
     QFrame *Pnl_cli_3_B = nullptr;           // key help
     QLabel *pngTovixLogo = nullptr;

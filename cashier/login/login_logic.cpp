@@ -61,7 +61,7 @@ QString loginAdapterText(const QString &adapter)
 namespace {
 
 // A stored Boolean as bit, number or text ("1", "True").
-bool flag(const tovix::sql::ResultSet &rs, const QString &name)
+bool flag(const tovix::ResultSet &rs, const QString &name)
 {
     const QVariant v = rs.value(0, name);
     if (v.isNull())
@@ -76,7 +76,7 @@ bool flag(const tovix::sql::ResultSet &rs, const QString &name)
     return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
 
-bool hasRow(const tovix::sql::ResultSet &rs)
+bool hasRow(const tovix::ResultSet &rs)
 {
     return !rs.rows.empty();
 }
@@ -95,7 +95,7 @@ LoginVerdict completion(LoginVerdict v)
 
 } // namespace
 
-LoginRow readLoginRow(const tovix::sql::ResultSet &rs)
+LoginRow readLoginRow(const tovix::ResultSet &rs)
 {
     LoginRow r;
     r.userId = rs.text(0, QStringLiteral("user_id")).trimmed();
@@ -117,7 +117,7 @@ LoginRow readLoginRow(const tovix::sql::ResultSet &rs)
     return r;
 }
 
-LoginVerdict judgeOnlineLogin(int callResult, const tovix::sql::ResultSet &rows, bool standAlone, const QDate &today)
+LoginVerdict judgeOnlineLogin(int callResult, const tovix::ResultSet &rows, bool standAlone, const QDate &today)
 {
     LoginVerdict v;
     if (callResult == 0) {
@@ -148,7 +148,7 @@ LoginVerdict judgeOnlineLogin(int callResult, const tovix::sql::ResultSet &rows,
     return completion(v);
 }
 
-LoginVerdict judgeOfflineLogin(const tovix::sql::ResultSet &rows, bool localParamsEmpty)
+LoginVerdict judgeOfflineLogin(const tovix::ResultSet &rows, bool localParamsEmpty)
 {
     LoginVerdict v;
     if (!hasRow(rows)) {
@@ -160,7 +160,7 @@ LoginVerdict judgeOfflineLogin(const tovix::sql::ResultSet &rows, bool localPara
     return completion(v);
 }
 
-LoginVerdict judgeRepairLogin(int callResult, const tovix::sql::ResultSet &rows, bool standAlone)
+LoginVerdict judgeRepairLogin(int callResult, const tovix::ResultSet &rows, bool standAlone)
 {
     LoginVerdict v;
     if (callResult == 0) {

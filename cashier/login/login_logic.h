@@ -62,7 +62,7 @@ struct LoginRow {
     QString ci, cu, cm;
 };
 // The first row of a login result (online or offline).
-LoginRow readLoginRow(const tovix::sql::ResultSet &rows);
+LoginRow readLoginRow(const tovix::ResultSet &rows);
 
 enum class LoginStep {
     ConnectFailed,     // the call did not go through
@@ -85,12 +85,12 @@ struct LoginVerdict {
 // The verdict on ThrGetLogin's answer (callResult 0: the call failed).
 // setClock is asked for when the networked edition logs in online and the
 // server's date differs from today.
-LoginVerdict judgeOnlineLogin(int callResult, const tovix::sql::ResultSet &rows, bool standAlone, const QDate &today);
+LoginVerdict judgeOnlineLogin(int callResult, const tovix::ResultSet &rows, bool standAlone, const QDate &today);
 // The verdict on the offline query; localParamsEmpty: the local SYS_CO has no row.
-LoginVerdict judgeOfflineLogin(const tovix::sql::ResultSet &rows, bool localParamsEmpty);
+LoginVerdict judgeOfflineLogin(const tovix::ResultSet &rows, bool localParamsEmpty);
 // The verdict of the repair button on ThrGetLogin's answer: LoggedIn when
 // the user may repair the offline store.
-LoginVerdict judgeRepairLogin(int callResult, const tovix::sql::ResultSet &rows, bool standAlone);
+LoginVerdict judgeRepairLogin(int callResult, const tovix::ResultSet &rows, bool standAlone);
 
 // "yyyy-MM-dd" of the server's time, as the clock message shows it.
 QString clockMessage(const QDateTime &serverDate);

@@ -14,7 +14,7 @@ QString warehouseListSql(const QString &userCode)
         + QuotedStr(userCode) + QStringLiteral(")  else select ck_id,ck_name from d1007 ");
 }
 
-QString proposedTerminalNumber(const tovix::sql::ResultSet &next)
+QString proposedTerminalNumber(const tovix::ResultSet &next)
 {
     if (next.rows.empty() || next.rows.front().empty() || next.rows.front().front().isNull())
         return QStringLiteral("100");
@@ -58,7 +58,7 @@ QString highestBillSql(const QString &number)
     return QStringLiteral("SELECT MAX(NOID) AS NOID FROM D712 WHERE (NOID LIKE ") + likeStartsWith(number) + QLatin1Char(')');
 }
 
-qint64 billCounterSeed(const tovix::sql::ResultSet &highest)
+qint64 billCounterSeed(const tovix::ResultSet &highest)
 {
     if (highest.rows.empty() || highest.rows.front().empty() || highest.rows.front().front().isNull())
         return kFirstBillCounter;

@@ -22,7 +22,7 @@ QString warehouseListSql(const QString &userCode);
 inline const QString kTerminalListSql = QStringLiteral("SELECT ZD_ID, ZD_NAME, CK_ID, BDATE FROM D701");
 inline const QString kNextTerminalSql = QStringLiteral("SELECT MAX(ZD_ID) + 1 AS a FROM D701");
 // The number proposed from kNextTerminalSql's answer: at least "100".
-QString proposedTerminalNumber(const tovix::sql::ResultSet &next);
+QString proposedTerminalNumber(const tovix::ResultSet &next);
 
 // The refusal of the typed values, in the order the dialog checks them
 // (empty: accepted so far; the number must still be free).
@@ -36,7 +36,7 @@ QString terminalInsertSql(const QString &warehouseId, const QString &number, con
 // terminal's prefix of its highest bill on the server, 10000000 when none.
 QString highestBillSql(const QString &number);
 inline constexpr qint64 kFirstBillCounter = 10000000;
-qint64 billCounterSeed(const tovix::sql::ResultSet &highest);
+qint64 billCounterSeed(const tovix::ResultSet &highest);
 
 // Empties the local store's data of the terminal it belonged to.
 inline const QString kWipeLocalStoreSql = QStringLiteral(

@@ -147,7 +147,7 @@ void tlogin::FormCreate()
         DB->setText(shift);
     } else {
         DB->clear();
-        tovix::sql::ResultSet rows;
+        tovix::ResultSet rows;
         try {
             if (TFrm_Sys_Global::instance())
                 PosOpen(rows, kShiftInfoSql, true);
@@ -330,7 +330,7 @@ void tlogin::login(bool online)
 
     LoginVerdict verdict;
     if (!online) {
-        tovix::sql::ResultSet rows, params;
+        tovix::ResultSet rows, params;
         PosOpen(rows, offlineLoginSql(user, md5), true);
         if (rows.rows.empty())
             PosOpen(params, kLocalParamsSql, true);
@@ -342,7 +342,7 @@ void tlogin::login(bool online)
     } else {
         if (!prepareOnline(md5))
             return;
-        tovix::sql::ResultSet rows;
+        tovix::ResultSet rows;
         const int answered = basekit::ThrGetLogin(rows, user, md5, g.G_DbName, g.G_MacAdd);
         stampDataActivity();
         verdict = judgeOnlineLogin(answered, rows, g.g_net != 0, tovix::today());
@@ -413,7 +413,7 @@ void tlogin::complete(const LoginVerdict &verdict, bool online)
 
 void tlogin::registerTerminal()
 {
-    tovix::sql::ResultSet warehouses;
+    tovix::ResultSet warehouses;
     PosOpen(warehouses, warehouseListSql(usercode->text().trimmed()));
     if (warehouses.rows.empty()) {
         refuse(kMsgNoWarehouseRight, nullptr);
@@ -444,7 +444,7 @@ void tlogin::btn_dbClick()
         const QString md5 = basekit::GetMD5(userpassword->text());
         if (!prepareOnline(md5))
             return;
-        tovix::sql::ResultSet rows;
+        tovix::ResultSet rows;
         const int answered = basekit::ThrGetLogin(rows, user, md5, g.G_DbName, g.G_MacAdd);
         stampDataActivity();
         const LoginVerdict v = judgeRepairLogin(answered, rows, g.g_net != 0);

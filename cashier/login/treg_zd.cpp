@@ -28,7 +28,7 @@ namespace tovix::cashier {
 using basekit::DISPINFO;
 
 TREG_ZD::TREG_ZD(const QString &programDir, QWidget *owner)
-    : TFrm_Base_Dialog(owner, Option::Skinned), programDir_(programDir), zd_(std::make_unique<widgets::ClientDataSet>("ZD"))
+    : TFrm_Base_Dialog(owner, Option::Skinned), programDir_(programDir), zd_(std::make_unique<data::ClientDataSet>("ZD"))
 {
     setObjectName(QStringLiteral("TREG_ZD"));
     setCaption(QStringLiteral("注册终端信息"));
@@ -69,7 +69,7 @@ QString TREG_ZD::storePath() const
     return QDir(programDir_).filePath(QStringLiteral("TOVIXZ"));
 }
 
-void TREG_ZD::InitRegistration(const tovix::sql::ResultSet &warehouses)
+void TREG_ZD::InitRegistration(const tovix::ResultSet &warehouses)
 {
     PosOpen(*zd_, kTerminalListSql);
     ck_ = warehouses;
@@ -77,7 +77,7 @@ void TREG_ZD::InitRegistration(const tovix::sql::ResultSet &warehouses)
     for (size_t r = 0; r < ck_.rows.size(); ++r)
         DBLookupComboCK->addItem(ck_.text(r, QStringLiteral("CK_NAME")).trimmed(), ck_.text(r, QStringLiteral("CK_ID")).trimmed());
     DBLookupComboCK->setCurrentIndex(ck_.rows.empty() ? -1 : 0);
-    tovix::sql::ResultSet next;
+    tovix::ResultSet next;
     PosOpen(next, kNextTerminalSql);
     ZD_ID->setText(proposedTerminalNumber(next));
 }
@@ -90,7 +90,7 @@ void TREG_ZD::btn_okClick()
     const QString refusal = registrationRefusal(number, int(ck_.rows.size()), warehouse);
     if (!refusal.isEmpty())
         basekit::failWith(refusal);
-    tovix::sql::ResultSet existing;
+    tovix::ResultSet existing;
     PosOpen(existing, terminalExistsSql(number));
     if (!existing.rows.empty())
         basekit::failWith(kMsgTerminalExists);
@@ -119,7 +119,7 @@ void TREG_ZD::btn_okClick()
         basekit::failWithError(answer);
     }
 
-    tovix::sql::ResultSet highest;
+    tovix::ResultSet highest;
     PosOpen(highest, highestBillSql(number));
     text::IniFile main(mainSettingsPath(programDir_));
     writeBillCounter(main, qint32(billCounterSeed(highest)));

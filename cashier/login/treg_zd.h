@@ -9,10 +9,12 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
+}
+namespace tovix::widgets {
 class TDBGridEh;
-} // namespace tovix::widgets
+}
 
 namespace tovix::cashier {
 
@@ -29,11 +31,11 @@ public:
     QCheckBox *db = nullptr;                   // the terminal keeps shifts
     QComboBox *DBLookupComboCK = nullptr;      // warehouse: CK_NAME shown, CK_ID kept
 
-    tovix::widgets::ClientDataSet &ZD() const { return *zd_; }
-    const tovix::sql::ResultSet &CK() const { return ck_; }
+    tovix::data::ClientDataSet &ZD() const { return *zd_; }
+    const tovix::ResultSet &CK() const { return ck_; }
 
     // The warehouses the user may choose; proposes the next free number.
-    void InitRegistration(const tovix::sql::ResultSet &warehouses);
+    void InitRegistration(const tovix::ResultSet &warehouses);
     void btn_okClick() override;
     void btn_CancelClick() override;
 
@@ -44,8 +46,8 @@ private:
     QString storePath() const;
 
     QString programDir_;
-    std::unique_ptr<tovix::widgets::ClientDataSet> zd_;
-    tovix::sql::ResultSet ck_;
+    std::unique_ptr<tovix::data::ClientDataSet> zd_;
+    tovix::ResultSet ck_;
 };
 
 } // namespace tovix::cashier

@@ -67,7 +67,7 @@ void tset_password::btn_okClick()
         new_->setFocus();
         return;
     }
-    tovix::sql::ResultSet rows;
+    tovix::ResultSet rows;
     if (basekit::opensql(rows, QString(), passwordCheckSql(user_id->text(), old->text())) == 0 || rows.rows.size() != 1) {
         DISPINFO(kMsgPasswordChangeFailed, basekit::MsgFailure);
         return;

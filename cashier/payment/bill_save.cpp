@@ -45,7 +45,7 @@ QString payNumber(const QString &text)
 
 std::optional<double> serverBalance(const QString &card)
 {
-    tovix::sql::ResultSet r;
+    tovix::ResultSet r;
     if (!basekit::opensql(r, QStringLiteral("719"),
                           QStringLiteral("select VIPM FROM D702 WHERE vipid=") + QuotedStr(card) + u';'))
         return std::nullopt;
@@ -165,7 +165,7 @@ QString storedBillSql(const QString &noid)
            + n + QStringLiteral(") as LINES from D712 where NOID=") + n;
 }
 
-bool isSameSale(const tovix::sql::ResultSet &stored, const SaleBill &bill)
+bool isSameSale(const tovix::ResultSet &stored, const SaleBill &bill)
 {
     if (stored.rows.empty())
         return false;
@@ -194,10 +194,10 @@ SaveCalls SaveCalls::standard()
     SaveCalls c;
     c.exec = [](const QString &modId, const QString &key, const QString &op, const QString &sql, bool mustOnline,
                 bool forceLocal) { return PosExec(modId, key, op, sql, mustOnline, false, false, forceLocal); };
-    c.open = [](tovix::sql::ResultSet &rows, const QString &sql, bool forceLocal) {
+    c.open = [](tovix::ResultSet &rows, const QString &sql, bool forceLocal) {
         return PosOpen(rows, sql, forceLocal) != 0;
     };
-    c.serverOpen = [](tovix::sql::ResultSet &rows, const QString &sql) {
+    c.serverOpen = [](tovix::ResultSet &rows, const QString &sql) {
         return basekit::opensql(rows, QStringLiteral("719"), sql) != 0;
     };
     c.balance = serverBalance;
@@ -227,7 +227,7 @@ SaveOutcome saveSale(TillState &till, SaleBill &bill, const SaleContext &ctx, co
             // The connection failed during the call: the server may have stored
             // the sale before its answer was lost, and the batch was not kept
             // locally. Later attempts cannot reach the server.
-            tovix::sql::ResultSet stored;
+            tovix::ResultSet stored;
             if (calls.serverOpen && calls.serverOpen(stored, storedBillSql(bill.billNumber))
                 && isSameSale(stored, bill)) {
                 out.answer = QStringLiteral("Y");
@@ -237,12 +237,12 @@ SaveOutcome saveSale(TillState &till, SaleBill &bill, const SaleContext &ctx, co
         if (!out.answer.contains(QLatin1String("PK_D712")))
             continue;
         const bool local = calls.offline();
-        tovix::sql::ResultSet stored;
+        tovix::ResultSet stored;
         if (calls.open(stored, storedBillSql(bill.billNumber), local) && isSameSale(stored, bill)) {
             out.answer = QStringLiteral("Y"); // an earlier attempt went through; its answer was lost
             break;
         }
-        tovix::sql::ResultSet max;
+        tovix::ResultSet max;
         if (!calls.open(max, maxNumberSql(till.BillPrefix), local))
             continue;
         till.BillCounter = counterAfter(max.rows.empty() ? QVariant() : max.rows.front().front(), till.BillPrefix);
@@ -315,7 +315,7 @@ bool closeSale(TillState &till, SaleCloseInput &in, const SaleContext &ctx, Sale
     if (till.PrintSwitch) {
         // The change stays a moment on the customer display, then the print delay.
         const int delayMs = (in.displayOn ? 300 : 0) + int(std::lround(in.printDelay * 1000));
-        tovix::sql::ResultSet points;
+        tovix::ResultSet points;
         double memberPoints = 0;
         if (calls.open(points,
                        QStringLiteral("SELECT D712.VIPF AS VIPF_B, D702.VIPF FROM D712 LEFT OUTER JOIN D702 ON "

@@ -63,7 +63,7 @@ QString maxNumberSql(const QString &prefix);
 // The stored bill of a number, to tell a lost answer from a taken number.
 QString storedBillSql(const QString &noid);
 // True when the stored row is this sale (an earlier attempt went through).
-bool isSameSale(const tovix::sql::ResultSet &stored, const SaleBill &bill);
+bool isSameSale(const tovix::ResultSet &stored, const SaleBill &bill);
 
 // The shift's running totals after a sale.
 QString shiftTotalsSql(double quantity, const Payment &pay);
@@ -73,9 +73,9 @@ struct SaveCalls {
     std::function<QString(const QString &modId, const QString &key, const QString &op, const QString &sql,
                           bool mustOnline, bool forceLocal)>
         exec;
-    std::function<bool(tovix::sql::ResultSet &rows, const QString &sql, bool forceLocal)> open;
+    std::function<bool(tovix::ResultSet &rows, const QString &sql, bool forceLocal)> open;
     // A query on the server even while the till is offline (opensql "719").
-    std::function<bool(tovix::sql::ResultSet &rows, const QString &sql)> serverOpen;
+    std::function<bool(tovix::ResultSet &rows, const QString &sql)> serverOpen;
     BalanceLookup balance;
     std::function<bool()> offline;  // ftj
     static SaveCalls standard();

@@ -7,7 +7,7 @@ namespace tovix::cashier {
 SaleBill saleBillOf(SaleLogic &sale)
 {
     TillState &till = sale.till();
-    widgets::ClientDataSet &ds = sale.bill();
+    data::ClientDataSet &ds = sale.bill();
     SaleBill b;
     b.billNumber = sale.labels.BillNumber;
     b.warehouseId = till.WarehouseId;

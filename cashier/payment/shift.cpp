@@ -41,7 +41,7 @@ QString plainNumber(double v)
     return QString::number(r == 0 ? 0 : r, 'f', 6).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
 }
 
-HandOverView handOverView(const tovix::sql::ResultSet &row, const QDateTime &now)
+HandOverView handOverView(const tovix::ResultSet &row, const QDateTime &now)
 {
     HandOverView v;
     v.terminal = row.text(0, QStringLiteral("ZD_ID")).trimmed();
@@ -127,7 +127,7 @@ QString handOverClearSql(const QString &voucher)
 
 namespace {
 
-bool readShift(tovix::sql::ResultSet &rows, const SaveCalls &calls)
+bool readShift(tovix::ResultSet &rows, const SaveCalls &calls)
 {
     return calls.open(rows, QStringLiteral("SELECT * FROM DB_INFO"), true);
 }
@@ -139,7 +139,7 @@ void CheckShift(TillState &till, ShiftHooks &hooks, const SaveCalls &calls)
     if (!till.ShiftMode)
         return;
     auto &g = basekit::U_glo();
-    tovix::sql::ResultSet rows;
+    tovix::ResultSet rows;
     if (!readShift(rows, calls))
         return;
     if (rows.rows.empty()) {
@@ -175,7 +175,7 @@ void HandOver(TillState &till, bool billHasLines, const QString &billNumber, con
         hooks.Hint(QStringLiteral("本机未启用当班功能!"));
         return;
     }
-    tovix::sql::ResultSet rows;
+    tovix::ResultSet rows;
     if (!readShift(rows, calls))
         return;
     if (billHasLines) {
@@ -216,7 +216,7 @@ void HandOver(TillState &till, bool billHasLines, const QString &billNumber, con
 
 QString lastVoucher(const SaveCalls &calls)
 {
-    tovix::sql::ResultSet rows;
+    tovix::ResultSet rows;
     if (!calls.open(rows, QStringLiteral("SELECT * FROM DB_PAO"), true) || rows.rows.empty()) {
         basekit::DISPINFO(QStringLiteral("无上一班交班信息!"), 5);
         return {};

@@ -27,7 +27,7 @@ struct HandOverView {
     double storedEmoney = 0, storedBmoneyValue = 0, storedSlValue = 0;
     std::array<double, 7> storedSValue{};
 };
-HandOverView handOverView(const tovix::sql::ResultSet &dbInfo, const QDateTime &now);
+HandOverView handOverView(const tovix::ResultSet &dbInfo, const QDateTime &now);
 // Plain decimal text of an amount ("155", "155.5").
 QString plainNumber(double v);
 

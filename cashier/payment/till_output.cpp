@@ -25,7 +25,7 @@ TicketPrint billTicket(const TicketRequest &r)
     const auto &g = basekit::U_glo();
     TicketPrint t = withPrinter();
     if (r.lines)
-        t.lines = ticketLinesOf(const_cast<widgets::ClientDataSet &>(*r.lines));
+        t.lines = ticketLinesOf(const_cast<data::ClientDataSet &>(*r.lines));
     else if (r.lineRows)
         t.lines = ticketLinesOf(*r.lineRows);
     const Payment &p = r.payment;
@@ -54,7 +54,7 @@ TicketPrint billTicket(const TicketRequest &r)
     return t;
 }
 
-TicketRequest saleTicketRequest(const SaleBill &bill, const widgets::ClientDataSet &lines, double memberPoints,
+TicketRequest saleTicketRequest(const SaleBill &bill, const data::ClientDataSet &lines, double memberPoints,
                                 double billPoints)
 {
     TicketRequest r;

@@ -14,7 +14,7 @@ namespace tovix::cashier {
 TicketPrint billTicket(const TicketRequest &request);
 // The request of a sale just stored: the screen's lines, the amounts the
 // payment dialog ended with, the member's points after the sale and the bill's.
-TicketRequest saleTicketRequest(const SaleBill &bill, const widgets::ClientDataSet &lines, double memberPoints,
+TicketRequest saleTicketRequest(const SaleBill &bill, const data::ClientDataSet &lines, double memberPoints,
                                 double billPoints);
 // The hand-over voucher as a receipt without rows.
 TicketPrint voucherTicket(const QString &voucher);

@@ -91,7 +91,7 @@ QString amountText(const QString &label, double v)
 
 } // namespace
 
-std::vector<TicketLine> ticketLinesOf(widgets::ClientDataSet &lines)
+std::vector<TicketLine> ticketLinesOf(data::ClientDataSet &lines)
 {
     std::vector<TicketLine> out;
     if (!lines.active())
@@ -99,7 +99,7 @@ std::vector<TicketLine> ticketLinesOf(widgets::ClientDataSet &lines)
     lines.disableControls();
     for (int row = 0; row < lines.recordCount(); ++row) {
         out.push_back(lineFrom([&](const char *name) {
-            const widgets::Field *f = lines.findField(QLatin1String(name));
+            const data::Field *f = lines.findField(QLatin1String(name));
             return f ? lines.valueAt(row, f->index()) : QVariant();
         }));
     }
@@ -107,7 +107,7 @@ std::vector<TicketLine> ticketLinesOf(widgets::ClientDataSet &lines)
     return out;
 }
 
-std::vector<TicketLine> ticketLinesOf(const sql::ResultSet &lines)
+std::vector<TicketLine> ticketLinesOf(const tovix::ResultSet &lines)
 {
     std::vector<TicketLine> out;
     for (size_t row = 0; row < lines.rows.size(); ++row)

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
 }
 
@@ -26,8 +26,8 @@ struct TicketLine {
 
 // The rows of a bill, first to last (screen updates of the data set are
 // suspended while they are read). Missing fields read as empty and 0.
-std::vector<TicketLine> ticketLinesOf(widgets::ClientDataSet &lines);
-std::vector<TicketLine> ticketLinesOf(const sql::ResultSet &lines);
+std::vector<TicketLine> ticketLinesOf(data::ClientDataSet &lines);
+std::vector<TicketLine> ticketLinesOf(const tovix::ResultSet &lines);
 
 // An amount text of PrintTicket that is no number.
 class ReceiptError : public std::runtime_error {

@@ -235,7 +235,7 @@ TS004::TS004(const QString &programDir, QWidget *owner)
     auto *titleForm = new QFormLayout(title);
     bsSkinEdit1 = new QLineEdit(title);
     bsSkinEdit1->setObjectName(QStringLiteral("bsSkinEdit1"));
-    logo = new lookup::TLinkEdit(title);
+    logo = new widgets::TLinkEdit(title);
     logo->setObjectName(QStringLiteral("logo"));
     logo->CheckBlank = false;
     logo->setToolTip(QStringLiteral("PNG格式图片 宽x高:(150x60)"));
@@ -696,14 +696,14 @@ void TS004::Button6Click()
     terminals_->LoadTerminalTemplates();
     if (terminals_->ShowModal() != basekit::mrOk)
         return;
-    widgets::ClientDataSet &d = terminals_->AdoQry_Main;
+    data::ClientDataSet &d = terminals_->AdoQry_Main;
     if (!d.active() || d.isEmpty())
         return;
     setEditText(Memo1, d.fieldByName(QStringLiteral("POSTOP"))->asString());
     setEditText(Memo2, d.fieldByName(QStringLiteral("POSEND"))->asString());
     setEditText(Memo3, d.fieldByName(QStringLiteral("POSDE"))->asString());
     const auto number = [&](const char *name, QSpinBox *box) {
-        const widgets::Field *f = d.fieldByName(QLatin1String(name));
+        const data::Field *f = d.fieldByName(QLatin1String(name));
         if (!f->isNull())
             box->setValue(int(f->asFloat()));
     };

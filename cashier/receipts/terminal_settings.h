@@ -28,7 +28,7 @@ class QTabWidget;
 namespace tovix::devices {
 class ReceiptRenderer;
 }
-namespace tovix::lookup {
+namespace tovix::widgets {
 class TLinkEdit;
 }
 namespace tovix::widgets {
@@ -64,7 +64,7 @@ class TS004_2 : public basekit::TFrm_Base_Dialog {
     Q_OBJECT
 public:
     explicit TS004_2(QWidget *owner = nullptr);
-    widgets::ClientDataSet AdoQry_Main{QStringLiteral("AdoQry_Main")};
+    data::ClientDataSet AdoQry_Main{QStringLiteral("AdoQry_Main")};
     widgets::TDBGridEh *DBGridEh = nullptr;
     // Reads the list from the server; false when nothing came.
     bool LoadTerminalTemplates();
@@ -104,7 +104,7 @@ public:
     QCheckBox *FF1 = nullptr, *FF2 = nullptr, *FF3 = nullptr, *FF4 = nullptr;
     QCheckBox *OT1 = nullptr, *OT2 = nullptr, *OT3 = nullptr, *OT4 = nullptr;
     QLineEdit *bsSkinEdit1 = nullptr;       // STR1
-    lookup::TLinkEdit *logo = nullptr;      // LOGO
+    widgets::TLinkEdit *logo = nullptr;      // LOGO
     QLabel *pngTovixLogo = nullptr;
     QCheckBox *chk1 = nullptr;              // printer
     QRadioButton *chk31 = nullptr;          // without driver

@@ -32,7 +32,7 @@ using basekit::mrOk;
 
 bool passwordUnlocks(const QString &userId, const QString &typed)
 {
-    sql::ResultSet rs;
+    tovix::ResultSet rs;
     return PosOpen(rs, unlockSql(userId, basekit::GetMD5(typed))) && !rs.rows.empty();
 }
 
@@ -253,7 +253,7 @@ RowChooser::RowChooser(QWidget *owner, const QString &caption, std::vector<Colum
     resize(760, 420);
 }
 
-void RowChooser::show(const sql::ResultSet &rows)
+void RowChooser::show(const tovix::ResultSet &rows)
 {
     DBGridEh1->setDataSet(nullptr);
     Data.close();
@@ -269,7 +269,7 @@ int RowChooser::chosenRow() const
     return Data.isEmpty() ? -1 : Data.recNo() - 1;
 }
 
-int RowChooser::choose(const sql::ResultSet &rows)
+int RowChooser::choose(const tovix::ResultSet &rows)
 {
     show(rows);
     return ShowModal() == mrOk ? chosenRow() : -1;

@@ -95,11 +95,11 @@ public:
     };
     RowChooser(QWidget *owner, const QString &caption, std::vector<ColumnDef> columns, bool emptyIgnoresKeys);
     // Shows rows; the chosen row (0-based) on OK, else -1.
-    int choose(const tovix::sql::ResultSet &rows);
-    void show(const tovix::sql::ResultSet &rows);
+    int choose(const tovix::ResultSet &rows);
+    void show(const tovix::ResultSet &rows);
     int chosenRow() const;
     TDBGridEh *DBGridEh1 = nullptr;
-    widgets::ClientDataSet Data;
+    data::ClientDataSet Data;
 
 protected:
     void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
@@ -124,7 +124,7 @@ public:
     void btn_okClick() override;
     QLabel *Heading = nullptr;
     TDBGridEh *DBGridEh1 = nullptr;
-    widgets::ClientDataSet Rules;
+    data::ClientDataSet Rules;
 
 protected:
     void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;

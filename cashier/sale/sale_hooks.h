@@ -10,7 +10,7 @@
 #include <array>
 #include <optional>
 
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
 }
 
@@ -36,8 +36,8 @@ struct BillDateChoice {
 
 // What a receipt print of a stored bill needs.
 struct TicketRequest {
-    const widgets::ClientDataSet *lines = nullptr;
-    const tovix::sql::ResultSet *lineRows = nullptr; // the reprint's lines
+    const data::ClientDataSet *lines = nullptr;
+    const tovix::ResultSet *lineRows = nullptr; // the reprint's lines
     Payment payment;
     QString billNumber, time, terminalId, userId;
     bool showOnly = false;
@@ -52,8 +52,8 @@ public:
 
     // --- dialogs of the sale screen ---
     // TS009 / TS015: the chosen row, or -1 when cancelled.
-    virtual int ChooseItem(const tovix::sql::ResultSet &) { return -1; }
-    virtual int ChooseMember(const tovix::sql::ResultSet &) { return -1; }
+    virtual int ChooseItem(const tovix::ResultSet &) { return -1; }
+    virtual int ChooseMember(const tovix::ResultSet &) { return -1; }
     // TS013 (ShowRedemption): the confirmed rule.
     virtual std::optional<RedemptionRule> ChooseRedemption(const QString & /*card*/, const QString & /*name*/,
                                                           int /*points*/, bool /*hasCard*/, bool /*right*/)
@@ -92,7 +92,7 @@ public:
     virtual void ShowPaymentTotals(const QString &title) { Q_UNUSED(title); } // the totals panel
     virtual bool BillLookup(QString &number) { Q_UNUSED(number); return false; } // F3: TS006
     virtual void SalesList(const QString &terminalId) { Q_UNUSED(terminalId); } // F8: TS007
-    virtual void HandOver(const tovix::sql::ResultSet &shift) { Q_UNUSED(shift); } // F4: TS010
+    virtual void HandOver(const tovix::ResultSet &shift) { Q_UNUSED(shift); } // F4: TS010
     virtual void CheckShift() {}
     // F5: TS005 StartSync; its modal result (1 OK, 5 Ignore: go offline).
     virtual int RunSync() { return 0; }

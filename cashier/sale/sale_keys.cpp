@@ -7,9 +7,9 @@ namespace tovix::cashier {
 
 using basekit::convertmon;
 using basekit::U_glo;
-using sql::ResultSet;
-using widgets::ClientDataSet;
-using widgets::FieldType;
+using tovix::ResultSet;
+using data::ClientDataSet;
+using data::FieldType;
 using namespace sale_parts;
 
 namespace {

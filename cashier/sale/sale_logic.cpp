@@ -6,9 +6,9 @@ namespace tovix::cashier {
 
 using basekit::convertmon;
 using basekit::U_glo;
-using sql::ResultSet;
-using widgets::ClientDataSet;
-using widgets::FieldType;
+using tovix::ResultSet;
+using data::ClientDataSet;
+using data::FieldType;
 using namespace sale_parts;
 
 void createBillDataSet(ClientDataSet &ds)
@@ -110,7 +110,7 @@ void SaleLogic::ResetBill(int mode, bool storeCounter)
 
 void SaleLogic::RefreshTotal()
 {
-    if (bill_.state() == widgets::DataSetState::Edit || bill_.state() == widgets::DataSetState::Insert)
+    if (bill_.state() == data::DataSetState::Edit || bill_.state() == data::DataSetState::Insert)
         bill_.post();
     const int decimals = U_glo().GPOSPARAM19;
     const double total = convertmon(method(), decimals, bill_.sum(QStringLiteral("MONEY")));

@@ -13,7 +13,7 @@
 namespace tovix::cashier {
 
 // Creates the bill data set's 21 fields (AUTOID calculated) and opens it empty.
-void createBillDataSet(widgets::ClientDataSet &ds);
+void createBillDataSet(data::ClientDataSet &ds);
 
 // The texts of the screen's labels.
 struct SaleLabels {
@@ -37,10 +37,10 @@ struct SaleLabels {
 
 class SaleLogic {
 public:
-    SaleLogic(TillState &till, widgets::ClientDataSet &bill, SaleHooks &hooks);
+    SaleLogic(TillState &till, data::ClientDataSet &bill, SaleHooks &hooks);
 
     TillState &till() { return till_; }
-    widgets::ClientDataSet &bill() { return bill_; }
+    data::ClientDataSet &bill() { return bill_; }
     SaleLabels labels;
     QString input;             // InputEdit's text
 
@@ -118,7 +118,7 @@ private:
     QString currentTm() const;
 
     TillState &till_;
-    widgets::ClientDataSet &bill_;
+    data::ClientDataSet &bill_;
     SaleHooks &hooks_;
     bool inKeyHandler_ = false;
 };

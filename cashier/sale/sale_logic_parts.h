@@ -11,8 +11,8 @@
 namespace tovix::cashier::sale_parts {
 
 using basekit::U_glo;
-using sql::ResultSet;
-using widgets::ClientDataSet;
+using tovix::ResultSet;
+using data::ClientDataSet;
 
 inline const QString kNoRight = QStringLiteral("您无权使用该功能!");
 inline const QString kPendingSale = QStringLiteral("当前还有未处理的销售业务!请处理后再进行查询!");

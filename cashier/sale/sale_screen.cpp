@@ -76,7 +76,7 @@ QFont rowBoldFont(const QFont &plain)
 
 } // namespace
 
-SaleScreen::SaleScreen(TillState &till, widgets::ClientDataSet &bill, SaleHooks *outer, QWidget *parent)
+SaleScreen::SaleScreen(TillState &till, data::ClientDataSet &bill, SaleHooks *outer, QWidget *parent)
     : QWidget(parent), till_(till), outer_(outer ? outer : &none_)
 {
     setObjectName(QStringLiteral("SaleScreen"));
@@ -618,14 +618,14 @@ bool SaleScreen::eventFilter(QObject *watched, QEvent *event)
 
 // ------------------------------------------------------------------ dialogs
 
-int SaleScreen::ChooseItem(const sql::ResultSet &rows)
+int SaleScreen::ChooseItem(const tovix::ResultSet &rows)
 {
     if (!TS009)
         TS009 = newTS009(this);
     return TS009->choose(rows);
 }
 
-int SaleScreen::ChooseMember(const sql::ResultSet &rows)
+int SaleScreen::ChooseMember(const tovix::ResultSet &rows)
 {
     if (!TS015)
         TS015 = newTS015(this);
@@ -725,7 +725,7 @@ void SaleScreen::ShowPaymentTotals(const QString &title)
 }
 bool SaleScreen::BillLookup(QString &number) { return outer_->BillLookup(number); }
 void SaleScreen::SalesList(const QString &terminalId) { outer_->SalesList(terminalId); }
-void SaleScreen::HandOver(const sql::ResultSet &shift) { outer_->HandOver(shift); }
+void SaleScreen::HandOver(const tovix::ResultSet &shift) { outer_->HandOver(shift); }
 void SaleScreen::CheckShift() { outer_->CheckShift(); }
 int SaleScreen::RunSync() { return outer_->RunSync(); }
 void SaleScreen::ChangePassword() { outer_->ChangePassword(); }

@@ -38,7 +38,7 @@ class SaleScreen : public QWidget, private SaleHooks {
     Q_OBJECT
 public:
     // outer: the main form's steps of later areas (null: none).
-    SaleScreen(TillState &till, widgets::ClientDataSet &bill, SaleHooks *outer, QWidget *parent = nullptr);
+    SaleScreen(TillState &till, data::ClientDataSet &bill, SaleHooks *outer, QWidget *parent = nullptr);
     ~SaleScreen() override;
 
     SaleLogic &logic() { return *logic_; }
@@ -110,8 +110,8 @@ protected:
 
 private:
     // --- SaleHooks: this area's dialogs ---
-    int ChooseItem(const tovix::sql::ResultSet &rows) override;
-    int ChooseMember(const tovix::sql::ResultSet &rows) override;
+    int ChooseItem(const tovix::ResultSet &rows) override;
+    int ChooseMember(const tovix::ResultSet &rows) override;
     std::optional<RedemptionRule> ChooseRedemption(const QString &card, const QString &name, int points,
                                                   bool hasCard, bool right) override;
     std::optional<BillDateChoice> AskBillDate(bool automatic, const QString &date) override;
@@ -131,7 +131,7 @@ private:
     void ShowPaymentTotals(const QString &title) override;
     bool BillLookup(QString &number) override;
     void SalesList(const QString &terminalId) override;
-    void HandOver(const tovix::sql::ResultSet &shift) override;
+    void HandOver(const tovix::ResultSet &shift) override;
     void CheckShift() override;
     int RunSync() override;
     void ChangePassword() override;

@@ -18,7 +18,7 @@
 namespace tovix::cashier {
 
 using tovix::basekit::U_glo;
-using tovix::sql::ResultSet;
+using tovix::ResultSet;
 
 namespace {
 
@@ -283,7 +283,7 @@ int TFrm_Sys_Global::PosOpen(ResultSet &dataSet, const QString &sql, bool forceL
     return 1;
 }
 
-int TFrm_Sys_Global::PosOpen(tovix::widgets::ClientDataSet &dataSet, const QString &sql, bool forceLocal,
+int TFrm_Sys_Global::PosOpen(tovix::data::ClientDataSet &dataSet, const QString &sql, bool forceLocal,
                              const QString &prepSql, const QString &localSql)
 {
     ResultSet rows;
@@ -388,7 +388,7 @@ int PosOpen(ResultSet &dataSet, const QString &sql, bool forceLocal, const QStri
     return holder().PosOpen(dataSet, sql, forceLocal, prepSql, localSql);
 }
 
-int PosOpen(tovix::widgets::ClientDataSet &dataSet, const QString &sql, bool forceLocal, const QString &prepSql,
+int PosOpen(tovix::data::ClientDataSet &dataSet, const QString &sql, bool forceLocal, const QString &prepSql,
             const QString &localSql)
 {
     return holder().PosOpen(dataSet, sql, forceLocal, prepSql, localSql);

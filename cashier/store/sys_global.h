@@ -25,7 +25,7 @@ class Session;
 namespace tovix::net {
 class TcpClient;
 }
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
 }
 
@@ -68,7 +68,7 @@ public:
     static TFrm_Sys_Global *instance();
 
     QTextEdit *RichEdit1 = nullptr; // registered as G_SqlTextRich
-    tovix::sql::ResultSet AdoQry_Tmp; // the last local query's rows
+    tovix::ResultSet AdoQry_Tmp; // the last local query's rows
 
     // Connects the local store.
     void FormCreate();
@@ -102,9 +102,9 @@ public:
     // forceLocal (prepSql and localSql serve the fall-back after a failed
     // server query). Non-zero when rows came; the data set is left as it was
     // otherwise. A local failure throws LocalStoreError.
-    int PosOpen(tovix::sql::ResultSet &dataSet, const QString &sql, bool forceLocal = false,
+    int PosOpen(tovix::ResultSet &dataSet, const QString &sql, bool forceLocal = false,
                 const QString &prepSql = {}, const QString &localSql = {});
-    int PosOpen(tovix::widgets::ClientDataSet &dataSet, const QString &sql, bool forceLocal = false,
+    int PosOpen(tovix::data::ClientDataSet &dataSet, const QString &sql, bool forceLocal = false,
                 const QString &prepSql = {}, const QString &localSql = {});
 
     // ftj := true and the display shows offline.
@@ -159,9 +159,9 @@ private:
 QString LocalExec(const QString &sql, bool commit);
 QString PosExec(const QString &modId, const QString &caption, const QString &op, const QString &sql, bool mustOnline,
                 bool flag1, bool flag2, bool forceLocal);
-int PosOpen(tovix::sql::ResultSet &dataSet, const QString &sql, bool forceLocal = false, const QString &prepSql = {},
+int PosOpen(tovix::ResultSet &dataSet, const QString &sql, bool forceLocal = false, const QString &prepSql = {},
             const QString &localSql = {});
-int PosOpen(tovix::widgets::ClientDataSet &dataSet, const QString &sql, bool forceLocal = false,
+int PosOpen(tovix::data::ClientDataSet &dataSet, const QString &sql, bool forceLocal = false,
             const QString &prepSql = {}, const QString &localSql = {});
 // G_JMPTIME := now, for the data calls and frames made outside these routines
 // (the login's ThrGetLogin, the "Connect" announcement).

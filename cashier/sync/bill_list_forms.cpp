@@ -68,7 +68,7 @@ TS006::TS006(QWidget *owner) : TFrm_Base_Dialog(owner, Option::Skinned)
     row->addWidget(new QLabel(QStringLiteral("最近十单以外请输入单号查询"), this));
     ClientLayout->addLayout(row);
 
-    AdoQry_Tmp->setAfterScroll([this](tovix::widgets::ClientDataSet &) { AdoQry_TmpAfterScroll(); });
+    AdoQry_Tmp->setAfterScroll([this](tovix::data::ClientDataSet &) { AdoQry_TmpAfterScroll(); });
     connect(EDT_SEACH_NOID, &QLineEdit::textEdited, this, [this] { typed_ = true; });
     DBGridEh->OnDblClick = [this](TDBGridEh &) { DBGridEhDblClick(); };
     // numeric zeros from the third column on are drawn empty
@@ -158,7 +158,7 @@ void TS006::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 // ------------------------------------------------------------------ TS007
 
 TS007::TS007(QWidget *owner)
-    : TFrm_Base_Dialog(owner, Option::Skinned), list_(std::make_unique<tovix::widgets::ClientDataSet>("AdoQry_List"))
+    : TFrm_Base_Dialog(owner, Option::Skinned), list_(std::make_unique<tovix::data::ClientDataSet>("AdoQry_List"))
 {
     setCaption(QStringLiteral("本机-销售明细表"));
     AdoQry_List = list_.get();

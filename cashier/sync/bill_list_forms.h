@@ -54,7 +54,7 @@ public:
     QLineEdit *Edit1 = nullptr;
     QPushButton *btn1 = nullptr, *btn2 = nullptr, *btn3 = nullptr, *btn4 = nullptr, *btn5 = nullptr;
     tovix::widgets::TDBGridEh *DBGridEh = nullptr;
-    tovix::widgets::ClientDataSet *AdoQry_List = nullptr;
+    tovix::data::ClientDataSet *AdoQry_List = nullptr;
 
     // Loads today's lines of the terminal.
     void ShowSalesList(const QString &terminal);
@@ -63,7 +63,7 @@ public:
 
 private:
     QString terminal_;
-    std::unique_ptr<tovix::widgets::ClientDataSet> list_;
+    std::unique_ptr<tovix::data::ClientDataSet> list_;
 };
 
 } // namespace tovix::cashier

@@ -12,7 +12,7 @@ namespace tovix::cashier {
 namespace {
 
 // Item names from the last line to the first, each followed by " / ".
-QString describe(tovix::widgets::ClientDataSet &lines)
+QString describe(tovix::data::ClientDataSet &lines)
 {
     QString text;
     for (int r = lines.recordCount() - 1; r >= 0; --r)
@@ -30,7 +30,7 @@ QString HeldBills::filePath(int number) const
     return QDir(folder_).filePath(QStringLiteral("R/") + QString::number(number));
 }
 
-bool HeldBills::hold(tovix::widgets::ClientDataSet &lines, int number, QString *description) const
+bool HeldBills::hold(tovix::data::ClientDataSet &lines, int number, QString *description) const
 {
     try {
         QDir(folder_).mkpath(QStringLiteral("R"));
@@ -50,7 +50,7 @@ bool HeldBills::hold(tovix::widgets::ClientDataSet &lines, int number, QString *
     return true;
 }
 
-bool HeldBills::recall(tovix::widgets::ClientDataSet &lines, int number) const
+bool HeldBills::recall(tovix::data::ClientDataSet &lines, int number) const
 {
     try {
         lines.loadFromFile(filePath(number));
@@ -84,7 +84,7 @@ std::vector<StoredHeldBill> HeldBills::stored() const
 {
     std::vector<StoredHeldBill> out;
     for (int n : numbers()) {
-        tovix::widgets::ClientDataSet lines;
+        tovix::data::ClientDataSet lines;
         if (!recall(lines, n) || !lines.findField(QStringLiteral("wl_name")))
             continue;
         out.push_back({n, describe(lines)});

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
 }
 
@@ -28,10 +28,10 @@ public:
     // description (item names from the last line to the first, each followed
     // by " / ", at most 100 characters) and deletes the lines. False, with the
     // bill unchanged, when the file cannot be written.
-    bool hold(tovix::widgets::ClientDataSet &lines, int number, QString *description) const;
+    bool hold(tovix::data::ClientDataSet &lines, int number, QString *description) const;
     // Replaces the bill's lines with those held as number. False, with the
     // bill unchanged, when the file cannot be read.
-    bool recall(tovix::widgets::ClientDataSet &lines, int number) const;
+    bool recall(tovix::data::ClientDataSet &lines, int number) const;
     bool remove(int number) const;
 
     // The readable held bills in R/, by number.

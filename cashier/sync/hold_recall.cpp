@@ -77,7 +77,7 @@ void HoldRecall::recall()
 
 void HoldRecall::readMember(const QString &card)
 {
-    tovix::sql::ResultSet rows;
+    tovix::ResultSet rows;
     if (!tovix::basekit::opensql(rows, QStringLiteral("719"),
                                  "SELECT VIPNAME, vipf, vipc, VIPM, vip_sj FROM D702 WHERE VIPID=" + QuotedStr(card)) ||
         rows.rows.empty())

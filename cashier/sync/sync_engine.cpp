@@ -19,7 +19,7 @@ using tovix::basekit::QuotedStr;
 using tovix::basekit::sqlDateTime;
 using tovix::basekit::sqlInt;
 using tovix::basekit::sqlValue;
-using tovix::sql::ResultSet;
+using tovix::ResultSet;
 
 // --- the real calls ----------------------------------------------------------
 

@@ -22,9 +22,9 @@ public:
     // One bill's batch on the server, with its number and a 5 s time-out.
     virtual QString serverBill(const QString &noid, const QString &sql);
     // A query on the server; false when it was refused.
-    virtual bool serverQuery(tovix::sql::ResultSet &rows, const QString &sql);
+    virtual bool serverQuery(tovix::ResultSet &rows, const QString &sql);
     // A query in the local store; a failure throws LocalStoreError.
-    virtual tovix::sql::ResultSet localQuery(const QString &sql);
+    virtual tovix::ResultSet localQuery(const QString &sql);
     // A batch in the local store as one unit; a failure throws LocalStoreError.
     virtual void localRun(const QString &sql);
     // LocalExec: one transaction over calls until commit.
@@ -36,13 +36,13 @@ public:
 // The statements of the upload and the local save, one row at a time.
 namespace syncsql {
 QString d703Staging(const QString &terminal);
-QString d703Insert(const tovix::sql::ResultSet &rows, size_t row);
+QString d703Insert(const tovix::ResultSet &rows, size_t row);
 QString d703Close(const QString &terminal);
 // Empty for a row without a begin date (it is not sent).
-QString loginInsert(const tovix::sql::ResultSet &rows, size_t row);
+QString loginInsert(const tovix::ResultSet &rows, size_t row);
 QString billStaging(const QString &terminal);
 // The guarded head and lines of one bill; empty when it has no lines.
-QString billBatch(const tovix::sql::ResultSet &head, size_t row, const tovix::sql::ResultSet &lines,
+QString billBatch(const tovix::ResultSet &head, size_t row, const tovix::ResultSet &lines,
                   const QString &warehouse);
 QString billClose(const QString &terminal);
 QString itemQuery(const QString &warehouse);
@@ -78,9 +78,9 @@ public:
     std::function<void(int index, int count, const QString &noid)> onBill;
 
 private:
-    bool uploadHandovers(const tovix::sql::ResultSet &rows);
-    bool uploadLogins(const tovix::sql::ResultSet &rows);
-    bool uploadBills(const tovix::sql::ResultSet &rows);
+    bool uploadHandovers(const tovix::ResultSet &rows);
+    bool uploadLogins(const tovix::ResultSet &rows);
+    bool uploadBills(const tovix::ResultSet &rows);
     void step();
     void gauge(int position, int a, int b);
     bool fail(const QString &text);

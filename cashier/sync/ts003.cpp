@@ -8,8 +8,8 @@
 namespace tovix::cashier {
 
 using namespace tovix::basekit;
-using tovix::widgets::ClientDataSet;
-using tovix::widgets::FieldType;
+using tovix::data::ClientDataSet;
+using tovix::data::FieldType;
 
 TS003::TS003(QWidget *owner)
     : TFrm_Base_Dialog(owner, Option::Skinned), list_(std::make_unique<ClientDataSet>(QStringLiteral("cds")))

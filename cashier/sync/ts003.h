@@ -18,7 +18,7 @@ public:
     ~TS003() override;
 
     tovix::widgets::TDBGridEh *DBGridEh = nullptr;
-    tovix::widgets::ClientDataSet *cds = nullptr; // A 编号, B 描述, K 会员卡
+    tovix::data::ClientDataSet *cds = nullptr; // A 编号, B 描述, K 会员卡
 
     void AddHeldBill(int number, const QString &description, const QString &card);
     void DBGridEhDblClick();
@@ -40,7 +40,7 @@ private:
     // Enter and OK: the current entry leaves the list and the dialog closes
     // with OK (nothing chosen when the list is empty).
     void takeCurrent();
-    std::unique_ptr<tovix::widgets::ClientDataSet> list_;
+    std::unique_ptr<tovix::data::ClientDataSet> list_;
 };
 
 } // namespace tovix::cashier

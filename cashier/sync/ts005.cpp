@@ -194,7 +194,7 @@ void TS005::SyncWithServer()
 
 void TS005::bsSkinButton1Click()
 {
-    tovix::sql::ResultSet rows;
+    tovix::ResultSet rows;
     PosOpen(rows, QStringLiteral("SELECT * FROM sys_co"), true);
     if (rows.rows.empty()) {
         DISPINFO(QStringLiteral("系统无离线数据!原因：1、您至少与服务器进行一次同步数据!2、最后一次与服务器同步不成功!"),

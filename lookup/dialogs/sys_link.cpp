@@ -15,11 +15,11 @@ namespace tovix::lookup {
 
 using tovix::basekit::opensql;
 using tovix::basekit::TOPageSql;
-using tovix::widgets::ClientDataSet;
+using tovix::data::ClientDataSet;
 
 namespace {
 
-void setupForm(TBase_Link &form, int width, int height, const std::vector<LookupColumn> &columns)
+void setupForm(widgets::TBase_Link &form, int width, int height, const std::vector<LookupColumn> &columns)
 {
     form.resize(width, height);
     form.setAutoFillBackground(true);
@@ -46,7 +46,7 @@ void setupForm(TBase_Link &form, int width, int height, const std::vector<Lookup
 }
 
 // A taller hint strip carrying the lookup's hint labels.
-QHBoxLayout *hintStrip(TBase_Link &form)
+QHBoxLayout *hintStrip(widgets::TBase_Link &form)
 {
     form.Pnl_hint->setFixedHeight(20);
     auto *row = new QHBoxLayout(form.Pnl_hint);
@@ -59,7 +59,7 @@ QString fieldText(const ClientDataSet &ds, const QString &name)
 {
     if (!ds.active() || ds.isEmpty())
         return {};
-    const tovix::widgets::Field *f = ds.findField(name);
+    const tovix::data::Field *f = ds.findField(name);
     return f ? f->asString() : QString();
 }
 
@@ -75,7 +75,7 @@ void runList(ClientDataSet &list, const QString &moduleId, const QString &query)
 
 } // namespace
 
-void writePick(ClientDataSet &list, TLinkEdit *edit, const QString &codeField, const QString &nameField)
+void writePick(ClientDataSet &list, widgets::TLinkEdit *edit, const QString &codeField, const QString &nameField)
 {
     if (!edit)
         return;
@@ -86,14 +86,14 @@ void writePick(ClientDataSet &list, TLinkEdit *edit, const QString &codeField, c
 
 // ---------------------------------------------------------------- pattern lookups
 
-TFrm_Sys_LINK_Pattern::TFrm_Sys_LINK_Pattern(PatternKind kind, QWidget *owner) : TBase_Link(owner), kind_(kind)
+TFrm_Sys_LINK_Pattern::TFrm_Sys_LINK_Pattern(PatternKind kind, QWidget *owner) : widgets::TBase_Link(owner), kind_(kind)
 {
     const PatternLookupDesc &d = patternLookup(kind);
     setObjectName(QString::fromUtf8(d.className).replace(QLatin1String("TFrm_"), QLatin1String("Frm_")));
     setupForm(*this, d.width, d.height, d.columns);
 }
 
-void TFrm_Sys_LINK_Pattern::init(TLinkEdit *edit, const QString &where)
+void TFrm_Sys_LINK_Pattern::init(widgets::TLinkEdit *edit, const QString &where)
 {
     edit_ = edit;
     where_ = where;
@@ -117,7 +117,7 @@ void TFrm_Sys_LINK_Pattern::DBGridEhDblClick(QObject *)
 
 // ---------------------------------------------------------------- items
 
-TFrm_Sys_LINK_WL::TFrm_Sys_LINK_WL(QWidget *owner) : TBase_Link(owner)
+TFrm_Sys_LINK_WL::TFrm_Sys_LINK_WL(QWidget *owner) : widgets::TBase_Link(owner)
 {
     setObjectName(QStringLiteral("Frm_Sys_LINK_WL"));
     setupForm(*this, 465, 240,
@@ -133,7 +133,7 @@ TFrm_Sys_LINK_WL::TFrm_Sys_LINK_WL(QWidget *owner) : TBase_Link(owner)
     connect(Timer1, &QTimer::timeout, this, &TFrm_Sys_LINK_WL::Timer1Timer);
 }
 
-void TFrm_Sys_LINK_WL::init(ClientDataSet *cds, TLinkEdit *warehouseEdit, TLinkEdit *itemEdit, const QString &,
+void TFrm_Sys_LINK_WL::init(ClientDataSet *cds, widgets::TLinkEdit *warehouseEdit, widgets::TLinkEdit *itemEdit, const QString &,
                             const QString &, const QString &)
 {
     cds_ = cds;
@@ -167,13 +167,13 @@ void TFrm_Sys_LINK_WL::DBGridEhDblClick(QObject *)
 
 // ---------------------------------------------------------------- units
 
-TFrm_Sys_LINK_DW::TFrm_Sys_LINK_DW(QWidget *owner) : TBase_Link(owner)
+TFrm_Sys_LINK_DW::TFrm_Sys_LINK_DW(QWidget *owner) : widgets::TBase_Link(owner)
 {
     setObjectName(QStringLiteral("Frm_Sys_LINK_DW"));
     setupForm(*this, 216, 235, {{"DW_ID", "代号"}, {"DW_NAME", "单位"}});
 }
 
-void TFrm_Sys_LINK_DW::init(ClientDataSet *cds, QLabel *unitLabel, TLinkEdit *warehouseEdit, TLinkEdit *unitEdit,
+void TFrm_Sys_LINK_DW::init(ClientDataSet *cds, QLabel *unitLabel, widgets::TLinkEdit *warehouseEdit, widgets::TLinkEdit *unitEdit,
                             const QString &, const QString &itemCode, const QString &)
 {
     cds_ = cds;
@@ -201,7 +201,7 @@ void TFrm_Sys_LINK_DW::DBGridEhDblClick(QObject *)
 
 // ---------------------------------------------------------------- warehouses
 
-TFrm_Sys_LINK_CK::TFrm_Sys_LINK_CK(QWidget *owner) : TBase_Link(owner)
+TFrm_Sys_LINK_CK::TFrm_Sys_LINK_CK(QWidget *owner) : widgets::TBase_Link(owner)
 {
     setObjectName(QStringLiteral("Frm_Sys_LINK_CK"));
     setupForm(*this, 290, 235, {{"CK_ID", "仓库号"}, {"CK_NAME", "仓库"}, {"KH", "性质"}});
@@ -215,7 +215,7 @@ TFrm_Sys_LINK_CK::TFrm_Sys_LINK_CK(QWidget *owner) : TBase_Link(owner)
     row->addStretch(1);
 }
 
-void TFrm_Sys_LINK_CK::init(ClientDataSet *cds, TLinkEdit *modeEdit, TLinkEdit *targetEdit, const QString &,
+void TFrm_Sys_LINK_CK::init(ClientDataSet *cds, widgets::TLinkEdit *modeEdit, widgets::TLinkEdit *targetEdit, const QString &,
                             const QString &, const QString &)
 {
     cds_ = cds;
@@ -257,7 +257,7 @@ void TFrm_Sys_LINK_CK::DBGridEhDblClick(QObject *)
 
 void TFrm_Sys_LINK_CK::popupActivated()
 {
-    TBase_Link::popupActivated();
+    widgets::TBase_Link::popupActivated();
     QPalette pal = Pnl_hint->palette();
     const QColor c = tovix::widgets::delphiColor(kHintActive);
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})

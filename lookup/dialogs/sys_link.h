@@ -12,28 +12,28 @@
 namespace tovix::lookup {
 
 // Writes the current row's code into the edit and its name into the edit's DispLabel.
-void writePick(tovix::widgets::ClientDataSet &list, TLinkEdit *edit, const QString &codeField,
+void writePick(tovix::data::ClientDataSet &list, widgets::TLinkEdit *edit, const QString &codeField,
                const QString &nameField);
 
-class TFrm_Sys_LINK_Pattern : public TBase_Link {
+class TFrm_Sys_LINK_Pattern : public widgets::TBase_Link {
     Q_OBJECT
 public:
     TFrm_Sys_LINK_Pattern(PatternKind kind, QWidget *owner);
 
     // Binds the lookup to its edit; may be called again to retarget it.
-    void init(TLinkEdit *edit, const QString &where = {});
+    void init(widgets::TLinkEdit *edit, const QString &where = {});
     void RefreshDate(bool Filter) override;
     void refreshdate(bool Filter) { RefreshDate(Filter); }
     void DBGridEhDblClick(QObject *sender) override;
 
     PatternKind kind() const { return kind_; }
-    TLinkEdit *edit() const { return edit_; }
+    widgets::TLinkEdit *edit() const { return edit_; }
     // The statement of the last refresh.
     QString lastQuery() const { return lastQuery_; }
 
 private:
     PatternKind kind_;
-    QPointer<TLinkEdit> edit_;
+    QPointer<widgets::TLinkEdit> edit_;
     QString where_;
     QString lastQuery_;
 };
@@ -56,12 +56,12 @@ TOVIX_PATTERN_LOOKUP(TFrm_Sys_LINK_JY, JY)
 
 // Items: the first 20 active items in their base unit, optionally only those the
 // warehouse stocks. Keys typed in a burst cost one query.
-class TFrm_Sys_LINK_WL : public TBase_Link {
+class TFrm_Sys_LINK_WL : public widgets::TBase_Link {
     Q_OBJECT
 public:
     explicit TFrm_Sys_LINK_WL(QWidget *owner = nullptr);
 
-    void init(tovix::widgets::ClientDataSet *cds, TLinkEdit *warehouseEdit, TLinkEdit *itemEdit,
+    void init(tovix::data::ClientDataSet *cds, widgets::TLinkEdit *warehouseEdit, widgets::TLinkEdit *itemEdit,
               const QString &s1 = {}, const QString &s2 = {}, const QString &s3 = {});
     // Starts the timer; the query runs once when the keys stop.
     void RefreshDate(bool Filter) override;
@@ -75,20 +75,20 @@ public:
     QString lastQuery() const { return lastQuery_; }
 
 private:
-    QPointer<TLinkEdit> warehouseEdit_;
-    QPointer<TLinkEdit> itemEdit_;
-    tovix::widgets::ClientDataSet *cds_ = nullptr;
+    QPointer<widgets::TLinkEdit> warehouseEdit_;
+    QPointer<widgets::TLinkEdit> itemEdit_;
+    tovix::data::ClientDataSet *cds_ = nullptr;
     int queries_ = 0;
     QString lastQuery_;
 };
 
 // Units: all units, or with a label the units of one item stocked in one warehouse.
-class TFrm_Sys_LINK_DW : public TBase_Link {
+class TFrm_Sys_LINK_DW : public widgets::TBase_Link {
     Q_OBJECT
 public:
     explicit TFrm_Sys_LINK_DW(QWidget *owner = nullptr);
 
-    void init(tovix::widgets::ClientDataSet *cds, QLabel *unitLabel, TLinkEdit *warehouseEdit, TLinkEdit *unitEdit,
+    void init(tovix::data::ClientDataSet *cds, QLabel *unitLabel, widgets::TLinkEdit *warehouseEdit, widgets::TLinkEdit *unitEdit,
               const QString &s1 = {}, const QString &itemCode = {}, const QString &s3 = {});
     void RefreshDate(bool Filter) override;
     void refreshdate(bool Filter) { RefreshDate(Filter); }
@@ -97,19 +97,19 @@ public:
 
 private:
     QPointer<QLabel> label_;
-    QPointer<TLinkEdit> warehouseEdit_;
-    QPointer<TLinkEdit> unitEdit_;
-    tovix::widgets::ClientDataSet *cds_ = nullptr;
+    QPointer<widgets::TLinkEdit> warehouseEdit_;
+    QPointer<widgets::TLinkEdit> unitEdit_;
+    tovix::data::ClientDataSet *cds_ = nullptr;
     QString lastQuery_;
 };
 
 // Warehouses: all, or under warehouse rights the ones the user may write or read.
-class TFrm_Sys_LINK_CK : public TBase_Link {
+class TFrm_Sys_LINK_CK : public widgets::TBase_Link {
     Q_OBJECT
 public:
     explicit TFrm_Sys_LINK_CK(QWidget *owner = nullptr);
 
-    void init(tovix::widgets::ClientDataSet *cds, TLinkEdit *modeEdit, TLinkEdit *targetEdit, const QString &s1 = {},
+    void init(tovix::data::ClientDataSet *cds, widgets::TLinkEdit *modeEdit, widgets::TLinkEdit *targetEdit, const QString &s1 = {},
               const QString &s2 = {}, const QString &s3 = {});
     void RefreshDate(bool Filter) override;
     void refreshdate(bool Filter) { RefreshDate(Filter); }
@@ -123,8 +123,8 @@ protected:
     void popupActivated() override;
 
 private:
-    QPointer<TLinkEdit> targetEdit_;
-    tovix::widgets::ClientDataSet *cds_ = nullptr;
+    QPointer<widgets::TLinkEdit> targetEdit_;
+    tovix::data::ClientDataSet *cds_ = nullptr;
     QString lastQuery_;
 };
 

@@ -12,8 +12,8 @@
 
 namespace tovix::lookup {
 
-using tovix::widgets::ClientDataSet;
-using tovix::widgets::DataSetState;
+using tovix::data::ClientDataSet;
+using tovix::data::DataSetState;
 using tovix::widgets::PopupHost;
 
 void writeBjPrice(ClientDataSet &line, const QString &moduleCode, double price)
@@ -98,7 +98,7 @@ TFrm_Sys_BJ::~TFrm_Sys_BJ()
     DBGridEh = nullptr;
 }
 
-void TFrm_Sys_BJ::init(ClientDataSet *lines, TLinkEdit *customerEdit, const QString &moduleCode, const QString &,
+void TFrm_Sys_BJ::init(ClientDataSet *lines, widgets::TLinkEdit *customerEdit, const QString &moduleCode, const QString &,
                        const QString &)
 {
     lines_ = lines;
@@ -117,7 +117,7 @@ void TFrm_Sys_BJ::Timer1Timer()
     Timer1->stop();
     item_.clear();
     if (lines_ && lines_->active() && !lines_->isEmpty())
-        if (const tovix::widgets::Field *f = lines_->findField(QStringLiteral("wl_id")))
+        if (const tovix::data::Field *f = lines_->findField(QStringLiteral("wl_id")))
             item_ = f->asString();
     lastQuery_ = bjQuery(customerEdit_ ? customerEdit_->text() : QString(), item_);
     ++queries_;

@@ -20,7 +20,7 @@ namespace tovix::lookup {
 
 // Writes price and price x quantity into the line's fields for the module:
 // "201" (sales orders) dj/money, the others sj/smoney. The line is posted.
-void writeBjPrice(tovix::widgets::ClientDataSet &line, const QString &moduleCode, double price);
+void writeBjPrice(tovix::data::ClientDataSet &line, const QString &moduleCode, double price);
 
 // A Basekit dialog (skinned) whose OK and cancel buttons stay hidden.
 class TFrm_Sys_BJ : public tovix::basekit::TFrm_Base_Dialog, public tovix::widgets::PopupClient {
@@ -29,7 +29,7 @@ public:
     explicit TFrm_Sys_BJ(QWidget *owner = nullptr);
     ~TFrm_Sys_BJ() override;
 
-    void init(tovix::widgets::ClientDataSet *lines, TLinkEdit *customerEdit, const QString &moduleCode,
+    void init(tovix::data::ClientDataSet *lines, widgets::TLinkEdit *customerEdit, const QString &moduleCode,
               const QString &s2 = {}, const QString &s3 = {});
 
     // Takes the selected price into the caller's line and closes the picker.
@@ -38,7 +38,7 @@ public:
     void btn_okClick() override;
     void Timer1Timer();
 
-    tovix::widgets::ClientDataSet *AdoQry_Main = nullptr;
+    tovix::data::ClientDataSet *AdoQry_Main = nullptr;
     tovix::widgets::TDBGridEh *DBGridEh = nullptr;
     QLineEdit *WL_ID = nullptr;
     QPushButton *btn_ins = nullptr;
@@ -62,9 +62,9 @@ private:
     void FormClose();
     void setHintColor(unsigned bgr);
 
-    std::unique_ptr<tovix::widgets::ClientDataSet> main_;
-    tovix::widgets::ClientDataSet *lines_ = nullptr;
-    QPointer<TLinkEdit> customerEdit_;
+    std::unique_ptr<tovix::data::ClientDataSet> main_;
+    tovix::data::ClientDataSet *lines_ = nullptr;
+    QPointer<widgets::TLinkEdit> customerEdit_;
     QString moduleCode_;
     QString item_;
     QString lastQuery_;

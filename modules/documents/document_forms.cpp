@@ -29,8 +29,8 @@
 namespace tovix::documents {
 
 using namespace tovix::basekit;
-using tovix::widgets::ClientDataSet;
-using tovix::widgets::Field;
+using tovix::data::ClientDataSet;
+using tovix::data::Field;
 
 namespace {
 
@@ -56,7 +56,7 @@ DocumentFilter::DocumentFilter(const DocumentDescriptor &d, QWidget *owner) : TF
         const QByteArray caption = d.filterPartnerLabel.toUtf8();
         partner.caption = caption.constData();
         card_->addField(partner);
-        KH_ID = qobject_cast<tovix::lookup::TLinkEdit *>(card_->control("KH_GYS_ID"));
+        KH_ID = qobject_cast<tovix::widgets::TLinkEdit *>(card_->control("KH_GYS_ID"));
         if (KH_ID) {
             KH_ID->CheckParam1 = filterKind(d.filterPartner->lookupKind);
             KH_ID->CheckBlank = false;
@@ -104,7 +104,7 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tf
     head_ = std::make_unique<CardBuilder>(*this, headBox, nullptr, 4);
     head_->addFields(d.head.fields);
     Edit1 = head_->edit("NOID");
-    KH_ID = qobject_cast<tovix::lookup::TLinkEdit *>(head_->control("KH_GYS_ID"));
+    KH_ID = qobject_cast<tovix::widgets::TLinkEdit *>(head_->control("KH_GYS_ID"));
     BDATE = qobject_cast<tovix::widgets::DateEdit *>(head_->control("BDATE"));
     JDATE = qobject_cast<tovix::widgets::DateEdit *>(head_->control("JDATE"));
     NOTE = head_->edit("NOTE");
@@ -199,7 +199,7 @@ void DocumentEditor::RefreshData()
         if (EntryMode == kModeEdit)
             EditLockList = QStringLiteral("EDIT1");
         if (!Document.overQuery.isEmpty()) {
-            tovix::sql::ResultSet open;
+            tovix::ResultSet open;
             if (opensql(open, withQuotedKey(Document.overQuery, Edit1->text())))
                 Lab_over->setVisible(open.rows.empty());
         }
@@ -229,7 +229,7 @@ void DocumentEditor::Edit1Exit()
     CheckBlankInstr(Edit1->text(), caption);
     tovix::basekit::CheckBlank(Edit1->text(), caption);
     CheckText(Edit1->text(), caption);
-    tovix::sql::ResultSet found;
+    tovix::ResultSet found;
     if (opensql(found, numberCheckSql(Document, Edit1->text())) && !found.rows.empty())
         Edit1->setText(GetNOID(KH_ID ? KH_ID->text() : QString()));
 }

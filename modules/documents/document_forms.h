@@ -15,10 +15,12 @@
 class QLabel;
 class QLineEdit;
 
-namespace tovix::lookup {
+namespace tovix::widgets {
 class TLinkEdit;
+}
+namespace tovix::lookup {
 class TFrm_Sys_BJ;
-} // namespace tovix::lookup
+}
 namespace tovix::widgets {
 class DateEdit;
 }
@@ -36,7 +38,7 @@ public:
 
     const DocumentDescriptor &Document;
     QLineEdit *Edit1 = nullptr, *Edit2 = nullptr; // number range
-    tovix::lookup::TLinkEdit *KH_ID = nullptr;
+    tovix::widgets::TLinkEdit *KH_ID = nullptr;
     QLabel *KG_NAME = nullptr;
 
     // The last 30 days.
@@ -58,7 +60,7 @@ public:
 
     const DocumentDescriptor &Document;
     QLineEdit *Edit1 = nullptr; // the number
-    tovix::lookup::TLinkEdit *KH_ID = nullptr;
+    tovix::widgets::TLinkEdit *KH_ID = nullptr;
     tovix::widgets::DateEdit *BDATE = nullptr, *JDATE = nullptr;
     QLineEdit *NOTE = nullptr;
     QLabel *EDATE = nullptr;
@@ -75,7 +77,7 @@ public:
     void Act_TMExecute() override;
     // The quantity-price-amount rule; a price of 0 typed while the price
     // picker shows takes the picker's price instead.
-    void SetFloatText(tovix::widgets::Field &field, const QString &text) override;
+    void SetFloatText(tovix::data::Field &field, const QString &text) override;
     // A taken number is replaced by a fresh one.
     void Edit1Exit();
     // The head's text of a column ("" when the head has no such control).

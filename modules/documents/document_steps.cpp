@@ -14,7 +14,7 @@ namespace tovix::documents {
 using namespace tovix::basekit;
 using tovix::sqltext::insertStatement;
 using tovix::sqltext::updateStatement;
-using tovix::widgets::ClientDataSet;
+using tovix::data::ClientDataSet;
 
 QString numberCheckSql(const DocumentDescriptor &d, const QString &number)
 {

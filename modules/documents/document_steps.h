@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
 }
 
@@ -31,7 +31,7 @@ QString numberCheckSql(const DocumentDescriptor &d, const QString &number);
 
 // Writes the values into the current row of the list (fields it lacks are
 // skipped); the caller has put the row into edit or insert state.
-void writeHeadBack(tovix::widgets::ClientDataSet &list, const std::vector<std::pair<QString, QString>> &values);
+void writeHeadBack(tovix::data::ClientDataSet &list, const std::vector<std::pair<QString, QString>> &values);
 
 // ---------------------------------------------------------------- lines
 
@@ -56,7 +56,7 @@ LineFigures recomputeLine(Figure typed, LineFigures line);
 // dropped when it has no item and is not the only line; then a line without
 // an item or with a quantity not above 0 is refused. The refusal's text, or
 // empty when the lines pass. The cursor ends on the refused line.
-QString checkLines(tovix::widgets::ClientDataSet &lines, const QString &itemField, const QString &quantityField);
+QString checkLines(tovix::data::ClientDataSet &lines, const QString &itemField, const QString &quantityField);
 
 // ---------------------------------------------------------------- save
 

@@ -48,7 +48,7 @@ ModuleRights ModuleRights::fromText(const QString &t)
 
 namespace {
 
-std::array<int, RightCount> rightColumnsOf(const sql::ResultSet &rs)
+std::array<int, RightCount> rightColumnsOf(const tovix::ResultSet &rs)
 {
     std::array<int, RightCount> cols{};
     for (int r = 0; r < RightCount; ++r)
@@ -56,7 +56,7 @@ std::array<int, RightCount> rightColumnsOf(const sql::ResultSet &rs)
     return cols;
 }
 
-int modIdOf(const sql::ResultSet &rs, int row)
+int modIdOf(const tovix::ResultSet &rs, int row)
 {
     const int c = rs.columnIndex(QStringLiteral("MOD_ID"));
     if (c < 0)
@@ -69,7 +69,7 @@ int modIdOf(const sql::ResultSet &rs, int row)
 
 } // namespace
 
-RightDefaults readRightDefaults(const sql::ResultSet &rs, int row)
+RightDefaults readRightDefaults(const tovix::ResultSet &rs, int row)
 {
     RightDefaults d = allRightsApply();
     if (row < 0 || row >= int(rs.rows.size()))
@@ -86,7 +86,7 @@ RightDefaults readRightDefaults(const sql::ResultSet &rs, int row)
     return d;
 }
 
-std::map<int, ModuleRights> mergeRights(const std::map<int, RightDefaults> &defaults, const sql::ResultSet &rightRows)
+std::map<int, ModuleRights> mergeRights(const std::map<int, RightDefaults> &defaults, const tovix::ResultSet &rightRows)
 {
     std::map<int, ModuleRights> out;
     for (const auto &[modId, d] : defaults)

@@ -60,14 +60,14 @@ struct ModuleRights {
 
 // The defaults of a sys_MODUL row: only a single blank means "does not
 // apply"; a missing or NULL column applies.
-RightDefaults readRightDefaults(const sql::ResultSet &rs, int row);
+RightDefaults readRightDefaults(const tovix::ResultSet &rs, int row);
 
 // The merge: for every module of defaults, the stored rows of the user
 // (sys_USER_LIST) and of the user's roles (sys_USER_SP_LIST), each with
 // MOD_ID and the eleven columns. A right is granted when any row grants it
 // and it applies to the module; rows of modules not in defaults are left out.
 std::map<int, ModuleRights> mergeRights(const std::map<int, RightDefaults> &defaults,
-                                        const sql::ResultSet &rightRows);
+                                        const tovix::ResultSet &rightRows);
 
 // Writes the rights into a call record: str[1] the query-only marker, str[5]
 // "1" with the cost right, the switches (0 add and import, 1 modify, 2 delete,

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-namespace tovix::sql {
+namespace tovix {
 
 namespace {
 
@@ -561,4 +561,4 @@ bool ResultRows::read(const char *data, size_t size, size_t *used)
     return true;
 }
 
-} // namespace tovix::sql
+} // namespace tovix

@@ -31,7 +31,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace tovix::sql {
+namespace tovix {
 
 enum class ColumnType {
     Boolean,  // QVariant bool
@@ -291,4 +291,4 @@ struct ResultSet {
     }
 };
 
-} // namespace tovix::sql
+} // namespace tovix

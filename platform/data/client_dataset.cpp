@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace tovix::widgets {
+namespace tovix::data {
 
 ClientDataSet::ClientDataSet(const QString &name) : name_(name) {}
 
@@ -408,4 +408,4 @@ void ClientDataSet::fireAfterScroll()
     }
 }
 
-} // namespace tovix::widgets
+} // namespace tovix::data

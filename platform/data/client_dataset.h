@@ -23,7 +23,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace tovix::widgets {
+namespace tovix::data {
 
 class ClientDataSet;
 
@@ -252,9 +252,9 @@ public:
     // dataset takes the result's columns; otherwise columns fill the fields of
     // the same name (0/1 and "True"/"False" into Booleans, date texts into
     // date-times) and fields without a column stay NULL.
-    void loadFromResultSet(const tovix::sql::ResultSet &rs);
+    void loadFromResultSet(const tovix::ResultSet &rs);
     // The same, taking over the result's rows rather than copying them.
-    void loadFromResultSet(tovix::sql::ResultSet &&rs);
+    void loadFromResultSet(tovix::ResultSet &&rs);
     DataPacket data() const;
     void setData(const DataPacket &packet);
     DataPacket delta() const;
@@ -396,7 +396,7 @@ private:
     void requireBrowse() const;
     void resetData(bool keepFields);
     void finishLoad();
-    void loadRows(const tovix::sql::ResultSet &rs, tovix::sql::ResultRows *taken);
+    void loadRows(const tovix::ResultSet &rs, tovix::ResultRows *taken);
     void rebuildView(bool notify);
     std::vector<SortSpec> sortSpecs() const;
     bool lessThan(int a, int b, const std::vector<SortSpec> &specs) const;
@@ -422,7 +422,7 @@ private:
 
     std::vector<Rec> recs_;
     std::vector<std::vector<QVariant>> cells_;
-    tovix::sql::ResultRows base_;
+    tovix::ResultRows base_;
     std::vector<int> baseColumns_; // per data field slot, its column in base_ (-1: none)
     std::vector<int> order_; // physical order (with deleted records of the log)
     std::vector<int> view_;  // visible records in index order
@@ -459,4 +459,4 @@ private:
     std::vector<DataSetObserver *> observers_;
 };
 
-} // namespace tovix::widgets
+} // namespace tovix::data

@@ -2,7 +2,7 @@
 // Private to the client dataset's sources: what its parts share.
 #include "platform/data/client_dataset.h"
 
-namespace tovix::widgets {
+namespace tovix::data {
 
 inline QStringList splitNames(const QString &s)
 {
@@ -36,4 +36,4 @@ private:
     int saved_;
 };
 
-} // namespace tovix::widgets
+} // namespace tovix::data

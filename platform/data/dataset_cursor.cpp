@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace tovix::widgets {
+namespace tovix::data {
 
 // ---------------------------------------------------------------- cursor
 
@@ -324,4 +324,4 @@ UpdateStatus ClientDataSet::updateStatus() const
     return id < 0 ? UpdateStatus::Unmodified : recs_[size_t(id)].status;
 }
 
-} // namespace tovix::widgets
+} // namespace tovix::data

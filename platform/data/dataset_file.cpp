@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace tovix::widgets {
+namespace tovix::data {
 
 namespace {
 
@@ -233,4 +233,4 @@ void ClientDataSet::loadFromFile(const QString &path)
     setData(p);
 }
 
-} // namespace tovix::widgets
+} // namespace tovix::data

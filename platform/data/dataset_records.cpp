@@ -5,24 +5,24 @@
 #include <iterator>
 #include <numeric>
 
-namespace tovix::widgets {
+namespace tovix::data {
 
 namespace {
 
-FieldType fieldTypeOf(tovix::sql::ColumnType t)
+FieldType fieldTypeOf(tovix::ColumnType t)
 {
     switch (t) {
-    case tovix::sql::ColumnType::Boolean:
+    case tovix::ColumnType::Boolean:
         return FieldType::Boolean;
-    case tovix::sql::ColumnType::Integer:
+    case tovix::ColumnType::Integer:
         return FieldType::Integer;
-    case tovix::sql::ColumnType::Decimal:
+    case tovix::ColumnType::Decimal:
         return FieldType::Float;
-    case tovix::sql::ColumnType::DateTime:
+    case tovix::ColumnType::DateTime:
         return FieldType::DateTime;
-    case tovix::sql::ColumnType::Blob:
+    case tovix::ColumnType::Blob:
         return FieldType::Blob;
-    case tovix::sql::ColumnType::Text:
+    case tovix::ColumnType::Text:
         break;
     }
     return FieldType::String;
@@ -147,12 +147,12 @@ void ClientDataSet::emptyDataSet()
     fireAfterScroll();
 }
 
-void ClientDataSet::loadFromResultSet(const tovix::sql::ResultSet &rs)
+void ClientDataSet::loadFromResultSet(const tovix::ResultSet &rs)
 {
     loadRows(rs, nullptr);
 }
 
-void ClientDataSet::loadFromResultSet(tovix::sql::ResultSet &&rs)
+void ClientDataSet::loadFromResultSet(tovix::ResultSet &&rs)
 {
     loadRows(rs, &rs.rows);
 }
@@ -160,9 +160,9 @@ void ClientDataSet::loadFromResultSet(tovix::sql::ResultSet &&rs)
 // taken: the result's own rows, taken over as the dataset's values (a large
 // result is then never held twice); a record whose cells do not fit its
 // fields as they stand gets its converted row of its own.
-void ClientDataSet::loadRows(const tovix::sql::ResultSet &rs, tovix::sql::ResultRows *taken)
+void ClientDataSet::loadRows(const tovix::ResultSet &rs, tovix::ResultRows *taken)
 {
-    using tovix::sql::CellKind;
+    using tovix::CellKind;
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
         cancel();
     // Fields first (a dataset without fields of its own takes the columns).
@@ -187,7 +187,7 @@ void ClientDataSet::loadRows(const tovix::sql::ResultSet &rs, tovix::sql::Result
         maps.push_back({f.get(), rs.columnIndex(f->name_)});
         columns.push_back(maps.back().column);
     }
-    const tovix::sql::ResultRows &src = rs.rows;
+    const tovix::ResultRows &src = rs.rows;
     // A cell the field keeps as it stands: NULL, or a value of the field's
     // own type (a String field keeps any text as it is).
     auto fits = [&](const Map &m, size_t r) {
@@ -501,4 +501,4 @@ void ClientDataSet::cancelUpdates()
     fireAfterScroll();
 }
 
-} // namespace tovix::widgets
+} // namespace tovix::data

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
-namespace tovix::widgets {
+namespace tovix::data {
 
 namespace {
 
@@ -448,4 +448,4 @@ int ClientDataSet::count(const QString &fieldName) const
     return n;
 }
 
-} // namespace tovix::widgets
+} // namespace tovix::data

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-namespace tovix::widgets {
+namespace tovix::data {
 
 namespace {
 
@@ -437,4 +437,4 @@ void Field::setText(const QString &text)
     setValue(parseText(text));
 }
 
-} // namespace tovix::widgets
+} // namespace tovix::data

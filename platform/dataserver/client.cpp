@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace tovix::data {
+namespace tovix::dataserver {
 
 Response loginByChallenge(const Request &login, const std::function<Response(const Request &)> &send)
 {
@@ -253,4 +253,4 @@ Response TcpChannel::call(Request request)
     }
 }
 
-} // namespace tovix::data
+} // namespace tovix::dataserver

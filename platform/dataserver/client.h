@@ -13,7 +13,7 @@ namespace tovix::net {
 class TcpClient;
 }
 
-namespace tovix::data {
+namespace tovix::dataserver {
 
 class ClientSession;
 class DataService;
@@ -100,4 +100,4 @@ private:
     quint64 loginSerial_ = 0; // the connection the login was made on
 };
 
-} // namespace tovix::data
+} // namespace tovix::dataserver

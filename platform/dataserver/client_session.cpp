@@ -9,7 +9,7 @@
 #include <exception>
 #include <utility>
 
-namespace tovix::data {
+namespace tovix::dataserver {
 
 using sqltext::QuotedStr;
 
@@ -204,7 +204,7 @@ Response ClientSession::login(const Request &q)
             return answerTo(q, Status::BadRequest, QStringLiteral("登录信息无效"));
     }
     Response a = answerTo(q, Status::Ok, QString());
-    a.rows = sql::ResultSet{};
+    a.rows = tovix::ResultSet{};
     if (q.user.trimmed().isEmpty() || q.answer.isEmpty())
         return a;
 
@@ -281,7 +281,7 @@ Response ClientSession::login(const Request &q)
             service_.log().writeFor(peer_, QStringLiteral("client %1 %2: login query failed: %3").arg(QString::number(id_), peer_, error));
             return answerTo(q, Status::Failed, QStringLiteral("登录失败"));
         }
-        a.rows = r.rows ? std::move(*r.rows) : sql::ResultSet{};
+        a.rows = r.rows ? std::move(*r.rows) : tovix::ResultSet{};
         if (a.rows->rows.size() > 1)
             a.rows->rows.resize(1);
     }
@@ -324,7 +324,7 @@ Response ClientSession::query(const Request &q)
         return answerTo(q, Status::Failed, r.error.isEmpty() ? QStringLiteral("查询失败") : r.error, r.errorNumber);
     }
     Response a = answerTo(q, Status::Ok, QStringLiteral("Y"));
-    a.rows = r.rows ? std::move(*r.rows) : sql::ResultSet{};
+    a.rows = r.rows ? std::move(*r.rows) : tovix::ResultSet{};
     return a;
 }
 
@@ -392,4 +392,4 @@ void ClientSession::logError(const Request &q, const QString &error)
         service_.log().writeFor(peer_, QStringLiteral("client %1: module %2 %3 failed: %4").arg(QString::number(id_), logField(q.moduleId, 20), logField(q.operation, 20), error));
 }
 
-} // namespace tovix::data
+} // namespace tovix::dataserver

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <exception>
 
-namespace tovix::data {
+namespace tovix::dataserver {
 
 QString missingDatabaseText(const QString &path)
 {
@@ -24,4 +24,4 @@ std::unique_ptr<sql::Database> openDatabase(const QString &path, QString *error,
     }
 }
 
-} // namespace tovix::data
+} // namespace tovix::dataserver

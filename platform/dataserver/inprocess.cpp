@@ -1,6 +1,6 @@
 #include "platform/dataserver/inprocess.h"
 
-namespace tovix::data {
+namespace tovix::dataserver {
 
 InProcessServer::InProcessServer(const QString &databasePath, ServiceOptions options)
 {
@@ -38,4 +38,4 @@ std::unique_ptr<Channel> InProcessServer::connect()
     return std::make_unique<InProcessChannel>(*service_);
 }
 
-} // namespace tovix::data
+} // namespace tovix::dataserver

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace tovix::data {
+namespace tovix::dataserver {
 
 // What every program says of a database file that is not there: the path and
 // how a new database is made.
@@ -37,4 +37,4 @@ private:
     QString startError_;
 };
 
-} // namespace tovix::data
+} // namespace tovix::dataserver

@@ -9,7 +9,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace tovix::data {
+namespace tovix::dataserver {
 
 InstanceLock::~InstanceLock()
 {
@@ -153,4 +153,4 @@ std::optional<QString> DatabaseLock::holder(const QString &database)
     return describeHolder(database);
 }
 
-} // namespace tovix::data
+} // namespace tovix::dataserver

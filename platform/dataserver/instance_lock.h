@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-namespace tovix::data {
+namespace tovix::dataserver {
 
 class InstanceLock {
 public:
@@ -55,4 +55,4 @@ private:
 
 inline const QString kServerLockName = QStringLiteral("Tovix Server");
 
-} // namespace tovix::data
+} // namespace tovix::dataserver

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tovix::data {
+namespace tovix::dataserver {
 
 namespace {
 
@@ -141,4 +141,4 @@ void LoginThrottle::makeRoom(LoginClock::TimePoint now)
         records_.erase(oldest);
 }
 
-} // namespace tovix::data
+} // namespace tovix::dataserver

@@ -12,7 +12,7 @@
 #include <memory>
 #include <mutex>
 
-namespace tovix::data {
+namespace tovix::dataserver {
 
 // The time of the login waits; tests step it by hand.
 class LoginClock {
@@ -74,4 +74,4 @@ private:
     std::map<QString, Record> records_;
 };
 
-} // namespace tovix::data
+} // namespace tovix::dataserver

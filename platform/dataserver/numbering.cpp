@@ -6,7 +6,7 @@
 
 #include <QRegularExpression>
 
-namespace tovix::data {
+namespace tovix::dataserver {
 
 using sqltext::isSqlIdentifier;
 using sqltext::QuotedStr;
@@ -213,4 +213,4 @@ Response ClientSession::numberedExec(const Request &q)
     return answerTo(q, Status::Ok, number);
 }
 
-} // namespace tovix::data
+} // namespace tovix::dataserver

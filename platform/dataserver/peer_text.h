@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace tovix::data {
+namespace tovix::dataserver {
 
 // Whether a text a peer sent holds a control character or a line break.
 inline bool hasControlCharacter(const QString &s)
@@ -13,4 +13,4 @@ inline bool hasControlCharacter(const QString &s)
     return false;
 }
 
-} // namespace tovix::data
+} // namespace tovix::dataserver

@@ -18,7 +18,7 @@
 #include <openssl/rand.h>
 #include <zlib.h>
 
-namespace tovix::data {
+namespace tovix::dataserver {
 
 const QByteArray kProtocolDictionary = QByteArrayLiteral("TovixData/2");
 
@@ -164,7 +164,7 @@ private:
 
 // The columns, then the rows' cells as the result holds them (no cell is
 // encoded one by one).
-void writeRows(Writer &w, const sql::ResultSet &rs)
+void writeRows(Writer &w, const tovix::ResultSet &rs)
 {
     w.u32(quint32(rs.columns.size()));
     for (const auto &c : rs.columns) {
@@ -176,9 +176,9 @@ void writeRows(Writer &w, const sql::ResultSet &rs)
     rs.rows.write(w.buf);
 }
 
-sql::ResultSet readRows(Reader &r)
+tovix::ResultSet readRows(Reader &r)
 {
-    sql::ResultSet rs;
+    tovix::ResultSet rs;
     quint32 ncol = r.u32();
     if (ncol > kMaxColumns)
         throw ProtocolError("too many columns");
@@ -186,9 +186,9 @@ sql::ResultSet readRows(Reader &r)
     for (auto &c : rs.columns) {
         c.name = r.text();
         quint8 t = r.u8();
-        if (t > quint8(sql::ColumnType::Blob))
+        if (t > quint8(tovix::ColumnType::Blob))
             throw ProtocolError("unknown column type");
-        c.type = sql::ColumnType(t);
+        c.type = tovix::ColumnType(t);
         c.size = r.i32();
         c.scale = r.i32();
     }
@@ -588,4 +588,4 @@ InboundFrame classifyFrame(const QByteArray &body, const FrameLimits &limits)
     return f;
 }
 
-} // namespace tovix::data
+} // namespace tovix::dataserver

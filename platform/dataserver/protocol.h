@@ -14,7 +14,7 @@
 #include <optional>
 #include <stdexcept>
 
-namespace tovix::data {
+namespace tovix::dataserver {
 
 inline constexpr quint32 kMaxFrameBody = 32u << 20;       // compressed body, either kind
 inline constexpr quint32 kMaxMessageSize = 128u << 20;    // one inflated message of ours
@@ -69,7 +69,7 @@ struct Response {
     Status status = Status::Ok;
     QString text;                      // "Y", the error text, or the number (NextNumber, NumberedExec)
     qint32 errorNumber = 0;            // Failed: SQL Server's number of the error (0: none)
-    std::optional<sql::ResultSet> rows; // Query and Login
+    std::optional<tovix::ResultSet> rows; // Query and Login
     bool authenticated = false;        // Login: the connection is logged in now
 
     bool ok() const { return status == Status::Ok; }
@@ -132,4 +132,4 @@ bool frameLength(const char header[4], quint32 *length);
 QByteArray inflateBody(const QByteArray &body, quint32 maxOutput, bool *complete,
                        QString *error, const QByteArray &dictionary = {});
 
-} // namespace tovix::data
+} // namespace tovix::dataserver

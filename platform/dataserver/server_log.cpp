@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-namespace tovix::data {
+namespace tovix::dataserver {
 
 ServerLog::ServerLog(const QString &path)
 {
@@ -119,4 +119,4 @@ void ServerLog::put(const QString &line)
     std::fflush(file_);
 }
 
-} // namespace tovix::data
+} // namespace tovix::dataserver

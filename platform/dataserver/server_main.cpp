@@ -16,7 +16,7 @@
 #include <pthread.h>
 #include <thread>
 
-using namespace tovix::data;
+using namespace tovix::dataserver;
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-namespace tovix::data {
+namespace tovix::dataserver {
 
 // Line log of the server: a file of its own, or standard error. Control
 // characters in a line are written escaped ("\n"), so a line is always one
@@ -226,4 +226,4 @@ QString numberBase(const NumberScheme &scheme, const QString &group, const QDate
 constexpr int kDocumentNumberLength = 12;
 int numberWidth(const NumberScheme &scheme, int digits, int baseLength);
 
-} // namespace tovix::data
+} // namespace tovix::dataserver

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <utility>
 
-namespace tovix::data {
+namespace tovix::dataserver {
 
 DataService::DataService(SessionFactory newSession, ServiceOptions options)
     : newSession_(std::move(newSession)), options_(std::move(options)), log_(options_.log),
@@ -221,4 +221,4 @@ void DataService::drop(quint64 id)
     clients_.erase(id);
 }
 
-} // namespace tovix::data
+} // namespace tovix::dataserver

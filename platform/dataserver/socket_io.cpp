@@ -12,7 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace tovix::data::net {
+namespace tovix::dataserver::net {
 
 namespace {
 
@@ -198,4 +198,4 @@ QString peerAddress(int fd)
     return peerOf(fd, &address, &port) ? address : QStringLiteral("?");
 }
 
-} // namespace tovix::data::net
+} // namespace tovix::dataserver::net

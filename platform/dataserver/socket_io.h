@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace tovix::data::net {
+namespace tovix::dataserver::net {
 
 enum class IoResult { Ok, Closed, Timeout, Error };
 
@@ -20,4 +20,4 @@ void setKeepAlive(int fd, int idleSeconds, int intervalSeconds, int count);
 QString peerName(int fd);
 QString peerAddress(int fd);
 
-} // namespace tovix::data::net
+} // namespace tovix::dataserver::net

@@ -13,7 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace tovix::data {
+namespace tovix::dataserver {
 
 namespace {
 
@@ -499,4 +499,4 @@ void TcpServer::serve(Connection *c)
     c->done = true;
 }
 
-} // namespace tovix::data
+} // namespace tovix::dataserver

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-namespace tovix::data {
+namespace tovix::dataserver {
 
 struct TcpServerOptions {
     QString bindAddress;     // empty: all interfaces
@@ -95,4 +95,4 @@ private:
     std::list<std::unique_ptr<Connection>> connections_;
 };
 
-} // namespace tovix::data
+} // namespace tovix::dataserver

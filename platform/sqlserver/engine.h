@@ -31,7 +31,7 @@ struct CallResult {
     bool ok = false;
     QString error;                  // the error text when !ok
     int errorNumber = 0;            // SQL Server's number of the error (platform/core/sql_status.h)
-    std::optional<ResultSet> rows;  // first row-returning statement, if any
+    std::optional<tovix::ResultSet> rows;  // first row-returning statement, if any
     long long rowsAffected = 0;
 
     // The result text of an execute call: "Y" or the error text.
@@ -84,11 +84,11 @@ public:
     // Runs a batch inside the current call: same transaction, same temporary
     // tables. Returns the rows of its first row-returning statement (no
     // columns when there is none). Throws SqlError.
-    virtual ResultSet query(const QString &batch) = 0;
+    virtual tovix::ResultSet query(const QString &batch) = 0;
     // Runs a batch inside the current call; returns the rows it changed.
     virtual long long execute(const QString &batch) = 0;
     // The procedure's result rows (the call's result when it is the first).
-    virtual void setResult(ResultSet rows) = 0;
+    virtual void setResult(tovix::ResultSet rows) = 0;
     // GETDATE() of this database.
     virtual QDateTime now() const = 0;
 };

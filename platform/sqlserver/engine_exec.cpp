@@ -8,11 +8,11 @@
 
 namespace tovix::sql::detail {
 
-ResultSet SessionImpl::nestedQuery(const QString &batch, int depth)
+tovix::ResultSet SessionImpl::nestedQuery(const QString &batch, int depth)
 {
     ResultSlot slot;
     runNested(batch.toStdString(), slot, depth);
-    return slot.rows ? std::move(*slot.rows) : ResultSet();
+    return slot.rows ? std::move(*slot.rows) : tovix::ResultSet();
 }
 
 long long SessionImpl::nestedExecute(const QString &batch, int depth)
@@ -23,7 +23,7 @@ long long SessionImpl::nestedExecute(const QString &batch, int depth)
     return changes_ - before;
 }
 
-void SessionImpl::setSlotResult(ResultSlot &slot, ResultSet rows)
+void SessionImpl::setSlotResult(ResultSlot &slot, tovix::ResultSet rows)
 {
     if (slot.all)
         slot.all->push_back(std::move(rows));
@@ -89,7 +89,7 @@ void SessionImpl::stepFailed(int rc, const SqlStep &step)
     raise(mapError(xrc, msg, &step));
 }
 
-long long SessionImpl::runStep(const SqlStep &step, const Frame &frame, ResultSet *out, bool cache, const Value *rowid)
+long long SessionImpl::runStep(const SqlStep &step, const Frame &frame, tovix::ResultSet *out, bool cache, const Value *rowid)
 {
     sqlite3_stmt *st = prepare(step, cache);
     if (!st)
@@ -100,7 +100,7 @@ long long SessionImpl::runStep(const SqlStep &step, const Frame &frame, ResultSe
     const sqlite3_int64 totalBefore = sqlite3_total_changes64(conn_);
     bindParams(st, step, frame, rowid);
     int ncols = sqlite3_column_count(st);
-    std::vector<ColumnType> types;
+    std::vector<tovix::ColumnType> types;
     std::vector<bool> decided;
     if (out) {
         out->columns.clear();
@@ -110,7 +110,7 @@ long long SessionImpl::runStep(const SqlStep &step, const Frame &frame, ResultSe
         types.resize(size_t(ncols));
         decided.resize(size_t(ncols));
         for (int c = 0; c < ncols; ++c) {
-            Column col;
+            tovix::Column col;
             SqlType t;
             if (useHints) {
                 t = step.cols[size_t(c)].type;
@@ -145,10 +145,10 @@ long long SessionImpl::runStep(const SqlStep &step, const Frame &frame, ResultSe
                     if (!decided[size_t(c)]) {
                         int storage = sqlite3_column_type(st, c);
                         if (storage != SQLITE_NULL) {
-                            ColumnType ct = storage == SQLITE_INTEGER ? ColumnType::Integer
-                                            : storage == SQLITE_FLOAT ? ColumnType::Decimal
-                                            : storage == SQLITE_BLOB  ? ColumnType::Blob
-                                                                      : ColumnType::Text;
+                            tovix::ColumnType ct = storage == SQLITE_INTEGER ? tovix::ColumnType::Integer
+                                            : storage == SQLITE_FLOAT ? tovix::ColumnType::Decimal
+                                            : storage == SQLITE_BLOB  ? tovix::ColumnType::Blob
+                                                                      : tovix::ColumnType::Text;
                             types[size_t(c)] = ct;
                             out->columns[size_t(c)].type = ct;
                             decided[size_t(c)] = true;
@@ -167,8 +167,8 @@ long long SessionImpl::runStep(const SqlStep &step, const Frame &frame, ResultSe
     if (out) {
         // integer columns that turned out to hold fractions
         for (int c = 0; c < ncols; ++c)
-            if (types[size_t(c)] == ColumnType::Integer && out->rows.intsToDoublesIfFractions(size_t(c)))
-                out->columns[size_t(c)].type = ColumnType::Decimal;
+            if (types[size_t(c)] == tovix::ColumnType::Integer && out->rows.intsToDoublesIfFractions(size_t(c)))
+                out->columns[size_t(c)].type = tovix::ColumnType::Decimal;
         out->rows.finishBuilding();
     }
     long long changed = 0;
@@ -230,11 +230,11 @@ void SessionImpl::execNode(const Node &n, Frame &frame, ResultSlot &slot, int de
         if (!n.identityTable.empty())
             checkIdentityInsert(n);
         if (n.isQuery && slot.all) {
-            ResultSet rs;
+            tovix::ResultSet rs;
             rowCount_ = runStep(n.step, frame, &rs);
             slot.all->push_back(std::move(rs));
         } else if (n.isQuery && !slot.rows) {
-            ResultSet rs;
+            tovix::ResultSet rs;
             rowCount_ = runStep(n.step, frame, &rs);
             slot.rows = std::move(rs);
         } else {
@@ -506,13 +506,13 @@ void SessionImpl::noteIdentity(const Node &n, Frame &frame)
 
 void SessionImpl::runInsertExec(const Node &n, Frame &frame, int depth)
 {
-    std::vector<ResultSet> results;
+    std::vector<tovix::ResultSet> results;
     ResultSlot rows;
     rows.all = &results;
     execNodes(n.children, frame, rows, depth);
     checkIdentityInsert(n);
     long long count = 0;
-    for (const ResultSet &rs : results) {
+    for (const tovix::ResultSet &rs : results) {
         if (rs.rows.empty())
             continue;
         if (rs.columns.size() != n.names.size())

@@ -74,12 +74,12 @@ struct Value {
 Value assignValue(Value v, const SqlType &t);
 
 // The result column type of a catalogue type.
-ColumnType columnTypeOf(T t);
+tovix::ColumnType columnTypeOf(T t);
 
 // Puts a result cell of a column of that type into row r of rows: the
 // column's storage read as its declared type, equal texts of a column stored
 // once.
-void putCell(sqlite3_stmt *st, int col, ColumnType type, ResultRows &rows, size_t r);
+void putCell(sqlite3_stmt *st, int col, tovix::ColumnType type, tovix::ResultRows &rows, size_t r);
 
 // The value a lifted literal stands for, converted as the translator would
 // have written it; false when this value needs a translation of its own
@@ -247,9 +247,9 @@ struct Translation {
 };
 
 struct ResultSlot {
-    std::optional<ResultSet> rows;
+    std::optional<tovix::ResultSet> rows;
     // INSERT … EXEC: every result, not only the first
-    std::vector<ResultSet> *all = nullptr;
+    std::vector<tovix::ResultSet> *all = nullptr;
 };
 
 // Tables and views made in SQLite's own dialect get catalogue entries from
@@ -272,9 +272,9 @@ public:
                           const std::vector<bool> *native = nullptr);
 
     // ---- used by procedure contexts ---------------------------------------------
-    ResultSet nestedQuery(const QString &batch, int depth);
+    tovix::ResultSet nestedQuery(const QString &batch, int depth);
     long long nestedExecute(const QString &batch, int depth);
-    void setSlotResult(ResultSlot &slot, ResultSet rows);
+    void setSlotResult(ResultSlot &slot, tovix::ResultSet rows);
     QDateTime now() const;
     sqlite3 *conn_ = nullptr;
 
@@ -376,7 +376,7 @@ private:
 
     // Runs a statement to the end; collects its rows into `out` when given.
     // Returns the rows it gave, or else the rows it changed.
-    long long runStep(const SqlStep &step, const Frame &frame, ResultSet *out, bool cache = true,
+    long long runStep(const SqlStep &step, const Frame &frame, tovix::ResultSet *out, bool cache = true,
                  const Value *rowid = nullptr);
 
     // One value from a one-row statement
@@ -403,9 +403,9 @@ private:
     class Context : public ProcedureContext {
     public:
         Context(SessionImpl &s, ResultSlot &slot, int depth) : s_(s), slot_(slot), depth_(depth) {}
-        ResultSet query(const QString &batch) override { return s_.nestedQuery(batch, depth_ + 1); }
+        tovix::ResultSet query(const QString &batch) override { return s_.nestedQuery(batch, depth_ + 1); }
         long long execute(const QString &batch) override { return s_.nestedExecute(batch, depth_ + 1); }
-        void setResult(ResultSet rows) override { s_.setSlotResult(slot_, std::move(rows)); }
+        void setResult(tovix::ResultSet rows) override { s_.setSlotResult(slot_, std::move(rows)); }
         QDateTime now() const override { return s_.now(); }
 
     private:

@@ -343,22 +343,22 @@ Value assignValue(Value v, const SqlType &t)
     }
 }
 
-ColumnType columnTypeOf(T t)
+tovix::ColumnType columnTypeOf(T t)
 {
     switch (t) {
     case T::Int:
-        return ColumnType::Integer;
+        return tovix::ColumnType::Integer;
     case T::Decimal:
     case T::Float:
-        return ColumnType::Decimal;
+        return tovix::ColumnType::Decimal;
     case T::DateTime:
-        return ColumnType::DateTime;
+        return tovix::ColumnType::DateTime;
     case T::Bool:
-        return ColumnType::Boolean;
+        return tovix::ColumnType::Boolean;
     case T::Blob:
-        return ColumnType::Blob;
+        return tovix::ColumnType::Blob;
     default:
-        return ColumnType::Text;
+        return tovix::ColumnType::Text;
     }
 }
 
@@ -403,7 +403,7 @@ bool parseCanonical(const char *p, int n, qint64 &julianDay, int &msecs)
 
 } // namespace
 
-void putCell(sqlite3_stmt *st, int col, ColumnType type, ResultRows &rows, size_t r)
+void putCell(sqlite3_stmt *st, int col, tovix::ColumnType type, tovix::ResultRows &rows, size_t r)
 {
     const size_t c = size_t(col);
     const int storage = sqlite3_column_type(st, col);
@@ -416,13 +416,13 @@ void putCell(sqlite3_stmt *st, int col, ColumnType type, ResultRows &rows, size_
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
         switch (type) {
-        case ColumnType::Boolean:
+        case tovix::ColumnType::Boolean:
             rows.setBool(r, c, sqlite3_column_double(st, col) != 0);
             return;
-        case ColumnType::Decimal:
+        case tovix::ColumnType::Decimal:
             rows.setDouble(r, c, sqlite3_column_double(st, col));
             return;
-        case ColumnType::Text:
+        case tovix::ColumnType::Text:
             break;
         default:
             if (storage == SQLITE_INTEGER)
@@ -437,7 +437,7 @@ void putCell(sqlite3_stmt *st, int col, ColumnType type, ResultRows &rows, size_
     }
     const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
     const int n = sqlite3_column_bytes(st, col);
-    if (type == ColumnType::DateTime && storage == SQLITE_TEXT) {
+    if (type == tovix::ColumnType::DateTime && storage == SQLITE_TEXT) {
         qint64 day = 0;
         int ms = 0;
         if (parseCanonical(text, n, day, ms)) {

@@ -98,24 +98,24 @@ private:
         buffer.append(buf, n);
         for (;;) {
             quint32 length = 0;
-            if (buffer.size() < 4 || !tovix::data::frameLength(buffer.constData(), &length)
+            if (buffer.size() < 4 || !tovix::dataserver::frameLength(buffer.constData(), &length)
                 || buffer.size() < 4 + qsizetype(length))
                 return true;
             const QByteArray frame = buffer.left(4 + qsizetype(length));
             buffer.remove(0, frame.size());
-            const auto inbound = tovix::data::classifyFrame(frame.mid(4));
-            if (inbound.kind == tovix::data::InboundFrame::Message) {
+            const auto inbound = tovix::dataserver::classifyFrame(frame.mid(4));
+            if (inbound.kind == tovix::dataserver::InboundFrame::Message) {
                 try {
                     if (tillSide) {
-                        const auto q = tovix::data::decodeRequest(inbound.payload);
-                        if (!dropped_ && q.type == tovix::data::MessageType::Exec && q.sql.contains(marker_))
+                        const auto q = tovix::dataserver::decodeRequest(inbound.payload);
+                        if (!dropped_ && q.type == tovix::dataserver::MessageType::Exec && q.sql.contains(marker_))
                             p.dropAnswerTo = q.id;
                     } else if (p.dropAnswerTo >= 0
-                               && tovix::data::decodeResponse(inbound.payload).id == quint32(p.dropAnswerTo)) {
+                               && tovix::dataserver::decodeResponse(inbound.payload).id == quint32(p.dropAnswerTo)) {
                         dropped_ = true; // stored on the server; the till never hears of it
                         return false;
                     }
-                } catch (const tovix::data::ProtocolError &) {
+                } catch (const tovix::dataserver::ProtocolError &) {
                 }
             }
             if (::send(to, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL) != frame.size())

@@ -31,7 +31,7 @@ inline QString cellText(const QVariant &v)
     }
 }
 
-inline Rows rowsOf(const tovix::sql::ResultSet &rs)
+inline Rows rowsOf(const tovix::ResultSet &rs)
 {
     Rows out;
     for (const auto &r : rs.rows) {

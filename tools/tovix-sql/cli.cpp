@@ -176,16 +176,16 @@ QString decodeScript(const QByteArray &bytes)
 
 namespace {
 
-QString valueText(const QVariant &v, const Column &c)
+QString valueText(const QVariant &v, const tovix::Column &c)
 {
     if (v.isNull())
         return QStringLiteral("NULL");
     switch (c.type) {
-    case ColumnType::Boolean:
+    case tovix::ColumnType::Boolean:
         return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case ColumnType::Integer:
+    case tovix::ColumnType::Integer:
         return QString::number(v.toLongLong());
-    case ColumnType::Decimal: {
+    case tovix::ColumnType::Decimal: {
         bool isNumber = false;
         const double d = v.toDouble(&isNumber);
         if (!isNumber)
@@ -193,13 +193,13 @@ QString valueText(const QVariant &v, const Column &c)
         const std::string s = c.scale >= 0 ? numbers::formatFixed(d, c.scale) : numbers::format(d);
         return QString::fromStdString(s);
     }
-    case ColumnType::DateTime:
+    case tovix::ColumnType::DateTime:
         if (v.canConvert<QDateTime>() && v.typeId() == QMetaType::QDateTime)
             return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
         return v.toString();
-    case ColumnType::Blob:
+    case tovix::ColumnType::Blob:
         return QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex().toUpper());
-    case ColumnType::Text:
+    case tovix::ColumnType::Text:
         break;
     }
     return v.toString();
@@ -211,7 +211,7 @@ QByteArray formatResult(const CallResult &result)
 {
     if (!result.rows)
         return QByteArrayLiteral("Y\n");
-    const ResultSet &rs = *result.rows;
+    const tovix::ResultSet &rs = *result.rows;
     QString text;
     for (size_t i = 0; i < rs.columns.size(); ++i) {
         if (i)

@@ -9,7 +9,7 @@
 
 namespace tovix::sql::cli {
 
-ServerRunner::ServerRunner() : channel_(std::make_unique<data::TcpChannel>()) {}
+ServerRunner::ServerRunner() : channel_(std::make_unique<dataserver::TcpChannel>()) {}
 
 ServerRunner::~ServerRunner() = default;
 
@@ -46,13 +46,13 @@ bool ServerRunner::open(const QString &server, const QString &user, const QStrin
         *error = connectFailureText(address.host, port, channel_->client());
         return false;
     }
-    data::Request q;
-    q.type = data::MessageType::Login;
+    dataserver::Request q;
+    q.type = dataserver::MessageType::Login;
     q.user = user;
     q.digest = basekit::GetMD5(password);
     q.computer = QStringLiteral("tovix-sql:") + QSysInfo::machineHostName();
-    const data::Response a = channel_->call(q);
-    if (a.status == data::Status::Transport) {
+    const dataserver::Response a = channel_->call(q);
+    if (a.status == dataserver::Status::Transport) {
         *error = QStringLiteral("连接服务器失败: %1:%2 (%3; 那里运行的是数据服务器吗?)").arg(address.host, QString::number(port), a.text);
         return false;
     }
@@ -65,10 +65,10 @@ bool ServerRunner::open(const QString &server, const QString &user, const QStrin
 
 CallResult ServerRunner::run(const QString &batch)
 {
-    data::Request q;
-    q.type = data::MessageType::Query; // one batch, one transaction; rows when it returns any
+    dataserver::Request q;
+    q.type = dataserver::MessageType::Query; // one batch, one transaction; rows when it returns any
     q.sql = batch;
-    const data::Response a = channel_->call(q);
+    const dataserver::Response a = channel_->call(q);
     CallResult r;
     r.ok = a.ok();
     r.error = a.ok() ? QString() : a.text;

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace tovix::data {
+namespace tovix::dataserver {
 class TcpChannel;
 }
 
@@ -25,7 +25,7 @@ public:
     CallResult run(const QString &batch) override;
 
 private:
-    std::unique_ptr<data::TcpChannel> channel_;
+    std::unique_ptr<dataserver::TcpChannel> channel_;
 };
 
 } // namespace tovix::sql::cli

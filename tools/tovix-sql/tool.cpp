@@ -38,14 +38,14 @@ void removeDatabaseFiles(const QString &path)
 // The message for a database file that is not there, with the way to make one.
 QString missingDatabase(const QString &db)
 {
-    return data::missingDatabaseText(db) + QStringLiteral("收银机的本地库用 --init-local 建立。");
+    return dataserver::missingDatabaseText(db) + QStringLiteral("收银机的本地库用 --init-local 建立。");
 }
 
 // True (and says so) when a data server holds the database: the file is then
 // written only through that server.
 bool servedByServer(const QString &db, const Io &io)
 {
-    const auto holder = data::DatabaseLock::holder(db);
+    const auto holder = dataserver::DatabaseLock::holder(db);
     if (!holder)
         return false;
     io.err(line(QStringLiteral("数据库 %1 正由数据服务器使用 (%2): 请经由该服务器操作 (-S),或先停止它").arg(db, *holder)));

@@ -143,11 +143,11 @@ TEST(UpdateScript, RunsThroughTovixSql)
         tovix::text::IniFile(folder.file(QStringLiteral("tovix-dataserver.ini")))
             .writeString(QStringLiteral("Server"), QStringLiteral("LOCKDIR"), QStringLiteral("locks"));
         QDir(folder.path()).mkdir(QStringLiteral("locks"));
-        tovix::data::InstanceLock serverLock;
+        tovix::dataserver::InstanceLock serverLock;
         if (c.serverHere) {
-            ASSERT_TRUE(serverLock.acquire(tovix::data::kServerLockName, folder.file(QStringLiteral("locks")), nullptr));
+            ASSERT_TRUE(serverLock.acquire(tovix::dataserver::kServerLockName, folder.file(QStringLiteral("locks")), nullptr));
         }
-        tovix::data::DatabaseLock databaseLock;
+        tovix::dataserver::DatabaseLock databaseLock;
         if (c.serverHoldsDb) {
             ASSERT_TRUE(databaseLock.acquire(db, nullptr));
             databaseLock.announce(8601);
@@ -204,8 +204,8 @@ TEST(UpdateScript, PasswordGoesInTheEnvironment)
                              "if read line; then echo open > stdin.txt; else echo closed > stdin.txt; fi");
         folder.write(QStringLiteral("U.sql"), kUScript);
         qputenv("TOVIX_LOCK_DIR", folder.path().toLocal8Bit());
-        tovix::data::InstanceLock serverLock;
-        ASSERT_TRUE(serverLock.acquire(tovix::data::kServerLockName, folder.path(), nullptr));
+        tovix::dataserver::InstanceLock serverLock;
+        ASSERT_TRUE(serverLock.acquire(tovix::dataserver::kServerLockName, folder.path(), nullptr));
 
         Watch watch;
         Updater u(setupFor(folder));
@@ -231,14 +231,14 @@ TEST(UpdateScript, ThroughTheDataServerAsAdministrator)
         const QString db = folder.copyDatabase();
         QTemporaryDir locks;
         qputenv("TOVIX_LOCK_DIR", locks.path().toLocal8Bit());
-        tovix::data::InstanceLock serverLock;
-        ASSERT_TRUE(serverLock.acquire(tovix::data::kServerLockName, {}, nullptr));
-        auto server = std::make_unique<tovix::data::InProcessServer>(db);
+        tovix::dataserver::InstanceLock serverLock;
+        ASSERT_TRUE(serverLock.acquire(tovix::dataserver::kServerLockName, {}, nullptr));
+        auto server = std::make_unique<tovix::dataserver::InProcessServer>(db);
         ASSERT_TRUE(server->started()) << server->startError().toStdString();
-        tovix::data::TcpServerOptions options;
+        tovix::dataserver::TcpServerOptions options;
         options.bindAddress = QStringLiteral("127.0.0.1");
         options.port = 0;
-        tovix::data::TcpServer tcp(*server->service(), options);
+        tovix::dataserver::TcpServer tcp(*server->service(), options);
         QString error;
         ASSERT_TRUE(tcp.start(&error)) << error.toStdString();
 

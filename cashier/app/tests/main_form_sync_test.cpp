@@ -31,7 +31,7 @@ using tovix::testing::Rows;
 
 namespace {
 
-Rows rowsOf(const tovix::widgets::ClientDataSet &ds, const QStringList &fields)
+Rows rowsOf(const tovix::data::ClientDataSet &ds, const QStringList &fields)
 {
     Rows out;
     for (int r = 0; r < ds.recordCount(); ++r) {

@@ -455,7 +455,7 @@ TEST_F(MainFormTest, LoginDialogTakesTheCommandLinesServer)
 
 TEST_F(MainFormTest, SecondCopyIsRefused)
 {
-    tovix::data::InstanceLock first;
+    tovix::dataserver::InstanceLock first;
     QString error;
     ASSERT_TRUE(first.acquire(kInstanceName, dir.path(), &error)) << error.toStdString();
     bool loginShown = false;

@@ -19,12 +19,12 @@ inline std::unique_ptr<tovix::sql::Database> makeLocalStore(const QString &path)
 }
 
 // Runs a batch on a store; a failure throws with the text.
-inline tovix::sql::ResultSet runOn(tovix::sql::Database &db, const QString &sql)
+inline tovix::ResultSet runOn(tovix::sql::Database &db, const QString &sql)
 {
     auto r = db.newSession()->run(sql);
     if (!r.ok)
         throw std::runtime_error(("SQL failed: " + r.error + "\n  in: " + sql).toStdString());
-    return r.rows ? *r.rows : tovix::sql::ResultSet{};
+    return r.rows ? *r.rows : tovix::ResultSet{};
 }
 
 } // namespace tovix::testing

@@ -543,13 +543,13 @@ TEST_F(LoginTest, NetworkedLoginSetsTheClockAndAnnouncesTheTill)
     tovix::sql::OpenOptions o;
     o.clock = std::make_shared<Fixed>();
     auto serverDb = tovix::sql::Database::open(db->path(), o);
-    tovix::data::ServiceOptions so;
-    so.log = std::make_shared<tovix::data::ServerLog>(dir->filePath("server.log"));
-    tovix::data::DataService service([&] { return serverDb->newSession(); }, so);
-    tovix::data::TcpServerOptions to;
+    tovix::dataserver::ServiceOptions so;
+    so.log = std::make_shared<tovix::dataserver::ServerLog>(dir->filePath("server.log"));
+    tovix::dataserver::DataService service([&] { return serverDb->newSession(); }, so);
+    tovix::dataserver::TcpServerOptions to;
     to.bindAddress = "127.0.0.1";
     to.port = 0;
-    tovix::data::TcpServer server(service, to);
+    tovix::dataserver::TcpServer server(service, to);
     QString error;
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
 
@@ -585,9 +585,9 @@ TEST_F(LoginTest, NetworkedLoginSetsTheClockAndAnnouncesTheTill)
     EXPECT_TRUE(U_glo().ftjlogin);
     EXPECT_FALSE(U_glo().G_guid.isEmpty());
     // The server takes the frame on its own thread.
-    tovix::data::ClientInfo announced;
+    tovix::dataserver::ClientInfo announced;
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        for (const tovix::data::ClientInfo &c : service.clients())
+        for (const tovix::dataserver::ClientInfo &c : service.clients())
             if (c.guid == U_glo().G_guid)
                 announced = c;
         return !announced.guid.isEmpty();

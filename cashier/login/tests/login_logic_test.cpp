@@ -13,8 +13,8 @@
 #include <utility>
 
 using namespace tovix::cashier;
-using tovix::sql::ColumnType;
-using tovix::sql::ResultSet;
+using tovix::ColumnType;
+using tovix::ResultSet;
 using tovix::testing::makeLocalStore;
 using tovix::testing::rowsOf;
 using tovix::testing::runOn;

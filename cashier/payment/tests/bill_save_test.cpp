@@ -325,7 +325,7 @@ TEST_F(BillSaveTest, EachAmountReachesItsOwnColumnAndReceiptLine)
               (Rows{{"95", "1", "2", "20", "3", "75", "6", "95"}}));
     EXPECT_EQ(remote(kMember), (Rows{{"109", "30", "5"}})) << "the stored value is taken from the card";
 
-    tovix::sql::ResultSet stored;
+    tovix::ResultSet stored;
     ASSERT_TRUE(calls.open(stored, storedBillSql(in.bill.billNumber), false));
     EXPECT_TRUE(isSameSale(stored, in.bill));
     for (const PaymentColumn &c : kPaymentColumns) {
@@ -335,7 +335,7 @@ TEST_F(BillSaveTest, EachAmountReachesItsOwnColumnAndReceiptLine)
         EXPECT_FALSE(isSameSale(stored, other));
     }
 
-    const tovix::widgets::ClientDataSet lines;
+    const tovix::data::ClientDataSet lines;
     const TicketPrint t = billTicket(saleTicketRequest(in.bill, lines, 0, 0));
     EXPECT_EQ((QStringList{t.due, t.writeOff, t.coupon, t.storedValue, t.bankCard, t.cash, t.change}),
               (QStringList{"95", "1", "2", "20", "3", "75", "6"}));

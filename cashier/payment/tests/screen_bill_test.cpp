@@ -15,7 +15,7 @@ TEST(ScreenBill, TheSaveTakesTheScreensLinesAndLabels)
     TillState till;
     till.TerminalId = QStringLiteral("001");
     till.WarehouseId = QStringLiteral("01");
-    tovix::widgets::ClientDataSet ds;
+    tovix::data::ClientDataSet ds;
     createBillDataSet(ds);
     SaleHooks hooks;
     SaleLogic sale(till, ds, hooks);

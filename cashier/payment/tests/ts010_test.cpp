@@ -53,7 +53,7 @@ TEST_F(TS010Test, TheHandOverViewShowsTheShiftRoundedAndTheCashToHandOver)
 {
     local("INSERT INTO DB_INFO (ZD_ID, BNOID, CLASSID, USER_ID, BDATE, BMONEY, EMONEY, SL, NUM, S1, S6, S7) VALUES "
           "('001', '00110000001', '2', 'A', '2026-12-13 08:00:00', 100, 55.005, 3, 2, 55.005, 70, 15)");
-    tovix::sql::ResultSet row;
+    tovix::ResultSet row;
     ASSERT_TRUE(SaveCalls::standard().open(row, QStringLiteral("SELECT * FROM DB_INFO"), true));
     TS010 d;
     d.HandOverView(handOverView(row, QDateTime::fromString(QStringLiteral("2026-12-13 10:05:00"),

@@ -150,12 +150,12 @@ TEST(ReceiptText, TextLinesSplitAtEveryLineBreak)
 
 TEST(ReceiptText, BillRowsFromADataSetAndFromRows)
 {
-    tovix::widgets::ClientDataSet ds;
-    ds.addField("TM", tovix::widgets::FieldType::String, 20);
-    ds.addField("WL_NAME", tovix::widgets::FieldType::String, 40);
-    ds.addField("SL", tovix::widgets::FieldType::Float);
-    ds.addField("MONEY", tovix::widgets::FieldType::Float);
-    ds.addField("ZK", tovix::widgets::FieldType::Float);
+    tovix::data::ClientDataSet ds;
+    ds.addField("TM", tovix::data::FieldType::String, 20);
+    ds.addField("WL_NAME", tovix::data::FieldType::String, 40);
+    ds.addField("SL", tovix::data::FieldType::Float);
+    ds.addField("MONEY", tovix::data::FieldType::Float);
+    ds.addField("ZK", tovix::data::FieldType::Float);
     ds.createDataSet();
     for (int i = 1; i <= 3; ++i) {
         ds.append();
@@ -177,8 +177,8 @@ TEST(ReceiptText, BillRowsFromADataSetAndFromRows)
     EXPECT_EQ(lines[0].DW_NAME, ""); // no such field
     EXPECT_EQ(ds.recNo(), 2);         // the cursor stays
 
-    tovix::sql::ResultSet rs;
-    rs.columns = {{"tm"}, {"sl", tovix::sql::ColumnType::Decimal}, {"dj", tovix::sql::ColumnType::Decimal}};
+    tovix::ResultSet rs;
+    rs.columns = {{"tm"}, {"sl", tovix::ColumnType::Decimal}, {"dj", tovix::ColumnType::Decimal}};
     rs.rows = {{QVariant("X1"), QVariant(2.0), QVariant(1.25)}, {QVariant("X2"), QVariant(), QVariant(3.0)}};
     const auto fromRows = ticketLinesOf(rs);
     ASSERT_EQ(fromRows.size(), 2u);

@@ -24,13 +24,13 @@ struct FakeHooks : cashier::SaleHooks {
     std::vector<QStringList> ticketItems; // the item codes of each ticket's lines, as handed over
     std::vector<qint32> counters;
 
-    int ChooseItem(const tovix::sql::ResultSet &rs) override
+    int ChooseItem(const tovix::ResultSet &rs) override
     {
         calls.push_back("ChooseItem");
         itemRowsShown = int(rs.rows.size());
         return itemChoice;
     }
-    int ChooseMember(const tovix::sql::ResultSet &rs) override
+    int ChooseMember(const tovix::ResultSet &rs) override
     {
         calls.push_back("ChooseMember");
         memberRowsShown = int(rs.rows.size());
@@ -66,7 +66,7 @@ struct FakeHooks : cashier::SaleHooks {
     void ShowPaymentTotals(const QString &) override { calls.push_back("ShowPaymentTotals"); }
     bool BillLookup(QString &) override { calls.push_back("BillLookup"); return false; }
     void SalesList(const QString &) override { calls.push_back("SalesList"); }
-    void HandOver(const tovix::sql::ResultSet &) override { calls.push_back("HandOver"); }
+    void HandOver(const tovix::ResultSet &) override { calls.push_back("HandOver"); }
     void CheckShift() override { calls.push_back("CheckShift"); }
     int RunSync() override { calls.push_back("RunSync"); return syncResult; }
     void ChangePassword() override { calls.push_back("ChangePassword"); }
@@ -82,7 +82,7 @@ struct FakeHooks : cashier::SaleHooks {
             for (const auto &row : t.lineRows->rows)
                 items << (c < 0 ? QString() : row[size_t(c)].toString());
         } else if (t.lines) {
-            auto &lines = const_cast<widgets::ClientDataSet &>(*t.lines);
+            auto &lines = const_cast<data::ClientDataSet &>(*t.lines);
             for (lines.first(); !lines.eof(); lines.next())
                 items << lines.fieldByName(QStringLiteral("WL_ID"))->asString();
         }
@@ -192,7 +192,7 @@ protected:
     double n(const char *field) const { return bill.fieldByName(QString::fromLatin1(field))->asFloat(); }
 
     cashier::TillState till;
-    widgets::ClientDataSet bill{QStringLiteral("Adoqry_Main")};
+    data::ClientDataSet bill{QStringLiteral("Adoqry_Main")};
     FakeHooks hooks;
     std::unique_ptr<cashier::SaleLogic> logic;
 };

@@ -10,7 +10,7 @@ using namespace tovix::cashier;
 using tovix::basekit::U_glo;
 using tovix::testing::Rows;
 using tovix::testing::SaleTest;
-using tovix::sql::ResultSet;
+using tovix::ResultSet;
 using tovix::sqltext::QuotedStr;
 
 namespace {

@@ -83,7 +83,7 @@ TEST_F(StoreTest, OpenLocalTransactionIsInvisibleToOthersAndReadableByTheTill)
 {
     EXPECT_EQ(LocalExec(kShift1, false), QStringLiteral("Y"));
     EXPECT_EQ(local(kShifts), Rows{});
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     EXPECT_EQ(PosOpen(rs, kShifts, true), 1);
     EXPECT_EQ(tovix::testing::rowsOf(rs), Rows{{"01"}});
     // a bill stored locally is its own unit: it would commit or roll back with the download
@@ -98,7 +98,7 @@ TEST_F(StoreTest, DisconnectingTheStoreDropsAnOpenTransaction)
 {
     EXPECT_EQ(LocalExec(kShift1, false), QStringLiteral("Y"));
     EXPECT_TRUE(holder->ConnectStore(false));
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     EXPECT_THROW(PosOpen(rs, kShifts, true), LocalStoreError);
     EXPECT_TRUE(holder->ConnectStore(true));
     EXPECT_EQ(LocalExec(QString(), true), QStringLiteral("ERROR"));
@@ -158,7 +158,7 @@ TEST_F(StoreTest, LocalFailureOfPosExecAndPosOpenRaises)
     U_glo().ftj = true;
     EXPECT_THROW(PosExec("719", "", "Add", QStringLiteral("INSERT INTO NO_SUCH VALUES (1)"), false, false, false, false),
                  LocalStoreError);
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     EXPECT_THROW(PosOpen(rs, QStringLiteral("select * from NO_SUCH")), LocalStoreError);
 }
 
@@ -175,7 +175,7 @@ TEST_F(StoreTest, PosOpenReadsTheServerOnlineAndTheStoreOffline)
                           Case{"force local", false, true, {{"01"}}}}) {
         SCOPED_TRACE(c.name);
         U_glo().ftj = c.offline;
-        tovix::widgets::ClientDataSet ds;
+        tovix::data::ClientDataSet ds;
         EXPECT_EQ(PosOpen(ds, kShifts, c.forceLocal), 1);
         Rows got;
         for (ds.first(); !ds.eof(); ds.next())
@@ -184,8 +184,8 @@ TEST_F(StoreTest, PosOpenReadsTheServerOnlineAndTheStoreOffline)
     }
     // stand-alone: a failed query leaves the data set as it was
     U_glo().ftj = false;
-    tovix::sql::ResultSet rs;
-    rs.columns = {{QStringLiteral("KEEP"), tovix::sql::ColumnType::Text}};
+    tovix::ResultSet rs;
+    rs.columns = {{QStringLiteral("KEEP"), tovix::ColumnType::Text}};
     EXPECT_EQ(PosOpen(rs, QStringLiteral("select * from NO_SUCH"), false, kShift2, kShifts), 0);
     EXPECT_EQ(rs.columnIndex(QStringLiteral("KEEP")), 0);
     EXPECT_FALSE(U_glo().ftj);

@@ -58,27 +58,27 @@ private:
             if (header.size() < 4)
                 continue;
             quint32 length = 0;
-            if (!tovix::data::frameLength(header.constData(), &length))
+            if (!tovix::dataserver::frameLength(header.constData(), &length))
                 return;
-            const auto frame = tovix::data::classifyFrame(peer_.read(length));
-            if (frame.kind != tovix::data::InboundFrame::Message)
+            const auto frame = tovix::dataserver::classifyFrame(peer_.read(length));
+            if (frame.kind != tovix::dataserver::InboundFrame::Message)
                 continue;
-            const tovix::data::Request q = tovix::data::decodeRequest(frame.payload);
-            if (q.type == tovix::data::MessageType::Exec || q.type == tovix::data::MessageType::Query) {
+            const tovix::dataserver::Request q = tovix::dataserver::decodeRequest(frame.payload);
+            if (q.type == tovix::dataserver::MessageType::Exec || q.type == tovix::dataserver::MessageType::Query) {
                 timeout_ = q.timeoutSeconds;
                 flags_ = q.flags;
                 ++execs_;
                 continue;
             }
-            tovix::data::Response a = tovix::data::answerTo(q, tovix::data::Status::Ok,
-                                                            q.type == tovix::data::MessageType::Challenge
-                                                                ? tovix::data::newNonce()
+            tovix::dataserver::Response a = tovix::dataserver::answerTo(q, tovix::dataserver::Status::Ok,
+                                                            q.type == tovix::dataserver::MessageType::Challenge
+                                                                ? tovix::dataserver::newNonce()
                                                                 : QStringLiteral("Y"));
-            if (q.type == tovix::data::MessageType::Login) {
+            if (q.type == tovix::dataserver::MessageType::Login) {
                 a.authenticated = true;
-                a.rows = tovix::sql::ResultSet{};
+                a.rows = tovix::ResultSet{};
             }
-            peer_.write(tovix::data::encodeResponse(a));
+            peer_.write(tovix::dataserver::encodeResponse(a));
         }
     }
 
@@ -153,7 +153,7 @@ TEST_F(NetworkedStoreTest, PosOpenFallsBackToTheStoreWithItsPreparation)
 {
     local("INSERT INTO D1801DW (ADW, T, WL_ID, DW_ID, ABASE, SJ, VIPSJ, CGJ, TM) VALUES (1, 0, '00001', '01', 1, 3, 2.8, 2, '690')");
     U_glo().G_JMPTIME = QDateTime();
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     EXPECT_EQ(PosOpen(rs, QStringLiteral("select count(*) as N from D712")), 1);
     EXPECT_TRUE(U_glo().G_JMPTIME.load().isValid()); // a call that went through counts as activity
     stopServer();
@@ -178,7 +178,7 @@ TEST_F(NetworkedStoreTest, ServerThatNeverAnswersIsGivenUp)
     other.setPort(silent.port());
     U_glo().G_DBTCP = &other;
     tovix::basekit::resetDataConnections();
-    tovix::sql::ResultSet login;
+    tovix::ResultSet login;
     ASSERT_EQ(tovix::basekit::ThrGetLogin(login, QStringLiteral("TEST"), tovix::basekit::GetMD5(QStringLiteral("test")),
                                           QStringLiteral("TEST"), QStringLiteral("TEST")),
               1);
@@ -188,7 +188,7 @@ TEST_F(NetworkedStoreTest, ServerThatNeverAnswersIsGivenUp)
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::seconds(11));
     EXPECT_EQ(silent.execs(), 1);
     EXPECT_EQ(silent.timeout(), 1);
-    EXPECT_EQ(silent.flags() & tovix::data::FlagNoTimeout, 0);
+    EXPECT_EQ(silent.flags() & tovix::dataserver::FlagNoTimeout, 0);
     EXPECT_TRUE(U_glo().ftj);
     EXPECT_EQ(local("select count(*) from D712"), Rows{{"1"}});
     tovix::basekit::resetDataConnections();

@@ -43,7 +43,7 @@ protected:
         g.g_net = 0;
         g.G_DBTCP = &c;
         tovix::basekit::resetDataConnections();
-        tovix::sql::ResultSet login;
+        tovix::ResultSet login;
         ASSERT_EQ(tovix::basekit::ThrGetLogin(login, QStringLiteral("TEST"),
                                               tovix::basekit::GetMD5(QStringLiteral("test")), QStringLiteral("TEST"),
                                               QStringLiteral("TEST")),
@@ -56,10 +56,10 @@ protected:
     // port 0: a new one; the client's port: the same server again.
     void startServer(quint16 port)
     {
-        tovix::data::TcpServerOptions o;
+        tovix::dataserver::TcpServerOptions o;
         o.bindAddress = QStringLiteral("127.0.0.1");
         o.port = port;
-        tcp = std::make_unique<tovix::data::TcpServer>(*tovix::basekit::TDmServer()->service(), o);
+        tcp = std::make_unique<tovix::dataserver::TcpServer>(*tovix::basekit::TDmServer()->service(), o);
         QString error;
         ASSERT_TRUE(tcp->start(&error)) << error.toStdString();
     }
@@ -70,7 +70,7 @@ protected:
     }
 
     tovix::net::TcpClient client;
-    std::unique_ptr<tovix::data::TcpServer> tcp;
+    std::unique_ptr<tovix::dataserver::TcpServer> tcp;
 };
 
 } // namespace tovix::testing

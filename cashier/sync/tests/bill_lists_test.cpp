@@ -30,10 +30,10 @@ protected:
     }
     void localRun(const QString &sql) { holder->PosExec({}, {}, {}, sql, false, false, false, true); }
 
-    static QStringList column(const tovix::widgets::ClientDataSet &ds, const QString &field)
+    static QStringList column(const tovix::data::ClientDataSet &ds, const QString &field)
     {
         QStringList out;
-        auto &d = const_cast<tovix::widgets::ClientDataSet &>(ds);
+        auto &d = const_cast<tovix::data::ClientDataSet &>(ds);
         for (d.first(); !d.eof(); d.next())
             out << d.fieldByName(field)->asString();
         return out;

@@ -17,8 +17,8 @@
 
 using namespace tovix::cashier;
 using namespace tovix::basekit;
-using tovix::widgets::ClientDataSet;
-using tovix::widgets::FieldType;
+using tovix::data::ClientDataSet;
+using tovix::data::FieldType;
 
 namespace {
 

@@ -18,7 +18,7 @@ namespace {
 
 class HoldRecallTest : public tovix::testing::StoreTest {
 protected:
-    void addLines(tovix::widgets::ClientDataSet &bill, const std::vector<std::pair<QString, double>> &lines)
+    void addLines(tovix::data::ClientDataSet &bill, const std::vector<std::pair<QString, double>> &lines)
     {
         for (const auto &[name, money] : lines) {
             bill.append();
@@ -46,7 +46,7 @@ TEST_F(HoldRecallTest, HoldThenRecallRestoresLinesMemberAndTotal)
 {
     server->run("INSERT INTO D702 (VIPID, VIPNAME, VIPF, VIPM, VIPC, VIP_SJ, T) VALUES ('V88','王五',120,35.5,2,1,0)");
     TillState till;
-    tovix::widgets::ClientDataSet bill("Adoqry_Main");
+    tovix::data::ClientDataSet bill("Adoqry_Main");
     createBillDataSet(bill);
     SaleHooks hooks;
     SaleLogic sale(till, bill, hooks);
@@ -97,7 +97,7 @@ namespace {
 TEST_F(HoldRecallTest, HeldBillsOutliveARestart)
 {
     TillState till;
-    tovix::widgets::ClientDataSet bill("Adoqry_Main");
+    tovix::data::ClientDataSet bill("Adoqry_Main");
     createBillDataSet(bill);
     SaleHooks hooks;
     SaleLogic sale(till, bill, hooks);

@@ -37,7 +37,7 @@ public:
         sent << sql;
         return SyncCalls::serverBill(noid, sql);
     }
-    bool serverQuery(tovix::sql::ResultSet &rows, const QString &sql) override
+    bool serverQuery(tovix::ResultSet &rows, const QString &sql) override
     {
         if (serverCalls++ >= failFrom || (!refuseQuery.isEmpty() && sql.contains(refuseQuery)))
             return false;

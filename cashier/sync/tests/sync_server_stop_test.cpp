@@ -33,7 +33,7 @@ public:
         before();
         return SyncCalls::serverBill(noid, sql);
     }
-    bool serverQuery(tovix::sql::ResultSet &rows, const QString &sql) override
+    bool serverQuery(tovix::ResultSet &rows, const QString &sql) override
     {
         before();
         return SyncCalls::serverQuery(rows, sql);

@@ -25,7 +25,7 @@ namespace {
 class SlowCalls : public CutCalls {
 public:
     explicit SlowCalls(tovix::FixedClock &clock) : clock_(clock) {}
-    bool serverQuery(tovix::sql::ResultSet &rows, const QString &sql) override
+    bool serverQuery(tovix::ResultSet &rows, const QString &sql) override
     {
         if (!moved_.exchange(true))
             clock_.advanceSecs(7);

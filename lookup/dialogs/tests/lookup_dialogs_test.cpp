@@ -16,7 +16,8 @@
 #include <set>
 
 using namespace tovix::lookup;
-using tovix::widgets::ClientDataSet;
+using namespace tovix::widgets;
+using tovix::data::ClientDataSet;
 using Codes = std::set<QString>;
 
 namespace {
@@ -493,9 +494,9 @@ namespace {
 std::unique_ptr<ClientDataSet> lineSet(const QString &item, double qty)
 {
     auto ds = std::make_unique<ClientDataSet>(QStringLiteral("lines"));
-    ds->addField(QStringLiteral("wl_id"), tovix::widgets::FieldType::String, 20);
+    ds->addField(QStringLiteral("wl_id"), tovix::data::FieldType::String, 20);
     for (const char *f : {"sl", "sj", "smoney", "dj", "money"})
-        ds->addField(QString::fromLatin1(f), tovix::widgets::FieldType::Float);
+        ds->addField(QString::fromLatin1(f), tovix::data::FieldType::Float);
     ds->createDataSet();
     ds->append();
     ds->fieldByName(QStringLiteral("wl_id"))->setAsString(item);
@@ -571,7 +572,7 @@ TEST_F(LookupDialogs, PricePickerWritesTheFieldsOfTheModule)
         bj.Timer1Timer();
         ASSERT_TRUE(moveTo(*bj.AdoQry_Main, QStringLiteral("SJ"), QStringLiteral("13")));
         bj.setnoid();
-        EXPECT_EQ(lines->state(), tovix::widgets::DataSetState::Browse);
+        EXPECT_EQ(lines->state(), tovix::data::DataSetState::Browse);
         EXPECT_EQ(lines->fieldByName(QString::fromLatin1(c.priceField))->asFloat(), 13.0);
         EXPECT_EQ(lines->fieldByName(QString::fromLatin1(c.amountField))->asFloat(), 13.0 * c.qty);
         EXPECT_EQ(lines->fieldByName(QString::fromLatin1(c.untouchedPrice))->asFloat(), 1.0);

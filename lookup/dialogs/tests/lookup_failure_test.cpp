@@ -14,9 +14,10 @@
 #include <memory>
 
 using namespace tovix::lookup;
+using namespace tovix::widgets;
 using namespace tovix::basekit;
 using tovix::testing::TestDatabase;
-using tovix::widgets::ClientDataSet;
+using tovix::data::ClientDataSet;
 
 namespace {
 
@@ -60,7 +61,7 @@ const Case kCases[] = {
     {"price picker", "D8102A",
      [](auto check) {
          ClientDataSet lines;
-         lines.addField(QStringLiteral("wl_id"), tovix::widgets::FieldType::String, 20);
+         lines.addField(QStringLiteral("wl_id"), tovix::data::FieldType::String, 20);
          lines.createDataSet();
          lines.append();
          lines.fieldByName(QStringLiteral("wl_id"))->setAsString(QStringLiteral("I1"));

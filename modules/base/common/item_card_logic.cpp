@@ -13,9 +13,9 @@
 namespace tovix::base {
 
 using namespace tovix::basekit;
-using tovix::widgets::ClientDataSet;
-using tovix::widgets::DataPacket;
-using tovix::widgets::UpdateStatus;
+using tovix::data::ClientDataSet;
+using tovix::data::DataPacket;
+using tovix::data::UpdateStatus;
 
 namespace {
 
@@ -127,7 +127,7 @@ QString unitChangeSql(const QString &number, const DataPacket &delta, bool costS
 
 void defineUnitGrid(ClientDataSet &grid, ClientDataSet &units)
 {
-    using tovix::widgets::FieldType;
+    using tovix::data::FieldType;
     grid.addField("T", FieldType::Boolean);
     grid.addField("WL_ID", FieldType::String, 20);
     grid.addField("DW_ID", FieldType::String, 2);
@@ -143,7 +143,7 @@ void defineUnitGrid(ClientDataSet &grid, ClientDataSet &units)
     grid.createDataSet();
 }
 
-void loadUnitGrid(ClientDataSet &grid, const tovix::sql::ResultSet &rows, bool asNewRows)
+void loadUnitGrid(ClientDataSet &grid, const tovix::ResultSet &rows, bool asNewRows)
 {
     if (!asNewRows) {
         grid.loadFromResultSet(rows);
@@ -252,8 +252,8 @@ void checkUnitGrid(ClientDataSet &grid)
         return;
     int mains = 0;
     double mainRate = 0;
-    const tovix::widgets::Field *t = grid.fieldByName(QStringLiteral("T"));
-    const tovix::widgets::Field *abase = grid.fieldByName(QStringLiteral("ABASE"));
+    const tovix::data::Field *t = grid.fieldByName(QStringLiteral("T"));
+    const tovix::data::Field *abase = grid.fieldByName(QStringLiteral("ABASE"));
     for (int row = 0; row < grid.recordCount(); ++row) {
         if (truthy(grid.valueAt(row, t->index()))) {
             ++mains;
@@ -265,7 +265,7 @@ void checkUnitGrid(ClientDataSet &grid)
     for (const auto &[column, caption] : {std::pair{"ABASE", "转换率"}, std::pair{"SJ", "零售价"},
                                           std::pair{"VIPSJ", "会员价"}, std::pair{"PFJ", "批发价"},
                                           std::pair{"CGJ", "采购价"}}) {
-        const tovix::widgets::Field *f = grid.fieldByName(QLatin1String(column));
+        const tovix::data::Field *f = grid.fieldByName(QLatin1String(column));
         for (int row = 0; row < grid.recordCount(); ++row)
             if (const QString r = negativeAmountRefusal(QString::fromUtf8(caption), grid.valueAt(row, f->index()).toDouble());
                 !r.isEmpty()) {

@@ -10,14 +10,14 @@
 #include <optional>
 #include <vector>
 
-namespace tovix::sql {
+namespace tovix {
 struct ResultSet;
 }
 
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
 struct DataPacket;
-} // namespace tovix::widgets
+}
 
 namespace tovix::base {
 
@@ -48,19 +48,19 @@ QString storedBarcode(const QString &typed);
 // for a new row, exec SYS_DW @status=0 for a removed row. Without the cost
 // right the purchase price of a new row is 0 and a changed row keeps its
 // stored one.
-QString unitChangeSql(const QString &number, const tovix::widgets::DataPacket &delta, bool costShown);
+QString unitChangeSql(const QString &number, const tovix::data::DataPacket &delta, bool costShown);
 
 // The unit grid's data set (DataSetDJ): T, WL_ID, DW_ID, ABASE, the prices,
 // TM, COLORVALUE, Y, adw, ADDFLAG (1 for rows added since the card opened)
 // and dw_name, looked up by DW_ID in units (DataSetDW: DW_ID, DW_NAME).
-void defineUnitGrid(tovix::widgets::ClientDataSet &grid, tovix::widgets::ClientDataSet &units);
+void defineUnitGrid(tovix::data::ClientDataSet &grid, tovix::data::ClientDataSet &units);
 // Fills the grid with an item's unit rows (itemUnitsSql). asNewRows (a copy
 // of the item): the rows come as added rows without adw, so a save inserts
 // them under the new number and the source's rows stay untouched.
-void loadUnitGrid(tovix::widgets::ClientDataSet &grid, const tovix::sql::ResultSet &rows, bool asNewRows);
+void loadUnitGrid(tovix::data::ClientDataSet &grid, const tovix::ResultSet &rows, bool asNewRows);
 // "新增": a posted new row with the current unit of units, rate 1, prices 0,
 // main unit when it is the first row, in use.
-void appendUnitRow(tovix::widgets::ClientDataSet &grid, const tovix::widgets::ClientDataSet &units);
+void appendUnitRow(tovix::data::ClientDataSet &grid, const tovix::data::ClientDataSet &units);
 
 // Refuses two rows with one main unit.
 QString mainUnitGuardSql(const QString &number);
@@ -74,7 +74,7 @@ QString itemCardSaveSql(const ItemCardValues &item, const ItemCardSaveContext &c
 // one main unit, a main unit whose rate is not 1 and (Basekit's check) two
 // rows with one rate are refused with a notice and a silent stop. The other
 // checks run only when the grid has changes.
-void checkUnitGrid(tovix::widgets::ClientDataSet &grid);
+void checkUnitGrid(tovix::data::ClientDataSet &grid);
 
 // How an automatic number is drawn: the group of GetNOID, or none when
 // per-category numbering has no category yet.

@@ -21,8 +21,8 @@
 namespace tovix::base {
 
 using namespace tovix::basekit;
-using tovix::lookup::TLinkEdit;
-using tovix::widgets::ClientDataSet;
+using tovix::widgets::TLinkEdit;
+using tovix::data::ClientDataSet;
 
 QLineEdit *itemCardEdit(QWidget *parent, const char *name, int length, const QString &caption)
 {
@@ -50,8 +50,8 @@ bool takeItemCardKey(TFrm_Base_Detail &card, int &key, tovix::lookup::TFrm_Sys_L
                      tovix::lookup::TFrm_Sys_LINK_DW *units, const std::function<void()> &history)
 {
     if (key == Qt::Key_Escape) {
-        for (tovix::lookup::TBase_Link *drop :
-             {static_cast<tovix::lookup::TBase_Link *>(categories), static_cast<tovix::lookup::TBase_Link *>(units)}) {
+        for (tovix::widgets::TBase_Link *drop :
+             {static_cast<tovix::widgets::TBase_Link *>(categories), static_cast<tovix::widgets::TBase_Link *>(units)}) {
             if (drop && drop->isVisible()) {
                 drop->Close();
                 key = 0;
@@ -137,7 +137,7 @@ bool itemNumberTaken(TFrm_Base_Common &card, QLineEdit *number, const QString &c
         tovix::basekit::CheckBlank(id, caption);
         CheckText(id, caption);
     });
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     card.opensql(rs, itemExistsSql(id));
     return !rs.rows.empty();
 }

@@ -14,15 +14,17 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-namespace tovix::lookup {
+namespace tovix::widgets {
 class TLinkEdit;
+}
+namespace tovix::lookup {
 class TFrm_Sys_LINK_CL;
 class TFrm_Sys_LINK_DW;
-} // namespace tovix::lookup
+}
 
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
-} // namespace tovix::widgets
+}
 
 namespace tovix::basekit {
 class TFrm_Base_Common;
@@ -37,8 +39,8 @@ QLineEdit *itemCardEdit(QWidget *parent, const char *name, int length, const QSt
 
 // The card's drop-downs (owned by the card): the categories under category,
 // all units under unit.
-void makeItemCardLookups(QWidget *card, tovix::lookup::TLinkEdit *category,
-                         QPointer<tovix::lookup::TFrm_Sys_LINK_CL> &categories, tovix::lookup::TLinkEdit *unit,
+void makeItemCardLookups(QWidget *card, tovix::widgets::TLinkEdit *category,
+                         QPointer<tovix::lookup::TFrm_Sys_LINK_CL> &categories, tovix::widgets::TLinkEdit *unit,
                          QPointer<tovix::lookup::TFrm_Sys_LINK_DW> &units);
 // The cards' own keys: Esc closes the drop-down that is open (not the card),
 // F11 opens the history. True, with key set to 0, when the key was taken.
@@ -56,13 +58,13 @@ void addItemCardInfo(QWidget *parent, QBoxLayout *layout, const QString &editDat
 // What both cards show of the item and its main unit.
 struct ItemCardFields {
     QLineEdit *name, *size, *origin, *note, *sj, *vipsj, *pfj, *cgj;
-    tovix::lookup::TLinkEdit *category, *unit;
+    tovix::widgets::TLinkEdit *category, *unit;
     QLabel *categoryName, *unitName, *weightedCost, *user, *created, *changed;
     QCheckBox *valid, *negativeAllowed;
 };
 // Fills them from the list's row: a copy shows no weighted cost (0) and no
 // change date; without the cost right the purchase price shows 0.
-void showItemRow(const ItemCardFields &f, const tovix::widgets::ClientDataSet *row, bool copy, bool cost);
+void showItemRow(const ItemCardFields &f, const tovix::data::ClientDataSet *row, bool copy, bool cost);
 
 // The number exit's check: under automatic numbering an empty number is
 // drawn (per category not before one is chosen: then nothing is checked);

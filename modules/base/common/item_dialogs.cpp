@@ -14,8 +14,8 @@
 namespace tovix::base {
 
 using namespace tovix::basekit;
-using tovix::widgets::ClientDataSet;
-using tovix::widgets::FieldType;
+using tovix::data::ClientDataSet;
+using tovix::data::FieldType;
 
 namespace {
 
@@ -55,7 +55,7 @@ void TB001_TM::init(const QString &adw)
 {
     adw_ = adw;
     Memo1->clear();
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     opensql(rs, extraBarcodesSql(adw));
     const int tm = rs.columnIndex(QStringLiteral("tm"));
     QStringList lines;
@@ -119,7 +119,7 @@ TB001_SJ::~TB001_SJ()
 void TB001_SJ::init(const QString &adw)
 {
     adw_ = adw;
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     opensql(rs, warehousePricesSql(adw));
     DataSet->loadFromResultSet(rs);
     DataSet->first();

@@ -11,10 +11,12 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
+}
+namespace tovix::widgets {
 class TDBGridEh;
-} // namespace tovix::widgets
+}
 
 namespace tovix::base {
 
@@ -46,7 +48,7 @@ public:
     ~TB001_SJ() override;
 
     tovix::widgets::TDBGridEh *DBGridEh1;
-    tovix::widgets::ClientDataSet *DataSet;
+    tovix::data::ClientDataSet *DataSet;
     QLabel *Label1; // the hint
 
     void init(const QString &adw);
@@ -54,7 +56,7 @@ public:
     void btn_okClick() override;
 
 private:
-    std::unique_ptr<tovix::widgets::ClientDataSet> ds_;
+    std::unique_ptr<tovix::data::ClientDataSet> ds_;
     QString adw_;
 };
 

@@ -104,7 +104,7 @@ QString chooserLocalSql(const QString &barcode)
 
 PurchaseAmounts purchaseAmounts(bool caseQuantities, double cases, double loose, double caseRate, double price)
 {
-    using tovix::widgets::Field;
+    using tovix::data::Field;
     PurchaseAmounts a;
     a.sl = Field::roundCurrency(caseQuantities ? cases * caseRate + loose : loose);
     a.money = Field::roundCurrency(a.sl * price);

@@ -28,9 +28,9 @@
 namespace tovix::base {
 
 using namespace tovix::basekit;
-using tovix::lookup::TLinkEdit;
-using tovix::widgets::ClientDataSet;
-using tovix::widgets::FieldType;
+using tovix::widgets::TLinkEdit;
+using tovix::data::ClientDataSet;
+using tovix::data::FieldType;
 
 namespace {
 
@@ -280,8 +280,8 @@ void TB001_IMP::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 {
     // Esc closes an open drop-down, not the dialog.
     if (key == Qt::Key_Escape) {
-        for (auto [link, edit] : {std::pair<tovix::lookup::TBase_Link *, TLinkEdit *>{ClassLink, CLASS_ID},
-                                  std::pair<tovix::lookup::TBase_Link *, TLinkEdit *>{UnitLink, dw_id}}) {
+        for (auto [link, edit] : {std::pair<tovix::widgets::TBase_Link *, TLinkEdit *>{ClassLink, CLASS_ID},
+                                  std::pair<tovix::widgets::TBase_Link *, TLinkEdit *>{UnitLink, dw_id}}) {
             if (link->isVisible()) {
                 key = 0;
                 link->Close();

@@ -12,17 +12,21 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
-namespace tovix::lookup {
+namespace tovix::widgets {
 class TLinkEdit;
+}
+namespace tovix::lookup {
 class TFrm_Sys_LINK_CL;
 class TFrm_Sys_LINK_DW;
-} // namespace tovix::lookup
+}
 
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
+}
+namespace tovix::widgets {
 class PropStorage;
 class TDBGridEh;
-} // namespace tovix::widgets
+}
 
 namespace tovix::base {
 
@@ -33,11 +37,11 @@ public:
     ~TB001_IMP() override;
 
     // The item list's data set: imported items are appended to it.
-    void InitForm(tovix::widgets::ClientDataSet *list);
+    void InitForm(tovix::data::ClientDataSet *list);
     using TFrm_Base_Dialog::InitForm;
 
-    tovix::lookup::TLinkEdit *CLASS_ID = nullptr; // default category (kind 1004)
-    tovix::lookup::TLinkEdit *dw_id = nullptr;    // default unit (kind 504)
+    tovix::widgets::TLinkEdit *CLASS_ID = nullptr; // default category (kind 1004)
+    tovix::widgets::TLinkEdit *dw_id = nullptr;    // default unit (kind 504)
     tovix::lookup::TFrm_Sys_LINK_CL *ClassLink = nullptr;
     tovix::lookup::TFrm_Sys_LINK_DW *UnitLink = nullptr;
     QLineEdit *Edt_path = nullptr;
@@ -45,7 +49,7 @@ public:
     QPushButton *btn_ref = nullptr;  // "刷新"
     QLabel *lab_hint = nullptr;      // the row counter
     tovix::widgets::TDBGridEh *GRID1 = nullptr;
-    tovix::widgets::ClientDataSet *D_MAIN = nullptr;
+    tovix::data::ClientDataSet *D_MAIN = nullptr;
 
     // "刷新": reads the workbook at Edt_path into D_MAIN.
     void btn_refClick();
@@ -59,8 +63,8 @@ private:
     void browse();
     ImportDefaults defaults() const;
 
-    tovix::widgets::ClientDataSet *list_ = nullptr;
-    std::unique_ptr<tovix::widgets::ClientDataSet> work_;
+    tovix::data::ClientDataSet *list_ = nullptr;
+    std::unique_ptr<tovix::data::ClientDataSet> work_;
     std::unique_ptr<tovix::widgets::PropStorage> storage_;
 };
 

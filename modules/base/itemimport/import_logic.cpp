@@ -122,7 +122,7 @@ ImportOutcome ItemImporter::importRow(const ImportRow &row)
     out.note = importRowRefusal(row);
     if (!out.note.isEmpty())
         return out;
-    tovix::sql::ResultSet found;
+    tovix::ResultSet found;
     if (!data_.openSql(kModule, importBarcodeSql(row.barcode), found)) {
         out.note = data_.lastError();
         return out;
@@ -145,7 +145,7 @@ ImportOutcome ItemImporter::importRow(const ImportRow &row)
     return out;
 }
 
-void appendImportedItem(tovix::widgets::ClientDataSet &list, const ImportRow &row, const QString &number,
+void appendImportedItem(tovix::data::ClientDataSet &list, const ImportRow &row, const QString &number,
                         const ImportDefaults &defaults)
 {
     double retail = 0;

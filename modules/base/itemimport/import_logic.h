@@ -12,7 +12,7 @@
 namespace tovix::basekit {
 class DataAccess;
 }
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
 }
 
@@ -84,7 +84,7 @@ private:
 
 // Appends the imported item to the item list's data set and posts it (the
 // fields the list has).
-void appendImportedItem(tovix::widgets::ClientDataSet &list, const ImportRow &row, const QString &number,
+void appendImportedItem(tovix::data::ClientDataSet &list, const ImportRow &row, const QString &number,
                         const ImportDefaults &defaults);
 
 } // namespace tovix::base

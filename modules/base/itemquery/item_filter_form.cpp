@@ -17,7 +17,7 @@
 namespace tovix::base {
 
 using namespace tovix::basekit;
-using tovix::lookup::TLinkEdit;
+using tovix::widgets::TLinkEdit;
 
 TB001F::TB001F(QWidget *owner) : TFrm_Sys_Filter(owner)
 {

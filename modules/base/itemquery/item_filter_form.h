@@ -6,10 +6,12 @@
 class QCheckBox;
 class QLineEdit;
 
-namespace tovix::lookup {
+namespace tovix::widgets {
 class TLinkEdit;
+}
+namespace tovix::lookup {
 class TFrm_Sys_LINK_CL;
-} // namespace tovix::lookup
+}
 
 namespace tovix::base {
 
@@ -21,7 +23,7 @@ public:
     QLineEdit *Edit1 = nullptr; // "编码/条码"
     QLineEdit *Edit2 = nullptr; // "商品名称"
     QLineEdit *Edit3 = nullptr; // "规格"
-    tovix::lookup::TLinkEdit *CLASS_ID = nullptr; // "商品类型"
+    tovix::widgets::TLinkEdit *CLASS_ID = nullptr; // "商品类型"
     QCheckBox *YS = nullptr; // "有效"
     QCheckBox *NO = nullptr; // "失效"
     tovix::lookup::TFrm_Sys_LINK_CL *ClassLink = nullptr;

@@ -29,7 +29,7 @@ std::function<void(tb001_4p &)> &previewSeam()
     return seam;
 }
 
-QString text(const tovix::sql::ResultSet &rs, size_t row, int col)
+QString text(const tovix::ResultSet &rs, size_t row, int col)
 {
     return col < 0 ? QString() : rs.rows[row][size_t(col)].toString();
 }
@@ -92,13 +92,13 @@ tB001_4::tB001_4(QWidget *owner) : TFrm_Base_Dialog(owner)
 
 void tB001_4::InitForm(const QString &query, int pageSize, int pageNo)
 {
-    tovix::sql::ResultSet placeholder;
+    tovix::ResultSet placeholder;
     opensql(placeholder, QStringLiteral("select id as pict_id,co as pict_name, mod_pict as pict from sys_co"));
     const int pc = placeholder.columnIndex(QStringLiteral("pict"));
     const QByteArray fallback =
         placeholder.rows.empty() || pc < 0 ? QByteArray() : placeholder.rows.front()[size_t(pc)].toByteArray();
 
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     opensql(rs, pageSize > 0 ? TOPageSql(QStringLiteral("WL_ID"), query, pageSize, std::max(1, pageNo)) : query);
     const int ci = rs.columnIndex(QStringLiteral("wl_id")), cn = rs.columnIndex(QStringLiteral("wl_name")),
               cp = rs.columnIndex(QStringLiteral("pict"));

@@ -20,7 +20,7 @@
 namespace tovix::base {
 
 using namespace tovix::basekit;
-using tovix::lookup::TLinkEdit;
+using tovix::widgets::TLinkEdit;
 
 // ---------------------------------------------------------------- options
 
@@ -140,8 +140,8 @@ void TB001AF::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 {
     // Esc closes an open drop-down, not the dialog.
     if (key == Qt::Key_Escape) {
-        for (tovix::lookup::TBase_Link *link : {static_cast<tovix::lookup::TBase_Link *>(ItemLink),
-                                               static_cast<tovix::lookup::TBase_Link *>(StoreLink)})
+        for (tovix::widgets::TBase_Link *link : {static_cast<tovix::widgets::TBase_Link *>(ItemLink),
+                                               static_cast<tovix::widgets::TBase_Link *>(StoreLink)})
             if (link && link->isVisible()) {
                 key = 0;
                 link->Close();

@@ -9,11 +9,13 @@
 class QLabel;
 class QRadioButton;
 
-namespace tovix::lookup {
+namespace tovix::widgets {
 class TLinkEdit;
+}
+namespace tovix::lookup {
 class TFrm_Sys_LINK_CK;
 class TFrm_Sys_LINK_WL;
-} // namespace tovix::lookup
+}
 
 namespace tovix::base {
 
@@ -24,8 +26,8 @@ public:
 
     QRadioButton *CHK1 = nullptr, *CHK2 = nullptr, *CHK3 = nullptr;
     QRadioButton *chk3_1 = nullptr, *chk3_2 = nullptr;
-    tovix::lookup::TLinkEdit *wl_id = nullptr;  // "商品编号/条码 ="
-    tovix::lookup::TLinkEdit *CK_ID1 = nullptr; // "仓库代号:"
+    tovix::widgets::TLinkEdit *wl_id = nullptr;  // "商品编号/条码 ="
+    tovix::widgets::TLinkEdit *CK_ID1 = nullptr; // "仓库代号:"
     QLabel *LabelCk = nullptr;
     tovix::lookup::TFrm_Sys_LINK_WL *ItemLink = nullptr;
     tovix::lookup::TFrm_Sys_LINK_CK *StoreLink = nullptr; // only when the warehouse can be chosen

@@ -37,10 +37,10 @@
 namespace tovix::base {
 
 using namespace tovix::basekit;
-using tovix::lookup::TLinkEdit;
-using tovix::widgets::ClientDataSet;
-using tovix::widgets::Field;
-using tovix::widgets::FieldType;
+using tovix::widgets::TLinkEdit;
+using tovix::data::ClientDataSet;
+using tovix::data::Field;
+using tovix::data::FieldType;
 
 namespace {
 
@@ -260,7 +260,7 @@ void TB001_1::RefreshData()
     const bool adding = EntryMode == kModeAdd || EntryMode == kModeCopyAdd;
     BTN_CHANGE->setVisible(EntryMode == kModeEdit || EntryMode == kModeReadOnly);
     if (DataSetDW->isEmpty()) {
-        tovix::sql::ResultSet units;
+        tovix::ResultSet units;
         opensql(units, QStringLiteral("select dw_id,dw_name from D1003"));
         DataSetDW->loadFromResultSet(units);
     }
@@ -312,7 +312,7 @@ void TB001_1::RefreshData()
     pictureChanged_ = false;
     pictp->clear();
     if (EntryMode != kModeAdd) {
-        tovix::sql::ResultSet pict;
+        tovix::ResultSet pict;
         opensql(pict, itemPictureSql(listNumber()));
         const int col = pict.columnIndex(QStringLiteral("pict"));
         if (!pict.rows.empty() && col >= 0)
@@ -329,7 +329,7 @@ void TB001_1::loadUnits(const QString &number)
     DataSetDJ->emptyDataSet();
     if (number.isEmpty())
         return;
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     opensql(rs, itemUnitsSql(number));
     loadUnitGrid(*DataSetDJ, rs, EntryMode == kModeCopyAdd);
 }
@@ -400,7 +400,7 @@ void TB001_1::AllCheck()
         checkUnitGrid(*DataSetDJ);
     }
     if (EntryMode == kModeEdit && !check_kc->isChecked()) {
-        tovix::sql::ResultSet rs;
+        tovix::ResultSet rs;
         opensql(rs, itemNegativeStockSql(Edit1->text().trimmed()));
         if (!rs.rows.empty())
             refuse(check_kc, QStringLiteral("该商品有负库存,不能取消该商品的负库存状态!"));

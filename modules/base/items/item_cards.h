@@ -21,17 +21,21 @@ class QMenu;
 class QAction;
 class QPushButton;
 
-namespace tovix::lookup {
+namespace tovix::widgets {
 class TLinkEdit;
+}
+namespace tovix::lookup {
 class TFrm_Sys_LINK_CL;
 class TFrm_Sys_LINK_DW;
-} // namespace tovix::lookup
+}
 
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
+}
+namespace tovix::widgets {
 class PictureView;
 class TDBGridEh;
-} // namespace tovix::widgets
+}
 
 namespace tovix::base {
 
@@ -45,14 +49,14 @@ public:
     ~TB001_1() override;
 
     QLineEdit *Edit1, *Edit2, *Edit3, *CD, *NOTE, *TM, *CGJ, *SJ, *VIPSJ, *pfj;
-    tovix::lookup::TLinkEdit *CLASS_ID, *dw_id;
+    tovix::widgets::TLinkEdit *CLASS_ID, *dw_id;
     QCheckBox *YS, *check_kc;
     QLabel *CLASS_NAME, *DW_NAME, *DJ, *USER_NAME, *BDATE, *EDATE;
     QPushButton *BTN_CHANGE;
     // The unit grid over DataSetDJ (units of the item; dw_name looked up in
     // DataSetDW, all units) and its pop-up "新增"/"删除".
     tovix::widgets::TDBGridEh *DBGridEh1;
-    tovix::widgets::ClientDataSet *DataSetDJ, *DataSetDW;
+    tovix::data::ClientDataSet *DataSetDJ, *DataSetDW;
     QMenu *GridMenu;
     // The item's picture (stored as JPEG) and its pop-up: "打开图片",
     // "清除图片", "另存图片", "全部显示".
@@ -69,7 +73,7 @@ public:
     // does; a save writes the item and nothing else.
     void SetStatus();
     // The same for a document editor: its lines are left alone.
-    void SetStatus(tovix::widgets::ClientDataSet *lines) override;
+    void SetStatus(tovix::data::ClientDataSet *lines) override;
     bool standalone() const { return standalone_; }
 
     void RefreshData() override;
@@ -115,7 +119,7 @@ private:
     // The unit row the grid's buttons act on; refuses a row not yet saved.
     QString currentUnitRow();
 
-    std::unique_ptr<tovix::widgets::ClientDataSet> dj_, dw_;
+    std::unique_ptr<tovix::data::ClientDataSet> dj_, dw_;
     bool standalone_ = false;
     bool multiUnit_ = false;
     bool pictureChanged_ = false;

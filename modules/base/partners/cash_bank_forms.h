@@ -8,7 +8,7 @@
 class QLineEdit;
 class QRadioButton;
 
-namespace tovix::lookup {
+namespace tovix::widgets {
 class TLinkEdit;
 }
 
@@ -21,7 +21,7 @@ public:
 
     QLineEdit *Edit1, *Edit2, *Edit3, *Edit4;
     QRadioButton *RB1, *RB2; // "银行存款", "现金"
-    tovix::lookup::TLinkEdit *KM_ID;
+    tovix::widgets::TLinkEdit *KM_ID;
 
     void RefreshData() override;
     void AllCheck() override;

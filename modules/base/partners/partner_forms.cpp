@@ -23,7 +23,7 @@
 namespace tovix::base {
 
 using namespace tovix::basekit;
-using tovix::lookup::TLinkEdit;
+using tovix::widgets::TLinkEdit;
 
 // ---------------------------------------------------------------- card
 

@@ -10,7 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace tovix::lookup {
+namespace tovix::widgets {
 class TLinkEdit;
 }
 
@@ -28,7 +28,7 @@ public:
 
     const PartnerKind &kind;
     QLineEdit *Edit1, *GRADE, *Edit2, *FULL_NAME, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9, *web;
-    tovix::lookup::TLinkEdit *addr_id, *SEND_ID;
+    tovix::widgets::TLinkEdit *addr_id, *SEND_ID;
     QLabel *addr_name, *send_name;
     QPushButton *LinkWeb; // "打开该网站"
 

@@ -22,16 +22,20 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace tovix::lookup {
+namespace tovix::widgets {
 class TLinkEdit;
+}
+namespace tovix::lookup {
 class TFrm_Sys_LINK_CL;
 class TFrm_Sys_LINK_DW;
-} // namespace tovix::lookup
+}
 
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
+}
+namespace tovix::widgets {
 class TDBGridEh;
-} // namespace tovix::widgets
+}
 
 namespace tovix::base {
 
@@ -77,7 +81,7 @@ public:
     const QuickCardKind &kind;
 
     QLineEdit *Edit1, *TM, *Edit2, *Edit3, *CD;
-    tovix::lookup::TLinkEdit *CLASS_ID, *dw_id;
+    tovix::widgets::TLinkEdit *CLASS_ID, *dw_id;
     QLineEdit *dw_zh, *Edit4, *J, *L, *JJ, *SJ, *vipsj, *PFJ, *CGJ, *NOTE;
     std::vector<QLineEdit *> referencePrices; // PFJ1..PFJ4 on TB00A_3
     QCheckBox *YS, *check_kc;
@@ -93,7 +97,7 @@ public:
 
     // Opens the card for a purchase: "Add", and a save appends the new item
     // as a line of lines.
-    void SetStatus(tovix::widgets::ClientDataSet *lines) override;
+    void SetStatus(tovix::data::ClientDataSet *lines) override;
     bool purchasing() const { return purchase_; }
 
     void RefreshData() override;
@@ -127,7 +131,7 @@ private:
 
     bool purchase_ = false;
     bool barcodeChanged_ = true;
-    tovix::widgets::ClientDataSet *target_ = nullptr;
+    tovix::data::ClientDataSet *target_ = nullptr;
     TB00A_2 *chooser_ = nullptr;
     QLabel *labDwZh_ = nullptr, *labEdit4_ = nullptr, *labPfj_ = nullptr, *labCgj_ = nullptr, *labDj_ = nullptr;
     QGridLayout *grid_ = nullptr;

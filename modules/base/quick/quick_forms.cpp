@@ -34,8 +34,8 @@
 namespace tovix::base {
 
 using namespace tovix::basekit;
-using tovix::lookup::TLinkEdit;
-using tovix::widgets::ClientDataSet;
+using tovix::widgets::TLinkEdit;
+using tovix::data::ClientDataSet;
 
 namespace {
 
@@ -489,7 +489,7 @@ void TB00A_Card::AllCheck()
         checkedAmount(JJ, captionOf(JJ));
     }
     if (EntryMode == kModeEdit && !check_kc->isChecked()) {
-        tovix::sql::ResultSet rs;
+        tovix::ResultSet rs;
         opensql(rs, itemNegativeStockSql(Edit1->text().trimmed()));
         if (!rs.rows.empty())
             refuse(check_kc, QStringLiteral("该商品当前库存为负库存,不能取消该商品的负库存状态!"));
@@ -525,7 +525,7 @@ void TB00A_Card::appendPurchaseLine()
     if (!target_)
         return;
     const QString id = Edit1->text().trimmed();
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     opensql(rs, itemUnitRowSql(id));
     if (rs.rows.empty() || rs.columns.empty()) {
         DISPINFO(QStringLiteral("商品【") + id + QStringLiteral("】的单位读取失败,未加入单据!"), MsgFailure);

@@ -18,7 +18,7 @@
 namespace tovix::base {
 
 using namespace tovix::basekit;
-using tovix::lookup::TLinkEdit;
+using tovix::widgets::TLinkEdit;
 
 // ---------------------------------------------------------------- list
 
@@ -97,7 +97,7 @@ TB002F::TB002F(QWidget *owner) : TFrm_Sys_Filter(owner)
     auto *row = new QWidget(ClientPanel);
     auto *lay = new QGridLayout(row);
     Label1 = new QLabel(QStringLiteral("编号/名称/拼音码"), row);
-    Edit1 = new tovix::lookup::TExtEdit(row);
+    Edit1 = new tovix::widgets::TExtEdit(row);
     Edit1->setObjectName("Edit1");
     tovix::widgets::limitStoredLength(Edit1, 20);
     Label1->setBuddy(Edit1);

@@ -14,11 +14,13 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 
-namespace tovix::lookup {
+namespace tovix::widgets {
 class TLinkEdit;
 class TExtEdit;
+}
+namespace tovix::lookup {
 class TFrm_sys_LINK_BM;
-} // namespace tovix::lookup
+}
 
 namespace tovix::base {
 
@@ -45,7 +47,7 @@ class TB002_1 : public tovix::basekit::TFrm_Record_Card {
     Q_OBJECT
 public:
     explicit TB002_1(QWidget *owner = nullptr);
-    tovix::lookup::TLinkEdit *BM_ID = nullptr;
+    tovix::widgets::TLinkEdit *BM_ID = nullptr;
     QLabel *bm_NAME = nullptr;
     QLineEdit *tc = nullptr;
     QPointer<tovix::lookup::TFrm_sys_LINK_BM> BMLookup;
@@ -61,7 +63,7 @@ class TB002F : public tovix::basekit::TFrm_Sys_Filter {
     Q_OBJECT
 public:
     explicit TB002F(QWidget *owner = nullptr);
-    tovix::lookup::TExtEdit *Edit1 = nullptr;
+    tovix::widgets::TExtEdit *Edit1 = nullptr;
     QLabel *Label1 = nullptr;
     void btn_okClick() override;
 

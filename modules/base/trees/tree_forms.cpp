@@ -17,7 +17,7 @@
 namespace tovix::base {
 
 using namespace tovix::basekit;
-using tovix::widgets::ClientDataSet;
+using tovix::data::ClientDataSet;
 
 // ---------------------------------------------------------------- tree form
 
@@ -132,7 +132,7 @@ void TB007_2::init(const QString &warehouse, bool readOnly)
         UserParam1 = keep;
         if (ok) {
             if (auto *w = AdoQry_Tmp->findField(QStringLiteral("W")))
-                w->setOnValidate([this](tovix::widgets::Field &) { AdoQry_TmpWValidate(); });
+                w->setOnValidate([this](tovix::data::Field &) { AdoQry_TmpWValidate(); });
             AdoQry_Tmp->mergeChangeLog();
         }
     }
@@ -182,7 +182,7 @@ void TB007_2::btn_okClick()
 void TB007_2::btn_CancelClick()
 {
     if (AdoQry_Tmp->active()) {
-        if (AdoQry_Tmp->state() != tovix::widgets::DataSetState::Browse)
+        if (AdoQry_Tmp->state() != tovix::data::DataSetState::Browse)
             AdoQry_Tmp->cancel();
         AdoQry_Tmp->cancelUpdates();
     }

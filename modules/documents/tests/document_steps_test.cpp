@@ -10,8 +10,8 @@
 
 using namespace tovix::basekit;
 using namespace tovix::documents;
-using tovix::widgets::ClientDataSet;
-using tovix::widgets::FieldType;
+using tovix::data::ClientDataSet;
+using tovix::data::FieldType;
 
 namespace {
 

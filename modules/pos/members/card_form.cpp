@@ -46,10 +46,10 @@ QLineEdit *textEdit(QWidget *parent, const char *name, int maxLength)
 
 } // namespace
 
-TV702_1::TV702_1(QWidget *owner) : TFrm_Base_Detail(owner), a_(std::make_unique<tovix::widgets::ClientDataSet>("a"))
+TV702_1::TV702_1(QWidget *owner) : TFrm_Base_Detail(owner), a_(std::make_unique<tovix::data::ClientDataSet>("a"))
 {
     setCaption(QStringLiteral("会员信息管理"));
-    a_->addField("a", tovix::widgets::FieldType::String, 10);
+    a_->addField("a", tovix::data::FieldType::String, 10);
     a_->createDataSet();
 
     QWidget *p = ClientPanel;
@@ -184,7 +184,7 @@ void TV702_1::Edit1Exit()
         CheckBlankInstr(no, kVipIdCaption);
         tovix::basekit::CheckBlank(no, kVipIdCaption);
         CheckText(no, kVipIdCaption);
-        tovix::sql::ResultSet rs;
+        tovix::ResultSet rs;
         opensql(rs, vipExistsSql(no));
         if (!rs.rows.empty())
             refuse(Edit1, kVipIdExists);

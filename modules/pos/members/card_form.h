@@ -14,10 +14,12 @@ class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
+}
+namespace tovix::widgets {
 class DateEdit;
-} // namespace tovix::widgets
+}
 
 namespace tovix::pos {
 
@@ -63,7 +65,7 @@ public:
 
 private:
     bool drawing() const;
-    std::unique_ptr<tovix::widgets::ClientDataSet> a_;
+    std::unique_ptr<tovix::data::ClientDataSet> a_;
 };
 
 } // namespace tovix::pos

@@ -16,19 +16,19 @@ namespace tovix::basekit {
 
 namespace {
 
-using data::MessageType;
-using data::Request;
-using data::Response;
-using data::Status;
+using dataserver::MessageType;
+using dataserver::Request;
+using dataserver::Response;
+using dataserver::Status;
 
 // The connections of this process. A call shares the ownership of the
 // channel it runs on (and an in-process channel that of its server), so a
 // reset or a new server on another thread never frees them under the call.
 struct Connections {
     std::mutex mutex;
-    std::shared_ptr<data::InProcessServer> server;
-    std::shared_ptr<data::Channel> inProcess;
-    std::shared_ptr<data::TcpChannel> tcp;
+    std::shared_ptr<dataserver::InProcessServer> server;
+    std::shared_ptr<dataserver::Channel> inProcess;
+    std::shared_ptr<dataserver::TcpChannel> tcp;
     net::TcpClient *tcpClient = nullptr;
     // The last login that went through: worker connections log in with it.
     std::optional<Request> login;
@@ -51,11 +51,11 @@ void setLastError(const QString &text)
 }
 
 // The channel the edition asks for, or null with the reason in *error.
-std::shared_ptr<data::Channel> channel(QString *error)
+std::shared_ptr<dataserver::Channel> channel(QString *error)
 {
     Connections &c = connections();
     GlobalState &g = U_glo();
-    std::shared_ptr<data::TcpChannel> tcp;
+    std::shared_ptr<dataserver::TcpChannel> tcp;
     {
         std::lock_guard lock(c.mutex);
         if (g.g_net != 0) {
@@ -64,14 +64,14 @@ std::shared_ptr<data::Channel> channel(QString *error)
                 return nullptr;
             }
             if (!c.inProcess) {
-                std::shared_ptr<data::InProcessServer> server = c.server;
-                c.inProcess = std::shared_ptr<data::Channel>(server->connect().release(),
-                                                             [server](data::Channel *ch) { delete ch; });
+                std::shared_ptr<dataserver::InProcessServer> server = c.server;
+                c.inProcess = std::shared_ptr<dataserver::Channel>(server->connect().release(),
+                                                             [server](dataserver::Channel *ch) { delete ch; });
             }
             return c.inProcess;
         }
         if (!c.tcp || c.tcpClient != g.G_DBTCP) {
-            c.tcp = std::make_shared<data::TcpChannel>(g.G_DBTCP);
+            c.tcp = std::make_shared<dataserver::TcpChannel>(g.G_DBTCP);
             c.tcpClient = g.G_DBTCP;
         }
         tcp = c.tcp;
@@ -85,15 +85,15 @@ std::shared_ptr<data::Channel> channel(QString *error)
 Response call(Request request)
 {
     QString error;
-    const std::shared_ptr<data::Channel> ch = t_worker ? t_worker->channel(&error) : channel(&error);
+    const std::shared_ptr<dataserver::Channel> ch = t_worker ? t_worker->channel(&error) : channel(&error);
     if (!ch)
-        return data::answerTo(request, Status::Transport, error);
+        return dataserver::answerTo(request, Status::Transport, error);
     return ch->call(std::move(request));
 }
 
 quint8 flagBits(bool f1, bool f2, bool f3, bool f4)
 {
-    return quint8((f1 ? data::Flag1 : 0) | (f2 ? data::Flag2 : 0) | (f3 ? data::FlagNoTimeout : 0) | (f4 ? data::Flag4 : 0));
+    return quint8((f1 ? dataserver::Flag1 : 0) | (f2 ? dataserver::Flag2 : 0) | (f3 ? dataserver::FlagNoTimeout : 0) | (f4 ? dataserver::Flag4 : 0));
 }
 
 int runQuery(ResultSet &dataSet, const QString &modId, const QString &sqlText, int timeoutSeconds)
@@ -143,16 +143,16 @@ QString valueText(const QVariant &v)
 
 // ------------------------------------------------------------------ connection
 
-data::InProcessServer &createTDmServer(const QString &databasePath)
+dataserver::InProcessServer &createTDmServer(const QString &databasePath)
 {
     Connections &c = connections();
     std::lock_guard lock(c.mutex);
     if (!c.server)
-        c.server = std::make_shared<data::InProcessServer>(databasePath);
+        c.server = std::make_shared<dataserver::InProcessServer>(databasePath);
     return *c.server;
 }
 
-void setTDmServer(std::unique_ptr<data::InProcessServer> server)
+void setTDmServer(std::unique_ptr<dataserver::InProcessServer> server)
 {
     Connections &c = connections();
     std::lock_guard lock(c.mutex);
@@ -160,7 +160,7 @@ void setTDmServer(std::unique_ptr<data::InProcessServer> server)
     c.server = std::move(server);
 }
 
-data::InProcessServer *TDmServer()
+dataserver::InProcessServer *TDmServer()
 {
     Connections &c = connections();
     std::lock_guard lock(c.mutex);
@@ -182,7 +182,7 @@ void resetDataConnections()
 
 struct WorkerConnection::State {
     std::mutex mutex;
-    std::shared_ptr<data::Channel> channel;
+    std::shared_ptr<dataserver::Channel> channel;
     bool cancelled = false;
 };
 
@@ -192,7 +192,7 @@ WorkerConnection::~WorkerConnection() = default;
 
 void WorkerConnection::cancel()
 {
-    std::shared_ptr<data::Channel> ch;
+    std::shared_ptr<dataserver::Channel> ch;
     {
         std::lock_guard lock(state_->mutex);
         state_->cancelled = true;
@@ -208,12 +208,12 @@ bool WorkerConnection::cancelled() const
     return state_->cancelled;
 }
 
-std::shared_ptr<data::Channel> WorkerConnection::channel(QString *error)
+std::shared_ptr<dataserver::Channel> WorkerConnection::channel(QString *error)
 {
     {
         std::lock_guard lock(state_->mutex);
         if (state_->cancelled) {
-            *error = data::Channel::cancelledText();
+            *error = dataserver::Channel::cancelledText();
             return nullptr;
         }
         if (state_->channel)
@@ -221,7 +221,7 @@ std::shared_ptr<data::Channel> WorkerConnection::channel(QString *error)
     }
     Connections &c = connections();
     GlobalState &g = U_glo();
-    std::shared_ptr<data::Channel> ch;
+    std::shared_ptr<dataserver::Channel> ch;
     std::optional<Request> login;
     {
         std::lock_guard lock(c.mutex);
@@ -231,8 +231,8 @@ std::shared_ptr<data::Channel> WorkerConnection::channel(QString *error)
                 *error = c.server ? c.server->startError() : QStringLiteral("数据服务没有启动");
                 return nullptr;
             }
-            std::shared_ptr<data::InProcessServer> server = c.server;
-            ch = std::shared_ptr<data::Channel>(server->connect().release(), [server](data::Channel *p) { delete p; });
+            std::shared_ptr<dataserver::InProcessServer> server = c.server;
+            ch = std::shared_ptr<dataserver::Channel>(server->connect().release(), [server](dataserver::Channel *p) { delete p; });
         }
     }
     if (!login) {
@@ -240,7 +240,7 @@ std::shared_ptr<data::Channel> WorkerConnection::channel(QString *error)
         return nullptr;
     }
     if (!ch) {
-        auto tcp = std::make_shared<data::TcpChannel>();
+        auto tcp = std::make_shared<dataserver::TcpChannel>();
         if (g.G_DBTCP)
             tcp->setEndpoint(g.G_DBTCP->host(), quint16(g.G_DBTCP->port()));
         else
@@ -318,7 +318,7 @@ int ThrGetLogin(ResultSet &dataSet, const QString &userCode, const QString &md5,
     QString error;
     if (U_glo().g_net != 0 && !channel(&error)) {
         // The in-process server did not start: the login row says why.
-        dataSet.columns = {{QStringLiteral("ERRID"), sql::ColumnType::Integer}, {QStringLiteral("ERRMSG"), sql::ColumnType::Text}};
+        dataSet.columns = {{QStringLiteral("ERRID"), tovix::ColumnType::Integer}, {QStringLiteral("ERRMSG"), tovix::ColumnType::Text}};
         dataSet.rows.push_back({qlonglong(1), error});
         return 1;
     }

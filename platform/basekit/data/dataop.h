@@ -15,26 +15,26 @@
 #include <memory>
 #include <vector>
 
-namespace tovix::data {
+namespace tovix::dataserver {
 class Channel;
 class InProcessServer;
 struct ServiceOptions;
-} // namespace tovix::data
+} // namespace tovix::dataserver
 
 namespace tovix::basekit {
 
 using tovix::sql::ExecOutcome;
-using tovix::sql::ResultSet;
+using tovix::ResultSet;
 
 // --- the server connection ---------------------------------------------------
 
 // Creates the in-process data server (TDmServer) on a database file, unless
 // one exists. It never throws: a server that cannot start answers the login
 // with the ERRID/ERRMSG row.
-data::InProcessServer &createTDmServer(const QString &databasePath);
+dataserver::InProcessServer &createTDmServer(const QString &databasePath);
 // Installs a ready server (tests); null removes it.
-void setTDmServer(std::unique_ptr<data::InProcessServer> server);
-data::InProcessServer *TDmServer();
+void setTDmServer(std::unique_ptr<dataserver::InProcessServer> server);
+dataserver::InProcessServer *TDmServer();
 // Drops the connections of this process (log-out, tests).
 void resetDataConnections();
 // The last failure text of a call that answers only 0 or an empty text, made
@@ -70,7 +70,7 @@ public:
 
     // The channel, opened and logged in on first use; null with the reason
     // in *error when that fails.
-    std::shared_ptr<data::Channel> channel(QString *error);
+    std::shared_ptr<dataserver::Channel> channel(QString *error);
 
 private:
     struct State;

@@ -4,7 +4,7 @@
 
 namespace tovix::basekit {
 
-int opensql(widgets::ClientDataSet &dataSet, const QString &modId, const QString &sqlText, int, int, const QString &,
+int opensql(data::ClientDataSet &dataSet, const QString &modId, const QString &sqlText, int, int, const QString &,
             const QString &, bool batchFlag)
 {
     ResultSet rs;
@@ -14,7 +14,7 @@ int opensql(widgets::ClientDataSet &dataSet, const QString &modId, const QString
     return 1;
 }
 
-int POSOpenSql(widgets::ClientDataSet &dataSet, const QString &modId, const QString &sqlText, int, int, const QString &,
+int POSOpenSql(data::ClientDataSet &dataSet, const QString &modId, const QString &sqlText, int, int, const QString &,
                const QString &, bool batchFlag, int timeoutSeconds)
 {
     ResultSet rs;
@@ -24,7 +24,7 @@ int POSOpenSql(widgets::ClientDataSet &dataSet, const QString &modId, const QStr
     return 1;
 }
 
-int ThrGetLogin(widgets::ClientDataSet &dataSet, const QString &userCode, const QString &md5, const QString &dbName,
+int ThrGetLogin(data::ClientDataSet &dataSet, const QString &userCode, const QString &md5, const QString &dbName,
                 const QString &adapter)
 {
     ResultSet rs;
@@ -36,23 +36,23 @@ int ThrGetLogin(widgets::ClientDataSet &dataSet, const QString &userCode, const 
 
 QVariant DataSetRows::value(int row, const QString &field) const
 {
-    const widgets::Field *f = ds_.findField(field);
+    const data::Field *f = ds_.findField(field);
     return f ? ds_.valueAt(row, f->index()) : QVariant();
 }
 
-void checkDatamore(const widgets::ClientDataSet &dataSet, const QString &field, const QString &)
+void checkDatamore(const data::ClientDataSet &dataSet, const QString &field, const QString &)
 {
     checkDatamore(DataSetRows(dataSet), field);
 }
 
-void checkCoSeng(const widgets::ClientDataSet &dataSet, const QString &linkField, const QString &itemField)
+void checkCoSeng(const data::ClientDataSet &dataSet, const QString &linkField, const QString &itemField)
 {
     checkCoSeng(DataSetRows(dataSet), linkField, itemField);
 }
 
-ChangeLog changeLogFromDelta(const widgets::DataPacket &delta)
+ChangeLog changeLogFromDelta(const data::DataPacket &delta)
 {
-    using widgets::UpdateStatus;
+    using data::UpdateStatus;
     ChangeLog log;
     for (const auto &f : delta.fields)
         log.fields.push_back(f.name);
@@ -86,7 +86,7 @@ ChangeLog changeLogFromDelta(const widgets::DataPacket &delta)
 }
 
 QString ApplyUpdate(const QString &modId, const QString &table, const QString &keyField,
-                    const widgets::ClientDataSet &dataSet)
+                    const data::ClientDataSet &dataSet)
 {
     return ApplyUpdate(modId, table, keyField, changeLogFromDelta(dataSet.delta()));
 }

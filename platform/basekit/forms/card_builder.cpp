@@ -22,8 +22,8 @@
 
 namespace tovix::basekit {
 
-using tovix::lookup::TLinkEdit;
-using tovix::widgets::ClientDataSet;
+using tovix::widgets::TLinkEdit;
+using tovix::data::ClientDataSet;
 using tovix::widgets::DateEdit;
 
 namespace {
@@ -143,7 +143,7 @@ void CardBuilder::addFields(const std::vector<FieldDescription> &fields)
         addField(f);
 }
 
-void CardBuilder::limitStoredLengths(const tovix::sql::ResultSet &shape)
+void CardBuilder::limitStoredLengths(const tovix::ResultSet &shape)
 {
     for (const FieldDescription *f : fields_) {
         QLineEdit *e = edit(QLatin1String(f->column));
@@ -165,7 +165,7 @@ void CardBuilder::readStoredLengths(const QString &table)
             columns << QString::fromLatin1(f->column);
     if (columns.isEmpty())
         return;
-    tovix::sql::ResultSet shape;
+    tovix::ResultSet shape;
     if (!form_.opensql(shape, QStringLiteral("select ") + columns.join(u',') + QStringLiteral(" from ") + table +
                                   QStringLiteral(" where 1=0")))
         throw tovix::SilentAbort();
@@ -249,7 +249,7 @@ void CardBuilder::fillFromRow(const ClientDataSet *ds)
         return;
     for (const FieldDescription *f : fields_) {
         QWidget *w = control(QLatin1String(f->column));
-        const tovix::widgets::Field *field = ds->findField(QLatin1String(f->column));
+        const tovix::data::Field *field = ds->findField(QLatin1String(f->column));
         if (!field)
             continue;
         if (auto *c = qobject_cast<QCheckBox *>(w))

@@ -22,10 +22,10 @@ class QLabel;
 class QLineEdit;
 class QWidget;
 
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
 }
-namespace tovix::sql {
+namespace tovix {
 struct ResultSet;
 }
 
@@ -54,7 +54,7 @@ public:
     const std::vector<const FieldDescription *> &fields() const { return fields_; }
 
     // Limits each text edit whose column shape holds to that column's size.
-    void limitStoredLengths(const tovix::sql::ResultSet &shape);
+    void limitStoredLengths(const tovix::ResultSet &shape);
     // The same with the shape of table's columns (one query that returns no
     // row; a query that fails stops the action, as the form's opensql does).
     void readStoredLengths(const QString &table);
@@ -67,10 +67,10 @@ public:
     // column); columns valueOf does not hold are left as they are.
     void fill(const std::function<std::optional<QVariant>(const QString &column)> &valueOf);
     // Fills from the current row of a data set.
-    void fillFromRow(const tovix::widgets::ClientDataSet *ds);
+    void fillFromRow(const tovix::data::ClientDataSet *ds);
     // Writes the values into the current row of ds (the fields it has), with
     // the lookups' names and the pinyin column of record.
-    void writeRow(tovix::widgets::ClientDataSet *ds, const RecordDescription &record) const;
+    void writeRow(tovix::data::ClientDataSet *ds, const RecordDescription &record) const;
     // The checks of the fields before a save: not blank, numbers, dates, and
     // the lookups' codes (CheckId); a refusal keeps the focus in its control.
     void checkFields() const;

@@ -107,7 +107,7 @@ QString TFrm_Base_Common::captionOf(QWidget *edit) const
     const QVariant prop = edit->property("Caption");
     if (prop.isValid())
         return cleanCaption(prop.toString());
-    if (auto le = qobject_cast<tovix::lookup::TLinkEdit *>(edit); le && le->DispLabelForId)
+    if (auto le = qobject_cast<tovix::widgets::TLinkEdit *>(edit); le && le->DispLabelForId)
         return cleanCaption(le->DispLabelForId->text());
     for (QLabel *l : findChildren<QLabel *>())
         if (l->buddy() == edit)
@@ -143,7 +143,7 @@ void TFrm_Base_Common::CheckId(QObject *sender)
     auto *edit = qobject_cast<QLineEdit *>(sender);
     if (!edit)
         return;
-    auto *link = qobject_cast<tovix::lookup::TLinkEdit *>(edit);
+    auto *link = qobject_cast<tovix::widgets::TLinkEdit *>(edit);
     const QString code = edit->text().trimmed();
     QLabel *label = link ? link->DispLabel.data() : nullptr;
     const QString caption = captionOf(edit);
@@ -157,7 +157,7 @@ void TFrm_Base_Common::CheckId(QObject *sender)
     const auto kind = lookupKind(link ? link->CheckParam1 : 0);
     if (!kind)
         return; // no kind: nothing to check against
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     guarded(edit, [&] { opensql(rs, lookupNameSql(*kind, code)); });
     if (rs.rows.empty()) {
         if (label)
@@ -180,7 +180,7 @@ void TFrm_Base_Common::CheckDateCk(QObject *sender)
     auto *w = qobject_cast<QWidget *>(sender);
     QDate periodStart;
     if (U_glo().G_CHECKDATE) {
-        tovix::sql::ResultSet rs;
+        tovix::ResultSet rs;
         guarded(w, [&] { opensql(rs, QStringLiteral("select CK_END_DATE from sys_co")); });
         if (!rs.rows.empty()) {
             const QVariant v = rs.rows.front().at(0);
@@ -206,7 +206,7 @@ void TFrm_Base_Common::CheckBlank(QObject *sender)
 void TFrm_Base_Common::bindCheck(QWidget *edit, void (TFrm_Base_Common::*check)(QObject *))
 {
     auto run = [this, edit, check] { (this->*check)(edit); };
-    if (auto link = qobject_cast<tovix::lookup::TLinkEdit *>(edit))
+    if (auto link = qobject_cast<tovix::widgets::TLinkEdit *>(edit))
         link->OnExit = [this, edit, run](QObject *) { runExitCheck(edit, run); };
     else
         bindExitCheck(edit, run);
@@ -215,13 +215,13 @@ void TFrm_Base_Common::bindCheck(QWidget *edit, void (TFrm_Base_Common::*check)(
 void TFrm_Base_Common::GetId(QObject *sender)
 {
     auto *edit = qobject_cast<QLineEdit *>(sender);
-    auto *link = qobject_cast<tovix::lookup::TLinkEdit *>(edit);
+    auto *link = qobject_cast<tovix::widgets::TLinkEdit *>(edit);
     if (!edit)
         return;
     const auto kind = lookupKind(link ? link->CheckParam1 : 0);
     if (!kind)
         return;
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     opensql(rs, lookupListSql(*kind));
     const int row = pickRow(this, captionOf(edit), rs);
     if (row < 0)
@@ -232,16 +232,16 @@ void TFrm_Base_Common::GetId(QObject *sender)
     edit->setFocus(Qt::OtherFocusReason);
 }
 
-bool TFrm_Base_Common::opensql(tovix::sql::ResultSet &out, const QString &sql) const
+bool TFrm_Base_Common::opensql(tovix::ResultSet &out, const QString &sql) const
 {
     out = {};
     openSqlOrStop(requireDataAccess(), UserParam1, sql, out);
     return true;
 }
 
-bool TFrm_Base_Common::opensql(tovix::widgets::ClientDataSet &ds, const QString &sql) const
+bool TFrm_Base_Common::opensql(tovix::data::ClientDataSet &ds, const QString &sql) const
 {
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     try {
         opensql(rs, sql);
     } catch (...) {
@@ -274,7 +274,7 @@ std::optional<ModuleRights> TFrm_Base_Common::moduleRights(const Trecord &r) con
     if (const auto carried = carriedRights(r))
         return carried;
     // A module without a sys_MODUL row has every right apply.
-    tovix::sql::ResultSet defaults, rows;
+    tovix::ResultSet defaults, rows;
     if (!opensql(defaults, rightDefaultsSql(r.modcode)) || !opensql(rows, rightRowsSql(U_glo().G_UserId, r.modcode)))
         return std::nullopt;
     const std::map<int, RightDefaults> modules{
@@ -311,7 +311,7 @@ bool TFrm_Base_Common::runFocusedExitCheck()
     // The focus may sit in an inner part of the checked control (a spin box's
     // line edit).
     for (QWidget *w = focus; w && w != this; w = w->parentWidget()) {
-        if (auto *link = qobject_cast<tovix::lookup::TLinkEdit *>(w); link && link->OnExit) {
+        if (auto *link = qobject_cast<tovix::widgets::TLinkEdit *>(w); link && link->OnExit) {
             link->OnExit(link);
             return !actionBlocked();
         }
@@ -372,7 +372,7 @@ namespace {
 
 class PickList : public TFrm_Base {
 public:
-    PickList(QWidget *owner, const QString &caption, const tovix::sql::ResultSet &rows) : TFrm_Base(owner)
+    PickList(QWidget *owner, const QString &caption, const tovix::ResultSet &rows) : TFrm_Base(owner)
     {
         setObjectName("PickList");
         setCaption(caption.isEmpty() ? QStringLiteral("选择") : caption);
@@ -424,7 +424,7 @@ protected:
 
 } // namespace
 
-int pickRow(QWidget *owner, const QString &caption, const tovix::sql::ResultSet &rows)
+int pickRow(QWidget *owner, const QString &caption, const tovix::ResultSet &rows)
 {
     auto *dlg = new PickList(owner, caption, rows);
     const int r = dlg->ShowModal();

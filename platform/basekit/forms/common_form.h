@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
 }
 
@@ -85,10 +85,10 @@ public:
     // opensql with UserParam1 into a result: true when it ran; a query that
     // does not run shows its error text as a failure (kind 4) and stops the
     // action (SilentAbort), so it never looks like an empty answer.
-    bool opensql(tovix::sql::ResultSet &out, const QString &sql) const;
+    bool opensql(tovix::ResultSet &out, const QString &sql) const;
     // opensql into a client data set (its rows replaced by the result; closed
     // when the query fails).
-    bool opensql(tovix::widgets::ClientDataSet &ds, const QString &sql) const;
+    bool opensql(tovix::data::ClientDataSet &ds, const QString &sql) const;
     // ExecSql with UserParam1, for saves and actions: a batch that fails
     // shows its text as an error (kind 4) and stops the save or action
     // (SilentAbort), so nothing after it runs as if it had worked.
@@ -139,6 +139,6 @@ void applyModeLocks(QWidget *root, const QString &mode, const QString &editLockL
 
 // Pick list of (code, name) rows; returns the chosen row or -1. A modal dialog
 // driven through the modal seam in tests (the list is the object "list").
-int pickRow(QWidget *owner, const QString &caption, const tovix::sql::ResultSet &rows);
+int pickRow(QWidget *owner, const QString &caption, const tovix::ResultSet &rows);
 
 } // namespace tovix::basekit

@@ -41,13 +41,13 @@ QString DataAccess::execNumbered(const QString &moduleId, const QString &group, 
         const QString why = lastError();
         return why.isEmpty() ? QStringLiteral("没有取到单据编号,不能保存!") : why;
     }
-    const QString answer = execSql(moduleId, no, operation, tovix::data::numberedBatch(no, sql));
+    const QString answer = execSql(moduleId, no, operation, tovix::dataserver::numberedBatch(no, sql));
     if (answer == QLatin1String("Y"))
         *number = no;
     return answer;
 }
 
-void openSqlOrStop(DataAccess &da, const QString &moduleId, const QString &sql, tovix::sql::ResultSet &out)
+void openSqlOrStop(DataAccess &da, const QString &moduleId, const QString &sql, tovix::ResultSet &out)
 {
     if (!da.openSql(moduleId, sql, out))
         failWithError(da.lastError());
@@ -67,7 +67,7 @@ DataAccess *dataAccess() { return slot() ? slot().get() : &basekitCalls(); }
 
 DataAccess &requireDataAccess() { return *dataAccess(); }
 
-bool BasekitDataAccess::openSql(const QString &moduleId, const QString &sql, tovix::sql::ResultSet &out)
+bool BasekitDataAccess::openSql(const QString &moduleId, const QString &sql, tovix::ResultSet &out)
 {
     return tovix::basekit::opensql(out, moduleId, sql) != 0;
 }

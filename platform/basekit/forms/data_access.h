@@ -15,7 +15,7 @@ public:
     virtual ~DataAccess() = default;
     // opensql: runs a query into out; false when it did not run (quietly:
     // lastError() says why; the form-level calls below show it).
-    [[nodiscard]] virtual bool openSql(const QString &moduleId, const QString &sql, tovix::sql::ResultSet &out) = 0;
+    [[nodiscard]] virtual bool openSql(const QString &moduleId, const QString &sql, tovix::ResultSet &out) = 0;
     // ExecSql: runs a batch as one unit, logged under module id, key and
     // operation word: ok, failed (SQL Server's number and text) or not
     // carried (transport).
@@ -48,7 +48,7 @@ public:
 // The form-level calls: a query that does not run, or a document number that
 // does not come (empty), shows the error text as a failure (kind 4) and stops
 // the action with tovix::SilentAbort. The raw calls above stay quiet.
-void openSqlOrStop(DataAccess &da, const QString &moduleId, const QString &sql, tovix::sql::ResultSet &out);
+void openSqlOrStop(DataAccess &da, const QString &moduleId, const QString &sql, tovix::ResultSet &out);
 QString getNoidOrStop(DataAccess &da, const QString &moduleId, const QString &group, int digits);
 
 // The data object the forms use: the one installed (tests), else Basekit's
@@ -61,7 +61,7 @@ DataAccess &requireDataAccess();
 // $FFFF and the flags False, True, False, True; ApplyUpdate is Basekit's own.
 class BasekitDataAccess : public DataAccess {
 public:
-    bool openSql(const QString &moduleId, const QString &sql, tovix::sql::ResultSet &out) override;
+    bool openSql(const QString &moduleId, const QString &sql, tovix::ResultSet &out) override;
     ExecOutcome execOutcome(const QString &moduleId, const QString &key, const QString &operation,
                             const QString &sql) override;
     QString getNoid(const QString &moduleId, const QString &group, int digits) override;

@@ -36,7 +36,7 @@ namespace tovix::basekit {
 
 TFrm_Base_Dialog::TFrm_Base_Dialog(QWidget *owner, Option option) : TFrm_Base_Common(owner), option_(option)
 {
-    tmp_ = std::make_unique<tovix::widgets::ClientDataSet>("AdoQry_Tmp");
+    tmp_ = std::make_unique<tovix::data::ClientDataSet>("AdoQry_Tmp");
     AdoQry_Tmp = tmp_.get();
 
     auto *lay = new QVBoxLayout(this);
@@ -185,7 +185,7 @@ void TFrm_Base_Detail::setChanged()
 
 void TFrm_Base_Detail::applyMode() { applyModeLocks(ClientPanel, EntryMode, EditLockList); }
 
-void TFrm_Base_Detail::InitCard(const QString &mode, tovix::widgets::ClientDataSet *listData)
+void TFrm_Base_Detail::InitCard(const QString &mode, tovix::data::ClientDataSet *listData)
 {
     watchInputs();
     EntryMode = mode;
@@ -201,7 +201,7 @@ void TFrm_Base_Detail::InitCard(const QString &mode, tovix::widgets::ClientDataS
         FirstControl->setFocus(Qt::OtherFocusReason);
 }
 
-int TFrm_Base_Detail::Execute(const QString &mode, tovix::widgets::ClientDataSet *listData)
+int TFrm_Base_Detail::Execute(const QString &mode, tovix::data::ClientDataSet *listData)
 {
     if (!runAction([&] { InitCard(mode, listData); }))
         return mrCancel;
@@ -215,14 +215,14 @@ void TFrm_Base_Detail::showEvent(QShowEvent *e)
         FirstControl->setFocus(Qt::OtherFocusReason);
 }
 
-bool TFrm_Base_Detail::OpenRecord(const QString &mode, tovix::widgets::ClientDataSet *listData)
+bool TFrm_Base_Detail::OpenRecord(const QString &mode, tovix::data::ClientDataSet *listData)
 {
     return Execute(mode, listData) == mrOk;
 }
 
 bool TFrm_Base_Detail::Save()
 {
-    using tovix::widgets::DataSetState;
+    using tovix::data::DataSetState;
     if (EntryMode == kModeReadOnly)
         return false;
     auto *list = ListData;

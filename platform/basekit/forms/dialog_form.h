@@ -15,10 +15,12 @@ class QToolButton;
 class QMenu;
 class QVBoxLayout;
 
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
+}
+namespace tovix::widgets {
 class DateEdit;
-} // namespace tovix::widgets
+}
 
 namespace tovix::basekit {
 
@@ -41,7 +43,7 @@ public:
 
     ~TFrm_Base_Dialog() override;
     // Scratch data set of the dialog's own queries.
-    tovix::widgets::ClientDataSet *AdoQry_Tmp = nullptr;
+    tovix::data::ClientDataSet *AdoQry_Tmp = nullptr;
 
     // Where a dialog puts its own controls (above the button bar).
     QWidget *ClientPanel = nullptr;
@@ -71,7 +73,7 @@ private:
     void fitScreen();
     QScrollArea *clientScroll_ = nullptr;
     Option option_ = Option::Plain;
-    std::unique_ptr<tovix::widgets::ClientDataSet> tmp_;
+    std::unique_ptr<tovix::data::ClientDataSet> tmp_;
 };
 
 // Record card of a register ("Add", "CopyAdd", "Edit", "ReadOnly"): filled by
@@ -85,7 +87,7 @@ public:
 
     QString EntryMode;
     // The list's data set; its current row is the record (null stand-alone).
-    tovix::widgets::ClientDataSet *ListData = nullptr;
+    tovix::data::ClientDataSet *ListData = nullptr;
     // Object names of controls kept read-only in "Edit", comma-separated.
     QString EditLockList;
     // The control that gets the focus when the card opens.
@@ -98,11 +100,11 @@ public:
     // Opens the card for a mode on the list's current row: fills the controls
     // (RefreshData), applies the mode, focuses FirstControl. Stand-alone cards
     // (a subclass's SetStatus) pass no list data.
-    virtual void InitCard(const QString &mode, tovix::widgets::ClientDataSet *listData);
+    virtual void InitCard(const QString &mode, tovix::data::ClientDataSet *listData);
     // Opens the card and shows it modally; the modal result.
-    int Execute(const QString &mode, tovix::widgets::ClientDataSet *listData);
+    int Execute(const QString &mode, tovix::data::ClientDataSet *listData);
     // RecordEditor: Execute, true when the record was saved.
-    bool OpenRecord(const QString &mode, tovix::widgets::ClientDataSet *listData) override;
+    bool OpenRecord(const QString &mode, tovix::data::ClientDataSet *listData) override;
 
     // --- hooks ---
     virtual void RefreshData() {}

@@ -27,9 +27,9 @@
 
 namespace tovix::basekit {
 
-using tovix::widgets::ClientDataSet;
-using tovix::widgets::DataSetState;
-using tovix::widgets::Field;
+using tovix::data::ClientDataSet;
+using tovix::data::DataSetState;
+using tovix::data::Field;
 
 namespace {
 
@@ -211,7 +211,7 @@ bool Tfrm_Base_Entry_Body::typedColumn(int col) const
     if (!c || !c->Visible || c->Tag == 1 || c->ReadOnly)
         return false;
     const Field *f = c->field();
-    return f && !f->readOnly() && f->fieldKind() == tovix::widgets::FieldKind::Data;
+    return f && !f->readOnly() && f->fieldKind() == tovix::data::FieldKind::Data;
 }
 
 QWidget *Tfrm_Base_Entry_Body::DefaultControl() const
@@ -422,7 +422,7 @@ void Tfrm_Base_Entry_Body::AllCheck()
     for (QWidget *w : headInputs()) {
         if (!userCanChange(w))
             continue;
-        if (auto *link = qobject_cast<tovix::lookup::TLinkEdit *>(w); link && link->OnExit) {
+        if (auto *link = qobject_cast<tovix::widgets::TLinkEdit *>(w); link && link->OnExit) {
             link->OnExit(link);
             if (actionBlocked())
                 throw tovix::SilentAbort();

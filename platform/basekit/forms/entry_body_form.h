@@ -28,7 +28,7 @@ public:
     ~Tfrm_Base_Entry_Body() override;
 
     QString EntryMode;
-    tovix::widgets::ClientDataSet *ListData = nullptr;
+    tovix::data::ClientDataSet *ListData = nullptr;
     // Head controls (object names, comma-separated) locked in "Edit" only.
     QString EditLockList;
     // The head control that takes the focus when the editor opens.
@@ -43,9 +43,9 @@ public:
 
     QAction *Act_Save = nullptr, *Act_Quit = nullptr, *Act_InsertLine = nullptr, *Act_DeleteLine = nullptr;
 
-    bool OpenRecord(const QString &mode, tovix::widgets::ClientDataSet *listData) override;
+    bool OpenRecord(const QString &mode, tovix::data::ClientDataSet *listData) override;
     // Fills and prepares the editor for a mode without showing it.
-    void InitEntry(const QString &mode, tovix::widgets::ClientDataSet *listData);
+    void InitEntry(const QString &mode, tovix::data::ClientDataSet *listData);
 
     // --- hooks; overrides call these first.
     // Loads the lines with slot 2 (the key of the list row, or none for "Add")
@@ -62,7 +62,7 @@ public:
     virtual void ColumnClick() {}
     // Any change of the lines (field set, line added, deleted or moved);
     // not called while the editor loads. The base notes the change.
-    virtual void DataSourceDataChange(tovix::widgets::Field *field);
+    virtual void DataSourceDataChange(tovix::data::Field *field);
 
     // Edit button of the item column: ColumnClick unless the lines are read-only.
     virtual void WL_IDBTNClick();
@@ -91,10 +91,10 @@ public:
     // Item code or barcode typed into the line: looked up (in the warehouse
     // FormParam1, none when empty) and the line filled; an unknown code is
     // refused with a message and leaves the line as it was.
-    virtual void WL_IDSetText(tovix::widgets::Field &field, const QString &text);
+    virtual void WL_IDSetText(tovix::data::Field &field, const QString &text);
     // Unit typed into the line (several units on): a unit of the line's item
     // by name or code re-prices the line; any other text shows the unit picker.
-    virtual void DW_IDSetText(tovix::widgets::Field &field, const QString &text);
+    virtual void DW_IDSetText(tovix::data::Field &field, const QString &text);
     // The unit column's button: the unit picker (several units on).
     virtual void showdw();
     // Shows the item picker over the lines and puts the focus into it (what

@@ -19,9 +19,9 @@
 
 namespace tovix::basekit {
 
-using tovix::widgets::ClientDataSet;
-using tovix::widgets::DataSetState;
-using tovix::widgets::Field;
+using tovix::data::ClientDataSet;
+using tovix::data::DataSetState;
+using tovix::data::Field;
 
 namespace {
 void showPicker(QWidget *picker, tovix::widgets::TDBGridEh *grid);

@@ -15,8 +15,8 @@
 
 namespace tovix::basekit {
 
-using tovix::widgets::ClientDataSet;
-using tovix::widgets::Field;
+using tovix::data::ClientDataSet;
+using tovix::data::Field;
 
 QValidator::State UpperCaseValidator::validate(QString &input, int &) const
 {
@@ -38,7 +38,7 @@ bool codeFound(const TFrm_Base_Common &form, QLineEdit *edit, const QString &cap
         CheckBlank(code, caption);
         CheckText(code, caption);
     });
-    tovix::sql::ResultSet found;
+    tovix::ResultSet found;
     return form.opensql(found, query) && !found.rows.empty();
 }
 
@@ -103,11 +103,11 @@ void setRowNumber(ClientDataSet *ds, const QString &name, double value)
     setRowField(ds, name, [&](Field &f) { f.setAsFloat(value); });
 }
 
-std::pair<tovix::lookup::TLinkEdit *, QWidget *> linkEditBox(TFrm_Base_Common &form, QWidget *parent,
+std::pair<tovix::widgets::TLinkEdit *, QWidget *> linkEditBox(TFrm_Base_Common &form, QWidget *parent,
                                                              const char *name, int kindId, int length,
                                                              QLabel *&nameLabel, const char *labelName)
 {
-    using tovix::lookup::TLinkEdit;
+    using tovix::widgets::TLinkEdit;
     auto *box = new QWidget(parent);
     auto *h = new QHBoxLayout(box);
     h->setContentsMargins(0, 0, 0, 0);

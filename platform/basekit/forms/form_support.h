@@ -13,12 +13,12 @@ class QLabel;
 class QLineEdit;
 class QWidget;
 
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
 class Field;
-} // namespace tovix::widgets
+}
 
-namespace tovix::lookup {
+namespace tovix::widgets {
 class TLinkEdit;
 }
 
@@ -53,25 +53,25 @@ void checkOn(QWidget *edit, F &&check)
 bool codeFound(const TFrm_Base_Common &form, QLineEdit *edit, const QString &caption, const QString &query);
 
 // The current row's field; none without a row or such a field.
-const tovix::widgets::Field *rowField(const tovix::widgets::ClientDataSet *ds, const QString &name);
+const tovix::data::Field *rowField(const tovix::data::ClientDataSet *ds, const QString &name);
 
 // A missing row or field reads as "" (false).
-QString rowText(const tovix::widgets::ClientDataSet *ds, const QString &name);
-bool rowBool(const tovix::widgets::ClientDataSet *ds, const QString &name);
+QString rowText(const tovix::data::ClientDataSet *ds, const QString &name);
+bool rowBool(const tovix::data::ClientDataSet *ds, const QString &name);
 // "YYYY-MM-DD", empty for NULL.
-QString rowDate(const tovix::widgets::ClientDataSet *ds, const QString &name);
+QString rowDate(const tovix::data::ClientDataSet *ds, const QString &name);
 
 // Write a field of the current row; a closed data set or a field it lacks is
 // skipped.
-void setRowText(tovix::widgets::ClientDataSet *ds, const QString &name, const QString &value);
-void setRowBool(tovix::widgets::ClientDataSet *ds, const QString &name, bool value);
-void setRowCurrency(tovix::widgets::ClientDataSet *ds, const QString &name, double value);
-void setRowNumber(tovix::widgets::ClientDataSet *ds, const QString &name, double value);
+void setRowText(tovix::data::ClientDataSet *ds, const QString &name, const QString &value);
+void setRowBool(tovix::data::ClientDataSet *ds, const QString &name, bool value);
+void setRowCurrency(tovix::data::ClientDataSet *ds, const QString &name, double value);
+void setRowNumber(tovix::data::ClientDataSet *ds, const QString &name, double value);
 
 // A lookup edit (80 wide, kind kindId, at most length characters) and its
 // name label labelName in one box under parent; the button refreshes the
 // edit's drop-down, leaving the edit checks the code on form.
-std::pair<tovix::lookup::TLinkEdit *, QWidget *> linkEditBox(TFrm_Base_Common &form, QWidget *parent,
+std::pair<tovix::widgets::TLinkEdit *, QWidget *> linkEditBox(TFrm_Base_Common &form, QWidget *parent,
                                                              const char *name, int kindId, int length,
                                                              QLabel *&nameLabel, const char *labelName);
 

@@ -12,7 +12,7 @@
 
 namespace tovix::basekit {
 
-using tovix::widgets::ClientDataSet;
+using tovix::data::ClientDataSet;
 
 TFrm_Base_Inner::TFrm_Base_Inner(QWidget *owner) : TFrm_Base_List(owner)
 {

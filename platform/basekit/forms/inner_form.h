@@ -23,7 +23,7 @@ public:
     // Basekit's ApplyUpdate on the data set's pending changes; a failure,
     // shown by the call, stops the save or action (SilentAbort).
     void ApplyUpdate(const QString &moduleId, const QString &table, const QString &keyField,
-                        const tovix::widgets::ClientDataSet &dataSet);
+                        const tovix::data::ClientDataSet &dataSet);
 
     // The grid's cursor has entered a column (DBGridEh->SelectedIndex());
     // a register may move it on with setSelectedIndex.

@@ -6,9 +6,9 @@
 
 namespace tovix::basekit {
 
-using tovix::widgets::ClientDataSet;
-using tovix::widgets::DataSetState;
-using tovix::widgets::Field;
+using tovix::data::ClientDataSet;
+using tovix::data::DataSetState;
+using tovix::data::Field;
 
 ItemProfile itemProfile(const QString &module)
 {
@@ -65,7 +65,7 @@ QString itemUnitSql(const QString &condition, const QString &warehouse)
     return sql + QStringLiteral("WHERE (D1801.WL_YS = 1) AND ") + condition;
 }
 
-ItemUnit unitFromRow(const tovix::sql::ResultSet &rs, size_t row)
+ItemUnit unitFromRow(const tovix::ResultSet &rs, size_t row)
 {
     const auto &r = rs.rows[row];
     auto s = [&](int i) { return r[size_t(i)].toString().trimmed(); };
@@ -94,7 +94,7 @@ namespace {
 std::optional<ItemUnit> firstUnit(DataAccess &da, const QString &moduleId, const QString &condition,
                                   const QString &warehouse)
 {
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     openSqlOrStop(da, moduleId, itemUnitSql(condition, warehouse), rs);
     if (rs.rows.empty())
         return std::nullopt;
@@ -145,7 +145,7 @@ std::optional<double> lastSalePrice(DataAccess &da, const QString &moduleId, con
                                        "WHERE (D8102.KH_GYS_ID = %1) AND (D8102A.WL_ID = %2) AND (D8102A.ADW = %3) "
                                        "ORDER BY D8102.BDATE DESC, D8102A.ID DESC")
                             .arg(QuotedStr(customer.trimmed()), QuotedStr(wlId), sqlInt(adw));
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     openSqlOrStop(da, moduleId, sql, rs);
     if (rs.rows.empty() || rs.rows[0][0].isNull())
         return std::nullopt;

@@ -27,7 +27,7 @@
 #include <QString>
 #include <optional>
 
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
 }
 
@@ -73,7 +73,7 @@ constexpr int kItemPickRows = 100;
 // price and stock (warehouse may be empty). Columns in the order ItemUnit
 // reads them (see unitFromRow).
 QString itemUnitSql(const QString &condition, const QString &warehouse);
-ItemUnit unitFromRow(const tovix::sql::ResultSet &rs, size_t row);
+ItemUnit unitFromRow(const tovix::ResultSet &rs, size_t row);
 
 // Looks up one typed code among the active items: the item code (its base
 // unit row), else a unit's barcode (D1801DW.TM), else an extra barcode
@@ -110,10 +110,10 @@ double salePrice(DataAccess &da, const LineContext &ctx, const ItemUnit &u);
 // current line of lines (put into edit state when browsing). Only fields the
 // lines have are written. newLine gives SL 1 (counts: SL1 0); otherwise the
 // quantities stay and only what depends on them is recomputed.
-void fillLine(DataAccess &da, tovix::widgets::ClientDataSet &lines, const LineContext &ctx,
+void fillLine(DataAccess &da, tovix::data::ClientDataSet &lines, const LineContext &ctx,
               const ItemUnit &u, bool newLine);
 
 // Recomputes MONEY, SMONEY (and SL of a count) from the line's quantities.
-void recomputeAmounts(tovix::widgets::ClientDataSet &lines);
+void recomputeAmounts(tovix::data::ClientDataSet &lines);
 
 } // namespace tovix::basekit

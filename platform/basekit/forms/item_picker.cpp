@@ -19,8 +19,8 @@
 
 namespace tovix::basekit {
 
-using tovix::widgets::ClientDataSet;
-using tovix::widgets::DataSetState;
+using tovix::data::ClientDataSet;
+using tovix::data::DataSetState;
 
 QString controlText(const QWidget *w)
 {

@@ -10,7 +10,7 @@ class QLabel;
 class QLineEdit;
 class QTableWidget;
 
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
 }
 
@@ -27,7 +27,7 @@ public:
     // lines: the editor's lines; warehouseEdit: the edit holding the warehouse
     // (null: none); module: the module literal that chooses the item rule;
     // customerEdit: the partner edit (sale price policy "2"; may be null).
-    void init(tovix::widgets::ClientDataSet *lines, QWidget *warehouseEdit, const QString &module,
+    void init(tovix::data::ClientDataSet *lines, QWidget *warehouseEdit, const QString &module,
               const QString &param4, const QString &param5, QWidget *customerEdit);
 
     // Re-runs the query for the search text.
@@ -36,7 +36,7 @@ public:
     // there is no such row or nothing could be appended.
     bool pick(int row);
     // Rows listed (as the query returned them).
-    const tovix::sql::ResultSet &rows() const { return rows_; }
+    const tovix::ResultSet &rows() const { return rows_; }
     const ItemProfile &profile() const { return profile_; }
 
     QLineEdit *SearchEdit = nullptr;
@@ -54,10 +54,10 @@ private:
     bool needsWarehouse() const;
     void closePicker();
 
-    tovix::widgets::ClientDataSet *lines_ = nullptr;
+    tovix::data::ClientDataSet *lines_ = nullptr;
     QPointer<QWidget> warehouseEdit_, customerEdit_;
     ItemProfile profile_;
-    tovix::sql::ResultSet rows_;
+    tovix::ResultSet rows_;
 };
 
 // Barcode prompt of the barcode entry: one barcode per modal showing; OK with

@@ -25,7 +25,7 @@
 #include <map>
 #include <memory>
 
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
 }
 
@@ -52,7 +52,7 @@ public:
     static QString caption() { return QStringLiteral("商品资料"); }
     // Opens the card to add an item. A quick card appends the saved item
     // as a line of lines and posts it; the full card leaves lines alone.
-    virtual void SetStatus(tovix::widgets::ClientDataSet *lines) = 0;
+    virtual void SetStatus(tovix::data::ClientDataSet *lines) = 0;
 };
 
 // What a factory makes: a form owned by owner, implementing the interface;

@@ -9,7 +9,7 @@ using tovix::sqltext::ColumnValue;
 
 namespace {
 
-QString literal(const tovix::widgets::Field &f, LineValue kind)
+QString literal(const tovix::data::Field &f, LineValue kind)
 {
     switch (kind) {
     case LineValue::Text:
@@ -28,7 +28,7 @@ QString literal(const tovix::widgets::Field &f, LineValue kind)
 
 } // namespace
 
-QString insertLines(const QString &table, const std::vector<ColumnValue> &head, tovix::widgets::ClientDataSet &lines,
+QString insertLines(const QString &table, const std::vector<ColumnValue> &head, tovix::data::ClientDataSet &lines,
                     const std::vector<LineColumn> &columns)
 {
     QString sql;

@@ -7,7 +7,7 @@
 #include <QString>
 #include <vector>
 
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
 }
 
@@ -30,6 +30,6 @@ struct LineColumn {
 // "insert into T (head..., columns...) values (...);" for every line, in
 // order; the cursor ends after the last line. "" without lines.
 QString insertLines(const QString &table, const std::vector<tovix::sqltext::ColumnValue> &head,
-                    tovix::widgets::ClientDataSet &lines, const std::vector<LineColumn> &columns);
+                    tovix::data::ClientDataSet &lines, const std::vector<LineColumn> &columns);
 
 } // namespace tovix::basekit

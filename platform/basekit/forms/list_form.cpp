@@ -24,7 +24,7 @@
 
 namespace tovix::basekit {
 
-using tovix::widgets::Field;
+using tovix::data::Field;
 
 TFrm_Base_List::TFrm_Base_List(QWidget *owner) : TFrm_Base_Panel(owner)
 {
@@ -121,12 +121,12 @@ void TFrm_Base_List::GetData()
     // cancelled); the rows are loaded here after them.
     const QString key = bodyParam(4).trimmed().section(u'.', -1); // the derived table's columns are unqualified
     DataAccess &da = requireDataAccess();
-    tovix::sql::ResultSet rows;
+    tovix::ResultSet rows;
     QString failure;
     bool failed = false;
     int total = RecordTotal, pages = PageCount, page = PageNo;
     const LongWork::Outcome outcome = LongWork::run(this, QStringLiteral("正在查询数据..."), [&](LongWork::Progress &) {
-        const auto query = [&](const QString &text, tovix::sql::ResultSet &out) {
+        const auto query = [&](const QString &text, tovix::ResultSet &out) {
             if (!da.openSql(UserParam1, text, out)) {
                 failed = true;
                 failure = da.lastError(); // read on the thread that made the call
@@ -137,7 +137,7 @@ void TFrm_Base_List::GetData()
             query(sql, rows);
             return;
         }
-        tovix::sql::ResultSet count;
+        tovix::ResultSet count;
         if (!query("SELECT COUNT(*) FROM (" + sql + ") TOPAGECOUNT", count))
             return;
         total = count.rows.empty() || count.rows[0].empty() ? 0 : count.rows[0][0].toInt();

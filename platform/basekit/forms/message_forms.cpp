@@ -144,7 +144,7 @@ bool CommonHint(TFrm_Base_Common *form, QLineEdit *edit, const QString &nameFiel
     if (!condition.trimmed().isEmpty())
         sql += " WHERE " + condition;
     sql += " ORDER BY " + idField;
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     form->opensql(rs, sql);
     const int row = pickRow(form, idCaption + "/" + nameCaption, rs);
     if (row < 0)

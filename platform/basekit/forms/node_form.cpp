@@ -101,7 +101,7 @@ void TFrm_Base_Node::LoadTree()
     if (bodyParam(1).isEmpty())
         return;
     const QString keep = selectedCode();
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     if (!opensql(rs, bodyParam(1)))
         return;
     const int key = rs.columnIndex(bodyParam(4));

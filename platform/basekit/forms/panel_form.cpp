@@ -12,8 +12,8 @@
 
 namespace tovix::basekit {
 
-using tovix::widgets::ClientDataSet;
-using tovix::widgets::Field;
+using tovix::data::ClientDataSet;
+using tovix::data::Field;
 
 TFrm_Base_Panel::TFrm_Base_Panel(QWidget *owner) : TFrm_Base_Common(owner)
 {
@@ -92,7 +92,7 @@ void TFrm_Base_Panel::applyNumberFormats()
     // Slot 13: date fields, shown as year-month-day.
     for (const QString &name : bodyParam(13).split(u',', Qt::SkipEmptyParts))
         if (auto *f = AdoQry_Main->findField(name.trimmed());
-            f && f->dataType() == tovix::widgets::FieldType::DateTime)
+            f && f->dataType() == tovix::data::FieldType::DateTime)
             f->setDisplayFormat(QStringLiteral("yyyy-mm-dd"));
 }
 

@@ -12,11 +12,13 @@ class QLabel;
 class QToolBar;
 class QVBoxLayout;
 
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
 class Field;
+}
+namespace tovix::widgets {
 class TDBGridEh;
-} // namespace tovix::widgets
+}
 
 namespace tovix::basekit {
 
@@ -26,7 +28,7 @@ public:
     explicit TFrm_Base_Panel(QWidget *owner = nullptr);
     ~TFrm_Base_Panel() override;
 
-    tovix::widgets::ClientDataSet *AdoQry_Main = nullptr;
+    tovix::data::ClientDataSet *AdoQry_Main = nullptr;
     tovix::widgets::TDBGridEh *DBGridEh = nullptr;
     QToolBar *ToolBar = nullptr;
     QLabel *Lab_Condition = nullptr; // condition caption above the grid
@@ -35,7 +37,7 @@ public:
 
     // Typed number of a numeric line field: stored as typed; "**" stores
     // nothing and leaves the value (callers use it to recompute only).
-    virtual void SetFloatText(tovix::widgets::Field &field, const QString &text);
+    virtual void SetFloatText(tovix::data::Field &field, const QString &text);
     // Attaches SetFloatText to the named fields.
     void bindFloatText(const QStringList &fields);
     // Display formats of the quantity, price and amount fields of slots 10-12
@@ -52,7 +54,7 @@ protected:
     QVBoxLayout *MainLayout = nullptr;
 
 private:
-    std::unique_ptr<tovix::widgets::ClientDataSet> main_;
+    std::unique_ptr<tovix::data::ClientDataSet> main_;
 };
 
 } // namespace tovix::basekit

@@ -47,7 +47,7 @@ TFrm_Sys_GETDW::TFrm_Sys_GETDW(QWidget *owner) : TFrm_Base_Common(owner)
     resize(260, 200);
 }
 
-void TFrm_Sys_GETDW::init(tovix::widgets::ClientDataSet *lines, const QString &moduleId)
+void TFrm_Sys_GETDW::init(tovix::data::ClientDataSet *lines, const QString &moduleId)
 {
     lines_ = lines;
     if (!moduleId.isEmpty())
@@ -82,7 +82,7 @@ bool TFrm_Sys_GETDW::pick(int row)
     if (!lines_ || row < 0 || size_t(row) >= units_.rows.size())
         return false;
     const auto &u = units_.rows[size_t(row)];
-    if (lines_->state() == tovix::widgets::DataSetState::Browse)
+    if (lines_->state() == tovix::data::DataSetState::Browse)
         lines_->edit();
     lines_->fieldByName("ADW")->setValue(u[0]);
     if (auto *f = lines_->findField("DW_ID"))
@@ -167,7 +167,7 @@ QString TFrm_Sys_SortOrder::SortText() const
     return parts.join(u';');
 }
 
-void TFrm_Sys_SortOrder::applySort(tovix::widgets::ClientDataSet &ds, const QString &sortText)
+void TFrm_Sys_SortOrder::applySort(tovix::data::ClientDataSet &ds, const QString &sortText)
 {
     QStringList fields, desc;
     for (const QString &s : sortText.split(u';', Qt::SkipEmptyParts)) {

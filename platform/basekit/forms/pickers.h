@@ -9,10 +9,12 @@ class QLineEdit;
 class QListWidget;
 class QTableWidget;
 
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
+}
+namespace tovix::widgets {
 class TDBGridEh;
-} // namespace tovix::widgets
+}
 
 namespace tovix::basekit {
 
@@ -22,7 +24,7 @@ class TFrm_Sys_GETDW : public TFrm_Base_Common {
     Q_OBJECT
 public:
     explicit TFrm_Sys_GETDW(QWidget *owner = nullptr);
-    void init(tovix::widgets::ClientDataSet *lines, const QString &moduleId);
+    void init(tovix::data::ClientDataSet *lines, const QString &moduleId);
     // Lists the units of the current line's item.
     void RefreshList();
     // Takes row i of the list into the line; false when there is no such row.
@@ -39,8 +41,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    tovix::widgets::ClientDataSet *lines_ = nullptr;
-    tovix::sql::ResultSet units_;
+    tovix::data::ClientDataSet *lines_ = nullptr;
+    tovix::ResultSet units_;
 };
 
 // A picker shown inside its editor's window keeps Enter and Esc for itself:
@@ -62,7 +64,7 @@ public:
     // The order text of the current choices.
     QString SortText() const;
     // Applies an order text to a data set ("A;-B": A ascending, B descending).
-    static void applySort(tovix::widgets::ClientDataSet &ds, const QString &sortText);
+    static void applySort(tovix::data::ClientDataSet &ds, const QString &sortText);
     QListWidget *Columns = nullptr;
 
 private:

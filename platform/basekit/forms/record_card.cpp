@@ -76,7 +76,7 @@ void TFrm_Record_Card::RefreshData()
         return;
     }
     // A tree's node: its row read by its code.
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     if (!opensql(rs, nodeLoadSql(Card, NodeForm->selectedCode())))
         throw tovix::SilentAbort();
     if (rs.rows.empty())

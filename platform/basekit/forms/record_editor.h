@@ -2,7 +2,7 @@
 // What a list opens its records with: a record card or a document editor.
 #include <QString>
 
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
 }
 
@@ -13,7 +13,7 @@ public:
     virtual ~RecordEditor() = default;
     // Opens the list's current row (or a new one) in a mode, modally; true
     // when the record was saved.
-    virtual bool OpenRecord(const QString &mode, tovix::widgets::ClientDataSet *listData) = 0;
+    virtual bool OpenRecord(const QString &mode, tovix::data::ClientDataSet *listData) = 0;
 };
 
 } // namespace tovix::basekit

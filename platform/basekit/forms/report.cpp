@@ -287,7 +287,7 @@ TFrm_Sys_Report::TFrm_Sys_Report(QWidget *owner) : TFrm_Base_Dialog(owner)
 
 namespace {
 
-QList<ReportColumn> columnsOf(tovix::widgets::ClientDataSet *ds)
+QList<ReportColumn> columnsOf(tovix::data::ClientDataSet *ds)
 {
     QList<ReportColumn> cols;
     if (!ds)
@@ -302,7 +302,7 @@ QList<ReportColumn> columnsOf(tovix::widgets::ClientDataSet *ds)
     return cols;
 }
 
-std::vector<QStringList> rowsOf(tovix::widgets::ClientDataSet *ds, const QList<ReportColumn> &cols)
+std::vector<QStringList> rowsOf(tovix::data::ClientDataSet *ds, const QList<ReportColumn> &cols)
 {
     std::vector<QStringList> rows;
     if (!ds || !ds->active())
@@ -323,7 +323,7 @@ std::vector<QStringList> rowsOf(tovix::widgets::ClientDataSet *ds, const QList<R
 
 } // namespace
 
-void TFrm_Sys_Report::build(tovix::widgets::ClientDataSet *data, tovix::widgets::ClientDataSet *lines,
+void TFrm_Sys_Report::build(tovix::data::ClientDataSet *data, tovix::data::ClientDataSet *lines,
                             const QString &title, const QString &condition)
 {
     content_ = {};
@@ -336,8 +336,8 @@ void TFrm_Sys_Report::build(tovix::widgets::ClientDataSet *data, tovix::widgets:
             if (f->visible())
                 content_.headLines << f->displayLabel() + ": " + f->displayText();
         }
-        tovix::widgets::ClientDataSet *lineData = lines;
-        tovix::widgets::ClientDataSet own;
+        tovix::data::ClientDataSet *lineData = lines;
+        tovix::data::ClientDataSet own;
         if (!lineData && !bodyParam(2).isEmpty() && !bodyParam(4).isEmpty()) {
             auto *key = data->findField(bodyParam(4));
             if (key) {
@@ -353,7 +353,7 @@ void TFrm_Sys_Report::build(tovix::widgets::ClientDataSet *data, tovix::widgets:
     content_.rows = rowsOf(data, content_.columns);
 }
 
-void TFrm_Sys_Report::InitReport(tovix::widgets::ClientDataSet *data, tovix::widgets::ClientDataSet *lines,
+void TFrm_Sys_Report::InitReport(tovix::data::ClientDataSet *data, tovix::data::ClientDataSet *lines,
                                   const QString &, const QString &title, const QString &condition,
                                   const QString &mode, const QString &, const QString &)
 {

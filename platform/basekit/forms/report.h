@@ -60,7 +60,7 @@ public:
     // current row of data and the lines from body slot 2 with %S the quoted key
     // (slot 4); otherwise the rows of data. mode "printnotshow" prints at once
     // without preview; any other mode shows the dialog (print, preview, PDF).
-    void InitReport(tovix::widgets::ClientDataSet *data, tovix::widgets::ClientDataSet *lines,
+    void InitReport(tovix::data::ClientDataSet *data, tovix::data::ClientDataSet *lines,
                     const QString &kind, const QString &title, const QString &condition,
                     const QString &mode, const QString &p7 = {}, const QString &p8 = {});
     // Columns to print (a list's visible grid columns); empty: the data set's
@@ -88,7 +88,7 @@ public:
     QPushButton *btn_pdf = nullptr;
 
 private:
-    void build(tovix::widgets::ClientDataSet *data, tovix::widgets::ClientDataSet *lines,
+    void build(tovix::data::ClientDataSet *data, tovix::data::ClientDataSet *lines,
                const QString &title, const QString &condition);
     bool landscape() const;
     void setupPrinter(QPrinter &printer) const;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 using namespace tovix::basekit;
-using tovix::sql::ColumnType;
-using tovix::sql::ResultSet;
+using tovix::ColumnType;
+using tovix::ResultSet;
 
 namespace {
 

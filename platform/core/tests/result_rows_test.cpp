@@ -9,8 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
-using tovix::sql::CellKind;
-using tovix::sql::ResultRows;
+using tovix::CellKind;
+using tovix::ResultRows;
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 namespace {
 
-using tovix::sql::ColumnType;
-using tovix::sql::ResultSet;
+using tovix::ColumnType;
+using tovix::ResultSet;
 
 TEST(ResultSetCells, ReadByNameWithOneRule)
 {

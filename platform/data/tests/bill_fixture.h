@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tovix::widgets::test {
+namespace tovix::data::test {
 
 struct Line {
     const char *wlId;
@@ -50,4 +50,4 @@ inline QStringList column(ClientDataSet &ds, const char *field)
     return out;
 }
 
-} // namespace tovix::widgets::test
+} // namespace tovix::data::test

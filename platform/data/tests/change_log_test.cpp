@@ -4,7 +4,7 @@
 
 #include <functional>
 
-using namespace tovix::widgets;
+using namespace tovix::data;
 
 namespace {
 
@@ -16,12 +16,12 @@ void loadUnits(ClientDataSet &ds)
     ds.addField("DW_ID", FieldType::String, 2);
     ds.addField("SJ", FieldType::Float);
     ds.addField("PFJ", FieldType::Float);
-    tovix::sql::ResultSet rs;
-    rs.columns = {{"T", tovix::sql::ColumnType::Boolean, 0, -1},
-                  {"adw", tovix::sql::ColumnType::Integer, 0, -1},
-                  {"DW_ID", tovix::sql::ColumnType::Text, 2, -1},
-                  {"SJ", tovix::sql::ColumnType::Decimal, 0, 2},
-                  {"PFJ", tovix::sql::ColumnType::Decimal, 0, 2}};
+    tovix::ResultSet rs;
+    rs.columns = {{"T", tovix::ColumnType::Boolean, 0, -1},
+                  {"adw", tovix::ColumnType::Integer, 0, -1},
+                  {"DW_ID", tovix::ColumnType::Text, 2, -1},
+                  {"SJ", tovix::ColumnType::Decimal, 0, 2},
+                  {"PFJ", tovix::ColumnType::Decimal, 0, 2}};
     rs.rows = {{true, qlonglong(11), QString("01"), 5.0, 4.0},
                {false, qlonglong(12), QString("02"), 50.0, 40.0},
                {false, qlonglong(13), QString("03"), 500.0, 400.0}};

@@ -1,7 +1,7 @@
 #include "platform/data/tests/random_edits.h"
 
-using namespace tovix::widgets;
-using namespace tovix::widgets::test;
+using namespace tovix::data;
+using namespace tovix::data::test;
 
 namespace {
 

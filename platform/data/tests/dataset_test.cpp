@@ -5,8 +5,8 @@
 #include <functional>
 #include <utility>
 
-using namespace tovix::widgets;
-using namespace tovix::widgets::test;
+using namespace tovix::data;
+using namespace tovix::data::test;
 
 namespace {
 
@@ -453,11 +453,11 @@ TEST_F(BillTest, FilterHidesRowsAndAggregatesFollowIt)
 
 TEST(DataSetLoad, ColumnsBecomeFieldsWhenTheDataSetHasNone)
 {
-    tovix::sql::ResultSet rs;
-    rs.columns = {{"NOID", tovix::sql::ColumnType::Text, 12, -1},
-                  {"SL", tovix::sql::ColumnType::Decimal, 0, 2},
-                  {"T", tovix::sql::ColumnType::Boolean, 0, -1},
-                  {"BDATE", tovix::sql::ColumnType::DateTime, 0, -1}};
+    tovix::ResultSet rs;
+    rs.columns = {{"NOID", tovix::ColumnType::Text, 12, -1},
+                  {"SL", tovix::ColumnType::Decimal, 0, 2},
+                  {"T", tovix::ColumnType::Boolean, 0, -1},
+                  {"BDATE", tovix::ColumnType::DateTime, 0, -1}};
     rs.rows = {{QString("0010001"), 1.5, true, QDateTime(QDate(2026, 1, 2), QTime(3, 4))},
                {QVariant(), QVariant(), false, QVariant()}};
     ClientDataSet ds("AdoQry_Tmp");
@@ -474,8 +474,8 @@ TEST(DataSetLoad, ColumnsBecomeFieldsWhenTheDataSetHasNone)
     EXPECT_TRUE(ds.fieldByName("SL")->isNull());
 
     // a second query with other columns replaces the fields
-    tovix::sql::ResultSet other;
-    other.columns = {{"X", tovix::sql::ColumnType::Integer, 0, -1}};
+    tovix::ResultSet other;
+    other.columns = {{"X", tovix::ColumnType::Integer, 0, -1}};
     other.rows = {{qlonglong(5)}};
     ds.loadFromResultSet(other);
     EXPECT_EQ(ds.fieldCount(), 1);
@@ -484,7 +484,7 @@ TEST(DataSetLoad, ColumnsBecomeFieldsWhenTheDataSetHasNone)
 
 struct LoadCase {
     const char *field;
-    tovix::sql::ColumnType type;
+    tovix::ColumnType type;
     QVariant source;
     QVariant stored;
 };
@@ -492,18 +492,18 @@ struct LoadCase {
 TEST(DataSetLoad, ColumnValuesAreConvertedToTheFieldsOfTheForm)
 {
     const LoadCase cases[] = {
-        {"T", tovix::sql::ColumnType::Integer, qlonglong(1), true},
-        {"T", tovix::sql::ColumnType::Integer, qlonglong(0), false},
-        {"T", tovix::sql::ColumnType::Text, QString("True"), true},
-        {"T", tovix::sql::ColumnType::Text, QString("false"), false},
-        {"D", tovix::sql::ColumnType::Text, QString("2026-12-12"), QDateTime(QDate(2026, 12, 12), QTime(0, 0))},
-        {"D", tovix::sql::ColumnType::Text, QString("2026-12-12 08:30:15.250"),
+        {"T", tovix::ColumnType::Integer, qlonglong(1), true},
+        {"T", tovix::ColumnType::Integer, qlonglong(0), false},
+        {"T", tovix::ColumnType::Text, QString("True"), true},
+        {"T", tovix::ColumnType::Text, QString("false"), false},
+        {"D", tovix::ColumnType::Text, QString("2026-12-12"), QDateTime(QDate(2026, 12, 12), QTime(0, 0))},
+        {"D", tovix::ColumnType::Text, QString("2026-12-12 08:30:15.250"),
          QDateTime(QDate(2026, 12, 12), QTime(8, 30, 15, 250))},
-        {"XH", tovix::sql::ColumnType::Integer, qlonglong(7), qlonglong(7)},
-        {"XH", tovix::sql::ColumnType::Decimal, 7.0, qlonglong(7)},
-        {"N", tovix::sql::ColumnType::Integer, qlonglong(3), QString("3")},
-        {"M", tovix::sql::ColumnType::Text, QString("12.5"), 12.5},
-        {"M", tovix::sql::ColumnType::Integer, QVariant(), QVariant()},
+        {"XH", tovix::ColumnType::Integer, qlonglong(7), qlonglong(7)},
+        {"XH", tovix::ColumnType::Decimal, 7.0, qlonglong(7)},
+        {"N", tovix::ColumnType::Integer, qlonglong(3), QString("3")},
+        {"M", tovix::ColumnType::Text, QString("12.5"), 12.5},
+        {"M", tovix::ColumnType::Integer, QVariant(), QVariant()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.field);
@@ -514,8 +514,8 @@ TEST(DataSetLoad, ColumnValuesAreConvertedToTheFieldsOfTheForm)
         ds.addField("N", FieldType::String, 10);
         ds.addField("M", FieldType::Float);
         ds.addField("ONLY_MINE", FieldType::Integer);
-        tovix::sql::ResultSet rs;
-        rs.columns = {{c.field, c.type, 0, -1}, {"EXTRA", tovix::sql::ColumnType::Text, 0, -1}};
+        tovix::ResultSet rs;
+        rs.columns = {{c.field, c.type, 0, -1}, {"EXTRA", tovix::ColumnType::Text, 0, -1}};
         rs.rows = {{c.source, QString("x")}};
         ds.loadFromResultSet(rs);
         EXPECT_EQ(ds.fieldCount(), 6);
@@ -535,8 +535,8 @@ TEST(DataSetLoad, AValueThatDoesNotFitLeavesTheOldData)
         ds.append();
         ds.fieldByName("XH")->setAsInteger(1);
         ds.post();
-        tovix::sql::ResultSet rs;
-        rs.columns = {{"XH", tovix::sql::ColumnType::Integer, 0, -1}};
+        tovix::ResultSet rs;
+        rs.columns = {{"XH", tovix::ColumnType::Integer, 0, -1}};
         rs.rows = {{qlonglong(2)}, {qlonglong(70000)}};
         if (byMove)
             EXPECT_THROW(ds.loadFromResultSet(std::move(rs)), DataSetError);
@@ -552,11 +552,11 @@ TEST(DataSetLoad, AValueThatDoesNotFitLeavesTheOldData)
 // of another type and NULLs of a type.
 TEST(DataSetLoad, TakingTheRowsLoadsWhatACopyLoads)
 {
-    tovix::sql::ResultSet rs;
-    rs.columns = {{"T", tovix::sql::ColumnType::Text, 0, -1},
-                  {"XH", tovix::sql::ColumnType::Integer, 0, -1},
-                  {"N", tovix::sql::ColumnType::Text, 4, -1},
-                  {"M", tovix::sql::ColumnType::Decimal, 0, 2}};
+    tovix::ResultSet rs;
+    rs.columns = {{"T", tovix::ColumnType::Text, 0, -1},
+                  {"XH", tovix::ColumnType::Integer, 0, -1},
+                  {"N", tovix::ColumnType::Text, 4, -1},
+                  {"M", tovix::ColumnType::Decimal, 0, 2}};
     rs.rows = {{QString("True"), qlonglong(7), QString("0010001"), 1.5},
                {QString("false"), QVariant(QMetaType(QMetaType::LongLong)), QString("ab"), QVariant()},
                {QString("True")},
@@ -575,7 +575,7 @@ TEST(DataSetLoad, TakingTheRowsLoadsWhatACopyLoads)
             withFields(taken);
         }
         copied.loadFromResultSet(rs);
-        tovix::sql::ResultSet given = rs;
+        tovix::ResultSet given = rs;
         taken.loadFromResultSet(std::move(given));
         ASSERT_EQ(taken.recordCount(), copied.recordCount());
         ASSERT_EQ(taken.fieldCount(), copied.fieldCount());

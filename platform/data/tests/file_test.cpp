@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-using namespace tovix::widgets;
-using namespace tovix::widgets::test;
+using namespace tovix::data;
+using namespace tovix::data::test;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <map>
 #include <random>
 
-namespace tovix::widgets::test {
+namespace tovix::data::test {
 
 using Rows = std::map<qlonglong, QStringList>; // KEY -> texts of the other fields
 
@@ -167,4 +167,4 @@ inline void editAtRandom(ClientDataSet &ds, int steps, const std::function<void(
     }
 }
 
-} // namespace tovix::widgets::test
+} // namespace tovix::data::test

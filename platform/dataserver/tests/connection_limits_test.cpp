@@ -1,8 +1,8 @@
 // The TCP server's limits: deadlines, frame sizes before login, room for tills, per-address limits, frame memory.
 #include "platform/dataserver/tests/server_fixture.h"
 
-using namespace tovix::data;
-using namespace tovix::data::testing;
+using namespace tovix::dataserver;
+using namespace tovix::dataserver::testing;
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Connections over TCP: silent re-login, shared cashier frames, heartbeats, malformed frames, calls cut by a client or a stop.
 #include "platform/dataserver/tests/server_fixture.h"
 
-using namespace tovix::data;
-using namespace tovix::data::testing;
+using namespace tovix::dataserver;
+using namespace tovix::dataserver::testing;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-using namespace tovix::data;
+using namespace tovix::dataserver;
 
 namespace {
 

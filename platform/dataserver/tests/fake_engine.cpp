@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace tovix::data::testing {
+namespace tovix::dataserver::testing {
 
 namespace {
 
@@ -60,20 +60,20 @@ public:
                 continue;
             const int ncol = sqlite3_column_count(st);
             const bool keep = ncol > 0 && !result.rows;
-            sql::ResultSet rs;
+            tovix::ResultSet rs;
             if (keep)
                 for (int i = 0; i < ncol; ++i) {
-                    sql::Column c;
+                    tovix::Column c;
                     c.name = QString::fromUtf8(sqlite3_column_name(st, i));
                     const QString decl = QString::fromUtf8(sqlite3_column_decltype(st, i)).toLower();
-                    c.type = decl.contains(QLatin1String("int")) ? sql::ColumnType::Integer
-                             : decl.contains(QLatin1String("bit")) ? sql::ColumnType::Boolean
+                    c.type = decl.contains(QLatin1String("int")) ? tovix::ColumnType::Integer
+                             : decl.contains(QLatin1String("bit")) ? tovix::ColumnType::Boolean
                              : decl.contains(QLatin1String("dec")) || decl.contains(QLatin1String("real"))
-                                 ? sql::ColumnType::Decimal
-                             : decl.contains(QLatin1String("date")) ? sql::ColumnType::DateTime
+                                 ? tovix::ColumnType::Decimal
+                             : decl.contains(QLatin1String("date")) ? tovix::ColumnType::DateTime
                              : decl.contains(QLatin1String("blob")) || decl.contains(QLatin1String("image"))
-                                 ? sql::ColumnType::Blob
-                                 : sql::ColumnType::Text;
+                                 ? tovix::ColumnType::Blob
+                                 : tovix::ColumnType::Text;
                     rs.columns.push_back(c);
                 }
             int rc;
@@ -87,7 +87,7 @@ public:
                         row.emplace_back();
                         break;
                     case SQLITE_INTEGER:
-                        if (rs.columns[size_t(i)].type == sql::ColumnType::Boolean)
+                        if (rs.columns[size_t(i)].type == tovix::ColumnType::Boolean)
                             row.emplace_back(sqlite3_column_int64(st, i) != 0);
                         else
                             row.emplace_back(qlonglong(sqlite3_column_int64(st, i)));
@@ -101,7 +101,7 @@ public:
                         break;
                     default: {
                         const QString s = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
-                        if (rs.columns[size_t(i)].type == sql::ColumnType::DateTime)
+                        if (rs.columns[size_t(i)].type == tovix::ColumnType::DateTime)
                             row.emplace_back(QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss")));
                         else
                             row.emplace_back(s);
@@ -219,4 +219,4 @@ void createFixture(const QString &path)
         throw std::runtime_error(r.error.toStdString());
 }
 
-} // namespace tovix::data::testing
+} // namespace tovix::dataserver::testing

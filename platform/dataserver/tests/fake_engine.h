@@ -8,7 +8,7 @@
 #include <atomic>
 #include <memory>
 
-namespace tovix::data::testing {
+namespace tovix::dataserver::testing {
 
 class FakeDatabase : public sql::Database {
 public:
@@ -31,4 +31,4 @@ private:
 void createFixture(const QString &path);
 QString digestOf(const QString &password); // upper-case MD5 hex
 
-} // namespace tovix::data::testing
+} // namespace tovix::dataserver::testing

@@ -1,8 +1,8 @@
 // The in-process server, the pool of engine sessions and the single-instance lock.
 #include "platform/dataserver/tests/server_fixture.h"
 
-using namespace tovix::data;
-using namespace tovix::data::testing;
+using namespace tovix::dataserver;
+using namespace tovix::dataserver::testing;
 
 namespace {
 

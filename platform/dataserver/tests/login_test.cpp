@@ -11,8 +11,8 @@
 #include <map>
 #include <thread>
 
-using namespace tovix::data;
-using namespace tovix::data::testing;
+using namespace tovix::dataserver;
+using namespace tovix::dataserver::testing;
 
 namespace {
 

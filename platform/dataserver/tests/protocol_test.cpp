@@ -8,8 +8,8 @@
 #include <random>
 #include <zlib.h>
 
-using namespace tovix::data;
-using tovix::sql::ColumnType;
+using namespace tovix::dataserver;
+using tovix::ColumnType;
 
 namespace {
 
@@ -116,7 +116,7 @@ TEST(Protocol, ResultSetKeepsTypesAndNullApartFromEmpty)
     a.type = MessageType::Query;
     a.id = 5;
     a.text = QStringLiteral("Y");
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     rs.columns = {{QStringLiteral("T"), ColumnType::Boolean},
                   {QStringLiteral("N"), ColumnType::Integer},
                   {QStringLiteral("DJ"), ColumnType::Decimal, 0, 2},
@@ -157,7 +157,7 @@ TEST(Protocol, DateTimesCrossAsWallClockValues)
     tovix::testing::ScopedTimeZone berlin("Europe/Berlin");
     Response a;
     a.type = MessageType::Query;
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     rs.columns = {{QStringLiteral("BDATE"), ColumnType::DateTime}};
     for (const QTime &t : {QTime(2, 30), QTime(1, 59, 59, 999), QTime(3, 0)})
         rs.rows.push_back({tovix::wallClock(QDate(2026, 3, 29), t)});
@@ -308,7 +308,7 @@ TEST(Protocol, RepeatedAndUniqueValuesRoundTrip)
 {
     Response a;
     a.type = MessageType::Query;
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     rs.columns = {{QStringLiteral("CLASS_NAME"), ColumnType::Text},
                   {QStringLiteral("WL_ID"), ColumnType::Text},
                   {QStringLiteral("BDATE"), ColumnType::DateTime},
@@ -344,7 +344,7 @@ TEST(Protocol, ParsersSurviveMutatedInput)
     // Bounded fuzz: random damage to valid frames must end in a result or a clean error.
     Response a;
     a.type = MessageType::Query;
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     rs.columns = {{QStringLiteral("A"), ColumnType::Text}, {QStringLiteral("B"), ColumnType::Integer}};
     for (int i = 0; i < 20; ++i)
         rs.rows.push_back({QStringLiteral("行%1").arg(i), qlonglong(i)});

@@ -16,8 +16,8 @@
 #include <thread>
 #include <unistd.h>
 
-using namespace tovix::data;
-using namespace tovix::data::testing;
+using namespace tovix::dataserver;
+using namespace tovix::dataserver::testing;
 
 namespace {
 

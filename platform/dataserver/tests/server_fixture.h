@@ -28,7 +28,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace tovix::data::testing {
+namespace tovix::dataserver::testing {
 
 const QDate kToday(2024, 3, 5);
 
@@ -135,12 +135,12 @@ protected:
         return c;
     }
     // Direct look at the database, bypassing the server.
-    tovix::sql::ResultSet rows(const QString &sql)
+    tovix::ResultSet rows(const QString &sql)
     {
         auto s = db->newSession();
         auto r = s->run(sql);
         EXPECT_TRUE(r.ok) << r.error.toStdString();
-        return r.rows ? *r.rows : tovix::sql::ResultSet{};
+        return r.rows ? *r.rows : tovix::ResultSet{};
     }
     int rawSocket()
     {
@@ -216,4 +216,4 @@ protected:
     std::unique_ptr<TcpServer> server;
 };
 
-} // namespace tovix::data::testing
+} // namespace tovix::dataserver::testing

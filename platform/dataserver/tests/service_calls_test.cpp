@@ -1,8 +1,8 @@
 // The server's calls: logins, queries and executes with their logs, time-outs, document numbers.
 #include "platform/dataserver/tests/server_fixture.h"
 
-using namespace tovix::data;
-using namespace tovix::data::testing;
+using namespace tovix::dataserver;
+using namespace tovix::dataserver::testing;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace tovix::sql;
+using tovix::Column;
 
 namespace {
 

@@ -2,6 +2,8 @@
 #include "platform/sqlserver/tests/engine_fixture.h"
 
 using namespace tovix::sql;
+using tovix::ColumnType;
+using tovix::ResultSet;
 using namespace tovix::sql::enginetest;
 
 namespace {

@@ -4,6 +4,7 @@
 #include "platform/sqlserver/engine_testing.h"
 
 using namespace tovix::sql;
+using tovix::Column;
 using namespace tovix::sql::enginetest;
 
 namespace {

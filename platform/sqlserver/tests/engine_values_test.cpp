@@ -3,6 +3,7 @@
 #include "platform/sqlserver/tests/engine_fixture.h"
 
 using namespace tovix::sql;
+using tovix::ColumnType;
 using namespace tovix::sql::enginetest;
 
 namespace {

@@ -90,7 +90,7 @@ TDBGridEh::~TDBGridEh()
     footer_ = nullptr;
 }
 
-void TDBGridEh::setDataSet(ClientDataSet *ds)
+void TDBGridEh::setDataSet(data::ClientDataSet *ds)
 {
     ds_ = ds;
     if (defaultColumns_)
@@ -107,7 +107,7 @@ void TDBGridEh::rebuildDefaultColumns()
     columns_.clear();
     if (ds_)
         for (int i = 0; i < ds_->fieldCount(); ++i) {
-            Field *f = ds_->field(i);
+            data::Field *f = ds_->field(i);
             if (!f->visible())
                 continue;
             auto c = std::make_unique<TColumnEh>();

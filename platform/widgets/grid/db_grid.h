@@ -32,7 +32,7 @@ class GridFooter;
 
 // The cell a colouring hook is asked about; values are read from that row.
 struct GridCell {
-    ClientDataSet *dataSet = nullptr;
+    data::ClientDataSet *dataSet = nullptr;
     int row = -1; // 0-based position in the dataset's order
     TColumnEh *column = nullptr;
     bool selected = false;
@@ -64,8 +64,8 @@ public:
     ~TDBGridEh() override;
 
     // ---- data
-    void setDataSet(ClientDataSet *ds);
-    ClientDataSet *dataSet() const { return ds_; }
+    void setDataSet(data::ClientDataSet *ds);
+    data::ClientDataSet *dataSet() const { return ds_; }
 
     // ---- columns. Without columns of its own the grid shows every visible field.
     TColumnEh *addColumn(const QString &fieldName, const QString &title = {}, int width = 64);
@@ -207,7 +207,7 @@ private:
     QColor evenColor() const;
     int titleLevelCount() const;
 
-    ClientDataSet *ds_ = nullptr;
+    data::ClientDataSet *ds_ = nullptr;
     std::vector<std::unique_ptr<TColumnEh>> columns_;
     bool defaultColumns_ = true;
     GridModel *model_ = nullptr;

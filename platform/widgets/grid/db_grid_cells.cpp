@@ -17,7 +17,7 @@ QVariant GridCell::value(const QString &fieldName) const
 {
     if (!dataSet || row < 0)
         return {};
-    Field *f = dataSet->findField(fieldName);
+    data::Field *f = dataSet->findField(fieldName);
     return f ? dataSet->valueAt(row, f->index()) : QVariant();
 }
 
@@ -31,8 +31,8 @@ bool TDBGridEh::columnEditable(int col) const
     TColumnEh *c = column(col);
     if (readOnly_ || !c || c->ReadOnly || !ds_ || !ds_->active())
         return false;
-    Field *f = c->field();
-    return f && !f->readOnly() && f->fieldKind() != FieldKind::Calculated;
+    data::Field *f = c->field();
+    return f && !f->readOnly() && f->fieldKind() != data::FieldKind::Calculated;
 }
 
 bool TDBGridEh::appendForTyping()
@@ -56,7 +56,7 @@ bool TDBGridEh::appendForTyping()
     lastCol_ = col; // the new line's cursor lands in this column
     try {
         ds_->append();
-    } catch (const DataSetError &e) {
+    } catch (const data::DataSetError &e) {
         reportError(e.message());
         return false;
     }
@@ -88,12 +88,12 @@ bool TDBGridEh::appendOnDown()
     }
     if (!ds_ || !ds_->active() || ds_->recNo() != model_->rowCount())
         return false;
-    if (ds_->state() == DataSetState::Insert && !ds_->modified())
+    if (ds_->state() == data::DataSetState::Insert && !ds_->modified())
         return false; // a new line nothing was typed into gets no follower
     const int col = cur.column();
     try {
         ds_->append();
-    } catch (const DataSetError &e) {
+    } catch (const data::DataSetError &e) {
         reportError(e.message());
         return true;
     }
@@ -105,7 +105,7 @@ bool TDBGridEh::appendOnDown()
 
 namespace {
 
-bool isFloatType(FieldType t) { return t == FieldType::Float || t == FieldType::Currency; }
+bool isFloatType(data::FieldType t) { return t == data::FieldType::Float || t == data::FieldType::Currency; }
 
 } // namespace
 
@@ -120,7 +120,7 @@ CellParams TDBGridEh::cellParams(int row, int col, bool selected, bool focused) 
     p.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     if (!c)
         return p;
-    Field *f = c->field();
+    data::Field *f = c->field();
     if (c->FontBold)
         p.font.setBold(true);
     if (c->FontColor)
@@ -152,7 +152,7 @@ CellParams TDBGridEh::cellParams(int row, int col, bool selected, bool focused) 
             if (!c->DisplayFormat.isEmpty() && !v.isNull() && f->isNumeric())
                 p.text = tovix::text::formatFloat(c->DisplayFormat, v.toDouble());
             else if (!c->DisplayFormat.isEmpty() && !v.isNull() &&
-                     f->dataType() == FieldType::DateTime)
+                     f->dataType() == data::FieldType::DateTime)
                 p.text = tovix::text::formatDateTime(c->DisplayFormat, v.toDateTime());
             else
                 p.text = ds_->displayTextAt(row, f->index());

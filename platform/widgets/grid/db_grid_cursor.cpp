@@ -88,7 +88,7 @@ void TDBGridEh::onViewCurrentChanged(const QModelIndex &current, const QModelInd
         syncing_ = true;
         try {
             moveDataSetTo(current.row());
-        } catch (const DataSetError &e) {
+        } catch (const data::DataSetError &e) {
             syncing_ = false;
             reportError(e.message());
             const int back = ds_->recNo() - 1;
@@ -131,12 +131,12 @@ void TDBGridEh::titleClicked(int col)
                 const QString name = QStringLiteral("grid_desc_") + c->FieldName;
                 try {
                     ds_->setIndexName(name);
-                } catch (const DataSetError &) {
+                } catch (const data::DataSetError &) {
                     ds_->addIndex(name, c->FieldName, c->FieldName);
                     ds_->setIndexName(name);
                 }
             }
-        } catch (const DataSetError &e) {
+        } catch (const data::DataSetError &e) {
             reportError(e.message());
         }
         view_->horizontalHeader()->viewport()->update();
@@ -149,7 +149,7 @@ bool TDBGridEh::incrementalSearch(QChar ch)
 {
     const QModelIndex cur = view_->currentIndex();
     TColumnEh *c = column(cur.isValid() ? cur.column() : 0);
-    Field *f = c ? c->field() : nullptr;
+    data::Field *f = c ? c->field() : nullptr;
     if (!incSearch_ || !f || !ds_ || !ds_->active() || !ch.isPrint())
         return false;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -159,9 +159,9 @@ bool TDBGridEh::incrementalSearch(QChar ch)
     incText_ += ch;
     try {
         if (!ds_->locate(f->fieldName(), incText_,
-                         ClientDataSet::PartialKey | ClientDataSet::CaseInsensitive))
+                         data::ClientDataSet::PartialKey | data::ClientDataSet::CaseInsensitive))
             QApplication::beep();
-    } catch (const DataSetError &) {
+    } catch (const data::DataSetError &) {
         QApplication::beep();
     }
     return true;

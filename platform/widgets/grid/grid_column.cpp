@@ -11,7 +11,7 @@ TColumnFooterEh &TColumnEh::Footer(int row)
     return Footers[size_t(row)];
 }
 
-Field *TColumnEh::field() const
+data::Field *TColumnEh::field() const
 {
     if (!grid_ || !grid_->dataSet() || FieldName.isEmpty())
         return nullptr;
@@ -22,7 +22,7 @@ QString TColumnEh::displayTitle() const
 {
     if (!Title.isEmpty())
         return Title;
-    if (Field *f = field())
+    if (data::Field *f = field())
         return f->displayLabel();
     return FieldName;
 }

@@ -58,7 +58,7 @@ public:
 
     int Index() const { return index_; }
     TDBGridEh *Grid() const { return grid_; }
-    Field *field() const;
+    data::Field *field() const;
     QString displayTitle() const;
     // Sort mark: 0 none, 1 ascending, -1 descending.
     int sortMark() const { return sortMark_; }

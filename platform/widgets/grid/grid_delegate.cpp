@@ -24,12 +24,12 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         auto *combo = new QComboBox(parent);
         combo->setEditable(true);
         combo->addItems(c->PickList);
-        if (Field *f = c->field(); f && f->dataType() == FieldType::String)
+        if (data::Field *f = c->field(); f && f->dataType() == data::FieldType::String)
             limitStoredLength(combo->lineEdit(), f->size());
         editor = combo;
     } else {
         auto *edit = new TDBGridInplaceEdit(parent, grid_, index.column());
-        if (Field *f = c->field(); f && f->dataType() == FieldType::String)
+        if (data::Field *f = c->field(); f && f->dataType() == data::FieldType::String)
             limitStoredLength(edit, f->size());
         edit->setAlignment(grid_->cellParams(index.row(), index.column(), false, true).alignment);
         editor = edit;
@@ -73,13 +73,13 @@ void GridDelegate::finish(QWidget *editor, bool commit, QAbstractItemDelegate::E
         emit commitData(editor);
     if (!commit && hint == RevertModelCache) {
         auto *e = qobject_cast<TDBGridInplaceEdit *>(editor);
-        ClientDataSet *ds = grid_->dataSet();
+        data::ClientDataSet *ds = grid_->dataSet();
         // Esc on an untouched cell gives up the row's pending edit.
         if (e && e->text() == e->originalText && ds &&
-            (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert)) {
+            (ds->state() == data::DataSetState::Edit || ds->state() == data::DataSetState::Insert)) {
             try {
                 ds->cancel();
-            } catch (const DataSetError &err) {
+            } catch (const data::DataSetError &err) {
                 grid_->reportError(err.message());
             }
         }

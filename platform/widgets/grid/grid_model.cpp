@@ -13,7 +13,7 @@ GridModel::~GridModel()
         ds_->removeObserver(this);
 }
 
-void GridModel::attach(ClientDataSet *ds)
+void GridModel::attach(data::ClientDataSet *ds)
 {
     beginResetModel();
     if (ds_)
@@ -58,11 +58,11 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return grid_->cellText(index.row(), index.column());
     case Qt::EditRole: {
-        Field *f = c->field();
+        data::Field *f = c->field();
         return f ? ds_->textAt(index.row(), f->index()) : QVariant();
     }
     case Qt::CheckStateRole: {
-        Field *f = c->field();
+        data::Field *f = c->field();
         if (!c->Checkboxes || !f)
             return {};
         return ds_->valueAt(index.row(), f->index()).toBool() ? Qt::Checked : Qt::Unchecked;
@@ -80,10 +80,10 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     }
 }
 
-bool GridModel::writeCell(int row, int col, const std::function<void(Field &)> &write)
+bool GridModel::writeCell(int row, int col, const std::function<void(data::Field &)> &write)
 {
     TColumnEh *c = grid_->column(col);
-    Field *f = c ? c->field() : nullptr;
+    data::Field *f = c ? c->field() : nullptr;
     if (!f || !ds_)
         return false;
     try {
@@ -92,11 +92,11 @@ bool GridModel::writeCell(int row, int col, const std::function<void(Field &)> &
             grid_->moveDataSetTo(row);
             grid_->syncing_ = false;
         }
-        if (ds_->state() == DataSetState::Browse)
+        if (ds_->state() == data::DataSetState::Browse)
             ds_->edit();
         write(*f);
         return true;
-    } catch (const DataSetError &e) {
+    } catch (const data::DataSetError &e) {
         grid_->syncing_ = false;
         grid_->reportError(e.message());
         return false;
@@ -108,17 +108,17 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
     if (!index.isValid() || !grid_->cellEditable(index.row(), index.column()))
         return false;
     if (role == Qt::CheckStateRole)
-        return writeCell(index.row(), index.column(), [&](Field &f) {
+        return writeCell(index.row(), index.column(), [&](data::Field &f) {
             f.setValue(value.toInt() == Qt::Checked);
         });
     if (role == Qt::EditRole) {
         const QString text = value.toString();
         TColumnEh *c = grid_->column(index.column());
-        Field *f = c ? c->field() : nullptr;
+        data::Field *f = c ? c->field() : nullptr;
         if (f && ds_->textAt(index.row(), f->index()) == text && ds_->recNo() == index.row() + 1 &&
-            ds_->state() == DataSetState::Browse)
+            ds_->state() == data::DataSetState::Browse)
             return true; // nothing typed
-        return writeCell(index.row(), index.column(), [&](Field &fld) { fld.setText(text); });
+        return writeCell(index.row(), index.column(), [&](data::Field &fld) { fld.setText(text); });
     }
     return false;
 }
@@ -146,16 +146,16 @@ QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const
     return grid_->ShowSerialNo() ? grid_rules::serialNoText(section + 1) : QString();
 }
 
-void GridModel::dataSetEvent(ClientDataSet &, const DataSetEvent &e)
+void GridModel::dataSetEvent(data::ClientDataSet &, const data::DataSetEvent &e)
 {
     switch (e.kind) {
-    case DataSetEvent::AboutToReset:
+    case data::DataSetEvent::AboutToReset:
         if (!resetting_) {
             resetting_ = true;
             beginResetModel();
         }
         break;
-    case DataSetEvent::Reset:
+    case data::DataSetEvent::Reset:
         if (!resetting_)
             beginResetModel();
         resetting_ = false;
@@ -168,11 +168,11 @@ void GridModel::dataSetEvent(ClientDataSet &, const DataSetEvent &e)
         grid_->updateIndicatorWidth();
         grid_->syncCurrentFromDataSet();
         break;
-    case DataSetEvent::AboutToInsertRow:
+    case data::DataSetEvent::AboutToInsertRow:
         inserting_ = true;
         beginInsertRows({}, e.row, e.row);
         break;
-    case DataSetEvent::RowInserted:
+    case data::DataSetEvent::RowInserted:
         if (inserting_) {
             ++rows_;
             endInsertRows();
@@ -183,11 +183,11 @@ void GridModel::dataSetEvent(ClientDataSet &, const DataSetEvent &e)
         grid_->invalidateFooters();
         grid_->updateIndicatorWidth();
         break;
-    case DataSetEvent::AboutToRemoveRow:
+    case data::DataSetEvent::AboutToRemoveRow:
         removing_ = true;
         beginRemoveRows({}, e.row, e.row);
         break;
-    case DataSetEvent::RowRemoved:
+    case data::DataSetEvent::RowRemoved:
         if (removing_) {
             --rows_;
             endRemoveRows();
@@ -198,7 +198,7 @@ void GridModel::dataSetEvent(ClientDataSet &, const DataSetEvent &e)
         grid_->invalidateFooters();
         grid_->updateIndicatorWidth();
         break;
-    case DataSetEvent::RowChanged: {
+    case data::DataSetEvent::RowChanged: {
         const int last = columnCount() - 1;
         if (e.row >= 0 && last >= 0) {
             // The next row too: a hidden repeated value may show again.
@@ -211,13 +211,13 @@ void GridModel::dataSetEvent(ClientDataSet &, const DataSetEvent &e)
         grid_->invalidateFooters();
         break;
     }
-    case DataSetEvent::CurrentChanged:
+    case data::DataSetEvent::CurrentChanged:
         grid_->syncCurrentFromDataSet();
         break;
-    case DataSetEvent::StateChanged:
+    case data::DataSetEvent::StateChanged:
         grid_->invalidateFooters();
         break;
-    case DataSetEvent::Destroyed:
+    case data::DataSetEvent::Destroyed:
         beginResetModel();
         ds_ = nullptr;
         grid_->ds_ = nullptr;

@@ -6,13 +6,13 @@
 
 namespace tovix::widgets {
 
-class GridModel : public QAbstractTableModel, public DataSetObserver {
+class GridModel : public QAbstractTableModel, public data::DataSetObserver {
     Q_OBJECT
 public:
     explicit GridModel(TDBGridEh *grid);
     ~GridModel() override;
 
-    void attach(ClientDataSet *ds);
+    void attach(data::ClientDataSet *ds);
     void columnsReset();
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -22,16 +22,16 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
-    void dataSetEvent(ClientDataSet &ds, const DataSetEvent &e) override;
+    void dataSetEvent(data::ClientDataSet &ds, const data::DataSetEvent &e) override;
 
     // Writes through the dataset at row; false (and the error reported) when refused.
-    bool writeCell(int row, int col, const std::function<void(Field &)> &write);
+    bool writeCell(int row, int col, const std::function<void(data::Field &)> &write);
 
 private:
     int liveRowCount() const;
 
     TDBGridEh *grid_;
-    ClientDataSet *ds_ = nullptr;
+    data::ClientDataSet *ds_ = nullptr;
     int rows_ = 0; // as last told to the views: nothing changes while controls are disabled
     bool resetting_ = false;
     bool inserting_ = false;

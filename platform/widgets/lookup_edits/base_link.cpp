@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-namespace tovix::lookup {
+namespace tovix::widgets {
 
 using tovix::widgets::PopupHost;
 using tovix::widgets::delphiColor;
@@ -24,7 +24,7 @@ TBase_Link::TBase_Link(QWidget *owner) : QWidget(owner)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    list_ = std::make_unique<tovix::widgets::ClientDataSet>(QStringLiteral("AdoQry_Tmp"));
+    list_ = std::make_unique<tovix::data::ClientDataSet>(QStringLiteral("AdoQry_Tmp"));
     AdoQry_Tmp = list_.get();
     DBGridEh = new tovix::widgets::TDBGridEh(this);
     DBGridEh->setObjectName(QStringLiteral("DBGridEh"));
@@ -107,7 +107,7 @@ void TBase_Link::closeList() { AdoQry_Tmp->close(); }
 
 bool TBase_Link::moveRow(int delta)
 {
-    tovix::widgets::ClientDataSet *ds = AdoQry_Tmp;
+    tovix::data::ClientDataSet *ds = AdoQry_Tmp;
     if (!ds->active() || ds->isEmpty())
         return false;
     if (delta < 0) {
@@ -177,4 +177,4 @@ bool TBase_Link::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-} // namespace tovix::lookup
+} // namespace tovix::widgets

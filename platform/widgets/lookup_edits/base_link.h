@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <memory>
 
-namespace tovix::lookup {
+namespace tovix::widgets {
 
 class TBase_Link : public QWidget, public tovix::widgets::PopupClient {
     Q_OBJECT
@@ -26,7 +26,7 @@ public:
     void Close();
 
     // The list, its grid and the hint strip at the bottom.
-    tovix::widgets::ClientDataSet *AdoQry_Tmp = nullptr;
+    tovix::data::ClientDataSet *AdoQry_Tmp = nullptr;
     tovix::widgets::TDBGridEh *DBGridEh = nullptr;
     QFrame *Pnl_hint = nullptr;
     // Query text the descendant's init sets, and the module code for the query call.
@@ -57,8 +57,8 @@ protected:
 private:
     void setHintColor(unsigned bgr);
     void previewKeys();
-    std::unique_ptr<tovix::widgets::ClientDataSet> list_;
+    std::unique_ptr<tovix::data::ClientDataSet> list_;
     int hintTag_ = 0;
 };
 
-} // namespace tovix::lookup
+} // namespace tovix::widgets

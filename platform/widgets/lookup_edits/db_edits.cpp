@@ -8,9 +8,10 @@
 #include <QKeySequence>
 #include <QMessageBox>
 
-namespace tovix::lookup {
+namespace tovix::widgets {
 
 using namespace tovix::widgets;
+using namespace tovix::data;
 
 // ---------------------------------------------------------------- data link
 
@@ -250,4 +251,4 @@ void TExtDBEdit::focusOutEvent(QFocusEvent *e)
         leave(link_, this, OnError);
 }
 
-} // namespace tovix::lookup
+} // namespace tovix::widgets

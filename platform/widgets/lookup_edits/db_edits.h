@@ -6,19 +6,19 @@
 
 #include <QLineEdit>
 
-namespace tovix::lookup {
+namespace tovix::widgets {
 
 // Follows one field of a dataset's current record and writes typed text back.
-class FieldDataLink : public tovix::widgets::DataSetObserver {
+class FieldDataLink : public tovix::data::DataSetObserver {
 public:
     explicit FieldDataLink(QLineEdit *edit) : edit_(edit) {}
     ~FieldDataLink() override;
 
-    void setDataSet(tovix::widgets::ClientDataSet *ds);
-    tovix::widgets::ClientDataSet *dataSet() const { return ds_; }
+    void setDataSet(tovix::data::ClientDataSet *ds);
+    tovix::data::ClientDataSet *dataSet() const { return ds_; }
     void setFieldName(const QString &name);
     const QString &fieldName() const { return fieldName_; }
-    tovix::widgets::Field *field() const;
+    tovix::data::Field *field() const;
 
     // Puts the dataset in edit mode (typing, paste, cut, delete); false when it cannot.
     bool edit();
@@ -32,11 +32,11 @@ public:
     // Whether the field takes the character at all.
     bool isValidChar(QChar c) const;
 
-    void dataSetEvent(tovix::widgets::ClientDataSet &ds, const tovix::widgets::DataSetEvent &e) override;
+    void dataSetEvent(tovix::data::ClientDataSet &ds, const tovix::data::DataSetEvent &e) override;
 
 private:
     QLineEdit *edit_;
-    tovix::widgets::ClientDataSet *ds_ = nullptr;
+    tovix::data::ClientDataSet *ds_ = nullptr;
     QString fieldName_;
     bool modified_ = false;
     bool writing_ = false;
@@ -75,4 +75,4 @@ private:
     FieldDataLink link_;
 };
 
-} // namespace tovix::lookup
+} // namespace tovix::widgets

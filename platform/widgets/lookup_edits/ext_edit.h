@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
-namespace tovix::lookup {
+namespace tovix::widgets {
 
 class TExtEdit : public QLineEdit {
     Q_OBJECT
@@ -17,4 +17,4 @@ public:
     QString LikeString;
 };
 
-} // namespace tovix::lookup
+} // namespace tovix::widgets

@@ -12,7 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
-namespace tovix::lookup {
+namespace tovix::widgets {
 
 using tovix::widgets::PopupHost;
 using tovix::widgets::PopupPlacement;
@@ -325,4 +325,4 @@ void TLinkEdit::mouseReleaseEvent(QMouseEvent *e)
     QLineEdit::mouseReleaseEvent(e);
 }
 
-} // namespace tovix::lookup
+} // namespace tovix::widgets

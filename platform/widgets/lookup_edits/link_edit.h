@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <functional>
 
-namespace tovix::lookup {
+namespace tovix::widgets {
 
 class TBase_Link;
 
@@ -81,4 +81,4 @@ private:
     bool entered_ = false;
 };
 
-} // namespace tovix::lookup
+} // namespace tovix::widgets

@@ -2,7 +2,7 @@
 
 namespace tovix::testing {
 
-bool RecordingDataAccess::openSql(const QString &moduleId, const QString &sql, tovix::sql::ResultSet &out)
+bool RecordingDataAccess::openSql(const QString &moduleId, const QString &sql, tovix::ResultSet &out)
 {
     queries << sql;
     return calls_.openSql(moduleId, sql, out);

@@ -13,7 +13,7 @@ namespace tovix::testing {
 
 class RecordingDataAccess : public tovix::basekit::DataAccess {
 public:
-    bool openSql(const QString &moduleId, const QString &sql, tovix::sql::ResultSet &out) override;
+    bool openSql(const QString &moduleId, const QString &sql, tovix::ResultSet &out) override;
     tovix::sql::ExecOutcome execOutcome(const QString &moduleId, const QString &key, const QString &operation,
                                         const QString &sql) override;
     QString getNoid(const QString &moduleId, const QString &group, int digits) override;

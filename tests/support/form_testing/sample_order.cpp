@@ -21,7 +21,7 @@
 namespace tovix::testing {
 
 using namespace tovix::basekit;
-using tovix::widgets::Field;
+using tovix::data::Field;
 
 BodyParams orderBodyParams()
 {
@@ -65,7 +65,7 @@ OrderEditor::OrderEditor(QWidget *owner) : Tfrm_Base_Entry_Body(owner)
     head_ = std::make_unique<CardBuilder>(*this, headBox, nullptr, 4);
     head_->addFields(orderHead().fields);
     Edit1 = head_->edit("NOID");
-    KH_ID = qobject_cast<tovix::lookup::TLinkEdit *>(head_->control("KH_GYS_ID"));
+    KH_ID = qobject_cast<tovix::widgets::TLinkEdit *>(head_->control("KH_GYS_ID"));
     BDATE = qobject_cast<tovix::widgets::DateEdit *>(head_->control("BDATE"));
     NOTE = head_->edit("NOTE");
     bindCheck(BDATE, &TFrm_Base_Common::CheckDate);

@@ -15,7 +15,7 @@
 
 class QLineEdit;
 
-namespace tovix::lookup {
+namespace tovix::widgets {
 class TLinkEdit;
 }
 namespace tovix::widgets {
@@ -45,13 +45,13 @@ public:
     void SaveData() override;
     void SaveHeadData() override;
     void ColumnClick() override;
-    void DataSourceDataChange(tovix::widgets::Field *field) override;
+    void DataSourceDataChange(tovix::data::Field *field) override;
     // Enter in the item column: the line is posted; on the last filled line
     // a new line is appended with the cursor in the item column.
     void FormKeyPress(QChar &key) override;
 
     QLineEdit *Edit1, *NOTE;
-    tovix::lookup::TLinkEdit *KH_ID; // customer, checked against D1102
+    tovix::widgets::TLinkEdit *KH_ID; // customer, checked against D1102
     tovix::widgets::DateEdit *BDATE;
     // The save refuses a document without lines.
     bool refuseEmptyLines = false;

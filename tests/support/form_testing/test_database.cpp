@@ -149,13 +149,13 @@ TestDatabase::TestDatabase(const QDateTime &pinnedAt)
     options.clock = clock_;
     auto db = tovix::sql::Database::open(path_, options);
     database_ = db.get();
-    auto server = std::make_unique<tovix::data::InProcessServer>(std::move(db));
+    auto server = std::make_unique<tovix::dataserver::InProcessServer>(std::move(db));
     if (!server->started())
         throw std::runtime_error(("in-process server: " + server->startError()).toStdString());
     tovix::basekit::U_glo().g_net = 1;
     tovix::basekit::resetDataConnections();
     tovix::basekit::setTDmServer(std::move(server));
-    tovix::sql::ResultSet login;
+    tovix::ResultSet login;
     if (!tovix::basekit::ThrGetLogin(login, QLatin1String(kUser), tovix::basekit::GetMD5(QLatin1String(kPassword)),
                                      QStringLiteral("TEST"), QStringLiteral("TEST"))
         || login.rows.size() != 1)
@@ -175,17 +175,17 @@ void TestDatabase::run(const QString &sql)
         fail(r.error, sql);
 }
 
-tovix::sql::ResultSet TestDatabase::rows(const QString &sql)
+tovix::ResultSet TestDatabase::rows(const QString &sql)
 {
     auto r = database_->newSession()->run(sql);
     if (!r.ok)
         fail(r.error, sql);
-    return r.rows ? std::move(*r.rows) : tovix::sql::ResultSet{};
+    return r.rows ? std::move(*r.rows) : tovix::ResultSet{};
 }
 
 QString TestDatabase::value(const QString &sql)
 {
-    const tovix::sql::ResultSet rs = rows(sql);
+    const tovix::ResultSet rs = rows(sql);
     if (rs.rows.empty() || rs.rows[0].empty() || rs.rows[0][0].isNull())
         return {};
     return rs.rows[0][0].toString();

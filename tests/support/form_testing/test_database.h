@@ -34,7 +34,7 @@ public:
     // test loudly: it throws with the error and the text.
     void run(const QString &sql);
     // The rows of a query; throws like run().
-    tovix::sql::ResultSet rows(const QString &sql);
+    tovix::ResultSet rows(const QString &sql);
     // The first value of a query as text ("" for no row or NULL).
     QString value(const QString &sql);
     int count(const QString &sql) { return value(sql).toInt(); }

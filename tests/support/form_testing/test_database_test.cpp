@@ -17,7 +17,7 @@ class TestDatabaseTest : public DbFormTest {};
 TEST_F(TestDatabaseTest, DataCallsRunTheirTSqlOnTheRealSchema)
 {
     db->run("INSERT INTO D1003 (DW_ID, DW_NAME, PYM) VALUES ('01', '个', 'G')");
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     ASSERT_EQ(tovix::basekit::opensql(rs, "103", "SELECT TOP 1 DW_NAME FROM D1003 WHERE DW_ID = '01 '"), 1)
         << tovix::basekit::lastDataError().toStdString();
     ASSERT_EQ(rs.rows.size(), 1u);
@@ -44,7 +44,7 @@ TEST_F(TestDatabaseTest, FailingSeedsAndChecksThrow)
 
 TEST_F(TestDatabaseTest, CallsAreRecordedAndBatchesCanBeRefused)
 {
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     EXPECT_FALSE(calls->openSql("103", "SELECT NO_SUCH_COLUMN FROM D1003", rs)) << "the engine's own refusal";
     calls->failWith = "连接已断开";
     EXPECT_EQ(calls->execSql("103", "01", "Add", "INSERT INTO D1003 (DW_ID) VALUES ('01')"), "连接已断开");
@@ -60,7 +60,7 @@ TEST_F(TestDatabaseTest, EveryModulesDefaultNumberFitsItsDocumentTable)
 {
     // Each numbered module's next number, with no digits given, goes into its
     // own table's number column.
-    const tovix::sql::ResultSet modules = db->rows(
+    const tovix::ResultSet modules = db->rows(
         "SELECT MOD_ID, TABLENAME, FIELDNAME FROM sys_MODUL WHERE AUID_CLASS BETWEEN 1 AND 4 "
         "AND ISNULL(TABLENAME, '') <> '' AND ISNULL(FIELDNAME, '') <> ''");
     ASSERT_FALSE(modules.rows.empty());
@@ -93,7 +93,7 @@ TEST_F(TestDatabaseTest, ProgramAndEngineReadOnePinnedClockAcrossMidnight)
     for (const char *day : {"2026-03-28", "2026-03-29"}) {
         SCOPED_TRACE(day);
         EXPECT_EQ(tovix::today().toString(Qt::ISODate), day);
-        tovix::sql::ResultSet rs;
+        tovix::ResultSet rs;
         ASSERT_EQ(tovix::basekit::opensql(rs, "103", "SELECT GETDATE() AS NOW"), 1);
         EXPECT_EQ(rs.dateTime(0, "now"), tovix::now());
         db->run("DELETE FROM D1801; INSERT INTO D1801 (WL_ID) VALUES ('A1')"); // BDATE by its default
@@ -108,14 +108,14 @@ TEST_F(TestDatabaseTest, DateTimesInADaylightSavingGapStayAsStored)
 {
     ScopedTimeZone berlin("Europe/Berlin");
     db->run("INSERT INTO D8101 (NOID, BDATE) VALUES ('SO1', '2026-03-29 02:30:00')");
-    tovix::sql::ResultSet rs;
+    tovix::ResultSet rs;
     ASSERT_EQ(tovix::basekit::opensql(rs, "103", "SELECT NOID, BDATE, DATEADD(hour, 1, BDATE) AS LATER FROM D8101"), 1);
     const QDateTime stored = rs.dateTime(0, "BDATE");
     ASSERT_TRUE(stored.isValid());
     EXPECT_EQ(rs.text(0, "BDATE"), "2026-03-29 02:30:00");
     EXPECT_EQ(stored.secsTo(rs.dateTime(0, "LATER")), 3600);
 
-    tovix::widgets::ClientDataSet ds("D8101");
+    tovix::data::ClientDataSet ds("D8101");
     ds.loadFromResultSet(rs);
     ASSERT_EQ(ds.fieldByName("BDATE")->asDateTime(), stored);
     EXPECT_EQ(ds.fieldByName("BDATE")->asString(), "2026-03-29 02:30:00");

@@ -39,7 +39,7 @@ void typeText(QWidget *edit, const QString &text)
     commit();
 }
 
-bool locateRow(tovix::widgets::ClientDataSet &ds, const QString &field, const QString &value)
+bool locateRow(tovix::data::ClientDataSet &ds, const QString &field, const QString &value)
 {
     const int at = ds.recNo();
     for (ds.first(); !ds.eof(); ds.next())

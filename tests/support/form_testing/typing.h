@@ -7,7 +7,7 @@
 
 class QWidget;
 
-namespace tovix::widgets {
+namespace tovix::data {
 class ClientDataSet;
 }
 
@@ -17,6 +17,6 @@ void typeText(QWidget *edit, const QString &text);
 
 // Moves the data set to the first row whose field holds value (compared as
 // text); false, the cursor left where it was, when no row does.
-bool locateRow(tovix::widgets::ClientDataSet &ds, const QString &field, const QString &value);
+bool locateRow(tovix::data::ClientDataSet &ds, const QString &field, const QString &value);
 
 } // namespace tovix::testing

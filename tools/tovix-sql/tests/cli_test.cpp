@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 using namespace tovix::sql;
+using tovix::ColumnType;
+using tovix::ResultSet;
 using namespace tovix::sql::cli;
 
 namespace {

@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 
 using namespace tovix::sql::cli;
-using namespace tovix::data;
+using namespace tovix::dataserver;
 
 TEST(ServerRunner, RunsBatchesOnADataServer)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.db"));
-    tovix::data::testing::createFixture(path);
-    tovix::data::testing::FakeDatabase db(path);
+    tovix::dataserver::testing::createFixture(path);
+    tovix::dataserver::testing::FakeDatabase db(path);
     ServiceOptions so;
     so.log = std::make_shared<ServerLog>(dir.filePath(QStringLiteral("s.log")));
     DataService service([&db] { return db.newSession(); }, so);

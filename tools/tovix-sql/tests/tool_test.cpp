@@ -156,7 +156,7 @@ TEST_F(ToolTest, ServedDatabaseIsWrittenOnlyThroughItsServer)
         QStringList{"--db", link, "-i", script.fileName()},
     };
     {
-        tovix::data::DatabaseLock server;
+        tovix::dataserver::DatabaseLock server;
         QString error;
         ASSERT_TRUE(server.acquire(db_, &error)) << error.toStdString();
         server.announce(8601);
@@ -171,7 +171,7 @@ TEST_F(ToolTest, ServedDatabaseIsWrittenOnlyThroughItsServer)
             }
         }
         // a second server is refused too, and reading goes on
-        tovix::data::DatabaseLock second;
+        tovix::dataserver::DatabaseLock second;
         EXPECT_FALSE(second.acquire(link, &error));
         EXPECT_TRUE(error.contains(QStringLiteral("端口 8601"))) << error.toStdString();
         EXPECT_EQ(tool({"--db", db_, "--check"}).code, 0);

@@ -30,7 +30,7 @@
 
 using namespace tovix::base;
 using tovix::testing::ScopedFakeFileChooser;
-using tovix::widgets::ClientDataSet;
+using tovix::data::ClientDataSet;
 
 using tovix::testing::typeText;
 
@@ -76,9 +76,9 @@ protected:
         db->run("insert into D1003 (DW_ID, DW_NAME) values ('P', '瓶')");
         tovix::basekit::U_glo().G_UserId = "TEST";
         tovix::basekit::U_glo().G_UserName = "测试";
-        list.addField("WL_ID", tovix::widgets::FieldType::String);
-        list.addField("TM", tovix::widgets::FieldType::String);
-        list.addField("CLASS_NAME", tovix::widgets::FieldType::String);
+        list.addField("WL_ID", tovix::data::FieldType::String);
+        list.addField("TM", tovix::data::FieldType::String);
+        list.addField("CLASS_NAME", tovix::data::FieldType::String);
         list.createDataSet();
     }
     void TearDown() override
@@ -316,8 +316,8 @@ TEST_F(ImportForm, EscClosesTheOpenDropDownFirst)
 {
     TB001_IMP form;
     form.InitForm(&list);
-    for (auto [edit, link] : {std::pair<tovix::lookup::TLinkEdit *, tovix::lookup::TBase_Link *>{form.CLASS_ID, form.ClassLink},
-                              std::pair<tovix::lookup::TLinkEdit *, tovix::lookup::TBase_Link *>{form.dw_id, form.UnitLink}}) {
+    for (auto [edit, link] : {std::pair<tovix::widgets::TLinkEdit *, tovix::widgets::TBase_Link *>{form.CLASS_ID, form.ClassLink},
+                              std::pair<tovix::widgets::TLinkEdit *, tovix::widgets::TBase_Link *>{form.dw_id, form.UnitLink}}) {
         SCOPED_TRACE(edit->objectName().toStdString());
         tovix::testing::ScopedModalDriver driver([&](tovix::basekit::TFrm_Base &) {
             activate(&form);

@@ -173,13 +173,13 @@ TEST_F(ItemImport, BatchRefusedByTheServerIsWholeOrNothing)
 
 TEST_F(ItemImport, ImportedItemJoinsTheList)
 {
-    tovix::widgets::ClientDataSet list;
+    tovix::data::ClientDataSet list;
     for (const char *f : {"WL_ID", "WL_NAME", "WL_GG", "CLASS_ID", "CLASS_NAME", "TM", "DW_ID", "DW_NAME", "USER_NAME"})
-        list.addField(f, tovix::widgets::FieldType::String);
+        list.addField(f, tovix::data::FieldType::String);
     for (const char *f : {"SJ", "VIPSJ", "PFJ", "CGJ", "DJ", "dw_zh"})
-        list.addField(f, tovix::widgets::FieldType::Float);
+        list.addField(f, tovix::data::FieldType::Float);
     for (const char *f : {"WL_YS", "CHECK_KC"})
-        list.addField(f, tovix::widgets::FieldType::Boolean);
+        list.addField(f, tovix::data::FieldType::Boolean);
     list.createDataSet();
     appendImportedItem(list, {"690", "可乐", "330ml", "3.5", "3"}, "77000001", defaults);
     ASSERT_EQ(list.recordCount(), 1);
@@ -193,7 +193,7 @@ TEST_F(ItemImport, ImportedItemJoinsTheList)
     EXPECT_DOUBLE_EQ(list.fieldByName("dw_zh")->asFloat(), 1);
     EXPECT_TRUE(list.fieldByName("WL_YS")->asBoolean());
     EXPECT_TRUE(list.fieldByName("CHECK_KC")->asBoolean());
-    EXPECT_EQ(list.state(), tovix::widgets::DataSetState::Browse);
+    EXPECT_EQ(list.state(), tovix::data::DataSetState::Browse);
 }
 
 TEST(ImportRows, FormulasSavedWithoutTheirTextRefuseTheRow)

@@ -48,7 +48,7 @@ inline void seedItemShop(tovix::testing::TestDatabase &db)
 }
 
 // The values of one column of a result, sorted.
-inline QStringList columnOf(const tovix::sql::ResultSet &rs, const QString &column)
+inline QStringList columnOf(const tovix::ResultSet &rs, const QString &column)
 {
     QStringList out;
     const int c = rs.columnIndex(column);

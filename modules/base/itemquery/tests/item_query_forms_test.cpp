@@ -50,7 +50,7 @@ protected:
     }
     std::function<void(TB001AF &)> options = [](TB001AF &f) { f.setModalResult(mrCancel); };
 
-    static QStringList rowsOf(tovix::widgets::ClientDataSet *ds, const QString &field)
+    static QStringList rowsOf(tovix::data::ClientDataSet *ds, const QString &field)
     {
         QStringList out;
         for (ds->first(); !ds->eof(); ds->next())
@@ -104,8 +104,8 @@ TEST_F(ItemQueryForms, EscClosesTheOpenDropDownFirst)
     options.InitForm();
     const struct Case {
         TFrm_Base_Dialog *dialog;
-        tovix::lookup::TLinkEdit *edit;
-        tovix::lookup::TBase_Link *link;
+        tovix::widgets::TLinkEdit *edit;
+        tovix::widgets::TBase_Link *link;
     } cases[] = {{&filter, filter.CLASS_ID, filter.ClassLink}, {&options, options.CK_ID1, options.StoreLink}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.dialog->objectName().toStdString());

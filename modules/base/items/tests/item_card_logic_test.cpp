@@ -15,7 +15,7 @@
 
 using namespace tovix::base;
 using namespace tovix::basekit;
-using tovix::widgets::ClientDataSet;
+using tovix::data::ClientDataSet;
 
 namespace {
 
@@ -59,8 +59,8 @@ protected:
         db->run("INSERT INTO D1802 (WL_ID, CK_ID, KC, CHECK_KC) VALUES ('A1', '0001', 5, 1)");
         units = std::make_unique<ClientDataSet>();
         grid = std::make_unique<ClientDataSet>();
-        units->addField("DW_ID", tovix::widgets::FieldType::String, 2);
-        units->addField("DW_NAME", tovix::widgets::FieldType::String, 20);
+        units->addField("DW_ID", tovix::data::FieldType::String, 2);
+        units->addField("DW_NAME", tovix::data::FieldType::String, 20);
         units->createDataSet();
         units->loadFromResultSet(db->rows("select dw_id,dw_name from D1003"));
         defineUnitGrid(*grid, *units);

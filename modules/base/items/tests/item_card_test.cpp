@@ -28,7 +28,7 @@
 
 using namespace tovix::base;
 using namespace tovix::basekit;
-using tovix::widgets::ClientDataSet;
+using tovix::data::ClientDataSet;
 
 using tovix::testing::typeText;
 namespace {
@@ -48,7 +48,7 @@ protected:
         db->run("INSERT INTO D1802 (WL_ID, CK_ID, KC, CHECK_KC) VALUES ('A1', '0001', 5, 1)");
     }
 
-    static void pick(tovix::lookup::TLinkEdit *e, const QString &code)
+    static void pick(tovix::widgets::TLinkEdit *e, const QString &code)
     {
         typeText(e, code);
         QTest::keyClick(e, Qt::Key_Escape);
@@ -383,8 +383,8 @@ TEST_F(ItemCard, EscClosesAnOpenDropDownBeforeTheCard)
     setEntry(false);
     const struct {
         const char *what;
-        std::function<tovix::lookup::TLinkEdit *(TB001_1 &)> edit;
-        std::function<tovix::lookup::TBase_Link *(TB001_1 &)> drop;
+        std::function<tovix::widgets::TLinkEdit *(TB001_1 &)> edit;
+        std::function<tovix::widgets::TBase_Link *(TB001_1 &)> drop;
     } cases[] = {
         {"category", [](TB001_1 &q) { return q.CLASS_ID; }, [](TB001_1 &q) { return q.ClassLookup.data(); }},
         {"unit", [](TB001_1 &q) { return q.dw_id; }, [](TB001_1 &q) { return q.UnitLookup.data(); }},
@@ -394,7 +394,7 @@ TEST_F(ItemCard, EscClosesAnOpenDropDownBeforeTheCard)
         ScopedModalDriver driver([&](TFrm_Base &f) {
             auto &q = dynamic_cast<TB001_1 &>(f);
             activate(&q);
-            tovix::lookup::TLinkEdit *edit = c.edit(q);
+            tovix::widgets::TLinkEdit *edit = c.edit(q);
             edit->setFocus(Qt::OtherFocusReason);
             QTest::keyClick(edit, Qt::Key_F3);
             ASSERT_TRUE(c.drop(q)->isVisible());

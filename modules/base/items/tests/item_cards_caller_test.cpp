@@ -15,8 +15,8 @@
 
 using namespace tovix::base;
 using namespace tovix::basekit;
-using tovix::widgets::ClientDataSet;
-using tovix::widgets::FieldType;
+using tovix::data::ClientDataSet;
+using tovix::data::FieldType;
 
 using tovix::testing::typeText;
 namespace {
@@ -89,8 +89,8 @@ TEST_F(PurchaseEditorCards, TheCardOfTheSettingSavesTheItemAndIsReleased)
             auto edit = [&](const char *name) { return d.findChild<QLineEdit *>(name); };
             typeText(edit("Edit1"), number);
             typeText(edit("Edit2"), QStringLiteral("矿泉水"));
-            typeText(d.findChild<tovix::lookup::TLinkEdit *>("CLASS_ID"), "01");
-            typeText(d.findChild<tovix::lookup::TLinkEdit *>("dw_id"), "01");
+            typeText(d.findChild<tovix::widgets::TLinkEdit *>("CLASS_ID"), "01");
+            typeText(d.findChild<tovix::widgets::TLinkEdit *>("dw_id"), "01");
             typeText(edit("SJ"), "2.5");
             if (auto *price = edit("JJ"))
                 typeText(price, "1.2");

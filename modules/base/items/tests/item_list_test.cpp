@@ -43,7 +43,7 @@ protected:
         });
     }
     // Field values of the list by item number.
-    static std::map<QString, QString> byItem(tovix::widgets::ClientDataSet *ds, const QString &field)
+    static std::map<QString, QString> byItem(tovix::data::ClientDataSet *ds, const QString &field)
     {
         std::map<QString, QString> out;
         for (ds->first(); !ds->eof(); ds->next())

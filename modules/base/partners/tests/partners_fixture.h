@@ -36,7 +36,7 @@ protected:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     };
 
-    static QStringList column(tovix::widgets::ClientDataSet *ds, const QString &field)
+    static QStringList column(tovix::data::ClientDataSet *ds, const QString &field)
     {
         QStringList out;
         const int keep = ds->recNo();

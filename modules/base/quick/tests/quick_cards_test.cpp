@@ -20,8 +20,8 @@
 
 using namespace tovix::base;
 using namespace tovix::basekit;
-using tovix::widgets::ClientDataSet;
-using tovix::widgets::FieldType;
+using tovix::data::ClientDataSet;
+using tovix::data::FieldType;
 
 using tovix::testing::typeText;
 namespace {

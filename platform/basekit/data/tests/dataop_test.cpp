@@ -15,8 +15,8 @@
 #include <thread>
 
 using namespace tovix::basekit;
-using namespace tovix::data::testing;
-using tovix::sql::ColumnType;
+using namespace tovix::dataserver::testing;
+using tovix::ColumnType;
 
 namespace {
 
@@ -33,8 +33,8 @@ protected:
         U_glo().g_net = 1;
         auto db = std::make_unique<FakeDatabase>(path);
         fake = db.get();
-        tovix::data::ServiceOptions options;
-        setTDmServer(std::make_unique<tovix::data::InProcessServer>(std::move(db), options));
+        tovix::dataserver::ServiceOptions options;
+        setTDmServer(std::make_unique<tovix::dataserver::InProcessServer>(std::move(db), options));
         sink = std::make_shared<RecordingSink>();
         oldSink = setMessageSink(sink);
     }
@@ -143,7 +143,7 @@ TEST_F(DataCallsTest, ResetOnAnotherThreadLeavesACallItsChannel)
 
 TEST_F(DataCallsTest, StandAloneServerThatDidNotStartAnswersErrorRow)
 {
-    setTDmServer(std::make_unique<tovix::data::InProcessServer>(QStringLiteral("/nonexistent/x.db")));
+    setTDmServer(std::make_unique<tovix::dataserver::InProcessServer>(QStringLiteral("/nonexistent/x.db")));
     ResultSet row;
     ASSERT_EQ(ThrGetLogin(row, QStringLiteral("001"), digestOf(QStringLiteral("abc")), QStringLiteral("RV"), QStringLiteral("AA")), 1);
     ASSERT_EQ(row.columns.size(), 2u);
@@ -154,11 +154,11 @@ TEST_F(DataCallsTest, StandAloneServerThatDidNotStartAnswersErrorRow)
 
 TEST_F(DataCallsTest, NetworkedEditionGoesOverTcp)
 {
-    tovix::data::DataService service([this] { return fake->newSession(); });
-    tovix::data::TcpServerOptions o;
+    tovix::dataserver::DataService service([this] { return fake->newSession(); });
+    tovix::dataserver::TcpServerOptions o;
     o.bindAddress = QStringLiteral("127.0.0.1");
     o.port = 0;
-    tovix::data::TcpServer server(service, o);
+    tovix::dataserver::TcpServer server(service, o);
     QString error;
     ASSERT_TRUE(server.start(&error));
     tovix::net::TcpClient client; // the cashier's data connection

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 using namespace tovix::basekit;
-using namespace tovix::data::testing;
-using tovix::widgets::ClientDataSet;
+using namespace tovix::dataserver::testing;
+using tovix::data::ClientDataSet;
 
 TEST(DataSetCalls, QueryEditAndWriteBackTheChangeLog)
 {
@@ -19,7 +19,7 @@ TEST(DataSetCalls, QueryEditAndWriteBackTheChangeLog)
     const QString path = dir.filePath(QStringLiteral("t.db"));
     createFixture(path);
     U_glo().g_net = 1;
-    setTDmServer(std::make_unique<tovix::data::InProcessServer>(std::make_unique<FakeDatabase>(path)));
+    setTDmServer(std::make_unique<tovix::dataserver::InProcessServer>(std::make_unique<FakeDatabase>(path)));
     ClientDataSet login;
     ASSERT_EQ(ThrGetLogin(login, QStringLiteral("001"), digestOf(QStringLiteral("abc")), QStringLiteral("RV"), QStringLiteral("AA-BB")), 1);
     ASSERT_EQ(login.recordCount(), 1);

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using tovix::sql::ColumnType;
+using tovix::ColumnType;
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST(LargeResult, RoundTripsThroughTheWireIntoTheDataset)
     ASSERT_TRUE(made.ok) << made.error.toStdString();
     tovix::sql::CallResult r = s->run(QStringLiteral("SELECT ID, CODE, NAME, SJ, T, BDATE, PICT FROM T ORDER BY ID"));
     ASSERT_TRUE(r.ok && r.rows) << r.error.toStdString();
-    const tovix::sql::ResultSet &engine = *r.rows;
+    const tovix::ResultSet &engine = *r.rows;
     ASSERT_EQ(engine.rows.size(), size_t(kRows));
     const ColumnType types[] = {ColumnType::Integer, ColumnType::Text,    ColumnType::Text,
                                 ColumnType::Decimal, ColumnType::Boolean, ColumnType::DateTime, ColumnType::Blob};
@@ -72,14 +72,14 @@ TEST(LargeResult, RoundTripsThroughTheWireIntoTheDataset)
     };
 
     // Through the wire's encoding, as a response frame.
-    tovix::data::Response a;
-    a.type = tovix::data::MessageType::Query;
+    tovix::dataserver::Response a;
+    a.type = tovix::dataserver::MessageType::Query;
     a.text = QStringLiteral("Y");
     a.rows = engine;
-    const QByteArray frame = tovix::data::encodeResponse(a);
-    const tovix::data::InboundFrame f = tovix::data::classifyFrame(frame.mid(4));
-    ASSERT_EQ(f.kind, tovix::data::InboundFrame::Message) << f.error.toStdString();
-    tovix::data::Response b = tovix::data::decodeResponse(f.payload);
+    const QByteArray frame = tovix::dataserver::encodeResponse(a);
+    const tovix::dataserver::InboundFrame f = tovix::dataserver::classifyFrame(frame.mid(4));
+    ASSERT_EQ(f.kind, tovix::dataserver::InboundFrame::Message) << f.error.toStdString();
+    tovix::dataserver::Response b = tovix::dataserver::decodeResponse(f.payload);
     ASSERT_TRUE(b.rows);
     ASSERT_EQ(b.rows->columns.size(), engine.columns.size());
     for (size_t c = 0; c < engine.columns.size(); ++c) {
@@ -97,13 +97,13 @@ TEST(LargeResult, RoundTripsThroughTheWireIntoTheDataset)
             ASSERT_EQ(got, want) << n << "," << c;
         }
     // A repeated text of a column is held once on both sides.
-    for (const tovix::sql::ResultRows *rows : {&engine.rows, static_cast<const tovix::sql::ResultRows *>(&b.rows->rows)}) {
+    for (const tovix::ResultRows *rows : {&engine.rows, static_cast<const tovix::ResultRows *>(&b.rows->rows)}) {
         EXPECT_EQ(rows->textBytes(0, 2).data(), rows->textBytes(kRows - 4, 2).data());
         EXPECT_EQ(rows->textBytes(1, 2).data(), rows->textBytes(kRows - 3, 2).data());
     }
 
     // Into a dataset that takes the rows over.
-    tovix::widgets::ClientDataSet ds(QStringLiteral("AdoQry_Main"));
+    tovix::data::ClientDataSet ds(QStringLiteral("AdoQry_Main"));
     ds.loadFromResultSet(std::move(*b.rows));
     ASSERT_EQ(ds.recordCount(), kRows);
     ASSERT_EQ(ds.fieldCount(), int(std::size(types)));

@@ -29,7 +29,7 @@ using namespace tovix::basekit;
 using tovix::testing::moduleRecord;
 using tovix::testing::RecordingDataAccess;
 using tovix::testing::TestDatabase;
-using tovix::widgets::ClientDataSet;
+using tovix::data::ClientDataSet;
 
 namespace {
 
@@ -155,7 +155,7 @@ std::vector<Case> cases()
         {"code check of a lookup edit", "DROP TABLE D1007", unknownTable("D1007"),
          [](TestDatabase &) {
              TFrm_Base_Dialog dlg;
-             auto *edit = new tovix::lookup::TLinkEdit(dlg.ClientPanel);
+             auto *edit = new tovix::widgets::TLinkEdit(dlg.ClientPanel);
              edit->CheckParam1 = 1007;
              edit->setText(QStringLiteral("01"));
              return dlg.runFormAction([&] { dlg.CheckId(edit); });
@@ -163,7 +163,7 @@ std::vector<Case> cases()
         {"pick list of a lookup edit", "DROP TABLE D1007", unknownTable("D1007"),
          [](TestDatabase &) {
              TFrm_Base_Dialog dlg;
-             auto *edit = new tovix::lookup::TLinkEdit(dlg.ClientPanel);
+             auto *edit = new tovix::widgets::TLinkEdit(dlg.ClientPanel);
              edit->CheckParam1 = 1007;
              bool shown = false;
              ScopedModalDriver driver([&](TFrm_Base &) { shown = true; });
@@ -213,8 +213,8 @@ std::vector<Case> cases()
         {"unit picker", "DROP TABLE D1003", unknownTable("D1003"),
          [](TestDatabase &) {
              ClientDataSet lines;
-             lines.addField(QStringLiteral("WL_ID"), tovix::widgets::FieldType::String, 20);
-             lines.addField(QStringLiteral("ADW"), tovix::widgets::FieldType::Integer);
+             lines.addField(QStringLiteral("WL_ID"), tovix::data::FieldType::String, 20);
+             lines.addField(QStringLiteral("ADW"), tovix::data::FieldType::Integer);
              lines.createDataSet();
              lines.append();
              lines.fieldByName(QStringLiteral("WL_ID"))->setAsString(QStringLiteral("I1"));

@@ -242,7 +242,7 @@ TEST_F(CheckIdTest, CodesAreCheckedAgainstTheirKind)
         U_glo().G_UserId = "U1";
         TFrm_Base_Dialog dlg;
         auto *caption = new QLabel(QStringLiteral("客    户"), dlg.ClientPanel);
-        auto *edit = new tovix::lookup::TLinkEdit(dlg.ClientPanel);
+        auto *edit = new tovix::widgets::TLinkEdit(dlg.ClientPanel);
         auto *label = new QLabel("stale", dlg.ClientPanel);
         edit->CheckParam1 = c.kind;
         edit->CheckBlank = c.checkBlank;
@@ -266,7 +266,7 @@ TEST_F(CheckIdTest, CodesAreCheckedAgainstTheirKind)
 TEST_F(CheckIdTest, GetIdOffersTheKindsRowsAndTakesThePick)
 {
     TFrm_Base_Dialog dlg;
-    auto *edit = new tovix::lookup::TLinkEdit(dlg.ClientPanel);
+    auto *edit = new tovix::widgets::TLinkEdit(dlg.ClientPanel);
     auto *label = new QLabel(dlg.ClientPanel);
     edit->CheckParam1 = 1007;
     edit->DispLabel = label;
@@ -546,9 +546,9 @@ TEST_F(RecordCard, ListRowIsWrittenOnlyAfterTheBatch)
         SCOPED_TRACE(c.name);
         db->run("DELETE FROM D1003");
         calls->failWith = c.failWith;
-        tovix::widgets::ClientDataSet list;
-        list.addField("DW_ID", tovix::widgets::FieldType::String, 2);
-        list.addField("DW_NAME", tovix::widgets::FieldType::String, 6);
+        tovix::data::ClientDataSet list;
+        list.addField("DW_ID", tovix::data::FieldType::String, 2);
+        list.addField("DW_NAME", tovix::data::FieldType::String, 6);
         list.createDataSet();
         list.append();
         list.fieldByName("DW_ID")->setValue("01");
@@ -572,7 +572,7 @@ TEST_F(RecordCard, ListRowIsWrittenOnlyAfterTheBatch)
         list.setRecNo(current);
         rows << list.fieldByName("DW_ID")->asString() + ":" + list.fieldByName("DW_NAME")->asString();
         EXPECT_EQ(rows, c.listAfter);
-        EXPECT_EQ(list.state(), tovix::widgets::DataSetState::Browse);
+        EXPECT_EQ(list.state(), tovix::data::DataSetState::Browse);
         EXPECT_EQ(list.changeCount(), 0);
     }
 }

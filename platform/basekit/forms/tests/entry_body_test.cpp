@@ -24,9 +24,9 @@ using namespace tovix::basekit;
 using tovix::testing::DbFormTest;
 using tovix::testing::FormTest;
 using namespace tovix::testing; // OrderEditor and its columns
-using tovix::widgets::ClientDataSet;
-using tovix::widgets::DataSetState;
-using tovix::widgets::Field;
+using tovix::data::ClientDataSet;
+using tovix::data::DataSetState;
+using tovix::data::Field;
 
 namespace {
 

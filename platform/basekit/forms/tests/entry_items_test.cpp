@@ -24,10 +24,10 @@
 using namespace tovix::basekit;
 using tovix::testing::DbFormTest;
 using tovix::testing::FormTest;
-using tovix::widgets::ClientDataSet;
-using tovix::widgets::DataSetState;
-using tovix::widgets::Field;
-using tovix::widgets::FieldType;
+using tovix::data::ClientDataSet;
+using tovix::data::DataSetState;
+using tovix::data::Field;
+using tovix::data::FieldType;
 
 namespace {
 

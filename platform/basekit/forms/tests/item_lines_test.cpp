@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 using namespace tovix::basekit;
-using tovix::widgets::ClientDataSet;
-using tovix::widgets::FieldType;
+using tovix::data::ClientDataSet;
+using tovix::data::FieldType;
 
 namespace {
 
@@ -37,7 +37,7 @@ protected:
     void SetUp() override { data.run(tovix::basekit::test::kItemSeed); }
     QStringList ids(const QString &sql)
     {
-        tovix::sql::ResultSet rs;
+        tovix::ResultSet rs;
         EXPECT_TRUE(db.openSql("201", sql, rs)) << sql.toStdString();
         QStringList out;
         for (const auto &r : rs.rows)

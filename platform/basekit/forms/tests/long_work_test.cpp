@@ -53,14 +53,14 @@ TEST_F(LongWorkTest, CancelStopsTheCallInTheEngine)
 {
     for (const bool overTcp : {false, true}) {
         SCOPED_TRACE(overTcp ? "over TCP" : "in process");
-        std::unique_ptr<tovix::data::DataService> service;
-        std::unique_ptr<tovix::data::TcpServer> server;
+        std::unique_ptr<tovix::dataserver::DataService> service;
+        std::unique_ptr<tovix::dataserver::TcpServer> server;
         if (overTcp) {
-            service = std::make_unique<tovix::data::DataService>([this] { return db->database().newSession(); });
-            tovix::data::TcpServerOptions t;
+            service = std::make_unique<tovix::dataserver::DataService>([this] { return db->database().newSession(); });
+            tovix::dataserver::TcpServerOptions t;
             t.bindAddress = QStringLiteral("127.0.0.1");
             t.port = 0;
-            server = std::make_unique<tovix::data::TcpServer>(*service, t);
+            server = std::make_unique<tovix::dataserver::TcpServer>(*service, t);
             QString error;
             ASSERT_TRUE(server->start(&error)) << error.toStdString();
             auto &g = U_glo();

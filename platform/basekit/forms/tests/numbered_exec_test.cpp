@@ -14,7 +14,7 @@ namespace {
 // interface draws the number and runs the batch separately.
 class TwoCalls : public DataAccess {
 public:
-    bool openSql(const QString &m, const QString &sql, tovix::sql::ResultSet &out) override
+    bool openSql(const QString &m, const QString &sql, tovix::ResultSet &out) override
     {
         return calls.openSql(m, sql, out);
     }

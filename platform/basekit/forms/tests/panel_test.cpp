@@ -366,11 +366,11 @@ TEST_F(Lists, UnitPickerSetsTheLinesUnit)
             "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE, TM) VALUES (7,'A1','01',1,'690001'), (8,'A1','02',12,'690002'),"
             " (9,'B1','01',1,'');"
             "SET IDENTITY_INSERT D1801DW OFF;");
-    tovix::widgets::ClientDataSet lines;
-    lines.addField("WL_ID", tovix::widgets::FieldType::String, 20);
-    lines.addField("ADW", tovix::widgets::FieldType::Integer);
-    lines.addField("DW_NAME", tovix::widgets::FieldType::String, 6);
-    lines.addField("DW_ZH", tovix::widgets::FieldType::Float);
+    tovix::data::ClientDataSet lines;
+    lines.addField("WL_ID", tovix::data::FieldType::String, 20);
+    lines.addField("ADW", tovix::data::FieldType::Integer);
+    lines.addField("DW_NAME", tovix::data::FieldType::String, 6);
+    lines.addField("DW_ZH", tovix::data::FieldType::Float);
     lines.createDataSet();
     lines.append();
     lines.fieldByName("WL_ID")->setAsString("A1");

@@ -21,7 +21,7 @@
 using namespace tovix::basekit;
 using tovix::testing::DbFormTest;
 using tovix::testing::typeText;
-using tovix::widgets::ClientDataSet;
+using tovix::data::ClientDataSet;
 
 namespace {
 
@@ -111,7 +111,7 @@ TEST_F(DescribedCard, BuilderLaysOutLabelledControlsFromTheDescription)
     } cases[] = {
         {"YW_ID", "Code", "QLineEdit", "代号", "代号", 0, 1, 1},
         {"YW_NAME", "Name", "QLineEdit", "名称", "名称", 0, 3, 1},
-        {"BM_ID", "Dept", "tovix::lookup::TLinkEdit", "部门", "部门", 1, 1, 3},
+        {"BM_ID", "Dept", "tovix::widgets::TLinkEdit", "部门", "部门", 1, 1, 3},
         {"TC", "Rate", "QLineEdit", "提成比", "提成比", 2, 1, 1},
         {"BDATE", "From", "tovix::widgets::DateEdit", "合同日期", "合同日期", 3, 1, 1},
         {"T", "Left", "QCheckBox", nullptr, "离职否", 3, 3, 1},
@@ -148,7 +148,7 @@ TEST_F(DescribedCard, BuilderLaysOutLabelledControlsFromTheDescription)
     auto *hint = qobject_cast<QLabel *>(grid->itemAtPosition(row, col + 1)->widget());
     ASSERT_TRUE(hint);
     EXPECT_EQ(hint->text(), "0~1");
-    auto *dept = at<tovix::lookup::TLinkEdit>("BM_ID");
+    auto *dept = at<tovix::widgets::TLinkEdit>("BM_ID");
     EXPECT_EQ(dept->CheckParam1, records::departments().lookupKind);
     EXPECT_EQ(dept->DispLabel.data(), card->fields().nameLabel("BM_ID"));
     EXPECT_EQ(card->fields().nameLabel("BM_ID")->objectName(), "DeptName");

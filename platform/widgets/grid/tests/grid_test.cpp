@@ -19,6 +19,7 @@
 #include <memory>
 
 using namespace tovix::widgets;
+using namespace tovix::data;
 namespace rules = tovix::widgets::grid_rules;
 
 namespace {

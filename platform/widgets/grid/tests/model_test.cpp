@@ -9,7 +9,8 @@
 #include <QTableView>
 
 using namespace tovix::widgets;
-using namespace tovix::widgets::test;
+using namespace tovix::data;
+using namespace tovix::data::test;
 
 namespace {
 

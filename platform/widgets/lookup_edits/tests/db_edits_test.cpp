@@ -8,8 +8,9 @@
 #include <QVBoxLayout>
 #include <memory>
 
-using namespace tovix::lookup;
 using namespace tovix::widgets;
+using namespace tovix::widgets;
+using namespace tovix::data;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-using namespace tovix::lookup;
+using namespace tovix::widgets;
 using tovix::widgets::delphiColor;
 
 namespace {
@@ -24,7 +24,7 @@ public:
     explicit FakeLink(QWidget *owner) : TBase_Link(owner)
     {
         resize(200, 150);
-        AdoQry_Tmp->addField("CODE", tovix::widgets::FieldType::String, 10);
+        AdoQry_Tmp->addField("CODE", tovix::data::FieldType::String, 10);
         fill();
         grid = DBGridEh->view();
     }
