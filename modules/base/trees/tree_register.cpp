@@ -4,6 +4,7 @@
 
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/sql_literal.h"
+#include "platform/basekit/warehouse_rights.h"
 
 namespace tovix::base {
 
@@ -181,12 +182,8 @@ QString warehouseRightsStatements(const QString &loaded, const QString &warehous
         users << QuotedStr(r.userId);
     QString sql = QStringLiteral("delete from SYS_USER_CK where ck_id=%1 and user_id in (%2);")
                       .arg(QuotedStr(loaded), users.join(u','));
-    for (const auto &r : rows) {
-        if (!r.write && !r.read)
-            continue;
-        sql += QStringLiteral("insert into SYS_USER_CK values(%1,%2,%3);")
-                   .arg(QuotedStr(r.userId), QuotedStr(warehouse), r.write ? QStringLiteral("1") : QStringLiteral("0"));
-    }
+    for (const auto &r : rows)
+        sql += tovix::basekit::warehouseRightInsert({.userId = r.userId, .warehouse = warehouse, .read = r.read, .write = r.write});
     return sql;
 }
 
