@@ -109,6 +109,13 @@ bool TcpChannel::sendFrame(const QByteArray &frame, QString *error)
     return true;
 }
 
+void TcpChannel::renewDigest(const QString &user, const QString &digest)
+{
+    std::lock_guard lock(client_->lock());
+    if (haveLogin_ && login_.user.trimmed().compare(user.trimmed(), Qt::CaseInsensitive) == 0)
+        login_.digest = digest;
+}
+
 Response TcpChannel::send(const Request &q, QString *transportError)
 {
     if (q.type != MessageType::Login)

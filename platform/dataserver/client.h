@@ -81,6 +81,9 @@ public:
     bool connectNow(QString *error);
     bool isConnected() const;
     void disconnect();
+    // The user's password changed to digest: when the kept login is that
+    // user's, the login repeated after a reconnect carries the new digest.
+    void renewDigest(const QString &user, const QString &digest);
     // Writes a finished frame on this connection (tests and tools; the
     // cashier sends its frames with TCPsend on the same client).
     bool sendFrame(const QByteArray &frame, QString *error);

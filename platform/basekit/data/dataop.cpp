@@ -343,6 +343,24 @@ int ThrGetLogin(ResultSet &dataSet, const QString &userCode, const QString &md5,
     return 1;
 }
 
+void passwordChanged(const QString &userCode, const QString &digest)
+{
+    const auto same = [&](const QString &user) { return user.trimmed().compare(userCode.trimmed(), Qt::CaseInsensitive) == 0; };
+    GlobalState &g = U_glo();
+    if (same(g.G_UserId))
+        g.G_Pwd = digest;
+    std::shared_ptr<dataserver::TcpChannel> tcp;
+    {
+        Connections &c = connections();
+        std::lock_guard lock(c.mutex);
+        if (c.login && same(c.login->user))
+            c.login->digest = digest;
+        tcp = c.tcp;
+    }
+    if (tcp)
+        tcp->renewDigest(userCode, digest);
+}
+
 QString getserver(const QString &serverText)
 {
     const QString host = serverText.section(QLatin1Char(','), 0, 0).trimmed();

@@ -112,6 +112,11 @@ private:
 [[nodiscard]] int ThrGetLogin(ResultSet &dataSet, const QString &userCode, const QString &md5, const QString &dbName,
                 const QString &adapter);
 
+// A user's password was changed to digest (upper-case MD5 hex). When that
+// user is the one logged in, G_Pwd and the kept login take the new digest,
+// so a reconnect and the worker connections log in with it.
+void passwordChanged(const QString &userCode, const QString &digest);
+
 // The host of a server text ("host", "host,port", "host,1"); also kept in G_Server.
 QString getserver(const QString &serverText);
 

@@ -183,6 +183,55 @@ TEST_F(DataCallsTest, NetworkedEditionGoesOverTcp)
     U_glo().G_SocketConnPort = oldPort;
 }
 
+// The logged-in user changes its own password: the connection is dropped
+// and made again, and the kept login repeats with the new digest.
+TEST_F(DataCallsTest, OwnPasswordChangeKeepsTheConnectionGoing)
+{
+    tovix::dataserver::DataService service([this] { return fake->newSession(); });
+    tovix::dataserver::TcpServerOptions o;
+    o.bindAddress = QStringLiteral("127.0.0.1");
+    o.port = 0;
+    tovix::dataserver::TcpServer server(service, o);
+    QString error;
+    ASSERT_TRUE(server.start(&error));
+    tovix::net::TcpClient client;
+    client.setHost(QStringLiteral("127.0.0.1"));
+    client.setPort(server.port());
+    U_glo().g_net = 0;
+    U_glo().G_DBTCP = &client;
+    U_glo().G_UserId = QStringLiteral("001");
+    U_glo().G_Pwd = digestOf(QStringLiteral("abc"));
+    login();
+    const auto setPassword = [](const QString &password) {
+        return ExecSql(QStringLiteral("911"), QStringLiteral("001"), QStringLiteral("Edit"),
+                       QStringLiteral("update sys_user set password='") + digestOf(password) +
+                           QStringLiteral("' where user_id='001'"));
+    };
+    ResultSet rs;
+
+    // Without telling the data calls, the reconnect is refused.
+    ASSERT_EQ(setPassword(QStringLiteral("new")), QStringLiteral("Y"));
+    client.disconnect();
+    EXPECT_EQ(opensql(rs, QStringLiteral("100"), QStringLiteral("SELECT 1 AS X")), 0);
+    EXPECT_EQ(lastDataError(), QStringLiteral("登录已失效,请重新登录!"));
+
+    // Logged in again with the new password; another user's change leaves the login alone.
+    ResultSet row;
+    ASSERT_EQ(ThrGetLogin(row, QStringLiteral("001"), digestOf(QStringLiteral("new")), QStringLiteral("RV"), QStringLiteral("AA-BB")), 1);
+    ASSERT_EQ(row.rows.size(), 1u);
+    passwordChanged(QStringLiteral("002"), digestOf(QStringLiteral("other")));
+    EXPECT_EQ(U_glo().G_Pwd, digestOf(QStringLiteral("abc")));
+    ASSERT_EQ(setPassword(QStringLiteral("newer")), QStringLiteral("Y"));
+    passwordChanged(QStringLiteral("001 "), digestOf(QStringLiteral("newer")));
+    EXPECT_EQ(U_glo().G_Pwd, digestOf(QStringLiteral("newer")));
+    client.disconnect(); // as a failed heartbeat does
+    EXPECT_EQ(opensql(rs, QStringLiteral("100"), QStringLiteral("SELECT 1 AS X")), 1) << lastDataError().toStdString();
+
+    U_glo().G_DBTCP = nullptr;
+    U_glo().G_UserId.clear();
+    U_glo().G_Pwd.clear();
+}
+
 TEST_F(DataCallsTest, DocumentNumbersAndPaging)
 {
     login();
