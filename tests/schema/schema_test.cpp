@@ -232,6 +232,28 @@ TEST(Schema, BusinessRules)
          "INSERT INTO D8102A(D8101AID,NOID,WL_ID,ADW,CK_ID,SL,SJ,SMONEY, DJ, MONEY, NOTE) "
          "VALUES (NULL,'S1','A1',1,'01',1,3,3,2.5,2.5,'')",
          "delete from d8102 Where NOID='S1'", "Y", "select count(*) from D8102A", "[(0)]"},
+        {"a user's rights go with it",
+         "INSERT INTO sys_USER (USER_ID, USER_NAME) VALUES ('U2','二号') "
+         "insert into sys_USER_LIST (USER_ID, MOD_ID, READER_ALL) values ('U1',101,'1') "
+         "insert into sys_USER_LIST (USER_ID, MOD_ID, READER_ALL) values ('U2',101,'1') "
+         "insert into sys_USER_SP (SP_ID, SP_NAME) values ('R1','收银组') "
+         "insert into sys_USER_SPA values ('R1','U1') insert into sys_USER_SPA values ('R1','U2') "
+         "insert into SYS_USER_CK values('U2','01',1)",
+         "delete from SYS_USER Where USER_ID='u1'", "Y",
+         "select (select count(*) from sys_USER_LIST where USER_ID='U1'), (select count(*) from sys_USER_SPA where "
+         "USER_ID='U1'), (select count(*) from sys_USER_CK where USER_ID='U1'), (select count(*) from sys_USER_LIST) "
+         "+ (select count(*) from sys_USER_SPA) + (select count(*) from sys_USER_CK)",
+         "[(0,0,0,3)]"},
+        {"a role's rights and members go with it",
+         "insert into sys_USER_SP (SP_ID, SP_NAME) values ('R1','收银组') "
+         "insert into sys_USER_SP (SP_ID, SP_NAME) values ('R2','店长') "
+         "insert into sys_USER_SP_LIST (SP_ID, MOD_ID, READER_ALL) values ('R1',101,'1') "
+         "insert into sys_USER_SP_LIST (SP_ID, MOD_ID, READER_ALL) values ('R2',101,'1') "
+         "insert into sys_USER_SPA values ('R1','U1') insert into sys_USER_SPA values ('R2','U1')",
+         "delete from SYS_USER_SP Where SP_ID='r1'", "Y",
+         "select (select count(*) from sys_USER_SP_LIST where SP_ID='R1'), (select count(*) from sys_USER_SPA where "
+         "SP_ID='R1'), (select count(*) from sys_USER_SP_LIST) + (select count(*) from sys_USER_SPA)",
+         "[(0,0,2)]"},
         {"count card beyond its uses", "", "update d702 set vipc=vipc+(-6) where vipid='V001'", "消费次数",
          "select VIPC from D702", "[(5)]"},
         {"count card to its last use", "", "update d702 set vipc=vipc+(-5) where vipid='V001'", "Y",
