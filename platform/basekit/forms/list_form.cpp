@@ -116,6 +116,7 @@ void TFrm_Base_List::GetData()
     if (bodyParam(1).isEmpty())
         return;
     const QString sql = ListSql();
+    const QString condition = FilterForm ? FilterForm->Condition : QString();
     const bool paging = pagingActive();
     // The queries run behind the long-work progress (a year's report can be
     // cancelled); the rows are loaded here after them.
@@ -165,6 +166,7 @@ void TFrm_Base_List::GetData()
             RecordTotal = AdoQry_Main->recordCount();
         }
     } catch (...) {
+        loadedCondition_.clear();
         AdoQry_Main->close(); // no rows of an earlier load under a failed one
         AdoQry_Main->enableControls();
         updatePagePanel();
@@ -172,6 +174,7 @@ void TFrm_Base_List::GetData()
     }
     AdoQry_Main->enableControls();
     updatePagePanel();
+    loadedCondition_ = condition;
     if (ok) {
         applyNumberFormats();
         setcbj(costVisible());

@@ -39,6 +39,10 @@ public:
     QString ListSql() const;
     // Loads AdoQry_Main: the whole result, or with paging on the page PageNo.
     virtual void GetData();
+    // The filter's condition the rows on screen were loaded with (a filter
+    // refused or cancelled since then does not change it); "" before a load
+    // and after a failed one.
+    QString LoadedCondition() const { return loadedCondition_; }
 
     // --- paging. Off by default: the whole result loads at once. With Paging
     // on, a page size above 0 and a key field (slot 4), GetData loads one page
@@ -89,6 +93,9 @@ protected:
     void openEditor(const QString &mode);
     QList<int> targetRows() const; // selected rows (1-based), else the current one
     void updatePagePanel();
+
+private:
+    QString loadedCondition_;
 };
 
 } // namespace tovix::basekit

@@ -11,6 +11,7 @@
 #include "platform/basekit/forms/query_form.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/validators.h"
+#include "platform/core/silent_abort.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
 #include "platform/widgets/grid/db_grid.h"
@@ -149,6 +150,14 @@ TEST_F(Lists, GetDataJoinsSlotsAndTheFilterCondition)
     EXPECT_EQ(list.ListSql(), "SELECT NOID, KH_GYS_ID, NOTE, T FROM D8101 where (T=0) and (KH_GYS_ID='K01')");
     list.GetData();
     EXPECT_EQ(list.AdoQry_Main->recordCount(), 1);
+    EXPECT_EQ(list.LoadedCondition(), "(KH_GYS_ID='K01')");
+    // A filter changed without a load leaves the loaded condition; a failed
+    // load has none.
+    filter->Condition = "(KH_GYS_ID='K02')";
+    EXPECT_EQ(list.LoadedCondition(), "(KH_GYS_ID='K01')");
+    filter->Condition = "(NO_SUCH_COLUMN='1')";
+    EXPECT_THROW(list.GetData(), tovix::SilentAbort);
+    EXPECT_EQ(list.LoadedCondition(), "");
 }
 
 TEST_F(Lists, DeleteRunsTheTemplateForEachChosenRow)
