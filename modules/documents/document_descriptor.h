@@ -24,8 +24,36 @@ enum class Partner {
 struct LineLinks {
     QString table = {};
     QString column = {};
+    // The line's column of the quantity those documents took back
+    // ("SL_RETURN"): an edit may not lower a line below it. Empty: none.
+    QString returned = {};
     bool any() const { return !table.isEmpty(); }
 };
+
+// The warehouse variant: documents that move goods out of or into a
+// warehouse and wait for approval (deliveries, receipts, cash sales and
+// purchases, returns). Their head holds CK_ID and the state T (0 awaiting
+// approval, 1 approved), inserted as G_SKSTR and never written by an edit.
+struct WarehouseVariant {
+    bool on = false;
+    // The kind of document where one table holds two ("0" / "1" in column
+    // C, written on insert); empty: no kind column.
+    QString kind = {};
+    // Slot 6: the kind condition, joined with " and " to what the slot holds.
+    QString kindCondition = {};
+    // The head query's join on the user's warehouses while G_CHKCK is on,
+    // %1 for the quoted user; it stands for kUserWarehouses in slot 1.
+    QString userWarehouseJoin = {};
+    // The line query's cost columns with the cost right; without it they are
+    // "0.00 as DJ,0.00 as MONEY,". They stand for kCostColumns in slot 2.
+    QString costColumns = {};
+    // Prices every user sees (cash purchases): the cost columns never hidden.
+    bool costForAll = false;
+    // The unit number written between quotes too.
+    bool quotedUnit = false;
+};
+inline const QString kUserWarehouses = QStringLiteral("{USER_CK}");
+inline const QString kCostColumns = QStringLiteral("{COST}");
 
 // When the price picker takes over a line whose price is 0.
 enum class PricePicker {
@@ -57,6 +85,7 @@ struct DocumentDescriptor {
     // The delivery date JDATE, which may not be earlier than BDATE.
     bool hasDeliveryDate = false;
     LineLinks links;
+    WarehouseVariant warehouse;
 
     // The line fields the grid shows for the price and the amount; the
     // table's columns are DJ and MONEY (a quotation shows SJ, SMONEY).
@@ -81,6 +110,9 @@ struct DocumentDescriptor {
     QString numberCaption;
     std::vector<GridColumn> columns;
     PricePicker pricePicker = PricePicker::Never;
+    int pricePickerModule = 0; // the price picker's literal (0: module)
+    // The head controls locked in "Edit" (object names).
+    QString editLocks = QStringLiteral("EDIT1");
     bool userNameFromLabel = false;
     unsigned background = 0;
     // The list's columns and the colour of a suspended row ($BBGGRR, 0: none).
@@ -96,6 +128,9 @@ struct DocumentDescriptor {
     QString filterPartnerCaption; // "  ●客户编号:"
     QString filterNumberColumn; // "d8101.noid"
     QString filterNumberCaption; // " ●订 单 号:"
+    QString filterNoteColumn;   // "d8202.GYS_NOID" (receipts), else empty
+    // The filter's dates at opening: the preset range, else yesterday and today.
+    bool filterFromYesterday = false;
 };
 
 } // namespace tovix::documents

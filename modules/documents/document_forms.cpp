@@ -5,6 +5,7 @@
 #include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/forms/item_picker.h"
+#include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/forms/pickers.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/sql_literal.h"
@@ -63,6 +64,26 @@ DocumentFilter::DocumentFilter(const DocumentDescriptor &d, QWidget *owner) : TF
         }
         KG_NAME = card_->nameLabel("KH_GYS_ID");
     }
+    if (d.warehouse.on) {
+        FieldDescription warehouse{.column = "CK_ID", .object = "CK_ID", .caption = "仓库代号",
+                                   .lookup = &records::warehouses(), .nameLabel = "CK_NAME"};
+        card_->addField(warehouse);
+        CK_ID = qobject_cast<tovix::widgets::TLinkEdit *>(card_->control("CK_ID"));
+        CK_NAME = card_->nameLabel("CK_ID");
+        CK_ID->CheckParam1 = kReadableWarehouses;
+        CK_ID->CheckBlank = false;
+        const bool usable = !U_glo().G_CKCOUNT_R;
+        CK_ID->setEnabled(usable);
+        if (CK_ID->DispLabelForId)
+            CK_ID->DispLabelForId->setEnabled(usable);
+        if (!usable)
+            CK_ID->OnButtonClick = nullptr;
+    }
+    if (!d.filterNoteColumn.isEmpty()) {
+        GYS_NOID = new QLineEdit(box);
+        GYS_NOID->setObjectName("GYS_NOID");
+        card_->place(QStringLiteral("送货单号"), GYS_NOID);
+    }
     auto numberEdit = [&](const char *name) {
         auto *e = new QLineEdit(box);
         e->setObjectName(name);
@@ -79,14 +100,20 @@ DocumentFilter::~DocumentFilter() = default;
 void DocumentFilter::InitForm()
 {
     TFrm_Sys_Filter::InitForm();
-    setdate04click();
+    if (Document.filterFromYesterday) {
+        BDATE->setValue(tovix::today().addDays(-1));
+        EDATE->setValue(tovix::today());
+    } else {
+        setdate04click();
+    }
 }
 
 void DocumentFilter::btn_okClick()
 {
     TFrm_Sys_Filter::btn_okClick();
     const FilterResult r = filterCondition(
-        Document, {BDATE->value(), EDATE->value(), KH_ID ? KH_ID->text() : QString(), Edit1->text(), Edit2->text()});
+        Document, {BDATE->value(), EDATE->value(), KH_ID ? KH_ID->text() : QString(), Edit1->text(), Edit2->text(),
+                   CK_ID && CK_ID->isEnabled() ? CK_ID->text() : QString(), GYS_NOID ? GYS_NOID->text() : QString()});
     if (!r.refusal.isEmpty())
         refuse(BDATE, r.refusal);
     ConditionCaption = r.caption;
@@ -159,9 +186,10 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tf
         }
         if (d.pricePicker != PricePicker::Never &&
             col->FieldName.compare(d.priceField, Qt::CaseInsensitive) == 0) {
+            const QString literal = d.pricePickerModule ? QString::number(d.pricePickerModule) : module;
             PricePicker = new tovix::lookup::TFrm_Sys_BJ(this);
             PricePicker->SetUserParam(module, "", "", "", "", "1");
-            PricePicker->init(AdoQry_Main, KH_ID, module, "", "");
+            PricePicker->init(AdoQry_Main, KH_ID, literal, "", "");
             col->PopupForm = PricePicker.data();
             col->PopupEdit = PricePicker->WL_ID;
             col->ShowEditButton = true;
@@ -197,7 +225,7 @@ void DocumentEditor::RefreshData()
     } else {
         Edit1->setText(rowText(ListData, "NOID"));
         if (EntryMode == kModeEdit)
-            EditLockList = QStringLiteral("EDIT1");
+            EditLockList = Document.editLocks;
         if (!Document.overQuery.isEmpty()) {
             tovix::ResultSet open;
             if (opensql(open, withQuotedKey(Document.overQuery, Edit1->text())))
@@ -259,13 +287,9 @@ void DocumentEditor::AllCheck()
     checkDatamore(*AdoQry_Main, kItem, QString());
 }
 
-void DocumentEditor::SaveData()
+HeadSave DocumentEditor::headSave(SaveMode mode) const
 {
-    Tfrm_Base_Entry_Body::SaveData();
-    const auto mode = saveModeOf(EntryMode);
-    if (!mode)
-        return;
-    HeadSave h{.mode = *mode, .number = Edit1->text(), .listNumber = rowText(ListData, "NOID")};
+    HeadSave h{.mode = mode, .number = Edit1->text(), .listNumber = rowText(ListData, "NOID")};
     const RecordValues values = head_->values();
     for (const FieldDescription &f : Document.head.fields) {
         if (QString::fromLatin1(f.column) == Document.keyColumn)
@@ -274,9 +298,19 @@ void DocumentEditor::SaveData()
     }
     h.columns.push_back({QStringLiteral("USER_ID"), QuotedStr(U_glo().G_UserId)});
     h.insertOnly.push_back({QStringLiteral("EDATE"), QStringLiteral("NULL")});
+    h.updateOnly.push_back({QStringLiteral("EDATE"), QStringLiteral("GETDATE()")});
+    return h;
+}
+
+void DocumentEditor::SaveData()
+{
+    Tfrm_Base_Entry_Body::SaveData();
+    const auto mode = saveModeOf(EntryMode);
+    if (!mode)
+        return;
+    HeadSave h = headSave(*mode);
     if (Document.hasState)
         h.insertOnly.push_back({QStringLiteral("T"), sqlInt(0)});
-    h.updateOnly.push_back({QStringLiteral("EDATE"), QStringLiteral("GETDATE()")});
 
     std::vector<SaveLine> lines;
     const bool keepIds = *mode == SaveMode::Edit && Document.linesHaveId();
@@ -438,13 +472,15 @@ void DocumentList::InitForm(const Trecord &r)
     useSuspend(Document.hasState);
     DBGridEh->clearColumns();
     for (const ListColumnDescription &c : Document.listColumns)
-        DBGridEh->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width)->Visible = c.visible;
+        if (listColumnShown(c))
+            DBGridEh->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width)->Visible = c.visible;
     DBGridEh->columnsChanged();
-    setBodyParams(*this, Document.body);
-    setBodyParam(3, guardedDeleteTemplate(Document, Document.body.deleteTemplate));
+    const BodyParams body = listBody(r);
+    setBodyParams(*this, body);
+    setBodyParam(3, guardedDeleteTemplate(Document, body.deleteTemplate));
     Editor = createEditor();
     Editor->SetUserParam(r);
-    setBodyParams(*Editor, Document.body);
+    setBodyParams(*Editor, body);
     EditForm = Editor;
     auto *filter = createFilter();
     filter->SetUserParam(r);

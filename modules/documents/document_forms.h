@@ -40,8 +40,14 @@ public:
     QLineEdit *Edit1 = nullptr, *Edit2 = nullptr; // number range
     tovix::widgets::TLinkEdit *KH_ID = nullptr;
     QLabel *KG_NAME = nullptr;
+    // Warehouse documents: the warehouse (readable ones), usable only while
+    // the warehouse choice is not fixed for reading (G_CKCOUNT_R); receipts:
+    // the supplier's delivery-note number.
+    tovix::widgets::TLinkEdit *CK_ID = nullptr;
+    QLabel *CK_NAME = nullptr;
+    QLineEdit *GYS_NOID = nullptr;
 
-    // The last 30 days.
+    // The last 30 days (or yesterday and today, as the descriptor says).
     void InitForm() override;
     using TFrm_Sys_Filter::InitForm;
     // The caption and condition; a from-date after the to-date is refused
@@ -87,11 +93,16 @@ protected:
     void FormKeyPress(QChar &key) override;
     void DBGridEhKeyPress(QChar &key);
     bool pricePickerOn() const;
+    // The head's part of a save: every head control's column as its literal,
+    // USER_ID, EDATE NULL on insert and GETDATE() on update.
+    HeadSave headSave(SaveMode mode) const;
+    tovix::basekit::CardBuilder &headCard() const { return *head_; }
+    // The lines as loaded for an edit (their IDs kept).
+    std::vector<LoadedLine> loaded_;
 
 private:
     void bindFigures(bool on);
     std::unique_ptr<tovix::basekit::CardBuilder> head_;
-    std::vector<LoadedLine> loaded_;
 };
 
 class DocumentList : public tovix::basekit::TFrm_Base_Entry_Head {
@@ -111,6 +122,10 @@ public:
 protected:
     virtual DocumentEditor *createEditor() { return new DocumentEditor(Document, this); }
     virtual DocumentFilter *createFilter() { return new DocumentFilter(Document, this); }
+    // The seventeen slots the list and its editor take for this record.
+    virtual tovix::basekit::BodyParams listBody(const tovix::basekit::Trecord &) const { return Document.body; }
+    // Whether a list column of the descriptor is shown.
+    virtual bool listColumnShown(const tovix::basekit::ListColumnDescription &) const { return true; }
 };
 
 } // namespace tovix::documents

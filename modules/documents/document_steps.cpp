@@ -2,6 +2,7 @@
 
 #include "platform/basekit/forms/filter_logic.h"
 #include "platform/basekit/sql_literal.h"
+#include "platform/basekit/u_glo.h"
 #include "platform/basekit/utils.h"
 #include "platform/data/client_dataset.h"
 
@@ -83,9 +84,19 @@ QString linkedLineText(const QString &item)
     return QStringLiteral("商品【%1】已有后续单据引用,不能删除或更改其商品、单位!").arg(item);
 }
 
+QString returnedQuantityText(const QString &item)
+{
+    return QStringLiteral("商品【%1】的数量不能小于已退货数量").arg(item);
+}
+
 QString linkedDocumentText() { return QStringLiteral("该单据已有后续单据引用,不能删除!"); }
 
 namespace {
+
+QString unitLiteral(const DocumentDescriptor &d, int unit)
+{
+    return d.warehouse.quotedUnit ? QuotedStr(QString::number(unit)) : sqlInt(unit);
+}
 
 QString raise(const QString &text) { return QStringLiteral(" RAISERROR(%1,16,1);").arg(QuotedStr(text)); }
 
@@ -99,8 +110,20 @@ QString lineInsert(const DocumentDescriptor &d, const QString &number, const Sav
 {
     std::vector<ColumnValue> row{{d.keyColumn, QuotedStr(number)},
                                  {QStringLiteral("WL_ID"), QuotedStr(line.item)},
-                                 {QStringLiteral("ADW"), sqlInt(line.unit)}};
+                                 {QStringLiteral("ADW"), unitLiteral(d, line.unit)}};
     return insertStatement(d.lineTable, joined(row, line.values)) + u';';
+}
+
+// The guard of a kept line against its returned quantity: the quantity shown
+// is the one stored when the batch runs, with the quantity decimals.
+QString returnedGuard(const DocumentDescriptor &d, const SaveLine &line)
+{
+    const QString var = QStringLiteral("@R%1").arg(line.id);
+    const int decimals = std::max(0, int(U_glo().G_QtyFormat.length()) - 2);
+    return QStringLiteral(" IF EXISTS (SELECT 1 FROM %1 WHERE ID=%2 AND %3>%4) BEGIN DECLARE %5 nvarchar(200);"
+                          " SELECT %5=%6+LTRIM(STR(%3,18,%7))+'!' FROM %1 WHERE ID=%2; RAISERROR(%5,16,1); END;")
+        .arg(d.lineTable, sqlInt(line.id), d.links.returned, sqlQty(line.quantity).trimmed(), var,
+             QuotedStr(returnedQuantityText(line.item)), QString::number(decimals));
 }
 
 } // namespace
@@ -139,6 +162,8 @@ QString saveBatch(const DocumentDescriptor &d, const HeadSave &head, const std::
             removed.push_back(old.id);
         if (kept == lines.end() || kept->item != old.item || kept->unit != old.unit)
             sql += pointedTo(old.id) + raise(linkedLineText(old.item));
+        else if (!d.links.returned.isEmpty())
+            sql += returnedGuard(d, *kept);
     }
     sql += update;
     for (int id : removed)
@@ -153,7 +178,7 @@ QString saveBatch(const DocumentDescriptor &d, const HeadSave &head, const std::
         }
         std::vector<ColumnValue> row{{d.keyColumn, number},
                                      {QStringLiteral("WL_ID"), QuotedStr(line.item)},
-                                     {QStringLiteral("ADW"), sqlInt(line.unit)}};
+                                     {QStringLiteral("ADW"), unitLiteral(d, line.unit)}};
         sql += updateStatement(d.lineTable, joined(row, line.values), {QStringLiteral("ID"), sqlInt(line.id)}) + u';';
     }
     return sql;
@@ -194,6 +219,16 @@ FilterResult filterCondition(const DocumentDescriptor &d, const FilterInput &in)
     if (!partner.isEmpty()) {
         out.caption += d.filterPartnerCaption + partner;
         Condition_t(out.condition, QStringLiteral("="), d.filterPartnerColumn, partner);
+    }
+    const QString warehouse = in.warehouse.trimmed();
+    if (!warehouse.isEmpty()) {
+        out.caption += QStringLiteral(" ●仓库:") + warehouse;
+        Condition_t(out.condition, QStringLiteral("="), QStringLiteral("d1007.CK_ID"), warehouse);
+    }
+    const QString note = in.note.trimmed();
+    if (!note.isEmpty() && !d.filterNoteColumn.isEmpty()) {
+        out.caption += QStringLiteral(" ●供应商送货单号:") + note;
+        Condition_t(out.condition, QStringLiteral("="), d.filterNoteColumn, note);
     }
     const QString fromNo = in.fromNumber.trimmed(), toNo = in.toNumber.trimmed();
     if (fromNo.isEmpty() && toNo.isEmpty())

@@ -80,6 +80,7 @@ struct SaveLine {
     int id = 0;
     QString item = {};
     int unit = 0;
+    double quantity = 0; // checked against the returned quantity of a kept line
     std::vector<ColumnValue> values = {}; // SL, DJ, MONEY, ZK, NOTE ...
 };
 
@@ -92,13 +93,17 @@ struct LoadedLine {
 
 // "商品【x】已有后续单据引用,不能删除或更改其商品、单位!".
 QString linkedLineText(const QString &item);
+// "商品【x】的数量不能小于已退货数量" (the quantity and "!" follow).
+QString returnedQuantityText(const QString &item);
 
 // The whole save as one batch. Add and CopyAdd: the head's insert and every
 // line's insert. Edit: when later documents may point to the lines, first a
 // guard for every loaded line that is removed or changes item or unit
 // (refused inside the batch while such a line is pointed to), then the
 // head's update, the removed lines' deletes, the kept lines' updates by ID
-// and the new lines' inserts; otherwise the head's update, all lines deleted
+// and the new lines' inserts (a kept line whose quantity falls below what
+// was returned of it is refused in the same guard, when the descriptor
+// names the returned column); otherwise the head's update, all lines deleted
 // and inserted again.
 QString saveBatch(const DocumentDescriptor &d, const HeadSave &head, const std::vector<SaveLine> &lines,
                   const std::vector<LoadedLine> &loaded);
@@ -137,6 +142,8 @@ struct FilterInput {
     QDate from = {}, to = {};
     QString partner = {};
     QString fromNumber = {}, toNumber = {};
+    QString warehouse = {}; // warehouse documents
+    QString note = {};      // the supplier's delivery-note number (receipts)
 };
 
 struct FilterResult {
@@ -146,8 +153,8 @@ struct FilterResult {
 };
 
 // The caption above the list and the condition of the list's query: the
-// dates (both ends included), the partner, and the number range when either
-// end is given.
+// dates (both ends included), the partner, the warehouse, the supplier's
+// note, and the number range when either end is given.
 FilterResult filterCondition(const DocumentDescriptor &d, const FilterInput &in);
 
 } // namespace tovix::documents
