@@ -1,5 +1,6 @@
 // Procedures: native ones (process-wide or per database) and stored ones.
 #include "platform/sqlserver/engine_internal.h"
+#include "platform/sqlserver/report_groups.h"
 
 namespace tovix::sql::detail {
 
@@ -11,7 +12,9 @@ std::mutex &nativeMutex()
 
 std::map<std::string, NativeProcedure> &nativeProcedures()
 {
-    static std::map<std::string, NativeProcedure> m;
+    // The engine's own procedures are there from the start; a program may
+    // register others (or replace one).
+    static std::map<std::string, NativeProcedure> m = builtinProcedures();
     return m;
 }
 

@@ -949,18 +949,15 @@ GO
 SELECT CK_ID INTO #TCK  FROM D1007;SELECT d8202.C AS T,d8202.bdate,d8202.noid,d1008.bm_name,D1103.KG_NAME, D1101.YW_NAME, D1007.CK_NAME, D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG,d1003.dw_name, d8202a.sl * B.abase AS sl,0.00 AS COST FROM d8202 INNER JOIN d8202a ON d8202a.noid = d8202.noid INNER JOIN d1801 ON d1801.wl_id = d8202a.wl_id INNER JOIN d1801dw ON d1801dw.wl_id = d1801.wl_id INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id INNER JOIN d1101 ON d8202.yw_id = d1101.yw_id INNER JOIN d1008 ON d1101.bm_id = d1008.bm_id INNER JOIN  D1103 ON D8202.KH_GYS_ID = D1103.KH_GYS_ID  INNER JOIN  D1007 ON D8202.CK_ID = D1007.CK_ID INNER JOIN #TCK ON #TCK.ck_id = d1007.ck_id INNER JOIN D1801DW B ON B.ADW = D8202A.ADW  where (d1801dw.t = 1)  and (D8202.T = 1) and (d8202.bdate>='2024-03-01') and (d8202.bdate<'2024-03-01');DROP TABLE #TCK
 GO
 
--- runs procedure SYS_M with param, sqltext
--- pending: procedure SYS_M not built yet
-exec SYS_M @PARAM=1,@sqltext=' SELECT * FROM (1) TMP order by oid,bdate,noid;DROP TABLE #TCK '
+-- collects rows into #TCK, then runs procedure SYS_M with param, sqltext
+SELECT CK_ID INTO #TCK  FROM D1007;exec SYS_M @PARAM=1,@sqltext=' SELECT * FROM ( SELECT d8102.c+10 as t,d8102.bdate,d8102.noid,convert(varchar(20),null) as GYS_NOID,d1008.bm_name,d1801.wl_id, d1801.wl_name+isnull(d1801.wl_gg,'''') AS WL_NAME ,d8102a.sl,d8102a.sj, convert(decimal(18,3),d8102a.smoney / (d8102a.sl * d1801dw.abase)) AS dj_base,d1003.dw_name, d8102a.sl * d1801dw.abase AS sl_base,d1003_1.dw_name AS dw_base, d8102a.smoney,0 AS money_send,0.00 as zk,D1102.KH_GYS_ID AS oid,D1102.KG_NAME AS oname FROM d1801dw INNER JOIN d1801 INNER JOIN d8102a ON d1801.wl_id = d8102a.wl_id ON d1801dw.adw = d8102a.adw INNER JOIN d8102 ON d8102a.noid = d8102.noid INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id INNER JOIN d1801dw d1801dw_1 ON d1801.wl_id = d1801dw_1.wl_id INNER JOIN d1003 d1003_1 ON d1801dw_1.dw_id = d1003_1.dw_id INNER JOIN d1101 ON d8102.yw_id = d1101.yw_id INNER JOIN d1008 ON d1101.bm_id = d1008.bm_id INNER JOIN d1102 ON d8102.kh_gys_id = d1102.kh_gys_id INNER JOIN d1007 ON d8102.ck_id = d1007.ck_id INNER JOIN #TCK ON #TCK.ck_id = d1007.ck_id where (d1801dw_1.t = 1) and (D8102.T = 1)  and (d8102.bdate>=''2024-03-01'') and (d8102.bdate<''2024-04-01'')) TMP order by oid,bdate,noid;DROP TABLE #TCK '
 GO
 
 -- runs procedure SYS_M with param1, sqltext
--- pending: procedure SYS_M not built yet
 exec SYS_M @PARAM1=0,@sqltext='SELECT * FROM (SELECT D8101.bdate,D8101a.noid,d1008.bm_name,d1801.wl_id,d1801.wl_name ,d1003.dw_name,d1003_1.dw_name AS dw_base,D8101a.sl, d1801dw.abase * D8101a.sl AS base_sl,D8101a.money, ISNULL(S.sl_send,0) AS SL_SEND,ISNULL(d1801dw.abase * S.sl_send,0) AS base_sl_send, ISNULL(S.money_send,0)  AS SL_SEND_money,D1102.kh_gys_id AS oid,D1102.kg_name AS oname FROM D8101a INNER JOIN d1801 ON D8101a.wl_id = d1801.wl_id INNER JOIN d1801dw ON D8101a.adw = d1801dw.adw INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id INNER JOIN D8101 ON D8101a.noid = D8101.noid INNER JOIN D1102 ON D8101.kh_gys_id = D1102.kh_gys_id INNER JOIN d1101 ON D8101.yw_id = d1101.yw_id INNER JOIN d1008 ON d1101.bm_id = d1008.bm_id INNER JOIN d1801dw d1801dw_1 ON d1801.wl_id = d1801dw_1.wl_id INNER JOIN d1003 d1003_1 ON d1801dw_1.dw_id = d1003_1.dw_id LEFT OUTER JOIN   (SELECT D8101AID AS ID, SUM(SL) AS SL_SEND, SUM(SMONEY)AS MONEY_SEND  FROM D8102A GROUP BY D8101AID) S ON D8101A.ID = S.ID where (d1801dw_1.t = 1)  and (D8101.t=0)  and (D8101.bdate>=''2024/3/1'') and (D8101.bdate<''2024-04-01''))tmp   where (sl>sl_send) order by oid,bdate,noid '
 GO
 
 -- runs procedure SYS_MX with sqltext
--- pending: procedure SYS_MX not built yet
 exec SYS_MX @sqltext=' SELECT D8100.BDATE, D8100A.NOID, D1102.KH_GYS_ID, D1102.KG_NAME,D1101.YW_ID, D1101.YW_NAME, D1801.WL_ID, D1801DW.TM, D1801.WL_NAME,D1801.WL_GG, D1003.DW_NAME, D8100A.DJ AS SJ, D1102.KH_GYS_ID, D1102.KG_NAME AS WL_NAME FROM D8100A INNER JOIN D1801 ON D8100A.WL_ID = D1801.WL_ID INNER JOIN D1801DW ON D8100A.ADW = D1801DW.ADW INNER JOIN D1003 ON D1801DW.DW_ID = D1003.DW_ID INNER JOIN D8100 ON D8100A.NOID = D8100.NOID INNER JOIN D1102 ON D8100.KH_GYS_ID = D1102.KH_GYS_ID INNER JOIN D1101 ON D8100.YW_ID = D1101.YW_ID  where (D1801DW.t=1)  AND (d1801.wl_id=''A1'') AND (D8100.bdate>=''2024/3/1'') and (D8100.bdate<''2024-04-01'')'
 GO
 
@@ -1772,7 +1769,6 @@ select convert(char(10),V_D712.BDATE,20) as 开单日期,BWEEK AS 星期, sum(V_
 GO
 
 -- runs procedure SYS_M with param, sqltext (2)
--- pending: procedure SYS_M not built yet
 exec SYS_M @PARAM=1,@sqltext=' SELECT 1 as t,D712.bdate,D712.noid,null as GYS_NOID,null as bm_name, D1801.WL_ID,d1801.wl_name+isnull(d1801.wl_gg,'''') AS WL_NAME ,D712A.SL, D712A.DJ, convert(decimal(18,3),D712A.MONEY/(D712A.SL*D1801DW_NOID.ABASE)) as DJ_BASE,d1003_noid.dw_name, D712A.SL*D1801DW_NOID.ABASE as SL_BASE,D1801DW_BASE.DW_BASE AS dw_base, D712a.money,D712A.ODJ AS money_send,d712a.zk,D712.ZD_ID,D701.ZD_NAME FROM D702 RIGHT OUTER JOIN  D712 INNER JOIN   D1007 on D712.CK_ID = D1007.CK_ID INNER JOIN  sys_USER_CK ON d1007.CK_ID = sys_USER_CK.CK_ID AND (sys_USER_CK.user_id=''ADMIN'') INNER JOIN  D701 on D712.ZD_ID = D701.ZD_ID INNER JOIN  SYS_USER on D712.USER_ID = SYS_USER.USER_ID INNER JOIN  D712A on D712.NOID = D712A.NOID INNER JOIN  D1801 on D712A.WL_ID = D1801.WL_ID LEFT OUTER JOIN  (SELECT D1801DW. * , D1003.DW_NAME as DW_BASE  FROM D1801DW INNER JOIN  D1003 on D1801DW.DW_ID = D1003.DW_ID  WHERE(D1801DW.T = 1))D1801DW_BASE on  D712A.WL_ID = D1801DW_BASE.WL_ID LEFT OUTER JOIN  D1003 D1003_NOID INNER JOIN  D1801DW D1801DW_NOID on D1003_NOID.DW_ID = D1801DW_NOID.DW_ID on  D712A.ADW = D1801DW_NOID.ADW LEFT OUTER JOIN  D1101 on D712.YW_ID = D1101.YW_ID on D702.VIPID = D712.VIPID where (D712.F=1)  AND (D712.T=1) AND (D712.bdate>=''2024/3/1'') and (D712.bdate<''2024-04-01'')'
 GO
 
@@ -1854,7 +1850,6 @@ exec SYS_YS @PARAM=1,@BDATE='2024-03-01',@EDATE='2024-03-01'
 GO
 
 -- runs procedure SYS_M with param, sqltext (3)
--- pending: procedure SYS_M not built yet
 exec SYS_M @PARAM=0,@sqltext=' SELECT * FROM ( SELECT  D631.BDATE,D631.NOID,CASE D631.JY_KM WHEN 0 THEN ''应收帐款'' WHEN 1 THEN ''预收帐款'' ELSE ''月结收款'' END AS BM_NAME,D631.NOID AS D8102ANOID,    D1010.JY_NAME,NULL AS SL,NULL AS DJ,NULL AS A,NULL AS DW_NAME,D631.MONEY, NULL AS SL_BASE,NULL AS DW_BASE,  0 AS S_MONEY,D1102.KH_GYS_ID as OID, D1102.KG_NAME AS ONAME FROM D631 INNER JOIN   D1102 ON D631.KH_GYS_ID = D1102.KH_GYS_ID INNER JOIN   D1010 ON D631.JY_ID = D1010.JY_ID  where (D631.bdate>=''2024/3/1'') and (D631.bdate<''2024-04-01'') AND (D631.KH_GYS_ID=''K1'')) TMP order by oid,bdate,noid'
 GO
 
