@@ -1,0 +1,327 @@
+// The report statements run against the engine on fixture documents: the
+// summaries' columns and totals, the detail calls of SYS_M and SYS_MX, and
+// the detail grids' colour and Tab decisions.
+#include "modules/trade/reports/report_statements.h"
+#include "modules/trade/reports/tests/report_seed.h"
+#include "tests/support/form_testing/form_test.h"
+#include "tests/support/result_rows.h"
+
+#include <algorithm>
+
+using namespace tovix::trade;
+using tovix::testing::Rows;
+using tovix::testing::rowsOf;
+
+namespace {
+
+class ReportStatements : public tovix::testing::DbFormTest {
+protected:
+    void SetUp() override
+    {
+        DbFormTest::SetUp();
+        tovix::trade::testing::seedReportDocuments(*db);
+        tovix::trade::testing::seedSummaryColumns(*db);
+    }
+
+    static SummaryOptions march()
+    {
+        SummaryOptions o;
+        o.from = QDate(2024, 3, 1);
+        o.to = QDate(2024, 3, 31);
+        o.costVisible = true;
+        o.userId = QStringLiteral("TEST");
+        return o;
+    }
+
+    tovix::ResultSet summary(const SummarySide &side, const SummaryOptions &o, const QString &column = "A")
+    {
+        const int set = o.movements ? side.fixedSet : side.module;
+        const ReportStatement s =
+            buildSummary(side, o, groupRowsFrom(db->rows(groupRowsSql(set))), column, QStringLiteral("按 [客户]"));
+        EXPECT_TRUE(s.ok()) << s.refusal.toStdString();
+        return db->rows(s.sql);
+    }
+
+    // Rows in order, cells without surrounding blanks (the daily close's blank names).
+    static Rows sorted(Rows r)
+    {
+        for (auto &row : r)
+            for (QString &cell : row)
+                cell = cell.trimmed();
+        std::sort(r.begin(), r.end());
+        return r;
+    }
+
+    static QStringList names(const tovix::ResultSet &rs)
+    {
+        QStringList n;
+        for (const auto &c : rs.columns)
+            n << c.name;
+        return n;
+    }
+};
+
+TEST_F(ReportStatements, SalesByCustomerDailyOverCashSalesAndReturns)
+{
+    SummaryOptions o = march();
+    o.kinds = {true, false, true, false};
+    const auto rs = summary(salesSummary(), o);
+    EXPECT_EQ(names(rs), (QStringList{"开单日期", "客户", "数量", "销售额", "成本", "毛利"}));
+    EXPECT_EQ(sorted(rowsOf(rs)), (Rows{{"2024-03-05", "甲公司", "10", "30", "20", "10"},
+                                        {"2024-03-07", "甲公司", "-4", "-12", "-8", "-4"}}));
+    // monthly, every kind: the delivery in cases counts in base units, the
+    // unapproved delivery and February's sale do not, the daily close does
+    o.kinds = {true, true, true, true};
+    o.reportType = 2;
+    EXPECT_EQ(sorted(rowsOf(summary(salesSummary(), o))),
+              (Rows{{"2024", "3", "", "3", "15", "12", "3"}, {"2024", "3", "甲公司", "18", "48", "36", "12"}}));
+    // without a date column, by item (preset C): summed columns beside the grouped one
+    o.reportType = 4;
+    EXPECT_EQ(sorted(rowsOf(summary(salesSummary(), o, "C"))), (Rows{{"A1", "18", "48"}, {"A2", "3", "15"}}));
+}
+
+TEST_F(ReportStatements, SummaryChoicesNarrowTheRows)
+{
+    struct Case {
+        const char *name;
+        std::function<void(SummaryOptions &)> change;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"NoCostRight", [](SummaryOptions &o) { o.costVisible = false; }, {{"", "3", "15", "0", "0"},
+                                                                            {"甲公司", "18", "48", "0", "0"}}},
+        {"UsersWarehousesOnly", [](SummaryOptions &o) { o.userWarehousesOnly = true; },
+         {{"", "3", "15", "12", "3"}, {"甲公司", "6", "18", "12", "6"}}},
+        {"WarehouseFilter", [](SummaryOptions &o) { o.warehouse = "02"; }, {{"甲公司", "12", "30", "24", "6"}}},
+        // the daily close ignores the customer and salesman filters, not the item
+        {"CustomerAndSalesmanFilters", [](SummaryOptions &o) { o.partner = "K1"; o.salesman = "Y2"; },
+         {{"", "3", "15", "12", "3"}}},
+        {"ItemFilter", [](SummaryOptions &o) { o.item = "A1"; }, {{"甲公司", "18", "48", "36", "12"}}},
+        {"LastDayOfFebruaryWhole", [](SummaryOptions &o) { o.from = QDate(2024, 2, 1); o.to = QDate(2024, 2, 29); },
+         {{"乙'公司", "2", "10", "8", "2"}}},
+        {"QuoteInAFilterValue", [](SummaryOptions &o) { o.from = QDate(2024, 2, 1); o.partner = "K'2"; },
+         {{"", "3", "15", "12", "3"}, {"乙'公司", "2", "10", "8", "2"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SummaryOptions o = march();
+        o.reportType = 4;
+        c.change(o);
+        EXPECT_EQ(sorted(rowsOf(summary(salesSummary(), o))), c.rows);
+    }
+}
+
+TEST_F(ReportStatements, PurchaseSummaryAndOrders)
+{
+    SummaryOptions o = march();
+    EXPECT_EQ(sorted(rowsOf(summary(purchaseSummary(), o))),
+              (Rows{{"2024-03-02", "丙工厂", "20", "40"}, {"2024-03-03", "丙工厂", "10", "40"},
+                    {"2024-03-04", "丙工厂", "-5", "-10"}}));
+    o.costVisible = false;
+    o.reportType = 4;
+    EXPECT_EQ(rowsOf(summary(purchaseSummary(), o)), (Rows{{"丙工厂", "25", "0"}}));
+
+    // orders: base quantities against what was delivered
+    o = march();
+    o.movements = false;
+    o.reportType = 4;
+    EXPECT_EQ(sorted(rowsOf(summary(salesSummary(), o))), (Rows{{"A1", "34", "22"}}));
+    o.states = {false, true, true, true}; // open only
+    EXPECT_EQ(rowsOf(summary(salesSummary(), o)), (Rows{{"A1", "24", "12"}}));
+    o.states = {true, false, true, true}; // done only
+    EXPECT_EQ(rowsOf(summary(salesSummary(), o)), (Rows{{"A1", "10", "10"}}));
+}
+
+TEST_F(ReportStatements, SummaryRefusalsAndDescription)
+{
+    const std::vector<GroupRow> rows = groupRowsFrom(db->rows(groupRowsSql(270)));
+    struct Case {
+        const SummarySide *side;
+        std::function<void(SummaryOptions &)> change;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {&salesSummary(), [](SummaryOptions &o) { o.kinds = {false, false, false, false}; },
+         "<现款销售、销售出货、销售退货、POS销售> 至少选择一项以上进行查询"},
+        {&purchaseSummary(), [](SummaryOptions &o) { o.kinds = {false, false, false, true}; },
+         "<现款采购、采购收货、采购退货> 至少选择一项以上进行查询"},
+        {&salesSummary(), [](SummaryOptions &o) { o.movements = false; o.states = {false, false, true, true}; },
+         "<已完成、未完成>  至少选择一项以上进行查询"},
+        {&salesSummary(), [](SummaryOptions &o) { o.movements = false; o.states = {true, true, false, false}; },
+         "<未中止、中止> 至少选择一项以上进行查询"},
+        {&salesSummary(), [](SummaryOptions &o) { o.from = QDate(2024, 4, 1); }, "开始日期不能大于结束日期!"},
+    };
+    for (const Case &c : cases) {
+        SummaryOptions o = march();
+        c.change(o);
+        const ReportStatement s = buildSummary(*c.side, o, rows, "A", "按 [客户]");
+        EXPECT_EQ(s.refusal, QString::fromUtf8(c.refusal));
+        EXPECT_TRUE(s.sql.isEmpty());
+    }
+    SummaryOptions o = march();
+    o.kinds = {true, false, true, true};
+    const ReportStatement s = buildSummary(salesSummary(), o, rows, "A", "按 [客户]");
+    EXPECT_EQ(s.caption, "●按 [客户]   ●数据来源->实际收退:现款销售/销售退货/ ●开单日期:03-01 至 03-31 (31天)"
+                         "   ●单位:以<主单位>进行汇总");
+    EXPECT_TRUE(s.sql.startsWith("SELECT CK_ID INTO #TCK  FROM D1007;select convert(char(10),BDATE,20) as 开单日期"));
+    EXPECT_TRUE(s.sql.endsWith(";DROP TABLE #TCK "));
+    EXPECT_TRUE(s.sql.contains(" and (d8102.C = 1) "));
+    o.userWarehousesOnly = true;
+    EXPECT_TRUE(buildSummary(salesSummary(), o, rows, "A", "").sql.startsWith(
+        "SELECT CK_ID INTO #TCK  FROM sys_USER_CK WHERE (user_id='TEST');"));
+    // no grouping column and no date column: the statement ends in "group by ",
+    // which the database refuses
+    o.reportType = 4;
+    const ReportStatement bare = buildSummary(salesSummary(), o, {{.name = "数量", .sql = "sl", .groupClass = "S",
+                                                                    .presets = {true}}},
+                                              "A", "");
+    EXPECT_TRUE(bare.sql.endsWith("group by ;DROP TABLE #TCK "));
+    EXPECT_THROW(db->rows(bare.sql), std::exception);
+}
+
+// --- detail reports
+
+DetailOptions detailMarch()
+{
+    DetailOptions o;
+    o.from = QDate(2024, 3, 1);
+    o.to = QDate(2024, 3, 31);
+    o.costVisible = true;
+    o.userId = QStringLiteral("TEST");
+    return o;
+}
+
+std::vector<QString> column(const tovix::ResultSet &rs, const char *name)
+{
+    std::vector<QString> out;
+    for (size_t r = 0; r < rs.rows.size(); ++r)
+        out.push_back(tovix::testing::cellText(rs.value(r, QString::fromLatin1(name))));
+    return out;
+}
+
+using V = std::vector<QString>;
+
+TEST_F(ReportStatements, SalesDetailCallByCustomerOverCashSales)
+{
+    DetailOptions o = detailMarch();
+    o.kinds = {true, false, false};
+    const ReportStatement s = buildDetailCall(salesDetail(), o, 1, "1.按 【客户】");
+    ASSERT_TRUE(s.ok());
+    EXPECT_TRUE(s.sql.startsWith("SELECT CK_ID INTO #TCK  FROM D1007;exec SYS_M @PARAM=1,@sqltext=' SELECT * FROM ("));
+    EXPECT_TRUE(s.sql.contains(" and (D8102.C = 1) "));
+    EXPECT_TRUE(s.sql.contains("isnull(d1801.wl_gg,'''')"));
+    EXPECT_TRUE(s.sql.endsWith("order by oid,bdate,noid;DROP TABLE #TCK '"));
+    EXPECT_EQ(s.caption, "●1.按 【客户】   ●数据来源->实际出货:现款销售/ ●开单日期:03-01 至 03-31 (31天)   ●单位:单据单位");
+    const auto rs = db->rows(s.sql);
+    EXPECT_EQ(column(rs, "groupid"), (V{"0", "1", "2", "4"}));
+    EXPECT_EQ(column(rs, "class"), (V{"NULL", "现款销售", "NULL", "NULL"}));
+    EXPECT_EQ(column(rs, "WL_NAME"), (V{"甲公司", "可乐330ml", "小计", "合计"}));
+    EXPECT_EQ(column(rs, "MONEY"), (V{"NULL", "30", "30", "30"}));
+
+    // every kind: the delivery in cases with its base quantity, the return negative
+    o.kinds = {true, true, true};
+    const auto all = db->rows(buildDetailCall(salesDetail(), o, 1, "").sql);
+    // (the unapproved delivery is left out; returns count whatever their state)
+    EXPECT_EQ(column(all, "NOID"), (V{"K1", "S1", "S2", "R1", "NULL", "NULL"}));
+    EXPECT_EQ(column(all, "SL"), (V{"NULL", "10", "1", "-4", "7", "7"}));
+    EXPECT_EQ(column(all, "SL_BASE"), (V{"NULL", "10", "12", "-4", "18", "18"}));
+    EXPECT_EQ(column(all, "MONEY"), (V{"NULL", "30", "30", "-12", "48", "48"}));
+    EXPECT_EQ(column(all, "DJ_BASE"), (V{"NULL", "3", "2.5", "3", "NULL", "NULL"}));
+}
+
+TEST_F(ReportStatements, DetailCallsOfEachSourceAndGrouping)
+{
+    struct Case {
+        const char *name;
+        const DetailSide *side;
+        int tag;
+        std::function<void(DetailOptions &)> change;
+        V noids, money;
+    };
+    const Case cases[] = {
+        // a quote in the filter value passes both quoting levels
+        {"QuotedPartner", &salesDetail(), 1, [](DetailOptions &o) { o.from = QDate(2024, 2, 1); o.partner = "K'2"; },
+         {"K'2", "S4", "NULL", "NULL"}, {"NULL", "10", "10", "10"}},
+        {"ByItemThePartnerInTheLine", &salesDetail(), 2, [](DetailOptions &o) { o.kinds = {false, true, false}; },
+         {"A1", "S2", "NULL", "NULL"}, {"NULL", "30", "30", "30"}},
+        {"ByWarehouse", &salesDetail(), 4, [](DetailOptions &o) { o.warehouse = "02"; },
+         {"02", "S2", "NULL", "NULL"}, {"NULL", "30", "30", "30"}},
+        {"UsersWarehouses", &salesDetail(), 3, [](DetailOptions &o) { o.userWarehousesOnly = true; },
+         {"Y1", "S1", "R1", "NULL", "NULL"}, {"NULL", "30", "-12", "18", "18"}},
+        {"SalesOrders", &salesDetail(), 1, [](DetailOptions &o) { o.movements = false; },
+         {"K1", "O1", "O2", "NULL", "NULL"}, {"NULL", "30", "60", "90", "90"}},
+        {"PurchasesWithoutCost", &purchaseDetail(), 1, [](DetailOptions &o) { o.costVisible = false; },
+         {"G1", "G1", "G2", "H1", "NULL", "NULL"}, {"0", "0", "0", "0", "0", "0"}},
+        {"Purchases", &purchaseDetail(), 2, [](DetailOptions &) {},
+         {"A1", "G1", "H1", "NULL", "A2", "G2", "NULL", "NULL"},
+         {"NULL", "40", "-10", "30", "NULL", "40", "40", "70"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DetailOptions o = detailMarch();
+        c.change(o);
+        const ReportStatement s = buildDetailCall(*c.side, o, c.tag, "");
+        ASSERT_TRUE(s.ok()) << s.refusal.toStdString();
+        const auto rs = db->rows(s.sql);
+        EXPECT_EQ(column(rs, "NOID"), c.noids);
+        EXPECT_EQ(column(rs, "MONEY"), c.money);
+    }
+    // the purchase detail shows the supplier's note number and the kinds
+    const auto rs = db->rows(buildDetailCall(purchaseDetail(), detailMarch(), 1, "").sql);
+    EXPECT_EQ(column(rs, "GYS_NOID"), (V{"NULL", "DN9", "NULL", "NULL", "NULL", "NULL"}));
+    EXPECT_EQ(column(rs, "class"), (V{"NULL", "采购收货", "现款采购", "采购退货", "NULL", "NULL"}));
+    // sales orders: what is still to be delivered
+    DetailOptions orders = detailMarch();
+    orders.movements = false;
+    orders.states = {false, true, true, true};
+    const auto open = db->rows(buildDetailCall(salesDetail(), orders, 1, "").sql);
+    EXPECT_EQ(column(open, "NOID"), (V{"K1", "O2", "NULL", "NULL"}));
+    EXPECT_EQ(column(open, "SL_NOSEND"), (V{"NULL", "1", "1", "1"}));
+    EXPECT_EQ(column(open, "BASE_SL_NOSEND"), (V{"NULL", "12", "12", "12"}));
+}
+
+TEST_F(ReportStatements, QuotationDetailListsBaseUnitLinesInKeyOrder)
+{
+    db->run("INSERT INTO D8100 (NOID, KH_GYS_ID, YW_ID, BDATE) VALUES ('Q1','K1','Y1','2024-03-05'),"
+            " ('Q2','K''2','Y2','2024-03-04');"
+            "INSERT INTO D8100A (NOID, WL_ID, ADW, SL, DJ) VALUES ('Q1','A1',1,1,3), ('Q1','A1',2,1,33),"
+            " ('Q2','A2',3,1,5);");
+    const ReportStatement s = buildDetailCall(quotationDetail(), detailMarch(), 1, "");
+    EXPECT_TRUE(s.sql.startsWith("exec SYS_MX @sqltext=' SELECT D8100.BDATE"));
+    EXPECT_EQ(s.caption, " ●开单日期:03-01 至 03-31 (31天)  ●单位:<单据单位>");
+    const auto rs = db->rows(s.sql);
+    EXPECT_EQ(column(rs, "groupid"), (V{"0", "1", "0", "1"}));
+    EXPECT_EQ(column(rs, "NOID"), (V{"K'2", "Q2", "K1", "Q1"}));
+    EXPECT_EQ(column(rs, "DJ"), (V{"NULL", "5", "NULL", "3"}));
+    EXPECT_EQ(column(rs, "WL_NAME"), (V{"乙'公司", "雪碧", "甲公司", "可乐"}));
+}
+
+TEST(DetailGrid, RowStylesByGroupIdAndQuantity)
+{
+    const struct {
+        int groupId;
+        double sl;
+        bool negativeInRed;
+        DetailRowStyle style;
+    } cases[] = {
+        {0, 0, true, DetailRowStyle::Heading},     {1, 2, true, DetailRowStyle::Line},
+        {1, -2, true, DetailRowStyle::NegativeLine}, {1, -2, false, DetailRowStyle::Line},
+        {2, -5, true, DetailRowStyle::Subtotal},   {3, 0, true, DetailRowStyle::Subtotal},
+        {4, -1, true, DetailRowStyle::GrandTotal}, {7, 0, true, DetailRowStyle::Subtotal},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(detailRowStyle(c.groupId, c.sl, c.negativeInRed), c.style) << c.groupId << " " << c.sl;
+}
+
+TEST(DetailGrid, TabGoesToTheNextHeadingAndFromTheEndToTheTop)
+{
+    const std::vector<int> ids = {0, 1, 1, 2, 0, 1, 2, 4};
+    const struct {
+        int from, to;
+    } cases[] = {{0, 4}, {1, 4}, {3, 4}, {4, 7}, {5, 7}, {6, 7}, {7, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(nextHeadingRow(ids, c.from), c.to) << c.from;
+    EXPECT_EQ(nextHeadingRow({}, 0), -1);
+}
+
+} // namespace
