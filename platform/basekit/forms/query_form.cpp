@@ -1,11 +1,16 @@
 #include "platform/basekit/forms/query_form.h"
 
+#include "platform/basekit/forms/pickers.h"
 #include "platform/basekit/messages.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 
 #include <QAction>
 #include <QInputDialog>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
 #include <QScopedValueRollback>
 
 namespace tovix::basekit {
@@ -26,6 +31,8 @@ void TFrm_Base_Qry::setLocateTextSource(std::function<QString(QWidget *)> source
 TFrm_Base_Qry::TFrm_Base_Qry(QWidget *owner) : TFrm_Base_List(owner)
 {
     Act_Locate = addAction("Act_Locate", QStringLiteral("定位"), QKeySequence(Qt::Key_F3), [this] { Act_LocateExecute(); });
+    Act_Order = addAction("Act_Order", QStringLiteral("排序"), {}, [this] { Act_OrderExecute(); });
+    Act_SetColumn = addAction("Act_SetColumn", QStringLiteral("列设置"), {}, [this] { Act_SetColumnExecute(); });
     for (QAction *a : {Act_Add, Act_CopyAdd, Act_Edit, Act_ReadOnly, Act_Delete})
         a->setVisible(false);
 }
@@ -61,6 +68,38 @@ void TFrm_Base_Qry::Act_LocateExecute()
                                         : QInputDialog::getText(this, QStringLiteral("定位"), QStringLiteral("查找内容:"));
     if (!text.isEmpty() && !Locate(text))
         DISPINFO(QStringLiteral("没有找到【") + text + QStringLiteral("】!"), MsgNotice);
+}
+
+void TFrm_Base_Qry::Act_OrderExecute()
+{
+    if (!AdoQry_Main->active())
+        return;
+    if (!SortForm)
+        SortForm = new TFrm_Sys_SortOrder(this);
+    const QString order = SortForm->InitForm(DBGridEh, bodyParam(9));
+    if (SortForm->ModalResult() == mrOk)
+        setBodyParam(9, order);
+}
+
+void TFrm_Base_Qry::Act_SetColumnExecute()
+{
+    // made for one showing, freed after it
+    const std::unique_ptr<TFrm_Base_Dialog> dialog(new TFrm_Base_Dialog(this));
+    dialog->setCaption(QStringLiteral("列设置"));
+    auto *list = new QListWidget(dialog->ClientPanel);
+    list->setObjectName("Columns");
+    dialog->ClientLayout->addWidget(list);
+    for (int i = 0; i < DBGridEh->columnCount(); ++i) {
+        auto *item = new QListWidgetItem(DBGridEh->column(i)->displayTitle(), list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(DBGridEh->column(i)->Visible ? Qt::Checked : Qt::Unchecked);
+    }
+    QObject::connect(dialog->btn_ok, &QPushButton::clicked, dialog.get(), [d = dialog.get()] { d->setModalResult(mrOk); });
+    if (dialog->ShowModal() != mrOk)
+        return;
+    for (int i = 0; i < DBGridEh->columnCount() && i < list->count(); ++i)
+        DBGridEh->column(i)->Visible = list->item(i)->checkState() == Qt::Checked;
+    DBGridEh->columnsChanged();
 }
 
 void TFrm_Base_Qry::applyRights()

@@ -420,4 +420,57 @@ TEST_F(Lists, SortOrderOrdersTheRows)
     EXPECT_EQ(list.AdoQry_Main->fieldByName("NOID")->asString(), "SO3");
 }
 
+TEST_F(Lists, ReportSortsAndSetsItsColumns)
+{
+    TFrm_Base_Qry rep;
+    Trecord r;
+    r.modcode = 271;
+    r.str[0] = "271";
+    rep.InitForm(r);
+    QStringList body(17);
+    body[0] = "SELECT NOID, NOTE FROM D8101";
+    rep.SetBodyParam(body);
+    rep.Act_Order->trigger(); // nothing loaded: nothing to sort
+    EXPECT_FALSE(rep.SortForm);
+    rep.GetData();
+    {
+        // the sort dialog: NOID descending, kept in slot 9 for the next showing
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            auto *sort = qobject_cast<TFrm_Sys_SortOrder *>(&f);
+            ASSERT_TRUE(sort);
+            sort->Columns->item(0)->setData(Qt::UserRole + 1, true);
+            sort->Columns->item(0)->setCheckState(Qt::Checked);
+            sort->btn_ok->click();
+        });
+        rep.Act_Order->trigger();
+    }
+    EXPECT_EQ(rep.bodyParam(9), "-NOID");
+    rep.AdoQry_Main->first();
+    EXPECT_EQ(rep.AdoQry_Main->fieldByName("NOID")->asString(), "SO3");
+    {
+        ScopedModalDriver driver([&](TFrm_Base &f) { f.setModalResult(mrCancel); });
+        rep.Act_Order->trigger(); // cancelled: the order stays
+    }
+    EXPECT_EQ(rep.bodyParam(9), "-NOID");
+    // the column setting hides a column; cancelling it changes nothing
+    const auto setColumns = [&](bool ok) {
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            auto *list = f.findChild<QListWidget *>("Columns");
+            ASSERT_TRUE(list);
+            ASSERT_EQ(list->count(), rep.DBGridEh->columnCount());
+            list->item(1)->setCheckState(Qt::Unchecked);
+            if (ok)
+                f.findChild<QPushButton *>("btn_ok")->click();
+            else
+                f.setModalResult(mrCancel);
+        });
+        rep.Act_SetColumn->trigger();
+    };
+    setColumns(false);
+    EXPECT_TRUE(rep.DBGridEh->column(1)->Visible);
+    setColumns(true);
+    EXPECT_FALSE(rep.DBGridEh->column(1)->Visible);
+    EXPECT_TRUE(rep.DBGridEh->column(0)->Visible);
+}
+
 } // namespace
