@@ -7,8 +7,8 @@
 namespace tovix::basekit {
 
 struct WarehouseRight {
-    QString userId;
-    QString warehouse;
+    QString userId = {};
+    QString warehouse = {};
     bool read = false;
     bool write = false; // implies read
 };
