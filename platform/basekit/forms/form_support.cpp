@@ -24,6 +24,12 @@ QValidator::State UpperCaseValidator::validate(QString &input, int &) const
     return Acceptable;
 }
 
+QValidator::State LowerCaseValidator::validate(QString &input, int &) const
+{
+    input = input.toLower();
+    return Acceptable;
+}
+
 void refocusAfterRefusal(QWidget *edit)
 {
     if (edit && edit->isVisible())

@@ -33,6 +33,13 @@ public:
     State validate(QString &input, int &) const override;
 };
 
+// Typed letters become small letters (passwords).
+class LowerCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override;
+};
+
 // Puts the focus into edit when it is shown (after a refusal).
 void refocusAfterRefusal(QWidget *edit);
 
