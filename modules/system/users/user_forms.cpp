@@ -1,0 +1,584 @@
+#include "modules/system/users/user_forms.h"
+
+#include "platform/basekit/data/dataop.h"
+#include "platform/basekit/forms/body_params.h"
+#include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/messages.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/data/client_dataset.h"
+#include "platform/widgets/edits/stored_length.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+#include "platform/widgets/support/delphi_color.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+
+namespace tovix::sys {
+
+using namespace tovix::basekit;
+
+namespace {
+
+const char *const kPosCaptions[kPosRightCount] = {
+    "前台收银", "开钱箱", "重打小票", "取消商品", "挂单/取单", "折扣", "查单/明细", "抹零", "修改密码",
+    "练习收银", "积分换购", "改金额", "参数设置", "会员", "离线", "退货", "修复损坏离线数据库", "改日期"};
+const char *const kPosBoxes[kPosRightCount] = {"CHB1", "CHB2", "CHB3", "CHB4", "CHB5", "CHB6",
+                                               "CHB7", "CHB8", "CHB9", "CHBA", "CHBB", "CHBC",
+                                               "CHBD", "CHBE", "CHBF", "CHBG", "CHBH", "CHBi"};
+
+QLineEdit *lineEdit(QWidget *parent, const char *name, const char *caption, int bytes)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setProperty("Caption", QString::fromUtf8(caption));
+    tovix::widgets::limitStoredLength(e, bytes);
+    return e;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const char *text)
+{
+    auto *b = new QPushButton(QString::fromUtf8(text), parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QWidget *titled(QWidget *parent, const char *title, QWidget *body)
+{
+    auto *box = new QGroupBox(QString::fromUtf8(title), parent);
+    auto *v = new QVBoxLayout(box);
+    v->setContentsMargins(2, 2, 2, 2);
+    v->addWidget(body);
+    return box;
+}
+
+void showFailure(const QString &text)
+{
+    DISPINFO(text, 4);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- rights editor
+
+TRightsEditor::TRightsEditor(const RightsTable &table, QWidget *owner) : TFrm_Base_Detail(owner), Table(table)
+{
+    tre = new RightsTreeView(ClientPanel);
+    tre->setObjectName("tre");
+    connect(tre, &RightsTreeView::rightToggled, this, [this] { setChanged(); });
+}
+
+void TRightsEditor::getmoddate(const QString &code)
+{
+    tovix::ResultSet rows;
+    opensql(rows, rightsQuerySql(Table, rightsOwner(EntryMode, code)));
+    tre->setTree(buildRightsTree(rows));
+    tre->ReadOnly = EntryMode == kModeReadOnly;
+}
+
+void TRightsEditor::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
+{
+    // PageUp and PageDown too go to the base editor's handling alone.
+    TFrm_Base_Detail::FormKeyDown(key, mods);
+}
+
+// ---------------------------------------------------------------- user editor
+
+TSYS_USER_1::TSYS_USER_1(QWidget *owner) : TRightsEditor(kUserRights, owner)
+{
+    setCaption(QStringLiteral("用户管理"));
+    setMinimumWidth(680);
+    setMaximumWidth(680);
+    resize(680, 600);
+
+    auto *head = new QGridLayout;
+    Edit1 = lineEdit(ClientPanel, "Edit1", "用户编号", 10);
+    Edit2 = lineEdit(ClientPanel, "Edit2", "用户名称", 10);
+    auto [dept, deptBox] = linkEditBox(*this, ClientPanel, "edit3", 1008, 4, BM_NAME, "BM_NAME");
+    edit3 = dept;
+    edit3->setProperty("Caption", QStringLiteral("部门代号"));
+    auto *label1 = new QLabel(QStringLiteral("用户代号"), ClientPanel);
+    label1->setBuddy(Edit1);
+    auto *label2 = new QLabel(QStringLiteral("用户名称"), ClientPanel);
+    label2->setBuddy(Edit2);
+    auto *label3 = new QLabel(QStringLiteral("部门代号"), ClientPanel);
+    label3->setObjectName("Label3");
+    label3->setBuddy(edit3);
+    head->addWidget(label1, 0, 0);
+    head->addWidget(Edit1, 0, 1);
+    head->addWidget(label2, 0, 2);
+    head->addWidget(Edit2, 0, 3);
+    head->addWidget(label3, 1, 0);
+    head->addWidget(deptBox, 1, 1, 1, 3);
+    ClientLayout->addLayout(head);
+
+    Splitter1 = new QSplitter(Qt::Vertical, ClientPanel);
+    Splitter1->setObjectName("Splitter1");
+    Splitter1->addWidget(tre);
+    auto *lower = new QWidget(Splitter1);
+    auto *lh = new QHBoxLayout(lower);
+    lh->setContentsMargins(0, 0, 0, 0);
+    StringGrid1 = new CheckGrid({QStringLiteral("角色编号"), QStringLiteral("角色名称"), QStringLiteral("选定")}, 2, lower);
+    StringGrid1->setObjectName("StringGrid1");
+    StringGrid2 = new CheckGrid(
+        {QStringLiteral("仓库编号"), QStringLiteral("仓库名称"), QStringLiteral("读"), QStringLiteral("写")}, 2, lower);
+    StringGrid2->setObjectName("StringGrid2");
+    lh->addWidget(titled(lower, "用户角色", StringGrid1));
+    lh->addWidget(titled(lower, "仓库权限", StringGrid2));
+    Splitter1->addWidget(lower);
+    Splitter1->setStretchFactor(0, 3);
+    Splitter1->setStretchFactor(1, 2);
+    ClientLayout->addWidget(Splitter1, 1);
+    for (CheckGrid *g : {StringGrid1, StringGrid2})
+        connect(g, &CheckGrid::cellToggled, this, [this] { setChanged(); });
+
+    Pnl_POS = new QGroupBox(QStringLiteral("前台收银权限设置"), ClientPanel);
+    Pnl_POS->setObjectName("Pnl_POS");
+    auto *pos = new QGridLayout(Pnl_POS);
+    CHB0 = new QCheckBox(QStringLiteral("全部"), Pnl_POS);
+    CHB0->setObjectName("CHB0");
+    pos->addWidget(CHB0, 0, 0);
+    for (int i = 0; i < kPosRightCount; ++i) {
+        CHB[size_t(i)] = new QCheckBox(QString::fromUtf8(kPosCaptions[i]), Pnl_POS);
+        CHB[size_t(i)]->setObjectName(QLatin1String(kPosBoxes[i]));
+        pos->addWidget(CHB[size_t(i)], (i + 1) / 6, (i + 1) % 6);
+    }
+    connect(CHB0, &QCheckBox::clicked, this, [this] { runFormAction([this] { CHB0Click(); }); });
+    ClientLayout->addWidget(Pnl_POS);
+    Pnl_POS->setVisible(posPanelShown(U_glo().G_CheckYWGJ));
+
+    auto *buttons = new QHBoxLayout;
+    CAN_PASS = button(ClientPanel, "CAN_PASS", "更改密码(&P)");
+    Button1 = button(ClientPanel, "Button1", "失效");
+    buttons->addWidget(CAN_PASS);
+    buttons->addWidget(Button1);
+    buttons->addStretch();
+    ClientLayout->addLayout(buttons);
+    connect(CAN_PASS, &QPushButton::clicked, this, [this] { runFormAction([this] { CAN_PASSClick(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { runFormAction([this] { Button1Click(); }); });
+
+    bindExitCheck(Edit1, [this] { Edit1Exit(); });
+    bindCheck(Edit2, &TFrm_Base_Common::CheckBlank);
+}
+
+void TSYS_USER_1::RefreshData()
+{
+    const bool edit = EntryMode == kModeEdit;
+    CAN_PASS->setVisible(edit);
+    Button1->setVisible(edit);
+    EditLockList = edit ? QStringLiteral("EDIT1") : QString();
+    FirstControl = edit ? Edit2 : Edit1;
+    if (EntryMode == kModeAdd) {
+        Edit1->clear();
+        Edit2->clear();
+        edit3->clear();
+        BM_NAME->clear();
+        loadedPosQs_.clear();
+    } else {
+        Edit1->setText(rowText(ListData, "USER_ID"));
+        Edit2->setText(rowText(ListData, "USER_NAME"));
+        edit3->setText(rowText(ListData, "BM_ID"));
+        BM_NAME->setText(rowText(ListData, "BM_NAME"));
+        loadedPosQs_ = rowText(ListData, "POS_QS");
+    }
+    Button1->setText(rowBool(ListData, "t") ? QStringLiteral("失效") : QStringLiteral("生效"));
+    getmoddate(Edit1->text());
+
+    const bool readOnly = EntryMode == kModeReadOnly;
+    tovix::ResultSet rows, chosen;
+    opensql(rows, QStringLiteral("select sp_id,sp_name from sys_USER_SP"));
+    opensql(chosen, userRolesSql(Edit1->text()));
+    std::vector<QStringList> roles;
+    for (size_t i = 0; i < rows.rows.size(); ++i) {
+        const QString code = rows.text(i, "sp_id");
+        bool member = false;
+        for (size_t k = 0; k < chosen.rows.size() && !member; ++k)
+            member = chosen.text(k, "sp_id").compare(code, Qt::CaseInsensitive) == 0;
+        roles.push_back({code, rows.text(i, "sp_name"), member ? QStringLiteral("1") : QStringLiteral("0")});
+    }
+    StringGrid1->setRows(roles);
+    StringGrid1->ReadOnly = readOnly;
+
+    opensql(rows, QStringLiteral("SELECT CK_ID, CK_NAME from d1007"));
+    opensql(chosen, userWarehousesSql(Edit1->text()));
+    std::vector<QStringList> warehouses;
+    for (size_t i = 0; i < rows.rows.size(); ++i) {
+        const QString code = rows.text(i, "CK_ID");
+        QString read = QStringLiteral("0"), write = QStringLiteral("0");
+        for (size_t k = 0; k < chosen.rows.size(); ++k)
+            if (chosen.text(k, "CK_ID").compare(code, Qt::CaseInsensitive) == 0) {
+                read = QStringLiteral("1");
+                if (chosen.number(k, "w") != 0)
+                    write = QStringLiteral("1");
+            }
+        warehouses.push_back({code, rows.text(i, "CK_NAME"), read, write});
+    }
+    StringGrid2->setRows(warehouses);
+    StringGrid2->ReadOnly = readOnly;
+
+    CHB0->setChecked(false);
+    const PosRights boxes = posRightsFromText(loadedPosQs_);
+    for (int i = 0; i < kPosRightCount; ++i)
+        CHB[size_t(i)]->setChecked(boxes[size_t(i)]);
+    TRightsEditor::RefreshData();
+}
+
+void TSYS_USER_1::Edit1Exit()
+{
+    // A user being edited keeps its own code.
+    if (Filling || EntryMode == kModeEdit || EntryMode == kModeReadOnly)
+        return;
+    if (codeFound(*this, Edit1, QStringLiteral("用户编号"), userExistsSql(Edit1->text())))
+        refuse(Edit1, QStringLiteral("用户编号已登记!"));
+}
+
+void TSYS_USER_1::CHB0Click()
+{
+    for (QCheckBox *b : CHB)
+        b->setChecked(CHB0->isChecked());
+    setChanged();
+}
+
+void TSYS_USER_1::AllCheck()
+{
+    TRightsEditor::AllCheck();
+    Edit1Exit();
+    CheckBlank(Edit2);
+    CheckId(edit3);
+}
+
+UserRecord TSYS_USER_1::values() const
+{
+    PosRights boxes{};
+    for (int i = 0; i < kPosRightCount; ++i)
+        boxes[size_t(i)] = CHB[size_t(i)]->isChecked();
+    return {Edit1->text().trimmed(), Edit2->text().trimmed(), edit3->text().trimmed(),
+            posRightsToSave(posPanelShown(U_glo().G_CheckYWGJ), loadedPosQs_, boxes)};
+}
+
+void TSYS_USER_1::SaveData()
+{
+    TRightsEditor::SaveData();
+    std::vector<CodeChoice> roles;
+    for (int r = 0; r < StringGrid1->rowCount(); ++r)
+        roles.push_back({StringGrid1->cell(r, 0), StringGrid1->checked(r, 2)});
+    std::vector<WarehouseRight> warehouses;
+    for (int r = 0; r < StringGrid2->rowCount(); ++r)
+        warehouses.push_back(
+            {.warehouse = StringGrid2->cell(r, 0), .read = StringGrid2->checked(r, 2), .write = StringGrid2->checked(r, 3)});
+    const UserRecord u = values();
+    ExecSql(u.code, EntryMode, userSaveBatch(EntryMode, rowText(ListData, "USER_ID"), u, tre->rights()->tree(), roles, warehouses));
+}
+
+void TSYS_USER_1::SaveHeadData()
+{
+    TRightsEditor::SaveHeadData();
+    const UserRecord u = values();
+    setRowText(ListData, "USER_ID", u.code);
+    setRowText(ListData, "USER_NAME", u.name);
+    setRowText(ListData, "BM_ID", u.department);
+    setRowText(ListData, "BM_NAME", BM_NAME->text());
+    setRowText(ListData, "POS_QS", u.posQs);
+    if (EntryMode != kModeEdit)
+        setRowBool(ListData, "t", true);
+}
+
+void TSYS_USER_1::Button1Click()
+{
+    const QString code = Edit1->text().trimmed();
+    const bool valid = rowBool(ListData, "t");
+    const auto outcome = tryExecSql(code, EntryMode, validSql(code, !valid));
+    if (!outcome.ok()) {
+        showFailure(outcome.text);
+        return;
+    }
+    if (ListData && ListData->active() && !ListData->isEmpty()) {
+        ListData->edit();
+        setRowBool(ListData, "t", !valid);
+        ListData->post();
+        ListData->mergeChangeLog();
+    }
+    Button1->setText(!valid ? QStringLiteral("失效") : QStringLiteral("生效"));
+}
+
+void TSYS_USER_1::CAN_PASSClick()
+{
+    if (EntryMode == kModeAdd || EntryMode == kModeCopyAdd) {
+        DISPINFO(QStringLiteral("请保存後再进行设置!"), 5);
+        return;
+    }
+    auto *dialog = new tSYS_USER_p(this);
+    dialog->SetUserParam(UserParam1, UserParam2, UserParam3, UserParam4, UserParam5, UserParam6);
+    dialog->init(Edit1->text().trimmed(), EntryMode);
+    dialog->ShowModal();
+    delete dialog;
+}
+
+// ---------------------------------------------------------------- user list
+
+Tsys_user::Tsys_user(QWidget *owner) : TFrm_Base_Outer(owner)
+{
+    // Plain registers have no filter: the rows load at once.
+    Act_Filter->setVisible(false);
+    Act_Filter->setEnabled(false);
+}
+
+void Tsys_user::InitForm(const Trecord &r)
+{
+    TFrm_Base_Outer::InitForm(r);
+    const BodyParams params{
+        .headQuery = QStringLiteral("SELECT sys_USER.USER_ID, sys_USER.USER_NAME, sys_USER.t,sys_USER.POS_QS, "
+                                    "D1008.BM_ID,D1008.BM_NAME FROM sys_USER  INNER JOIN   D1008 ON sys_USER.BM_ID = "
+                                    "D1008.BM_ID"),
+        .deleteTemplate = QStringLiteral("delete from SYS_USER Where USER_ID=%s"),
+        .keyField = QStringLiteral("USER_ID")};
+    setBodyParams(*this, params);
+    DBGridEh->clearColumns();
+    DBGridEh->addColumn("USER_ID", QStringLiteral("用户编号"), 80);
+    DBGridEh->addColumn("USER_NAME", QStringLiteral("用户名称"), 100);
+    DBGridEh->addColumn("BM_ID", QStringLiteral("部门编号"), 80);
+    DBGridEh->addColumn("BM_NAME", QStringLiteral("部门名称"), 120);
+    DBGridEh->addColumn("T", QStringLiteral("有效"), 50)->Checkboxes = true;
+    DBGridEh->columnsChanged();
+    // An invalid user's row in blue.
+    DBGridEh->OnGetCellParams = [](tovix::widgets::TDBGridEh &, const tovix::widgets::GridCell &cell,
+                                   tovix::widgets::CellParams &p) {
+        const QVariant t = cell.value(QStringLiteral("T"));
+        if (!t.isNull() && !t.toBool())
+            p.fontColor = tovix::widgets::delphiColor(0xFF0000);
+    };
+    if (!Editor) {
+        Editor = new TSYS_USER_1(this);
+        Editor->InitForm(r);
+        setBodyParams(*Editor, params);
+        EditForm = Editor;
+    }
+    GetData();
+}
+
+// ---------------------------------------------------------------- password
+
+tSYS_USER_p::tSYS_USER_p(QWidget *owner) : TFrm_Base_Dialog(owner)
+{
+    setCaption(QStringLiteral("密码更改"));
+    Label1 = new QLabel(QStringLiteral("请连续输入两次密码"), ClientPanel);
+    Label1->setObjectName("Label1");
+    ClientLayout->addWidget(Label1);
+    for (auto [edit, name] : {std::pair{&Edit1, "Edit1"}, std::pair{&Edit2, "Edit2"}}) {
+        auto *e = new QLineEdit(ClientPanel);
+        e->setObjectName(QLatin1String(name));
+        e->setProperty("Caption", QStringLiteral("密码"));
+        e->setEchoMode(QLineEdit::Password);
+        e->setValidator(new LowerCaseValidator(e));
+        tovix::widgets::limitStoredLength(e, 12);
+        ClientLayout->addWidget(e);
+        bindCheck(e, &TFrm_Base_Common::CheckBlank);
+        *edit = e;
+    }
+    resize(260, 150);
+}
+
+void tSYS_USER_p::init(const QString &userCode, const QString &mode)
+{
+    userCode_ = userCode;
+    mode_ = mode;
+    Edit1->clear();
+    Edit2->clear();
+    Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+void tSYS_USER_p::btn_okClick()
+{
+    if (Edit1->text() != Edit2->text()) {
+        DISPINFO(QStringLiteral("两次密码不相同!"), 5);
+        return;
+    }
+    const auto outcome = tryExecSql(userCode_, mode_, passwordSql(userCode_, Edit1->text()));
+    if (!outcome.ok()) {
+        showFailure(outcome.text);
+        return;
+    }
+    // The logged-in user's own password: the kept login takes the new digest.
+    passwordChanged(userCode_, passwordDigest(Edit1->text()));
+    setModalResult(mrOk);
+}
+
+// ---------------------------------------------------------------- role editor
+
+TSYS_USER_SP_1::TSYS_USER_SP_1(QWidget *owner) : TRightsEditor(kRoleRights, owner)
+{
+    setCaption(QStringLiteral("用户角色"));
+    setMinimumWidth(660);
+    setMaximumWidth(660);
+    resize(660, 520);
+
+    auto *head = new QGridLayout;
+    Edit1 = lineEdit(ClientPanel, "Edit1", "角色编号", 10);
+    Edit2 = lineEdit(ClientPanel, "Edit2", "角色名称", 10);
+    edit3 = lineEdit(ClientPanel, "edit3", "角色备注", 100);
+    const std::pair<const char *, QLineEdit *> fields[] = {{"角色代号", Edit1}, {"角色名称", Edit2}, {"角色备注", edit3}};
+    int row = 0;
+    for (const auto &[caption, e] : fields) {
+        auto *l = new QLabel(QString::fromUtf8(caption), ClientPanel);
+        l->setBuddy(e);
+        head->addWidget(l, row, 0);
+        head->addWidget(e, row++, 1);
+    }
+    ClientLayout->addLayout(head);
+    ClientLayout->addWidget(tre, 1);
+    Button3 = button(ClientPanel, "Button3", "角色用户(&U)");
+    ClientLayout->addWidget(Button3, 0, Qt::AlignLeft);
+    connect(Button3, &QPushButton::clicked, this, [this] { runFormAction([this] { Button3Click(); }); });
+
+    bindExitCheck(Edit1, [this] { Edit1Exit(); });
+    bindCheck(Edit2, &TFrm_Base_Common::CheckBlank);
+}
+
+void TSYS_USER_SP_1::RefreshData()
+{
+    const bool edit = EntryMode == kModeEdit;
+    EditLockList = edit ? QStringLiteral("EDIT1") : QString();
+    FirstControl = edit ? Edit2 : Edit1;
+    if (EntryMode == kModeAdd) {
+        Edit1->clear();
+        Edit2->clear();
+        edit3->clear();
+    } else {
+        Edit1->setText(rowText(ListData, "SP_ID"));
+        Edit2->setText(rowText(ListData, "SP_NAME"));
+        edit3->setText(rowText(ListData, "SP_NOTE"));
+    }
+    getmoddate(Edit1->text());
+    TRightsEditor::RefreshData();
+}
+
+void TSYS_USER_SP_1::Edit1Exit()
+{
+    if (Filling || EntryMode == kModeEdit || EntryMode == kModeReadOnly)
+        return;
+    if (codeFound(*this, Edit1, QStringLiteral("角色编号"), roleExistsSql(Edit1->text())))
+        refuse(Edit1, QStringLiteral("角色编号已登记!"));
+}
+
+void TSYS_USER_SP_1::AllCheck()
+{
+    TRightsEditor::AllCheck();
+    Edit1Exit();
+    CheckBlank(Edit2);
+}
+
+void TSYS_USER_SP_1::SaveData()
+{
+    TRightsEditor::SaveData();
+    const RoleRecord role{Edit1->text().trimmed(), Edit2->text().trimmed(), edit3->text().trimmed()};
+    ExecSql(role.code, EntryMode, roleSaveBatch(EntryMode, rowText(ListData, "SP_ID"), role, tre->rights()->tree()));
+}
+
+void TSYS_USER_SP_1::SaveHeadData()
+{
+    TRightsEditor::SaveHeadData();
+    setRowText(ListData, "SP_ID", Edit1->text().trimmed());
+    setRowText(ListData, "SP_NAME", Edit2->text().trimmed());
+    setRowText(ListData, "SP_NOTE", edit3->text().trimmed());
+}
+
+void TSYS_USER_SP_1::Button3Click()
+{
+    if (EntryMode == kModeAdd || EntryMode == kModeCopyAdd) {
+        DISPINFO(QStringLiteral("请保存後再进行设置!"), 5);
+        return;
+    }
+    auto *dialog = new TSYS_USER_SP_2(this);
+    dialog->SetUserParam(UserParam1, UserParam2, UserParam3, UserParam4, UserParam5, UserParam6);
+    dialog->InitForm(Edit1->text().trimmed(), EntryMode);
+    dialog->ShowModal();
+    delete dialog;
+}
+
+// ---------------------------------------------------------------- role list
+
+Tsys_user_sp::Tsys_user_sp(QWidget *owner) : TFrm_Base_Outer(owner)
+{
+    Act_Filter->setVisible(false);
+    Act_Filter->setEnabled(false);
+}
+
+void Tsys_user_sp::InitForm(const Trecord &r)
+{
+    TFrm_Base_Outer::InitForm(r);
+    const BodyParams params{.headQuery = QStringLiteral("SELECT SP_ID, SP_NAME, SP_NOTE FROM sys_USER_SP"),
+                            .deleteTemplate = QStringLiteral("delete from SYS_USER_SP Where SP_ID=%s"),
+                            .keyField = QStringLiteral("SP_ID")};
+    setBodyParams(*this, params);
+    DBGridEh->clearColumns();
+    DBGridEh->addColumn("SP_ID", QStringLiteral("角色编号"), 80);
+    DBGridEh->addColumn("SP_NAME", QStringLiteral("角色名称"), 100);
+    DBGridEh->addColumn("SP_NOTE", QStringLiteral("角色备注"), 240);
+    DBGridEh->columnsChanged();
+    if (!Editor) {
+        Editor = new TSYS_USER_SP_1(this);
+        Editor->InitForm(r);
+        setBodyParams(*Editor, params);
+        EditForm = Editor;
+    }
+    GetData();
+}
+
+// ---------------------------------------------------------------- members
+
+TSYS_USER_SP_2::TSYS_USER_SP_2(QWidget *owner) : TFrm_Base_Dialog(owner)
+{
+    setCaption(QStringLiteral("角色用户"));
+    StringGrid1 = new CheckGrid({QStringLiteral("用户编号"), QStringLiteral("用户名称"), QStringLiteral("角色")}, 2,
+                                ClientPanel);
+    StringGrid1->setObjectName("StringGrid1");
+    ClientLayout->addWidget(StringGrid1, 1);
+    connect(StringGrid1, &CheckGrid::cellToggled, this, [this] { btn_ok->setEnabled(true); });
+    resize(360, 420);
+}
+
+void TSYS_USER_SP_2::InitForm(const QString &role, const QString &mode)
+{
+    role_ = role;
+    mode_ = mode;
+    tovix::ResultSet users, members;
+    opensql(users, QStringLiteral("select user_id,user_name from sys_user"));
+    opensql(members, roleMembersSql(role));
+    std::vector<QStringList> rows;
+    for (size_t i = 0; i < users.rows.size(); ++i) {
+        const QString code = users.text(i, "user_id");
+        bool member = false;
+        for (size_t k = 0; k < members.rows.size() && !member; ++k)
+            member = members.text(k, "USER_ID").compare(code, Qt::CaseInsensitive) == 0;
+        rows.push_back({code, users.text(i, "user_name"), member ? QStringLiteral("1") : QStringLiteral("0")});
+    }
+    StringGrid1->setRows(rows);
+    const bool editable = mode == kModeEdit;
+    StringGrid1->ReadOnly = !editable;
+    btn_ok->setEnabled(editable);
+}
+
+void TSYS_USER_SP_2::btn_okClick()
+{
+    TFrm_Base_Dialog::btn_okClick();
+    if (mode_ != kModeEdit)
+        return;
+    std::vector<CodeChoice> users;
+    for (int r = 0; r < StringGrid1->rowCount(); ++r)
+        users.push_back({StringGrid1->cell(r, 0), StringGrid1->checked(r, 2)});
+    const auto outcome = tryExecSql(role_, kModeEdit, membersBatch(role_, users));
+    if (!outcome.ok()) {
+        showFailure(outcome.text);
+        return;
+    }
+    setModalResult(mrOk);
+}
+
+} // namespace tovix::sys
