@@ -1,5 +1,6 @@
 #include "modules/documents/document_forms.h"
 
+#include "lookup/dialogs/sys_link.h"
 #include "lookup/dialogs/sys_link_bj.h"
 #include "platform/basekit/data/dataset_calls.h"
 #include "platform/basekit/forms/card_builder.h"
@@ -63,6 +64,11 @@ DocumentFilter::DocumentFilter(const DocumentDescriptor &d, QWidget *owner) : TF
             KH_ID->CheckBlank = false;
         }
         KG_NAME = card_->nameLabel("KH_GYS_ID");
+        if (KH_ID) {
+            auto *lookup = new tovix::lookup::TFrm_Sys_LINK_KH(this);
+            lookup->init(KH_ID, QString());
+            KH_ID->MyForm = KHLookup = lookup;
+        }
     }
     if (d.warehouse.on) {
         FieldDescription warehouse{.column = "CK_ID", .object = "CK_ID", .caption = "仓库代号",
@@ -108,6 +114,16 @@ void DocumentFilter::InitForm()
     }
 }
 
+void DocumentFilter::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
+{
+    if (key == Qt::Key_Escape && KHLookup && KHLookup->isVisible()) {
+        KHLookup->Close();
+        key = 0;
+        return;
+    }
+    TFrm_Sys_Filter::FormKeyDown(key, mods);
+}
+
 void DocumentFilter::btn_okClick()
 {
     TFrm_Sys_Filter::btn_okClick();
@@ -122,6 +138,18 @@ void DocumentFilter::btn_okClick()
 }
 
 // ---------------------------------------------------------------- editor
+
+template <class Dialog>
+tovix::widgets::TBase_Link *DocumentEditor::hangLookup(const char *column)
+{
+    auto *edit = qobject_cast<tovix::widgets::TLinkEdit *>(head_->control(column));
+    if (!edit)
+        return nullptr;
+    auto *lookup = new Dialog(this);
+    lookup->init(edit, QString());
+    edit->MyForm = lookup;
+    return lookup;
+}
 
 DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tfrm_Base_Entry_Body(owner), Document(d)
 {
@@ -147,6 +175,10 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tf
         bindExitCheck(Edit1, [this] { Edit1Exit(); });
     if (d.partner == Partner::Customer)
         CustomerEdit = KH_ID;
+    KHLookup = hangLookup<tovix::lookup::TFrm_Sys_LINK_KH>("KH_GYS_ID");
+    SELookup = hangLookup<tovix::lookup::TFrm_Sys_LINK_SE>("SEND_ID");
+    FSLookup = hangLookup<tovix::lookup::TFrm_Sys_LINK_FS>("FF_ID");
+    YWLookup = hangLookup<tovix::lookup::TFrm_Sys_LINK_YW>("YW_ID");
     if (d.background) {
         QPalette p = palette();
         p.setColor(backgroundRole(), tovix::widgets::delphiColor(d.background));
@@ -201,6 +233,7 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tf
 }
 
 DocumentEditor::~DocumentEditor() = default;
+
 
 QString DocumentEditor::headText(const QString &column) const
 {
@@ -416,10 +449,20 @@ void DocumentEditor::Act_TMExecute()
 
 void DocumentEditor::Act_QuitExecute()
 {
+    for (tovix::widgets::TBase_Link *lookup : {KHLookup.data(), SELookup.data()})
+        if (lookup && lookup->isVisible()) {
+            lookup->Close();
+            return;
+        }
     if (PricePicker && PricePicker->isVisible()) {
         PricePicker->Close();
         return;
     }
+    for (tovix::widgets::TBase_Link *lookup : {FSLookup.data(), YWLookup.data()})
+        if (lookup && lookup->isVisible()) {
+            lookup->Close();
+            return;
+        }
     Tfrm_Base_Entry_Body::Act_QuitExecute();
 }
 

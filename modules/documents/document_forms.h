@@ -22,6 +22,9 @@ namespace tovix::lookup {
 class TFrm_Sys_BJ;
 }
 namespace tovix::widgets {
+class TBase_Link;
+}
+namespace tovix::widgets {
 class DateEdit;
 }
 namespace tovix::basekit {
@@ -46,6 +49,8 @@ public:
     tovix::widgets::TLinkEdit *CK_ID = nullptr;
     QLabel *CK_NAME = nullptr;
     QLineEdit *GYS_NOID = nullptr;
+    // The partner lookup under KH_ID.
+    QPointer<tovix::widgets::TBase_Link> KHLookup;
 
     // The last 30 days (or yesterday and today, as the descriptor says).
     void InitForm() override;
@@ -53,6 +58,10 @@ public:
     // The caption and condition; a from-date after the to-date is refused
     // and the dialog stays open.
     void btn_okClick() override;
+
+protected:
+    // Escape while the partner lookup shows closes only the lookup.
+    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
 
 private:
     std::unique_ptr<tovix::basekit::CardBuilder> card_;
@@ -72,6 +81,9 @@ public:
     QLabel *EDATE = nullptr;
     QLabel *Lab_over = nullptr; // "执行完毕"
     QPointer<tovix::lookup::TFrm_Sys_BJ> PricePicker;
+    // The lookups under the partner, delivery-method, payment-method and
+    // salesman edits (null where the head has no such edit).
+    QPointer<tovix::widgets::TBase_Link> KHLookup, SELookup, FSLookup, YWLookup;
 
     void RefreshData() override;
     void AllCheck() override;
@@ -79,6 +91,8 @@ public:
     void SaveHeadData() override;
     void ColumnClick() override;
     void Act_SaveExecute() override;
+    // Closes the first showing of the partner, delivery-method, price,
+    // payment-method and salesman pop-ups; with none showing, quits.
     void Act_QuitExecute() override;
     void Act_TMExecute() override;
     // The quantity-price-amount rule; a price of 0 typed while the price
@@ -102,6 +116,10 @@ protected:
 
 private:
     void bindFigures(bool on);
+    // Makes a lookup of class Dialog (owned by the editor) the MyForm of the
+    // head's edit of column; null when the head has no such edit.
+    template <class Dialog>
+    tovix::widgets::TBase_Link *hangLookup(const char *column);
     std::unique_ptr<tovix::basekit::CardBuilder> head_;
 };
 

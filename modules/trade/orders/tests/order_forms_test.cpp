@@ -2,21 +2,26 @@
 // as the host opens them: each code's list with its filter, the editor's
 // add, edit and copy against the real tables, a failing save, the suspend
 // action and its right.
+#include "lookup/dialogs/sys_link_bj.h"
 #include "modules/trade/orders/order_forms.h"
+#include "platform/basekit/forms/pickers.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/core/clock.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
 #include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/module_host.h"
 #include "tests/support/form_testing/typing.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
 
 extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
@@ -432,6 +437,238 @@ TEST_F(OrderForms, TheFilterListsWhatItsCaptionSays)
     list->Act_Filter->trigger();
     EXPECT_TRUE(stayed);
     EXPECT_EQ(sink->lastText(), "开始日期不能大于结束日期!");
+}
+
+} // namespace
+
+namespace {
+
+// The codes a lookup lists, sorted.
+QString listed(tovix::widgets::TBase_Link &lookup)
+{
+    QStringList codes;
+    auto &ds = *lookup.AdoQry_Tmp;
+    if (ds.active())
+        for (ds.first(); !ds.eof(); ds.next())
+            codes << ds.field(0)->asString();
+    codes.sort();
+    return codes.join(' ');
+}
+
+TEST_F(OrderForms, TheHeadLookupsListPickAndCloseBeforeTheEditorQuits)
+{
+    db->run("INSERT INTO D1011 (SEND_ID, SEND_NAME) VALUES ('02','送货');"
+            "INSERT INTO D1101 (YW_ID, YW_NAME, T) VALUES ('Y2','李四',0), ('Y9','王五',1)");
+    struct Lookup {
+        const char *edit;
+        const char *all; // what the button lists
+        const char *typed, *code, *name;
+    };
+    for (const Doc &d : kDocs) {
+        SCOPED_TRACE(d.code);
+        const bool suppliers = d.code == 211;
+        const Lookup lookups[] = {
+            {"KH_ID", suppliers ? "G1" : "K1", suppliers ? "G" : "K", d.partner, suppliers ? "乙工厂" : "甲公司"},
+            {"SEND_ID", "01 02", "02", "02", "送货"},
+            {"FF_ID", "01", "0", "01", "现金"},
+            {"YW_ID", "Y1 Y2", "Y2", "Y2", "李四"}, // those still employed
+        };
+        DocumentList *list = open(d);
+        ASSERT_TRUE(list);
+        bool reached = false;
+        onEditor = [&](DocumentEditor &e) {
+            for (const Lookup &l : lookups) {
+                SCOPED_TRACE(l.edit);
+                auto *edit = e.findChild<tovix::widgets::TLinkEdit *>(l.edit);
+                ASSERT_TRUE(edit);
+                ASSERT_TRUE(edit->MyForm);
+                EXPECT_EQ(edit->MyForm->parent(), &e);
+                // The button (F3) lists every row; Escape closes the lookup
+                // and leaves the editor open without a question.
+                typeText(edit, "");
+                QTest::keyClick(edit, Qt::Key_F3);
+                settle();
+                ASSERT_TRUE(edit->MyForm->isVisible());
+                EXPECT_EQ(listed(*edit->MyForm), l.all);
+                sink->clear();
+                QTest::keyClick(edit, Qt::Key_Escape);
+                settle();
+                EXPECT_FALSE(edit->MyForm->isVisible());
+                EXPECT_TRUE(e.isVisible());
+                EXPECT_TRUE(sink->messages().empty());
+                // Typing narrows the list; Down and Enter pick the row.
+                typeText(edit, l.typed);
+                settle();
+                ASSERT_TRUE(edit->MyForm->isVisible());
+                QTest::keyClick(edit, Qt::Key_Down);
+                settle();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                settle();
+                EXPECT_FALSE(edit->MyForm->isVisible());
+                EXPECT_EQ(edit->text(), l.code);
+                ASSERT_TRUE(edit->DispLabel);
+                EXPECT_EQ(edit->DispLabel->text(), l.name);
+            }
+            reached = true;
+            // With no lookup showing, Escape quits: the question, then the
+            // editor closes unsaved.
+            sink->clear();
+            sink->answer("n");
+            QTest::keyClick(e.NOTE, Qt::Key_Escape);
+            settle();
+            EXPECT_EQ(sink->lastText(), "是否保存所做的修改?");
+            EXPECT_NE(e.ModalResult(), mrNone);
+        };
+        list->Act_Add->trigger();
+        EXPECT_TRUE(reached);
+        EXPECT_EQ(db->count(QString("select count(*) from %1").arg(d.head)), 0);
+    }
+}
+
+TEST_F(OrderForms, TheFiltersPartnerLookupClosesBeforeTheDialog)
+{
+    for (const Doc &d : kDocs) {
+        SCOPED_TRACE(d.code);
+        DocumentList *list = open(d);
+        ASSERT_TRUE(list);
+        bool stayed = false;
+        QString all;
+        onFilter = [&](DocumentFilter &f) {
+            ASSERT_TRUE(f.KH_ID && f.KH_ID->MyForm);
+            typeText(f.KH_ID, "");
+            QTest::keyClick(f.KH_ID, Qt::Key_F3);
+            settle();
+            ASSERT_TRUE(f.KH_ID->MyForm->isVisible());
+            all = listed(*f.KH_ID->MyForm);
+            QTest::keyClick(f.KH_ID, Qt::Key_Escape);
+            settle();
+            EXPECT_FALSE(f.KH_ID->MyForm->isVisible());
+            stayed = f.isVisible() && f.ModalResult() == mrNone;
+            QTest::keyClick(f.KH_ID, Qt::Key_Escape); // now the dialog's cancel
+        };
+        list->Act_Filter->trigger();
+        onFilter = {};
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(all, d.code == 211 ? "G1" : "K1");
+    }
+}
+
+// The line grid driven by its keys: the current line's cell of a column.
+void selectCell(DocumentEditor &e, const char *field)
+{
+    e.DBGridEh->setFocus();
+    for (int i = 0; i < e.DBGridEh->columnCount(); ++i)
+        if (e.DBGridEh->column(i)->FieldName.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+            e.DBGridEh->setSelectedIndex(i);
+    QApplication::processEvents();
+}
+
+// A key as the user presses it: down on the grid, up where the focus went.
+void pressKey(DocumentEditor &e, Qt::Key key, char text = 0)
+{
+    if (text)
+        QTest::keyPress(e.DBGridEh->view(), text);
+    else
+        QTest::keyPress(e.DBGridEh->view(), key);
+    QApplication::processEvents();
+    QWidget *now = QApplication::focusWidget();
+    if (text)
+        QTest::keyRelease(now ? now : e.DBGridEh->view(), text);
+    else
+        QTest::keyRelease(now ? now : e.DBGridEh->view(), key);
+    QApplication::processEvents();
+}
+
+TEST_F(OrderForms, ASpaceInThePriceColumnLetsThePricePickerFillThePrice)
+{
+    // The item's standard wholesale price is what the picker offers here.
+    db->run("UPDATE D1801DW SET PFJ=6.5 WHERE ADW=1");
+    struct Case {
+        const Doc &doc;
+        bool param24;
+        const char *line; // item:quantity:price:amount after the space and Enter
+    };
+    const Case cases[] = {
+        {kDocs[0], true, "A1:2:6.5:13"},
+        {kDocs[0], false, "A1:2:0:0"}, // the sales order's picker waits for GPARAM24
+        {kDocs[2], false, "A1:2:6.5:13"}, // the quotation's does not
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.doc.code) + (c.param24 ? " GPARAM24" : ""));
+        U_glo().GPARAM24 = c.param24;
+        DocumentList *list = open(c.doc);
+        ASSERT_TRUE(list);
+        QString cellText, shown;
+        onEditor = [&](DocumentEditor &e) {
+            ASSERT_TRUE(e.PricePicker);
+            fill(e, c.doc, {{"A1", "2", "4"}});
+            selectCell(e, c.doc.price);
+            pressKey(e, Qt::Key_Space, ' ');
+            QWidget *cell = e.DBGridEh->cellEditor();
+            ASSERT_TRUE(cell);
+            cellText = qobject_cast<QLineEdit *>(cell)->text();
+            EXPECT_TRUE(e.PricePicker->isVisible());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return e.PricePicker->queryCount() > 0; }));
+            EXPECT_EQ(e.PricePicker->AdoQry_Main->recordCount(), 1);
+            QTest::keyClick(cell, Qt::Key_Return);
+            settle();
+            e.AdoQry_Main->checkBrowseMode();
+            shown = e.AdoQry_Main->fieldByName("WL_ID")->asString() + ":" +
+                    e.AdoQry_Main->fieldByName("SL")->asString() + ":" +
+                    e.AdoQry_Main->fieldByName(c.doc.price)->asString() + ":" +
+                    e.AdoQry_Main->fieldByName(c.doc.amount)->asString();
+            QTest::keyClick(e.NOTE, Qt::Key_F2);
+        };
+        list->Act_Add->trigger();
+        EXPECT_EQ(cellText, "0");
+        EXPECT_EQ(shown, c.line);
+        EXPECT_EQ(table(QString("select WL_ID, SL, DJ, MONEY from %1").arg(c.doc.lines)), c.line);
+        db->run(QString("DELETE FROM %1; DELETE FROM %2").arg(c.doc.lines, c.doc.head));
+    }
+}
+
+TEST_F(OrderForms, TheUnitColumnOffersTheItemsUnitsOnlyWithSeveralUnits)
+{
+    db->run("IF NOT EXISTS (SELECT 1 FROM D1003 WHERE DW_ID='02') INSERT INTO D1003 (DW_ID, DW_NAME) VALUES "
+            "('02','箱');"
+            "SET IDENTITY_INSERT D1801DW ON;"
+            "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, T, TM, ABASE) VALUES (4,'A1','02',0,'69004',12);"
+            "SET IDENTITY_INSERT D1801DW OFF;");
+    for (const bool severalUnits : {true, false}) {
+        SCOPED_TRACE(severalUnits);
+        U_glo().GPARAM4 = severalUnits;
+        DocumentList *list = open(kDocs[1]);
+        ASSERT_TRUE(list);
+        onEditor = [&](DocumentEditor &e) {
+            fill(e, kDocs[1], {{"A1", "2", "4"}});
+            selectCell(e, "DW_NAME");
+            pressKey(e, Qt::Key_X, 'x');
+            if (!severalUnits) { // not typed into, nothing offered
+                EXPECT_FALSE(e.UnitPicker);
+                EXPECT_FALSE(e.DBGridEh->cellEditor());
+            } else {
+                ASSERT_TRUE(e.UnitPicker);
+                ASSERT_TRUE(e.DBGridEh->cellEditor());
+                ASSERT_TRUE(e.UnitPicker->isVisible());
+                ASSERT_EQ(e.UnitPicker->List->rowCount(), 2);
+                QTest::keyClick(e.DBGridEh->cellEditor(), Qt::Key_Down);
+                settle();
+                ASSERT_TRUE(e.UnitPicker->isAncestorOf(QApplication::focusWidget()));
+                // Down lands in the picker's search edit, Tab in its list.
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                settle();
+                EXPECT_FALSE(e.UnitPicker->isVisible());
+                EXPECT_TRUE(e.DBGridEh->isAncestorOf(QApplication::focusWidget()));
+                EXPECT_EQ(e.AdoQry_Main->fieldByName("DW_NAME")->asString(), "箱");
+            }
+            QTest::keyClick(e.NOTE, Qt::Key_F2);
+        };
+        list->Act_Add->trigger();
+        EXPECT_EQ(table("select WL_ID, ADW, SL from D8201A"), severalUnits ? "A1:4:2" : "A1:1:2");
+        db->run("DELETE FROM D8201A; DELETE FROM D8201");
+    }
 }
 
 } // namespace
