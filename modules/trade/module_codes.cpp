@@ -6,6 +6,8 @@
 
 // Orders and quotations.
 #include "modules/trade/orders/order_forms.h"
+// Summary and detail reports.
+#include "modules/trade/reports/report_forms.h"
 
 namespace tovix::trade {
 
@@ -28,6 +30,11 @@ const std::vector<TradeModule> &tradeModules()
         form<TCK200>(197, "销售报价"),
         form<TCK201>(201, "销售订单"),
         form<TCK211>(211, "采购订单"),
+        form<TCK200M>(198, "报价明细表"),
+        form<TCK211G>(261, "采购汇总表"),
+        form<TCK211M>(262, "采购明细表"),
+        form<TCK201G>(271, "销售汇总表"),
+        form<TCK201M>(272, "销售明细表"),
     };
     return rows;
 }

@@ -4,6 +4,7 @@
 #include "backoffice/plugin_table.h"
 #include "modules/documents/document_forms.h"
 #include "modules/trade/module_codes.h"
+#include "modules/trade/reports/report_forms.h"
 #include "platform/basekit/forms/common_form.h"
 #include "platform/basekit/u_glo.h"
 #include "tests/support/form_testing/form_test.h"
@@ -71,10 +72,10 @@ TEST_F(TradeEntry, EveryCodeOfTheTableReachesTheLibraryThroughThePluginTable)
 
 TEST_F(TradeEntry, EachCodeOpensANewFormOfItsOwnWithItsCaption)
 {
-    // The filter shown on opening is cancelled: the list stays empty.
+    // The filter (a report's options) shown on opening is cancelled: the list stays empty.
     ScopedModalDriver driver([](TFrm_Base &f) { f.setModalResult(mrCancel); });
     std::set<QString> classes;
-    ASSERT_EQ(tovix::trade::tradeModules().size(), 3u);
+    ASSERT_EQ(tovix::trade::tradeModules().size(), 8u);
     for (const tovix::trade::TradeModule &m : tovix::trade::tradeModules()) {
         SCOPED_TRACE(m.code);
         RecordingHost host;
@@ -88,11 +89,19 @@ TEST_F(TradeEntry, EachCodeOpensANewFormOfItsOwnWithItsCaption)
         EXPECT_EQ(form->parentWidget(), &host.frameWidget);
         EXPECT_EQ(form->UserParam1, QString::number(m.code));
         EXPECT_TRUE(classes.insert(QString::fromLatin1(form->metaObject()->className())).second);
-        // The list, its editor and its filter are classes of their own.
-        auto *list = qobject_cast<tovix::documents::DocumentList *>(form);
-        ASSERT_TRUE(list);
-        for (QObject *f : {static_cast<QObject *>(list), static_cast<QObject *>(list->Editor),
-                           static_cast<QObject *>(list->FilterForm.data())}) {
+        // The list, its editor and its filter (a report and its options dialog)
+        // are classes of their own.
+        std::vector<QObject *> own;
+        if (auto *list = qobject_cast<tovix::documents::DocumentList *>(form)) {
+            own = {list, list->Editor, list->FilterForm.data()};
+        } else if (auto *summary = qobject_cast<tovix::trade::SummaryReport *>(form)) {
+            own = {summary, summary->Dialog.data()};
+        } else {
+            auto *detail = qobject_cast<tovix::trade::DetailReport *>(form);
+            ASSERT_TRUE(detail);
+            own = {detail, detail->Dialog.data()};
+        }
+        for (QObject *f : own) {
             ASSERT_TRUE(f);
             const QString cls = QString::fromLatin1(f->metaObject()->className());
             EXPECT_TRUE(cls.startsWith("tovix::trade::TCK")) << cls.toStdString();

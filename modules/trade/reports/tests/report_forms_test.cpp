@@ -1,0 +1,298 @@
+// The summary and detail reports opened through ProcDLL2 as the host opens
+// them, driven as a user does: the options dialog shown at once, a preset or
+// grouping button, F3, refresh, Tab through the groups, printing to a PDF.
+#include "modules/trade/reports/report_forms.h"
+#include "modules/trade/reports/tests/report_seed.h"
+#include "platform/basekit/forms/report.h"
+#include "platform/basekit/messages.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/core/clock.h"
+#include "platform/core/silent_abort.h"
+#include "platform/data/client_dataset.h"
+#include "platform/widgets/edits/date_edit.h"
+#include "platform/widgets/edits/prop_storage.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+#include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/module_host.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
+
+using namespace tovix::basekit;
+using namespace tovix::trade;
+
+namespace {
+
+class ReportForms : public tovix::testing::ModuleFormTest<&ProcDLL2> {
+protected:
+    void SetUp() override
+    {
+        ModuleFormTest::SetUp();
+        QFile::remove(tovix::widgets::PropStorage::defaultIniFileName());
+        tovix::trade::testing::seedReportDocuments(*db);
+        tovix::trade::testing::seedSummaryColumns(*db);
+        auto &g = U_glo();
+        g.G_UserId = tovix::testing::TestDatabase::kUser;
+        g.G_QtyFormat = "0.000";
+        g.G_PriceFormat = "0.00";
+        g.G_AmountFormat = "0.00";
+        g.GPARAM4 = true;
+        driver = std::make_unique<ScopedModalDriver>([this](TFrm_Base &f) {
+            activate(&f);
+            settle();
+            if (onDialog)
+                onDialog(f);
+            else
+                f.setModalResult(mrCancel);
+        });
+    }
+    void TearDown() override
+    {
+        driver.reset();
+        TFrm_Sys_Report::setPrintTarget({});
+        QFile::remove(tovix::widgets::PropStorage::defaultIniFileName());
+        ModuleFormTest::TearDown();
+    }
+
+    static void march(TFrm_Sys_Filter &d)
+    {
+        d.BDATE->setValue(QDate(2024, 3, 1));
+        d.EDATE->setValue(QDate(2024, 3, 31));
+    }
+    static void click(QWidget &form, const char *button)
+    {
+        auto *b = form.findChild<QPushButton *>(button);
+        ASSERT_TRUE(b) << button;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    static QStringList titles(const tovix::widgets::TDBGridEh &grid)
+    {
+        QStringList t;
+        for (int i = 0; i < grid.columnCount(); ++i)
+            if (grid.column(i)->Visible)
+                t << grid.column(i)->displayTitle();
+        return t;
+    }
+    static std::vector<int> groupIds(tovix::data::ClientDataSet &ds)
+    {
+        std::vector<int> ids;
+        const int f = ds.fieldByName("groupid")->index();
+        for (int r = 0; r < ds.recordCount(); ++r)
+            ids.push_back(ds.valueAt(r, f).toInt());
+        return ids;
+    }
+
+    std::function<void(TFrm_Base &)> onDialog;
+    std::unique_ptr<ScopedModalDriver> driver;
+};
+
+TEST_F(ReportForms, SalesSummaryByPresetFromTheDialogShownAtOnce)
+{
+    int shown = 0;
+    onDialog = [&](TFrm_Base &f) {
+        auto *d = qobject_cast<TCK201GF *>(&f);
+        ASSERT_TRUE(d);
+        ++shown;
+        march(*d);
+        if (shown == 1) {
+            // nothing chosen yet: the report stays empty
+            f.setModalResult(mrCancel);
+            return;
+        }
+        click(*d, "BTN1"); // by customer
+    };
+    auto *report = openHosted<TCK201G>(271);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(report->Act_Locate->text(), "汇总");
+    EXPECT_FALSE(report->Act_Filter->isVisible());
+    EXPECT_FALSE(report->Act_SetColumn->isEnabled());
+    EXPECT_FALSE(report->DBGridEh->FullGrid());
+
+    // refresh before any run: the hint
+    report->Act_Refresh->trigger();
+    ASSERT_EQ(sink->messages().size(), 1u);
+    EXPECT_EQ(sink->lastText(), "您还没选择任何汇总参数,请按【F3】呼出汇总选项!");
+
+    activate(report);
+    QTest::keyClick(report->DBGridEh->view(), Qt::Key_F3);
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(report->DBGridEh->FullGrid());
+    EXPECT_EQ(titles(*report->DBGridEh), (QStringList{"开单日期", "客户", "数量", "销售额", "成本", "毛利"}));
+    auto &rows = *report->AdoQry_Main;
+    EXPECT_EQ(rows.recordCount(), 4); // three days of 甲公司 and the daily close
+    EXPECT_DOUBLE_EQ(rows.sum("销售额"), 63);
+    EXPECT_DOUBLE_EQ(rows.sum("数量"), 21);
+    EXPECT_DOUBLE_EQ(rows.sum("成本"), 48);
+    EXPECT_EQ(report->DBGridEh->findColumn("客户")->Width, 120);
+    EXPECT_EQ(report->DBGridEh->findColumn("销售额")->DisplayFormat, "0.00");
+    EXPECT_TRUE(report->Lab_Condition->text().startsWith("●按 [客户]   ●数据来源->实际收退:"));
+    EXPECT_EQ(sink->messages().size(), 1u);
+}
+
+TEST_F(ReportForms, SummaryDialogRefusesAndKeepsItsOptions)
+{
+    onDialog = [&](TFrm_Base &f) {
+        auto *d = qobject_cast<SummaryDialog *>(&f);
+        ASSERT_TRUE(d);
+        march(*d);
+        for (QCheckBox *k : {d->BSCHK1_1, d->BSCHK1_2, d->BSCHK1_3, d->BSCHK1_4})
+            k->setChecked(false);
+        click(*d, "BTN1");
+        EXPECT_EQ(d->ModalResult(), mrNone); // refused, still open
+        d->BSCHK2->setChecked(true);
+        EXPECT_FALSE(d->findChild<QPushButton *>("BTN7")->isEnabled()); // by warehouse: goods movements only
+        EXPECT_FALSE(d->CK_ID->isEnabled());
+        d->BSCHK2_1->setChecked(false);
+        d->BSCHK2_2->setChecked(false);
+        click(*d, "BTN1");
+        d->BSCHK2_2->setChecked(true);
+        d->BSCHK2_3->setChecked(false);
+        d->BSCHK2_4->setChecked(false);
+        click(*d, "BTN1");
+        d->BSCHK2_4->setChecked(true);
+        d->RB4->setChecked(true);
+        d->BDATE->setValue(QDate(2024, 1, 1));
+        f.setModalResult(mrCancel);
+    };
+    std::unique_ptr<TCK201G> first(openHosted<TCK201G>(271));
+    ASSERT_TRUE(first);
+    std::vector<QString> texts;
+    for (const auto &m : sink->messages())
+        texts.push_back(m.text);
+    EXPECT_EQ(texts, (std::vector<QString>{"<现款销售、销售出货、销售退货、POS销售> 至少选择一项以上进行查询",
+                                           "<已完成、未完成>  至少选择一项以上进行查询",
+                                           "<未中止、中止> 至少选择一项以上进行查询"}));
+    first.reset();
+
+    // a new report: the options come back from the INI, the dates do not
+    onDialog = [&](TFrm_Base &f) {
+        auto *d = qobject_cast<SummaryDialog *>(&f);
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(d->BSCHK2->isChecked());
+        EXPECT_FALSE(d->BSCHK2_1->isChecked());
+        EXPECT_TRUE(d->BSCHK2_2->isChecked());
+        EXPECT_FALSE(d->BSCHK2_3->isChecked());
+        EXPECT_FALSE(d->BSCHK1_1->isChecked());
+        EXPECT_TRUE(d->RB4->isChecked());
+        const QDate today = tovix::today();
+        EXPECT_EQ(d->BDATE->value(), QDate(today.year(), today.month(), 1));
+        EXPECT_EQ(d->EDATE->value(), today);
+        f.setModalResult(mrCancel);
+    };
+    EXPECT_TRUE(openHosted<TCK201G>(271));
+}
+
+TEST_F(ReportForms, SalesDetailGroupsTabsAndPrints)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("detail.pdf");
+    TFrm_Sys_Report::setPrintTarget(pdf);
+    bool orders = false, baseUnits = false, failPrint = false;
+    QString printedKey;
+    onDialog = [&](TFrm_Base &f) {
+        if (auto *rep = qobject_cast<TFrm_Sys_Report *>(&f)) {
+            printedKey = rep->reportKey();
+            if (failPrint)
+                throw tovix::SilentAbort();
+            rep->btn_print->click();
+            f.setModalResult(mrOk);
+            return;
+        }
+        auto *d = qobject_cast<TCK201MF *>(&f);
+        ASSERT_TRUE(d);
+        march(*d);
+        (orders ? d->BSCHK2 : d->BSCHK1)->setChecked(true);
+        (baseUnits ? d->RB2 : d->RB1)->setChecked(true);
+        click(*d, orders ? "BTN1" : "BTN4"); // by customer, by warehouse
+    };
+    auto *report = openHosted<TCK201M>(272);
+    ASSERT_TRUE(report);
+    auto &rows = *report->AdoQry_Main;
+    EXPECT_EQ(groupIds(rows), (std::vector<int>{0, 1, 1, 2, 0, 1, 2, 4}));
+    EXPECT_EQ(report->SourceMark, 1);
+    EXPECT_EQ(titles(*report->DBGridEh),
+              (QStringList{"单据类型", "日期", "单号", "部门", "编号", "描述", "单据单位", "数量", "单价", "金额"}));
+    // the return line red, the heading bold on its colour, totals red and blue
+    const auto params = [&](int row) { return report->DBGridEh->cellParams(row, 2, false, false); };
+    EXPECT_EQ(rows.valueAt(2, rows.fieldByName("NOID")->index()).toString(), "R1");
+    EXPECT_EQ(params(2).fontColor, QColor(Qt::red));
+    EXPECT_EQ(params(0).background, QColor(0x95, 0x9C, 0xB0));
+    EXPECT_TRUE(params(0).font.bold());
+    EXPECT_EQ(params(3).fontColor, QColor(Qt::blue));
+    EXPECT_EQ(params(7).fontColor, QColor(Qt::red));
+    EXPECT_FALSE(params(1).fontColor == QColor(Qt::red));
+
+    // Tab: from a line to the next heading, from the last row to the first
+    activate(report);
+    report->DBGridEh->view()->setFocus();
+    rows.setRecNo(2);
+    QTest::keyClick(report->DBGridEh->view(), Qt::Key_Tab);
+    EXPECT_EQ(rows.recNo(), 5);
+    rows.setRecNo(8);
+    QTest::keyClick(report->DBGridEh->view(), Qt::Key_Tab);
+    EXPECT_EQ(rows.recNo(), 1);
+
+    report->Act_Print->trigger();
+    EXPECT_EQ(printedKey, "2721");
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(report->UserParam1, "272");
+
+    // orders in base units: the other template, the base-unit columns
+    orders = true;
+    baseUnits = true;
+    report->Act_Locate->trigger();
+    EXPECT_EQ(report->SourceMark, 0);
+    EXPECT_TRUE(report->DBGridEh->findColumn("BASE_SL")->Visible);
+    EXPECT_FALSE(report->DBGridEh->findColumn("SL")->Visible);
+    EXPECT_TRUE(report->DBGridEh->findColumn("BASE_SL_NOSEND")->Visible);
+    EXPECT_EQ(report->DBGridEh->findColumn("MONEY_SEND")->displayTitle(), "出货|金额");
+    failPrint = true;
+    report->Act_Print->trigger();
+    EXPECT_EQ(printedKey, "2720");
+    EXPECT_EQ(report->UserParam1, "272");
+    report->Act_Refresh->trigger();
+    EXPECT_EQ(report->FormParam2, report->Lab_Condition->text());
+}
+
+TEST_F(ReportForms, DetailDialogDaysAndUnits)
+{
+    onDialog = [&](TFrm_Base &f) {
+        auto *d = qobject_cast<DetailDialog *>(&f);
+        ASSERT_TRUE(d);
+        d->DAY->setValue(7);
+        f.setModalResult(mrCancel);
+    };
+    delete openHosted<TCK211M>(262);
+    // the stored DAY sets the range of the next report
+    U_glo().GPARAM4 = false;
+    onDialog = [&](TFrm_Base &f) {
+        auto *d = qobject_cast<DetailDialog *>(&f);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->DAY->value(), 7);
+        EXPECT_EQ(d->BDATE->value(), tovix::today().addDays(-6));
+        EXPECT_EQ(d->EDATE->value(), tovix::today());
+        // one unit per item: the base unit, not to be changed
+        EXPECT_TRUE(d->RB2->isChecked());
+        EXPECT_FALSE(d->RB1->isEnabled());
+        EXPECT_FALSE(d->RB2->isEnabled());
+        EXPECT_EQ(d->UnitLabel->text(), "3、系统未使用多单位 ");
+        f.setModalResult(mrCancel);
+    };
+    auto *report = openHosted<TCK211M>(262);
+    ASSERT_TRUE(report);
+    report->Act_Print->trigger();
+    EXPECT_EQ(sink->lastText(), "您还没选择任何汇总参数,请按【F3】呼出汇总选项!");
+}
+
+} // namespace
