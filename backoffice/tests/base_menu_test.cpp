@@ -229,6 +229,25 @@ TEST_F(DemoDatabase, CloseOnAModuleFormClosesItsTab)
 
 TEST_F(DemoDatabase, CashiersWithoutRightsAreRefused)
 {
+    // The cashiers' role grants the POS modules and nothing of the base data.
+    {
+        ScopedRecordingSink sink;
+        HostSession session(*data, settings);
+        ASSERT_EQ(session.login("01", kPassword).status, LoginStatus::Accepted);
+        PluginLoader loader(QStringLiteral(TOVIX_PROGRAM_DIR));
+        MainWindow w(session.menu(), loader);
+        const QStringList codes = treeCodes(w);
+        EXPECT_FALSE(codes.isEmpty());
+        for (const QString &c : codes)
+            EXPECT_TRUE(c.startsWith(u'7')) << c.toStdString();
+        const auto entries = menuEntries(w);
+        for (const BaseModuleCase &c : kBaseModules) {
+            EXPECT_EQ(entries.count(QString::fromUtf8(c.caption)), 0u) << c.code;
+            EXPECT_FALSE(w.openModule(c.code)) << c.code;
+        }
+    }
+    // Without the role they hold no right at all.
+    db.run("delete from sys_USER_SPA where SP_ID='01'");
     for (const char *user : {"01", "02", "03", "04"}) {
         SCOPED_TRACE(user);
         ScopedRecordingSink sink;

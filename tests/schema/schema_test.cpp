@@ -538,6 +538,14 @@ TEST(Schema, AdministratorAndDemoDataLoad)
     for (const QString &b : splitBatches(QString::fromStdString(text.str())))
         ASSERT_EQ(s.exec(b), QStringLiteral("Y")) << b.left(300).toStdString();
     EXPECT_GE(s.one(QStringLiteral("select count(*) from D712A")).toInt(), 400);
+    // The cashiers' role: the four cashiers, every right that applies on the POS modules.
+    EXPECT_EQ(s.one(QStringLiteral("select count(*) from sys_USER_SPA A inner join sys_USER_SP S on S.SP_ID=A.SP_ID "
+                                   "where S.SP_NAME='收银组' and A.USER_ID in ('01','02','03','04')")),
+              QStringLiteral("4"));
+    EXPECT_EQ(s.one(QStringLiteral("select count(*) from sys_USER_SP_LIST where SP_ID='01' and NEW='1'")),
+              s.one(QStringLiteral("select count(*) from sys_MODUL where MAIN_ID=7 and NEW<>' '")));
+    EXPECT_NE(s.one(QStringLiteral("select count(*) from sys_USER_SP_LIST where SP_ID='01' and MOD_ID=719")),
+              QStringLiteral("0"));
     const QString code = s.one(QStringLiteral("select top 1 TM from D1801DW where T=1 order by ADW"));
     EXPECT_EQ(s.rows(QStringLiteral("EXEC SYS_POS @TM='") + code + QStringLiteral("',@ZD_ID='101'")).size(), 1u);
 }

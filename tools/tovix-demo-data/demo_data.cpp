@@ -282,6 +282,20 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
     w.add("INSERT INTO sys_USER_LIST (USER_ID, MOD_ID, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, "
           "PRINTED, EXCEL, OT1, OT2, OT3) SELECT '05', MOD_ID, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, "
           "DELETED, PRINTED, EXCEL, OT1, OT2, OT3 FROM sys_MODUL WHERE MAIN_ID <> 0");
+    // The cashiers' role: every right that applies on the POS modules.
+    w.add("insert into sys_USER_SP (SP_ID, SP_NAME, SP_NOTE) VALUES ('01','收银组','前台收银员')");
+    for (const char *id : {"01", "02", "03", "04"})
+        w.add(std::string("insert into sys_USER_SPA VALUES ('01',") + q(id) + ")");
+    {
+        std::string columns, granted;
+        for (const char *c : {"READER_ALL", "READER_BM", "READER_ME", "NEW", "MODIFY", "DELETED", "PRINTED", "EXCEL",
+                              "OT1", "OT2", "OT3"}) {
+            columns += std::string(", ") + c;
+            granted += std::string(", CASE WHEN ") + c + " = ' ' THEN ' ' ELSE '1' END";
+        }
+        w.add("INSERT INTO sys_USER_SP_LIST (SP_ID, MOD_ID" + columns + ") SELECT '01', MOD_ID" + granted +
+              " FROM sys_MODUL WHERE MAIN_ID = 7");
+    }
     w.flush();
 
     // Terminals, two per warehouse by default.
