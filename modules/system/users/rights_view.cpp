@@ -181,6 +181,7 @@ CheckGrid::CheckGrid(const QStringList &headers, int firstCheckColumn, QWidget *
     verticalHeader()->setVisible(false);
     verticalHeader()->setDefaultSectionSize(21);
     horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 }
 
 void CheckGrid::setRows(const std::vector<QStringList> &rows)

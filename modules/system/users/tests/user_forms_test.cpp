@@ -8,6 +8,7 @@
 #include "platform/basekit/utils.h"
 #include "platform/data/client_dataset.h"
 #include "platform/dataserver/inprocess.h"
+#include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "tests/support/form_testing/typing.h"
 
@@ -70,6 +71,16 @@ protected:
                 return r;
         ADD_FAILURE() << "no row " << code.toStdString();
         return -1;
+    }
+    // The font colour the list's hook gives the current row.
+    static QColor rowFontColor(Tsys_user &list)
+    {
+        tovix::widgets::GridCell cell;
+        cell.dataSet = list.AdoQry_Main;
+        cell.row = list.AdoQry_Main->recNo() - 1;
+        tovix::widgets::CellParams p;
+        list.DBGridEh->OnGetCellParams(*list.DBGridEh, cell, p);
+        return p.fontColor;
     }
     static void clickGrid(CheckGrid *g, const QString &code, int column)
     {
@@ -283,6 +294,7 @@ TEST_F(UserForms, PasswordAndValidityAreStoredAtOnce)
         QTest::mouseClick(e.Button1, Qt::LeftButton);
         EXPECT_EQ(e.Button1->text(), "生效");
         EXPECT_FALSE(list->AdoQry_Main->fieldByName("T")->asBoolean());
+        EXPECT_EQ(rowFontColor(*list), QColor(Qt::blue)); // an invalid user's row
         const auto refused = query();
         EXPECT_FALSE(refused.ok());
         EXPECT_EQ(refused.text, "用户已停用或删除,请重新登录");
@@ -297,6 +309,7 @@ TEST_F(UserForms, PasswordAndValidityAreStoredAtOnce)
 
         QTest::mouseClick(e.Button1, Qt::LeftButton);
         EXPECT_EQ(e.Button1->text(), "失效");
+        EXPECT_FALSE(rowFontColor(*list).isValid()); // the grid's own
         EXPECT_TRUE(login("abc"));
         press(&e, Qt::Key_Escape); // the changes stay, whatever the editor does
     };
