@@ -2,7 +2,7 @@
 // them, driven as a user does: the options dialog shown at once, a preset or
 // grouping button, F3, refresh, Tab through the groups, printing to a PDF.
 #include "modules/trade/reports/report_forms.h"
-#include "modules/trade/reports/tests/report_seed.h"
+#include "modules/trade/tests/trade_documents_seed.h"
 #include "platform/basekit/forms/report.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"

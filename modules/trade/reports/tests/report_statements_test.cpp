@@ -2,7 +2,7 @@
 // summaries' columns and totals, the detail calls of SYS_M and SYS_MX, and
 // the detail grids' colour and Tab decisions.
 #include "modules/trade/reports/report_statements.h"
-#include "modules/trade/reports/tests/report_seed.h"
+#include "modules/trade/tests/trade_documents_seed.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/result_rows.h"
 
