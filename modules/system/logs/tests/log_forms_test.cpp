@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <functional>
 
 using namespace tovix::basekit;
@@ -133,6 +134,31 @@ TEST_F(Logs, FilterListsTheRangeAndTheKinds)
     errors = qobject_cast<Tsys_log_err *>(logHost.forms.back().data());
     ASSERT_TRUE(errors);
     EXPECT_EQ(column(*errors, "sqltext"), QStringList({"insert x", "update y"}));
+}
+
+TEST_F(Logs, ModuleButtonPicksFromTheModules)
+{
+    TSysLogList *list = openLog(logHost, 922);
+    ASSERT_TRUE(list);
+    int offered = 0;
+    ScopedModalDriver driver([&](TFrm_Base &f) {
+        if (auto *pick = f.findChild<QTableWidget *>("list")) {
+            offered = pick->rowCount();
+            for (int r = 0; r < pick->rowCount(); ++r)
+                if (pick->item(r, 0)->text() == "201")
+                    pick->selectRow(r);
+            f.setModalResult(mrOk);
+            return;
+        }
+        auto *filter = qobject_cast<Tsys_log_iudF *>(&f);
+        ASSERT_TRUE(filter);
+        filter->mod_id->EditButtonClick();
+        EXPECT_EQ(filter->mod_id->text(), "201");
+        filter->btn_ok->click();
+    });
+    list->Act_Filter->trigger();
+    EXPECT_EQ(offered, db->count("SELECT COUNT(*) FROM sys_MODUL"));
+    EXPECT_TRUE(list->Lab_Condition->text().contains(QStringLiteral(" 模块编号=[201]")));
 }
 
 TEST_F(Logs, OperationWordsAreShownByTheirNames)
