@@ -1,0 +1,260 @@
+// tovix-bench-system: how long the system administration forms take on a
+// large data set: the operation log's list with its default filter over a
+// year of 1 000 000 rows (whole result and paged) and the purge of one
+// month through the purge dialog.
+//
+//   tovix-bench-system --db FILE [--runs 10] [--server] [--user 01] [--password bench]
+//
+// FILE is copied into a temporary folder and only the copy is used: the
+// benchmark adds 1 000 users, 50 roles with their rights and members, and
+// 1 000 000 operation-log rows spread over the year up to now. The forms run
+// offscreen with Basekit's data calls through the in-process data server
+// and, with --server, through a data server on loopback. Prints the median,
+// the 99th percentile and the maximum in milliseconds.
+#include "bench/common/bench_support.h"
+#include "bench/common/data_calls.h"
+#include "modules/system/logs/log_forms.h"
+#include "modules/system/logs/log_logic.h"
+#include "platform/basekit/forms/base_form.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/core/clock.h"
+#include "platform/data/client_dataset.h"
+#include "platform/sqltext/sql_literal.h"
+#include "platform/widgets/edits/date_edit.h"
+#include "tests/support/form_testing/module_host.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QPushButton>
+#include <cstdio>
+
+extern "C" void ProcSys(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
+
+using namespace tovix::bench;
+using namespace tovix::sys;
+using tovix::basekit::TFrm_Base;
+using tovix::sqltext::QuotedStr;
+using Steady = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kUsers = 1000;
+constexpr int kRoles = 50;
+constexpr int kLogRows = 1000000;
+constexpr int kRowsPerInsert = 1000;
+
+QString userCode(int i) { return QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0')); }
+QString roleCode(int i) { return QStringLiteral("R%1").arg(i, 2, 10, QLatin1Char('0')); }
+
+// Inserts count rows made by row(i) after head, kRowsPerInsert a statement.
+void insertRows(tovix::sql::Session &s, const QString &head, int count, const std::function<QString(int)> &row)
+{
+    QStringList values;
+    for (int i = 0; i < count; ++i) {
+        values << row(i);
+        if (values.size() == kRowsPerInsert || i == count - 1) {
+            mustRun(s, head + values.join(u','));
+            values.clear();
+        }
+    }
+}
+
+QStringList column(tovix::sql::Session &s, const QString &sql)
+{
+    const tovix::sql::CallResult r = s.run(sql);
+    if (!r.ok)
+        die(r.error);
+    QStringList out;
+    if (r.rows)
+        for (const auto &row : r.rows->rows)
+            out << row[0].toString().trimmed();
+    return out;
+}
+
+// The users, roles and rights the user editor and lists read, and a year of
+// operation-log rows up to now.
+void setUp(tovix::sql::Session &s)
+{
+    const QStringList modules = column(s, QStringLiteral("SELECT MOD_ID FROM sys_MODUL ORDER BY MOD_ID"));
+    const QStringList departments = column(s, QStringLiteral("SELECT BM_ID FROM D1008 ORDER BY BM_ID"));
+    if (modules.isEmpty() || departments.isEmpty())
+        die(QStringLiteral("the data set has no modules or departments"));
+    const auto t0 = Steady::now();
+    insertRows(s, QStringLiteral("INSERT INTO sys_user (USER_ID, USER_NAME, PYM, BM_ID, T, password) VALUES "), kUsers,
+               [&](int i) {
+                   return QStringLiteral("(%1,%2,%3,%4,1,'')")
+                       .arg(QuotedStr(userCode(i)), QuotedStr(QStringLiteral("用户%1").arg(i)),
+                            QuotedStr(QStringLiteral("YH%1").arg(i)), QuotedStr(departments[i % departments.size()]));
+               });
+    const QString rights = QStringLiteral("'1','0','0','1','1','0','1','1','0',' ','1'");
+    insertRows(s, QStringLiteral("INSERT INTO sys_USER_LIST VALUES "), kUsers * int(modules.size()), [&](int i) {
+        return QStringLiteral("(%1,%2,%3)").arg(QuotedStr(userCode(i / int(modules.size()))),
+                                                modules[i % modules.size()], rights);
+    });
+    insertRows(s, QStringLiteral("INSERT INTO sys_USER_SP (SP_ID, SP_NAME, SP_NOTE) VALUES "), kRoles, [&](int i) {
+        return QStringLiteral("(%1,%2,'')").arg(QuotedStr(roleCode(i)), QuotedStr(QStringLiteral("角色%1").arg(i)));
+    });
+    insertRows(s, QStringLiteral("INSERT INTO sys_USER_SP_LIST VALUES "), kRoles * int(modules.size()), [&](int i) {
+        return QStringLiteral("(%1,%2,%3)").arg(QuotedStr(roleCode(i / int(modules.size()))),
+                                                modules[i % modules.size()], rights);
+    });
+    // Each user in two roles.
+    insertRows(s, QStringLiteral("INSERT INTO sys_USER_SPA VALUES "), kUsers * 2, [&](int i) {
+        return QStringLiteral("(%1,%2)").arg(QuotedStr(roleCode((i / 2 + i % 2 * 7) % kRoles)),
+                                             QuotedStr(userCode(i / 2)));
+    });
+    std::printf("%d users, %d roles with rights over %lld modules added in %.1f s\n", kUsers, kRoles,
+                static_cast<long long>(modules.size()), msSince(t0) / 1000);
+
+    // The year up to now, a row about every 31 seconds.
+    const auto t1 = Steady::now();
+    const QDateTime end = tovix::now();
+    const QDateTime start = end.addDays(-365);
+    const qint64 span = start.secsTo(end);
+    const char *const words[] = {"Add", "Copy", "Edit", "D", "Add", "Edit", "E"};
+    insertRows(s, QStringLiteral("INSERT INTO sys_LOG_IUD (eid, modid, noid, user_id, computerid, wdatetime) VALUES "),
+               kLogRows, [&](int i) {
+                   const QDateTime at = start.addSecs(span * i / kLogRows);
+                   return QStringLiteral("(%1,%2,%3,%4,%5,%6)")
+                       .arg(QuotedStr(QString::fromLatin1(words[i % 7])), modules[(i / 7) % modules.size()],
+                            QuotedStr(QStringLiteral("N%1").arg(i, 7, 10, QLatin1Char('0'))),
+                            QuotedStr(i % 10 == 0 ? QStringLiteral("01") : userCode(i % kUsers)),
+                            QuotedStr(QStringLiteral("PC%1").arg(i % 40)), tovix::sqltext::sqlDateTime(at));
+               });
+    std::printf("%d operation-log rows added in %.1f s\n", kLogRows, msSince(t1) / 1000);
+}
+
+// The time until a form is on the screen (laid out and painted).
+double shownAfter(Steady::time_point t0, QWidget &form)
+{
+    form.show();
+    QApplication::processEvents();
+    form.repaint();
+    return msSince(t0);
+}
+
+// Answers a log filter with a range, or with its default (the last 30 days).
+tovix::basekit::ModalDriver filterAnswer(QDate from = {}, QDate to = {})
+{
+    return [from, to](TFrm_Base &f) {
+        auto *filter = qobject_cast<TSysLogFilter *>(&f);
+        if (!filter)
+            die(QStringLiteral("the log opened no filter"));
+        if (from.isValid()) {
+            filter->BDATE->setValue(from);
+            filter->EDATE->setValue(to);
+        }
+        filter->btn_ok->click();
+        if (filter->ModalResult() != tovix::basekit::mrOk)
+            die(QStringLiteral("the filter refused its answer"));
+    };
+}
+
+// The operation log opened as the host opens it (through ProcSys), and the
+// same list made with its paging on.
+void measureLogList(const QString &where, int runs)
+{
+    Timings whole, paged;
+    int rows = 0, pageRows = 0;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = Steady::now();
+        auto list = tovix::testing::openModule<TSysLogList>(&ProcSys, 922, filterAnswer());
+        if (!list)
+            die(QStringLiteral("module 922 opened no list"));
+        whole.add(shownAfter(t0, *list));
+        rows = list->AdoQry_Main->recordCount();
+    }
+    if (rows == 0)
+        die(QStringLiteral("the operation log's default filter found no rows"));
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = Steady::now();
+        std::unique_ptr<Tsys_log_iud> list(new Tsys_log_iud);
+        list->Paging = true;
+        {
+            tovix::basekit::ScopedModalDriver answer(filterAnswer());
+            list->InitForm(tovix::testing::moduleRecord(922, tovix::testing::kAllRights));
+        }
+        paged.add(shownAfter(t0, *list));
+        pageRows = list->AdoQry_Main->recordCount();
+    }
+    whole.print(where + QStringLiteral("operation log opens, last 30 days"), rows);
+    paged.print(where + QStringLiteral("the same, paging on (count + page)"), pageRows);
+}
+
+// Purges whole months, each through a list filtered on its month and the
+// purge dialog, from OK to the dialog closed. Months back from firstMonth.
+void measurePurge(const QString &where, int runs, int firstMonth, tovix::sql::Session &check)
+{
+    Timings t;
+    int purged = 0;
+    const QDate thisMonth(tovix::today().year(), tovix::today().month(), 1);
+    for (int i = 0; i < runs; ++i) {
+        const QDate from = thisMonth.addMonths(-(firstMonth + i));
+        const QDate to = from.addMonths(1).addDays(-1);
+        // The rows the list shows: its filter ticks every kind, so words
+        // such as "E" stay.
+        const QString inMonth = QStringLiteral("SELECT COUNT(*) FROM sys_LOG_IUD WHERE wdatetime>=%1 AND wdatetime<%2 "
+                                               "AND eid IN ('Add','Copy','Edit','D')")
+                                    .arg(tovix::sqltext::sqlDate(from), tovix::sqltext::sqlDate(to.addDays(1)));
+        const int before = firstValue(check, inMonth).toInt();
+        std::unique_ptr<Tsys_log_iud> list(new Tsys_log_iud);
+        {
+            tovix::basekit::ScopedModalDriver answer(filterAnswer(from, to));
+            list->InitForm(tovix::testing::moduleRecord(922, tovix::testing::kAllRights));
+        }
+        double ms = -1;
+        tovix::basekit::ScopedModalDriver driver([&](TFrm_Base &f) {
+            auto *purge = qobject_cast<TSysLogPurge *>(&f);
+            if (!purge)
+                die(QStringLiteral("no purge dialog"));
+            purge->BDATE->setValue(from);
+            purge->EDATE->setValue(to);
+            const auto t0 = Steady::now();
+            purge->btn_ok->click();
+            ms = msSince(t0);
+            if (purge->ModalResult() != tovix::basekit::mrOk)
+                die(QStringLiteral("the purge was refused"));
+        });
+        list->Act_Delete->trigger();
+        if (ms < 0 || firstValue(check, inMonth).toInt() != 0)
+            die(QStringLiteral("the purge left rows of its month"));
+        t.add(ms);
+        purged = before;
+    }
+    t.print(where + QStringLiteral("purge of one month (dialog OK to closed)"), purged);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    preferOffscreen();
+    QApplication app(argc, argv);
+    setProgram("tovix-bench-system",
+               "tovix-bench-system --db FILE [--runs 10] [--server] [--user 01] [--password bench]");
+    const Options o = parseOptions(app.arguments(), 10);
+    QTemporaryDir dir;
+    auto db = tovix::sql::Database::open(copyDatabase(o.db, dir));
+    tovix::sql::Database &raw = *db;
+    auto session = raw.newSession();
+    setUp(*session);
+
+    serveInProcess(std::move(db));
+    login(o);
+    // Purges go month by month; each month can go once.
+    const int purgeRuns = std::min(o.runs, 5);
+    std::printf("forms, offscreen, through the in-process data server\n");
+    measureLogList(QStringLiteral("in-process: "), o.runs);
+    measurePurge(QStringLiteral("in-process: "), purgeRuns, 2, *session);
+    if (o.server) {
+        LoopbackDataCalls loopback;
+        login(o);
+        std::printf("forms, offscreen, through a data server on loopback\n");
+        measureLogList(QStringLiteral("loopback: "), o.runs);
+        measurePurge(QStringLiteral("loopback: "), purgeRuns, 2 + purgeRuns, *session);
+    }
+    session.reset();
+    stopServing();
+    return 0;
+}
