@@ -548,6 +548,43 @@ TEST(Schema, AdministratorAndDemoDataLoad)
               QStringLiteral("0"));
     const QString code = s.one(QStringLiteral("select top 1 TM from D1801DW where T=1 order by ADW"));
     EXPECT_EQ(s.rows(QStringLiteral("EXEC SYS_POS @TM='") + code + QStringLiteral("',@ZD_ID='101'")).size(), 1u);
+
+    // A few documents of every trade kind, each with lines.
+    struct Kind {
+        const char *head, *lines, *where;
+    };
+    const Kind kinds[] = {{"D8100", "D8100A", "1=1"}, {"D8101", "D8101A", "1=1"}, {"D8102", "D8102A", "C=0"},
+                          {"D8102", "D8102A", "C=1"}, {"D8103", "D8103A", "1=1"}, {"D8201", "D8201A", "1=1"},
+                          {"D8202", "D8202A", "C=0"}, {"D8202", "D8202A", "C=1"}, {"D8203", "D8203A", "1=1"}};
+    for (const Kind &k : kinds) {
+        SCOPED_TRACE(std::string(k.head) + " " + k.where);
+        EXPECT_GE(s.one(QStringLiteral("select count(*) from %1 where %2").arg(k.head, k.where)).toInt(), 1);
+        EXPECT_EQ(s.one(QStringLiteral("select count(*) from %1 h where %2 and not exists (select 1 from %3 l where "
+                                       "l.NOID=h.NOID)").arg(k.head, k.where, k.lines)),
+                  QStringLiteral("0"));
+    }
+    // Linked lines point to a line of the same item; what approved returns
+    // took is what their source lines hold; the identities go on after the
+    // written IDs.
+    for (const char *link : {"D8102A a join D8101A o on a.D8101AID=o.ID", "D8202A a join D8201A o on a.D8201AID=o.ID",
+                             "D8103A a join D8102A o on a.D8102AID=o.ID", "D8203A a join D8202A o on a.D8202AID=o.ID"}) {
+        SCOPED_TRACE(link);
+        EXPECT_GE(s.one(QStringLiteral("select count(*) from ") + QLatin1String(link)).toInt(), 1);
+        EXPECT_EQ(s.one(QStringLiteral("select count(*) from ") + QLatin1String(link) +
+                        QStringLiteral(" where a.WL_ID<>o.WL_ID or a.ADW<>o.ADW")),
+                  QStringLiteral("0"));
+    }
+    for (const char *side : {"D8102A:D8103", "D8202A:D8203"}) {
+        const QStringList t = QString::fromLatin1(side).split(u':');
+        SCOPED_TRACE(side);
+        EXPECT_EQ(s.one(QStringLiteral("select count(*) from %1 s where SL_RETURN <> (select ISNULL(SUM(r.SL),0) from "
+                                       "%2A r join %2 h on h.NOID=r.NOID where h.T=1 and r.%1ID=s.ID)")
+                            .arg(t[0], t[1])),
+                  QStringLiteral("0"));
+    }
+    EXPECT_EQ(s.exec(QStringLiteral("INSERT INTO D8101A (NOID, WL_ID, SL) VALUES ('N1','X',1)")), QStringLiteral("Y"));
+    EXPECT_EQ(s.one(QStringLiteral("select count(*) from D8101A where ID >= (select ID from D8101A where NOID='N1')")),
+              QStringLiteral("1"));
 }
 
 

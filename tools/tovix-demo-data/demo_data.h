@@ -22,7 +22,26 @@ struct DemoOptions {
     std::uint32_t seed = 20240301;
     int statementsPerBatch = 500;
 
-    static DemoOptions large(); // 100 000 items, 200 000 barcodes, 1 000 000 bill lines
+    // Trade documents dated over the last days up to yesterday, spread over
+    // the warehouses: quotations, sales and purchase orders, deliveries and
+    // goods receipts (a share of their lines drawn from order lines), cash
+    // sales and purchases, and returns against a share of the approved lines
+    // (the source lines' SL_RETURN and sl_return_money holding what the
+    // approved returns took).
+    struct Trade {
+        int days = 21;
+        int quotations = 3;
+        int salesOrders = 4, deliveries = 4, cashSales = 3;
+        int purchaseOrders = 3, receipts = 3, cashPurchases = 3;
+        int lines = 3;              // lines of a document, on average
+        double fromOrders = 0.5;    // share of deliveries and receipts drawn from an order
+        double approved = 0.85;     // share of documents approved
+        double returned = 0.25;     // share of approved lines returned in part
+    } trade;
+
+    // 100 000 items, 200 000 barcodes, 1 000 000 bill lines and a year of
+    // trade documents
+    static DemoOptions large();
 };
 
 // Writes every batch to out.
