@@ -85,6 +85,9 @@ void ModuleTable::open(const Trecord &r, ModuleHost &host) const
             std::unique_ptr<TFrm_Base_Common> form(e.factory(host.frame()));
             form->Tag = code;
             form->setProperty("tovixModuleCode", code);
+            // Closed, the one instance is freed: the next call makes a fresh one.
+            if (e.single)
+                form->setAttribute(Qt::WA_DeleteOnClose);
             form->InitForm(copy);
             host.addModuleForm(form.release());
             return;

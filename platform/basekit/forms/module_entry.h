@@ -30,7 +30,9 @@ public:
 
     // A list module: created with the host frame as owner, Tag = code,
     // InitForm with the record copy, handed to the host as a child window.
-    // Single instance: a form of this code that is still open is shown again.
+    // Single instance: a form of this code that is still open is shown again
+    // without a new InitForm; closing it frees it, so the next call makes a
+    // fresh one.
     ModuleTable &list(int code, Factory f, bool singleInstance = false, Precheck pre = {});
     // A dialog module: the host frame is redrawn, the dialog created with the
     // frame as owner, SetUserParam with the record's first six strings,

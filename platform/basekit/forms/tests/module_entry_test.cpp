@@ -149,6 +149,20 @@ TEST_F(ModuleEntry, SingleInstanceShowsTheOpenFormAgain)
     EXPECT_EQ(host.added[0], host.added[1]);
     EXPECT_NE(host.added[2], host.added[3]);
     EXPECT_EQ(g_seen.inits, 3);
+
+    // Closed, the single instance is gone and the next call makes a fresh one;
+    // a closed list of the other kind is not the entry's to free.
+    QPointer<QWidget> single = host.added[0];
+    QPointer<QWidget> other = host.added[2];
+    single->close();
+    other->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(single.isNull());
+    EXPECT_FALSE(other.isNull());
+    table.open(recordFor(902), host);
+    ASSERT_EQ(host.added.size(), 5u);
+    EXPECT_TRUE(host.added[4]);
+    EXPECT_EQ(g_seen.inits, 4);
 }
 
 TEST_F(ModuleEntry, UnknownCodeStyles)
