@@ -14,7 +14,8 @@
 namespace tovix::sql::detail {
 
 // Folders backups may go to: the server's setting, else the database's
-// folder and the one sys_co.BACKPATH names.
+// folder and each absolute folder of sys_co.BACKPATH ("A;B": a backup
+// folder and the folder of its second copy).
 QStringList SessionImpl::backupFolders()
 {
     if (db_->options_.backupFolders)
@@ -24,9 +25,12 @@ QStringList SessionImpl::backupFolders()
     if (sqlite3_prepare_v2(conn_, "SELECT BACKPATH FROM sys_co", -1, &st, nullptr) == SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW) {
             const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
-            const QString path = text ? QString::fromUtf8(text).trimmed() : QString();
-            if (path.startsWith(QLatin1Char('/')))
-                folders << path;
+            const QString paths = text ? QString::fromUtf8(text) : QString();
+            for (const QString &piece : paths.split(QLatin1Char(';'))) {
+                const QString path = piece.trimmed();
+                if (path.startsWith(QLatin1Char('/')))
+                    folders << path;
+            }
         }
     }
     sqlite3_finalize(st);

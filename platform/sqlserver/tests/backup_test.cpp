@@ -90,6 +90,18 @@ const TargetCase kTargets[] = {
          return f.other.filePath("b.bak");
      },
      nullptr},
+    {"first of two folders named by sys_co.BACKPATH",
+     [](BackupFixture &f) {
+         EXPECT_TRUE(f.session->run("UPDATE sys_co SET BACKPATH = " + QuotedStr(f.other.path() + "/;" + f.dir.path() + "/")).ok);
+         return f.other.filePath("b.bak");
+     },
+     nullptr},
+    {"second of two folders named by sys_co.BACKPATH",
+     [](BackupFixture &f) {
+         EXPECT_TRUE(f.session->run("UPDATE sys_co SET BACKPATH = " + QuotedStr("bak/; " + f.other.path() + "/ ")).ok);
+         return f.other.filePath("b.bak");
+     },
+     nullptr},
     {"outside the allowed folders", [](BackupFixture &f) { return f.other.filePath("b.bak"); }, "允许的备份文件夹"},
     {"up and out of the folder", [](BackupFixture &f) { return f.dir.path() + "/../escaped.bak"; }, "允许的备份文件夹"},
     {"through a link to a folder elsewhere",
@@ -207,7 +219,7 @@ TEST(Backup, ServerSettingReplacesTheDefaultFolders)
 {
     QTemporaryDir setting;
     BackupFixture f(QStringList{setting.path()});
-    ASSERT_TRUE(f.session->run("UPDATE sys_co SET BACKPATH = " + QuotedStr(f.other.path())).ok);
+    ASSERT_TRUE(f.session->run("UPDATE sys_co SET BACKPATH = " + QuotedStr(f.other.path() + ";" + f.dir.path())).ok);
     for (const QString &refused : {f.dir.filePath("b.bak"), f.other.filePath("b.bak")}) {
         const CallResult r = f.backup(refused);
         EXPECT_TRUE(r.error.contains(QStringLiteral("允许的备份文件夹")) && r.error.contains(setting.path())) << r.error.toStdString();
