@@ -47,9 +47,18 @@ SystemProcessLauncher::SystemProcessLauncher(const QString &procRoot) : procRoot
 
 bool SystemProcessLauncher::startDetached(const Command &command)
 {
-    if (command.isEmpty())
+    error_.clear();
+    if (command.isEmpty()) {
+        error_ = QStringLiteral("没有指定程序");
         return false;
-    return QProcess::startDetached(command.program, command.arguments);
+    }
+    QProcess process;
+    process.setProgram(command.program);
+    process.setArguments(command.arguments);
+    if (process.startDetached())
+        return true;
+    error_ = process.errorString();
+    return false;
 }
 
 bool SystemProcessLauncher::isRunning(const QString &program) const

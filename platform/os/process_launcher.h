@@ -33,6 +33,8 @@ public:
     // Starts the program detached from the till (it outlives the till); false
     // when it could not be started or the command is empty.
     virtual bool startDetached(const Command &command) = 0;
+    // Why the last start that failed did not start (the system's text).
+    virtual QString errorString() const = 0;
     // True when a process of this user runs a program of that file name
     // ("/usr/bin/gnome-calculator" and "gnome-calculator" are one kind).
     virtual bool isRunning(const QString &program) const = 0;
@@ -43,21 +45,25 @@ class SystemProcessLauncher : public ProcessLauncher {
 public:
     explicit SystemProcessLauncher(const QString &procRoot = QStringLiteral("/proc"));
     bool startDetached(const Command &command) override;
+    QString errorString() const override { return error_; }
     bool isRunning(const QString &program) const override;
 
 private:
     QString procRoot_;
+    QString error_;
 };
 
 // Test fake: records what was started; a started program counts as running.
 class RecordingLauncher : public ProcessLauncher {
 public:
     bool startDetached(const Command &command) override;
+    QString errorString() const override { return startSucceeds ? QString() : failure; }
     bool isRunning(const QString &program) const override;
 
     QList<Command> started;
     QStringList running;      // file names of programs taken as running
     bool startSucceeds = true;
+    QString failure = QStringLiteral("No such file or directory"); // the reason given when a start fails
 };
 
 // The launcher the program uses (the system one unless replaced).

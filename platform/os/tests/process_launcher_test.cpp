@@ -112,8 +112,13 @@ TEST(ProcessLauncher, StartsDetachedAndReportsWhatCannotStart)
         QThread::msleep(20);
     EXPECT_TRUE(QFile::exists(made));
 
+    EXPECT_TRUE(launcher.errorString().isEmpty());
+
+    // What cannot start says why.
     EXPECT_FALSE(launcher.startDetached({dir.filePath("no-such-program"), {}}));
+    EXPECT_FALSE(launcher.errorString().isEmpty());
     EXPECT_FALSE(launcher.startDetached({}));
+    EXPECT_FALSE(launcher.errorString().isEmpty());
 }
 
 TEST(ProcessLauncher, TheProgramsLauncherCanBeReplacedAndPutBack)

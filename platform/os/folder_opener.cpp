@@ -1,0 +1,49 @@
+#include "platform/os/folder_opener.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace tovix::os {
+
+namespace {
+std::shared_ptr<FolderOpener> &installed()
+{
+    static std::shared_ptr<FolderOpener> opener = std::make_shared<DesktopFolderOpener>();
+    return opener;
+}
+} // namespace
+
+bool DesktopFolderOpener::open(const QString &folder)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+QString localFolder(const QString &text)
+{
+    const QString path = text.trimmed();
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return {};
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isDir())
+        return {};
+    return info.canonicalFilePath();
+}
+
+bool openLocalFolder(const QString &text)
+{
+    const QString folder = localFolder(text);
+    if (folder.isEmpty())
+        return false;
+    return installed()->open(folder);
+}
+
+std::shared_ptr<FolderOpener> setFolderOpener(std::shared_ptr<FolderOpener> opener)
+{
+    auto old = installed();
+    installed() = opener ? std::move(opener) : std::make_shared<DesktopFolderOpener>();
+    return old;
+}
+
+} // namespace tovix::os
