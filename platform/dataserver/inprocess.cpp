@@ -24,6 +24,8 @@ InProcessServer::InProcessServer(std::unique_ptr<sql::Database> database, Servic
 
 InProcessServer::~InProcessServer() = default;
 
+QString InProcessServer::databasePath() const { return database_ ? database_->path() : QString(); }
+
 void InProcessServer::start(std::unique_ptr<sql::Database> database, ServiceOptions options)
 {
     database_ = std::move(database);

@@ -24,6 +24,8 @@ public:
     ~InProcessServer();
 
     bool started() const { return service_ != nullptr; }
+    // The database file it serves; empty when not started.
+    QString databasePath() const;
     QString startError() const { return startError_; }
     DataService *service() { return service_.get(); }
     // A new client channel with its own session; null when not started.

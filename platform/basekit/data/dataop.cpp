@@ -167,6 +167,12 @@ dataserver::InProcessServer *TDmServer()
     return c.server.get();
 }
 
+QString standAloneDatabasePath()
+{
+    const dataserver::InProcessServer *server = TDmServer();
+    return server ? server->databasePath() : QString();
+}
+
 void resetDataConnections()
 {
     Connections &c = connections();

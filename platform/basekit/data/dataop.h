@@ -35,6 +35,9 @@ dataserver::InProcessServer &createTDmServer(const QString &databasePath);
 // Installs a ready server (tests); null removes it.
 void setTDmServer(std::unique_ptr<dataserver::InProcessServer> server);
 dataserver::InProcessServer *TDmServer();
+// The database file the in-process server serves (the stand-alone edition's
+// database); empty without a started one.
+QString standAloneDatabasePath();
 // Drops the connections of this process (log-out, tests).
 void resetDataConnections();
 // The last failure text of a call that answers only 0 or an empty text, made

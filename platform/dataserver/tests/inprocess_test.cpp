@@ -13,6 +13,7 @@ TEST(InProcessServer, SameCallsWithoutSocket)
     createFixture(path);
     InProcessServer server(std::make_unique<FakeDatabase>(path));
     ASSERT_TRUE(server.started());
+    EXPECT_EQ(server.databasePath(), path);
     auto c = server.connect();
     EXPECT_EQ(c->call(queryRequest(QStringLiteral("SELECT 1"))).status, Status::NotLoggedIn);
     EXPECT_TRUE(c->call(loginRequest()).authenticated);
@@ -93,6 +94,7 @@ TEST(InProcessServer, MissingDatabaseIsAStartError)
     InProcessServer server(QStringLiteral("/nonexistent/tovix.db"));
     EXPECT_FALSE(server.started());
     EXPECT_FALSE(server.startError().isEmpty());
+    EXPECT_TRUE(server.databasePath().isEmpty());
     EXPECT_EQ(server.connect(), nullptr);
 }
 

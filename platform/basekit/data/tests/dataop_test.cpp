@@ -67,6 +67,7 @@ protected:
 
 TEST_F(DataCallsTest, LoginThenQueryAndExecute)
 {
+    EXPECT_EQ(standAloneDatabasePath(), path);
     ResultSet rs;
     EXPECT_EQ(opensql(rs, QStringLiteral("100"), QStringLiteral("SELECT * FROM D1007")), 0); // not logged in
     EXPECT_FALSE(lastDataError().isEmpty());
@@ -144,6 +145,7 @@ TEST_F(DataCallsTest, ResetOnAnotherThreadLeavesACallItsChannel)
 TEST_F(DataCallsTest, StandAloneServerThatDidNotStartAnswersErrorRow)
 {
     setTDmServer(std::make_unique<tovix::dataserver::InProcessServer>(QStringLiteral("/nonexistent/x.db")));
+    EXPECT_TRUE(standAloneDatabasePath().isEmpty());
     ResultSet row;
     ASSERT_EQ(ThrGetLogin(row, QStringLiteral("001"), digestOf(QStringLiteral("abc")), QStringLiteral("RV"), QStringLiteral("AA")), 1);
     ASSERT_EQ(row.columns.size(), 2u);
