@@ -33,6 +33,12 @@ QString DataAccess::applyUpdate(const QString &moduleId, const QString &table, c
     });
 }
 
+ExecOutcome DataAccess::execFlagged(const QString &moduleId, const QString &key, const QString &operation,
+                                    const QString &sql, const ExecFlags &)
+{
+    return execOutcome(moduleId, key, operation, sql);
+}
+
 QString DataAccess::execNumbered(const QString &moduleId, const QString &group, int digits, const QString &operation,
                                  const QString &sql, QString *number)
 {
@@ -76,6 +82,13 @@ ExecOutcome BasekitDataAccess::execOutcome(const QString &moduleId, const QStrin
                                            const QString &sql)
 {
     return tovix::basekit::execSqlOutcome(moduleId, key, operation, sql, 0xFFFF, false, true, false, true);
+}
+
+ExecOutcome BasekitDataAccess::execFlagged(const QString &moduleId, const QString &key, const QString &operation,
+                                           const QString &sql, const ExecFlags &flags)
+{
+    return tovix::basekit::execSqlOutcome(moduleId, key, operation, sql, flags.mark, flags.flag1, flags.flag2,
+                                          flags.flag3, flags.flag4);
 }
 
 QString BasekitDataAccess::getNoid(const QString &moduleId, const QString &group, int digits)

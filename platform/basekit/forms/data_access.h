@@ -10,6 +10,14 @@
 
 namespace tovix::basekit {
 
+// The mark and the four flags an ExecSql carries; the third means "no
+// time-out". The defaults are the ones every form's batch goes with.
+struct ExecFlags {
+    quint16 mark = 0xFFFF;
+    bool flag1 = false, flag2 = true, flag3 = false, flag4 = true;
+    friend bool operator==(const ExecFlags &, const ExecFlags &) = default;
+};
+
 class DataAccess {
 public:
     virtual ~DataAccess() = default;
@@ -21,6 +29,12 @@ public:
     // carried (transport).
     [[nodiscard]] virtual ExecOutcome execOutcome(const QString &moduleId, const QString &key,
                                                   const QString &operation, const QString &sql) = 0;
+    // The same with a mark and flags of the call's own (a backup runs
+    // without a time-out). By default execOutcome: an object that does not
+    // reach a server (a fake) has nothing to carry them to.
+    [[nodiscard]] virtual ExecOutcome execFlagged(const QString &moduleId, const QString &key,
+                                                  const QString &operation, const QString &sql,
+                                                  const ExecFlags &flags);
     // The same as "Y" or the failure text.
     [[nodiscard]] QString execSql(const QString &moduleId, const QString &key, const QString &operation,
                                   const QString &sql)
@@ -58,12 +72,15 @@ DataAccess *dataAccess();
 DataAccess &requireDataAccess();
 
 // Basekit's data calls behind the interface; ExecSql runs with the mark
-// $FFFF and the flags False, True, False, True; ApplyUpdate is Basekit's own.
+// $FFFF and the flags False, True, False, True unless the call gives its own;
+// ApplyUpdate is Basekit's own.
 class BasekitDataAccess : public DataAccess {
 public:
     bool openSql(const QString &moduleId, const QString &sql, tovix::ResultSet &out) override;
     ExecOutcome execOutcome(const QString &moduleId, const QString &key, const QString &operation,
                             const QString &sql) override;
+    ExecOutcome execFlagged(const QString &moduleId, const QString &key, const QString &operation,
+                            const QString &sql, const ExecFlags &flags) override;
     QString getNoid(const QString &moduleId, const QString &group, int digits) override;
     QString execNumbered(const QString &moduleId, const QString &group, int digits, const QString &operation,
                          const QString &sql, QString *number) override; // one call: ExecSqlNumbered

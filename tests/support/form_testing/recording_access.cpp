@@ -17,6 +17,16 @@ tovix::sql::ExecOutcome RecordingDataAccess::execOutcome(const QString &moduleId
     return calls_.execOutcome(moduleId, key, operation, sql);
 }
 
+tovix::sql::ExecOutcome RecordingDataAccess::execFlagged(const QString &moduleId, const QString &key,
+                                                         const QString &operation, const QString &sql,
+                                                         const tovix::basekit::ExecFlags &flags)
+{
+    execs.push_back({moduleId, key, operation, sql, flags});
+    if (!failWith.isEmpty())
+        return tovix::sql::ExecOutcome::failed(failWith);
+    return calls_.execFlagged(moduleId, key, operation, sql, flags);
+}
+
 QString RecordingDataAccess::getNoid(const QString &moduleId, const QString &group, int digits)
 {
     return calls_.getNoid(moduleId, group, digits);

@@ -16,6 +16,8 @@ public:
     bool openSql(const QString &moduleId, const QString &sql, tovix::ResultSet &out) override;
     tovix::sql::ExecOutcome execOutcome(const QString &moduleId, const QString &key, const QString &operation,
                                         const QString &sql) override;
+    tovix::sql::ExecOutcome execFlagged(const QString &moduleId, const QString &key, const QString &operation,
+                                        const QString &sql, const tovix::basekit::ExecFlags &flags) override;
     QString getNoid(const QString &moduleId, const QString &group, int digits) override;
     // Recorded as an exec under the number drawn (none when it failed).
     QString execNumbered(const QString &moduleId, const QString &group, int digits, const QString &operation,
@@ -25,6 +27,7 @@ public:
 
     struct Exec {
         QString moduleId, key, operation, sql;
+        tovix::basekit::ExecFlags flags{}; // the mark and flags the batch went with
     };
     QList<Exec> execs;
     QStringList queries;
