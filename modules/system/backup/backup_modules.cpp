@@ -1,11 +1,12 @@
 #include "modules/system/backup/backup_modules.h"
 
+#include "modules/system/backup/backup_form.h"
+
 namespace tovix::sys {
 
 std::vector<SysModule> backupModules()
 {
-    // Placeholder until Tsys_back exists: dialogModule<Tsys_back>(931, "备份/还原").
-    return {};
+    return {dialogModule<Tsys_back>(931, "备份/还原")};
 }
 
 } // namespace tovix::sys
