@@ -525,6 +525,10 @@ TEST(Schema, AdministratorAndDemoDataLoad)
               QStringLiteral("管理员"));
     EXPECT_EQ(s.one(QStringLiteral("select count(*) from sys_USER_LIST where USER_ID='ADMIN' and OT1='1'")),
               s.one(QStringLiteral("select count(*) from sys_MODUL where MAIN_ID<>0 and OT1<>' '")));
+    // The user list joins the departments: the administrator is in the seed's "00".
+    EXPECT_EQ(s.one(QStringLiteral("select D1008.BM_ID + ' ' + D1008.BM_NAME from sys_user inner join D1008 "
+                                   "on sys_user.BM_ID=D1008.BM_ID where sys_user.USER_ID='ADMIN'")),
+              QStringLiteral("00 系统管理"));
 
     tovix::demo::DemoOptions o;
     o.items = 200;

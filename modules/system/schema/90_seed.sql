@@ -87,3 +87,8 @@ INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIR
 INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (932, 9, 9, '系统初始化', '系统初始化', 0, NULL, NULL, NULL, '1', '1', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')
 INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (933, 9, 10, '帐套清转', '帐套清转', 0, NULL, NULL, NULL, '1', '1', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')
 GO
+
+-- The department of the administrator a new database gets (admin.sql.in), so
+-- that the user list, which joins the departments, shows it.
+INSERT INTO D1008 (BM_ID, BM_NAME, PYM, BM_ZG, BM_NOTE, OID) VALUES ('00', '系统管理', 'XTGL', '', '', 'Z')
+GO
