@@ -856,6 +856,7 @@ void DetailReport::InitForm(const Trecord &r)
 {
     TFrm_Base_Qry::InitForm(r);
     setBodyParam(14, QString::fromLatin1(side_.bodySlot14));
+    setBodyParam(13, QStringLiteral("BDATE")); // the day, without its time
     Dialog = createDialog();
     const QString flag = side_.kind == DetailKind::Quotations ? UserParam6 : boltos(r.qsrecord.allowCost());
     Dialog->SetUserParam(UserParam1, UserParam2, UserParam3, UserParam4, UserParam5, flag);

@@ -295,4 +295,28 @@ TEST_F(ReportForms, DetailDialogDaysAndUnits)
     EXPECT_EQ(sink->lastText(), "您还没选择任何汇总参数,请按【F3】呼出汇总选项!");
 }
 
+// Pictures of the dialogs and a detail for a look by eye (TOVIX_FORM_SHOTS=folder).
+TEST_F(ReportForms, Screenshots)
+{
+    const QByteArray folder = qgetenv("TOVIX_FORM_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP();
+    onDialog = [&](TFrm_Base &f) {
+        f.grab().save(QString::fromLocal8Bit(folder) + "/" + f.metaObject()->className() + ".png");
+        if (auto *d = qobject_cast<TFrm_Sys_Filter *>(&f))
+            march(*d);
+        if (qobject_cast<DetailDialog *>(&f))
+            click(f, "BTN4");
+        else
+            f.setModalResult(mrCancel);
+    };
+    delete openHosted<TCK201G>(271);
+    delete openHosted<TCK211G>(261);
+    auto *detail = openHosted<TCK201M>(272);
+    ASSERT_TRUE(detail);
+    detail->resize(900, 400);
+    activate(detail);
+    detail->grab().save(QString::fromLocal8Bit(folder) + "/TCK201M.png");
+}
+
 } // namespace
