@@ -295,6 +295,29 @@ TEST_F(ReportForms, DetailDialogDaysAndUnits)
     EXPECT_EQ(sink->lastText(), "您还没选择任何汇总参数,请按【F3】呼出汇总选项!");
 }
 
+TEST_F(ReportForms, PurchaseSummaryAndQuotationDetail)
+{
+    db->run("INSERT INTO D8100 (NOID, KH_GYS_ID, YW_ID, BDATE) VALUES ('Q1','K1','Y1','2024-03-05');"
+            "INSERT INTO D8100A (NOID, WL_ID, ADW, SL, DJ) VALUES ('Q1','A1',1,1,3), ('Q1','A1',2,1,33);");
+    onDialog = [&](TFrm_Base &f) {
+        march(*qobject_cast<TFrm_Sys_Filter *>(&f));
+        click(f, "BTN1");
+    };
+    auto *purchases = openHosted<TCK211G>(261, "11111111011"); // without the cost right
+    ASSERT_TRUE(purchases);
+    EXPECT_EQ(titles(*purchases->DBGridEh), (QStringList{"开单日期", "供应商", "数量", "采购金额"}));
+    EXPECT_DOUBLE_EQ(purchases->AdoQry_Main->sum("数量"), 25);
+    EXPECT_DOUBLE_EQ(purchases->AdoQry_Main->sum("采购金额"), 0);
+    EXPECT_TRUE(purchases->DBGridEh->findColumn("供应商")->HideDuplicates);
+
+    auto *quotes = openHosted<TCK200M>(198);
+    ASSERT_TRUE(quotes);
+    EXPECT_EQ(groupIds(*quotes->AdoQry_Main), (std::vector<int>{0, 1})); // the case line is not in the base unit
+    EXPECT_DOUBLE_EQ(quotes->AdoQry_Main->sum("DJ"), 3);
+    EXPECT_TRUE(quotes->Lab_Condition->text().endsWith("  ●单位:<单据单位>"));
+    EXPECT_TRUE(sink->messages().empty());
+}
+
 // Pictures of the dialogs and a detail for a look by eye (TOVIX_FORM_SHOTS=folder).
 TEST_F(ReportForms, Screenshots)
 {
