@@ -148,6 +148,14 @@ TEST_F(ModuleTable, APickedSchemeIsWrittenForItsModuleOnly)
     expected.replace("201|XXD|4;", "201|XXD|3;");
     EXPECT_EQ(numbering(), expected);
     EXPECT_EQ(f->AdoQry_Main->changeCount(), 0);
+
+    // The empty text is the scheme 0.
+    pickScheme(*f, 201, QString());
+    f->AdoQry_Main->first();
+    f->Act_Save->trigger();
+    EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
+    expected.replace("201|XXD|3;", "201|XXD|0;");
+    EXPECT_EQ(numbering(), expected);
 }
 
 TEST_F(ModuleTable, AFailingSaveIsShownAndKeepsTheChangePending)
