@@ -1,7 +1,8 @@
 // tovix-bench-system: how long the system administration forms take on a
-// large data set: the operation log's list with its default filter over a
-// year of 1 000 000 rows (whole result and paged) and the purge of one
-// month through the purge dialog.
+// large data set: the user and role lists and their editors opened on a
+// user or role and saved; the operation log's list with its default filter
+// over a year of 1 000 000 rows (whole result and paged) and the purge of
+// one month through the purge dialog.
 //
 //   tovix-bench-system --db FILE [--runs 10] [--server] [--user 01] [--password bench]
 //
@@ -15,6 +16,7 @@
 #include "bench/common/data_calls.h"
 #include "modules/system/logs/log_forms.h"
 #include "modules/system/logs/log_logic.h"
+#include "modules/system/users/user_forms.h"
 #include "platform/basekit/forms/base_form.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/core/clock.h"
@@ -26,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
+#include <QLineEdit>
 #include <QPushButton>
 #include <cstdio>
 
@@ -225,6 +228,76 @@ void measurePurge(const QString &where, int runs, int firstMonth, tovix::sql::Se
     t.print(where + QStringLiteral("purge of one month (dialog OK to closed)"), purged);
 }
 
+// A list's row with the code in field; false when there is none.
+bool locate(tovix::data::ClientDataSet &ds, const QString &field, const QString &code)
+{
+    for (int r = 1; r <= ds.recordCount(); ++r) {
+        ds.setRecNo(r);
+        if (ds.fieldByName(field)->asString().trimmed() == code)
+            return true;
+    }
+    return false;
+}
+
+// A register of users or roles: its list opened as the host opens it, then
+// its editor opened on a row (shown) and saved with a new name (OK to
+// closed), each run on another row.
+template <class List, class Editor>
+void measureRegister(const QString &where, const QString &noun, int code, const QString &keyField,
+                     const std::function<QString(int)> &codeOf, int runs, tovix::sql::Session &check,
+                     const QString &nameQuery)
+{
+    Timings listTimes, openTimes, saveTimes;
+    int rows = 0;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = Steady::now();
+        auto list = tovix::testing::openModule<List>(&ProcSys, code);
+        if (!list)
+            die(QStringLiteral("module %1 opened no list").arg(code));
+        listTimes.add(shownAfter(t0, *list));
+        rows = list->AdoQry_Main->recordCount();
+    }
+    auto list = tovix::testing::openModule<List>(&ProcSys, code);
+    list->show();
+    Steady::time_point t0;
+    int saved = 0;
+    QString name;
+    tovix::basekit::ScopedModalDriver driver([&](TFrm_Base &f) {
+        auto *editor = qobject_cast<Editor *>(&f);
+        if (!editor)
+            die(QStringLiteral("the %1 list opened no editor").arg(noun));
+        openTimes.add(shownAfter(t0, f));
+        // A name the row never had, so that the editor has a change to save.
+        name = (where.startsWith(QLatin1String("loop")) ? QStringLiteral("改乙%1") : QStringLiteral("改甲%1"))
+                   .arg(saved++);
+        editor->Edit2->setText(name);
+        const auto s0 = Steady::now();
+        editor->btn_ok->click();
+        saveTimes.add(msSince(s0));
+    });
+    for (int i = 0; i < runs; ++i) {
+        if (!locate(*list->AdoQry_Main, keyField, codeOf(i)))
+            die(QStringLiteral("the %1 list has no %2").arg(noun, codeOf(i)));
+        t0 = Steady::now();
+        list->Act_Edit->trigger();
+        if (firstValue(check, nameQuery.arg(QuotedStr(codeOf(i)))) != name)
+            die(QStringLiteral("the %1 editor did not save %2").arg(noun, codeOf(i)));
+    }
+    listTimes.print(where + noun + QStringLiteral(" list opens"), rows);
+    openTimes.print(where + noun + QStringLiteral(" editor opens on a row"), 1);
+    saveTimes.print(where + noun + QStringLiteral(" editor saves"), 1);
+}
+
+void measureUsersAndRoles(const QString &where, int runs, tovix::sql::Session &check)
+{
+    measureRegister<Tsys_user, TSYS_USER_1>(where, QStringLiteral("user"), 911, QStringLiteral("USER_ID"),
+                                            [](int i) { return userCode(i * 97 % kUsers); }, runs, check,
+                                            QStringLiteral("SELECT USER_NAME FROM sys_user WHERE USER_ID=%1"));
+    measureRegister<Tsys_user_sp, TSYS_USER_SP_1>(where, QStringLiteral("role"), 912, QStringLiteral("SP_ID"),
+                                                  [](int i) { return roleCode(i * 7 % kRoles); }, runs, check,
+                                                  QStringLiteral("SELECT SP_NAME FROM sys_USER_SP WHERE SP_ID=%1"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -245,12 +318,14 @@ int main(int argc, char **argv)
     // Purges go month by month; each month can go once.
     const int purgeRuns = std::min(o.runs, 5);
     std::printf("forms, offscreen, through the in-process data server\n");
+    measureUsersAndRoles(QStringLiteral("in-process: "), o.runs, *session);
     measureLogList(QStringLiteral("in-process: "), o.runs);
     measurePurge(QStringLiteral("in-process: "), purgeRuns, 2, *session);
     if (o.server) {
         LoopbackDataCalls loopback;
         login(o);
         std::printf("forms, offscreen, through a data server on loopback\n");
+        measureUsersAndRoles(QStringLiteral("loopback: "), o.runs, *session);
         measureLogList(QStringLiteral("loopback: "), o.runs);
         measurePurge(QStringLiteral("loopback: "), purgeRuns, 2 + purgeRuns, *session);
     }
