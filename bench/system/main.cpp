@@ -1,8 +1,10 @@
 // tovix-bench-system: how long the system administration forms take on a
-// large data set: the user and role lists and their editors opened on a
-// user or role and saved; the operation log's list with its default filter
-// over a year of 1 000 000 rows (whole result and paged) and the purge of
-// one month through the purge dialog.
+// large data set: the module table; the user and role lists and their
+// editors opened on a user or role and saved; the operation log's list with
+// its default filter over a year of 1 000 000 rows (whole result and paged)
+// and the purge of one month through the purge dialog; the backup through
+// the backup dialog, from "备份 F2" to "备份完成", with a till's bill saves
+// running beside it (their median and p99 against saves with no backup).
 //
 //   tovix-bench-system --db FILE [--runs 10] [--server] [--user 01] [--password bench]
 //
@@ -14,9 +16,12 @@
 // the 99th percentile and the maximum in milliseconds.
 #include "bench/common/bench_support.h"
 #include "bench/common/data_calls.h"
+#include "modules/system/backup/backup_form.h"
 #include "modules/system/logs/log_forms.h"
 #include "modules/system/logs/log_logic.h"
+#include "modules/system/modtable/module_table.h"
 #include "modules/system/users/user_forms.h"
+#include "platform/basekit/messages.h"
 #include "platform/basekit/forms/base_form.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/core/clock.h"
@@ -27,10 +32,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 extern "C" void ProcSys(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
 
@@ -107,6 +117,9 @@ void setUp(tovix::sql::Session &s)
         return QStringLiteral("(%1,%2)").arg(QuotedStr(roleCode((i / 2 + i % 2 * 7) % kRoles)),
                                              QuotedStr(userCode(i / 2)));
     });
+    // The logged-in user backs up: the backup module's read right.
+    mustRun(s, QStringLiteral("DELETE FROM sys_USER_LIST WHERE USER_ID='01' AND MOD_ID=931;"
+                              "INSERT INTO sys_USER_LIST VALUES ('01',931,'1','0','0','0','0','0','0','0','0','0','0')"));
     std::printf("%d users, %d roles with rights over %lld modules added in %.1f s\n", kUsers, kRoles,
                 static_cast<long long>(modules.size()), msSince(t0) / 1000);
 
@@ -298,6 +311,131 @@ void measureUsersAndRoles(const QString &where, int runs, tovix::sql::Session &c
                                                   QStringLiteral("SELECT SP_NAME FROM sys_USER_SP WHERE SP_ID=%1"));
 }
 
+void measureModuleTable(const QString &where, int runs)
+{
+    Timings t;
+    int rows = 0;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = Steady::now();
+        auto table = tovix::testing::openModule<Tsys_modul>(&ProcSys, 902);
+        if (!table)
+            die(QStringLiteral("module 902 opened no module table"));
+        t.add(shownAfter(t0, *table));
+        rows = table->AdoQry_Main->recordCount();
+    }
+    t.print(where + QStringLiteral("module table opens"), rows);
+}
+
+// A till's bill saves (a head, five lines, the member's points), one call each.
+class BillSaves {
+public:
+    explicit BillSaves(tovix::sql::Session &s)
+    {
+        items_ = column(s, QStringLiteral("SELECT TOP 200 WL_ID FROM D1801DW WHERE T = 1 ORDER BY ADW"));
+        units_ = column(s, QStringLiteral("SELECT TOP 200 ADW FROM D1801DW WHERE T = 1 ORDER BY ADW"));
+        members_ = column(s, QStringLiteral("SELECT TOP 200 VIPID FROM D702"));
+        const QStringList terminals = column(s, QStringLiteral("SELECT TOP 1 ZD_ID FROM D701 ORDER BY ZD_ID"));
+        if (items_.isEmpty() || terminals.isEmpty())
+            die(QStringLiteral("the data set has no items or terminals"));
+        terminal_ = terminals.front();
+    }
+    // Saves one after another through call until stop is set (at least
+    // minimum of them, for at least minimumMs); their times in ms.
+    std::vector<double> run(const Call &call, const std::atomic<bool> &stop, int minimum = 0, double minimumMs = 0)
+    {
+        std::vector<double> times;
+        const auto t0 = Steady::now();
+        while (!stop || int(times.size()) < minimum || msSince(t0) < minimumMs) {
+            const auto s0 = Steady::now();
+            const Answer a = call(next(), QStringLiteral("Add"));
+            if (!a.ok)
+                die(QStringLiteral("bill save failed: ") + a.error);
+            times.push_back(msSince(s0));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        count_ = int(times.size());
+        return times;
+    }
+    int count() const { return count_; }
+
+private:
+    QString next()
+    {
+        ++serial_;
+        const QString noid = QuotedStr(QStringLiteral("9%1%2").arg(terminal_.right(3)).arg(96000000 + serial_));
+        const QString vip = members_.isEmpty() ? QString() : members_[serial_ % members_.size()];
+        QString sql = QStringLiteral("INSERT INTO D712 (NOID, CK_ID, ZD_ID, CLASSID, VIPID, VIPF, BDATE, USER_ID, S1, S2, "
+                                     "S3, S4, S5, S6, S7) VALUES (") +
+                      noid + ",'01'," + QuotedStr(terminal_) + ",'1'," +
+                      (vip.isEmpty() ? QStringLiteral("NULL") : QuotedStr(vip)) + ",5,GETDATE(),'01',25.5,0,0,0,0,25.5,0);";
+        for (int l = 0; l < 5; ++l) {
+            const int k = (serial_ * 5 + l) % int(items_.size());
+            sql += QStringLiteral("INSERT INTO D712A (NOID, WL_ID, XH, ADW, CK_ID, SL, DJ, ODJ, i, MONEY, ZK, NOTE) VALUES (") +
+                   noid + "," + QuotedStr(items_[k]) + "," + QuotedStr(QString::number(l + 1)) + "," + units_[k] +
+                   ",'01','1','5.10','5.10','0','5.10','1',' ');";
+        }
+        if (!vip.isEmpty())
+            sql += QStringLiteral("UPDATE D702 SET VIPF = VIPF + 5 WHERE VIPID = ") + QuotedStr(vip) + ";";
+        return sql;
+    }
+
+    QStringList items_, units_, members_;
+    QString terminal_;
+    int serial_ = 0;
+    int count_ = 0;
+};
+
+// The backup dialog opened as the host opens it (931), its backup into the
+// database's own folder from the click on "备份 F2" to "备份完成", while a
+// till saves bills through its own call; before it, the same saves with no
+// backup.
+void measureBackup(const QString &where, int runs, const QString &folder, BillSaves &bills, const Call &till)
+{
+    Timings alone, backups, during;
+    const std::atomic<bool> noBackup{true};
+    for (double ms : bills.run(till, noBackup, 100, 2000))
+        alone.add(ms);
+    const int aloneCount = bills.count();
+    int duringCount = 0;
+    qint64 size = 0;
+    auto sink = std::make_shared<tovix::basekit::RecordingSink>();
+    auto previous = tovix::basekit::setMessageSink(sink);
+    {
+        tovix::basekit::ScopedModalDriver driver([&](TFrm_Base &f) {
+            auto *dialog = qobject_cast<Tsys_back *>(&f);
+            if (!dialog)
+                die(QStringLiteral("module 931 opened no backup dialog"));
+            dialog->ProgramDir = folder;
+            dialog->path->setText(folder + "/");
+            dialog->c_ftp->setChecked(false);
+            std::atomic<bool> done{false};
+            std::vector<double> saves;
+            std::thread saver([&] { saves = bills.run(till, done); });
+            const auto t0 = Steady::now();
+            dialog->btn_ok->click();
+            backups.add(msSince(t0));
+            done = true;
+            saver.join();
+            for (double ms : saves)
+                during.add(ms);
+            duringCount += int(saves.size());
+            if (sink->lastText() != QStringLiteral("备份完成"))
+                die(QStringLiteral("the backup did not finish: ") + sink->lastText());
+            size = QFileInfo(QDir(folder).filePath(dialog->stamp())).size();
+            f.setModalResult(tovix::basekit::mrCancel);
+        });
+        for (int i = 0; i < runs; ++i) {
+            tovix::testing::RecordingHost host;
+            const tovix::basekit::Trecord r = tovix::testing::moduleRecord(931, tovix::testing::kAllRights);
+            ProcSys(&r, &host);
+        }
+    }
+    tovix::basekit::setMessageSink(previous);
+    backups.print(where + QStringLiteral("backup dialog, F2 to 备份完成 (%1 MB)").arg(size / 1000000), runs);
+    alone.print(where + QStringLiteral("bill save, no backup"), aloneCount);
+    during.print(where + QStringLiteral("bill save, during the dialog's backup"), duringCount);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -312,22 +450,32 @@ int main(int argc, char **argv)
     tovix::sql::Database &raw = *db;
     auto session = raw.newSession();
     setUp(*session);
+    BillSaves bills(*session);
 
     serveInProcess(std::move(db));
     login(o);
-    // Purges go month by month; each month can go once.
+    tovix::basekit::U_glo().G_DbName = QStringLiteral("RV");
+    // Purges go month by month; each month can go once. A backup copies the
+    // whole database.
     const int purgeRuns = std::min(o.runs, 5);
+    const int backupRuns = std::min(o.runs, 5);
     std::printf("forms, offscreen, through the in-process data server\n");
+    measureModuleTable(QStringLiteral("in-process: "), o.runs);
     measureUsersAndRoles(QStringLiteral("in-process: "), o.runs, *session);
     measureLogList(QStringLiteral("in-process: "), o.runs);
     measurePurge(QStringLiteral("in-process: "), purgeRuns, 2, *session);
+    measureBackup(QStringLiteral("in-process: "), backupRuns, dir.path(), bills, engineCall(raw));
     if (o.server) {
         LoopbackDataCalls loopback;
         login(o);
+        LoopbackServer tills(raw, dir.path());
         std::printf("forms, offscreen, through a data server on loopback\n");
+        measureModuleTable(QStringLiteral("loopback: "), o.runs);
         measureUsersAndRoles(QStringLiteral("loopback: "), o.runs, *session);
         measureLogList(QStringLiteral("loopback: "), o.runs);
         measurePurge(QStringLiteral("loopback: "), purgeRuns, 2 + purgeRuns, *session);
+        measureBackup(QStringLiteral("loopback: "), backupRuns, dir.path(), bills,
+                      tills.login(o.user, o.password, QStringLiteral("719")));
     }
     session.reset();
     stopServing();
