@@ -12,6 +12,9 @@ using tovix::basekit::QuotedStr;
 
 namespace {
 
+// A time as the server writes it, milliseconds included, fits whole.
+constexpr int kTimeWidth = 170;
+
 struct OperationWord {
     const char *word;
     const char *text;
@@ -57,7 +60,7 @@ const LogDescriptor &operationLog()
                     {.field = "user_id", .title = "用户编号", .width = 70, .hideDuplicates = true},
                     {.field = "user_name", .title = "用户名称", .width = 90, .hideDuplicates = true},
                     {.field = "computerid", .title = "单号", .width = 120, .hideDuplicates = true},
-                    {.field = "wdatetime", .title = "记录时间", .width = 140}},
+                    {.field = "wdatetime", .title = "记录时间", .width = kTimeWidth}},
         .filter = {.dateField = "sys_LOG_IUD.wdatetime",
                    .dateTitle = "记录时间",
                    .dateDescription = " 记录时间 [",
@@ -106,7 +109,7 @@ const LogDescriptor &errorLog()
                     {.field = "user_id", .title = "用户代号", .width = 70},
                     {.field = "user_name", .title = "用户名称", .width = 90},
                     {.field = "computerid", .title = "登录电脑", .width = 120},
-                    {.field = "errdatetime", .title = "记录时间", .width = 140}},
+                    {.field = "errdatetime", .title = "记录时间", .width = kTimeWidth}},
         .filter = {.dateField = "sys_LOG_ERR.errdatetime",
                    .dateTitle = "日记时间",
                    .dateDescription = " 日记时间=[",
@@ -153,8 +156,8 @@ const LogDescriptor &loginLog()
                     {.field = "user_id", .title = "用户编号", .width = 70, .hideDuplicates = true},
                     {.field = "user_name", .title = "用户名称", .width = 90, .hideDuplicates = true},
                     {.field = "computer", .title = "登录电脑", .width = 120, .hideDuplicates = true},
-                    {.field = "begindate", .title = "登录时间", .width = 140},
-                    {.field = "enddate", .title = "登出时间", .width = 140}},
+                    {.field = "begindate", .title = "登录时间", .width = kTimeWidth},
+                    {.field = "enddate", .title = "登出时间", .width = kTimeWidth}},
         .filter = {.dateField = "sys_LOG_LOGIN.BEGINDATE",
                    .dateTitle = "登录日期",
                    .dateDescription = " 登录日期[",

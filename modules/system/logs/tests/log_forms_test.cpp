@@ -7,13 +7,16 @@
 #include "platform/core/clock.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
+#include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <functional>
 
@@ -246,6 +249,28 @@ TEST_F(Logs, RefusedPurgeIsShownAndTheDialogStays)
     EXPECT_EQ(sink->messages().front().text, "拒绝了 DELETE 权限");
     EXPECT_EQ(sink->messages().front().kind, MsgFailure);
     EXPECT_EQ(db->count("SELECT COUNT(*) FROM sys_LOG_IUD"), 6);
+}
+
+TEST_F(Logs, EveryCellFitsItsColumn)
+{
+    // The engine stores the times the server writes with milliseconds.
+    db->run("UPDATE sys_LOG_IUD SET wdatetime = '2024-03-15 12:00:00.653' WHERE noid = 'N4';"
+            "UPDATE sys_LOG_ERR SET errdatetime = '2024-03-02 08:00:00.125';"
+            "UPDATE sys_log_login SET begindate = '2024-03-05 08:00:00.250', enddate = '2024-03-05 18:00:00.750';");
+    for (const int code : {921, 922, 923}) {
+        SCOPED_TRACE(code);
+        TSysLogList *list = openLog(logHost, code);
+        ASSERT_TRUE(list);
+        list->show();
+        QTableView *view = list->DBGridEh->view();
+        const QFontMetrics fm(view->font());
+        ASSERT_GT(list->AdoQry_Main->recordCount(), 0);
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            for (int r = 0; r < list->AdoQry_Main->recordCount(); ++r) {
+                const QString text = list->DBGridEh->cellText(r, c);
+                EXPECT_GT(view->columnWidth(c), fm.horizontalAdvance(text) + 4) << text.toStdString();
+            }
+    }
 }
 
 TEST_F(Logs, EachDetailShowsItsOwnListsRow)
