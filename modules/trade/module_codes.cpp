@@ -8,6 +8,8 @@
 #include "modules/trade/orders/order_forms.h"
 // Summary and detail reports.
 #include "modules/trade/reports/report_forms.h"
+// Deliveries and goods receipts.
+#include "modules/trade/deliveries/drawn_forms.h"
 
 namespace tovix::trade {
 
@@ -35,6 +37,8 @@ const std::vector<TradeModule> &tradeModules()
         form<TCK211M>(262, "采购明细表"),
         form<TCK201G>(271, "销售汇总表"),
         form<TCK201M>(272, "销售明细表"),
+        form<TCK202>(202, "销售开单"),
+        form<TCK212>(212, "采购收货"),
     };
     return rows;
 }
