@@ -96,6 +96,9 @@ Tfrm_Base_Entry_Body::Tfrm_Base_Entry_Body(QWidget *owner) : TFrm_Base_Panel(own
     Act_DeleteLine = addAction("Act_DeleteLine", QStringLiteral("删除行"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
                                [this] { Act_DeleteLineExecute(); });
     Act_Quit = addAction("Act_Quit", QStringLiteral("关闭(Esc)"), QKeySequence(Qt::Key_Escape), [this] { Act_QuitExecute(); });
+    Act_Other = addAction("Act_Other", QString(), QKeySequence(Qt::Key_F10), [this] { Act_OtherExecute(); });
+    Act_Other->setVisible(false);
+    Act_Other->setEnabled(false);
     Lab_User = new QLabel(this);
     Lab_User->setObjectName("Lab_User");
     MainLayout->addWidget(Lab_User);
@@ -111,6 +114,13 @@ Tfrm_Base_Entry_Body::Tfrm_Base_Entry_Body(QWidget *owner) : TFrm_Base_Panel(own
 }
 
 Tfrm_Base_Entry_Body::~Tfrm_Base_Entry_Body() { AdoQry_Main->setOnDataChange(nullptr); }
+
+void Tfrm_Base_Entry_Body::useOther(const QString &caption)
+{
+    Act_Other->setText(caption);
+    Act_Other->setVisible(true);
+    Act_Other->setEnabled(true);
+}
 
 void Tfrm_Base_Entry_Body::InitEntry(const QString &mode, ClientDataSet *listData)
 {

@@ -42,6 +42,11 @@ public:
     bool Filling = false;       // true while the editor loads
 
     QAction *Act_Save = nullptr, *Act_Quit = nullptr, *Act_InsertLine = nullptr, *Act_DeleteLine = nullptr;
+    // A module's own action on F10 (Act_OtherExecute): hidden, and its key
+    // dead, unless the editor uses it with its caption.
+    QAction *Act_Other = nullptr;
+    void useOther(const QString &caption);
+    virtual void Act_OtherExecute() {}
 
     bool OpenRecord(const QString &mode, tovix::data::ClientDataSet *listData) override;
     // Fills and prepares the editor for a mode without showing it.

@@ -15,6 +15,7 @@
 #include "platform/widgets/grid/db_grid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -235,6 +236,28 @@ TEST_F(EntryBody, ItemButtonRunsColumnClickUnlessReadOnly)
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(editor->columnClicks, 1);
+}
+
+// An editor with a module action of its own on F10.
+class OtherEditor : public OrderEditor {
+public:
+    int others = 0;
+    void Act_OtherExecute() override { ++others; }
+};
+
+TEST_F(EntryBody, TheOtherActionAnswersF10OnlyWhenAnEditorUsesIt)
+{
+    OtherEditor e;
+    e.InitEntry(kModeAdd, &list);
+    activate(&e);
+    EXPECT_FALSE(e.Act_Other->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+    EXPECT_EQ(e.others, 0);
+    e.useOther(QStringLiteral("增加商品(F10)"));
+    EXPECT_TRUE(e.Act_Other->isVisible());
+    EXPECT_EQ(e.Act_Other->text(), QStringLiteral("增加商品(F10)"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+    EXPECT_EQ(e.others, 1);
 }
 
 TEST_F(EntryBody, QuitOffersToSaveChanges)
