@@ -1,5 +1,6 @@
 #include "modules/documents/warehouse_forms.h"
 
+#include "lookup/dialogs/sys_link_bj.h"
 #include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/forms/lookup_kinds.h"
@@ -54,6 +55,19 @@ void WarehouseEditor::RefreshData()
         if (CK_ID->DispLabelForId)
             CK_ID->DispLabelForId->setEnabled(usable);
     }
+}
+
+void WarehouseEditor::pricePickerOnlyWithParam24()
+{
+    if (!PricePicker || U_glo().GPARAM24)
+        return;
+    for (int i = 0; i < DBGridEh->columnCount(); ++i)
+        if (auto *c = DBGridEh->column(i); c->PopupForm == PricePicker.data()) {
+            c->PopupForm = nullptr;
+            c->PopupEdit = nullptr;
+            c->ShowEditButton = false;
+        }
+    delete PricePicker.data();
 }
 
 HeadSave WarehouseEditor::warehouseHead(SaveMode mode) const

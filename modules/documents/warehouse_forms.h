@@ -25,6 +25,9 @@ public:
     void SaveHeadData() override;
 
 protected:
+    // The price picker stays only while GPARAM24 is on; otherwise its columns
+    // have no button.
+    void pricePickerOnlyWithParam24();
     // The head's save: every head column between quotes, the kind C and
     // the state G_SKSTR on insert, never T on update.
     HeadSave warehouseHead(SaveMode mode) const;

@@ -10,6 +10,8 @@
 #include "modules/trade/reports/report_forms.h"
 // Deliveries and goods receipts.
 #include "modules/trade/deliveries/drawn_forms.h"
+// Cash sales and cash purchases.
+#include "modules/trade/cash/cash_forms.h"
 
 namespace tovix::trade {
 
@@ -39,6 +41,8 @@ const std::vector<TradeModule> &tradeModules()
         form<TCK201M>(272, "销售明细表"),
         form<TCK202>(202, "销售开单"),
         form<TCK212>(212, "采购收货"),
+        form<TCK203>(203, "现款销售"),
+        form<TCK213>(213, "现款采购"),
     };
     return rows;
 }

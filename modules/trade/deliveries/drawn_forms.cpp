@@ -271,15 +271,7 @@ DrawnEditor::DrawnEditor(const DocumentDescriptor &d, DrawnSide side, QWidget *o
         runFormAction([this] { DBGridEhColumns1EditButtons0Click(); });
     };
     // The sale price's picker only while GPARAM24 is on.
-    if (PricePicker && !U_glo().GPARAM24) {
-        for (int i = 0; i < DBGridEh->columnCount(); ++i)
-            if (auto *c = DBGridEh->column(i); c->PopupForm == PricePicker.data()) {
-                c->PopupForm = nullptr;
-                c->PopupEdit = nullptr;
-                c->ShowEditButton = false;
-            }
-        delete PricePicker.data();
-    }
+    pricePickerOnlyWithParam24();
 }
 
 DrawnEditor::~DrawnEditor() = default;

@@ -1,0 +1,222 @@
+#include "modules/trade/cash/cash_documents.h"
+
+#include "platform/basekit/forms/lookup_kinds.h"
+
+namespace tovix::trade {
+
+using namespace tovix::basekit;
+using namespace tovix::documents;
+
+namespace {
+
+const QString kUserWarehouseJoin =
+    " sys_USER_CK ON %2.CK_ID = sys_USER_CK.CK_ID AND (sys_USER_CK.user_id=%1) INNER JOIN ";
+
+RecordDescription headOf(const char *table, const char *numberCaption, const char *partnerCaption,
+                         const RecordDescription &partners, const char *accountCaption)
+{
+    RecordDescription r{.table = table, .key = "NOID"};
+    r.fields = {
+        {.column = "NOID", .object = "Edit1", .caption = numberCaption},
+        {.column = "KH_GYS_ID", .object = "KH_GYS_ID", .caption = partnerCaption, .lookup = &partners,
+         .nameLabel = "KG_NAME", .notBlank = true},
+        {.column = "CK_ID", .object = "CK_ID", .caption = "仓    库", .lookup = &records::warehouses(),
+         .nameLabel = "CK_NAME", .notBlank = true},
+        {.column = "BDATE", .object = "BDATE", .caption = "开单日期", .kind = FieldKind::Date},
+        {.column = "YW_ID", .object = "YW_ID", .caption = "业 务 员", .lookup = &records::staff(),
+         .nameLabel = "YW_NAME", .notBlank = true},
+        {.column = "JY_ID", .object = "JY_ID", .caption = accountCaption, .lookup = &records::accounts(),
+         .nameLabel = "JY_NAME", .notBlank = true},
+        {.column = "SEND_ID", .object = "SEND_ID", .caption = "送货方式", .lookup = &records::deliveryMethods(),
+         .nameLabel = "SEND_NAME", .notBlank = true},
+        {.column = "NOTE", .object = "NOTE", .caption = "备    注", .span = 2},
+    };
+    return r;
+}
+
+std::vector<ListColumnDescription> listColumns(const char *nameTitle, const char *accountCode,
+                                               const char *accountTitle)
+{
+    return {
+        {.field = "NOID", .title = "单号", .width = 100},
+        {.field = "KH_GYS_ID", .title = "客户代号", .visible = false},
+        {.field = "KG_NAME", .title = nameTitle, .width = 120},
+        {.field = "YW_ID", .title = "业务员代号", .visible = false},
+        {.field = "YW_NAME", .title = "业务员", .width = 70},
+        {.field = "CK_ID", .title = "仓库号", .visible = false},
+        {.field = "CK_NAME", .title = "仓库", .width = 90},
+        {.field = "BDATE", .title = "开单日期", .format = "yyyy-mm-dd", .width = 85},
+        {.field = "EDATE", .title = "最后更改", .format = "yyyy-mm-dd", .width = 85},
+        {.field = "JY_ID", .title = accountCode, .visible = false},
+        {.field = "JY_NAME", .title = accountTitle, .width = 100},
+        {.field = "SEND_ID", .title = "出货代号", .visible = false},
+        {.field = "SEND_NAME", .title = "送货方式", .width = 80},
+        {.field = "USER_ID", .title = "用户号", .visible = false},
+        {.field = "USER_NAME", .title = "开单", .width = 70},
+        {.field = "SK", .title = "审批", .width = 60},
+        {.field = "SDATE", .title = "审批日期", .format = "yyyy-mm-dd", .width = 85},
+        {.field = "NOTE", .title = "备注", .width = 150},
+    };
+}
+
+DocumentDescriptor sale()
+{
+    DocumentDescriptor d;
+    d.module = 203;
+    d.headTable = "D8102";
+    d.lineTable = "D8102A";
+    d.body = {
+        .headQuery = " SELECT d8102.noid,d1102.kh_gys_id,d1102.kg_name,d1007.ck_id, d1007.ck_name,d8102.bdate,"
+                     "d8102.edate,d1011.send_id, d1011.send_name,sys_user.user_id,sys_user.user_name, D1010.JY_ID, "
+                     "D1010.JY_NAME, D1101.YW_ID, D1101.YW_NAME,d8102.note,d8102.t,sk,sdate, D1102.FZR,D1102.TEL, "
+                     "D1102.ADDR FROM d8102 INNER JOIN d1102 ON d8102.kh_gys_id = d1102.kh_gys_id INNER JOIN sys_user "
+                     "ON d8102.user_id = sys_user.user_id INNER JOIN d1007 ON d8102.ck_id = d1007.ck_id INNER JOIN" +
+                     kUserWarehouses +
+                     " d1011 ON d8102.send_id = d1011.send_id INNER JOIN   D1101 ON D8102.YW_ID = D1101.YW_ID INNER "
+                     "JOIN   D1010 ON D8102.JY_ID = D1010.JY_ID",
+        .lineQuery = "SELECT D8102A.NOID,D8102A.id, D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG,D1003.DW_NAME, D8102A.SL," +
+                     kCostColumns +
+                     "D8102A.SJ, D8102A.SMONEY, D8102A.SL_RETURN, D8102A.DW_J, D8102A.DW_L,D8102A.DW_ZH,D8102A.NOTE, "
+                     "D1003.DW_ID, D8102A.D8101AID,D8102A.ADW, D1801DW.TM FROM D1801 INNER JOIN D8102A on "
+                     "D1801.WL_ID = D8102A.WL_ID INNER JOIN D1801DW on D8102A.ADW = D1801DW.ADW INNER JOIN D1003 on "
+                     "D1801DW.DW_ID = D1003.DW_ID  WHERE (d8102a.NOID =%s) ORDER BY D8102A.ID",
+        .deleteTemplate = "delete from d8102 Where NOID=%S",
+        .keyField = "NOID",
+        .itemField = "wl_id",
+        .quantityFields = "sl,SL_RETURN,DW_L,DW_J,DW_ZH",
+        .priceFields = "dj,sj",
+        .amountFields = "money,smoney",
+        .dateFields = "BDATE",
+    };
+    d.partner = Partner::Customer;
+    d.links = {"D8103A", "D8102AID", "SL_RETURN"};
+    d.warehouse = {.on = true,
+                   .kind = "1",
+                   .kindCondition = "(D8102.C = 1)",
+                   .userWarehouseJoin = QString(kUserWarehouseJoin).replace("%2", "d8102"),
+                   .costColumns = "D8102A.DJ, D8102A.MONEY,"};
+    d.priceField = "SJ";
+    d.amountField = "SMONEY";
+    d.numberQuery = "SELECT NOID FROM d8102 WHERE NOID=%S";
+    d.head = headOf("D8102", "销售单号", "客    户", records::customers(), "收款帐户");
+    d.numberCaption = "销售单号";
+    d.columns = {{"WL_ID", "商品编号", 90},           {"WL_NAME", "商品名称", 140, true},
+                 {"WL_GG", "规格", 70, true},         {"DW_NAME", "单位", 50},
+                 {"SL", "数量", 70, false, true},     {"SJ", "售价", 70},
+                 {"SMONEY", "售价金额", 80, false, true}, {"DJ", "成本价", 70, true},
+                 {"MONEY", "成本金额", 80, true, true}, {"SL_RETURN", "退货数量", 70, true},
+                 {"NOTE", "备注", 120},               {"TM", "条码", 110, true}};
+    d.pricePicker = PricePicker::WithParam24;
+    d.editLocks = "EDIT1,CK_ID";
+    d.listColumns = listColumns("客户简称", "收款方式", "收款帐户");
+    d.filterPartner = &records::customers();
+    d.filterPartnerLabel = "客户代号";
+    d.filterDateColumn = "D8102.BDATE";
+    d.filterPartnerColumn = "d1102.KH_gys_ID";
+    d.filterPartnerCaption = " ●客户编号:";
+    d.filterNumberColumn = "D8102.noid";
+    d.filterNumberCaption = " ●销售单号:";
+    d.filterFromYesterday = true;
+    return d;
+}
+
+DocumentDescriptor purchase()
+{
+    DocumentDescriptor d;
+    d.module = 213;
+    d.headTable = "D8202";
+    d.lineTable = "D8202A";
+    d.body = {
+        .headQuery = " SELECT d8202.noid,d1103.kh_gys_id,d1103.kg_name,d1007.ck_id, d1007.ck_name,d8202.bdate,"
+                     "d8202.edate,d1011.send_id, d1011.send_name,sys_user.user_id,sys_user.user_name, D1101.YW_ID, "
+                     "D1101.YW_NAME, D1010.JY_ID, D1010.JY_NAME,d8202.note,d8202.t,sk,sdate FROM d8202 INNER JOIN "
+                     "d1103 ON d8202.kh_gys_id = d1103.kh_gys_id INNER JOIN sys_user ON d8202.user_id = "
+                     "sys_user.user_id INNER JOIN d1007 ON d8202.ck_id = d1007.ck_id INNER JOIN" +
+                     kUserWarehouses +
+                     " d1011 ON d8202.send_id = d1011.send_id INNER JOIN   D1101 ON D8202.YW_ID = D1101.YW_ID INNER "
+                     "JOIN   D1010 ON D8202.JY_ID = D1010.JY_ID",
+        .lineQuery = " SELECT d8202a.noid,d8202a.id,d1801.wl_id,d1801.wl_name,d1801.wl_gg, d1003.dw_name,d8202a.sl,"
+                     "d8202a.dj,d8202a.money,D8202A.sl_return, D8202A.DW_J, D8202A.DW_L,D8202A.DW_ZH, d8202a.note,"
+                     "d1003.dw_id, d8202a.d8201aid,d8202a.adw,D1801DW.TM,d8202a.jdate FROM d1801dw INNER JOIN d1003 "
+                     "ON d1801dw.dw_id = d1003.dw_id INNER JOIN d1801 INNER JOIN d8202a ON d1801.wl_id = "
+                     "d8202a.wl_id ON d1801dw.adw = d8202a.adw  WHERE (d8202a.NOID =%s) ORDER BY d8202a.id",
+        .deleteTemplate = "delete from d8202 Where NOID=%S",
+        .keyField = "NOID",
+        .itemField = "wl_id",
+        .quantityFields = "sl,SL_RETURN,DW_L,DW_J,DW_ZH",
+        .priceFields = "dj",
+        .amountFields = "money",
+        .dateFields = "JDATE",
+    };
+    d.partner = Partner::Supplier;
+    d.links = {"D8203A", "D8202AID", "SL_RETURN"};
+    d.warehouse = {.on = true,
+                   .kind = "1",
+                   .kindCondition = "(D8202.C = 1)",
+                   .userWarehouseJoin = QString(kUserWarehouseJoin).replace("%2", "d1007"),
+                   .costForAll = true,
+                   .quotedUnit = true};
+    d.numberQuery = "SELECT NOID FROM d8202 WHERE NOID=%S";
+    d.head = headOf("D8202", "收货单号", "供 应 商", records::suppliers(), "付款帐户");
+    d.numberCaption = "更改单号";
+    d.columns = {{"WL_ID", "商品编号", 90},       {"WL_NAME", "商品名称", 140, true}, {"WL_GG", "规格", 70, true},
+                 {"DW_NAME", "单位", 50},          {"SL", "数量", 70, false, true},     {"DJ", "单价", 70},
+                 {"MONEY", "金额", 80, false, true}, {"JDATE", "保质期", 85},         {"SL_RETURN", "退货数量", 70, true},
+                 {"NOTE", "备注", 120},             {"TM", "条码", 110, true}};
+    d.editLocks = "EDIT1,CK_ID";
+    d.listColumns = listColumns("供应商简称", "付款方式", "付款帐户");
+    d.filterPartner = &records::suppliers();
+    d.filterPartnerLabel = "供 应 商";
+    d.filterDateColumn = "D8202.BDATE";
+    d.filterPartnerColumn = "d1103.KH_gys_ID";
+    d.filterPartnerCaption = " ●供 应 商:";
+    d.filterNumberColumn = "D8202.noid";
+    d.filterNumberCaption = " ●收货单号:";
+    return d;
+}
+
+} // namespace
+
+const DocumentDescriptor &cashSale()
+{
+    static const DocumentDescriptor d = sale();
+    return d;
+}
+
+const DocumentDescriptor &cashSaleDouble()
+{
+    static const DocumentDescriptor d = [] {
+        DocumentDescriptor d = sale();
+        d.columns = {{"WL_ID", "商品编号", 90},         {"WL_NAME", "商品名称", 140, true},
+                     {"WL_GG", "规格", 70, true},       {"DW_J", "数量|件", 60},
+                     {"DW_L", "数量|零数", 60},          {"DW_NAME", "小单位", 50, true},
+                     {"SJ", "单价", 70},                {"SMONEY", "金额", 80, true, true},
+                     {"DJ", "成本价", 70, true},        {"MONEY", "成本金额", 80, true, true},
+                     {"SL_RETURN", "退货数量", 70, true}, {"NOTE", "备注", 120},
+                     {"TM", "条码", 110, true}};
+        d.pricePicker = PricePicker::Never;
+        return d;
+    }();
+    return d;
+}
+
+const DocumentDescriptor &cashPurchase()
+{
+    static const DocumentDescriptor d = purchase();
+    return d;
+}
+
+const DocumentDescriptor &cashPurchaseDouble()
+{
+    static const DocumentDescriptor d = [] {
+        DocumentDescriptor d = purchase();
+        d.columns = {{"WL_ID", "商品编号", 90},   {"WL_NAME", "商品名称", 140, true}, {"WL_GG", "规格", 70, true},
+                     {"DW_J", "数量|件", 60, false, true}, {"DW_L", "数量|零数", 60},
+                     {"DW_NAME", "小单位", 50, true}, {"DJ", "单价", 70},         {"MONEY", "金额", 80, true, true},
+                     {"SL_RETURN", "退货数量", 70, true}, {"TM", "条码", 110, true}, {"NOTE", "备注", 120}};
+        return d;
+    }();
+    return d;
+}
+
+} // namespace tovix::trade
