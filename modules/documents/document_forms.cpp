@@ -179,6 +179,7 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tf
     SELookup = hangLookup<tovix::lookup::TFrm_Sys_LINK_SE>("SEND_ID");
     FSLookup = hangLookup<tovix::lookup::TFrm_Sys_LINK_FS>("FF_ID");
     YWLookup = hangLookup<tovix::lookup::TFrm_Sys_LINK_YW>("YW_ID");
+    JYLookup = hangLookup<tovix::lookup::TFrm_Sys_LINK_JY>("JY_ID");
     if (d.background) {
         QPalette p = palette();
         p.setColor(backgroundRole(), tovix::widgets::delphiColor(d.background));

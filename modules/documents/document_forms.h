@@ -81,9 +81,9 @@ public:
     QLabel *EDATE = nullptr;
     QLabel *Lab_over = nullptr; // "执行完毕"
     QPointer<tovix::lookup::TFrm_Sys_BJ> PricePicker;
-    // The lookups under the partner, delivery-method, payment-method and
-    // salesman edits (null where the head has no such edit).
-    QPointer<tovix::widgets::TBase_Link> KHLookup, SELookup, FSLookup, YWLookup;
+    // The lookups under the partner, delivery-method, payment-method,
+    // salesman and account edits (null where the head has no such edit).
+    QPointer<tovix::widgets::TBase_Link> KHLookup, SELookup, FSLookup, YWLookup, JYLookup;
 
     void RefreshData() override;
     void AllCheck() override;

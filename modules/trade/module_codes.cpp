@@ -12,6 +12,8 @@
 #include "modules/trade/deliveries/drawn_forms.h"
 // Cash sales and cash purchases.
 #include "modules/trade/cash/cash_forms.h"
+// Sales and purchase returns.
+#include "modules/trade/returns/return_forms.h"
 
 namespace tovix::trade {
 
@@ -33,7 +35,9 @@ const std::vector<TradeModule> &tradeModules()
     static const std::vector<TradeModule> rows = {
         form<TCK200>(197, "销售报价"),
         form<TCK201>(201, "销售订单"),
+        form<TCK204>(204, "销售退货单"),
         form<TCK211>(211, "采购订单"),
+        form<TCK214>(214, "采购退货单"),
         form<TCK200M>(198, "报价明细表"),
         form<TCK211G>(261, "采购汇总表"),
         form<TCK211M>(262, "采购明细表"),

@@ -75,7 +75,7 @@ TEST_F(TradeEntry, EachCodeOpensANewFormOfItsOwnWithItsCaption)
     // The filter (a report's options) shown on opening is cancelled: the list stays empty.
     ScopedModalDriver driver([](TFrm_Base &f) { f.setModalResult(mrCancel); });
     std::set<QString> classes;
-    ASSERT_EQ(tovix::trade::tradeModules().size(), 12u);
+    ASSERT_EQ(tovix::trade::tradeModules().size(), 14u);
     for (const tovix::trade::TradeModule &m : tovix::trade::tradeModules()) {
         SCOPED_TRACE(m.code);
         RecordingHost host;

@@ -1,0 +1,470 @@
+#include "modules/trade/returns/return_forms.h"
+
+#include "platform/basekit/data/dataset_calls.h"
+#include "platform/basekit/forms/card_builder.h"
+#include "platform/basekit/forms/item_picker.h"
+#include "platform/basekit/forms/pickers.h"
+#include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/messages.h"
+#include "platform/basekit/sql_literal.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/core/clock.h"
+#include "platform/core/silent_abort.h"
+#include "platform/data/client_dataset.h"
+#include "platform/widgets/edits/date_edit.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/grid/grid_column.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+#include "platform/widgets/support/delphi_color.h"
+#include "platform/widgets/support/popup_host.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tovix::trade {
+
+using namespace tovix::basekit;
+using namespace tovix::documents;
+using tovix::data::ClientDataSet;
+using tovix::data::DataSetState;
+using tovix::data::Field;
+using tovix::widgets::PopupHost;
+
+namespace {
+
+bool isField(const tovix::widgets::TColumnEh *c, const char *name)
+{
+    return c && c->FieldName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+bool isSales(const ReturnSide &side) { return side.module == 204; }
+
+} // namespace
+
+// ---------------------------------------------------------------- picker
+
+ReturnLinePicker::ReturnLinePicker(const ReturnSide &side, QWidget *owner)
+    : TFrm_Base_Dialog(owner, Option::Skinned), Side(side)
+{
+    const bool sales = isSales(side);
+    setWindowFlag(Qt::Tool);
+    setWindowTitle(sales ? QStringLiteral("销售单选择") : QStringLiteral("收货单选择"));
+    resize(sales ? 754 : 753, 400);
+    btn_ok->hide();
+    btn_ok->setEnabled(false);
+
+    // The date range: the last 20 days at creation, kept afterwards; a
+    // change of dates alone does not run the query.
+    auto *dateRow = new QHBoxLayout;
+    BDATE = new tovix::widgets::DateEdit(ClientPanel);
+    BDATE->setObjectName("BDATE");
+    EDATE = new tovix::widgets::DateEdit(ClientPanel);
+    EDATE->setObjectName("EDATE");
+    BDATE->setValue(tovix::today().addDays(-20));
+    EDATE->setValue(tovix::today());
+    dateRow->addWidget(new QLabel(QStringLiteral("开单日期"), ClientPanel));
+    dateRow->addWidget(BDATE);
+    dateRow->addWidget(new QLabel(QStringLiteral("至："), ClientPanel));
+    dateRow->addWidget(EDATE);
+    auto *caption = new QLabel(sales ? QStringLiteral("销售单号/编号/名称(&N)") : QStringLiteral("收货单号/编号/名称(&N)"),
+                               ClientPanel);
+    wl_name = new QLineEdit(ClientPanel);
+    wl_name->setObjectName("wl_name");
+    caption->setBuddy(wl_name);
+    dateRow->addWidget(caption);
+    dateRow->addWidget(wl_name, 1);
+    ClientLayout->addLayout(dateRow);
+
+    rows_ = std::make_unique<ClientDataSet>();
+    AdoQry_Main = rows_.get();
+    AdoQry_Main->setOnCalcFields([](ClientDataSet &ds) {
+        if (Field *can = ds.findField("CAN_RETURN"))
+            can->setAsFloat(ds.fieldByName("SL")->asFloat() - ds.fieldByName("SL_RETURN")->asFloat());
+    });
+    DBGridEh = new tovix::widgets::TDBGridEh(ClientPanel);
+    DBGridEh->setObjectName("DBGridEh");
+    DBGridEh->setDataSet(AdoQry_Main);
+    DBGridEh->setReadOnly(true);
+    DBGridEh->setShowSerialNo(true);
+    if (sales) {
+        DBGridEh->setTitleSort(true);
+        DBGridEh->setEvenRowColor(0xF4F1F0);
+    } else {
+        DBGridEh->setRowSelect(true);
+    }
+    struct Col {
+        const char *field, *title;
+        int width, tag;
+    };
+    const std::vector<Col> cols = sales ? std::vector<Col>{{"NOID", "销售单号", 90, 0},
+                                                           {"BDATE", "出仓日期", 80, 0},
+                                                           {"WL_ID", "商品编号", 80, 0},
+                                                           {"WL_NAME", "商品名称", 140, 0},
+                                                           {"WL_GG", "规格", 60, 0},
+                                                           {"DW_NAME", "单位", 45, 0},
+                                                           {"SL", "数量|出货", 60, 0},
+                                                           {"SL_RETURN", "数量|已退", 60, 9},
+                                                           {"CAN_RETURN", "数量|可退", 60, 9},
+                                                           {"KC", "数量|库存", 60, 0},
+                                                           {"SJ", "售价", 60, 0},
+                                                           {"SMONEY", "售价金额", 70, 0},
+                                                           {"T", "类型", 70, 0}}
+                                        : std::vector<Col>{{"NOID", "收货单号", 90, 0},
+                                                           {"BDATE", "入仓日期", 80, 0},
+                                                           {"WL_ID", "商品编号", 80, 0},
+                                                           {"WL_NAME", "商品名称", 140, 0},
+                                                           {"WL_GG", "规格", 60, 0},
+                                                           {"DW_NAME", "单位", 45, 0},
+                                                           {"SL", "数量|收货", 60, 0},
+                                                           {"SL_RETURN", "数量|已退", 60, 0},
+                                                           {"CAN_RETURN", "数量|可退", 60, 0},
+                                                           {"KC", "数量|库存", 60, 0},
+                                                           {"SJ", "原进货价", 60, 0},
+                                                           {"T", "类型", 70, 0}};
+    for (const Col &c : cols)
+        DBGridEh->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width)->Tag = c.tag;
+    DBGridEh->columnsChanged();
+    DBGridEh->OnGetCellParams = [this](tovix::widgets::TDBGridEh &, const tovix::widgets::GridCell &cell,
+                                       tovix::widgets::CellParams &p) {
+        if (!cell.column)
+            return;
+        if (isSales(Side)) {
+            // A zero of the returned and returnable quantities is drawn empty.
+            if (cell.column->Tag == 9 && cell.value(cell.column->FieldName).toDouble() == 0)
+                p.text.clear();
+            return;
+        }
+        const QVariant kc = cell.value("KC");
+        const double can = cell.value("SL").toDouble() - cell.value("SL_RETURN").toDouble();
+        if (kc.isNull())
+            p.fontColor = tovix::widgets::delphiColor(0xFF0000);
+        else if (kc.toDouble() == 0 || can == 0)
+            p.fontColor = Qt::red;
+    };
+    DBGridEh->OnDblClick = [this](tovix::widgets::TDBGridEh &) { runFormAction([this] { BTN_INSClick(true); }); };
+    ClientLayout->addWidget(DBGridEh, 1);
+
+    auto *foot = new QHBoxLayout;
+    BTN_INS = new QPushButton(QStringLiteral("加入(INS)"), ClientPanel);
+    BTN_INS->setObjectName("BTN_INS");
+    BTN_INS->setToolTip(QStringLiteral("只加入当前记录"));
+    BTN_INS->setFocusPolicy(Qt::NoFocus);
+    connect(BTN_INS, &QPushButton::clicked, this, [this] { runFormAction([this] { BTN_INSClick(false); }); });
+    foot->addWidget(BTN_INS);
+    foot->addWidget(new QLabel(QStringLiteral("合计记录:"), ClientPanel));
+    Label7 = new QLabel(ClientPanel);
+    Label7->setObjectName("Label7");
+    foot->addWidget(Label7);
+    ck_id = new QLabel(ClientPanel);
+    ck_id->setObjectName("ck_id");
+    foot->addWidget(new QLabel(sales ? QStringLiteral("退货进【") : QStringLiteral("从【"), ClientPanel));
+    foot->addWidget(ck_id);
+    foot->addWidget(new QLabel(sales ? QStringLiteral("】仓库") : QStringLiteral("】仓库退货"), ClientPanel));
+    if (!sales) {
+        auto *swatch = new QLabel(ClientPanel);
+        swatch->setFixedSize(12, 12);
+        swatch->setStyleSheet(QStringLiteral("background: red;"));
+        foot->addWidget(swatch);
+        foot->addWidget(new QLabel(QStringLiteral("无库存/无可退数量"), ClientPanel));
+    }
+    foot->addStretch(1);
+    ClientLayout->addLayout(foot);
+    connect(wl_name, &QLineEdit::textChanged, this, [this] { runFormAction([this] { refdate(); }); });
+}
+
+ReturnLinePicker::~ReturnLinePicker() { DBGridEh->setDataSet(nullptr); }
+
+QString ReturnLinePicker::sourceIdField() const { return QString::fromLatin1(Side.sourceId).toUpper(); }
+
+void ReturnLinePicker::init(ClientDataSet *lines, QWidget *warehouseEdit, QWidget *partnerEdit, const QString &)
+{
+    lines_ = lines;
+    warehouseEdit_ = warehouseEdit;
+    partnerEdit_ = partnerEdit;
+}
+
+void ReturnLinePicker::refdate()
+{
+    const QString warehouse = warehouseEdit_ ? controlText(warehouseEdit_) : QString();
+    ck_id->setText(warehouse);
+    const QString partner = partnerEdit_ ? controlText(partnerEdit_) : QString();
+    if (opensql(*AdoQry_Main, returnPickerSql(Side, BDATE->value(), EDATE->value(), warehouse.trimmed(),
+                                              partner.trimmed(), wl_name->text()))) {
+        if (!AdoQry_Main->findField("CAN_RETURN"))
+            AdoQry_Main->addCalcField(QStringLiteral("CAN_RETURN"), tovix::data::FieldType::Float);
+        DBGridEh->columnsChanged();
+    }
+    Label7->setText(QString::number(AdoQry_Main->active() ? AdoQry_Main->recordCount() : 0));
+}
+
+void ReturnLinePicker::setnoid() { BTN_INSClick(false); }
+
+void ReturnLinePicker::BTN_INSClick(bool close)
+{
+    if (!AdoQry_Main->active() || AdoQry_Main->isEmpty() || !lines_)
+        return;
+    ClientDataSet &row = *AdoQry_Main;
+    if (!isSales(Side) && row.fieldByName("KC")->isNull())
+        failWith(QStringLiteral("该商品在此仓库不存在!您应该选择一个存在此商品的仓库!"));
+    ClientDataSet &lines = *lines_;
+    if (lines.state() != DataSetState::Edit && lines.state() != DataSetState::Insert) {
+        // An empty line at the end takes the row.
+        if (!lines.isEmpty()) {
+            lines.last();
+            if (lines.fieldByName("NOID")->asString().trimmed().isEmpty())
+                lines.edit();
+            else
+                lines.append();
+        } else {
+            lines.append();
+        }
+    }
+    // The text handlers of the line stay out of a taken row.
+    auto set = [&](const QString &name, const QVariant &v) {
+        if (Field *f = lines.findField(name))
+            f->setValue(v);
+    };
+    set(sourceIdField(), row.fieldByName("ID")->value());
+    for (const char *name : {"NOID", "WL_ID", "WL_NAME", "WL_GG", "ADW", "DW_ID", "DW_NAME", "T"})
+        set(QLatin1String(name), row.fieldByName(QLatin1String(name))->value());
+    const double quantity = row.fieldByName("SL")->asFloat() - row.fieldByName("SL_RETURN")->asFloat();
+    const double cost = row.fieldByName("DJ")->asFloat();
+    const double price = row.fieldByName("SJ")->asFloat();
+    set("SL", quantity);
+    set("DJ", cost);
+    set("MONEY", quantity * cost);
+    set("SJ", price);
+    set("SMONEY", quantity * price);
+    lines.post();
+    row.deleteRecord();
+    row.mergeChangeLog();
+    Label7->setText(QString::number(row.recordCount()));
+    if (close)
+        PopupHost::instance().close(this);
+}
+
+void ReturnLinePicker::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
+{
+    TFrm_Base_Dialog::FormKeyDown(key, mods);
+    if (key == Qt::Key_Insert) {
+        key = 0;
+        BTN_INSClick(false);
+    }
+}
+
+void ReturnLinePicker::closeEvent(QCloseEvent *e)
+{
+    {
+        const QSignalBlocker quiet(wl_name);
+        wl_name->clear();
+    }
+    AdoQry_Main->close();
+    TFrm_Base_Dialog::closeEvent(e);
+}
+
+// ---------------------------------------------------------------- editor
+
+ReturnEditor::ReturnEditor(const DocumentDescriptor &d, const ReturnSide &side, QWidget *owner)
+    : WarehouseEditor(d, owner), Side(side)
+{
+    // Lines come only from the source-line picker: no item or unit picker.
+    LinePicker = new ReturnLinePicker(side, this);
+    LinePicker->SetUserParam(QString::number(d.module), "", "", "", "", "1");
+    LinePicker->init(AdoQry_Main, CK_ID, KH_ID);
+    auto *sources = DBGridEh->column(0);
+    sources->PopupForm = LinePicker.data();
+    sources->PopupEdit = LinePicker->wl_name;
+    for (int i = 0; i < DBGridEh->columnCount(); ++i)
+        if (auto *c = DBGridEh->column(i); isField(c, "DW_NAME")) {
+            c->PopupForm = nullptr;
+            c->PopupEdit = nullptr;
+            c->ShowEditButton = false;
+            c->Tag = 1;
+        }
+    delete ItemPicker.data();
+    delete UnitPicker.data();
+    DBGridEh->columnsChanged();
+}
+
+ReturnEditor::~ReturnEditor() = default;
+
+QString ReturnEditor::sourceIdField() const { return QString::fromLatin1(Side.sourceId).toUpper(); }
+
+void ReturnEditor::RefreshData()
+{
+    WarehouseEditor::RefreshData();
+    if (EntryMode == kModeAdd) {
+        if (auto *account = findChild<tovix::widgets::TLinkEdit *>("JY_ID")) {
+            account->setText(QStringLiteral("1"));
+            if (account->DispLabelForId)
+                account->DispLabelForId->setText(QStringLiteral("现金"));
+        }
+    }
+    if (Field *noid = AdoQry_Main->findField("NOID"); noid && !noid->onSetText())
+        noid->setOnSetText([this](Field &, const QString &) {
+            // Text committed in the source column takes the picker's row.
+            if (LinePicker && PopupHost::instance().isShowing(LinePicker))
+                LinePicker->setnoid();
+        });
+    if (isSales(Side)) {
+        for (int i = 0; i < DBGridEh->columnCount(); ++i)
+            if (auto *c = DBGridEh->column(i); isField(c, "SJ") || isField(c, "SMONEY"))
+                c->ReadOnly = !(PriceChangeRight && EntryMode != kModeReadOnly);
+        DBGridEh->columnsChanged();
+    }
+}
+
+void ReturnEditor::ColumnClick()
+{
+    if (DBGridEh->ReadOnly())
+        return;
+    if (KH_ID->text().trimmed().isEmpty())
+        failWith(QString::fromUtf8(Side.partnerMissing));
+    if (CK_ID->text().trimmed().isEmpty())
+        failWith(QStringLiteral("请选择仓库!"));
+    LinePicker->refdate();
+    auto &host = PopupHost::instance();
+    QWidget *anchor = DBGridEh->cellEditor() ? DBGridEh->cellEditor() : static_cast<QWidget *>(DBGridEh);
+    host.show(LinePicker, anchor, tovix::widgets::PopupPlacement::ScreenCorner);
+    host.focusInto(LinePicker);
+}
+
+void ReturnEditor::DataSourceDataChange(Field *field)
+{
+    WarehouseEditor::DataSourceDataChange(field);
+    for (QWidget *w : {static_cast<QWidget *>(KH_ID), static_cast<QWidget *>(CK_ID)}) {
+        moveFocusOff(w);
+        w->setEnabled(false);
+    }
+}
+
+void ReturnEditor::AllCheck()
+{
+    Tfrm_Base_Entry_Body::AllCheck();
+    ClientDataSet &lines = *AdoQry_Main;
+    lines.checkBrowseMode();
+    if (lines.recordCount() > 1 && lines.fieldByName("NOID")->asString().trimmed().isEmpty())
+        lines.deleteRecord();
+    lines.disableControls();
+    QString refusal;
+    try {
+        refusal = checkLines(lines, QStringLiteral("WL_ID"), QStringLiteral("SL"));
+    } catch (...) {
+        lines.enableControls();
+        throw;
+    }
+    lines.enableControls();
+    if (!refusal.isEmpty())
+        failWith(refusal);
+    checkDatamore(lines, sourceIdField(), QString());
+
+    // No line takes back more than its source line still holds, read afresh;
+    // an approved return being edited counts what it holds itself.
+    std::vector<ReturnLine> taken;
+    std::vector<qint64> ids;
+    int row = 0;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        const qint64 id = lines.fieldByName(sourceIdField())->asInteger();
+        taken.push_back({++row, id, lines.fieldByName("SL")->asFloat()});
+        ids.push_back(id);
+    }
+    const QString own = EntryMode == kModeEdit ? rowText(ListData, "NOID") : QString();
+    tovix::ResultSet rs;
+    if (!opensql(rs, returnableSql(Side, own, ids)))
+        throw tovix::SilentAbort();
+    std::map<qint64, double> returnable;
+    for (const auto &r : rs.rows)
+        returnable[r[0].toLongLong()] = r[1].toDouble();
+    refusal = overReturnRefusal(taken, returnable, U_glo().G_QtyFormat);
+    if (!refusal.isEmpty())
+        failWith(refusal);
+}
+
+void ReturnEditor::SaveData()
+{
+    Tfrm_Base_Entry_Body::SaveData();
+    const auto mode = saveModeOf(EntryMode);
+    if (!mode)
+        return;
+    ClientDataSet &lines = *AdoQry_Main;
+    // Sales returns write every value between quotes, purchase returns the
+    // numbers bare.
+    const bool sales = isSales(Side);
+    const auto qty = [&](double v) { return sales ? quotedQty(v) : sqlQty(v); };
+    const auto price = [&](double v) { return sales ? quotedPrice(v) : sqlPrice(v); };
+    const auto amount = [&](double v) { return sales ? quotedAmount(v) : sqlAmount(v); };
+    const QString warehouse = CK_ID->text();
+    std::vector<SaveLine> saved;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        SaveLine l{.item = lines.fieldByName("WL_ID")->asString(),
+                   .unit = int(lines.fieldByName("ADW")->asInteger()),
+                   .quantity = lines.fieldByName("SL")->asFloat()};
+        l.values = {{sourceIdField(), QuotedStr(lines.fieldByName(sourceIdField())->asString())},
+                    {QStringLiteral("CK_ID"), QuotedStr(warehouse)},
+                    {QStringLiteral("SL"), qty(l.quantity)},
+                    {QStringLiteral("SJ"), price(lines.fieldByName("SJ")->asFloat())},
+                    {QStringLiteral("SMONEY"), amount(lines.fieldByName("SMONEY")->asFloat())},
+                    {QStringLiteral("DJ"), price(lines.fieldByName("DJ")->asFloat())},
+                    {QStringLiteral("MONEY"), amount(lines.fieldByName("MONEY")->asFloat())},
+                    {QStringLiteral("NOTE"), QuotedStr(lines.fieldByName("NOTE")->asString())}};
+        saved.push_back(std::move(l));
+    }
+    // An approved return moves its source lines' returned figures with it:
+    // an edit takes its old lines off first, the saved lines go on last.
+    QString batch;
+    if (*mode == SaveMode::Edit)
+        batch = returnedMove(Side, rowText(ListData, "NOID"), -1) + u';';
+    batch += saveBatch(Document, warehouseHead(*mode), saved, {});
+    batch += returnedMove(Side, Edit1->text(), +1) + u';';
+    ExecSql(Edit1->text(), EntryMode, batch);
+}
+
+void ReturnEditor::SetFloatText(Field &field, const QString &text)
+{
+    Tfrm_Base_Entry_Body::SetFloatText(field, text);
+    const QString name = field.fieldName().toUpper();
+    try {
+        ClientDataSet &l = *AdoQry_Main;
+        const double quantity = l.fieldByName("SL")->asFloat();
+        if (name == QLatin1String("SL") || name == QLatin1String("SJ")) {
+            l.fieldByName("MONEY")->setAsFloat(quantity * l.fieldByName("DJ")->asFloat());
+            l.fieldByName("SMONEY")->setAsFloat(quantity * l.fieldByName("SJ")->asFloat());
+        } else if (name == QLatin1String("SMONEY") && quantity != 0) {
+            l.fieldByName("SJ")->setAsFloat(l.fieldByName("SMONEY")->asFloat() / quantity);
+        }
+    } catch (...) {
+        // A line that cannot be recomputed keeps its values.
+    }
+}
+
+void ReturnEditor::Act_QuitExecute()
+{
+    auto &host = PopupHost::instance();
+    if (LinePicker && host.isShowing(LinePicker)) {
+        host.close(LinePicker);
+        return;
+    }
+    WarehouseEditor::Act_QuitExecute();
+}
+
+void ReturnEditor::FormKeyPress(QChar &key)
+{
+    if (key == QChar(13) && EntryMode != kModeReadOnly && DBGridEh->view()->hasFocus()) {
+        auto *col = DBGridEh->column(DBGridEh->SelectedIndex());
+        ClientDataSet &l = *AdoQry_Main;
+        if (col && col->Visible && isField(col, "NOID")) {
+            l.checkBrowseMode();
+            if (l.recNo() == l.recordCount() && !l.fieldByName("NOID")->asString().trimmed().isEmpty()) {
+                l.setIndexName(QString());
+                l.append();
+                DBGridEh->setSelectedIndex(0);
+            }
+        }
+    }
+    Tfrm_Base_Entry_Body::FormKeyPress(key);
+}
+
+} // namespace tovix::trade

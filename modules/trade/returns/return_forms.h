@@ -1,0 +1,146 @@
+#pragma once
+// The returns, one implementation with a descriptor each: sales returns 204
+// (TCK204, TCK204_1, TCK204_2, TCK204F on d8103/d8103a) and purchase returns
+// 214 (TCK214, TCK214_1, TCK214_2, TCK214F on d8203/D8203A). Every line comes
+// from an approved source line through the source-line picker on column 0.
+#include "modules/documents/warehouse_forms.h"
+#include "modules/trade/returns/return_documents.h"
+#include "modules/trade/returns/return_statements.h"
+#include "platform/basekit/forms/dialog_form.h"
+
+#include <QPointer>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tovix::widgets {
+class TDBGridEh;
+class DateEdit;
+} // namespace tovix::widgets
+
+namespace tovix::trade {
+
+// The source-line picker: the partner's approved source lines dated from
+// BDATE to EDATE, with what each can still take back (CAN_RETURN).
+// "加入(INS)", the Insert key and setnoid take the current row and stay open;
+// a double-click takes it and closes. A taken row leaves the list.
+class ReturnLinePicker : public tovix::basekit::TFrm_Base_Dialog {
+    Q_OBJECT
+public:
+    ReturnLinePicker(const ReturnSide &side, QWidget *owner = nullptr);
+    ~ReturnLinePicker() override;
+
+    const ReturnSide &Side;
+    tovix::widgets::DateEdit *BDATE = nullptr, *EDATE = nullptr;
+    QLineEdit *wl_name = nullptr;
+    tovix::widgets::TDBGridEh *DBGridEh = nullptr;
+    tovix::data::ClientDataSet *AdoQry_Main = nullptr;
+    QPushButton *BTN_INS = nullptr;
+    QLabel *Label7 = nullptr; // rows listed
+    QLabel *ck_id = nullptr;  // the warehouse
+
+    void init(tovix::data::ClientDataSet *lines, QWidget *warehouseEdit, QWidget *partnerEdit, const QString & = {});
+    // Runs the query again for the dates and the search text.
+    void refdate();
+    void setnoid();
+    // Takes the current row into the lines; closes afterwards when close is set.
+    void BTN_INSClick(bool close = false);
+
+protected:
+    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    QString sourceIdField() const;
+    tovix::data::ClientDataSet *lines_ = nullptr;
+    QPointer<QWidget> warehouseEdit_, partnerEdit_;
+    std::unique_ptr<tovix::data::ClientDataSet> rows_;
+};
+
+class ReturnEditor : public tovix::documents::WarehouseEditor {
+    Q_OBJECT
+public:
+    ReturnEditor(const tovix::documents::DocumentDescriptor &d, const ReturnSide &side, QWidget *owner = nullptr);
+    ~ReturnEditor() override;
+
+    const ReturnSide &Side;
+    QPointer<ReturnLinePicker> LinePicker;
+
+    void RefreshData() override;
+    void AllCheck() override;
+    void SaveData() override;
+    // The source column's button: the picker, once partner and warehouse are given.
+    void ColumnClick() override;
+    void SetFloatText(tovix::data::Field &field, const QString &text) override;
+    // Partner and warehouse fixed once the lines change.
+    void DataSourceDataChange(tovix::data::Field *field) override;
+    void Act_QuitExecute() override;
+
+protected:
+    void FormKeyPress(QChar &key) override;
+
+private:
+    QString sourceIdField() const;
+};
+
+class ReturnList : public tovix::documents::WarehouseList {
+    Q_OBJECT
+public:
+    using WarehouseList::WarehouseList;
+};
+
+// Sales returns.
+class TCK204_2 : public ReturnLinePicker {
+    Q_OBJECT
+public:
+    explicit TCK204_2(QWidget *owner = nullptr) : ReturnLinePicker(salesReturn(), owner) {}
+};
+class TCK204_1 : public ReturnEditor {
+    Q_OBJECT
+public:
+    explicit TCK204_1(QWidget *owner = nullptr) : ReturnEditor(salesReturnDocument(), salesReturn(), owner) {}
+};
+class TCK204F : public tovix::documents::DocumentFilter {
+    Q_OBJECT
+public:
+    explicit TCK204F(QWidget *owner = nullptr) : DocumentFilter(salesReturnDocument(), owner) {}
+};
+class TCK204 : public ReturnList {
+    Q_OBJECT
+public:
+    explicit TCK204(QWidget *owner = nullptr) : ReturnList(salesReturnDocument(), owner) {}
+
+protected:
+    tovix::documents::DocumentEditor *createEditor() override { return new TCK204_1(this); }
+    tovix::documents::DocumentFilter *createFilter() override { return new TCK204F(this); }
+};
+
+// Purchase returns.
+class TCK214_2 : public ReturnLinePicker {
+    Q_OBJECT
+public:
+    explicit TCK214_2(QWidget *owner = nullptr) : ReturnLinePicker(purchaseReturn(), owner) {}
+};
+class TCK214_1 : public ReturnEditor {
+    Q_OBJECT
+public:
+    explicit TCK214_1(QWidget *owner = nullptr) : ReturnEditor(purchaseReturnDocument(), purchaseReturn(), owner) {}
+};
+class TCK214F : public tovix::documents::DocumentFilter {
+    Q_OBJECT
+public:
+    explicit TCK214F(QWidget *owner = nullptr) : DocumentFilter(purchaseReturnDocument(), owner) {}
+};
+class TCK214 : public ReturnList {
+    Q_OBJECT
+public:
+    explicit TCK214(QWidget *owner = nullptr) : ReturnList(purchaseReturnDocument(), owner) {}
+
+protected:
+    tovix::documents::DocumentEditor *createEditor() override { return new TCK214_1(this); }
+    tovix::documents::DocumentFilter *createFilter() override { return new TCK214F(this); }
+};
+
+} // namespace tovix::trade

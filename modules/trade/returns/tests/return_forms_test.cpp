@@ -1,0 +1,185 @@
+// Sales returns (204) and purchase returns (214) as a user drives them,
+// against the real schema: a delivery (receipt) approved, part of it
+// returned through the source-line picker, a quantity above the returnable
+// one refused, the returned quantity raised, moved by an edit and restored
+// by the delete.
+#include "modules/trade/returns/return_forms.h"
+#include "platform/basekit/messages.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/core/clock.h"
+#include "platform/data/client_dataset.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/grid/grid_column.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+#include "platform/widgets/support/popup_host.h"
+#include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/module_host.h"
+#include "tests/support/form_testing/typing.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <functional>
+
+extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
+
+using namespace tovix::basekit;
+using namespace tovix::documents;
+using namespace tovix::trade;
+using tovix::testing::typeText;
+
+namespace {
+
+struct Side {
+    int code;
+    const char *sources, *sourceLines, *returns, *returnLines, *link, *partner, *returnedAmount, *partnerMissing;
+};
+
+const Side kSides[] = {
+    {204, "D8102", "D8102A", "D8103", "D8103A", "D8102AID", "K1", "20", "请选择客户!"},
+    {214, "D8202", "D8202A", "D8203", "D8203A", "D8202AID", "G1", "8", "请选择供应商!"},
+};
+
+class ReturnForms : public tovix::testing::ModuleFormTest<&ProcDLL2> {
+protected:
+    void SetUp() override
+    {
+        ModuleFormTest::SetUp();
+        db->run("IF NOT EXISTS (SELECT 1 FROM D1003 WHERE DW_ID='01') INSERT INTO D1003 (DW_ID, DW_NAME) VALUES "
+                "('01','个');"
+                "INSERT INTO D1102 (KH_GYS_ID, KG_NAME) VALUES ('K1','甲公司');"
+                "INSERT INTO D1103 (KH_GYS_ID, KG_NAME) VALUES ('G1','乙工厂');"
+                "INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('01','总仓');"
+                "INSERT INTO D1011 (SEND_ID, SEND_NAME) VALUES ('01','自提');"
+                "INSERT INTO D1101 (YW_ID, YW_NAME) VALUES ('Y1','张三');"
+                "INSERT INTO D1801 (WL_ID, WL_NAME, PYM, WL_YS, DJ, CHECK_KC) VALUES ('A1','螺丝','LS',1,2,0);"
+                "SET IDENTITY_INSERT D1801DW ON;"
+                "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, T, ABASE, TM) VALUES (1,'A1','01',1,1,'69001');"
+                "SET IDENTITY_INSERT D1801DW OFF;"
+                "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A1','01',100);");
+        auto &g = U_glo();
+        g.G_UserId = tovix::testing::TestDatabase::kUser;
+        g.G_UserName = QStringLiteral("测试员");
+        g.G_ckid = "01";
+        g.G_CkName = QStringLiteral("总仓");
+        g.G_QtyFormat = "0.000";
+        g.G_PriceFormat = "0.00";
+        g.G_AmountFormat = "0.00";
+        g.GPARAM4 = false;
+        // Approval off: documents are born approved.
+        g.G_SK = false;
+        g.G_SKSTR = "1";
+    }
+    QString table(const QString &sql)
+    {
+        QStringList out;
+        for (const auto &row : db->rows(sql).rows) {
+            QStringList cells;
+            for (const QVariant &v : row)
+                cells << (v.isNull() ? QStringLiteral("null") : v.toString());
+            out << cells.join(u':');
+        }
+        return out.join(u' ');
+    }
+};
+
+TEST_F(ReturnForms, APartReturnedThroughThePickerIsRaisedMovedAndRestored)
+{
+    const QString today = tovix::today().toString("yyyy-MM-dd");
+    for (const Side &s : kSides) {
+        SCOPED_TRACE(s.code);
+        // An approved delivery (receipt) of 10 at 5.
+        db->run(QString("INSERT INTO %1 (NOID, C, T, KH_GYS_ID, CK_ID, YW_ID, SEND_ID, USER_ID, BDATE) VALUES"
+                        " ('F1',0,1,'%2','01','Y1','01','TEST','%3');"
+                        "INSERT INTO %4 (NOID, WL_ID, ADW, CK_ID, SL, DJ, MONEY%5) VALUES ('F1','A1',1,'01',10,5,50%6)")
+                    .arg(s.sources, s.partner, today, s.sourceLines)
+                    .arg(s.code == 204 ? ",SJ,SMONEY" : "", s.code == 204 ? ",5,50" : ""));
+        const QString source = db->value(QString("select ID from %1").arg(s.sourceLines));
+        const QString returned = QString("select SL_RETURN, sl_return_money from %1").arg(s.sourceLines);
+
+        std::function<void(ReturnEditor &)> onEditor;
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            activate(&f);
+            settle();
+            if (auto *filter = qobject_cast<DocumentFilter *>(&f))
+                QTest::keyClick(filter->Edit1, Qt::Key_F2);
+            else if (auto *e = qobject_cast<ReturnEditor *>(&f); e && onEditor)
+                onEditor(*e);
+        });
+        auto *list = openHosted<WarehouseList>(s.code);
+        ASSERT_TRUE(list);
+        QString number;
+        onEditor = [&](ReturnEditor &e) {
+            number = e.Edit1->text();
+            EXPECT_EQ(e.CK_ID->text(), "01");
+            EXPECT_EQ(e.findChild<QLineEdit *>("JY_ID")->text(), "1");
+            // Without a partner the picker does not open.
+            auto *sources = e.DBGridEh->column(0);
+            sources->OnEditButtonClick(*sources);
+            EXPECT_EQ(sink->lastText(), s.partnerMissing);
+            typeText(e.KH_ID, s.partner);
+            typeText(e.findChild<QLineEdit *>("YW_ID"), "Y1");
+            e.DBGridEh->setFocus();
+            e.DBGridEh->setSelectedIndex(0);
+            sources->OnEditButtonClick(*sources);
+            ReturnLinePicker *p = e.LinePicker;
+            ASSERT_TRUE(tovix::widgets::PopupHost::instance().isShowing(p));
+            ASSERT_EQ(p->AdoQry_Main->recordCount(), 1);
+            EXPECT_EQ(p->AdoQry_Main->fieldByName("CAN_RETURN")->asFloat(), 10);
+            typeText(p->wl_name, "螺");
+            EXPECT_EQ(p->AdoQry_Main->recordCount(), 1);
+            QTest::keyClick(p->DBGridEh->view(), Qt::Key_Insert);
+            EXPECT_EQ(p->AdoQry_Main->recordCount(), 0);
+            tovix::widgets::PopupHost::instance().close(p);
+            // The line takes what is returnable at the source's price and the item's cost.
+            EXPECT_EQ(e.AdoQry_Main->fieldByName(s.link)->asString(), source);
+            EXPECT_EQ(e.AdoQry_Main->fieldByName("SL")->asFloat(), 10);
+            EXPECT_EQ(e.AdoQry_Main->fieldByName("SJ")->asFloat(), 5);
+            EXPECT_EQ(e.AdoQry_Main->fieldByName("DJ")->asFloat(), 2);
+            EXPECT_FALSE(e.KH_ID->isEnabled());
+            // More than returnable is refused, nothing written.
+            e.AdoQry_Main->edit();
+            e.AdoQry_Main->fieldByName("SL")->setText("10.01");
+            e.AdoQry_Main->post();
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+            EXPECT_EQ(sink->lastText(), "第1行退货数量不能大于可退数量10.000!");
+            EXPECT_EQ(db->count(QString("select count(*) from %1").arg(s.returns)), 0);
+            e.AdoQry_Main->edit();
+            e.AdoQry_Main->fieldByName("SL")->setText("4");
+            e.AdoQry_Main->post();
+            EXPECT_EQ(e.AdoQry_Main->fieldByName("SMONEY")->asFloat(), 20);
+            EXPECT_EQ(e.AdoQry_Main->fieldByName("MONEY")->asFloat(), 8);
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+        };
+        list->Act_Add->trigger();
+        ASSERT_FALSE(number.isEmpty());
+        EXPECT_EQ(table(QString("select T, KH_GYS_ID, CK_ID, JY_ID, YW_ID from %1").arg(s.returns)),
+                  QString("1:%1:01:1:Y1").arg(s.partner));
+        EXPECT_EQ(table(QString("select %1, WL_ID, ADW, CK_ID, SL, SJ, SMONEY, DJ, MONEY from %2")
+                            .arg(s.link, s.returnLines)),
+                  QString("%1:A1:1:01:4:5:20:2:8").arg(source));
+        EXPECT_EQ(table(returned), QString("4:%1").arg(s.returnedAmount));
+
+        // An edit: the return's own 4 stay returnable to it; 6 more fit.
+        onEditor = [&](ReturnEditor &e) {
+            EXPECT_EQ(e.AdoQry_Main->recordCount(), 1);
+            e.AdoQry_Main->edit();
+            e.AdoQry_Main->fieldByName("SL")->setText("10");
+            e.AdoQry_Main->post();
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+        };
+        list->Act_Edit->trigger();
+        EXPECT_EQ(db->value(QString("select SL from %1").arg(s.returnLines)), "10");
+        EXPECT_EQ(table(returned).section(u':', 0, 0), "10");
+
+        // The delete restores the source line.
+        sink->answer("y");
+        list->Act_Delete->trigger();
+        EXPECT_EQ(db->count(QString("select count(*) from %1").arg(s.returns)), 0);
+        EXPECT_EQ(db->count(QString("select count(*) from %1").arg(s.returnLines)), 0);
+        EXPECT_EQ(table(returned), "0:0");
+        db->run(QString("delete from %1; delete from %2").arg(s.sources, s.sourceLines));
+    }
+}
+
+} // namespace
