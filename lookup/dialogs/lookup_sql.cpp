@@ -1,14 +1,27 @@
 #include "lookup/dialogs/lookup_sql.h"
 
+#include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/sql_literal.h"
 
 namespace tovix::lookup {
 
 using tovix::basekit::likeContains;
 using tovix::basekit::QuotedStr;
+namespace records = tovix::basekit::records;
 
 namespace {
 
+// The partners' table of a KH lookup: customers for the customers' own kind
+// and the customers-only kind, suppliers for every other.
+QString partnerTable(int checkParam1)
+{
+    const bool customers =
+        checkParam1 == records::customers().lookupKind || checkParam1 == tovix::basekit::kCustomersOnly;
+    return QString::fromLatin1(customers ? records::customers().table : records::suppliers().table);
+}
+
+// The code and name columns of a table that has a record description are
+// that description's.
 const std::vector<PatternLookupDesc> &descriptors()
 {
     static const std::vector<PatternLookupDesc> table = {
@@ -16,28 +29,28 @@ const std::vector<PatternLookupDesc> &descriptors()
          {"user_id", "user_name"}, "USER_ID", "USER_NAME",
          {{"USER_ID", "代号"}, {"USER_NAME", "收银员"}}, 216, 235},
         {"TFrm_Sys_LINK_KH", "SELECT KH_GYS_ID, KG_NAME FROM %1 where (1>0) ", " and (",
-         {"KH_GYS_ID", "KG_NAME", "pym"}, "KH_GYS_ID", "KG_NAME",
+         {"KH_GYS_ID", "KG_NAME", "pym"}, records::customers().key, records::customers().name,
          {{"KH_GYS_ID", "代号"}, {"KG_NAME", "简称"}}, 350, 263},
         {"TFrm_Sys_LINK_YW", "SELECT YW_ID,YW_NAME FROM D1101 where (T=0) ", "  AND (",
-         {"yw_id", "yw_name", "pym"}, "YW_ID", "YW_NAME",
+         {"yw_id", "yw_name", "pym"}, records::staff().key, records::staff().name,
          {{"YW_ID", "职员代号"}, {"YW_NAME", "名称"}}, 214, 225},
         {"TFrm_sys_LINK_BM", "SELECT BM_ID,BM_NAME FROM D1008 where (1>0) ", " and (",
-         {"bm_id", "bm_name", "pym"}, "bm_ID", "bm_NAME",
+         {"bm_id", "bm_name", "pym"}, records::departments().key, records::departments().name,
          {{"BM_ID", "代号"}, {"BM_NAME", "部门"}}, 214, 225},
         {"TFrm_Sys_LINK_CL", "SELECT CLASS_ID,CLASS_NAME FROM D1004 where (1>0) ", " and (",
-         {"CLASS_ID", "CLASS_NAME", "pym"}, "CLASS_ID", "CLASS_NAME",
+         {"CLASS_ID", "CLASS_NAME", "pym"}, records::categories().key, records::categories().name,
          {{"CLASS_ID", "代号"}, {"CLASS_NAME", "类别"}}, 214, 225},
         {"TFrm_Sys_LINK_FS", "SELECT * FROM D1012  where (1>0) ", " AND (",
-         {"FF_id", "FF_name", "pym"}, "FF_ID", "FF_NAME",
+         {"FF_id", "FF_name", "pym"}, records::paymentMethods().key, records::paymentMethods().name,
          {{"FF_ID", "代号"}, {"FF_NAME", "付款方式"}}, 216, 235},
         {"TFrm_Sys_LINK_ZD", "select ZD_ID,ZD_NAME From d701 where (1>0) ", " and (",
          {"ZD_id", "ZD_name"}, "ZD_ID", "ZD_NAME",
          {{"ZD_ID", "代号"}, {"ZD_NAME", "终端"}}, 216, 235},
         {"TFrm_Sys_LINK_SE", "select * From d1011 where (1>0) ", " and (",
-         {"SEND_id", "SEND_name", "pym"}, "SEND_ID", "SEND_NAME",
+         {"SEND_id", "SEND_name", "pym"}, records::deliveryMethods().key, records::deliveryMethods().name,
          {{"SEND_ID", "代号"}, {"SEND_NAME", "送货方式"}}, 216, 235},
         {"TFrm_Sys_LINK_JY", "select * From D1010 where (1>0) ", " and (",
-         {"JY_id", "JY_name", "pym"}, "JY_ID", "JY_NAME",
+         {"JY_id", "JY_name", "pym"}, records::accounts().key, records::accounts().name,
          {{"JY_ID", "代号"}, {"JY_NAME", "现金银行"}}, 216, 235},
     };
     return table;
@@ -69,7 +82,7 @@ QString patternBaseQuery(PatternKind kind, int checkParam1, const QString &where
 {
     QString q = QString::fromUtf8(patternLookup(kind).baseQuery);
     if (kind == PatternKind::KH)
-        q = q.arg((checkParam1 == 1102 || checkParam1 == 11020) ? QStringLiteral("d1102") : QStringLiteral("d1103"));
+        q = q.arg(partnerTable(checkParam1));
     if (!where.isEmpty())
         q += QStringLiteral(" and ") + where;
     return q;
@@ -78,7 +91,7 @@ QString patternBaseQuery(PatternKind kind, int checkParam1, const QString &where
 QString patternCondition(PatternKind kind, int checkParam1, bool filter, const QString &typed)
 {
     QString cond;
-    if (kind == PatternKind::JY && checkParam1 == 10101)
+    if (kind == PatternKind::JY && checkParam1 == tovix::basekit::kAccountsButTheSystems)
         cond = QStringLiteral(" and (jy_id<>'0')");
     if (filter && !typed.trimmed().isEmpty()) {
         const PatternLookupDesc &d = patternLookup(kind);
@@ -136,9 +149,9 @@ QString dwCondition(bool filter, const QString &typed)
 
 CkVariant ckVariant(bool rightsOn, int checkParam1)
 {
-    if (rightsOn && checkParam1 == 10071)
+    if (rightsOn && checkParam1 == tovix::basekit::kWritableWarehouses)
         return CkVariant::UserWrite;
-    if (rightsOn && checkParam1 == 10072)
+    if (rightsOn && checkParam1 == tovix::basekit::kReadableWarehouses)
         return CkVariant::UserRead;
     return CkVariant::All;
 }

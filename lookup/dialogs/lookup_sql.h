@@ -36,11 +36,13 @@ const std::vector<PatternKind> &allPatternKinds();
 QString likeGroup(const QString &lead, const std::vector<const char *> &columns, const QString &typed,
                   const QString &closing = QStringLiteral(") "));
 
-// Base query of a pattern lookup for an edit of the given kind (customers or
-// suppliers by kind), with the caller's extra condition.
+// Base query of a pattern lookup for an edit whose CheckParam1 is checkParam1
+// (a KH lookup lists the customers for records::customers() and
+// kCustomersOnly, else the suppliers), with the caller's extra condition.
 QString patternBaseQuery(PatternKind kind, int checkParam1, const QString &where = {});
 // The condition appended on a refresh: empty unless filtering by a non-blank text
-// (the cash-and-bank lookup of kind 10101 always leaves out account '0').
+// (the cash-and-bank lookup of kind kAccountsButTheSystems always leaves out
+// account '0').
 QString patternCondition(PatternKind kind, int checkParam1, bool filter, const QString &typed);
 
 // Item lookup.
@@ -52,7 +54,8 @@ QString wlCondition(bool withWarehouse, const QString &warehouse, const QString 
 QString dwBaseQuery(bool withLabel, const QString &itemCode, const QString &warehouse);
 QString dwCondition(bool filter, const QString &typed);
 
-// Warehouse lookup.
+// Warehouse lookup: with warehouse rights on, kWritableWarehouses and
+// kReadableWarehouses list the user's warehouses only.
 enum class CkVariant { All, UserWrite, UserRead };
 CkVariant ckVariant(bool rightsOn, int checkParam1);
 QString ckBaseQuery(CkVariant variant, const QString &userId);

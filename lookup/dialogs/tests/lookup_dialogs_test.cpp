@@ -2,6 +2,7 @@
 #include "lookup/dialogs/sys_link.h"
 #include "lookup/dialogs/sys_link_bj.h"
 #include "platform/basekit/data/dataset_calls.h"
+#include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
 #include "tests/support/form_testing/test_database.h"
@@ -19,6 +20,12 @@ using namespace tovix::lookup;
 using namespace tovix::widgets;
 using tovix::data::ClientDataSet;
 using Codes = std::set<QString>;
+namespace records = tovix::basekit::records;
+using tovix::basekit::kAccountsButTheSystems;
+using tovix::basekit::kCustomersOnly;
+using tovix::basekit::kReadableWarehouses;
+using tovix::basekit::kSuppliersOnly;
+using tovix::basekit::kWritableWarehouses;
 
 namespace {
 
@@ -208,7 +215,7 @@ TEST_F(LookupDialogs, PatternLookupsFilterByCodeNameAndPinyinAsTheirRowSays)
                                   return QString::fromLatin1(c).compare(QLatin1String("pym"), Qt::CaseInsensitive) == 0;
                               }) != d.likeColumns.end();
         EXPECT_EQ(byPinyin, t.byPinyin);
-        edit->CheckParam1 = t.kind == PatternKind::KH ? 1102 : 0;
+        edit->CheckParam1 = t.kind == PatternKind::KH ? records::customers().lookupKind : 0;
         auto link = makePattern(t.kind, window.get());
         link->init(edit, QString());
         struct Case {
@@ -250,13 +257,14 @@ TEST_F(LookupDialogs, KindsSelectCustomersSuppliersAccountsAndStaff)
         Codes expected;
     };
     const Case cases[] = {
-        {PatternKind::KH, 1102, {"A1", "B2", "C3"}},
-        {PatternKind::KH, 11020, {"A1", "B2", "C3"}},
-        {PatternKind::KH, 1103, {"S9"}},
-        {PatternKind::KH, 11030, {"S9"}},
-        {PatternKind::JY, 1010, {"0", "A1", "B2", "C3"}},
-        {PatternKind::JY, 10101, {"A1", "B2", "C3"}}, // account 0 never, also by the button
-        {PatternKind::YW, 1101, {"A1", "B2", "C3"}},  // staff who left are not listed
+        {PatternKind::KH, records::customers().lookupKind, {"A1", "B2", "C3"}},
+        {PatternKind::KH, kCustomersOnly, {"A1", "B2", "C3"}},
+        {PatternKind::KH, records::suppliers().lookupKind, {"S9"}},
+        {PatternKind::KH, kSuppliersOnly, {"S9"}},
+        {PatternKind::KH, 0, {"S9"}}, // an edit of no kind lists the suppliers
+        {PatternKind::JY, records::accounts().lookupKind, {"0", "A1", "B2", "C3"}},
+        {PatternKind::JY, kAccountsButTheSystems, {"A1", "B2", "C3"}}, // account 0 never, also by the button
+        {PatternKind::YW, records::staff().lookupKind, {"A1", "B2", "C3"}}, // staff who left are not listed
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.checkParam1);
@@ -422,10 +430,10 @@ TEST_F(LookupDialogs, WarehouseLookupFollowsRightsAndItsHints)
         const char *label2; // empty: hidden
     };
     const Case cases[] = {
-        {false, 10071, kPageRows, {}, "系统提示：未启用仓库权限控制功能", ""},
-        {true, 10071, 1, {"0001"}, "提示：仓库受权限控制，只列出你有      权限的仓库", "【写】"},
-        {true, 10072, 2, {"0001", "0002"}, "提示：仓库受权限控制，只列出你有      权限的仓库", "【读】"},
-        {true, 1007, kPageRows, {}, "提示：此模块未对仓库权限进行控制", ""},
+        {false, kWritableWarehouses, kPageRows, {}, "系统提示：未启用仓库权限控制功能", ""},
+        {true, kWritableWarehouses, 1, {"0001"}, "提示：仓库受权限控制，只列出你有      权限的仓库", "【写】"},
+        {true, kReadableWarehouses, 2, {"0001", "0002"}, "提示：仓库受权限控制，只列出你有      权限的仓库", "【读】"},
+        {true, records::warehouses().lookupKind, kPageRows, {}, "提示：此模块未对仓库权限进行控制", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.rights << " " << c.kind);
@@ -459,8 +467,8 @@ TEST_F(LookupDialogs, WarehouseLookupFollowsRightsAndItsHints)
 TEST_F(LookupDialogs, WarehouseLookupRetargetsWithASecondInit)
 {
     tovix::basekit::U_glo().G_CHKCK = true;
-    edit->CheckParam1 = 10071;
-    edit2->CheckParam1 = 10072;
+    edit->CheckParam1 = kWritableWarehouses;
+    edit2->CheckParam1 = kReadableWarehouses;
     TFrm_Sys_LINK_CK link(window.get());
     link.init(nullptr, edit, edit, QStringLiteral("602"), {}, {});
     link.RefreshDate(false);

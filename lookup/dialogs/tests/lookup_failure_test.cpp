@@ -3,6 +3,7 @@
 // Each case loads its list once on a test database of the real schema, breaks
 // it (drops a table the query reads) and refreshes.
 #include "lookup/dialogs/sys_link.h"
+#include "platform/basekit/forms/lookup_kinds.h"
 #include "lookup/dialogs/sys_link_bj.h"
 #include "platform/basekit/data/dataset_calls.h"
 #include "platform/basekit/messages.h"
@@ -32,7 +33,7 @@ const Case kCases[] = {
     {"customers", "D1102",
      [](auto check) {
          TLinkEdit edit;
-         edit.CheckParam1 = 1102;
+         edit.CheckParam1 = tovix::basekit::records::customers().lookupKind;
          TFrm_Sys_LINK_KH lookup(nullptr);
          lookup.init(&edit);
          check(&lookup, lookup.AdoQry_Tmp, [&] { lookup.RefreshDate(false); });
