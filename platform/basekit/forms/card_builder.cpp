@@ -50,6 +50,8 @@ CardBuilder::CardBuilder(TFrm_Base_Common &form, QWidget *parent, QGridLayout *g
 {
 }
 
+void CardBuilder::setHintsBetweenPairs(bool on) { hintsBetweenPairs_ = on; }
+
 void CardBuilder::nextCell(int span)
 {
     if (col_ > 0 && col_ + span > pairsPerRow_) {
@@ -58,82 +60,138 @@ void CardBuilder::nextCell(int span)
     }
 }
 
-QLabel *CardBuilder::place(const QString &caption, QWidget *control, int span)
+void CardBuilder::put(const Placement &p)
 {
-    span = std::min(std::max(span, 1), pairsPerRow_);
-    nextCell(span);
-    auto *label = new QLabel(caption, parent_);
-    label->setBuddy(control);
-    grid_->addWidget(label, row_, col_ * 2);
-    grid_->addWidget(control, row_, col_ * 2 + 1, 1, span * 2 - 1);
-    col_ += span;
+    const int s = stride();
+    if (p.kind == Placement::Row || (p.kind == Placement::Check && p.span > 1 && p.span >= pairsPerRow_)) {
+        if (col_ > 0) {
+            ++row_;
+            col_ = 0;
+        }
+        grid_->addWidget(p.control, row_++, 0, 1, pairsPerRow_ * s - (hintsBetweenPairs_ ? 1 : 0));
+        return;
+    }
+    nextCell(p.span);
+    const int at = col_ * s;
+    if (p.kind == Placement::Check) {
+        grid_->addWidget(p.control, row_, at + 1);
+    } else {
+        grid_->addWidget(p.label, row_, at);
+        const int controlSpan = p.span * s - 1 - (hintsBetweenPairs_ ? 1 : 0);
+        grid_->addWidget(p.control, row_, at + 1, 1, controlSpan);
+        if (p.hint) {
+            grid_->addWidget(p.hint, row_, at + 1 + controlSpan);
+            // Without a column of its own the hint takes the rest of its row.
+            if (!hintsBetweenPairs_) {
+                ++row_;
+                col_ = 0;
+                return;
+            }
+        }
+    }
+    col_ += p.span;
     if (col_ >= pairsPerRow_) {
         ++row_;
         col_ = 0;
     }
+}
+
+CardBuilder::Placement &CardBuilder::placeNew(Placement p)
+{
+    p.span = std::min(std::max(p.span, 1), pairsPerRow_);
+    put(p);
+    placements_.push_back(p);
+    return placements_.back();
+}
+
+QLabel *CardBuilder::place(const QString &caption, QWidget *control, int span)
+{
+    if (control != groupBox_)
+        group_ = nullptr;
+    auto *label = new QLabel(caption, parent_);
+    label->setBuddy(control);
+    placeNew({.kind = Placement::Pair, .control = control, .label = label, .span = span});
     return label;
+}
+
+void CardBuilder::placeRow(QWidget *widget)
+{
+    group_ = nullptr;
+    placeNew({.kind = Placement::Row, .control = widget});
+}
+
+QLabel *CardBuilder::placeField(const FieldDescription &f, QWidget *control, QWidget *placed)
+{
+    auto *label = new QLabel(QString::fromUtf8(f.caption), parent_);
+    label->setBuddy(placed);
+    QLabel *hint = *f.hint ? new QLabel(QString::fromUtf8(f.hint), parent_) : nullptr;
+    placeNew({.kind = Placement::Pair, .control = placed, .label = label, .hint = hint, .span = f.span});
+    if (auto *link = qobject_cast<TLinkEdit *>(control))
+        link->DispLabelForId = label;
+    return label;
+}
+
+QWidget *CardBuilder::makeControl(const FieldDescription &f, QWidget *parent, QWidget *&placed)
+{
+    placed = nullptr;
+    if (f.lookup) {
+        QLabel *name = nullptr;
+        auto [e, box] = linkEditBox(form_, parent, f.object, f.lookup->lookupKind, 0, name, f.nameLabel);
+        name->setMinimumWidth(120);
+        nameLabels_[upper(f.column)] = name;
+        placed = box;
+        return e;
+    }
+    if (f.kind == FieldKind::Date)
+        return new DateEdit(parent);
+    return new QLineEdit(parent);
+}
+
+void CardBuilder::registerField(const FieldDescription &f, QWidget *control)
+{
+    control->setObjectName(QString::fromLatin1(f.object));
+    control->setProperty("Caption", messageCaptionOf(f));
+    if (auto *e = qobject_cast<QLineEdit *>(control); e && f.upperCase && !f.lookup)
+        e->setValidator(new UpperCaseValidator(e));
+    controls_[upper(f.column)] = control;
+    fields_.push_back(&f);
 }
 
 QWidget *CardBuilder::addField(const FieldDescription &f)
 {
-    const QString caption = QString::fromUtf8(f.caption);
-    QWidget *control = nullptr; // what stands in the grid
-    QWidget *w = nullptr;       // the control of the column
-    if (f.kind == FieldKind::Check) {
-        auto *c = new QCheckBox(caption, parent_);
-        nextCell(f.span);
-        grid_->addWidget(c, row_, col_ * 2 + 1);
-        if (++col_ >= pairsPerRow_) {
-            ++row_;
-            col_ = 0;
+    if (*f.group) {
+        if (!group_ || qstrcmp(group_, f.group) != 0) {
+            groupBox_ = new QWidget(parent_);
+            auto *row = new QHBoxLayout(groupBox_);
+            row->setContentsMargins(0, 0, 0, 0);
+            place(QString::fromUtf8(f.group), groupBox_, f.span);
+            group_ = f.group;
         }
-        w = c;
-    } else {
-        if (f.lookup) {
-            QLabel *name = nullptr;
-            auto [e, box] = linkEditBox(form_, parent_, f.object, f.lookup->lookupKind, 0, name, f.nameLabel);
-            name->setMinimumWidth(120);
-            nameLabels_[upper(f.column)] = name;
-            control = box;
-            w = e;
-        } else if (f.kind == FieldKind::Date) {
-            w = new DateEdit(parent_);
-        } else {
-            auto *e = new QLineEdit(parent_);
-            if (f.upperCase)
-                e->setValidator(new UpperCaseValidator(e));
-            w = e;
-        }
-        QLabel *label = place(caption, control ? control : w, f.span);
-        if (auto *link = qobject_cast<TLinkEdit *>(w))
-            link->DispLabelForId = label;
-        if (*f.hint) {
-            int row = 0, col = 0, rs = 0, cs = 0;
-            grid_->getItemPosition(grid_->indexOf(control ? control : w), &row, &col, &rs, &cs);
-            grid_->addWidget(new QLabel(QString::fromUtf8(f.hint), parent_), row, col + cs);
-            // The hint takes the rest of its row.
-            if (col_ > 0) {
-                ++row_;
-                col_ = 0;
-            }
-        }
+        QWidget *placed = nullptr;
+        QWidget *w = makeControl(f, groupBox_, placed);
+        groupBox_->layout()->addWidget(placed ? placed : w);
+        registerField(f, w);
+        return w;
     }
-    w->setObjectName(QString::fromLatin1(f.object));
-    w->setProperty("Caption", messageCaptionOf(f));
-    controls_[upper(f.column)] = w;
-    fields_.push_back(&f);
+    group_ = nullptr;
+    if (f.kind == FieldKind::Check) {
+        auto *c = new QCheckBox(QString::fromUtf8(f.caption), parent_);
+        placeNew({.kind = Placement::Check, .control = c, .span = f.span});
+        registerField(f, c);
+        return c;
+    }
+    QWidget *placed = nullptr;
+    QWidget *w = makeControl(f, parent_, placed);
+    placeField(f, w, placed ? placed : w);
+    registerField(f, w);
     return w;
 }
 
-QLabel *CardBuilder::addOwnField(const FieldDescription &f, QLineEdit *edit, QWidget *placed)
+QLabel *CardBuilder::addOwnField(const FieldDescription &f, QWidget *control, QWidget *placed)
 {
-    edit->setObjectName(QString::fromLatin1(f.object));
-    edit->setProperty("Caption", messageCaptionOf(f));
-    if (f.upperCase)
-        edit->setValidator(new UpperCaseValidator(edit));
-    QLabel *label = place(QString::fromUtf8(f.caption), placed ? placed : edit, f.span);
-    controls_[upper(f.column)] = edit;
-    fields_.push_back(&f);
+    group_ = nullptr;
+    QLabel *label = placeField(f, control, placed ? placed : control);
+    registerField(f, control);
     return label;
 }
 
@@ -143,18 +201,54 @@ void CardBuilder::addFields(const std::vector<FieldDescription> &fields)
         addField(f);
 }
 
+void CardBuilder::setFieldShown(const QString &column, bool shown)
+{
+    QWidget *w = control(column);
+    if (!w)
+        return;
+    for (const Placement &p : placements_) {
+        if (p.control != w && !p.control->isAncestorOf(w))
+            continue;
+        for (QWidget *part : {p.control, static_cast<QWidget *>(p.label), static_cast<QWidget *>(p.hint)})
+            if (part)
+                part->setVisible(shown);
+        return;
+    }
+    w->setVisible(shown);
+}
+
+void CardBuilder::closeGaps()
+{
+    for (const Placement &p : placements_)
+        for (QWidget *part : {p.control, static_cast<QWidget *>(p.label), static_cast<QWidget *>(p.hint)})
+            if (part)
+                grid_->removeWidget(part);
+    row_ = col_ = 0;
+    for (const Placement &p : placements_)
+        if (!p.control->isHidden())
+            put(p);
+    // The hidden stay in the grid, out of the way below the rest.
+    for (const Placement &p : placements_)
+        if (p.control->isHidden())
+            put(p);
+}
+
+void CardBuilder::limitStoredLength(const FieldDescription &f, const tovix::ResultSet &shape)
+{
+    QLineEdit *e = edit(QLatin1String(f.column));
+    const int c = shape.columnIndex(QLatin1String(f.column));
+    if (!e || f.kind != FieldKind::Text || c < 0)
+        return;
+    const int size = shape.columns[size_t(c)].size;
+    const int limit = f.storedLength > 0 && (size <= 0 || f.storedLength < size) ? f.storedLength : size;
+    if (limit > 0)
+        tovix::widgets::limitStoredLength(e, limit);
+}
+
 void CardBuilder::limitStoredLengths(const tovix::ResultSet &shape)
 {
-    for (const FieldDescription *f : fields_) {
-        QLineEdit *e = edit(QLatin1String(f->column));
-        const int c = shape.columnIndex(QLatin1String(f->column));
-        if (!e || f->kind != FieldKind::Text || c < 0)
-            continue;
-        const int size = shape.columns[size_t(c)].size;
-        const int limit = f->storedLength > 0 && (size <= 0 || f->storedLength < size) ? f->storedLength : size;
-        if (limit > 0)
-            tovix::widgets::limitStoredLength(e, limit);
-    }
+    for (const FieldDescription *f : fields_)
+        limitStoredLength(*f, shape);
 }
 
 void CardBuilder::readStoredLengths(const QString &table)
@@ -170,6 +264,23 @@ void CardBuilder::readStoredLengths(const QString &table)
                                   QStringLiteral(" where 1=0")))
         throw tovix::SilentAbort();
     limitStoredLengths(shape);
+}
+
+void CardBuilder::readStoredLengths(const QStringList &tables)
+{
+    std::vector<tovix::ResultSet> shapes(size_t(tables.size()));
+    for (qsizetype i = 0; i < tables.size(); ++i)
+        if (!form_.opensql(shapes[size_t(i)], QStringLiteral("select * from ") + tables[i] +
+                                                  QStringLiteral(" where 1=0")))
+            throw tovix::SilentAbort();
+    for (const FieldDescription *f : fields_) {
+        for (const tovix::ResultSet &shape : shapes) {
+            if (shape.columnIndex(QLatin1String(f->column)) < 0)
+                continue;
+            limitStoredLength(*f, shape);
+            break;
+        }
+    }
 }
 
 QWidget *CardBuilder::control(const QString &column) const

@@ -3,15 +3,20 @@
 // description. Per field: the control its kind asks for (line edit, number
 // edit, date edit, check box, or a lookup edit with the looked-up name beside
 // it), its object name and "Caption" property, a label that is its buddy,
-// capitals as typed, a hint right of it (taking the
-// rest of the row); a row holds
-// pairsPerRow pairs, a field of span 2 takes the whole row of a two-pair card.
+// capitals as typed, a hint right of it (taking the rest of the row, or its
+// own column between the pairs with setHintsBetweenPairs); a row holds
+// pairsPerRow pairs, a field of span 2 takes the whole row of a two-pair card
+// (a check box of a whole row starts at the row's first column). Besides the
+// pairs: the fields of a group side by side under one caption, a widget over
+// a whole row (placeRow), and closeGaps, which lays the card out again without
+// the hidden pairs.
 // The builder also reads, clears and fills the controls by column, and limits
 // the text edits to the stored length of their columns, as the result sets
 // give the columns' sizes (never typed again in a description).
 #include "platform/basekit/forms/record_description.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <map>
@@ -38,14 +43,29 @@ public:
     // Lays out under parent into grid (a new grid on parent when none).
     CardBuilder(TFrm_Base_Common &form, QWidget *parent, QGridLayout *grid = nullptr, int pairsPerRow = 1);
 
+    // Each pair takes a third grid column for its hint, so a hint stands
+    // between the pairs of its row instead of ending the row (before adding).
+    void setHintsBetweenPairs(bool on);
+
     QWidget *addField(const FieldDescription &field);
     void addFields(const std::vector<FieldDescription> &fields);
-    // A text field whose edit the form makes itself (placed inside a widget of
-    // its own, or alone when placed is null): named, captioned, placed and then
-    // read, filled and limited as the builder's own; its caption label.
-    QLabel *addOwnField(const FieldDescription &field, QLineEdit *edit, QWidget *placed = nullptr);
+    // A field whose control the form makes itself (placed inside a widget of
+    // its own, or alone when placed is null): named, captioned, placed with
+    // its hint; a line edit is then read, filled and limited as the builder's
+    // own (another control, a spin box or a label showing a value, only
+    // stands there). Its caption label.
+    QLabel *addOwnField(const FieldDescription &field, QWidget *control, QWidget *placed = nullptr);
     // A control of the form's own under a caption label (its buddy); the label.
     QLabel *place(const QString &caption, QWidget *control, int span = 1);
+    // A widget of the form's own over a whole row, without a caption (a line
+    // of edits, a panel laid out by a builder of its own).
+    void placeRow(QWidget *widget);
+
+    // Shows or hides a field's control with its label and hint.
+    void setFieldShown(const QString &column, bool shown);
+    // Lays out again what was placed, in the order it was added, leaving out
+    // what is hidden: a hidden pair leaves no gap in its row.
+    void closeGaps();
 
     QGridLayout *grid() const { return grid_; }
     QWidget *control(const QString &column) const;
@@ -58,6 +78,9 @@ public:
     // The same with the shape of table's columns (one query that returns no
     // row; a query that fails stops the action, as the form's opensql does).
     void readStoredLengths(const QString &table);
+    // The same for fields from several tables (an item and its unit rows): a
+    // column takes its size in the first of tables that has it.
+    void readStoredLengths(const QStringList &tables);
 
     // The controls' values by column: check boxes "1"/"0", a blank date "".
     RecordValues values() const;
@@ -76,12 +99,32 @@ public:
     void checkFields() const;
 
 private:
+    // What one add placed: a pair (label, control, hint), a check box, a row.
+    struct Placement {
+        enum Kind { Pair, Check, Row } kind;
+        QWidget *control;
+        QLabel *label = nullptr;
+        QLabel *hint = nullptr;
+        int span = 1;
+    };
     void nextCell(int span);
+    void put(const Placement &p);
+    void limitStoredLength(const FieldDescription &f, const tovix::ResultSet &shape);
+    Placement &placeNew(Placement p);
+    QLabel *placeField(const FieldDescription &f, QWidget *control, QWidget *placed);
+    QWidget *makeControl(const FieldDescription &f, QWidget *parent, QWidget *&placed);
+    void registerField(const FieldDescription &f, QWidget *control);
+    int stride() const { return hintsBetweenPairs_ ? 3 : 2; }
     TFrm_Base_Common &form_;
     QWidget *parent_;
     QGridLayout *grid_;
     int pairsPerRow_;
+    bool hintsBetweenPairs_ = false;
     int row_ = 0, col_ = 0;
+    std::vector<Placement> placements_;
+    // The group being filled: its caption and the box its edits stand in.
+    const char *group_ = nullptr;
+    QWidget *groupBox_ = nullptr;
     std::vector<const FieldDescription *> fields_;
     std::map<QString, QWidget *> controls_;
     std::map<QString, QLabel *> nameLabels_;

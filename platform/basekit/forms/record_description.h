@@ -46,6 +46,10 @@ struct FieldDescription {
     // hint right of the control.
     int span = 1;
     const char *hint = "";
+    // Fields that follow one another with the same group stand side by side
+    // under the group as caption, in one place of the first one's span (a
+    // row of prices); each keeps its own caption for messages.
+    const char *group = "";
     // Caption in messages when it differs from the label ("" for the label).
     const char *messageCaption = "";
 };

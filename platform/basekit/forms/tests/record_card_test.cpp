@@ -6,6 +6,7 @@
 #include "platform/basekit/forms/record_card.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
+#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/typing.h"
@@ -264,6 +265,97 @@ TEST_F(DescribedCard, ChecksRefuseTheSaveAndKeepTheFocus)
         EXPECT_TRUE(calls->execs.isEmpty());
     }
     EXPECT_EQ(db->count("SELECT COUNT(*) FROM D1101"), 1);
+}
+
+// A card of the form's own on the builder: hints between the pairs, a group
+// of prices under one caption, a line of its own over a whole row, a check
+// box of a whole row, and a hidden pair whose gap closes; the fields come
+// from an item and its unit rows, each limited by its own table's column.
+TEST_F(DescribedCard, BuilderPlacesHintsGroupsAndRowsAndClosesGaps)
+{
+    static const std::vector<FieldDescription> fields = {
+        {.column = "WL_ID", .object = "Code", .caption = "编号", .upperCase = true, .hint = "大写"},
+        {.column = "WL_NAME", .object = "Name", .caption = "名称"},
+        {.column = "PFJ1", .object = "P1", .caption = "参考1", .kind = FieldKind::Number, .span = 2,
+         .group = "参考价"},
+        {.column = "PFJ2", .object = "P2", .caption = "参考2", .kind = FieldKind::Number, .span = 2,
+         .group = "参考价"},
+        {.column = "WL_YS", .object = "Valid", .caption = "有效", .kind = FieldKind::Check, .span = 2},
+        {.column = "TM", .object = "Barcode", .caption = "条码"},
+        {.column = "NOTE", .object = "Note", .caption = "备注"},
+    };
+    TFrm_Base_Detail form;
+    CardBuilder b(form, form.ClientPanel, new QGridLayout, 2);
+    form.ClientLayout->addLayout(b.grid());
+    b.setHintsBetweenPairs(true);
+    for (const FieldDescription &f : fields) {
+        if (QLatin1String(f.column) == QLatin1String("WL_YS")) {
+            auto *line = new QLabel(QStringLiteral("一行"), form.ClientPanel);
+            line->setObjectName("Line");
+            b.placeRow(line);
+        }
+        b.addField(f);
+    }
+    QGridLayout *grid = b.grid();
+    auto position = [&](QWidget *w) {
+        int row = 0, col = 0, rs = 0, cs = 0;
+        grid->getItemPosition(grid->indexOf(w), &row, &col, &rs, &cs);
+        return QStringLiteral("%1,%2,%3").arg(row).arg(col).arg(cs);
+    };
+    auto text = [&](int row, int col) {
+        QLayoutItem *item = grid->itemAtPosition(row, col);
+        auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+        return label ? label->text() : QString();
+    };
+    // Three columns a pair: label, control, hint.
+    const struct {
+        const char *column;
+        QString placed; // row, column, columns spanned
+    } cases[] = {
+        {"WL_ID", "0,1,1"}, {"WL_NAME", "0,4,1"}, {"WL_YS", "3,0,5"}, {"TM", "4,1,1"}, {"NOTE", "4,4,1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(position(b.control(c.column)), c.placed);
+    }
+    EXPECT_EQ(text(0, 2), "大写");
+    EXPECT_EQ(text(0, 3), "名称");
+    // The group: one caption, the edits side by side in one box, each a field.
+    QWidget *box = b.control("PFJ1")->parentWidget();
+    EXPECT_EQ(b.control("PFJ2")->parentWidget(), box);
+    EXPECT_EQ(position(box), "1,1,4");
+    EXPECT_EQ(text(1, 0), "参考价");
+    EXPECT_EQ(b.control("PFJ2")->objectName(), "P2");
+    EXPECT_EQ(b.control("PFJ2")->property("Caption").toString(), "参考2");
+    EXPECT_EQ(position(form.findChild<QLabel *>("Line")), "2,0,5");
+
+    // A hidden pair leaves no gap: the note moves into its place.
+    b.setFieldShown("TM", false);
+    EXPECT_TRUE(b.control("TM")->isHidden());
+    EXPECT_EQ(text(4, 0), "条码");
+    EXPECT_TRUE(grid->itemAtPosition(4, 0)->widget()->isHidden());
+    b.closeGaps();
+    EXPECT_EQ(position(b.control("NOTE")), "4,1,1");
+    EXPECT_EQ(text(4, 0), "备注");
+    EXPECT_EQ(position(b.control("WL_YS")), "3,0,5");
+    b.setFieldShown("TM", true);
+    b.closeGaps();
+    EXPECT_EQ(position(b.control("TM")), "4,1,1");
+    EXPECT_EQ(position(b.control("NOTE")), "4,4,1");
+
+    // Each text edit takes the size of its column in the first table that
+    // has it: WL_ID varchar(20) of D1801, TM varchar(30) of D1801DW.
+    form.SetUserParam("101", "", "", "", "", "1");
+    b.readStoredLengths({QStringLiteral("D1801"), QStringLiteral("D1801DW")});
+    auto limit = [&](const char *column) {
+        auto *v = qobject_cast<const tovix::widgets::StoredLengthValidator *>(b.edit(column)->validator());
+        return v ? v->maxBytes() : 0;
+    };
+    EXPECT_EQ(limit("WL_ID"), 20);
+    EXPECT_EQ(limit("WL_NAME"), 80);
+    EXPECT_EQ(limit("TM"), 30);
+    EXPECT_EQ(limit("NOTE"), 100);
+    EXPECT_EQ(limit("PFJ1"), 0); // numbers are not limited by bytes
 }
 
 } // namespace
