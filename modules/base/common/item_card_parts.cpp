@@ -24,6 +24,12 @@ using namespace tovix::basekit;
 using tovix::widgets::TLinkEdit;
 using tovix::data::ClientDataSet;
 
+const RecordDescription &itemRecord()
+{
+    static const RecordDescription r{.table = "D1801", .key = "WL_ID", .name = "WL_NAME", .pinyin = "PYM"};
+    return r;
+}
+
 QLineEdit *itemCardEdit(QWidget *parent, const char *name, int length, const QString &caption)
 {
     auto *e = new QLineEdit(parent);

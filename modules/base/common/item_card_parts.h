@@ -2,6 +2,8 @@
 // What the full item card and the quick cards build alike: their edits, the
 // category and unit edits with their drop-downs, the line of who and when,
 // the number exit, the history and the Esc on an open drop-down.
+#include "platform/basekit/forms/record_description.h"
+
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -32,6 +34,10 @@ class TFrm_Base_Detail;
 } // namespace tovix::basekit
 
 namespace tovix::base {
+
+// The items' table D1801: key, name and pinyin column (the cards add their
+// fields).
+const tovix::basekit::RecordDescription &itemRecord();
 
 // A line edit named name, at most length characters (0: no limit), with
 // the caption its checks' messages name (none when empty).

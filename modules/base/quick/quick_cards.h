@@ -8,6 +8,7 @@
 // releases it: a save appends and posts one line for the new item, a cancel
 // appends nothing.
 #include "modules/base/common/quick_logic.h"
+#include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/lent_forms.h"
 
@@ -17,7 +18,6 @@
 #include <vector>
 
 class QCheckBox;
-class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -71,6 +71,10 @@ private:
     QString url_;
 };
 
+// The quick card's record: the item with its one unit row (barcode, rate,
+// prices), and the reference prices of TB00A_3 side by side.
+const tovix::basekit::RecordDescription &quickCardRecord(const QuickCardKind &kind);
+
 class TB00A_Card : public tovix::basekit::TFrm_Base_Detail, public tovix::basekit::ItemCard {
     Q_OBJECT
     Q_INTERFACES(tovix::basekit::ItemCard)
@@ -123,9 +127,6 @@ protected:
 private:
     bool costShown() const;
     void hideCaseFields();
-    // Lays the shown prices out in order, two a row, so a hidden one leaves
-    // no gap.
-    void placePrices();
     void appendPurchaseLine();
     void writeListRow();
 
@@ -133,10 +134,9 @@ private:
     bool barcodeChanged_ = true;
     tovix::data::ClientDataSet *target_ = nullptr;
     TB00A_2 *chooser_ = nullptr;
-    QLabel *labDwZh_ = nullptr, *labEdit4_ = nullptr, *labPfj_ = nullptr, *labCgj_ = nullptr, *labDj_ = nullptr;
-    QGridLayout *grid_ = nullptr;
-    int priceRow_ = 0;
-    std::vector<std::pair<QLabel *, QLineEdit *>> prices_;
+    QLabel *labDj_ = nullptr;
+    tovix::basekit::CardBuilder fields_;
+    bool lengthsRead_ = false; // the edits limited by the columns' sizes
 };
 
 class TB00A_1 : public TB00A_Card {

@@ -136,115 +136,107 @@ void TB00A_2::init(const QString &barcode)
 
 // ---------------------------------------------------------------- card
 
+namespace {
+
+// The fields of both quick cards, two pairs a row; the reference prices
+// follow the purchase price on TB00A_3.
+std::vector<FieldDescription> quickFields(const QuickCardKind &k)
+{
+    std::vector<FieldDescription> f = {
+        {.column = "WL_ID", .object = "Edit1", .caption = "商品编号", .upperCase = true},
+        {.column = "TM", .object = "TM", .caption = "条    码", .messageCaption = "条码"},
+        {.column = "WL_NAME", .object = "Edit2", .caption = "商品名称", .span = 2},
+        {.column = "WL_GG", .object = "Edit3", .caption = "规    格", .messageCaption = "规格"},
+        {.column = "CD", .object = "CD", .caption = "产    地", .messageCaption = "产地"},
+        {.column = "CLASS_ID", .object = "CLASS_ID", .caption = "类    别", .lookup = &records::categories(),
+         .nameLabel = "CLASS_NAME"},
+        {.column = "DW_ID", .object = "dw_id", .caption = "单    位", .lookup = &records::units(),
+         .nameLabel = "DW_NAME"},
+        {.column = "DW_ZH", .object = "dw_zh", .caption = "转换率", .kind = FieldKind::Number},
+        {.column = "DW_J_NAME", .object = "Edit4", .caption = "大单位"},
+        {.column = "SJ", .object = "SJ", .caption = "零售价", .kind = FieldKind::Number},
+        {.column = "VIPSJ", .object = "vipsj", .caption = "会员价", .kind = FieldKind::Number},
+        {.column = "PFJ", .object = "PFJ", .caption = "批发价", .kind = FieldKind::Number},
+        {.column = "CGJ", .object = "CGJ", .caption = "采 购 价", .kind = FieldKind::Number,
+         .messageCaption = "采购价"},
+    };
+    static const char *const referenceCaptions[] = {"参考售价1", "参考售价2", "参考售价3", "参考售价4"};
+    static const char *const referenceColumns[] = {"PFJ1", "PFJ2", "PFJ3", "PFJ4"};
+    for (qsizetype i = 0; i < k.referencePrices.size() && i < 4; ++i)
+        f.push_back({.column = referenceColumns[i], .object = referenceColumns[i], .caption = referenceCaptions[i],
+                     .kind = FieldKind::Number, .span = 2, .group = "参考售价(1-4)"});
+    f.push_back({.column = "WL_YS", .object = "YS", .caption = "有效", .kind = FieldKind::Check});
+    f.push_back({.column = "CHECK_KC", .object = "check_kc", .caption = "允许该商品为负库存", .kind = FieldKind::Check});
+    f.push_back({.column = "NOTE", .object = "NOTE", .caption = "备    注", .span = 2, .messageCaption = "备注"});
+    return f;
+}
+
+} // namespace
+
+const RecordDescription &quickCardRecord(const QuickCardKind &k)
+{
+    static const RecordDescription retail = withFields(itemRecord(), quickFields(quickCardRetail()));
+    static const RecordDescription reference = withFields(itemRecord(), quickFields(quickCardReference()));
+    return k.referencePrices.isEmpty() ? retail : reference;
+}
+
 TB00A_Card::TB00A_Card(const QuickCardKind &k, QWidget *owner)
-    : TFrm_Base_Detail(owner), kind(k), LibraryDir(QCoreApplication::applicationDirPath())
+    : TFrm_Base_Detail(owner), kind(k), LibraryDir(QCoreApplication::applicationDirPath()),
+      fields_(*this, ClientPanel, new QGridLayout, 2)
 {
     setCaption(QStringLiteral("商品基本资料"));
-    auto *grid = new QGridLayout;
-    ClientLayout->addLayout(grid);
-    int row = 0, col = 0;
-    auto place = [&](const QString &caption, QWidget *w, int span = 1) {
-        if (col + span > 2) {
-            ++row;
-            col = 0;
-        }
-        auto *label = new QLabel(caption, ClientPanel);
-        label->setBuddy(w);
-        grid->addWidget(label, row, col * 2);
-        grid->addWidget(w, row, col * 2 + 1, 1, span == 2 ? 3 : 1);
-        col += span;
-        return label;
-    };
-    auto line = [&](const char *name, int length, const QString &caption = {}) {
-        return itemCardEdit(ClientPanel, name, length, caption);
-    };
-    auto link = [&](const char *name, int kindId, int length, QLabel *&nameLabel, const char *labelName) {
-        return linkEditBox(*this, ClientPanel, name, kindId, length, nameLabel, labelName);
-    };
+    ClientLayout->addLayout(fields_.grid());
 
-    Edit1 = line("Edit1", 20, QStringLiteral("商品编号"));
-    place(QStringLiteral("商品编号"), Edit1);
-    TM = line("TM", 30, QStringLiteral("条码"));
-    place(QStringLiteral("条    码"), TM);
-    Edit2 = line("Edit2", 80, QStringLiteral("商品名称"));
-    place(QStringLiteral("商品名称"), Edit2, 2);
-    Edit3 = line("Edit3", 40, QStringLiteral("规格"));
-    place(QStringLiteral("规    格"), Edit3);
-    CD = line("CD", 50, QStringLiteral("产地"));
-    place(QStringLiteral("产    地"), CD);
-    auto [cls, clsBox] = link("CLASS_ID", records::categories().lookupKind, 4, CLASS_NAME, "CLASS_NAME");
-    CLASS_ID = cls;
-    CLASS_ID->DispLabelForId = place(QStringLiteral("类    别"), clsBox);
-    auto [unit, unitBox] = link("dw_id", records::units().lookupKind, 2, DW_NAME, "DW_NAME");
-    dw_id = unit;
-    dw_id->DispLabelForId = place(QStringLiteral("单    位"), unitBox);
-    dw_zh = line("dw_zh", 0, QStringLiteral("转换率"));
-    labDwZh_ = place(QStringLiteral("转换率"), dw_zh);
-    Edit4 = line("Edit4", 10, QStringLiteral("大单位"));
-    labEdit4_ = place(QStringLiteral("大单位"), Edit4);
-
+    // The purchase's cases, loose quantity and price: a line of the card's
+    // own before the prices, shown only for a purchase.
     auto *buyBox = new QWidget(ClientPanel);
     auto *buy = new QHBoxLayout(buyBox);
     buy->setContentsMargins(0, 0, 0, 0);
     Label13 = new QLabel(QStringLiteral("本次进货(件/零数/  本次进价)："), buyBox);
     Label13->setObjectName("Label13");
-    J = new QLineEdit(buyBox);
-    J->setObjectName("J");
-    J->setProperty("Caption", QStringLiteral("件数"));
-    L = new QLineEdit(buyBox);
-    L->setObjectName("L");
-    L->setProperty("Caption", QStringLiteral("零数"));
-    JJ = new QLineEdit(buyBox);
-    JJ->setObjectName("JJ");
-    JJ->setProperty("Caption", QStringLiteral("本次进价"));
+    auto amount = [&](const char *name, const char *caption) {
+        auto *e = new QLineEdit(buyBox);
+        e->setObjectName(name);
+        e->setProperty("Caption", QString::fromUtf8(caption));
+        return e;
+    };
+    J = amount("J", "件数");
+    L = amount("L", "零数");
+    JJ = amount("JJ", "本次进价");
     buy->addWidget(Label13);
     buy->addWidget(J);
     buy->addWidget(L);
     buy->addWidget(JJ);
-    if (col > 0) {
-        ++row;
-        col = 0;
-    }
-    grid->addWidget(buyBox, row++, 0, 1, 4);
 
-    // The prices fill two rows; placePrices closes the place of a hidden one.
-    grid_ = grid;
-    priceRow_ = row;
-    SJ = line("SJ", 0, QStringLiteral("零售价"));
-    prices_.push_back({place(QStringLiteral("零售价"), SJ), SJ});
-    vipsj = line("vipsj", 0, QStringLiteral("会员价"));
-    prices_.push_back({place(QStringLiteral("会员价"), vipsj), vipsj});
-    PFJ = line("PFJ", 0, QStringLiteral("批发价"));
-    labPfj_ = place(QStringLiteral("批发价"), PFJ);
-    prices_.push_back({labPfj_, PFJ});
-    CGJ = line("CGJ", 0, QStringLiteral("采购价"));
-    labCgj_ = place(QStringLiteral("采 购 价"), CGJ);
-    prices_.push_back({labCgj_, CGJ});
-    if (!k.referencePrices.isEmpty()) {
-        auto *refBox = new QWidget(ClientPanel);
-        auto *ref = new QHBoxLayout(refBox);
-        ref->setContentsMargins(0, 0, 0, 0);
-        for (int i = 0; i < k.referencePrices.size(); ++i) {
-            auto *e = new QLineEdit(refBox);
-            e->setObjectName(k.referencePrices[i]);
-            e->setProperty("Caption", QStringLiteral("参考售价") + QString::number(i + 1));
-            ref->addWidget(e);
-            referencePrices.push_back(e);
-        }
-        place(QStringLiteral("参考售价(1-4)"), refBox, 2);
+    for (const FieldDescription &f : quickCardRecord(k).fields) {
+        if (QLatin1String(f.column) == QLatin1String("SJ"))
+            fields_.placeRow(buyBox);
+        fields_.addField(f);
     }
-    YS = new QCheckBox(QStringLiteral("有效"), ClientPanel);
-    YS->setObjectName("YS");
-    check_kc = new QCheckBox(QStringLiteral("允许该商品为负库存"), ClientPanel);
-    check_kc->setObjectName("check_kc");
-    if (col > 0) {
-        ++row;
-        col = 0;
-    }
-    grid->addWidget(YS, row, 1);
-    grid->addWidget(check_kc, row++, 3);
-    NOTE = line("NOTE", 100, QStringLiteral("备注"));
-    place(QStringLiteral("备    注"), NOTE, 2);
+    auto edit = [this](const char *column) { return fields_.edit(QLatin1String(column)); };
+    Edit1 = edit("WL_ID");
+    TM = edit("TM");
+    Edit2 = edit("WL_NAME");
+    Edit3 = edit("WL_GG");
+    CD = edit("CD");
+    dw_zh = edit("DW_ZH");
+    Edit4 = edit("DW_J_NAME");
+    SJ = edit("SJ");
+    vipsj = edit("VIPSJ");
+    PFJ = edit("PFJ");
+    CGJ = edit("CGJ");
+    NOTE = edit("NOTE");
+    for (const QString &column : k.referencePrices)
+        referencePrices.push_back(edit(column.toLatin1().constData()));
+    CLASS_ID = qobject_cast<TLinkEdit *>(fields_.control("CLASS_ID"));
+    dw_id = qobject_cast<TLinkEdit *>(fields_.control("DW_ID"));
+    CLASS_NAME = fields_.nameLabel("CLASS_ID");
+    DW_NAME = fields_.nameLabel("DW_ID");
+    // The names take the room their row leaves, so the card keeps its width.
+    for (QLabel *name : {CLASS_NAME, DW_NAME})
+        name->setMinimumWidth(0);
+    YS = qobject_cast<QCheckBox *>(fields_.control("WL_YS"));
+    check_kc = qobject_cast<QCheckBox *>(fields_.control("CHECK_KC"));
 
     addItemCardInfo(ClientPanel, ClientLayout, QStringLiteral("最后更改:"), DJ, labDj_, USER_NAME, BDATE, EDATE,
                     BTN_CHANGE);
@@ -260,11 +252,6 @@ TB00A_Card::TB00A_Card(const QuickCardKind &k, QWidget *owner)
     if (!U_glo().GPARAM28)
         hideCaseFields();
 
-    connect(Edit1, &QLineEdit::textEdited, this, [this](const QString &t) {
-        const int pos = Edit1->cursorPosition();
-        Edit1->setText(t.toUpper());
-        Edit1->setCursorPosition(pos);
-    });
     connect(TM, &QLineEdit::textEdited, this, [this] { barcodeChanged_ = true; });
     connect(BTN_CHANGE, &QPushButton::clicked, this, [this] { runFormAction([this] { BTN_CHANGEClick(); }); });
     bindExitCheck(Edit1, [this] { Edit1Exit(); });
@@ -285,8 +272,9 @@ bool TB00A_Card::costShown() const { return purchase_ || costVisible(); }
 
 void TB00A_Card::hideCaseFields()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{labDwZh_, labEdit4_, dw_zh, Edit4, J})
-        w->hide();
+    fields_.setFieldShown(QStringLiteral("DW_ZH"), false);
+    fields_.setFieldShown(QStringLiteral("DW_J_NAME"), false);
+    J->hide();
     J->setEnabled(false);
     Label13->setText(QStringLiteral("  本次进货（数量/单价)"));
 }
@@ -309,6 +297,10 @@ void TB00A_Card::SetStatus(ClientDataSet *lines)
 void TB00A_Card::RefreshData()
 {
     const auto &g = U_glo();
+    if (!lengthsRead_) {
+        fields_.readStoredLengths({QStringLiteral("D1801"), QStringLiteral("D1801DW")});
+        lengthsRead_ = true;
+    }
     const bool adding = EntryMode == kModeAdd || EntryMode == kModeCopyAdd;
     FirstControl = TM;
     BTN_CHANGE->setVisible(EntryMode == kModeEdit || EntryMode == kModeReadOnly);
@@ -316,7 +308,8 @@ void TB00A_Card::RefreshData()
     EditLockList = QStringLiteral("EDIT1");
 
     const bool cost = costShown();
-    for (QWidget *w : std::initializer_list<QWidget *>{CGJ, labCgj_, DJ, labDj_})
+    fields_.setFieldShown(QStringLiteral("CGJ"), cost);
+    for (QWidget *w : std::initializer_list<QWidget *>{DJ, labDj_})
         w->setVisible(cost);
 
     if (EntryMode != kModeAdd) {
@@ -362,26 +355,10 @@ void TB00A_Card::RefreshData()
     TFrm_Base_Detail::RefreshData();
     Edit1->setEnabled(!g.GPARAM0);
     const bool wholesale = g.GPARAM26 == QLatin1String("PFJ");
-    PFJ->setVisible(wholesale);
+    fields_.setFieldShown(QStringLiteral("PFJ"), wholesale);
     PFJ->setEnabled(wholesale);
-    labPfj_->setVisible(wholesale);
-    placePrices();
-}
-
-void TB00A_Card::placePrices()
-{
-    for (const auto &[label, edit] : prices_) {
-        grid_->removeWidget(label);
-        grid_->removeWidget(edit);
-    }
-    int n = 0;
-    for (const auto &[label, edit] : prices_) {
-        if (edit->isHidden())
-            continue;
-        grid_->addWidget(label, priceRow_ + n / 2, n % 2 * 2);
-        grid_->addWidget(edit, priceRow_ + n / 2, n % 2 * 2 + 1);
-        ++n;
-    }
+    // A hidden price leaves no gap.
+    fields_.closeGaps();
 }
 
 void TB00A_Card::Edit1Exit()
