@@ -1,6 +1,7 @@
 #include "platform/net/tcp_client.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -190,52 +191,60 @@ bool TcpClient::writeAll(const QByteArray &data)
     return true;
 }
 
-QByteArray TcpClient::readSome(qsizetype maxBytes, int timeoutMs, bool *closed)
+qsizetype TcpClient::receive(char *to, qsizetype maxBytes, int timeoutMs, bool *closed)
 {
-    if (closed)
-        *closed = false;
+    *closed = false;
     const int fd = fd_;
     if (fd < 0 || maxBytes <= 0) {
-        if (closed)
-            *closed = fd < 0;
-        return {};
+        *closed = fd < 0;
+        return 0;
     }
     const int w = waitFor(fd, POLLIN, timeoutMs);
     if (w == 0)
-        return {};
-    QByteArray buf(maxBytes, Qt::Uninitialized);
+        return 0;
     ssize_t n;
     do {
-        n = ::recv(fd, buf.data(), static_cast<size_t>(maxBytes), MSG_DONTWAIT);
+        n = ::recv(fd, to, static_cast<size_t>(maxBytes), MSG_DONTWAIT);
     } while (n < 0 && errno == EINTR);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-        return {};
+        return 0;
     if (n <= 0 || w < 0) {
         lastError_ = n == 0 ? QStringLiteral("connection closed by peer") : errnoText(errno);
-        if (closed)
-            *closed = true;
-        return {};
+        *closed = true;
+        return 0;
     }
-    buf.truncate(n);
+    return qsizetype(n);
+}
+
+QByteArray TcpClient::readSome(qsizetype maxBytes, int timeoutMs, bool *closed)
+{
+    bool gone = false;
+    QByteArray buf(std::max<qsizetype>(0, maxBytes), Qt::Uninitialized);
+    buf.truncate(receive(buf.data(), maxBytes, timeoutMs, &gone));
+    if (closed)
+        *closed = gone;
     return buf;
 }
 
 bool TcpClient::readExactly(qsizetype n, int timeoutMs, QByteArray *out)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    QByteArray got;
-    while (got.size() < n) {
+    // Straight into one buffer of the whole size: a large answer is neither
+    // gathered in pieces nor copied again.
+    QByteArray got(n, Qt::Uninitialized);
+    qsizetype have = 0;
+    while (have < n) {
         const int left = remainingMs(deadline);
         if (left <= 0) {
             lastError_ = QStringLiteral("read timed out");
             return false;
         }
         bool closed = false;
-        got += readSome(n - got.size(), left, &closed);
+        have += receive(got.data() + have, n - have, left, &closed);
         if (closed)
             return false;
     }
-    *out = got;
+    *out = std::move(got);
     return true;
 }
 

@@ -76,6 +76,8 @@ public:
 
 private:
     void closeSocket();
+    // What arrives within timeoutMs, at most maxBytes, into to (0 when nothing came).
+    qsizetype receive(char *to, qsizetype maxBytes, int timeoutMs, bool *closed);
 
     mutable std::mutex hostMutex_;
     QString host_;
