@@ -241,9 +241,13 @@ void ClientDataSet::loadRows(const tovix::ResultSet &rs, tovix::ResultRows *take
         renumberFields();
     }
     resetData(true);
-    base_ = taken ? std::move(*taken) : src;
-    if (taken)
+    // Two statements: one conditional over both would copy the taken rows.
+    if (taken) {
+        base_ = std::move(*taken);
         taken->clear();
+    } else {
+        base_ = src;
+    }
     baseColumns_ = std::move(columns);
     recs_.resize(n);
     for (size_t r = 0; r < n; ++r)
