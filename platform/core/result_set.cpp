@@ -472,6 +472,14 @@ void ResultRows::write(QByteArray &out) const
     }
 }
 
+size_t ResultRows::wireSize() const
+{
+    size_t n = 4 + 8 + count_ * width_ * 9 + 4 + 4 * bytes_.size() + 4 + 16 * others_.size();
+    for (const std::string &s : bytes_)
+        n += s.size();
+    return n;
+}
+
 bool ResultRows::read(const char *data, size_t size, size_t *used)
 {
     clear();

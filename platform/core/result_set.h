@@ -29,6 +29,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tovix {
@@ -180,14 +181,40 @@ public:
     // checks every reference and answers false on a damaged image.
     void write(QByteArray &out) const;
     bool read(const char *data, size_t size, size_t *used);
+    // The size of write()'s image (near enough for the other values).
+    size_t wireSize() const;
 
     // Bytes held (for benchmarks).
     size_t memoryBytes() const;
 
 private:
+    // Makes room without clearing it: read() copies the cells in at once.
+    template <class T>
+    struct Unset : std::allocator<T> {
+        using value_type = T;
+        template <class U>
+        struct rebind {
+            using other = Unset<U>;
+        };
+        Unset() = default;
+        template <class U>
+        Unset(const Unset<U> &) noexcept
+        {
+        }
+        template <class U>
+        void construct(U *p) noexcept
+        {
+            ::new (static_cast<void *>(p)) U;
+        }
+        template <class U, class... A>
+        void construct(U *p, A &&...a)
+        {
+            ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
+        }
+    };
     struct Block {
-        std::vector<quint8> kinds; // rowsPerBlock_ * width_ at most
-        std::vector<qint64> words;
+        std::vector<quint8, Unset<quint8>> kinds; // rowsPerBlock_ * width_ at most
+        std::vector<qint64, Unset<qint64>> words;
     };
     // The texts of a column stored so far, to use an equal one again.
     struct TextMemo {
