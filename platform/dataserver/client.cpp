@@ -135,9 +135,14 @@ Response TcpChannel::send(const Request &q, QString *transportError)
 
 Response TcpChannel::exchange(const Request &q, QString *transportError)
 {
+    // A query's answer may come plain (see the protocol): this client reads
+    // either form.
+    Request wire = q;
+    if (q.type == MessageType::Query)
+        wire.flags |= FlagPlainAnswer;
     QByteArray out;
     try {
-        out = encodeRequest(q);
+        out = encodeRequest(wire);
     } catch (const ProtocolError &e) {
         return answerTo(q, Status::Failed, QString::fromLocal8Bit(e.what()));
     }
@@ -157,18 +162,16 @@ Response TcpChannel::exchange(const Request &q, QString *transportError)
                                                                                     : QStringLiteral("与服务器的连接中断");
         return {};
     }
-    if (!frameLength(header.constData(), &length) || !client_->readExactly(qsizetype(length), 60000, &body)) {
+    if (!frameLength(header.constData(), &length, q.type == MessageType::Query ? kMaxPlainBody : kMaxFrameBody)
+        || !client_->readExactly(qsizetype(length), 60000, &body)) {
         *transportError = QStringLiteral("与服务器的连接中断");
         return {};
     }
-    InboundFrame f = classifyFrame(body);
-    if (f.kind == InboundFrame::Message) {
-        try {
-            Response a = decodeResponse(f.payload);
-            if (a.id == q.id && a.type == q.type)
-                return a;
-        } catch (const ProtocolError &) {
-        }
+    try {
+        Response a = decodeResponseBody(body);
+        if (a.id == q.id && a.type == q.type)
+            return a;
+    } catch (const ProtocolError &) {
     }
     *transportError = QStringLiteral("服务器回应无法识别");
     return {};

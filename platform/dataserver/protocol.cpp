@@ -94,6 +94,7 @@ public:
 class Reader {
 public:
     explicit Reader(const QByteArray &b) : p_(b.constData()), end_(b.constData() + b.size()) {}
+    Reader(const char *p, size_t n) : p_(p), end_(p + n) {}
     void need(size_t n) const
     {
         if (size_t(end_ - p_) < n)
@@ -220,15 +221,24 @@ struct Deflater {
     }
 };
 
+// The frame's length field, in front of its body.
+void putLength(QByteArray &frame, quint32 n)
+{
+    frame[0] = char(n >> 24);
+    frame[1] = char(n >> 16);
+    frame[2] = char(n >> 8);
+    frame[3] = char(n);
+}
+
 // Messages up to this size fit the small stream's window whole.
 constexpr qsizetype kSmallMessage = 4096;
 
-QByteArray deflateWithDictionary(const QByteArray &payload)
+QByteArray deflateWithDictionary(const char *payload, qsizetype size)
 {
     thread_local Deflater small(12, 3);
     thread_local std::unique_ptr<Deflater> large; // made the first time a thread sends a large message
     Deflater *d = &small;
-    if (payload.size() > kSmallMessage) {
+    if (size > kSmallMessage) {
         if (!large)
             large = std::make_unique<Deflater>(15, 8);
         d = large.get();
@@ -239,9 +249,9 @@ QByteArray deflateWithDictionary(const QByteArray &payload)
     deflateSetDictionary(&zs, reinterpret_cast<const Bytef *>(kProtocolDictionary.constData()),
                          uInt(kProtocolDictionary.size()));
     QByteArray out;
-    out.resize(4 + qsizetype(deflateBound(&zs, uLong(payload.size()))) + 16);
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(payload.constData()));
-    zs.avail_in = uInt(payload.size());
+    out.resize(4 + qsizetype(deflateBound(&zs, uLong(size))) + 16);
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(payload));
+    zs.avail_in = uInt(size);
     zs.next_out = reinterpret_cast<Bytef *>(out.data() + 4);
     zs.avail_out = uInt(out.size() - 4);
     int rc = deflate(&zs, Z_FINISH);
@@ -251,12 +261,13 @@ QByteArray deflateWithDictionary(const QByteArray &payload)
     if (quint64(bodyLen) > kMaxFrameBody)
         throw ProtocolError("message larger than the frame limit");
     out.resize(4 + bodyLen);
-    const quint32 n = quint32(bodyLen);
-    out[0] = char(n >> 24);
-    out[1] = char(n >> 16);
-    out[2] = char(n >> 8);
-    out[3] = char(n);
+    putLength(out, quint32(bodyLen));
     return out;
+}
+
+QByteArray deflateWithDictionary(const QByteArray &payload)
+{
+    return deflateWithDictionary(payload.constData(), payload.size());
 }
 
 struct Inflater {
@@ -357,9 +368,16 @@ Response answerTo(const Request &request, Status status, const QString &text, in
     return a;
 }
 
-QByteArray encodeResponse(const Response &a)
+QByteArray encodeResponse(const Response &a, bool plain)
 {
+    // A plain frame's length field and zero byte come first, so that a
+    // large message is written once, where it is sent from.
+    constexpr qsizetype kPlainHead = 5;
     Writer w;
+    if (a.rows)
+        w.buf.reserve(kPlainHead + 64 + 2 * a.text.size() + 64 * qsizetype(a.rows->columns.size())
+                      + qsizetype(a.rows->rows.wireSize()));
+    w.buf.append(kPlainHead, '\0');
     w.u8(quint8(a.type) | kResponseBit);
     w.u32(a.id);
     w.u8(quint8(a.status == Status::Transport ? Status::Failed : a.status));
@@ -369,7 +387,13 @@ QByteArray encodeResponse(const Response &a)
     w.u8(a.rows ? 1 : 0);
     if (a.rows)
         writeRows(w, *a.rows);
-    return deflateWithDictionary(w.buf);
+    const qsizetype size = w.buf.size() - kPlainHead;
+    if (!plain || size <= qsizetype(kPlainAnswerAbove))
+        return deflateWithDictionary(w.buf.constData() + kPlainHead, size);
+    if (quint64(size) + 1 > kMaxPlainBody)
+        throw ProtocolError("message larger than the frame limit");
+    putLength(w.buf, quint32(size + 1));
+    return std::move(w.buf);
 }
 
 Request decodeRequest(const QByteArray &payload)
@@ -430,7 +454,22 @@ Request decodeRequest(const QByteArray &payload)
 
 Response decodeResponse(const QByteArray &payload)
 {
-    Reader r(payload);
+    return decodeResponse(payload.constData(), size_t(payload.size()));
+}
+
+Response decodeResponseBody(const QByteArray &body)
+{
+    if (!body.isEmpty() && body.at(0) == '\0')
+        return decodeResponse(body.constData() + 1, size_t(body.size() - 1));
+    const InboundFrame f = classifyFrame(body);
+    if (f.kind != InboundFrame::Message)
+        throw ProtocolError(f.kind == InboundFrame::Malformed ? f.error.toStdString() : "not an answer");
+    return decodeResponse(f.payload);
+}
+
+Response decodeResponse(const char *payload, size_t size)
+{
+    Reader r(payload, size);
     Response a;
     quint8 t = r.u8();
     if (!(t & kResponseBit) || (t & ~kResponseBit) < 1 || (t & ~kResponseBit) > 6)
@@ -450,12 +489,12 @@ Response decodeResponse(const QByteArray &payload)
     return a;
 }
 
-bool frameLength(const char header[4], quint32 *length)
+bool frameLength(const char header[4], quint32 *length, quint32 maxBody)
 {
     const auto *b = reinterpret_cast<const unsigned char *>(header);
     quint32 n = quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | quint32(b[3]);
     *length = n;
-    return n >= 2 && n <= kMaxFrameBody;
+    return n >= 2 && n <= maxBody;
 }
 
 QByteArray inflateBody(const QByteArray &body, quint32 maxOutput, bool *complete, QString *error,

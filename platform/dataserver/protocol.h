@@ -45,8 +45,16 @@ enum class Status : quint8 {
     Transport = 100, // client side only, never on the wire: no answer from the server
 };
 
-// Flags of an execute call, as the callers pass them.
-enum ExecFlag : quint8 { Flag1 = 1, Flag2 = 2, FlagNoTimeout = 4, Flag4 = 8 };
+// Flags of an execute call, as the callers pass them; FlagPlainAnswer is the
+// TCP channel's own, never a caller's: on a Query it says that the client
+// reads plain answers (see encodeResponse).
+enum ExecFlag : quint8 { Flag1 = 1, Flag2 = 2, FlagNoTimeout = 4, Flag4 = 8, FlagPlainAnswer = 0x80 };
+
+// A plain answer: a frame body of a zero byte (no zlib stream starts with
+// one) and the message as it is, up to the inflated limit. Compressing a
+// large result costs more time than carrying it to a peer on the same host.
+inline constexpr quint32 kPlainAnswerAbove = 256u << 10; // smaller answers are compressed all the same
+inline constexpr quint32 kMaxPlainBody = kMaxMessageSize + 1;
 
 struct Request {
     MessageType type = MessageType::Query;
@@ -89,13 +97,19 @@ QString numberedBatch(const QString &number, const QString &sql);
 // client: a status and its text, no rows.
 Response answerTo(const Request &request, Status status, const QString &text, int errorNumber = 0);
 
-// Full frames (length prefix included).
+// Full frames (length prefix included). plain: the client asked for plain
+// answers and is on the server's host; an answer larger than
+// kPlainAnswerAbove then goes plain.
 QByteArray encodeRequest(const Request &request);
-QByteArray encodeResponse(const Response &response);
+QByteArray encodeResponse(const Response &response, bool plain = false);
 
 // Payload (inflated body) parsers; throw ProtocolError on any inconsistency.
 Request decodeRequest(const QByteArray &payload);
 Response decodeResponse(const QByteArray &payload);
+Response decodeResponse(const char *payload, size_t size);
+// The answer in a frame body from the server, plain or compressed; throws
+// ProtocolError on anything else.
+Response decodeResponseBody(const QByteArray &body);
 
 // What arrived in one frame body.
 struct InboundFrame {
@@ -123,8 +137,9 @@ inline constexpr FrameLimits kLimitsBeforeLogin{4u << 10, 4u << 10, 4u << 10};
 
 InboundFrame classifyFrame(const QByteArray &body, const FrameLimits &limits = {});
 
-// Decodes the length field of a frame; false when it is out of range.
-bool frameLength(const char header[4], quint32 *length);
+// Decodes the length field of a frame; false when it is out of range (a
+// client that asked for plain answers allows up to kMaxPlainBody).
+bool frameLength(const char header[4], quint32 *length, quint32 maxBody = kMaxFrameBody);
 
 // Inflates a zlib stream; with a dictionary when the stream asks for one.
 // complete is false when the input ends before the stream does (the output

@@ -198,4 +198,19 @@ QString peerAddress(int fd)
     return peerOf(fd, &address, &port) ? address : QStringLiteral("?");
 }
 
+bool peerIsLoopback(int fd)
+{
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&ss), &len) != 0)
+        return false;
+    if (ss.ss_family == AF_INET)
+        return (ntohl(reinterpret_cast<sockaddr_in *>(&ss)->sin_addr.s_addr) >> 24) == 127;
+    if (ss.ss_family == AF_INET6) {
+        const in6_addr &a = reinterpret_cast<sockaddr_in6 *>(&ss)->sin6_addr;
+        return IN6_IS_ADDR_LOOPBACK(&a) || (IN6_IS_ADDR_V4MAPPED(&a) && a.s6_addr[12] == 127);
+    }
+    return false;
+}
+
 } // namespace tovix::dataserver::net

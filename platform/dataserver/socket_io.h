@@ -19,5 +19,7 @@ void setKeepAlive(int fd, int idleSeconds, int intervalSeconds, int count);
 // "address:port" of the peer, and the address alone.
 QString peerName(int fd);
 QString peerAddress(int fd);
+// True when the peer is on this host (a loopback address).
+bool peerIsLoopback(int fd);
 
 } // namespace tovix::dataserver::net

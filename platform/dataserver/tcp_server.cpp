@@ -364,6 +364,7 @@ void TcpServer::admit(int fd)
     auto conn = std::make_unique<Connection>();
     conn->fd = fd;
     conn->address = address;
+    conn->local = net::peerIsLoopback(fd);
     conn->connectedAt = Clock::now();
     conn->session = service_.open(net::peerName(fd));
     Connection *raw = conn.get();
@@ -471,13 +472,16 @@ void TcpServer::serve(Connection *c)
             reason = QStringLiteral("malformed message: ") + QString::fromLocal8Bit(e.what());
             break;
         }
+        // A peer on this host that reads plain answers gets a large one plain.
+        const bool plain = c->local && request.type == MessageType::Query && (request.flags & FlagPlainAnswer);
+        request.flags &= quint8(~FlagPlainAnswer);
         c->busy = true;
         const Response response = session.handle(request);
         c->loggedIn = session.authenticated();
         c->busy = false;
         QByteArray out;
         try {
-            out = encodeResponse(response);
+            out = encodeResponse(response, plain);
         } catch (const ProtocolError &e) {
             out = encodeResponse(answerTo(request, Status::Failed,
                                           QStringLiteral("结果太大,无法传送: ") + QString::fromLocal8Bit(e.what())));

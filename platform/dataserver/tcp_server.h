@@ -67,6 +67,7 @@ private:
     struct Connection {
         int fd = -1;
         QString address; // the peer's, without the port
+        bool local = false; // the peer is on this host
         std::chrono::steady_clock::time_point connectedAt;
         std::thread thread;
         std::atomic<bool> done{false};

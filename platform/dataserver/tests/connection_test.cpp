@@ -20,6 +20,45 @@ TEST_F(DataServerTest, ReconnectRepeatsLoginInvisibly)
     EXPECT_EQ(c->call(execRequest(QStringLiteral("INSERT INTO D8102 VALUES ('A1')"))).text, QStringLiteral("Y"));
 }
 
+// A large answer goes plain to a client on this host that reads plain
+// answers, compressed to one that does not ask (an older client); the
+// channel reads either, and every row arrives.
+TEST_F(DataServerTest, LargeAnswersGoPlainToLocalClientsThatAskForThem)
+{
+    const QString sql = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 15000)"
+                                       " SELECT i AS N, 'C' || i AS CODE, CASE WHEN i % 3 = 0 THEN NULL ELSE '饮料' END AS NAME FROM n");
+    const tovix::ResultSet direct = rows(sql);
+    ASSERT_EQ(direct.rows.size(), 15000u);
+    const struct {
+        quint8 flags;
+        bool plain;
+    } cases[] = {{0, false}, {FlagPlainAnswer, true}, {quint8(FlagPlainAnswer | Flag1), true}};
+    for (const auto &c : cases) {
+        const int fd = rawSocket();
+        ASSERT_TRUE(rawLogin(fd));
+        Request q = queryRequest(sql);
+        q.id = 7;
+        q.flags = c.flags;
+        ASSERT_TRUE(send(fd, encodeRequest(q)));
+        char header[4];
+        quint32 n = 0;
+        ASSERT_EQ(net::readExact(fd, header, 4, 5000), net::IoResult::Ok);
+        ASSERT_TRUE(frameLength(header, &n, kMaxPlainBody));
+        QByteArray body(qsizetype(n), Qt::Uninitialized);
+        ASSERT_EQ(net::readExact(fd, body.data(), n, 5000), net::IoResult::Ok);
+        ::close(fd);
+        EXPECT_EQ(body.at(0) == '\0', c.plain) << int(c.flags);
+        const Response a = decodeResponseBody(body);
+        ASSERT_TRUE(a.ok() && a.rows) << a.text.toStdString();
+        EXPECT_EQ(a.id, 7u);
+        EXPECT_TRUE(a.rows->rows == direct.rows) << int(c.flags);
+    }
+    auto c = loggedIn();
+    const Response r = c->call(queryRequest(sql));
+    ASSERT_TRUE(r.ok() && r.rows) << r.text.toStdString();
+    EXPECT_TRUE(r.rows->rows == direct.rows);
+}
+
 TEST_F(DataServerTest, CashierFramesShareTheConnection)
 {
     auto c = loggedIn();

@@ -299,6 +299,49 @@ TEST(Protocol, FrameLengthLimits)
         quint32 n = 0;
         EXPECT_EQ(frameLength(c.header.constData(), &n), c.ok) << c.header.toHex().toStdString();
     }
+    // A client that asked for plain answers takes frames up to the message limit and a byte.
+    quint32 n = 0;
+    EXPECT_TRUE(frameLength(QByteArray("\x08\0\0\x01", 4).constData(), &n, kMaxPlainBody));
+    EXPECT_FALSE(frameLength(QByteArray("\x08\0\0\x02", 4).constData(), &n, kMaxPlainBody));
+}
+
+// An answer goes plain only when asked and large; either form decodes to the
+// same answer, and the server never takes a plain frame for one of ours.
+TEST(Protocol, LargeAnswersGoPlainWhenAsked)
+{
+    auto answer = [](int rows) {
+        Response a;
+        a.type = MessageType::Query;
+        a.id = 9;
+        a.text = QStringLiteral("Y");
+        tovix::ResultSet rs;
+        rs.columns = {{QStringLiteral("N"), ColumnType::Integer}, {QStringLiteral("CODE"), ColumnType::Text, 20}};
+        for (int i = 0; i < rows; ++i)
+            rs.rows.push_back({qlonglong(i), i % 4 ? QVariant(QStringLiteral("编号%1").arg(i)) : QVariant()});
+        a.rows = rs;
+        return a;
+    };
+    const struct {
+        int rows;
+        bool askPlain;
+        bool plain;
+    } cases[] = {{10, true, false}, {30000, false, false}, {30000, true, true}};
+    for (const auto &c : cases) {
+        const Response a = answer(c.rows);
+        const QByteArray body = bodyOf(encodeResponse(a, c.askPlain));
+        EXPECT_EQ(body.at(0) == '\0', c.plain) << c.rows << c.askPlain;
+        const Response b = decodeResponseBody(body);
+        EXPECT_EQ(b.id, a.id);
+        EXPECT_EQ(b.text, a.text);
+        ASSERT_TRUE(b.rows);
+        EXPECT_TRUE(b.rows->rows == a.rows->rows) << c.rows << c.askPlain;
+        if (c.plain) {
+            const InboundFrame f = classifyFrame(body);
+            EXPECT_EQ(f.kind, InboundFrame::Malformed);
+            EXPECT_THROW(decodeResponseBody(body.left(body.size() - 1)), ProtocolError);
+        }
+    }
+    EXPECT_THROW(decodeResponseBody(bodyOf(encodeRequest(sampleRequest(MessageType::Query)))), ProtocolError);
 }
 
 // Large results repeat values: shared and equal texts, the same date, and
