@@ -2,8 +2,9 @@
 // an empty filter and with the filter's terms (the whole result each time),
 // and how long drawing the next item number takes.
 //
-//   tovix-bench-items --db FILE [--runs 20] [--server [--user 01] [--password bench]]
+//   tovix-bench-items --db FILE [--runs 20] [--server [--user 01] [--password bench]] [--whole-list]
 //
+// --whole-list: only the whole list against plain SQLite (the last table).
 // FILE is copied into a temporary folder and only the copy is used. Prints the
 // median, the 99th percentile and the maximum in milliseconds, in-process on
 // the engine and, with --server, through a data server on loopback.
@@ -190,8 +191,10 @@ void compareWholeList(const QString &path, int runs, tovix::dataserver::Channel 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    setProgram("tovix-bench-items", "--db FILE [--runs 20] [--server [--user 01] [--password bench]]");
-    const Options o = parseOptions(app.arguments());
+    setProgram("tovix-bench-items", "--db FILE [--runs 20] [--server [--user 01] [--password bench]] [--whole-list]");
+    QStringList args = app.arguments();
+    const bool wholeListOnly = args.removeAll(QStringLiteral("--whole-list")) > 0;
+    const Options o = parseOptions(args);
     QTemporaryDir dir;
     const QString path = copyDatabase(o.db, dir);
     auto db = tovix::sql::Database::open(path);
@@ -205,8 +208,9 @@ int main(int argc, char **argv)
     const QString name = firstValue(*s, "SELECT WL_NAME FROM D1801 WHERE WL_ID = " + QuotedStr(item));
     std::printf("sample item %s, barcode %s, name %s\n", qPrintable(item), qPrintable(barcode), qPrintable(name));
 
-    measureList(QStringLiteral("engine: "), o.runs, engineCall(*db), item, barcode, name);
-    if (o.server) {
+    if (!wholeListOnly)
+        measureList(QStringLiteral("engine: "), o.runs, engineCall(*db), item, barcode, name);
+    if (o.server && !wholeListOnly) {
         LoopbackServer server(*db, dir.path());
         measureList(QStringLiteral("loopback: "), o.runs, server.login(o.user, o.password, QStringLiteral("101")), item,
                     barcode, name);
@@ -229,14 +233,16 @@ int main(int argc, char **argv)
     // a range on the key and, for comparison, as a pattern over the table.
     const QString group = item.left(item.size() - 6);
     const Call engine = engineCall(*db);
-    measure(QStringLiteral("numbers taken: range on the key"), o.runs, engine, [&](int) {
-        return "SELECT TOP 1 WL_ID FROM D1801 WHERE WL_ID >= " + QuotedStr(group + "000000") +
-               " AND WL_ID <= " + QuotedStr(group + "999999") + " AND WL_ID LIKE " + QuotedStr(group + "______") +
-               " ORDER BY WL_ID DESC";
-    });
-    measure(QStringLiteral("numbers taken: pattern over the table"), o.runs, engine, [&](int) {
-        return "SELECT MAX(WL_ID) FROM D1801 WHERE WL_ID LIKE " + QuotedStr(group + "______");
-    });
+    if (!wholeListOnly) {
+        measure(QStringLiteral("numbers taken: range on the key"), o.runs, engine, [&](int) {
+            return "SELECT TOP 1 WL_ID FROM D1801 WHERE WL_ID >= " + QuotedStr(group + "000000") +
+                   " AND WL_ID <= " + QuotedStr(group + "999999") + " AND WL_ID LIKE " + QuotedStr(group + "______") +
+                   " ORDER BY WL_ID DESC";
+        });
+        measure(QStringLiteral("numbers taken: pattern over the table"), o.runs, engine, [&](int) {
+            return "SELECT MAX(WL_ID) FROM D1801 WHERE WL_ID LIKE " + QuotedStr(group + "______");
+        });
+    }
     tovix::dataserver::InProcessServer server(std::move(db));
     auto channel = server.connect();
     tovix::dataserver::Request login;
@@ -247,7 +253,8 @@ int main(int argc, char **argv)
     login.computer = QStringLiteral("bench");
     if (!channel || !channel->call(login).authenticated)
         die(QStringLiteral("login of %1 refused").arg(o.user));
-    measureIntoDataset(QStringLiteral("in-process into a dataset: "), o.runs, *channel, item, barcode, name);
+    if (!wholeListOnly)
+        measureIntoDataset(QStringLiteral("in-process into a dataset: "), o.runs, *channel, item, barcode, name);
     {
         // A second data server on loopback over the same file, for the one-run comparison.
         auto other = tovix::sql::Database::open(path);
@@ -266,6 +273,8 @@ int main(int argc, char **argv)
             die(QStringLiteral("login of %1 refused").arg(o.user));
         compareWholeList(path, o.runs, *channel, o.server ? &tcp : nullptr);
     }
+    if (wholeListOnly)
+        return 0;
     Timings t;
     QString last;
     for (int i = 0; i < o.runs; ++i) {
