@@ -550,6 +550,14 @@ TEST(Schema, AdministratorAndDemoDataLoad)
               s.one(QStringLiteral("select count(*) from sys_MODUL where MAIN_ID=7 and NEW<>' '")));
     EXPECT_NE(s.one(QStringLiteral("select count(*) from sys_USER_SP_LIST where SP_ID='01' and MOD_ID=719")),
               QStringLiteral("0"));
+    // Outside the POS modules the role has a row per module and grants nothing.
+    EXPECT_EQ(s.one(QStringLiteral("select count(*) from sys_USER_SP_LIST where SP_ID='01' and MOD_ID in "
+                                   "(select MOD_ID from sys_MODUL where MAIN_ID<>7 and MAIN_ID<>0)")),
+              s.one(QStringLiteral("select count(*) from sys_MODUL where MAIN_ID<>7 and MAIN_ID<>0")));
+    EXPECT_EQ(s.one(QStringLiteral("select count(*) from sys_USER_SP_LIST L inner join sys_MODUL M on "
+                                   "M.MOD_ID=L.MOD_ID where L.SP_ID='01' and M.MAIN_ID<>7 and (L.READER_ALL='1' "
+                                   "or L.NEW='1' or L.MODIFY='1' or L.DELETED='1' or L.OT1='1')")),
+              QStringLiteral("0"));
     const QString code = s.one(QStringLiteral("select top 1 TM from D1801DW where T=1 order by ADW"));
     EXPECT_EQ(s.rows(QStringLiteral("EXEC SYS_POS @TM='") + code + QStringLiteral("',@ZD_ID='101'")).size(), 1u);
 

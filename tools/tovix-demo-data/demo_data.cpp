@@ -581,14 +581,19 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
     for (const char *id : {"01", "02", "03", "04"})
         w.add(std::string("insert into sys_USER_SPA VALUES ('01',") + q(id) + ")");
     {
-        std::string columns, granted;
+        std::string columns, granted, refused;
         for (const char *c : {"READER_ALL", "READER_BM", "READER_ME", "NEW", "MODIFY", "DELETED", "PRINTED", "EXCEL",
                               "OT1", "OT2", "OT3"}) {
             columns += std::string(", ") + c;
             granted += std::string(", CASE WHEN ") + c + " = ' ' THEN ' ' ELSE '1' END";
+            refused += std::string(", CASE WHEN ") + c + " = ' ' THEN ' ' ELSE '0' END";
         }
         w.add("INSERT INTO sys_USER_SP_LIST (SP_ID, MOD_ID" + columns + ") SELECT '01', MOD_ID" + granted +
               " FROM sys_MODUL WHERE MAIN_ID = 7");
+        // Every other module has its row with nothing granted, so the role editor shows what the
+        // role grants rather than the modules' defaults, and saving the role grants nothing more.
+        w.add("INSERT INTO sys_USER_SP_LIST (SP_ID, MOD_ID" + columns + ") SELECT '01', MOD_ID" + refused +
+              " FROM sys_MODUL WHERE MAIN_ID <> 7 AND MAIN_ID <> 0");
     }
     w.flush();
 
