@@ -9,7 +9,6 @@
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/validators.h"
 #include "platform/core/silent_abort.h"
-#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 
 #include <QBoxLayout>
@@ -28,17 +27,6 @@ const RecordDescription &itemRecord()
 {
     static const RecordDescription r{.table = "D1801", .key = "WL_ID", .name = "WL_NAME", .pinyin = "PYM"};
     return r;
-}
-
-QLineEdit *itemCardEdit(QWidget *parent, const char *name, int length, const QString &caption)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    if (length > 0)
-        tovix::widgets::limitStoredLength(e, length);
-    if (!caption.isEmpty())
-        e->setProperty("Caption", caption);
-    return e;
 }
 
 void makeItemCardLookups(QWidget *card, TLinkEdit *category, QPointer<tovix::lookup::TFrm_Sys_LINK_CL> &categories,

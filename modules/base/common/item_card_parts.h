@@ -1,6 +1,6 @@
 #pragma once
-// What the full item card and the quick cards build alike: their edits, the
-// category and unit edits with their drop-downs, the line of who and when,
+// What the full item card and the quick cards build alike: the items'
+// table, the category and unit edits with their drop-downs, the line of who and when,
 // the number exit, the history and the Esc on an open drop-down.
 #include "platform/basekit/forms/record_description.h"
 
@@ -38,10 +38,6 @@ namespace tovix::base {
 // The items' table D1801: key, name and pinyin column (the cards add their
 // fields).
 const tovix::basekit::RecordDescription &itemRecord();
-
-// A line edit named name, at most length characters (0: no limit), with
-// the caption its checks' messages name (none when empty).
-QLineEdit *itemCardEdit(QWidget *parent, const char *name, int length, const QString &caption);
 
 // The card's drop-downs (owned by the card): the categories under category,
 // all units under unit.

@@ -14,7 +14,6 @@
 #include "platform/core/silent_abort.h"
 #include "platform/data/client_dataset.h"
 #include "platform/text/ini_file.h"
-#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/files/file_chooser.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
@@ -49,7 +48,59 @@ constexpr int kPictureHeightMulti = 160;
 
 } // namespace
 
-TB001_1::TB001_1(QWidget *owner) : TFrm_Base_Detail(owner), SettingsDir(QCoreApplication::applicationDirPath())
+namespace {
+
+// The item's fields, two pairs a row; its main unit's are a panel of their
+// own (single-unit entry), in a row of the item.
+const std::vector<FieldDescription> &itemFields()
+{
+    static const std::vector<FieldDescription> f = {
+        {.column = "WL_ID", .object = "Edit1", .caption = "商品编号", .upperCase = true},
+        {.column = "WL_NAME", .object = "Edit2", .caption = "商品名称", .span = 2},
+        {.column = "WL_GG", .object = "Edit3", .caption = "规    格", .messageCaption = "规格"},
+        {.column = "CD", .object = "CD", .caption = "产    地", .messageCaption = "产地"},
+        {.column = "CLASS_ID", .object = "CLASS_ID", .caption = "类    别", .lookup = &records::categories(),
+         .nameLabel = "CLASS_NAME", .span = 2},
+        {.column = "NOTE", .object = "NOTE", .caption = "备    注", .span = 2, .messageCaption = "备注"},
+        {.column = "WL_YS", .object = "YS", .caption = "有效", .kind = FieldKind::Check},
+        {.column = "CHECK_KC", .object = "check_kc", .caption = "允许该商品为负库存", .kind = FieldKind::Check},
+    };
+    return f;
+}
+
+} // namespace
+
+const RecordDescription &itemCardRecord()
+{
+    static const RecordDescription r = withFields(itemRecord(), itemFields());
+    return r;
+}
+
+const RecordDescription &itemUnitRecord()
+{
+    static const RecordDescription r{
+        .table = "D1801DW",
+        .key = "ADW",
+        .fields = {
+            {.column = "DW_ID", .object = "dw_id", .caption = "单    位", .lookup = &records::units(),
+             .nameLabel = "DW_NAME"},
+            {.column = "TM", .object = "TM", .caption = "条    码", .messageCaption = "条码"},
+            {.column = "CGJ", .object = "CGJ", .caption = "采 购 价", .kind = FieldKind::Number,
+             .messageCaption = "采购价"},
+            {.column = "SJ", .object = "SJ", .caption = "零 售 价", .kind = FieldKind::Number,
+             .messageCaption = "零售价"},
+            {.column = "VIPSJ", .object = "VIPSJ", .caption = "会 员 价", .kind = FieldKind::Number,
+             .messageCaption = "会员价"},
+            {.column = "PFJ", .object = "pfj", .caption = "批 发 价", .kind = FieldKind::Number,
+             .messageCaption = "批发价"},
+        },
+    };
+    return r;
+}
+
+TB001_1::TB001_1(QWidget *owner)
+    : TFrm_Base_Detail(owner), SettingsDir(QCoreApplication::applicationDirPath()),
+      fields_(*this, ClientPanel, new QGridLayout, 2)
 {
     setCaption(QStringLiteral("商品基本资料"));
 
@@ -62,80 +113,42 @@ TB001_1::TB001_1(QWidget *owner) : TFrm_Base_Detail(owner), SettingsDir(QCoreApp
     DataSetDJ = dj_.get();
     defineUnitGrid(*DataSetDJ, *DataSetDW);
 
-    auto line = [&](const char *name, int length, const QString &caption) {
-        return itemCardEdit(ClientPanel, name, length, caption);
-    };
-    auto link = [&](const char *name, int kindId, int length, QLabel *&nameLabel, const char *labelName) {
-        return linkEditBox(*this, ClientPanel, name, kindId, length, nameLabel, labelName);
-    };
-    auto labelFor = [&](QGridLayout *grid, const QString &caption, QWidget *w, int row, int col, int span = 1) {
-        auto *label = new QLabel(caption, ClientPanel);
-        label->setBuddy(w);
-        grid->addWidget(label, row, col);
-        grid->addWidget(w, row, col + 1, 1, span);
-        return label;
-    };
-
     // The item: edits on the left, the picture on the right.
     auto *top = new QHBoxLayout;
     ClientLayout->addLayout(top);
-    auto *item = new QGridLayout;
-    top->addLayout(item, 1);
-    Edit1 = line("Edit1", 0, QStringLiteral("商品编号"));
-    Edit1->setValidator(new UpperCaseValidator(Edit1));
-    tovix::widgets::limitStoredLength(Edit1, 20);
-    labelFor(item, QStringLiteral("商品编号"), Edit1, 0, 0);
-    Edit2 = line("Edit2", 80, QStringLiteral("商品名称"));
-    labelFor(item, QStringLiteral("商品名称"), Edit2, 1, 0, 3);
-    Edit3 = line("Edit3", 40, QStringLiteral("规格"));
-    labelFor(item, QStringLiteral("规    格"), Edit3, 2, 0);
-    CD = line("CD", 50, QStringLiteral("产地"));
-    labelFor(item, QStringLiteral("产    地"), CD, 2, 2);
-    auto [cls, clsBox] = link("CLASS_ID", records::categories().lookupKind, 4, CLASS_NAME, "CLASS_NAME");
-    CLASS_ID = cls;
-    CLASS_ID->DispLabelForId = labelFor(item, QStringLiteral("类    别"), clsBox, 3, 0, 3);
-    NOTE = line("NOTE", 100, QStringLiteral("备注"));
-    labelFor(item, QStringLiteral("备    注"), NOTE, 4, 0, 3);
-    YS = new QCheckBox(QStringLiteral("有效"), ClientPanel);
-    YS->setObjectName("YS");
-    check_kc = new QCheckBox(QStringLiteral("允许该商品为负库存"), ClientPanel);
-    check_kc->setObjectName("check_kc");
-    item->addWidget(YS, 5, 1);
-    item->addWidget(check_kc, 5, 3);
-
-    // Single-unit entry: the one unit with its barcode and prices.
+    top->addLayout(fields_.grid(), 1);
+    for (const FieldDescription &f : itemCardRecord().fields)
+        fields_.addField(f);
+    // Single-unit entry: the one unit with its barcode and prices, a panel
+    // over a whole row of the item.
     singlePanel_ = new QWidget(ClientPanel);
     singlePanel_->setObjectName("SinglePanel");
-    auto *unit = new QGridLayout(singlePanel_);
-    unit->setContentsMargins(0, 0, 0, 0);
-    auto [u, unitBox] = link("dw_id", records::units().lookupKind, 2, DW_NAME, "DW_NAME");
-    dw_id = u;
-    unitBox->setParent(singlePanel_);
-    auto unitLabel = [&](const QString &caption, QWidget *w, int row, int col) {
-        auto *label = new QLabel(caption, singlePanel_);
-        label->setBuddy(w);
-        unit->addWidget(label, row, col);
-        unit->addWidget(w, row, col + 1);
-        return label;
-    };
-    dw_id->DispLabelForId = unitLabel(QStringLiteral("单    位"), unitBox, 0, 0);
-    TM = line("TM", 30, QStringLiteral("条码"));
-    TM->setParent(singlePanel_);
-    unitLabel(QStringLiteral("条    码"), TM, 0, 2);
-    CGJ = line("CGJ", 0, QStringLiteral("采购价"));
-    CGJ->setParent(singlePanel_);
-    labCgj_ = unitLabel(QStringLiteral("采 购 价"), CGJ, 1, 0);
-    SJ = line("SJ", 0, QStringLiteral("零售价"));
-    SJ->setParent(singlePanel_);
-    unitLabel(QStringLiteral("零 售 价"), SJ, 1, 2);
-    VIPSJ = line("VIPSJ", 0, QStringLiteral("会员价"));
-    VIPSJ->setParent(singlePanel_);
-    unitLabel(QStringLiteral("会 员 价"), VIPSJ, 2, 0);
-    pfj = line("pfj", 0, QStringLiteral("批发价"));
-    pfj->setParent(singlePanel_);
-    unitLabel(QStringLiteral("批 发 价"), pfj, 2, 2);
-    item->addWidget(singlePanel_, 6, 0, 1, 4);
-    item->setRowStretch(7, 1);
+    unitFields_ = std::make_unique<CardBuilder>(*this, singlePanel_, nullptr, 2);
+    unitFields_->grid()->setContentsMargins(0, 0, 0, 0);
+    for (const FieldDescription &f : itemUnitRecord().fields)
+        unitFields_->addField(f);
+    fields_.placeRow(singlePanel_);
+    fields_.grid()->setRowStretch(fields_.grid()->rowCount(), 1);
+
+    Edit1 = fields_.edit("WL_ID");
+    Edit2 = fields_.edit("WL_NAME");
+    Edit3 = fields_.edit("WL_GG");
+    CD = fields_.edit("CD");
+    NOTE = fields_.edit("NOTE");
+    CLASS_ID = qobject_cast<TLinkEdit *>(fields_.control("CLASS_ID"));
+    CLASS_NAME = fields_.nameLabel("CLASS_ID");
+    YS = qobject_cast<QCheckBox *>(fields_.control("WL_YS"));
+    check_kc = qobject_cast<QCheckBox *>(fields_.control("CHECK_KC"));
+    dw_id = qobject_cast<TLinkEdit *>(unitFields_->control("DW_ID"));
+    DW_NAME = unitFields_->nameLabel("DW_ID");
+    TM = unitFields_->edit("TM");
+    CGJ = unitFields_->edit("CGJ");
+    SJ = unitFields_->edit("SJ");
+    VIPSJ = unitFields_->edit("VIPSJ");
+    pfj = unitFields_->edit("PFJ");
+    // The names take the room their row leaves, so the card keeps its width.
+    for (QLabel *name : {CLASS_NAME, DW_NAME})
+        name->setMinimumWidth(0);
 
     pictp = new tovix::widgets::PictureView(ClientPanel);
     pictp->setObjectName("pictp");
@@ -257,6 +270,11 @@ void TB001_1::SetStatus(ClientDataSet *) { SetStatus(); }
 void TB001_1::RefreshData()
 {
     const auto &g = U_glo();
+    if (!lengthsRead_) {
+        fields_.readStoredLengths(QString::fromLatin1(itemCardRecord().table));
+        unitFields_->readStoredLengths(QString::fromLatin1(itemUnitRecord().table));
+        lengthsRead_ = true;
+    }
     const bool adding = EntryMode == kModeAdd || EntryMode == kModeCopyAdd;
     BTN_CHANGE->setVisible(EntryMode == kModeEdit || EntryMode == kModeReadOnly);
     if (DataSetDW->isEmpty()) {
@@ -270,7 +288,8 @@ void TB001_1::RefreshData()
     EditLockList = QStringLiteral("EDIT1");
 
     const bool cost = costShown();
-    for (QWidget *w : std::initializer_list<QWidget *>{CGJ, labCgj_, DJ, labDj_})
+    unitFields_->setFieldShown(QStringLiteral("CGJ"), cost);
+    for (QWidget *w : std::initializer_list<QWidget *>{DJ, labDj_})
         w->setVisible(cost);
     if (auto *c = DBGridEh1->findColumn(QStringLiteral("CGJ")))
         c->Visible = cost;

@@ -8,6 +8,7 @@
 // then saves the new item and touches nothing of the caller's.
 #include "modules/base/common/item_card_logic.h"
 #include "modules/base/quick/quick_cards.h"
+#include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/lent_forms.h"
 
@@ -38,6 +39,11 @@ class TDBGridEh;
 }
 
 namespace tovix::base {
+
+// The full card's records: the item (number, name, size, origin, category,
+// note, flags) and its main unit in single-unit entry (unit, barcode, prices).
+const tovix::basekit::RecordDescription &itemCardRecord();
+const tovix::basekit::RecordDescription &itemUnitRecord();
 
 // The full item card "商品基本资料": the item, its units in one of two entries
 // (single-unit edits or the unit grid, F6), its picture and its history.
@@ -123,8 +129,11 @@ private:
     bool standalone_ = false;
     bool multiUnit_ = false;
     bool pictureChanged_ = false;
+    bool lengthsRead_ = false; // the edits limited by the columns' sizes
+    QLabel *labDj_ = nullptr;
+    tovix::basekit::CardBuilder fields_;
     QWidget *singlePanel_ = nullptr;
-    QLabel *labCgj_ = nullptr, *labDj_ = nullptr;
+    std::unique_ptr<tovix::basekit::CardBuilder> unitFields_; // on singlePanel_
 };
 
 } // namespace tovix::base
