@@ -8,7 +8,6 @@
 #include "platform/core/silent_abort.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
-#include "platform/widgets/edits/stored_length.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,10 +24,51 @@ using tovix::widgets::DateEdit;
 
 namespace {
 
-QDoubleSpinBox *numberEdit(QWidget *parent, const char *name, double min, double max)
+// The member's record, two pairs a row with the hints between them; the
+// card's own controls (number edits, lists, the balances it shows) stand in
+// their fields' places.
+const RecordDescription &memberRecord()
+{
+    static const RecordDescription r{
+        .table = "D702",
+        .key = "VIPID",
+        .name = "VIPNAME",
+        .pinyin = "PYM",
+        .fields =
+            {
+                {.column = "VIPID", .object = "Edit1", .caption = "会员卡号", .upperCase = true},
+                {.column = "VIPNAME", .object = "Edit2", .caption = "姓名", .notBlank = true},
+                {.column = "VIPNUM", .object = "Edit3", .caption = "证件号码", .storedLength = 18},
+                {.column = "VIPTEL", .object = "Edit4", .caption = "电    话"},
+                {.column = "VIPFAX", .object = "EDIT5", .caption = "传    真"},
+                {.column = "VIPEMAIL", .object = "Edit6", .caption = "电    邮"},
+                {.column = "VIPADD", .object = "EDIT7", .caption = "地    址", .storedLength = 30},
+                {.column = "BIRDATE", .object = "Edit8", .caption = "生    日", .hint = "格式:月.日"},
+                {.column = "BDATE", .object = "BDATE", .caption = "开卡日期", .kind = FieldKind::Date},
+                {.column = "EDATE", .object = "EDATE", .caption = "有效日期", .kind = FieldKind::Date},
+                {.column = "VIPZK", .object = "ZK", .caption = "折扣", .kind = FieldKind::Number, .decimals = 2,
+                 .hint = "0.01~1.00"},
+                {.column = "VIPGRARD", .object = "ComboBox1", .caption = "等级"},
+                {.column = "T", .object = "ComboBox2", .caption = "使用状态"},
+                {.column = "VIPNOTE", .object = "note", .caption = "备    注", .storedLength = 30},
+                {.column = "VIPF_B", .object = "VIPF", .caption = "初始积分", .kind = FieldKind::Number, .decimals = 2},
+                {.column = "VIPF", .object = "F", .caption = "累计积分", .kind = FieldKind::Number},
+                {.column = "VIPM_B", .object = "VIPM_B", .caption = "初始余额", .kind = FieldKind::Number,
+                 .decimals = 2},
+                {.column = "VIPM", .object = "VIPm", .caption = "余    额", .kind = FieldKind::Number},
+                {.column = "VIPC_B", .object = "VIPC_B", .caption = "初始次数", .kind = FieldKind::Number,
+                 .decimals = 2},
+                {.column = "VIPC", .object = "vipc", .caption = "可用次数", .kind = FieldKind::Number},
+                {.column = "VIP_SJ", .object = "VIP_SJ", .caption = "该卡享受会员价 (如该卡为现金卡则不勾选)",
+                 .kind = FieldKind::Check, .span = 2},
+            },
+    };
+    return r;
+}
+
+QDoubleSpinBox *numberEdit(QWidget *parent, double min, double max)
 {
     auto *e = new QDoubleSpinBox(parent);
-    e->setObjectName(name);
     e->setDecimals(2);
     e->setRange(min, max);
     e->setButtonSymbols(QAbstractSpinBox::NoButtons);
@@ -36,102 +76,76 @@ QDoubleSpinBox *numberEdit(QWidget *parent, const char *name, double min, double
     return e;
 }
 
-QLineEdit *textEdit(QWidget *parent, const char *name, int maxLength)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    tovix::widgets::limitStoredLength(e, maxLength);
-    return e;
-}
-
 } // namespace
 
-TV702_1::TV702_1(QWidget *owner) : TFrm_Base_Detail(owner), a_(std::make_unique<tovix::data::ClientDataSet>("a"))
+TV702_1::TV702_1(QWidget *owner)
+    : TFrm_Base_Detail(owner), a_(std::make_unique<tovix::data::ClientDataSet>("a")),
+      fields_(*this, ClientPanel, new QGridLayout, 2)
 {
     setCaption(QStringLiteral("会员信息管理"));
     a_->addField("a", tovix::data::FieldType::String, 10);
     a_->createDataSet();
 
     QWidget *p = ClientPanel;
-    Edit1 = textEdit(p, "Edit1", 30);
-    Edit2 = textEdit(p, "Edit2", 20);
-    Edit3 = textEdit(p, "Edit3", 18);
-    Edit4 = textEdit(p, "Edit4", 30);
-    EDIT5 = textEdit(p, "EDIT5", 30);
-    Edit6 = textEdit(p, "Edit6", 30);
-    EDIT7 = textEdit(p, "EDIT7", 30);
-    Edit8 = textEdit(p, "Edit8", 5);
-    note = textEdit(p, "note", 30);
-    BDATE = new DateEdit(p);
-    BDATE->setObjectName("BDATE");
-    EDATE = new DateEdit(p);
-    EDATE->setObjectName("EDATE");
-    ZK = numberEdit(p, "ZK", 0.01, 1.0);
-    VIPF = numberEdit(p, "VIPF", -999999999.99, 999999999.99);
-    VIPM_B = numberEdit(p, "VIPM_B", -999999999.99, 999999999.99);
-    VIPC_B = numberEdit(p, "VIPC_B", -999999999.99, 999999999.99);
-    ComboBox1 = new QComboBox(p);
-    ComboBox1->setObjectName("ComboBox1");
-    ComboBox1->addItems({"一级", "二级", "三级", "四级", "五级"});
-    ComboBox2 = new QComboBox(p);
-    ComboBox2->setObjectName("ComboBox2");
-    ComboBox2->addItems({"启用", "停用", "挂失"});
-    F = new QLabel(p);
-    F->setObjectName("F");
-    VIPm = new QLabel(p);
-    VIPm->setObjectName("VIPm");
-    vipc = new QLabel(p);
-    vipc->setObjectName("vipc");
-    VIP_SJ = new QCheckBox(QStringLiteral("该卡享受会员价 (如该卡为现金卡则不勾选)"), p);
-    VIP_SJ->setObjectName("VIP_SJ");
-
-    auto *grid = new QGridLayout;
-    ClientLayout->addLayout(grid);
-    int row = 0, col = 0;
-    auto place = [&](const QString &caption, QWidget *w, const QString &hint = {}) {
-        auto *l = new QLabel(caption, p);
-        l->setBuddy(w);
-        grid->addWidget(l, row, col);
-        grid->addWidget(w, row, col + 1);
-        if (!hint.isEmpty())
-            grid->addWidget(new QLabel(hint, p), row, col + 2);
-        col = col == 0 ? 3 : 0;
-        if (col == 0)
-            ++row;
+    ClientLayout->addLayout(fields_.grid());
+    fields_.setHintsBetweenPairs(true);
+    constexpr double kAmounts = 999999999.99;
+    // The card's own controls, made in their fields' turn.
+    auto own = [&](const QString &column) -> QWidget * {
+        if (column == QLatin1String("VIPZK"))
+            return ZK = numberEdit(p, 0.01, 1.0);
+        if (column == QLatin1String("VIPF_B"))
+            return VIPF = numberEdit(p, -kAmounts, kAmounts);
+        if (column == QLatin1String("VIPM_B"))
+            return VIPM_B = numberEdit(p, -kAmounts, kAmounts);
+        if (column == QLatin1String("VIPC_B"))
+            return VIPC_B = numberEdit(p, -kAmounts, kAmounts);
+        if (column == QLatin1String("VIPGRARD")) {
+            ComboBox1 = new QComboBox(p);
+            ComboBox1->addItems({"一级", "二级", "三级", "四级", "五级"});
+            return ComboBox1;
+        }
+        if (column == QLatin1String("T")) {
+            ComboBox2 = new QComboBox(p);
+            ComboBox2->addItems({"启用", "停用", "挂失"});
+            return ComboBox2;
+        }
+        if (column == QLatin1String("VIPF"))
+            return F = new QLabel(p);
+        if (column == QLatin1String("VIPM"))
+            return VIPm = new QLabel(p);
+        if (column == QLatin1String("VIPC"))
+            return vipc = new QLabel(p);
+        return nullptr;
     };
-    place(kVipIdCaption, Edit1);
-    place(QStringLiteral("姓名"), Edit2);
-    place(QStringLiteral("证件号码"), Edit3);
-    place(QStringLiteral("电    话"), Edit4);
-    place(QStringLiteral("传    真"), EDIT5);
-    place(QStringLiteral("电    邮"), Edit6);
-    place(QStringLiteral("地    址"), EDIT7);
-    place(QStringLiteral("生    日"), Edit8, QStringLiteral("格式:月.日"));
-    place(QStringLiteral("开卡日期"), BDATE);
-    place(QStringLiteral("有效日期"), EDATE);
-    place(QStringLiteral("折扣"), ZK, QStringLiteral("0.01~1.00"));
-    place(QStringLiteral("等级"), ComboBox1);
-    place(QStringLiteral("使用状态"), ComboBox2);
-    place(QStringLiteral("备    注"), note);
-    if (col != 0) {
-        col = 0;
-        ++row;
+    for (const FieldDescription &f : memberRecord().fields) {
+        const QString column = QString::fromLatin1(f.column);
+        if (column == QLatin1String("VIPC_B"))
+            fields_.placeRow(new QLabel(QStringLiteral("计次卡功能："), p));
+        if (QWidget *w = own(column))
+            fields_.addOwnField(f, w);
+        else
+            fields_.addField(f);
     }
-    place(QStringLiteral("初始积分"), VIPF);
-    place(QStringLiteral("累计积分"), F);
-    place(QStringLiteral("初始余额"), VIPM_B);
-    place(QStringLiteral("余    额"), VIPm);
-    grid->addWidget(new QLabel(QStringLiteral("计次卡功能："), p), row++, 0, 1, 2);
-    place(QStringLiteral("初始次数"), VIPC_B);
-    place(QStringLiteral("可用次数"), vipc);
-    grid->addWidget(VIP_SJ, row, 0, 1, 5);
+    Edit1 = fields_.edit("VIPID");
+    Edit2 = fields_.edit("VIPNAME");
+    Edit3 = fields_.edit("VIPNUM");
+    Edit4 = fields_.edit("VIPTEL");
+    EDIT5 = fields_.edit("VIPFAX");
+    Edit6 = fields_.edit("VIPEMAIL");
+    EDIT7 = fields_.edit("VIPADD");
+    Edit8 = fields_.edit("BIRDATE");
+    note = fields_.edit("VIPNOTE");
+    BDATE = qobject_cast<DateEdit *>(fields_.control("BDATE"));
+    EDATE = qobject_cast<DateEdit *>(fields_.control("EDATE"));
+    VIP_SJ = qobject_cast<QCheckBox *>(fields_.control("VIP_SJ"));
+    // The keys' order through the card stays: the text edits, then the
+    // dates, the number edits, the lists and the box.
+    QWidget *order[] = {Edit1, Edit2, Edit3, Edit4,  EDIT5,  Edit6,     EDIT7,     Edit8,  note,
+                        BDATE, EDATE, ZK,    VIPF,   VIPM_B, VIPC_B, ComboBox1, ComboBox2, VIP_SJ};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
-    setTabOrder(Edit1, Edit2);
-    connect(Edit1, &QLineEdit::textEdited, this, [this](const QString &t) {
-        const int at = Edit1->cursorPosition();
-        Edit1->setText(t.toUpper());
-        Edit1->setCursorPosition(at);
-    });
     bindExitCheck(Edit1, [this] { Edit1Exit(); });
     bindCheck(Edit2, &TFrm_Base_Common::CheckBlank);
     bindExitCheck(Edit8, [this] { Edit8Exit(); });
@@ -152,6 +166,10 @@ void TV702_1::SetStatus()
 
 void TV702_1::RefreshData()
 {
+    if (!lengthsRead_) {
+        fields_.readStoredLengths(QString::fromLatin1(memberRecord().table));
+        lengthsRead_ = true;
+    }
     for (QDoubleSpinBox *e : {VIPF, VIPM_B, VIPC_B}) {
         e->setValue(0);
         e->setEnabled(true);

@@ -3,6 +3,7 @@
 // through it, borrowed as Basekit's MemberCard: SetStatus prepares a new
 // card, the till shows it modally and then reads NewVipCode ("*" and the new
 // card number).
+#include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/lent_forms.h"
 
@@ -66,6 +67,8 @@ public:
 private:
     bool drawing() const;
     std::unique_ptr<tovix::data::ClientDataSet> a_;
+    tovix::basekit::CardBuilder fields_;
+    bool lengthsRead_ = false; // the edits limited by D702's column sizes
 };
 
 } // namespace tovix::pos
