@@ -93,18 +93,17 @@ void OrderEditor::RefreshData()
     FirstControl = EntryMode == kModeAdd ? static_cast<QWidget *>(KH_ID) : BDATE;
     if (EntryMode == kModeEdit)
         EditLockList = "EDIT1,kh_id";
-    const bool fromRow = EntryMode != kModeAdd;
-    // A list without a column gives the editor's default.
-    auto listText = [&](const char *field, const QString &otherwise) {
-        const Field *f = fromRow ? ListData->findField(field) : nullptr;
-        return f ? f->asString() : otherwise;
-    };
-    Edit1->setText(fromRow && EntryMode != kModeCopyAdd ? ListData->fieldByName("NOID")->asString() : GetNOID());
-    KH_ID->setText(listText("KH_GYS_ID", QString()));
-    BDATE->setText(listText("BDATE", "2024-04-01"));
-    NOTE->setText(listText("NOTE", QString()));
-    if (fromRow && ListData->findField("USER_NAME"))
-        Lab_User->setText(ListData->fieldByName("USER_NAME")->asString());
+    // The head from the list's row by the builder; a column the list lacks
+    // keeps the editor's default, a new or copied document a new number.
+    head_->clear();
+    BDATE->setText("2024-04-01");
+    if (EntryMode != kModeAdd) {
+        head_->fillFromRow(ListData);
+        if (const Field *user = ListData->findField("USER_NAME"))
+            Lab_User->setText(user->asString());
+    }
+    if (EntryMode == kModeAdd || EntryMode == kModeCopyAdd)
+        Edit1->setText(GetNOID());
     rightAtLoad = PriceChangeRight;
     Tfrm_Base_Entry_Body::RefreshData();
 }
@@ -119,10 +118,7 @@ void OrderEditor::AllCheck()
 void OrderEditor::SaveData()
 {
     Tfrm_Base_Entry_Body::SaveData();
-    const RecordValues head{{"NOID", Edit1->text()},
-                            {"KH_GYS_ID", KH_ID->text()},
-                            {"BDATE", BDATE->isEmpty() ? QString() : BDATE->Text()},
-                            {"NOTE", NOTE->text()}};
+    const RecordValues head = head_->values();
     const QString no = QuotedStr(Edit1->text());
     QString sql = EntryMode == kModeEdit
                       ? recordUpdateSql(orderHead(), head, Edit1->text()) + ";delete from D8101A WHERE NOID=" + no + u';'
@@ -140,8 +136,7 @@ void OrderEditor::SaveData()
 void OrderEditor::SaveHeadData()
 {
     Tfrm_Base_Entry_Body::SaveHeadData();
-    ListData->fieldByName("NOID")->setAsString(Edit1->text());
-    ListData->fieldByName("NOTE")->setAsString(NOTE->text());
+    head_->writeRow(ListData, orderHead());
 }
 
 void OrderEditor::ColumnClick()
