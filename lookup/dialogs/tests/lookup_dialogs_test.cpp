@@ -6,6 +6,7 @@
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
 #include "tests/support/form_testing/test_database.h"
+#include "tests/support/form_testing/typing.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ using namespace tovix::lookup;
 using namespace tovix::widgets;
 using tovix::data::ClientDataSet;
 using Codes = std::set<QString>;
+using tovix::testing::locateRow;
 namespace records = tovix::basekit::records;
 using tovix::basekit::kAccountsButTheSystems;
 using tovix::basekit::kCustomersOnly;
@@ -144,14 +146,6 @@ Codes codesOf(ClientDataSet &ds, const QString &field)
         out.insert(ds.fieldByName(field)->asString().trimmed());
     out.erase(QStringLiteral("TEST")); // the fixture's login, not a seeded row
     return out;
-}
-
-bool moveTo(ClientDataSet &ds, const QString &field, const QString &value)
-{
-    for (ds.first(); !ds.eof(); ds.next())
-        if (ds.fieldByName(field)->asString().trimmed() == value)
-            return true;
-    return false;
 }
 
 class LookupDialogs : public ::testing::Test {
@@ -290,7 +284,7 @@ TEST_F(LookupDialogs, PickWritesCodeAndNameAndCloses)
     edit->EditButtonClick();
     ASSERT_TRUE(link.isVisible());
     ASSERT_EQ(link.AdoQry_Tmp->recordCount(), 3);
-    ASSERT_TRUE(moveTo(*link.AdoQry_Tmp, QStringLiteral("CLASS_ID"), QStringLiteral("B2")));
+    ASSERT_TRUE(locateRow(*link.AdoQry_Tmp, QStringLiteral("CLASS_ID"), QStringLiteral("B2")));
     link.DBGridEhDblClick(link.DBGridEh);
     EXPECT_EQ(edit->text(), QStringLiteral("B2"));
     EXPECT_EQ(label->text(), QStringLiteral("乙方"));
@@ -402,7 +396,7 @@ TEST_F(LookupDialogs, UnitLookupPagesAndListsTheUnitsOfOneItem)
     units.init(nullptr, &adw, &warehouse, edit2, QStringLiteral("601"), QStringLiteral("I001"), {});
     units.RefreshDate(false);
     EXPECT_EQ(codesOf(*units.AdoQry_Tmp, QStringLiteral("DW_ID")), (Codes{"A1", "B2"}));
-    ASSERT_TRUE(moveTo(*units.AdoQry_Tmp, QStringLiteral("DW_ID"), QStringLiteral("B2")));
+    ASSERT_TRUE(locateRow(*units.AdoQry_Tmp, QStringLiteral("DW_ID"), QStringLiteral("B2")));
     const QString adwOfB2 = units.AdoQry_Tmp->fieldByName(QStringLiteral("ADW"))->asString();
     units.DBGridEhDblClick(units.DBGridEh);
     EXPECT_EQ(edit2->text(), QStringLiteral("B2"));
@@ -477,7 +471,7 @@ TEST_F(LookupDialogs, WarehouseLookupRetargetsWithASecondInit)
     link.init(nullptr, edit2, edit2, QStringLiteral("602"), {}, {});
     link.RefreshDate(false);
     EXPECT_EQ(codesOf(*link.AdoQry_Tmp, QStringLiteral("CK_ID")), (Codes{"0001", "0002"}));
-    ASSERT_TRUE(moveTo(*link.AdoQry_Tmp, QStringLiteral("CK_ID"), QStringLiteral("0002")));
+    ASSERT_TRUE(locateRow(*link.AdoQry_Tmp, QStringLiteral("CK_ID"), QStringLiteral("0002")));
     EXPECT_EQ(link.AdoQry_Tmp->fieldByName(QStringLiteral("KH"))->asString(), QStringLiteral("读"));
     link.DBGridEhDblClick(link.DBGridEh);
     EXPECT_EQ(edit2->text(), QStringLiteral("0002"));
@@ -578,7 +572,7 @@ TEST_F(LookupDialogs, PricePickerWritesTheFieldsOfTheModule)
         TFrm_Sys_BJ bj(window.get());
         bj.init(lines.get(), edit, QString::fromLatin1(c.module), {}, {});
         bj.Timer1Timer();
-        ASSERT_TRUE(moveTo(*bj.AdoQry_Main, QStringLiteral("SJ"), QStringLiteral("13")));
+        ASSERT_TRUE(locateRow(*bj.AdoQry_Main, QStringLiteral("SJ"), QStringLiteral("13")));
         bj.setnoid();
         EXPECT_EQ(lines->state(), tovix::data::DataSetState::Browse);
         EXPECT_EQ(lines->fieldByName(QString::fromLatin1(c.priceField))->asFloat(), 13.0);
