@@ -5,6 +5,7 @@
 #include "modules/base/module_codes.h"
 #include "modules/base/tests/base_form_test.h"
 #include "platform/basekit/forms/common_form.h"
+#include "tests/support/form_testing/module_codes.h"
 
 #include <set>
 
@@ -48,37 +49,18 @@ TEST_F(BaseEntry, EveryCodeOfTheTableReachesTheLibraryThroughThePluginTable)
 
 TEST_F(BaseEntry, EachCodeOpensItsOwnFormWithItsCaption)
 {
-    // A filter shown on opening is cancelled.
-    ScopedModalDriver driver([](TFrm_Base &f) { f.setModalResult(mrCancel); });
-    std::set<QString> classes;
-    for (const tovix::base::BaseModule &m : tovix::base::baseModules()) {
-        SCOPED_TRACE(m.code);
-        RecordingHost host;
-        const Trecord r = moduleRecord(m.code);
-        ProcDLL1(&r, &host);
-        ASSERT_EQ(host.forms.size(), 1u);
-        auto *form = qobject_cast<TFrm_Base_Common *>(host.forms.front().data());
-        ASSERT_TRUE(form);
-        EXPECT_EQ(form->windowTitle(), m.caption);
-        EXPECT_EQ(form->Tag, m.code);
-        EXPECT_EQ(form->parentWidget(), &host.frameWidget);
-        EXPECT_EQ(form->UserParam1, QString::number(m.code));
-        // Each code's form is a class of its own with its meta-object, and
-        // it and every form it made (card, filter) are named after their
-        // classes.
-        EXPECT_TRUE(classes.insert(QString::fromLatin1(form->metaObject()->className())).second)
-            << form->metaObject()->className();
-        for (TFrm_Base *f : host.frameWidget.findChildren<TFrm_Base *>()) {
-            f->ensurePolished();
-            const QString cls = QString::fromLatin1(f->metaObject()->className());
-            EXPECT_FALSE(cls.startsWith("tovix::basekit::")) << "a form of " << m.code << " lacks Q_OBJECT";
-            EXPECT_EQ(f->objectName(), cls.section(u':', -1));
-        }
-        // Each call makes a new form.
-        ProcDLL1(&r, &host);
-        ASSERT_EQ(host.forms.size(), 2u);
-        EXPECT_NE(host.forms[0], host.forms[1]);
-    }
+    const std::set<QString> classes = tovix::testing::expectEachCodeOpensItsOwnForm(
+        &ProcDLL1, tovix::testing::moduleCodes(tovix::base::baseModules()),
+        [](TFrm_Base_Common &, RecordingHost &host) {
+            // It and every form it made (card, filter) are named after their
+            // classes.
+            for (TFrm_Base *f : host.frameWidget.findChildren<TFrm_Base *>()) {
+                f->ensurePolished();
+                const QString cls = QString::fromLatin1(f->metaObject()->className());
+                EXPECT_FALSE(cls.startsWith("tovix::basekit::")) << "a form lacks Q_OBJECT";
+                EXPECT_EQ(f->objectName(), cls.section(u':', -1));
+            }
+        });
     EXPECT_GE(classes.size(), 14u);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/basekit/forms/common_form.h"
 #include "platform/basekit/u_glo.h"
 #include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/module_codes.h"
 #include "tests/support/form_testing/module_host.h"
 
 #include <set>
@@ -73,43 +74,28 @@ TEST_F(TradeEntry, EveryCodeOfTheTableReachesTheLibraryThroughThePluginTable)
 TEST_F(TradeEntry, EachCodeOpensANewFormOfItsOwnWithItsCaption)
 {
     // The filter (a report's options) shown on opening is cancelled: the list stays empty.
-    ScopedModalDriver driver([](TFrm_Base &f) { f.setModalResult(mrCancel); });
-    std::set<QString> classes;
     ASSERT_EQ(tovix::trade::tradeModules().size(), 14u);
-    for (const tovix::trade::TradeModule &m : tovix::trade::tradeModules()) {
-        SCOPED_TRACE(m.code);
-        RecordingHost host;
-        const Trecord r = moduleRecord(m.code);
-        ProcDLL2(&r, &host);
-        ASSERT_EQ(host.forms.size(), 1u);
-        auto *form = qobject_cast<TFrm_Base_Common *>(host.forms.front().data());
-        ASSERT_TRUE(form);
-        EXPECT_EQ(form->windowTitle(), m.caption);
-        EXPECT_EQ(form->Tag, m.code);
-        EXPECT_EQ(form->parentWidget(), &host.frameWidget);
-        EXPECT_EQ(form->UserParam1, QString::number(m.code));
-        EXPECT_TRUE(classes.insert(QString::fromLatin1(form->metaObject()->className())).second);
-        // The list, its editor and its filter (a report and its options dialog)
-        // are classes of their own.
-        std::vector<QObject *> own;
-        if (auto *list = qobject_cast<tovix::documents::DocumentList *>(form)) {
-            own = {list, list->Editor, list->FilterForm.data()};
-        } else if (auto *summary = qobject_cast<tovix::trade::SummaryReport *>(form)) {
-            own = {summary, summary->Dialog.data()};
-        } else {
-            auto *detail = qobject_cast<tovix::trade::DetailReport *>(form);
-            ASSERT_TRUE(detail);
-            own = {detail, detail->Dialog.data()};
-        }
-        for (QObject *f : own) {
-            ASSERT_TRUE(f);
-            const QString cls = QString::fromLatin1(f->metaObject()->className());
-            EXPECT_TRUE(cls.startsWith("tovix::trade::TCK")) << cls.toStdString();
-        }
-        ProcDLL2(&r, &host);
-        ASSERT_EQ(host.forms.size(), 2u);
-        EXPECT_NE(host.forms[0], host.forms[1]);
-    }
+    tovix::testing::expectEachCodeOpensItsOwnForm(
+        &ProcDLL2, tovix::testing::moduleCodes(tovix::trade::tradeModules()),
+        [](TFrm_Base_Common &form, RecordingHost &) {
+            // The list, its editor and its filter (a report and its options
+            // dialog) are classes of their own.
+            std::vector<QObject *> own;
+            if (auto *list = qobject_cast<tovix::documents::DocumentList *>(&form)) {
+                own = {list, list->Editor, list->FilterForm.data()};
+            } else if (auto *summary = qobject_cast<tovix::trade::SummaryReport *>(&form)) {
+                own = {summary, summary->Dialog.data()};
+            } else {
+                auto *detail = qobject_cast<tovix::trade::DetailReport *>(&form);
+                ASSERT_TRUE(detail);
+                own = {detail, detail->Dialog.data()};
+            }
+            for (QObject *f : own) {
+                ASSERT_TRUE(f);
+                const QString cls = QString::fromLatin1(f->metaObject()->className());
+                EXPECT_TRUE(cls.startsWith("tovix::trade::TCK")) << cls.toStdString();
+            }
+        });
 }
 
 } // namespace

@@ -1,0 +1,54 @@
+#include "tests/support/form_testing/module_codes.h"
+
+#include "platform/basekit/forms/base_form.h"
+#include "platform/basekit/forms/common_form.h"
+#include "tests/support/form_testing/module_host.h"
+
+#include <gtest/gtest.h>
+
+namespace tovix::testing {
+
+using namespace tovix::basekit;
+
+namespace {
+
+// One code's checks; gtest's assertions return from here, not from the loop.
+void expectOwnForm(ModuleEntry entry, const ModuleCode &m, std::set<QString> &classes,
+                   const std::function<void(TFrm_Base_Common &, RecordingHost &)> &each)
+{
+    RecordingHost host;
+    const Trecord r = moduleRecord(m.code);
+    entry(&r, &host);
+    ASSERT_EQ(host.forms.size(), 1u);
+    auto *form = qobject_cast<TFrm_Base_Common *>(host.forms.front().data());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), m.caption);
+    EXPECT_EQ(form->Tag, m.code);
+    EXPECT_EQ(form->parentWidget(), &host.frameWidget);
+    EXPECT_EQ(form->UserParam1, QString::number(m.code));
+    const QString cls = QString::fromLatin1(form->metaObject()->className());
+    EXPECT_TRUE(classes.insert(cls).second) << cls.toStdString();
+    if (each)
+        each(*form, host);
+    // Each call makes a new form.
+    entry(&r, &host);
+    ASSERT_EQ(host.forms.size(), 2u);
+    EXPECT_NE(host.forms[0], host.forms[1]);
+}
+
+} // namespace
+
+std::set<QString> expectEachCodeOpensItsOwnForm(ModuleEntry entry, const std::vector<ModuleCode> &codes,
+                                                const std::function<void(TFrm_Base_Common &, RecordingHost &)> &each)
+{
+    // A filter shown on opening is cancelled.
+    ScopedModalDriver driver([](TFrm_Base &f) { f.setModalResult(mrCancel); });
+    std::set<QString> classes;
+    for (const ModuleCode &m : codes) {
+        SCOPED_TRACE(m.code);
+        expectOwnForm(entry, m, classes, each);
+    }
+    return classes;
+}
+
+} // namespace tovix::testing
