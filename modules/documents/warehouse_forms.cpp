@@ -3,6 +3,7 @@
 #include "lookup/dialogs/sys_link_bj.h"
 #include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/item_picker.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
@@ -10,8 +11,14 @@
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/widgets/support/delphi_color.h"
+#include "platform/widgets/support/popup_host.h"
 
+#include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
 
 namespace tovix::documents {
 
@@ -104,6 +111,123 @@ BodyParams WarehouseList::listBody(const Trecord &r) const
 bool WarehouseList::listColumnShown(const ListColumnDescription &c) const
 {
     return approvalColumnShown(c, U_glo().G_SK);
+}
+
+// ---------------------------------------------------------------- source-line picker
+
+SourceLinePicker::SourceLinePicker(QWidget *owner) : TFrm_Base_Dialog(owner, Option::Skinned)
+{
+    setWindowFlag(Qt::Tool);
+    btn_ok->hide();
+    btn_ok->setEnabled(false);
+}
+
+SourceLinePicker::~SourceLinePicker()
+{
+    if (DBGridEh)
+        DBGridEh->setDataSet(nullptr);
+}
+
+QLineEdit *SourceLinePicker::makeSearchEdit()
+{
+    wl_name = new QLineEdit(ClientPanel);
+    wl_name->setObjectName("wl_name");
+    connect(wl_name, &QLineEdit::textChanged, this, [this] { runFormAction([this] { refdate(); }); });
+    return wl_name;
+}
+
+void SourceLinePicker::makeGrid()
+{
+    rows_ = std::make_unique<tovix::data::ClientDataSet>();
+    AdoQry_Main = rows_.get();
+    DBGridEh = new tovix::widgets::TDBGridEh(ClientPanel);
+    DBGridEh->setObjectName("DBGridEh");
+    DBGridEh->setDataSet(AdoQry_Main);
+    DBGridEh->setReadOnly(true);
+    DBGridEh->setShowSerialNo(true);
+    DBGridEh->OnDblClick = [this](tovix::widgets::TDBGridEh &) { runFormAction([this] { BTN_INSClick(true); }); };
+}
+
+QHBoxLayout *SourceLinePicker::makeFooter(const QString &beforeWarehouse, const QString &afterWarehouse)
+{
+    auto *foot = new QHBoxLayout;
+    BTN_INS = new QPushButton(QStringLiteral("加入(INS)"), ClientPanel);
+    BTN_INS->setObjectName("BTN_INS");
+    BTN_INS->setToolTip(QStringLiteral("只加入当前记录"));
+    BTN_INS->setFocusPolicy(Qt::NoFocus);
+    connect(BTN_INS, &QPushButton::clicked, this, [this] { runFormAction([this] { BTN_INSClick(false); }); });
+    foot->addWidget(BTN_INS);
+    foot->addWidget(new QLabel(QStringLiteral("合计记录:"), ClientPanel));
+    Label7 = new QLabel(ClientPanel);
+    Label7->setObjectName("Label7");
+    foot->addWidget(Label7);
+    ck_id = new QLabel(ClientPanel);
+    ck_id->setObjectName("ck_id");
+    foot->addWidget(new QLabel(beforeWarehouse, ClientPanel));
+    foot->addWidget(ck_id);
+    foot->addWidget(new QLabel(afterWarehouse, ClientPanel));
+    return foot;
+}
+
+void SourceLinePicker::init(tovix::data::ClientDataSet *lines, QWidget *warehouseEdit, QWidget *partnerEdit,
+                            const QString &)
+{
+    lines_ = lines;
+    warehouseEdit_ = warehouseEdit;
+    partnerEdit_ = partnerEdit;
+}
+
+QString SourceLinePicker::warehouseText() const { return warehouseEdit_ ? controlText(warehouseEdit_) : QString(); }
+
+QString SourceLinePicker::partnerText() const { return partnerEdit_ ? controlText(partnerEdit_) : QString(); }
+
+void SourceLinePicker::setnoid() { BTN_INSClick(false); }
+
+tovix::data::ClientDataSet &SourceLinePicker::lineForRow(const char *emptyField)
+{
+    tovix::data::ClientDataSet &lines = *lines_;
+    using tovix::data::DataSetState;
+    if (lines.state() != DataSetState::Edit && lines.state() != DataSetState::Insert) {
+        if (!lines.isEmpty()) {
+            lines.last();
+            if (lines.fieldByName(QLatin1String(emptyField))->asString().trimmed().isEmpty())
+                lines.edit();
+            else
+                lines.append();
+        } else {
+            lines.append();
+        }
+    }
+    return lines;
+}
+
+void SourceLinePicker::rowTaken(bool close)
+{
+    lines_->post();
+    AdoQry_Main->deleteRecord();
+    AdoQry_Main->mergeChangeLog();
+    Label7->setText(QString::number(AdoQry_Main->recordCount()));
+    if (close)
+        tovix::widgets::PopupHost::instance().close(this);
+}
+
+void SourceLinePicker::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
+{
+    TFrm_Base_Dialog::FormKeyDown(key, mods);
+    if (key == Qt::Key_Insert) {
+        key = 0;
+        BTN_INSClick(false);
+    }
+}
+
+void SourceLinePicker::closeEvent(QCloseEvent *e)
+{
+    {
+        const QSignalBlocker quiet(wl_name);
+        wl_name->clear();
+    }
+    AdoQry_Main->close();
+    TFrm_Base_Dialog::closeEvent(e);
 }
 
 } // namespace tovix::documents

@@ -5,6 +5,14 @@
 // returns stand on these; each family adds its own lines and save.
 #include "modules/documents/document_forms.h"
 #include "modules/documents/warehouse_steps.h"
+#include "platform/basekit/forms/dialog_form.h"
+
+#include <QPointer>
+#include <memory>
+
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
 
 namespace tovix::documents {
 
@@ -41,6 +49,60 @@ public:
 protected:
     tovix::basekit::BodyParams listBody(const tovix::basekit::Trecord &r) const override;
     bool listColumnShown(const tovix::basekit::ListColumnDescription &c) const override;
+};
+
+// A picker of source lines (order lines, delivered or received lines): a tool
+// window whose "加入(INS)", Insert key and setnoid take the current row and stay
+// open, and whose double-click takes it and closes. A taken row leaves the list.
+// Each picker lays out its own search row, columns and legends with the makers
+// below, in the order its controls are to be tabbed through.
+class SourceLinePicker : public tovix::basekit::TFrm_Base_Dialog {
+    Q_OBJECT
+public:
+    explicit SourceLinePicker(QWidget *owner = nullptr);
+    ~SourceLinePicker() override;
+
+    QLineEdit *wl_name = nullptr;
+    tovix::widgets::TDBGridEh *DBGridEh = nullptr;
+    tovix::data::ClientDataSet *AdoQry_Main = nullptr;
+    QPushButton *BTN_INS = nullptr;
+    QLabel *Label7 = nullptr; // rows listed
+    QLabel *ck_id = nullptr;  // the warehouse
+
+    // The lines taken rows go into, the warehouse edit, the partner edit.
+    void init(tovix::data::ClientDataSet *lines, QWidget *warehouseEdit, QWidget *partnerEdit, const QString & = {});
+    // Runs the query again.
+    virtual void refdate() = 0;
+    // Takes the current row as "加入(INS)" does.
+    void setnoid();
+    // Takes the current row into the lines; closes afterwards when close is set.
+    virtual void BTN_INSClick(bool close = false) = 0;
+
+protected:
+    // The search edit; a change of its text runs the query.
+    QLineEdit *makeSearchEdit();
+    // The read-only grid over the picker's rows, numbered, a double-click taking the row.
+    void makeGrid();
+    // The footer: "加入(INS)", the row count and the warehouse between its two
+    // texts; the caller adds its legends and the layout.
+    QHBoxLayout *makeFooter(const QString &beforeWarehouse, const QString &afterWarehouse);
+    QString warehouseText() const;
+    QString partnerText() const;
+    // The line a taken row goes into: the line at the end while its field
+    // emptyField is blank, else a new one.
+    tovix::data::ClientDataSet &lineForRow(const char *emptyField);
+    // After a take: the line is posted, the row leaves the list, the picker
+    // closes when close is set.
+    void rowTaken(bool close);
+
+    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
+    void closeEvent(QCloseEvent *e) override;
+
+    tovix::data::ClientDataSet *lines_ = nullptr;
+
+private:
+    QPointer<QWidget> warehouseEdit_, partnerEdit_;
+    std::unique_ptr<tovix::data::ClientDataSet> rows_;
 };
 
 } // namespace tovix::documents

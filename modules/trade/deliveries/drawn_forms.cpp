@@ -46,32 +46,21 @@ bool isField(const tovix::widgets::TColumnEh *c, const char *name)
 // ---------------------------------------------------------------- picker
 
 OrderLinePicker::OrderLinePicker(DrawnSide side, QWidget *owner)
-    : TFrm_Base_Dialog(owner, Option::Skinned), Side(side)
+    : SourceLinePicker(owner), Side(side)
 {
     const bool sales = side == DrawnSide::Sales;
-    setWindowFlag(Qt::Tool);
     setWindowTitle(sales ? QStringLiteral("销售订单选择 | 仅显示符合条件的前50笔记录")
                          : QStringLiteral("采购订单选择 | 仅显示符合条件的前50笔记录"));
     resize(800, sales ? 400 : 403);
-    btn_ok->hide();
-    btn_ok->setEnabled(false);
 
     auto *searchRow = new QHBoxLayout;
     auto *caption = new QLabel(QStringLiteral("订单号/商品编号/名称(&N)"), ClientPanel);
-    wl_name = new QLineEdit(ClientPanel);
-    wl_name->setObjectName("wl_name");
-    caption->setBuddy(wl_name);
+    caption->setBuddy(makeSearchEdit());
     searchRow->addWidget(caption);
     searchRow->addWidget(wl_name, 1);
     ClientLayout->addLayout(searchRow);
 
-    lineRows_ = std::make_unique<ClientDataSet>();
-    AdoQry_Main = lineRows_.get();
-    DBGridEh = new tovix::widgets::TDBGridEh(ClientPanel);
-    DBGridEh->setObjectName("DBGridEh");
-    DBGridEh->setDataSet(AdoQry_Main);
-    DBGridEh->setReadOnly(true);
-    DBGridEh->setShowSerialNo(true);
+    makeGrid();
     DBGridEh->setTitleSort(true);
     if (sales)
         DBGridEh->setEvenRowColor(0xF4F1F0);
@@ -123,25 +112,10 @@ OrderLinePicker::OrderLinePicker(DrawnSide side, QWidget *owner)
         if (font.isValid())
             p.fontColor = font;
     };
-    DBGridEh->OnDblClick = [this](tovix::widgets::TDBGridEh &) { runFormAction([this] { BTN_INSClick(true); }); };
     ClientLayout->addWidget(DBGridEh, 1);
 
-    auto *foot = new QHBoxLayout;
-    BTN_INS = new QPushButton(QStringLiteral("加入(INS)"), ClientPanel);
-    BTN_INS->setObjectName("BTN_INS");
-    BTN_INS->setToolTip(QStringLiteral("只加入当前记录"));
-    BTN_INS->setFocusPolicy(Qt::NoFocus);
-    connect(BTN_INS, &QPushButton::clicked, this, [this] { runFormAction([this] { BTN_INSClick(false); }); });
-    foot->addWidget(BTN_INS);
-    foot->addWidget(new QLabel(QStringLiteral("合计记录:"), ClientPanel));
-    Label7 = new QLabel(ClientPanel);
-    Label7->setObjectName("Label7");
-    foot->addWidget(Label7);
-    ck_id = new QLabel(ClientPanel);
-    ck_id->setObjectName("ck_id");
-    foot->addWidget(new QLabel(sales ? QStringLiteral("从【") : QStringLiteral("收货存放【"), ClientPanel));
-    foot->addWidget(ck_id);
-    foot->addWidget(new QLabel(sales ? QStringLiteral("】仓库出货") : QStringLiteral("】仓库"), ClientPanel));
+    QHBoxLayout *foot = makeFooter(sales ? QStringLiteral("从【") : QStringLiteral("收货存放【"),
+                                   sales ? QStringLiteral("】仓库出货") : QStringLiteral("】仓库"));
     auto legend = [&](std::uint32_t colour, const QString &text) {
         auto *swatch = new QLabel(ClientPanel);
         swatch->setFixedSize(12, 12);
@@ -157,30 +131,18 @@ OrderLinePicker::OrderLinePicker(DrawnSide side, QWidget *owner)
     }
     foot->addStretch(1);
     ClientLayout->addLayout(foot);
-    connect(wl_name, &QLineEdit::textChanged, this, [this] { runFormAction([this] { refdate(); }); });
-}
-
-OrderLinePicker::~OrderLinePicker() { DBGridEh->setDataSet(nullptr); }
-
-void OrderLinePicker::init(ClientDataSet *lines, QWidget *warehouseEdit, QWidget *partnerEdit, const QString &)
-{
-    lines_ = lines;
-    warehouseEdit_ = warehouseEdit;
-    partnerEdit_ = partnerEdit;
 }
 
 void OrderLinePicker::refdate()
 {
-    const QString warehouse = warehouseEdit_ ? controlText(warehouseEdit_) : QString();
+    const QString warehouse = warehouseText();
     ck_id->setText(warehouse);
-    const QString partner = partnerEdit_ ? controlText(partnerEdit_) : QString();
+    const QString partner = partnerText();
     if (opensql(*AdoQry_Main, orderLineSql(Side, partner.trimmed(), warehouse.trimmed(), wl_name->text()))) {
         DBGridEh->columnsChanged();
     }
     Label7->setText(QString::number(AdoQry_Main->active() ? AdoQry_Main->recordCount() : 0));
 }
-
-void OrderLinePicker::setnoid() { BTN_INSClick(false); }
 
 void OrderLinePicker::BTN_INSClick(bool close)
 {
@@ -193,19 +155,8 @@ void OrderLinePicker::BTN_INSClick(bool close)
     if (!t.refusal.isEmpty())
         failWith(t.refusal);
     const QString link = Side == DrawnSide::Sales ? QStringLiteral("D8101AID") : QStringLiteral("D8201AID");
-    ClientDataSet &lines = *lines_;
-    if (lines.state() != DataSetState::Edit && lines.state() != DataSetState::Insert) {
-        // An empty line at the end takes the row.
-        if (!lines.isEmpty()) {
-            lines.last();
-            if (lines.fieldByName("WL_ID")->asString().trimmed().isEmpty())
-                lines.edit();
-            else
-                lines.append();
-        } else {
-            lines.append();
-        }
-    }
+    // An empty line at the end takes the row.
+    ClientDataSet &lines = lineForRow("WL_ID");
     // The text handlers of the line stay out of a taken row.
     auto set = [&](const char *name, const QVariant &v) {
         if (Field *f = lines.findField(QLatin1String(name)))
@@ -221,31 +172,7 @@ void OrderLinePicker::BTN_INSClick(bool close)
         set("SJ", t.salePrice);
         set("SMONEY", t.saleAmount);
     }
-    lines.post();
-    row.deleteRecord();
-    row.mergeChangeLog();
-    Label7->setText(QString::number(row.recordCount()));
-    if (close)
-        PopupHost::instance().close(this);
-}
-
-void OrderLinePicker::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
-{
-    TFrm_Base_Dialog::FormKeyDown(key, mods);
-    if (key == Qt::Key_Insert) {
-        key = 0;
-        BTN_INSClick(false);
-    }
-}
-
-void OrderLinePicker::closeEvent(QCloseEvent *e)
-{
-    {
-        const QSignalBlocker quiet(wl_name);
-        wl_name->clear();
-    }
-    AdoQry_Main->close();
-    TFrm_Base_Dialog::closeEvent(e);
+    rowTaken(close);
 }
 
 // ---------------------------------------------------------------- editor

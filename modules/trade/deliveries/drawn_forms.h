@@ -25,37 +25,16 @@ namespace tovix::trade {
 // The order-line picker: the partner's open order lines in the head's
 // warehouse; "加入(INS)", the Insert key and setnoid take the current row and
 // stay open, a double-click takes it and closes. A taken row leaves the list.
-class OrderLinePicker : public tovix::basekit::TFrm_Base_Dialog {
+class OrderLinePicker : public tovix::documents::SourceLinePicker {
     Q_OBJECT
 public:
     OrderLinePicker(DrawnSide side, QWidget *owner = nullptr);
-    ~OrderLinePicker() override;
 
     const DrawnSide Side;
-    QLineEdit *wl_name = nullptr;
-    tovix::widgets::TDBGridEh *DBGridEh = nullptr;
-    tovix::data::ClientDataSet *AdoQry_Main = nullptr;
-    QPushButton *BTN_INS = nullptr;
-    QLabel *Label7 = nullptr; // rows listed
-    QLabel *ck_id = nullptr;  // the warehouse
 
-    // The lines taken rows go into, the warehouse edit, the partner edit.
-    void init(tovix::data::ClientDataSet *lines, QWidget *warehouseEdit, QWidget *partnerEdit, const QString & = {});
     // Runs the query again for the search text.
-    void refdate();
-    // Takes the current row as "加入(INS)" does.
-    void setnoid();
-    // Takes the current row into the lines; closes afterwards when close is set.
-    void BTN_INSClick(bool close = false);
-
-protected:
-    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
-    void closeEvent(QCloseEvent *e) override;
-
-private:
-    tovix::data::ClientDataSet *lines_ = nullptr;
-    QPointer<QWidget> warehouseEdit_, partnerEdit_;
-    std::unique_ptr<tovix::data::ClientDataSet> lineRows_;
+    void refdate() override;
+    void BTN_INSClick(bool close = false) override;
 };
 
 class DrawnEditor : public tovix::documents::WarehouseEditor {

@@ -47,14 +47,11 @@ bool isSales(const ReturnSide &side) { return side.module == 204; }
 // ---------------------------------------------------------------- picker
 
 ReturnLinePicker::ReturnLinePicker(const ReturnSide &side, QWidget *owner)
-    : TFrm_Base_Dialog(owner, Option::Skinned), Side(side)
+    : SourceLinePicker(owner), Side(side)
 {
     const bool sales = isSales(side);
-    setWindowFlag(Qt::Tool);
     setWindowTitle(sales ? QStringLiteral("销售单选择") : QStringLiteral("收货单选择"));
     resize(sales ? 754 : 753, 400);
-    btn_ok->hide();
-    btn_ok->setEnabled(false);
 
     // The date range: the last 20 days at creation, kept afterwards; a
     // change of dates alone does not run the query.
@@ -71,24 +68,16 @@ ReturnLinePicker::ReturnLinePicker(const ReturnSide &side, QWidget *owner)
     dateRow->addWidget(EDATE);
     auto *caption = new QLabel(sales ? QStringLiteral("销售单号/编号/名称(&N)") : QStringLiteral("收货单号/编号/名称(&N)"),
                                ClientPanel);
-    wl_name = new QLineEdit(ClientPanel);
-    wl_name->setObjectName("wl_name");
-    caption->setBuddy(wl_name);
+    caption->setBuddy(makeSearchEdit());
     dateRow->addWidget(caption);
     dateRow->addWidget(wl_name, 1);
     ClientLayout->addLayout(dateRow);
 
-    rows_ = std::make_unique<ClientDataSet>();
-    AdoQry_Main = rows_.get();
+    makeGrid();
     AdoQry_Main->setOnCalcFields([](ClientDataSet &ds) {
         if (Field *can = ds.findField("CAN_RETURN"))
             can->setAsFloat(ds.fieldByName("SL")->asFloat() - ds.fieldByName("SL_RETURN")->asFloat());
     });
-    DBGridEh = new tovix::widgets::TDBGridEh(ClientPanel);
-    DBGridEh->setObjectName("DBGridEh");
-    DBGridEh->setDataSet(AdoQry_Main);
-    DBGridEh->setReadOnly(true);
-    DBGridEh->setShowSerialNo(true);
     if (sales) {
         DBGridEh->setTitleSort(true);
         DBGridEh->setEvenRowColor(0xF4F1F0);
@@ -144,25 +133,10 @@ ReturnLinePicker::ReturnLinePicker(const ReturnSide &side, QWidget *owner)
         else if (kc.toDouble() == 0 || can == 0)
             p.fontColor = Qt::red;
     };
-    DBGridEh->OnDblClick = [this](tovix::widgets::TDBGridEh &) { runFormAction([this] { BTN_INSClick(true); }); };
     ClientLayout->addWidget(DBGridEh, 1);
 
-    auto *foot = new QHBoxLayout;
-    BTN_INS = new QPushButton(QStringLiteral("加入(INS)"), ClientPanel);
-    BTN_INS->setObjectName("BTN_INS");
-    BTN_INS->setToolTip(QStringLiteral("只加入当前记录"));
-    BTN_INS->setFocusPolicy(Qt::NoFocus);
-    connect(BTN_INS, &QPushButton::clicked, this, [this] { runFormAction([this] { BTN_INSClick(false); }); });
-    foot->addWidget(BTN_INS);
-    foot->addWidget(new QLabel(QStringLiteral("合计记录:"), ClientPanel));
-    Label7 = new QLabel(ClientPanel);
-    Label7->setObjectName("Label7");
-    foot->addWidget(Label7);
-    ck_id = new QLabel(ClientPanel);
-    ck_id->setObjectName("ck_id");
-    foot->addWidget(new QLabel(sales ? QStringLiteral("退货进【") : QStringLiteral("从【"), ClientPanel));
-    foot->addWidget(ck_id);
-    foot->addWidget(new QLabel(sales ? QStringLiteral("】仓库") : QStringLiteral("】仓库退货"), ClientPanel));
+    QHBoxLayout *foot = makeFooter(sales ? QStringLiteral("退货进【") : QStringLiteral("从【"),
+                                   sales ? QStringLiteral("】仓库") : QStringLiteral("】仓库退货"));
     if (!sales) {
         auto *swatch = new QLabel(ClientPanel);
         swatch->setFixedSize(12, 12);
@@ -172,25 +146,15 @@ ReturnLinePicker::ReturnLinePicker(const ReturnSide &side, QWidget *owner)
     }
     foot->addStretch(1);
     ClientLayout->addLayout(foot);
-    connect(wl_name, &QLineEdit::textChanged, this, [this] { runFormAction([this] { refdate(); }); });
 }
-
-ReturnLinePicker::~ReturnLinePicker() { DBGridEh->setDataSet(nullptr); }
 
 QString ReturnLinePicker::sourceIdField() const { return QString::fromLatin1(Side.sourceId).toUpper(); }
 
-void ReturnLinePicker::init(ClientDataSet *lines, QWidget *warehouseEdit, QWidget *partnerEdit, const QString &)
-{
-    lines_ = lines;
-    warehouseEdit_ = warehouseEdit;
-    partnerEdit_ = partnerEdit;
-}
-
 void ReturnLinePicker::refdate()
 {
-    const QString warehouse = warehouseEdit_ ? controlText(warehouseEdit_) : QString();
+    const QString warehouse = warehouseText();
     ck_id->setText(warehouse);
-    const QString partner = partnerEdit_ ? controlText(partnerEdit_) : QString();
+    const QString partner = partnerText();
     if (opensql(*AdoQry_Main, returnPickerSql(Side, BDATE->value(), EDATE->value(), warehouse.trimmed(),
                                               partner.trimmed(), wl_name->text()))) {
         if (!AdoQry_Main->findField("CAN_RETURN"))
@@ -200,8 +164,6 @@ void ReturnLinePicker::refdate()
     Label7->setText(QString::number(AdoQry_Main->active() ? AdoQry_Main->recordCount() : 0));
 }
 
-void ReturnLinePicker::setnoid() { BTN_INSClick(false); }
-
 void ReturnLinePicker::BTN_INSClick(bool close)
 {
     if (!AdoQry_Main->active() || AdoQry_Main->isEmpty() || !lines_)
@@ -209,19 +171,8 @@ void ReturnLinePicker::BTN_INSClick(bool close)
     ClientDataSet &row = *AdoQry_Main;
     if (!isSales(Side) && row.fieldByName("KC")->isNull())
         failWith(QStringLiteral("该商品在此仓库不存在!您应该选择一个存在此商品的仓库!"));
-    ClientDataSet &lines = *lines_;
-    if (lines.state() != DataSetState::Edit && lines.state() != DataSetState::Insert) {
-        // An empty line at the end takes the row.
-        if (!lines.isEmpty()) {
-            lines.last();
-            if (lines.fieldByName("NOID")->asString().trimmed().isEmpty())
-                lines.edit();
-            else
-                lines.append();
-        } else {
-            lines.append();
-        }
-    }
+    // An empty line at the end takes the row.
+    ClientDataSet &lines = lineForRow("NOID");
     // The text handlers of the line stay out of a taken row.
     auto set = [&](const QString &name, const QVariant &v) {
         if (Field *f = lines.findField(name))
@@ -238,31 +189,7 @@ void ReturnLinePicker::BTN_INSClick(bool close)
     set("MONEY", quantity * cost);
     set("SJ", price);
     set("SMONEY", quantity * price);
-    lines.post();
-    row.deleteRecord();
-    row.mergeChangeLog();
-    Label7->setText(QString::number(row.recordCount()));
-    if (close)
-        PopupHost::instance().close(this);
-}
-
-void ReturnLinePicker::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
-{
-    TFrm_Base_Dialog::FormKeyDown(key, mods);
-    if (key == Qt::Key_Insert) {
-        key = 0;
-        BTN_INSClick(false);
-    }
-}
-
-void ReturnLinePicker::closeEvent(QCloseEvent *e)
-{
-    {
-        const QSignalBlocker quiet(wl_name);
-        wl_name->clear();
-    }
-    AdoQry_Main->close();
-    TFrm_Base_Dialog::closeEvent(e);
+    rowTaken(close);
 }
 
 // ---------------------------------------------------------------- editor

@@ -26,37 +26,20 @@ namespace tovix::trade {
 // BDATE to EDATE, with what each can still take back (CAN_RETURN).
 // "加入(INS)", the Insert key and setnoid take the current row and stay open;
 // a double-click takes it and closes. A taken row leaves the list.
-class ReturnLinePicker : public tovix::basekit::TFrm_Base_Dialog {
+class ReturnLinePicker : public tovix::documents::SourceLinePicker {
     Q_OBJECT
 public:
     ReturnLinePicker(const ReturnSide &side, QWidget *owner = nullptr);
-    ~ReturnLinePicker() override;
 
     const ReturnSide &Side;
     tovix::widgets::DateEdit *BDATE = nullptr, *EDATE = nullptr;
-    QLineEdit *wl_name = nullptr;
-    tovix::widgets::TDBGridEh *DBGridEh = nullptr;
-    tovix::data::ClientDataSet *AdoQry_Main = nullptr;
-    QPushButton *BTN_INS = nullptr;
-    QLabel *Label7 = nullptr; // rows listed
-    QLabel *ck_id = nullptr;  // the warehouse
 
-    void init(tovix::data::ClientDataSet *lines, QWidget *warehouseEdit, QWidget *partnerEdit, const QString & = {});
     // Runs the query again for the dates and the search text.
-    void refdate();
-    void setnoid();
-    // Takes the current row into the lines; closes afterwards when close is set.
-    void BTN_INSClick(bool close = false);
-
-protected:
-    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
-    void closeEvent(QCloseEvent *e) override;
+    void refdate() override;
+    void BTN_INSClick(bool close = false) override;
 
 private:
     QString sourceIdField() const;
-    tovix::data::ClientDataSet *lines_ = nullptr;
-    QPointer<QWidget> warehouseEdit_, partnerEdit_;
-    std::unique_ptr<tovix::data::ClientDataSet> rows_;
 };
 
 class ReturnEditor : public tovix::documents::WarehouseEditor {
