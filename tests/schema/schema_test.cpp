@@ -537,6 +537,7 @@ TEST(Schema, AdministratorAndDemoDataLoad)
     o.billLines = 400;
     o.password = QStringLiteral("demo");
     o.today = QDate(2024, 3, 15);
+    o.closes.days = 5; // two days before the first bill, two days of bills
     std::ostringstream text;
     tovix::demo::writeDemoData(text, o);
     for (const QString &b : splitBatches(QString::fromStdString(text.str())))
@@ -594,6 +595,30 @@ TEST(Schema, AdministratorAndDemoDataLoad)
                             .arg(t[0], t[1])),
                   QStringLiteral("0"));
     }
+    // Daily closes: one document per warehouse and day up to the day before
+    // yesterday, each line on its warehouse's document with its figures
+    // agreeing; the closed bills are those of the days closed, and what they
+    // sold is what the closes hold.
+    EXPECT_EQ(s.one(QStringLiteral("select count(distinct convert(varchar(10), BDATE, 120)) from D713")),
+              QStringLiteral("4"));
+    EXPECT_EQ(s.one(QStringLiteral("select max(convert(varchar(10), BDATE, 120)) from D713")),
+              QStringLiteral("2024-03-13"));
+    EXPECT_EQ(s.one(QStringLiteral("select count(*) from D713A a left join D713 h on h.NOID=a.NOID and "
+                                   "h.CK_ID=a.CK_ID where h.NOID is null")),
+              QStringLiteral("0"));
+    EXPECT_GE(s.one(QStringLiteral("select count(*) from D713A a join D713 h on h.NOID=a.NOID where h.BDATE < "
+                                   "'2024-03-12'")).toInt(), 50);
+    EXPECT_EQ(s.one(QStringLiteral("select count(*) from D713A a join D1801DW w on w.ADW=a.ADW where w.T<>1 or "
+                                   "w.WL_ID<>a.WL_ID or a.SL<=0 or abs(a.SL*a.DJ-a.MONEY)>0.01 or "
+                                   "abs(a.SJ*a.SL-a.SMONEY)>0.01")),
+              QStringLiteral("0"));
+    EXPECT_EQ(s.one(QStringLiteral("select count(*) from D712 where (T=1 and BDATE >= '2024-03-14') or (T=0 and "
+                                   "BDATE < '2024-03-14')")),
+              QStringLiteral("0"));
+    EXPECT_EQ(s.one(QStringLiteral("select case when abs((select sum(a.SMONEY) from D713A a join D713 h on "
+                                   "h.NOID=a.NOID where h.BDATE >= '2024-03-12') - (select sum(a.MONEY) from D712A a "
+                                   "join D712 h on h.NOID=a.NOID where h.T=1)) < 0.01 then 'same' else 'differ' end")),
+              QStringLiteral("same"));
     EXPECT_EQ(s.exec(QStringLiteral("INSERT INTO D8101A (NOID, WL_ID, SL) VALUES ('N1','X',1)")), QStringLiteral("Y"));
     EXPECT_EQ(s.one(QStringLiteral("select count(*) from D8101A where ID >= (select ID from D8101A where NOID='N1')")),
               QStringLiteral("1"));

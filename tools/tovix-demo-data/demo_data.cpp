@@ -36,6 +36,7 @@ DemoOptions DemoOptions::large()
     o.trade.lines = 10;
     o.trade.approved = 0.9;
     o.trade.returned = 0.03;
+    o.closes.days = 365;
     return o;
 }
 
@@ -472,6 +473,62 @@ private:
     bool forcedReturn_ = false;
 };
 
+// The daily closes, written as statements over the rows already loaded, so
+// that they hold what the bills and the items hold.
+void writeCloses(BatchWriter &w, const DemoOptions &o, int warehouses, int items)
+{
+    const QDate firstBill = o.today.addDays(-o.days);
+    const int days = o.closes.days > 0 ? o.closes.days : o.days;
+    // Lines per warehouse and day before the first bill: the bills' rate.
+    const long long rate =
+        std::max<long long>(1, o.billLines / std::max(1, o.days) / std::max(1, warehouses));
+    const long long every = std::max<long long>(1, items / rate);
+    int counter = 10000;
+    w.flush();
+    for (int back = days; back >= 2; --back, ++counter) {
+        const QDate day = o.today.addDays(-back);
+        const std::string prefix = std::to_string(counter) + "-";
+        const std::string closed = q(stamp(day, 22 * 3600 + 30 * 60));
+        if (day >= firstBill) {
+            // The close's own statements, over the bills of the day.
+            const std::string range = "(d712.BDATE >= " + q(dateText(day)) + " and d712.BDATE < " +
+                                      q(dateText(day.addDays(1))) + ")";
+            w.add("INSERT INTO D713 SELECT " + q(prefix) + " + CK_ID AS NOID, CK_ID, " + closed +
+                  ", 'ADMIN', NULL FROM (SELECT D712A.CK_ID FROM D712A INNER JOIN D712 ON D712A.NOID = D712.NOID "
+                  "INNER JOIN D1801DW ON D712A.ADW = D1801DW.ADW WHERE (D712. T = 0) and (D712.F = 1) and " +
+                  range + " GROUP BY D712A.CK_ID) TMP ;");
+            w.add("SELECT d712a.wl_id,d712a.ck_id,sum(d712a.sl* D1801DW.ABASE) AS sl,D1801.DJ,sum(d712a.sl* "
+                  "D1801DW.ABASE) * D1801.DJ AS MONEY ,sum(d712a.money) AS smoney INTO #TMP FROM d712a INNER JOIN "
+                  "d712 ON d712a.noid = d712.noid INNER JOIN d1801dw ON d712a.wl_id = d1801dw.wl_id and d712a.adw = "
+                  "d1801dw.adw INNER JOIN d1801 ON d1801dw.wl_id = d1801.wl_id where (d712.t = 0) and (d712.f=1) and " +
+                  range + " group by d712a.wl_id,d712a.ck_id,D1801.DJ ;");
+            w.add("INSERT INTO D713A (NOID, WL_ID, ADW, CK_ID, SL, DJ, SJ, MONEY, SMONEY,ODJ) SELECT " + q(prefix) +
+                  " + tmp.CK_ID,tmp.wl_id,d1801dw.adw,tmp.ck_id,tmp.sl,tmp.dj,tmp.SMONEY/TMP.SL,tmp.money,"
+                  "tmp.smoney,V_CKSJ.SJ FROM #tmp tmp INNER JOIN d1801dw ON tmp.wl_id = d1801dw.wl_id INNER JOIN "
+                  "V_CKSJ ON V_CKSJ.ADW = d1801dw.ADW AND TMP.CK_ID=V_CKSJ.CK_ID where (d1801dw.t = 1);");
+            w.add("drop table #tmp;");
+            w.add("UPDATE D712 SET T=1 WHERE (T=0) and (f=1) and " + range + ";");
+        } else {
+            // Every warehouse sells a share of the items, a few at a discount.
+            for (int k = 0; k < warehouses; ++k) {
+                const std::string ck = q(pad(k + 1, 2));
+                const std::string salt = std::to_string(back * 7 + k * 3);
+                const std::string sl = "((W.ADW * 13 + " + salt + ") % 5 + 1)";
+                const std::string smoney = "ROUND(" + sl + " * V.SJ * CASE WHEN (W.ADW + " + salt +
+                                           ") % 4 = 0 THEN 0.95 ELSE 1 END, 2)";
+                w.add("INSERT INTO D713 (NOID, CK_ID, BDATE, USER_ID, NOTE) VALUES (" + q(prefix + pad(k + 1, 2)) +
+                      "," + ck + "," + closed + ",'ADMIN',NULL)");
+                w.add("INSERT INTO D713A (NOID, WL_ID, ADW, CK_ID, SL, DJ, SJ, MONEY, SMONEY, ODJ) SELECT " +
+                      q(prefix + pad(k + 1, 2)) + ", W.WL_ID, W.ADW, V.CK_ID, " + sl + ", M.DJ, " + smoney + " / " +
+                      sl + ", " + sl + " * M.DJ, " + smoney + ", V.SJ FROM D1801DW W INNER JOIN D1801 M ON M.WL_ID = "
+                      "W.WL_ID INNER JOIN V_CKSJ V ON V.ADW = W.ADW AND V.CK_ID = " + ck + " WHERE W.T = 1 AND (W.ADW "
+                      "+ " + salt + ") % " + std::to_string(every) + " = 0");
+            }
+        }
+        w.flush();
+    }
+}
+
 } // namespace
 
 void writeDemoData(std::ostream &out, const DemoOptions &o)
@@ -823,6 +880,7 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
     w.flush();
 
     TradeWriter(w, rng, units, warehouses, o).write();
+    writeCloses(w, o, warehouses, o.items);
 }
 
 } // namespace tovix::demo

@@ -39,8 +39,19 @@ struct DemoOptions {
         double returned = 0.25;     // share of approved lines returned in part
     } trade;
 
-    // 100 000 items, 200 000 barcodes, 1 000 000 bill lines and a year of
-    // trade documents
+    // Daily closes: one document per warehouse and day (D713, lines D713A
+    // per item in base units) over the last days up to the day before
+    // yesterday; yesterday's bills stay open for the close to take. A day
+    // with bills is closed from its bills as the daily close does it (and
+    // its bills marked closed); a day before the first bill gets lines of
+    // its own at the bills' rate. Stock is left as it is, as the trade
+    // documents leave it.
+    struct Closes {
+        int days = 0; // 0: the days with bills
+    } closes;
+
+    // 100 000 items, 200 000 barcodes, 1 000 000 bill lines, a year of
+    // trade documents and a year of daily closes
     static DemoOptions large();
 };
 
