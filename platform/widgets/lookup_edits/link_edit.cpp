@@ -39,7 +39,8 @@ void TLinkEdit::setLinkStyle(TlinkStyle style)
         boundsChanged();
 }
 
-bool TLinkEdit::buttonVisible() const { return linkStyle_ != lsNormal && hasFocus(); }
+// A read-only edit keeps its value: no button, no lookup.
+bool TLinkEdit::buttonVisible() const { return linkStyle_ != lsNormal && hasFocus() && !isReadOnly(); }
 
 QRect TLinkEdit::buttonRect() const
 {
@@ -72,6 +73,8 @@ void TLinkEdit::closeLookup()
 
 void TLinkEdit::EditButtonClick()
 {
+    if (isReadOnly())
+        return;
     CheckKeypress = true;
     if (MyForm)
         showLookup();
@@ -81,6 +84,11 @@ void TLinkEdit::EditButtonClick()
 
 bool TLinkEdit::event(QEvent *e)
 {
+    if (e->type() == QEvent::ReadOnlyChange) {
+        if (isReadOnly() && lookupShowing())
+            MyForm->Close();
+        boundsChanged();
+    }
     if (e->type() == QEvent::ShortcutOverride) {
         // F3 and Down (with the lookup showing) are the edit's, not the window's shortcuts.
         auto *ke = static_cast<QKeyEvent *>(e);
@@ -140,7 +148,7 @@ void TLinkEdit::typedChar(QChar ch, QKeyEvent *e)
     const bool backspace = ch.unicode() == 8;
     if (backspace && text().isEmpty() && MyForm) {
         closeLookup();
-    } else if (!modifierHeld_ && MyForm && ch.unicode() != 27) {
+    } else if (!modifierHeld_ && MyForm && ch.unicode() != 27 && !isReadOnly()) {
         showLookup();
     }
     if (ch.unicode() == 13) {
@@ -196,7 +204,7 @@ void TLinkEdit::keyReleaseEvent(QKeyEvent *e)
     int key = e->key();
     if (OnKeyUp)
         OnKeyUp(this, key, e->modifiers());
-    if (CheckKeypress && MyForm && key != Qt::Key_F3 && !text().isEmpty())
+    if (CheckKeypress && MyForm && key != Qt::Key_F3 && !text().isEmpty() && !isReadOnly())
         MyForm->RefreshDate(true);
     else if (key == Qt::Key_Backspace && lookupShowing())
         closeLookup();

@@ -298,4 +298,32 @@ TEST_F(LinkEditTest, ButtonClickShowsLookupWithoutTakingFocus)
     EXPECT_TRUE(edit->CheckKeypress);
 }
 
+TEST_F(LinkEditTest, ReadOnlyEditOffersNoLookup)
+{
+    // A locked edit (a document's partner while editing) keeps its value:
+    // neither the button, F3 nor typing drops the lookup to pick another.
+    edit->setText("001");
+    QTest::keyClick(edit, Qt::Key_F3);
+    ASSERT_TRUE(link->isVisible());
+    edit->setReadOnly(true);
+    EXPECT_FALSE(link->isVisible());
+    EXPECT_FALSE(edit->buttonVisible());
+    buttonClicks = 0;
+    link->refreshes.clear();
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->buttonRect().center());
+    QTest::keyClick(edit, Qt::Key_F3);
+    QTest::keyClick(edit, Qt::Key_A);
+    edit->EditButtonClick();
+    EXPECT_FALSE(link->isVisible());
+    EXPECT_EQ(buttonClicks, 0);
+    EXPECT_TRUE(link->refreshes.empty());
+    EXPECT_EQ(edit->text(), "001");
+
+    edit->setReadOnly(false);
+    EXPECT_TRUE(edit->buttonVisible());
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->buttonRect().center());
+    EXPECT_TRUE(link->isVisible());
+    EXPECT_EQ(buttonClicks, 1);
+}
+
 } // namespace
