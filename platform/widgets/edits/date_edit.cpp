@@ -1,5 +1,7 @@
 #include "platform/widgets/edits/date_edit.h"
 
+#include <QFontMetrics>
+
 namespace tovix::widgets {
 
 const QString DateEdit::kEmptyText = QStringLiteral("    -  -  ");
@@ -13,6 +15,16 @@ DateEdit::DateEdit(QWidget *parent) : QLineEdit(parent)
 void DateEdit::setText(const QString &text) { QLineEdit::setText(text); }
 
 void DateEdit::clear() { QLineEdit::setText(QString()); }
+
+QSize DateEdit::minimumSizeHint() const
+{
+    QSize s = QLineEdit::minimumSizeHint();
+    // The base leaves room for one widest character; a date needs ten, plus
+    // the edit's two-pixel margins and the cursor.
+    const QFontMetrics fm = fontMetrics();
+    s.rwidth() += fm.horizontalAdvance(QStringLiteral("0000-00-00")) - fm.maxWidth() + 5;
+    return s;
+}
 
 void DateEdit::focusInEvent(QFocusEvent *e)
 {

@@ -23,6 +23,8 @@ public:
     // Empty, or a complete and real date.
     bool isValidDate() const { return isEmpty() || value().isValid(); }
     void clear();
+    // Never narrower than a whole date, however a layout squeezes it.
+    QSize minimumSizeHint() const override;
 
 protected:
     void focusInEvent(QFocusEvent *e) override;

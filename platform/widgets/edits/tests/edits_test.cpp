@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -51,6 +52,25 @@ TEST(DateEdit, IncompleteOrImpossibleDatesHaveNoValue)
         EXPECT_FALSE(e.isValidDate()) << t;
         EXPECT_FALSE(e.isEmpty()) << t;
     }
+}
+
+TEST(DateEdit, ASqueezedEditStillShowsTheWholeDate)
+{
+    // A row of wide neighbours in a narrow window leaves the date its room.
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    auto *wide = new QLineEdit(&window);
+    wide->setMinimumWidth(400);
+    row->addWidget(wide, 1);
+    auto *date = new DateEdit(&window);
+    row->addWidget(date);
+    date->setValue(QDate(2026, 12, 14));
+    window.resize(300, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int text = date->fontMetrics().horizontalAdvance(date->text());
+    EXPECT_GT(date->width(), text);
+    EXPECT_GE(date->width(), date->minimumSizeHint().width());
 }
 
 TEST(SpinEdit, ValuesArePulledIntoTheRange)
