@@ -1,6 +1,7 @@
 #include "modules/documents/document_steps.h"
 
 #include "platform/basekit/forms/filter_logic.h"
+#include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/utils.h"
@@ -16,6 +17,75 @@ using namespace tovix::basekit;
 using tovix::sqltext::insertStatement;
 using tovix::sqltext::updateStatement;
 using tovix::data::ClientDataSet;
+
+const RecordDescription &partnerRecords(Partner partner)
+{
+    return partner == Partner::Customer ? records::customers() : records::suppliers();
+}
+
+DocumentDescriptor documentOf(int module, const QString &headTable, const QString &lineTable, Partner partner)
+{
+    DocumentDescriptor d;
+    d.module = module;
+    d.headTable = headTable;
+    d.lineTable = lineTable;
+    d.partner = partner;
+    d.filterPartner = &partnerRecords(partner);
+    const bool customer = partner == Partner::Customer;
+    d.filterPartnerLabel = customer ? QStringLiteral("客户代号") : QStringLiteral("供 应 商");
+    d.filterPartnerColumn = customer ? QStringLiteral("d1102.KH_gys_ID") : QStringLiteral("d1103.KH_gys_ID");
+    d.filterPartnerCaption = customer ? QStringLiteral(" ●客户编号:") : QStringLiteral(" ●供 应 商:");
+    return d;
+}
+
+namespace heads {
+
+FieldDescription number(const char *caption) { return {.column = "NOID", .object = "Edit1", .caption = caption}; }
+
+FieldDescription partner(Partner partner, const char *caption, const char *object, const char *nameLabel)
+{
+    return {.column = "KH_GYS_ID", .object = object, .caption = caption, .lookup = &partnerRecords(partner),
+            .nameLabel = nameLabel, .notBlank = true};
+}
+
+FieldDescription warehouse()
+{
+    return {.column = "CK_ID", .object = "CK_ID", .caption = "仓    库", .lookup = &records::warehouses(),
+            .nameLabel = "CK_NAME", .notBlank = true};
+}
+
+FieldDescription date(const char *column, const char *caption)
+{
+    return {.column = column, .object = column, .caption = caption, .kind = FieldKind::Date};
+}
+
+FieldDescription staff()
+{
+    return {.column = "YW_ID", .object = "YW_ID", .caption = "业 务 员", .lookup = &records::staff(),
+            .nameLabel = "YW_NAME", .notBlank = true};
+}
+
+FieldDescription account(const char *caption)
+{
+    return {.column = "JY_ID", .object = "JY_ID", .caption = caption, .lookup = &records::accounts(),
+            .nameLabel = "JY_NAME", .notBlank = true};
+}
+
+FieldDescription deliveryMethod()
+{
+    return {.column = "SEND_ID", .object = "SEND_ID", .caption = "送货方式", .lookup = &records::deliveryMethods(),
+            .nameLabel = "SEND_NAME", .notBlank = true};
+}
+
+FieldDescription paymentMethod()
+{
+    return {.column = "FF_ID", .object = "FF_ID", .caption = "付款方式", .lookup = &records::paymentMethods(),
+            .nameLabel = "FF_NAME", .notBlank = true};
+}
+
+FieldDescription note() { return {.column = "NOTE", .object = "NOTE", .caption = "备    注", .span = 2}; }
+
+} // namespace heads
 
 QString numberCheckSql(const DocumentDescriptor &d, const QString &number)
 {

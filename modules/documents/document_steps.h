@@ -1,6 +1,7 @@
 #pragma once
 // The steps every document editor, list and filter of the family takes, as
-// plain functions a test calls without a window: the number check, the head
+// plain functions a test calls without a window: the descriptor's start and
+// the head fields the documents share, the number check, the head
 // written back into the list row, the quantity-price-amount rule, the line
 // checks, the save batch (line IDs kept, lines that later documents point to
 // guarded inside the batch), the delete guard, the suspend batch and the
@@ -21,6 +22,34 @@ class ClientDataSet;
 namespace tovix::documents {
 
 using tovix::sqltext::ColumnValue;
+
+// ---------------------------------------------------------------- descriptor
+
+// The partner's table: customers (D1102) or suppliers (D1103).
+const tovix::basekit::RecordDescription &partnerRecords(Partner partner);
+
+// A descriptor's start: the module, its tables and the partner, with the
+// filter's partner lookup, label, column and caption as the partner gives
+// them (customers "客户代号", "d1102.KH_gys_ID", " ●客户编号:"; suppliers
+// "供 应 商", "d1103.KH_gys_ID", " ●供 应 商:").
+DocumentDescriptor documentOf(int module, const QString &headTable, const QString &lineTable, Partner partner);
+
+// The head fields as the documents lay them out: the number in Edit1, the
+// partner (its edit's and name label's object names), the warehouse, a date,
+// the salesman, an account, the delivery and payment methods, the remark
+// over the whole row.
+namespace heads {
+tovix::basekit::FieldDescription number(const char *caption);
+tovix::basekit::FieldDescription partner(Partner partner, const char *caption, const char *object = "KH_GYS_ID",
+                                         const char *nameLabel = "KG_NAME");
+tovix::basekit::FieldDescription warehouse();
+tovix::basekit::FieldDescription date(const char *column, const char *caption);
+tovix::basekit::FieldDescription staff();
+tovix::basekit::FieldDescription account(const char *caption);
+tovix::basekit::FieldDescription deliveryMethod();
+tovix::basekit::FieldDescription paymentMethod();
+tovix::basekit::FieldDescription note();
+} // namespace heads
 
 // ---------------------------------------------------------------- number
 

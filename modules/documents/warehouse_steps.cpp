@@ -6,6 +6,63 @@ namespace tovix::documents {
 
 using namespace tovix::basekit;
 
+QString userWarehouseJoin(const QString &table)
+{
+    return QStringLiteral(" sys_USER_CK ON %1.CK_ID = sys_USER_CK.CK_ID AND (sys_USER_CK.user_id=").arg(table) +
+           QStringLiteral("%1) INNER JOIN ");
+}
+
+RecordDescription warehouseHeadRecord(const WarehouseHead &h)
+{
+    RecordDescription r{.table = h.table, .key = "NOID"};
+    r.fields = {heads::number(h.numberCaption), heads::partner(h.partner, h.partnerCaption), heads::warehouse(),
+                heads::date("BDATE", h.dateCaption)};
+    if (h.note)
+        r.fields.push_back({.column = "GYS_NOID", .object = "GYS_NOID", .caption = "送货单号"});
+    r.fields.push_back(heads::staff());
+    if (h.account)
+        r.fields.push_back(heads::account(h.account));
+    if (h.deliveryMethod)
+        r.fields.push_back(heads::deliveryMethod());
+    r.fields.push_back(heads::note());
+    return r;
+}
+
+std::vector<ListColumnDescription> warehouseListColumns(const WarehouseListColumns &c)
+{
+    std::vector<ListColumnDescription> l = {
+        {.field = "NOID", .title = "单号", .width = 100},
+        {.field = "KH_GYS_ID", .title = c.codeTitle, .visible = false},
+        {.field = "KG_NAME", .title = c.nameTitle, .width = 120},
+    };
+    if (c.note)
+        l.push_back({.field = "GYS_NOID", .title = "供应商送货单号", .width = 110});
+    l.insert(l.end(), {
+                          {.field = "YW_ID", .title = "业务员代号", .visible = false},
+                          {.field = "YW_NAME", .title = "业务员", .width = 70},
+                          {.field = "CK_ID", .title = "仓库号", .visible = false},
+                          {.field = "CK_NAME", .title = "仓库", .width = 90},
+                          {.field = "BDATE", .title = "开单日期", .format = "yyyy-mm-dd", .width = 85},
+                          {.field = "EDATE", .title = "最后更改", .format = "yyyy-mm-dd", .width = 85},
+                      });
+    if (c.accountCode) {
+        l.push_back({.field = "JY_ID", .title = c.accountCode, .visible = false});
+        l.push_back({.field = "JY_NAME", .title = c.accountTitle, .width = c.accountWidth});
+    }
+    if (c.deliveryMethod) {
+        l.push_back({.field = "SEND_ID", .title = "出货代号", .visible = false});
+        l.push_back({.field = "SEND_NAME", .title = "送货方式", .width = 80});
+    }
+    l.insert(l.end(), {
+                          {.field = "USER_ID", .title = "用户号", .visible = false},
+                          {.field = "USER_NAME", .title = "开单", .width = 70},
+                          {.field = "SK", .title = "审批", .width = 60},
+                          {.field = "SDATE", .title = "审批日期", .format = "yyyy-mm-dd", .width = 85},
+                          {.field = "NOTE", .title = "备注", .width = 150},
+                      });
+    return l;
+}
+
 QString joinedCondition(const QString &held, const QString &added)
 {
     if (held.trimmed().isEmpty())

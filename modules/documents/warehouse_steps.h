@@ -1,14 +1,48 @@
 #pragma once
 // The steps of the warehouse variant of the document family, as plain
-// functions: the list's slots for a user (the kind condition, the join on the
-// user's warehouses, the cost columns or zeros), the list's approval columns
-// and row colour, and the head's insert-only columns.
+// functions: the pieces its descriptors share (the join on the user's
+// warehouses, the head's fields, the list's columns), the list's slots for a
+// user (the kind condition, that join, the cost columns or zeros), the list's
+// approval columns and row colour, and the head's insert-only columns.
 #include "modules/documents/document_descriptor.h"
 #include "modules/documents/document_steps.h"
 
 #include <QString>
 
 namespace tovix::documents {
+
+// The head query's join on the user's warehouses, on the warehouse column of
+// table ("d8102", "d1007"); %1 stands for the quoted user.
+QString userWarehouseJoin(const QString &table);
+
+// The head of a warehouse document, in tab order: the number, the partner,
+// the warehouse, the date, the supplier's delivery-note number, the
+// salesman, the account, the delivery method and the remark.
+struct WarehouseHead {
+    const char *table = "";
+    const char *numberCaption = "";
+    Partner partner = Partner::Customer;
+    const char *partnerCaption = "";
+    const char *dateCaption = "开单日期";
+    bool note = false;               // GYS_NOID, "送货单号"
+    const char *account = nullptr;   // JY_ID's caption; none when null
+    bool deliveryMethod = false;     // SEND_ID
+};
+tovix::basekit::RecordDescription warehouseHeadRecord(const WarehouseHead &h);
+
+// The list columns of a warehouse document: number, partner, the supplier's
+// delivery-note number, salesman, warehouse, dates, account, delivery method,
+// user, the approval columns and the remark.
+struct WarehouseListColumns {
+    const char *codeTitle = "客户代号";
+    const char *nameTitle = "";
+    bool note = false;                // GYS_NOID
+    const char *accountCode = nullptr; // JY_ID's title; no account columns when null
+    const char *accountTitle = nullptr;
+    int accountWidth = 100;
+    bool deliveryMethod = false;      // SEND_ID, SEND_NAME
+};
+std::vector<tovix::basekit::ListColumnDescription> warehouseListColumns(const WarehouseListColumns &c);
 
 // A condition joined with " and " to the one a slot already holds.
 QString joinedCondition(const QString &held, const QString &added);

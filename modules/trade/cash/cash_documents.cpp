@@ -1,6 +1,7 @@
 #include "modules/trade/cash/cash_documents.h"
 
-#include "platform/basekit/forms/lookup_kinds.h"
+#include "modules/documents/warehouse_steps.h"
+#include "modules/trade/deliveries/drawn_documents.h"
 
 namespace tovix::trade {
 
@@ -9,62 +10,9 @@ using namespace tovix::documents;
 
 namespace {
 
-const QString kUserWarehouseJoin =
-    " sys_USER_CK ON %2.CK_ID = sys_USER_CK.CK_ID AND (sys_USER_CK.user_id=%1) INNER JOIN ";
-
-RecordDescription headOf(const char *table, const char *numberCaption, const char *partnerCaption,
-                         const RecordDescription &partners, const char *accountCaption)
-{
-    RecordDescription r{.table = table, .key = "NOID"};
-    r.fields = {
-        {.column = "NOID", .object = "Edit1", .caption = numberCaption},
-        {.column = "KH_GYS_ID", .object = "KH_GYS_ID", .caption = partnerCaption, .lookup = &partners,
-         .nameLabel = "KG_NAME", .notBlank = true},
-        {.column = "CK_ID", .object = "CK_ID", .caption = "仓    库", .lookup = &records::warehouses(),
-         .nameLabel = "CK_NAME", .notBlank = true},
-        {.column = "BDATE", .object = "BDATE", .caption = "开单日期", .kind = FieldKind::Date},
-        {.column = "YW_ID", .object = "YW_ID", .caption = "业 务 员", .lookup = &records::staff(),
-         .nameLabel = "YW_NAME", .notBlank = true},
-        {.column = "JY_ID", .object = "JY_ID", .caption = accountCaption, .lookup = &records::accounts(),
-         .nameLabel = "JY_NAME", .notBlank = true},
-        {.column = "SEND_ID", .object = "SEND_ID", .caption = "送货方式", .lookup = &records::deliveryMethods(),
-         .nameLabel = "SEND_NAME", .notBlank = true},
-        {.column = "NOTE", .object = "NOTE", .caption = "备    注", .span = 2},
-    };
-    return r;
-}
-
-std::vector<ListColumnDescription> listColumns(const char *nameTitle, const char *accountCode,
-                                               const char *accountTitle)
-{
-    return {
-        {.field = "NOID", .title = "单号", .width = 100},
-        {.field = "KH_GYS_ID", .title = "客户代号", .visible = false},
-        {.field = "KG_NAME", .title = nameTitle, .width = 120},
-        {.field = "YW_ID", .title = "业务员代号", .visible = false},
-        {.field = "YW_NAME", .title = "业务员", .width = 70},
-        {.field = "CK_ID", .title = "仓库号", .visible = false},
-        {.field = "CK_NAME", .title = "仓库", .width = 90},
-        {.field = "BDATE", .title = "开单日期", .format = "yyyy-mm-dd", .width = 85},
-        {.field = "EDATE", .title = "最后更改", .format = "yyyy-mm-dd", .width = 85},
-        {.field = "JY_ID", .title = accountCode, .visible = false},
-        {.field = "JY_NAME", .title = accountTitle, .width = 100},
-        {.field = "SEND_ID", .title = "出货代号", .visible = false},
-        {.field = "SEND_NAME", .title = "送货方式", .width = 80},
-        {.field = "USER_ID", .title = "用户号", .visible = false},
-        {.field = "USER_NAME", .title = "开单", .width = 70},
-        {.field = "SK", .title = "审批", .width = 60},
-        {.field = "SDATE", .title = "审批日期", .format = "yyyy-mm-dd", .width = 85},
-        {.field = "NOTE", .title = "备注", .width = 150},
-    };
-}
-
 DocumentDescriptor sale()
 {
-    DocumentDescriptor d;
-    d.module = 203;
-    d.headTable = "D8102";
-    d.lineTable = "D8102A";
+    DocumentDescriptor d = movementDocument(203, Partner::Customer, "1");
     d.body = {
         .headQuery = " SELECT d8102.noid,d1102.kh_gys_id,d1102.kg_name,d1007.ck_id, d1007.ck_name,d8102.bdate,"
                      "d8102.edate,d1011.send_id, d1011.send_name,sys_user.user_id,sys_user.user_name, D1010.JY_ID, "
@@ -88,17 +36,12 @@ DocumentDescriptor sale()
         .amountFields = "money,smoney",
         .dateFields = "BDATE",
     };
-    d.partner = Partner::Customer;
-    d.links = {"D8103A", "D8102AID", "SL_RETURN"};
-    d.warehouse = {.on = true,
-                   .kind = "1",
-                   .kindCondition = "(D8102.C = 1)",
-                   .userWarehouseJoin = QString(kUserWarehouseJoin).replace("%2", "d8102"),
-                   .costColumns = "D8102A.DJ, D8102A.MONEY,"};
-    d.priceField = "SJ";
-    d.amountField = "SMONEY";
-    d.numberQuery = "SELECT NOID FROM d8102 WHERE NOID=%S";
-    d.head = headOf("D8102", "销售单号", "客    户", records::customers(), "收款帐户");
+    d.warehouse.costColumns = "D8102A.DJ, D8102A.MONEY,";
+    d.head = warehouseHeadRecord({.table = "D8102",
+                                  .numberCaption = "销售单号",
+                                  .partnerCaption = "客    户",
+                                  .account = "收款帐户",
+                                  .deliveryMethod = true});
     d.numberCaption = "销售单号";
     d.columns = {{"WL_ID", "商品编号", 90},           {"WL_NAME", "商品名称", 140, true},
                  {"WL_GG", "规格", 70, true},         {"DW_NAME", "单位", 50},
@@ -108,24 +51,15 @@ DocumentDescriptor sale()
                  {"NOTE", "备注", 120},               {"TM", "条码", 110, true}};
     d.pricePicker = PricePicker::WithParam24;
     d.editLocks = "EDIT1,CK_ID";
-    d.listColumns = listColumns("客户简称", "收款方式", "收款帐户");
-    d.filterPartner = &records::customers();
-    d.filterPartnerLabel = "客户代号";
-    d.filterDateColumn = "D8102.BDATE";
-    d.filterPartnerColumn = "d1102.KH_gys_ID";
-    d.filterPartnerCaption = " ●客户编号:";
-    d.filterNumberColumn = "D8102.noid";
-    d.filterNumberCaption = " ●销售单号:";
+    d.listColumns = warehouseListColumns(
+        {.nameTitle = "客户简称", .accountCode = "收款方式", .accountTitle = "收款帐户", .deliveryMethod = true});
     d.filterFromYesterday = true;
     return d;
 }
 
 DocumentDescriptor purchase()
 {
-    DocumentDescriptor d;
-    d.module = 213;
-    d.headTable = "D8202";
-    d.lineTable = "D8202A";
+    DocumentDescriptor d = movementDocument(213, Partner::Supplier, "1");
     d.body = {
         .headQuery = " SELECT d8202.noid,d1103.kh_gys_id,d1103.kg_name,d1007.ck_id, d1007.ck_name,d8202.bdate,"
                      "d8202.edate,d1011.send_id, d1011.send_name,sys_user.user_id,sys_user.user_name, D1101.YW_ID, "
@@ -148,30 +82,21 @@ DocumentDescriptor purchase()
         .amountFields = "money",
         .dateFields = "JDATE",
     };
-    d.partner = Partner::Supplier;
-    d.links = {"D8203A", "D8202AID", "SL_RETURN"};
-    d.warehouse = {.on = true,
-                   .kind = "1",
-                   .kindCondition = "(D8202.C = 1)",
-                   .userWarehouseJoin = QString(kUserWarehouseJoin).replace("%2", "d1007"),
-                   .costForAll = true,
-                   .quotedUnit = true};
-    d.numberQuery = "SELECT NOID FROM d8202 WHERE NOID=%S";
-    d.head = headOf("D8202", "收货单号", "供 应 商", records::suppliers(), "付款帐户");
+    d.warehouse.costForAll = true;
+    d.head = warehouseHeadRecord({.table = "D8202",
+                                  .numberCaption = "收货单号",
+                                  .partner = Partner::Supplier,
+                                  .partnerCaption = "供 应 商",
+                                  .account = "付款帐户",
+                                  .deliveryMethod = true});
     d.numberCaption = "更改单号";
     d.columns = {{"WL_ID", "商品编号", 90},       {"WL_NAME", "商品名称", 140, true}, {"WL_GG", "规格", 70, true},
                  {"DW_NAME", "单位", 50},          {"SL", "数量", 70, false, true},     {"DJ", "单价", 70},
                  {"MONEY", "金额", 80, false, true}, {"JDATE", "保质期", 85},         {"SL_RETURN", "退货数量", 70, true},
                  {"NOTE", "备注", 120},             {"TM", "条码", 110, true}};
     d.editLocks = "EDIT1,CK_ID";
-    d.listColumns = listColumns("供应商简称", "付款方式", "付款帐户");
-    d.filterPartner = &records::suppliers();
-    d.filterPartnerLabel = "供 应 商";
-    d.filterDateColumn = "D8202.BDATE";
-    d.filterPartnerColumn = "d1103.KH_gys_ID";
-    d.filterPartnerCaption = " ●供 应 商:";
-    d.filterNumberColumn = "D8202.noid";
-    d.filterNumberCaption = " ●收货单号:";
+    d.listColumns = warehouseListColumns(
+        {.nameTitle = "供应商简称", .accountCode = "付款方式", .accountTitle = "付款帐户", .deliveryMethod = true});
     return d;
 }
 

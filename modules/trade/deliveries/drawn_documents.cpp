@@ -1,76 +1,39 @@
 #include "modules/trade/deliveries/drawn_documents.h"
 
-#include "platform/basekit/forms/lookup_kinds.h"
+#include "modules/documents/document_steps.h"
+#include "modules/documents/warehouse_steps.h"
 
 namespace tovix::trade {
 
 using namespace tovix::basekit;
 using namespace tovix::documents;
 
-namespace {
-
-const QString kUserWarehouseJoin =
-    " sys_USER_CK ON %2.CK_ID = sys_USER_CK.CK_ID AND (sys_USER_CK.user_id=%1) INNER JOIN ";
-
-std::vector<ListColumnDescription> listColumns(const char *codeTitle, const char *nameTitle, bool note)
+DocumentDescriptor movementDocument(int module, Partner partner, const QString &kind)
 {
-    std::vector<ListColumnDescription> c = {
-        {.field = "NOID", .title = "单号", .width = 100},
-        {.field = "KH_GYS_ID", .title = codeTitle, .visible = false},
-        {.field = "KG_NAME", .title = nameTitle, .width = 120},
-    };
-    if (note)
-        c.push_back({.field = "GYS_NOID", .title = "供应商送货单号", .width = 110});
-    for (const ListColumnDescription &more : std::vector<ListColumnDescription>{
-             {.field = "YW_ID", .title = "业务员代号", .visible = false},
-             {.field = "YW_NAME", .title = "业务员", .width = 70},
-             {.field = "CK_ID", .title = "仓库号", .visible = false},
-             {.field = "CK_NAME", .title = "仓库", .width = 90},
-             {.field = "BDATE", .title = "开单日期", .format = "yyyy-mm-dd", .width = 85},
-             {.field = "EDATE", .title = "最后更改", .format = "yyyy-mm-dd", .width = 85},
-             {.field = "SEND_ID", .title = "出货代号", .visible = false},
-             {.field = "SEND_NAME", .title = "送货方式", .width = 80},
-             {.field = "USER_ID", .title = "用户号", .visible = false},
-             {.field = "USER_NAME", .title = "开单", .width = 70},
-             {.field = "SK", .title = "审批", .width = 60},
-             {.field = "SDATE", .title = "审批日期", .format = "yyyy-mm-dd", .width = 85},
-             {.field = "NOTE", .title = "备注", .width = 150},
-         })
-        c.push_back(more);
-    return c;
+    const bool sales = partner == Partner::Customer;
+    DocumentDescriptor d = sales ? documentOf(module, "D8102", "D8102A", partner)
+                                 : documentOf(module, "D8202", "D8202A", partner);
+    d.links = sales ? LineLinks{"D8103A", "D8102AID", "SL_RETURN"} : LineLinks{"D8203A", "D8202AID", "SL_RETURN"};
+    d.warehouse = {.on = true,
+                   .kind = kind,
+                   .kindCondition = QStringLiteral("(%1.C = %2)").arg(d.headTable, kind),
+                   .userWarehouseJoin = userWarehouseJoin(sales ? "d8102" : "d1007"),
+                   .quotedUnit = !sales};
+    if (sales) {
+        d.priceField = "SJ";
+        d.amountField = "SMONEY";
+    }
+    d.numberQuery = sales ? "SELECT NOID FROM d8102 WHERE NOID=%S" : "SELECT NOID FROM d8202 WHERE NOID=%S";
+    d.filterDateColumn = d.headTable + ".BDATE";
+    d.filterNumberColumn = d.headTable + ".noid";
+    d.filterNumberCaption = sales ? " ●销售单号:" : " ●收货单号:";
+    return d;
 }
-
-RecordDescription headOf(const char *table, const char *numberCaption, const char *partnerCaption,
-                         const RecordDescription &partners, bool note)
-{
-    RecordDescription r{.table = table, .key = "NOID"};
-    r.fields = {
-        {.column = "NOID", .object = "Edit1", .caption = numberCaption},
-        {.column = "KH_GYS_ID", .object = "KH_GYS_ID", .caption = partnerCaption, .lookup = &partners,
-         .nameLabel = "KG_NAME", .notBlank = true},
-        {.column = "CK_ID", .object = "CK_ID", .caption = "仓    库", .lookup = &records::warehouses(),
-         .nameLabel = "CK_NAME", .notBlank = true},
-        {.column = "BDATE", .object = "BDATE", .caption = "送货日期", .kind = FieldKind::Date},
-    };
-    if (note)
-        r.fields.push_back({.column = "GYS_NOID", .object = "GYS_NOID", .caption = "送货单号"});
-    r.fields.push_back({.column = "YW_ID", .object = "YW_ID", .caption = "业 务 员", .lookup = &records::staff(),
-                        .nameLabel = "YW_NAME", .notBlank = true});
-    r.fields.push_back({.column = "SEND_ID", .object = "SEND_ID", .caption = "送货方式",
-                        .lookup = &records::deliveryMethods(), .nameLabel = "SEND_NAME", .notBlank = true});
-    r.fields.push_back({.column = "NOTE", .object = "NOTE", .caption = "备    注", .span = 2});
-    return r;
-}
-
-} // namespace
 
 const DocumentDescriptor &delivery()
 {
     static const DocumentDescriptor d = [] {
-        DocumentDescriptor d;
-        d.module = 202;
-        d.headTable = "D8102";
-        d.lineTable = "D8102A";
+        DocumentDescriptor d = movementDocument(202, Partner::Customer, "0");
         d.body = {
             .headQuery = " SELECT d8102.noid,d1102.kh_gys_id,d1102.kg_name,d1007.ck_id, d1007.ck_name,d8102.bdate,"
                          "d8102.edate,d1011.send_id, d1011.send_name,sys_user.user_id,sys_user.user_name, d1101.yw_id,"
@@ -93,17 +56,12 @@ const DocumentDescriptor &delivery()
             .priceFields = "dj,sj",
             .amountFields = "money,smoney",
         };
-        d.partner = Partner::Customer;
-        d.links = {"D8103A", "D8102AID", "SL_RETURN"};
-        d.warehouse = {.on = true,
-                       .kind = "0",
-                       .kindCondition = "(D8102.C = 0)",
-                       .userWarehouseJoin = QString(kUserWarehouseJoin).replace("%2", "d8102"),
-                       .costColumns = "d8102a.DJ, d8102a.MONEY,"};
-        d.priceField = "SJ";
-        d.amountField = "SMONEY";
-        d.numberQuery = "SELECT NOID FROM d8102 WHERE NOID=%S";
-        d.head = headOf("D8102", "出货单号", "客    户", records::customers(), false);
+        d.warehouse.costColumns = "d8102a.DJ, d8102a.MONEY,";
+        d.head = warehouseHeadRecord({.table = "D8102",
+                                      .numberCaption = "出货单号",
+                                      .partnerCaption = "客    户",
+                                      .dateCaption = "送货日期",
+                                      .deliveryMethod = true});
         d.numberCaption = "出货单号";
         d.columns = {{"NOID", "订单编号", 90},          {"WL_ID", "商品编号", 90},
                      {"WL_NAME", "商品名称", 140, true}, {"WL_GG", "规格", 70, true},
@@ -115,14 +73,9 @@ const DocumentDescriptor &delivery()
         d.pricePicker = PricePicker::WithParam24;
         d.pricePickerModule = 203;
         d.editLocks = "EDIT1,kh_gys_id,ck_id";
-        d.listColumns = listColumns("客户代号", "客户简称", false);
-        d.filterPartner = &records::customers();
-        d.filterPartnerLabel = "客户代号";
-        d.filterDateColumn = "D8102.BDATE";
-        d.filterPartnerColumn = "d1102.KH_gys_ID";
+        d.listColumns = warehouseListColumns({.nameTitle = "客户简称", .deliveryMethod = true});
         d.filterPartnerCaption = "  ●客户编号:";
         d.filterNumberColumn = "D8102.NOID";
-        d.filterNumberCaption = " ●销售单号:";
         return d;
     }();
     return d;
@@ -131,10 +84,7 @@ const DocumentDescriptor &delivery()
 const DocumentDescriptor &goodsReceipt()
 {
     static const DocumentDescriptor d = [] {
-        DocumentDescriptor d;
-        d.module = 212;
-        d.headTable = "D8202";
-        d.lineTable = "D8202A";
+        DocumentDescriptor d = movementDocument(212, Partner::Supplier, "0");
         d.body = {
             .headQuery = " SELECT d8202.noid,d1103.kh_gys_id,d8202.GYS_NOID,d1103.kg_name,d1007.ck_id, d1007.ck_name,"
                          "d8202.bdate,d8202.edate,d1011.send_id,D1101.YW_ID, D1101.YW_NAME, d1011.send_name,"
@@ -158,16 +108,14 @@ const DocumentDescriptor &goodsReceipt()
             .amountFields = "money",
             .dateFields = "JDATE",
         };
-        d.partner = Partner::Supplier;
-        d.links = {"D8203A", "D8202AID", "SL_RETURN"};
-        d.warehouse = {.on = true,
-                       .kind = "0",
-                       .kindCondition = "(D8202.C = 0)",
-                       .userWarehouseJoin = QString(kUserWarehouseJoin).replace("%2", "d1007"),
-                       .costColumns = "D8202A.DJ, D8202A.MONEY,",
-                       .quotedUnit = true};
-        d.numberQuery = "SELECT NOID FROM d8202 WHERE NOID=%S";
-        d.head = headOf("D8202", "收货单号", "供 应 商", records::suppliers(), true);
+        d.warehouse.costColumns = "D8202A.DJ, D8202A.MONEY,";
+        d.head = warehouseHeadRecord({.table = "D8202",
+                                      .numberCaption = "收货单号",
+                                      .partner = Partner::Supplier,
+                                      .partnerCaption = "供 应 商",
+                                      .dateCaption = "送货日期",
+                                      .note = true,
+                                      .deliveryMethod = true});
         d.numberCaption = "收货单号";
         d.columns = {{"NOID", "订单编号", 90},          {"WL_ID", "商品编号", 90},
                      {"WL_NAME", "商品名称", 140, true}, {"WL_GG", "规格", 70, true},
@@ -176,14 +124,8 @@ const DocumentDescriptor &goodsReceipt()
                      {"JDATE", "保质期", 85},            {"SL_RETURN", "退货数量", 70, true},
                      {"NOTE", "备注", 120},              {"TM", "条码", 110, true}};
         d.editLocks = "EDIT1,KH_GYS_ID,CK_ID";
-        d.listColumns = listColumns("供应商代号", "供应商", true);
-        d.filterPartner = &records::suppliers();
-        d.filterPartnerLabel = "供 应 商";
-        d.filterDateColumn = "D8202.BDATE";
-        d.filterPartnerColumn = "d1103.KH_gys_ID";
-        d.filterPartnerCaption = " ●供 应 商:";
-        d.filterNumberColumn = "D8202.noid";
-        d.filterNumberCaption = " ●收货单号:";
+        d.listColumns =
+            warehouseListColumns({.codeTitle = "供应商代号", .nameTitle = "供应商", .note = true, .deliveryMethod = true});
         d.filterNoteColumn = "d8202.GYS_NOID";
         return d;
     }();

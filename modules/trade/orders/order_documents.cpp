@@ -1,6 +1,6 @@
 #include "modules/trade/orders/order_documents.h"
 
-#include "platform/basekit/forms/lookup_kinds.h"
+#include "modules/documents/document_steps.h"
 
 namespace tovix::trade {
 
@@ -11,25 +11,15 @@ namespace {
 
 // The head of an order or quotation: number, partner, delivery method, date,
 // (delivery date), salesman, payment method, remark, in tab order.
-RecordDescription headOf(const char *table, const char *numberCaption, const char *partnerCaption,
-                         const RecordDescription &partners, bool deliveryDate)
+RecordDescription headOf(const char *table, const char *numberCaption, Partner partner, const char *partnerCaption,
+                         bool deliveryDate)
 {
     RecordDescription r{.table = table, .key = "NOID"};
-    r.fields = {
-        {.column = "NOID", .object = "Edit1", .caption = numberCaption},
-        {.column = "KH_GYS_ID", .object = "KH_ID", .caption = partnerCaption, .lookup = &partners,
-         .nameLabel = "KH_NAME", .notBlank = true},
-        {.column = "SEND_ID", .object = "SEND_ID", .caption = "送货方式", .lookup = &records::deliveryMethods(),
-         .nameLabel = "SEND_NAME", .notBlank = true},
-        {.column = "BDATE", .object = "BDATE", .caption = "开单日期", .kind = FieldKind::Date},
-    };
+    r.fields = {heads::number(numberCaption), heads::partner(partner, partnerCaption, "KH_ID", "KH_NAME"),
+                heads::deliveryMethod(), heads::date("BDATE", "开单日期")};
     if (deliveryDate)
-        r.fields.push_back({.column = "JDATE", .object = "JDATE", .caption = "交货日期", .kind = FieldKind::Date});
-    r.fields.push_back({.column = "YW_ID", .object = "YW_ID", .caption = "业 务 员", .lookup = &records::staff(),
-                        .nameLabel = "YW_NAME", .notBlank = true});
-    r.fields.push_back({.column = "FF_ID", .object = "FF_ID", .caption = "付款方式",
-                        .lookup = &records::paymentMethods(), .nameLabel = "FF_NAME", .notBlank = true});
-    r.fields.push_back({.column = "NOTE", .object = "NOTE", .caption = "备    注", .span = 2});
+        r.fields.push_back(heads::date("JDATE", "交货日期"));
+    r.fields.insert(r.fields.end(), {heads::staff(), heads::paymentMethod(), heads::note()});
     return r;
 }
 
@@ -72,10 +62,7 @@ std::vector<ListColumnDescription> listColumns(const char *codeTitle, const char
 const DocumentDescriptor &salesOrder()
 {
     static const DocumentDescriptor d = [] {
-        DocumentDescriptor d;
-        d.module = 201;
-        d.headTable = "D8101";
-        d.lineTable = "D8101A";
+        DocumentDescriptor d = documentOf(201, "D8101", "D8101A", Partner::Customer);
         d.body = {
             .headQuery =
                 " SELECT d8101.noid,d1102.kh_gys_id,d1102.kg_name,d1012.ff_id, d1012.ff_name,d1011.send_id, "
@@ -97,7 +84,6 @@ const DocumentDescriptor &salesOrder()
             .priceFields = "dj",
             .amountFields = "money",
         };
-        d.partner = Partner::Customer;
         d.hasState = true;
         d.hasDeliveryDate = true;
         d.links = {"D8102A", "D8101AID"};
@@ -106,17 +92,14 @@ const DocumentDescriptor &salesOrder()
                       "(SELECT D8101AID AS ID, SUM(SL) AS SL_SEND, SUM(MONEY) AS MONEY_SEND FROM D8102A  GROUP BY "
                       "D8101AID) S ON S.ID = D8101A.ID WHERE (D8101A.NOID = %S)) T WHERE SL>SL_SEND ";
         d.suspendTemplate = "update d8101 set t=%1 where noid=%2";
-        d.head = headOf("D8101", "订单单号", "客    户", records::customers(), true);
+        d.head = headOf("D8101", "订单单号", Partner::Customer, "客    户", true);
         d.numberCaption = "订单单号";
         d.columns = orderColumns("交货数量");
         d.pricePicker = PricePicker::WithParam24;
         d.background = 0xF0FFFF;
         d.listColumns = listColumns("客户代号", "客户简称", "付款代号", true);
         d.suspendedColour = 0xB09C95;
-        d.filterPartner = &records::customers();
-        d.filterPartnerLabel = "客户代号";
         d.filterDateColumn = "d8101.BDATE";
-        d.filterPartnerColumn = "d1102.KH_gys_ID";
         d.filterPartnerCaption = "  ●客户编号:";
         d.filterNumberColumn = "d8101.noid";
         d.filterNumberCaption = " ●订 单 号:";
@@ -128,10 +111,7 @@ const DocumentDescriptor &salesOrder()
 const DocumentDescriptor &purchaseOrder()
 {
     static const DocumentDescriptor d = [] {
-        DocumentDescriptor d;
-        d.module = 211;
-        d.headTable = "D8201";
-        d.lineTable = "D8201A";
+        DocumentDescriptor d = documentOf(211, "D8201", "D8201A", Partner::Supplier);
         d.body = {
             .headQuery =
                 " SELECT d8201.noid,d1103.kh_gys_id,d1103.kg_name,d1012.ff_id, d1012.ff_name,d1011.send_id, "
@@ -154,7 +134,6 @@ const DocumentDescriptor &purchaseOrder()
             .priceFields = "dj",
             .amountFields = "money",
         };
-        d.partner = Partner::Supplier;
         d.hasState = true;
         d.hasDeliveryDate = true;
         d.links = {"D8202A", "D8201AID"};
@@ -163,16 +142,12 @@ const DocumentDescriptor &purchaseOrder()
                       "(SELECT D8201AID AS ID, SUM(SL) AS SL_SEND, SUM(MONEY) AS MONEY_SEND FROM D8202A  GROUP BY "
                       "D8201AID) S ON S.ID = D8201A.ID WHERE (D8201A.NOID = %S)) T WHERE SL>SL_SEND ";
         d.suspendTemplate = "update d8201 set t=%1 where noid=%2";
-        d.head = headOf("D8201", "采购单号", "供 应 商", records::suppliers(), true);
+        d.head = headOf("D8201", "采购单号", Partner::Supplier, "供 应 商", true);
         d.numberCaption = "订单单号";
         d.columns = orderColumns("收货数量");
         d.listColumns = listColumns("供应商代号", "供应商", "采购方式代号", true);
         d.suspendedColour = 0xB09C95;
-        d.filterPartner = &records::suppliers();
-        d.filterPartnerLabel = "供 应 商";
         d.filterDateColumn = "d8201.BDATE";
-        d.filterPartnerColumn = "d1103.KH_gys_ID";
-        d.filterPartnerCaption = " ●供 应 商:";
         d.filterNumberColumn = "d8201.noid";
         d.filterNumberCaption = " ●采购单号:";
         return d;
@@ -183,10 +158,7 @@ const DocumentDescriptor &purchaseOrder()
 const DocumentDescriptor &quotation()
 {
     static const DocumentDescriptor d = [] {
-        DocumentDescriptor d;
-        d.module = 197;
-        d.headTable = "D8100";
-        d.lineTable = "D8100A";
+        DocumentDescriptor d = documentOf(197, "D8100", "D8100A", Partner::Customer);
         d.body = {
             .headQuery =
                 " SELECT D8100.noid,d1102.kh_gys_id,d1102.kg_name,d1012.ff_id, d1012.ff_name,d1011.send_id, "
@@ -206,11 +178,10 @@ const DocumentDescriptor &quotation()
             .priceFields = "SJ",
             .amountFields = "Smoney",
         };
-        d.partner = Partner::Customer;
         d.priceField = "SJ";
         d.amountField = "SMONEY";
         d.numberQuery = "SELECT NOID FROM D8100 WHERE NOID=%S";
-        d.head = headOf("D8100", "报价单号", "客    户", records::customers(), false);
+        d.head = headOf("D8100", "报价单号", Partner::Customer, "客    户", false);
         d.numberCaption = "订单单号";
         d.columns = {{"WL_ID", "商品编号", 90},           {"WL_NAME", "商品名称", 140, true},
                      {"WL_GG", "规格", 70, true},         {"DW_NAME", "单位", 50},
@@ -220,10 +191,8 @@ const DocumentDescriptor &quotation()
         d.pricePicker = PricePicker::Always;
         d.userNameFromLabel = true;
         d.listColumns = listColumns("供应商代号", "供应商", "采购方式代号", false);
-        d.filterPartner = &records::customers();
         d.filterPartnerLabel = "客    户";
         d.filterDateColumn = "D8100.BDATE";
-        d.filterPartnerColumn = "d1102.KH_gys_ID";
         d.filterPartnerCaption = " ●供 应 商:";
         d.filterNumberColumn = "D8100.noid";
         d.filterNumberCaption = " ●采购单号:";

@@ -1,70 +1,17 @@
 #include "modules/trade/returns/return_documents.h"
 
+#include "modules/documents/warehouse_steps.h"
 #include "modules/trade/returns/return_statements.h"
-#include "platform/basekit/forms/lookup_kinds.h"
 
 namespace tovix::trade {
 
 using namespace tovix::basekit;
 using namespace tovix::documents;
 
-namespace {
-
-const QString kUserWarehouseJoin =
-    " sys_USER_CK ON d1007.CK_ID = sys_USER_CK.CK_ID AND (sys_USER_CK.user_id=%1) INNER JOIN ";
-
-std::vector<ListColumnDescription> listColumns(const char *nameTitle, const char *accountCode,
-                                               const char *accountTitle)
-{
-    return {
-        {.field = "NOID", .title = "单号", .width = 100},
-        {.field = "KH_GYS_ID", .title = "客户代号", .visible = false},
-        {.field = "KG_NAME", .title = nameTitle, .width = 120},
-        {.field = "YW_ID", .title = "业务员代号", .visible = false},
-        {.field = "YW_NAME", .title = "业务员", .width = 70},
-        {.field = "CK_ID", .title = "仓库号", .visible = false},
-        {.field = "CK_NAME", .title = "仓库", .width = 90},
-        {.field = "BDATE", .title = "开单日期", .format = "yyyy-mm-dd", .width = 85},
-        {.field = "EDATE", .title = "最后更改", .format = "yyyy-mm-dd", .width = 85},
-        {.field = "JY_ID", .title = accountCode, .visible = false},
-        {.field = "JY_NAME", .title = accountTitle, .width = 120},
-        {.field = "USER_ID", .title = "用户号", .visible = false},
-        {.field = "USER_NAME", .title = "开单", .width = 70},
-        {.field = "SK", .title = "审批", .width = 60},
-        {.field = "SDATE", .title = "审批日期", .format = "yyyy-mm-dd", .width = 85},
-        {.field = "NOTE", .title = "备注", .width = 150},
-    };
-}
-
-RecordDescription headOf(const char *table, const char *partnerCaption, const RecordDescription &partners,
-                         const char *accountCaption)
-{
-    RecordDescription r{.table = table, .key = "NOID"};
-    r.fields = {
-        {.column = "NOID", .object = "Edit1", .caption = "退货单号"},
-        {.column = "KH_GYS_ID", .object = "KH_GYS_ID", .caption = partnerCaption, .lookup = &partners,
-         .nameLabel = "KG_NAME", .notBlank = true},
-        {.column = "CK_ID", .object = "CK_ID", .caption = "仓    库", .lookup = &records::warehouses(),
-         .nameLabel = "CK_NAME", .notBlank = true},
-        {.column = "BDATE", .object = "BDATE", .caption = "开单日期", .kind = FieldKind::Date},
-        {.column = "YW_ID", .object = "YW_ID", .caption = "业 务 员", .lookup = &records::staff(),
-         .nameLabel = "YW_NAME", .notBlank = true},
-        {.column = "JY_ID", .object = "JY_ID", .caption = accountCaption, .lookup = &records::accounts(),
-         .nameLabel = "JY_NAME", .notBlank = true},
-        {.column = "NOTE", .object = "NOTE", .caption = "备    注", .span = 2},
-    };
-    return r;
-}
-
-} // namespace
-
 const DocumentDescriptor &salesReturnDocument()
 {
     static const DocumentDescriptor d = [] {
-        DocumentDescriptor d;
-        d.module = 204;
-        d.headTable = "D8103";
-        d.lineTable = "D8103A";
+        DocumentDescriptor d = documentOf(204, "D8103", "D8103A", Partner::Customer);
         d.body = {
             .headQuery = " SELECT d8103.noid,d1102.kh_gys_id,d1102.kg_name,d1007.ck_id, d1007.ck_name,d8103.bdate,"
                          "d8103.edate,sys_user.user_id, D1010.JY_ID, D1010.JY_NAME,D1101.YW_ID, D1101.YW_NAME, "
@@ -88,14 +35,14 @@ const DocumentDescriptor &salesReturnDocument()
             .priceFields = "dj,SJ",
             .amountFields = "money,SMONEY",
         };
-        d.partner = Partner::Customer;
         d.warehouse = {.on = true,
-                       .userWarehouseJoin = kUserWarehouseJoin,
+                       .userWarehouseJoin = userWarehouseJoin("d1007"),
                        .costColumns = "D8103A.DJ, D8103A.MONEY,"};
         d.priceField = "SJ";
         d.amountField = "SMONEY";
         d.numberQuery = "SELECT NOID FROM d8103 WHERE NOID=%S";
-        d.head = headOf("D8103", "客    户", records::customers(), "退款帐户");
+        d.head = warehouseHeadRecord(
+            {.table = "D8103", .numberCaption = "退货单号", .partnerCaption = "客    户", .account = "退款帐户"});
         d.numberCaption = "退货单号";
         d.columns = {{"NOID", "销售单号", 90},          {"T", "类型", 70, true},
                      {"WL_ID", "商品编号", 90, true},    {"WL_NAME", "商品名称", 140, true},
@@ -104,12 +51,9 @@ const DocumentDescriptor &salesReturnDocument()
                      {"SMONEY", "退货金额", 80, false, true}, {"DJ", "成本价", 70, true},
                      {"MONEY", "成本金额", 80, false, true}, {"NOTE", "备注", 120}};
         d.editLocks = "EDIT1,KH_GYS_ID,ck_id";
-        d.listColumns = listColumns("客户简称", "付款方式", "退款帐户");
-        d.filterPartner = &records::customers();
-        d.filterPartnerLabel = "客户代号";
+        d.listColumns = warehouseListColumns(
+            {.nameTitle = "客户简称", .accountCode = "付款方式", .accountTitle = "退款帐户", .accountWidth = 120});
         d.filterDateColumn = "d8103.BDATE";
-        d.filterPartnerColumn = "d1102.KH_gys_ID";
-        d.filterPartnerCaption = " ●客户编号:";
         d.filterNumberColumn = "d8103.noid";
         d.filterNumberCaption = " ●退货单号:";
         return d;
@@ -120,10 +64,7 @@ const DocumentDescriptor &salesReturnDocument()
 const DocumentDescriptor &purchaseReturnDocument()
 {
     static const DocumentDescriptor d = [] {
-        DocumentDescriptor d;
-        d.module = 214;
-        d.headTable = "D8203";
-        d.lineTable = "D8203A";
+        DocumentDescriptor d = documentOf(214, "D8203", "D8203A", Partner::Supplier);
         d.body = {
             .headQuery = " SELECT d8203.noid,d1103.kh_gys_id,d1103.kg_name,d1007.ck_id, d1007.ck_name,d8203.bdate,"
                          "d8203.edate,sys_user.user_id, D1010.JY_ID, D1010.JY_NAME,D1101.YW_ID, D1101.YW_NAME, "
@@ -148,15 +89,18 @@ const DocumentDescriptor &purchaseReturnDocument()
             .priceFields = "dj,SJ",
             .amountFields = "money,SMONEY",
         };
-        d.partner = Partner::Supplier;
         d.warehouse = {.on = true,
-                       .userWarehouseJoin = kUserWarehouseJoin,
+                       .userWarehouseJoin = userWarehouseJoin("d1007"),
                        .costColumns = "D8203A.DJ, D8203A.MONEY,",
                        .quotedUnit = true};
         d.priceField = "SJ";
         d.amountField = "SMONEY";
         d.numberQuery = "SELECT NOID FROM d8203 WHERE NOID=%S";
-        d.head = headOf("D8203", "供 应 商", records::suppliers(), "收款帐户");
+        d.head = warehouseHeadRecord({.table = "D8203",
+                                      .numberCaption = "退货单号",
+                                      .partner = Partner::Supplier,
+                                      .partnerCaption = "供 应 商",
+                                      .account = "收款帐户"});
         d.numberCaption = "更改单号";
         d.columns = {{"NOID", "收货单号", 90},          {"T", "类型", 70, true},
                      {"WL_ID", "商品编号", 90, true},    {"WL_NAME", "商品名称", 140, true},
@@ -166,12 +110,9 @@ const DocumentDescriptor &purchaseReturnDocument()
                      {"MONEY", "成本金额", 80, true, true}, {"TM", "条码", 110, true},
                      {"NOTE", "备注", 120}};
         d.editLocks = "EDIT1,KH_GYS_ID,CK_ID";
-        d.listColumns = listColumns("供应商简称", "收款方式", "收款帐户");
-        d.filterPartner = &records::suppliers();
-        d.filterPartnerLabel = "供 应 商";
+        d.listColumns = warehouseListColumns(
+            {.nameTitle = "供应商简称", .accountCode = "收款方式", .accountTitle = "收款帐户", .accountWidth = 120});
         d.filterDateColumn = "d8203.BDATE";
-        d.filterPartnerColumn = "d1103.KH_gys_ID";
-        d.filterPartnerCaption = " ●供 应 商:";
         d.filterNumberColumn = "d8203.noid";
         d.filterNumberCaption = " ●退货单号:";
         return d;
