@@ -10,12 +10,14 @@
 //
 // FILE is a database with the large data set and its year of trade
 // documents (tovix-demo-data --size large); it is copied into a temporary
-// folder and only the copy is used. The forms run offscreen through the
+// folder and only the copy is used. The program's clock stands at the day
+// after the set's last delivery. The forms run offscreen through the
 // in-process data server, and with --server also through a data server on
 // loopback, logged in as --user. Prints the median, the 95th and 99th
 // percentiles and the maximum in milliseconds.
 #include "bench/common/bench_support.h"
 #include "bench/common/data_calls.h"
+#include "bench/trade/trade_support.h"
 #include "modules/documents/document_forms.h"
 #include "modules/documents/document_steps.h"
 #include "modules/trade/orders/order_documents.h"
@@ -41,6 +43,7 @@
 extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
 
 using namespace tovix::bench;
+using namespace tovix::bench::trade;
 using namespace tovix::documents;
 using tovix::basekit::QuotedStr;
 using tovix::basekit::TFrm_Base;
@@ -49,20 +52,6 @@ using Steady = std::chrono::steady_clock;
 namespace {
 
 constexpr int kLines = 200;
-
-// Any message the forms show is a failure of the run.
-class DyingSink : public tovix::basekit::MessageSink {
-public:
-    QString show(const QString &text, int) override { die(QStringLiteral("the form said: ") + text); }
-};
-
-void print(const QString &name, Timings &t, int rows)
-{
-    std::printf("%-52s %6d rows  median %8.2f ms  p95 %8.2f ms  p99 %8.2f ms  max %8.2f ms\n",
-                name.toUtf8().constData(), rows, t.percentile(50), t.percentile(95), t.percentile(99),
-                t.percentile(100));
-    std::fflush(stdout);
-}
 
 // What the runs share: the items of the lines and the head's codes.
 struct Data {
@@ -95,28 +84,6 @@ struct ListCase {
 };
 const ListCase kLists[] = {{201, "sales-order list", &tovix::trade::salesOrder},
                            {211, "purchase-order list", &tovix::trade::purchaseOrder}};
-
-// The list opened as from the menu; year: the filter's dates widened to the
-// last year. The time runs until its rows are painted.
-std::unique_ptr<DocumentList> openList(int code, bool year, double &ms)
-{
-    const auto t0 = Steady::now();
-    auto list = tovix::testing::openModule<DocumentList>(&ProcDLL2, code, [year](TFrm_Base &f) {
-        auto *filter = qobject_cast<DocumentFilter *>(&f);
-        if (!filter)
-            die(QStringLiteral("the list opened no filter"));
-        if (year)
-            filter->BDATE->setValue(tovix::today().addDays(-364));
-        filter->btn_ok->click();
-    });
-    if (!list)
-        die(QStringLiteral("module %1 opened no list").arg(code));
-    list->show();
-    QApplication::processEvents();
-    list->DBGridEh->view()->viewport()->repaint();
-    ms = msSince(t0);
-    return list;
-}
 
 // Measures the two lists with both filters; the list statements they ran
 // are kept for the bare engine's turn.
@@ -332,6 +299,7 @@ int main(int argc, char **argv)
     auto db = tovix::sql::Database::open(copyDatabase(o.db, dir));
     tovix::sql::Database &raw = *db;
     auto session = raw.newSession();
+    pinClockToData(*session);
     const Data data = readData(*session);
     tovix::basekit::setMessageSink(std::make_shared<DyingSink>());
 

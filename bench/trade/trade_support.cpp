@@ -1,0 +1,119 @@
+#include "bench/trade/trade_support.h"
+
+#include "platform/core/clock.h"
+#include "platform/dataserver/protocol.h"
+#include "platform/widgets/edits/date_edit.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "tests/support/form_testing/module_host.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <chrono>
+#include <cstdio>
+
+extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
+
+namespace tovix::bench::trade {
+
+using Steady = std::chrono::steady_clock;
+
+QString DyingSink::show(const QString &text, int)
+{
+    die(QStringLiteral("the form said: ") + text +
+        (log_ ? QStringLiteral("\nafter the query: ") + log_->lastQuery : QString()));
+}
+
+void print(const QString &name, Timings &t, int rows)
+{
+    std::printf("%-62s %6d rows  median %8.2f ms  p95 %8.2f ms  p99 %8.2f ms  max %8.2f ms\n",
+                name.toUtf8().constData(), rows, t.percentile(50), t.percentile(95), t.percentile(99),
+                t.percentile(100));
+    std::fflush(stdout);
+}
+
+QDate pinClockToData(tovix::sql::Session &s)
+{
+    const QString last = firstValue(s, QStringLiteral("SELECT CONVERT(varchar(10), MAX(BDATE), 120) FROM D8102"));
+    const QDate day = QDate::fromString(last, QStringLiteral("yyyy-MM-dd")).addDays(1);
+    if (!day.isValid())
+        die(QStringLiteral("the data set has no deliveries (tovix-demo-data --size large)"));
+    tovix::installClock(std::make_shared<tovix::FixedClock>(QDateTime(day, QTime(10, 0))));
+    return day;
+}
+
+void paintNow(QWidget *w)
+{
+    QApplication::processEvents();
+    if (w)
+        w->repaint();
+}
+
+std::unique_ptr<tovix::documents::DocumentList> openList(int code, bool year, double &ms)
+{
+    const auto t0 = Steady::now();
+    auto list = tovix::testing::openModule<tovix::documents::DocumentList>(
+        &ProcDLL2, code, [year](tovix::basekit::TFrm_Base &f) {
+            auto *filter = qobject_cast<tovix::documents::DocumentFilter *>(&f);
+            if (!filter)
+                die(QStringLiteral("the list opened no filter"));
+            if (year)
+                filter->BDATE->setValue(tovix::today().addDays(-364));
+            filter->btn_ok->click();
+        });
+    if (!list)
+        die(QStringLiteral("module %1 opened no list").arg(code));
+    list->show();
+    paintNow(list->DBGridEh->view()->viewport());
+    ms = msSince(t0);
+    return list;
+}
+
+bool StatementLog::openSql(const QString &moduleId, const QString &sql, tovix::ResultSet &out)
+{
+    lastQuery = sql;
+    return calls_.openSql(moduleId, sql, out);
+}
+
+tovix::sql::ExecOutcome StatementLog::execOutcome(const QString &moduleId, const QString &key,
+                                                  const QString &operation, const QString &sql)
+{
+    execs.push_back({operation, sql, {}});
+    return calls_.execOutcome(moduleId, key, operation, sql);
+}
+
+tovix::sql::ExecOutcome StatementLog::execFlagged(const QString &moduleId, const QString &key,
+                                                  const QString &operation, const QString &sql,
+                                                  const tovix::basekit::ExecFlags &flags)
+{
+    execs.push_back({operation, sql, {}});
+    return calls_.execFlagged(moduleId, key, operation, sql, flags);
+}
+
+QString StatementLog::getNoid(const QString &moduleId, const QString &group, int digits)
+{
+    return calls_.getNoid(moduleId, group, digits);
+}
+
+QString StatementLog::execNumbered(const QString &moduleId, const QString &group, int digits,
+                                   const QString &operation, const QString &sql, QString *number)
+{
+    const QString answer = calls_.execNumbered(moduleId, group, digits, operation, sql, number);
+    execs.push_back({operation, sql, number ? *number : QString()});
+    return answer;
+}
+
+QString StatementLog::applyUpdate(const QString &moduleId, const QString &table, const QString &keyField,
+                                  const tovix::basekit::ChangeLog &log)
+{
+    return calls_.applyUpdate(moduleId, table, keyField, log);
+}
+
+QString renumbered(const StatementLog::Exec &e, const QString &formNumber, const QString &fresh)
+{
+    if (!e.number.isEmpty())
+        return tovix::dataserver::numberedBatch(fresh, e.sql);
+    QString sql = e.sql;
+    return sql.replace(formNumber, fresh);
+}
+
+} // namespace tovix::bench::trade

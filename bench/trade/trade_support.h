@@ -1,0 +1,75 @@
+#pragma once
+// What the trade benchmarks share: forms that die on any message, the
+// figures' line, the program's clock pinned to the data set's last day, a
+// document list opened from its module, and the statements the forms sent
+// last (to send them again bare through the engine).
+#include "bench/common/bench_support.h"
+#include "modules/documents/document_forms.h"
+#include "platform/basekit/forms/data_access.h"
+#include "platform/basekit/messages.h"
+
+#include <QDate>
+#include <QWidget>
+#include <memory>
+
+namespace tovix::bench::trade {
+
+class StatementLog;
+
+// Any message the forms show is a failure of the run; it names the last
+// query the forms ran when log is given.
+class DyingSink : public tovix::basekit::MessageSink {
+public:
+    explicit DyingSink(std::shared_ptr<const StatementLog> log = {}) : log_(std::move(log)) {}
+    QString show(const QString &text, int) override;
+
+private:
+    std::shared_ptr<const StatementLog> log_;
+};
+
+// "name  rows  median  p95  p99  max"
+void print(const QString &name, Timings &t, int rows);
+
+// Pins the program's clock (and so the engine's GETDATE) to 10:00 of the
+// day after the newest delivery of the data set, so that the forms' default
+// dates find its documents whenever the set was made. Returns that day.
+QDate pinClockToData(tovix::sql::Session &s);
+
+// Processes what is pending and paints the widget at once (the rows shown).
+void paintNow(QWidget *w);
+
+// The document list of code opened as from the menu; year: the filter's
+// from-date a year back. ms: until its rows are painted.
+std::unique_ptr<tovix::documents::DocumentList> openList(int code, bool year, double &ms);
+
+// The forms' data calls, keeping the last query and the batches sent.
+class StatementLog : public tovix::basekit::DataAccess {
+public:
+    struct Exec {
+        QString operation, sql;
+        QString number; // drawn for the batch (sent numbered), else empty
+    };
+    bool openSql(const QString &moduleId, const QString &sql, tovix::ResultSet &out) override;
+    tovix::sql::ExecOutcome execOutcome(const QString &moduleId, const QString &key, const QString &operation,
+                                        const QString &sql) override;
+    tovix::sql::ExecOutcome execFlagged(const QString &moduleId, const QString &key, const QString &operation,
+                                        const QString &sql, const tovix::basekit::ExecFlags &flags) override;
+    QString getNoid(const QString &moduleId, const QString &group, int digits) override;
+    QString execNumbered(const QString &moduleId, const QString &group, int digits, const QString &operation,
+                         const QString &sql, QString *number) override;
+    QString lastError() const override { return calls_.lastError(); }
+    QString applyUpdate(const QString &moduleId, const QString &table, const QString &keyField,
+                        const tovix::basekit::ChangeLog &log) override;
+
+    QString lastQuery;
+    std::vector<Exec> execs;
+
+private:
+    tovix::basekit::BasekitDataAccess calls_;
+};
+
+// The batch of a save sent again for a document numbered fresh instead of
+// the one the form saved (number: the form's).
+QString renumbered(const StatementLog::Exec &e, const QString &formNumber, const QString &fresh);
+
+} // namespace tovix::bench::trade
