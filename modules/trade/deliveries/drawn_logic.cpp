@@ -15,6 +15,11 @@ QString orderLineSql(DrawnSide side, const QString &partner, const QString &ware
     QString base;
     QString searchPart;
     const bool sales = side == DrawnSide::Sales;
+    // What was sent is summed over the lines of the partner's valid orders
+    // only (the rows the list can show), not over every line ever sent.
+    const QString partnerLines = QStringLiteral("(SELECT L.ID FROM %1A L INNER JOIN %1 H ON H.NOID = L.NOID AND H.T = 0 "
+                                                "AND H.KH_GYS_ID = %2)")
+                                     .arg(sales ? QStringLiteral("D8101") : QStringLiteral("D8201"), QuotedStr(partner));
     if (sales) {
         base = "SELECT D8101A.NOID,D8101.bdate, D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG, D1003.DW_ID, D1003.DW_NAME, "
                "D8101A.SL, D8101A.DJ, D1801.DJ*D1801DW.ABASE AS D1801DJ, D8101A.MONEY, D8101A.ADW, "
@@ -25,7 +30,8 @@ QString orderLineSql(DrawnSide side, const QString &partner, const QString &ware
                QuotedStr(partner) + " LEFT OUTER JOIN D1802 ON D8101A.WL_ID = D1802.WL_ID AND D1802.CK_ID = " +
                QuotedStr(warehouse) +
                " LEFT OUTER JOIN (SELECT D8102A.D8101AID, SUM(D8102A.SL) AS SEND_SL, SUM(ISNULL(T.SL, 0)) AS RE_SL "
-               "FROM D8102A INNER JOIN D8102 D ON D.NOID = D8102A.NOID AND D.T = 1 LEFT OUTER JOIN (SELECT "
+               "FROM D8102A INNER JOIN D8102 D ON D.NOID = D8102A.NOID AND D.T = 1 AND D8102A.D8101AID IN " +
+               partnerLines + " LEFT OUTER JOIN (SELECT "
                "D8102AID,ISNULL(D8103A.SL, 0) AS SL FROM  D8103A INNER JOIN D8103 M ON M.NOID = D8103A.NOID AND "
                "M.T = 1 )T ON D8102A.ID = T.D8102AID GROUP BY D8102A.D8101AID ) TMP ON D8101A.ID = TMP.D8101AID "
                "where (1>0) ";
@@ -39,7 +45,8 @@ QString orderLineSql(DrawnSide side, const QString &partner, const QString &ware
                QuotedStr(partner) + " LEFT OUTER JOIN D1802 ON D8201A.WL_ID = D1802.WL_ID AND D1802.CK_ID = " +
                QuotedStr(warehouse) +
                " LEFT OUTER JOIN (SELECT D8201AID, SUM(SL) AS SEND_SL FROM D8202A  inner join d8202 on "
-               "d8202a.noid=d8202.noid and d8202.t=1 GROUP BY D8201AID) TMP ON D8201A.ID = TMP.D8201AID where (1>0) ";
+               "d8202a.noid=d8202.noid and d8202.t=1 AND D8202A.D8201AID IN " +
+               partnerLines + " GROUP BY D8201AID) TMP ON D8201A.ID = TMP.D8201AID where (1>0) ";
     }
     if (!search.trimmed().isEmpty()) {
         const QString like = likeContains(search);
