@@ -64,6 +64,9 @@ CREATE TABLE D713 (
     CONSTRAINT PK_D713 PRIMARY KEY (NOID)
 )
 GO
+-- The sales summary and the close list read the closes of a date range.
+CREATE INDEX IX_D713_BDATE ON D713 (BDATE)
+GO
 
 -- Daily-close lines, one per item, in base units: SJ the average sale price,
 -- ODJ the list price of the warehouse, MONEY the cost, SMONEY the sales.
