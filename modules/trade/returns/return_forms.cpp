@@ -224,10 +224,11 @@ void ReturnEditor::RefreshData()
 {
     WarehouseEditor::RefreshData();
     if (EntryMode == kModeAdd) {
-        if (auto *account = findChild<tovix::widgets::TLinkEdit *>("JY_ID")) {
+        if (auto *account = qobject_cast<tovix::widgets::TLinkEdit *>(headCard().control("JY_ID"))) {
             account->setText(QStringLiteral("1"));
-            if (account->DispLabelForId)
-                account->DispLabelForId->setText(QStringLiteral("现金"));
+            // The account's name, beside the edit; its caption stays.
+            if (QLabel *name = headCard().nameLabel("JY_ID"))
+                name->setText(QStringLiteral("现金"));
         }
     }
     if (Field *noid = AdoQry_Main->findField("NOID"); noid && !noid->onSetText())

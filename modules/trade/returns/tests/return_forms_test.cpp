@@ -16,6 +16,7 @@
 #include "tests/support/form_testing/module_host.h"
 #include "tests/support/form_testing/typing.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -179,6 +180,36 @@ TEST_F(ReturnForms, APartReturnedThroughThePickerIsRaisedMovedAndRestored)
         EXPECT_EQ(db->count(QString("select count(*) from %1").arg(s.returnLines)), 0);
         EXPECT_EQ(table(returned), "0:0");
         db->run(QString("delete from %1; delete from %2").arg(s.sources, s.sourceLines));
+    }
+}
+
+TEST_F(ReturnForms, ANewReturnNamesItsCashAccountBesideTheAccountsCaption)
+{
+    const char *captions[] = {"退款帐户", "收款帐户"};
+    for (size_t i = 0; i < std::size(kSides); ++i) {
+        const Side &s = kSides[i];
+        SCOPED_TRACE(s.code);
+        QString caption, name, account;
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            activate(&f);
+            settle();
+            if (auto *filter = qobject_cast<DocumentFilter *>(&f)) {
+                QTest::keyClick(filter->Edit1, Qt::Key_F2);
+            } else if (auto *e = qobject_cast<ReturnEditor *>(&f)) {
+                auto *edit = e->findChild<tovix::widgets::TLinkEdit *>("JY_ID");
+                ASSERT_TRUE(edit);
+                account = edit->text();
+                caption = edit->DispLabelForId ? edit->DispLabelForId->text() : QString();
+                name = edit->DispLabel ? edit->DispLabel->text() : QString();
+                QTest::keyClick(e->Edit1, Qt::Key_Escape);
+            }
+        });
+        auto *list = openHosted<WarehouseList>(s.code);
+        ASSERT_TRUE(list);
+        list->Act_Add->trigger();
+        EXPECT_EQ(account, "1");
+        EXPECT_EQ(caption, QString::fromUtf8(captions[i]));
+        EXPECT_EQ(name, "现金");
     }
 }
 
