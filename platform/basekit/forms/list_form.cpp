@@ -225,6 +225,9 @@ void TFrm_Base_List::openEditor(const QString &mode)
         GetData();
     if (auto *body = dynamic_cast<Tfrm_Base_Entry_Body *>(EditForm))
         body->PriceChangeRight = Rights.allows(ChangePrice);
+    // An editor without a caption of its own is titled as its list.
+    if (auto *form = dynamic_cast<TFrm_Base *>(EditForm); form && form->Caption().isEmpty())
+        form->setCaption(Caption());
     EditForm->OpenRecord(mode, AdoQry_Main);
 }
 

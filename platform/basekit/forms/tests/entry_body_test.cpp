@@ -611,4 +611,22 @@ TEST_F(EntryBody, PriceChangeRightComesFromTheModuleRights)
     }
 }
 
+TEST_F(EntryBody, AnEditorWithoutCaptionIsTitledAsItsList)
+{
+    Trecord r;
+    r.modcode = 201;
+    r.str[0] = "201";
+    OrderList l;
+    l.setCaption(QStringLiteral("销售订单"));
+    l.InitForm(r);
+    QString title;
+    ScopedModalDriver driver([&](TFrm_Base &f) { title = f.Caption(); });
+    l.Act_AddExecute();
+    EXPECT_EQ(title, "销售订单");
+    // A caption of its own stays.
+    l.editor->setCaption(QStringLiteral("订单明细"));
+    l.Act_AddExecute();
+    EXPECT_EQ(title, "订单明细");
+}
+
 } // namespace
