@@ -51,6 +51,8 @@ struct WarehouseVariant {
     bool costForAll = false;
     // The unit number written between quotes too.
     bool quotedUnit = false;
+    // The line's quantity, prices and amounts written without quotes.
+    bool bareNumbers = false;
 };
 inline const QString kUserWarehouses = QStringLiteral("{USER_CK}");
 inline const QString kCostColumns = QStringLiteral("{COST}");
@@ -113,6 +115,11 @@ struct DocumentDescriptor {
     int pricePickerModule = 0; // the price picker's literal (0: module)
     // The head controls locked in "Edit" (object names).
     QString editLocks = QStringLiteral("EDIT1");
+    // The head's columns fixed once the lines change (comma-separated).
+    QString linesFixHead;
+    // The line columns typed only with the right to change prices and out of
+    // "ReadOnly" (comma-separated); the others as the grid has them.
+    QString priceRightColumns;
     bool userNameFromLabel = false;
     unsigned background = 0;
     // The list's columns and the colour of a suspended row ($BBGGRR, 0: none).

@@ -45,6 +45,11 @@ int filterKind(int kind) { return kind * 10; }
 
 } // namespace
 
+bool isColumn(const tovix::widgets::TColumnEh *c, const QString &name)
+{
+    return c && c->FieldName.compare(name, Qt::CaseInsensitive) == 0;
+}
+
 // ---------------------------------------------------------------- filter
 
 DocumentFilter::DocumentFilter(const DocumentDescriptor &d, QWidget *owner) : TFrm_Sys_Filter(owner), Document(d)
@@ -205,7 +210,7 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tf
     DBGridEh->column(0)->PopupEdit = ItemPicker->SearchEdit;
     for (int i = 0; i < DBGridEh->columnCount(); ++i) {
         auto *col = DBGridEh->column(i);
-        if (col->FieldName.compare(QLatin1String("DW_NAME"), Qt::CaseInsensitive) == 0) {
+        if (isColumn(col, "DW_NAME")) {
             col->Tag = U_glo().GPARAM4 ? 0 : 1;
             if (U_glo().GPARAM4) {
                 UnitPicker = new TFrm_Sys_GETDW(this);

@@ -17,6 +17,7 @@ class QLineEdit;
 
 namespace tovix::widgets {
 class TLinkEdit;
+class TColumnEh;
 }
 namespace tovix::lookup {
 class TFrm_Sys_BJ;
@@ -32,6 +33,14 @@ class CardBuilder;
 }
 
 namespace tovix::documents {
+
+// Whether the grid column shows the field name (compared without case); false
+// for no column.
+bool isColumn(const tovix::widgets::TColumnEh *c, const QString &name);
+inline bool isColumn(const tovix::widgets::TColumnEh *c, const char *name)
+{
+    return isColumn(c, QString::fromLatin1(name));
+}
 
 class DocumentFilter : public tovix::basekit::TFrm_Sys_Filter {
     Q_OBJECT

@@ -124,6 +124,20 @@ LineFigures recomputeLine(Figure typed, LineFigures line)
     return line;
 }
 
+SaleFigures recomputeSale(const QString &field, SaleFigures f)
+{
+    const QString name = field.toUpper();
+    if (name == QLatin1String("SL") || name == QLatin1String("SJ")) {
+        f.amount = f.quantity * f.cost;
+        f.saleAmount = f.quantity * f.salePrice;
+    } else if (name == QLatin1String("SMONEY") && f.quantity != 0) {
+        const double price = f.saleAmount / f.quantity;
+        if (std::isfinite(price))
+            f.salePrice = price;
+    }
+    return f;
+}
+
 QString checkLines(ClientDataSet &lines, const QString &itemField, const QString &quantityField)
 {
     lines.checkBrowseMode();

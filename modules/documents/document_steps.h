@@ -81,6 +81,15 @@ struct LineFigures {
 // an amount at quantity 0 leaves the line as it is.
 LineFigures recomputeLine(Figure typed, LineFigures line);
 
+// The figures of a line that keeps a cost and a sale price (DJ, MONEY and SJ,
+// SMONEY) after field was typed: a quantity or sale price gives both amounts
+// (MONEY = SL x DJ, SMONEY = SL x SJ), a sale amount gives the sale price
+// (SMONEY / SL; unchanged at quantity 0); other fields nothing.
+struct SaleFigures {
+    double quantity = 0, cost = 0, amount = 0, salePrice = 0, saleAmount = 0;
+};
+SaleFigures recomputeSale(const QString &field, SaleFigures f);
+
 // The line checks of a save, from the first line: the current line is
 // dropped when it has no item and is not the only line; then a line without
 // an item or with a quantity not above 0 is refused. The refusal's text, or

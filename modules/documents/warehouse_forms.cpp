@@ -1,28 +1,38 @@
 #include "modules/documents/warehouse_forms.h"
 
 #include "lookup/dialogs/sys_link_bj.h"
+#include "platform/basekit/data/dataset_calls.h"
 #include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/forms/item_picker.h"
 #include "platform/basekit/forms/lookup_kinds.h"
+#include "platform/basekit/messages.h"
+#include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
 #include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/grid/grid_column.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/widgets/support/delphi_color.h"
 #include "platform/widgets/support/popup_host.h"
 
 #include <QCloseEvent>
+#include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace tovix::documents {
 
 using namespace tovix::basekit;
+using tovix::data::ClientDataSet;
+using tovix::data::Field;
+using tovix::widgets::PopupHost;
 
 // ---------------------------------------------------------------- editor
 
@@ -62,6 +72,170 @@ void WarehouseEditor::RefreshData()
         if (CK_ID->DispLabelForId)
             CK_ID->DispLabelForId->setEnabled(usable);
     }
+    // A new document is paid from or into the account "1" ("现金").
+    auto *account = qobject_cast<tovix::widgets::TLinkEdit *>(headCard().control(QStringLiteral("JY_ID")));
+    if (EntryMode == kModeAdd && account) {
+        account->setText(QStringLiteral("1"));
+        if (QLabel *name = headCard().nameLabel(QStringLiteral("JY_ID")))
+            name->setText(QStringLiteral("现金"));
+    }
+    if (Field *noid = AdoQry_Main->findField("NOID"); sourcePicker_ && noid && !noid->onSetText())
+        noid->setOnSetText([this](Field &, const QString &) {
+            // Text committed in the source column takes the picker's row;
+            // the text itself is not kept.
+            if (sourcePicker_ && PopupHost::instance().isShowing(sourcePicker_))
+                sourcePicker_->setnoid();
+        });
+    const bool mayPrice = PriceChangeRight && EntryMode != kModeReadOnly;
+    const QStringList priced = Document.priceRightColumns.split(u',', Qt::SkipEmptyParts);
+    for (int i = 0; i < DBGridEh->columnCount(); ++i) {
+        auto *c = DBGridEh->column(i);
+        for (const QString &name : priced)
+            if (isColumn(c, name))
+                c->ReadOnly = !mayPrice;
+        if (isColumn(c, "JDATE") && !U_glo().GPARAM25)
+            c->Visible = false;
+    }
+    DBGridEh->columnsChanged();
+}
+
+void WarehouseEditor::hangSourcePicker(SourceLinePicker *picker, const QString &partnerMissing,
+                                       const QString &warehouseMissing)
+{
+    sourcePicker_ = picker;
+    partnerMissing_ = partnerMissing;
+    warehouseMissing_ = warehouseMissing;
+    picker->SetUserParam(QString::number(Document.module), "", "", "", "", "1");
+    picker->init(AdoQry_Main, CK_ID, KH_ID);
+    auto *sources = DBGridEh->column(0);
+    sources->PopupForm = picker;
+    sources->PopupEdit = picker->wl_name;
+}
+
+void WarehouseEditor::ColumnClick()
+{
+    if (!sourcePicker_) {
+        DocumentEditor::ColumnClick();
+        return;
+    }
+    if (DBGridEh->ReadOnly())
+        return;
+    if (KH_ID->text().trimmed().isEmpty())
+        failWith(partnerMissing_);
+    if (CK_ID->text().trimmed().isEmpty())
+        failWith(warehouseMissing_);
+    sourcePicker_->refdate();
+    auto &host = PopupHost::instance();
+    QWidget *anchor = DBGridEh->cellEditor() ? DBGridEh->cellEditor() : static_cast<QWidget *>(DBGridEh);
+    host.show(sourcePicker_, anchor, tovix::widgets::PopupPlacement::ScreenCorner);
+    host.focusInto(sourcePicker_);
+}
+
+void WarehouseEditor::Act_QuitExecute()
+{
+    auto &host = PopupHost::instance();
+    if (sourcePicker_)
+        for (QWidget *p : {static_cast<QWidget *>(sourcePicker_.data()), static_cast<QWidget *>(PricePicker.data())})
+            if (p && host.isShowing(p)) {
+                host.close(p);
+                return;
+            }
+    DocumentEditor::Act_QuitExecute();
+}
+
+void WarehouseEditor::FormKeyPress(QChar &key)
+{
+    if (!sourcePicker_) {
+        DocumentEditor::FormKeyPress(key);
+        return;
+    }
+    if (key == QChar(13) && EntryMode != kModeReadOnly && DBGridEh->view()->hasFocus()) {
+        auto *col = DBGridEh->column(DBGridEh->SelectedIndex());
+        ClientDataSet &l = *AdoQry_Main;
+        const auto blank = [&](const char *f) { return l.fieldByName(QLatin1String(f))->asString().trimmed().isEmpty(); };
+        if (col && col->Visible && isColumn(col, "NOID")) {
+            l.checkBrowseMode();
+            if (l.recNo() == l.recordCount() && !(blank("NOID") && blank("WL_ID"))) {
+                l.setIndexName(QString());
+                l.append();
+                DBGridEh->setSelectedIndex(0);
+            }
+        }
+    }
+    Tfrm_Base_Entry_Body::FormKeyPress(key);
+}
+
+void WarehouseEditor::SetFloatText(Field &field, const QString &text)
+{
+    if (Document.priceField.compare(QLatin1String("SJ"), Qt::CaseInsensitive) != 0) {
+        DocumentEditor::SetFloatText(field, text);
+        return;
+    }
+    Tfrm_Base_Entry_Body::SetFloatText(field, text);
+    const QString name = field.fieldName().toUpper();
+    if (name == QLatin1String("SJ") && U_glo().GPARAM24 && PricePicker && PricePicker->isVisible() &&
+        field.asFloat() == 0) {
+        PricePicker->setnoid();
+        return;
+    }
+    try {
+        ClientDataSet &l = *AdoQry_Main;
+        const auto value = [&](const char *f) { return l.fieldByName(QLatin1String(f))->asFloat(); };
+        const SaleFigures f =
+            recomputeSale(name, {value("SL"), value("DJ"), value("MONEY"), value("SJ"), value("SMONEY")});
+        if (name == QLatin1String("SL") || name == QLatin1String("SJ")) {
+            l.fieldByName("MONEY")->setAsFloat(f.amount);
+            l.fieldByName("SMONEY")->setAsFloat(f.saleAmount);
+        } else if (name == QLatin1String("SMONEY")) {
+            l.fieldByName("SJ")->setAsFloat(f.salePrice);
+        }
+    } catch (...) {
+        // A line that cannot be recomputed keeps its values.
+    }
+}
+
+void WarehouseEditor::DataSourceDataChange(Field *field)
+{
+    DocumentEditor::DataSourceDataChange(field);
+    for (const QString &column : Document.linesFixHead.split(u',', Qt::SkipEmptyParts))
+        if (QWidget *w = headCard().control(column)) {
+            moveFocusOff(w);
+            w->setEnabled(false);
+        }
+}
+
+SaveLine WarehouseEditor::savedLine(bool keepId, const std::vector<ColumnValue> &link,
+                                    const std::vector<ColumnValue> &more) const
+{
+    const ClientDataSet &lines = *AdoQry_Main;
+    const bool bare = Document.warehouse.bareNumbers;
+    const auto value = [&](const char *f) { return lines.fieldByName(QLatin1String(f))->asFloat(); };
+    const auto qty = [&](double v) { return bare ? sqlQty(v) : quotedQty(v); };
+    const auto price = [&](double v) { return bare ? sqlPrice(v) : quotedPrice(v); };
+    const auto amount = [&](double v) { return bare ? sqlAmount(v) : quotedAmount(v); };
+    const Field *id = lines.findField("ID");
+    SaveLine l{.id = keepId && id && !id->isNull() ? int(id->asInteger()) : 0,
+               .item = lines.fieldByName("WL_ID")->asString(),
+               .unit = int(lines.fieldByName("ADW")->asInteger()),
+               .quantity = value("SL")};
+    l.values = link;
+    l.values.push_back({QStringLiteral("CK_ID"), QuotedStr(CK_ID->text())});
+    l.values.push_back({QStringLiteral("SL"), qty(l.quantity)});
+    l.values.insert(l.values.end(), more.begin(), more.end());
+    if (Document.priceField.compare(QLatin1String("SJ"), Qt::CaseInsensitive) == 0) {
+        l.values.push_back({QStringLiteral("SJ"), price(value("SJ"))});
+        l.values.push_back({QStringLiteral("SMONEY"), amount(value("SMONEY"))});
+    }
+    l.values.push_back({QStringLiteral("DJ"), price(value("DJ"))});
+    l.values.push_back({QStringLiteral("MONEY"), amount(value("MONEY"))});
+    l.values.push_back({QStringLiteral("NOTE"), QuotedStr(lines.fieldByName("NOTE")->asString())});
+    if (std::any_of(Document.columns.begin(), Document.columns.end(),
+                    [](const GridColumn &c) { return QLatin1String(c.field) == QLatin1String("JDATE"); })) {
+        const Field *jdate = lines.findField("JDATE");
+        const QDate day = jdate && !jdate->isNull() && U_glo().GPARAM25 ? jdate->asDateTime().date() : QDate();
+        l.values.push_back({QStringLiteral("JDATE"), sqlDate(day)});
+    }
+    return l;
 }
 
 void WarehouseEditor::pricePickerOnlyWithParam24()
@@ -182,6 +356,19 @@ QString SourceLinePicker::warehouseText() const { return warehouseEdit_ ? contro
 QString SourceLinePicker::partnerText() const { return partnerEdit_ ? controlText(partnerEdit_) : QString(); }
 
 void SourceLinePicker::setnoid() { BTN_INSClick(false); }
+
+void SourceLinePicker::openRows(const QString &sql, const QString &calcField)
+{
+    ck_id->setText(warehouseText());
+    if (opensql(*AdoQry_Main, sql)) {
+        if (!calcField.isEmpty() && !AdoQry_Main->findField(calcField))
+            AdoQry_Main->addCalcField(calcField, tovix::data::FieldType::Float);
+        DBGridEh->columnsChanged();
+    }
+    Label7->setText(QString::number(AdoQry_Main->active() ? AdoQry_Main->recordCount() : 0));
+}
+
+bool SourceLinePicker::rowToTake() const { return AdoQry_Main->active() && !AdoQry_Main->isEmpty() && lines_; }
 
 tovix::data::ClientDataSet &SourceLinePicker::lineForRow(const char *emptyField)
 {

@@ -16,6 +16,8 @@ class QPushButton;
 
 namespace tovix::documents {
 
+class SourceLinePicker;
+
 class WarehouseEditor : public DocumentEditor {
     Q_OBJECT
 public:
@@ -27,18 +29,51 @@ public:
     // StockFlag 1; a new or copied document takes the user's warehouse
     // (G_ckid, G_CkName) and starts at the partner, another starts at the
     // date; the warehouse edit stays usable only while the warehouse choice
-    // is not fixed for writing (G_CKCOUNT_W).
+    // is not fixed for writing (G_CKCOUNT_W); a new document's account
+    // (JY_ID, where the head has one) is "1" ("现金"). The descriptor's price columns
+    // are typed only with the right to change prices, out of "ReadOnly"; the
+    // expiry date column (JDATE) shows only while GPARAM25 is on.
     void RefreshData() override;
     // The list row takes the head, the user and t 0.
     void SaveHeadData() override;
+    // With a source-line picker: its button's check and showing.
+    void ColumnClick() override;
+    // With a source-line picker: that picker, then the price picker, closed
+    // first when showing.
+    void Act_QuitExecute() override;
+    // Lines with a sale price (SJ): the sale figures rule, after the price
+    // picker's step while GPARAM24 is on; other lines as the family has them.
+    void SetFloatText(tovix::data::Field &field, const QString &text) override;
+    // The descriptor's head columns fixed once the lines change.
+    void DataSourceDataChange(tovix::data::Field *field) override;
 
 protected:
+    // With a source-line picker: Enter in the source column on the last line,
+    // when it holds a source or an item, appends a line.
+    void FormKeyPress(QChar &key) override;
     // The price picker stays only while GPARAM24 is on; otherwise its columns
     // have no button.
     void pricePickerOnlyWithParam24();
     // The head's save: every head column between quotes, the kind C and
     // the state G_SKSTR on insert, never T on update.
     HeadSave warehouseHead(SaveMode mode) const;
+    // Hangs the source-line picker on column 0 (the source document's
+    // number, field NOID), with the lines, the warehouse and the partner: its
+    // button shows the picker at the screen's corner once the partner and
+    // the warehouse are given (else partnerMissing, warehouseMissing), and
+    // text committed in the column takes the picker's row.
+    void hangSourcePicker(SourceLinePicker *picker, const QString &partnerMissing, const QString &warehouseMissing);
+    // The current line as saved: its ID when kept, item, unit, and the
+    // values link (the source's line), CK_ID, SL, then more, SJ and SMONEY
+    // where the line has a sale price, DJ, MONEY, NOTE and, with an expiry
+    // date column, JDATE; numbers between quotes unless the descriptor
+    // writes them bare.
+    SaveLine savedLine(bool keepId, const std::vector<ColumnValue> &link,
+                       const std::vector<ColumnValue> &more = {}) const;
+
+private:
+    QPointer<SourceLinePicker> sourcePicker_;
+    QString partnerMissing_, warehouseMissing_;
 };
 
 class WarehouseList : public DocumentList {
@@ -79,6 +114,11 @@ public:
     virtual void BTN_INSClick(bool close = false) = 0;
 
 protected:
+    // Runs the picker's query; the footer shows the warehouse and the rows
+    // listed. calcField, when named, is a calculated number the rows gain.
+    void openRows(const QString &sql, const QString &calcField = {});
+    // Whether there is a row to take and lines to take it into.
+    bool rowToTake() const;
     // The search edit; a change of its text runs the query.
     QLineEdit *makeSearchEdit();
     // The read-only grid over the picker's rows, numbered, a double-click taking the row.

@@ -296,4 +296,17 @@ TEST_F(DocumentSteps, QuantityPriceAmountRule)
     EXPECT_FALSE(figureOf(order(), "NOTE"));
 }
 
+TEST_F(DocumentSteps, SaleFiguresRule)
+{
+    const SaleFigures line{3, 2, 0, 4, 0};
+    EXPECT_EQ(recomputeSale("sl", line).amount, 6);
+    EXPECT_EQ(recomputeSale("SJ", line).saleAmount, 12);
+    SaleFigures typed = line;
+    typed.saleAmount = 90;
+    EXPECT_EQ(recomputeSale("SMONEY", typed).salePrice, 30);
+    typed.quantity = 0;
+    EXPECT_EQ(recomputeSale("SMONEY", typed).salePrice, 4);
+    EXPECT_EQ(recomputeSale("NOTE", typed).amount, 0);
+}
+
 } // namespace

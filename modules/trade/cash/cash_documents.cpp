@@ -51,6 +51,8 @@ DocumentDescriptor sale()
                  {"NOTE", "备注", 120},               {"TM", "条码", 110, true}};
     d.pricePicker = PricePicker::WithParam24;
     d.editLocks = "EDIT1,CK_ID";
+    d.linesFixHead = "CK_ID";
+    d.priceRightColumns = "SJ,SMONEY";
     d.listColumns = warehouseListColumns(
         {.nameTitle = "客户简称", .accountCode = "收款方式", .accountTitle = "收款帐户", .deliveryMethod = true});
     d.filterFromYesterday = true;
@@ -120,6 +122,7 @@ const DocumentDescriptor &cashSaleDouble()
                      {"SL_RETURN", "退货数量", 70, true}, {"NOTE", "备注", 120},
                      {"TM", "条码", 110, true}};
         d.pricePicker = PricePicker::Never;
+        d.priceRightColumns = "SJ";
         return d;
     }();
     return d;

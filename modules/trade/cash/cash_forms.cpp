@@ -34,11 +34,6 @@ using tovix::data::Field;
 
 namespace {
 
-bool isField(const tovix::widgets::TColumnEh *c, const char *name)
-{
-    return c && c->FieldName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
 const QString kLogin = QStringLiteral("Login");
 const QString kAutoPrint = QStringLiteral("autoprint");
 
@@ -60,7 +55,7 @@ CashEditor::CashEditor(const DocumentDescriptor &d, CashSide side, bool doubleQu
     pricePickerOnlyWithParam24();
     for (int i = 0; i < DBGridEh->columnCount(); ++i) {
         auto *c = DBGridEh->column(i);
-        if (DoubleQuantity && isField(c, "DW_NAME")) {
+        if (DoubleQuantity && isColumn(c, "DW_NAME")) {
             // Cases and loose units keep the line's unit.
             c->ReadOnly = true;
             c->ShowEditButton = false;
@@ -98,34 +93,6 @@ void CashEditor::loadSettings()
     AutoPrint->setChecked(ini.readBool(kLogin, kAutoPrint, false));
 }
 
-void CashEditor::RefreshData()
-{
-    WarehouseEditor::RefreshData();
-    if (EntryMode == kModeAdd && JY_ID) {
-        JY_ID->setText(QStringLiteral("1"));
-        if (JY_NAME)
-            JY_NAME->setText(QStringLiteral("现金"));
-    }
-    const bool mayPrice = PriceChangeRight && EntryMode != kModeReadOnly;
-    for (int i = 0; i < DBGridEh->columnCount(); ++i) {
-        auto *c = DBGridEh->column(i);
-        if (Side == CashSide::Sale && (isField(c, "SJ") || (!DoubleQuantity && isField(c, "SMONEY"))))
-            c->ReadOnly = !mayPrice;
-        if (Side == CashSide::Purchase && isField(c, "JDATE") && !U_glo().GPARAM25)
-            c->Visible = false;
-    }
-    DBGridEh->columnsChanged();
-}
-
-void CashEditor::DataSourceDataChange(Field *field)
-{
-    WarehouseEditor::DataSourceDataChange(field);
-    if (Side == CashSide::Sale && CK_ID) {
-        moveFocusOff(CK_ID);
-        CK_ID->setEnabled(false);
-    }
-}
-
 void CashEditor::ColumnClick()
 {
     if (DBGridEh->ReadOnly())
@@ -146,40 +113,24 @@ void CashEditor::WL_IDSetText(Field &field, const QString &text)
 
 void CashEditor::SetFloatText(Field &field, const QString &text)
 {
-    const QString name = field.fieldName().toUpper();
-    const bool sale = Side == CashSide::Sale;
-    if (!DoubleQuantity && !sale) {
+    if (!DoubleQuantity) {
         WarehouseEditor::SetFloatText(field, text);
         return;
     }
     Tfrm_Base_Entry_Body::SetFloatText(field, text);
-    if (!DoubleQuantity && name == QLatin1String("SJ") && U_glo().GPARAM24 && PricePicker &&
-        PricePicker->isVisible() && field.asFloat() == 0) {
-        PricePicker->setnoid();
-        return;
-    }
+    const QString name = field.fieldName().toUpper();
+    const bool sale = Side == CashSide::Sale;
     try {
         ClientDataSet &l = *AdoQry_Main;
         const auto value = [&](const char *f) { return l.fieldByName(QLatin1String(f))->asFloat(); };
-        if (DoubleQuantity) {
-            const char *price = sale ? "SJ" : "DJ";
-            if (name != QLatin1String("DW_J") && name != QLatin1String("DW_L") && name != QLatin1String(price))
-                return;
-            const double sl = doubleQuantity(value("DW_ZH"), value("DW_J"), value("DW_L"));
-            l.fieldByName("SL")->setAsFloat(sl);
-            l.fieldByName("MONEY")->setAsFloat(sl * value("DJ"));
-            if (sale)
-                l.fieldByName("SMONEY")->setAsFloat(sl * value("SJ"));
+        const char *price = sale ? "SJ" : "DJ";
+        if (name != QLatin1String("DW_J") && name != QLatin1String("DW_L") && name != QLatin1String(price))
             return;
-        }
-        const DeliveryFigures f =
-            recomputeDelivery(name, {value("SL"), value("DJ"), value("MONEY"), value("SJ"), value("SMONEY")});
-        if (name == QLatin1String("SL") || name == QLatin1String("SJ")) {
-            l.fieldByName("MONEY")->setAsFloat(f.amount);
-            l.fieldByName("SMONEY")->setAsFloat(f.saleAmount);
-        } else if (name == QLatin1String("SMONEY")) {
-            l.fieldByName("SJ")->setAsFloat(f.salePrice);
-        }
+        const double sl = doubleQuantity(value("DW_ZH"), value("DW_J"), value("DW_L"));
+        l.fieldByName("SL")->setAsFloat(sl);
+        l.fieldByName("MONEY")->setAsFloat(sl * value("DJ"));
+        if (sale)
+            l.fieldByName("SMONEY")->setAsFloat(sl * value("SJ"));
     } catch (...) {
         // A line that cannot be recomputed keeps its values.
     }
@@ -194,35 +145,16 @@ void CashEditor::SaveData()
     const bool sale = Side == CashSide::Sale;
     ClientDataSet &lines = *AdoQry_Main;
     const HeadSave h = warehouseHead(*mode);
-    const QString warehouse = CK_ID->text();
     const bool keepIds = *mode == SaveMode::Edit;
     // The lines in the order they were entered.
     lines.setIndexName(QString());
     std::vector<SaveLine> saved;
     for (lines.first(); !lines.eof(); lines.next()) {
-        const Field *id = lines.findField("ID");
-        const auto value = [&](const char *f) { return lines.fieldByName(QLatin1String(f))->asFloat(); };
-        SaveLine l{.id = keepIds && id && !id->isNull() ? int(id->asInteger()) : 0,
-                   .item = lines.fieldByName("WL_ID")->asString(),
-                   .unit = int(lines.fieldByName("ADW")->asInteger()),
-                   .quantity = value("SL")};
-        l.values = {{QStringLiteral("CK_ID"), QuotedStr(warehouse)}, {QStringLiteral("SL"), quotedQty(l.quantity)}};
+        std::vector<ColumnValue> cases;
         if (DoubleQuantity)
             for (const char *f : {"DW_J", "DW_L", "DW_ZH"})
-                l.values.push_back({QString::fromLatin1(f), quotedQty(value(f))});
-        if (sale) {
-            l.values.push_back({QStringLiteral("SJ"), quotedPrice(value("SJ"))});
-            l.values.push_back({QStringLiteral("SMONEY"), quotedAmount(value("SMONEY"))});
-        }
-        l.values.push_back({QStringLiteral("DJ"), quotedPrice(value("DJ"))});
-        l.values.push_back({QStringLiteral("MONEY"), quotedAmount(value("MONEY"))});
-        l.values.push_back({QStringLiteral("NOTE"), QuotedStr(lines.fieldByName("NOTE")->asString())});
-        if (!sale && !DoubleQuantity) {
-            const Field *jdate = lines.findField("JDATE");
-            const QDate day = jdate && !jdate->isNull() && U_glo().GPARAM25 ? jdate->asDateTime().date() : QDate();
-            l.values.push_back({QStringLiteral("JDATE"), sqlDate(day)});
-        }
-        saved.push_back(std::move(l));
+                cases.push_back({QString::fromLatin1(f), quotedQty(lines.fieldByName(QLatin1String(f))->asFloat())});
+        saved.push_back(savedLine(keepIds, {}, cases));
     }
     QString batch = saveBatch(Document, h, saved, keepIds ? loaded_ : std::vector<LoadedLine>{});
     if (sale)
@@ -275,7 +207,7 @@ void CashEditor::Act_OtherExecute()
         return;
     DBGridEh->setFocus(Qt::OtherFocusReason);
     for (int i = 0; i < DBGridEh->columnCount(); ++i)
-        if (isField(DBGridEh->column(i), "DW_J")) {
+        if (isColumn(DBGridEh->column(i), "DW_J")) {
             DBGridEh->setSelectedIndex(i);
             break;
         }

@@ -41,13 +41,11 @@ public:
 
     // Reads the box from the per-user settings file (errors leave it unticked).
     void loadSettings();
-    void RefreshData() override;
     void SaveData() override;
     void SaveHeadData() override;
     void ColumnClick() override;
     void SetFloatText(tovix::data::Field &field, const QString &text) override;
     void WL_IDSetText(tovix::data::Field &field, const QString &text) override;
-    void DataSourceDataChange(tovix::data::Field *field) override;
     // "增加商品(F10)" of the cash purchase.
     void Act_OtherExecute() override;
 

@@ -73,6 +73,8 @@ const DocumentDescriptor &delivery()
         d.pricePicker = PricePicker::WithParam24;
         d.pricePickerModule = 203;
         d.editLocks = "EDIT1,kh_gys_id,ck_id";
+        d.linesFixHead = "KH_GYS_ID,CK_ID";
+        d.priceRightColumns = "SJ,SMONEY";
         d.listColumns = warehouseListColumns({.nameTitle = "客户简称", .deliveryMethod = true});
         d.filterPartnerCaption = "  ●客户编号:";
         d.filterNumberColumn = "D8102.NOID";
@@ -124,6 +126,7 @@ const DocumentDescriptor &goodsReceipt()
                      {"JDATE", "保质期", 85},            {"SL_RETURN", "退货数量", 70, true},
                      {"NOTE", "备注", 120},              {"TM", "条码", 110, true}};
         d.editLocks = "EDIT1,KH_GYS_ID,CK_ID";
+        d.linesFixHead = "KH_GYS_ID";
         d.listColumns =
             warehouseListColumns({.codeTitle = "供应商代号", .nameTitle = "供应商", .note = true, .deliveryMethod = true});
         d.filterNoteColumn = "d8202.GYS_NOID";

@@ -32,16 +32,6 @@ using namespace tovix::documents;
 using tovix::data::ClientDataSet;
 using tovix::data::DataSetState;
 using tovix::data::Field;
-using tovix::widgets::PopupHost;
-
-namespace {
-
-bool isField(const tovix::widgets::TColumnEh *c, const char *name)
-{
-    return c && c->FieldName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- picker
 
@@ -98,7 +88,7 @@ OrderLinePicker::OrderLinePicker(DrawnSide side, QWidget *owner)
             p.text.clear();
         QColor font;
         if (Side == DrawnSide::Sales) {
-            if (isField(cell.column, "NOSEND_SL")) {
+            if (isColumn(cell.column, "NOSEND_SL")) {
                 if (kc.isNull())
                     font = tovix::widgets::delphiColor(0xC08000);
                 else if (kc.toDouble() < open)
@@ -135,18 +125,12 @@ OrderLinePicker::OrderLinePicker(DrawnSide side, QWidget *owner)
 
 void OrderLinePicker::refdate()
 {
-    const QString warehouse = warehouseText();
-    ck_id->setText(warehouse);
-    const QString partner = partnerText();
-    if (opensql(*AdoQry_Main, orderLineSql(Side, partner.trimmed(), warehouse.trimmed(), wl_name->text()))) {
-        DBGridEh->columnsChanged();
-    }
-    Label7->setText(QString::number(AdoQry_Main->active() ? AdoQry_Main->recordCount() : 0));
+    openRows(orderLineSql(Side, partnerText().trimmed(), warehouseText().trimmed(), wl_name->text()));
 }
 
 void OrderLinePicker::BTN_INSClick(bool close)
 {
-    if (!AdoQry_Main->active() || AdoQry_Main->isEmpty() || !lines_)
+    if (!rowToTake())
         return;
     ClientDataSet &row = *AdoQry_Main;
     const TakenLine t = takeOrderLine(Side, {row.fieldByName("KC")->value(), row.fieldByName("SL")->asFloat(),
@@ -180,16 +164,14 @@ void OrderLinePicker::BTN_INSClick(bool close)
 DrawnEditor::DrawnEditor(const DocumentDescriptor &d, DrawnSide side, QWidget *owner)
     : WarehouseEditor(d, owner), Side(side)
 {
-    const QString module = QString::number(d.module);
     // Column 0: the order number with the order-line picker.
     OrderPicker = new OrderLinePicker(side, this);
-    OrderPicker->SetUserParam(module, "", "", "", "", "1");
-    OrderPicker->init(AdoQry_Main, CK_ID, KH_ID);
-    auto *orders = DBGridEh->column(0);
-    orders->PopupForm = OrderPicker.data();
-    orders->PopupEdit = OrderPicker->wl_name;
+    hangSourcePicker(OrderPicker, side == DrawnSide::Sales ? QStringLiteral("在选择订单前应先填写一个有效的客户!")
+                                                          : QStringLiteral("在选择订单前应先填写一个有效的供应商!"),
+                     QStringLiteral("在选择订单前应先填写一个有效的仓库!"));
     // Column 1: the item with the item picker.
-    ItemPicker->init(AdoQry_Main, CK_ID, module, "", "", side == DrawnSide::Sales ? KH_ID : nullptr);
+    ItemPicker->init(AdoQry_Main, CK_ID, QString::number(d.module), "", "",
+                     side == DrawnSide::Sales ? KH_ID : nullptr);
     auto *items = DBGridEh->column(1);
     items->PopupForm = ItemPicker.data();
     items->PopupEdit = ItemPicker->SearchEdit;
@@ -206,45 +188,6 @@ DrawnEditor::~DrawnEditor() = default;
 QString DrawnEditor::linkField() const
 {
     return Side == DrawnSide::Sales ? QStringLiteral("D8101AID") : QStringLiteral("D8201AID");
-}
-
-void DrawnEditor::RefreshData()
-{
-    WarehouseEditor::RefreshData();
-    if (Field *noid = AdoQry_Main->findField("NOID"); noid && !noid->onSetText())
-        noid->setOnSetText([this](Field &, const QString &) { orderNumberSetText(); });
-    for (int i = 0; i < DBGridEh->columnCount(); ++i) {
-        auto *c = DBGridEh->column(i);
-        if (Side == DrawnSide::Sales && (isField(c, "SJ") || isField(c, "SMONEY")))
-            c->ReadOnly = !(PriceChangeRight && EntryMode != kModeReadOnly);
-        if (Side == DrawnSide::Purchase && isField(c, "JDATE") && !U_glo().GPARAM25)
-            c->Visible = false;
-    }
-    DBGridEh->columnsChanged();
-}
-
-void DrawnEditor::orderNumberSetText()
-{
-    // Text committed in the order column takes the picker's row; the text
-    // itself is not kept.
-    if (OrderPicker && PopupHost::instance().isShowing(OrderPicker))
-        OrderPicker->setnoid();
-}
-
-void DrawnEditor::ColumnClick()
-{
-    if (DBGridEh->ReadOnly())
-        return;
-    if (KH_ID->text().trimmed().isEmpty())
-        failWith(Side == DrawnSide::Sales ? QStringLiteral("在选择订单前应先填写一个有效的客户!")
-                                          : QStringLiteral("在选择订单前应先填写一个有效的供应商!"));
-    if (CK_ID->text().trimmed().isEmpty())
-        failWith(QStringLiteral("在选择订单前应先填写一个有效的仓库!"));
-    OrderPicker->refdate();
-    auto &host = PopupHost::instance();
-    QWidget *anchor = DBGridEh->cellEditor() ? DBGridEh->cellEditor() : static_cast<QWidget *>(DBGridEh);
-    host.show(OrderPicker, anchor, tovix::widgets::PopupPlacement::ScreenCorner);
-    host.focusInto(OrderPicker);
 }
 
 void DrawnEditor::DBGridEhColumns1EditButtons0Click()
@@ -290,18 +233,6 @@ void DrawnEditor::showdw()
     WarehouseEditor::showdw();
 }
 
-void DrawnEditor::DataSourceDataChange(Field *field)
-{
-    std::vector<QWidget *> fixed{KH_ID};
-    if (Side == DrawnSide::Sales)
-        fixed.push_back(CK_ID);
-    for (QWidget *w : fixed) {
-        moveFocusOff(w);
-        w->setEnabled(false);
-    }
-    WarehouseEditor::DataSourceDataChange(field);
-}
-
 void DrawnEditor::AllCheck()
 {
     Tfrm_Base_Entry_Body::AllCheck();
@@ -336,106 +267,38 @@ void DrawnEditor::SaveData()
     // The total is the footer's sum of the (sale) amount column.
     double total = 0;
     for (int i = 0; i < DBGridEh->columnCount(); ++i)
-        if (isField(DBGridEh->column(i), sales ? "SMONEY" : "MONEY")) {
+        if (isColumn(DBGridEh->column(i), sales ? "SMONEY" : "MONEY")) {
             total = DBGridEh->footerSum(i);
             break;
         }
     HeadSave h = warehouseHead(*mode);
     h.columns.push_back({QStringLiteral("TOLMONEY"), QuotedStr(floatText(total))});
 
-    const QString warehouse = CK_ID->text();
     const bool keepIds = *mode == SaveMode::Edit;
     std::vector<SaveLine> saved;
     for (lines.first(); !lines.eof(); lines.next()) {
-        const Field *id = lines.findField("ID");
         const bool linked = !lines.fieldByName("NOID")->asString().trimmed().isEmpty();
-        SaveLine l{.id = keepIds && id && !id->isNull() ? int(id->asInteger()) : 0,
-                   .item = lines.fieldByName("WL_ID")->asString(),
-                   .unit = int(lines.fieldByName("ADW")->asInteger()),
-                   .quantity = lines.fieldByName("SL")->asFloat()};
-        l.values = {{linkField(), linked ? QuotedStr(lines.fieldByName(linkField())->asString()) : QStringLiteral("NULL")},
-                    {QStringLiteral("CK_ID"), QuotedStr(warehouse)},
-                    {QStringLiteral("SL"), quotedQty(l.quantity)}};
-        if (sales) {
-            l.values.push_back({QStringLiteral("SJ"), quotedPrice(lines.fieldByName("SJ")->asFloat())});
-            l.values.push_back({QStringLiteral("SMONEY"), quotedAmount(lines.fieldByName("SMONEY")->asFloat())});
-        }
-        l.values.push_back({QStringLiteral("DJ"), quotedPrice(lines.fieldByName("DJ")->asFloat())});
-        l.values.push_back({QStringLiteral("MONEY"), quotedAmount(lines.fieldByName("MONEY")->asFloat())});
-        l.values.push_back({QStringLiteral("NOTE"), QuotedStr(lines.fieldByName("NOTE")->asString())});
-        if (!sales) {
-            const Field *jdate = lines.findField("JDATE");
-            const QDate day = jdate && !jdate->isNull() && U_glo().GPARAM25 ? jdate->asDateTime().date() : QDate();
-            l.values.push_back({QStringLiteral("JDATE"), sqlDate(day)});
-        }
-        saved.push_back(std::move(l));
+        saved.push_back(savedLine(keepIds, {{linkField(), linked ? QuotedStr(lines.fieldByName(linkField())->asString())
+                                                                 : QStringLiteral("NULL")}}));
     }
     ExecSql(Edit1->text(), EntryMode, saveBatch(Document, h, saved, keepIds ? loaded_ : std::vector<LoadedLine>{}));
 }
 
-void DrawnEditor::SetFloatText(Field &field, const QString &text)
-{
-    if (Side == DrawnSide::Purchase) {
-        WarehouseEditor::SetFloatText(field, text);
-        return;
-    }
-    Tfrm_Base_Entry_Body::SetFloatText(field, text);
-    const QString name = field.fieldName().toUpper();
-    if (name == QLatin1String("SJ") && U_glo().GPARAM24 && PricePicker && PricePicker->isVisible() &&
-        field.asFloat() == 0) {
-        PricePicker->setnoid();
-        return;
-    }
-    try {
-        ClientDataSet &l = *AdoQry_Main;
-        const DeliveryFigures f = recomputeDelivery(
-            name, {l.fieldByName("SL")->asFloat(), l.fieldByName("DJ")->asFloat(), l.fieldByName("MONEY")->asFloat(),
-                   l.fieldByName("SJ")->asFloat(), l.fieldByName("SMONEY")->asFloat()});
-        if (name == QLatin1String("SL") || name == QLatin1String("SJ")) {
-            l.fieldByName("MONEY")->setAsFloat(f.amount);
-            l.fieldByName("SMONEY")->setAsFloat(f.saleAmount);
-        } else if (name == QLatin1String("SMONEY")) {
-            l.fieldByName("SJ")->setAsFloat(f.salePrice);
-        }
-    } catch (...) {
-        // A line that cannot be recomputed keeps its values.
-    }
-}
-
-void DrawnEditor::Act_QuitExecute()
-{
-    auto &host = PopupHost::instance();
-    for (QWidget *p : {static_cast<QWidget *>(OrderPicker.data()), static_cast<QWidget *>(PricePicker.data())})
-        if (p && host.isShowing(p)) {
-            host.close(p);
-            return;
-        }
-    WarehouseEditor::Act_QuitExecute();
-}
-
 void DrawnEditor::FormKeyPress(QChar &key)
 {
-    if (key == QChar(13) && EntryMode != kModeReadOnly && DBGridEh->view()->hasFocus()) {
-        auto *col = DBGridEh->column(DBGridEh->SelectedIndex());
+    // Enter in the item column on the last line with an item appends a line;
+    // Enter in the order column is the family's.
+    if (key == QChar(13) && EntryMode != kModeReadOnly && DBGridEh->view()->hasFocus() &&
+        isColumn(DBGridEh->column(DBGridEh->SelectedIndex()), "WL_ID")) {
         ClientDataSet &l = *AdoQry_Main;
-        const auto blank = [&](const char *f) { return l.fieldByName(QLatin1String(f))->asString().trimmed().isEmpty(); };
-        if (col && col->Visible && isField(col, "NOID")) {
-            l.checkBrowseMode();
-            if (l.recNo() == l.recordCount() && !(blank("NOID") && blank("WL_ID"))) {
-                l.setIndexName(QString());
-                l.append();
-                DBGridEh->setSelectedIndex(0);
-            }
-        } else if (isField(col, "WL_ID")) {
-            l.checkBrowseMode();
-            if (l.recNo() == l.recordCount() && !blank("WL_ID")) {
-                l.setIndexName(QString());
-                l.append();
-                DBGridEh->setSelectedIndex(1);
-            }
+        l.checkBrowseMode();
+        if (l.recNo() == l.recordCount() && !l.fieldByName("WL_ID")->asString().trimmed().isEmpty()) {
+            l.setIndexName(QString());
+            l.append();
+            DBGridEh->setSelectedIndex(1);
         }
     }
-    Tfrm_Base_Entry_Body::FormKeyPress(key);
+    WarehouseEditor::FormKeyPress(key);
 }
 
 } // namespace tovix::trade

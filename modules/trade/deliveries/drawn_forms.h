@@ -7,18 +7,8 @@
 #include "modules/documents/warehouse_forms.h"
 #include "modules/trade/deliveries/drawn_documents.h"
 #include "modules/trade/deliveries/drawn_logic.h"
-#include "platform/basekit/forms/dialog_form.h"
 
 #include <QPointer>
-#include <memory>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-namespace tovix::widgets {
-class TDBGridEh;
-}
 
 namespace tovix::trade {
 
@@ -46,20 +36,13 @@ public:
     const DrawnSide Side;
     QPointer<OrderLinePicker> OrderPicker;
 
-    void RefreshData() override;
     void AllCheck() override;
     void SaveData() override;
-    // The order column's button: the picker, once partner and warehouse are given.
-    void ColumnClick() override;
-    void SetFloatText(tovix::data::Field &field, const QString &text) override;
     // A typed item makes a free line.
     void WL_IDSetText(tovix::data::Field &field, const QString &text) override;
     // A line from an order keeps its unit.
     void DW_IDSetText(tovix::data::Field &field, const QString &text) override;
     void showdw() override;
-    // Partner (and on deliveries the warehouse) fixed once the lines change.
-    void DataSourceDataChange(tovix::data::Field *field) override;
-    void Act_QuitExecute() override;
     // The item column's button: the item picker.
     void DBGridEhColumns1EditButtons0Click();
 
@@ -68,7 +51,6 @@ protected:
 
 private:
     bool unitRefused();
-    void orderNumberSetText();
     QString linkField() const;
 };
 

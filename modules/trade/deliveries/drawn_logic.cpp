@@ -112,20 +112,6 @@ QString placeholderLinks(ClientDataSet &lines, const QString &linkField)
     return {};
 }
 
-DeliveryFigures recomputeDelivery(const QString &field, DeliveryFigures f)
-{
-    const QString name = field.toUpper();
-    if (name == QLatin1String("SL") || name == QLatin1String("SJ")) {
-        f.amount = f.quantity * f.cost;
-        f.saleAmount = f.quantity * f.salePrice;
-    } else if (name == QLatin1String("SMONEY") && f.quantity != 0) {
-        const double price = f.saleAmount / f.quantity;
-        if (std::isfinite(price))
-            f.salePrice = price;
-    }
-    return f;
-}
-
 QString floatText(double v) { return QString::number(v, 'g', 15); }
 
 } // namespace tovix::trade

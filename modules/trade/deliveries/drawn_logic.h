@@ -1,8 +1,7 @@
 #pragma once
 // The documents drawn from orders (deliveries 202, goods receipts 212)
 // without windows: the order-line picker's query and what taking one of its
-// rows gives or refuses, the placeholder links of free lines, and the
-// delivery's figures rule.
+// rows gives or refuses, the placeholder links of free lines.
 #include <QString>
 #include <QVariant>
 
@@ -61,14 +60,6 @@ TakenLine takeOrderLine(DrawnSide side, const OrderLine &row);
 // (field "NOID") gets the placeholder link -2, -3, … (the last free line -2)
 // in linkField, so that free lines never count as the same order line.
 QString placeholderLinks(tovix::data::ClientDataSet &lines, const QString &linkField);
-
-// The delivery's figures after one was typed: a quantity or sale price gives
-// both amounts (MONEY = SL x DJ, SMONEY = SL x SJ), a sale amount gives the
-// sale price (SMONEY / SL; unchanged at quantity 0); other fields nothing.
-struct DeliveryFigures {
-    double quantity = 0, cost = 0, amount = 0, salePrice = 0, saleAmount = 0;
-};
-DeliveryFigures recomputeDelivery(const QString &field, DeliveryFigures f);
 
 // Delphi's FloatToStr: the shortest text of a number (1234.5, 20).
 QString floatText(double v);

@@ -51,6 +51,8 @@ const DocumentDescriptor &salesReturnDocument()
                      {"SMONEY", "退货金额", 80, false, true}, {"DJ", "成本价", 70, true},
                      {"MONEY", "成本金额", 80, false, true}, {"NOTE", "备注", 120}};
         d.editLocks = "EDIT1,KH_GYS_ID,ck_id";
+        d.linesFixHead = "KH_GYS_ID,CK_ID";
+        d.priceRightColumns = "SJ,SMONEY";
         d.listColumns = warehouseListColumns(
             {.nameTitle = "客户简称", .accountCode = "付款方式", .accountTitle = "退款帐户", .accountWidth = 120});
         d.filterDateColumn = "d8103.BDATE";
@@ -92,7 +94,8 @@ const DocumentDescriptor &purchaseReturnDocument()
         d.warehouse = {.on = true,
                        .userWarehouseJoin = userWarehouseJoin("d1007"),
                        .costColumns = "D8203A.DJ, D8203A.MONEY,",
-                       .quotedUnit = true};
+                       .quotedUnit = true,
+                       .bareNumbers = true};
         d.priceField = "SJ";
         d.amountField = "SMONEY";
         d.numberQuery = "SELECT NOID FROM d8203 WHERE NOID=%S";
@@ -110,6 +113,7 @@ const DocumentDescriptor &purchaseReturnDocument()
                      {"MONEY", "成本金额", 80, true, true}, {"TM", "条码", 110, true},
                      {"NOTE", "备注", 120}};
         d.editLocks = "EDIT1,KH_GYS_ID,CK_ID";
+        d.linesFixHead = "KH_GYS_ID,CK_ID";
         d.listColumns = warehouseListColumns(
             {.nameTitle = "供应商简称", .accountCode = "收款方式", .accountTitle = "收款帐户", .accountWidth = 120});
         d.filterDateColumn = "d8203.BDATE";

@@ -31,14 +31,8 @@ using namespace tovix::documents;
 using tovix::data::ClientDataSet;
 using tovix::data::DataSetState;
 using tovix::data::Field;
-using tovix::widgets::PopupHost;
 
 namespace {
-
-bool isField(const tovix::widgets::TColumnEh *c, const char *name)
-{
-    return c && c->FieldName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
 
 bool isSales(const ReturnSide &side) { return side.module == 204; }
 
@@ -152,21 +146,14 @@ QString ReturnLinePicker::sourceIdField() const { return QString::fromLatin1(Sid
 
 void ReturnLinePicker::refdate()
 {
-    const QString warehouse = warehouseText();
-    ck_id->setText(warehouse);
-    const QString partner = partnerText();
-    if (opensql(*AdoQry_Main, returnPickerSql(Side, BDATE->value(), EDATE->value(), warehouse.trimmed(),
-                                              partner.trimmed(), wl_name->text()))) {
-        if (!AdoQry_Main->findField("CAN_RETURN"))
-            AdoQry_Main->addCalcField(QStringLiteral("CAN_RETURN"), tovix::data::FieldType::Float);
-        DBGridEh->columnsChanged();
-    }
-    Label7->setText(QString::number(AdoQry_Main->active() ? AdoQry_Main->recordCount() : 0));
+    openRows(returnPickerSql(Side, BDATE->value(), EDATE->value(), warehouseText().trimmed(), partnerText().trimmed(),
+                             wl_name->text()),
+             QStringLiteral("CAN_RETURN"));
 }
 
 void ReturnLinePicker::BTN_INSClick(bool close)
 {
-    if (!AdoQry_Main->active() || AdoQry_Main->isEmpty() || !lines_)
+    if (!rowToTake())
         return;
     ClientDataSet &row = *AdoQry_Main;
     if (!isSales(Side) && row.fieldByName("KC")->isNull())
@@ -199,13 +186,9 @@ ReturnEditor::ReturnEditor(const DocumentDescriptor &d, const ReturnSide &side, 
 {
     // Lines come only from the source-line picker: no item or unit picker.
     LinePicker = new ReturnLinePicker(side, this);
-    LinePicker->SetUserParam(QString::number(d.module), "", "", "", "", "1");
-    LinePicker->init(AdoQry_Main, CK_ID, KH_ID);
-    auto *sources = DBGridEh->column(0);
-    sources->PopupForm = LinePicker.data();
-    sources->PopupEdit = LinePicker->wl_name;
+    hangSourcePicker(LinePicker, QString::fromUtf8(side.partnerMissing), QStringLiteral("请选择仓库!"));
     for (int i = 0; i < DBGridEh->columnCount(); ++i)
-        if (auto *c = DBGridEh->column(i); isField(c, "DW_NAME")) {
+        if (auto *c = DBGridEh->column(i); isColumn(c, "DW_NAME")) {
             c->PopupForm = nullptr;
             c->PopupEdit = nullptr;
             c->ShowEditButton = false;
@@ -219,55 +202,6 @@ ReturnEditor::ReturnEditor(const DocumentDescriptor &d, const ReturnSide &side, 
 ReturnEditor::~ReturnEditor() = default;
 
 QString ReturnEditor::sourceIdField() const { return QString::fromLatin1(Side.sourceId).toUpper(); }
-
-void ReturnEditor::RefreshData()
-{
-    WarehouseEditor::RefreshData();
-    if (EntryMode == kModeAdd) {
-        if (auto *account = qobject_cast<tovix::widgets::TLinkEdit *>(headCard().control("JY_ID"))) {
-            account->setText(QStringLiteral("1"));
-            // The account's name, beside the edit; its caption stays.
-            if (QLabel *name = headCard().nameLabel("JY_ID"))
-                name->setText(QStringLiteral("现金"));
-        }
-    }
-    if (Field *noid = AdoQry_Main->findField("NOID"); noid && !noid->onSetText())
-        noid->setOnSetText([this](Field &, const QString &) {
-            // Text committed in the source column takes the picker's row.
-            if (LinePicker && PopupHost::instance().isShowing(LinePicker))
-                LinePicker->setnoid();
-        });
-    if (isSales(Side)) {
-        for (int i = 0; i < DBGridEh->columnCount(); ++i)
-            if (auto *c = DBGridEh->column(i); isField(c, "SJ") || isField(c, "SMONEY"))
-                c->ReadOnly = !(PriceChangeRight && EntryMode != kModeReadOnly);
-        DBGridEh->columnsChanged();
-    }
-}
-
-void ReturnEditor::ColumnClick()
-{
-    if (DBGridEh->ReadOnly())
-        return;
-    if (KH_ID->text().trimmed().isEmpty())
-        failWith(QString::fromUtf8(Side.partnerMissing));
-    if (CK_ID->text().trimmed().isEmpty())
-        failWith(QStringLiteral("请选择仓库!"));
-    LinePicker->refdate();
-    auto &host = PopupHost::instance();
-    QWidget *anchor = DBGridEh->cellEditor() ? DBGridEh->cellEditor() : static_cast<QWidget *>(DBGridEh);
-    host.show(LinePicker, anchor, tovix::widgets::PopupPlacement::ScreenCorner);
-    host.focusInto(LinePicker);
-}
-
-void ReturnEditor::DataSourceDataChange(Field *field)
-{
-    WarehouseEditor::DataSourceDataChange(field);
-    for (QWidget *w : {static_cast<QWidget *>(KH_ID), static_cast<QWidget *>(CK_ID)}) {
-        moveFocusOff(w);
-        w->setEnabled(false);
-    }
-}
 
 void ReturnEditor::AllCheck()
 {
@@ -319,27 +253,11 @@ void ReturnEditor::SaveData()
         return;
     ClientDataSet &lines = *AdoQry_Main;
     // Sales returns write every value between quotes, purchase returns the
-    // numbers bare.
-    const bool sales = isSales(Side);
-    const auto qty = [&](double v) { return sales ? quotedQty(v) : sqlQty(v); };
-    const auto price = [&](double v) { return sales ? quotedPrice(v) : sqlPrice(v); };
-    const auto amount = [&](double v) { return sales ? quotedAmount(v) : sqlAmount(v); };
-    const QString warehouse = CK_ID->text();
+    // numbers bare (the descriptor's bareNumbers).
     std::vector<SaveLine> saved;
-    for (lines.first(); !lines.eof(); lines.next()) {
-        SaveLine l{.item = lines.fieldByName("WL_ID")->asString(),
-                   .unit = int(lines.fieldByName("ADW")->asInteger()),
-                   .quantity = lines.fieldByName("SL")->asFloat()};
-        l.values = {{sourceIdField(), QuotedStr(lines.fieldByName(sourceIdField())->asString())},
-                    {QStringLiteral("CK_ID"), QuotedStr(warehouse)},
-                    {QStringLiteral("SL"), qty(l.quantity)},
-                    {QStringLiteral("SJ"), price(lines.fieldByName("SJ")->asFloat())},
-                    {QStringLiteral("SMONEY"), amount(lines.fieldByName("SMONEY")->asFloat())},
-                    {QStringLiteral("DJ"), price(lines.fieldByName("DJ")->asFloat())},
-                    {QStringLiteral("MONEY"), amount(lines.fieldByName("MONEY")->asFloat())},
-                    {QStringLiteral("NOTE"), QuotedStr(lines.fieldByName("NOTE")->asString())}};
-        saved.push_back(std::move(l));
-    }
+    for (lines.first(); !lines.eof(); lines.next())
+        saved.push_back(
+            savedLine(false, {{sourceIdField(), QuotedStr(lines.fieldByName(sourceIdField())->asString())}}));
     // An approved return moves its source lines' returned figures with it:
     // an edit takes its old lines off first, the saved lines go on last.
     QString batch;
@@ -348,51 +266,6 @@ void ReturnEditor::SaveData()
     batch += saveBatch(Document, warehouseHead(*mode), saved, {});
     batch += returnedMove(Side, Edit1->text(), +1) + u';';
     ExecSql(Edit1->text(), EntryMode, batch);
-}
-
-void ReturnEditor::SetFloatText(Field &field, const QString &text)
-{
-    Tfrm_Base_Entry_Body::SetFloatText(field, text);
-    const QString name = field.fieldName().toUpper();
-    try {
-        ClientDataSet &l = *AdoQry_Main;
-        const double quantity = l.fieldByName("SL")->asFloat();
-        if (name == QLatin1String("SL") || name == QLatin1String("SJ")) {
-            l.fieldByName("MONEY")->setAsFloat(quantity * l.fieldByName("DJ")->asFloat());
-            l.fieldByName("SMONEY")->setAsFloat(quantity * l.fieldByName("SJ")->asFloat());
-        } else if (name == QLatin1String("SMONEY") && quantity != 0) {
-            l.fieldByName("SJ")->setAsFloat(l.fieldByName("SMONEY")->asFloat() / quantity);
-        }
-    } catch (...) {
-        // A line that cannot be recomputed keeps its values.
-    }
-}
-
-void ReturnEditor::Act_QuitExecute()
-{
-    auto &host = PopupHost::instance();
-    if (LinePicker && host.isShowing(LinePicker)) {
-        host.close(LinePicker);
-        return;
-    }
-    WarehouseEditor::Act_QuitExecute();
-}
-
-void ReturnEditor::FormKeyPress(QChar &key)
-{
-    if (key == QChar(13) && EntryMode != kModeReadOnly && DBGridEh->view()->hasFocus()) {
-        auto *col = DBGridEh->column(DBGridEh->SelectedIndex());
-        ClientDataSet &l = *AdoQry_Main;
-        if (col && col->Visible && isField(col, "NOID")) {
-            l.checkBrowseMode();
-            if (l.recNo() == l.recordCount() && !l.fieldByName("NOID")->asString().trimmed().isEmpty()) {
-                l.setIndexName(QString());
-                l.append();
-                DBGridEh->setSelectedIndex(0);
-            }
-        }
-    }
-    Tfrm_Base_Entry_Body::FormKeyPress(key);
 }
 
 } // namespace tovix::trade

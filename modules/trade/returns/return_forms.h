@@ -6,19 +6,12 @@
 #include "modules/documents/warehouse_forms.h"
 #include "modules/trade/returns/return_documents.h"
 #include "modules/trade/returns/return_statements.h"
-#include "platform/basekit/forms/dialog_form.h"
 
 #include <QPointer>
-#include <memory>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace tovix::widgets {
-class TDBGridEh;
 class DateEdit;
-} // namespace tovix::widgets
+}
 
 namespace tovix::trade {
 
@@ -51,18 +44,8 @@ public:
     const ReturnSide &Side;
     QPointer<ReturnLinePicker> LinePicker;
 
-    void RefreshData() override;
     void AllCheck() override;
     void SaveData() override;
-    // The source column's button: the picker, once partner and warehouse are given.
-    void ColumnClick() override;
-    void SetFloatText(tovix::data::Field &field, const QString &text) override;
-    // Partner and warehouse fixed once the lines change.
-    void DataSourceDataChange(tovix::data::Field *field) override;
-    void Act_QuitExecute() override;
-
-protected:
-    void FormKeyPress(QChar &key) override;
 
 private:
     QString sourceIdField() const;

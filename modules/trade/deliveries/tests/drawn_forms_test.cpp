@@ -241,17 +241,8 @@ TEST_F(DrawnForms, FreeLinesGetPlaceholdersFromTheBottomUp)
     EXPECT_EQ(placeholderLinks(lines, "D8101AID"), "数量必须大于0");
 }
 
-TEST_F(DrawnForms, DeliveryFigures)
+TEST_F(DrawnForms, FloatText)
 {
-    const DeliveryFigures line{3, 2, 0, 4, 0};
-    EXPECT_EQ(recomputeDelivery("sl", line).amount, 6);
-    EXPECT_EQ(recomputeDelivery("SJ", line).saleAmount, 12);
-    DeliveryFigures typed = line;
-    typed.saleAmount = 90;
-    EXPECT_EQ(recomputeDelivery("SMONEY", typed).salePrice, 30);
-    typed.quantity = 0;
-    EXPECT_EQ(recomputeDelivery("SMONEY", typed).salePrice, 4);
-    EXPECT_EQ(recomputeDelivery("NOTE", typed).amount, 0);
     EXPECT_EQ(floatText(1234.5), "1234.5");
     EXPECT_EQ(floatText(20), "20");
 }
