@@ -112,7 +112,7 @@ void TDBGridEh::rebuildDefaultColumns()
                 continue;
             auto c = std::make_unique<TColumnEh>();
             c->FieldName = f->fieldName();
-            c->Width = std::clamp(f->size() > 0 ? f->size() * 7 : 64, 40, 200);
+            c->Width = grid_rules::defaultColumnWidth(f->size(), view_->fontMetrics());
             columns_.push_back(std::move(c));
         }
     renumber();

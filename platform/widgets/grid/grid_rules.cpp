@@ -12,6 +12,14 @@ int indicatorWidth(bool showSerialNo, bool dataSetOpen, int recordCount, const Q
     return 11;
 }
 
+int defaultColumnWidth(int fieldSize, const QFontMetrics &fm)
+{
+    if (fieldSize <= 0)
+        return 64;
+    // The cell draws its text two pixels in from either side of its grid line.
+    return std::clamp(fm.horizontalAdvance(QString(fieldSize, u'0')) + 5, 40, 200);
+}
+
 QString serialNoText(int recNo) { return recNo > 0 ? QString::number(recNo) : QString(); }
 
 int serialNoX(int indicatorWidth, int textWidth) { return (indicatorWidth - textWidth - 11) / 2; }

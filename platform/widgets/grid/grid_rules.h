@@ -11,6 +11,10 @@ namespace tovix::widgets::grid_rules {
 // the text width of the record count in decimal plus 15.
 int indicatorWidth(bool showSerialNo, bool dataSetOpen, int recordCount, const QFontMetrics &fm);
 
+// Width of a column made for a field of `fieldSize` characters: that many digits
+// and the cell's margins, between 40 and 200; 64 for a field without a size.
+int defaultColumnWidth(int fieldSize, const QFontMetrics &fm);
+
 // Text in the indicator cell of record number recNo: the number when above 0.
 QString serialNoText(int recNo);
 

@@ -48,6 +48,44 @@ TEST(GridRules, IndicatorWidth)
     EXPECT_EQ(rules::serialNoX(41, 26), 2);
 }
 
+TEST(GridRules, DefaultColumnWidthHoldsTheFieldsCharacters)
+{
+    const QFont font;
+    const QFontMetrics fm(font);
+    struct Case {
+        int size, expected;
+    } cases[] = {
+        {10, std::clamp(fm.horizontalAdvance("0000000000") + 5, 40, 200)},
+        {1, 40},
+        {0, 64},
+        {80, 200},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(rules::defaultColumnWidth(c.size, fm), c.expected) << c.size;
+}
+
+// A grid without columns of its own shows a date of a 10-character field whole.
+TEST(DefaultColumns, ADateOfTenCharactersIsNotCut)
+{
+    ClientDataSet ds;
+    ds.addField("开单日期", FieldType::String, 10);
+    ds.createDataSet();
+    ds.append();
+    ds.fieldByName("开单日期")->setAsString("2026-12-28");
+    ds.post();
+    QWidget window;
+    auto *lay = new QVBoxLayout(&window);
+    auto *grid = new TDBGridEh(&window);
+    lay->addWidget(grid);
+    grid->setDataSet(&ds);
+    window.resize(400, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(grid->columnCount(), 1);
+    const int text = grid->view()->fontMetrics().horizontalAdvance(grid->cellText(0, 0));
+    EXPECT_GE(grid->column(0)->Width - 4, text);
+}
+
 TEST(GridRules, DataRowCount)
 {
     struct Case {
