@@ -134,6 +134,7 @@ struct DocumentDescriptor {
     QString filterPartnerColumn; // "d1102.KH_gys_ID"
     QString filterPartnerCaption; // "  ●客户编号:"
     QString filterNumberColumn; // "d8101.noid"
+    QString filterNumberLabel;  // the number edits' label, when not the editor's number caption
     QString filterNumberCaption; // " ●订 单 号:"
     QString filterNoteColumn;   // "d8202.GYS_NOID" (receipts), else empty
     // The filter's dates at opening: the preset range, else yesterday and today.

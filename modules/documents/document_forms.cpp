@@ -102,7 +102,7 @@ DocumentFilter::DocumentFilter(const DocumentDescriptor &d, QWidget *owner) : TF
     };
     Edit1 = numberEdit("Edit1");
     Edit2 = numberEdit("Edit2");
-    card_->place(d.numberCaption, Edit1);
+    card_->place(d.filterNumberLabel.isEmpty() ? d.numberCaption : d.filterNumberLabel, Edit1);
     card_->place(QStringLiteral("至"), Edit2);
 }
 

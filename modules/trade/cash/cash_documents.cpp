@@ -86,12 +86,13 @@ DocumentDescriptor purchase()
     };
     d.warehouse.costForAll = true;
     d.head = warehouseHeadRecord({.table = "D8202",
-                                  .numberCaption = "收货单号",
+                                  .numberCaption = "单    号",
                                   .partner = Partner::Supplier,
                                   .partnerCaption = "供 应 商",
                                   .account = "付款帐户",
                                   .deliveryMethod = true});
     d.numberCaption = "更改单号";
+    d.filterNumberLabel = "单    号";
     d.columns = {{"WL_ID", "商品编号", 90},       {"WL_NAME", "商品名称", 140, true}, {"WL_GG", "规格", 70, true},
                  {"DW_NAME", "单位", 50},          {"SL", "数量", 70, false, true},     {"DJ", "单价", 70},
                  {"MONEY", "金额", 80, false, true}, {"JDATE", "保质期", 85},         {"SL_RETURN", "退货数量", 70, true},

@@ -63,6 +63,7 @@ const DocumentDescriptor &delivery()
                                       .dateCaption = "送货日期",
                                       .deliveryMethod = true});
         d.numberCaption = "出货单号";
+        d.filterNumberLabel = "销售单号";
         d.columns = {{"NOID", "订单编号", 90},          {"WL_ID", "商品编号", 90},
                      {"WL_NAME", "商品名称", 140, true}, {"WL_GG", "规格", 70, true},
                      {"DW_NAME", "单位", 50},            {"SL", "数量", 70, false, true},

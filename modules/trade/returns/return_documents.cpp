@@ -105,6 +105,7 @@ const DocumentDescriptor &purchaseReturnDocument()
                                       .partnerCaption = "供 应 商",
                                       .account = "收款帐户"});
         d.numberCaption = "更改单号";
+        d.filterNumberLabel = "退货单号";
         d.columns = {{"NOID", "收货单号", 90},          {"T", "类型", 70, true},
                      {"WL_ID", "商品编号", 90, true},    {"WL_NAME", "商品名称", 140, true},
                      {"WL_GG", "规格", 70, true},        {"DW_NAME", "单位", 50, true},

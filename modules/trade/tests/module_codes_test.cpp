@@ -11,6 +11,9 @@
 #include "tests/support/form_testing/module_codes.h"
 #include "tests/support/form_testing/module_host.h"
 
+#include <QLabel>
+#include <QLineEdit>
+
 #include <set>
 
 extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
@@ -96,6 +99,37 @@ TEST_F(TradeEntry, EachCodeOpensANewFormOfItsOwnWithItsCaption)
                 EXPECT_TRUE(cls.startsWith("tovix::trade::TCK")) << cls.toStdString();
             }
         });
+}
+
+// The label of a number edit, as the user reads it beside the edit.
+QString labelOf(QWidget *form, QWidget *edit)
+{
+    for (QLabel *l : form->findChildren<QLabel *>())
+        if (l->buddy() == edit)
+            return l->text();
+    return {};
+}
+
+TEST_F(TradeEntry, TheWarehouseDocumentsLabelTheirNumbersAsTheirForms)
+{
+    struct Case {
+        int code;
+        const char *editor, *filter;
+    };
+    const Case cases[] = {
+        {202, "出货单号", "销售单号"}, {203, "销售单号", "销售单号"}, {204, "退货单号", "退货单号"},
+        {212, "收货单号", "收货单号"}, {213, "单    号", "单    号"}, {214, "退货单号", "退货单号"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        auto list = tovix::testing::openModule<tovix::documents::DocumentList>(
+            &ProcDLL2, c.code, [](TFrm_Base &f) { f.setModalResult(mrCancel); });
+        ASSERT_TRUE(list);
+        auto *filter = qobject_cast<tovix::documents::DocumentFilter *>(list->FilterForm.data());
+        ASSERT_TRUE(filter && list->Editor);
+        EXPECT_EQ(labelOf(list->Editor, list->Editor->Edit1), QString::fromUtf8(c.editor));
+        EXPECT_EQ(labelOf(filter, filter->Edit1), QString::fromUtf8(c.filter));
+    }
 }
 
 } // namespace
