@@ -342,4 +342,47 @@ TEST_F(ReportForms, Screenshots)
     detail->grab().save(QString::fromLocal8Bit(folder) + "/TCK201M.png");
 }
 
+// The summary over the column set the database is made with.
+class ShippedSummaryColumns : public tovix::testing::ModuleFormTest<&ProcDLL2> {
+protected:
+    void SetUp() override
+    {
+        ModuleFormTest::SetUp();
+        QFile::remove(tovix::widgets::PropStorage::defaultIniFileName());
+        tovix::trade::testing::seedReportDocuments(*db);
+        U_glo().G_UserId = tovix::testing::TestDatabase::kUser;
+    }
+    void TearDown() override
+    {
+        QFile::remove(tovix::widgets::PropStorage::defaultIniFileName());
+        ModuleFormTest::TearDown();
+    }
+};
+
+TEST_F(ShippedSummaryColumns, EverySalesAmountShowsTwoDecimals)
+{
+    ScopedModalDriver driver([this](TFrm_Base &f) {
+        activate(&f);
+        settle();
+        auto *d = qobject_cast<TCK201GF *>(&f);
+        ASSERT_TRUE(d);
+        d->BDATE->setValue(QDate(2024, 3, 1));
+        d->EDATE->setValue(QDate(2024, 3, 31));
+        QTest::mouseClick(d->findChild<QPushButton *>("BTN1"), Qt::LeftButton); // by customer
+    });
+    auto *report = openHosted<TCK201G>(271);
+    ASSERT_TRUE(report);
+    ASSERT_GT(report->AdoQry_Main->recordCount(), 0);
+    const auto amounts = db->rows("SELECT group_name FROM sys_GROUP WHERE group_id = 270 AND A = 1 AND "
+                                  "group_class = 'S' AND group_sql <> 'sl'");
+    ASSERT_GE(amounts.rows.size(), 5u);
+    for (const auto &row : amounts.rows) {
+        const QString name = row[0].toString();
+        SCOPED_TRACE(name.toStdString());
+        auto *c = report->DBGridEh->findColumn(name);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->DisplayFormat, "0.00");
+    }
+}
+
 } // namespace
