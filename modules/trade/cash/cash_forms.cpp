@@ -15,6 +15,7 @@
 #include "platform/text/ini_file.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/grid/grid_column.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/widgets/support/popup_host.h"
 
@@ -72,6 +73,8 @@ CashEditor::CashEditor(const DocumentDescriptor &d, CashSide side, bool doubleQu
         loadSettings();
     } else {
         useOther(QStringLiteral("增加商品(F10)"));
+        if (JY_ID)
+            JY_ID->OnKeyUp = [this](QObject *, int &, Qt::KeyboardModifiers) { JY_IDKeyUp(); };
     }
 }
 
@@ -211,6 +214,13 @@ void CashEditor::Act_OtherExecute()
             DBGridEh->setSelectedIndex(i);
             break;
         }
+}
+
+void CashEditor::JY_IDKeyUp()
+{
+    if (JY_ID->CheckKeypress && JYLookup)
+        JYLookup->RefreshDate(true);
+    JY_ID->CheckKeypress = false;
 }
 
 void CashEditor::FormKeyDown(int &key, Qt::KeyboardModifiers mods)

@@ -48,6 +48,10 @@ public:
     void WL_IDSetText(tovix::data::Field &field, const QString &text) override;
     // "增加商品(F10)" of the cash purchase.
     void Act_OtherExecute() override;
+    // Cash purchases: a key released in the account edit after typing
+    // refreshes the account list narrowed by the text (whatever the key and
+    // the text), in place of the edit's own refresh.
+    void JY_IDKeyUp();
 
 protected:
     void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;

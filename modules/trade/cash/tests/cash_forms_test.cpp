@@ -1,7 +1,8 @@
 // Cash sales (203) and cash purchases (213) against the real schema, both
 // editors: the rows of a new document, the cash sale's cost rule, the
 // double-quantity rule, the expiry date, the account and warehouse of new
-// and copied documents, the automatic print and "增加商品(F10)".
+// and copied documents, the automatic print and "增加商品(F10)", and the
+// cash purchase's account list.
 #include "modules/trade/cash/cash_forms.h"
 #include "platform/basekit/forms/lent_forms.h"
 #include "platform/basekit/forms/report.h"
@@ -12,6 +13,7 @@
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/grid/grid_column.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/module_host.h"
@@ -415,6 +417,31 @@ TEST_F(CashForms, NewItemsFromTheCashPurchase)
     const tovix::ResultSet defaults = db->rows(rightDefaultsSql(213));
     ASSERT_EQ(defaults.rows.size(), 1u);
     EXPECT_FALSE(ModuleRights(readRightDefaults(defaults, 0)).allows(ChangePrice));
+}
+
+TEST_F(CashForms, TheCashPurchaseNarrowsItsAccountsAtEveryKeyRelease)
+{
+    db->run("INSERT INTO D1010 (JY_ID, JY_NAME, PYM, CLASSID) VALUES ('2','银行','YH',1)");
+    // F3 lists every account; the cash purchase narrows the list again by
+    // the text when the key is released, the cash sale leaves it whole.
+    for (const auto &[code, afterF3] : {std::pair{203, 2}, std::pair{213, 1}}) {
+        SCOPED_TRACE(code);
+        auto *list = openHosted<WarehouseList>(code);
+        ASSERT_TRUE(list);
+        onEditor = [&](CashEditor &e) {
+            ASSERT_TRUE(e.JYLookup);
+            typeText(e.JY_ID, "1");
+            EXPECT_TRUE(e.JYLookup->isVisible());
+            EXPECT_EQ(e.JYLookup->AdoQry_Tmp->recordCount(), 1);
+            QTest::keyClick(e.JY_ID, Qt::Key_F3);
+            EXPECT_TRUE(e.JYLookup->isVisible());
+            EXPECT_EQ(e.JYLookup->AdoQry_Tmp->recordCount(), afterF3);
+            EXPECT_FALSE(e.JY_ID->CheckKeypress);
+            e.EntryMode = kModeReadOnly;
+            e.Close();
+        };
+        list->Act_Add->trigger();
+    }
 }
 
 } // namespace
