@@ -47,6 +47,8 @@ QWidget *control(QWidget *form, const QString &name)
 
 } // namespace
 
+QString PropStorage::layoutSection(const QString &control) const { return section_ + u'.' + control; }
+
 void PropStorage::load()
 {
     if (!active_ || !form_)
@@ -56,7 +58,14 @@ void PropStorage::load()
         const QString name = prop.section(QLatin1Char('.'), 0, 0);
         const QString what = prop.section(QLatin1Char('.'), 1).toLower();
         QWidget *w = control(form_, name);
-        if (!w || !ini.valueExists(section_, prop))
+        if (!w)
+            continue;
+        if (what == QLatin1String("layout")) {
+            if (auto *l = qobject_cast<StoredLayout *>(w))
+                l->restoreLayout(ini, layoutSection(name));
+            continue;
+        }
+        if (!ini.valueExists(section_, prop))
             continue;
         if (what == QLatin1String("checked")) {
             if (auto *b = qobject_cast<QAbstractButton *>(w))
@@ -91,7 +100,10 @@ bool PropStorage::save()
         QWidget *w = control(form_, name);
         if (!w)
             continue;
-        if (what == QLatin1String("checked")) {
+        if (what == QLatin1String("layout")) {
+            if (auto *l = qobject_cast<StoredLayout *>(w))
+                ok = l->saveLayout(ini, layoutSection(name)) && ok;
+        } else if (what == QLatin1String("checked")) {
             if (auto *b = qobject_cast<QAbstractButton *>(w))
                 ok = ini.writeBool(section_, prop, b->isChecked()) && ok;
         } else if (what == QLatin1String("text")) {

@@ -7,7 +7,22 @@
 #include <QStringList>
 #include <QWidget>
 
+namespace tovix::text {
+class IniFile;
+}
+
 namespace tovix::widgets {
+
+// A control that keeps a layout of its own in a section of a settings file (a
+// grid's columns); a storage keeps it as "control.Layout".
+class StoredLayout {
+public:
+    virtual ~StoredLayout() = default;
+    // False when the file cannot be written.
+    virtual bool saveLayout(tovix::text::IniFile &ini, const QString &section) const = 0;
+    // A section the file lacks leaves the layout as it is.
+    virtual void restoreLayout(const tovix::text::IniFile &ini, const QString &section) = 0;
+};
 
 class PropStorage {
 public:
@@ -22,7 +37,8 @@ public:
 
     void setIniFileName(const QString &path) { iniFileName_ = path; }
     const QString &iniFileName() const { return iniFileName_; }
-    // "control.Property"; properties: Checked, Text, ItemIndex, Value.
+    // "control.Property"; properties: Checked, Text, ItemIndex, Value, and Layout
+    // of a StoredLayout, kept in the section "<section>.<control>".
     void setStoredProps(const QStringList &props) { props_ = props; }
     void addStoredProp(const QString &prop) { props_ << prop; }
     const QStringList &storedProps() const { return props_; }
@@ -35,6 +51,8 @@ public:
     bool save();
 
 private:
+    QString layoutSection(const QString &control) const;
+
     QPointer<QWidget> form_;
     QString section_;
     QString iniFileName_;
@@ -43,3 +61,5 @@ private:
 };
 
 } // namespace tovix::widgets
+
+Q_DECLARE_INTERFACE(tovix::widgets::StoredLayout, "tovix.widgets.StoredLayout")

@@ -5,6 +5,7 @@
 // The indicator column shows record numbers (ShowSerialNo); FullGrid draws empty rows
 // below the data.
 #include "platform/data/client_dataset.h"
+#include "platform/widgets/edits/prop_storage.h"
 #include "platform/widgets/grid/grid_column.h"
 
 #include <QFrame>
@@ -50,8 +51,9 @@ struct CellParams {
     QString text;
 };
 
-class TDBGridEh : public QFrame {
+class TDBGridEh : public QFrame, public StoredLayout {
     Q_OBJECT
+    Q_INTERFACES(tovix::widgets::StoredLayout)
 public:
     using CellHook = std::function<void(TDBGridEh &, const GridCell &, CellParams &)>;
     using KeyDownHook = std::function<void(TDBGridEh &, int &key, Qt::KeyboardModifiers)>;
@@ -81,9 +83,10 @@ public:
 
     // Column order, fields, titles, widths, visibility, read-only, colours and frozen
     // columns, kept in a section of a settings file from one run to the next.
-    bool saveLayout(tovix::text::IniFile &ini, const QString &section) const;
+    // A property storage keeps it as "<grid>.Layout".
+    bool saveLayout(tovix::text::IniFile &ini, const QString &section) const override;
     // Columns of fields the file does not name keep their place after the named ones.
-    void restoreLayout(const tovix::text::IniFile &ini, const QString &section);
+    void restoreLayout(const tovix::text::IniFile &ini, const QString &section) override;
 
     // ---- switches
     bool ShowSerialNo() const { return showSerialNo_; }

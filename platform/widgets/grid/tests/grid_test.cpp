@@ -670,6 +670,40 @@ TEST_F(GridTest, LayoutSurvivesARun)
     EXPECT_EQ(other.cellText(0, 2), "5.5");
 }
 
+TEST(GridLayout, APropertyStorageKeepsTheGridAsItsLayout)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Tovix");
+    auto form = [](QWidget &w) {
+        w.setObjectName("TCK213_1_PF");
+        auto *grid = new TDBGridEh(&w);
+        grid->setObjectName("DBGridEh");
+        grid->addColumn("WL_ID", "编码");
+        grid->addColumn("NOTE", "备注");
+        return grid;
+    };
+    {
+        QWidget w;
+        TDBGridEh *grid = form(w);
+        grid->view()->horizontalHeader()->resizeSection(1, 217);
+        PropStorage ps(&w);
+        ps.setIniFileName(file);
+        ps.setStoredProps({"DBGridEh.Layout"});
+        ps.setActive(true);
+        EXPECT_TRUE(ps.save());
+    }
+    EXPECT_TRUE(tovix::text::IniFile(file).sectionExists("TCK213_1_PF.DBGridEh"));
+    QWidget w;
+    TDBGridEh *grid = form(w);
+    PropStorage ps(&w);
+    ps.setIniFileName(file);
+    ps.setStoredProps({"DBGridEh.Layout"});
+    ps.setActive(true);
+    ps.load();
+    EXPECT_EQ(grid->findColumn("NOTE")->Width, 217);
+    EXPECT_EQ(grid->view()->horizontalHeader()->sectionSize(1), 217);
+}
+
 // ---------------------------------------------------------------- column pop-ups
 
 class ColumnPopupTest : public GridTest {
