@@ -13,6 +13,7 @@
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
 #include "platform/text/ini_file.h"
+#include "platform/widgets/edits/prop_storage.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/grid/grid_column.h"
 #include "platform/widgets/lookup_edits/base_link.h"
@@ -84,6 +85,20 @@ CashEditor::~CashEditor()
         tovix::text::IniFile ini(settingsFile());
         ini.writeBool(kLogin, kAutoPrint, AutoPrint->isChecked()); // errors ignored
     }
+    if (storage_)
+        storage_->save(); // errors ignored
+}
+
+void CashEditor::keepLayout()
+{
+    const QString section = QString::fromLatin1(metaObject()->className()).section(QStringLiteral("::"), -1);
+    storage_ = std::make_unique<tovix::widgets::PropStorage>(this, section);
+    QStringList props{DBGridEh->objectName() + QStringLiteral(".Layout")};
+    if (AutoPrint)
+        props << AutoPrint->objectName() + QStringLiteral(".Checked");
+    storage_->setStoredProps(props);
+    storage_->setActive(true);
+    storage_->load();
 }
 
 QString CashEditor::settingsFile() const { return SettingsDir + u'/' + U_glo().G_inifielname; }

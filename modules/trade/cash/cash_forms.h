@@ -11,8 +11,13 @@
 #include "modules/trade/cash/cash_logic.h"
 
 #include <QPointer>
+#include <memory>
 
 class QCheckBox;
+
+namespace tovix::widgets {
+class PropStorage;
+}
 
 namespace tovix::basekit {
 class TFrm_Sys_Report;
@@ -55,9 +60,14 @@ public:
 
 protected:
     void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
+    // The double-quantity editors: the line grid's layout and the print box
+    // kept from run to run in the program's property storage, in the section
+    // of the editor's class; restored now, saved when the editor goes.
+    void keepLayout();
 
 private:
     QString settingsFile() const;
+    std::unique_ptr<tovix::widgets::PropStorage> storage_;
 };
 
 // Cash sales.
@@ -69,7 +79,10 @@ public:
 class TCK203_1_pf : public CashEditor {
     Q_OBJECT
 public:
-    explicit TCK203_1_pf(QWidget *owner = nullptr) : CashEditor(cashSaleDouble(), CashSide::Sale, true, owner) {}
+    explicit TCK203_1_pf(QWidget *owner = nullptr) : CashEditor(cashSaleDouble(), CashSide::Sale, true, owner)
+    {
+        keepLayout();
+    }
 };
 class TCK203F : public tovix::documents::DocumentFilter {
     Q_OBJECT
@@ -98,6 +111,7 @@ public:
     explicit TCK213_1_PF(QWidget *owner = nullptr)
         : CashEditor(cashPurchaseDouble(), CashSide::Purchase, true, owner)
     {
+        keepLayout();
     }
 };
 class TCK213F : public tovix::documents::DocumentFilter {

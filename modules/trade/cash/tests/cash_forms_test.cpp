@@ -1,8 +1,8 @@
 // Cash sales (203) and cash purchases (213) against the real schema, both
 // editors: the rows of a new document, the cash sale's cost rule, the
 // double-quantity rule, the expiry date, the account and warehouse of new
-// and copied documents, the automatic print and "增加商品(F10)", and the
-// cash purchase's account list.
+// and copied documents, the automatic print and "增加商品(F10)", the cash
+// purchase's account list, and the double-quantity editors' kept layout.
 #include "modules/trade/cash/cash_forms.h"
 #include "platform/basekit/forms/lent_forms.h"
 #include "platform/basekit/forms/report.h"
@@ -11,6 +11,8 @@
 #include "platform/basekit/u_glo.h"
 #include "platform/core/clock.h"
 #include "platform/data/client_dataset.h"
+#include "platform/text/ini_file.h"
+#include "platform/widgets/edits/prop_storage.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/grid/grid_column.h"
 #include "platform/widgets/lookup_edits/base_link.h"
@@ -23,7 +25,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -441,6 +446,60 @@ TEST_F(CashForms, TheCashPurchaseNarrowsItsAccountsAtEveryKeyRelease)
             e.Close();
         };
         list->Act_Add->trigger();
+    }
+}
+
+TEST_F(CashForms, TheDoubleQuantityEditorsKeepTheirLayoutFromRunToRun)
+{
+    const QString storage = tovix::widgets::PropStorage::defaultIniFileName();
+    QFile::remove(storage);
+    QTemporaryDir userDir;
+    const auto restore = qScopeGuard([&] {
+        host.reset(); // the editors go and save
+        QFile::remove(storage);
+        U_glo().GPARAM28 = false;
+    });
+    U_glo().GPARAM28 = true;
+    for (const Side &s : kSides) {
+        SCOPED_TRACE(s.code);
+        const bool sale = s.side == CashSide::Sale;
+        const char *section = sale ? "TCK203_1_pf" : "TCK213_1_PF";
+        // A user widens the note column and, on the cash sale, ticks the
+        // print box with F6.
+        auto *list = openHosted<WarehouseList>(s.code);
+        ASSERT_TRUE(list);
+        onEditor = [&](CashEditor &e) {
+            EXPECT_EQ(QString::fromLatin1(e.metaObject()->className()).section("::", -1), section);
+            auto *note = e.DBGridEh->findColumn("NOTE");
+            ASSERT_TRUE(note);
+            EXPECT_NE(note->Width, 217);
+            e.DBGridEh->view()->horizontalHeader()->resizeSection(note->Index(), 217);
+            EXPECT_EQ(note->Width, 217);
+            if (sale) {
+                EXPECT_FALSE(e.AutoPrint->isChecked());
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &e, Qt::Key_F6);
+                EXPECT_TRUE(e.AutoPrint->isChecked());
+            }
+            e.EntryMode = kModeReadOnly;
+            e.Close();
+        };
+        list->Act_Add->trigger();
+        // The per-user file goes elsewhere: the property storage alone brings
+        // the box back.
+        list->findChild<CashEditor *>()->SettingsDir = userDir.path();
+        // The program closes the list (and its editor) and opens it again.
+        list = openHosted<WarehouseList>(s.code);
+        ASSERT_TRUE(list);
+        auto *editor = list->findChild<CashEditor *>();
+        ASSERT_TRUE(editor);
+        auto *note = editor->DBGridEh->findColumn("NOTE");
+        EXPECT_EQ(note->Width, 217);
+        EXPECT_EQ(editor->DBGridEh->view()->horizontalHeader()->sectionSize(note->Index()), 217);
+        if (sale) {
+            EXPECT_TRUE(editor->AutoPrint->isChecked());
+        }
+        EXPECT_TRUE(tovix::text::IniFile(storage).sectionExists(QString::fromLatin1(section) + ".DBGridEh"));
+        editor->SettingsDir = userDir.path();
     }
 }
 
