@@ -379,6 +379,16 @@ void DocumentEditor::SaveHeadData()
         values.push_back({QStringLiteral("T"), QStringLiteral("0")});
         values.push_back({QStringLiteral("T_NAME"), stateName(0)});
     }
+    if (const QStringList contact = partnerContactFields(*ListData); !contact.isEmpty() && KH_ID) {
+        tovix::ResultSet partner;
+        try {
+            opensql(partner, partnerContactSql(Document, contact, KH_ID->text()));
+        } catch (const tovix::SilentAbort &) {
+            // The document is saved and the failure shown: the row takes the head.
+        }
+        for (const QString &f : contact)
+            values.push_back({f, partner.text(0, f)});
+    }
     writeHeadBack(*ListData, values);
 }
 

@@ -99,6 +99,22 @@ void writeHeadBack(ClientDataSet &list, const std::vector<std::pair<QString, QSt
             f->setAsString(value);
 }
 
+QStringList partnerContactFields(const ClientDataSet &list)
+{
+    QStringList out;
+    for (const char *f : {"FZR", "TEL", "TEL1", "FAX", "ADDR"})
+        if (list.findField(QLatin1String(f)))
+            out << QString::fromLatin1(f);
+    return out;
+}
+
+QString partnerContactSql(const DocumentDescriptor &d, const QStringList &fields, const QString &partner)
+{
+    const RecordDescription &r = d.partner == Partner::Customer ? records::customers() : records::suppliers();
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4")
+        .arg(fields.join(u','), QLatin1String(r.table), QLatin1String(r.key), QuotedStr(partner));
+}
+
 std::optional<Figure> figureOf(const DocumentDescriptor &d, const QString &field)
 {
     if (field.compare(QLatin1String("SL"), Qt::CaseInsensitive) == 0)

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -61,6 +62,13 @@ QString numberCheckSql(const DocumentDescriptor &d, const QString &number);
 // Writes the values into the current row of the list (fields it lacks are
 // skipped); the caller has put the row into edit or insert state.
 void writeHeadBack(tovix::data::ClientDataSet &list, const std::vector<std::pair<QString, QString>> &values);
+
+// The partner's contact columns a list carries beside the head, of FZR, TEL,
+// TEL1, FAX and ADDR, in that order; after a save the row takes them from
+// the partner's row, as a reload of the list would show them.
+QStringList partnerContactFields(const tovix::data::ClientDataSet &list);
+// The query reading those columns of the partner's row.
+QString partnerContactSql(const DocumentDescriptor &d, const QStringList &fields, const QString &partner);
 
 // ---------------------------------------------------------------- lines
 

@@ -481,4 +481,58 @@ TEST_F(DrawnForms, TheWarehouseVariantFollowsTheUserAndTheSwitches)
     }
 }
 
+TEST_F(DrawnForms, TheDeliveryListRowShowsTheCustomersContactAfterASave)
+{
+    db->run("UPDATE D1102 SET FZR='王五', TEL='139-0000', ADDR='北京路1号' WHERE KH_GYS_ID='K1';"
+            "UPDATE D1102 SET FZR='赵六', TEL='021-8888', ADDR=NULL WHERE KH_GYS_ID='K2'");
+    std::function<void(DrawnEditor &)> onEditor;
+    ScopedModalDriver driver([&](TFrm_Base &f) {
+        activate(&f);
+        settle();
+        if (auto *filter = qobject_cast<DocumentFilter *>(&f))
+            QTest::keyClick(filter->Edit1, Qt::Key_F2);
+        else if (auto *e = qobject_cast<DrawnEditor *>(&f); e && onEditor)
+            onEditor(*e);
+    });
+    auto *list = openHosted<WarehouseList>(202);
+    ASSERT_TRUE(list);
+    const auto contact = [&] {
+        QStringList out;
+        for (const char *f : {"FZR", "TEL", "ADDR"})
+            out << list->AdoQry_Main->fieldByName(QLatin1String(f))->asString();
+        return out.join(u'|');
+    };
+    const auto deliver = [&](const char *customer) {
+        return [&, customer](DrawnEditor &e) {
+            typeText(e.KH_ID, customer);
+            typeText(e.findChild<QLineEdit *>("YW_ID"), "Y1");
+            typeText(e.findChild<QLineEdit *>("SEND_ID"), "01");
+            e.AdoQry_Main->append();
+            e.AdoQry_Main->fieldByName("WL_ID")->setText("A1");
+            e.AdoQry_Main->edit();
+            e.AdoQry_Main->fieldByName("SL")->setText("2");
+            e.AdoQry_Main->post();
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+        };
+    };
+    // A new delivery: its row shows the customer's contact as a reload would.
+    onEditor = deliver("K1");
+    list->Act_Add->trigger();
+    EXPECT_EQ(contact(), "王五|139-0000|北京路1号");
+    // The next one, for another customer, shows that customer's.
+    onEditor = deliver("K2");
+    list->Act_Add->trigger();
+    EXPECT_EQ(list->AdoQry_Main->fieldByName("KH_GYS_ID")->asString(), "K2");
+    EXPECT_EQ(contact(), "赵六|021-8888|");
+    // An edit reads the contact as it is now.
+    db->run("UPDATE D1102 SET TEL='021-9999' WHERE KH_GYS_ID='K2'");
+    onEditor = [&](DrawnEditor &e) {
+        typeText(e.NOTE, "改");
+        QTest::keyClick(e.Edit1, Qt::Key_F2);
+    };
+    list->Act_Edit->trigger();
+    EXPECT_EQ(contact(), "赵六|021-9999|");
+    EXPECT_EQ(db->count("select count(*) from D8102"), 2);
+}
+
 } // namespace
