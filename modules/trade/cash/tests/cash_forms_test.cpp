@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -500,6 +501,104 @@ TEST_F(CashForms, TheDoubleQuantityEditorsKeepTheirLayoutFromRunToRun)
         }
         EXPECT_TRUE(tovix::text::IniFile(storage).sectionExists(QString::fromLatin1(section) + ".DBGridEh"));
         editor->SettingsDir = userDir.path();
+    }
+}
+
+TEST_F(CashForms, F6InTheCashSaleAsTheHostOpensIt)
+{
+    // A user of this test alone: the per-user settings file in a folder of
+    // the program folder, the property storage's file removed.
+    QTemporaryDir user(QCoreApplication::applicationDirPath() + "/cash-user-XXXXXX");
+    QTemporaryDir out;
+    const QString pdf = out.filePath("sale.pdf");
+    const QString storage = tovix::widgets::PropStorage::defaultIniFileName();
+    const QString iniName = U_glo().G_inifielname;
+    U_glo().G_inifielname = QDir(QCoreApplication::applicationDirPath()).relativeFilePath(user.filePath("tovix"));
+    TFrm_Sys_Report::setPrintTarget(pdf);
+    const auto restore = qScopeGuard([&] {
+        host.reset();
+        TFrm_Sys_Report::setPrintTarget({});
+        U_glo().G_inifielname = iniName;
+        U_glo().GPARAM28 = false;
+        QFile::remove(storage);
+    });
+    db->run("UPDATE D1102 SET FZR='王五', TEL='139-0000' WHERE KH_GYS_ID='K1'");
+    for (bool twoQuantities : {false, true}) {
+        SCOPED_TRACE(twoQuantities);
+        QFile::remove(storage);
+        QFile::remove(user.filePath("tovix"));
+        U_glo().GPARAM28 = twoQuantities;
+        const auto sale = [&](CashEditor &e) {
+            head(e, kSides[0]);
+            if (twoQuantities)
+                line(e, "A1", {{"DW_J", "1"}, {"DW_L", "2"}, {"SJ", "4"}});
+            else
+                line(e, "A1", {{"SL", "2"}, {"SJ", "4"}});
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+        };
+        const auto f6 = [&](CashEditor &e) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &e, Qt::Key_F6);
+        };
+        auto *list = openHosted<WarehouseList>(203);
+        ASSERT_TRUE(list);
+        // F6 ticks the box; the new sale prints with its customer's contact.
+        onEditor = [&](CashEditor &e) {
+            EXPECT_EQ(e.DoubleQuantity, twoQuantities);
+            EXPECT_FALSE(e.AutoPrint->isChecked());
+            f6(e);
+            EXPECT_TRUE(e.AutoPrint->isChecked());
+            sale(e);
+        };
+        list->Act_Add->trigger();
+        EXPECT_EQ(db->count("select count(*) from D8102"), 1);
+        EXPECT_TRUE(QFile::exists(pdf));
+        auto *editor = list->findChild<CashEditor *>();
+        ASSERT_TRUE(editor && editor->Report);
+        EXPECT_EQ(editor->Report->content().rows.size(), 1u);
+        EXPECT_EQ(editor->Report->content().headLines.filter("王五").size(), 1);
+        QFile::remove(pdf);
+        // An edited sale does not print.
+        onEditor = [&](CashEditor &e) {
+            typeText(e.NOTE, "改");
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+        };
+        list->Act_Edit->trigger();
+        EXPECT_EQ(db->value("select NOTE from D8102"), "改");
+        EXPECT_FALSE(QFile::exists(pdf));
+        // A save the server refused prints nothing.
+        calls->failWith = "连接已断开";
+        onEditor = [&](CashEditor &e) {
+            sale(e);
+            EXPECT_TRUE(e.isVisible());
+            e.EntryMode = kModeReadOnly;
+            e.Close();
+        };
+        list->Act_Add->trigger();
+        calls->failWith.clear();
+        EXPECT_FALSE(QFile::exists(pdf));
+        // F6 again: the box is off and a new sale is not printed.
+        onEditor = [&](CashEditor &e) {
+            EXPECT_TRUE(e.AutoPrint->isChecked());
+            f6(e);
+            EXPECT_FALSE(e.AutoPrint->isChecked());
+            sale(e);
+        };
+        list->Act_Add->trigger();
+        EXPECT_EQ(db->count("select count(*) from D8102"), 2);
+        EXPECT_FALSE(QFile::exists(pdf));
+        // Ticked once more, the host closes the list and opens it again: the
+        // box is back.
+        onEditor = [&](CashEditor &e) {
+            f6(e);
+            e.EntryMode = kModeReadOnly;
+            e.Close();
+        };
+        list->Act_Add->trigger();
+        list = openHosted<WarehouseList>(203);
+        ASSERT_TRUE(list);
+        EXPECT_TRUE(list->findChild<CashEditor *>()->AutoPrint->isChecked());
+        host.reset();
+        db->run("delete from D8102; delete from D8102A");
     }
 }
 
