@@ -149,7 +149,7 @@ TEST_F(DemoDatabase, AdministratorOpensEveryBaseModuleFromTheMenu)
     w.mdiArea()->closeAllSubWindows();
 }
 
-TEST_F(DemoDatabase, AdministratorListsTheDemoQuotationsAndOrders)
+TEST_F(DemoDatabase, AdministratorOpensEveryTradeModuleFromTheMenu)
 {
     ScopedRecordingSink sink;
     HostSession session(*data, settings);
@@ -158,24 +158,40 @@ TEST_F(DemoDatabase, AdministratorListsTheDemoQuotationsAndOrders)
     MainWindow w(session.menu(), loader);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    // The filter opening each list is taken as it comes: the last 30 days.
+    // The filter opening each list and the options of each report are taken
+    // as they come (the lists: the last 30 days, or as each list opens).
     tovix::basekit::ScopedModalDriver driver([](tovix::basekit::TFrm_Base &f) {
         if (auto *d = qobject_cast<tovix::basekit::TFrm_Base_Dialog *>(&f))
             d->btn_ok->click();
     });
     const auto entries = menuEntries(w);
-    const BaseModuleCase trade[] = {{197, "TCK200", "销售报价"}, {201, "TCK201", "销售订单"}, {211, "TCK211", "采购订单"}};
-    for (const BaseModuleCase &c : trade) {
+    struct TradeCase {
+        int code;
+        const char *form, *caption;
+        int rows; // at least, under the list's opening filter (reports: their options as they come)
+    };
+    const TradeCase trade[] = {
+        {197, "TCK200", "销售报价", 3},   {201, "TCK201", "销售订单", 3},   {211, "TCK211", "采购订单", 3},
+        {202, "TCK202", "销售开单", 3},   {212, "TCK212", "采购收货", 3},   {203, "TCK203", "现款销售", 0},
+        {213, "TCK213", "现款采购", 0},   {204, "TCK204", "销售退货单", 0}, {214, "TCK214", "采购退货单", 0},
+        {198, "TCK200M", "报价明细表", 0}, {261, "TCK211G", "采购汇总表", 0}, {262, "TCK211M", "采购明细表", 0},
+        {271, "TCK201G", "销售汇总表", 0}, {272, "TCK201M", "销售明细表", 0},
+    };
+    for (const TradeCase &c : trade) {
         SCOPED_TRACE(c.code);
         const auto entry = entries.find(QString::fromUtf8(c.caption));
         ASSERT_NE(entry, entries.end());
+        const auto before = w.mdiArea()->subWindowList().size();
         entry->second->trigger();
+        ASSERT_EQ(w.mdiArea()->subWindowList().size(), before + 1);
         QWidget *form = w.mdiArea()->subWindowList().last()->widget();
         ASSERT_TRUE(form);
         EXPECT_EQ(form->objectName(), c.form);
+        EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_TRUE(form->isVisible());
         auto *list = qobject_cast<tovix::basekit::TFrm_Base_Panel *>(form);
         ASSERT_TRUE(list);
-        EXPECT_GE(list->AdoQry_Main->recordCount(), 3);
+        EXPECT_GE(list->AdoQry_Main->recordCount(), c.rows);
     }
     EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
     w.mdiArea()->closeAllSubWindows();
