@@ -31,11 +31,34 @@ QString insertStatement(const QString &table, const std::vector<ColumnValue> &ro
 
 QString updateStatement(const QString &table, const std::vector<ColumnValue> &row, const ColumnValue &key)
 {
-    QStringList sets;
+    return updateStatement(table, row, std::initializer_list<ColumnValue>{key});
+}
+
+QString updateStatement(const QString &table, const std::vector<ColumnValue> &row,
+                        std::initializer_list<ColumnValue> key)
+{
+    QStringList sets, keys;
     for (const ColumnValue &c : row)
         sets << checkedName(c.column) + u'=' + c.value;
-    return QStringLiteral("update %1 set %2 where %3=%4")
-        .arg(checkedName(table), sets.join(u','), checkedName(key.column), key.value);
+    for (const ColumnValue &k : key)
+        keys << checkedName(k.column) + u'=' + k.value;
+    if (keys.isEmpty())
+        throw std::invalid_argument("an update without a key");
+    return QStringLiteral("update %1 set %2 where %3")
+        .arg(checkedName(table), sets.join(u','), keys.join(QStringLiteral(" and ")));
+}
+
+QString insertSelectStatement(const QString &table, const std::vector<ColumnValue> &row, const QString &source,
+                              int top)
+{
+    QStringList columns, values;
+    for (const ColumnValue &c : row) {
+        columns << checkedName(c.column);
+        values << c.value;
+    }
+    const QString select = top > 0 ? QStringLiteral("select top %1 ").arg(top) : QStringLiteral("select ");
+    return QStringLiteral("insert into %1 (%2) %3%4 %5")
+        .arg(checkedName(table), columns.join(u','), select, values.join(u','), source);
 }
 
 } // namespace tovix::sqltext

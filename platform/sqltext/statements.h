@@ -5,6 +5,7 @@
 // ("GETDATE()"); the names are checked with isSqlIdentifier.
 #include <QString>
 
+#include <initializer_list>
 #include <vector>
 
 namespace tovix::sqltext {
@@ -18,5 +19,13 @@ struct ColumnValue {
 QString insertStatement(const QString &table, const std::vector<ColumnValue> &row);
 // "update T set a=x,b=y where k=v" (key: the key column and its value).
 QString updateStatement(const QString &table, const std::vector<ColumnValue> &row, const ColumnValue &key);
+// "update T set a=x where k1=v1 and k2=v2": a key of several columns.
+QString updateStatement(const QString &table, const std::vector<ColumnValue> &row,
+                        std::initializer_list<ColumnValue> key);
+// "insert into T (a,b) select x,y <source>": one row for each row of the
+// source ("from d1007 where ..."), whose columns the values may name; with
+// top above 0 "select top n", the first n rows only.
+QString insertSelectStatement(const QString &table, const std::vector<ColumnValue> &row, const QString &source,
+                              int top = 0);
 
 } // namespace tovix::sqltext

@@ -11,6 +11,31 @@ using namespace tovix::sqltext;
 
 namespace {
 
+// An in-memory SQLite database: statements run, a query's first column read.
+class Sqlite {
+public:
+    Sqlite() { sqlite3_open(":memory:", &db_); }
+    ~Sqlite() { sqlite3_close(db_); }
+    Sqlite(const Sqlite &) = delete;
+    Sqlite &operator=(const Sqlite &) = delete;
+
+    int run(const QString &sql) { return sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr); }
+    QStringList rows(const char *query)
+    {
+        QStringList rows;
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db_, query, -1, &st, nullptr) != SQLITE_OK)
+            return {QStringLiteral("query refused")};
+        while (sqlite3_step(st) == SQLITE_ROW)
+            rows << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return rows;
+    }
+
+private:
+    sqlite3 *db_ = nullptr;
+};
+
 // The statements as text, and run on SQLite underneath: each value lands in
 // the column named beside it, quotes and all.
 TEST(Statements, EachColumnIsNamedOnceBesideItsValue)
@@ -27,25 +52,40 @@ TEST(Statements, EachColumnIsNamedOnceBesideItsValue)
                                            {"CODE", QuotedStr(QStringLiteral("O'1"))});
     EXPECT_EQ(update, "update T1 set NAME='new',DAY=NULL where CODE='O''1'");
 
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
-    auto run = [db](const QString &sql) { return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr); };
-    ASSERT_EQ(run("create table T1 (CODE text, NAME text, RATE real, DAY text, NOTE text)"), SQLITE_OK);
-    ASSERT_EQ(run(insert), SQLITE_OK);
-    ASSERT_EQ(run(insertStatement("T1", {{"CODE", QuotedStr(QStringLiteral("X"))}, {"NAME", QuotedStr(QStringLiteral("other"))}})), SQLITE_OK);
-    ASSERT_EQ(run(update), SQLITE_OK);
-    sqlite3_stmt *st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db,
-                                 "select CODE || '|' || NAME || '|' || ifnull(RATE, '') || '|' || ifnull(DAY, 'null') || '|' || "
-                                 "ifnull(NOTE, 'null') from T1 order by CODE",
-                                 -1, &st, nullptr),
-              SQLITE_OK);
-    QStringList rows;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        rows << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    Sqlite db;
+    ASSERT_EQ(db.run("create table T1 (CODE text, NAME text, RATE real, DAY text, NOTE text)"), SQLITE_OK);
+    ASSERT_EQ(db.run(insert), SQLITE_OK);
+    ASSERT_EQ(db.run(insertStatement("T1", {{"CODE", QuotedStr(QStringLiteral("X"))}, {"NAME", QuotedStr(QStringLiteral("other"))}})), SQLITE_OK);
+    ASSERT_EQ(db.run(update), SQLITE_OK);
+    const QStringList rows = db.rows("select CODE || '|' || NAME || '|' || ifnull(RATE, '') || '|' || ifnull(DAY, 'null') || '|' || "
+                                     "ifnull(NOTE, 'null') from T1 order by CODE");
     EXPECT_EQ(rows, (QStringList{"O'1|new|0.125|null|null", "X|other||null|null"}));
+}
+
+// A key of two columns, and rows inserted from a select: only the rows the
+// key and the source name are touched.
+TEST(Statements, KeysOfSeveralColumnsAndRowsFromASelect)
+{
+    const QString update = updateStatement("U", {{"PRICE", sqlFixed(2.5, 2)}},
+                                           {{"T", "1"}, {"ITEM", QuotedStr(QStringLiteral("A'1"))}});
+    EXPECT_EQ(update, "update U set PRICE=              2.50 where T=1 and ITEM='A''1'");
+    const QString copy = insertSelectStatement("H", {{"ITEM", "ITEM"}, {"PRICE", "PRICE"}, {"NOTE", QuotedStr(QStringLiteral("copy"))}},
+                                               "from U where ITEM=" + QuotedStr(QStringLiteral("A'1")));
+    EXPECT_EQ(copy, "insert into H (ITEM,PRICE,NOTE) select ITEM,PRICE,'copy' from U where ITEM='A''1'");
+    EXPECT_EQ(insertSelectStatement("S", {{"ITEM", QuotedStr(QStringLiteral("A"))}, {"STORE", "ID"}}, "from W", 1),
+              "insert into S (ITEM,STORE) select top 1 'A',ID from W");
+    EXPECT_THROW(updateStatement("U", {{"PRICE", "1"}}, std::initializer_list<ColumnValue>{}), std::invalid_argument);
+    EXPECT_THROW(insertSelectStatement("H", {{"ITEM x", "ITEM"}}, "from U"), std::invalid_argument);
+
+    Sqlite db;
+    ASSERT_EQ(db.run("create table U (T int, ITEM text, PRICE real)"), SQLITE_OK);
+    ASSERT_EQ(db.run("create table H (ITEM text, PRICE real, NOTE text)"), SQLITE_OK);
+    ASSERT_EQ(db.run("insert into U values (1,'A''1',1),(0,'A''1',1),(1,'B',1)"), SQLITE_OK);
+    ASSERT_EQ(db.run(update), SQLITE_OK);
+    ASSERT_EQ(db.run(copy), SQLITE_OK);
+    const QStringList rows = db.rows("select 'U|' || T || '|' || ITEM || '|' || PRICE from U union all "
+                                     "select 'H|' || ITEM || '|' || PRICE || '|' || NOTE from H order by 1");
+    EXPECT_EQ(rows, (QStringList{"H|A'1|1.0|copy", "H|A'1|2.5|copy", "U|0|A'1|1.0", "U|1|A'1|2.5", "U|1|B|1.0"}));
 }
 
 TEST(Statements, NamesThatAreNoSqlNamesAreRefused)
