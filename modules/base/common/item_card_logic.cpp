@@ -16,6 +16,7 @@ using namespace tovix::basekit;
 using tovix::data::ClientDataSet;
 using tovix::data::DataPacket;
 using tovix::data::UpdateStatus;
+using tovix::sqltext::insertStatement;
 
 namespace {
 
@@ -105,10 +106,16 @@ QString unitChangeSql(const QString &number, const DataPacket &delta, bool costS
         case UpdateStatus::Inserted: {
             UnitValues u;
             take(u, delta, row, false);
-            sql += "insert into d1801dw(t,wl_id,dw_id,tm,abase,sj,vipsj,PFJ,cgj) values (" + bit(u.main) + "," +
-                   QuotedStr(number) + "," + QuotedStr(u.unit) + "," + QuotedStr(storedBarcode(u.barcode)) + "," +
-                   unitNumber(u.abase) + "," + unitNumber(u.sj) + "," + unitNumber(u.vipsj) + "," +
-                   unitNumber(u.pfj) + "," + unitNumber(costShown ? u.cgj : 0.0) + ");";
+            sql += insertStatement("d1801dw", {{"t", bit(u.main)},
+                                               {"wl_id", QuotedStr(number)},
+                                               {"dw_id", QuotedStr(u.unit)},
+                                               {"tm", QuotedStr(storedBarcode(u.barcode))},
+                                               {"abase", unitNumber(u.abase)},
+                                               {"sj", unitNumber(u.sj)},
+                                               {"vipsj", unitNumber(u.vipsj)},
+                                               {"PFJ", unitNumber(u.pfj)},
+                                               {"cgj", unitNumber(costShown ? u.cgj : 0.0)}}) +
+                   u';';
             break;
         }
         case UpdateStatus::Deleted: {
@@ -194,49 +201,18 @@ QString mainUnitGuardSql(const QString &number)
 
 QString itemCardSaveSql(const ItemCardValues &item, const ItemCardSaveContext &ctx, const QString &unitStatements)
 {
-    const QString number = QuotedStr(item.number.trimmed());
+    const QString number = itemNumberSql(item);
     const bool edit = ctx.mode == QLatin1String("Edit");
-    const QString dwcount = QString::number(ctx.multiUnit ? ctx.unitCount : std::max(ctx.unitCount, 1));
-    QString sql;
-    if (edit) {
-        sql = "UPDATE D1801 set WL_NAME=" + QuotedStr(item.name) + ",WL_GG=" + QuotedStr(item.spec) +
-              ",WL_YS=" + bit(item.valid) + ",CHECK_KC=" + bit(item.negativeAllowed) +
-              ",CLASS_ID=" + QuotedStr(item.category) + ",NOTE=" + QuotedStr(item.note) +
-              ",cd=" + QuotedStr(item.origin) + ",USER_ID=" + QuotedStr(ctx.userId) + ",dwcount=" + dwcount +
-              ",pym=" + QuotedStr(item.pinyin) + ",EDATE=GETDATE() where WL_ID=" + number + ";";
-        sql += "insert into d1801b (WL_ID, WL_NAME, WL_GG, WL_YS,CHECK_KC, CLASS_ID, KC, DJ, money, USER_ID, "
-               "BDATE,EDATE, T, NOTE,CD) select WL_ID, WL_NAME, WL_GG, WL_YS,CHECK_KC, CLASS_ID, KC, DJ, money, "
-               "USER_ID, getdate(),EDATE, T, NOTE,CD from d1801 where wl_id=" + number + ";";
-    } else {
-        sql = "insert into D1801 (WL_ID,WL_NAME,WL_GG,WL_YS,CHECK_KC,CLASS_ID,DJ,MONEY,KC,USER_ID,BDATE,T,NOTE,cd,"
-              "dwcount,PYM) ValueS(" + number + "," + QuotedStr(item.name) + "," + QuotedStr(item.spec) + "," +
-              bit(item.valid) + "," + bit(item.negativeAllowed) + "," + QuotedStr(item.category) + ",0,0,0," +
-              QuotedStr(ctx.userId) + ",GETDATE(),1," + QuotedStr(item.note) + "," + QuotedStr(item.origin) + "," +
-              dwcount + "," + QuotedStr(item.pinyin) + ");";
-    }
+    const ItemColumns own{{"dwcount", QString::number(ctx.multiUnit ? ctx.unitCount : std::max(ctx.unitCount, 1))}};
+    QString sql = edit ? itemUpdateSql(item, ctx.userId, own) : itemInsertSql(number, item, ctx.userId, own);
     if (!ctx.multiUnit) {
-        const QString barcode = QuotedStr(storedBarcode(item.barcode));
-        if (edit) {
-            sql += "update d1801dw set dw_id=" + QuotedStr(item.unit) + ",tm=" + barcode + ",sj=" +
-                   sqlPrice(item.sj) + ",PFJ=" + sqlPrice(item.pfj) + ",VIPSJ=" + sqlPrice(item.vipsj);
-            if (ctx.costShown)
-                sql += ",cgj=" + sqlPrice(item.cgj);
-            sql += " where t=1 and wl_id=" + number + ";";
-        } else {
-            sql += "insert into d1801dw(t,wl_id,dw_id,tm,abase,sj,vipsj,pfj,cgj) values (1," + number + "," +
-                   QuotedStr(item.unit) + "," + barcode + ",1," + sqlPrice(item.sj) + "," + sqlPrice(item.vipsj) +
-                   "," + sqlPrice(item.pfj) + "," + sqlPrice(ctx.costShown ? item.cgj : 0.0) + ");";
-        }
+        ItemCardValues unit = item;
+        unit.barcode = storedBarcode(item.barcode);
+        sql += edit ? mainUnitUpdateSql(unit, ctx.costShown) : mainUnitInsertSql(number, unit, ctx.costShown);
     } else {
         sql += unitStatements;
     }
-    sql += mainUnitGuardSql(item.number.trimmed());
-    if (edit)
-        sql += "update d1802 set CHECK_KC=" + bit(item.negativeAllowed) + " where wl_id=" + number + ";";
-    else if (ctx.oneWarehouse)
-        sql += "INSERT INTO D1802 (WL_ID, CHECK_KC, CK_ID) select top 1 " + number + "," +
-               bit(item.negativeAllowed) + ",ck_id from d1007;";
-    return sql;
+    return sql + mainUnitGuardSql(item.number.trimmed()) + stockRowsSql(number, item, ctx);
 }
 
 void checkUnitGrid(ClientDataSet &grid)

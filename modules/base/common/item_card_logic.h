@@ -4,6 +4,8 @@
 // walk over the unit grid's change log, the checks of the unit grid, the
 // numbering decision and the statements of the barcode and warehouse-price
 // dialogs.
+#include "modules/base/common/item_statements.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -21,20 +23,7 @@ struct DataPacket;
 
 namespace tovix::base {
 
-// The item and, in single-unit entry, its one unit as the card holds them.
-struct ItemCardValues {
-    QString number, name, spec, category, note, origin, pinyin;
-    bool valid = true;
-    bool negativeAllowed = false;
-    QString unit, barcode;
-    double sj = 0, vipsj = 0, pfj = 0, cgj = 0;
-};
-
-struct ItemCardSaveContext {
-    QString mode;               // "Add", "CopyAdd", "Edit"
-    QString userId;
-    bool oneWarehouse = false;  // a new item gets its stock row
-    bool costShown = true;      // false: the purchase price was not shown
+struct ItemCardSaveContext : ItemSaveContext {
     bool multiUnit = false;     // units from the grid's change log
     int unitCount = 1;          // dwcount
 };

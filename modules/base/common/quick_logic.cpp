@@ -22,60 +22,20 @@ const QuickCardKind &quickCardReference()
     return k;
 }
 
-namespace {
-
-QString bit(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
-
-double referencePrice(const QuickItem &item, qsizetype i)
-{
-    return i < qsizetype(item.referencePrices.size()) ? item.referencePrices[size_t(i)] : 0.0;
-}
-
-} // namespace
-
 QString quickSaveSql(const QuickCardKind &kind, const QuickItem &item, const QuickSaveContext &ctx)
 {
-    const QString number = QuotedStr(item.number.trimmed());
-    QString sql;
-    if (ctx.mode == QLatin1String("Edit")) {
-        sql = "UPDATE D1801 set WL_NAME=" + QuotedStr(item.name) + ",WL_GG=" + QuotedStr(item.spec) +
-              ",WL_YS=" + bit(item.valid) + ",CHECK_KC=" + bit(item.negativeAllowed) +
-              ",CLASS_ID=" + QuotedStr(item.category) + ",NOTE=" + QuotedStr(item.note) +
-              ",cd=" + QuotedStr(item.origin) + ",DW_ZH=" + sqlFixed(item.caseRate, 4) +
-              ",DW_J_NAME=" + QuotedStr(item.caseUnitName) + ",USER_ID=" + QuotedStr(ctx.userId) +
-              ",pym=" + QuotedStr(item.pinyin) + ",EDATE=GETDATE() where WL_ID=" + number + ";";
-        sql += "insert into d1801b (WL_ID, WL_NAME, WL_GG, WL_YS,CHECK_KC, CLASS_ID, KC, DJ, money, USER_ID, "
-               "BDATE,EDATE, T, NOTE,CD) select WL_ID, WL_NAME, WL_GG, WL_YS,CHECK_KC, CLASS_ID, KC, DJ, money, "
-               "USER_ID, getdate(),EDATE, T, NOTE,CD from d1801 where wl_id=" + number + ";";
-        sql += "update d1801dw set dw_id=" + QuotedStr(item.unit) + ",tm=" + QuotedStr(item.barcode) +
-               ",pfj=" + sqlPrice(item.pfj);
-        for (qsizetype i = 0; i < kind.referencePrices.size(); ++i)
-            sql += "," + kind.referencePrices[i].toLower() + "=" + sqlPrice(referencePrice(item, i));
-        sql += ",sj=" + sqlPrice(item.sj) + ",vipsj=" + sqlPrice(item.vipsj);
-        if (ctx.costShown)
-            sql += ",cgj=" + sqlPrice(item.cgj);
-        sql += " where t=1 and wl_id=" + number + ";";
-        sql += "update d1802 set CHECK_KC=" + bit(item.negativeAllowed) + " where wl_id=" + number + ";";
-        return sql;
+    const QString number = itemNumberSql(item);
+    const ItemColumns own{{"DW_ZH", sqlFixed(item.caseRate, 4)}, {"DW_J_NAME", QuotedStr(item.caseUnitName)}};
+    ItemColumns prices;
+    for (qsizetype i = 0; i < kind.referencePrices.size(); ++i) {
+        const double price = i < qsizetype(item.referencePrices.size()) ? item.referencePrices[size_t(i)] : 0.0;
+        prices.push_back({kind.referencePrices[i].toLower(), sqlPrice(price)});
     }
-    sql = "insert into D1801 (WL_ID, WL_NAME, WL_GG, WL_YS,CHECK_KC, CLASS_ID, DJ,MONEY,KC,  USER_ID, BDATE, T, "
-          "NOTE,cd,PYM,DW_ZH,DW_J_NAME)  ValueS(" + number + "," + QuotedStr(item.name) + "," +
-          QuotedStr(item.spec) + "," + bit(item.valid) + "," + bit(item.negativeAllowed) + "," +
-          QuotedStr(item.category) + ",0,0,0," + QuotedStr(ctx.userId) + ",GETDATE(),1," + QuotedStr(item.note) +
-          "," + QuotedStr(item.origin) + "," + QuotedStr(item.pinyin) + "," + sqlFixed(item.caseRate, 4) + "," +
-          QuotedStr(item.caseUnitName) + ");";
-    sql += "insert into d1801dw(t,wl_id,dw_id,tm,abase,sj,vipsj,pfj";
-    for (const QString &p : kind.referencePrices)
-        sql += "," + p.toLower();
-    sql += ",cgj) values (1," + number + "," + QuotedStr(item.unit) + "," + QuotedStr(item.barcode) + ",1," +
-           sqlPrice(item.sj) + "," + sqlPrice(item.vipsj) + "," + sqlPrice(item.pfj);
-    for (qsizetype i = 0; i < kind.referencePrices.size(); ++i)
-        sql += "," + sqlPrice(referencePrice(item, i));
-    sql += "," + sqlPrice(ctx.costShown ? item.cgj : 0.0) + ");";
-    if (ctx.oneWarehouse)
-        sql += "INSERT INTO D1802 (WL_ID, CHECK_KC, CK_ID) select top 1 " + number + "," +
-               bit(item.negativeAllowed) + ",ck_id from d1007;";
-    return sql;
+    if (ctx.mode == QLatin1String("Edit"))
+        return itemUpdateSql(item, ctx.userId, own) + mainUnitUpdateSql(item, ctx.costShown, prices) +
+               stockRowsSql(number, item, ctx);
+    return itemInsertSql(number, item, ctx.userId, own) + mainUnitInsertSql(number, item, ctx.costShown, prices) +
+           stockRowsSql(number, item, ctx);
 }
 
 QString itemExistsSql(const QString &number)

@@ -2,6 +2,8 @@
 // The quick item cards' rules without a window: the two card kinds, the save
 // batch, the purchase line's quantities, the statements of the barcode chooser
 // and the key of the offline barcode library.
+#include "modules/base/common/item_statements.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -17,22 +19,15 @@ struct QuickCardKind {
 const QuickCardKind &quickCardRetail();    // TB00A_1
 const QuickCardKind &quickCardReference(); // TB00A_3
 
-// The values of a card, checked and converted.
-struct QuickItem {
-    QString number, name, spec, origin, category, unit, barcode, note, pinyin, caseUnitName;
-    bool valid = true;
-    bool negativeAllowed = true;
+// The values of a card, checked and converted: the item card's and the
+// case unit and reference prices.
+struct QuickItem : ItemCardValues {
+    QString caseUnitName;
     double caseRate = 1;
-    double sj = 0, vipsj = 0, pfj = 0, cgj = 0;
     std::vector<double> referencePrices; // one per reference price of the kind
 };
 
-struct QuickSaveContext {
-    QString mode;             // "Add", "CopyAdd", "Edit"
-    QString userId;
-    bool oneWarehouse = false; // G_CKCOUNT_C: a new item gets its stock row
-    bool costShown = true;     // false: the purchase price was not shown
-};
+using QuickSaveContext = ItemSaveContext;
 
 // The one batch of a save: item row (with the history copy on "Edit"), the
 // unit row and the stock rows. A purchase price the user was not shown is

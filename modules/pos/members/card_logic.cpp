@@ -3,6 +3,7 @@
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/utils.h"
+#include "platform/sqltext/statements.h"
 
 #include <QRegularExpression>
 
@@ -38,33 +39,29 @@ QString vipInsertSql(const VipCardValues &v)
     const QString points = sqlFixed(v.openingPoints, 2).trimmed();
     const QString balance = sqlFixed(v.openingBalance, 2).trimmed();
     const QString uses = sqlFixed(v.openingUses, 2).trimmed();
-    return QStringLiteral("INSERT INTO D702 (VIPID, VIPNAME, PYM, VIPTEL, VIPFAX, VIPADD, VIPEMAIL, VIPNUM, BDATE, "
-                          "EDATE,BIRDATE, VIPGRARD, VIPZK, VIPF,VIPF_B, VIPM,VIPM_B,VIPC,VIPC_B, VIPNOTE, T,VIP_SJ) "
-                          "VALUES(") +
-           QStringList{QuotedStr(v.vipId),
-                       QuotedStr(v.name),
-                       QuotedStr(GetPY(v.name)),
-                       QuotedStr(v.phone),
-                       QuotedStr(v.fax),
-                       QuotedStr(v.address),
-                       QuotedStr(v.email),
-                       QuotedStr(v.idNumber),
-                       sqlDate(v.issued),
-                       sqlDate(v.validUntil),
-                       QuotedStr(v.birthday),
-                       QuotedStr(QString::number(v.grade)),
-                       QuotedStr(QString::number(v.discount, 'f', 2)),
-                       points,
-                       points,
-                       balance,
-                       balance,
-                       uses,
-                       uses,
-                       QuotedStr(v.note),
-                       QuotedStr(QString::number(v.state)),
-                       boltos(v.memberPrice)}
-               .join(QLatin1Char(',')) +
-           QLatin1Char(')');
+    return tovix::sqltext::insertStatement(QStringLiteral("D702"),
+                                           {{"VIPID", QuotedStr(v.vipId)},
+                                            {"VIPNAME", QuotedStr(v.name)},
+                                            {"PYM", QuotedStr(GetPY(v.name))},
+                                            {"VIPTEL", QuotedStr(v.phone)},
+                                            {"VIPFAX", QuotedStr(v.fax)},
+                                            {"VIPADD", QuotedStr(v.address)},
+                                            {"VIPEMAIL", QuotedStr(v.email)},
+                                            {"VIPNUM", QuotedStr(v.idNumber)},
+                                            {"BDATE", sqlDate(v.issued)},
+                                            {"EDATE", sqlDate(v.validUntil)},
+                                            {"BIRDATE", QuotedStr(v.birthday)},
+                                            {"VIPGRARD", QuotedStr(QString::number(v.grade))},
+                                            {"VIPZK", QuotedStr(QString::number(v.discount, 'f', 2))},
+                                            {"VIPF", points},
+                                            {"VIPF_B", points},
+                                            {"VIPM", balance},
+                                            {"VIPM_B", balance},
+                                            {"VIPC", uses},
+                                            {"VIPC_B", uses},
+                                            {"VIPNOTE", QuotedStr(v.note)},
+                                            {"T", QuotedStr(QString::number(v.state))},
+                                            {"VIP_SJ", boltos(v.memberPrice)}});
 }
 
 QString vipExistsSql(const QString &vipId) { return QStringLiteral("select * from D702 where VIPID=") + QuotedStr(vipId); }
