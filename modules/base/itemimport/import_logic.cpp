@@ -1,6 +1,7 @@
 #include "modules/base/itemimport/import_logic.h"
 
 #include "modules/base/common/item_amounts.h"
+#include "modules/base/common/item_statements.h"
 
 #include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/sql_literal.h"
@@ -93,23 +94,27 @@ QString importBarcodeSql(const QString &barcode)
 
 QString importRowSql(const ImportRow &row, const ImportDefaults &defaults)
 {
-    double retail = 0;
-    double member = 0;
-    importPrice(row.retail, &retail);
-    importPrice(row.member, &member);
+    // In use, negative stock allowed, no note or origin, no case unit; the
+    // wholesale price is the retail price and the purchase price 0.
+    ItemCardValues item;
+    item.name = row.name;
+    item.spec = row.spec;
+    item.category = defaults.category;
+    item.pinyin = GetPY(row.name);
+    item.valid = true;
+    item.negativeAllowed = true;
+    item.unit = defaults.unit;
+    item.barcode = row.barcode;
+    importPrice(row.retail, &item.sj);
+    importPrice(row.member, &item.vipsj);
+    item.pfj = item.sj;
+    ItemSaveContext ctx;
+    ctx.mode = QStringLiteral("Add");
+    ctx.userId = defaults.userId;
+    ctx.oneWarehouse = defaults.oneWarehouse;
     const QString no = QStringLiteral("@NOID");
-    QString sql = "insert into D1801 (WL_ID, WL_NAME, WL_GG, WL_YS,CHECK_KC, CLASS_ID, DJ,MONEY,KC,USER_ID,BDATE, T, "
-                  "NOTE,cd,PYM,DW_ZH,DW_J_NAME)  ValueS(" +
-                  no + "," + QuotedStr(row.name) + "," + QuotedStr(row.spec) + ",1,1," +
-                  QuotedStr(defaults.category) + ",0,0,0," + QuotedStr(defaults.userId) + ",GETDATE(),1," +
-                  QuotedStr(QString()) + "," + QuotedStr(QString()) + "," + QuotedStr(GetPY(row.name)) + "," +
-                  QuotedStr(QStringLiteral("1")) + "," + QuotedStr(QString()) + ");";
-    sql += "insert into d1801dw(t,wl_id,dw_id,tm,abase,sj,vipsj,pfj,cgj) values (1," + no + "," +
-           QuotedStr(defaults.unit) + "," + QuotedStr(row.barcode) + ",1," + sqlPrice(retail) + "," +
-           sqlPrice(member) + "," + sqlPrice(retail) + ",0);";
-    if (defaults.oneWarehouse)
-        sql += "INSERT INTO D1802 (WL_ID, CHECK_KC, CK_ID) select top 1 " + no + ",1,ck_id from d1007;";
-    return sql;
+    return itemInsertSql(no, item, ctx.userId, {{"DW_ZH", QuotedStr(QStringLiteral("1"))}, {"DW_J_NAME", QuotedStr(QString())}}) +
+           mainUnitInsertSql(no, item, true) + stockRowsSql(no, item, ctx);
 }
 
 ItemImporter::ItemImporter(DataAccess &data, ImportDefaults defaults) : data_(data), defaults_(std::move(defaults))
