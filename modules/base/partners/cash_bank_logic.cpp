@@ -1,6 +1,7 @@
 #include "modules/base/partners/cash_bank_logic.h"
 
 #include "modules/base/common/register_guards.h"
+#include "modules/base/partners/ledger_accounts.h"
 
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/utils.h"
@@ -80,10 +81,8 @@ QString cashBankInsertSql(const CashBankValues &in)
     std::vector<ColumnValue> row{{"jy_id", QuotedStr(v.number)}};
     const std::vector<ColumnValue> rest = cashBankRow(v);
     row.insert(row.end(), rest.begin(), rest.end());
-    return insertStatement(QStringLiteral("D1010"), row) +
-           QStringLiteral(";\r\nIF NOT EXISTS (SELECT KM_ID FROM D601 WHERE KM_ID=") + QuotedStr(v.ledger) +
-           QStringLiteral(") INSERT INTO D601 (KM_ID,KM_NAME,PYM) VALUES (") + QuotedStr(v.ledger) + "," +
-           QuotedStr(v.name) + "," + QuotedStr(GetPY(v.name.trimmed())) + ")";
+    return insertStatement(QStringLiteral("D1010"), row) + QStringLiteral(";\r\n") +
+           ledgerAccountSql(v.ledger, v.name, GetPY(v.name.trimmed()));
 }
 
 QString cashBankUpdateSql(const CashBankValues &in, const QString &oldNumber)

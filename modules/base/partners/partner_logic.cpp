@@ -1,5 +1,7 @@
 #include "modules/base/partners/partner_logic.h"
 
+#include "modules/base/partners/ledger_accounts.h"
+
 #include "platform/basekit/forms/list_logic.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/utils.h"
@@ -111,15 +113,6 @@ QString secondAccount(const PartnerKind &k, const QString &firstAccount)
 }
 
 namespace {
-QString ledgerRow(const QString &code, const QString &name, const QString &pym)
-{
-    return QStringLiteral("IF NOT EXISTS (SELECT KM_ID FROM D601 WHERE KM_ID=%1) INSERT INTO D601 (KM_ID,KM_NAME,PYM) "
-                          "VALUES (%1,%2,%3)")
-        .arg(QuotedStr(code), QuotedStr(name), QuotedStr(pym));
-}
-} // namespace
-
-namespace {
 
 // The columns the card writes on insert and update alike.
 std::vector<ColumnValue> partnerRow(const PartnerValues &v, const QString &py)
@@ -144,8 +137,8 @@ QString partnerInsertSql(const PartnerKind &k, const PartnerValues &v, const QSt
                            {"KM_IDB", QuotedStr(kmIdB)},
                            {"BDATE", QStringLiteral("GETDATE()")},
                            {"EDATE", QStringLiteral("GETDATE()")}});
-    return insertStatement(k.table, row) + QStringLiteral(";\r\n") + ledgerRow(kmIdA, v.shortName, py) +
-           QStringLiteral(";\r\n") + ledgerRow(kmIdB, v.shortName, py);
+    return insertStatement(k.table, row) + QStringLiteral(";\r\n") + ledgerAccountSql(kmIdA, v.shortName, py) +
+           QStringLiteral(";\r\n") + ledgerAccountSql(kmIdB, v.shortName, py);
 }
 
 QString partnerUpdateSql(const PartnerKind &k, const PartnerValues &v, const QString &oldNumber,
