@@ -2,6 +2,7 @@
 // The seeds of the library's form tests: modules opened through ProcDLL1 as
 // the host opens them, and the category, units and warehouse an item card
 // picks.
+#include "platform/basekit/forms/record_card.h"
 #include "platform/basekit/u_glo.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/module_host.h"
@@ -9,6 +10,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 extern "C" void ProcDLL1(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
@@ -48,6 +50,45 @@ protected:
     }
 
     std::unique_ptr<QWidget> owner;
+};
+
+// A register's test: the list of a module code opened with every right, and
+// a modal driver that hands each card the list opens to onCard. A form that
+// is no card (a filter, a rights dialog) goes to answer first.
+template <class List>
+class RegisterFormTest : public tovix::testing::DbFormTest {
+protected:
+    void SetUp() override
+    {
+        DbFormTest::SetUp();
+        driver = std::make_unique<tovix::basekit::ScopedModalDriver>([this](tovix::basekit::TFrm_Base &f) {
+            activate(&f);
+            settle();
+            if (answer(f))
+                return;
+            if (onCard)
+                onCard(static_cast<tovix::basekit::TFrm_Record_Card &>(f));
+        });
+    }
+    void TearDown() override
+    {
+        driver.reset();
+        DbFormTest::TearDown();
+    }
+
+    // True when the test answered the form itself.
+    virtual bool answer(tovix::basekit::TFrm_Base &) { return false; }
+
+    std::unique_ptr<List> open(int code)
+    {
+        auto form = tovix::testing::openModule<List>(&ProcDLL1, code);
+        if (!form)
+            ADD_FAILURE() << "no module " << code;
+        return form;
+    }
+
+    std::function<void(tovix::basekit::TFrm_Record_Card &)> onCard;
+    std::unique_ptr<tovix::basekit::ScopedModalDriver> driver;
 };
 
 } // namespace tovix::base::testing

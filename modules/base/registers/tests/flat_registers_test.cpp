@@ -28,11 +28,11 @@ using tovix::testing::DbFormTest;
 using tovix::testing::typeText;
 namespace {
 
-class FlatRegisters : public DbFormTest {
+class FlatRegisters : public tovix::base::testing::RegisterFormTest<TFlatList> {
 protected:
     void SetUp() override
     {
-        DbFormTest::SetUp();
+        RegisterFormTest::SetUp();
         db->run("DELETE FROM D1101; DELETE FROM D1008; DELETE FROM D1003; DELETE FROM D1011; DELETE FROM D1012;"
                 "DELETE FROM D1001;"
                 "INSERT INTO D1008 (BM_ID, BM_NAME, OID) VALUES ('01','办公室','Z'), ('02','门店','Z');"
@@ -44,37 +44,18 @@ protected:
                 "INSERT INTO D1011 (SEND_ID, SEND_NAME, PYM) VALUES ('01','自提','ZT');"
                 "INSERT INTO D1012 (FF_ID, FF_NAME, PYM) VALUES ('01','现金','XJ');"
                 "INSERT INTO D1001 (HB_ID, HB_NAME, PYM, HB_BW, HB_HL) VALUES ('01','人民币','RMB',1,1);");
-        driver = std::make_unique<ScopedModalDriver>([this](TFrm_Base &f) {
-            activate(&f);
-            settle();
-            if (auto *filter = qobject_cast<TB002F *>(&f)) {
-                filter->Edit1->setText(filterText);
-                QTest::keyClick(filter->Edit1, Qt::Key_F2);
-                return;
-            }
-            if (onCard)
-                onCard(static_cast<TFrm_Record_Card &>(f));
-        });
     }
-    void TearDown() override
+    bool answer(TFrm_Base &f) override
     {
-        driver.reset();
-        DbFormTest::TearDown();
+        auto *filter = qobject_cast<TB002F *>(&f);
+        if (!filter)
+            return false;
+        filter->Edit1->setText(filterText);
+        QTest::keyClick(filter->Edit1, Qt::Key_F2);
+        return true;
     }
-
-    std::unique_ptr<TFlatList> open(int code)
-    {
-        auto form = tovix::testing::openModule<TFlatList>(&ProcDLL1, code);
-        if (!form)
-            ADD_FAILURE() << "no module " << code;
-        return form;
-    }
-
-
 
     QString filterText;
-    std::function<void(TFrm_Record_Card &)> onCard;
-    std::unique_ptr<ScopedModalDriver> driver;
 };
 
 struct RegisterCase {

@@ -25,11 +25,11 @@ using tovix::testing::DbFormTest;
 using tovix::testing::typeText;
 namespace {
 
-class TreeRegisters : public DbFormTest {
+class TreeRegisters : public tovix::base::testing::RegisterFormTest<TTreeForm> {
 protected:
     void SetUp() override
     {
-        DbFormTest::SetUp();
+        RegisterFormTest::SetUp();
         db->run("DELETE FROM D1004; DELETE FROM D1002; DELETE FROM D1007; DELETE FROM D1008; DELETE FROM sys_USER_CK;"
                 "INSERT INTO D1004 (CLASS_ID, CLASS_NAME, OID) VALUES ('01','食品','Z'), ('0101','饼干','01');"
                 "INSERT INTO D1801 (WL_ID, WL_NAME, CLASS_ID) VALUES ('T1','测试品','01');"
@@ -37,30 +37,15 @@ protected:
                 "INSERT INTO D1007 (CK_ID, CK_NAME, CK_GL, OID) VALUES ('01','总仓','张','Z'), ('0101','一号库','李','01');"
                 "INSERT INTO D1802 (WL_ID, CK_ID) VALUES ('T1','01');"
                 "INSERT INTO D1008 (BM_ID, BM_NAME, BM_ZG, OID) VALUES ('01','总部','张','Z'), ('0101','财务','李','01');");
-        driver = std::make_unique<ScopedModalDriver>([this](TFrm_Base &f) {
-            activate(&f);
-            settle();
-            if (auto *rights = qobject_cast<TB007_2 *>(&f)) {
-                if (onRights)
-                    onRights(*rights);
-                return;
-            }
-            if (onCard)
-                onCard(static_cast<TFrm_Record_Card &>(f));
-        });
     }
-    void TearDown() override
+    bool answer(TFrm_Base &f) override
     {
-        driver.reset();
-        DbFormTest::TearDown();
-    }
-
-    std::unique_ptr<TTreeForm> open(int code)
-    {
-        auto form = tovix::testing::openModule<TTreeForm>(&ProcDLL1, code);
-        if (!form)
-            ADD_FAILURE() << "no module " << code;
-        return form;
+        auto *rights = qobject_cast<TB007_2 *>(&f);
+        if (!rights)
+            return false;
+        if (onRights)
+            onRights(*rights);
+        return true;
     }
 
     static QStringList shape(const QTreeWidget *tree)
@@ -84,9 +69,7 @@ protected:
         }
     }
 
-    std::function<void(TFrm_Record_Card &)> onCard;
     std::function<void(TB007_2 &)> onRights;
-    std::unique_ptr<ScopedModalDriver> driver;
 };
 
 struct TreeCase {
