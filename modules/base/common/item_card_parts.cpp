@@ -136,6 +136,16 @@ bool itemNumberTaken(TFrm_Base_Common &card, QLineEdit *number, const QString &c
     return !rs.rows.empty();
 }
 
+ItemSaveContext itemSaveContext(const TFrm_Base_Detail &card, bool costShown)
+{
+    ItemSaveContext ctx;
+    ctx.mode = card.EntryMode;
+    ctx.userId = U_glo().G_UserId;
+    ctx.oneWarehouse = U_glo().G_CKCOUNT_C;
+    ctx.costShown = costShown;
+    return ctx;
+}
+
 void showItemHistory(TFrm_Base_Detail &card, const QString &number)
 {
     if (card.EntryMode == kModeAdd || card.EntryMode == kModeCopyAdd) {

@@ -2,6 +2,7 @@
 // What the full item card and the quick cards build alike: the items'
 // table, the category and unit edits with their drop-downs, the line of who and when,
 // the number exit, the history and the Esc on an open drop-down.
+#include "modules/base/common/item_statements.h"
 #include "platform/basekit/forms/record_description.h"
 
 #include <QPointer>
@@ -72,6 +73,11 @@ void showItemRow(const ItemCardFields &f, const tovix::data::ClientDataSet *row,
 // drawn (per category not before one is chosen: then nothing is checked);
 // the number must be a code ("商品编号"). True when an item has it already.
 bool itemNumberTaken(tovix::basekit::TFrm_Base_Common &card, QLineEdit *number, const QString &category);
+
+// What a save of the card depends on besides its values: its mode, the
+// logged-in user, the one-warehouse setting and whether the purchase price
+// was shown.
+ItemSaveContext itemSaveContext(const tovix::basekit::TFrm_Base_Detail &card, bool costShown);
 
 // "更改记录(F11)": refused while adding, else the item's history.
 void showItemHistory(tovix::basekit::TFrm_Base_Detail &card, const QString &number);

@@ -437,11 +437,7 @@ void TB001_1::SaveData()
 {
     TFrm_Base_Detail::SaveData();
     const ItemCardValues v = values();
-    ItemCardSaveContext ctx;
-    ctx.mode = EntryMode;
-    ctx.userId = U_glo().G_UserId;
-    ctx.oneWarehouse = U_glo().G_CKCOUNT_C;
-    ctx.costShown = costShown();
+    ItemCardSaveContext ctx{itemSaveContext(*this, costShown())};
     ctx.multiUnit = multiUnit_;
     ctx.unitCount = multiUnit_ || EntryMode == kModeEdit ? DataSetDJ->recordCount() : 1;
     QString units;

@@ -480,12 +480,7 @@ void TB00A_Card::SaveData()
 {
     TFrm_Base_Detail::SaveData();
     const QuickItem v = values();
-    QuickSaveContext ctx;
-    ctx.mode = EntryMode;
-    ctx.userId = U_glo().G_UserId;
-    ctx.oneWarehouse = U_glo().G_CKCOUNT_C;
-    ctx.costShown = costShown();
-    ExecSql(v.number, EntryMode, quickSaveSql(kind, v, ctx));
+    ExecSql(v.number, EntryMode, quickSaveSql(kind, v, itemSaveContext(*this, costShown())));
 }
 
 void TB00A_Card::SaveHeadData()
