@@ -83,6 +83,14 @@ void TRightsEditor::getmoddate(const QString &code)
     tre->ReadOnly = EntryMode == kModeReadOnly;
 }
 
+bool TRightsEditor::refusedWhileAdding()
+{
+    if (EntryMode != kModeAdd && EntryMode != kModeCopyAdd)
+        return false;
+    DISPINFO(QStringLiteral("请保存後再进行设置!"), 5);
+    return true;
+}
+
 void TRightsEditor::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 {
     // PageUp and PageDown too go to the base editor's handling alone.
@@ -310,15 +318,7 @@ void TSYS_USER_1::Button1Click()
 
 void TSYS_USER_1::CAN_PASSClick()
 {
-    if (EntryMode == kModeAdd || EntryMode == kModeCopyAdd) {
-        DISPINFO(QStringLiteral("请保存後再进行设置!"), 5);
-        return;
-    }
-    auto *dialog = new tSYS_USER_p(this);
-    dialog->SetUserParam(UserParam1, UserParam2, UserParam3, UserParam4, UserParam5, UserParam6);
-    dialog->init(Edit1->text().trimmed(), EntryMode);
-    dialog->ShowModal();
-    delete dialog;
+    showSavedRecordDialog<tSYS_USER_p>([this](tSYS_USER_p &d) { d.init(Edit1->text().trimmed(), EntryMode); });
 }
 
 // ---------------------------------------------------------------- user list
@@ -491,15 +491,7 @@ void TSYS_USER_SP_1::SaveHeadData()
 
 void TSYS_USER_SP_1::Button3Click()
 {
-    if (EntryMode == kModeAdd || EntryMode == kModeCopyAdd) {
-        DISPINFO(QStringLiteral("请保存後再进行设置!"), 5);
-        return;
-    }
-    auto *dialog = new TSYS_USER_SP_2(this);
-    dialog->SetUserParam(UserParam1, UserParam2, UserParam3, UserParam4, UserParam5, UserParam6);
-    dialog->InitForm(Edit1->text().trimmed(), EntryMode);
-    dialog->ShowModal();
-    delete dialog;
+    showSavedRecordDialog<TSYS_USER_SP_2>([this](TSYS_USER_SP_2 &d) { d.InitForm(Edit1->text().trimmed(), EntryMode); });
 }
 
 // ---------------------------------------------------------------- role list

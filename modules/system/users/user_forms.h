@@ -7,6 +7,7 @@
 #include "platform/basekit/forms/outer_form.h"
 
 #include <array>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -33,7 +34,23 @@ protected:
     // The tree of the rights the editor starts from (getmoddate).
     void getmoddate(const QString &code);
     void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
+    // A dialog of the saved record (the password, the members): while adding
+    // "请保存後再进行设置!" and nothing else; else a Dialog given the editor's
+    // parameters, set up by prepare, shown modally and freed.
+    template <class Dialog, class Prepare>
+    void showSavedRecordDialog(Prepare prepare)
+    {
+        if (refusedWhileAdding())
+            return;
+        auto dialog = std::make_unique<Dialog>(this);
+        dialog->SetUserParam(UserParam1, UserParam2, UserParam3, UserParam4, UserParam5, UserParam6);
+        prepare(*dialog);
+        dialog->ShowModal();
+    }
     const RightsTable &Table;
+
+private:
+    bool refusedWhileAdding();
 };
 
 // ---------------------------------------------------------------- users
