@@ -323,12 +323,32 @@ void TSYS_USER_1::CAN_PASSClick()
 
 // ---------------------------------------------------------------- user list
 
-Tsys_user::Tsys_user(QWidget *owner) : TFrm_Base_Outer(owner)
+namespace {
+
+// The user and role lists are plain registers: no filter, the rows load at
+// once.
+void withoutFilter(TFrm_Base_Outer &list)
 {
-    // Plain registers have no filter: the rows load at once.
-    Act_Filter->setVisible(false);
-    Act_Filter->setEnabled(false);
+    list.Act_Filter->setVisible(false);
+    list.Act_Filter->setEnabled(false);
 }
+
+// A rights list's editor, made at the first InitForm with the list's
+// statements.
+template <class Editor>
+void makeEditorOnce(TFrm_Base_Outer &list, Editor *&editor, const Trecord &r, const BodyParams &params)
+{
+    if (editor)
+        return;
+    editor = new Editor(&list);
+    editor->InitForm(r);
+    setBodyParams(*editor, params);
+    list.EditForm = editor;
+}
+
+} // namespace
+
+Tsys_user::Tsys_user(QWidget *owner) : TFrm_Base_Outer(owner) { withoutFilter(*this); }
 
 void Tsys_user::InitForm(const Trecord &r)
 {
@@ -354,12 +374,7 @@ void Tsys_user::InitForm(const Trecord &r)
         if (!t.isNull() && !t.toBool())
             p.fontColor = tovix::widgets::delphiColor(0xFF0000);
     };
-    if (!Editor) {
-        Editor = new TSYS_USER_1(this);
-        Editor->InitForm(r);
-        setBodyParams(*Editor, params);
-        EditForm = Editor;
-    }
+    makeEditorOnce(*this, Editor, r, params);
     GetData();
 }
 
@@ -496,11 +511,7 @@ void TSYS_USER_SP_1::Button3Click()
 
 // ---------------------------------------------------------------- role list
 
-Tsys_user_sp::Tsys_user_sp(QWidget *owner) : TFrm_Base_Outer(owner)
-{
-    Act_Filter->setVisible(false);
-    Act_Filter->setEnabled(false);
-}
+Tsys_user_sp::Tsys_user_sp(QWidget *owner) : TFrm_Base_Outer(owner) { withoutFilter(*this); }
 
 void Tsys_user_sp::InitForm(const Trecord &r)
 {
@@ -514,12 +525,7 @@ void Tsys_user_sp::InitForm(const Trecord &r)
     DBGridEh->addColumn("SP_NAME", QStringLiteral("角色名称"), 100);
     DBGridEh->addColumn("SP_NOTE", QStringLiteral("角色备注"), 240);
     DBGridEh->columnsChanged();
-    if (!Editor) {
-        Editor = new TSYS_USER_SP_1(this);
-        Editor->InitForm(r);
-        setBodyParams(*Editor, params);
-        EditForm = Editor;
-    }
+    makeEditorOnce(*this, Editor, r, params);
     GetData();
 }
 
