@@ -91,6 +91,15 @@ bool TRightsEditor::refusedWhileAdding()
     return true;
 }
 
+void TRightsEditor::refuseTakenCode(QLineEdit *code, const QString &caption, const QString &exists,
+                                    const QString &taken)
+{
+    if (Filling || EntryMode == kModeEdit || EntryMode == kModeReadOnly)
+        return;
+    if (codeFound(*this, code, caption, exists))
+        refuse(code, taken);
+}
+
 void TRightsEditor::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 {
     // PageUp and PageDown too go to the base editor's handling alone.
@@ -240,11 +249,7 @@ void TSYS_USER_1::RefreshData()
 
 void TSYS_USER_1::Edit1Exit()
 {
-    // A user being edited keeps its own code.
-    if (Filling || EntryMode == kModeEdit || EntryMode == kModeReadOnly)
-        return;
-    if (codeFound(*this, Edit1, QStringLiteral("用户编号"), userExistsSql(Edit1->text())))
-        refuse(Edit1, QStringLiteral("用户编号已登记!"));
+    refuseTakenCode(Edit1, QStringLiteral("用户编号"), userExistsSql(Edit1->text()), QStringLiteral("用户编号已登记!"));
 }
 
 void TSYS_USER_1::CHB0Click()
@@ -476,10 +481,7 @@ void TSYS_USER_SP_1::RefreshData()
 
 void TSYS_USER_SP_1::Edit1Exit()
 {
-    if (Filling || EntryMode == kModeEdit || EntryMode == kModeReadOnly)
-        return;
-    if (codeFound(*this, Edit1, QStringLiteral("角色编号"), roleExistsSql(Edit1->text())))
-        refuse(Edit1, QStringLiteral("角色编号已登记!"));
+    refuseTakenCode(Edit1, QStringLiteral("角色编号"), roleExistsSql(Edit1->text()), QStringLiteral("角色编号已登记!"));
 }
 
 void TSYS_USER_SP_1::AllCheck()

@@ -47,6 +47,9 @@ protected:
         prepare(*dialog);
         dialog->ShowModal();
     }
+    // The code exit: a new record's code is refused with taken when exists
+    // finds it (a record edited or read keeps its own).
+    void refuseTakenCode(QLineEdit *code, const QString &caption, const QString &exists, const QString &taken);
     const RightsTable &Table;
 
 private:
