@@ -96,7 +96,7 @@ DocumentDescriptor purchase()
     d.columns = {{"WL_ID", "商品编号", 90},       {"WL_NAME", "商品名称", 140, true}, {"WL_GG", "规格", 70, true},
                  {"DW_NAME", "单位", 50},          {"SL", "数量", 70, false, true},     {"DJ", "单价", 70},
                  {"MONEY", "金额", 80, false, true}, {"JDATE", "保质期", 85},         {"SL_RETURN", "退货数量", 70, true},
-                 {"NOTE", "备注", 120},             {"TM", "条码", 110, true}};
+                 {"TM", "条码", 110, true},         {"NOTE", "备注", 120}};
     d.editLocks = "EDIT1,CK_ID";
     d.listColumns = warehouseListColumns(
         {.nameTitle = "供应商简称", .accountCode = "付款方式", .accountTitle = "付款帐户", .deliveryMethod = true});

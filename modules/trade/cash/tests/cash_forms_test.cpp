@@ -251,6 +251,34 @@ TEST_F(CashForms, ANewDocumentInBothEditors)
     U_glo().GPARAM28 = false;
 }
 
+TEST_F(CashForms, TheLineGridsColumnsInOrder)
+{
+    struct G {
+        int code;
+        bool twoQuantities;
+        const char *fields;
+    };
+    for (const G &g : {G{203, false, "WL_ID WL_NAME WL_GG DW_NAME SL SJ SMONEY DJ MONEY SL_RETURN NOTE TM"},
+                       G{203, true, "WL_ID WL_NAME WL_GG DW_J DW_L DW_NAME SJ SMONEY DJ MONEY SL_RETURN NOTE TM"},
+                       G{213, false, "WL_ID WL_NAME WL_GG DW_NAME SL DJ MONEY JDATE SL_RETURN TM NOTE"},
+                       G{213, true, "WL_ID WL_NAME WL_GG DW_J DW_L DW_NAME DJ MONEY SL_RETURN TM NOTE"}}) {
+        SCOPED_TRACE(QString("%1 %2").arg(g.code).arg(g.twoQuantities).toStdString());
+        U_glo().GPARAM28 = g.twoQuantities;
+        auto *list = openHosted<WarehouseList>(g.code);
+        ASSERT_TRUE(list);
+        QStringList fields;
+        onEditor = [&](CashEditor &e) {
+            for (int i = 0; i < e.DBGridEh->columnCount(); ++i)
+                fields << e.DBGridEh->column(i)->FieldName.toUpper();
+            e.EntryMode = kModeReadOnly;
+            e.Close();
+        };
+        list->Act_Add->trigger();
+        EXPECT_EQ(fields.join(u' '), g.fields);
+    }
+    U_glo().GPARAM28 = false;
+}
+
 TEST_F(CashForms, TheCashSaleLocksItsWarehouseAndPricesFollowTheRight)
 {
     auto *list = openHosted<WarehouseList>(203, "11111111010");
