@@ -22,6 +22,7 @@ constexpr size_t kBytesBlock = 64 * 1024;    // later blocks of texts (or one te
 constexpr qint64 kDayMs = 86400000;
 constexpr size_t kMostlyNew = 256;           // texts looked up before giving up on a column
 constexpr size_t kMaxShared = 1u << 16;      // texts remembered per column
+constexpr size_t kReferFrom = 1024;          // smaller pieces of an image are copied into it
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the wire image of a result is its cells as they lie");
 
@@ -67,7 +68,7 @@ ResultRows::ResultRows(std::initializer_list<std::vector<QVariant>> rows)
 
 ResultRows::ResultRows(const ResultRows &o)
     : width_(o.width_), count_(o.count_), rowsPerBlock_(o.rowsPerBlock_), blocks_(o.blocks_), bytes_(o.bytes_),
-      others_(o.others_)
+      others_(o.others_), message_(o.message_), lying_(o.lying_), lyingBytes_(o.lyingBytes_), inMessage_(o.inMessage_)
 {
 }
 
@@ -97,19 +98,31 @@ ResultRow ResultRows::at(size_t r) const
     return {this, r};
 }
 
+quint8 ResultRows::kindAt(size_t r, size_t c) const
+{
+    const size_t i = slot(r, c);
+    return inMessage_ ? lying_[r / rowsPerBlock_].kinds[i] : blockOf(r).kinds[i];
+}
+
+qint64 ResultRows::wordAt(size_t r, size_t c) const
+{
+    const size_t i = slot(r, c);
+    return inMessage_ ? qFromUnaligned<qint64>(lying_[r / rowsPerBlock_].words + 8 * i) : blockOf(r).words[i];
+}
+
 CellKind ResultRows::kind(size_t r, size_t c) const
 {
     if (r >= count_ || c >= width_)
         return CellKind::Null;
-    return CellKind(blockOf(r).kinds[slot(r, c)]);
+    return CellKind(kindAt(r, c));
 }
 
 const char *ResultRows::bytesAt(qint64 word, quint32 *n) const
 {
-    const std::string &b = bytes_[size_t(quint64(word) >> 32)];
-    const size_t off = size_t(quint64(word) & 0xffffffffu);
-    std::memcpy(n, b.data() + off, 4);
-    return b.data() + off + 4;
+    const size_t blk = size_t(quint64(word) >> 32);
+    const char *at = (inMessage_ ? lyingBytes_[blk].data() : bytes_[blk].data()) + size_t(quint64(word) & 0xffffffffu);
+    std::memcpy(n, at, 4);
+    return at + 4;
 }
 
 std::string_view ResultRows::textBytes(size_t r, size_t c) const
@@ -117,7 +130,7 @@ std::string_view ResultRows::textBytes(size_t r, size_t c) const
     if (kind(r, c) != CellKind::Text)
         return {};
     quint32 n = 0;
-    const char *p = bytesAt(blockOf(r).words[slot(r, c)], &n);
+    const char *p = bytesAt(wordAt(r, c), &n);
     return {p, n};
 }
 
@@ -125,10 +138,8 @@ QVariant ResultRows::value(size_t r, size_t c) const
 {
     if (r >= count_ || c >= width_)
         return QVariant();
-    const Block &b = blockOf(r);
-    const size_t i = slot(r, c);
-    const qint64 w = b.words[i];
-    switch (CellKind(b.kinds[i])) {
+    const qint64 w = wordAt(r, c);
+    switch (CellKind(kindAt(r, c))) {
     case CellKind::Null:
         return QVariant();
     case CellKind::Bool:
@@ -175,10 +186,38 @@ void ResultRows::clear()
     bytes_.clear();
     others_.clear();
     memo_.reset();
+    message_.clear();
+    lying_.clear();
+    lyingBytes_.clear();
+    inMessage_ = false;
+}
+
+void ResultRows::own()
+{
+    if (!inMessage_)
+        return;
+    blocks_.clear();
+    blocks_.reserve(lying_.size());
+    for (const Lying &l : lying_) {
+        Block b;
+        b.kinds.resize(l.cells);
+        b.words.resize(l.cells);
+        if (l.cells) {
+            std::memcpy(b.kinds.data(), l.kinds, l.cells);
+            std::memcpy(b.words.data(), l.words, l.cells * sizeof(qint64));
+        }
+        blocks_.push_back(std::move(b));
+    }
+    bytes_.assign(lyingBytes_.begin(), lyingBytes_.end());
+    message_.clear();
+    lying_.clear();
+    lyingBytes_.clear();
+    inMessage_ = false;
 }
 
 void ResultRows::setWidth(size_t columns)
 {
+    own();
     if (count_ != 0) {
         widen(columns);
         return;
@@ -191,6 +230,7 @@ void ResultRows::setWidth(size_t columns)
 
 void ResultRows::appendRow()
 {
+    own();
     const size_t b = count_ / rowsPerBlock_;
     if (b == blocks_.size()) {
         blocks_.emplace_back();
@@ -207,6 +247,7 @@ void ResultRows::appendRow()
 
 void ResultRows::resize(size_t n)
 {
+    own();
     if (n >= count_) {
         while (count_ < n)
             appendRow();
@@ -226,6 +267,7 @@ void ResultRows::widen(size_t columns)
 {
     if (columns <= width_)
         return;
+    own();
     ResultRows wider;
     wider.setWidth(columns);
     for (size_t r = 0; r < count_; ++r) {
@@ -250,6 +292,8 @@ void ResultRows::push_back(const std::vector<QVariant> &row)
 
 void ResultRows::put(size_t r, size_t c, CellKind k, qint64 word)
 {
+    if (inMessage_)
+        own();
     Block &b = blockOf(r);
     const size_t i = slot(r, c);
     b.kinds[i] = quint8(k);
@@ -307,6 +351,7 @@ void ResultRows::set(size_t r, size_t c, const QVariant &v)
 
 qint64 ResultRows::storeBytes(const char *data, size_t n)
 {
+    own();
     const size_t need = 4 + n;
     if (bytes_.empty() || bytes_.back().capacity() - bytes_.back().size() < need) {
         const size_t prev = bytes_.empty() ? 0 : bytes_.back().capacity();
@@ -378,6 +423,7 @@ bool ResultRows::intsToDoublesIfFractions(size_t c)
         fractions = kind(r, c) == CellKind::Double;
     if (!fractions)
         return false;
+    own();
     for (size_t r = 0; r < count_; ++r) {
         Block &b = blockOf(r);
         const size_t i = slot(r, c);
@@ -400,21 +446,50 @@ size_t ResultRows::memoryBytes() const
         n += b.kinds.capacity() + b.words.capacity() * sizeof(qint64);
     for (const std::string &s : bytes_)
         n += s.capacity();
+    if (inMessage_)
+        n += size_t(message_.capacity()) + lying_.capacity() * sizeof(Lying)
+             + lyingBytes_.capacity() * sizeof(std::string_view);
     return n;
+}
+
+// ---------------------------------------------------------------- images in pieces
+
+void ResultImage::copy(const void *data, size_t n)
+{
+    if (n == 0)
+        return;
+    if (!pieces_.empty() && !pieces_.back().at && pieces_.back().offset + pieces_.back().n == made_.size())
+        pieces_.back().n += n;
+    else
+        pieces_.push_back({nullptr, made_.size(), n});
+    made_.append(static_cast<const char *>(data), n);
+    size_ += n;
+}
+
+void ResultImage::refer(const void *data, size_t n)
+{
+    if (n < kReferFrom) {
+        copy(data, n);
+        return;
+    }
+    pieces_.push_back({static_cast<const char *>(data), 0, n});
+    size_ += n;
+}
+
+void ResultImage::appendTo(QByteArray &out) const
+{
+    if (size_t(out.capacity() - out.size()) < size_)
+        out.reserve(out.size() + qsizetype(size_));
+    forEach([&](const char *p, size_t n) { out.append(p, qsizetype(n)); });
 }
 
 // ---------------------------------------------------------------- the wire
 
 namespace {
 
-void put32(QByteArray &out, quint32 v)
+void put32(ResultImage &out, quint32 v)
 {
-    out.append(reinterpret_cast<const char *>(&v), 4);
-}
-
-void put64(QByteArray &out, quint64 v)
-{
-    out.append(reinterpret_cast<const char *>(&v), 8);
+    out.copy(&v, 4);
 }
 
 class Cursor {
@@ -451,16 +526,39 @@ private:
 // then each size and its QDataStream image).
 void ResultRows::write(QByteArray &out) const
 {
+    ResultImage image;
+    write(image);
+    image.appendTo(out);
+}
+
+void ResultRows::write(ResultImage &out) const
+{
     put32(out, quint32(width_));
-    put64(out, count_);
-    for (const Block &b : blocks_) {
-        out.append(reinterpret_cast<const char *>(b.kinds.data()), qsizetype(b.kinds.size()));
-        out.append(reinterpret_cast<const char *>(b.words.data()), qsizetype(b.words.size() * sizeof(qint64)));
+    const quint64 count = count_;
+    out.copy(&count, 8);
+    if (inMessage_) {
+        for (const Lying &l : lying_) {
+            out.refer(l.kinds, l.cells);
+            out.refer(l.words, l.cells * sizeof(qint64));
+        }
+    } else {
+        for (const Block &b : blocks_) {
+            out.refer(b.kinds.data(), b.kinds.size());
+            out.refer(b.words.data(), b.words.size() * sizeof(qint64));
+        }
     }
-    put32(out, quint32(bytes_.size()));
-    for (const std::string &s : bytes_) {
+    auto bytes = [&](std::string_view s) {
         put32(out, quint32(s.size()));
-        out.append(s.data(), qsizetype(s.size()));
+        out.refer(s.data(), s.size());
+    };
+    if (inMessage_) {
+        put32(out, quint32(lyingBytes_.size()));
+        for (std::string_view s : lyingBytes_)
+            bytes(s);
+    } else {
+        put32(out, quint32(bytes_.size()));
+        for (const std::string &s : bytes_)
+            bytes(s);
     }
     put32(out, quint32(others_.size()));
     for (const QVariant &v : others_) {
@@ -468,19 +566,45 @@ void ResultRows::write(QByteArray &out) const
         QDataStream ds(&image, QIODevice::WriteOnly);
         ds << v;
         put32(out, quint32(image.size()));
-        out.append(image);
+        out.copy(image.constData(), size_t(image.size()));
     }
 }
 
 size_t ResultRows::wireSize() const
 {
-    size_t n = 4 + 8 + count_ * width_ * 9 + 4 + 4 * bytes_.size() + 4 + 16 * others_.size();
-    for (const std::string &s : bytes_)
-        n += s.size();
+    const size_t blocks = inMessage_ ? lyingBytes_.size() : bytes_.size();
+    size_t n = 4 + 8 + count_ * width_ * 9 + 4 + 4 * blocks + 4 + 16 * others_.size();
+    if (inMessage_)
+        for (std::string_view s : lyingBytes_)
+            n += s.size();
+    else
+        for (const std::string &s : bytes_)
+            n += s.size();
     return n;
 }
 
 bool ResultRows::read(const char *data, size_t size, size_t *used)
+{
+    if (!readLying(data, size, used)) {
+        clear();
+        return false;
+    }
+    own();
+    return true;
+}
+
+bool ResultRows::read(const QByteArray &message, size_t offset, size_t *used)
+{
+    if (offset > size_t(message.size()) || !readLying(message.constData() + offset, size_t(message.size()) - offset, used)) {
+        clear();
+        return false;
+    }
+    message_ = message;
+    return true;
+}
+
+// The cells and texts as they lie in data (which must stay as it is).
+bool ResultRows::readLying(const char *data, size_t size, size_t *used)
 {
     clear();
     Cursor in(data, size);
@@ -492,27 +616,29 @@ bool ResultRows::read(const char *data, size_t size, size_t *used)
     if (width == 0 ? count > in.left() : count > in.left() / (9 * size_t(width)))
         return false;
     setWidth(width);
+    inMessage_ = true;
+    lying_.reserve((size_t(count) + rowsPerBlock_ - 1) / rowsPerBlock_);
     for (size_t done = 0; done < count;) {
         const size_t rows = std::min<size_t>(rowsPerBlock_, count - done);
-        Block b;
-        b.kinds.resize(rows * width);
-        b.words.resize(rows * width);
-        if (!in.take(b.kinds.data(), b.kinds.size()) || !in.take(b.words.data(), b.words.size() * sizeof(qint64)))
+        const size_t cells = rows * width;
+        const char *kinds = in.skip(cells);
+        const char *words = kinds ? in.skip(cells * sizeof(qint64)) : nullptr;
+        if (!words)
             return false;
-        blocks_.push_back(std::move(b));
+        lying_.push_back({reinterpret_cast<const quint8 *>(kinds), words, cells});
         done += rows;
     }
     count_ = size_t(count);
     quint32 nbytes = 0;
     if (!in.take(&nbytes, 4) || nbytes > in.left() / 4)
         return false;
-    bytes_.resize(nbytes);
-    for (std::string &s : bytes_) {
+    lyingBytes_.reserve(nbytes);
+    for (quint32 i = 0; i < nbytes; ++i) {
         quint32 n = 0;
         const char *p = nullptr;
         if (!in.take(&n, 4) || !(p = in.skip(n)))
             return false;
-        s.assign(p, n);
+        lyingBytes_.emplace_back(p, n);
     }
     quint32 nothers = 0;
     if (!in.take(&nothers, 4) || nothers > in.left() / 4)
@@ -528,10 +654,18 @@ bool ResultRows::read(const char *data, size_t size, size_t *used)
         if (ds.status() != QDataStream::Ok)
             return false;
     }
-    // Every cell's word must stand for what its kind says.
-    for (const Block &b : blocks_) {
-        for (size_t i = 0; i < b.kinds.size(); ++i) {
-            const qint64 w = b.words[i];
+    if (!checkWords())
+        return false;
+    *used = size - in.left();
+    return true;
+}
+
+// Every cell's word must stand for what its kind says.
+bool ResultRows::checkWords() const
+{
+    for (const Lying &b : lying_) {
+        for (size_t i = 0; i < b.cells; ++i) {
+            const qint64 w = qFromUnaligned<qint64>(b.words + 8 * i);
             switch (CellKind(b.kinds[i])) {
             case CellKind::Null:
             case CellKind::Int:
@@ -548,11 +682,11 @@ bool ResultRows::read(const char *data, size_t size, size_t *used)
             case CellKind::Text:
             case CellKind::Blob: {
                 const size_t blk = size_t(quint64(w) >> 32), off = size_t(quint64(w) & 0xffffffffu);
-                if (blk >= bytes_.size() || off + 4 > bytes_[blk].size())
+                if (blk >= lyingBytes_.size() || off + 4 > lyingBytes_[blk].size())
                     return false;
                 quint32 n = 0;
-                std::memcpy(&n, bytes_[blk].data() + off, 4);
-                if (n > bytes_[blk].size() - off - 4)
+                std::memcpy(&n, lyingBytes_[blk].data() + off, 4);
+                if (n > lyingBytes_[blk].size() - off - 4)
                     return false;
                 break;
             }
@@ -565,7 +699,6 @@ bool ResultRows::read(const char *data, size_t size, size_t *used)
             }
         }
     }
-    *used = size - in.left();
     return true;
 }
 

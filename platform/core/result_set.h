@@ -17,9 +17,12 @@
 // number, a date as Julian day and milliseconds, or where its text or bytes
 // lie), texts as UTF-8 in blocks of the result, an equal text of a column met
 // again stored once. Read, a cell is the QVariant it stands for; rows and
-// cells are read as from a vector of vectors of QVariant.
+// cells are read as from a vector of vectors of QVariant. Rows read from a
+// received message may keep it and read their cells where they lie in it;
+// the first change copies them out.
 #include "platform/core/wall_clock.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -55,6 +58,35 @@ struct Column {
 enum class CellKind : quint8 { Null, Bool, Int, Double, DateTime, Text, Blob, Other };
 
 class ResultRows;
+
+// The wire image of rows in pieces, for a gather write: the cells and texts
+// referred to where the rows hold them, the counts and sizes between them
+// kept here. Valid while the rows it was written from live unchanged.
+class ResultImage {
+public:
+    void copy(const void *data, size_t n);
+    void refer(const void *data, size_t n);
+    size_t size() const { return size_; }
+    size_t pieces() const { return pieces_.size(); }
+    // f(const char *data, size_t n) for each piece, in order.
+    template <class F>
+    void forEach(F &&f) const
+    {
+        for (const Piece &p : pieces_)
+            f(p.at ? p.at : made_.data() + p.offset, p.n);
+    }
+    void appendTo(QByteArray &out) const;
+
+private:
+    struct Piece {
+        const char *at; // null: in made_ at offset
+        size_t offset;
+        size_t n;
+    };
+    std::string made_;
+    std::vector<Piece> pieces_;
+    size_t size_ = 0;
+};
 
 // One row of a result, read by column.
 class ResultRow {
@@ -180,7 +212,12 @@ public:
     // ---- the wire: the cells' bytes as they lie, little-endian; read()
     // checks every reference and answers false on a damaged image.
     void write(QByteArray &out) const;
+    void write(ResultImage &out) const;
+    // Copies the cells and texts out of data.
     bool read(const char *data, size_t size, size_t *used);
+    // Keeps message (shares it) and reads the cells where they lie in it,
+    // from offset on. message must own its bytes (not fromRawData).
+    bool read(const QByteArray &message, size_t offset, size_t *used);
     // The size of write()'s image (near enough for the other values).
     size_t wireSize() const;
 
@@ -216,6 +253,12 @@ private:
         std::vector<quint8, Unset<quint8>> kinds; // rowsPerBlock_ * width_ at most
         std::vector<qint64, Unset<qint64>> words;
     };
+    // A block of rows where it lies in a kept message (its words unaligned).
+    struct Lying {
+        const quint8 *kinds;
+        const char *words;
+        size_t cells;
+    };
     // The texts of a column stored so far, to use an equal one again.
     struct TextMemo {
         std::unordered_map<std::string_view, qint64> words;
@@ -233,6 +276,12 @@ private:
     size_t slot(size_t r, size_t c) const { return (r % rowsPerBlock_) * width_ + c; }
     const Block &blockOf(size_t r) const { return blocks_[r / rowsPerBlock_]; }
     Block &blockOf(size_t r) { return blocks_[r / rowsPerBlock_]; }
+    quint8 kindAt(size_t r, size_t c) const;
+    qint64 wordAt(size_t r, size_t c) const;
+    bool readLying(const char *data, size_t size, size_t *used);
+    bool checkWords() const;
+    // Copies cells and texts lying in a kept message into blocks of their own.
+    void own();
 
     size_t width_ = 0;
     size_t count_ = 0;
@@ -241,6 +290,11 @@ private:
     std::vector<std::string> bytes_; // texts and blobs: a 4-byte length, then the bytes
     std::vector<QVariant> others_;
     std::unique_ptr<std::vector<TextMemo>> memo_; // per column, while building
+    // Read from a message and kept: the cells and texts lie there.
+    QByteArray message_;
+    std::vector<Lying> lying_;
+    std::vector<std::string_view> lyingBytes_;
+    bool inMessage_ = false;
 };
 
 struct ResultSet {

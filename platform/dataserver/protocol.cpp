@@ -93,8 +93,13 @@ public:
 
 class Reader {
 public:
-    explicit Reader(const QByteArray &b) : p_(b.constData()), end_(b.constData() + b.size()) {}
+    // Reading a message the result's rows may keep, from offset on.
+    explicit Reader(const QByteArray &b, qsizetype offset = 0)
+        : p_(b.constData() + offset), end_(b.constData() + b.size()), message_(&b)
+    {
+    }
     Reader(const char *p, size_t n) : p_(p), end_(p + n) {}
+    const QByteArray *message() const { return message_; }
     void need(size_t n) const
     {
         if (size_t(end_ - p_) < n)
@@ -161,11 +166,12 @@ public:
 private:
     const char *p_;
     const char *end_;
+    const QByteArray *message_ = nullptr;
 };
 
 // The columns, then the rows' cells as the result holds them (no cell is
 // encoded one by one).
-void writeRows(Writer &w, const tovix::ResultSet &rs)
+void writeColumns(Writer &w, const tovix::ResultSet &rs)
 {
     w.u32(quint32(rs.columns.size()));
     for (const auto &c : rs.columns) {
@@ -174,7 +180,6 @@ void writeRows(Writer &w, const tovix::ResultSet &rs)
         w.i32(c.size);
         w.i32(c.scale);
     }
-    rs.rows.write(w.buf);
 }
 
 tovix::ResultSet readRows(Reader &r)
@@ -194,7 +199,9 @@ tovix::ResultSet readRows(Reader &r)
         c.scale = r.i32();
     }
     size_t used = 0;
-    if (!rs.rows.read(r.at(), r.left(), &used))
+    const bool read = r.message() ? rs.rows.read(*r.message(), size_t(r.at() - r.message()->constData()), &used)
+                                  : rs.rows.read(r.at(), r.left(), &used);
+    if (!read)
         throw ProtocolError("damaged rows");
     if (rs.rows.width() > kMaxColumns)
         throw ProtocolError("too many columns");
@@ -368,13 +375,13 @@ Response answerTo(const Request &request, Status status, const QString &text, in
     return a;
 }
 
-QByteArray encodeResponse(const Response &a, bool plain)
+OutFrame encodeResponseFrame(const Response &a, bool plain)
 {
-    // A plain frame's length field and zero byte come first, so that a
-    // large message is written once, where it is sent from.
+    // A plain frame's length field and zero byte come first: the head is
+    // sent as it is, the rows from where the result holds them.
     constexpr qsizetype kPlainHead = 5;
     Writer w;
-    if (a.rows)
+    if (a.rows && !plain)
         w.buf.reserve(kPlainHead + 64 + 2 * a.text.size() + 64 * qsizetype(a.rows->columns.size())
                       + qsizetype(a.rows->rows.wireSize()));
     w.buf.append(kPlainHead, '\0');
@@ -385,15 +392,33 @@ QByteArray encodeResponse(const Response &a, bool plain)
     w.i32(a.errorNumber);
     w.u8(a.authenticated ? 1 : 0);
     w.u8(a.rows ? 1 : 0);
-    if (a.rows)
-        writeRows(w, *a.rows);
-    const qsizetype size = w.buf.size() - kPlainHead;
-    if (!plain || size <= qsizetype(kPlainAnswerAbove))
-        return deflateWithDictionary(w.buf.constData() + kPlainHead, size);
+    OutFrame frame;
+    if (a.rows) {
+        writeColumns(w, *a.rows);
+        if (plain)
+            a.rows->rows.write(frame.rows);
+        else
+            a.rows->rows.write(w.buf);
+    }
+    const size_t size = size_t(w.buf.size() - kPlainHead) + frame.rows.size();
+    if (!plain || size <= kPlainAnswerAbove) {
+        frame.rows.appendTo(w.buf);
+        frame.rows = {};
+        frame.head = deflateWithDictionary(w.buf.constData() + kPlainHead, w.buf.size() - kPlainHead);
+        return frame;
+    }
     if (quint64(size) + 1 > kMaxPlainBody)
         throw ProtocolError("message larger than the frame limit");
     putLength(w.buf, quint32(size + 1));
-    return std::move(w.buf);
+    frame.head = std::move(w.buf);
+    return frame;
+}
+
+QByteArray encodeResponse(const Response &a, bool plain)
+{
+    OutFrame frame = encodeResponseFrame(a, plain);
+    frame.rows.appendTo(frame.head);
+    return std::move(frame.head);
 }
 
 Request decodeRequest(const QByteArray &payload)
@@ -452,24 +477,10 @@ Request decodeRequest(const QByteArray &payload)
     return q;
 }
 
-Response decodeResponse(const QByteArray &payload)
-{
-    return decodeResponse(payload.constData(), size_t(payload.size()));
-}
+namespace {
 
-Response decodeResponseBody(const QByteArray &body)
+Response readResponse(Reader &r)
 {
-    if (!body.isEmpty() && body.at(0) == '\0')
-        return decodeResponse(body.constData() + 1, size_t(body.size() - 1));
-    const InboundFrame f = classifyFrame(body);
-    if (f.kind != InboundFrame::Message)
-        throw ProtocolError(f.kind == InboundFrame::Malformed ? f.error.toStdString() : "not an answer");
-    return decodeResponse(f.payload);
-}
-
-Response decodeResponse(const char *payload, size_t size)
-{
-    Reader r(payload, size);
     Response a;
     quint8 t = r.u8();
     if (!(t & kResponseBit) || (t & ~kResponseBit) < 1 || (t & ~kResponseBit) > 6)
@@ -487,6 +498,35 @@ Response decodeResponse(const char *payload, size_t size)
         a.rows = readRows(r);
     r.end();
     return a;
+}
+
+} // namespace
+
+Response decodeResponse(const QByteArray &payload)
+{
+    Reader r(payload);
+    return readResponse(r);
+}
+
+Response decodeResponse(const char *payload, size_t size)
+{
+    Reader r(payload, size);
+    return readResponse(r);
+}
+
+Response decodeResponseBody(const QByteArray &body)
+{
+    if (!body.isEmpty() && body.at(0) == '\0') {
+        Reader r(body, 1);
+        return readResponse(r);
+    }
+    InboundFrame f = classifyFrame(body);
+    if (f.kind != InboundFrame::Message)
+        throw ProtocolError(f.kind == InboundFrame::Malformed ? f.error.toStdString() : "not an answer");
+    // The answer keeps the message: no room to spare in it.
+    if (f.payload.capacity() - f.payload.size() > f.payload.size() / 8)
+        f.payload.squeeze();
+    return decodeResponse(f.payload);
 }
 
 bool frameLength(const char header[4], quint32 *length, quint32 maxBody)

@@ -103,12 +103,25 @@ Response answerTo(const Request &request, Status status, const QString &text, in
 QByteArray encodeRequest(const Request &request);
 QByteArray encodeResponse(const Response &response, bool plain = false);
 
+// A frame in the pieces it is sent from (a gather write): head, then a
+// plain answer's rows where its result holds them (empty for any other
+// answer). rows refers into the response, which must outlive the frame.
+struct OutFrame {
+    QByteArray head;
+    tovix::ResultImage rows;
+    size_t size() const { return size_t(head.size()) + rows.size(); }
+};
+OutFrame encodeResponseFrame(const Response &response, bool plain = false);
+
 // Payload (inflated body) parsers; throw ProtocolError on any inconsistency.
+// An answer decoded from a QByteArray keeps it: its rows are read where they
+// lie in it, not copied out.
 Request decodeRequest(const QByteArray &payload);
 Response decodeResponse(const QByteArray &payload);
 Response decodeResponse(const char *payload, size_t size);
-// The answer in a frame body from the server, plain or compressed; throws
-// ProtocolError on anything else.
+// The answer in a frame body from the server, plain or compressed (the
+// answer keeps the body or its inflated message); throws ProtocolError on
+// anything else.
 Response decodeResponseBody(const QByteArray &body);
 
 // What arrived in one frame body.

@@ -1,6 +1,8 @@
 #include "platform/dataserver/socket_io.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <climits>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -77,6 +79,44 @@ IoResult writeAll(int fd, const char *buf, size_t n, int timeoutMs)
         ssize_t r = ::send(fd, buf + sent, n - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (r > 0) {
             sent += size_t(r);
+            continue;
+        }
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            IoResult w = waitFor(fd, POLLOUT, deadline, unlimited);
+            if (w != IoResult::Ok)
+                return w;
+            continue;
+        }
+        if (r < 0 && errno == EINTR)
+            continue;
+        return (errno == EPIPE || errno == ECONNRESET) ? IoResult::Closed : IoResult::Error;
+    }
+    return IoResult::Ok;
+}
+
+IoResult writeAll(int fd, std::vector<iovec> pieces, int timeoutMs)
+{
+    const bool unlimited = timeoutMs < 0;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(unlimited ? 0 : timeoutMs);
+    size_t first = 0;
+    while (first < pieces.size()) {
+        if (pieces[first].iov_len == 0) {
+            ++first;
+            continue;
+        }
+        msghdr m{};
+        m.msg_iov = pieces.data() + first;
+        m.msg_iovlen = std::min<size_t>(pieces.size() - first, IOV_MAX);
+        ssize_t r = ::sendmsg(fd, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (r > 0) {
+            // Past what went: whole pieces, then part of one.
+            size_t sent = size_t(r);
+            while (sent > 0 && sent >= pieces[first].iov_len)
+                sent -= pieces[first++].iov_len;
+            if (sent > 0) {
+                pieces[first].iov_base = static_cast<char *>(pieces[first].iov_base) + sent;
+                pieces[first].iov_len -= sent;
+            }
             continue;
         }
         if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {

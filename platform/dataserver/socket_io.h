@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/uio.h>
+#include <vector>
+
 namespace tovix::dataserver::net {
 
 enum class IoResult { Ok, Closed, Timeout, Error };
@@ -11,6 +14,8 @@ enum class IoResult { Ok, Closed, Timeout, Error };
 IoResult readExact(int fd, char *buf, size_t n, int timeoutMs);
 // Writes the whole buffer (no SIGPIPE).
 IoResult writeAll(int fd, const char *buf, size_t n, int timeoutMs);
+// Writes the pieces one after the other, as one stream (a gather write; no SIGPIPE).
+IoResult writeAll(int fd, std::vector<iovec> pieces, int timeoutMs);
 // Connects with a time-out; returns the socket or -1 with error set.
 int connectTo(const QString &host, quint16 port, int timeoutMs, QString *error);
 void setNoDelay(int fd);

@@ -479,14 +479,18 @@ void TcpServer::serve(Connection *c)
         const Response response = session.handle(request);
         c->loggedIn = session.authenticated();
         c->busy = false;
-        QByteArray out;
+        // A plain answer's rows go from where the result holds them.
+        OutFrame out;
         try {
-            out = encodeResponse(response, plain);
+            out = encodeResponseFrame(response, plain);
         } catch (const ProtocolError &e) {
-            out = encodeResponse(answerTo(request, Status::Failed,
-                                          QStringLiteral("结果太大,无法传送: ") + QString::fromLocal8Bit(e.what())));
+            out = encodeResponseFrame(answerTo(request, Status::Failed,
+                                               QStringLiteral("结果太大,无法传送: ") + QString::fromLocal8Bit(e.what())));
         }
-        if (net::writeAll(c->fd, out.constData(), size_t(out.size()), options_.sendTimeoutMs) != net::IoResult::Ok) {
+        std::vector<iovec> pieces{{const_cast<char *>(out.head.constData()), size_t(out.head.size())}};
+        pieces.reserve(1 + out.rows.pieces());
+        out.rows.forEach([&](const char *p, size_t n) { pieces.push_back({const_cast<char *>(p), n}); });
+        if (net::writeAll(c->fd, std::move(pieces), options_.sendTimeoutMs) != net::IoResult::Ok) {
             reason = QStringLiteral("answer not delivered");
             ended(net::IoResult::Closed, {});
             break;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 using tovix::CellKind;
@@ -138,17 +140,24 @@ TEST(ResultRows, ImageRoundTrip)
     }
     const ResultRows others = everyValue();
     for (const ResultRows *source : {static_cast<const ResultRows *>(&rows), &others}) {
-        QByteArray image("prefix");
-        source->write(image);
-        image.append("tail");
-        ResultRows back;
-        size_t used = 0;
-        ASSERT_TRUE(back.read(image.constData() + 6, size_t(image.size() - 6), &used));
-        EXPECT_EQ(used, size_t(image.size() - 6 - 4));
-        ASSERT_TRUE(back == *source);
-        for (size_t r = 0; r < back.size(); ++r)
-            for (size_t c = 0; c < back.width(); ++c)
-                ASSERT_EQ(back[r][c].typeId(), (*source)[r][c].typeId()) << r << "," << c;
+        for (const bool keep : {false, true}) {
+            QByteArray image("prefix");
+            source->write(image);
+            image.append("tail");
+            ResultRows back;
+            size_t used = 0;
+            ASSERT_TRUE(keep ? back.read(image, 6, &used) : back.read(image.constData() + 6, size_t(image.size() - 6), &used));
+            EXPECT_EQ(used, size_t(image.size() - 6 - 4));
+            ASSERT_TRUE(back == *source) << keep;
+            for (size_t r = 0; r < back.size(); ++r)
+                for (size_t c = 0; c < back.width(); ++c)
+                    ASSERT_EQ(back[r][c].typeId(), (*source)[r][c].typeId()) << r << "," << c;
+            // Written again, kept or copied rows give the image they came from.
+            QByteArray again("prefix");
+            back.write(again);
+            again.append("tail");
+            EXPECT_EQ(again, image) << keep;
+        }
     }
     // Shared texts stay shared.
     QByteArray image;
@@ -190,10 +199,74 @@ TEST(ResultRows, DamagedImagesAreRefused)
         ResultRows back;
         size_t used = 0;
         EXPECT_FALSE(back.read(c.image.constData(), size_t(c.image.size()), &used)) << c.name;
+        EXPECT_FALSE(back.read(c.image, 0, &used)) << c.name << ", kept";
+        EXPECT_TRUE(back.empty()) << c.name;
     }
     ResultRows back;
     size_t used = 0;
     EXPECT_TRUE(back.read(good.constData(), size_t(good.size()), &used));
+    EXPECT_TRUE(back.read(good, 0, &used));
+    EXPECT_FALSE(back.read(good, size_t(good.size()) + 1, &used));
+}
+
+// Rows read from a message they keep read their cells where they lie in it;
+// copies share it; the first change copies the cells out and leaves the
+// message and the copies as they were.
+TEST(ResultRows, KeptMessages)
+{
+    ResultRows rows;
+    rows.setWidth(2);
+    const size_t n = 40000; // two blocks of rows
+    for (size_t r = 0; r < n; ++r) {
+        rows.appendRow();
+        rows.setInt(r, 0, qint64(r));
+        const QByteArray t = QByteArray::number(qulonglong(r % 7)) + "号";
+        rows.setText(r, 1, t.constData(), size_t(t.size()));
+    }
+    QByteArray message("x");
+    rows.write(message);
+    const QByteArray sent = message;
+    const auto inMessage = [&](std::string_view s) {
+        return s.data() >= message.constData() && s.data() + s.size() <= message.constData() + message.size();
+    };
+    auto kept = std::make_unique<ResultRows>();
+    size_t used = 0;
+    ASSERT_TRUE(kept->read(message, 1, &used));
+    EXPECT_TRUE(inMessage(kept->textBytes(n - 1, 1)));
+    EXPECT_TRUE(*kept == rows);
+    EXPECT_GE(kept->memoryBytes(), size_t(message.size()));
+
+    const ResultRows copy = *kept;
+    EXPECT_EQ(copy.textBytes(5, 1).data(), kept->textBytes(5, 1).data());
+    kept->set(3, 0, QVariant(qlonglong(-1)));
+    EXPECT_FALSE(inMessage(kept->textBytes(n - 1, 1)));
+    EXPECT_EQ(kept->value(3, 0), QVariant(qlonglong(-1)));
+    EXPECT_EQ(kept->value(n - 1, 1), rows.value(n - 1, 1));
+    kept->appendRow();
+    EXPECT_EQ(kept->size(), n + 1);
+    EXPECT_EQ(message, sent);
+    EXPECT_TRUE(copy == rows);
+    kept.reset();
+    message = QByteArray(); // the copy holds the message alone now
+    EXPECT_TRUE(copy == rows);
+
+    // Each kind of change copies the cells out first.
+    const std::vector<std::pair<const char *, std::function<void(ResultRows &)>>> changes = {
+        {"a cell set", [](ResultRows &r) { r.set(0, 1, QVariant(QStringLiteral("新"))); }},
+        {"a text stored", [](ResultRows &r) { r.setText(1, 1, "ab", 2, false); }},
+        {"cut", [](ResultRows &r) { r.resize(2); }},
+        {"widened", [](ResultRows &r) { r.push_back({QVariant(), QVariant(), QVariant(qlonglong(5))}); }},
+        {"fractions", [](ResultRows &r) { r.setDouble(0, 0, 0.5); r.intsToDoublesIfFractions(0); }},
+    };
+    QByteArray image;
+    rows.write(image);
+    for (const auto &[name, change] : changes) {
+        ResultRows back, expected = rows;
+        ASSERT_TRUE(back.read(image, 0, &used)) << name;
+        change(back);
+        change(expected);
+        EXPECT_TRUE(back == expected) << name;
+    }
 }
 
 } // namespace

@@ -59,6 +59,36 @@ TEST_F(DataServerTest, LargeAnswersGoPlainToLocalClientsThatAskForThem)
     EXPECT_TRUE(r.rows->rows == direct.rows);
 }
 
+// A gather write sends its pieces as one stream, whatever their number
+// (more than one call may take), their sizes (empty ones among them) and
+// however much of them each call takes.
+TEST(SocketIo, GatherWriteSendsEveryPieceInOrder)
+{
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    std::mt19937 random(5);
+    QByteArray all;
+    std::vector<QByteArray> parts;
+    for (int i = 0; i < 3000; ++i) {
+        const int n = i % 11 == 0 ? 0 : int(random() % (i % 97 == 0 ? 200000 : 300));
+        parts.push_back(QByteArray(n, char('a' + i % 26)));
+        all += parts.back();
+    }
+    std::vector<iovec> pieces;
+    for (const QByteArray &p : parts)
+        pieces.push_back({const_cast<char *>(p.constData()), size_t(p.size())});
+    net::IoResult sent = net::IoResult::Error;
+    std::thread writer([&] { sent = net::writeAll(fds[0], pieces, 5000); });
+    QByteArray got(all.size(), Qt::Uninitialized);
+    EXPECT_EQ(net::readExact(fds[1], got.data(), size_t(got.size()), 5000), net::IoResult::Ok);
+    writer.join();
+    EXPECT_EQ(sent, net::IoResult::Ok);
+    EXPECT_TRUE(got == all);
+    ::close(fds[1]);
+    EXPECT_EQ(net::writeAll(fds[0], pieces, 1000), net::IoResult::Closed);
+    ::close(fds[0]);
+}
+
 TEST_F(DataServerTest, CashierFramesShareTheConnection)
 {
     auto c = loggedIn();

@@ -344,6 +344,87 @@ TEST(Protocol, LargeAnswersGoPlainWhenAsked)
     EXPECT_THROW(decodeResponseBody(bodyOf(encodeRequest(sampleRequest(MessageType::Query)))), ProtocolError);
 }
 
+// A plain answer is sent in pieces: the frame's head, then the rows' cells
+// and texts from where the result holds them. Joined, the pieces are the
+// frame encodeResponse makes, their message the one a compressed answer
+// carries (what older clients read); the client's answer keeps the body it
+// read and finds its texts there.
+TEST(Protocol, PlainAnswersAreSentFromTheResult)
+{
+    // Columns 0, textEvery, 2 * textEvery ... hold texts (none when 0), the others integers.
+    auto answer = [](int width, int rows, int textEvery) {
+        auto isText = [&](int c) { return textEvery > 0 && c % textEvery == 0; };
+        Response a;
+        a.type = MessageType::Query;
+        a.id = 12;
+        a.text = QStringLiteral("Y");
+        tovix::ResultSet rs;
+        for (int c = 0; c < width; ++c)
+            rs.columns.push_back({QStringLiteral("C%1").arg(c), isText(c) ? ColumnType::Text : ColumnType::Integer});
+        rs.rows.setWidth(size_t(width));
+        for (int r = 0; r < rows; ++r) {
+            rs.rows.appendRow();
+            for (int c = 0; c < width; ++c) {
+                if (!isText(c)) {
+                    rs.rows.setInt(size_t(r), size_t(c), r * 1000 + c);
+                } else if ((r + c) % 5) {
+                    const QByteArray t = QStringLiteral("品名%1-%2").arg(r).arg(c).toUtf8();
+                    rs.rows.setText(size_t(r), size_t(c), t.constData(), size_t(t.size()));
+                }
+            }
+        }
+        a.rows = std::move(rs);
+        return a;
+    };
+    // The least rows of one integer column whose answer goes plain (a row
+    // adds nine bytes to the message).
+    const qsizetype oneRow = classifyFrame(bodyOf(encodeResponse(answer(1, 1, 0)))).payload.size();
+    const int justOver = int((qsizetype(kPlainAnswerAbove) - oneRow) / 9) + 2;
+    const struct {
+        const char *name;
+        int width, rows, textEvery;
+        bool plain;
+    } cases[] = {
+        {"no rows", 3, 0, 3, false},
+        {"just under the plain threshold", 1, justOver - 1, 0, false},
+        {"just over the plain threshold", 1, justOver, 0, true},
+        {"blocks ending where the rows end", 2, 2 * 32768, 2, true},
+        {"many small blocks", 2048, 100, 7, true},
+        {"texts over many blocks of bytes", 3, 20000, 1, true},
+    };
+    for (const auto &c : cases) {
+        const Response a = answer(c.width, c.rows, c.textEvery);
+        const OutFrame frame = encodeResponseFrame(a, true);
+        QByteArray joined = frame.head;
+        frame.rows.forEach([&](const char *p, size_t n) { joined.append(p, qsizetype(n)); });
+        EXPECT_EQ(size_t(joined.size()), frame.size()) << c.name;
+        EXPECT_EQ(joined, encodeResponse(a, true)) << c.name;
+        const QByteArray body = bodyOf(joined);
+        ASSERT_EQ(body.at(0) == '\0', c.plain) << c.name;
+        const QByteArray message = classifyFrame(bodyOf(encodeResponse(a))).payload;
+        EXPECT_EQ(c.plain ? body.mid(1) : classifyFrame(body).payload, message) << c.name;
+        const Response b = decodeResponseBody(body);
+        ASSERT_TRUE(b.rows) << c.name;
+        EXPECT_EQ(b.rows->columns.size(), a.rows->columns.size()) << c.name;
+        EXPECT_TRUE(b.rows->rows == a.rows->rows) << c.name;
+        if (!c.plain)
+            continue;
+        EXPECT_GT(quint64(message.size()), kPlainAnswerAbove) << c.name;
+        // The cells went from the result, not from a copy of them (a text
+        // in the middle lies in a full block of bytes).
+        const size_t middle = size_t(c.rows / 2 + 1);
+        bool referred = false;
+        const std::string_view text = a.rows->rows.textBytes(middle, 0);
+        frame.rows.forEach([&](const char *p, size_t n) {
+            referred = referred || (!text.empty() && text.data() >= p && text.data() < p + n);
+        });
+        EXPECT_EQ(referred, !text.empty()) << c.name;
+        const std::string_view got = b.rows->rows.textBytes(middle, 0);
+        EXPECT_TRUE(got.empty() || (got.data() > body.constData() && got.data() < body.constData() + body.size()))
+            << c.name;
+    }
+}
+
 // Large results repeat values: shared and equal texts, the same date, and
 // columns that never repeat, next to NULLs and empty texts, all come back
 // cell for cell.
