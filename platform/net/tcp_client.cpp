@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,6 +30,21 @@ int remainingMs(Clock::time_point deadline)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// A large buffer about to be written for the first time: each first touch
+// of a page costs a fault, so the 2 MiB stretches inside it are asked for in
+// large pages (a fault each instead of 512). Only an advice: where the system
+// has none, pages come as before.
+void adviseLargePages(char *data, size_t n)
+{
+    constexpr uintptr_t kLarge = uintptr_t(2) << 20;
+    if (n < 4 * kLarge)
+        return;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + n) & ~(kLarge - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
 }
 
 // Waits until fd is ready for `events`; timeoutMs < 0 waits forever.
@@ -232,6 +249,7 @@ bool TcpClient::readExactly(qsizetype n, int timeoutMs, QByteArray *out)
     // Straight into one buffer of the whole size: a large answer is neither
     // gathered in pieces nor copied again.
     QByteArray got(n, Qt::Uninitialized);
+    adviseLargePages(got.data(), size_t(n));
     qsizetype have = 0;
     while (have < n) {
         const int left = remainingMs(deadline);
