@@ -6,8 +6,10 @@
 #include <QIODevice>
 #include <QTime>
 #include <QtEndian>
+#include <sys/mman.h>
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <unordered_map>
@@ -25,6 +27,23 @@ constexpr size_t kMaxShared = 1u << 16;      // texts remembered per column
 constexpr size_t kReferFrom = 1024;          // smaller pieces of an image are copied into it
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the wire image of a result is its cells as they lie");
+
+// Memory about to be written for the first time: its pages are made
+// present in one call, far cheaper here than a fault for each first touch.
+// Only an advice: where the system has none, pages come as before.
+void makePresent(const void *data, size_t n)
+{
+#ifdef MADV_POPULATE_WRITE
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + n) & ~(kPage - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)n;
+#endif
+}
 
 size_t rowsPerBlockFor(size_t width)
 {
@@ -235,8 +254,11 @@ void ResultRows::appendRow()
     if (b == blocks_.size()) {
         blocks_.emplace_back();
         if (b > 0) { // a second block: the result is large, take the whole block at once
-            blocks_.back().kinds.reserve(rowsPerBlock_ * width_);
-            blocks_.back().words.reserve(rowsPerBlock_ * width_);
+            Block &blk = blocks_.back();
+            blk.kinds.reserve(rowsPerBlock_ * width_);
+            blk.words.reserve(rowsPerBlock_ * width_);
+            makePresent(blk.kinds.data(), blk.kinds.capacity());
+            makePresent(blk.words.data(), blk.words.capacity() * sizeof(qint64));
         }
     }
     Block &blk = blocks_[b];
@@ -358,6 +380,8 @@ qint64 ResultRows::storeBytes(const char *data, size_t n)
         const size_t cap = std::max(need, std::min(kBytesBlock, std::max(kFirstBytes, 2 * prev)));
         bytes_.emplace_back();
         bytes_.back().reserve(cap);
+        if (cap >= kBytesBlock)
+            makePresent(bytes_.back().data(), cap);
     }
     std::string &b = bytes_.back();
     const qint64 word = qint64((quint64(bytes_.size() - 1) << 32) | quint64(b.size()));
