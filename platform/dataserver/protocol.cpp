@@ -169,8 +169,8 @@ private:
     const QByteArray *message_ = nullptr;
 };
 
-// The columns, then the rows' cells as the result holds them (no cell is
-// encoded one by one).
+// The columns of a result set; its rows follow as the result holds them (no
+// cell is encoded one by one).
 void writeColumns(Writer &w, const tovix::ResultSet &rs)
 {
     w.u32(quint32(rs.columns.size()));
