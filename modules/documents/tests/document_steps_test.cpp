@@ -72,17 +72,6 @@ HeadSave head(SaveMode mode, const QString &number, const QString &note)
 class DocumentSteps : public tovix::testing::DbFormTest {
 protected:
     // The rows of a query, columns joined by ':' and rows by ' ' (NULL: "null").
-    QString table(const QString &sql)
-    {
-        QStringList out;
-        for (const auto &row : db->rows(sql).rows) {
-            QStringList cells;
-            for (const QVariant &v : row)
-                cells << (v.isNull() ? QStringLiteral("null") : v.toString());
-            out << cells.join(u':');
-        }
-        return out.join(u' ');
-    }
     QString exec(const QString &sql) { return requireDataAccess().execSql("201", "S1", "Edit", sql); }
 
     // Order S1 with lines A1, A2, A3; a delivery line points to A1's line.
@@ -98,7 +87,7 @@ protected:
         db->run(QString("insert into D8102A (NOID, D8101AID, WL_ID, ADW, SL) values ('F1', %1, 'A1', 1, 2)").arg(ids[0]));
     }
     std::vector<LoadedLine> loaded() const { return {{ids[0], "A1", 1}, {ids[1], "A2", 2}, {ids[2], "A3", 3}}; }
-    QString lines() { return table("select ID, WL_ID, SL from D8101A where NOID='S1' order by ID"); }
+    QString lines() { return db->table("select ID, WL_ID, SL from D8101A where NOID='S1' order by ID"); }
 
     std::vector<int> ids;
 };
@@ -110,9 +99,9 @@ TEST_F(DocumentSteps, NewDocumentsInsertTheHeadAndTheLinesInGridOrder)
         const QString no = mode == SaveMode::Add ? "S1" : "S2";
         ASSERT_EQ(exec(saveBatch(order(), head(mode, no, "O'N"), {line(0, "B2", 1, 2.5, 4), line(7, "A1", 2, 1, 1)}, {})),
                   "Y");
-        EXPECT_EQ(table("select NOTE, T, EDATE from D8101 where NOID='" + no + "'"), "O'N:0:null");
+        EXPECT_EQ(db->table("select NOTE, T, EDATE from D8101 where NOID='" + no + "'"), "O'N:0:null");
         // A copied document's lines are fresh: the ID it came with is not used.
-        EXPECT_EQ(table("select WL_ID, SL, MONEY from D8101A where NOID='" + no + "' order by ID"),
+        EXPECT_EQ(db->table("select WL_ID, SL, MONEY from D8101A where NOID='" + no + "' order by ID"),
                   "B2:2.5:10 A1:1:1");
     }
     // The quantity's decimals follow the login's format, 18 wide.
@@ -131,7 +120,7 @@ TEST_F(DocumentSteps, AnEditKeepsTheLineIdsSoLaterDocumentsStillPointToTheirLine
                                   loaded());
     ASSERT_EQ(exec(sql), "Y");
     EXPECT_EQ(lines(), QString("%1:A1:8 %2:A2:1 %3:B9:1").arg(ids[0]).arg(ids[1]).arg(ids[2] + 1));
-    EXPECT_EQ(table("select NOTE, T from D8101 where NOID='S1'"), "改:0");
+    EXPECT_EQ(db->table("select NOTE, T from D8101 where NOID='S1'"), "改:0");
     EXPECT_FALSE(db->value("select EDATE from D8101 where NOID='S1'").isEmpty());
     EXPECT_EQ(db->count(QString("select count(*) from D8102A where D8101AID=%1").arg(ids[0])), 1);
 }
@@ -169,7 +158,7 @@ TEST_F(DocumentSteps, QuotationLinesAreDeletedAndInsertedAgain)
     ASSERT_EQ(exec(saveBatch(d, h, {line(0, "A1", 1, 1, 5), line(0, "A2", 1, 2, 5)}, {})), "Y");
     h.mode = SaveMode::Edit;
     ASSERT_EQ(exec(saveBatch(d, h, {line(0, "A2", 1, 3, 5)}, {})), "Y");
-    EXPECT_EQ(table("select WL_ID, SL, MONEY from D8100A where NOID='Q1'"),
+    EXPECT_EQ(db->table("select WL_ID, SL, MONEY from D8100A where NOID='Q1'"),
               "A2:3:15");
 }
 
@@ -186,7 +175,7 @@ TEST_F(DocumentSteps, ADocumentThatLaterDocumentsPointToIsNotDeleted)
         EXPECT_EQ(db->count("select count(*) from D8101A"), 4);
     }
     ASSERT_EQ(exec(withQuotedKey(tmpl, "S2")), "Y");
-    EXPECT_EQ(table("select NOID from D8101"), "S1");
+    EXPECT_EQ(db->table("select NOID from D8101"), "S1");
     // Nothing points to a quotation's lines: its template stays as it is.
     EXPECT_EQ(guardedDeleteTemplate(quotation(), "delete from D8100 Where NOID=%S"), "delete from D8100 Where NOID=%S");
 }
@@ -199,7 +188,7 @@ TEST_F(DocumentSteps, SuspendFlipsEachRowInOneBatch)
     EXPECT_EQ(b.states, (std::vector<int>{1, 1, 0}));
     EXPECT_EQ(b.sql.count(';'), 3);
     ASSERT_EQ(exec(b.sql), "Y");
-    EXPECT_EQ(table("select NOID, T from D8101 order by NOID"), "S'2:1 S1:1 S3:0");
+    EXPECT_EQ(db->table("select NOID, T from D8101 order by NOID"), "S'2:1 S1:1 S3:0");
     EXPECT_EQ(stateName(0), "有效");
     EXPECT_EQ(stateName(1), "中止");
 }
@@ -228,7 +217,7 @@ TEST_F(DocumentSteps, TheFilterSelectsTheRowsItDescribes)
         const FilterResult f = filterCondition(order(), c.in);
         EXPECT_TRUE(f.refusal.isEmpty());
         EXPECT_EQ(f.caption, c.caption);
-        EXPECT_EQ(table("select NOID from d8101 where " + f.condition + " order by NOID"), c.noids);
+        EXPECT_EQ(db->table("select NOID from d8101 where " + f.condition + " order by NOID"), c.noids);
     }
     const FilterResult late = filterCondition(order(), {may31, may1, "", "", ""});
     EXPECT_EQ(late.refusal, "开始日期不能大于结束日期!");

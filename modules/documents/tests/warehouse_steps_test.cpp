@@ -35,17 +35,6 @@ DocumentDescriptor delivery()
 class WarehouseSteps : public tovix::testing::DbFormTest {
 protected:
     QString exec(const QString &sql) { return requireDataAccess().execSql("202", "F1", "Edit", sql); }
-    QString table(const QString &sql)
-    {
-        QStringList out;
-        for (const auto &row : db->rows(sql).rows) {
-            QStringList cells;
-            for (const QVariant &v : row)
-                cells << (v.isNull() ? QStringLiteral("null") : v.toString());
-            out << cells.join(u':');
-        }
-        return out.join(u' ');
-    }
     HeadSave head(SaveMode mode, const QString &note)
     {
         HeadSave h;
@@ -128,13 +117,13 @@ TEST_F(WarehouseSteps, TheStateIsWrittenOnInsertOnlyAndEveryValueIsQuoted)
         db->run("delete from D8102; delete from D8102A");
         U_glo().G_SKSTR = state;
         ASSERT_EQ(exec(saveBatch(delivery(), head(SaveMode::Add, "n"), {line(0, "A1", 2.5, 4)}, {})), "Y");
-        EXPECT_EQ(table("select C, T, EDATE, NOTE from D8102"), QString("0:%1:null:n").arg(state));
-        EXPECT_EQ(table("select WL_ID, ADW, CK_ID, SL, SJ, SMONEY from D8102A"), "A1:1:01:2.5:4:10");
+        EXPECT_EQ(db->table("select C, T, EDATE, NOTE from D8102"), QString("0:%1:null:n").arg(state));
+        EXPECT_EQ(db->table("select WL_ID, ADW, CK_ID, SL, SJ, SMONEY from D8102A"), "A1:1:01:2.5:4:10");
         // An edit never writes the state, whatever the new documents' state is now.
         U_glo().G_SKSTR = state[0] == '1' ? "0" : "1";
         const int id = db->value("select ID from D8102A").toInt();
         ASSERT_EQ(exec(saveBatch(delivery(), head(SaveMode::Edit, "e"), {line(id, "A1", 3, 4)}, {{id, "A1", 1}})), "Y");
-        EXPECT_EQ(table("select C, T, NOTE from D8102"), QString("0:%1:e").arg(state));
+        EXPECT_EQ(db->table("select C, T, NOTE from D8102"), QString("0:%1:e").arg(state));
     }
 }
 
@@ -150,7 +139,7 @@ TEST_F(WarehouseSteps, AnEditKeepsWhatWasReturnedAndCannotGoBelowIt)
                     "insert into D8103A (NOID, D8102AID, WL_ID, ADW, SL) values ('R1', %1, 'A1', 1, 3)")
                 .arg(a1));
     const std::vector<LoadedLine> loaded{{a1, "A1", 1}, {a2, "A2", 1}};
-    const QString before = table("select ID, WL_ID, SL, SL_RETURN, sl_return_money from D8102A order by ID");
+    const QString before = db->table("select ID, WL_ID, SL, SL_RETURN, sl_return_money from D8102A order by ID");
     struct Refusal {
         const char *what;
         std::vector<SaveLine> lines;
@@ -165,7 +154,7 @@ TEST_F(WarehouseSteps, AnEditKeepsWhatWasReturnedAndCannotGoBelowIt)
     for (const Refusal &r : refusals) {
         SCOPED_TRACE(r.what);
         EXPECT_EQ(exec(saveBatch(delivery(), head(SaveMode::Edit, "改"), r.lines, loaded)), r.text);
-        EXPECT_EQ(table("select ID, WL_ID, SL, SL_RETURN, sl_return_money from D8102A order by ID"), before);
+        EXPECT_EQ(db->table("select ID, WL_ID, SL, SL_RETURN, sl_return_money from D8102A order by ID"), before);
         EXPECT_EQ(db->value("select NOTE from D8102"), "n");
     }
     // A price and the quantity down to what was returned, A2 removed, B9
@@ -173,7 +162,7 @@ TEST_F(WarehouseSteps, AnEditKeepsWhatWasReturnedAndCannotGoBelowIt)
     ASSERT_EQ(exec(saveBatch(delivery(), head(SaveMode::Edit, "改"), {line(a1, "A1", 3, 7), line(0, "B9", 1, 1)},
                              loaded)),
               "Y");
-    EXPECT_EQ(table("select ID, WL_ID, SL, SJ, SL_RETURN, sl_return_money from D8102A order by ID"),
+    EXPECT_EQ(db->table("select ID, WL_ID, SL, SJ, SL_RETURN, sl_return_money from D8102A order by ID"),
               QString("%1:A1:3:7:3:6 %2:B9:1:1:0:0").arg(a1).arg(a2 + 1));
     EXPECT_EQ(db->value("select D8102AID from D8103A"), QString::number(a1));
 }

@@ -191,4 +191,16 @@ QString TestDatabase::value(const QString &sql)
     return rs.rows[0][0].toString();
 }
 
+QString TestDatabase::table(const QString &sql)
+{
+    QStringList out;
+    for (const auto &row : rows(sql).rows) {
+        QStringList cells;
+        for (const QVariant &v : row)
+            cells << (v.isNull() ? QStringLiteral("null") : v.toString());
+        out << cells.join(u':');
+    }
+    return out.join(u' ');
+}
+
 } // namespace tovix::testing

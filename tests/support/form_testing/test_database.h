@@ -38,6 +38,9 @@ public:
     // The first value of a query as text ("" for no row or NULL).
     QString value(const QString &sql);
     int count(const QString &sql) { return value(sql).toInt(); }
+    // The rows of a query as one text to compare: cells joined by ':' (NULL
+    // as "null"), rows by ' '.
+    QString table(const QString &sql);
 
     QString path() const { return path_; }
     // The pinned clock; a test moves it with set() or advanceSecs().

@@ -22,6 +22,7 @@ TEST_F(TestDatabaseTest, DataCallsRunTheirTSqlOnTheRealSchema)
         << tovix::basekit::lastDataError().toStdString();
     ASSERT_EQ(rs.rows.size(), 1u);
     EXPECT_EQ(rs.rows[0][0].toString(), "个");
+    EXPECT_EQ(db->table("SELECT DW_ID, DW_NAME, NULL FROM D1003 UNION ALL SELECT 'Z', 'z', 1"), "01:个:null Z:z:1");
     // A real column type: datetime, not text.
     db->run("INSERT INTO D8101 (NOID, BDATE) VALUES ('SO1', '2024/3/1')");
     EXPECT_EQ(db->value("SELECT CONVERT(varchar(10), BDATE, 120) FROM D8101"), "2024-03-01");

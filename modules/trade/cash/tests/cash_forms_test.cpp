@@ -17,6 +17,7 @@
 #include "platform/widgets/grid/grid_column.h"
 #include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
+#include "modules/trade/tests/trade_form_test.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/module_host.h"
 #include "tests/support/form_testing/typing.h"
@@ -32,8 +33,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-
-extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
 
 using namespace tovix::basekit;
 using namespace tovix::documents;
@@ -75,18 +74,12 @@ public:
     tovix::data::ClientDataSet *lines_ = nullptr;
 };
 
-class CashForms : public tovix::testing::ModuleFormTest<&ProcDLL2> {
+class CashForms : public tovix::trade::testing::TradeFormTest<CashEditor> {
 protected:
     void SetUp() override
     {
-        ModuleFormTest::SetUp();
-        db->run("IF NOT EXISTS (SELECT 1 FROM D1003 WHERE DW_ID='01') INSERT INTO D1003 (DW_ID, DW_NAME) VALUES "
-                "('01','个');"
-                "INSERT INTO D1102 (KH_GYS_ID, KG_NAME) VALUES ('K1','甲公司');"
-                "INSERT INTO D1103 (KH_GYS_ID, KG_NAME) VALUES ('G1','乙工厂');"
-                "INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('01','总仓'), ('02','分仓');"
-                "INSERT INTO D1011 (SEND_ID, SEND_NAME) VALUES ('01','自提');"
-                "INSERT INTO D1101 (YW_ID, YW_NAME) VALUES ('Y1','张三');"
+        TradeFormTest::SetUp();
+        db->run("INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('02','分仓');"
                 "INSERT INTO D1801 (WL_ID, WL_NAME, WL_YS, DJ, DW_ZH) VALUES ('A1','螺丝',1,2,12), ('A2','螺母',1,3,12);"
                 "SET IDENTITY_INSERT D1801DW ON;"
                 "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, T, ABASE, TM) VALUES (1,'A1','01',1,1,'69001'),"
@@ -94,42 +87,16 @@ protected:
                 "SET IDENTITY_INSERT D1801DW OFF;"
                 "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A1','01',100), ('A2','01',100);");
         auto &g = U_glo();
-        g.G_UserId = tovix::testing::TestDatabase::kUser;
-        g.G_UserName = QStringLiteral("测试员");
-        g.G_ckid = "01";
-        g.G_CkName = QStringLiteral("总仓");
         g.G_QtyFormat = "0.0000";
-        g.G_PriceFormat = "0.00";
-        g.G_AmountFormat = "0.00";
-        g.GPARAM4 = false;
         g.GPARAM24 = false;
         g.G_SKSTR = "0";
-        driver = std::make_unique<ScopedModalDriver>([this](TFrm_Base &f) {
-            activate(&f);
-            settle();
-            if (auto *filter = qobject_cast<DocumentFilter *>(&f))
-                QTest::keyClick(filter->Edit1, Qt::Key_F2);
-            else if (auto *e = qobject_cast<CashEditor *>(&f); e && onEditor)
-                onEditor(*e);
-            else if (auto *card = qobject_cast<FakeQuickCard *>(&f); card && onCard)
+        onOther = [this](TFrm_Base &f) {
+            auto *card = qobject_cast<FakeQuickCard *>(&f);
+            if (card && onCard)
                 onCard(*card);
-        });
-    }
-    void TearDown() override
-    {
-        driver.reset();
-        ModuleFormTest::TearDown();
-    }
-    QString table(const QString &sql)
-    {
-        QStringList out;
-        for (const auto &row : db->rows(sql).rows) {
-            QStringList cells;
-            for (const QVariant &v : row)
-                cells << (v.isNull() ? QStringLiteral("null") : v.toString());
-            out << cells.join(u':');
-        }
-        return out.join(u' ');
+            return card != nullptr;
+        };
+        driveModals();
     }
     // The head as a user types it (the account stays "1").
     static void head(CashEditor &e, const Side &s)
@@ -151,9 +118,7 @@ protected:
         l.post();
     }
 
-    std::function<void(CashEditor &)> onEditor;
     std::function<void(FakeQuickCard &)> onCard;
-    std::unique_ptr<ScopedModalDriver> driver;
 };
 
 TEST_F(CashForms, DoubleQuantityAndTheOtherDecisions)
@@ -230,11 +195,11 @@ TEST_F(CashForms, ANewDocumentInBothEditors)
             };
             list->Act_Add->trigger();
             const QString extra = sale ? "TOLMONEY" : "GYS_NOID";
-            EXPECT_EQ(table(QString("select C, T, EDATE, %1, JY_ID, CK_ID from %2").arg(extra, s.docs)),
+            EXPECT_EQ(db->table(QString("select C, T, EDATE, %1, JY_ID, CK_ID from %2").arg(extra, s.docs)),
                       QString("1:%1:null:%2:1:01").arg(U_glo().G_SKSTR, sale ? "0" : "null")); // TOLMONEY as the table's default
             const QString cols = sale ? "WL_ID, ADW, SL, SJ, SMONEY, DJ, MONEY, %1, CK_ID"
                                       : "WL_ID, ADW, SL, DJ, MONEY, %1, CK_ID, convert(varchar(10), JDATE, 120)";
-            const QString lines = table(QString("select " + cols + " from %2 order by ID").arg(s.link, s.docLines));
+            const QString lines = db->table(QString("select " + cols + " from %2 order by ID").arg(s.link, s.docLines));
             if (sale) {
                 // The cost: the item's average cost x the unit's factor.
                 EXPECT_EQ(lines, "A1:1:27:4:108:2:54:null:01 A2:2:18:2:36:3:54:null:01");
@@ -243,7 +208,7 @@ TEST_F(CashForms, ANewDocumentInBothEditors)
                                                : "A1:1:27:4:108:null:01:null A2:2:18:2:36:null:01:2024-03-05");
             }
             if (twoQuantities) {
-                EXPECT_EQ(table(QString("select DW_J, DW_L, DW_ZH from %1 order by ID").arg(s.docLines)),
+                EXPECT_EQ(db->table(QString("select DW_J, DW_L, DW_ZH from %1 order by ID").arg(s.docLines)),
                           "2:3:12 1.5:0:12");
             }
             db->run(QString("delete from %1; delete from %2").arg(s.docs, s.docLines));

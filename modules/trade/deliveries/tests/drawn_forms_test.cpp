@@ -11,6 +11,7 @@
 #include "platform/widgets/grid/grid_column.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/widgets/support/popup_host.h"
+#include "modules/trade/tests/trade_form_test.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/module_host.h"
 #include "tests/support/form_testing/typing.h"
@@ -18,8 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-
-extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
 
 using namespace tovix::basekit;
 using namespace tovix::documents;
@@ -40,19 +39,15 @@ const Side kSides[] = {
     {DrawnSide::Purchase, 212, "D8201", "D8201A", "D8202", "D8202A", "D8201AID", "G1"},
 };
 
-class DrawnForms : public tovix::testing::ModuleFormTest<&ProcDLL2> {
+class DrawnForms : public tovix::trade::testing::TradeFormTest<DrawnEditor> {
 protected:
     void SetUp() override
     {
-        ModuleFormTest::SetUp();
-        db->run("IF NOT EXISTS (SELECT 1 FROM D1003 WHERE DW_ID='01') INSERT INTO D1003 (DW_ID, DW_NAME) VALUES "
-                "('01','个');"
-                "INSERT INTO D1003 (DW_ID, DW_NAME) VALUES ('02','箱');"
-                "INSERT INTO D1102 (KH_GYS_ID, KG_NAME) VALUES ('K1','甲公司'), ('K2','乙公司');"
-                "INSERT INTO D1103 (KH_GYS_ID, KG_NAME) VALUES ('G1','乙工厂'), ('G2','丙工厂');"
-                "INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('01','总仓'), ('02','分仓');"
-                "INSERT INTO D1011 (SEND_ID, SEND_NAME) VALUES ('01','自提');"
-                "INSERT INTO D1101 (YW_ID, YW_NAME) VALUES ('Y1','张三');"
+        TradeFormTest::SetUp();
+        db->run("INSERT INTO D1003 (DW_ID, DW_NAME) VALUES ('02','箱');"
+                "INSERT INTO D1102 (KH_GYS_ID, KG_NAME) VALUES ('K2','乙公司');"
+                "INSERT INTO D1103 (KH_GYS_ID, KG_NAME) VALUES ('G2','丙工厂');"
+                "INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('02','分仓');"
                 "INSERT INTO D1801 (WL_ID, WL_NAME, PYM, WL_YS, DJ, CHECK_KC) VALUES ('A1','螺丝','LS',1,2,0),"
                 " ('A2','螺母','LM',1,3,0), ('B9','垫片','DP',1,1,1), ('X_1','百分%','BF',1,1,0);"
                 "SET IDENTITY_INSERT D1801DW ON;"
@@ -62,16 +57,7 @@ protected:
                 "SET IDENTITY_INSERT D1801DW OFF;"
                 "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A1','01',100), ('A2','01',20), ('B9','01',-1),"
                 " ('X_1','01',5);");
-        auto &g = U_glo();
-        g.G_UserId = tovix::testing::TestDatabase::kUser;
-        g.G_UserName = QStringLiteral("测试员");
-        g.G_ckid = "01";
-        g.G_CkName = QStringLiteral("总仓");
-        g.G_QtyFormat = "0.000";
-        g.G_PriceFormat = "0.00";
-        g.G_AmountFormat = "0.00";
-        g.GPARAM4 = false;
-        g.GPARAM24 = false;
+        U_glo().GPARAM24 = false;
     }
 
     // An order of the side's partner (or another) with lines (item, unit,
@@ -112,17 +98,6 @@ protected:
     static double cell(const tovix::ResultSet &rs, size_t row, const char *column)
     {
         return rs.rows[row][size_t(rs.columnIndex(QLatin1String(column)))].toDouble();
-    }
-    QString table(const QString &sql)
-    {
-        QStringList out;
-        for (const auto &row : db->rows(sql).rows) {
-            QStringList cells;
-            for (const QVariant &v : row)
-                cells << (v.isNull() ? QStringLiteral("null") : v.toString());
-            out << cells.join(u':');
-        }
-        return out.join(u' ');
     }
 };
 
@@ -255,15 +230,8 @@ TEST_F(DrawnForms, DrawnFromOrdersThroughThePickerAndEditedWithAReturn)
     for (const Side &s : kSides) {
         SCOPED_TRACE(s.code);
         const auto ids = order(s, "S1", s.partner, {{"A1", 1, 10, 5}, {"A1", 4, 2, 50}, {"A2", 1, 4, 3}});
-        std::function<void(DrawnEditor &)> onEditor;
-        ScopedModalDriver driver([&](TFrm_Base &f) {
-            activate(&f);
-            settle();
-            if (auto *filter = qobject_cast<DocumentFilter *>(&f))
-                QTest::keyClick(filter->Edit1, Qt::Key_F2);
-            else if (auto *e = qobject_cast<DrawnEditor *>(&f); e && onEditor)
-                onEditor(*e);
-        });
+        onEditor = nullptr;
+        driveModals();
         auto *list = openHosted<WarehouseList>(s.code);
         ASSERT_TRUE(list);
         QString number;
@@ -315,10 +283,10 @@ TEST_F(DrawnForms, DrawnFromOrdersThroughThePickerAndEditedWithAReturn)
         list->Act_Add->trigger();
         ASSERT_FALSE(number.isEmpty());
         const QString link = QString(s.link);
-        EXPECT_EQ(table(QString("select C, T, CK_ID, EDATE, KH_GYS_ID from %1").arg(s.docs)),
+        EXPECT_EQ(db->table(QString("select C, T, CK_ID, EDATE, KH_GYS_ID from %1").arg(s.docs)),
                   QString("0:0:01:null:%1").arg(s.partner));
         const QString price = s.side == DrawnSide::Sales ? "SJ" : "DJ";
-        EXPECT_EQ(table(QString("select %1, WL_ID, ADW, SL, %2, CK_ID from %3 order by ID").arg(link, price, s.docLines)),
+        EXPECT_EQ(db->table(QString("select %1, WL_ID, ADW, SL, %2, CK_ID from %3 order by ID").arg(link, price, s.docLines)),
                   QString("%1:A1:1:10:5:01 %2:A1:4:2:50:01 %3:A2:1:4:3:01 null:B9:3:2:%4:01")
                       .arg(ids[0])
                       .arg(ids[1])
@@ -326,7 +294,7 @@ TEST_F(DrawnForms, DrawnFromOrdersThroughThePickerAndEditedWithAReturn)
                       .arg(s.side == DrawnSide::Sales ? "0" : "0"));
         if (s.side == DrawnSide::Sales) {
             // The cost: item cost x unit factor.
-            EXPECT_EQ(table("select DJ, MONEY, SMONEY from D8102A where ADW=4"), "24:48:100");
+            EXPECT_EQ(db->table("select DJ, MONEY, SMONEY from D8102A where ADW=4"), "24:48:100");
             EXPECT_EQ(db->value("select TOLMONEY from D8102"), "162");
         } else {
             EXPECT_EQ(db->value("select TOLMONEY from D8202"), "162");
@@ -371,7 +339,7 @@ TEST_F(DrawnForms, DrawnFromOrdersThroughThePickerAndEditedWithAReturn)
         };
         list->Act_Edit->trigger();
         EXPECT_EQ(db->value(QString("select NOTE from %1").arg(s.docs)), "改");
-        EXPECT_EQ(table(QString("select SL, SL_RETURN, sl_return_money from %1 where ID=%2").arg(s.docLines).arg(first)),
+        EXPECT_EQ(db->table(QString("select SL, SL_RETURN, sl_return_money from %1 where ID=%2").arg(s.docLines).arg(first)),
                   "10:3:15");
         EXPECT_EQ(db->count(QString("select count(*) from %1 where WL_ID='A2'").arg(s.docLines)), 0);
         EXPECT_EQ(db->count(QString("select count(*) from %1").arg(s.docLines)), 4);
@@ -398,15 +366,8 @@ TEST_F(DrawnForms, TheWarehouseVariantFollowsTheUserAndTheSwitches)
                         "INSERT INTO %4 (NOID, WL_ID, ADW, CK_ID, SL, DJ, MONEY) VALUES ('F1','A1',1,'01',2,7,14);"
                         "INSERT INTO sys_USER_CK (USER_ID, CK_ID) VALUES ('TEST','01')")
                     .arg(s.docs, s.partner, today, s.docLines));
-        std::function<void(DrawnEditor &)> onEditor;
-        ScopedModalDriver driver([&](TFrm_Base &f) {
-            activate(&f);
-            settle();
-            if (auto *filter = qobject_cast<DocumentFilter *>(&f))
-                QTest::keyClick(filter->Edit1, Qt::Key_F2);
-            else if (auto *e = qobject_cast<DrawnEditor *>(&f); e && onEditor)
-                onEditor(*e);
-        });
+        onEditor = nullptr;
+        driveModals();
         auto &g = U_glo();
         struct Case {
             bool approval, userWarehouses;
@@ -471,8 +432,8 @@ TEST_F(DrawnForms, TheWarehouseVariantFollowsTheUserAndTheSwitches)
             QTest::keyClick(e.Edit1, Qt::Key_F2);
         };
         list->Act_CopyAdd->trigger();
-        EXPECT_EQ(table(QString("select C, T, CK_ID from %1 where NOID not like 'F%'").arg(s.docs)), "0:1:02");
-        EXPECT_EQ(table(QString("select CK_ID, SL from %1 where NOID not like 'F%'").arg(s.docLines)), "02:2");
+        EXPECT_EQ(db->table(QString("select C, T, CK_ID from %1 where NOID not like 'F%'").arg(s.docs)), "0:1:02");
+        EXPECT_EQ(db->table(QString("select CK_ID, SL from %1 where NOID not like 'F%'").arg(s.docLines)), "02:2");
         EXPECT_EQ(list->AdoQry_Main->fieldByName("T")->asString(), "0");
         g.G_ckid = "01";
         g.G_SKSTR = "0";

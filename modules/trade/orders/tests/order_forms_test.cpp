@@ -13,6 +13,7 @@
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
+#include "modules/trade/tests/trade_form_test.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/module_host.h"
 #include "tests/support/form_testing/typing.h"
@@ -23,8 +24,6 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
-
-extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
 
 using namespace tovix::basekit;
 using namespace tovix::documents;
@@ -46,48 +45,18 @@ const Doc kDocs[] = {
     {197, "D8100", "D8100A", "K1", "SJ", "SMONEY", false},
 };
 
-class OrderForms : public tovix::testing::ModuleFormTest<&ProcDLL2> {
+class OrderForms : public tovix::trade::testing::TradeFormTest<DocumentEditor> {
 protected:
     void SetUp() override
     {
-        ModuleFormTest::SetUp();
-        db->run("IF NOT EXISTS (SELECT 1 FROM D1003 WHERE DW_ID='01') INSERT INTO D1003 (DW_ID, DW_NAME) VALUES "
-                "('01','个');"
-                "INSERT INTO D1102 (KH_GYS_ID, KG_NAME) VALUES ('K1','甲公司');"
-                "INSERT INTO D1103 (KH_GYS_ID, KG_NAME) VALUES ('G1','乙工厂');"
-                "INSERT INTO D1011 (SEND_ID, SEND_NAME) VALUES ('01','自提');"
-                "INSERT INTO D1012 (FF_ID, FF_NAME) VALUES ('01','现金');"
-                "INSERT INTO D1101 (YW_ID, YW_NAME) VALUES ('Y1','张三');"
+        TradeFormTest::SetUp();
+        db->run("INSERT INTO D1012 (FF_ID, FF_NAME) VALUES ('01','现金');"
                 "INSERT INTO D1801 (WL_ID, WL_NAME, WL_YS) VALUES ('A1','螺丝',1), ('A2','螺母',1), ('B9','垫片',1);"
                 "SET IDENTITY_INSERT D1801DW ON;"
                 "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, T, TM) VALUES (1,'A1','01',1,'69001'), (2,'A2','01',1,'69002'),"
                 " (3,'B9','01',1,'69003');"
                 "SET IDENTITY_INSERT D1801DW OFF;");
-        auto &g = U_glo();
-        g.G_UserId = tovix::testing::TestDatabase::kUser;
-        g.G_UserName = QStringLiteral("测试员");
-        g.G_QtyFormat = "0.000";
-        g.G_PriceFormat = "0.00";
-        g.G_AmountFormat = "0.00";
-        g.GPARAM4 = false;
-        driver = std::make_unique<ScopedModalDriver>([this](TFrm_Base &f) {
-            activate(&f);
-            settle();
-            if (auto *filter = qobject_cast<DocumentFilter *>(&f)) {
-                if (onFilter)
-                    onFilter(*filter);
-                else
-                    QTest::keyClick(filter->Edit1, Qt::Key_F2);
-                return;
-            }
-            if (auto *editor = qobject_cast<DocumentEditor *>(&f); editor && onEditor)
-                onEditor(*editor);
-        });
-    }
-    void TearDown() override
-    {
-        driver.reset();
-        ModuleFormTest::TearDown();
+        driveModals();
     }
 
     DocumentList *open(const Doc &d, const QString &rights = tovix::testing::kAllRights)
@@ -110,21 +79,7 @@ protected:
         }
     }
 
-    QString table(const QString &sql)
-    {
-        QStringList out;
-        for (const auto &row : db->rows(sql).rows) {
-            QStringList cells;
-            for (const QVariant &v : row)
-                cells << (v.isNull() ? QStringLiteral("null") : v.toString());
-            out << cells.join(u':');
-        }
-        return out.join(u' ');
-    }
 
-    std::function<void(DocumentEditor &)> onEditor;
-    std::function<void(DocumentFilter &)> onFilter;
-    std::unique_ptr<ScopedModalDriver> driver;
 };
 
 TEST_F(OrderForms, AddEditAndCopyThroughTheEditor)
@@ -150,18 +105,18 @@ TEST_F(OrderForms, AddEditAndCopyThroughTheEditor)
         };
         list->Act_Add->trigger();
         ASSERT_FALSE(number.isEmpty());
-        EXPECT_EQ(table(QString("select KH_GYS_ID, YW_ID, EDATE from %1").arg(d.head)), QString(d.partner) + ":Y1:null");
+        EXPECT_EQ(db->table(QString("select KH_GYS_ID, YW_ID, EDATE from %1").arg(d.head)), QString(d.partner) + ":Y1:null");
         if (d.orders) {
             EXPECT_EQ(db->value(QString("select T from %1").arg(d.head)), "0");
         }
-        EXPECT_EQ(table(lines), "A1:1:2.5:4:10 A2:2:1:3:3");
+        EXPECT_EQ(db->table(lines), "A1:1:2.5:4:10 A2:2:1:3:3");
         EXPECT_EQ(list->AdoQry_Main->recordCount(), 1);
         EXPECT_EQ(list->AdoQry_Main->fieldByName("NOID")->asString(), number);
         EXPECT_EQ(list->AdoQry_Main->fieldByName("USER_ID")->asString(), tovix::testing::TestDatabase::kUser);
 
         // Edit: the first line's quantity changes, the amount follows; the
         // order lines keep their IDs.
-        const QString ids = d.orders ? table(QString("select ID from %1 order by ID").arg(d.lines)) : QString();
+        const QString ids = d.orders ? db->table(QString("select ID from %1 order by ID").arg(d.lines)) : QString();
         onEditor = [&](DocumentEditor &e) {
             EXPECT_TRUE(e.Edit1->isReadOnly() || !e.Edit1->isEnabled());
             e.AdoQry_Main->first();
@@ -172,11 +127,11 @@ TEST_F(OrderForms, AddEditAndCopyThroughTheEditor)
             QTest::keyClick(e.NOTE, Qt::Key_F2);
         };
         list->Act_Edit->trigger();
-        EXPECT_EQ(table(lines), "A1:1:5:4:20 A2:2:1:3:3");
+        EXPECT_EQ(db->table(lines), "A1:1:5:4:20 A2:2:1:3:3");
         EXPECT_EQ(db->value(QString("select NOTE from %1").arg(d.head)), "O'N");
         EXPECT_FALSE(db->value(QString("select EDATE from %1").arg(d.head)).isEmpty());
         if (d.orders) {
-            EXPECT_EQ(table(QString("select ID from %1 order by ID").arg(d.lines)), ids);
+            EXPECT_EQ(db->table(QString("select ID from %1 order by ID").arg(d.lines)), ids);
         }
 
         // A failing batch: the error shows, the editor stays, nothing changes.
@@ -247,7 +202,7 @@ TEST_F(OrderForms, SuspendFlipsTheSelectedOrdersInOneBatch)
     calls->failWith.clear();
     EXPECT_EQ(sink->messages().back(), (RecordingSink::Message{"连接已断开", MsgFailure}));
     EXPECT_TRUE(list->DBGridEh->selectedRecNos().empty());
-    EXPECT_EQ(table("select NOID, T from D8101 order by NOID"), "S1:0 S2:0 S3:1");
+    EXPECT_EQ(db->table("select NOID, T from D8101 order by NOID"), "S1:0 S2:0 S3:1");
 
     list->DBGridEh->selectAll();
     sink->clear();
@@ -256,7 +211,7 @@ TEST_F(OrderForms, SuspendFlipsTheSelectedOrdersInOneBatch)
     list->Act_end->trigger();
     EXPECT_EQ(sink->messages().front().text, "是否 中止/取消中止 选定的3张订单?");
     EXPECT_EQ(calls->execs.size(), execs + 1);
-    EXPECT_EQ(table("select NOID, T from D8101 order by NOID"), "S1:1 S2:1 S3:0");
+    EXPECT_EQ(db->table("select NOID, T from D8101 order by NOID"), "S1:1 S2:1 S3:0");
     QStringList shown;
     for (int i = 1; i <= 3; ++i) {
         list->AdoQry_Main->setRecNo(i);
@@ -294,7 +249,7 @@ TEST_F(OrderForms, ADeliveredLineKeepsItsLinkAndTheOrderKnowsWhatWasDelivered)
     };
     list->Act_Edit->trigger();
     EXPECT_FALSE(overBefore);
-    EXPECT_EQ(table("select ID, WL_ID from D8101A order by ID"), a1 + ":A1");
+    EXPECT_EQ(db->table("select ID, WL_ID from D8101A order by ID"), a1 + ":A1");
     onEditor = [&](DocumentEditor &e) {
         overAfter = e.Lab_over->isVisibleTo(&e);
         e.EntryMode = kModeReadOnly;
@@ -334,7 +289,7 @@ TEST_F(OrderForms, ADeliveredLineKeepsItsLinkAndTheOrderKnowsWhatWasDelivered)
         };
         list->Act_Edit->trigger();
         EXPECT_EQ(sink->lastText(), "商品【A1】已有后续单据引用,不能删除或更改其商品、单位!");
-        EXPECT_EQ(table("select ID, WL_ID, SL from D8101A order by ID"), a1 + ":A1:4");
+        EXPECT_EQ(db->table("select ID, WL_ID, SL from D8101A order by ID"), a1 + ":A1:4");
     }
     sink->clear();
     sink->answer("y");
@@ -382,7 +337,7 @@ TEST_F(OrderForms, TheSaveRefusesBadLines)
         QTest::keyClick(e.NOTE, Qt::Key_F2);
     };
     list->Act_Add->trigger();
-    EXPECT_EQ(table("select WL_ID, SL from D8101A"), "A1:1");
+    EXPECT_EQ(db->table("select WL_ID, SL from D8101A"), "A1:1");
 }
 
 TEST_F(OrderForms, TheFilterListsWhatItsCaptionSays)
@@ -622,7 +577,7 @@ TEST_F(OrderForms, ASpaceInThePriceColumnLetsThePricePickerFillThePrice)
         list->Act_Add->trigger();
         EXPECT_EQ(cellText, "0");
         EXPECT_EQ(shown, c.line);
-        EXPECT_EQ(table(QString("select WL_ID, SL, DJ, MONEY from %1").arg(c.doc.lines)), c.line);
+        EXPECT_EQ(db->table(QString("select WL_ID, SL, DJ, MONEY from %1").arg(c.doc.lines)), c.line);
         db->run(QString("DELETE FROM %1; DELETE FROM %2").arg(c.doc.lines, c.doc.head));
     }
 }
@@ -666,7 +621,7 @@ TEST_F(OrderForms, TheUnitColumnOffersTheItemsUnitsOnlyWithSeveralUnits)
             QTest::keyClick(e.NOTE, Qt::Key_F2);
         };
         list->Act_Add->trigger();
-        EXPECT_EQ(table("select WL_ID, ADW, SL from D8201A"), severalUnits ? "A1:4:2" : "A1:1:2");
+        EXPECT_EQ(db->table("select WL_ID, ADW, SL from D8201A"), severalUnits ? "A1:4:2" : "A1:1:2");
         db->run("DELETE FROM D8201A; DELETE FROM D8201");
     }
 }

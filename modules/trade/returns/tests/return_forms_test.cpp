@@ -12,6 +12,7 @@
 #include "platform/widgets/grid/grid_column.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/widgets/support/popup_host.h"
+#include "modules/trade/tests/trade_form_test.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/module_host.h"
 #include "tests/support/form_testing/typing.h"
@@ -21,8 +22,6 @@
 #include <QTest>
 
 #include <functional>
-
-extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
 
 using namespace tovix::basekit;
 using namespace tovix::documents;
@@ -41,46 +40,20 @@ const Side kSides[] = {
     {214, "D8202", "D8202A", "D8203", "D8203A", "D8202AID", "G1", "8", "请选择供应商!"},
 };
 
-class ReturnForms : public tovix::testing::ModuleFormTest<&ProcDLL2> {
+class ReturnForms : public tovix::trade::testing::TradeFormTest<ReturnEditor> {
 protected:
     void SetUp() override
     {
-        ModuleFormTest::SetUp();
-        db->run("IF NOT EXISTS (SELECT 1 FROM D1003 WHERE DW_ID='01') INSERT INTO D1003 (DW_ID, DW_NAME) VALUES "
-                "('01','个');"
-                "INSERT INTO D1102 (KH_GYS_ID, KG_NAME) VALUES ('K1','甲公司');"
-                "INSERT INTO D1103 (KH_GYS_ID, KG_NAME) VALUES ('G1','乙工厂');"
-                "INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('01','总仓');"
-                "INSERT INTO D1011 (SEND_ID, SEND_NAME) VALUES ('01','自提');"
-                "INSERT INTO D1101 (YW_ID, YW_NAME) VALUES ('Y1','张三');"
-                "INSERT INTO D1801 (WL_ID, WL_NAME, PYM, WL_YS, DJ, CHECK_KC) VALUES ('A1','螺丝','LS',1,2,0);"
+        TradeFormTest::SetUp();
+        db->run("INSERT INTO D1801 (WL_ID, WL_NAME, PYM, WL_YS, DJ, CHECK_KC) VALUES ('A1','螺丝','LS',1,2,0);"
                 "SET IDENTITY_INSERT D1801DW ON;"
                 "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, T, ABASE, TM) VALUES (1,'A1','01',1,1,'69001');"
                 "SET IDENTITY_INSERT D1801DW OFF;"
                 "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A1','01',100);");
         auto &g = U_glo();
-        g.G_UserId = tovix::testing::TestDatabase::kUser;
-        g.G_UserName = QStringLiteral("测试员");
-        g.G_ckid = "01";
-        g.G_CkName = QStringLiteral("总仓");
-        g.G_QtyFormat = "0.000";
-        g.G_PriceFormat = "0.00";
-        g.G_AmountFormat = "0.00";
-        g.GPARAM4 = false;
         // Approval off: documents are born approved.
         g.G_SK = false;
         g.G_SKSTR = "1";
-    }
-    QString table(const QString &sql)
-    {
-        QStringList out;
-        for (const auto &row : db->rows(sql).rows) {
-            QStringList cells;
-            for (const QVariant &v : row)
-                cells << (v.isNull() ? QStringLiteral("null") : v.toString());
-            out << cells.join(u':');
-        }
-        return out.join(u' ');
     }
 };
 
@@ -98,15 +71,8 @@ TEST_F(ReturnForms, APartReturnedThroughThePickerIsRaisedMovedAndRestored)
         const QString source = db->value(QString("select ID from %1").arg(s.sourceLines));
         const QString returned = QString("select SL_RETURN, sl_return_money from %1").arg(s.sourceLines);
 
-        std::function<void(ReturnEditor &)> onEditor;
-        ScopedModalDriver driver([&](TFrm_Base &f) {
-            activate(&f);
-            settle();
-            if (auto *filter = qobject_cast<DocumentFilter *>(&f))
-                QTest::keyClick(filter->Edit1, Qt::Key_F2);
-            else if (auto *e = qobject_cast<ReturnEditor *>(&f); e && onEditor)
-                onEditor(*e);
-        });
+        onEditor = nullptr;
+        driveModals();
         auto *list = openHosted<WarehouseList>(s.code);
         ASSERT_TRUE(list);
         QString number;
@@ -154,12 +120,12 @@ TEST_F(ReturnForms, APartReturnedThroughThePickerIsRaisedMovedAndRestored)
         };
         list->Act_Add->trigger();
         ASSERT_FALSE(number.isEmpty());
-        EXPECT_EQ(table(QString("select T, KH_GYS_ID, CK_ID, JY_ID, YW_ID from %1").arg(s.returns)),
+        EXPECT_EQ(db->table(QString("select T, KH_GYS_ID, CK_ID, JY_ID, YW_ID from %1").arg(s.returns)),
                   QString("1:%1:01:1:Y1").arg(s.partner));
-        EXPECT_EQ(table(QString("select %1, WL_ID, ADW, CK_ID, SL, SJ, SMONEY, DJ, MONEY from %2")
+        EXPECT_EQ(db->table(QString("select %1, WL_ID, ADW, CK_ID, SL, SJ, SMONEY, DJ, MONEY from %2")
                             .arg(s.link, s.returnLines)),
                   QString("%1:A1:1:01:4:5:20:2:8").arg(source));
-        EXPECT_EQ(table(returned), QString("4:%1").arg(s.returnedAmount));
+        EXPECT_EQ(db->table(returned), QString("4:%1").arg(s.returnedAmount));
 
         // An edit: the return's own 4 stay returnable to it; 6 more fit.
         onEditor = [&](ReturnEditor &e) {
@@ -171,14 +137,14 @@ TEST_F(ReturnForms, APartReturnedThroughThePickerIsRaisedMovedAndRestored)
         };
         list->Act_Edit->trigger();
         EXPECT_EQ(db->value(QString("select SL from %1").arg(s.returnLines)), "10");
-        EXPECT_EQ(table(returned).section(u':', 0, 0), "10");
+        EXPECT_EQ(db->table(returned).section(u':', 0, 0), "10");
 
         // The delete restores the source line.
         sink->answer("y");
         list->Act_Delete->trigger();
         EXPECT_EQ(db->count(QString("select count(*) from %1").arg(s.returns)), 0);
         EXPECT_EQ(db->count(QString("select count(*) from %1").arg(s.returnLines)), 0);
-        EXPECT_EQ(table(returned), "0:0");
+        EXPECT_EQ(db->table(returned), "0:0");
         db->run(QString("delete from %1; delete from %2").arg(s.sources, s.sourceLines));
     }
 }
