@@ -62,6 +62,19 @@ bool PopupHost::contains(const QWidget *popup, const QWidget *w)
     return popup && w && (popup == w || popup->isAncestorOf(w));
 }
 
+bool PopupHost::holdsFocusOf(const QWidget *popup, const QWidget *w)
+{
+    for (const QWidget *at = w; at;) {
+        if (contains(popup, at))
+            return true;
+        const QWidget *window = at->window();
+        if (window->windowType() != Qt::Popup)
+            return false;
+        at = window->parentWidget();
+    }
+    return false;
+}
+
 PopupHost::Entry *PopupHost::find(const QWidget *popup)
 {
     for (auto &e : entries_)
@@ -253,7 +266,7 @@ void PopupHost::onFocusChanged(QWidget *, QWidget *now)
         Entry *e = p ? find(p) : nullptr;
         if (!e || !p->isVisible())
             continue;
-        if (contains(p, now)) {
+        if (holdsFocusOf(p, now)) {
             setFocusInside(*e, true);
             continue;
         }
@@ -284,8 +297,10 @@ void PopupHost::recheckFocus()
     for (auto &e : entries_)
         if (e.popup && e.popup->isVisible())
             popups.push_back(e.popup);
+    // Nothing has the focus: a pop-up stays while its own window is the
+    // active one, or a menu opened from it (closing, the focus not back yet).
     for (auto &p : popups)
-        if (p && !(p->isWindow() && QApplication::activeWindow() == p))
+        if (p && !holdsFocusOf(p, QApplication::activeWindow()))
             hide(p);
 }
 

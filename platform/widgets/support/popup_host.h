@@ -1,7 +1,8 @@
 #pragma once
 // Pop-up windows hung under an edit or a grid cell (lookups, column pickers, line
 // pickers): shown top-most without taking the focus, hidden as soon as the focus
-// goes anywhere but into them (or back to the control they belong to).
+// goes anywhere but into them, into a menu opened from them, or back to the
+// control they belong to.
 //
 // By default a pop-up is a frameless child overlay of the owner's top-level window,
 // which behaves alike on every windowing platform. Only the screen-corner placement
@@ -81,6 +82,9 @@ private:
     void setFocusInside(Entry &e, bool inside);
     void forget(QWidget *popup);
     static bool contains(const QWidget *popup, const QWidget *w);
+    // w is in the pop-up, or in a menu (a Qt::Popup window, such as a menu
+    // button's) opened from a control in it.
+    static bool holdsFocusOf(const QWidget *popup, const QWidget *w);
 
     std::vector<Entry> entries_;
     bool recheckQueued_ = false;

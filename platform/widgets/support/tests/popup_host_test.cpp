@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -107,4 +111,41 @@ TEST_F(PopupHostTest, PopupDiesWithItsCreator)
     ASSERT_EQ(p->parentWidget(), window.get());
     delete creator;
     EXPECT_TRUE(p.isNull());
+}
+
+// A menu opened from a button in the pop-up keeps the pop-up: Esc closes the
+// menu only, an entry chosen by keys runs with the pop-up still showing.
+TEST_F(PopupHostTest, AMenuOpenedInThePopupKeepsIt)
+{
+    auto *panel = new QWidget(window.get());
+    auto *button = new QToolButton(panel);
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(button);
+    int chosen = 0;
+    menu->addAction("one", [&] { chosen = 1; });
+    button->setMenu(menu);
+    panel->resize(200, 120);
+    PopupHost &host = PopupHost::instance();
+    host.show(panel, owner, PopupPlacement::UnderAnchor);
+    host.focusInto(panel);
+    ASSERT_TRUE(panel->isVisible());
+    for (int key : {int(Qt::Key_Escape), int(Qt::Key_Return)}) {
+        button->setFocus();
+        QTimer::singleShot(0, [&] {
+            auto *open = QApplication::activePopupWidget();
+            ASSERT_EQ(open, menu);
+            if (key == Qt::Key_Return)
+                QTest::keyClick(open, Qt::Key_Down);
+            QTest::keyClick(open, Qt::Key(key));
+        });
+        QTest::keyClick(button, Qt::Key_Space);
+        QApplication::processEvents();
+        EXPECT_TRUE(panel->isVisible()) << key;
+    }
+    EXPECT_EQ(chosen, 1);
+    // Back in the window (the menu was the active window last).
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    other->setFocus();
+    EXPECT_FALSE(panel->isVisible());
 }
