@@ -1,5 +1,6 @@
 #include "platform/basekit/forms/dialog_form.h"
 
+#include "platform/basekit/forms/date_presets.h"
 #include "platform/core/clock.h"
 #include "platform/basekit/forms/filter_logic.h"
 #include "platform/basekit/messages.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -294,15 +294,8 @@ TFrm_Sys_Filter::TFrm_Sys_Filter(QWidget *owner) : TFrm_Base_Condition(owner)
     to->setProperty("Caption", QStringLiteral("结束日期"));
     titDATE = new QLabel(QStringLiteral("(30天)"), DatePanel);
     titDATE->setObjectName("titDATE");
-    btn_dateset = new QToolButton(DatePanel);
-    btn_dateset->setObjectName("btn_dateset");
-    btn_dateset->setText(QStringLiteral("时段选择"));
-    btn_dateset->setPopupMode(QToolButton::InstantPopup);
-    presetMenu_ = new QMenu(btn_dateset);
-    const QStringList names = datePresetNames();
-    for (int i = 0; i < names.size(); ++i)
-        presetMenu_->addAction(names[i], this, [this, i] { applyDatePreset(i); });
-    btn_dateset->setMenu(presetMenu_);
+    btn_dateset = new DatePresetButton(DatePanel);
+    connect(btn_dateset, &DatePresetButton::applied, this, [this] { datechange(); });
     row->addWidget(label);
     row->addWidget(from);
     row->addWidget(new QLabel(QStringLiteral("至"), DatePanel));
@@ -324,21 +317,14 @@ void TFrm_Sys_Filter::setDateEdits(tovix::widgets::DateEdit *from, tovix::widget
         DatePanel->hide();
     BDATE = from;
     EDATE = to;
+    btn_dateset->setDateEdits(from, to);
     for (auto *e : {from, to}) {
         connect(e, &QLineEdit::textChanged, this, [this] { datechange(); });
         bindCheck(e, &TFrm_Base_Common::CheckDate);
     }
 }
 
-void TFrm_Sys_Filter::applyDatePreset(int index)
-{
-    const auto [from, to] = datePreset(index, tovix::today());
-    if (!from.isValid())
-        return;
-    BDATE->setValue(from);
-    EDATE->setValue(to);
-    datechange();
-}
+void TFrm_Sys_Filter::applyDatePreset(int index) { btn_dateset->apply(index); }
 
 void TFrm_Sys_Filter::setdate04click(QObject *) { applyDatePreset(defaultDatePreset()); }
 

@@ -11,8 +11,6 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QToolButton;
-class QMenu;
 class QVBoxLayout;
 
 namespace tovix::data {
@@ -23,6 +21,8 @@ class DateEdit;
 }
 
 namespace tovix::basekit {
+
+class DatePresetButton;
 
 // Document editor and card modes.
 inline const QString kModeAdd = QStringLiteral("Add");
@@ -179,7 +179,7 @@ public:
     tovix::widgets::DateEdit *BDATE = nullptr;
     tovix::widgets::DateEdit *EDATE = nullptr;
     QLabel *titDATE = nullptr;        // "(N天)"
-    QToolButton *btn_dateset = nullptr; // "时段选择" preset menu
+    DatePresetButton *btn_dateset = nullptr; // "时段选择" preset menu
     // The row of date controls (hidden with setDateRowVisible).
     QWidget *DatePanel = nullptr;
 
@@ -200,9 +200,6 @@ public:
     QString dateCaption(const QString &title) const;
     // "(field>='from') AND (field<'day after to')".
     QString dateCondition(const QString &field) const;
-
-private:
-    QMenu *presetMenu_ = nullptr;
 };
 
 } // namespace tovix::basekit

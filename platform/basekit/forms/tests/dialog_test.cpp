@@ -1,7 +1,9 @@
 // Dialogs, exit checks, filter dialogs and record cards, driven offscreen.
 #include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/typing.h"
 
 #include "platform/widgets/lookup_edits/link_edit.h"
+#include "platform/basekit/forms/date_presets.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/filter_logic.h"
 #include "platform/basekit/forms/lookup_kinds.h"
@@ -10,6 +12,7 @@
 
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/validators.h"
+#include "platform/core/clock.h"
 #include "platform/core/silent_abort.h"
 
 #include <QLabel>
@@ -386,6 +389,33 @@ TEST_F(Filter, DatesDayCountAndRefusal)
                                                       QDate::fromString(c.to, Qt::ISODate)));
         }
     }
+}
+
+TEST_F(Filter, PresetMenuChosenByKeys)
+{
+    tovix::ScopedClock pinned(std::make_shared<tovix::FixedClock>(QDateTime(QDate(2024, 3, 13), QTime(10, 0))));
+    OrderFilter f;
+    f.InitForm();
+    activate(&f);
+    struct Case {
+        const char *entry;
+        QString from, to, days;
+    };
+    const Case cases[] = {
+        {"上月", "2024-02-01", "2024-02-29", "(29天)"},
+        {"今天", "2024-03-13", "2024-03-13", "(1天)"},
+        {"本周", "2024-03-11", "2024-03-13", "(3天)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry);
+        ASSERT_TRUE(tovix::testing::chooseMenuEntry(f.btn_dateset, QString::fromUtf8(c.entry)));
+        EXPECT_EQ(f.BDATE->Text(), c.from);
+        EXPECT_EQ(f.EDATE->Text(), c.to);
+        EXPECT_EQ(f.titDATE->text(), c.days);
+    }
+    // A menu without the entry changes nothing.
+    EXPECT_FALSE(tovix::testing::chooseMenuEntry(f.btn_dateset, QStringLiteral("明年")));
+    EXPECT_EQ(f.BDATE->Text(), "2024-03-11");
 }
 
 // ------------------------------------------------------------------ record card
