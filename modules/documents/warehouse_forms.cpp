@@ -409,12 +409,17 @@ void SourceLinePicker::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 
 void SourceLinePicker::closeEvent(QCloseEvent *e)
 {
+    popupClosed();
+    TFrm_Base_Dialog::closeEvent(e);
+}
+
+void SourceLinePicker::popupClosed()
+{
     {
         const QSignalBlocker quiet(wl_name);
         wl_name->clear();
     }
     AdoQry_Main->close();
-    TFrm_Base_Dialog::closeEvent(e);
 }
 
 } // namespace tovix::documents

@@ -6,6 +6,7 @@
 #include "modules/documents/document_forms.h"
 #include "modules/documents/warehouse_steps.h"
 #include "platform/basekit/forms/dialog_form.h"
+#include "platform/widgets/support/popup_host.h"
 
 #include <QPointer>
 #include <memory>
@@ -90,8 +91,10 @@ protected:
 // window whose "加入(INS)", Insert key and setnoid take the current row and stay
 // open, and whose double-click takes it and closes. A taken row leaves the list.
 // Each picker lays out its own search row, columns and legends with the makers
-// below, in the order its controls are to be tabbed through.
-class SourceLinePicker : public tovix::basekit::TFrm_Base_Dialog {
+// below, in the order its controls are to be tabbed through. However it is
+// closed (its own Esc, a double-click, the editor's quit), the search is
+// emptied and the rows are let go.
+class SourceLinePicker : public tovix::basekit::TFrm_Base_Dialog, public tovix::widgets::PopupClient {
     Q_OBJECT
 public:
     explicit SourceLinePicker(QWidget *owner = nullptr);
@@ -137,6 +140,7 @@ protected:
 
     void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
     void closeEvent(QCloseEvent *e) override;
+    void popupClosed() override;
 
     tovix::data::ClientDataSet *lines_ = nullptr;
 
