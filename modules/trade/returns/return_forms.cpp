@@ -2,6 +2,7 @@
 
 #include "platform/basekit/data/dataset_calls.h"
 #include "platform/basekit/forms/card_builder.h"
+#include "platform/basekit/forms/date_presets.h"
 #include "platform/basekit/forms/item_picker.h"
 #include "platform/basekit/forms/pickers.h"
 #include "platform/basekit/forms/form_support.h"
@@ -60,6 +61,9 @@ ReturnLinePicker::ReturnLinePicker(const ReturnSide &side, QWidget *owner)
     dateRow->addWidget(BDATE);
     dateRow->addWidget(new QLabel(QStringLiteral("至："), ClientPanel));
     dateRow->addWidget(EDATE);
+    btn_dateset = new DatePresetButton(ClientPanel);
+    btn_dateset->setDateEdits(BDATE, EDATE);
+    dateRow->addWidget(btn_dateset);
     auto *caption = new QLabel(sales ? QStringLiteral("销售单号/编号/名称(&N)") : QStringLiteral("收货单号/编号/名称(&N)"),
                                ClientPanel);
     caption->setBuddy(makeSearchEdit());

@@ -9,6 +9,9 @@
 
 #include <QPointer>
 
+namespace tovix::basekit {
+class DatePresetButton;
+}
 namespace tovix::widgets {
 class DateEdit;
 }
@@ -26,6 +29,8 @@ public:
 
     const ReturnSide &Side;
     tovix::widgets::DateEdit *BDATE = nullptr, *EDATE = nullptr;
+    // The period presets; a preset sets the dates only.
+    tovix::basekit::DatePresetButton *btn_dateset = nullptr;
 
     // Runs the query again for the dates and the search text.
     void refdate() override;
