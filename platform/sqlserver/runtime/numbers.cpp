@@ -1,5 +1,6 @@
 #include "platform/sqlserver/runtime/numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -131,17 +132,22 @@ double round(double x, int scale)
         return x;
     // Fast path: far from a tie the binary value decides as the decimal one would;
     // the integer over a power of ten is then the nearest double to the result.
+    // The margin covers y's binary error and the shift of rounding x to 15
+    // significant digits (at most 5e-15 * y), twice over; below 1e12 it stays
+    // under 0.01, so a line's amount at eight places (SL * ODJ) takes this
+    // path too.
     static const double powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
     if (scale >= 0 && scale <= 12) {
         const double y = std::fabs(x) * powers[scale];
-        if (y < 1e9) { // binary error of y stays far below the 1e-6 margins
+        if (y < 1e12) {
+            const double margin = std::max(1e-6, y * 1e-14);
             const double whole = std::floor(y);
             const double frac = y - whole;
-            if (std::fabs(frac - 0.5) > 1e-6 && frac > 1e-6 && frac < 1 - 1e-6) {
+            if (std::fabs(frac - 0.5) > margin && frac > margin && frac < 1 - margin) {
                 const double r = (frac > 0.5 ? whole + 1 : whole) / powers[scale];
                 return x < 0 ? -r : r;
             }
-            if (frac <= 1e-6 || frac >= 1 - 1e-6) { // already at the scale, up to binary noise
+            if (frac <= margin || frac >= 1 - margin) { // already at the scale, up to binary noise
                 const double r = (frac >= 0.5 ? whole + 1 : whole) / powers[scale];
                 return x < 0 ? -r : r;
             }

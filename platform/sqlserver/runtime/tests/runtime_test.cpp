@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -66,6 +69,18 @@ public:
         }
         if (rc != SQLITE_DONE)
             out = {"error:" + std::string(sqlite3_errmsg(db_))};
+        sqlite3_finalize(stmt);
+        return out;
+    }
+
+    // The value of one expression as a double (NaN for no row).
+    double number(const std::string &expr)
+    {
+        double out = std::nan("");
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, ("SELECT " + expr).c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            out = sqlite3_column_double(stmt, 0);
         sqlite3_finalize(stmt);
         return out;
     }
@@ -284,6 +299,11 @@ const Case arithmeticCases[] = {
     {"tsql_round('2.345', 2)", "real:2.35"},
     {"tsql_round('x', 2)", "error:从数据类型 varchar 转换为 numeric 时出错。"},
     {"tsql_round(NULL, 2)", "NULL"},
+    // ties at the scale far above 1e9 units of it: the written digits decide
+    {"tsql_round(12345.678915, 5) = 12345.67892", "int:1"},
+    {"tsql_round(-12345.678915, 5) = -12345.67892", "int:1"},
+    {"tsql_round(98765.4321005, 6) = 98765.432101", "int:1"},
+    {"tsql_round(1234.5678 * 12.3456, 8) = 15241.48023168", "int:1"},
 };
 INSTANTIATE_TEST_SUITE_P(Arithmetic, RuntimeCase, ::testing::ValuesIn(arithmeticCases));
 
@@ -355,6 +375,33 @@ TEST(RuntimeCollation, KeysDifferingInCaseOrTrailingBlanksCollide)
     ASSERT_EQ(c.exec("CREATE TABLE u (id TEXT COLLATE TSQL_CI PRIMARY KEY); INSERT INTO u VALUES ('ADMIN');"), "ok");
     EXPECT_EQ(c.exec("INSERT INTO u VALUES ('admin ')"), "error:UNIQUE constraint failed: u.id");
     EXPECT_EQ(c.query("SELECT count(*) FROM u WHERE id = 'Admin'"), std::vector<std::string>{"int:1"});
+}
+
+// A line's amount (quantity times price, both at four places) rounded to
+// eight places is the nearest double to the exact decimal product.
+TEST(RuntimeRound, ProductsOfAmountsKeepTheirExactValue)
+{
+    Connection c;
+    std::uint64_t seed = 12345;
+    auto next = [&seed](std::uint64_t bound) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (seed >> 33) % bound;
+    };
+    auto decimal = [](std::uint64_t units, int places) {
+        std::string digits = std::to_string(units);
+        if (digits.size() <= size_t(places))
+            digits.insert(0, size_t(places) + 1 - digits.size(), '0');
+        return digits.insert(digits.size() - size_t(places), ".");
+    };
+    for (int i = 0; i < 2000; ++i) {
+        // quantities and prices from 0.0001 to about 100000 in varied sizes
+        const std::uint64_t a = 1 + next(std::uint64_t(1) << (4 + next(26)));
+        const std::uint64_t b = 1 + next(std::uint64_t(1) << (4 + next(26)));
+        if (a * b >= 1000000000000000ULL)
+            continue; // more digits than a double holds
+        const std::string expr = "tsql_round(" + decimal(a, 4) + " * " + decimal(b, 4) + ", 8)";
+        ASSERT_EQ(c.number(expr), std::strtod(decimal(a * b, 8).c_str(), nullptr)) << expr;
+    }
 }
 
 TEST(RuntimeClock, SystemClockGivesLocalTimeNow)
