@@ -3,6 +3,8 @@
 #include "platform/basekit/forms/filter_logic.h"
 #include "platform/basekit/sql_literal.h"
 
+#include <QRegularExpression>
+
 namespace tovix::trade {
 
 using tovix::basekit::dayCountText;
@@ -136,8 +138,72 @@ const SummarySide &purchaseSummary()
 
 namespace {
 
+// The daily closes' part of the sales summary's goods movements. A year of
+// closes is millions of lines: when the report reads nothing of a close's
+// head but its warehouse (closesByItem), the lines are first summed by
+// warehouse and item and only those sums meet the item tables, which spares
+// a lookup per line in each of them. Every join depends on the warehouse and
+// the item alone, so the report's sums are the same; BDATE and NOID then hold
+// one of the closes' values.
+QString closeLines(const SummaryOptions &o, const QString &posCond, bool closesByItem)
+{
+    const QString range = QStringLiteral(" and (M.bdate>=%1) and (M.bdate<%2)").arg(dateFrom(o.from), dateTo(o.to));
+    const auto head = [](const char *date) {
+        return "SELECT 1 AS C, " + QLatin1String(date) +
+               ", D.NOID, '       ' AS BM_NAME,'      ' AS KG_NAME"
+               ",'       ' AS YW_NAME, D1007.CK_NAME, D1801.WL_ID, D1801.WL_NAME,"
+               "D1801.WL_GG, D1003.DW_NAME, D1801.CLASS_ID AS CID_S, CB.OID AS CID_B,"
+               "CS.CLASS_NAME AS CBIG, CB.CLASS_NAME AS CSMA, D.SL,";
+    };
+    const auto joins = [&posCond](const char *warehouse) {
+        return "INNER JOIN "
+               "D1007 ON " +
+               QLatin1String(warehouse) +
+               " = D1007.CK_ID INNER JOIN "
+               "D1801DW ON D1801.WL_ID = D1801DW.WL_ID INNER JOIN "
+               "D1003 ON D1801DW.DW_ID = D1003.DW_ID INNER JOIN "
+               "D1004 CB ON D1801.CLASS_ID = CB.CLASS_ID INNER JOIN "
+               " #TCK ON #TCK.ck_id = d1007.ck_id INNER JOIN "
+               "D1004 CS ON CB.OID = CS.CLASS_ID "
+               " where (d1801dw.t = 1) " +
+               posCond;
+    };
+    if (!closesByItem) {
+        const QString cost = o.costVisible ? QStringLiteral("D.MONEY AS BJ, D.SMONEY - D.MONEY AS YL")
+                                           : QStringLiteral("0.00 as bj,0.00 as YL");
+        return head("M.BDATE") +
+               "D.SL * D.ODJ AS OMONEY, D.SL * D.ODJ - D.SMONEY AS ZMONEY, "
+               "D.SMONEY AS MONEY," +
+               cost +
+               " FROM D713 M INNER JOIN "
+               "D1801 INNER JOIN "
+               "D713A D ON D1801.WL_ID = D.WL_ID ON M.NOID = D.NOID " +
+               joins("M.CK_ID") + range;
+    }
+    const QString cost = o.costVisible ? QStringLiteral("D.MONEY AS BJ, D.YL AS YL")
+                                       : QStringLiteral("0.00 as bj,0.00 as YL");
+    return head("D.BDATE") + "D.OMONEY, D.ZMONEY, D.SMONEY AS MONEY," + cost +
+           " FROM (SELECT M.CK_ID, L.WL_ID, MAX(M.BDATE) AS BDATE, MAX(M.NOID) AS NOID, SUM(L.SL) AS SL,"
+           " SUM(L.SL * L.ODJ) AS OMONEY, SUM(L.SL * L.ODJ - L.SMONEY) AS ZMONEY, SUM(L.SMONEY) AS SMONEY,"
+           " SUM(L.MONEY) AS MONEY, SUM(L.SMONEY - L.MONEY) AS YL"
+           " FROM D713 M INNER JOIN D713A L ON M.NOID = L.NOID WHERE (1 = 1)" +
+           range + " GROUP BY M.CK_ID, L.WL_ID) D INNER JOIN D1801 ON D1801.WL_ID = D.WL_ID " + joins("D.CK_ID");
+}
+
+// Whether a column expression names one of the words (whole, in any case).
+bool mentions(const QString &sqlText, const QStringList &words)
+{
+    for (const QString &w : words) {
+        const QRegularExpression re(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(w)),
+                                    QRegularExpression::CaseInsensitiveOption);
+        if (re.match(sqlText).hasMatch())
+            return true;
+    }
+    return false;
+}
+
 // The goods-movement source of the sales summary.
-QString salesMovements(const SummaryOptions &o, const QString &cond, const QString &posCond)
+QString salesMovements(const SummaryOptions &o, const QString &cond, const QString &posCond, bool closesByItem)
 {
     const QString range = [&](const char *table) {
         return QStringLiteral(" and (%1.bdate>=%2) and (%1.bdate<%3)")
@@ -200,26 +266,7 @@ QString salesMovements(const SummaryOptions &o, const QString &cond, const QStri
     if (o.kinds[3]) {
         if (cash || delivery || o.kinds[2])
             sql += QStringLiteral(" UNION ALL ");
-        const QString cost = o.costVisible ? QStringLiteral("D.MONEY AS BJ, D.SMONEY - D.MONEY AS YL")
-                                           : QStringLiteral("0.00 as bj,0.00 as YL");
-        sql += "SELECT 1 AS C, M.BDATE, D.NOID, '       ' AS BM_NAME,'      ' AS KG_NAME"
-               ",'       ' AS YW_NAME, D1007.CK_NAME, D1801.WL_ID, D1801.WL_NAME,"
-               "D1801.WL_GG, D1003.DW_NAME, D1801.CLASS_ID AS CID_S, CB.OID AS CID_B,"
-               "CS.CLASS_NAME AS CBIG, CB.CLASS_NAME AS CSMA, D.SL,"
-               "D.SL * D.ODJ AS OMONEY, D.SL * D.ODJ - D.SMONEY AS ZMONEY, "
-               "D.SMONEY AS MONEY," +
-               cost +
-               " FROM D713 M INNER JOIN "
-               "D1801 INNER JOIN "
-               "D713A D ON D1801.WL_ID = D.WL_ID ON M.NOID = D.NOID INNER JOIN "
-               "D1007 ON M.CK_ID = D1007.CK_ID INNER JOIN "
-               "D1801DW ON D1801.WL_ID = D1801DW.WL_ID INNER JOIN "
-               "D1003 ON D1801DW.DW_ID = D1003.DW_ID INNER JOIN "
-               "D1004 CB ON D1801.CLASS_ID = CB.CLASS_ID INNER JOIN "
-               " #TCK ON #TCK.ck_id = d1007.ck_id INNER JOIN "
-               "D1004 CS ON CB.OID = CS.CLASS_ID "
-               " where (d1801dw.t = 1) " +
-               posCond + QStringLiteral(" and (M.bdate>=%1) and (M.bdate<%2)").arg(dateFrom(o.from), dateTo(o.to));
+        sql += closeLines(o, posCond, closesByItem);
     }
     return sql;
 }
@@ -365,6 +412,13 @@ ReportStatement buildSummary(const SummarySide &side, const SummaryOptions &o, c
         }
     }
 
+    // The daily closes are summed by warehouse and item first unless the
+    // report reads a close's date, number or kind.
+    bool closesByItem = o.reportType < 1 || o.reportType > 3;
+    for (const GroupRow &r : rows)
+        if (r.marks(column) && mentions(r.sql, {QStringLiteral("BDATE"), QStringLiteral("NOID"), QStringLiteral("C")}))
+            closesByItem = false;
+
     QString head;
     if (o.movements) {
         const bool any = side.sales ? (o.kinds[0] || o.kinds[1] || o.kinds[2] || o.kinds[3])
@@ -373,7 +427,8 @@ ReportStatement buildSummary(const SummarySide &side, const SummaryOptions &o, c
             out.refusal = QString::fromUtf8(side.kindsMessage);
             return out;
         }
-        sel += " from ( " + (side.sales ? salesMovements(o, cond, posCond) : purchaseMovements(o, cond)) + ") TMP ";
+        sel += " from ( " +
+               (side.sales ? salesMovements(o, cond, posCond, closesByItem) : purchaseMovements(o, cond)) + ") TMP ";
         head = warehouseTable(o.userWarehousesOnly, o.userId);
     } else {
         if (!o.states[0] && !o.states[1]) {

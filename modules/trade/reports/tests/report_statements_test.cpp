@@ -179,6 +179,58 @@ TEST_F(ReportStatements, SummaryRefusalsAndDescription)
     EXPECT_THROW(db->rows(bare.sql), std::exception);
 }
 
+// Without a date column the daily closes are summed by warehouse and item
+// before they meet the item tables; by year (one year here) each line meets
+// them. Every grouping gives the same rows both ways: closes of both
+// warehouses, an item twice in one close, one written in other case, one with
+// two base units, one without a class (dropped), prices with many places.
+TEST_F(ReportStatements, ClosesSummedByItemGiveTheLineByLineRows)
+{
+    db->run("INSERT INTO D1801 (WL_ID, WL_NAME, WL_GG, CLASS_ID, WL_YS) VALUES ('A3','橙汁','1L','11',1),"
+            " ('A4','无类',NULL,'99',1);"
+            "SET IDENTITY_INSERT D1801DW ON;"
+            "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE, T, TM) VALUES (4,'A3','P',1,1,'694'), (5,'A3','X',6,1,'695'),"
+            " (6,'A4','P',1,1,'696');"
+            "SET IDENTITY_INSERT D1801DW OFF;"
+            "INSERT INTO D713 (NOID, CK_ID, BDATE) VALUES ('P2','02','2024-03-09 22:30'), ('P3','01','2024-03-20'),"
+            " ('P4','02','2024-04-01');"
+            "INSERT INTO D713A (NOID, WL_ID, ADW, CK_ID, SL, ODJ, SMONEY, MONEY) VALUES"
+            " ('P2','A1',1,'02',2,3.3333,6.6,4.4), ('P2','A1',1,'02',1.5,3.3333,4.9,3.1), ('P2','A3',4,'02',7,1.25,8.75,5),"
+            " ('P3','a1',1,'01',3.3333,1.1111,3.7,2.9), ('P3','A2',3,'01',1,6,6,4.8), ('P3','A4',6,'01',5,1,5,4),"
+            " ('P4','A2',3,'02',9,9,81,60);");
+    const QString groups[] = {"KG_NAME", "bm_name", "YW_NAME", "CK_NAME", "CBIG", "CSMA", "WL_ID", "WL_NAME", "WL_GG",
+                              "dw_name"};
+    for (const QString &g : groups) {
+        std::vector<GroupRow> rows{{.name = "组", .sql = g, .groupClass = "G", .presets = {true}}};
+        for (const char *sum : {"sl", "Omoney", "ZMONEY", "money", "BJ", "YL"})
+            rows.push_back({.name = QString::fromLatin1(sum) + "_", .sql = sum, .groupClass = "S", .presets = {true}});
+        for (const bool everyKind : {false, true}) {
+            SCOPED_TRACE((g + (everyKind ? " every kind" : " closes only")).toStdString());
+            SummaryOptions o = march();
+            if (!everyKind)
+                o.kinds = {false, false, false, true};
+            o.reportType = 3;
+            const ReportStatement byLine = buildSummary(salesSummary(), o, rows, "A", "");
+            o.reportType = 4;
+            const ReportStatement byItem = buildSummary(salesSummary(), o, rows, "A", "");
+            ASSERT_TRUE(byItem.sql.contains("GROUP BY M.CK_ID, L.WL_ID"));
+            ASSERT_FALSE(byLine.sql.contains("GROUP BY M.CK_ID, L.WL_ID"));
+            Rows lines = rowsOf(db->rows(byLine.sql));
+            for (auto &row : lines)
+                row.erase(row.begin()); // the year
+            const Rows items = rowsOf(db->rows(byItem.sql));
+            EXPECT_EQ(sorted(items), sorted(lines));
+            EXPECT_FALSE(items.empty());
+        }
+    }
+    // a column that reads the close's number keeps the lines apart
+    SummaryOptions o = march();
+    o.reportType = 4;
+    EXPECT_FALSE(buildSummary(salesSummary(), o, {{.name = "单号", .sql = "noid", .groupClass = "G", .presets = {true}}},
+                              "A", "")
+                     .sql.contains("GROUP BY M.CK_ID, L.WL_ID"));
+}
+
 // --- detail reports
 
 DetailOptions detailMarch()
