@@ -8,6 +8,8 @@
 #include "platform/basekit/forms/record_description.h"
 
 #include <QString>
+#include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace tovix::documents {
@@ -71,7 +73,31 @@ struct GridColumn {
     int width = 80;
     bool tag1 = false;  // not typed in
     bool footer = false; // sum in the footer
+    std::uint32_t fontColour = 0; // $BBGGRR, 0: the grid's
+    bool bold = false;
+    const char *footerFormat = ""; // the footer sum's number pattern
+    const char *footerField = "";  // the summed field when not the column's
 };
+
+// How a column looks: applied to the column of that field.
+struct ColumnLook {
+    const char *field = "";
+    std::uint32_t fontColour = 0;
+    bool bold = false;
+    const char *footerFormat = "";
+    const char *footerField = "";
+};
+inline void setLooks(std::vector<GridColumn> &columns, std::initializer_list<ColumnLook> looks)
+{
+    for (const ColumnLook &l : looks)
+        for (GridColumn &c : columns)
+            if (QString::fromLatin1(c.field).compare(QLatin1String(l.field), Qt::CaseInsensitive) == 0) {
+                c.fontColour = l.fontColour;
+                c.bold = l.bold;
+                c.footerFormat = l.footerFormat;
+                c.footerField = l.footerField;
+            }
+}
 
 struct DocumentDescriptor {
     int module = 0;        // module code, also the item picker's literal

@@ -196,8 +196,15 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tf
         auto *col = DBGridEh->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
         if (c.tag1)
             col->Tag = 1;
-        if (c.footer)
-            col->Footer().ValueType = tovix::widgets::FooterValueType::Sum;
+        if (c.fontColour)
+            col->FontColor = c.fontColour;
+        col->FontBold = c.bold;
+        if (c.footer) {
+            auto &f = col->Footer();
+            f.ValueType = tovix::widgets::FooterValueType::Sum;
+            f.DisplayFormat = QString::fromLatin1(c.footerFormat);
+            f.FieldName = QString::fromLatin1(c.footerField);
+        }
     }
     DBGridEh->setFooterRowCount(1);
     DBGridEh->columnsChanged();

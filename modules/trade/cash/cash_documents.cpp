@@ -2,6 +2,7 @@
 
 #include "modules/documents/warehouse_steps.h"
 #include "modules/trade/deliveries/drawn_documents.h"
+#include "platform/widgets/support/delphi_color.h"
 
 namespace tovix::trade {
 
@@ -9,6 +10,9 @@ using namespace tovix::basekit;
 using namespace tovix::documents;
 
 namespace {
+
+// The cash sale's price columns.
+constexpr std::uint32_t kPriceColour = 0x8A57E8;
 
 DocumentDescriptor sale()
 {
@@ -49,6 +53,8 @@ DocumentDescriptor sale()
                  {"SMONEY", "售价金额", 80, false, true}, {"DJ", "成本价", 70, true},
                  {"MONEY", "成本金额", 80, true, true}, {"SL_RETURN", "退货数量", 70, true},
                  {"NOTE", "备注", 120},               {"TM", "条码", 110, true}};
+    setLooks(d.columns, {{"SL", tovix::widgets::dc::clBlue, true}, {"SJ", kPriceColour, true}, {"SMONEY", tovix::widgets::dc::clGreen, true},
+                         {"DJ", kPriceColour, true}, {"MONEY", tovix::widgets::dc::clGreen, true}});
     d.pricePicker = PricePicker::WithParam24;
     d.editLocks = "EDIT1,CK_ID";
     d.linesFixHead = "CK_ID";
@@ -97,6 +103,7 @@ DocumentDescriptor purchase()
                  {"DW_NAME", "单位", 50},          {"SL", "数量", 70, false, true},     {"DJ", "单价", 70},
                  {"MONEY", "金额", 80, false, true}, {"JDATE", "保质期", 85},         {"SL_RETURN", "退货数量", 70, true},
                  {"TM", "条码", 110, true},         {"NOTE", "备注", 120}};
+    setLooks(d.columns, {{"SL", 0, false, "0.00"}, {"MONEY", 0, false, "0.00"}});
     d.editLocks = "EDIT1,CK_ID";
     d.listColumns = warehouseListColumns(
         {.nameTitle = "供应商简称", .accountCode = "付款方式", .accountTitle = "付款帐户", .deliveryMethod = true});
@@ -122,6 +129,7 @@ const DocumentDescriptor &cashSaleDouble()
                      {"DJ", "成本价", 70, true},        {"MONEY", "成本金额", 80, true, true},
                      {"SL_RETURN", "退货数量", 70, true}, {"NOTE", "备注", 120},
                      {"TM", "条码", 110, true}};
+        setLooks(d.columns, {{"SJ", kPriceColour, true}, {"SMONEY", tovix::widgets::dc::clGreen, true}, {"MONEY", tovix::widgets::dc::clGreen, true}});
         d.pricePicker = PricePicker::Never;
         d.priceRightColumns = "SJ";
         return d;
@@ -143,6 +151,7 @@ const DocumentDescriptor &cashPurchaseDouble()
                      {"DW_J", "数量|件", 60, false, true}, {"DW_L", "数量|零数", 60},
                      {"DW_NAME", "小单位", 50, true}, {"DJ", "单价", 70},         {"MONEY", "金额", 80, true, true},
                      {"SL_RETURN", "退货数量", 70, true}, {"TM", "条码", 110, true}, {"NOTE", "备注", 120}};
+        setLooks(d.columns, {{"DW_J", 0, false, "0.00", "SL"}, {"MONEY", 0, false, "0.00"}});
         return d;
     }();
     return d;

@@ -2,6 +2,7 @@
 
 #include "modules/documents/document_steps.h"
 #include "modules/documents/warehouse_steps.h"
+#include "platform/widgets/support/delphi_color.h"
 
 namespace tovix::trade {
 
@@ -71,6 +72,7 @@ const DocumentDescriptor &delivery()
                      {"DJ", "成本价", 70, true},         {"MONEY", "成本金额", 80, false, true},
                      {"SL_RETURN", "退货数量", 70, true}, {"NOTE", "备注", 120},
                      {"TM", "条码", 110, true}};
+        setLooks(d.columns, {{"SL", tovix::widgets::dc::clBlue, true, "0.00"}, {"SMONEY", tovix::widgets::dc::clGreen}, {"MONEY", tovix::widgets::dc::clGreen, true, "0.00"}});
         d.pricePicker = PricePicker::WithParam24;
         d.pricePickerModule = 203;
         d.editLocks = "EDIT1,kh_gys_id,ck_id";

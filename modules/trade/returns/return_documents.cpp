@@ -2,6 +2,7 @@
 
 #include "modules/documents/warehouse_steps.h"
 #include "modules/trade/returns/return_statements.h"
+#include "platform/widgets/support/delphi_color.h"
 
 namespace tovix::trade {
 
@@ -50,6 +51,8 @@ const DocumentDescriptor &salesReturnDocument()
                      {"SL", "退货数量", 70, false, true}, {"SJ", "退货价", 70},
                      {"SMONEY", "退货金额", 80, false, true}, {"DJ", "成本价", 70, true},
                      {"MONEY", "成本金额", 80, false, true}, {"NOTE", "备注", 120}};
+        setLooks(d.columns, {{"SL", tovix::widgets::dc::clBlue, true, "0.00"}, {"SJ", 0, true}, {"SMONEY", tovix::widgets::dc::clGreen, true},
+                             {"MONEY", tovix::widgets::dc::clGreen, true, "0.00"}});
         d.editLocks = "EDIT1,KH_GYS_ID,ck_id";
         d.linesFixHead = "KH_GYS_ID,CK_ID";
         d.priceRightColumns = "SJ,SMONEY";
@@ -113,6 +116,7 @@ const DocumentDescriptor &purchaseReturnDocument()
                      {"SMONEY", "退货金额", 80},          {"DJ", "成本价", 70, true},
                      {"MONEY", "成本金额", 80, true, true}, {"TM", "条码", 110, true},
                      {"NOTE", "备注", 120}};
+        setLooks(d.columns, {{"SL", 0, false, "0.00"}, {"MONEY", 0, false, "0.00"}});
         d.editLocks = "EDIT1,KH_GYS_ID,CK_ID";
         d.linesFixHead = "KH_GYS_ID,CK_ID";
         d.listColumns = warehouseListColumns(

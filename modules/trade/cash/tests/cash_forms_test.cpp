@@ -221,25 +221,36 @@ TEST_F(CashForms, TheLineGridsColumnsInOrder)
     struct G {
         int code;
         bool twoQuantities;
-        const char *fields;
+        const char *fields, *looks;
     };
-    for (const G &g : {G{203, false, "WL_ID WL_NAME WL_GG DW_NAME SL SJ SMONEY DJ MONEY SL_RETURN NOTE TM"},
-                       G{203, true, "WL_ID WL_NAME WL_GG DW_J DW_L DW_NAME SJ SMONEY DJ MONEY SL_RETURN NOTE TM"},
-                       G{213, false, "WL_ID WL_NAME WL_GG DW_NAME SL DJ MONEY JDATE SL_RETURN TM NOTE"},
-                       G{213, true, "WL_ID WL_NAME WL_GG DW_J DW_L DW_NAME DJ MONEY SL_RETURN TM NOTE"}}) {
+    for (const G &g : {G{203, false, "WL_ID WL_NAME WL_GG DW_NAME SL SJ SMONEY DJ MONEY SL_RETURN NOTE TM",
+                         "SL:ff0000 SJ:8a57e8 SMONEY:8000 DJ:8a57e8 MONEY:8000"},
+                       G{203, true, "WL_ID WL_NAME WL_GG DW_J DW_L DW_NAME SJ SMONEY DJ MONEY SL_RETURN NOTE TM",
+                         "SJ:8a57e8 SMONEY:8000 MONEY:8000"},
+                       G{213, false, "WL_ID WL_NAME WL_GG DW_NAME SL DJ MONEY JDATE SL_RETURN TM NOTE",
+                         "SL:0.00: MONEY:0.00:"},
+                       G{213, true, "WL_ID WL_NAME WL_GG DW_J DW_L DW_NAME DJ MONEY SL_RETURN TM NOTE",
+                         "DW_J:0.00:SL MONEY:0.00:"}}) {
         SCOPED_TRACE(QString("%1 %2").arg(g.code).arg(g.twoQuantities).toStdString());
         U_glo().GPARAM28 = g.twoQuantities;
         auto *list = openHosted<WarehouseList>(g.code);
         ASSERT_TRUE(list);
-        QStringList fields;
+        QStringList fields, looks;
         onEditor = [&](CashEditor &e) {
-            for (int i = 0; i < e.DBGridEh->columnCount(); ++i)
-                fields << e.DBGridEh->column(i)->FieldName.toUpper();
+            for (int i = 0; i < e.DBGridEh->columnCount(); ++i) {
+                auto *c = e.DBGridEh->column(i);
+                fields << c->FieldName.toUpper();
+                if (!c->Footers.empty() && !c->Footer().DisplayFormat.isEmpty())
+                    looks << c->FieldName.toUpper() + ":" + c->Footer().DisplayFormat + ":" + c->Footer().FieldName;
+                if (c->FontBold)
+                    looks << c->FieldName.toUpper() + ":" + QString::number(c->FontColor.value_or(0), 16);
+            }
             e.EntryMode = kModeReadOnly;
             e.Close();
         };
         list->Act_Add->trigger();
         EXPECT_EQ(fields.join(u' '), g.fields);
+        EXPECT_EQ(looks.join(u' '), g.looks);
     }
     U_glo().GPARAM28 = false;
 }
