@@ -1,0 +1,286 @@
+// One sales cycle through the editors and pickers opened by ProcDLL2, typed
+// as a user types: a sales order, a delivery drawn from it, a cash sale, and
+// a return of a delivery line and of a cash-sale line. At each step the
+// figures that link the documents: what the order line has sent, what the
+// order-line picker still offers, what the source lines have taken back and
+// what the return picker still offers.
+#include "modules/trade/cash/cash_forms.h"
+#include "modules/trade/deliveries/drawn_forms.h"
+#include "modules/trade/orders/order_forms.h"
+#include "modules/trade/returns/return_forms.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/data/client_dataset.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/grid/grid_column.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+#include "platform/widgets/support/popup_host.h"
+#include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/module_host.h"
+#include "tests/support/form_testing/typing.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <functional>
+
+extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
+
+using namespace tovix::basekit;
+using namespace tovix::documents;
+using namespace tovix::trade;
+using tovix::testing::locateRow;
+using tovix::testing::typeCell;
+using tovix::testing::typeText;
+using tovix::widgets::PopupHost;
+
+namespace {
+
+class SalesCycle : public tovix::testing::ModuleFormTest<&ProcDLL2> {
+protected:
+    void SetUp() override
+    {
+        ModuleFormTest::SetUp();
+        db->run("IF NOT EXISTS (SELECT 1 FROM D1003 WHERE DW_ID='01') INSERT INTO D1003 (DW_ID, DW_NAME) VALUES "
+                "('01','个');"
+                "INSERT INTO D1102 (KH_GYS_ID, KG_NAME) VALUES ('K1','甲公司');"
+                "INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('01','总仓');"
+                "INSERT INTO D1011 (SEND_ID, SEND_NAME) VALUES ('01','自提');"
+                "INSERT INTO D1012 (FF_ID, FF_NAME) VALUES ('01','现金');"
+                "INSERT INTO D1101 (YW_ID, YW_NAME) VALUES ('Y1','张三');"
+                "INSERT INTO D1801 (WL_ID, WL_NAME, PYM, WL_YS, DJ, CHECK_KC) VALUES ('A1','螺丝','LS',1,2,0);"
+                "SET IDENTITY_INSERT D1801DW ON;"
+                "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, T, ABASE, TM) VALUES (1,'A1','01',1,1,'69001');"
+                "SET IDENTITY_INSERT D1801DW OFF;"
+                "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A1','01',100);");
+        auto &g = U_glo();
+        g.G_UserId = tovix::testing::TestDatabase::kUser;
+        g.G_UserName = QStringLiteral("测试员");
+        g.G_ckid = "01";
+        g.G_CkName = QStringLiteral("总仓");
+        g.G_QtyFormat = "0.000";
+        g.G_PriceFormat = "0.00";
+        g.G_AmountFormat = "0.00";
+        g.GPARAM4 = false;
+        g.GPARAM24 = false;
+        // Approval off, as the host pairs it: documents are born approved.
+        g.G_SK = false;
+        g.G_SKSTR = "1";
+        driver = std::make_unique<ScopedModalDriver>([this](TFrm_Base &f) {
+            activate(&f);
+            settle();
+            if (auto *filter = qobject_cast<DocumentFilter *>(&f))
+                QTest::keyClick(filter->Edit1, Qt::Key_F2);
+            else if (auto *e = qobject_cast<DocumentEditor *>(&f); e && onEditor)
+                onEditor(*e);
+        });
+    }
+    void TearDown() override
+    {
+        driver.reset();
+        ModuleFormTest::TearDown();
+    }
+
+    // Runs edit on a new document of the module's list, opened through the
+    // entry; the number it was given.
+    template <class List, class Editor>
+    QString add(int code, const std::function<void(Editor &)> &edit)
+    {
+        QString number;
+        onEditor = [&](DocumentEditor &d) {
+            auto *e = qobject_cast<Editor *>(&d);
+            ASSERT_TRUE(e);
+            number = e->Edit1->text();
+            edit(*e);
+        };
+        auto *list = openHosted<List>(code);
+        EXPECT_TRUE(list);
+        if (list)
+            list->Act_Add->trigger();
+        onEditor = {};
+        return number;
+    }
+    // Leaves an editor without saving.
+    static void leave(DocumentEditor &e)
+    {
+        e.EntryMode = kModeReadOnly;
+        e.Close();
+    }
+    // The head of a document as a user types it.
+    static void head(DocumentEditor &e, std::initializer_list<const char *> more)
+    {
+        typeText(e.KH_ID, "K1");
+        for (const char *name : more)
+            typeText(e.findChild<QLineEdit *>(name), name[0] == 'Y' ? "Y1" : "01");
+    }
+    // Opens the picker of the source column (column 0) with its button.
+    static void openSources(DocumentEditor &e)
+    {
+        e.DBGridEh->setFocus();
+        e.DBGridEh->setSelectedIndex(0);
+        auto *sources = e.DBGridEh->column(0);
+        sources->OnEditButtonClick(*sources);
+    }
+    // The order-line picker's offer of the order line: "sent:open".
+    static QString orderOffer(DrawnEditor &e)
+    {
+        openSources(e);
+        OrderLinePicker *p = e.OrderPicker;
+        EXPECT_TRUE(PopupHost::instance().isShowing(p));
+        if (!p->AdoQry_Main->active() || p->AdoQry_Main->recordCount() != 1)
+            return QStringLiteral("rows: %1").arg(p->AdoQry_Main->active() ? p->AdoQry_Main->recordCount() : -1);
+        return p->AdoQry_Main->fieldByName("SEND_SL")->asString() + ":" +
+               p->AdoQry_Main->fieldByName("NOSEND_SL")->asString();
+    }
+    // The return picker's rows: "source number|kind|returnable" in order.
+    static QStringList returnOffer(ReturnEditor &e)
+    {
+        openSources(e);
+        ReturnLinePicker *p = e.LinePicker;
+        EXPECT_TRUE(PopupHost::instance().isShowing(p));
+        QStringList out;
+        auto &rows = *p->AdoQry_Main;
+        for (rows.first(); !rows.eof(); rows.next())
+            out << rows.fieldByName("NOID")->asString() + "|" + rows.fieldByName("T")->asString() + "|" +
+                       rows.fieldByName("CAN_RETURN")->asString();
+        rows.first();
+        return out;
+    }
+    QString table(const QString &sql)
+    {
+        QStringList out;
+        for (const auto &row : db->rows(sql).rows) {
+            QStringList cells;
+            for (const QVariant &v : row)
+                cells << (v.isNull() ? QStringLiteral("null") : v.toString());
+            out << cells.join(u':');
+        }
+        return out.join(u' ');
+    }
+    // What the order line has sent, as its editor shows it.
+    QString sentOnTheOrder(const QString &order)
+    {
+        QString sent;
+        onEditor = [&](DocumentEditor &e) {
+            sent = e.AdoQry_Main->fieldByName("SL_SEND")->asString();
+            leave(e);
+        };
+        auto *orders = openHosted<DocumentList>(201);
+        EXPECT_TRUE(orders && locateRow(*orders->AdoQry_Main, "NOID", order));
+        if (orders)
+            orders->Act_ReadOnly->trigger();
+        onEditor = {};
+        return sent;
+    }
+
+    std::function<void(DocumentEditor &)> onEditor;
+    std::unique_ptr<ScopedModalDriver> driver;
+};
+
+TEST_F(SalesCycle, OrderDeliveryCashSaleAndReturn)
+{
+    // 1. The order: 10 of A1 at 5.
+    const QString order = add<DocumentList, DocumentEditor>(201, [&](DocumentEditor &e) {
+        head(e, {"SEND_ID", "YW_ID", "FF_ID"});
+        EXPECT_TRUE(typeCell(e.DBGridEh, "WL_ID", "A1"));
+        // Enter after the item opened a new line: Up gives it up.
+        QTest::keyClick(e.DBGridEh->view(), Qt::Key_Up);
+        EXPECT_EQ(e.AdoQry_Main->recordCount(), 1);
+        EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "10"));
+        EXPECT_TRUE(typeCell(e.DBGridEh, "DJ", "5"));
+        QTest::keyClick(e.Edit1, Qt::Key_F2);
+    });
+    ASSERT_FALSE(order.isEmpty());
+    EXPECT_EQ(table("select NOID, WL_ID, SL, DJ, MONEY from D8101A"), order + ":A1:10:5:50");
+    const QString orderLine = db->value("select ID from D8101A");
+    EXPECT_EQ(sentOnTheOrder(order), "");
+
+    // 2. A delivery drawn from it: the picker offers the 10, 6 of them go.
+    const QString delivery = add<WarehouseList, DrawnEditor>(202, [&](DrawnEditor &e) {
+        head(e, {"SEND_ID", "YW_ID"});
+        EXPECT_EQ(orderOffer(e), "0:10");
+        QTest::keyClick(e.OrderPicker->DBGridEh->view(), Qt::Key_Insert);
+        QTest::keyClick(e.OrderPicker->wl_name, Qt::Key_Escape);
+        EXPECT_FALSE(PopupHost::instance().isShowing(e.OrderPicker));
+        EXPECT_EQ(e.AdoQry_Main->fieldByName("SL")->asFloat(), 10);
+        EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "6"));
+        QTest::keyClick(e.Edit1, Qt::Key_F2);
+    });
+    ASSERT_FALSE(delivery.isEmpty());
+    EXPECT_EQ(table("select C, T from D8102"), "0:1");
+    EXPECT_EQ(table("select D8101AID, SL, SJ, SMONEY, DJ, MONEY, SL_RETURN from D8102A"),
+              orderLine + ":6:5:30:2:12:0");
+    const QString deliveryLine = db->value("select ID from D8102A");
+    EXPECT_EQ(sentOnTheOrder(order), "6");
+    add<WarehouseList, DrawnEditor>(202, [&](DrawnEditor &e) {
+        head(e, {"SEND_ID", "YW_ID"});
+        EXPECT_EQ(orderOffer(e), "6:4");
+        QTest::keyClick(e.OrderPicker->wl_name, Qt::Key_Escape);
+        leave(e);
+    });
+
+    // 3. A cash sale of 3 at 7, linked to no order.
+    const QString cash = add<WarehouseList, CashEditor>(203, [&](CashEditor &e) {
+        head(e, {"SEND_ID", "YW_ID"});
+        EXPECT_EQ(e.JY_ID->text(), "1");
+        EXPECT_TRUE(typeCell(e.DBGridEh, "WL_ID", "A1"));
+        // Enter after the item opened a new line: Up gives it up.
+        QTest::keyClick(e.DBGridEh->view(), Qt::Key_Up);
+        EXPECT_EQ(e.AdoQry_Main->recordCount(), 1);
+        EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "3"));
+        EXPECT_TRUE(typeCell(e.DBGridEh, "SJ", "7"));
+        QTest::keyClick(e.Edit1, Qt::Key_F2);
+    });
+    ASSERT_FALSE(cash.isEmpty());
+    const QString cashLine = db->value(QString("select ID from D8102A where NOID='%1'").arg(cash));
+    EXPECT_EQ(table(QString("select C, T from D8102 where NOID='%1'").arg(cash)), "1:1");
+    EXPECT_EQ(table(QString("select D8101AID, SL, SJ, SMONEY, DJ, MONEY from D8102A where ID=%1").arg(cashLine)),
+              "null:3:7:21:2:6");
+    EXPECT_EQ(sentOnTheOrder(order), "6");
+
+    // 4. The return: the picker offers both lines whole; 2 of the delivery
+    //    and 1 of the cash sale come back.
+    const QString returned = add<WarehouseList, ReturnEditor>(204, [&](ReturnEditor &e) {
+        head(e, {"YW_ID"});
+        EXPECT_EQ(returnOffer(e), QStringList({delivery + "|销售出货|6", cash + "|现款销售|3"}));
+        QTest::keyClick(e.LinePicker->DBGridEh->view(), Qt::Key_Insert);
+        QTest::keyClick(e.LinePicker->DBGridEh->view(), Qt::Key_Insert);
+        QTest::keyClick(e.LinePicker->wl_name, Qt::Key_Escape);
+        ASSERT_TRUE(locateRow(*e.AdoQry_Main, "NOID", delivery));
+        EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "2"));
+        ASSERT_TRUE(locateRow(*e.AdoQry_Main, "NOID", cash));
+        EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "1"));
+        QTest::keyClick(e.Edit1, Qt::Key_F2);
+    });
+    ASSERT_FALSE(returned.isEmpty());
+    EXPECT_EQ(table("select T, KH_GYS_ID, CK_ID, JY_ID from D8103"), "1:K1:01:1");
+    EXPECT_EQ(table("select D8102AID, SL, SJ, SMONEY, DJ, MONEY from D8103A order by D8102AID"),
+              deliveryLine + ":2:5:10:2:4 " + cashLine + ":1:7:7:2:2");
+    // The source lines know what came back, at the return's amounts.
+    EXPECT_EQ(table("select ID, SL_RETURN, sl_return_money from D8102A order by ID"),
+              deliveryLine + ":2:10 " + cashLine + ":1:7");
+    // The order is not reopened by a return.
+    EXPECT_EQ(sentOnTheOrder(order), "6");
+
+    // 5. A second return is offered the rest only and refused beyond it.
+    add<WarehouseList, ReturnEditor>(204, [&](ReturnEditor &e) {
+        head(e, {"YW_ID"});
+        EXPECT_EQ(returnOffer(e), QStringList({delivery + "|销售出货|4", cash + "|现款销售|2"}));
+        QTest::keyClick(e.LinePicker->DBGridEh->view(), Qt::Key_Insert);
+        QTest::keyClick(e.LinePicker->wl_name, Qt::Key_Escape);
+        EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "5"));
+        QTest::keyClick(e.Edit1, Qt::Key_F2);
+        EXPECT_EQ(sink->lastText(), "第1行退货数量不能大于可退数量4.000!");
+        leave(e);
+    });
+    EXPECT_EQ(db->count("select count(*) from D8103"), 1);
+    add<WarehouseList, DrawnEditor>(202, [&](DrawnEditor &e) {
+        head(e, {"SEND_ID", "YW_ID"});
+        EXPECT_EQ(orderOffer(e), "6:4");
+        QTest::keyClick(e.OrderPicker->wl_name, Qt::Key_Escape);
+        leave(e);
+    });
+    // Saving moved no stock.
+    EXPECT_EQ(db->value("select KC from D1802"), "100");
+}
+
+} // namespace
