@@ -14,6 +14,7 @@
 #include "platform/widgets/grid/grid_column.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/widgets/support/popup_host.h"
+#include "modules/trade/tests/trade_form_test.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/module_host.h"
 #include "tests/support/form_testing/typing.h"
@@ -22,8 +23,6 @@
 #include <QTest>
 
 #include <functional>
-
-extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
 
 using namespace tovix::basekit;
 using namespace tovix::documents;
@@ -35,49 +34,23 @@ using tovix::widgets::PopupHost;
 
 namespace {
 
-class SalesCycle : public tovix::testing::ModuleFormTest<&ProcDLL2> {
+class SalesCycle : public tovix::trade::testing::TradeFormTest<DocumentEditor> {
 protected:
     void SetUp() override
     {
-        ModuleFormTest::SetUp();
-        db->run("IF NOT EXISTS (SELECT 1 FROM D1003 WHERE DW_ID='01') INSERT INTO D1003 (DW_ID, DW_NAME) VALUES "
-                "('01','个');"
-                "INSERT INTO D1102 (KH_GYS_ID, KG_NAME) VALUES ('K1','甲公司');"
-                "INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('01','总仓');"
-                "INSERT INTO D1011 (SEND_ID, SEND_NAME) VALUES ('01','自提');"
-                "INSERT INTO D1012 (FF_ID, FF_NAME) VALUES ('01','现金');"
-                "INSERT INTO D1101 (YW_ID, YW_NAME) VALUES ('Y1','张三');"
+        TradeFormTest::SetUp();
+        db->run("INSERT INTO D1012 (FF_ID, FF_NAME) VALUES ('01','现金');"
                 "INSERT INTO D1801 (WL_ID, WL_NAME, PYM, WL_YS, DJ, CHECK_KC) VALUES ('A1','螺丝','LS',1,2,0);"
                 "SET IDENTITY_INSERT D1801DW ON;"
                 "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, T, ABASE, TM) VALUES (1,'A1','01',1,1,'69001');"
                 "SET IDENTITY_INSERT D1801DW OFF;"
                 "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A1','01',100);");
         auto &g = U_glo();
-        g.G_UserId = tovix::testing::TestDatabase::kUser;
-        g.G_UserName = QStringLiteral("测试员");
-        g.G_ckid = "01";
-        g.G_CkName = QStringLiteral("总仓");
-        g.G_QtyFormat = "0.000";
-        g.G_PriceFormat = "0.00";
-        g.G_AmountFormat = "0.00";
-        g.GPARAM4 = false;
         g.GPARAM24 = false;
         // Approval off, as the host pairs it: documents are born approved.
         g.G_SK = false;
         g.G_SKSTR = "1";
-        driver = std::make_unique<ScopedModalDriver>([this](TFrm_Base &f) {
-            activate(&f);
-            settle();
-            if (auto *filter = qobject_cast<DocumentFilter *>(&f))
-                QTest::keyClick(filter->Edit1, Qt::Key_F2);
-            else if (auto *e = qobject_cast<DocumentEditor *>(&f); e && onEditor)
-                onEditor(*e);
-        });
-    }
-    void TearDown() override
-    {
-        driver.reset();
-        ModuleFormTest::TearDown();
+        driveModals();
     }
 
     // Runs edit on a new document of the module's list, opened through the
@@ -145,17 +118,6 @@ protected:
         rows.first();
         return out;
     }
-    QString table(const QString &sql)
-    {
-        QStringList out;
-        for (const auto &row : db->rows(sql).rows) {
-            QStringList cells;
-            for (const QVariant &v : row)
-                cells << (v.isNull() ? QStringLiteral("null") : v.toString());
-            out << cells.join(u':');
-        }
-        return out.join(u' ');
-    }
     // What the order line has sent, as its editor shows it.
     QString sentOnTheOrder(const QString &order)
     {
@@ -172,8 +134,6 @@ protected:
         return sent;
     }
 
-    std::function<void(DocumentEditor &)> onEditor;
-    std::unique_ptr<ScopedModalDriver> driver;
 };
 
 TEST_F(SalesCycle, OrderDeliveryCashSaleAndReturn)
@@ -190,7 +150,7 @@ TEST_F(SalesCycle, OrderDeliveryCashSaleAndReturn)
         QTest::keyClick(e.Edit1, Qt::Key_F2);
     });
     ASSERT_FALSE(order.isEmpty());
-    EXPECT_EQ(table("select NOID, WL_ID, SL, DJ, MONEY from D8101A"), order + ":A1:10:5:50");
+    EXPECT_EQ(db->table("select NOID, WL_ID, SL, DJ, MONEY from D8101A"), order + ":A1:10:5:50");
     const QString orderLine = db->value("select ID from D8101A");
     EXPECT_EQ(sentOnTheOrder(order), "");
 
@@ -206,8 +166,8 @@ TEST_F(SalesCycle, OrderDeliveryCashSaleAndReturn)
         QTest::keyClick(e.Edit1, Qt::Key_F2);
     });
     ASSERT_FALSE(delivery.isEmpty());
-    EXPECT_EQ(table("select C, T from D8102"), "0:1");
-    EXPECT_EQ(table("select D8101AID, SL, SJ, SMONEY, DJ, MONEY, SL_RETURN from D8102A"),
+    EXPECT_EQ(db->table("select C, T from D8102"), "0:1");
+    EXPECT_EQ(db->table("select D8101AID, SL, SJ, SMONEY, DJ, MONEY, SL_RETURN from D8102A"),
               orderLine + ":6:5:30:2:12:0");
     const QString deliveryLine = db->value("select ID from D8102A");
     EXPECT_EQ(sentOnTheOrder(order), "6");
@@ -232,8 +192,8 @@ TEST_F(SalesCycle, OrderDeliveryCashSaleAndReturn)
     });
     ASSERT_FALSE(cash.isEmpty());
     const QString cashLine = db->value(QString("select ID from D8102A where NOID='%1'").arg(cash));
-    EXPECT_EQ(table(QString("select C, T from D8102 where NOID='%1'").arg(cash)), "1:1");
-    EXPECT_EQ(table(QString("select D8101AID, SL, SJ, SMONEY, DJ, MONEY from D8102A where ID=%1").arg(cashLine)),
+    EXPECT_EQ(db->table(QString("select C, T from D8102 where NOID='%1'").arg(cash)), "1:1");
+    EXPECT_EQ(db->table(QString("select D8101AID, SL, SJ, SMONEY, DJ, MONEY from D8102A where ID=%1").arg(cashLine)),
               "null:3:7:21:2:6");
     EXPECT_EQ(sentOnTheOrder(order), "6");
 
@@ -252,11 +212,11 @@ TEST_F(SalesCycle, OrderDeliveryCashSaleAndReturn)
         QTest::keyClick(e.Edit1, Qt::Key_F2);
     });
     ASSERT_FALSE(returned.isEmpty());
-    EXPECT_EQ(table("select T, KH_GYS_ID, CK_ID, JY_ID from D8103"), "1:K1:01:1");
-    EXPECT_EQ(table("select D8102AID, SL, SJ, SMONEY, DJ, MONEY from D8103A order by D8102AID"),
+    EXPECT_EQ(db->table("select T, KH_GYS_ID, CK_ID, JY_ID from D8103"), "1:K1:01:1");
+    EXPECT_EQ(db->table("select D8102AID, SL, SJ, SMONEY, DJ, MONEY from D8103A order by D8102AID"),
               deliveryLine + ":2:5:10:2:4 " + cashLine + ":1:7:7:2:2");
     // The source lines know what came back, at the return's amounts.
-    EXPECT_EQ(table("select ID, SL_RETURN, sl_return_money from D8102A order by ID"),
+    EXPECT_EQ(db->table("select ID, SL_RETURN, sl_return_money from D8102A order by ID"),
               deliveryLine + ":2:10 " + cashLine + ":1:7");
     // The order is not reopened by a return.
     EXPECT_EQ(sentOnTheOrder(order), "6");

@@ -13,6 +13,7 @@
 #include "platform/widgets/grid/grid_column.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/widgets/support/popup_host.h"
+#include "modules/trade/tests/trade_form_test.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/module_host.h"
 #include "tests/support/form_testing/typing.h"
@@ -22,8 +23,6 @@
 #include <QTest>
 
 #include <functional>
-
-extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
 
 using namespace tovix::basekit;
 using namespace tovix::documents;
@@ -47,53 +46,25 @@ const Side kSides[] = {
     {214, "D8202", "D8202A", "D8203", "D8203A", "D8202AID", "G1", "G2", "MONEY", " 采购收货 "},
 };
 
-class ReturnLists : public tovix::testing::ModuleFormTest<&ProcDLL2> {
+class ReturnLists : public tovix::trade::testing::TradeFormTest<ReturnEditor> {
 protected:
     void SetUp() override
     {
-        ModuleFormTest::SetUp();
-        pinned = std::make_unique<tovix::ScopedClock>(
-            std::make_shared<tovix::FixedClock>(QDateTime(QDate(2024, 3, 20), QTime(10, 0))));
-        db->run("IF NOT EXISTS (SELECT 1 FROM D1003 WHERE DW_ID='01') INSERT INTO D1003 (DW_ID, DW_NAME) VALUES "
-                "('01','个');"
-                "INSERT INTO D1102 (KH_GYS_ID, KG_NAME) VALUES ('K1','甲公司'), ('K2','丙公司');"
-                "INSERT INTO D1103 (KH_GYS_ID, KG_NAME) VALUES ('G1','乙工厂'), ('G2','丁工厂');"
-                "INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('01','总仓'), ('02','分仓');"
-                "INSERT INTO D1101 (YW_ID, YW_NAME) VALUES ('Y1','张三');"
+        TradeFormTest::SetUp();
+        db->clock().set(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
+        db->run("INSERT INTO D1102 (KH_GYS_ID, KG_NAME) VALUES ('K2','丙公司');"
+                "INSERT INTO D1103 (KH_GYS_ID, KG_NAME) VALUES ('G2','丁工厂');"
+                "INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('02','分仓');"
                 "INSERT INTO D1801 (WL_ID, WL_NAME, PYM, WL_YS, DJ, CHECK_KC) VALUES ('A1','螺丝','LS',1,2,0);"
                 "SET IDENTITY_INSERT D1801DW ON;"
                 "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, T, ABASE, TM) VALUES (1,'A1','01',1,1,'69001');"
                 "SET IDENTITY_INSERT D1801DW OFF;"
                 "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A1','01',100), ('A1','02',100);");
         auto &g = U_glo();
-        g.G_UserId = tovix::testing::TestDatabase::kUser;
-        g.G_UserName = QStringLiteral("测试员");
-        g.G_ckid = "01";
-        g.G_CkName = QStringLiteral("总仓");
-        g.G_QtyFormat = "0.000";
-        g.G_PriceFormat = "0.00";
-        g.G_AmountFormat = "0.00";
         // Approval off, as the host pairs it: documents are born approved.
         g.G_SK = false;
         g.G_SKSTR = "1";
-        driver = std::make_unique<ScopedModalDriver>([this](TFrm_Base &f) {
-            activate(&f);
-            settle();
-            if (auto *filter = qobject_cast<DocumentFilter *>(&f)) {
-                if (onFilter)
-                    onFilter(*filter);
-                else
-                    QTest::keyClick(filter->Edit1, Qt::Key_F2);
-            } else if (auto *e = qobject_cast<ReturnEditor *>(&f); e && onEditor) {
-                onEditor(*e);
-            }
-        });
-    }
-    void TearDown() override
-    {
-        driver.reset();
-        pinned.reset();
-        ModuleFormTest::TearDown();
+        driveModals();
     }
 
     // An approved delivery (receipt) F1 of the side dated today with lines
@@ -131,18 +102,7 @@ protected:
     // The returned quantity and money of a source line, "SL_RETURN:money".
     QString returnedOf(const Side &s, const QString &line)
     {
-        return table(QString("select SL_RETURN, sl_return_money from %1 where ID=%2").arg(s.sourceLines, line));
-    }
-    QString table(const QString &sql)
-    {
-        QStringList out;
-        for (const auto &row : db->rows(sql).rows) {
-            QStringList cells;
-            for (const QVariant &v : row)
-                cells << (v.isNull() ? QStringLiteral("null") : v.toString());
-            out << cells.join(u':');
-        }
-        return out.join(u' ');
+        return db->table(QString("select SL_RETURN, sl_return_money from %1 where ID=%2").arg(s.sourceLines, line));
     }
     static QString listed(WarehouseList &list)
     {
@@ -186,10 +146,6 @@ protected:
         QTest::keyClick(p->wl_name, Qt::Key_Escape);
     }
 
-    std::function<void(ReturnEditor &)> onEditor;
-    std::function<void(DocumentFilter &)> onFilter;
-    std::unique_ptr<ScopedModalDriver> driver;
-    std::unique_ptr<tovix::ScopedClock> pinned;
 };
 
 // With approval in use a return is born awaiting approval: the list shows
@@ -225,7 +181,7 @@ TEST_F(ReturnLists, AReturnAwaitingApproval)
             list->Act_Add->trigger();
         }
         ASSERT_EQ(numbers.size(), 2);
-        EXPECT_EQ(table(QString("select NOID, T from %1 order by NOID").arg(s.returns)),
+        EXPECT_EQ(db->table(QString("select NOID, T from %1 order by NOID").arg(s.returns)),
                   QString("%1:0 %2:0").arg(numbers[0], numbers[1]));
         EXPECT_EQ(returnedOf(s, line), "0:0");
         EXPECT_EQ(rowColour(*list, numbers[0]), tint);

@@ -12,6 +12,7 @@
 #include "platform/widgets/grid/grid_column.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/widgets/support/popup_host.h"
+#include "modules/trade/tests/trade_form_test.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/module_host.h"
 #include "tests/support/form_testing/typing.h"
@@ -20,8 +21,6 @@
 #include <QTest>
 
 #include <functional>
-
-extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
 
 using namespace tovix::basekit;
 using namespace tovix::documents;
@@ -42,21 +41,15 @@ const Side kSides[] = {
     {214, "D8202", "D8202A", "G1"},
 };
 
-class ReturnPickers : public tovix::testing::ModuleFormTest<&ProcDLL2> {
+class ReturnPickers : public tovix::trade::testing::TradeFormTest<ReturnEditor> {
 protected:
     void SetUp() override
     {
-        ModuleFormTest::SetUp();
+        TradeFormTest::SetUp();
         // Today is 2024-03-20.
-        pinned = std::make_unique<tovix::ScopedClock>(
-            std::make_shared<tovix::FixedClock>(QDateTime(QDate(2024, 3, 20), QTime(10, 0))));
+        db->clock().set(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
         // A1 in stock, A2 with a stock row of 0, A3 without a stock row in 01.
-        db->run("IF NOT EXISTS (SELECT 1 FROM D1003 WHERE DW_ID='01') INSERT INTO D1003 (DW_ID, DW_NAME) VALUES "
-                "('01','个');"
-                "INSERT INTO D1102 (KH_GYS_ID, KG_NAME) VALUES ('K1','甲公司');"
-                "INSERT INTO D1103 (KH_GYS_ID, KG_NAME) VALUES ('G1','乙工厂');"
-                "INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('01','总仓'), ('02','分仓');"
-                "INSERT INTO D1101 (YW_ID, YW_NAME) VALUES ('Y1','张三');"
+        db->run("INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('02','分仓');"
                 "INSERT INTO D1801 (WL_ID, WL_NAME, PYM, WL_YS, DJ, CHECK_KC) VALUES ('A1','螺丝','LS',1,2,0),"
                 " ('A2','螺母','LM',1,3,0), ('A3','垫片','DP',1,1,0);"
                 "SET IDENTITY_INSERT D1801DW ON;"
@@ -65,20 +58,8 @@ protected:
                 "SET IDENTITY_INSERT D1801DW OFF;"
                 "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A1','01',100), ('A2','01',0), ('A3','02',9);");
         auto &g = U_glo();
-        g.G_UserId = tovix::testing::TestDatabase::kUser;
-        g.G_UserName = QStringLiteral("测试员");
-        g.G_ckid = "01";
-        g.G_CkName = QStringLiteral("总仓");
-        g.G_QtyFormat = "0.000";
-        g.G_PriceFormat = "0.00";
-        g.G_AmountFormat = "0.00";
         g.G_SK = false;
         g.G_SKSTR = "1";
-    }
-    void TearDown() override
-    {
-        pinned.reset();
-        ModuleFormTest::TearDown();
     }
 
     // An approved source document of the side dated day, with lines of
@@ -110,28 +91,21 @@ protected:
     void withPicker(const Side &s, const std::function<void(ReturnEditor &, ReturnLinePicker &)> &check)
     {
         bool ran = false;
-        ScopedModalDriver driver([&](TFrm_Base &f) {
-            activate(&f);
-            settle();
-            if (auto *filter = qobject_cast<DocumentFilter *>(&f)) {
-                QTest::keyClick(filter->Edit1, Qt::Key_F2);
-                return;
-            }
-            auto *e = qobject_cast<ReturnEditor *>(&f);
-            if (!e)
-                return;
-            typeText(e->KH_ID, s.partner);
-            typeText(e->findChild<QLineEdit *>("YW_ID"), "Y1");
-            openPicker(*e);
-            ASSERT_TRUE(PopupHost::instance().isShowing(e->LinePicker));
+        onEditor = [&](ReturnEditor &e) {
+            typeText(e.KH_ID, s.partner);
+            typeText(e.findChild<QLineEdit *>("YW_ID"), "Y1");
+            openPicker(e);
+            ASSERT_TRUE(PopupHost::instance().isShowing(e.LinePicker));
             ran = true;
-            check(*e, *e->LinePicker);
-            e->EntryMode = kModeReadOnly;
-            e->Close();
-        });
+            check(e, *e.LinePicker);
+            e.EntryMode = kModeReadOnly;
+            e.Close();
+        };
+        driveModals();
         auto *list = openHosted<WarehouseList>(s.code);
         ASSERT_TRUE(list);
         list->Act_Add->trigger();
+        onEditor = {};
         EXPECT_TRUE(ran);
     }
 
@@ -150,8 +124,6 @@ protected:
             out << rows.fieldByName(QLatin1String(field))->asString();
         return out;
     }
-
-    std::unique_ptr<tovix::ScopedClock> pinned;
 };
 
 // The period menu sets the dates only; the next search runs with them, and
