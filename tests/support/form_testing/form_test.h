@@ -12,6 +12,8 @@
 #include "tests/support/qt_printers.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -88,9 +90,19 @@ protected:
 template <tovix::basekit::ModuleEntry Entry>
 class ModuleFormTest : public DbFormTest {
 protected:
+    // The forms' per-user file in the program folder is this process's own:
+    // the other tests of the program run beside it.
+    void SetUp() override
+    {
+        DbFormTest::SetUp();
+        tovix::basekit::U_glo().G_inifielname =
+            QStringLiteral("tovix-user-") + QString::number(QCoreApplication::applicationPid());
+        userFile = QDir(QCoreApplication::applicationDirPath()).filePath(tovix::basekit::U_glo().G_inifielname);
+    }
     void TearDown() override
     {
         host.reset();
+        QFile::remove(userFile);
         DbFormTest::TearDown();
     }
 
@@ -104,6 +116,7 @@ protected:
     }
 
     std::unique_ptr<RecordingHost> host;
+    QString userFile;
 };
 
 } // namespace tovix::testing
