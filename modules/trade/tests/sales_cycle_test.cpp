@@ -3,137 +3,24 @@
 // a return of a delivery line and of a cash-sale line. At each step the
 // figures that link the documents: what the order line has sent, what the
 // order-line picker still offers, what the source lines have taken back and
-// what the return picker still offers.
+// what the return picker still offers, until the return is deleted.
 #include "modules/trade/cash/cash_forms.h"
-#include "modules/trade/deliveries/drawn_forms.h"
-#include "modules/trade/orders/order_forms.h"
-#include "modules/trade/returns/return_forms.h"
-#include "platform/basekit/u_glo.h"
-#include "platform/data/client_dataset.h"
-#include "platform/widgets/grid/db_grid.h"
-#include "platform/widgets/grid/grid_column.h"
-#include "platform/widgets/lookup_edits/link_edit.h"
-#include "platform/widgets/support/popup_host.h"
-#include "modules/trade/tests/trade_form_test.h"
-#include "tests/support/form_testing/form_test.h"
-#include "tests/support/form_testing/module_host.h"
-#include "tests/support/form_testing/typing.h"
+#include "modules/trade/tests/trade_cycle.h"
 
-#include <QLineEdit>
 #include <QTest>
-
-#include <functional>
 
 using namespace tovix::basekit;
 using namespace tovix::documents;
 using namespace tovix::trade;
 using tovix::testing::locateRow;
 using tovix::testing::typeCell;
-using tovix::testing::typeText;
 using tovix::widgets::PopupHost;
 
 namespace {
 
-class SalesCycle : public tovix::trade::testing::TradeFormTest<DocumentEditor> {
+class SalesCycle : public tovix::trade::testing::TradeCycleTest {
 protected:
-    void SetUp() override
-    {
-        TradeFormTest::SetUp();
-        db->run("INSERT INTO D1012 (FF_ID, FF_NAME) VALUES ('01','现金');"
-                "INSERT INTO D1801 (WL_ID, WL_NAME, PYM, WL_YS, DJ, CHECK_KC) VALUES ('A1','螺丝','LS',1,2,0);"
-                "SET IDENTITY_INSERT D1801DW ON;"
-                "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, T, ABASE, TM) VALUES (1,'A1','01',1,1,'69001');"
-                "SET IDENTITY_INSERT D1801DW OFF;"
-                "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A1','01',100);");
-        auto &g = U_glo();
-        g.GPARAM24 = false;
-        // Approval off, as the host pairs it: documents are born approved.
-        g.G_SK = false;
-        g.G_SKSTR = "1";
-        driveModals();
-    }
-
-    // Runs edit on a new document of the module's list, opened through the
-    // entry; the number it was given.
-    template <class List, class Editor>
-    QString add(int code, const std::function<void(Editor &)> &edit)
-    {
-        QString number;
-        onEditor = [&](DocumentEditor &d) {
-            auto *e = qobject_cast<Editor *>(&d);
-            ASSERT_TRUE(e);
-            number = e->Edit1->text();
-            edit(*e);
-        };
-        auto *list = openHosted<List>(code);
-        EXPECT_TRUE(list);
-        if (list)
-            list->Act_Add->trigger();
-        onEditor = {};
-        return number;
-    }
-    // Leaves an editor without saving.
-    static void leave(DocumentEditor &e)
-    {
-        e.EntryMode = kModeReadOnly;
-        e.Close();
-    }
-    // The head of a document as a user types it.
-    static void head(DocumentEditor &e, std::initializer_list<const char *> more)
-    {
-        typeText(e.KH_ID, "K1");
-        for (const char *name : more)
-            typeText(e.findChild<QLineEdit *>(name), name[0] == 'Y' ? "Y1" : "01");
-    }
-    // Opens the picker of the source column (column 0) with its button.
-    static void openSources(DocumentEditor &e)
-    {
-        e.DBGridEh->setFocus();
-        e.DBGridEh->setSelectedIndex(0);
-        auto *sources = e.DBGridEh->column(0);
-        sources->OnEditButtonClick(*sources);
-    }
-    // The order-line picker's offer of the order line: "sent:open".
-    static QString orderOffer(DrawnEditor &e)
-    {
-        openSources(e);
-        OrderLinePicker *p = e.OrderPicker;
-        EXPECT_TRUE(PopupHost::instance().isShowing(p));
-        if (!p->AdoQry_Main->active() || p->AdoQry_Main->recordCount() != 1)
-            return QStringLiteral("rows: %1").arg(p->AdoQry_Main->active() ? p->AdoQry_Main->recordCount() : -1);
-        return p->AdoQry_Main->fieldByName("SEND_SL")->asString() + ":" +
-               p->AdoQry_Main->fieldByName("NOSEND_SL")->asString();
-    }
-    // The return picker's rows: "source number|kind|returnable" in order.
-    static QStringList returnOffer(ReturnEditor &e)
-    {
-        openSources(e);
-        ReturnLinePicker *p = e.LinePicker;
-        EXPECT_TRUE(PopupHost::instance().isShowing(p));
-        QStringList out;
-        auto &rows = *p->AdoQry_Main;
-        for (rows.first(); !rows.eof(); rows.next())
-            out << rows.fieldByName("NOID")->asString() + "|" + rows.fieldByName("T")->asString() + "|" +
-                       rows.fieldByName("CAN_RETURN")->asString();
-        rows.first();
-        return out;
-    }
-    // What the order line has sent, as its editor shows it.
-    QString sentOnTheOrder(const QString &order)
-    {
-        QString sent;
-        onEditor = [&](DocumentEditor &e) {
-            sent = e.AdoQry_Main->fieldByName("SL_SEND")->asString();
-            leave(e);
-        };
-        auto *orders = openHosted<DocumentList>(201);
-        EXPECT_TRUE(orders && locateRow(*orders->AdoQry_Main, "NOID", order));
-        if (orders)
-            orders->Act_ReadOnly->trigger();
-        onEditor = {};
-        return sent;
-    }
-
+    SalesCycle() : TradeCycleTest("K1", 201) {}
 };
 
 TEST_F(SalesCycle, OrderDeliveryCashSaleAndReturn)
@@ -237,6 +124,17 @@ TEST_F(SalesCycle, OrderDeliveryCashSaleAndReturn)
         head(e, {"SEND_ID", "YW_ID"});
         EXPECT_EQ(orderOffer(e), "6:4");
         QTest::keyClick(e.OrderPicker->wl_name, Qt::Key_Escape);
+        leave(e);
+    });
+
+    // 6. Deleting the return gives the source lines back what it took.
+    remove(204, returned);
+    EXPECT_EQ(db->table("select ID, SL_RETURN, sl_return_money from D8102A order by ID"),
+              deliveryLine + ":0:0 " + cashLine + ":0:0");
+    add<WarehouseList, ReturnEditor>(204, [&](ReturnEditor &e) {
+        head(e, {"YW_ID"});
+        EXPECT_EQ(returnOffer(e), QStringList({delivery + "|销售出货|6", cash + "|现款销售|3"}));
+        QTest::keyClick(e.LinePicker->wl_name, Qt::Key_Escape);
         leave(e);
     });
     // Saving moved no stock.

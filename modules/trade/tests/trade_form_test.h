@@ -9,6 +9,7 @@
 #include "platform/basekit/u_glo.h"
 #include "tests/support/form_testing/form_test.h"
 
+#include <QLineEdit>
 #include <QTest>
 #include <functional>
 #include <memory>

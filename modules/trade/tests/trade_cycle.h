@@ -1,0 +1,144 @@
+#pragma once
+// The steps the sales and the purchase cycle share: a document added through
+// its list as a user types it, the source-column pickers' offers, and what an
+// order line has sent or received as its editor shows it. Every document of
+// a cycle is born approved (approval off, as the host pairs it), with the
+// item A1 (unit "01", cost 2, 100 in stock in warehouse "01").
+#include "modules/trade/deliveries/drawn_forms.h"
+#include "modules/trade/returns/return_forms.h"
+#include "modules/trade/tests/trade_form_test.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/data/client_dataset.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/grid/grid_column.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+#include "platform/widgets/support/popup_host.h"
+#include "tests/support/form_testing/typing.h"
+
+#include <QLineEdit>
+#include <QStringList>
+
+#include <functional>
+#include <initializer_list>
+
+namespace tovix::trade::testing {
+
+class TradeCycleTest : public TradeFormTest<tovix::documents::DocumentEditor> {
+protected:
+    // partner: the cycle's customer or supplier; orders: its order list's code.
+    TradeCycleTest(const char *partner, int orders) : Partner(partner), Orders(orders) {}
+
+    void SetUp() override
+    {
+        TradeFormTest::SetUp();
+        db->run("INSERT INTO D1012 (FF_ID, FF_NAME) VALUES ('01','现金');"
+                "INSERT INTO D1801 (WL_ID, WL_NAME, PYM, WL_YS, DJ, CHECK_KC) VALUES ('A1','螺丝','LS',1,2,0);"
+                "SET IDENTITY_INSERT D1801DW ON;"
+                "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, T, ABASE, TM) VALUES (1,'A1','01',1,1,'69001');"
+                "SET IDENTITY_INSERT D1801DW OFF;"
+                "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A1','01',100);");
+        auto &g = tovix::basekit::U_glo();
+        g.GPARAM24 = false;
+        // Approval off, as the host pairs it: documents are born approved.
+        g.G_SK = false;
+        g.G_SKSTR = "1";
+        driveModals();
+    }
+
+    // Runs edit on a new document of the module's list, opened through the
+    // entry; the number it was given.
+    template <class List, class Editor>
+    QString add(int code, const std::function<void(Editor &)> &edit)
+    {
+        QString number;
+        onEditor = [&](tovix::documents::DocumentEditor &d) {
+            auto *e = qobject_cast<Editor *>(&d);
+            ASSERT_TRUE(e);
+            number = e->Edit1->text();
+            edit(*e);
+        };
+        auto *list = openHosted<List>(code);
+        EXPECT_TRUE(list);
+        if (list)
+            list->Act_Add->trigger();
+        onEditor = {};
+        return number;
+    }
+    // Leaves an editor without saving.
+    static void leave(tovix::documents::DocumentEditor &e)
+    {
+        e.EntryMode = tovix::basekit::kModeReadOnly;
+        e.Close();
+    }
+    // The head of a document as a user types it: the partner, then each
+    // named edit (the salesman "Y1", any other "01").
+    void head(tovix::documents::DocumentEditor &e, std::initializer_list<const char *> more) const
+    {
+        tovix::testing::typeText(e.KH_ID, Partner);
+        for (const char *name : more)
+            tovix::testing::typeText(e.findChild<QLineEdit *>(name), name[0] == 'Y' ? "Y1" : "01");
+    }
+    // Opens the picker of the source column (column 0) with its button.
+    static void openSources(tovix::documents::DocumentEditor &e)
+    {
+        e.DBGridEh->setFocus();
+        e.DBGridEh->setSelectedIndex(0);
+        auto *sources = e.DBGridEh->column(0);
+        sources->OnEditButtonClick(*sources);
+    }
+    // The order-line picker's offer of the order line: "sent:open".
+    static QString orderOffer(DrawnEditor &e)
+    {
+        openSources(e);
+        OrderLinePicker *p = e.OrderPicker;
+        EXPECT_TRUE(tovix::widgets::PopupHost::instance().isShowing(p));
+        if (!p->AdoQry_Main->active() || p->AdoQry_Main->recordCount() != 1)
+            return QStringLiteral("rows: %1").arg(p->AdoQry_Main->active() ? p->AdoQry_Main->recordCount() : -1);
+        return p->AdoQry_Main->fieldByName("SEND_SL")->asString() + ":" +
+               p->AdoQry_Main->fieldByName("NOSEND_SL")->asString();
+    }
+    // The return picker's rows: "source number|kind|returnable" in order.
+    static QStringList returnOffer(ReturnEditor &e)
+    {
+        openSources(e);
+        ReturnLinePicker *p = e.LinePicker;
+        EXPECT_TRUE(tovix::widgets::PopupHost::instance().isShowing(p));
+        QStringList out;
+        auto &rows = *p->AdoQry_Main;
+        for (rows.first(); !rows.eof(); rows.next())
+            out << rows.fieldByName("NOID")->asString() + "|" + rows.fieldByName("T")->asString() + "|" +
+                       rows.fieldByName("CAN_RETURN")->asString();
+        rows.first();
+        return out;
+    }
+    // Deletes a document through its list, confirmed as a user confirms.
+    void remove(int code, const QString &number)
+    {
+        auto *list = openHosted<tovix::documents::DocumentList>(code);
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(tovix::testing::locateRow(*list->AdoQry_Main, "NOID", number));
+        sink->answer("y");
+        list->Act_Delete->trigger();
+        EXPECT_FALSE(tovix::testing::locateRow(*list->AdoQry_Main, "NOID", number));
+    }
+    // What the order line has sent or received, as its editor shows it.
+    QString sentOnTheOrder(const QString &order)
+    {
+        QString sent;
+        onEditor = [&](tovix::documents::DocumentEditor &e) {
+            sent = e.AdoQry_Main->fieldByName("SL_SEND")->asString();
+            leave(e);
+        };
+        auto *orders = openHosted<tovix::documents::DocumentList>(Orders);
+        EXPECT_TRUE(orders && tovix::testing::locateRow(*orders->AdoQry_Main, "NOID", order));
+        if (orders)
+            orders->Act_ReadOnly->trigger();
+        onEditor = {};
+        return sent;
+    }
+
+    const char *const Partner;
+    const int Orders;
+};
+
+} // namespace tovix::trade::testing
