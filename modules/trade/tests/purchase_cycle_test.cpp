@@ -1,0 +1,173 @@
+// One purchase cycle through the editors and pickers opened by ProcDLL2,
+// typed as a user types: a purchase order, a goods receipt drawn from it, a
+// cash purchase, and a return of a receipt line and of a cash-purchase line.
+// At each step the figures that link the documents: what the order line has
+// received, what the order-line picker still offers, what the source lines
+// have taken back and what the return picker still offers, until the return
+// is deleted; an item the return's warehouse holds no stock row of cannot go
+// back from it.
+#include "modules/trade/cash/cash_forms.h"
+#include "modules/trade/tests/trade_cycle.h"
+
+#include <QTest>
+
+using namespace tovix::basekit;
+using namespace tovix::documents;
+using namespace tovix::trade;
+using tovix::testing::locateRow;
+using tovix::testing::typeCell;
+using tovix::widgets::PopupHost;
+
+namespace {
+
+class PurchaseCycle : public tovix::trade::testing::TradeCycleTest {
+protected:
+    PurchaseCycle() : TradeCycleTest("G1", 211) {}
+
+    void SetUp() override
+    {
+        TradeCycleTest::SetUp();
+        // N1 has no stock row in any warehouse.
+        db->run("INSERT INTO D1801 (WL_ID, WL_NAME, PYM, WL_YS, DJ, CHECK_KC) VALUES ('N1','螺栓','LSS',1,3,0);"
+                "SET IDENTITY_INSERT D1801DW ON;"
+                "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, T, ABASE, TM) VALUES (2,'N1','01',1,1,'69002');"
+                "SET IDENTITY_INSERT D1801DW OFF;");
+    }
+};
+
+TEST_F(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
+{
+    // 1. The order: 10 of A1 at 5.
+    const QString order = add<DocumentList, DocumentEditor>(211, [&](DocumentEditor &e) {
+        head(e, {"SEND_ID", "YW_ID", "FF_ID"});
+        EXPECT_TRUE(typeCell(e.DBGridEh, "WL_ID", "A1"));
+        // Enter after the item opened a new line: Up gives it up.
+        QTest::keyClick(e.DBGridEh->view(), Qt::Key_Up);
+        EXPECT_EQ(e.AdoQry_Main->recordCount(), 1);
+        EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "10"));
+        EXPECT_TRUE(typeCell(e.DBGridEh, "DJ", "5"));
+        QTest::keyClick(e.Edit1, Qt::Key_F2);
+    });
+    ASSERT_FALSE(order.isEmpty());
+    EXPECT_EQ(db->table("select KH_GYS_ID, T from D8201"), "G1:0");
+    EXPECT_EQ(db->table("select NOID, WL_ID, SL, DJ, MONEY from D8201A"), order + ":A1:10:5:50");
+    const QString orderLine = db->value("select ID from D8201A");
+    EXPECT_EQ(sentOnTheOrder(order), "");
+
+    // 2. A receipt drawn from it: the picker offers the 10, 6 of them come.
+    const QString receipt = add<WarehouseList, DrawnEditor>(212, [&](DrawnEditor &e) {
+        head(e, {"SEND_ID", "YW_ID"});
+        EXPECT_EQ(orderOffer(e), "0:10");
+        QTest::keyClick(e.OrderPicker->DBGridEh->view(), Qt::Key_Insert);
+        QTest::keyClick(e.OrderPicker->wl_name, Qt::Key_Escape);
+        EXPECT_FALSE(PopupHost::instance().isShowing(e.OrderPicker));
+        EXPECT_EQ(e.AdoQry_Main->fieldByName("SL")->asFloat(), 10);
+        EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "6"));
+        QTest::keyClick(e.Edit1, Qt::Key_F2);
+    });
+    ASSERT_FALSE(receipt.isEmpty());
+    EXPECT_EQ(db->table("select C, T, KH_GYS_ID, CK_ID, TOLMONEY from D8202"), "0:1:G1:01:30");
+    EXPECT_EQ(db->table("select D8201AID, SL, DJ, MONEY, SL_RETURN, sl_return_money from D8202A"),
+              orderLine + ":6:5:30:0:0");
+    const QString receiptLine = db->value("select ID from D8202A");
+    EXPECT_EQ(sentOnTheOrder(order), "6");
+    add<WarehouseList, DrawnEditor>(212, [&](DrawnEditor &e) {
+        head(e, {"SEND_ID", "YW_ID"});
+        EXPECT_EQ(orderOffer(e), "6:4");
+        QTest::keyClick(e.OrderPicker->wl_name, Qt::Key_Escape);
+        leave(e);
+    });
+
+    // 3. A cash purchase of 3 of A1 at 6 and 2 of N1 at 4, linked to no
+    //    order.
+    const QString cash = add<WarehouseList, CashEditor>(213, [&](CashEditor &e) {
+        head(e, {"SEND_ID", "YW_ID"});
+        EXPECT_EQ(e.JY_ID->text(), "1");
+        EXPECT_TRUE(typeCell(e.DBGridEh, "WL_ID", "A1"));
+        EXPECT_TRUE(typeCell(e.DBGridEh, "WL_ID", "N1"));
+        // Enter after the item opened a new line: Up gives it up.
+        QTest::keyClick(e.DBGridEh->view(), Qt::Key_Up);
+        EXPECT_EQ(e.AdoQry_Main->recordCount(), 2);
+        EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "2"));
+        EXPECT_TRUE(typeCell(e.DBGridEh, "DJ", "4"));
+        ASSERT_TRUE(locateRow(*e.AdoQry_Main, "WL_ID", "A1"));
+        EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "3"));
+        EXPECT_TRUE(typeCell(e.DBGridEh, "DJ", "6"));
+        QTest::keyClick(e.Edit1, Qt::Key_F2);
+    });
+    ASSERT_FALSE(cash.isEmpty());
+    EXPECT_EQ(db->table(QString("select C, T, KH_GYS_ID, CK_ID, JY_ID from D8202 where NOID='%1'").arg(cash)),
+              "1:1:G1:01:1");
+    EXPECT_EQ(db->table(QString("select WL_ID, D8201AID, SL, DJ, MONEY from D8202A where NOID='%1' order by ID")
+                            .arg(cash)),
+              "A1:null:3:6:18 N1:null:2:4:8");
+    const QString cashLine = db->value(QString("select ID from D8202A where NOID='%1' and WL_ID='A1'").arg(cash));
+    const QString unstocked = db->value(QString("select ID from D8202A where NOID='%1' and WL_ID='N1'").arg(cash));
+    EXPECT_EQ(sentOnTheOrder(order), "6");
+
+    // 4. The return: the picker offers every line whole; 2 of the receipt
+    //    and 1 of the cash purchase go back, N1 cannot leave a warehouse
+    //    without its stock row.
+    const QString returned = add<WarehouseList, ReturnEditor>(214, [&](ReturnEditor &e) {
+        head(e, {"YW_ID"});
+        EXPECT_EQ(e.findChild<QLineEdit *>("JY_ID")->text(), "1");
+        EXPECT_EQ(returnOffer(e), QStringList({receipt + "|采购收货|6", cash + "|现款采购|3", cash + "|现款采购|2"}));
+        QTest::keyClick(e.LinePicker->DBGridEh->view(), Qt::Key_Insert);
+        QTest::keyClick(e.LinePicker->DBGridEh->view(), Qt::Key_Insert);
+        ASSERT_EQ(e.LinePicker->AdoQry_Main->fieldByName("WL_ID")->asString(), "N1");
+        QTest::keyClick(e.LinePicker->DBGridEh->view(), Qt::Key_Insert);
+        EXPECT_EQ(sink->lastText(), "该商品在此仓库不存在!您应该选择一个存在此商品的仓库!");
+        EXPECT_EQ(e.LinePicker->AdoQry_Main->recordCount(), 1);
+        QTest::keyClick(e.LinePicker->wl_name, Qt::Key_Escape);
+        EXPECT_EQ(e.AdoQry_Main->recordCount(), 2);
+        ASSERT_TRUE(locateRow(*e.AdoQry_Main, "NOID", receipt));
+        EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "2"));
+        ASSERT_TRUE(locateRow(*e.AdoQry_Main, "NOID", cash));
+        EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "1"));
+        QTest::keyClick(e.Edit1, Qt::Key_F2);
+    });
+    ASSERT_FALSE(returned.isEmpty());
+    EXPECT_EQ(db->table("select T, KH_GYS_ID, CK_ID, JY_ID from D8203"), "1:G1:01:1");
+    // The return price is the source's purchase price, the cost the item's.
+    EXPECT_EQ(db->table("select D8202AID, SL, SJ, SMONEY, DJ, MONEY from D8203A order by D8202AID"),
+              receiptLine + ":2:5:10:2:4 " + cashLine + ":1:6:6:2:2");
+    // The source lines know what went back, at the return's cost amounts.
+    EXPECT_EQ(db->table("select ID, SL_RETURN, sl_return_money from D8202A order by ID"),
+              receiptLine + ":2:4 " + cashLine + ":1:2 " + unstocked + ":0:0");
+    // The order is not reopened by a return.
+    EXPECT_EQ(sentOnTheOrder(order), "6");
+
+    // 5. A second return is offered the rest only and refused beyond it.
+    add<WarehouseList, ReturnEditor>(214, [&](ReturnEditor &e) {
+        head(e, {"YW_ID"});
+        EXPECT_EQ(returnOffer(e), QStringList({receipt + "|采购收货|4", cash + "|现款采购|2", cash + "|现款采购|2"}));
+        QTest::keyClick(e.LinePicker->DBGridEh->view(), Qt::Key_Insert);
+        QTest::keyClick(e.LinePicker->wl_name, Qt::Key_Escape);
+        EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "5"));
+        QTest::keyClick(e.Edit1, Qt::Key_F2);
+        EXPECT_EQ(sink->lastText(), "第1行退货数量不能大于可退数量4.000!");
+        leave(e);
+    });
+    EXPECT_EQ(db->count("select count(*) from D8203"), 1);
+    add<WarehouseList, DrawnEditor>(212, [&](DrawnEditor &e) {
+        head(e, {"SEND_ID", "YW_ID"});
+        EXPECT_EQ(orderOffer(e), "6:4");
+        QTest::keyClick(e.OrderPicker->wl_name, Qt::Key_Escape);
+        leave(e);
+    });
+
+    // 6. Deleting the return gives the source lines back what it took.
+    remove(214, returned);
+    EXPECT_EQ(db->table("select ID, SL_RETURN, sl_return_money from D8202A order by ID"),
+              receiptLine + ":0:0 " + cashLine + ":0:0 " + unstocked + ":0:0");
+    add<WarehouseList, ReturnEditor>(214, [&](ReturnEditor &e) {
+        head(e, {"YW_ID"});
+        EXPECT_EQ(returnOffer(e), QStringList({receipt + "|采购收货|6", cash + "|现款采购|3", cash + "|现款采购|2"}));
+        QTest::keyClick(e.LinePicker->wl_name, Qt::Key_Escape);
+        leave(e);
+    });
+    // Saving moved no stock and made no stock row.
+    EXPECT_EQ(db->table("select WL_ID, CK_ID, KC from D1802"), "A1:01:100");
+}
+
+} // namespace
