@@ -5,7 +5,8 @@
 // received, what the order-line picker still offers, what the source lines
 // have taken back and what the return picker still offers, until the return
 // is deleted; an item the return's warehouse holds no stock row of cannot go
-// back from it.
+// back from it. With approval on, the test approves each document as the
+// approval step outside these forms does.
 #include "modules/trade/cash/cash_forms.h"
 #include "modules/trade/tests/trade_cycle.h"
 
@@ -20,22 +21,52 @@ using tovix::widgets::PopupHost;
 
 namespace {
 
-class PurchaseCycle : public tovix::trade::testing::TradeCycleTest {
+// Run with approval off (every document born approved) and on (each waits
+// for the approval step outside these forms, which the test takes).
+class PurchaseCycle : public tovix::trade::testing::TradeCycleTest, public ::testing::WithParamInterface<bool> {
 protected:
     PurchaseCycle() : TradeCycleTest("G1", 211) {}
 
     void SetUp() override
     {
         TradeCycleTest::SetUp();
+        setApproval(GetParam());
         // N1 has no stock row in any warehouse.
         db->run("INSERT INTO D1801 (WL_ID, WL_NAME, PYM, WL_YS, DJ, CHECK_KC) VALUES ('N1','螺栓','LSS',1,3,0);"
                 "SET IDENTITY_INSERT D1801DW ON;"
                 "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, T, ABASE, TM) VALUES (2,'N1','01',1,1,'69002');"
                 "SET IDENTITY_INSERT D1801DW OFF;");
     }
+    // What a new receipt's order-line picker offers of the order line.
+    QString offeredToAReceipt()
+    {
+        QString offer;
+        add<WarehouseList, DrawnEditor>(212, [&](DrawnEditor &e) {
+            head(e, {"SEND_ID", "YW_ID"});
+            offer = orderOffer(e);
+            QTest::keyClick(e.OrderPicker->wl_name, Qt::Key_Escape);
+            leave(e);
+        });
+        return offer;
+    }
+    // What a new return's picker offers.
+    QStringList offeredToAReturn()
+    {
+        QStringList offer;
+        add<WarehouseList, ReturnEditor>(214, [&](ReturnEditor &e) {
+            head(e, {"YW_ID"});
+            offer = returnOffer(e);
+            QTest::keyClick(e.LinePicker->wl_name, Qt::Key_Escape);
+            leave(e);
+        });
+        return offer;
+    }
 };
 
-TEST_F(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
+INSTANTIATE_TEST_SUITE_P(, PurchaseCycle, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "ApprovalOn" : "ApprovalOff"; });
+
+TEST_P(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
 {
     // 1. The order: 10 of A1 at 5.
     const QString order = add<DocumentList, DocumentEditor>(211, [&](DocumentEditor &e) {
@@ -66,17 +97,19 @@ TEST_F(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
         QTest::keyClick(e.Edit1, Qt::Key_F2);
     });
     ASSERT_FALSE(receipt.isEmpty());
-    EXPECT_EQ(db->table("select C, T, KH_GYS_ID, CK_ID, TOLMONEY from D8202"), "0:1:G1:01:30");
+    EXPECT_EQ(db->table("select C, T, KH_GYS_ID, CK_ID, TOLMONEY from D8202"), "0:" + born() + ":G1:01:30");
     EXPECT_EQ(db->table("select D8201AID, SL, DJ, MONEY, SL_RETURN, sl_return_money from D8202A"),
               orderLine + ":6:5:30:0:0");
     const QString receiptLine = db->value("select ID from D8202A");
+    // The order counts every receipt line; the picker only approved ones,
+    // and only approved lines can go back.
     EXPECT_EQ(sentOnTheOrder(order), "6");
-    add<WarehouseList, DrawnEditor>(212, [&](DrawnEditor &e) {
-        head(e, {"SEND_ID", "YW_ID"});
-        EXPECT_EQ(orderOffer(e), "6:4");
-        QTest::keyClick(e.OrderPicker->wl_name, Qt::Key_Escape);
-        leave(e);
-    });
+    if (approvalOn()) {
+        EXPECT_EQ(offeredToAReceipt(), "0:10");
+        EXPECT_EQ(offeredToAReturn(), QStringList());
+        approve("D8202", receipt);
+    }
+    EXPECT_EQ(offeredToAReceipt(), "6:4");
 
     // 3. A cash purchase of 3 of A1 at 6 and 2 of N1 at 4, linked to no
     //    order.
@@ -97,13 +130,17 @@ TEST_F(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
     });
     ASSERT_FALSE(cash.isEmpty());
     EXPECT_EQ(db->table(QString("select C, T, KH_GYS_ID, CK_ID, JY_ID from D8202 where NOID='%1'").arg(cash)),
-              "1:1:G1:01:1");
+              "1:" + born() + ":G1:01:1");
     EXPECT_EQ(db->table(QString("select WL_ID, D8201AID, SL, DJ, MONEY from D8202A where NOID='%1' order by ID")
                             .arg(cash)),
               "A1:null:3:6:18 N1:null:2:4:8");
     const QString cashLine = db->value(QString("select ID from D8202A where NOID='%1' and WL_ID='A1'").arg(cash));
     const QString unstocked = db->value(QString("select ID from D8202A where NOID='%1' and WL_ID='N1'").arg(cash));
     EXPECT_EQ(sentOnTheOrder(order), "6");
+    if (approvalOn()) {
+        EXPECT_EQ(offeredToAReturn(), QStringList({receipt + "|采购收货|6"}));
+        approve("D8202", cash);
+    }
 
     // 4. The return: the picker offers every line whole; 2 of the receipt
     //    and 1 of the cash purchase go back, N1 cannot leave a warehouse
@@ -127,10 +164,16 @@ TEST_F(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
         QTest::keyClick(e.Edit1, Qt::Key_F2);
     });
     ASSERT_FALSE(returned.isEmpty());
-    EXPECT_EQ(db->table("select T, KH_GYS_ID, CK_ID, JY_ID from D8203"), "1:G1:01:1");
+    EXPECT_EQ(db->table("select T, KH_GYS_ID, CK_ID, JY_ID from D8203"), born() + ":G1:01:1");
     // The return price is the source's purchase price, the cost the item's.
     EXPECT_EQ(db->table("select D8202AID, SL, SJ, SMONEY, DJ, MONEY from D8203A order by D8202AID"),
               receiptLine + ":2:5:10:2:4 " + cashLine + ":1:6:6:2:2");
+    if (approvalOn()) {
+        // Awaiting approval it takes nothing back yet.
+        EXPECT_EQ(db->table("select ID, SL_RETURN, sl_return_money from D8202A order by ID"),
+                  receiptLine + ":0:0 " + cashLine + ":0:0 " + unstocked + ":0:0");
+        approve(purchaseReturn(), returned);
+    }
     // The source lines know what went back, at the return's cost amounts.
     EXPECT_EQ(db->table("select ID, SL_RETURN, sl_return_money from D8202A order by ID"),
               receiptLine + ":2:4 " + cashLine + ":1:2 " + unstocked + ":0:0");
@@ -149,23 +192,13 @@ TEST_F(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
         leave(e);
     });
     EXPECT_EQ(db->count("select count(*) from D8203"), 1);
-    add<WarehouseList, DrawnEditor>(212, [&](DrawnEditor &e) {
-        head(e, {"SEND_ID", "YW_ID"});
-        EXPECT_EQ(orderOffer(e), "6:4");
-        QTest::keyClick(e.OrderPicker->wl_name, Qt::Key_Escape);
-        leave(e);
-    });
+    EXPECT_EQ(offeredToAReceipt(), "6:4");
 
     // 6. Deleting the return gives the source lines back what it took.
     remove(214, returned);
     EXPECT_EQ(db->table("select ID, SL_RETURN, sl_return_money from D8202A order by ID"),
               receiptLine + ":0:0 " + cashLine + ":0:0 " + unstocked + ":0:0");
-    add<WarehouseList, ReturnEditor>(214, [&](ReturnEditor &e) {
-        head(e, {"YW_ID"});
-        EXPECT_EQ(returnOffer(e), QStringList({receipt + "|采购收货|6", cash + "|现款采购|3", cash + "|现款采购|2"}));
-        QTest::keyClick(e.LinePicker->wl_name, Qt::Key_Escape);
-        leave(e);
-    });
+    EXPECT_EQ(offeredToAReturn(), QStringList({receipt + "|采购收货|6", cash + "|现款采购|3", cash + "|现款采购|2"}));
     // Saving moved no stock and made no stock row.
     EXPECT_EQ(db->table("select WL_ID, CK_ID, KC from D1802"), "A1:01:100");
 }

@@ -2,8 +2,9 @@
 // The steps the sales and the purchase cycle share: a document added through
 // its list as a user types it, the source-column pickers' offers, and what an
 // order line has sent or received as its editor shows it. Every document of
-// a cycle is born approved (approval off, as the host pairs it), with the
-// item A1 (unit "01", cost 2, 100 in stock in warehouse "01").
+// a cycle is born approved (approval off) or awaiting approval (approval on,
+// setApproval), with the item A1 (unit "01", cost 2, 100 in stock in
+// warehouse "01").
 #include "modules/trade/deliveries/drawn_forms.h"
 #include "modules/trade/returns/return_forms.h"
 #include "modules/trade/tests/trade_form_test.h"
@@ -37,12 +38,43 @@ protected:
                 "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, T, ABASE, TM) VALUES (1,'A1','01',1,1,'69001');"
                 "SET IDENTITY_INSERT D1801DW OFF;"
                 "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A1','01',100);");
-        auto &g = tovix::basekit::U_glo();
-        g.GPARAM24 = false;
-        // Approval off, as the host pairs it: documents are born approved.
-        g.G_SK = false;
-        g.G_SKSTR = "1";
+        tovix::basekit::U_glo().GPARAM24 = false;
+        setApproval(false);
         driveModals();
+    }
+
+    // Approval on or off, as the host pairs the setting with the state a
+    // document is born in: on with "0" (awaiting approval), off with "1".
+    void setApproval(bool on)
+    {
+        auto &g = tovix::basekit::U_glo();
+        g.G_SK = on;
+        g.G_SKSTR = on ? "0" : "1";
+    }
+    bool approvalOn() const { return tovix::basekit::U_glo().G_SK; }
+    // The state T a saved warehouse document is born in.
+    QString born() const { return tovix::basekit::U_glo().G_SKSTR; }
+    // The approval step outside these forms, on a document awaiting it: its
+    // head's T becomes 1. False, nothing done, for an approved document.
+    bool approve(const char *head, const QString &number)
+    {
+        if (db->count(QStringLiteral("select count(*) from %1 where NOID='%2' and T=0").arg(QLatin1String(head), number)) == 0)
+            return false;
+        db->run(QStringLiteral("update %1 set T=1, SK='ADMIN', SDATE=getdate() where NOID='%2'")
+                    .arg(QLatin1String(head), number));
+        return true;
+    }
+    // The same for a return, whose source lines then take back its lines:
+    // their quantity and the side's amount.
+    void approve(const ReturnSide &side, const QString &number)
+    {
+        if (!approve(side.head, number))
+            return;
+        db->run(QStringLiteral("update %1 set SL_RETURN = SL_RETURN + (select SUM(t.SL) from %2 t where t.NOID='%5' "
+                               "and t.%3 = %1.ID), sl_return_money = sl_return_money + (select SUM(t.%4) from %2 t "
+                               "where t.NOID='%5' and t.%3 = %1.ID) where ID in (select %3 from %2 where NOID='%5')")
+                    .arg(QLatin1String(side.sourceLines), QLatin1String(side.lines), QLatin1String(side.sourceId),
+                         QLatin1String(side.amount), number));
     }
 
     // Runs edit on a new document of the module's list, opened through the
