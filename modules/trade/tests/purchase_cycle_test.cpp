@@ -25,7 +25,7 @@ namespace {
 // for the approval step outside these forms, which the test takes).
 class PurchaseCycle : public tovix::trade::testing::TradeCycleTest, public ::testing::WithParamInterface<bool> {
 protected:
-    PurchaseCycle() : TradeCycleTest("G1", 211) {}
+    PurchaseCycle() : TradeCycleTest("G1", 211, 212, 214) {}
 
     void SetUp() override
     {
@@ -36,30 +36,6 @@ protected:
                 "SET IDENTITY_INSERT D1801DW ON;"
                 "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, T, ABASE, TM) VALUES (2,'N1','01',1,1,'69002');"
                 "SET IDENTITY_INSERT D1801DW OFF;");
-    }
-    // What a new receipt's order-line picker offers of the order line.
-    QString offeredToAReceipt()
-    {
-        QString offer;
-        add<WarehouseList, DrawnEditor>(212, [&](DrawnEditor &e) {
-            head(e, {"SEND_ID", "YW_ID"});
-            offer = orderOffer(e);
-            QTest::keyClick(e.OrderPicker->wl_name, Qt::Key_Escape);
-            leave(e);
-        });
-        return offer;
-    }
-    // What a new return's picker offers.
-    QStringList offeredToAReturn()
-    {
-        QStringList offer;
-        add<WarehouseList, ReturnEditor>(214, [&](ReturnEditor &e) {
-            head(e, {"YW_ID"});
-            offer = returnOffer(e);
-            QTest::keyClick(e.LinePicker->wl_name, Qt::Key_Escape);
-            leave(e);
-        });
-        return offer;
     }
 };
 
@@ -105,11 +81,11 @@ TEST_P(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
     // and only approved lines can go back.
     EXPECT_EQ(sentOnTheOrder(order), "6");
     if (approvalOn()) {
-        EXPECT_EQ(offeredToAReceipt(), "0:10");
+        EXPECT_EQ(offeredToADrawnDocument(), "0:10");
         EXPECT_EQ(offeredToAReturn(), QStringList());
         approve("D8202", receipt);
     }
-    EXPECT_EQ(offeredToAReceipt(), "6:4");
+    EXPECT_EQ(offeredToADrawnDocument(), "6:4");
 
     // 3. A cash purchase of 3 of A1 at 6 and 2 of N1 at 4, linked to no
     //    order.
@@ -192,7 +168,7 @@ TEST_P(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
         leave(e);
     });
     EXPECT_EQ(db->count("select count(*) from D8203"), 1);
-    EXPECT_EQ(offeredToAReceipt(), "6:4");
+    EXPECT_EQ(offeredToADrawnDocument(), "6:4");
 
     // 6. Deleting the return gives the source lines back what it took.
     remove(214, returned);

@@ -3,7 +3,9 @@
 // a return of a delivery line and of a cash-sale line. At each step the
 // figures that link the documents: what the order line has sent, what the
 // order-line picker still offers, what the source lines have taken back and
-// what the return picker still offers, until the return is deleted.
+// what the return picker still offers, until the return is deleted. With
+// approval on, the test approves each document as the approval step outside
+// these forms does.
 #include "modules/trade/cash/cash_forms.h"
 #include "modules/trade/tests/trade_cycle.h"
 
@@ -18,12 +20,23 @@ using tovix::widgets::PopupHost;
 
 namespace {
 
-class SalesCycle : public tovix::trade::testing::TradeCycleTest {
+// Run with approval off (every document born approved) and on (each waits
+// for the approval step outside these forms, which the test takes).
+class SalesCycle : public tovix::trade::testing::TradeCycleTest, public ::testing::WithParamInterface<bool> {
 protected:
-    SalesCycle() : TradeCycleTest("K1", 201) {}
+    SalesCycle() : TradeCycleTest("K1", 201, 202, 204) {}
+
+    void SetUp() override
+    {
+        TradeCycleTest::SetUp();
+        setApproval(GetParam());
+    }
 };
 
-TEST_F(SalesCycle, OrderDeliveryCashSaleAndReturn)
+INSTANTIATE_TEST_SUITE_P(, SalesCycle, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "ApprovalOn" : "ApprovalOff"; });
+
+TEST_P(SalesCycle, OrderDeliveryCashSaleAndReturn)
 {
     // 1. The order: 10 of A1 at 5.
     const QString order = add<DocumentList, DocumentEditor>(201, [&](DocumentEditor &e) {
@@ -53,17 +66,19 @@ TEST_F(SalesCycle, OrderDeliveryCashSaleAndReturn)
         QTest::keyClick(e.Edit1, Qt::Key_F2);
     });
     ASSERT_FALSE(delivery.isEmpty());
-    EXPECT_EQ(db->table("select C, T from D8102"), "0:1");
+    EXPECT_EQ(db->table("select C, T from D8102"), "0:" + born());
     EXPECT_EQ(db->table("select D8101AID, SL, SJ, SMONEY, DJ, MONEY, SL_RETURN from D8102A"),
               orderLine + ":6:5:30:2:12:0");
     const QString deliveryLine = db->value("select ID from D8102A");
+    // The order counts every delivery line; the picker only approved ones,
+    // and only approved lines can come back.
     EXPECT_EQ(sentOnTheOrder(order), "6");
-    add<WarehouseList, DrawnEditor>(202, [&](DrawnEditor &e) {
-        head(e, {"SEND_ID", "YW_ID"});
-        EXPECT_EQ(orderOffer(e), "6:4");
-        QTest::keyClick(e.OrderPicker->wl_name, Qt::Key_Escape);
-        leave(e);
-    });
+    if (approvalOn()) {
+        EXPECT_EQ(offeredToADrawnDocument(), "0:10");
+        EXPECT_EQ(offeredToAReturn(), QStringList());
+        approve("D8102", delivery);
+    }
+    EXPECT_EQ(offeredToADrawnDocument(), "6:4");
 
     // 3. A cash sale of 3 at 7, linked to no order.
     const QString cash = add<WarehouseList, CashEditor>(203, [&](CashEditor &e) {
@@ -79,10 +94,14 @@ TEST_F(SalesCycle, OrderDeliveryCashSaleAndReturn)
     });
     ASSERT_FALSE(cash.isEmpty());
     const QString cashLine = db->value(QString("select ID from D8102A where NOID='%1'").arg(cash));
-    EXPECT_EQ(db->table(QString("select C, T from D8102 where NOID='%1'").arg(cash)), "1:1");
+    EXPECT_EQ(db->table(QString("select C, T from D8102 where NOID='%1'").arg(cash)), "1:" + born());
     EXPECT_EQ(db->table(QString("select D8101AID, SL, SJ, SMONEY, DJ, MONEY from D8102A where ID=%1").arg(cashLine)),
               "null:3:7:21:2:6");
     EXPECT_EQ(sentOnTheOrder(order), "6");
+    if (approvalOn()) {
+        EXPECT_EQ(offeredToAReturn(), QStringList({delivery + "|销售出货|6"}));
+        approve("D8102", cash);
+    }
 
     // 4. The return: the picker offers both lines whole; 2 of the delivery
     //    and 1 of the cash sale come back.
@@ -99,9 +118,15 @@ TEST_F(SalesCycle, OrderDeliveryCashSaleAndReturn)
         QTest::keyClick(e.Edit1, Qt::Key_F2);
     });
     ASSERT_FALSE(returned.isEmpty());
-    EXPECT_EQ(db->table("select T, KH_GYS_ID, CK_ID, JY_ID from D8103"), "1:K1:01:1");
+    EXPECT_EQ(db->table("select T, KH_GYS_ID, CK_ID, JY_ID from D8103"), born() + ":K1:01:1");
     EXPECT_EQ(db->table("select D8102AID, SL, SJ, SMONEY, DJ, MONEY from D8103A order by D8102AID"),
               deliveryLine + ":2:5:10:2:4 " + cashLine + ":1:7:7:2:2");
+    if (approvalOn()) {
+        // Awaiting approval it takes nothing back yet.
+        EXPECT_EQ(db->table("select ID, SL_RETURN, sl_return_money from D8102A order by ID"),
+                  deliveryLine + ":0:0 " + cashLine + ":0:0");
+        approve(salesReturn(), returned);
+    }
     // The source lines know what came back, at the return's amounts.
     EXPECT_EQ(db->table("select ID, SL_RETURN, sl_return_money from D8102A order by ID"),
               deliveryLine + ":2:10 " + cashLine + ":1:7");
@@ -120,23 +145,13 @@ TEST_F(SalesCycle, OrderDeliveryCashSaleAndReturn)
         leave(e);
     });
     EXPECT_EQ(db->count("select count(*) from D8103"), 1);
-    add<WarehouseList, DrawnEditor>(202, [&](DrawnEditor &e) {
-        head(e, {"SEND_ID", "YW_ID"});
-        EXPECT_EQ(orderOffer(e), "6:4");
-        QTest::keyClick(e.OrderPicker->wl_name, Qt::Key_Escape);
-        leave(e);
-    });
+    EXPECT_EQ(offeredToADrawnDocument(), "6:4");
 
     // 6. Deleting the return gives the source lines back what it took.
     remove(204, returned);
     EXPECT_EQ(db->table("select ID, SL_RETURN, sl_return_money from D8102A order by ID"),
               deliveryLine + ":0:0 " + cashLine + ":0:0");
-    add<WarehouseList, ReturnEditor>(204, [&](ReturnEditor &e) {
-        head(e, {"YW_ID"});
-        EXPECT_EQ(returnOffer(e), QStringList({delivery + "|销售出货|6", cash + "|现款销售|3"}));
-        QTest::keyClick(e.LinePicker->wl_name, Qt::Key_Escape);
-        leave(e);
-    });
+    EXPECT_EQ(offeredToAReturn(), QStringList({delivery + "|销售出货|6", cash + "|现款销售|3"}));
     // Saving moved no stock.
     EXPECT_EQ(db->value("select KC from D1802"), "100");
 }

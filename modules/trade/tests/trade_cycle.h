@@ -26,8 +26,12 @@ namespace tovix::trade::testing {
 
 class TradeCycleTest : public TradeFormTest<tovix::documents::DocumentEditor> {
 protected:
-    // partner: the cycle's customer or supplier; orders: its order list's code.
-    TradeCycleTest(const char *partner, int orders) : Partner(partner), Orders(orders) {}
+    // partner: the cycle's customer or supplier; the codes of its lists of
+    // orders, of documents drawn from orders, and of returns.
+    TradeCycleTest(const char *partner, int orders, int drawn, int returns)
+        : Partner(partner), Orders(orders), Drawn(drawn), Returns(returns)
+    {
+    }
 
     void SetUp() override
     {
@@ -143,6 +147,31 @@ protected:
         rows.first();
         return out;
     }
+    // What a new document drawn from orders is offered of the order line by
+    // its picker.
+    QString offeredToADrawnDocument()
+    {
+        QString offer;
+        add<tovix::documents::WarehouseList, DrawnEditor>(Drawn, [&](DrawnEditor &e) {
+            head(e, {"SEND_ID", "YW_ID"});
+            offer = orderOffer(e);
+            QTest::keyClick(e.OrderPicker->wl_name, Qt::Key_Escape);
+            leave(e);
+        });
+        return offer;
+    }
+    // What a new return is offered by its picker.
+    QStringList offeredToAReturn()
+    {
+        QStringList offer;
+        add<tovix::documents::WarehouseList, ReturnEditor>(Returns, [&](ReturnEditor &e) {
+            head(e, {"YW_ID"});
+            offer = returnOffer(e);
+            QTest::keyClick(e.LinePicker->wl_name, Qt::Key_Escape);
+            leave(e);
+        });
+        return offer;
+    }
     // Deletes a document through its list, confirmed as a user confirms.
     void remove(int code, const QString &number)
     {
@@ -170,7 +199,7 @@ protected:
     }
 
     const char *const Partner;
-    const int Orders;
+    const int Orders, Drawn, Returns;
 };
 
 } // namespace tovix::trade::testing
