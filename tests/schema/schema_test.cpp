@@ -606,8 +606,12 @@ TEST(Schema, AdministratorAndDemoDataLoad)
     EXPECT_EQ(s.one(QStringLiteral("select count(*) from D713A a left join D713 h on h.NOID=a.NOID and "
                                    "h.CK_ID=a.CK_ID where h.NOID is null")),
               QStringLiteral("0"));
-    EXPECT_GE(s.one(QStringLiteral("select count(*) from D713A a join D713 h on h.NOID=a.NOID where h.BDATE < "
-                                   "'2024-03-12'")).toInt(), 50);
+    // The days before the first bill hold no more lines than their share of
+    // the set's bill lines (400 over five days of closes: 160 for two days).
+    const int madeUp = s.one(QStringLiteral("select count(*) from D713A a join D713 h on h.NOID=a.NOID where "
+                                            "h.BDATE < '2024-03-12'")).toInt();
+    EXPECT_GE(madeUp, 50);
+    EXPECT_LE(madeUp, 160);
     EXPECT_EQ(s.one(QStringLiteral("select count(*) from D713A a join D1801DW w on w.ADW=a.ADW where w.T<>1 or "
                                    "w.WL_ID<>a.WL_ID or a.SL<=0 or abs(a.SL*a.DJ-a.MONEY)>0.01 or "
                                    "abs(a.SJ*a.SL-a.SMONEY)>0.01")),

@@ -479,10 +479,14 @@ void writeCloses(BatchWriter &w, const DemoOptions &o, int warehouses, int items
 {
     const QDate firstBill = o.today.addDays(-o.days);
     const int days = o.closes.days > 0 ? o.closes.days : o.days;
-    // Lines per warehouse and day before the first bill: the bills' rate.
-    const long long rate =
-        std::max<long long>(1, o.billLines / std::max(1, o.days) / std::max(1, warehouses));
-    const long long every = std::max<long long>(1, items / rate);
+    // Lines per warehouse and day before the first bill: the set's bill
+    // lines spread over the days the closes cover, or the bills' own rate
+    // when that is lower. The bills of a large set are dense (a million
+    // lines in two months): at their rate a year of closes would hold six
+    // times the set's bills.
+    const long long perDay = std::min(o.billLines / std::max(1, o.days), o.billLines / std::max(1, days));
+    const long long rate = std::max<long long>(1, perDay / std::max(1, warehouses));
+    const long long every = std::max<long long>(1, (items + rate - 1) / rate);
     int counter = 10000;
     w.flush();
     for (int back = days; back >= 2; --back, ++counter) {

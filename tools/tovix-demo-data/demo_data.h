@@ -44,7 +44,8 @@ struct DemoOptions {
     // yesterday; yesterday's bills stay open for the close to take. A day
     // with bills is closed from its bills as the daily close does it (and
     // its bills marked closed); a day before the first bill gets lines of
-    // its own at the bills' rate. Stock is left as it is, as the trade
+    // its own: the set's bill lines spread over the closes' days (the bills'
+    // rate when that is lower). Stock is left as it is, as the trade
     // documents leave it.
     struct Closes {
         int days = 0; // 0: the days with bills
