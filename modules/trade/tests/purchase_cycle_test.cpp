@@ -5,8 +5,9 @@
 // received, what the order-line picker still offers, what the source lines
 // have taken back and what the return picker still offers, until the return
 // is deleted; an item the return's warehouse holds no stock row of cannot go
-// back from it. With approval on, the test approves each document as the
-// approval step outside these forms does.
+// back from it. The purchase detail and summary show the cycle. With
+// approval on, the test approves each document as the approval step outside
+// these forms does.
 #include "modules/trade/cash/cash_forms.h"
 #include "modules/trade/tests/trade_cycle.h"
 
@@ -170,7 +171,19 @@ TEST_P(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
     EXPECT_EQ(db->count("select count(*) from D8203"), 1);
     EXPECT_EQ(offeredToADrawnDocument(), "6:4");
 
-    // 6. Deleting the return gives the source lines back what it took.
+    // 6. The purchase detail by supplier lists the cycle's lines, the return
+    //    negative at its return amounts; the summary by supplier adds them up.
+    auto *detail = report<TCK211M>(262, "BTN1");
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(rowsOf(*detail->AdoQry_Main, {"groupid", "class", "NOID", "WL_ID", "SL", "MONEY"}),
+              QStringList({"0||G1|||", "1|采购收货|" + receipt + "|A1|6|30", "1|采购退货|" + returned + "|A1|-2|-10",
+                           "1|采购退货|" + returned + "|A1|-1|-6", "1|现款采购|" + cash + "|A1|3|18",
+                           "1|现款采购|" + cash + "|N1|2|8", "2||||8|40", "4||||8|40"}));
+    auto *summary = report<TCK211G>(261, "BTN1");
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(rowsOf(*summary->AdoQry_Main, {"供应商", "采购金额"}), QStringList({"乙工厂|40"}));
+
+    // 7. Deleting the return gives the source lines back what it took.
     remove(214, returned);
     EXPECT_EQ(db->table("select ID, SL_RETURN, sl_return_money from D8202A order by ID"),
               receiptLine + ":0:0 " + cashLine + ":0:0 " + unstocked + ":0:0");

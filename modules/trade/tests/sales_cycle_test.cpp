@@ -3,9 +3,9 @@
 // a return of a delivery line and of a cash-sale line. At each step the
 // figures that link the documents: what the order line has sent, what the
 // order-line picker still offers, what the source lines have taken back and
-// what the return picker still offers, until the return is deleted. With
-// approval on, the test approves each document as the approval step outside
-// these forms does.
+// what the return picker still offers, until the return is deleted. The
+// sales detail and summary show the cycle. With approval on, the test
+// approves each document as the approval step outside these forms does.
 #include "modules/trade/cash/cash_forms.h"
 #include "modules/trade/tests/trade_cycle.h"
 
@@ -147,7 +147,19 @@ TEST_P(SalesCycle, OrderDeliveryCashSaleAndReturn)
     EXPECT_EQ(db->count("select count(*) from D8103"), 1);
     EXPECT_EQ(offeredToADrawnDocument(), "6:4");
 
-    // 6. Deleting the return gives the source lines back what it took.
+    // 6. The sales detail by customer lists the cycle's lines, the return
+    //    negative; the summary by customer adds them up with their cost.
+    auto *detail = report<TCK201M>(272, "BTN1");
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(rowsOf(*detail->AdoQry_Main, {"groupid", "class", "NOID", "WL_ID", "SL", "MONEY"}),
+              QStringList({"0||K1|||", "1|销售出货|" + delivery + "|A1|6|30", "1|现款销售|" + cash + "|A1|3|21",
+                           "1|销售退货|" + returned + "|A1|-2|-10", "1|销售退货|" + returned + "|A1|-1|-7",
+                           "2||||6|34", "4||||6|34"}));
+    auto *summary = report<TCK201G>(271, "BTN1");
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(rowsOf(*summary->AdoQry_Main, {"客户", "销售额", "本金", "盈利"}), QStringList({"甲公司|34|12|22"}));
+
+    // 7. Deleting the return gives the source lines back what it took.
     remove(204, returned);
     EXPECT_EQ(db->table("select ID, SL_RETURN, sl_return_money from D8102A order by ID"),
               deliveryLine + ":0:0 " + cashLine + ":0:0");

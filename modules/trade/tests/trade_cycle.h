@@ -4,8 +4,10 @@
 // order line has sent or received as its editor shows it. Every document of
 // a cycle is born approved (approval off) or awaiting approval (approval on,
 // setApproval), with the item A1 (unit "01", cost 2, 100 in stock in
-// warehouse "01").
+// warehouse "01", of the class 11 under 1); the salesman Y1 is of the
+// department "01", as the reports need.
 #include "modules/trade/deliveries/drawn_forms.h"
+#include "modules/trade/reports/report_forms.h"
 #include "modules/trade/returns/return_forms.h"
 #include "modules/trade/tests/trade_form_test.h"
 #include "platform/basekit/u_glo.h"
@@ -17,6 +19,7 @@
 #include "tests/support/form_testing/typing.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStringList>
 
 #include <functional>
@@ -37,11 +40,15 @@ protected:
     {
         TradeFormTest::SetUp();
         db->run("INSERT INTO D1012 (FF_ID, FF_NAME) VALUES ('01','现金');"
-                "INSERT INTO D1801 (WL_ID, WL_NAME, PYM, WL_YS, DJ, CHECK_KC) VALUES ('A1','螺丝','LS',1,2,0);"
+                "INSERT INTO D1004 (CLASS_ID, CLASS_NAME, OID) VALUES ('1','五金','Z'), ('11','紧固件','1');"
+                "INSERT INTO D1801 (WL_ID, WL_NAME, PYM, WL_YS, DJ, CHECK_KC, CLASS_ID) VALUES "
+                "('A1','螺丝','LS',1,2,0,'11');"
                 "SET IDENTITY_INSERT D1801DW ON;"
                 "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, T, ABASE, TM) VALUES (1,'A1','01',1,1,'69001');"
                 "SET IDENTITY_INSERT D1801DW OFF;"
-                "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A1','01',100);");
+                "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A1','01',100);"
+                "INSERT INTO D1008 (BM_ID, BM_NAME) VALUES ('01','业务部');"
+                "UPDATE D1101 SET BM_ID='01' WHERE YW_ID='Y1';");
         tovix::basekit::U_glo().GPARAM24 = false;
         setApproval(false);
         driveModals();
@@ -181,6 +188,37 @@ protected:
         sink->answer("y");
         list->Act_Delete->trigger();
         EXPECT_FALSE(tovix::testing::locateRow(*list->AdoQry_Main, "NOID", number));
+    }
+    // Opens the report of code, its options dialog (shown at once, on its
+    // default options) answered with the button named.
+    template <class Report>
+    Report *report(int code, const char *button)
+    {
+        onOther = [button](tovix::basekit::TFrm_Base &f) {
+            if (!qobject_cast<ReportDialog *>(&f))
+                return false;
+            auto *b = f.findChild<QPushButton *>(button);
+            EXPECT_TRUE(b) << button;
+            if (b)
+                QTest::mouseClick(b, Qt::LeftButton);
+            return true;
+        };
+        auto *r = openHosted<Report>(code);
+        onOther = {};
+        EXPECT_TRUE(r);
+        return r;
+    }
+    // The rows of a report's data, each its fields' texts joined by "|".
+    static QStringList rowsOf(tovix::data::ClientDataSet &rows, std::initializer_list<const char *> fields)
+    {
+        QStringList out;
+        for (int r = 0; r < rows.recordCount(); ++r) {
+            QStringList cells;
+            for (const char *f : fields)
+                cells << rows.valueAt(r, rows.fieldByName(QString::fromUtf8(f))->index()).toString();
+            out << cells.join(u'|');
+        }
+        return out;
     }
     // What the order line has sent or received, as its editor shows it.
     QString sentOnTheOrder(const QString &order)
