@@ -4,13 +4,15 @@
 // At each step the figures that link the documents: what the order line has
 // received, what the order-line picker still offers, what the source lines
 // have taken back and what the return picker still offers, until the return
-// is deleted; an item the return's warehouse holds no stock row of cannot go
-// back from it. The purchase detail and summary show the cycle. With
-// approval on, the test approves each document as the approval step outside
-// these forms does.
+// is deleted. An item added on the spot through "增加商品(F10)" gets its stock
+// row in the one warehouse and can go back with nothing in stock; an item the
+// return's warehouse holds no stock row of cannot. The purchase detail and
+// summary show the cycle. With approval on, the test approves each document
+// as the approval step outside these forms does.
 #include "modules/trade/cash/cash_forms.h"
 #include "modules/trade/tests/trade_cycle.h"
 
+#include <QTableView>
 #include <QTest>
 
 using namespace tovix::basekit;
@@ -18,6 +20,7 @@ using namespace tovix::documents;
 using namespace tovix::trade;
 using tovix::testing::locateRow;
 using tovix::testing::typeCell;
+using tovix::testing::typeText;
 using tovix::widgets::PopupHost;
 
 namespace {
@@ -32,12 +35,21 @@ protected:
     {
         TradeCycleTest::SetUp();
         setApproval(GetParam());
+        // One warehouse registered; "增加商品(F10)" opens the quick card of
+        // the base data, numbers typed.
+        auto &g = U_glo();
+        g.G_CKCOUNT_C = true;
+        g.GPARAM23 = "0";
+        g.GPARAM0 = false;
         // N1 has no stock row in any warehouse.
         db->run("INSERT INTO D1801 (WL_ID, WL_NAME, PYM, WL_YS, DJ, CHECK_KC) VALUES ('N1','螺栓','LSS',1,3,0);"
                 "SET IDENTITY_INSERT D1801DW ON;"
                 "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, T, ABASE, TM) VALUES (2,'N1','01',1,1,'69002');"
                 "SET IDENTITY_INSERT D1801DW OFF;");
     }
+    // What the source lines have taken back: "ID:SL_RETURN:sl_return_money"
+    // in line order.
+    QString returnedOnTheSources() { return db->table("select ID, SL_RETURN, sl_return_money from D8202A order by ID"); }
 };
 
 INSTANTIATE_TEST_SUITE_P(, PurchaseCycle, ::testing::Bool(),
@@ -88,8 +100,23 @@ TEST_P(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
     }
     EXPECT_EQ(offeredToADrawnDocument(), "6:4");
 
-    // 3. A cash purchase of 3 of A1 at 6 and 2 of N1 at 4, linked to no
-    //    order.
+    // 3. A cash purchase of 3 of A1 at 6, 2 of N1 at 4 and 5 of the new
+    //    item M1 at 1.5, added on the spot with F10, linked to no order.
+    //    With one warehouse, the new item gets its stock row there.
+    onOther = [](TFrm_Base &f) {
+        if (f.objectName() != "TB00A_1")
+            return false;
+        auto edit = [&](const char *name) { return f.findChild<QLineEdit *>(name); };
+        typeText(edit("Edit1"), "M1");
+        typeText(edit("Edit2"), QStringLiteral("垫圈"));
+        typeText(edit("CLASS_ID"), "11");
+        typeText(edit("dw_id"), "01");
+        typeText(edit("SJ"), "2");
+        typeText(edit("L"), "5");
+        typeText(edit("JJ"), "1.5");
+        QTest::keyClick(edit("Edit2"), Qt::Key_F2);
+        return true;
+    };
     const QString cash = add<WarehouseList, CashEditor>(213, [&](CashEditor &e) {
         head(e, {"SEND_ID", "YW_ID"});
         EXPECT_EQ(e.JY_ID->text(), "1");
@@ -103,64 +130,80 @@ TEST_P(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
         ASSERT_TRUE(locateRow(*e.AdoQry_Main, "WL_ID", "A1"));
         EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "3"));
         EXPECT_TRUE(typeCell(e.DBGridEh, "DJ", "6"));
+        QTest::keyClick(e.Edit1, Qt::Key_F10);
+        EXPECT_EQ(e.AdoQry_Main->recordCount(), 3);
+        // The card gone, the editor is the active window again (a window
+        // manager's part, which the offscreen platform does not take).
+        activate(&e);
         QTest::keyClick(e.Edit1, Qt::Key_F2);
     });
+    onOther = {};
     ASSERT_FALSE(cash.isEmpty());
+    EXPECT_EQ(db->table("select WL_ID, CK_ID, KC from D1802 order by WL_ID"), "A1:01:100 M1:01:0");
     EXPECT_EQ(db->table(QString("select C, T, KH_GYS_ID, CK_ID, JY_ID from D8202 where NOID='%1'").arg(cash)),
               "1:" + born() + ":G1:01:1");
     EXPECT_EQ(db->table(QString("select WL_ID, D8201AID, SL, DJ, MONEY from D8202A where NOID='%1' order by ID")
                             .arg(cash)),
-              "A1:null:3:6:18 N1:null:2:4:8");
+              "A1:null:3:6:18 N1:null:2:4:8 M1:null:5:1.5:7.5");
     const QString cashLine = db->value(QString("select ID from D8202A where NOID='%1' and WL_ID='A1'").arg(cash));
     const QString unstocked = db->value(QString("select ID from D8202A where NOID='%1' and WL_ID='N1'").arg(cash));
+    const QString newLine = db->value(QString("select ID from D8202A where NOID='%1' and WL_ID='M1'").arg(cash));
     EXPECT_EQ(sentOnTheOrder(order), "6");
     if (approvalOn()) {
         EXPECT_EQ(offeredToAReturn(), QStringList({receipt + "|采购收货|6"}));
         approve("D8202", cash);
     }
 
-    // 4. The return: the picker offers every line whole; 2 of the receipt
-    //    and 1 of the cash purchase go back, N1 cannot leave a warehouse
-    //    without its stock row.
+    // 4. The return: the picker offers every line whole; 2 of the receipt,
+    //    1 of A1 and 1 of M1 of the cash purchase go back (M1 with nothing in
+    //    stock), N1 cannot leave a warehouse without its stock row.
     const QString returned = add<WarehouseList, ReturnEditor>(214, [&](ReturnEditor &e) {
         head(e, {"YW_ID"});
         EXPECT_EQ(e.findChild<QLineEdit *>("JY_ID")->text(), "1");
-        EXPECT_EQ(returnOffer(e), QStringList({receipt + "|采购收货|6", cash + "|现款采购|3", cash + "|现款采购|2"}));
-        QTest::keyClick(e.LinePicker->DBGridEh->view(), Qt::Key_Insert);
-        QTest::keyClick(e.LinePicker->DBGridEh->view(), Qt::Key_Insert);
+        EXPECT_EQ(returnOffer(e), QStringList({receipt + "|采购收货|6", cash + "|现款采购|3", cash + "|现款采购|2",
+                                               cash + "|现款采购|5"}));
+        QTableView *rows = e.LinePicker->DBGridEh->view();
+        QTest::keyClick(rows, Qt::Key_Insert);
+        QTest::keyClick(rows, Qt::Key_Insert);
         ASSERT_EQ(e.LinePicker->AdoQry_Main->fieldByName("WL_ID")->asString(), "N1");
-        QTest::keyClick(e.LinePicker->DBGridEh->view(), Qt::Key_Insert);
+        QTest::keyClick(rows, Qt::Key_Insert);
         EXPECT_EQ(sink->lastText(), "该商品在此仓库不存在!您应该选择一个存在此商品的仓库!");
-        EXPECT_EQ(e.LinePicker->AdoQry_Main->recordCount(), 1);
+        EXPECT_EQ(e.LinePicker->AdoQry_Main->recordCount(), 2);
+        QTest::keyClick(rows, Qt::Key_Down);
+        ASSERT_EQ(e.LinePicker->AdoQry_Main->fieldByName("WL_ID")->asString(), "M1");
+        EXPECT_EQ(e.LinePicker->AdoQry_Main->fieldByName("KC")->asString(), "0");
+        QTest::keyClick(rows, Qt::Key_Insert);
         QTest::keyClick(e.LinePicker->wl_name, Qt::Key_Escape);
-        EXPECT_EQ(e.AdoQry_Main->recordCount(), 2);
+        EXPECT_EQ(e.AdoQry_Main->recordCount(), 3);
         ASSERT_TRUE(locateRow(*e.AdoQry_Main, "NOID", receipt));
         EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "2"));
-        ASSERT_TRUE(locateRow(*e.AdoQry_Main, "NOID", cash));
+        ASSERT_TRUE(locateRow(*e.AdoQry_Main, "D8202AID", cashLine));
+        EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "1"));
+        ASSERT_TRUE(locateRow(*e.AdoQry_Main, "WL_ID", "M1"));
         EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "1"));
         QTest::keyClick(e.Edit1, Qt::Key_F2);
     });
     ASSERT_FALSE(returned.isEmpty());
     EXPECT_EQ(db->table("select T, KH_GYS_ID, CK_ID, JY_ID from D8203"), born() + ":G1:01:1");
-    // The return price is the source's purchase price, the cost the item's.
+    // The return price is the source's purchase price, the cost the item's
+    // (nothing yet for the new item).
     EXPECT_EQ(db->table("select D8202AID, SL, SJ, SMONEY, DJ, MONEY from D8203A order by D8202AID"),
-              receiptLine + ":2:5:10:2:4 " + cashLine + ":1:6:6:2:2");
+              receiptLine + ":2:5:10:2:4 " + cashLine + ":1:6:6:2:2 " + newLine + ":1:1.5:1.5:0:0");
     if (approvalOn()) {
         // Awaiting approval it takes nothing back yet.
-        EXPECT_EQ(db->table("select ID, SL_RETURN, sl_return_money from D8202A order by ID"),
-                  receiptLine + ":0:0 " + cashLine + ":0:0 " + unstocked + ":0:0");
+        EXPECT_EQ(returnedOnTheSources(), receiptLine + ":0:0 " + cashLine + ":0:0 " + unstocked + ":0:0 " + newLine + ":0:0");
         approve(purchaseReturn(), returned);
     }
     // The source lines know what went back, at the return's cost amounts.
-    EXPECT_EQ(db->table("select ID, SL_RETURN, sl_return_money from D8202A order by ID"),
-              receiptLine + ":2:4 " + cashLine + ":1:2 " + unstocked + ":0:0");
+    EXPECT_EQ(returnedOnTheSources(), receiptLine + ":2:4 " + cashLine + ":1:2 " + unstocked + ":0:0 " + newLine + ":1:0");
     // The order is not reopened by a return.
     EXPECT_EQ(sentOnTheOrder(order), "6");
 
     // 5. A second return is offered the rest only and refused beyond it.
     add<WarehouseList, ReturnEditor>(214, [&](ReturnEditor &e) {
         head(e, {"YW_ID"});
-        EXPECT_EQ(returnOffer(e), QStringList({receipt + "|采购收货|4", cash + "|现款采购|2", cash + "|现款采购|2"}));
+        EXPECT_EQ(returnOffer(e), QStringList({receipt + "|采购收货|4", cash + "|现款采购|2", cash + "|现款采购|2",
+                                               cash + "|现款采购|4"}));
         QTest::keyClick(e.LinePicker->DBGridEh->view(), Qt::Key_Insert);
         QTest::keyClick(e.LinePicker->wl_name, Qt::Key_Escape);
         EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "5"));
@@ -177,19 +220,20 @@ TEST_P(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
     ASSERT_TRUE(detail);
     EXPECT_EQ(rowsOf(*detail->AdoQry_Main, {"groupid", "class", "NOID", "WL_ID", "SL", "MONEY"}),
               QStringList({"0||G1|||", "1|采购收货|" + receipt + "|A1|6|30", "1|采购退货|" + returned + "|A1|-2|-10",
-                           "1|采购退货|" + returned + "|A1|-1|-6", "1|现款采购|" + cash + "|A1|3|18",
-                           "1|现款采购|" + cash + "|N1|2|8", "2||||8|40", "4||||8|40"}));
+                           "1|采购退货|" + returned + "|A1|-1|-6", "1|采购退货|" + returned + "|M1|-1|-1.5",
+                           "1|现款采购|" + cash + "|A1|3|18", "1|现款采购|" + cash + "|N1|2|8",
+                           "1|现款采购|" + cash + "|M1|5|7.5", "2||||12|46", "4||||12|46"}));
     auto *summary = report<TCK211G>(261, "BTN1");
     ASSERT_TRUE(summary);
-    EXPECT_EQ(rowsOf(*summary->AdoQry_Main, {"供应商", "采购金额"}), QStringList({"乙工厂|40"}));
+    EXPECT_EQ(rowsOf(*summary->AdoQry_Main, {"供应商", "采购金额"}), QStringList({"乙工厂|46"}));
 
     // 7. Deleting the return gives the source lines back what it took.
     remove(214, returned);
-    EXPECT_EQ(db->table("select ID, SL_RETURN, sl_return_money from D8202A order by ID"),
-              receiptLine + ":0:0 " + cashLine + ":0:0 " + unstocked + ":0:0");
-    EXPECT_EQ(offeredToAReturn(), QStringList({receipt + "|采购收货|6", cash + "|现款采购|3", cash + "|现款采购|2"}));
-    // Saving moved no stock and made no stock row.
-    EXPECT_EQ(db->table("select WL_ID, CK_ID, KC from D1802"), "A1:01:100");
+    EXPECT_EQ(returnedOnTheSources(), receiptLine + ":0:0 " + cashLine + ":0:0 " + unstocked + ":0:0 " + newLine + ":0:0");
+    EXPECT_EQ(offeredToAReturn(), QStringList({receipt + "|采购收货|6", cash + "|现款采购|3", cash + "|现款采购|2",
+                                               cash + "|现款采购|5"}));
+    // Saving moved no stock.
+    EXPECT_EQ(db->table("select WL_ID, CK_ID, KC from D1802 order by WL_ID"), "A1:01:100 M1:01:0");
 }
 
 } // namespace
