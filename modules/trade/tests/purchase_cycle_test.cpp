@@ -4,11 +4,12 @@
 // At each step the figures that link the documents: what the order line has
 // received, what the order-line picker still offers, what the source lines
 // have taken back and what the return picker still offers, until the return
-// is deleted. An item added on the spot through "增加商品(F10)" gets its stock
-// row in the one warehouse and can go back with nothing in stock; an item the
-// return's warehouse holds no stock row of cannot. The purchase detail and
-// summary show the cycle. With approval on, the test approves each document
-// as the approval step outside these forms does.
+// is deleted and the order finished. An item added on the spot through
+// "增加商品(F10)" gets its stock row in the one warehouse and can go back with
+// nothing in stock; an item the return's warehouse holds no stock row of
+// cannot. The purchase detail and summary show the cycle. With approval on,
+// the test approves each document as the approval step outside these forms
+// does.
 #include "modules/trade/cash/cash_forms.h"
 #include "modules/trade/tests/trade_cycle.h"
 
@@ -232,6 +233,26 @@ TEST_P(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
     EXPECT_EQ(returnedOnTheSources(), receiptLine + ":0:0 " + cashLine + ":0:0 " + unstocked + ":0:0 " + newLine + ":0:0");
     EXPECT_EQ(offeredToAReturn(), QStringList({receipt + "|采购收货|6", cash + "|现款采购|3", cash + "|现款采购|2",
                                                cash + "|现款采购|5"}));
+
+    // 8. A second receipt takes the 4 left: the order is finished, counting
+    //    every receipt, while its picker, counting approved ones, offers the
+    //    line until that receipt is approved.
+    const QString rest = add<WarehouseList, DrawnEditor>(212, [&](DrawnEditor &e) {
+        head(e, {"SEND_ID", "YW_ID"});
+        EXPECT_EQ(orderOffer(e), "6:4");
+        QTest::keyClick(e.OrderPicker->DBGridEh->view(), Qt::Key_Insert);
+        QTest::keyClick(e.OrderPicker->wl_name, Qt::Key_Escape);
+        QTest::keyClick(e.Edit1, Qt::Key_F2);
+    });
+    ASSERT_FALSE(rest.isEmpty());
+    EXPECT_EQ(db->table(QString("select D8201AID, SL, DJ, MONEY from D8202A where NOID='%1'").arg(rest)),
+              orderLine + ":4:5:20");
+    EXPECT_EQ(sentOnTheOrder(order), "10 执行完毕");
+    if (approvalOn()) {
+        EXPECT_EQ(offeredToADrawnDocument(), "6:4");
+        approve("D8202", rest);
+    }
+    EXPECT_EQ(offeredToADrawnDocument(), "rows: 0");
     // Saving moved no stock.
     EXPECT_EQ(db->table("select WL_ID, CK_ID, KC from D1802 order by WL_ID"), "A1:01:100 M1:01:0");
 }

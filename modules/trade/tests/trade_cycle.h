@@ -18,6 +18,7 @@
 #include "platform/widgets/support/popup_host.h"
 #include "tests/support/form_testing/typing.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -220,12 +221,15 @@ protected:
         }
         return out;
     }
-    // What the order line has sent or received, as its editor shows it.
+    // What the order line has sent or received, as its editor shows it,
+    // followed by the editor's mark of a finished order where it shows.
     QString sentOnTheOrder(const QString &order)
     {
         QString sent;
         onEditor = [&](tovix::documents::DocumentEditor &e) {
             sent = e.AdoQry_Main->fieldByName("SL_SEND")->asString();
+            if (e.Lab_over->isVisible())
+                sent += u' ' + e.Lab_over->text();
             leave(e);
         };
         auto *orders = openHosted<tovix::documents::DocumentList>(Orders);
