@@ -157,7 +157,8 @@ TEST_P(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
 
     // 4. The return: the picker offers every line whole; 2 of the receipt,
     //    1 of A1 and 1 of M1 of the cash purchase go back (M1 with nothing in
-    //    stock), N1 cannot leave a warehouse without its stock row.
+    //    stock), N1 cannot leave a warehouse without its stock row. The
+    //    return's amount of A1 and price of M1 are typed.
     const QString returned = add<WarehouseList, ReturnEditor>(214, [&](ReturnEditor &e) {
         head(e, {"YW_ID"});
         EXPECT_EQ(e.findChild<QLineEdit *>("JY_ID")->text(), "1");
@@ -180,16 +181,20 @@ TEST_P(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
         EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "2"));
         ASSERT_TRUE(locateRow(*e.AdoQry_Main, "D8202AID", cashLine));
         EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "1"));
+        EXPECT_TRUE(typeCell(e.DBGridEh, "SMONEY", "5"));
+        EXPECT_EQ(e.AdoQry_Main->fieldByName("SJ")->asFloat(), 5);
         ASSERT_TRUE(locateRow(*e.AdoQry_Main, "WL_ID", "M1"));
         EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "1"));
+        EXPECT_TRUE(typeCell(e.DBGridEh, "SJ", "1.2"));
+        EXPECT_EQ(e.AdoQry_Main->fieldByName("SMONEY")->asFloat(), 1.2);
         QTest::keyClick(e.Edit1, Qt::Key_F2);
     });
     ASSERT_FALSE(returned.isEmpty());
     EXPECT_EQ(db->table("select T, KH_GYS_ID, CK_ID, JY_ID from D8203"), born() + ":G1:01:1");
-    // The return price is the source's purchase price, the cost the item's
-    // (nothing yet for the new item).
+    // The return price is the source's purchase price unless typed, the
+    // cost the item's (nothing yet for the new item).
     EXPECT_EQ(db->table("select D8202AID, SL, SJ, SMONEY, DJ, MONEY from D8203A order by D8202AID"),
-              receiptLine + ":2:5:10:2:4 " + cashLine + ":1:6:6:2:2 " + newLine + ":1:1.5:1.5:0:0");
+              receiptLine + ":2:5:10:2:4 " + cashLine + ":1:5:5:2:2 " + newLine + ":1:1.2:1.2:0:0");
     if (approvalOn()) {
         // Awaiting approval it takes nothing back yet.
         EXPECT_EQ(returnedOnTheSources(), receiptLine + ":0:0 " + cashLine + ":0:0 " + unstocked + ":0:0 " + newLine + ":0:0");
@@ -221,12 +226,12 @@ TEST_P(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
     ASSERT_TRUE(detail);
     EXPECT_EQ(rowsOf(*detail->AdoQry_Main, {"groupid", "class", "NOID", "WL_ID", "SL", "MONEY"}),
               QStringList({"0||G1|||", "1|采购收货|" + receipt + "|A1|6|30", "1|采购退货|" + returned + "|A1|-2|-10",
-                           "1|采购退货|" + returned + "|A1|-1|-6", "1|采购退货|" + returned + "|M1|-1|-1.5",
+                           "1|采购退货|" + returned + "|A1|-1|-5", "1|采购退货|" + returned + "|M1|-1|-1.2",
                            "1|现款采购|" + cash + "|A1|3|18", "1|现款采购|" + cash + "|N1|2|8",
-                           "1|现款采购|" + cash + "|M1|5|7.5", "2||||12|46", "4||||12|46"}));
+                           "1|现款采购|" + cash + "|M1|5|7.5", "2||||12|47.3", "4||||12|47.3"}));
     auto *summary = report<TCK211G>(261, "BTN1");
     ASSERT_TRUE(summary);
-    EXPECT_EQ(rowsOf(*summary->AdoQry_Main, {"供应商", "采购金额"}), QStringList({"乙工厂|46"}));
+    EXPECT_EQ(rowsOf(*summary->AdoQry_Main, {"供应商", "采购金额"}), QStringList({"乙工厂|47.3"}));
 
     // 7. Deleting the return gives the source lines back what it took.
     remove(214, returned);
