@@ -1,11 +1,12 @@
 #pragma once
 // The steps the sales and the purchase cycle share: a document added through
-// its list as a user types it, the source-column pickers' offers, and what an
-// order line has sent or received as its editor shows it. Every document of
-// a cycle is born approved (approval off) or awaiting approval (approval on,
-// setApproval), with the item A1 (unit "01", cost 2, 100 in stock in
-// warehouse "01", of the class 11 under 1); the salesman Y1 is of the
-// department "01", as the reports need.
+// its list as a user types it or deleted through it, the source-column
+// pickers' offers, what an order line has sent or received as its editor
+// shows it, a report answered from its options dialog, and the approval step
+// outside the forms. Every document of a cycle is born approved (approval
+// off) or awaiting approval (approval on, setApproval), with the item A1
+// (unit "01", cost 2, 100 in stock in warehouse "01", of the class 11 under
+// 1); the salesman Y1 is of the department "01", as the reports need.
 #include "modules/trade/deliveries/drawn_forms.h"
 #include "modules/trade/reports/report_forms.h"
 #include "modules/trade/returns/return_forms.h"
