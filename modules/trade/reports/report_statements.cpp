@@ -139,23 +139,41 @@ const SummarySide &purchaseSummary()
 namespace {
 
 // The daily closes' part of the sales summary's goods movements. A year of
-// closes is millions of lines: when the report reads nothing of a close's
-// head but its warehouse (closesByItem), the lines are first summed by
-// warehouse and item and only those sums meet the item tables, which spares
-// a lookup per line in each of them. Every join depends on the warehouse and
-// the item alone, so the report's sums are the same; BDATE and NOID then hold
-// one of the closes' values.
+// closes is millions of lines, and as first written (itemsPerLine) each line
+// is looked up in the item, unit and class tables one after another, some
+// ten B-tree searches a line. Instead the closes meet one table made once
+// per report from those tables, a row per item and base unit, with one
+// search a line (its rows differ by their unit row, so DISTINCT drops none;
+// DISTINCT keeps SQLite from merging it back into the line joins). An item
+// the joins drop or double is dropped or doubled all the same. The documents
+// keep their joins: they have fewer lines than there are items.
+// When the report reads nothing of a close's head but its warehouse
+// (closesByItem), the lines are first summed by warehouse and item and only
+// those sums meet the items. Every join depends on the warehouse and the item
+// alone, so the report's sums are the same; BDATE and NOID then hold one of
+// the closes' values.
 QString closeLines(const SummaryOptions &o, const QString &posCond, bool closesByItem)
 {
     const QString range = QStringLiteral(" and (M.bdate>=%1) and (M.bdate<%2)").arg(dateFrom(o.from), dateTo(o.to));
-    const auto head = [](const char *date) {
+    const bool itemsOnce = !o.itemsPerLine;
+    const auto head = [itemsOnce](const char *date) {
         return "SELECT 1 AS C, " + QLatin1String(date) +
                ", D.NOID, '       ' AS BM_NAME,'      ' AS KG_NAME"
-               ",'       ' AS YW_NAME, D1007.CK_NAME, D1801.WL_ID, D1801.WL_NAME,"
-               "D1801.WL_GG, D1003.DW_NAME, D1801.CLASS_ID AS CID_S, CB.OID AS CID_B,"
-               "CS.CLASS_NAME AS CBIG, CB.CLASS_NAME AS CSMA, D.SL,";
+               ",'       ' AS YW_NAME, D1007.CK_NAME, D1801.WL_ID, D1801.WL_NAME," +
+               (itemsOnce ? QStringLiteral("D1801.WL_GG, D1801.DW_NAME, D1801.CLASS_ID AS CID_S, D1801.OID AS CID_B,"
+                                           "D1801.CBIG, D1801.CSMA, D.SL,")
+                          : QStringLiteral("D1801.WL_GG, D1003.DW_NAME, D1801.CLASS_ID AS CID_S, CB.OID AS CID_B,"
+                                           "CS.CLASS_NAME AS CBIG, CB.CLASS_NAME AS CSMA, D.SL,"));
     };
-    const auto joins = [&posCond](const char *warehouse) {
+    const auto joins = [&posCond, itemsOnce](const char *warehouse) {
+        if (itemsOnce)
+            return "INNER JOIN (SELECT DISTINCT D1801DW.ADW, D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG, D1003.DW_NAME,"
+                   " D1801.CLASS_ID, CB.OID, CS.CLASS_NAME AS CBIG, CB.CLASS_NAME AS CSMA FROM D1801"
+                   " INNER JOIN D1801DW ON D1801DW.WL_ID = D1801.WL_ID INNER JOIN D1003 ON D1801DW.DW_ID = D1003.DW_ID"
+                   " INNER JOIN D1004 CB ON D1801.CLASS_ID = CB.CLASS_ID INNER JOIN D1004 CS ON CB.OID = CS.CLASS_ID"
+                   " WHERE (D1801DW.T = 1)) D1801 ON D1801.WL_ID = D.WL_ID INNER JOIN D1007 ON " +
+                   QLatin1String(warehouse) + " = D1007.CK_ID INNER JOIN #TCK ON #TCK.ck_id = d1007.ck_id where (1 = 1) " +
+                   posCond;
         return "INNER JOIN "
                "D1007 ON " +
                QLatin1String(warehouse) +
@@ -175,9 +193,10 @@ QString closeLines(const SummaryOptions &o, const QString &posCond, bool closesB
                "D.SL * D.ODJ AS OMONEY, D.SL * D.ODJ - D.SMONEY AS ZMONEY, "
                "D.SMONEY AS MONEY," +
                cost +
-               " FROM D713 M INNER JOIN "
-               "D1801 INNER JOIN "
-               "D713A D ON D1801.WL_ID = D.WL_ID ON M.NOID = D.NOID " +
+               (itemsOnce ? QStringLiteral(" FROM D713 M INNER JOIN D713A D ON M.NOID = D.NOID ")
+                          : QStringLiteral(" FROM D713 M INNER JOIN "
+                                           "D1801 INNER JOIN "
+                                           "D713A D ON D1801.WL_ID = D.WL_ID ON M.NOID = D.NOID ")) +
                joins("M.CK_ID") + range;
     }
     const QString cost = o.costVisible ? QStringLiteral("D.MONEY AS BJ, D.YL AS YL")
@@ -187,7 +206,8 @@ QString closeLines(const SummaryOptions &o, const QString &posCond, bool closesB
            " SUM(L.SL * L.ODJ) AS OMONEY, SUM(L.SL * L.ODJ - L.SMONEY) AS ZMONEY, SUM(L.SMONEY) AS SMONEY,"
            " SUM(L.MONEY) AS MONEY, SUM(L.SMONEY - L.MONEY) AS YL"
            " FROM D713 M INNER JOIN D713A L ON M.NOID = L.NOID WHERE (1 = 1)" +
-           range + " GROUP BY M.CK_ID, L.WL_ID) D INNER JOIN D1801 ON D1801.WL_ID = D.WL_ID " + joins("D.CK_ID");
+           range + " GROUP BY M.CK_ID, L.WL_ID) D " +
+           (itemsOnce ? QString() : QStringLiteral("INNER JOIN D1801 ON D1801.WL_ID = D.WL_ID ")) + joins("D.CK_ID");
 }
 
 // Whether a column expression names one of the words (whole, in any case).
@@ -414,7 +434,7 @@ ReportStatement buildSummary(const SummarySide &side, const SummaryOptions &o, c
 
     // The daily closes are summed by warehouse and item first unless the
     // report reads a close's date, number or kind.
-    bool closesByItem = o.reportType < 1 || o.reportType > 3;
+    bool closesByItem = !o.itemsPerLine && (o.reportType < 1 || o.reportType > 3);
     for (const GroupRow &r : rows)
         if (r.marks(column) && mentions(r.sql, {QStringLiteral("BDATE"), QStringLiteral("NOID"), QStringLiteral("C")}))
             closesByItem = false;

@@ -231,6 +231,59 @@ TEST_F(ReportStatements, ClosesSummedByItemGiveTheLineByLineRows)
                      .sql.contains("GROUP BY M.CK_ID, L.WL_ID"));
 }
 
+// The daily closes meeting the item, unit and class tables joined once per
+// item give the rows of the statement as first written (every close line
+// looked up itself), for every grouping column, by day and without a date,
+// closes alone and beside the documents: an item with two base units of one
+// name (doubled), one without a class (dropped), one written in other case.
+TEST_F(ReportStatements, ItemsJoinedOnceGiveTheRowsAsFirstWritten)
+{
+    db->run("INSERT INTO D1801 (WL_ID, WL_NAME, WL_GG, CLASS_ID, WL_YS) VALUES ('A3','橙汁','1L','11',1),"
+            " ('A4','无类',NULL,'99',1);"
+            "SET IDENTITY_INSERT D1801DW ON;"
+            "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE, T, TM) VALUES (4,'A3','P',1,1,'694'),"
+            " (5,'A3','P',6,1,'695'), (6,'A4','P',1,1,'696');"
+            "SET IDENTITY_INSERT D1801DW OFF;"
+            "INSERT INTO D8102A (NOID, WL_ID, ADW, CK_ID, SL, SJ, SMONEY, DJ, MONEY) VALUES"
+            " ('S1','A3',5,'01',2,7,14,5,10), ('S2','a4',6,'02',3,1.1111,3.33,1,3), ('S2','a1',1,'02',1,3,3,2,2);"
+            "INSERT INTO D8103A (NOID, D8102AID, WL_ID, ADW, CK_ID, SL, SJ, SMONEY, DJ, MONEY) VALUES"
+            " ('R1',1,'A3',4,'01',1,7,7,5,5), ('R1',1,'A4',6,'01',1,1,1,1,1);"
+            "INSERT INTO D713 (NOID, CK_ID, BDATE) VALUES ('P2','02','2024-03-09 22:30');"
+            "INSERT INTO D713A (NOID, WL_ID, ADW, CK_ID, SL, ODJ, SMONEY, MONEY) VALUES"
+            " ('P2','A1',1,'02',2,3.3333,6.6,4.4), ('P2','a3',4,'02',7,1.25,8.75,5), ('P2','A4',6,'02',5,1,5,4);");
+    struct Source {
+        const char *name;
+        std::array<bool, 4> kinds;
+    };
+    const Source sources[] = {{"every kind", {true, true, true, true}}, {"closes alone", {false, false, false, true}}};
+    const char *groups[] = {"KG_NAME", "bm_name", "YW_NAME", "CK_NAME", "CBIG",    "CSMA", "CID_S",
+                            "CID_B",   "WL_ID",   "WL_NAME", "WL_GG",   "dw_name", "C",    "noid"};
+    for (const Source &src : sources) {
+        for (const char *g : groups) {
+            std::vector<GroupRow> rows{{.name = "组", .sql = g, .groupClass = "G", .presets = {true}}};
+            for (const char *sum : {"sl", "Omoney", "ZMONEY", "money", "BJ", "YL"})
+                rows.push_back(
+                    {.name = QString::fromLatin1(sum) + "_", .sql = sum, .groupClass = "S", .presets = {true}});
+            for (const int reportType : {1, 4}) {
+                SCOPED_TRACE(QStringLiteral("%1, %2, report type %3")
+                                 .arg(QLatin1String(src.name), QLatin1String(g))
+                                 .arg(reportType)
+                                 .toStdString());
+                SummaryOptions o = march();
+                o.kinds = src.kinds;
+                o.reportType = reportType;
+                const ReportStatement faster = buildSummary(salesSummary(), o, rows, "A", "");
+                o.itemsPerLine = true;
+                const ReportStatement asWritten = buildSummary(salesSummary(), o, rows, "A", "");
+                ASSERT_NE(faster.sql, asWritten.sql);
+                const Rows expected = sorted(rowsOf(db->rows(asWritten.sql)));
+                EXPECT_EQ(sorted(rowsOf(db->rows(faster.sql))), expected);
+                EXPECT_FALSE(expected.empty());
+            }
+        }
+    }
+}
+
 // --- detail reports
 
 DetailOptions detailMarch()
