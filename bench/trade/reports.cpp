@@ -8,7 +8,10 @@
 // they ran goes bare through the engine, and for the details the inner query
 // alone, so that SYS_M's own share shows.
 //
-//   tovix-bench-reports --db FILE [--runs 5] [--server [--user 01] [--password bench]]
+//   tovix-bench-reports --db FILE [--runs 5] [--server [--user 01] [--password bench]] [--only TEXT]
+//
+// --only TEXT times only the reports whose name holds TEXT ("sales summary",
+// "orders", "loopback").
 //
 // FILE is a database with the large data set (tovix-demo-data --size
 // large); it is copied into a temporary folder and only the copy is used.
@@ -49,6 +52,7 @@ std::shared_ptr<StatementLog> g_log;
 // A report that the server refuses (a time-out) is a figure of its own, not
 // the end of the run.
 std::shared_ptr<tovix::basekit::RecordingSink> g_sink;
+QString g_only;
 
 // A statement a report ran, kept from the in-process runs.
 struct Ran {
@@ -80,6 +84,8 @@ template <class Report, class Dialog>
 void timeButton(Report &report, const QString &name, int runs, const std::function<void(Dialog &)> &set,
                 const QString &button, std::vector<Ran> *ran)
 {
+    if (!name.contains(g_only))
+        return;
     Timings t;
     Steady::time_point t0;
     tovix::basekit::ScopedModalDriver driver([&](TFrm_Base &f) {
@@ -157,10 +163,6 @@ void measureSummaries(const QString &where, int runs, std::vector<Ran> *ran)
             for (const tovix::trade::SummaryPreset &p : s.side().presets) {
                 if (!src.movements && s.side().warehousePresets.contains(QLatin1String(p.button)))
                     continue; // for goods movements only
-                // A year of daily closes (six million lines) outlasts the
-                // query time-out with every preset: the first one shows it.
-                if (src.closes && src.year && &p != &s.side().presets.front())
-                    continue;
                 const QString name = QStringLiteral("%1, %2, %3 (%4)")
                                          .arg(QString::fromLatin1(s.name), source, QString::fromUtf8(p.description),
                                               where);
@@ -171,6 +173,7 @@ void measureSummaries(const QString &where, int runs, std::vector<Ran> *ran)
                         tick({d.BSCHK1_1, d.BSCHK1_2, d.BSCHK1_3, d.BSCHK2_1, d.BSCHK2_2, d.BSCHK2_3, d.BSCHK2_4});
                         if (d.BSCHK1_4)
                             d.BSCHK1_4->setChecked(src.closes);
+                        d.RB1->setChecked(true); // by day, as the dialog first opens
                         d.BDATE->setValue(src.year ? tovix::today().addDays(-364) : tovix::today().addMonths(-1));
                         d.EDATE->setValue(tovix::today());
                     },
@@ -268,8 +271,13 @@ int main(int argc, char **argv)
     preferOffscreen();
     QApplication app(argc, argv);
     setProgram("tovix-bench-reports",
-               "tovix-bench-reports --db FILE [--runs 5] [--server [--user 01] [--password bench]]");
-    const Options o = parseOptions(app.arguments(), 5);
+               "tovix-bench-reports --db FILE [--runs 5] [--server [--user 01] [--password bench]] [--only TEXT]");
+    QStringList args = app.arguments();
+    if (const qsizetype only = args.indexOf(QStringLiteral("--only")); only > 0 && only + 1 < args.size()) {
+        g_only = args[only + 1];
+        args.remove(only, 2);
+    }
+    const Options o = parseOptions(args, 5);
     QTemporaryDir dir;
     auto db = tovix::sql::Database::open(copyDatabase(o.db, dir));
     tovix::sql::Database &raw = *db;
