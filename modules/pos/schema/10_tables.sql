@@ -83,7 +83,9 @@ CREATE TABLE D713A (
     ODJ         decimal(18,4) NULL DEFAULT 0
 )
 GO
-CREATE INDEX IX_D713A_NOID ON D713A (NOID)
+-- The sales summary reads a year of close lines through their heads: the
+-- columns it reads are in the index, so no line is looked up in the table.
+CREATE INDEX IX_D713A_NOID ON D713A (NOID, WL_ID, SL, ODJ, SMONEY, MONEY)
 GO
 
 -- Promotion slots of a warehouse (I 0..10); inserted without a column list.
