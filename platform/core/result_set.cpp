@@ -8,6 +8,9 @@
 #include <QtEndian>
 #include <sys/mman.h>
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -19,8 +22,11 @@ namespace tovix {
 namespace {
 
 constexpr size_t kBlockCells = 64 * 1024;    // cells of a block of rows
+constexpr size_t kFirstRows = 16;            // rows the first block has room for at first
 constexpr size_t kFirstBytes = 256;          // the first block of texts
 constexpr size_t kBytesBlock = 64 * 1024;    // later blocks of texts (or one text's size)
+constexpr size_t kSlab = size_t(2) << 20;    // a large page
+constexpr size_t kCarve = 64;                // pieces of a slab start on a cache line
 constexpr qint64 kDayMs = 86400000;
 constexpr size_t kMostlyNew = 256;           // texts looked up before giving up on a column
 constexpr size_t kMaxShared = 1u << 16;      // texts remembered per column
@@ -28,21 +34,37 @@ constexpr size_t kReferFrom = 1024;          // smaller pieces of an image are c
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the wire image of a result is its cells as they lie");
 
-// Memory about to be written for the first time: its pages are made
-// present in one call, far cheaper here than a fault for each first touch.
-// Only an advice: where the system has none, pages come as before.
-void makePresent(const void *data, size_t n)
+std::atomic<size_t> slabBytesHeld{0};
+
+size_t roundUp(size_t n, size_t to)
 {
-#ifdef MADV_POPULATE_WRITE
-    constexpr uintptr_t kPage = 4096;
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + n) & ~(kPage - 1);
-    if (to > from)
-        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
-#else
-    (void)data;
-    (void)n;
+    return (n + to - 1) & ~(to - 1);
+}
+
+// A mapping of size bytes (a multiple of kSlab) aligned to kSlab, advised
+// as large pages and made present in one call, so that its first writes
+// take no page fault for each 4 KiB. Only advice: where the system refuses
+// either, the pages come on first touch as before.
+char *mapSlab(size_t size)
+{
+    void *p = ::mmap(nullptr, size + kSlab, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t aligned = roundUp(at, kSlab);
+    if (aligned > at)
+        ::munmap(p, aligned - at);
+    if (const size_t tail = kSlab - (aligned - at))
+        ::munmap(reinterpret_cast<void *>(aligned + size), tail);
+    void *slab = reinterpret_cast<void *>(aligned);
+#ifdef MADV_HUGEPAGE
+    ::madvise(slab, size, MADV_HUGEPAGE);
 #endif
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(slab, size, MADV_POPULATE_WRITE);
+#endif
+    slabBytesHeld += size;
+    return static_cast<char *>(slab);
 }
 
 size_t rowsPerBlockFor(size_t width)
@@ -51,6 +73,96 @@ size_t rowsPerBlockFor(size_t width)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- the store
+
+// A small result's blocks come from the heap and the first one grows with
+// its rows; a large result's are carved whole from slabs (a piece larger
+// than a slab gets a mapping of its own). All is freed with the last rows
+// that share the store.
+class ResultRows::Store {
+public:
+    Store() = default;
+    Store(const Store &) = delete;
+    Store &operator=(const Store &) = delete;
+    ~Store()
+    {
+        for (const Slab &s : slabs_) {
+            ::munmap(s.base, s.size);
+            slabBytesHeld -= s.size;
+        }
+        for (const Piece &p : heap_)
+            std::free(p.at);
+    }
+
+    char *heap(size_t n)
+    {
+        heap_.reserve(heap_.size() + 1);
+        void *p = std::malloc(std::max<size_t>(n, 1));
+        if (!p)
+            throw std::bad_alloc();
+        heap_.push_back({p, n});
+        return static_cast<char *>(p);
+    }
+
+    // A piece heap() gave, at a new size (moved where it must).
+    char *regrow(char *at, size_t n)
+    {
+        auto it = std::find_if(heap_.rbegin(), heap_.rend(), [&](const Piece &p) { return p.at == at; });
+        void *p = std::realloc(at, n);
+        if (!p)
+            throw std::bad_alloc();
+        *it = {p, n};
+        return static_cast<char *>(p);
+    }
+
+    // n bytes of zeros from the first slab with room.
+    char *carve(size_t n)
+    {
+        n = roundUp(std::max(n, kCarve), kCarve);
+        for (Slab &s : slabs_) {
+            if (s.size - s.used >= n) {
+                char *p = s.base + s.used;
+                s.used += n;
+                return p;
+            }
+        }
+        slabs_.reserve(slabs_.size() + 1);
+        const size_t size = roundUp(n, kSlab);
+        slabs_.push_back({mapSlab(size), size, n});
+        return slabs_.back().base;
+    }
+
+    bool large() const { return !slabs_.empty(); }
+
+    size_t bytes() const
+    {
+        size_t n = sizeof(*this) + slabs_.capacity() * sizeof(Slab) + heap_.capacity() * sizeof(Piece);
+        for (const Slab &s : slabs_)
+            n += s.size;
+        for (const Piece &p : heap_)
+            n += p.n;
+        return n;
+    }
+
+private:
+    struct Slab {
+        char *base;
+        size_t size;
+        size_t used;
+    };
+    struct Piece {
+        void *at;
+        size_t n;
+    };
+    std::vector<Slab> slabs_;
+    std::vector<Piece> heap_;
+};
+
+size_t ResultRows::slabBytes()
+{
+    return slabBytesHeld;
+}
 
 // ---------------------------------------------------------------- rows
 
@@ -87,7 +199,7 @@ ResultRows::ResultRows(std::initializer_list<std::vector<QVariant>> rows)
 
 ResultRows::ResultRows(const ResultRows &o)
     : width_(o.width_), count_(o.count_), rowsPerBlock_(o.rowsPerBlock_), blocks_(o.blocks_), bytes_(o.bytes_),
-      others_(o.others_), message_(o.message_), lying_(o.lying_), lyingBytes_(o.lyingBytes_), inMessage_(o.inMessage_)
+      others_(o.others_), kindsOf_(o.kindsOf_), store_(o.store_), message_(o.message_), inMessage_(o.inMessage_)
 {
 }
 
@@ -117,16 +229,9 @@ ResultRow ResultRows::at(size_t r) const
     return {this, r};
 }
 
-quint8 ResultRows::kindAt(size_t r, size_t c) const
-{
-    const size_t i = slot(r, c);
-    return inMessage_ ? lying_[r / rowsPerBlock_].kinds[i] : blockOf(r).kinds[i];
-}
-
 qint64 ResultRows::wordAt(size_t r, size_t c) const
 {
-    const size_t i = slot(r, c);
-    return inMessage_ ? qFromUnaligned<qint64>(lying_[r / rowsPerBlock_].words + 8 * i) : blockOf(r).words[i];
+    return qFromUnaligned<qint64>(blockOf(r).words + 8 * slot(r, c));
 }
 
 CellKind ResultRows::kind(size_t r, size_t c) const
@@ -138,8 +243,7 @@ CellKind ResultRows::kind(size_t r, size_t c) const
 
 const char *ResultRows::bytesAt(qint64 word, quint32 *n) const
 {
-    const size_t blk = size_t(quint64(word) >> 32);
-    const char *at = (inMessage_ ? lyingBytes_[blk].data() : bytes_[blk].data()) + size_t(quint64(word) & 0xffffffffu);
+    const char *at = bytes_[size_t(quint64(word) >> 32)].data + size_t(quint64(word) & 0xffffffffu);
     std::memcpy(n, at, 4);
     return at + 4;
 }
@@ -204,34 +308,74 @@ void ResultRows::clear()
     blocks_.clear();
     bytes_.clear();
     others_.clear();
+    std::fill(kindsOf_.begin(), kindsOf_.end(), quint16(1u << unsigned(CellKind::Null)));
+    store_.reset();
     memo_.reset();
     message_.clear();
-    lying_.clear();
-    lyingBytes_.clear();
     inMessage_ = false;
+}
+
+// The rows may be written where they lie: their store is theirs alone. The
+// fence pairs with the release of the copy that let the store go last.
+bool ResultRows::writable() const
+{
+    if (inMessage_)
+        return false;
+    if (store_ && store_.use_count() != 1)
+        return false;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return true;
+}
+
+ResultRows::Block ResultRows::newBlock(size_t capacity, bool large)
+{
+    if (!store_)
+        store_ = std::make_shared<Store>();
+    Block b;
+    b.words = large ? store_->carve(capacity * 9) : store_->heap(capacity * 9);
+    b.kinds = reinterpret_cast<quint8 *>(b.words + capacity * 8);
+    b.capacity = capacity;
+    b.clean = large ? 0 : capacity; // slabs come zeroed, the heap does not
+    return b;
+}
+
+ResultRows::Bytes ResultRows::newBytes(size_t capacity)
+{
+    if (!store_)
+        store_ = std::make_shared<Store>();
+    Bytes b;
+    b.data = store_->large() ? store_->carve(capacity) : store_->heap(capacity);
+    b.capacity = capacity;
+    return b;
 }
 
 void ResultRows::own()
 {
-    if (!inMessage_)
+    if (writable())
         return;
-    blocks_.clear();
-    blocks_.reserve(lying_.size());
-    for (const Lying &l : lying_) {
-        Block b;
-        b.kinds.resize(l.cells);
-        b.words.resize(l.cells);
-        if (l.cells) {
-            std::memcpy(b.kinds.data(), l.kinds, l.cells);
-            std::memcpy(b.words.data(), l.words, l.cells * sizeof(qint64));
-        }
-        blocks_.push_back(std::move(b));
-    }
-    bytes_.assign(lyingBytes_.begin(), lyingBytes_.end());
-    message_.clear();
-    lying_.clear();
-    lyingBytes_.clear();
+    // The blocks lie in a kept message or in a store copies share: both stay
+    // alive until the cells and texts are copied out.
+    const std::shared_ptr<Store> shared = std::move(store_);
+    const QByteArray message = std::move(message_);
+    message_ = QByteArray();
     inMessage_ = false;
+    memo_.reset(); // it points into the old store
+    // A large result's blocks are all whole, so that none has to grow.
+    const bool large = blocks_.size() > 1;
+    for (Block &b : blocks_) {
+        Block mine = newBlock(large ? rowsPerBlock_ * width_ : b.cells, large);
+        std::memcpy(mine.words, b.words, b.cells * sizeof(qint64));
+        std::memcpy(mine.kinds, b.kinds, b.cells);
+        mine.cells = b.cells;
+        mine.clean = std::max(mine.clean, b.cells);
+        b = mine;
+    }
+    for (Bytes &b : bytes_) {
+        Bytes mine = newBytes(b.size);
+        std::memcpy(mine.data, b.data, b.size);
+        mine.size = b.size;
+        b = mine;
+    }
 }
 
 void ResultRows::setWidth(size_t columns)
@@ -244,6 +388,7 @@ void ResultRows::setWidth(size_t columns)
     width_ = columns;
     rowsPerBlock_ = rowsPerBlockFor(columns);
     blocks_.clear();
+    kindsOf_.assign(columns, quint16(1u << unsigned(CellKind::Null)));
     memo_.reset();
 }
 
@@ -251,19 +396,28 @@ void ResultRows::appendRow()
 {
     own();
     const size_t b = count_ / rowsPerBlock_;
-    if (b == blocks_.size()) {
-        blocks_.emplace_back();
-        if (b > 0) { // a second block: the result is large, take the whole block at once
-            Block &blk = blocks_.back();
-            blk.kinds.reserve(rowsPerBlock_ * width_);
-            blk.words.reserve(rowsPerBlock_ * width_);
-            makePresent(blk.kinds.data(), blk.kinds.capacity());
-            makePresent(blk.words.data(), blk.words.capacity() * sizeof(qint64));
-        }
-    }
+    const size_t whole = rowsPerBlock_ * width_;
+    // The first block grows with its rows; from the second on the result is
+    // large and each block is carved whole out of the slabs.
+    if (b == blocks_.size())
+        blocks_.push_back(b == 0 ? newBlock(std::min(whole, kFirstRows * width_), false) : newBlock(whole, true));
     Block &blk = blocks_[b];
-    blk.kinds.resize(blk.kinds.size() + width_, quint8(CellKind::Null));
-    blk.words.resize(blk.words.size() + width_, 0);
+    const size_t from = blk.cells, to = from + width_;
+    if (to > blk.capacity) { // only a block from the heap is ever short of room
+        const size_t capacity = std::min(whole, std::max(2 * blk.capacity, to));
+        char *at = store_->regrow(blk.words, capacity * 9);
+        std::memmove(at + capacity * 8, at + blk.capacity * 8, from); // the kinds follow the words
+        blk.words = at;
+        blk.kinds = reinterpret_cast<quint8 *>(at + capacity * 8);
+        blk.capacity = blk.clean = capacity;
+    }
+    if (from < blk.clean) {
+        const size_t end = std::min(to, blk.clean);
+        std::memset(blk.kinds + from, int(CellKind::Null), end - from);
+        std::memset(blk.words + from * sizeof(qint64), 0, (end - from) * sizeof(qint64));
+    }
+    blk.clean = std::max(blk.clean, to);
+    blk.cells = to;
     ++count_;
 }
 
@@ -278,11 +432,8 @@ void ResultRows::resize(size_t n)
     count_ = n;
     const size_t keep = (n + rowsPerBlock_ - 1) / rowsPerBlock_;
     blocks_.resize(keep);
-    if (keep > 0) {
-        const size_t cells = (n - (keep - 1) * rowsPerBlock_) * width_;
-        blocks_.back().kinds.resize(cells);
-        blocks_.back().words.resize(cells);
-    }
+    if (keep > 0)
+        blocks_.back().cells = (n - (keep - 1) * rowsPerBlock_) * width_;
 }
 
 void ResultRows::widen(size_t columns)
@@ -294,11 +445,16 @@ void ResultRows::widen(size_t columns)
     wider.setWidth(columns);
     for (size_t r = 0; r < count_; ++r) {
         wider.appendRow();
-        const Block &b = blockOf(r);
         for (size_t c = 0; c < width_; ++c)
-            wider.put(r, c, CellKind(b.kinds[slot(r, c)]), b.words[slot(r, c)]);
+            wider.put(r, c, CellKind(kindAt(r, c)), wordAt(r, c));
     }
-    wider.bytes_ = std::move(bytes_);
+    // The texts at the same places, so that the cells' words still find them.
+    for (const Bytes &b : bytes_) {
+        Bytes copy = wider.newBytes(b.capacity);
+        std::memcpy(copy.data, b.data, b.size);
+        copy.size = b.size;
+        wider.bytes_.push_back(copy);
+    }
     wider.others_ = std::move(others_);
     *this = std::move(wider);
 }
@@ -314,12 +470,13 @@ void ResultRows::push_back(const std::vector<QVariant> &row)
 
 void ResultRows::put(size_t r, size_t c, CellKind k, qint64 word)
 {
-    if (inMessage_)
-        own();
-    Block &b = blockOf(r);
-    const size_t i = slot(r, c);
+    own();
+    kindsOf_[c] |= quint16(1u << unsigned(k));
+    // The row just appended is the last of the last block.
+    const Block &b = r + 1 == count_ ? blocks_.back() : blockOf(r);
+    const size_t i = r + 1 == count_ ? b.cells - width_ + c : slot(r, c);
     b.kinds[i] = quint8(k);
-    b.words[i] = word;
+    std::memcpy(b.words + i * sizeof(qint64), &word, sizeof(qint64));
 }
 
 void ResultRows::setDouble(size_t r, size_t c, double v)
@@ -367,6 +524,7 @@ void ResultRows::set(size_t r, size_t c, const QVariant &v)
     default:
         break;
     }
+    own();
     others_.push_back(v);
     put(r, c, CellKind::Other, qint64(others_.size() - 1));
 }
@@ -375,24 +533,24 @@ qint64 ResultRows::storeBytes(const char *data, size_t n)
 {
     own();
     const size_t need = 4 + n;
-    if (bytes_.empty() || bytes_.back().capacity() - bytes_.back().size() < need) {
-        const size_t prev = bytes_.empty() ? 0 : bytes_.back().capacity();
-        const size_t cap = std::max(need, std::min(kBytesBlock, std::max(kFirstBytes, 2 * prev)));
-        bytes_.emplace_back();
-        bytes_.back().reserve(cap);
-        if (cap >= kBytesBlock)
-            makePresent(bytes_.back().data(), cap);
+    if (bytes_.empty() || bytes_.back().capacity - bytes_.back().size < need) {
+        const size_t prev = bytes_.empty() ? 0 : bytes_.back().capacity;
+        bytes_.reserve(bytes_.size() + 1);
+        bytes_.push_back(newBytes(std::max(need, std::min(kBytesBlock, std::max(kFirstBytes, 2 * prev)))));
     }
-    std::string &b = bytes_.back();
-    const qint64 word = qint64((quint64(bytes_.size() - 1) << 32) | quint64(b.size()));
+    Bytes &b = bytes_.back();
+    const qint64 word = qint64((quint64(bytes_.size() - 1) << 32) | quint64(b.size));
     const quint32 len = quint32(n);
-    b.append(reinterpret_cast<const char *>(&len), 4);
-    b.append(data, n);
+    std::memcpy(b.data + b.size, &len, 4);
+    if (n)
+        std::memcpy(b.data + b.size + 4, data, n);
+    b.size += need;
     return word;
 }
 
 void ResultRows::setText(size_t r, size_t c, const char *utf8, size_t n, bool shared)
 {
+    own(); // before the look-ups: copying out drops them
     if (!shared) {
         put(r, c, CellKind::Text, storeBytes(utf8, n));
         return;
@@ -442,18 +600,18 @@ void ResultRows::setBlob(size_t r, size_t c, const void *data, size_t n)
 
 bool ResultRows::intsToDoublesIfFractions(size_t c)
 {
+    if (c >= width_ || !(columnKinds(c) & (1u << unsigned(CellKind::Double))))
+        return false;
     bool fractions = false;
     for (size_t r = 0; r < count_ && !fractions; ++r)
         fractions = kind(r, c) == CellKind::Double;
     if (!fractions)
         return false;
     own();
-    for (size_t r = 0; r < count_; ++r) {
-        Block &b = blockOf(r);
-        const size_t i = slot(r, c);
-        if (CellKind(b.kinds[i]) == CellKind::Int)
-            put(r, c, CellKind::Double, std::bit_cast<qint64>(double(b.words[i])));
-    }
+    for (size_t r = 0; r < count_; ++r)
+        if (CellKind(kindAt(r, c)) == CellKind::Int)
+            put(r, c, CellKind::Double, std::bit_cast<qint64>(double(wordAt(r, c))));
+    kindsOf_[c] &= quint16(~(1u << unsigned(CellKind::Int)));
     return true;
 }
 
@@ -464,15 +622,12 @@ void ResultRows::finishBuilding()
 
 size_t ResultRows::memoryBytes() const
 {
-    size_t n = sizeof(*this) + blocks_.capacity() * sizeof(Block) + bytes_.capacity() * sizeof(std::string) +
-               others_.capacity() * sizeof(QVariant);
-    for (const Block &b : blocks_)
-        n += b.kinds.capacity() + b.words.capacity() * sizeof(qint64);
-    for (const std::string &s : bytes_)
-        n += s.capacity();
+    size_t n = sizeof(*this) + blocks_.capacity() * sizeof(Block) + bytes_.capacity() * sizeof(Bytes) +
+               others_.capacity() * sizeof(QVariant) + kindsOf_.capacity() * sizeof(quint16);
+    if (store_)
+        n += store_->bytes();
     if (inMessage_)
-        n += size_t(message_.capacity()) + lying_.capacity() * sizeof(Lying)
-             + lyingBytes_.capacity() * sizeof(std::string_view);
+        n += size_t(message_.capacity());
     return n;
 }
 
@@ -560,29 +715,14 @@ void ResultRows::write(ResultImage &out) const
     put32(out, quint32(width_));
     const quint64 count = count_;
     out.copy(&count, 8);
-    if (inMessage_) {
-        for (const Lying &l : lying_) {
-            out.refer(l.kinds, l.cells);
-            out.refer(l.words, l.cells * sizeof(qint64));
-        }
-    } else {
-        for (const Block &b : blocks_) {
-            out.refer(b.kinds.data(), b.kinds.size());
-            out.refer(b.words.data(), b.words.size() * sizeof(qint64));
-        }
+    for (const Block &b : blocks_) {
+        out.refer(b.kinds, b.cells);
+        out.refer(b.words, b.cells * sizeof(qint64));
     }
-    auto bytes = [&](std::string_view s) {
-        put32(out, quint32(s.size()));
-        out.refer(s.data(), s.size());
-    };
-    if (inMessage_) {
-        put32(out, quint32(lyingBytes_.size()));
-        for (std::string_view s : lyingBytes_)
-            bytes(s);
-    } else {
-        put32(out, quint32(bytes_.size()));
-        for (const std::string &s : bytes_)
-            bytes(s);
+    put32(out, quint32(bytes_.size()));
+    for (const Bytes &b : bytes_) {
+        put32(out, quint32(b.size));
+        out.refer(b.data, b.size);
     }
     put32(out, quint32(others_.size()));
     for (const QVariant &v : others_) {
@@ -596,14 +736,9 @@ void ResultRows::write(ResultImage &out) const
 
 size_t ResultRows::wireSize() const
 {
-    const size_t blocks = inMessage_ ? lyingBytes_.size() : bytes_.size();
-    size_t n = 4 + 8 + count_ * width_ * 9 + 4 + 4 * blocks + 4 + 16 * others_.size();
-    if (inMessage_)
-        for (std::string_view s : lyingBytes_)
-            n += s.size();
-    else
-        for (const std::string &s : bytes_)
-            n += s.size();
+    size_t n = 4 + 8 + count_ * width_ * 9 + 4 + 4 * bytes_.size() + 4 + 16 * others_.size();
+    for (const Bytes &b : bytes_)
+        n += b.size;
     return n;
 }
 
@@ -627,7 +762,8 @@ bool ResultRows::read(const QByteArray &message, size_t offset, size_t *used)
     return true;
 }
 
-// The cells and texts as they lie in data (which must stay as it is).
+// The cells and texts as they lie in data (which must stay as it is; the
+// rows never write there: any change copies them out first).
 bool ResultRows::readLying(const char *data, size_t size, size_t *used)
 {
     clear();
@@ -641,7 +777,7 @@ bool ResultRows::readLying(const char *data, size_t size, size_t *used)
         return false;
     setWidth(width);
     inMessage_ = true;
-    lying_.reserve((size_t(count) + rowsPerBlock_ - 1) / rowsPerBlock_);
+    blocks_.reserve((size_t(count) + rowsPerBlock_ - 1) / rowsPerBlock_);
     for (size_t done = 0; done < count;) {
         const size_t rows = std::min<size_t>(rowsPerBlock_, count - done);
         const size_t cells = rows * width;
@@ -649,20 +785,24 @@ bool ResultRows::readLying(const char *data, size_t size, size_t *used)
         const char *words = kinds ? in.skip(cells * sizeof(qint64)) : nullptr;
         if (!words)
             return false;
-        lying_.push_back({reinterpret_cast<const quint8 *>(kinds), words, cells});
+        Block b;
+        b.words = const_cast<char *>(words);
+        b.kinds = reinterpret_cast<quint8 *>(const_cast<char *>(kinds));
+        b.cells = b.capacity = b.clean = cells;
+        blocks_.push_back(b);
         done += rows;
     }
     count_ = size_t(count);
     quint32 nbytes = 0;
     if (!in.take(&nbytes, 4) || nbytes > in.left() / 4)
         return false;
-    lyingBytes_.reserve(nbytes);
+    bytes_.reserve(nbytes);
     for (quint32 i = 0; i < nbytes; ++i) {
         quint32 n = 0;
         const char *p = nullptr;
         if (!in.take(&n, 4) || !(p = in.skip(n)))
             return false;
-        lyingBytes_.emplace_back(p, n);
+        bytes_.push_back({const_cast<char *>(p), n, n});
     }
     quint32 nothers = 0;
     if (!in.take(&nothers, 4) || nothers > in.left() / 4)
@@ -684,13 +824,15 @@ bool ResultRows::readLying(const char *data, size_t size, size_t *used)
     return true;
 }
 
-// Every cell's word must stand for what its kind says.
-bool ResultRows::checkWords() const
+// Every cell's word must stand for what its kind says; the kinds each
+// column holds are gathered on the way.
+bool ResultRows::checkWords()
 {
-    for (const Lying &b : lying_) {
-        for (size_t i = 0; i < b.cells; ++i) {
+    for (const Block &b : blocks_) {
+        for (size_t i = 0, c = 0; i < b.cells; ++i, c = c + 1 == width_ ? 0 : c + 1) {
+            const quint8 k = b.kinds[i];
             const qint64 w = qFromUnaligned<qint64>(b.words + 8 * i);
-            switch (CellKind(b.kinds[i])) {
+            switch (CellKind(k)) {
             case CellKind::Null:
             case CellKind::Int:
             case CellKind::Double:
@@ -706,11 +848,11 @@ bool ResultRows::checkWords() const
             case CellKind::Text:
             case CellKind::Blob: {
                 const size_t blk = size_t(quint64(w) >> 32), off = size_t(quint64(w) & 0xffffffffu);
-                if (blk >= lyingBytes_.size() || off + 4 > lyingBytes_[blk].size())
+                if (blk >= bytes_.size() || off + 4 > bytes_[blk].size)
                     return false;
                 quint32 n = 0;
-                std::memcpy(&n, lyingBytes_[blk].data() + off, 4);
-                if (n > lyingBytes_[blk].size() - off - 4)
+                std::memcpy(&n, bytes_[blk].data + off, 4);
+                if (n > bytes_[blk].size - off - 4)
                     return false;
                 break;
             }
@@ -721,6 +863,7 @@ bool ResultRows::checkWords() const
             default:
                 return false;
             }
+            kindsOf_[c] |= quint16(1u << k);
         }
     }
     return true;

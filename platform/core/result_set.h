@@ -17,9 +17,10 @@
 // number, a date as Julian day and milliseconds, or where its text or bytes
 // lie), texts as UTF-8 in blocks of the result, an equal text of a column met
 // again stored once. Read, a cell is the QVariant it stands for; rows and
-// cells are read as from a vector of vectors of QVariant. Rows read from a
-// received message may keep it and read their cells where they lie in it;
-// the first change copies them out.
+// cells are read as from a vector of vectors of QVariant. A large result's
+// blocks are carved from 2 MiB slabs advised as large pages. Copies share
+// the blocks; rows read from a received message may keep it and read their
+// cells where they lie in it; the first change copies them out.
 #include "platform/core/wall_clock.h"
 
 #include <QByteArray>
@@ -154,6 +155,9 @@ public:
     ResultRow back() const { return {this, count_ - 1}; }
     QVariant value(size_t r, size_t c) const;
     CellKind kind(size_t r, size_t c) const;
+    // The kinds column c may hold, a bit (1 << kind) each; it may name a kind
+    // no cell holds any longer, never leaves out one a cell holds.
+    unsigned columnKinds(size_t c) const { return c < kindsOf_.size() ? kindsOf_[c] : 1u << unsigned(CellKind::Null); }
     // A text cell's UTF-8 bytes (empty for other kinds), without making a QString.
     std::string_view textBytes(size_t r, size_t c) const;
     bool operator==(const ResultRows &o) const;
@@ -223,42 +227,27 @@ public:
 
     // Bytes held (for benchmarks).
     size_t memoryBytes() const;
+    // Bytes of the large-page slabs that all results of the process hold now.
+    static size_t slabBytes();
 
 private:
-    // Makes room without clearing it: read() copies the cells in at once.
-    template <class T>
-    struct Unset : std::allocator<T> {
-        using value_type = T;
-        template <class U>
-        struct rebind {
-            using other = Unset<U>;
-        };
-        Unset() = default;
-        template <class U>
-        Unset(const Unset<U> &) noexcept
-        {
-        }
-        template <class U>
-        void construct(U *p) noexcept
-        {
-            ::new (static_cast<void *>(p)) U;
-        }
-        template <class U, class... A>
-        void construct(U *p, A &&...a)
-        {
-            ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
-        }
-    };
+    // A block of rows: its cells' words (8 bytes each), then their kinds.
+    // The words may be unaligned where the block lies in a kept message.
     struct Block {
-        std::vector<quint8, Unset<quint8>> kinds; // rowsPerBlock_ * width_ at most
-        std::vector<qint64, Unset<qint64>> words;
+        char *words = nullptr;
+        quint8 *kinds = nullptr;
+        size_t cells = 0;    // in use
+        size_t capacity = 0; // room for
+        size_t clean = 0;    // cells from here on are known to be zero (NULL)
     };
-    // A block of rows where it lies in a kept message (its words unaligned).
-    struct Lying {
-        const quint8 *kinds;
-        const char *words;
-        size_t cells;
+    // A block of texts and blobs: each a 4-byte length, then its bytes.
+    struct Bytes {
+        char *data = nullptr;
+        size_t size = 0;
+        size_t capacity = 0;
     };
+    // The memory the blocks lie in, shared by copies of the rows.
+    class Store;
     // The texts of a column stored so far, to use an equal one again.
     struct TextMemo {
         std::unordered_map<std::string_view, qint64> words;
@@ -275,25 +264,28 @@ private:
     void widen(size_t columns);
     size_t slot(size_t r, size_t c) const { return (r % rowsPerBlock_) * width_ + c; }
     const Block &blockOf(size_t r) const { return blocks_[r / rowsPerBlock_]; }
-    Block &blockOf(size_t r) { return blocks_[r / rowsPerBlock_]; }
-    quint8 kindAt(size_t r, size_t c) const;
+    quint8 kindAt(size_t r, size_t c) const { return blockOf(r).kinds[slot(r, c)]; }
     qint64 wordAt(size_t r, size_t c) const;
     bool readLying(const char *data, size_t size, size_t *used);
-    bool checkWords() const;
-    // Copies cells and texts lying in a kept message into blocks of their own.
+    bool checkWords();
+    // Makes the cells and texts this result's own to write: copied out of a
+    // kept message, or out of a store that copies share.
     void own();
+    bool writable() const;
+    Block newBlock(size_t capacity, bool large);
+    Bytes newBytes(size_t capacity);
 
     size_t width_ = 0;
     size_t count_ = 0;
     size_t rowsPerBlock_ = 1;
     std::vector<Block> blocks_;
-    std::vector<std::string> bytes_; // texts and blobs: a 4-byte length, then the bytes
+    std::vector<Bytes> bytes_;
     std::vector<QVariant> others_;
+    std::vector<quint16> kindsOf_; // per column, as columnKinds() answers
+    std::shared_ptr<Store> store_;
     std::unique_ptr<std::vector<TextMemo>> memo_; // per column, while building
     // Read from a message and kept: the cells and texts lie there.
     QByteArray message_;
-    std::vector<Lying> lying_;
-    std::vector<std::string_view> lyingBytes_;
     bool inMessage_ = false;
 };
 

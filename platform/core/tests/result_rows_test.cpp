@@ -117,8 +117,13 @@ TEST(ResultRows, EqualTextsOfAColumnAreHeldOnce)
 TEST(ResultRows, IntegersTurnDecimalWhereAColumnHoldsFractions)
 {
     ResultRows rows{{qlonglong(1), qlonglong(1)}, {2.5, qlonglong(2)}, {QVariant(), qlonglong(3)}};
+    const auto bit = [](CellKind k) { return 1u << unsigned(k); };
+    EXPECT_EQ(rows.columnKinds(0), bit(CellKind::Null) | bit(CellKind::Int) | bit(CellKind::Double));
     EXPECT_TRUE(rows.intsToDoublesIfFractions(0));
     EXPECT_FALSE(rows.intsToDoublesIfFractions(1));
+    EXPECT_EQ(rows.columnKinds(0), bit(CellKind::Null) | bit(CellKind::Double));
+    EXPECT_EQ(rows.columnKinds(1), bit(CellKind::Null) | bit(CellKind::Int));
+    EXPECT_EQ(rows.columnKinds(2), bit(CellKind::Null)) << "past the last column";
     expectSame(rows[0][0], QVariant(1.0), "converted");
     EXPECT_FALSE(rows[2][0].isValid());
     expectSame(rows[0][1], QVariant(qlonglong(1)), "kept");
@@ -149,6 +154,8 @@ TEST(ResultRows, ImageRoundTrip)
             ASSERT_TRUE(keep ? back.read(image, 6, &used) : back.read(image.constData() + 6, size_t(image.size() - 6), &used));
             EXPECT_EQ(used, size_t(image.size() - 6 - 4));
             ASSERT_TRUE(back == *source) << keep;
+            for (size_t c = 0; c < back.width(); ++c)
+                EXPECT_EQ(back.columnKinds(c), source->columnKinds(c)) << c;
             for (size_t r = 0; r < back.size(); ++r)
                 for (size_t c = 0; c < back.width(); ++c)
                     ASSERT_EQ(back[r][c].typeId(), (*source)[r][c].typeId()) << r << "," << c;
@@ -267,6 +274,105 @@ TEST(ResultRows, KeptMessages)
         change(expected);
         EXPECT_TRUE(back == expected) << name;
     }
+}
+
+// A large result lies in slabs: blocks of rows and texts carved across
+// their boundaries, a blob larger than a slab, copies that share the slabs
+// until one of them changes, and every slab given back with the last rows.
+TEST(ResultRows, LargeResultsInSlabs)
+{
+    const size_t before = ResultRows::slabBytes();
+    const size_t n = 40000, width = 7, big = 30000; // five blocks of rows
+    const QByteArray blob(3 << 20, 'b');
+    const char *const groups[] = {"饮料", "Snacks", "日用品", "", "酒"};
+    const qint64 day = QDate(2026, 1, 1).toJulianDay();
+    auto own = [](size_t r) { return QByteArray("第") + QByteArray::number(qulonglong(r)) + "行" + QByteArray(int(r % 50), 'x'); };
+    auto expected = [&](size_t r, size_t c) -> QVariant {
+        switch (c) {
+        case 0: return qlonglong(r);
+        case 1: return QString::fromUtf8(own(r));
+        case 2: return QString::fromUtf8(groups[r % 5]);
+        case 3: return tovix::wallClock(QDate::fromJulianDay(day + qint64(r % 400)), QTime::fromMSecsSinceStartOfDay(int(r * 1000 % 86400000)));
+        case 4: return r % 11 ? QVariant(double(r) * 0.25) : QVariant();
+        case 5: return bool(r % 2);
+        default: return r == big ? QVariant(blob) : r % 1000 == 1 ? QVariant(QByteArray("\x00\x01", 2)) : QVariant();
+        }
+    };
+    auto matches = [&](const ResultRows &rows) {
+        if (rows.size() != n || rows.width() != width)
+            return false;
+        for (size_t r = 0; r < n; ++r)
+            for (size_t c = 0; c < width; ++c)
+                if (const QVariant got = rows.value(r, c), want = expected(r, c); got != want || got.typeId() != want.typeId()) {
+                    ADD_FAILURE() << "row " << r << ", column " << c;
+                    return false;
+                }
+        return true;
+    };
+    {
+        ResultRows small{{qlonglong(1), QString("a")}};
+        EXPECT_EQ(ResultRows::slabBytes(), before) << "a small result takes no slab";
+
+        ResultRows rows;
+        rows.setWidth(width);
+        for (size_t r = 0; r < n; ++r) {
+            rows.appendRow();
+            rows.setInt(r, 0, qint64(r));
+            const QByteArray t = own(r);
+            rows.setText(r, 1, t.constData(), size_t(t.size()), false);
+            rows.setText(r, 2, groups[r % 5], std::strlen(groups[r % 5]));
+            rows.setDateTime(r, 3, day + qint64(r % 400), int(r * 1000 % 86400000));
+            if (r % 11)
+                rows.setDouble(r, 4, double(r) * 0.25);
+            rows.setBool(r, 5, r % 2);
+            const QVariant b = expected(r, 6);
+            if (b.isValid())
+                rows.setBlob(r, 6, b.toByteArray().constData(), size_t(b.toByteArray().size()));
+        }
+        rows.finishBuilding();
+        const size_t held = ResultRows::slabBytes() - before;
+        EXPECT_GE(held, size_t(n * width * 9 + blob.size()));
+        EXPECT_EQ(held % (size_t(2) << 20), 0u);
+        EXPECT_GE(rows.memoryBytes(), held);
+        ASSERT_TRUE(matches(rows));
+
+        // Copies share the slabs; the first change copies out, the others stay.
+        ResultRows copy = rows;
+        EXPECT_EQ(ResultRows::slabBytes() - before, held);
+        EXPECT_EQ(copy.textBytes(n - 1, 1).data(), rows.textBytes(n - 1, 1).data());
+        copy.set(n - 1, 1, QString("改"));
+        const size_t both = ResultRows::slabBytes();
+        EXPECT_GT(both - before, held);
+        EXPECT_EQ(copy.value(n - 1, 1), QVariant(QString("改")));
+        EXPECT_EQ(copy.value(big, 6), QVariant(blob));
+        ASSERT_TRUE(matches(rows));
+        // rows has its slabs alone again: written where they lie.
+        rows.setInt(0, 0, -1);
+        EXPECT_EQ(ResultRows::slabBytes(), both);
+        EXPECT_EQ(copy.value(0, 0), QVariant(qlonglong(0)));
+        rows.setInt(0, 0, 0);
+
+        // Through the wire: copied out of the image, or kept in it.
+        QByteArray image;
+        rows.write(image);
+        for (const bool keep : {false, true}) {
+            ResultRows back;
+            size_t used = 0;
+            ASSERT_TRUE(keep ? back.read(image, 0, &used) : back.read(image.constData(), size_t(image.size()), &used));
+            ASSERT_TRUE(matches(back)) << keep;
+            back.appendRow(); // grows past a copied-out last block
+            back.setInt(n, 0, 7);
+            EXPECT_EQ(back.value(n, 0), QVariant(qlonglong(7)));
+            EXPECT_EQ(back.value(n - 1, 1), rows.value(n - 1, 1));
+        }
+        // Cut to a few rows, then grown again: the cut cells read as NULL.
+        copy.resize(3);
+        copy.resize(n);
+        EXPECT_EQ(copy.value(2, 1), expected(2, 1));
+        EXPECT_FALSE(copy.value(3, 1).isValid());
+        EXPECT_FALSE(copy.value(n - 1, 0).isValid());
+    }
+    EXPECT_EQ(ResultRows::slabBytes(), before) << "every slab given back";
 }
 
 } // namespace
