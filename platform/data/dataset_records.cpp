@@ -188,41 +188,50 @@ void ClientDataSet::loadRows(const tovix::ResultSet &rs, tovix::ResultRows *take
         columns.push_back(maps.back().column);
     }
     const tovix::ResultRows &src = rs.rows;
-    // A cell the field keeps as it stands: NULL, or a value of the field's
-    // own type (a String field keeps any text as it is).
-    auto fits = [&](const Map &m, size_t r) {
-        const CellKind k = src.kind(r, size_t(m.column));
-        switch (k) {
-        case CellKind::Null:
-            return true;
-        case CellKind::Bool:
-            return m.field->type_ == FieldType::Boolean;
-        case CellKind::Int:
-            return m.field->type_ == FieldType::Integer;
-        case CellKind::Double:
-            return m.field->type_ == FieldType::Float;
-        case CellKind::DateTime:
-            return m.field->type_ == FieldType::DateTime;
-        case CellKind::Blob:
-            return m.field->type_ == FieldType::Blob;
-        case CellKind::Text: // a text is kept as it is, whatever its length
-            return m.field->type_ == FieldType::String;
-        case CellKind::Other:
-            break;
+    // The kinds of cell a field keeps as they stand: NULL, or a value of the
+    // field's own type (a String field keeps any text as it is, whatever its
+    // length).
+    auto kindsThatFit = [](FieldType t) {
+        const auto bit = [](CellKind k) { return 1u << unsigned(k); };
+        const unsigned null = bit(CellKind::Null);
+        switch (t) {
+        case FieldType::Boolean:
+            return null | bit(CellKind::Bool);
+        case FieldType::Integer:
+            return null | bit(CellKind::Int);
+        case FieldType::Float:
+            return null | bit(CellKind::Double);
+        case FieldType::DateTime:
+            return null | bit(CellKind::DateTime);
+        case FieldType::Blob:
+            return null | bit(CellKind::Blob);
+        case FieldType::String:
+            return null | bit(CellKind::Text);
+        default:
+            return null;
         }
-        return false;
+    };
+    auto fits = [&](const Map &m, size_t r) {
+        return (kindsThatFit(m.field->type_) & (1u << unsigned(src.kind(r, size_t(m.column))))) != 0;
     };
     auto fitted = [&](const Map &m, size_t r) {
         const QVariant v = src.value(r, size_t(m.column));
         return v.isNull() ? QVariant() : m.field->convert(v);
     };
 
+    // Only columns that may hold a cell of another kind are looked at cell
+    // by cell.
+    std::vector<Map> unsure;
+    for (const Map &m : maps)
+        if (m.column >= 0 && (src.columnKinds(size_t(m.column)) & ~kindsThatFit(m.field->type_)) != 0)
+            unsure.push_back(m);
+
     const size_t n = src.size();
     std::vector<std::vector<QVariant>> cells(n);
-    for (size_t r = 0; r < n; ++r) {
+    for (size_t r = 0; r < n && !unsure.empty(); ++r) {
         bool own = false;
-        for (const Map &m : maps)
-            if (m.column >= 0 && !fits(m, r)) {
+        for (const Map &m : unsure)
+            if (!fits(m, r)) {
                 own = true;
                 break;
             }
