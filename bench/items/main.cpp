@@ -110,9 +110,10 @@ void measureIntoDataset(const QString &where, int runs, tovix::dataserver::Chann
     }
 }
 
+// The heap in use, and the slabs a large result's blocks are carved from.
 double heapBytes()
 {
-    return double(mallinfo2().uordblks);
+    return double(mallinfo2().uordblks) + double(tovix::ResultRows::slabBytes());
 }
 
 // The whole list (empty filter) three ways in one run, interleaved so that
@@ -181,7 +182,7 @@ void compareWholeList(const QString &path, int runs, tovix::dataserver::Channel 
     tovix::data::ClientDataSet ds(QStringLiteral("AdoQry_Main"));
     ds.loadFromResultSet(std::move(*a.rows));
     const double withDataset = heapBytes() - before;
-    std::printf("  heap of the result: %.1f MB (%.0f bytes a row); in its dataset: %.1f MB\n", held / 1e6,
+    std::printf("  memory of the result: %.1f MB (%.0f bytes a row); in its dataset: %.1f MB\n", held / 1e6,
                 held / double(std::max(1LL, rows)), withDataset / 1e6);
     std::fflush(stdout);
 }
