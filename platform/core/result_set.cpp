@@ -470,7 +470,8 @@ void ResultRows::push_back(const std::vector<QVariant> &row)
 
 void ResultRows::put(size_t r, size_t c, CellKind k, qint64 word)
 {
-    own();
+    if (!writable())
+        own();
     kindsOf_[c] |= quint16(1u << unsigned(k));
     // The row just appended is the last of the last block.
     const Block &b = r + 1 == count_ ? blocks_.back() : blockOf(r);
@@ -550,7 +551,8 @@ qint64 ResultRows::storeBytes(const char *data, size_t n)
 
 void ResultRows::setText(size_t r, size_t c, const char *utf8, size_t n, bool shared)
 {
-    own(); // before the look-ups: copying out drops them
+    if (!writable())
+        own(); // before the look-ups: copying out drops them
     if (!shared) {
         put(r, c, CellKind::Text, storeBytes(utf8, n));
         return;
