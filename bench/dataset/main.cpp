@@ -12,7 +12,6 @@
 #include <sys/resource.h>
 #include <time.h>
 
-using namespace tovix::widgets;
 using namespace tovix::data;
 using tovix::ColumnType;
 
