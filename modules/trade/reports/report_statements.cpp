@@ -148,11 +148,17 @@ namespace {
 // the joins drop or double is dropped or doubled all the same. The documents
 // keep their joins: they have fewer lines than there are items.
 // When the report reads nothing of a close's head but its warehouse
-// (closesByItem), the lines are first summed by warehouse and item and only
-// those sums meet the items. Every join depends on the warehouse and the item
-// alone, so the report's sums are the same; BDATE and NOID then hold one of
-// the closes' values.
-QString closeLines(const SummaryOptions &o, const QString &posCond, bool closesByItem)
+// (ByItem), the lines are first summed by warehouse and item and only those
+// sums meet the items. Every join depends on the warehouse and the item alone,
+// so the report's sums are the same; BDATE and NOID then hold one of the
+// closes' values. When it reads of a close only its date, and sums plain
+// columns (ByDate), the closes are summed by date after the joins, in the
+// order the date index gives them: the report's own grouping then sorts a row
+// a day instead of a row a line; the columns it does not read hold one of the
+// closes' values.
+enum class CloseSums { Lines, ByDate, ByItem };
+
+QString closeLines(const SummaryOptions &o, const QString &posCond, CloseSums sums)
 {
     const QString range = QStringLiteral(" and (M.bdate>=%1) and (M.bdate<%2)").arg(dateFrom(o.from), dateTo(o.to));
     const bool itemsOnce = !o.itemsPerLine;
@@ -186,7 +192,19 @@ QString closeLines(const SummaryOptions &o, const QString &posCond, bool closesB
                " where (d1801dw.t = 1) " +
                posCond;
     };
-    if (!closesByItem) {
+    if (sums == CloseSums::ByDate) {
+        const QString cost = o.costVisible ? QStringLiteral("SUM(D.MONEY) AS BJ, SUM(D.SMONEY - D.MONEY) AS YL")
+                                           : QStringLiteral("0.00 as bj,0.00 as YL");
+        return "SELECT 1 AS C, M.BDATE, MAX(D.NOID) AS NOID, '       ' AS BM_NAME,'      ' AS KG_NAME,"
+               "'       ' AS YW_NAME, MAX(D1007.CK_NAME) AS CK_NAME, MAX(D1801.WL_ID) AS WL_ID,"
+               " MAX(D1801.WL_NAME) AS WL_NAME, MAX(D1801.WL_GG) AS WL_GG, MAX(D1801.DW_NAME) AS DW_NAME,"
+               " MAX(D1801.CLASS_ID) AS CID_S, MAX(D1801.OID) AS CID_B, MAX(D1801.CBIG) AS CBIG,"
+               " MAX(D1801.CSMA) AS CSMA, SUM(D.SL) AS SL, SUM(D.SL * D.ODJ) AS OMONEY,"
+               " SUM(D.SL * D.ODJ - D.SMONEY) AS ZMONEY, SUM(D.SMONEY) AS MONEY," +
+               cost + " FROM D713 M INNER JOIN D713A D ON M.NOID = D.NOID " + joins("M.CK_ID") + range +
+               " GROUP BY M.BDATE";
+    }
+    if (sums == CloseSums::Lines) {
         const QString cost = o.costVisible ? QStringLiteral("D.MONEY AS BJ, D.SMONEY - D.MONEY AS YL")
                                            : QStringLiteral("0.00 as bj,0.00 as YL");
         return head("M.BDATE") +
@@ -223,7 +241,7 @@ bool mentions(const QString &sqlText, const QStringList &words)
 }
 
 // The goods-movement source of the sales summary.
-QString salesMovements(const SummaryOptions &o, const QString &cond, const QString &posCond, bool closesByItem)
+QString salesMovements(const SummaryOptions &o, const QString &cond, const QString &posCond, CloseSums closeSums)
 {
     const QString range = [&](const char *table) {
         return QStringLiteral(" and (%1.bdate>=%2) and (%1.bdate<%3)")
@@ -286,7 +304,7 @@ QString salesMovements(const SummaryOptions &o, const QString &cond, const QStri
     if (o.kinds[3]) {
         if (cash || delivery || o.kinds[2])
             sql += QStringLiteral(" UNION ALL ");
-        sql += closeLines(o, posCond, closesByItem);
+        sql += closeLines(o, posCond, closeSums);
     }
     return sql;
 }
@@ -433,11 +451,25 @@ ReportStatement buildSummary(const SummarySide &side, const SummaryOptions &o, c
     }
 
     // The daily closes are summed by warehouse and item first unless the
-    // report reads a close's date, number or kind.
+    // report reads a close's date, number or kind; by date when it reads of
+    // them only their date and blank names and sums plain columns.
     bool closesByItem = !o.itemsPerLine && (o.reportType < 1 || o.reportType > 3);
-    for (const GroupRow &r : rows)
-        if (r.marks(column) && mentions(r.sql, {QStringLiteral("BDATE"), QStringLiteral("NOID"), QStringLiteral("C")}))
+    bool closesByDate = !o.itemsPerLine;
+    const QStringList sums{"sl", "Omoney", "ZMONEY", "money", "BJ", "YL"};
+    const QStringList perLine = sums + QStringList{"noid", "CK_NAME", "WL_ID", "WL_NAME", "WL_GG", "dw_name",
+                                                   "CID_S", "CID_B", "CBIG", "CSMA"};
+    for (const GroupRow &r : rows) {
+        if (!r.marks(column))
+            continue;
+        if (mentions(r.sql, {QStringLiteral("BDATE"), QStringLiteral("NOID"), QStringLiteral("C")}))
             closesByItem = false;
+        const bool summed = r.groupClass.trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
+        if (summed ? !sums.contains(r.sql.trimmed(), Qt::CaseInsensitive) : mentions(r.sql, perLine))
+            closesByDate = false;
+    }
+    const CloseSums closeSums = closesByItem   ? CloseSums::ByItem
+                                : closesByDate ? CloseSums::ByDate
+                                               : CloseSums::Lines;
 
     QString head;
     if (o.movements) {
@@ -448,7 +480,7 @@ ReportStatement buildSummary(const SummarySide &side, const SummaryOptions &o, c
             return out;
         }
         sel += " from ( " +
-               (side.sales ? salesMovements(o, cond, posCond, closesByItem) : purchaseMovements(o, cond)) + ") TMP ";
+               (side.sales ? salesMovements(o, cond, posCond, closeSums) : purchaseMovements(o, cond)) + ") TMP ";
         head = warehouseTable(o.userWarehousesOnly, o.userId);
     } else {
         if (!o.states[0] && !o.states[1]) {

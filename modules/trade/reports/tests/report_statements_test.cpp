@@ -232,10 +232,11 @@ TEST_F(ReportStatements, ClosesSummedByItemGiveTheLineByLineRows)
 }
 
 // The daily closes meeting the item, unit and class tables joined once per
-// item give the rows of the statement as first written (every close line
-// looked up itself), for every grouping column, by day and without a date,
-// closes alone and beside the documents: an item with two base units of one
-// name (doubled), one without a class (dropped), one written in other case.
+// item, and summed by date where the report reads of them only their date,
+// give the rows of the statement as first written (every close line looked
+// up itself), for every grouping column, by day and without a date, closes
+// alone and beside the documents: an item with two base units of one name
+// (doubled), one without a class (dropped), one written in other case.
 TEST_F(ReportStatements, ItemsJoinedOnceGiveTheRowsAsFirstWritten)
 {
     db->run("INSERT INTO D1801 (WL_ID, WL_NAME, WL_GG, CLASS_ID, WL_YS) VALUES ('A3','橙汁','1L','11',1),"
@@ -276,6 +277,9 @@ TEST_F(ReportStatements, ItemsJoinedOnceGiveTheRowsAsFirstWritten)
                 o.itemsPerLine = true;
                 const ReportStatement asWritten = buildSummary(salesSummary(), o, rows, "A", "");
                 ASSERT_NE(faster.sql, asWritten.sql);
+                const bool byDate = QString::fromLatin1(g) == QLatin1String("C") ||
+                                    (reportType == 1 && QStringList{"KG_NAME", "bm_name", "YW_NAME"}.contains(g));
+                EXPECT_EQ(faster.sql.contains("GROUP BY M.BDATE"), byDate);
                 const Rows expected = sorted(rowsOf(db->rows(asWritten.sql)));
                 EXPECT_EQ(sorted(rowsOf(db->rows(faster.sql))), expected);
                 EXPECT_FALSE(expected.empty());
