@@ -243,9 +243,15 @@ void timeBare(const Call &call, const QString &name, const QString &sql, int run
     for (int i = 0; i < runs; ++i) {
         const auto t0 = Steady::now();
         const Answer a = call(sql, {});
-        t.add(msSince(t0));
-        if (!a.ok)
-            die(name + QStringLiteral(": ") + a.error.left(300));
+        const double ms = msSince(t0);
+        if (!a.ok) {
+            // a time-out is a figure of its own, as on the forms
+            std::printf("%-62s the engine said \"%s\" after %.0f ms\n", name.toUtf8().constData(),
+                        a.error.left(300).toUtf8().constData(), ms);
+            std::fflush(stdout);
+            return;
+        }
+        t.add(ms);
         rows = a.rows;
     }
     print(name, t, rows);
