@@ -255,6 +255,11 @@ QString DocumentEditor::headText(const QString &column) const
 
 void DocumentEditor::RefreshData()
 {
+    if (!lengthsRead_) {
+        // The head's edits take their columns' stored lengths, and the room to show them.
+        head_->readStoredLengths(QStringList{Document.headTable});
+        lengthsRead_ = true;
+    }
     FirstControl = KH_ID;
     const bool fresh = EntryMode == kModeAdd || EntryMode == kModeCopyAdd;
     loaded_.clear();

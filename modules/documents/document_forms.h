@@ -130,6 +130,7 @@ private:
     template <class Dialog>
     tovix::widgets::TBase_Link *hangLookup(const char *column);
     std::unique_ptr<tovix::basekit::CardBuilder> head_;
+    bool lengthsRead_ = false;
 };
 
 class DocumentList : public tovix::basekit::TFrm_Base_Entry_Head {

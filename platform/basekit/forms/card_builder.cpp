@@ -14,11 +14,14 @@
 #include "platform/widgets/lookup_edits/link_edit.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <algorithm>
 
 namespace tovix::basekit {
 
@@ -41,6 +44,22 @@ bool isBlankDate(const QString &text)
 }
 
 QString upper(const char *column) { return QString::fromLatin1(column).toUpper(); }
+
+// A text edit is never narrower than the characters its column holds, up to
+// kRoomChars (a longer remark scrolls inside its edit): a squeezed card or
+// document head cuts no number short. Measured as the date edit measures its
+// ten digits: the edit's own minimum, which leaves room for one widest
+// character, widened to the characters held.
+constexpr int kRoomChars = 20;
+
+void giveRoom(QLineEdit *e, int bytes)
+{
+    const QFontMetrics fm = e->fontMetrics();
+    const int chars = std::min(bytes, kRoomChars);
+    const int width = e->QLineEdit::minimumSizeHint().width() +
+                      fm.horizontalAdvance(QString(chars, u'0')) - fm.maxWidth() + 5;
+    e->setMinimumWidth(std::max(e->minimumWidth(), width));
+}
 
 } // namespace
 
@@ -241,8 +260,11 @@ void CardBuilder::limitStoredLength(const FieldDescription &f, const tovix::Resu
         return;
     const int size = shape.columns[size_t(c)].size;
     const int limit = f.storedLength > 0 && (size <= 0 || f.storedLength < size) ? f.storedLength : size;
-    if (limit > 0)
-        tovix::widgets::limitStoredLength(e, limit);
+    if (limit <= 0)
+        return;
+    tovix::widgets::limitStoredLength(e, limit);
+    if (!f.lookup)
+        giveRoom(e, limit);
 }
 
 void CardBuilder::limitStoredLengths(const tovix::ResultSet &shape)

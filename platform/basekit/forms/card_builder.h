@@ -12,7 +12,9 @@
 // the hidden pairs.
 // The builder also reads, clears and fills the controls by column, and limits
 // the text edits to the stored length of their columns, as the result sets
-// give the columns' sizes (never typed again in a description).
+// give the columns' sizes (never typed again in a description); such an edit
+// keeps the width of what it holds (up to twenty characters) however the
+// card is squeezed.
 #include "platform/basekit/forms/record_description.h"
 
 #include <QString>
@@ -73,7 +75,8 @@ public:
     QLabel *nameLabel(const QString &column) const;
     const std::vector<const FieldDescription *> &fields() const { return fields_; }
 
-    // Limits each text edit whose column shape holds to that column's size.
+    // Limits each text edit whose column shape holds to that column's size
+    // and gives it the room those characters take (lookup edits keep theirs).
     void limitStoredLengths(const tovix::ResultSet &shape);
     // The same with the shape of table's columns (one query that returns no
     // row; a query that fails stops the action, as the form's opensql does).

@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <functional>
 
 using namespace tovix::basekit;
@@ -186,6 +188,35 @@ TEST_F(DescribedCard, TypingStopsAtTheStoredLengthOfTheColumn)
                 QApplication::sendEvent(e, &commit);
             }
             EXPECT_EQ(e->text(), QString::fromUtf8(c.shown));
+        }
+        QTest::keyClick(at("NOTE"), Qt::Key_Escape);
+    });
+}
+
+// Whether an edit shows its whole text: the text fits inside its frame and
+// margins.
+bool shownWhole(const QLineEdit *e)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
+    const QRect inside = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e) - e->textMargins();
+    return e->fontMetrics().horizontalAdvance(e->text()) <= inside.width() - 4;
+}
+
+// Squeezed to its smallest, the card still shows each text edit's column
+// whole: a code of 4, a name of 20 bytes (ten wide characters), a note of 8.
+TEST_F(DescribedCard, ASqueezedCardShowsWhatEachTextEditHolds)
+{
+    open(kModeAdd, [&] {
+        for (const auto &[column, text] : {std::pair{"YW_ID", "8888"}, std::pair{"YW_NAME", "一二三四五六七八九十"},
+                                           std::pair{"NOTE", "88888888"}})
+            typeText(at(column), QString::fromUtf8(text));
+        card->resize(1, 1);
+        settle();
+        for (const char *column : {"YW_ID", "YW_NAME", "NOTE"}) {
+            SCOPED_TRACE(column);
+            EXPECT_TRUE(shownWhole(at(column))) << at(column)->width();
         }
         QTest::keyClick(at("NOTE"), Qt::Key_Escape);
     });

@@ -1,0 +1,78 @@
+// How the trade documents look to a user on a 1024×768 screen: the editor's
+// head shows the numbers it holds whole and fits the screen.
+#include "modules/documents/document_forms.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/widgets/edits/date_edit.h"
+#include "platform/widgets/edits/stored_length.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/grid/grid_column.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+#include "tests/support/form_testing/module_host.h"
+#include "tests/support/form_testing/typing.h"
+#include "modules/trade/tests/trade_form_test.h"
+
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+using namespace tovix::basekit;
+using namespace tovix::documents;
+using tovix::testing::typeText;
+
+namespace {
+
+class DocumentLooks : public tovix::trade::testing::TradeFormTest<DocumentEditor> {
+protected:
+    void SetUp() override
+    {
+        TradeFormTest::SetUp();
+        driveModals();
+    }
+};
+
+// Whether an edit shows its whole text: the text fits inside its frame and
+// margins.
+bool shownWhole(const QLineEdit *e)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
+    const QRect inside = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e) - e->textMargins();
+    return e->fontMetrics().horizontalAdvance(e->text()) <= inside.width() - 4;
+}
+
+// Every document's head, at the editor's own size: a number as long as its
+// column holds (the supplier's delivery-note number of 20, the remark up to
+// 20 of its 100) is shown whole, and the editor fits a screen 1024 wide.
+TEST_F(DocumentLooks, EveryHeadShowsItsNumbersWholeAndFitsTheScreen)
+{
+    for (int code : {197, 201, 211, 202, 203, 204, 212, 213, 214}) {
+        SCOPED_TRACE(code);
+        auto *list = openHosted<DocumentList>(code);
+        ASSERT_TRUE(list);
+        int checked = 0;
+        onEditor = [&](DocumentEditor &e) {
+            for (QLineEdit *edit : e.HeadPanel->findChildren<QLineEdit *>()) {
+                const int held = tovix::widgets::storedLengthLimit(edit);
+                if (qobject_cast<tovix::widgets::TLinkEdit *>(edit) || held == 0 || !edit->isVisible())
+                    continue;
+                typeText(edit, QString(std::min(held, 20), u'8'));
+                ++checked;
+            }
+            settle();
+            for (QLineEdit *edit : e.HeadPanel->findChildren<QLineEdit *>()) {
+                if (edit->isVisible() && !qobject_cast<tovix::widgets::TLinkEdit *>(edit)) {
+                    EXPECT_TRUE(shownWhole(edit)) << edit->objectName().toStdString() << " " << edit->width();
+                }
+            }
+            EXPECT_LE(e.frameGeometry().width(), 1024);
+            e.EntryMode = kModeReadOnly;
+            e.Close();
+        };
+        list->Act_Add->trigger();
+        // The number, the remark and, on receipts, the delivery-note number.
+        EXPECT_GE(checked, 2);
+    }
+}
+
+} // namespace
