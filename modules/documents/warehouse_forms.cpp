@@ -343,6 +343,15 @@ QHBoxLayout *SourceLinePicker::makeFooter(const QString &beforeWarehouse, const 
     return foot;
 }
 
+void SourceLinePicker::fitToGrid()
+{
+    DBGridEh->setMinimumWidth(DBGridEh->widthForColumns(999));
+    const int wanted = minimumSizeHint().width();
+    DBGridEh->setMinimumWidth(0);
+    if (wanted > width())
+        resize(wanted, height());
+}
+
 void SourceLinePicker::init(tovix::data::ClientDataSet *lines, QWidget *warehouseEdit, QWidget *partnerEdit,
                             const QString &)
 {

@@ -129,6 +129,10 @@ protected:
     // The footer: "加入(INS)", the row count and the warehouse between its two
     // texts; the caller adds its legends and the layout.
     QHBoxLayout *makeFooter(const QString &beforeWarehouse, const QString &afterWarehouse);
+    // Once the columns are in: the window widens to show them all without
+    // scrolling sideways, numbers of up to three digits and a vertical scroll
+    // bar included (the dialog keeps inside the screen when shown).
+    void fitToGrid();
     QString warehouseText() const;
     QString partnerText() const;
     // The line a taken row goes into: the line at the end while its field

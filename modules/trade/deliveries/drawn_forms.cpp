@@ -121,6 +121,7 @@ OrderLinePicker::OrderLinePicker(DrawnSide side, QWidget *owner)
     }
     foot->addStretch(1);
     ClientLayout->addLayout(foot);
+    fitToGrid();
 }
 
 void OrderLinePicker::refdate()

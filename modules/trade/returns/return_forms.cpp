@@ -144,6 +144,7 @@ ReturnLinePicker::ReturnLinePicker(const ReturnSide &side, QWidget *owner)
     }
     foot->addStretch(1);
     ClientLayout->addLayout(foot);
+    fitToGrid();
 }
 
 QString ReturnLinePicker::sourceIdField() const { return QString::fromLatin1(Side.sourceId).toUpper(); }

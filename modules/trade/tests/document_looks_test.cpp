@@ -1,6 +1,8 @@
 // How the trade documents look to a user on a 1024×768 screen: the editor's
-// head shows the numbers it holds whole and fits the screen.
+// head shows the numbers it holds whole and fits the screen, and the
+// source-line pickers show every column of their grid.
 #include "modules/documents/document_forms.h"
+#include "modules/documents/warehouse_forms.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/widgets/edits/date_edit.h"
 #include "platform/widgets/edits/stored_length.h"
@@ -12,6 +14,7 @@
 #include "modules/trade/tests/trade_form_test.h"
 
 #include <QLineEdit>
+#include <QLayout>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
@@ -72,6 +75,33 @@ TEST_F(DocumentLooks, EveryHeadShowsItsNumbersWholeAndFitsTheScreen)
         list->Act_Add->trigger();
         // The number, the remark and, on receipts, the delivery-note number.
         EXPECT_GE(checked, 2);
+    }
+}
+
+// The source-line pickers of deliveries, receipts and returns, as their
+// editors hang them on the lines' first column: no wider than a screen of
+// 1024, and at their own width their grid has the room of every column, so
+// nothing scrolls sideways. (The test screen is narrower: the dialog keeps
+// inside it when shown, so the room is measured by laying the picker out.)
+TEST_F(DocumentLooks, TheSourceLinePickersShowEveryColumnOnTheScreen)
+{
+    for (int code : {202, 212, 204, 214}) {
+        SCOPED_TRACE(code);
+        auto *list = openHosted<DocumentList>(code);
+        ASSERT_TRUE(list);
+        bool seen = false;
+        onEditor = [&](DocumentEditor &e) {
+            auto *picker = qobject_cast<SourceLinePicker *>(e.DBGridEh->column(0)->PopupForm.data());
+            ASSERT_TRUE(picker);
+            seen = true;
+            EXPECT_LE(picker->width(), 1024);
+            picker->layout()->setGeometry(picker->rect());
+            EXPECT_GE(picker->DBGridEh->width(), picker->DBGridEh->widthForColumns(99));
+            e.EntryMode = kModeReadOnly;
+            e.Close();
+        };
+        list->Act_Add->trigger();
+        EXPECT_TRUE(seen);
     }
 }
 

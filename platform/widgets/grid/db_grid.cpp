@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -507,6 +508,20 @@ int TDBGridEh::indicatorWidth() const
     const bool open = ds_ && ds_->active();
     return grid_rules::indicatorWidth(showSerialNo_, open, open ? ds_->recordCount() : 0,
                                       QFontMetrics(view_->font()));
+}
+
+int TDBGridEh::widthForColumns(int rows) const
+{
+    int w = 2 * frameWidth() + 2 * view_->frameWidth();
+    if (showIndicator_) {
+        const bool open = ds_ && ds_->active();
+        w += grid_rules::indicatorWidth(showSerialNo_, true, std::max(rows, open ? ds_->recordCount() : 0),
+                                        QFontMetrics(view_->font()));
+    }
+    for (const auto &c : columns_)
+        if (c->Visible)
+            w += c->Width;
+    return w + view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
 }
 
 void TDBGridEh::updateIndicatorWidth()

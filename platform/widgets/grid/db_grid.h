@@ -167,6 +167,10 @@ public:
     double footerSum(int col, int footerRow = 0) const;
     CellParams footerParams(int col, int footerRow = 0) const;
     int indicatorWidth() const;
+    // The width that shows every visible column without scrolling sideways:
+    // the frame, the indicator (numbering up to rows records, or those of the
+    // data set when more), the columns and a vertical scroll bar.
+    int widthForColumns(int rows = 0) const;
     // Data rows drawn (with FullGrid, also the empty ones).
     int visibleDataRowCount() const;
 

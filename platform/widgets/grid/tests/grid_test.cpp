@@ -179,6 +179,12 @@ protected:
         grid->setFocus();
         QApplication::processEvents();
     }
+    // Lays the window out again after a size change.
+    void settleLayout()
+    {
+        window->layout()->activate();
+        QApplication::processEvents();
+    }
     QVariant role(int row, int col, int r) const
     {
         auto *m = grid->view()->model();
@@ -529,6 +535,28 @@ TEST_F(GridTest, FrozenColumnsStayWhenScrolledSideways)
     EXPECT_EQ(ds.fieldByName("WL_NAME")->asString(), "pear");
     grid->setFrozenCols(0);
     EXPECT_EQ(grid->frozenView(), nullptr);
+}
+
+// At the width it asks for, a grid of numbered rows shows every column,
+// also with a vertical scroll bar; a pixel less scrolls sideways. A hidden
+// column takes no room.
+TEST_F(GridTest, WidthForColumnsShowsEveryColumnWithoutScrollingSideways)
+{
+    for (int i = 0; i < 60; ++i)
+        addRow(QString("A%1").arg(i), "name", i, i, false);
+    money->Visible = false;
+    grid->columnsChanged();
+    showWindow();
+    QScrollBar *bar = grid->view()->horizontalScrollBar();
+    for (const auto &[shorter, scrolls] : {std::pair{0, false}, std::pair{1, true}}) {
+        SCOPED_TRACE(shorter);
+        grid->setFixedSize(grid->widthForColumns() - shorter, 200);
+        settleLayout();
+        ASSERT_TRUE(grid->view()->verticalScrollBar()->isVisible());
+        EXPECT_EQ(bar->maximum() > 0, scrolls);
+    }
+    // Room for more records than the data set holds widens the numbers.
+    EXPECT_GT(grid->widthForColumns(1000), grid->widthForColumns());
 }
 
 TEST_F(GridTest, AssignedColumnsAreCopies)
