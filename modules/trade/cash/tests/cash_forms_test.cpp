@@ -32,6 +32,8 @@
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace tovix::basekit;
@@ -90,6 +92,12 @@ protected:
         g.G_QtyFormat = "0.0000";
         g.GPARAM24 = false;
         g.G_SKSTR = "0";
+        // The cash sale reads and writes "[Login] autoprint" of the per-user
+        // file in the program folder, which tests running beside this one
+        // share: each test keeps its own.
+        userFile = std::make_unique<QTemporaryFile>(QCoreApplication::applicationDirPath() + "/tovix-XXXXXX");
+        ASSERT_TRUE(userFile->open());
+        g.G_inifielname = QFileInfo(userFile->fileName()).fileName();
         onOther = [this](TFrm_Base &f) {
             auto *card = qobject_cast<FakeQuickCard *>(&f);
             if (card && onCard)
@@ -98,6 +106,7 @@ protected:
         };
         driveModals();
     }
+    std::unique_ptr<QTemporaryFile> userFile;
     // The head as a user types it (the account stays "1").
     static void head(CashEditor &e, const Side &s)
     {
