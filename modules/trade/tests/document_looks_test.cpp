@@ -1,6 +1,7 @@
 // How the trade documents look to a user on a 1024×768 screen: the editor's
-// head shows the numbers it holds whole and fits the screen, and the
-// source-line pickers show every column of their grid.
+// head shows the numbers it holds whole and fits the screen, the
+// source-line pickers show every column of their grid, and the line grids
+// carry their columns' colours, bold and footer sums.
 #include "modules/documents/document_forms.h"
 #include "modules/documents/warehouse_forms.h"
 #include "platform/basekit/u_glo.h"
@@ -102,6 +103,49 @@ TEST_F(DocumentLooks, TheSourceLinePickersShowEveryColumnOnTheScreen)
         };
         list->Act_Add->trigger();
         EXPECT_TRUE(seen);
+    }
+}
+
+// The line grids of deliveries, receipts and returns: their columns in
+// order, and each column's look (colour $BBGGRR, bold, footer sum with its
+// format), as the cash documents' test checks theirs.
+TEST_F(DocumentLooks, TheLineGridsCarryTheirColumnsLooks)
+{
+    struct G {
+        int code;
+        const char *fields, *looks;
+    };
+    for (const G &g : {G{202, "NOID WL_ID WL_NAME WL_GG DW_NAME SL SJ SMONEY DJ MONEY SL_RETURN NOTE TM",
+                         "SL:cff0000:b:Σ0.00 SMONEY:c8000:Σ MONEY:c8000:b:Σ0.00"},
+                       G{212, "NOID WL_ID WL_NAME WL_GG DW_NAME SL DJ MONEY JDATE SL_RETURN NOTE TM", "SL:Σ MONEY:Σ"},
+                       G{204, "NOID T WL_ID WL_NAME WL_GG DW_NAME SL SJ SMONEY DJ MONEY NOTE",
+                         "SL:cff0000:b:Σ0.00 SJ:b SMONEY:c8000:b:Σ MONEY:c8000:b:Σ0.00"},
+                       G{214, "NOID T WL_ID WL_NAME WL_GG DW_NAME SL SJ SMONEY DJ MONEY TM NOTE",
+                         "SL:Σ0.00 MONEY:Σ0.00"}}) {
+        SCOPED_TRACE(g.code);
+        auto *list = openHosted<DocumentList>(g.code);
+        ASSERT_TRUE(list);
+        QStringList fields, looks;
+        onEditor = [&](DocumentEditor &e) {
+            for (int i = 0; i < e.DBGridEh->columnCount(); ++i) {
+                auto *c = e.DBGridEh->column(i);
+                fields << c->FieldName.toUpper();
+                QString look;
+                if (c->FontColor)
+                    look += ":c" + QString::number(*c->FontColor, 16);
+                if (c->FontBold)
+                    look += ":b";
+                if (!c->Footers.empty() && c->Footer().ValueType == tovix::widgets::FooterValueType::Sum)
+                    look += ":Σ" + c->Footer().DisplayFormat + c->Footer().FieldName;
+                if (!look.isEmpty())
+                    looks << c->FieldName.toUpper() + look;
+            }
+            e.EntryMode = kModeReadOnly;
+            e.Close();
+        };
+        list->Act_Add->trigger();
+        EXPECT_EQ(fields.join(u' '), g.fields);
+        EXPECT_EQ(looks.join(u' '), QString::fromUtf8(g.looks));
     }
 }
 
