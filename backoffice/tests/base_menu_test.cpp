@@ -13,6 +13,7 @@
 #include "backoffice/main_window.h"
 #include "backoffice/plugin_loader.h"
 #include "resources/tovixres.h"
+#include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/test_database.h"
 #include "tools/tovix-demo-data/demo_data.h"
 
@@ -61,6 +62,8 @@ protected:
     void SetUp() override
     {
         tovix::basekit::resetGlobals();
+        // The cash sale's editor keeps its settings in the per-user file.
+        userFile = tovix::testing::ownUserFile();
         tovix::res::loadTovixRes();
         QFile admin(QStringLiteral(TOVIX_SOURCE_DIR "/modules/system/schema/admin.sql.in"));
         ASSERT_TRUE(admin.open(QIODevice::ReadOnly));
@@ -81,7 +84,11 @@ protected:
         data = makeBasekitData();
         ASSERT_TRUE(data);
     }
-    void TearDown() override { tovix::basekit::resetGlobals(); }
+    void TearDown() override
+    {
+        QFile::remove(userFile);
+        tovix::basekit::resetGlobals();
+    }
 
     // The menu bar's module entries by their text.
     static std::map<QString, QAction *> menuEntries(MainWindow &w)
@@ -110,6 +117,7 @@ protected:
         return out;
     }
 
+    QString userFile;
     tovix::testing::TestDatabase db;
     HostSettings settings;
     std::unique_ptr<HostData> data;

@@ -24,6 +24,16 @@ namespace tovix::testing {
 
 using tovix::basekit::ScopedModalDriver; // answers a form's ShowModal from the test
 
+// The forms' per-user file in the program folder made this process's own
+// (the other tests of the program run beside it); returns its path for the
+// test to remove.
+inline QString ownUserFile()
+{
+    tovix::basekit::U_glo().G_inifielname =
+        QStringLiteral("tovix-user-") + QString::number(QCoreApplication::applicationPid());
+    return QDir(QCoreApplication::applicationDirPath()).filePath(tovix::basekit::U_glo().G_inifielname);
+}
+
 class FormTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -90,14 +100,10 @@ protected:
 template <tovix::basekit::ModuleEntry Entry>
 class ModuleFormTest : public DbFormTest {
 protected:
-    // The forms' per-user file in the program folder is this process's own:
-    // the other tests of the program run beside it.
     void SetUp() override
     {
         DbFormTest::SetUp();
-        tovix::basekit::U_glo().G_inifielname =
-            QStringLiteral("tovix-user-") + QString::number(QCoreApplication::applicationPid());
-        userFile = QDir(QCoreApplication::applicationDirPath()).filePath(tovix::basekit::U_glo().G_inifielname);
+        userFile = ownUserFile();
     }
     void TearDown() override
     {
