@@ -543,8 +543,12 @@ void DocumentList::InitForm(const Trecord &r)
     useSuspend(Document.hasState);
     DBGridEh->clearColumns();
     for (const ListColumnDescription &c : Document.listColumns)
-        if (listColumnShown(c))
-            DBGridEh->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width)->Visible = c.visible;
+        if (listColumnShown(c)) {
+            auto *column = DBGridEh->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
+            column->Visible = c.visible;
+            if (c.centred)
+                column->Alignment = Qt::AlignCenter;
+        }
     DBGridEh->columnsChanged();
     const BodyParams body = listBody(r);
     setBodyParams(*this, body);

@@ -47,7 +47,7 @@ std::vector<ListColumnDescription> warehouseListColumns(const WarehouseListColum
                       });
     if (c.accountCode) {
         l.push_back({.field = "JY_ID", .title = c.accountCode, .visible = false});
-        l.push_back({.field = "JY_NAME", .title = c.accountTitle, .width = c.accountWidth});
+        l.push_back({.field = "JY_NAME", .title = c.accountTitle, .width = c.accountWidth, .centred = true});
     }
     if (c.deliveryMethod) {
         l.push_back({.field = "SEND_ID", .title = "出货代号", .visible = false});

@@ -46,7 +46,7 @@ std::vector<ListColumnDescription> listColumns(const char *codeTitle, const char
     if (orders)
         c.push_back({.field = "JDATE", .title = "交货日期", .format = "yyyy-mm-dd", .width = 85});
     c.push_back({.field = "EDATE", .title = "最后更改", .format = "yyyy-mm-dd", .width = 85});
-    c.push_back({.field = "FF_NAME", .title = "付款方式", .width = 80});
+    c.push_back({.field = "FF_NAME", .title = "付款方式", .width = 80, .centred = !orders});
     c.push_back({.field = "SEND_ID", .title = "出货代号", .visible = false});
     c.push_back({.field = "SEND_NAME", .title = "送货方式", .width = 80});
     c.push_back({.field = "USER_ID", .title = "用户号", .visible = false});

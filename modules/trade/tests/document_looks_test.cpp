@@ -150,3 +150,26 @@ TEST_F(DocumentLooks, TheLineGridsCarryTheirColumnsLooks)
 }
 
 } // namespace
+
+// The lists centre the account (or payment) name where their documents say
+// so, and no other column.
+TEST_F(DocumentLooks, TheListsCentreTheirAccountColumn)
+{
+    struct L {
+        int code;
+        const char *centred;
+    };
+    for (const L &l : {L{197, "FF_NAME"}, L{201, ""}, L{211, ""}, L{202, ""}, L{212, ""}, L{203, "JY_NAME"},
+                       L{204, "JY_NAME"}, L{213, "JY_NAME"}, L{214, "JY_NAME"}}) {
+        SCOPED_TRACE(l.code);
+        auto *list = openHosted<DocumentList>(l.code);
+        ASSERT_TRUE(list);
+        QStringList centred;
+        for (int i = 0; i < list->DBGridEh->columnCount(); ++i) {
+            auto *c = list->DBGridEh->column(i);
+            if (c->Alignment && *c->Alignment == Qt::AlignCenter)
+                centred << c->FieldName.toUpper();
+        }
+        EXPECT_EQ(centred.join(u' '), QString::fromLatin1(l.centred));
+    }
+}

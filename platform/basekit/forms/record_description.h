@@ -61,6 +61,7 @@ struct ListColumnDescription {
     bool checkboxes = false;
     const char *format = ""; // display format of numbers and dates
     int width = 90;
+    bool centred = false;
 };
 
 struct RecordDescription {
