@@ -77,6 +77,7 @@ struct GridColumn {
     bool bold = false;
     const char *footerFormat = ""; // the footer sum's number pattern
     const char *footerField = "";  // the summed field when not the column's
+    bool centred = false;
 };
 
 // How a column looks: applied to the column of that field.
@@ -86,6 +87,7 @@ struct ColumnLook {
     bool bold = false;
     const char *footerFormat = "";
     const char *footerField = "";
+    bool centred = false;
 };
 inline void setLooks(std::vector<GridColumn> &columns, std::initializer_list<ColumnLook> looks)
 {
@@ -96,6 +98,7 @@ inline void setLooks(std::vector<GridColumn> &columns, std::initializer_list<Col
                 c.bold = l.bold;
                 c.footerFormat = l.footerFormat;
                 c.footerField = l.footerField;
+                c.centred = l.centred;
             }
 }
 

@@ -199,6 +199,8 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tf
         if (c.fontColour)
             col->FontColor = c.fontColour;
         col->FontBold = c.bold;
+        if (c.centred)
+            col->Alignment = Qt::AlignCenter;
         if (c.footer) {
             auto &f = col->Footer();
             f.ValueType = tovix::widgets::FooterValueType::Sum;

@@ -54,7 +54,8 @@ DocumentDescriptor sale()
                  {"MONEY", "成本金额", 80, true, true}, {"SL_RETURN", "退货数量", 70, true},
                  {"NOTE", "备注", 120},               {"TM", "条码", 110, true}};
     setLooks(d.columns, {{"SL", tovix::widgets::dc::clBlue, true}, {"SJ", kPriceColour, true}, {"SMONEY", tovix::widgets::dc::clGreen, true},
-                         {"DJ", kPriceColour, true}, {"MONEY", tovix::widgets::dc::clGreen, true}});
+                         {"DJ", kPriceColour, true}, {"MONEY", tovix::widgets::dc::clGreen, true},
+                         {.field = "TM", .centred = true}});
     d.pricePicker = PricePicker::WithParam24;
     d.editLocks = "EDIT1,CK_ID";
     d.linesFixHead = "CK_ID";
@@ -129,7 +130,9 @@ const DocumentDescriptor &cashSaleDouble()
                      {"DJ", "成本价", 70, true},        {"MONEY", "成本金额", 80, true, true},
                      {"SL_RETURN", "退货数量", 70, true}, {"NOTE", "备注", 120},
                      {"TM", "条码", 110, true}};
-        setLooks(d.columns, {{"SJ", kPriceColour, true}, {"SMONEY", tovix::widgets::dc::clGreen, true}, {"MONEY", tovix::widgets::dc::clGreen, true}});
+        setLooks(d.columns, {{.field = "DW_NAME", .centred = true}, {"SJ", kPriceColour, true},
+                             {"SMONEY", tovix::widgets::dc::clGreen, true}, {"MONEY", tovix::widgets::dc::clGreen, true},
+                             {.field = "TM", .centred = true}});
         d.pricePicker = PricePicker::Never;
         d.priceRightColumns = "SJ";
         return d;

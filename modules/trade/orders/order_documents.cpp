@@ -188,6 +188,7 @@ const DocumentDescriptor &quotation()
                      {"SL", "数量", 70, false, true},     {"SJ", "单价", 70},
                      {"SMONEY", "金额", 80, false, true}, {"TM", "条码", 110, true},
                      {"NOTE", "备注", 120}};
+        setLooks(d.columns, {{.field = "TM", .centred = true}});
         d.pricePicker = PricePicker::Always;
         d.userNameFromLabel = true;
         d.listColumns = listColumns("供应商代号", "供应商", "采购方式代号", false);

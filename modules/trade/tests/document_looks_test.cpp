@@ -1,7 +1,7 @@
 // How the trade documents look to a user on a 1024×768 screen: the editor's
 // head shows the numbers it holds whole and fits the screen, the
 // source-line pickers show every column of their grid, and the line grids
-// carry their columns' colours, bold and footer sums.
+// carry their columns' colours, bold, footer sums and alignment.
 #include "modules/documents/document_forms.h"
 #include "modules/documents/warehouse_forms.h"
 #include "platform/basekit/u_glo.h"
@@ -15,6 +15,7 @@
 #include "modules/trade/tests/trade_form_test.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QLayout>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -106,23 +107,37 @@ TEST_F(DocumentLooks, TheSourceLinePickersShowEveryColumnOnTheScreen)
     }
 }
 
-// The line grids of deliveries, receipts and returns: their columns in
-// order, and each column's look (colour $BBGGRR, bold, footer sum with its
-// format), as the cash documents' test checks theirs.
+// Every line grid of the trade documents (the cash documents in both
+// editors): its columns in order, and each column's look (colour $BBGGRR,
+// bold, footer sum with its format, centred).
 TEST_F(DocumentLooks, TheLineGridsCarryTheirColumnsLooks)
 {
     struct G {
         int code;
+        bool twoQuantities;
         const char *fields, *looks;
     };
-    for (const G &g : {G{202, "NOID WL_ID WL_NAME WL_GG DW_NAME SL SJ SMONEY DJ MONEY SL_RETURN NOTE TM",
-                         "SL:cff0000:b:Σ0.00 SMONEY:c8000:Σ MONEY:c8000:b:Σ0.00"},
-                       G{212, "NOID WL_ID WL_NAME WL_GG DW_NAME SL DJ MONEY JDATE SL_RETURN NOTE TM", "SL:Σ MONEY:Σ"},
-                       G{204, "NOID T WL_ID WL_NAME WL_GG DW_NAME SL SJ SMONEY DJ MONEY NOTE",
-                         "SL:cff0000:b:Σ0.00 SJ:b SMONEY:c8000:b:Σ MONEY:c8000:b:Σ0.00"},
-                       G{214, "NOID T WL_ID WL_NAME WL_GG DW_NAME SL SJ SMONEY DJ MONEY TM NOTE",
-                         "SL:Σ0.00 MONEY:Σ0.00"}}) {
-        SCOPED_TRACE(g.code);
+    const auto resetTwoQuantities = qScopeGuard([] { U_glo().GPARAM28 = false; });
+    for (const G &g :
+         {G{197, false, "WL_ID WL_NAME WL_GG DW_NAME SL SJ SMONEY TM NOTE", "SL:Σ SMONEY:Σ TM:centred"},
+          G{201, false, "WL_ID WL_NAME WL_GG DW_NAME SL DJ MONEY SL_SEND NOTE TM", "SL:Σ MONEY:Σ"},
+          G{211, false, "WL_ID WL_NAME WL_GG DW_NAME SL DJ MONEY SL_SEND NOTE TM", "SL:Σ MONEY:Σ"},
+          G{202, false, "NOID WL_ID WL_NAME WL_GG DW_NAME SL SJ SMONEY DJ MONEY SL_RETURN NOTE TM",
+            "SL:cff0000:b:Σ0.00 SMONEY:c8000:Σ MONEY:c8000:b:Σ0.00"},
+          G{212, false, "NOID WL_ID WL_NAME WL_GG DW_NAME SL DJ MONEY JDATE SL_RETURN NOTE TM", "SL:Σ MONEY:Σ"},
+          G{203, false, "WL_ID WL_NAME WL_GG DW_NAME SL SJ SMONEY DJ MONEY SL_RETURN NOTE TM",
+            "SL:cff0000:b:Σ SJ:c8a57e8:b SMONEY:c8000:b:Σ DJ:c8a57e8:b MONEY:c8000:b:Σ TM:centred"},
+          G{203, true, "WL_ID WL_NAME WL_GG DW_J DW_L DW_NAME SJ SMONEY DJ MONEY SL_RETURN NOTE TM",
+            "DW_NAME:centred SJ:c8a57e8:b SMONEY:c8000:b:Σ MONEY:c8000:b:Σ TM:centred"},
+          G{213, false, "WL_ID WL_NAME WL_GG DW_NAME SL DJ MONEY JDATE SL_RETURN TM NOTE", "SL:Σ0.00 MONEY:Σ0.00"},
+          G{213, true, "WL_ID WL_NAME WL_GG DW_J DW_L DW_NAME DJ MONEY SL_RETURN TM NOTE",
+            "DW_J:Σ0.00SL MONEY:Σ0.00"},
+          G{204, false, "NOID T WL_ID WL_NAME WL_GG DW_NAME SL SJ SMONEY DJ MONEY NOTE",
+            "SL:cff0000:b:Σ0.00 SJ:b SMONEY:c8000:b:Σ MONEY:c8000:b:Σ0.00"},
+          G{214, false, "NOID T WL_ID WL_NAME WL_GG DW_NAME SL SJ SMONEY DJ MONEY TM NOTE",
+            "SL:Σ0.00 MONEY:Σ0.00"}}) {
+        SCOPED_TRACE(QString("%1 %2").arg(g.code).arg(g.twoQuantities).toStdString());
+        U_glo().GPARAM28 = g.twoQuantities;
         auto *list = openHosted<DocumentList>(g.code);
         ASSERT_TRUE(list);
         QStringList fields, looks;
@@ -137,6 +152,8 @@ TEST_F(DocumentLooks, TheLineGridsCarryTheirColumnsLooks)
                     look += ":b";
                 if (!c->Footers.empty() && c->Footer().ValueType == tovix::widgets::FooterValueType::Sum)
                     look += ":Σ" + c->Footer().DisplayFormat + c->Footer().FieldName;
+                if (c->Alignment && *c->Alignment == Qt::AlignCenter)
+                    look += ":centred";
                 if (!look.isEmpty())
                     looks << c->FieldName.toUpper() + look;
             }
