@@ -17,11 +17,10 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QLayout>
-#include <QStyle>
-#include <QStyleOptionFrame>
 
 using namespace tovix::basekit;
 using namespace tovix::documents;
+using tovix::testing::shownWhole;
 using tovix::testing::typeText;
 
 namespace {
@@ -34,17 +33,6 @@ protected:
         driveModals();
     }
 };
-
-// Whether an edit shows its whole text: the text fits inside its frame and
-// margins.
-bool shownWhole(const QLineEdit *e)
-{
-    QStyleOptionFrame opt;
-    opt.initFrom(e);
-    opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
-    const QRect inside = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e) - e->textMargins();
-    return e->fontMetrics().horizontalAdvance(e->text()) <= inside.width() - 4;
-}
 
 // Every document's head, at the editor's own size: a number as long as its
 // column holds (the supplier's delivery-note number of 20, the remark up to

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -33,6 +34,10 @@ inline QString ownUserFile()
         QStringLiteral("tovix-user-") + QString::number(QCoreApplication::applicationPid());
     return QDir(QCoreApplication::applicationDirPath()).filePath(tovix::basekit::U_glo().G_inifielname);
 }
+
+// Whether an edit shows its whole text: the text fits inside its frame and
+// margins.
+bool shownWhole(const QLineEdit *e);
 
 class FormTest : public ::testing::Test {
 protected:

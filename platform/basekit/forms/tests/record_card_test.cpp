@@ -17,12 +17,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <functional>
 
 using namespace tovix::basekit;
 using tovix::testing::DbFormTest;
+using tovix::testing::shownWhole;
 using tovix::testing::typeText;
 using tovix::data::ClientDataSet;
 
@@ -191,17 +190,6 @@ TEST_F(DescribedCard, TypingStopsAtTheStoredLengthOfTheColumn)
         }
         QTest::keyClick(at("NOTE"), Qt::Key_Escape);
     });
-}
-
-// Whether an edit shows its whole text: the text fits inside its frame and
-// margins.
-bool shownWhole(const QLineEdit *e)
-{
-    QStyleOptionFrame opt;
-    opt.initFrom(e);
-    opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
-    const QRect inside = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e) - e->textMargins();
-    return e->fontMetrics().horizontalAdvance(e->text()) <= inside.width() - 4;
 }
 
 // Squeezed to its smallest, the card still shows each text edit's column
