@@ -3,11 +3,20 @@
 // and how long drawing the next item number takes.
 //
 //   tovix-bench-items --db FILE [--runs 20] [--server [--user 01] [--password bench]] [--whole-list]
+//                     [--list-runs] [--any-cpu]
 //
-// --whole-list: only the whole list against plain SQLite (the last table).
+// --whole-list: only the whole list against plain SQLite (the last table);
+// --list-runs: that table's runs one by one as well.
 // FILE is copied into a temporary folder and only the copy is used. Prints the
 // median, the 99th percentile and the maximum in milliseconds, in-process on
 // the engine and, with --server, through a data server on loopback.
+//
+// Every thread of the program (the loopback server's too) runs on the CPU
+// it starts on, so that the paths a table compares meet the same CPU: on a
+// shared or virtual machine one CPU may run the same work well over half as
+// slow again as another for seconds at a time, which put the loopback path's
+// outliers (its work runs on the server's thread) against a plain SQLite run
+// on a faster CPU. --any-cpu leaves the threads where the system puts them.
 #include "bench/common/bench_support.h"
 #include "bench/common/raw_sqlite.h"
 #include "modules/base/itemquery/item_query_logic.h"
@@ -22,6 +31,7 @@
 #include <QCryptographicHash>
 #include <cstdio>
 #include <malloc.h>
+#include <sched.h>
 
 using namespace tovix::base;
 using namespace tovix::bench;
@@ -122,7 +132,8 @@ double heapBytes()
 // result into the list's dataset in-process, and the same through a data
 // server on loopback. Prints medians and 95th percentiles, each run's ratio
 // to plain SQLite, and the heap the result takes.
-void compareWholeList(const QString &path, int runs, tovix::dataserver::Channel &inProcess, tovix::dataserver::Channel *loopback)
+void compareWholeList(const QString &path, int runs, bool listRuns, tovix::dataserver::Channel &inProcess,
+                      tovix::dataserver::Channel *loopback)
 {
     const QString tsql = tovix::basekit::composeListSql(itemListSql(true), {buildItemFilter(terms({})).condition});
     const RawSqlite raw(path);
@@ -153,6 +164,13 @@ void compareWholeList(const QString &path, int runs, tovix::dataserver::Channel 
         tovix::data::ClientDataSet inDs(QStringLiteral("AdoQry_Main")), loopDs(QStringLiteral("AdoQry_Main"));
         const double msIn = intoDataset(inProcess, inDs);
         const double msLoop = loopback ? intoDataset(*loopback, loopDs) : 0;
+        if (listRuns) {
+            std::printf("  run %2d%s: plain SQLite %7.1f ms, in-process %7.1f ms (%.2f ×)", i, i == 0 ? " (warm-up)" : "", msRaw,
+                        msIn, msIn / msRaw);
+            if (loopback)
+                std::printf(", loopback %7.1f ms (%.2f ×)", msLoop, msLoop / msRaw);
+            std::printf("\n");
+        }
         if (i == 0)
             continue; // warm-up
         tRaw.add(msRaw);
@@ -192,10 +210,23 @@ void compareWholeList(const QString &path, int runs, tovix::dataserver::Channel 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    setProgram("tovix-bench-items", "--db FILE [--runs 20] [--server [--user 01] [--password bench]] [--whole-list]");
+    setProgram("tovix-bench-items",
+               "--db FILE [--runs 20] [--server [--user 01] [--password bench]] [--whole-list] [--list-runs] [--any-cpu]");
     QStringList args = app.arguments();
     const bool wholeListOnly = args.removeAll(QStringLiteral("--whole-list")) > 0;
+    const bool listRuns = args.removeAll(QStringLiteral("--list-runs")) > 0;
+    const bool anyCpu = args.removeAll(QStringLiteral("--any-cpu")) > 0;
     const Options o = parseOptions(args);
+    if (!anyCpu) {
+        // Before any thread starts: the threads started later inherit it.
+        const int cpu = sched_getcpu();
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        if (cpu < 0 || sched_setaffinity(0, sizeof one, &one) != 0)
+            die(QStringLiteral("cannot keep the threads on one CPU (--any-cpu runs them anywhere)"));
+        std::printf("every thread on CPU %d\n", cpu);
+    }
     QTemporaryDir dir;
     const QString path = copyDatabase(o.db, dir);
     auto db = tovix::sql::Database::open(path);
@@ -272,7 +303,7 @@ int main(int argc, char **argv)
         login.computer = QStringLiteral("bench");
         if (!tcp.call(login).authenticated)
             die(QStringLiteral("login of %1 refused").arg(o.user));
-        compareWholeList(path, o.runs, *channel, o.server ? &tcp : nullptr);
+        compareWholeList(path, o.runs, listRuns, *channel, o.server ? &tcp : nullptr);
     }
     if (wholeListOnly)
         return 0;
