@@ -61,6 +61,7 @@ OrderLinePicker::OrderLinePicker(DrawnSide side, QWidget *owner)
         int width;
         bool hideDuplicates;
         int tag;
+        const char *format = "";
     };
     const Col cols[] = {
         {"NOID", "订单号", 90, true, 0},        {"BDATE", "订货日期", 80, true, 0},
@@ -68,13 +69,14 @@ OrderLinePicker::OrderLinePicker(DrawnSide side, QWidget *owner)
         {"WL_GG", "规格", 60, sales, 0},        {"DW_NAME", "单位", 45, sales, 0},
         {"SL", "数量|订单", 60, false, 0},      {"SEND_SL", sales ? "数量|出货" : "数量|收货", 60, false, 9},
         {"NOSEND_SL", sales ? "数量|未出" : "数量|未收", 60, false, 9},
-        {"KC", "数量|库存", 60, false, 0},      {"DJ", sales ? "售价" : "单价", 60, false, 0},
-        {"MONEY", "金额", 70, false, 0},
+        {"KC", "数量|库存", 60, false, 0},      {"DJ", sales ? "售价" : "单价", 60, false, 0, "0.00"},
+        {"MONEY", "金额", 70, false, 0, "0.00"},
     };
     for (const Col &c : cols) {
         auto *col = DBGridEh->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
         col->HideDuplicates = c.hideDuplicates;
         col->Tag = c.tag;
+        col->DisplayFormat = QString::fromLatin1(c.format);
     }
     DBGridEh->columnsChanged();
     DBGridEh->OnGetCellParams = [this](tovix::widgets::TDBGridEh &, const tovix::widgets::GridCell &cell,

@@ -252,6 +252,12 @@ TEST_F(DrawnForms, DrawnFromOrdersThroughThePickerAndEditedWithAReturn)
             OrderLinePicker *p = e.OrderPicker;
             ASSERT_TRUE(tovix::widgets::PopupHost::instance().isShowing(p));
             EXPECT_EQ(p->AdoQry_Main->recordCount(), 3);
+            // The order's price and amount are shown with two decimals.
+            QStringList shown;
+            for (int i = 0; i < p->DBGridEh->columnCount(); ++i)
+                if (isColumn(p->DBGridEh->column(i), "DJ") || isColumn(p->DBGridEh->column(i), "MONEY"))
+                    shown << p->DBGridEh->cellText(0, i);
+            EXPECT_EQ(shown.join(u' '), "5.00 50.00");
             typeText(p->wl_name, "A1");
             EXPECT_EQ(p->AdoQry_Main->recordCount(), 2);
             typeText(p->wl_name, "");
