@@ -47,6 +47,12 @@ TFrm_Sys_GETCK_WL::TFrm_Sys_GETCK_WL(QWidget *owner) : TFrm_Base_Common(owner)
     List->setSelectionMode(QAbstractItemView::SingleSelection);
     List->setEditTriggers(QAbstractItemView::NoEditTriggers);
     List->verticalHeader()->setVisible(false);
+    // The codes, barcodes and units keep the room of what they hold; the
+    // name takes the rest, so nothing scrolls sideways.
+    const int digit = List->fontMetrics().horizontalAdvance(QLatin1Char('8'));
+    for (const auto &[column, chars] : {std::pair{0, 14}, std::pair{2, 8}, std::pair{3, 5}, std::pair{4, 14}})
+        List->setColumnWidth(column, chars * digit + 12);
+    List->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     Lab_Info = new QLabel(this);
     Lab_Info->setObjectName("Lab_Info");
     lay->addWidget(SearchEdit);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <deque>
@@ -177,6 +178,30 @@ TEST_F(EntryItems, PickerListsAsTheUserTypes)
             first << picker.List->item(r, 0)->text();
         EXPECT_EQ(first, c.firstColumn);
         EXPECT_EQ(picker.Lab_Info->text(), c.info);
+    }
+}
+
+// At its own size the picker shows an item's code and a 13-digit barcode
+// whole, in either column order, and nothing scrolls sideways.
+TEST_F(EntryItems, PickerShowsCodesAndBarcodesWhole)
+{
+    db->run("UPDATE D1801DW SET TM='6930000089955' WHERE ADW=11");
+    for (const bool byItemCode : {true, false}) {
+        SCOPED_TRACE(byItemCode);
+        U_glo().GPARAM22 = byItemCode;
+        auto e = editor("217");
+        TFrm_Sys_GETCK_WL &picker = *e->ItemPicker;
+        activate(e.get());
+        picker.show();
+        settle();
+        ASSERT_EQ(picker.List->rowCount(), 1);
+        for (int column : {0, 4}) {
+            const QString text = picker.List->item(0, column)->text();
+            EXPECT_GE(picker.List->columnWidth(column), picker.List->fontMetrics().horizontalAdvance(text) + 8)
+                << text.toStdString();
+        }
+        EXPECT_FALSE(picker.List->horizontalScrollBar()->isVisible());
+        picker.hide();
     }
 }
 
