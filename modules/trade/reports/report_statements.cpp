@@ -138,27 +138,42 @@ const SummarySide &purchaseSummary()
 
 namespace {
 
-// The daily closes' part of the sales summary's goods movements. A year of
-// closes is millions of lines, and as first written (itemsPerLine) each line
-// is looked up in the item, unit and class tables one after another, some
-// ten B-tree searches a line. Instead the closes meet one table made once
-// per report from those tables, a row per item and base unit, with one
-// search a line (its rows differ by their unit row, so DISTINCT drops none;
-// DISTINCT keeps SQLite from merging it back into the line joins). An item
-// the joins drop or double is dropped or doubled all the same. The documents
-// keep their joins: they have fewer lines than there are items.
-// When the report reads nothing of a close's head but its warehouse
-// (ByItem), the lines are first summed by warehouse and item and only those
-// sums meet the items. Every join depends on the warehouse and the item alone,
-// so the report's sums are the same; BDATE and NOID then hold one of the
-// closes' values. When it reads of a close only its date, and sums plain
-// columns (ByDate), the closes are summed by date after the joins, in the
-// order the date index gives them: the report's own grouping then sorts a row
-// a day instead of a row a line; the columns it does not read hold one of the
-// closes' values.
-enum class CloseSums { Lines, ByDate, ByItem };
+// The item, unit and class tables joined once per report into #TWL: a row
+// per item and base unit, as every line of the sales summary meets them
+// (an item without a class is left out, one with two base units is there
+// twice). The documents' and the closes' lines meet it with one search a
+// line instead of some ten; it goes with the call's other temporary tables.
+const char *const kItemsTable =
+    "SELECT D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG, D1003.DW_NAME, D1801.CLASS_ID, CB.OID,"
+    " CS.CLASS_NAME AS CBIG, CB.CLASS_NAME AS CSMA INTO #TWL FROM D1801"
+    " INNER JOIN D1801DW ON D1801DW.WL_ID = D1801.WL_ID INNER JOIN D1003 ON D1801DW.DW_ID = D1003.DW_ID"
+    " INNER JOIN D1004 CB ON D1801.CLASS_ID = CB.CLASS_ID INNER JOIN D1004 CS ON CB.OID = CS.CLASS_ID"
+    " WHERE (D1801DW.T = 1);CREATE INDEX IX_TWL_WL_ID ON #TWL (WL_ID);";
 
-QString closeLines(const SummaryOptions &o, const QString &posCond, CloseSums sums)
+// How the daily closes' lines reach the report. A year of closes is
+// millions of lines. Lines: each line as it is. ByHead: when the report
+// reads of the closes' lines only columns of their head (date, number,
+// warehouse) or of their item's class, and sums plain columns, the lines
+// are summed by head (and class) first; summed by head alone they come in
+// the order of the head's key, so nothing is sorted, and the report's own
+// grouping sorts a row a close instead of a row a line. ByItem: when it
+// reads no date, number or kind, the lines are summed by warehouse and item
+// before they meet the items. Every join depends on the head and the item
+// alone, so the report's sums are the same; a column the report does not
+// read is NULL (ByHead) or holds one of the closes' values (ByItem).
+struct CloseSums {
+    enum Kind { Lines, ByHead, ByItem } kind = Lines;
+    QStringList keys; // ByHead: the close columns the report reads
+};
+
+// The columns of a close that ByHead can keep: the head's and the class's.
+const QStringList &closeHeadColumns()
+{
+    static const QStringList c{"noid", "CK_NAME", "CID_S", "CID_B", "CBIG", "CSMA"};
+    return c;
+}
+
+QString closeLines(const SummaryOptions &o, const QString &posCond, const CloseSums &sums)
 {
     const QString range = QStringLiteral(" and (M.bdate>=%1) and (M.bdate<%2)").arg(dateFrom(o.from), dateTo(o.to));
     const bool itemsOnce = !o.itemsPerLine;
@@ -173,13 +188,8 @@ QString closeLines(const SummaryOptions &o, const QString &posCond, CloseSums su
     };
     const auto joins = [&posCond, itemsOnce](const char *warehouse) {
         if (itemsOnce)
-            return "INNER JOIN (SELECT DISTINCT D1801DW.ADW, D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG, D1003.DW_NAME,"
-                   " D1801.CLASS_ID, CB.OID, CS.CLASS_NAME AS CBIG, CB.CLASS_NAME AS CSMA FROM D1801"
-                   " INNER JOIN D1801DW ON D1801DW.WL_ID = D1801.WL_ID INNER JOIN D1003 ON D1801DW.DW_ID = D1003.DW_ID"
-                   " INNER JOIN D1004 CB ON D1801.CLASS_ID = CB.CLASS_ID INNER JOIN D1004 CS ON CB.OID = CS.CLASS_ID"
-                   " WHERE (D1801DW.T = 1)) D1801 ON D1801.WL_ID = D.WL_ID INNER JOIN D1007 ON " +
-                   QLatin1String(warehouse) + " = D1007.CK_ID INNER JOIN #TCK ON #TCK.ck_id = d1007.ck_id where (1 = 1) " +
-                   posCond;
+            return "INNER JOIN #TWL D1801 ON D1801.WL_ID = D.WL_ID INNER JOIN D1007 ON " + QLatin1String(warehouse) +
+                   " = D1007.CK_ID INNER JOIN #TCK ON #TCK.ck_id = d1007.ck_id where (1 = 1) " + posCond;
         return "INNER JOIN "
                "D1007 ON " +
                QLatin1String(warehouse) +
@@ -192,19 +202,35 @@ QString closeLines(const SummaryOptions &o, const QString &posCond, CloseSums su
                " where (d1801dw.t = 1) " +
                posCond;
     };
-    if (sums == CloseSums::ByDate) {
+    if (sums.kind == CloseSums::ByHead) {
         const QString cost = o.costVisible ? QStringLiteral("SUM(D.MONEY) AS BJ, SUM(D.SMONEY - D.MONEY) AS YL")
                                            : QStringLiteral("0.00 as bj,0.00 as YL");
-        return "SELECT 1 AS C, M.BDATE, MAX(D.NOID) AS NOID, '       ' AS BM_NAME,'      ' AS KG_NAME,"
-               "'       ' AS YW_NAME, MAX(D1007.CK_NAME) AS CK_NAME, MAX(D1801.WL_ID) AS WL_ID,"
-               " MAX(D1801.WL_NAME) AS WL_NAME, MAX(D1801.WL_GG) AS WL_GG, MAX(D1801.DW_NAME) AS DW_NAME,"
-               " MAX(D1801.CLASS_ID) AS CID_S, MAX(D1801.OID) AS CID_B, MAX(D1801.CBIG) AS CBIG,"
-               " MAX(D1801.CSMA) AS CSMA, SUM(D.SL) AS SL, SUM(D.SL * D.ODJ) AS OMONEY,"
-               " SUM(D.SL * D.ODJ - D.SMONEY) AS ZMONEY, SUM(D.SMONEY) AS MONEY," +
-               cost + " FROM D713 M INNER JOIN D713A D ON M.NOID = D.NOID " + joins("M.CK_ID") + range +
-               " GROUP BY M.BDATE";
+        const struct {
+            const char *name, *expr;
+        } columns[] = {{"NOID", "M.NOID"},         {"CK_NAME", "D1007.CK_NAME"}, {"CID_S", "D1801.CLASS_ID"},
+                       {"CID_B", "D1801.OID"},     {"CBIG", "D1801.CBIG"},       {"CSMA", "D1801.CSMA"}};
+        const auto read = [&sums](const char *name) {
+            return sums.keys.contains(QLatin1String(name), Qt::CaseInsensitive);
+        };
+        const bool byClass = read("CID_S") || read("CID_B") || read("CBIG") || read("CSMA");
+        QString sel[6], group = QStringLiteral(" GROUP BY M.BDATE");
+        for (size_t i = 0; i < 6; ++i) {
+            // by head alone, the head's number keeps the rows in its index's order
+            const bool key = read(columns[i].name) || (i == 0 && !byClass);
+            sel[i] = (key ? QLatin1String(columns[i].expr) : QStringLiteral("NULL")) + " AS " +
+                     QLatin1String(columns[i].name);
+            if (key)
+                group += ", " + QLatin1String(columns[i].expr);
+        }
+        return "SELECT 1 AS C, M.BDATE, " + sel[0] +
+               ", '       ' AS BM_NAME,'      ' AS KG_NAME,'       ' AS YW_NAME, " + sel[1] +
+               ", NULL AS WL_ID, NULL AS WL_NAME, NULL AS WL_GG, NULL AS DW_NAME, " + sel[2] + ", " + sel[3] + ", " +
+               sel[4] + ", " + sel[5] +
+               ", SUM(D.SL) AS SL, SUM(D.SL * D.ODJ) AS OMONEY, SUM(D.SL * D.ODJ - D.SMONEY) AS ZMONEY,"
+               " SUM(D.SMONEY) AS MONEY," +
+               cost + " FROM D713 M INNER JOIN D713A D ON M.NOID = D.NOID " + joins("M.CK_ID") + range + group;
     }
-    if (sums == CloseSums::Lines) {
+    if (sums.kind == CloseSums::Lines) {
         const QString cost = o.costVisible ? QStringLiteral("D.MONEY AS BJ, D.SMONEY - D.MONEY AS YL")
                                            : QStringLiteral("0.00 as bj,0.00 as YL");
         return head("M.BDATE") +
@@ -240,37 +266,56 @@ bool mentions(const QString &sqlText, const QStringList &words)
     return false;
 }
 
-// The goods-movement source of the sales summary.
-QString salesMovements(const SummaryOptions &o, const QString &cond, const QString &posCond, CloseSums closeSums)
+// The lines of a sales document table (d8102 or d8103) with their head's
+// partner, salesman, department and warehouse, and their item: as first
+// written (itemsPerLine) through the item, unit and class tables, else
+// through #TWL.
+QString salesLineJoins(const SummaryOptions &o, const char *table)
 {
-    const QString range = [&](const char *table) {
+    const QString h = QLatin1String(table);
+    const QString heads = " d1101 ON " + h +
+                          ".yw_id = d1101.yw_id INNER JOIN d1008 ON d1101.bm_id = d1008.bm_id INNER JOIN "
+                          " d1102 ON " + h + ".KH_GYS_ID = d1102.KH_GYS_ID INNER JOIN  D1007 ON " + h +
+                          ".CK_ID = D1007.CK_ID INNER JOIN";
+    if (!o.itemsPerLine)
+        return " FROM " + h + " INNER JOIN " + h + "a ON " + h + "a.noid = " + h + ".noid INNER JOIN " + heads +
+               " #TCK ON #TCK.ck_id = d1007.ck_id INNER JOIN #TWL D1801 ON D1801.WL_ID = " + h +
+               "a.wl_id INNER JOIN D1801DW B ON B.ADW = " + h + "A.ADW  where (1 = 1) AND (" + h + ".T = 1) ";
+    return " FROM " + h + " INNER JOIN " + h + "a ON " + h + "a.noid = " + h +
+           ".noid INNER JOIN d1801 ON d1801.wl_id = " + h +
+           "a.wl_id INNER JOIN d1801dw ON d1801dw.wl_id = d1801.wl_id INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id"
+           " INNER JOIN" + heads +
+           " D1004 CB ON D1801.CLASS_ID = CB.CLASS_ID INNER JOIN  D1004 CS ON CB.OID = CS.CLASS_ID INNER JOIN "
+           " #TCK ON #TCK.ck_id = d1007.ck_id INNER JOIN D1801DW B ON B.ADW = " + h +
+           "A.ADW  where (d1801dw.t = 1) AND (" + h + ".T = 1) ";
+}
+
+// The item columns of a sales summary's line.
+QString salesItemColumns(const SummaryOptions &o)
+{
+    return o.itemsPerLine ? QStringLiteral(" D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG,d1003.dw_name,"
+                                           " D1801.CLASS_ID AS CID_S, CB.OID AS CID_B,CS.CLASS_NAME AS CBIG,"
+                                           " CB.CLASS_NAME AS CSMA,")
+                          : QStringLiteral(" D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG,D1801.DW_NAME AS dw_name,"
+                                           " D1801.CLASS_ID AS CID_S, D1801.OID AS CID_B,D1801.CBIG, D1801.CSMA,");
+}
+
+// The goods-movement source of the sales summary.
+QString salesMovements(const SummaryOptions &o, const QString &cond, const QString &posCond, const CloseSums &closeSums)
+{
+    const auto range = [&](const char *table) {
         return QStringLiteral(" and (%1.bdate>=%2) and (%1.bdate<%3)")
             .arg(QLatin1String(table), dateFrom(o.from), dateTo(o.to));
-    }("d8102");
+    };
     QString sql;
     const bool cash = o.kinds[0], delivery = o.kinds[1];
     if (cash || delivery) {
         const QString cost = o.costVisible ? QStringLiteral(" d8102a.money as BJ,d8102a.Smoney-d8102a.money AS YL")
                                            : QStringLiteral("0.00 as bj,0.00 as YL");
-        sql += " SELECT d8102.C,d8102.bdate,d8102.noid,d1008.bm_name,d1102.KG_NAME, D1101.YW_NAME, D1007.CK_NAME,"
-               " D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG,d1003.dw_name, D1801.CLASS_ID AS CID_S, CB.OID AS CID_B,"
-               "CS.CLASS_NAME AS CBIG, CB.CLASS_NAME AS CSMA,"
-               " d8102a.sl * B.abase AS sl, d8102a.smoney as Omoney,0.00 AS ZMONEY,d8102a.smoney as money," +
-               cost +
-               " FROM d8102 INNER JOIN d8102a ON d8102a.noid = d8102.noid "
-               "INNER JOIN d1801 ON d1801.wl_id = d8102a.wl_id "
-               "INNER JOIN d1801dw ON d1801dw.wl_id = d1801.wl_id "
-               "INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id INNER JOIN"
-               " d1101 ON d8102.yw_id = d1101.yw_id INNER JOIN"
-               " d1008 ON d1101.bm_id = d1008.bm_id INNER JOIN "
-               " d1102 ON d8102.KH_GYS_ID = d1102.KH_GYS_ID INNER JOIN "
-               " D1007 ON d8102.CK_ID = D1007.CK_ID INNER JOIN"
-               " D1004 CB ON D1801.CLASS_ID = CB.CLASS_ID INNER JOIN "
-               " D1004 CS ON CB.OID = CS.CLASS_ID INNER JOIN "
-               " #TCK ON #TCK.ck_id = d1007.ck_id"
-               " INNER JOIN D1801DW B ON B.ADW = D8102A.ADW "
-               " where (d1801dw.t = 1) AND (d8102.T = 1) " +
-               cond + range;
+        sql += " SELECT d8102.C,d8102.bdate,d8102.noid,d1008.bm_name,d1102.KG_NAME, D1101.YW_NAME, D1007.CK_NAME," +
+               salesItemColumns(o) +
+               " d8102a.sl * B.abase AS sl, d8102a.smoney as Omoney,0.00 AS ZMONEY,d8102a.smoney as money," + cost +
+               salesLineJoins(o, "d8102") + cond + range("d8102");
         if (cash != delivery)
             sql += cash ? QStringLiteral(" and (d8102.C = 1) ") : QStringLiteral(" and (d8102.C = 0) ");
     }
@@ -280,26 +325,10 @@ QString salesMovements(const SummaryOptions &o, const QString &cond, const QStri
         const QString cost = o.costVisible
                                  ? QStringLiteral("0- d8103a.money as BJ,0-(d8103a.Smoney-d8103a.money) AS YL")
                                  : QStringLiteral("0.00 as bj,0.00 as YL");
-        sql += " SELECT 2 AS C,d8103.bdate,d8103.noid,d1008.bm_name,d1102.KG_NAME, D1101.YW_NAME, D1007.CK_NAME"
-               ",D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG,d1003.dw_name,D1801.CLASS_ID AS CID_S, CB.OID AS CID_B,"
-               "CS.CLASS_NAME AS CBIG, CB.CLASS_NAME AS CSMA,"
+        sql += " SELECT 2 AS C,d8103.bdate,d8103.noid,d1008.bm_name,d1102.KG_NAME, D1101.YW_NAME, D1007.CK_NAME," +
+               salesItemColumns(o) +
                "0-( d8103a.sl * B.abase) AS sl, 0-d8103a.smoney as Omoney, 0.00 as Zmoney, 0-d8103a.smoney as money," +
-               cost +
-               " FROM d8103 INNER JOIN d8103a ON d8103a.noid = d8103.noid "
-               "INNER JOIN d1801 ON d1801.wl_id = d8103a.wl_id "
-               "INNER JOIN d1801dw ON d1801dw.wl_id = d1801.wl_id "
-               "INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id INNER JOIN"
-               " d1101 ON d8103.yw_id = d1101.yw_id INNER JOIN"
-               " d1008 ON d1101.bm_id = d1008.bm_id INNER JOIN "
-               " d1102 ON d8103.KH_GYS_ID = d1102.KH_GYS_ID  INNER JOIN "
-               " D1007 ON d8103.CK_ID = D1007.CK_ID INNER JOIN"
-               " D1004 CB ON D1801.CLASS_ID = CB.CLASS_ID INNER JOIN "
-               " D1004 CS ON CB.OID = CS.CLASS_ID INNER JOIN "
-               " #TCK ON #TCK.ck_id = d1007.ck_id"
-               " INNER JOIN D1801DW B ON B.ADW = D8103A.ADW "
-               " where (d1801dw.t = 1) AND (d8103.T=1) " +
-               cond +
-               QStringLiteral(" and (d8103.bdate>=%1) and (d8103.bdate<%2)").arg(dateFrom(o.from), dateTo(o.to));
+               cost + salesLineJoins(o, "d8103") + cond + range("d8103");
     }
     if (o.kinds[3]) {
         if (cash || delivery || o.kinds[2])
@@ -450,26 +479,30 @@ ReportStatement buildSummary(const SummarySide &side, const SummaryOptions &o, c
         }
     }
 
-    // The daily closes are summed by warehouse and item first unless the
-    // report reads a close's date, number or kind; by date when it reads of
-    // them only their date and blank names and sums plain columns.
+    // The daily closes are summed by head (and class) first when the report
+    // reads of them nothing of their item but its class and sums plain
+    // columns; else by warehouse and item unless it reads a close's date,
+    // number or kind.
+    CloseSums closeSums;
     bool closesByItem = !o.itemsPerLine && (o.reportType < 1 || o.reportType > 3);
-    bool closesByDate = !o.itemsPerLine;
+    bool closesByHead = !o.itemsPerLine;
     const QStringList sums{"sl", "Omoney", "ZMONEY", "money", "BJ", "YL"};
-    const QStringList perLine = sums + QStringList{"noid", "CK_NAME", "WL_ID", "WL_NAME", "WL_GG", "dw_name",
-                                                   "CID_S", "CID_B", "CBIG", "CSMA"};
+    const QStringList items = sums + QStringList{"WL_ID", "WL_NAME", "WL_GG", "dw_name"};
     for (const GroupRow &r : rows) {
         if (!r.marks(column))
             continue;
         if (mentions(r.sql, {QStringLiteral("BDATE"), QStringLiteral("NOID"), QStringLiteral("C")}))
             closesByItem = false;
         const bool summed = r.groupClass.trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
-        if (summed ? !sums.contains(r.sql.trimmed(), Qt::CaseInsensitive) : mentions(r.sql, perLine))
-            closesByDate = false;
+        if (summed ? !sums.contains(r.sql.trimmed(), Qt::CaseInsensitive) : mentions(r.sql, items))
+            closesByHead = false;
+        for (const QString &c : closeHeadColumns())
+            if (mentions(r.sql, {c}) && !closeSums.keys.contains(c))
+                closeSums.keys << c;
     }
-    const CloseSums closeSums = closesByItem   ? CloseSums::ByItem
-                                : closesByDate ? CloseSums::ByDate
-                                               : CloseSums::Lines;
+    closeSums.kind = closesByHead   ? CloseSums::ByHead
+                     : closesByItem ? CloseSums::ByItem
+                                    : CloseSums::Lines;
 
     QString head;
     if (o.movements) {
@@ -482,6 +515,8 @@ ReportStatement buildSummary(const SummarySide &side, const SummaryOptions &o, c
         sel += " from ( " +
                (side.sales ? salesMovements(o, cond, posCond, closeSums) : purchaseMovements(o, cond)) + ") TMP ";
         head = warehouseTable(o.userWarehousesOnly, o.userId);
+        if (side.sales && !o.itemsPerLine)
+            head += QLatin1String(kItemsTable);
     } else {
         if (!o.states[0] && !o.states[1]) {
             out.refusal = QStringLiteral("<已完成、未完成>  至少选择一项以上进行查询");
@@ -494,6 +529,8 @@ ReportStatement buildSummary(const SummarySide &side, const SummaryOptions &o, c
         sel += orderSource(side, o, cond);
     }
     sel += kCrLf + grp;
+    if (o.movements && side.sales && !o.itemsPerLine)
+        sel += QStringLiteral(";DROP TABLE #TWL");
     if (o.movements)
         sel += QStringLiteral(";DROP TABLE #TCK ");
     out.sql = head + sel;

@@ -71,8 +71,9 @@ struct SummaryOptions {
     bool costVisible = false;        // UserParam6 "1"
     bool userWarehousesOnly = false; // G_CHKCK
     QString userId;
-    // The statement as first written: every daily-close line looked up in
-    // the item, unit and class tables itself. The same rows, slower.
+    // The statement as first written: every document and daily-close line
+    // looked up in the item, unit and class tables itself. The same rows,
+    // slower.
     bool itemsPerLine = false;
 };
 

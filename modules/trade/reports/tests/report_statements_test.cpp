@@ -163,28 +163,31 @@ TEST_F(ReportStatements, SummaryRefusalsAndDescription)
     const ReportStatement s = buildSummary(salesSummary(), o, rows, "A", "按 [客户]");
     EXPECT_EQ(s.caption, "●按 [客户]   ●数据来源->实际收退:现款销售/销售退货/ ●开单日期:03-01 至 03-31 (31天)"
                          "   ●单位:以<主单位>进行汇总");
-    EXPECT_TRUE(s.sql.startsWith("SELECT CK_ID INTO #TCK  FROM D1007;select convert(char(10),BDATE,20) as 开单日期"));
+    EXPECT_TRUE(s.sql.startsWith("SELECT CK_ID INTO #TCK  FROM D1007;"));
+    EXPECT_TRUE(s.sql.contains(";select convert(char(10),BDATE,20) as 开单日期"));
     EXPECT_TRUE(s.sql.endsWith(";DROP TABLE #TCK "));
     EXPECT_TRUE(s.sql.contains(" and (d8102.C = 1) "));
     o.userWarehousesOnly = true;
     EXPECT_TRUE(buildSummary(salesSummary(), o, rows, "A", "").sql.startsWith(
         "SELECT CK_ID INTO #TCK  FROM sys_USER_CK WHERE (user_id='TEST');"));
-    // no grouping column and no date column: the statement ends in "group by ",
-    // which the database refuses
+    // no grouping column and no date column: the statement ends in "group by "
+    // (then the drops of its tables), which the database refuses
     o.reportType = 4;
     const ReportStatement bare = buildSummary(salesSummary(), o, {{.name = "数量", .sql = "sl", .groupClass = "S",
                                                                     .presets = {true}}},
                                               "A", "");
-    EXPECT_TRUE(bare.sql.endsWith("group by ;DROP TABLE #TCK "));
+    EXPECT_TRUE(bare.sql.endsWith("group by ;DROP TABLE #TWL;DROP TABLE #TCK "));
     EXPECT_THROW(db->rows(bare.sql), std::exception);
 }
 
 // Without a date column the daily closes are summed by warehouse and item
-// before they meet the item tables; by year (one year here) each line meets
-// them. Every grouping gives the same rows both ways: closes of both
+// (or by head, when the report reads nothing of their items but the class)
+// before they meet the item tables; as first written, by year (one year
+// here), each line meets them. Every grouping gives the same rows both ways:
+// closes of both
 // warehouses, an item twice in one close, one written in other case, one with
 // two base units, one without a class (dropped), prices with many places.
-TEST_F(ReportStatements, ClosesSummedByItemGiveTheLineByLineRows)
+TEST_F(ReportStatements, ClosesSummedFirstGiveTheLineByLineRows)
 {
     db->run("INSERT INTO D1801 (WL_ID, WL_NAME, WL_GG, CLASS_ID, WL_YS) VALUES ('A3','橙汁','1L','11',1),"
             " ('A4','无类',NULL,'99',1);"
@@ -210,11 +213,16 @@ TEST_F(ReportStatements, ClosesSummedByItemGiveTheLineByLineRows)
             if (!everyKind)
                 o.kinds = {false, false, false, true};
             o.reportType = 3;
+            o.itemsPerLine = true;
             const ReportStatement byLine = buildSummary(salesSummary(), o, rows, "A", "");
             o.reportType = 4;
+            o.itemsPerLine = false;
             const ReportStatement byItem = buildSummary(salesSummary(), o, rows, "A", "");
-            ASSERT_TRUE(byItem.sql.contains("GROUP BY M.CK_ID, L.WL_ID"));
-            ASSERT_FALSE(byLine.sql.contains("GROUP BY M.CK_ID, L.WL_ID"));
+            // the items' columns summed by warehouse and item, the others by head (and class)
+            const bool itemRead = QStringList{"WL_ID", "WL_NAME", "WL_GG", "dw_name"}.contains(g);
+            ASSERT_EQ(byItem.sql.contains("GROUP BY M.CK_ID, L.WL_ID"), itemRead);
+            ASSERT_EQ(byItem.sql.contains("GROUP BY M.BDATE"), !itemRead);
+            ASSERT_FALSE(byLine.sql.contains("GROUP BY M."));
             Rows lines = rowsOf(db->rows(byLine.sql));
             for (auto &row : lines)
                 row.erase(row.begin()); // the year
@@ -255,8 +263,12 @@ TEST_F(ReportStatements, ItemsJoinedOnceGiveTheRowsAsFirstWritten)
     struct Source {
         const char *name;
         std::array<bool, 4> kinds;
+        bool userWarehousesOnly;
     };
-    const Source sources[] = {{"every kind", {true, true, true, true}}, {"closes alone", {false, false, false, true}}};
+    // (the user's warehouses: 01 only)
+    const Source sources[] = {{"every kind", {true, true, true, true}, false},
+                              {"closes alone", {false, false, false, true}, false},
+                              {"the user's warehouses", {true, true, true, true}, true}};
     const char *groups[] = {"KG_NAME", "bm_name", "YW_NAME", "CK_NAME", "CBIG",    "CSMA", "CID_S",
                             "CID_B",   "WL_ID",   "WL_NAME", "WL_GG",   "dw_name", "C",    "noid"};
     for (const Source &src : sources) {
@@ -272,14 +284,16 @@ TEST_F(ReportStatements, ItemsJoinedOnceGiveTheRowsAsFirstWritten)
                                  .toStdString());
                 SummaryOptions o = march();
                 o.kinds = src.kinds;
+                o.userWarehousesOnly = src.userWarehousesOnly;
                 o.reportType = reportType;
                 const ReportStatement faster = buildSummary(salesSummary(), o, rows, "A", "");
                 o.itemsPerLine = true;
                 const ReportStatement asWritten = buildSummary(salesSummary(), o, rows, "A", "");
                 ASSERT_NE(faster.sql, asWritten.sql);
-                const bool byDate = QString::fromLatin1(g) == QLatin1String("C") ||
-                                    (reportType == 1 && QStringList{"KG_NAME", "bm_name", "YW_NAME"}.contains(g));
-                EXPECT_EQ(faster.sql.contains("GROUP BY M.BDATE"), byDate);
+                // summed by head (and class) unless the report reads the closes' items
+                const bool byHead = !QStringList{"WL_ID", "WL_NAME", "WL_GG", "dw_name"}.contains(g);
+                EXPECT_EQ(faster.sql.contains("GROUP BY M.BDATE"), byHead);
+                EXPECT_EQ(faster.sql.contains("GROUP BY M.CK_ID, L.WL_ID"), !byHead && reportType == 4);
                 const Rows expected = sorted(rowsOf(db->rows(asWritten.sql)));
                 EXPECT_EQ(sorted(rowsOf(db->rows(faster.sql))), expected);
                 EXPECT_FALSE(expected.empty());
