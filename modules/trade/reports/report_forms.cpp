@@ -586,7 +586,9 @@ DetailDialog::DetailDialog(const DetailSide &side, QWidget *owner) : ReportDialo
         RB2->hide();
     }
     insert(sectionLabel(ClientPanel, quotes ? QStringLiteral("2、筛选条件") : QStringLiteral("4、筛选条件")));
-    insert(makeFilters(quotes || sales ? QStringLiteral("客户代号") : QStringLiteral("供 应 商"),
+    insert(makeFilters(quotes  ? QStringLiteral("客    户")
+                       : sales ? QStringLiteral("客户代号")
+                               : QStringLiteral("供 应 商"),
                        quotes || sales ? kCustomersOnly : kSuppliersOnly, 10,
                        sales || quotes ? QStringLiteral("业 务 员") : QStringLiteral("采 购 员"), !quotes));
     insert(sectionLabel(ClientPanel, quotes ? QStringLiteral("3、按系统定义常用方式查询明细")
@@ -755,7 +757,7 @@ DetailReport::DetailReport(const DetailSide &side, QWidget *owner) : TFrm_Base_Q
     if (side.kind == DetailKind::Quotations) {
         fillGrid(DBGridEh, {{"BDATE", "日期", 80, true}, {"NOID", "单号", 100}, {"KH_GYS_ID", "客户号", 70},
                             {"KG_NAME", "客户简称", 100, true}, {"YW_NAME", "业务", 60}, {"WL_ID", "编号", 90},
-                            {"TM", "条码", 100}, {"WL_NAME", "描述", 160}, {"WL_GG", "规格", 70, true},
+                            {"TM", "条码", 110}, {"WL_NAME", "描述", 160}, {"WL_GG", "规格", 70, true},
                             {"DW_NAME", "单位", 50, true}, {"DJ", "单价", 70}});
     } else {
         DBGridEh1 = new TDBGridEh(this);

@@ -3,6 +3,7 @@
 // grouping button, F3, refresh, Tab through the groups, printing to a PDF.
 #include "modules/trade/reports/report_forms.h"
 #include "modules/trade/tests/trade_documents_seed.h"
+#include "platform/basekit/forms/query_form.h"
 #include "platform/basekit/forms/report.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
@@ -316,6 +317,54 @@ TEST_F(ReportForms, PurchaseSummaryAndQuotationDetail)
     EXPECT_DOUBLE_EQ(quotes->AdoQry_Main->sum("DJ"), 3);
     EXPECT_TRUE(quotes->Lab_Condition->text().endsWith("  ●单位:<单据单位>"));
     EXPECT_TRUE(sink->messages().empty());
+}
+
+// Each options dialog names its filters as the report says: the partner, the
+// item, the warehouse where it filters by one, and the salesman.
+TEST_F(ReportForms, EveryDialogCaptionsItsFilters)
+{
+    struct R {
+        int code;
+        const char *captions;
+    };
+    for (const R &r : {R{271, "客    户|商    品|仓    库|业 务 员"}, R{261, "供 应 商|商    品|仓    库|业 务 员"},
+                       R{272, "客户代号|商    品|仓    库|业 务 员"}, R{262, "供 应 商|商    品|仓    库|采 购 员"},
+                       R{198, "客    户|商    品|业 务 员"}}) {
+        SCOPED_TRACE(r.code);
+        QStringList captions;
+        onDialog = [&](TFrm_Base &f) {
+            auto *d = qobject_cast<ReportDialog *>(&f);
+            ASSERT_TRUE(d);
+            for (tovix::widgets::TLinkEdit *e : {d->KH_ID, d->wl_id, d->CK_ID, d->YW_ID})
+                if (e)
+                    captions << e->DispLabelForId->text();
+            f.setModalResult(mrCancel);
+        };
+        delete openHosted<TFrm_Base_Qry>(r.code);
+        EXPECT_EQ(captions.join(u'|'), QString::fromUtf8(r.captions));
+    }
+}
+
+// The quotation detail shows a 13-digit barcode whole.
+TEST_F(ReportForms, TheQuotationDetailShowsABarcodeWhole)
+{
+    db->run("UPDATE D1801DW SET TM='6930000214838' WHERE ADW=1;"
+            "INSERT INTO D8100 (NOID, KH_GYS_ID, YW_ID, BDATE) VALUES ('Q1','K1','Y1','2024-03-05');"
+            "INSERT INTO D8100A (NOID, WL_ID, ADW, SL, DJ) VALUES ('Q1','A1',1,1,3);");
+    onDialog = [&](TFrm_Base &f) {
+        march(*qobject_cast<TFrm_Sys_Filter *>(&f));
+        click(f, "BTN1");
+    };
+    auto *quotes = openHosted<TCK200M>(198);
+    ASSERT_TRUE(quotes);
+    auto &grid = *quotes->DBGridEh;
+    ASSERT_EQ(groupIds(*quotes->AdoQry_Main), (std::vector<int>{0, 1}));
+    for (int i = 0; i < grid.columnCount(); ++i)
+        if (grid.column(i)->FieldName == "TM") {
+            const QString shown = grid.cellText(1, i);
+            EXPECT_EQ(shown, "6930000214838");
+            EXPECT_GE(grid.column(i)->Width, grid.fontMetrics().horizontalAdvance(shown) + 8);
+        }
 }
 
 // Pictures of the dialogs and a detail for a look by eye (TOVIX_FORM_SHOTS=folder).
