@@ -239,12 +239,14 @@ TEST_F(ReportStatements, ClosesSummedFirstGiveTheLineByLineRows)
                      .sql.contains("GROUP BY M.CK_ID, L.WL_ID"));
 }
 
-// The daily closes meeting the item, unit and class tables joined once per
-// item, and summed by date where the report reads of them only their date,
-// give the rows of the statement as first written (every close line looked
-// up itself), for every grouping column, by day and without a date, closes
+// The documents and the daily closes meeting the item, unit and class tables
+// joined once per report, and the closes summed by head (and class) where the
+// report reads nothing of their items but the class, give the rows of the
+// statement as first written (every line looked up itself), for every
+// grouping column and a few together, by day and without a date, closes
 // alone and beside the documents: an item with two base units of one name
-// (doubled), one without a class (dropped), one written in other case.
+// (doubled), one without a class (dropped), one written in other case, two
+// closes of one day in two warehouses, one not the user's.
 TEST_F(ReportStatements, ItemsJoinedOnceGiveTheRowsAsFirstWritten)
 {
     db->run("INSERT INTO D1801 (WL_ID, WL_NAME, WL_GG, CLASS_ID, WL_YS) VALUES ('A3','橙汁','1L','11',1),"
@@ -257,9 +259,10 @@ TEST_F(ReportStatements, ItemsJoinedOnceGiveTheRowsAsFirstWritten)
             " ('S1','A3',5,'01',2,7,14,5,10), ('S2','a4',6,'02',3,1.1111,3.33,1,3), ('S2','a1',1,'02',1,3,3,2,2);"
             "INSERT INTO D8103A (NOID, D8102AID, WL_ID, ADW, CK_ID, SL, SJ, SMONEY, DJ, MONEY) VALUES"
             " ('R1',1,'A3',4,'01',1,7,7,5,5), ('R1',1,'A4',6,'01',1,1,1,1,1);"
-            "INSERT INTO D713 (NOID, CK_ID, BDATE) VALUES ('P2','02','2024-03-09 22:30');"
+            "INSERT INTO D713 (NOID, CK_ID, BDATE) VALUES ('P2','02','2024-03-09 22:30'), ('P3','01','2024-03-09 22:30');"
             "INSERT INTO D713A (NOID, WL_ID, ADW, CK_ID, SL, ODJ, SMONEY, MONEY) VALUES"
-            " ('P2','A1',1,'02',2,3.3333,6.6,4.4), ('P2','a3',4,'02',7,1.25,8.75,5), ('P2','A4',6,'02',5,1,5,4);");
+            " ('P2','A1',1,'02',2,3.3333,6.6,4.4), ('P2','a3',4,'02',7,1.25,8.75,5), ('P2','A4',6,'02',5,1,5,4),"
+            " ('P3','A2',3,'01',1.5,6,9,7.2), ('P3','A3',4,'01',1,1.25,1.25,1);");
     struct Source {
         const char *name;
         std::array<bool, 4> kinds;
@@ -269,17 +272,22 @@ TEST_F(ReportStatements, ItemsJoinedOnceGiveTheRowsAsFirstWritten)
     const Source sources[] = {{"every kind", {true, true, true, true}, false},
                               {"closes alone", {false, false, false, true}, false},
                               {"the user's warehouses", {true, true, true, true}, true}};
-    const char *groups[] = {"KG_NAME", "bm_name", "YW_NAME", "CK_NAME", "CBIG",    "CSMA", "CID_S",
-                            "CID_B",   "WL_ID",   "WL_NAME", "WL_GG",   "dw_name", "C",    "noid"};
+    // each column alone, and a few together (the custom selection)
+    const QStringList groups[] = {{"KG_NAME"}, {"bm_name"}, {"YW_NAME"}, {"CK_NAME"}, {"CBIG"},
+                                  {"CSMA"},    {"CID_S"},   {"CID_B"},   {"WL_ID"},   {"WL_NAME"},
+                                  {"WL_GG"},   {"dw_name"}, {"C"},       {"noid"},    {"CK_NAME", "CBIG"},
+                                  {"noid", "CSMA", "CID_B"}, {"KG_NAME", "CK_NAME"}, {"CK_NAME", "WL_ID"}};
     for (const Source &src : sources) {
-        for (const char *g : groups) {
-            std::vector<GroupRow> rows{{.name = "组", .sql = g, .groupClass = "G", .presets = {true}}};
+        for (const QStringList &g : groups) {
+            std::vector<GroupRow> rows;
+            for (const QString &c : g)
+                rows.push_back({.name = "组" + c, .sql = c, .groupClass = "G", .presets = {true}});
             for (const char *sum : {"sl", "Omoney", "ZMONEY", "money", "BJ", "YL"})
                 rows.push_back(
                     {.name = QString::fromLatin1(sum) + "_", .sql = sum, .groupClass = "S", .presets = {true}});
             for (const int reportType : {1, 4}) {
                 SCOPED_TRACE(QStringLiteral("%1, %2, report type %3")
-                                 .arg(QLatin1String(src.name), QLatin1String(g))
+                                 .arg(QLatin1String(src.name), g.join('+'))
                                  .arg(reportType)
                                  .toStdString());
                 SummaryOptions o = march();
@@ -291,7 +299,9 @@ TEST_F(ReportStatements, ItemsJoinedOnceGiveTheRowsAsFirstWritten)
                 const ReportStatement asWritten = buildSummary(salesSummary(), o, rows, "A", "");
                 ASSERT_NE(faster.sql, asWritten.sql);
                 // summed by head (and class) unless the report reads the closes' items
-                const bool byHead = !QStringList{"WL_ID", "WL_NAME", "WL_GG", "dw_name"}.contains(g);
+                bool byHead = true;
+                for (const QString &c : g)
+                    byHead = byHead && !QStringList{"WL_ID", "WL_NAME", "WL_GG", "dw_name"}.contains(c);
                 EXPECT_EQ(faster.sql.contains("GROUP BY M.BDATE"), byHead);
                 EXPECT_EQ(faster.sql.contains("GROUP BY M.CK_ID, L.WL_ID"), !byHead && reportType == 4);
                 const Rows expected = sorted(rowsOf(db->rows(asWritten.sql)));
