@@ -300,35 +300,52 @@ QString salesItemColumns(const SummaryOptions &o)
                                            " D1801.CLASS_ID AS CID_S, D1801.OID AS CID_B,D1801.CBIG, D1801.CSMA,");
 }
 
-// The goods-movement source of the sales summary.
-QString salesMovements(const SummaryOptions &o, const QString &cond, const QString &posCond, const CloseSums &closeSums)
+// The goods-movement source of the sales summary. byHead: the report reads
+// of the documents' lines nothing but their head and plain sums, so each
+// document's lines are summed first, in the order of the head's key (no
+// sort): the report's own grouping then sorts a row a document instead of a
+// row a line; the item columns it does not read are NULL.
+QString salesMovements(const SummaryOptions &o, const QString &cond, const QString &posCond, const CloseSums &closeSums,
+                       bool byHead)
 {
     const auto range = [&](const char *table) {
         return QStringLiteral(" and (%1.bdate>=%2) and (%1.bdate<%3)")
             .arg(QLatin1String(table), dateFrom(o.from), dateTo(o.to));
     };
+    // a line's value, or the sum of the head's lines
+    const auto v = [byHead](const QString &value) { return byHead ? "SUM(" + value + ")" : value; };
+    const QString items = byHead ? QStringLiteral(" NULL AS WL_ID, NULL AS WL_NAME, NULL AS WL_GG, NULL AS dw_name,"
+                                                  " NULL AS CID_S, NULL AS CID_B, NULL AS CBIG, NULL AS CSMA,")
+                                 : salesItemColumns(o);
+    const auto heads = [byHead](const char *table, bool kind) {
+        const QString h = QLatin1String(table);
+        return byHead ? " GROUP BY " + h + ".noid," + (kind ? h + ".C," : QString()) + h +
+                            ".bdate,d1008.bm_name,d1102.KG_NAME, D1101.YW_NAME, D1007.CK_NAME"
+                      : QString();
+    };
     QString sql;
     const bool cash = o.kinds[0], delivery = o.kinds[1];
     if (cash || delivery) {
-        const QString cost = o.costVisible ? QStringLiteral(" d8102a.money as BJ,d8102a.Smoney-d8102a.money AS YL")
+        const QString cost = o.costVisible ? " " + v("d8102a.money") + " as BJ," + v("d8102a.Smoney-d8102a.money") +
+                                                 " AS YL"
                                            : QStringLiteral("0.00 as bj,0.00 as YL");
         sql += " SELECT d8102.C,d8102.bdate,d8102.noid,d1008.bm_name,d1102.KG_NAME, D1101.YW_NAME, D1007.CK_NAME," +
-               salesItemColumns(o) +
-               " d8102a.sl * B.abase AS sl, d8102a.smoney as Omoney,0.00 AS ZMONEY,d8102a.smoney as money," + cost +
-               salesLineJoins(o, "d8102") + cond + range("d8102");
+               items + " " + v("d8102a.sl * B.abase") + " AS sl, " + v("d8102a.smoney") + " as Omoney,0.00 AS ZMONEY," +
+               v("d8102a.smoney") + " as money," + cost + salesLineJoins(o, "d8102") + cond + range("d8102");
         if (cash != delivery)
             sql += cash ? QStringLiteral(" and (d8102.C = 1) ") : QStringLiteral(" and (d8102.C = 0) ");
+        sql += heads("d8102", true);
     }
     if (o.kinds[2]) {
         if (cash || delivery)
             sql += QStringLiteral(" UNION ALL");
-        const QString cost = o.costVisible
-                                 ? QStringLiteral("0- d8103a.money as BJ,0-(d8103a.Smoney-d8103a.money) AS YL")
-                                 : QStringLiteral("0.00 as bj,0.00 as YL");
+        const QString cost = o.costVisible ? v("0- d8103a.money") + " as BJ," + v("0-(d8103a.Smoney-d8103a.money)") +
+                                                 " AS YL"
+                                           : QStringLiteral("0.00 as bj,0.00 as YL");
         sql += " SELECT 2 AS C,d8103.bdate,d8103.noid,d1008.bm_name,d1102.KG_NAME, D1101.YW_NAME, D1007.CK_NAME," +
-               salesItemColumns(o) +
-               "0-( d8103a.sl * B.abase) AS sl, 0-d8103a.smoney as Omoney, 0.00 as Zmoney, 0-d8103a.smoney as money," +
-               cost + salesLineJoins(o, "d8103") + cond + range("d8103");
+               items + v("0-( d8103a.sl * B.abase)") + " AS sl, " + v("0-d8103a.smoney") +
+               " as Omoney, 0.00 as Zmoney, " + v("0-d8103a.smoney") + " as money," + cost + salesLineJoins(o, "d8103") + cond + range("d8103") +
+               heads("d8103", false);
     }
     if (o.kinds[3]) {
         if (cash || delivery || o.kinds[2])
@@ -503,6 +520,12 @@ ReportStatement buildSummary(const SummarySide &side, const SummaryOptions &o, c
     closeSums.kind = closesByHead   ? CloseSums::ByHead
                      : closesByItem ? CloseSums::ByItem
                                     : CloseSums::Lines;
+    // the documents' lines summed by head when the report reads of them
+    // nothing of their items, classes included
+    bool docsByHead = closesByHead;
+    for (const QString &c : closeSums.keys)
+        if (!QStringList{"noid", "CK_NAME"}.contains(c, Qt::CaseInsensitive))
+            docsByHead = false;
 
     QString head;
     if (o.movements) {
@@ -513,7 +536,8 @@ ReportStatement buildSummary(const SummarySide &side, const SummaryOptions &o, c
             return out;
         }
         sel += " from ( " +
-               (side.sales ? salesMovements(o, cond, posCond, closeSums) : purchaseMovements(o, cond)) + ") TMP ";
+               (side.sales ? salesMovements(o, cond, posCond, closeSums, docsByHead) : purchaseMovements(o, cond)) +
+               ") TMP ";
         head = warehouseTable(o.userWarehousesOnly, o.userId);
         if (side.sales && !o.itemsPerLine)
             head += QLatin1String(kItemsTable);

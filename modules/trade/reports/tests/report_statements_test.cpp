@@ -240,9 +240,10 @@ TEST_F(ReportStatements, ClosesSummedFirstGiveTheLineByLineRows)
 }
 
 // The documents and the daily closes meeting the item, unit and class tables
-// joined once per report, and the closes summed by head (and class) where the
-// report reads nothing of their items but the class, give the rows of the
-// statement as first written (every line looked up itself), for every
+// joined once per report, the closes summed by head (and class) where the
+// report reads nothing of their items but the class, and the documents'
+// lines summed by head where it reads nothing of their items, give the rows
+// of the statement as first written (every line looked up itself), for every
 // grouping column and a few together, by day and without a date, closes
 // alone and beside the documents: an item with two base units of one name
 // (doubled), one without a class (dropped), one written in other case, two
@@ -304,6 +305,12 @@ TEST_F(ReportStatements, ItemsJoinedOnceGiveTheRowsAsFirstWritten)
                     byHead = byHead && !QStringList{"WL_ID", "WL_NAME", "WL_GG", "dw_name"}.contains(c);
                 EXPECT_EQ(faster.sql.contains("GROUP BY M.BDATE"), byHead);
                 EXPECT_EQ(faster.sql.contains("GROUP BY M.CK_ID, L.WL_ID"), !byHead && reportType == 4);
+                // the documents' lines summed by head unless the report reads their items or classes
+                bool docsByHead = src.kinds[0];
+                for (const QString &c : g)
+                    docsByHead = docsByHead && QStringList{"KG_NAME", "bm_name", "YW_NAME", "CK_NAME", "C", "noid"}
+                                                   .contains(c);
+                EXPECT_EQ(faster.sql.contains("GROUP BY d8102.noid"), docsByHead);
                 const Rows expected = sorted(rowsOf(db->rows(asWritten.sql)));
                 EXPECT_EQ(sorted(rowsOf(db->rows(faster.sql))), expected);
                 EXPECT_FALSE(expected.empty());
