@@ -344,8 +344,8 @@ QString salesMovements(const SummaryOptions &o, const QString &cond, const QStri
                                            : QStringLiteral("0.00 as bj,0.00 as YL");
         sql += " SELECT 2 AS C,d8103.bdate,d8103.noid,d1008.bm_name,d1102.KG_NAME, D1101.YW_NAME, D1007.CK_NAME," +
                items + v("0-( d8103a.sl * B.abase)") + " AS sl, " + v("0-d8103a.smoney") +
-               " as Omoney, 0.00 as Zmoney, " + v("0-d8103a.smoney") + " as money," + cost + salesLineJoins(o, "d8103") + cond + range("d8103") +
-               heads("d8103", false);
+               " as Omoney, 0.00 as Zmoney, " + v("0-d8103a.smoney") + " as money," + cost +
+               salesLineJoins(o, "d8103") + cond + range("d8103") + heads("d8103", false);
     }
     if (o.kinds[3]) {
         if (cash || delivery || o.kinds[2])
