@@ -1,9 +1,9 @@
 // tovix-bench-reports: the purchase and sales reports on the large data set.
 // Each summary report (271 sales, 261 purchases) on a year of documents,
-// every preset button, on goods movements (the sales side with the daily
-// closes) and on orders; each detail report (272 sales, 262 purchases
-// through SYS_M, on goods movements and on orders; 198 quotations through
-// SYS_MX) on a month of documents, every grouping button. Each is timed from
+// every preset button, by day and without a date, on goods movements (the
+// sales side with the daily closes) and on orders; each detail report (272
+// sales, 262 purchases through SYS_M, on goods movements and on orders; 198
+// quotations through SYS_MX) on a month of documents, every grouping button. Each is timed from
 // the button to the report's rows shown. Beside the forms, the statement
 // they ran goes bare through the engine, and for the details the inner query
 // alone, so that SYS_M's own share shows.
@@ -140,16 +140,19 @@ void measureSummaries(const QString &where, int runs, std::vector<Ran> *ran)
     const Side sides[] = {{271, "sales summary", &tovix::trade::salesSummary},
                           {261, "purchase summary", &tovix::trade::purchaseSummary}};
     // Goods movements (on the sales side with and without the daily closes)
-    // and orders, on a year; the sales side with the daily closes also on a
-    // month.
+    // and orders, on a year, by day and without a date; the sales side with
+    // the daily closes also on a month by day.
     struct Source {
-        bool movements, closes, year;
+        bool movements, closes, year, byDay;
         const char *text;
     };
-    const Source sources[] = {{true, true, true, "movements with the daily closes, a year"},
-                              {true, false, true, "movements without the daily closes, a year"},
-                              {true, true, false, "movements with the daily closes, a month"},
-                              {false, false, true, "orders, a year"}};
+    const Source sources[] = {{true, true, true, true, "movements with the daily closes, a year"},
+                              {true, true, true, false, "movements with the daily closes, a year, no date"},
+                              {true, false, true, true, "movements without the daily closes, a year"},
+                              {true, false, true, false, "movements without the daily closes, a year, no date"},
+                              {true, true, false, true, "movements with the daily closes, a month"},
+                              {false, false, true, true, "orders, a year"},
+                              {false, false, true, false, "orders, a year, no date"}};
     for (const Side &s : sides) {
         auto report = openReport<tovix::trade::SummaryReport>(s.code);
         for (const Source &src : sources) {
@@ -159,7 +162,8 @@ void measureSummaries(const QString &where, int runs, std::vector<Ran> *ran)
             if (sales && src.movements && !src.closes && !src.year)
                 continue;
             const QString source = sales || !src.movements ? QString::fromLatin1(src.text)
-                                                           : QStringLiteral("movements, a year");
+                                   : src.byDay                 ? QStringLiteral("movements, a year")
+                                                               : QStringLiteral("movements, a year, no date");
             for (const tovix::trade::SummaryPreset &p : s.side().presets) {
                 if (!src.movements && s.side().warehousePresets.contains(QLatin1String(p.button)))
                     continue; // for goods movements only
@@ -173,7 +177,8 @@ void measureSummaries(const QString &where, int runs, std::vector<Ran> *ran)
                         tick({d.BSCHK1_1, d.BSCHK1_2, d.BSCHK1_3, d.BSCHK2_1, d.BSCHK2_2, d.BSCHK2_3, d.BSCHK2_4});
                         if (d.BSCHK1_4)
                             d.BSCHK1_4->setChecked(src.closes);
-                        d.RB1->setChecked(true); // by day, as the dialog first opens
+                        // by day, as the dialog first opens, or without a date
+                        (src.byDay ? d.RB1 : d.RB4)->setChecked(true);
                         d.BDATE->setValue(src.year ? tovix::today().addDays(-364) : tovix::today().addMonths(-1));
                         d.EDATE->setValue(tovix::today());
                     },
