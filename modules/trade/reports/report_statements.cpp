@@ -539,8 +539,12 @@ ReportStatement buildSummary(const SummarySide &side, const SummaryOptions &o, c
                (side.sales ? salesMovements(o, cond, posCond, closeSums, docsByHead) : purchaseMovements(o, cond)) +
                ") TMP ";
         head = warehouseTable(o.userWarehousesOnly, o.userId);
-        if (side.sales && !o.itemsPerLine)
-            head += QLatin1String(kItemsTable);
+        if (!o.itemsPerLine) {
+            // indexed, the warehouses are met once a document instead of once a line
+            head += QStringLiteral("CREATE INDEX IX_TCK_CK_ID ON #TCK (CK_ID);");
+            if (side.sales)
+                head += QLatin1String(kItemsTable);
+        }
     } else {
         if (!o.states[0] && !o.states[1]) {
             out.refusal = QStringLiteral("<已完成、未完成>  至少选择一项以上进行查询");
