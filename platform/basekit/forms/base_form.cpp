@@ -4,10 +4,12 @@
 #include "platform/core/silent_abort.h"
 #include "platform/widgets/support/popup_host.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 namespace tovix::basekit {
@@ -200,6 +202,17 @@ bool TFrm_Base::eventFilter(QObject *watched, QEvent *event)
     return swallow || !self;
 }
 
+bool userCanChange(const QWidget *w)
+{
+    if (!w->isEnabled())
+        return false;
+    if (auto e = qobject_cast<const QLineEdit *>(w))
+        return !e->isReadOnly();
+    if (auto s = qobject_cast<const QAbstractSpinBox *>(w))
+        return !s->isReadOnly();
+    return true;
+}
+
 void TFrm_Base::bindExitCheck(QWidget *edit, std::function<void()> check)
 {
     for (auto &e : exitChecks_)
@@ -218,6 +231,10 @@ bool TFrm_Base::runExitCheck(QWidget *edit, const std::function<void()> &check)
     // A window opened over the form (a pick list, a message) is not leaving
     // the edit; the focus comes back to it.
     if (now && edit && now->window() != edit->window())
+        return true;
+    // A control the user cannot change (locked by the mode) holds nothing
+    // typed to check.
+    if (edit && !userCanChange(edit))
         return true;
     if (inExitCheck_)
         return true;

@@ -28,6 +28,10 @@ enum ModalResult : int {
 
 class TFrm_Base;
 
+// Whether the user can change the control's value: enabled and, for a line
+// edit or spin box, not read-only.
+bool userCanChange(const QWidget *w);
+
 // Test seam for modal showing: while a driver is installed, ShowModal shows the
 // form, hands it to the driver instead of waiting in an event loop, and returns
 // the modal result the driver left (mrCancel when it left none).
@@ -77,7 +81,8 @@ public:
 
     // --- exit checks ---
     // Runs check when the focus leaves edit, unless it goes to the exempt control
-    // (the dialog's btn_Cancel) or into the edit's own pop-up. A refusal
+    // (the dialog's btn_Cancel) or into the edit's own pop-up, or the user cannot
+    // change the edit (userCanChange). A refusal
     // (SilentAbort after its message) puts the focus back into the edit and stops
     // the action the focus change started (see actionBlocked()).
     void bindExitCheck(QWidget *edit, std::function<void()> check);

@@ -62,17 +62,6 @@ QString valueOf(const QWidget *w)
     return {};
 }
 
-bool userCanChange(const QWidget *w)
-{
-    if (!w->isEnabled())
-        return false;
-    if (auto e = qobject_cast<const QLineEdit *>(w))
-        return !e->isReadOnly();
-    if (auto s = qobject_cast<const QAbstractSpinBox *>(w))
-        return !s->isReadOnly();
-    return true;
-}
-
 // The view holding the grid's open cell editor.
 QTableView *editorView(tovix::widgets::TDBGridEh *grid, QWidget *editor)
 {

@@ -445,6 +445,33 @@ TEST_F(EntryBody, EditLockListHoldsInEditOnly)
     }
 }
 
+// The number is locked while editing: clicking into it and tabbing on runs
+// no exit check (one that renumbers a taken number would renumber the
+// document being edited); a new document's number is checked.
+TEST_F(EntryBody, LeavingALockedEditRunsNoExitCheck)
+{
+    int runs = 0;
+    editor->bindExitCheck(editor->Edit1, [&] {
+        ++runs;
+        editor->Edit1->setText("SO9");
+    });
+    for (const QString &mode : {kModeEdit, kModeAdd}) {
+        SCOPED_TRACE(mode.toStdString());
+        runs = 0;
+        open(mode);
+        editor->KH_ID->setText("K01"); // the customer's own check passes
+        const QString number = editor->Edit1->text();
+        QTest::mouseClick(editor->Edit1, Qt::LeftButton);
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), editor->Edit1);
+        QTest::keyClick(editor->Edit1, Qt::Key_Tab);
+        settle();
+        EXPECT_NE(QApplication::focusWidget(), editor->Edit1);
+        EXPECT_EQ(runs, mode == kModeEdit ? 0 : 1);
+        EXPECT_EQ(editor->Edit1->text(), mode == kModeEdit ? number : QString("SO9"));
+    }
+}
+
 TEST_F(EntryBody, OpeningFocusesTheFirstControlAndShowsTheUser)
 {
     struct Case {
