@@ -1,6 +1,7 @@
 #include "modules/trade/orders/order_documents.h"
 
 #include "modules/documents/document_steps.h"
+#include "platform/widgets/support/delphi_color.h"
 
 namespace tovix::trade {
 
@@ -25,10 +26,15 @@ RecordDescription headOf(const char *table, const char *numberCaption, Partner p
 
 std::vector<GridColumn> orderColumns(const char *sentTitle)
 {
-    return {{"WL_ID", "商品编号", 90},          {"WL_NAME", "商品名称", 140, true}, {"WL_GG", "规格", 70, true},
-            {"DW_NAME", "单位", 50},            {"SL", "数量", 70, false, true},     {"DJ", "单价", 70},
-            {"MONEY", "金额", 80, false, true}, {"SL_SEND", sentTitle, 70, true},   {"NOTE", "备注", 120},
-            {"TM", "条码", 110, true}};
+    std::vector<GridColumn> c = {
+        {"WL_ID", "商品编号", 90},          {"WL_NAME", "商品名称", 140, true}, {"WL_GG", "规格", 70, true},
+        {"DW_NAME", "单位", 50},            {"SL", "数量", 70, false, true},     {"DJ", "单价", 70},
+        {"MONEY", "金额", 80, false, true}, {"SL_SEND", sentTitle, 70, true},   {"NOTE", "备注", 120},
+        {"TM", "条码", 110, true}};
+    setLooks(c, {{"SL", tovix::widgets::dc::clBlue, true, "0.00"},
+                 {"DJ", 0, true},
+                 {"MONEY", tovix::widgets::dc::clGreen, true}});
+    return c;
 }
 
 std::vector<ListColumnDescription> listColumns(const char *codeTitle, const char *nameTitle, const char *payTitle,
@@ -188,7 +194,10 @@ const DocumentDescriptor &quotation()
                      {"SL", "数量", 70, false, true},     {"SJ", "单价", 70},
                      {"SMONEY", "金额", 80, false, true}, {"TM", "条码", 110, true},
                      {"NOTE", "备注", 120}};
-        setLooks(d.columns, {{.field = "TM", .centred = true}});
+        setLooks(d.columns, {{"SL", tovix::widgets::dc::clBlue, true, "0.00"},
+                             {"SJ", 0, true},
+                             {"SMONEY", tovix::widgets::dc::clGreen, true},
+                             {.field = "TM", .centred = true}});
         d.pricePicker = PricePicker::Always;
         d.userNameFromLabel = true;
         d.listColumns = listColumns("供应商代号", "供应商", "采购方式代号", false);

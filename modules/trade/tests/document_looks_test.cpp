@@ -107,9 +107,12 @@ TEST_F(DocumentLooks, TheLineGridsCarryTheirColumnsLooks)
     };
     const auto resetTwoQuantities = qScopeGuard([] { U_glo().GPARAM28 = false; });
     for (const G &g :
-         {G{197, false, "WL_ID WL_NAME WL_GG DW_NAME SL SJ SMONEY TM NOTE", "SL:Σ SMONEY:Σ TM:centred"},
-          G{201, false, "WL_ID WL_NAME WL_GG DW_NAME SL DJ MONEY SL_SEND NOTE TM", "SL:Σ MONEY:Σ"},
-          G{211, false, "WL_ID WL_NAME WL_GG DW_NAME SL DJ MONEY SL_SEND NOTE TM", "SL:Σ MONEY:Σ"},
+         {G{197, false, "WL_ID WL_NAME WL_GG DW_NAME SL SJ SMONEY TM NOTE",
+            "SL:cff0000:b:Σ0.00 SJ:b SMONEY:c8000:b:Σ TM:centred"},
+          G{201, false, "WL_ID WL_NAME WL_GG DW_NAME SL DJ MONEY SL_SEND NOTE TM",
+            "SL:cff0000:b:Σ0.00 DJ:b MONEY:c8000:b:Σ"},
+          G{211, false, "WL_ID WL_NAME WL_GG DW_NAME SL DJ MONEY SL_SEND NOTE TM",
+            "SL:cff0000:b:Σ0.00 DJ:b MONEY:c8000:b:Σ"},
           G{202, false, "NOID WL_ID WL_NAME WL_GG DW_NAME SL SJ SMONEY DJ MONEY SL_RETURN NOTE TM",
             "SL:cff0000:b:Σ0.00 SMONEY:c8000:Σ MONEY:c8000:b:Σ0.00"},
           G{212, false, "NOID WL_ID WL_NAME WL_GG DW_NAME SL DJ MONEY JDATE SL_RETURN NOTE TM", "SL:Σ MONEY:Σ"},
