@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
-#include <unordered_map>
 
 namespace tovix {
 
@@ -72,7 +71,89 @@ size_t rowsPerBlockFor(size_t width)
     return std::max<size_t>(1, kBlockCells / std::max<size_t>(1, width));
 }
 
+quint64 mix(quint64 x)
+{
+    x ^= x >> 32;
+    x *= 0xd6e8feb86659fd93ull;
+    x ^= x >> 32;
+    return x;
+}
+
+// A hash of a text's bytes, 8 at a time.
+quint64 hashText(const char *p, size_t n)
+{
+    quint64 h = 0x9e3779b97f4a7c15ull ^ n;
+    for (; n >= 8; p += 8, n -= 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        h = mix(h ^ w);
+    }
+    if (n) {
+        quint64 w = 0;
+        std::memcpy(&w, p, n);
+        h = mix(h ^ w);
+    }
+    return h;
+}
+
 } // namespace
+
+// The texts of a column stored so far: open addressing on a hash of their
+// bytes, each slot where its text lies in the result and the cell word for
+// it. Most columns that share texts hold few of them.
+struct ResultRows::TextMemo {
+    struct Slot {
+        const char *at = nullptr;
+        quint32 n = 0;
+        quint32 hash = 0;
+        qint64 word = -1; // -1: empty
+    };
+    std::vector<Slot> table; // a power of two of them, at most half in use
+    size_t used = 0;
+    std::string_view last;
+    qint64 lastWord = -1;
+    size_t lookups = 0;
+    size_t misses = 0;
+    bool off = false;
+
+    // The word of an equal text stored before, or -1.
+    qint64 find(std::string_view text, quint64 h) const
+    {
+        if (table.empty())
+            return -1;
+        const size_t mask = table.size() - 1;
+        for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
+            const Slot &s = table[i];
+            if (s.word < 0)
+                return -1;
+            if (s.hash == quint32(h >> 32) && s.n == text.size() && std::memcmp(s.at, text.data(), text.size()) == 0)
+                return s.word;
+        }
+    }
+
+    void add(std::string_view stored, quint64 h, qint64 word)
+    {
+        if (2 * (used + 1) > table.size()) {
+            std::vector<Slot> old = std::move(table);
+            table.assign(std::max<size_t>(32, 2 * old.size()), Slot());
+            for (const Slot &s : old)
+                if (s.word >= 0)
+                    place(s, size_t(hashText(s.at, s.n)));
+        }
+        place({stored.data(), quint32(stored.size()), quint32(h >> 32), word}, size_t(h));
+        ++used;
+    }
+
+private:
+    void place(const Slot &s, size_t h)
+    {
+        const size_t mask = table.size() - 1;
+        size_t i = h & mask;
+        while (table[i].word >= 0)
+            i = (i + 1) & mask;
+        table[i] = s;
+    }
+};
 
 // ---------------------------------------------------------------- the store
 
@@ -190,6 +271,8 @@ std::vector<QVariant> ResultRow::values() const
         v[c] = rows_->value(row_, c);
     return v;
 }
+
+ResultRows::ResultRows() = default;
 
 ResultRows::ResultRows(std::initializer_list<std::vector<QVariant>> rows)
 {
@@ -566,10 +649,10 @@ void ResultRows::setText(size_t r, size_t c, const char *utf8, size_t n, bool sh
         return;
     }
     qint64 word = -1;
+    const quint64 h = m.off ? 0 : hashText(utf8, n);
     if (!m.off) {
         ++m.lookups;
-        if (auto it = m.words.find(text); it != m.words.end())
-            word = it->second;
+        word = m.find(text, h);
     }
     if (word < 0) {
         word = storeBytes(utf8, n);
@@ -580,9 +663,9 @@ void ResultRows::setText(size_t r, size_t c, const char *utf8, size_t n, bool sh
             // Texts that mostly differ are not worth looking up.
             if (++m.misses >= kMostlyNew && m.misses * 4 > m.lookups * 3) {
                 m.off = true;
-                m.words = {};
-            } else if (m.words.size() < kMaxShared) {
-                m.words.emplace(stored, word);
+                m.table = {};
+            } else if (m.used < kMaxShared) {
+                m.add(stored, h, word);
             }
         }
         m.last = stored;

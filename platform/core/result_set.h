@@ -136,7 +136,7 @@ private:
 
 class ResultRows {
 public:
-    ResultRows() = default;
+    ResultRows();
     ResultRows(std::initializer_list<std::vector<QVariant>> rows);
     ResultRows(const ResultRows &o);
     ResultRows(ResultRows &&o) noexcept;
@@ -249,14 +249,7 @@ private:
     // The memory the blocks lie in, shared by copies of the rows.
     class Store;
     // The texts of a column stored so far, to use an equal one again.
-    struct TextMemo {
-        std::unordered_map<std::string_view, qint64> words;
-        std::string_view last;
-        qint64 lastWord = -1;
-        size_t lookups = 0;
-        size_t misses = 0;
-        bool off = false;
-    };
+    struct TextMemo;
 
     void put(size_t r, size_t c, CellKind k, qint64 word);
     qint64 storeBytes(const char *data, size_t n);

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using tovix::CellKind;
 using tovix::ResultRows;
@@ -112,6 +114,39 @@ TEST(ResultRows, EqualTextsOfAColumnAreHeldOnce)
     EXPECT_EQ(rows.textBytes(1, 0).data(), rows.textBytes(4, 0).data());
     EXPECT_NE(rows.textBytes(0, 1).data(), rows.textBytes(2, 1).data());
     EXPECT_EQ(rows[3][0], QVariant(QStringLiteral("饮料")));
+}
+
+// Hundreds of texts in a column, of every length around the 8-byte steps
+// the look-up reads them in and differing in their last byte only, each met
+// again after others: an equal text is held once and each reads back as it
+// was given.
+TEST(ResultRows, ManyTextsOfAColumnAreEachHeldOnce)
+{
+    const std::string letters = "饮料ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::vector<std::string> texts{""};
+    for (size_t n = 1; n <= 26; ++n)
+        for (char last = 'a'; last < 'a' + 24; ++last)
+            texts.push_back(letters.substr(0, n - 1) + last);
+    std::vector<size_t> order; // each text, at once again, and an earlier one
+    for (size_t i = 0; i < texts.size(); ++i)
+        order.insert(order.end(), {i, i, i / 2});
+    for (size_t i = texts.size(); i-- > 0;)
+        order.push_back(i);
+    ResultRows rows;
+    rows.setWidth(1);
+    for (size_t r = 0; r < order.size(); ++r) {
+        rows.appendRow();
+        rows.setText(r, 0, texts[order[r]].data(), texts[order[r]].size());
+    }
+    std::vector<const char *> first(texts.size(), nullptr);
+    for (size_t r = 0; r < order.size(); ++r) {
+        const std::string &want = texts[order[r]];
+        ASSERT_EQ(rows.textBytes(r, 0), want) << "row " << r;
+        const char *&at = first[order[r]];
+        if (!at)
+            at = rows.textBytes(r, 0).data();
+        EXPECT_EQ(rows.textBytes(r, 0).data(), at) << "row " << r << ": \"" << want << "\" held twice";
+    }
 }
 
 TEST(ResultRows, IntegersTurnDecimalWhereAColumnHoldsFractions)
