@@ -124,9 +124,8 @@ int ClientDataSet::contextId() const
 
 QVariant ClientDataSet::storedValue(int id, int slot) const
 {
-    const std::vector<QVariant> &own = cells_[size_t(id)];
-    if (!own.empty())
-        return own[size_t(slot)];
+    if (size_t(id) < cells_.size() && !cells_[size_t(id)].empty())
+        return cells_[size_t(id)][size_t(slot)];
     const int row = recs_[size_t(id)].baseRow;
     const int column = size_t(slot) < baseColumns_.size() ? baseColumns_[size_t(slot)] : -1;
     return row < 0 || column < 0 ? QVariant() : base_.value(size_t(row), size_t(column));
@@ -141,8 +140,9 @@ QVariant ClientDataSet::valueOf(int id, int slot) const
 
 std::vector<QVariant> ClientDataSet::rowCopy(int id) const
 {
-    if (!cells_[size_t(id)].empty() || recs_[size_t(id)].baseRow < 0)
-        return cells_[size_t(id)];
+    const bool own = size_t(id) < cells_.size() && !cells_[size_t(id)].empty();
+    if (own || recs_[size_t(id)].baseRow < 0)
+        return own ? cells_[size_t(id)] : std::vector<QVariant>();
     std::vector<QVariant> row(static_cast<size_t>(dataFields_));
     for (int slot = 0; slot < dataFields_; ++slot)
         row[size_t(slot)] = storedValue(id, slot);
@@ -151,6 +151,8 @@ std::vector<QVariant> ClientDataSet::rowCopy(int id) const
 
 void ClientDataSet::setRow(int id, const std::vector<QVariant> &values)
 {
+    if (cells_.size() <= size_t(id))
+        cells_.resize(size_t(id) + 1);
     cells_[size_t(id)] = values;
 }
 

@@ -351,8 +351,9 @@ public:
 private:
     friend class Field;
     // Values live in cells_, one row of dataFields_ cells per record id; a
-    // record of a loaded result keeps its row there empty and its values in
-    // base_ (the result's rows taken over as they came), until it is written.
+    // record of a loaded result has an empty row there, or none where cells_
+    // ends before it, and its values in base_ (the result's rows taken over
+    // as they came), until it is written.
     struct Rec {
         std::vector<QVariant> orig;
         int baseRow = -1; // its row in base_

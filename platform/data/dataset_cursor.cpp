@@ -121,6 +121,7 @@ void ClientDataSet::startInsert(bool atEnd)
     Rec r;
     r.status = UpdateStatus::Inserted;
     recs_.push_back(std::move(r));
+    cells_.resize(size_t(id));
     cells_.emplace_back(size_t(dataFields_));
     const int curId = currentId();
     if (atEnd || curId < 0) {
@@ -228,7 +229,7 @@ void ClientDataSet::cancel()
         notify(DataSetEvent::RowRemoved, pos);
         if (size_t(id) + 1 == recs_.size()) {
             recs_.pop_back();
-            cells_.pop_back();
+            cells_.resize(std::min(cells_.size(), recs_.size()));
         }
         if (view_.empty()) {
             cur_ = -1;

@@ -226,8 +226,9 @@ void ClientDataSet::loadRows(const tovix::ResultSet &rs, tovix::ResultRows *take
         if (m.column >= 0 && (src.columnKinds(size_t(m.column)) & ~kindsThatFit(m.field->type_)) != 0)
             unsure.push_back(m);
 
+    // Rows of their own only up to the last record that needs one.
     const size_t n = src.size();
-    std::vector<std::vector<QVariant>> cells(n);
+    std::vector<std::vector<QVariant>> cells;
     for (size_t r = 0; r < n && !unsure.empty(); ++r) {
         bool own = false;
         for (const Map &m : unsure)
@@ -237,6 +238,7 @@ void ClientDataSet::loadRows(const tovix::ResultSet &rs, tovix::ResultRows *take
             }
         if (!own)
             continue;
+        cells.resize(r + 1);
         std::vector<QVariant> &row = cells[r];
         row.resize(maps.size());
         for (size_t i = 0; i < maps.size(); ++i)
@@ -435,13 +437,15 @@ void ClientDataSet::compactDeadRecords()
     std::vector<Rec> kept;
     kept.reserve(recs_.size());
     std::vector<std::vector<QVariant>> cells;
-    cells.reserve(cells_.size());
     for (size_t i = 0; i < recs_.size(); ++i) {
         if (recs_[i].dead)
             continue;
         newId[i] = int(kept.size());
         kept.push_back(std::move(recs_[i]));
-        cells.push_back(std::move(cells_[i]));
+        if (i < cells_.size() && !cells_[i].empty()) {
+            cells.resize(kept.size() - 1);
+            cells.push_back(std::move(cells_[i]));
+        }
     }
     recs_ = std::move(kept);
     cells_ = std::move(cells);

@@ -57,24 +57,31 @@ inline Rows applyDelta(Rows base, const DataPacket &delta)
     return base;
 }
 
-// The table the random edits work on.
-inline void defineRandomTable(ClientDataSet &ds)
+// The fields of the table the random edits work on.
+inline void addRandomTableFields(ClientDataSet &ds)
 {
     ds.addField("KEY", FieldType::Integer);
     ds.addField("NAME", FieldType::String, 10);
     ds.addField("SL", FieldType::Float);
     ds.addField("T", FieldType::Boolean);
+}
+
+// The table, empty.
+inline void defineRandomTable(ClientDataSet &ds)
+{
+    addRandomTableFields(ds);
     ds.createDataSet();
 }
 
 // steps random appends, inserts, edits, deletes, sorts, filters, merges,
-// cancels, file round trips and copies; afterStep runs after each.
+// cancels, file round trips and copies, from the rows the dataset holds
+// (with no change logged yet); afterStep runs after each.
 inline void editAtRandom(ClientDataSet &ds, int steps, const std::function<void()> &afterStep = {})
 {
     QTemporaryDir dir;
     std::mt19937 rng(20261212);
-    Rows base;
-    qlonglong nextKey = 1;
+    Rows base = rowsOf(ds.data());
+    qlonglong nextKey = base.empty() ? 1 : base.rbegin()->first + 1;
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
     auto randomValues = [&] {
         if (pick(5) == 0)
