@@ -3,6 +3,7 @@
 #include "platform/text/gbk.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -89,22 +90,32 @@ std::uint32_t nextKey(std::string_view s, size_t &pos)
     return 0x10000u + std::uint32_t(cp);
 }
 
-} // namespace
-
-int compare(std::string_view a, std::string_view b)
+// Index of the first byte in which a and b differ, or common when the first
+// common bytes are the same.
+size_t firstDifference(std::string_view a, std::string_view b, size_t common)
 {
-    // Identical bytes compare equal: skip the common prefix, a word at a time,
-    // back to the start of a character the first difference falls in.
-    const size_t common = std::min(a.size(), b.size());
     size_t i = 0;
-    for (std::uint64_t x, y; i + 8 <= common; i += 8) {
+    for (; i + 8 <= common; i += 8) {
+        std::uint64_t x, y;
         std::memcpy(&x, a.data() + i, 8);
         std::memcpy(&y, b.data() + i, 8);
-        if (x != y)
-            break;
+        if (const std::uint64_t d = x ^ y) {
+            if constexpr (std::endian::native == std::endian::little)
+                return i + size_t(std::countr_zero(d)) / 8;
+            else
+                return i + size_t(std::countl_zero(d)) / 8;
+        }
     }
     while (i < common && a[i] == b[i])
         ++i;
+    return i;
+}
+
+// From byte i on, where a and b first differ (or the shorter one ends): on
+// from the start of the character the difference falls in. Kept apart from
+// compare() so that its quick answers stay cheap.
+[[gnu::noinline]] int compareFrom(std::string_view a, std::string_view b, size_t i)
+{
     auto continuation = [](std::string_view s, size_t k) { return k < s.size() && (std::uint8_t(s[k]) & 0xC0) == 0x80; };
     while (i > 0 && (continuation(a, i) || continuation(b, i)))
         --i;
@@ -136,6 +147,29 @@ int compare(std::string_view a, std::string_view b)
             return k < ' ' ? 1 : -1;
     }
     return 0;
+}
+
+} // namespace
+
+int compare(std::string_view a, std::string_view b)
+{
+    // Identical bytes compare equal: skip the common prefix, a word at a time.
+    const size_t common = std::min(a.size(), b.size());
+    const size_t i = firstDifference(a, b, common);
+    if (i < common) {
+        // Two ASCII characters that differ beyond case decide at once (codes,
+        // numbers and dates mostly end here).
+        const auto ca = std::uint8_t(a[i]), cb = std::uint8_t(b[i]);
+        if (ca < 0x80 && cb < 0x80) {
+            const unsigned ka = (ca >= 'A' && ca <= 'Z') ? ca + 32u : ca;
+            const unsigned kb = (cb >= 'A' && cb <= 'Z') ? cb + 32u : cb;
+            if (ka != kb)
+                return ka < kb ? -1 : 1;
+        }
+    } else if (a.size() == b.size()) {
+        return 0;
+    }
+    return compareFrom(a, b, i);
 }
 
 } // namespace tovix::sql::collation

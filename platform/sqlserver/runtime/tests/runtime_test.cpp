@@ -1,11 +1,14 @@
 // The runtime functions and the collation, called through SQL on an in-memory
 // SQLite connection as the translated statements call them.
 #include "platform/sqlserver/engine.h"
+#include "platform/sqlserver/runtime/collation.h"
 #include "platform/sqlserver/runtime/runtime.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -375,6 +378,57 @@ TEST(RuntimeCollation, KeysDifferingInCaseOrTrailingBlanksCollide)
     ASSERT_EQ(c.exec("CREATE TABLE u (id TEXT COLLATE TSQL_CI PRIMARY KEY); INSERT INTO u VALUES ('ADMIN');"), "ok");
     EXPECT_EQ(c.exec("INSERT INTO u VALUES ('admin ')"), "error:UNIQUE constraint failed: u.id");
     EXPECT_EQ(c.query("SELECT count(*) FROM u WHERE id = 'Admin'"), std::vector<std::string>{"int:1"});
+}
+
+// ASCII texts compare as their blank-padded, case-folded bytes, wherever in
+// a word of eight bytes the first difference falls.
+TEST(RuntimeCollation, AsciiTextsCompareAsFoldedBlankPaddedBytes)
+{
+    const std::string alphabet = "aAbBzZ09_ ~\t";
+    std::uint64_t seed = 4242;
+    auto next = [&seed](std::uint64_t bound) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return size_t((seed >> 33) % bound);
+    };
+    auto expected = [](std::string x, std::string y) {
+        const size_t n = std::max(x.size(), y.size());
+        x.resize(n, ' ');
+        y.resize(n, ' ');
+        for (size_t k = 0; k < n; ++k) {
+            auto fold = [](char c) { return unsigned((c >= 'A' && c <= 'Z') ? c + 32 : std::uint8_t(c)); };
+            if (fold(x[k]) != fold(y[k]))
+                return fold(x[k]) < fold(y[k]) ? -1 : 1;
+        }
+        return 0;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        std::string a;
+        for (size_t k = next(20); k > 0; --k)
+            a += alphabet[next(alphabet.size())];
+        std::string b = a;
+        const size_t at = b.empty() ? 0 : next(b.size());
+        switch (next(4)) {
+        case 0: // another character
+            if (!b.empty())
+                b[at] = alphabet[next(alphabet.size())];
+            break;
+        case 1: // another case
+            if (!b.empty())
+                b[at] = char(std::isupper(std::uint8_t(b[at])) ? std::tolower(std::uint8_t(b[at]))
+                                                                : std::toupper(std::uint8_t(b[at])));
+            break;
+        case 2: // cut short
+            b.resize(at);
+            break;
+        default: // trailing blanks or more
+            b += next(2) ? std::string(next(3), ' ') : std::string(1, alphabet[next(alphabet.size())]);
+            break;
+        }
+        const int got = tovix::sql::collation::compare(a, b);
+        ASSERT_EQ((got > 0) - (got < 0), expected(a, b)) << "'" << a << "' against '" << b << "'";
+        const int back = tovix::sql::collation::compare(b, a);
+        ASSERT_EQ((back > 0) - (back < 0), -expected(a, b)) << "'" << b << "' against '" << a << "'";
+    }
 }
 
 // A line's amount (quantity times price, both at four places) rounded to
