@@ -203,7 +203,9 @@ QString closeLines(const SummaryOptions &o, const QString &posCond, const CloseS
                posCond;
     };
     if (sums.kind == CloseSums::ByHead) {
-        const QString cost = o.costVisible ? QStringLiteral("SUM(D.MONEY) AS BJ, SUM(D.SMONEY - D.MONEY) AS YL")
+        // the differences taken from the head's sums, not line by line;
+        // the discount keeps the 8 places of a line's
+        const QString cost = o.costVisible ? QStringLiteral("SUM(D.MONEY) AS BJ, SUM(D.SMONEY) - SUM(D.MONEY) AS YL")
                                            : QStringLiteral("0.00 as bj,0.00 as YL");
         const struct {
             const char *name, *expr;
@@ -226,8 +228,8 @@ QString closeLines(const SummaryOptions &o, const QString &posCond, const CloseS
                ", '       ' AS BM_NAME,'      ' AS KG_NAME,'       ' AS YW_NAME, " + sel[1] +
                ", NULL AS WL_ID, NULL AS WL_NAME, NULL AS WL_GG, NULL AS DW_NAME, " + sel[2] + ", " + sel[3] + ", " +
                sel[4] + ", " + sel[5] +
-               ", SUM(D.SL) AS SL, SUM(D.SL * D.ODJ) AS OMONEY, SUM(D.SL * D.ODJ - D.SMONEY) AS ZMONEY,"
-               " SUM(D.SMONEY) AS MONEY," +
+               ", SUM(D.SL) AS SL, SUM(D.SL * D.ODJ) AS OMONEY,"
+               " SUM(D.SL * D.ODJ) - CONVERT(decimal(38,8), SUM(D.SMONEY)) AS ZMONEY, SUM(D.SMONEY) AS MONEY," +
                cost + " FROM D713 M INNER JOIN D713A D ON M.NOID = D.NOID " + joins("M.CK_ID") + range + group;
     }
     if (sums.kind == CloseSums::Lines) {
@@ -312,8 +314,8 @@ QString salesMovements(const SummaryOptions &o, const QString &cond, const QStri
         return QStringLiteral(" and (%1.bdate>=%2) and (%1.bdate<%3)")
             .arg(QLatin1String(table), dateFrom(o.from), dateTo(o.to));
     };
-    // a line's value, or the sum of the head's lines
-    const auto v = [byHead](const QString &value) { return byHead ? "SUM(" + value + ")" : value; };
+    // a line's value, or the head's, taken from the sums of its lines
+    const auto v = [byHead](const char *line, const char *head) { return QLatin1String(byHead ? head : line); };
     const QString items = byHead ? QStringLiteral(" NULL AS WL_ID, NULL AS WL_NAME, NULL AS WL_GG, NULL AS dw_name,"
                                                   " NULL AS CID_S, NULL AS CID_B, NULL AS CBIG, NULL AS CSMA,")
                                  : salesItemColumns(o);
@@ -326,12 +328,16 @@ QString salesMovements(const SummaryOptions &o, const QString &cond, const QStri
     QString sql;
     const bool cash = o.kinds[0], delivery = o.kinds[1];
     if (cash || delivery) {
-        const QString cost = o.costVisible ? " " + v("d8102a.money") + " as BJ," + v("d8102a.Smoney-d8102a.money") +
-                                                 " AS YL"
-                                           : QStringLiteral("0.00 as bj,0.00 as YL");
+        const QString cost = o.costVisible
+                                 ? " " + v("d8102a.money", "SUM(d8102a.money)") + " as BJ," +
+                                       v("d8102a.Smoney-d8102a.money", "SUM(d8102a.Smoney) - SUM(d8102a.money)") +
+                                       " AS YL"
+                                 : QStringLiteral("0.00 as bj,0.00 as YL");
         sql += " SELECT d8102.C,d8102.bdate,d8102.noid,d1008.bm_name,d1102.KG_NAME, D1101.YW_NAME, D1007.CK_NAME," +
-               items + " " + v("d8102a.sl * B.abase") + " AS sl, " + v("d8102a.smoney") + " as Omoney,0.00 AS ZMONEY," +
-               v("d8102a.smoney") + " as money," + cost + salesLineJoins(o, "d8102") + cond + range("d8102");
+               items + " " + v("d8102a.sl * B.abase", "SUM(d8102a.sl * B.abase)") + " AS sl, " +
+               v("d8102a.smoney", "SUM(d8102a.smoney)") + " as Omoney,0.00 AS ZMONEY," +
+               v("d8102a.smoney", "SUM(d8102a.smoney)") + " as money," + cost + salesLineJoins(o, "d8102") + cond +
+               range("d8102");
         if (cash != delivery)
             sql += cash ? QStringLiteral(" and (d8102.C = 1) ") : QStringLiteral(" and (d8102.C = 0) ");
         sql += heads("d8102", true);
@@ -339,13 +345,15 @@ QString salesMovements(const SummaryOptions &o, const QString &cond, const QStri
     if (o.kinds[2]) {
         if (cash || delivery)
             sql += QStringLiteral(" UNION ALL");
-        const QString cost = o.costVisible ? v("0- d8103a.money") + " as BJ," + v("0-(d8103a.Smoney-d8103a.money)") +
-                                                 " AS YL"
-                                           : QStringLiteral("0.00 as bj,0.00 as YL");
+        const QString cost =
+            o.costVisible ? v("0- d8103a.money", "0 - SUM(d8103a.money)") + " as BJ," +
+                                v("0-(d8103a.Smoney-d8103a.money)", "SUM(d8103a.money) - SUM(d8103a.Smoney)") + " AS YL"
+                          : QStringLiteral("0.00 as bj,0.00 as YL");
         sql += " SELECT 2 AS C,d8103.bdate,d8103.noid,d1008.bm_name,d1102.KG_NAME, D1101.YW_NAME, D1007.CK_NAME," +
-               items + v("0-( d8103a.sl * B.abase)") + " AS sl, " + v("0-d8103a.smoney") +
-               " as Omoney, 0.00 as Zmoney, " + v("0-d8103a.smoney") + " as money," + cost +
-               salesLineJoins(o, "d8103") + cond + range("d8103") + heads("d8103", false);
+               items + v("0-( d8103a.sl * B.abase)", "0 - SUM(d8103a.sl * B.abase)") + " AS sl, " +
+               v("0-d8103a.smoney", "0 - SUM(d8103a.smoney)") + " as Omoney, 0.00 as Zmoney, " +
+               v("0-d8103a.smoney", "0 - SUM(d8103a.smoney)") + " as money," + cost + salesLineJoins(o, "d8103") +
+               cond + range("d8103") + heads("d8103", false);
     }
     if (o.kinds[3]) {
         if (cash || delivery || o.kinds[2])
