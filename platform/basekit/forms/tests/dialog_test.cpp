@@ -8,6 +8,7 @@
 #include "platform/basekit/forms/filter_logic.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/widgets/edits/date_edit.h"
+#include "platform/widgets/support/popup_host.h"
 #include "platform/data/client_dataset.h"
 
 #include "platform/basekit/sql_literal.h"
@@ -20,6 +21,9 @@
 #include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+
+#include <optional>
 
 using namespace tovix::basekit;
 using tovix::testing::DbFormTest;
@@ -328,7 +332,7 @@ TEST(FilterLogic, PresetsAndTexts)
 // condition, then close.
 class OrderFilter : public TFrm_Sys_Filter {
 public:
-    OrderFilter()
+    explicit OrderFilter(QWidget *owner = nullptr) : TFrm_Sys_Filter(owner)
     {
         KH_ID = new QLineEdit(ClientPanel);
         ClientLayout->addWidget(KH_ID);
@@ -416,6 +420,114 @@ TEST_F(Filter, PresetMenuChosenByKeys)
     // A menu without the entry changes nothing.
     EXPECT_FALSE(tovix::testing::chooseMenuEntry(f.btn_dateset, QStringLiteral("明年")));
     EXPECT_EQ(f.BDATE->Text(), "2024-03-11");
+}
+
+// ------------------------------------------------------------------ placement
+
+class Placement : public FormTest {};
+
+// Where a filter dialog lies when shown: its frame's rectangle.
+QRect shownAt(OrderFilter &d)
+{
+    QRect at;
+    ScopedModalDriver driver([&](TFrm_Base &) {
+        at = d.frameGeometry();
+        QTest::keyClick(d.KH_ID, Qt::Key_Escape);
+    });
+    d.ShowModal();
+    return at;
+}
+
+bool centredOver(const QRect &r, const QRect &over)
+{
+    const QPoint off = r.center() - over.center();
+    return qAbs(off.x()) <= 2 && qAbs(off.y()) <= 2;
+}
+
+TEST_F(Placement, DialogsOpenCentredOverTheirFormAndWhollyOnTheScreen)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    // The host's frame; the module form that opens the dialog is in it (as a
+    // tab) or a window of its own.
+    QWidget frame;
+    frame.setGeometry(area.adjusted(60, 40, -100, -80));
+    frame.show();
+    enum class Form { None, InFrame, Window, NotShownYet };
+    enum class Over { Form, Frame, Screen, OwnPlace };
+    struct Case {
+        const char *name;
+        Form form;
+        QRect place; // the form's, in the frame or on the screen
+        QSize size;  // the dialog's least, when set
+        bool placedByCode;
+        Over over;
+    };
+    const QRect corner(area.right() - 150, area.bottom() - 120, 500, 360);
+    const Case cases[] = {
+        {"over its form in the frame", Form::InFrame, QRect(200, 30, 400, 300), {}, false, Over::Form},
+        {"over its form's window", Form::Window, QRect(90, 70, 520, 380), {}, false, Over::Form},
+        {"form partly off the screen", Form::Window, corner, {}, false, Over::Form},
+        {"form not shown yet: over the frame", Form::NotShownYet, QRect(0, 0, 300, 200), {}, false, Over::Frame},
+        {"no form: the screen's centre", Form::None, {}, {}, false, Over::Screen},
+        {"higher than the screen", Form::Window, QRect(90, 70, 520, 380), {460, area.height() + 300}, false,
+         Over::Form},
+        {"a picker at the screen's corner keeps it", Form::Window, QRect(90, 70, 520, 380), {754, 400}, true,
+         Over::OwnPlace},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto form = std::make_unique<QWidget>(&frame, c.form == Form::InFrame ? Qt::Widget : Qt::Window);
+        form->setGeometry(c.place);
+        if (c.form != Form::NotShownYet)
+            form->show();
+        OrderFilter d(c.form == Form::None ? nullptr : form.get());
+        d.InitForm();
+        if (c.size.isValid())
+            d.KH_ID->setMinimumSize(c.size);
+        QPoint own;
+        if (c.placedByCode) {
+            // As the pop-up host shows a return-line picker.
+            d.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+            d.resize(d.sizeHint());
+            own = tovix::widgets::screenCornerPosition(screen->geometry(), d.size());
+            d.move(own);
+        }
+        const QRect at = shownAt(d);
+        EXPECT_TRUE(area.contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+        const QRect formAt = c.form == Form::InFrame ? QRect(form->mapToGlobal(QPoint(0, 0)), form->size())
+                                                     : form->frameGeometry();
+        switch (c.over) {
+        case Over::Form:
+            if (c.place == corner) {
+                EXPECT_EQ(at.right(), area.right());
+                EXPECT_EQ(at.bottom(), area.bottom());
+            } else if (at.height() < area.height()) {
+                EXPECT_TRUE(centredOver(at, formAt));
+            } else {
+                EXPECT_LE(qAbs(at.center().x() - formAt.center().x()), 1);
+            }
+            break;
+        case Over::Frame:
+            EXPECT_TRUE(centredOver(at, frame.frameGeometry()));
+            break;
+        case Over::Screen:
+            EXPECT_TRUE(centredOver(at, area));
+            break;
+        case Over::OwnPlace:
+            EXPECT_EQ(at.topLeft(), own);
+            break;
+        }
+    }
+    // Opened again after its form moved: centred over the form's new place.
+    QWidget form(&frame, Qt::Window);
+    form.setGeometry(90, 70, 520, 380);
+    form.show();
+    OrderFilter d(&form);
+    d.InitForm();
+    EXPECT_TRUE(centredOver(shownAt(d), form.frameGeometry()));
+    form.move(form.pos() + QPoint(120, 90));
+    EXPECT_TRUE(centredOver(shownAt(d), form.frameGeometry()));
 }
 
 // ------------------------------------------------------------------ record card
