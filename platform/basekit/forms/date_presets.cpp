@@ -5,6 +5,8 @@
 #include "platform/widgets/edits/date_edit.h"
 
 #include <QMenu>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
 namespace tovix::basekit {
 
@@ -18,6 +20,34 @@ DatePresetButton::DatePresetButton(QWidget *parent) : QToolButton(parent)
     for (int i = 0; i < names.size(); ++i)
         menu->addAction(names[i], this, [this, i] { apply(i); });
     setMenu(menu);
+}
+
+int DatePresetButton::arrowRoom() const
+{
+    QStyleOptionToolButton opt;
+    initStyleOption(&opt);
+    return style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &opt, this);
+}
+
+QSize DatePresetButton::sizeHint() const { return QToolButton::sizeHint() + QSize(arrowRoom(), 0); }
+
+QSize DatePresetButton::minimumSizeHint() const { return QToolButton::minimumSizeHint() + QSize(arrowRoom(), 0); }
+
+void DatePresetButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter p(this);
+    QStyleOptionToolButton opt;
+    initStyleOption(&opt);
+    // The button with its arrow in the bottom right corner, then the caption
+    // in the room left of the arrow.
+    QStyleOptionToolButton button = opt;
+    button.text.clear();
+    button.icon = QIcon();
+    p.drawComplexControl(QStyle::CC_ToolButton, button);
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, this);
+    opt.rect = rect().adjusted(frame, frame, -frame - arrowRoom(), -frame);
+    opt.rect = QStyle::visualRect(opt.direction, rect(), opt.rect);
+    p.drawControl(QStyle::CE_ToolButtonLabel, opt);
 }
 
 void DatePresetButton::setDateEdits(tovix::widgets::DateEdit *from, tovix::widgets::DateEdit *to)

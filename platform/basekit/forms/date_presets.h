@@ -22,11 +22,20 @@ public:
     // date; an unknown index changes nothing.
     void apply(int index);
 
+    // Room for the caption and, right of it, the menu's arrow.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     // A preset has filled the pair.
     void applied();
 
+protected:
+    // The caption is drawn left of the arrow, not under it.
+    void paintEvent(QPaintEvent *e) override;
+
 private:
+    int arrowRoom() const;
     QPointer<tovix::widgets::DateEdit> from_, to_;
 };
 

@@ -17,6 +17,9 @@
 #include "platform/core/silent_abort.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <QStyle>
+#include <QToolButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QLineEdit>
@@ -530,6 +533,59 @@ TEST_F(Placement, DialogsOpenCentredOverTheirFormAndWhollyOnTheScreen)
     EXPECT_TRUE(centredOver(shownAt(d), form.frameGeometry()));
 }
 
+// ------------------------------------------------------------------ period button
+
+// The first and last column in which two renderings differ ({-1, -1}: none).
+std::pair<int, int> differingColumns(const QImage &a, const QImage &b)
+{
+    std::pair<int, int> cols{-1, -1};
+    for (int x = 0; x < a.width(); ++x)
+        for (int y = 0; y < a.height(); ++y)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                if (cols.first < 0)
+                    cols.first = x;
+                cols.second = x;
+                break;
+            }
+    return cols;
+}
+
+TEST_F(Filter, PeriodButtonShowsItsWholeCaptionBesideTheArrow)
+{
+    for (const qreal points : {9.0, 10.5, 12.0}) {
+        SCOPED_TRACE(points);
+        DatePresetButton b;
+        QFont font = b.font();
+        font.setPointSizeF(points);
+        b.setFont(font);
+        QToolButton plain;
+        plain.setFont(font);
+        plain.setText(b.text());
+        const int arrow = b.style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, &b);
+        EXPECT_GE(b.sizeHint().width(), plain.sizeHint().width() + arrow);
+        EXPECT_GE(b.minimumSizeHint().width(), plain.minimumSizeHint().width() + arrow);
+
+        // Drawn at its size hint: the caption's ink keeps out of the arrow's
+        // room at the right end, where the arrow's ink is.
+        b.resize(b.sizeHint());
+        const QImage drawn = b.grab().toImage();
+        const QString caption = b.text();
+        b.setText(QStringLiteral(" "));
+        const auto [captionFrom, captionTo] = differingColumns(drawn, b.grab().toImage());
+        b.setText(caption);
+        QMenu *menu = b.menu();
+        b.setMenu(nullptr);
+        const auto [arrowFrom, arrowTo] = differingColumns(drawn, b.grab().toImage());
+        b.setMenu(menu);
+        ASSERT_GE(captionFrom, 0);
+        ASSERT_GE(arrowFrom, 0);
+        EXPECT_GT(captionFrom, 0);
+        EXPECT_LT(captionTo, b.width() - arrow);
+        EXPECT_GE(arrowFrom, b.width() - arrow);
+        EXPECT_LT(arrowTo, b.width());
+    }
+}
+
 // ------------------------------------------------------------------ record card
 
 class UnitCard : public TFrm_Base_Detail {
@@ -720,3 +776,4 @@ TEST_F(RecordCard, ListRowIsWrittenOnlyAfterTheBatch)
 }
 
 } // namespace
+
