@@ -142,36 +142,63 @@ namespace {
 // per item and base unit, as every line of the sales summary meets them
 // (an item without a class is left out, one with two base units is there
 // twice). The documents' and the closes' lines meet it with one search a
-// line instead of some ten; it goes with the call's other temporary tables.
+// line instead of some ten; summed by class, they read the class codes
+// from its index. It goes with the call's other temporary tables.
 const char *const kItemsTable =
     "SELECT D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG, D1003.DW_NAME, D1801.CLASS_ID, CB.OID,"
     " CS.CLASS_NAME AS CBIG, CB.CLASS_NAME AS CSMA INTO #TWL FROM D1801"
     " INNER JOIN D1801DW ON D1801DW.WL_ID = D1801.WL_ID INNER JOIN D1003 ON D1801DW.DW_ID = D1003.DW_ID"
     " INNER JOIN D1004 CB ON D1801.CLASS_ID = CB.CLASS_ID INNER JOIN D1004 CS ON CB.OID = CS.CLASS_ID"
-    " WHERE (D1801DW.T = 1);CREATE INDEX IX_TWL_WL_ID ON #TWL (WL_ID);";
+    " WHERE (D1801DW.T = 1);";
+
+// Which class names a report reads: the big class's (CBIG) and the small
+// class's (CSMA).
+struct ClassNames {
+    bool big = false, small = false;
+    bool any() const { return big || small; }
+};
+
+// Rows summed by class code with the names of their classes: a name depends
+// on its code alone (CBIG is the name of the class OID, CSMA that of
+// CLASS_ID), so it is looked up once a summed row, and the lines are
+// grouped by the short codes instead of the names.
+QString withClassNames(const QString &summed, ClassNames names)
+{
+    return "SELECT X.C, X.BDATE, X.NOID, X.BM_NAME, X.KG_NAME, X.YW_NAME, X.CK_NAME, NULL AS WL_ID, NULL AS WL_NAME,"
+           " NULL AS WL_GG, NULL AS DW_NAME, X.CID_S, X.CID_B, " +
+           (names.big ? QStringLiteral("CS.CLASS_NAME") : QStringLiteral("NULL")) + " AS CBIG, " +
+           (names.small ? QStringLiteral("CB.CLASS_NAME") : QStringLiteral("NULL")) +
+           " AS CSMA, X.SL, X.OMONEY, X.ZMONEY, X.MONEY, X.BJ, X.YL FROM (" + summed + ") X" +
+           (names.big ? QStringLiteral(" INNER JOIN D1004 CS ON X.CID_B = CS.CLASS_ID") : QString()) +
+           (names.small ? QStringLiteral(" INNER JOIN D1004 CB ON X.CID_S = CB.CLASS_ID") : QString());
+}
+
+// The columns of the heads and classes that a report may read.
+const QStringList &headColumns()
+{
+    static const QStringList c{"C", "noid", "bm_name", "KG_NAME", "YW_NAME", "CK_NAME", "CID_S", "CID_B", "CBIG", "CSMA"};
+    return c;
+}
 
 // How the daily closes' lines reach the report. A year of closes is
 // millions of lines. Lines: each line as it is. ByHead: when the report
 // reads of the closes' lines only columns of their head (date, number,
 // warehouse) or of their item's class, and sums plain columns, the lines
-// are summed by head (and class) first; summed by head alone they come in
-// the order of the head's key, so nothing is sorted, and the report's own
-// grouping sorts a row a close instead of a row a line. ByItem: when it
-// reads no date, number or kind, the lines are summed by warehouse and item
-// before they meet the items. Every join depends on the head and the item
-// alone, so the report's sums are the same; a column the report does not
-// read is NULL (ByHead) or holds one of the closes' values (ByItem).
+// are summed by head (and class code) first; summed by head alone they
+// come in the order of the head's key, so nothing is sorted, and the
+// report's own grouping sorts a row a close instead of a row a line.
+// ByItem: when it reads no date, number or kind, the lines are summed by
+// warehouse and item before they meet the items. Every join depends on the
+// head and the item alone, so the report's sums are the same; a column the
+// report does not read is NULL (ByHead) or holds one of the closes' values
+// (ByItem).
 struct CloseSums {
     enum Kind { Lines, ByHead, ByItem } kind = Lines;
-    QStringList keys; // ByHead: the close columns the report reads
+    QStringList keys; // ByHead: the head and class columns the report reads
+    bool reads(const char *column) const { return keys.contains(QLatin1String(column), Qt::CaseInsensitive); }
+    ClassNames names() const { return {reads("CBIG"), reads("CSMA")}; }
+    bool byClass() const { return names().any() || reads("CID_S") || reads("CID_B"); }
 };
-
-// The columns of a close that ByHead can keep: the head's and the class's.
-const QStringList &closeHeadColumns()
-{
-    static const QStringList c{"noid", "CK_NAME", "CID_S", "CID_B", "CBIG", "CSMA"};
-    return c;
-}
 
 QString closeLines(const SummaryOptions &o, const QString &posCond, const CloseSums &sums)
 {
@@ -207,30 +234,29 @@ QString closeLines(const SummaryOptions &o, const QString &posCond, const CloseS
         // the discount keeps the 8 places of a line's
         const QString cost = o.costVisible ? QStringLiteral("SUM(D.MONEY) AS BJ, SUM(D.SMONEY) - SUM(D.MONEY) AS YL")
                                            : QStringLiteral("0.00 as bj,0.00 as YL");
+        const ClassNames names = sums.names();
         const struct {
             const char *name, *expr;
-        } columns[] = {{"NOID", "M.NOID"},         {"CK_NAME", "D1007.CK_NAME"}, {"CID_S", "D1801.CLASS_ID"},
-                       {"CID_B", "D1801.OID"},     {"CBIG", "D1801.CBIG"},       {"CSMA", "D1801.CSMA"}};
-        const auto read = [&sums](const char *name) {
-            return sums.keys.contains(QLatin1String(name), Qt::CaseInsensitive);
-        };
-        const bool byClass = read("CID_S") || read("CID_B") || read("CBIG") || read("CSMA");
-        QString sel[6], group = QStringLiteral(" GROUP BY M.BDATE");
-        for (size_t i = 0; i < 6; ++i) {
-            // by head alone, the head's number keeps the rows in its index's order
-            const bool key = read(columns[i].name) || (i == 0 && !byClass);
-            sel[i] = (key ? QLatin1String(columns[i].expr) : QStringLiteral("NULL")) + " AS " +
-                     QLatin1String(columns[i].name);
-            if (key)
-                group += ", " + QLatin1String(columns[i].expr);
+            bool key;
+        } columns[] = {// by head alone, the head's number keeps the rows in its index's order
+                       {"NOID", "M.NOID", sums.reads("noid") || !sums.byClass()},
+                       {"CK_NAME", "D1007.CK_NAME", sums.reads("CK_NAME")},
+                       {"CID_S", "D1801.CLASS_ID", sums.reads("CID_S") || names.small},
+                       {"CID_B", "D1801.OID", sums.reads("CID_B") || names.big}};
+        QString sel[4], group = QStringLiteral(" GROUP BY M.BDATE");
+        for (size_t i = 0; i < 4; ++i) {
+            const auto &c = columns[i];
+            sel[i] = (c.key ? QLatin1String(c.expr) : QLatin1String("NULL")) + " AS " + QLatin1String(c.name);
+            if (c.key)
+                group += ", " + QLatin1String(c.expr);
         }
-        return "SELECT 1 AS C, M.BDATE, " + sel[0] +
-               ", '       ' AS BM_NAME,'      ' AS KG_NAME,'       ' AS YW_NAME, " + sel[1] +
-               ", NULL AS WL_ID, NULL AS WL_NAME, NULL AS WL_GG, NULL AS DW_NAME, " + sel[2] + ", " + sel[3] + ", " +
-               sel[4] + ", " + sel[5] +
-               ", SUM(D.SL) AS SL, SUM(D.SL * D.ODJ) AS OMONEY,"
-               " SUM(D.SL * D.ODJ) - CONVERT(decimal(38,8), SUM(D.SMONEY)) AS ZMONEY, SUM(D.SMONEY) AS MONEY," +
-               cost + " FROM D713 M INNER JOIN D713A D ON M.NOID = D.NOID " + joins("M.CK_ID") + range + group;
+        const QString summed =
+            "SELECT 1 AS C, M.BDATE, " + sel[0] + ", '       ' AS BM_NAME,'      ' AS KG_NAME,'       ' AS YW_NAME, " +
+            sel[1] + ", NULL AS WL_ID, NULL AS WL_NAME, NULL AS WL_GG, NULL AS DW_NAME, " + sel[2] + ", " + sel[3] +
+            ", NULL AS CBIG, NULL AS CSMA, SUM(D.SL) AS SL, SUM(D.SL * D.ODJ) AS OMONEY,"
+            " SUM(D.SL * D.ODJ) - CONVERT(decimal(38,8), SUM(D.SMONEY)) AS ZMONEY, SUM(D.SMONEY) AS MONEY," +
+            cost + " FROM D713 M INNER JOIN D713A D ON M.NOID = D.NOID " + joins("M.CK_ID") + range + group;
+        return names.any() ? withClassNames(summed, names) : summed;
     }
     if (sums.kind == CloseSums::Lines) {
         const QString cost = o.costVisible ? QStringLiteral("D.MONEY AS BJ, D.SMONEY - D.MONEY AS YL")
@@ -302,28 +328,78 @@ QString salesItemColumns(const SummaryOptions &o)
                                            " D1801.CLASS_ID AS CID_S, D1801.OID AS CID_B,D1801.CBIG, D1801.CSMA,");
 }
 
-// The goods-movement source of the sales summary. byHead: the report reads
-// of the documents' lines nothing but their head and plain sums, so each
-// document's lines are summed first, in the order of the head's key (no
-// sort): the report's own grouping then sorts a row a document instead of a
-// row a line; the item columns it does not read are NULL.
-QString salesMovements(const SummaryOptions &o, const QString &cond, const QString &posCond, const CloseSums &closeSums,
-                       bool byHead)
+// How the documents' lines reach the sales summary. Lines: each line as it
+// is. ByHead: the report reads of them nothing but their head and plain
+// sums, so each document's lines are summed first, in the order of the
+// head's key (no sort): the report's own grouping then sorts a row a
+// document instead of a row a line. ByClass: it reads their item's class
+// too, so the lines are summed by date, the head columns it reads and the
+// class codes. A column the report does not read is NULL.
+enum class DocSums { Lines, ByHead, ByClass };
+
+// The goods-movement source of the sales summary; the report reads the
+// head and class columns of sums.keys.
+QString salesMovements(const SummaryOptions &o, const QString &cond, const QString &posCond, const CloseSums &sums,
+                       DocSums docs)
 {
     const auto range = [&](const char *table) {
         return QStringLiteral(" and (%1.bdate>=%2) and (%1.bdate<%3)")
             .arg(QLatin1String(table), dateFrom(o.from), dateTo(o.to));
     };
-    // a line's value, or the head's, taken from the sums of its lines
-    const auto v = [byHead](const char *line, const char *head) { return QLatin1String(byHead ? head : line); };
-    const QString items = byHead ? QStringLiteral(" NULL AS WL_ID, NULL AS WL_NAME, NULL AS WL_GG, NULL AS dw_name,"
-                                                  " NULL AS CID_S, NULL AS CID_B, NULL AS CBIG, NULL AS CSMA,")
-                                 : salesItemColumns(o);
-    const auto heads = [byHead](const char *table, bool kind) {
+    // a line's value, or the head's (class's), taken from the sums of its lines
+    const bool summed = docs != DocSums::Lines;
+    const auto v = [summed](const char *line, const char *head) { return QLatin1String(summed ? head : line); };
+    const ClassNames names = sums.names();
+    const bool small = sums.reads("CID_S") || names.small, big = sums.reads("CID_B") || names.big;
+    const QString items =
+        docs == DocSums::Lines    ? salesItemColumns(o)
+        : docs == DocSums::ByHead ? QStringLiteral(" NULL AS WL_ID, NULL AS WL_NAME, NULL AS WL_GG, NULL AS dw_name,"
+                                                   " NULL AS CID_S, NULL AS CID_B, NULL AS CBIG, NULL AS CSMA,")
+                                  : " NULL AS WL_ID, NULL AS WL_NAME, NULL AS WL_GG, NULL AS dw_name, " +
+                                        QLatin1String(small ? "D1801.CLASS_ID" : "NULL") + " AS CID_S, " +
+                                        QLatin1String(big ? "D1801.OID" : "NULL") +
+                                        " AS CID_B, NULL AS CBIG, NULL AS CSMA,";
+    // the head columns of a line, and the grouping of the sums
+    const auto heads = [&](const char *table, const char *kind) {
         const QString h = QLatin1String(table);
-        return byHead ? " GROUP BY " + h + ".noid," + (kind ? h + ".C," : QString()) + h +
-                            ".bdate,d1008.bm_name,d1102.KG_NAME, D1101.YW_NAME, D1007.CK_NAME"
-                      : QString();
+        const QString c = QLatin1String(kind);
+        if (docs != DocSums::ByClass)
+            return c + " AS C," + h + ".bdate," + h +
+                   ".noid,d1008.bm_name,d1102.KG_NAME, D1101.YW_NAME, D1007.CK_NAME,";
+        const auto col = [&](const char *name, const QString &expr) {
+            return (sums.reads(name) ? expr : QStringLiteral("NULL")) + " AS " + QLatin1String(name) + ",";
+        };
+        return col("C", c) + h + ".bdate," + col("noid", h + ".noid") + col("bm_name", "d1008.bm_name") +
+               col("KG_NAME", "d1102.KG_NAME") + col("YW_NAME", "D1101.YW_NAME") + col("CK_NAME", "D1007.CK_NAME");
+    };
+    const auto grouping = [&](const char *table, bool kind) {
+        const QString h = QLatin1String(table);
+        if (docs == DocSums::ByHead)
+            return " GROUP BY " + h + ".noid," + (kind ? h + ".C," : QString()) + h +
+                   ".bdate,d1008.bm_name,d1102.KG_NAME, D1101.YW_NAME, D1007.CK_NAME";
+        if (docs == DocSums::Lines)
+            return QString();
+        QString g = " GROUP BY " + h + ".bdate";
+        const struct {
+            const char *name;
+            QString expr;
+        } keys[] = {{"C", kind ? h + ".C" : QString()},
+                    {"noid", h + ".noid"},
+                    {"bm_name", QStringLiteral("d1008.bm_name")},
+                    {"KG_NAME", QStringLiteral("d1102.KG_NAME")},
+                    {"YW_NAME", QStringLiteral("D1101.YW_NAME")},
+                    {"CK_NAME", QStringLiteral("D1007.CK_NAME")}};
+        for (const auto &k : keys)
+            if (!k.expr.isEmpty() && sums.reads(k.name))
+                g += ", " + k.expr;
+        if (small)
+            g += QStringLiteral(", D1801.CLASS_ID");
+        if (big)
+            g += QStringLiteral(", D1801.OID");
+        return g;
+    };
+    const auto named = [&](const QString &part) {
+        return docs == DocSums::ByClass && names.any() ? withClassNames(part, names) : part;
     };
     QString sql;
     const bool cash = o.kinds[0], delivery = o.kinds[1];
@@ -333,32 +409,32 @@ QString salesMovements(const SummaryOptions &o, const QString &cond, const QStri
                                        v("d8102a.Smoney-d8102a.money", "SUM(d8102a.Smoney) - SUM(d8102a.money)") +
                                        " AS YL"
                                  : QStringLiteral("0.00 as bj,0.00 as YL");
-        sql += " SELECT d8102.C,d8102.bdate,d8102.noid,d1008.bm_name,d1102.KG_NAME, D1101.YW_NAME, D1007.CK_NAME," +
-               items + " " + v("d8102a.sl * B.abase", "SUM(d8102a.sl * B.abase)") + " AS sl, " +
-               v("d8102a.smoney", "SUM(d8102a.smoney)") + " as Omoney,0.00 AS ZMONEY," +
-               v("d8102a.smoney", "SUM(d8102a.smoney)") + " as money," + cost + salesLineJoins(o, "d8102") + cond +
-               range("d8102");
+        QString part = " SELECT " + heads("d8102", "d8102.C") + items + " " +
+                       v("d8102a.sl * B.abase", "SUM(d8102a.sl * B.abase)") + " AS sl, " +
+                       v("d8102a.smoney", "SUM(d8102a.smoney)") + " as Omoney,0.00 AS ZMONEY," +
+                       v("d8102a.smoney", "SUM(d8102a.smoney)") + " as money," + cost + salesLineJoins(o, "d8102") +
+                       cond + range("d8102");
         if (cash != delivery)
-            sql += cash ? QStringLiteral(" and (d8102.C = 1) ") : QStringLiteral(" and (d8102.C = 0) ");
-        sql += heads("d8102", true);
+            part += cash ? QStringLiteral(" and (d8102.C = 1) ") : QStringLiteral(" and (d8102.C = 0) ");
+        sql += named(part + grouping("d8102", true));
     }
     if (o.kinds[2]) {
         if (cash || delivery)
-            sql += QStringLiteral(" UNION ALL");
+            sql += QStringLiteral(" UNION ALL ");
         const QString cost =
             o.costVisible ? v("0- d8103a.money", "0 - SUM(d8103a.money)") + " as BJ," +
                                 v("0-(d8103a.Smoney-d8103a.money)", "SUM(d8103a.money) - SUM(d8103a.Smoney)") + " AS YL"
                           : QStringLiteral("0.00 as bj,0.00 as YL");
-        sql += " SELECT 2 AS C,d8103.bdate,d8103.noid,d1008.bm_name,d1102.KG_NAME, D1101.YW_NAME, D1007.CK_NAME," +
-               items + v("0-( d8103a.sl * B.abase)", "0 - SUM(d8103a.sl * B.abase)") + " AS sl, " +
-               v("0-d8103a.smoney", "0 - SUM(d8103a.smoney)") + " as Omoney, 0.00 as Zmoney, " +
-               v("0-d8103a.smoney", "0 - SUM(d8103a.smoney)") + " as money," + cost + salesLineJoins(o, "d8103") +
-               cond + range("d8103") + heads("d8103", false);
+        sql += named("SELECT " + heads("d8103", "2") + items +
+                     v("0-( d8103a.sl * B.abase)", "0 - SUM(d8103a.sl * B.abase)") + " AS sl, " +
+                     v("0-d8103a.smoney", "0 - SUM(d8103a.smoney)") + " as Omoney, 0.00 as Zmoney, " +
+                     v("0-d8103a.smoney", "0 - SUM(d8103a.smoney)") + " as money," + cost +
+                     salesLineJoins(o, "d8103") + cond + range("d8103") + grouping("d8103", false));
     }
     if (o.kinds[3]) {
         if (cash || delivery || o.kinds[2])
             sql += QStringLiteral(" UNION ALL ");
-        sql += closeLines(o, posCond, closeSums);
+        sql += closeLines(o, posCond, sums);
     }
     return sql;
 }
@@ -507,7 +583,8 @@ ReportStatement buildSummary(const SummarySide &side, const SummaryOptions &o, c
     // The daily closes are summed by head (and class) first when the report
     // reads of them nothing of their item but its class and sums plain
     // columns; else by warehouse and item unless it reads a close's date,
-    // number or kind.
+    // number or kind. The documents' lines are summed likewise by head (and
+    // class).
     CloseSums closeSums;
     bool closesByItem = !o.itemsPerLine && (o.reportType < 1 || o.reportType > 3);
     bool closesByHead = !o.itemsPerLine;
@@ -521,19 +598,16 @@ ReportStatement buildSummary(const SummarySide &side, const SummaryOptions &o, c
         const bool summed = r.groupClass.trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
         if (summed ? !sums.contains(r.sql.trimmed(), Qt::CaseInsensitive) : mentions(r.sql, items))
             closesByHead = false;
-        for (const QString &c : closeHeadColumns())
+        for (const QString &c : headColumns())
             if (mentions(r.sql, {c}) && !closeSums.keys.contains(c))
                 closeSums.keys << c;
     }
     closeSums.kind = closesByHead   ? CloseSums::ByHead
                      : closesByItem ? CloseSums::ByItem
                                     : CloseSums::Lines;
-    // the documents' lines summed by head when the report reads of them
-    // nothing of their items, classes included
-    bool docsByHead = closesByHead;
-    for (const QString &c : closeSums.keys)
-        if (!QStringList{"noid", "CK_NAME"}.contains(c, Qt::CaseInsensitive))
-            docsByHead = false;
+    const DocSums docSums = !closesByHead          ? DocSums::Lines
+                            : closeSums.byClass() ? DocSums::ByClass
+                                                  : DocSums::ByHead;
 
     QString head;
     if (o.movements) {
@@ -544,14 +618,15 @@ ReportStatement buildSummary(const SummarySide &side, const SummaryOptions &o, c
             return out;
         }
         sel += " from ( " +
-               (side.sales ? salesMovements(o, cond, posCond, closeSums, docsByHead) : purchaseMovements(o, cond)) +
+               (side.sales ? salesMovements(o, cond, posCond, closeSums, docSums) : purchaseMovements(o, cond)) +
                ") TMP ";
         head = warehouseTable(o.userWarehousesOnly, o.userId);
         if (!o.itemsPerLine) {
             // indexed, the warehouses are met once a document instead of once a line
             head += QStringLiteral("CREATE INDEX IX_TCK_CK_ID ON #TCK (CK_ID);");
             if (side.sales)
-                head += QLatin1String(kItemsTable);
+                head += QLatin1String(kItemsTable) + "CREATE INDEX IX_TWL_WL_ID ON #TWL (WL_ID" +
+                        (docSums == DocSums::ByClass ? QStringLiteral(", CLASS_ID, OID") : QString()) + ");";
         }
     } else {
         if (!o.states[0] && !o.states[1]) {

@@ -240,30 +240,35 @@ TEST_F(ReportStatements, ClosesSummedFirstGiveTheLineByLineRows)
 }
 
 // The documents and the daily closes meeting the item, unit and class tables
-// joined once per report, the closes summed by head (and class) where the
-// report reads nothing of their items but the class, and the documents'
-// lines summed by head where it reads nothing of their items, give the rows
-// of the statement as first written (every line looked up itself), for every
-// grouping column and a few together, by day and without a date, closes
-// alone and beside the documents: an item with two base units of one name
-// (doubled), one without a class (dropped), one written in other case, two
-// closes of one day in two warehouses, one not the user's.
+// joined once per report, the closes summed by head (and class code) where
+// the report reads nothing of their items but the class, and the documents'
+// lines summed by head (and class code) where it reads nothing of their
+// items, give the rows of the statement as first written (every line looked
+// up itself), for every grouping column and a few together, by day and
+// without a date, closes alone and beside the documents: an item with two
+// base units of one name (doubled), one without a class (dropped), one
+// written in other case, two closes of one day in two warehouses, one not
+// the user's; two classes of one name in two big classes of one name, one
+// item's class code written in other case, a third class.
 TEST_F(ReportStatements, ItemsJoinedOnceGiveTheRowsAsFirstWritten)
 {
-    db->run("INSERT INTO D1801 (WL_ID, WL_NAME, WL_GG, CLASS_ID, WL_YS) VALUES ('A3','橙汁','1L','11',1),"
-            " ('A4','无类',NULL,'99',1);"
+    db->run("INSERT INTO D1004 (CLASS_ID, CLASS_NAME, OID) VALUES ('2','饮料','Z'), ('2X','汽水','2'),"
+            " ('3','日化','Z'), ('31','洗衣粉','3');"
+            "INSERT INTO D1801 (WL_ID, WL_NAME, WL_GG, CLASS_ID, WL_YS) VALUES ('A3','橙汁','1L','2x',1),"
+            " ('A4','无类',NULL,'99',1), ('A5','洗衣粉','1kg','31',1);"
             "SET IDENTITY_INSERT D1801DW ON;"
             "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE, T, TM) VALUES (4,'A3','P',1,1,'694'),"
-            " (5,'A3','P',6,1,'695'), (6,'A4','P',1,1,'696');"
+            " (5,'A3','P',6,1,'695'), (6,'A4','P',1,1,'696'), (7,'A5','P',1,1,'697');"
             "SET IDENTITY_INSERT D1801DW OFF;"
             "INSERT INTO D8102A (NOID, WL_ID, ADW, CK_ID, SL, SJ, SMONEY, DJ, MONEY) VALUES"
-            " ('S1','A3',5,'01',2,7,14,5,10), ('S2','a4',6,'02',3,1.1111,3.33,1,3), ('S2','a1',1,'02',1,3,3,2,2);"
+            " ('S1','A3',5,'01',2,7,14,5,10), ('S2','a4',6,'02',3,1.1111,3.33,1,3), ('S2','a1',1,'02',1,3,3,2,2),"
+            " ('S2','A5',7,'02',4,2.5,10,1.75,7);"
             "INSERT INTO D8103A (NOID, D8102AID, WL_ID, ADW, CK_ID, SL, SJ, SMONEY, DJ, MONEY) VALUES"
             " ('R1',1,'A3',4,'01',1,7,7,5,5), ('R1',1,'A4',6,'01',1,1,1,1,1);"
             "INSERT INTO D713 (NOID, CK_ID, BDATE) VALUES ('P2','02','2024-03-09 22:30'), ('P3','01','2024-03-09 22:30');"
             "INSERT INTO D713A (NOID, WL_ID, ADW, CK_ID, SL, ODJ, SMONEY, MONEY) VALUES"
             " ('P2','A1',1,'02',2,3.3333,6.6,4.4), ('P2','a3',4,'02',7,1.25,8.75,5), ('P2','A4',6,'02',5,1,5,4),"
-            " ('P3','A2',3,'01',1.5,6,9,7.2), ('P3','A3',4,'01',1,1.25,1.25,1);");
+            " ('P3','A2',3,'01',1.5,6,9,7.2), ('P3','A3',4,'01',1,1.25,1.25,1), ('P3','A5',7,'01',2,1.5,3,2.2);");
     struct Source {
         const char *name;
         std::array<bool, 4> kinds;
@@ -305,12 +310,17 @@ TEST_F(ReportStatements, ItemsJoinedOnceGiveTheRowsAsFirstWritten)
                     byHead = byHead && !QStringList{"WL_ID", "WL_NAME", "WL_GG", "dw_name"}.contains(c);
                 EXPECT_EQ(faster.sql.contains("GROUP BY M.BDATE"), byHead);
                 EXPECT_EQ(faster.sql.contains("GROUP BY M.CK_ID, L.WL_ID"), !byHead && reportType == 4);
-                // the documents' lines summed by head unless the report reads their items or classes
-                bool docsByHead = src.kinds[0];
-                for (const QString &c : g)
+                // the documents' lines summed by head unless the report reads their items or classes,
+                // by class code when it reads their classes
+                bool docsByHead = src.kinds[0], byClass = false;
+                for (const QString &c : g) {
                     docsByHead = docsByHead && QStringList{"KG_NAME", "bm_name", "YW_NAME", "CK_NAME", "C", "noid"}
                                                    .contains(c);
+                    byClass = byClass || QStringList{"CID_S", "CID_B", "CBIG", "CSMA"}.contains(c);
+                }
                 EXPECT_EQ(faster.sql.contains("GROUP BY d8102.noid"), docsByHead);
+                EXPECT_EQ(faster.sql.contains("GROUP BY d8102.bdate"), src.kinds[0] && byHead && byClass);
+                EXPECT_FALSE(faster.sql.contains("GROUP BY M.BDATE, D1801.CBIG"));
                 const Rows expected = sorted(rowsOf(db->rows(asWritten.sql)));
                 EXPECT_EQ(sorted(rowsOf(db->rows(faster.sql))), expected);
                 EXPECT_FALSE(expected.empty());
