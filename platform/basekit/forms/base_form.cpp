@@ -1,5 +1,7 @@
 #include "platform/basekit/forms/base_form.h"
 
+#include "platform/basekit/forms/window_placement.h"
+
 #include "platform/basekit/messages.h"
 #include "platform/core/silent_abort.h"
 #include "platform/widgets/support/popup_host.h"
@@ -10,6 +12,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QTimer>
 
 namespace tovix::basekit {
@@ -136,6 +139,20 @@ void TFrm_Base::Close()
 }
 
 void TFrm_Base::Release() { deleteLater(); }
+
+void TFrm_Base::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!isWindow() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const WindowRoom room = roomOf(this);
+    if (room.area.isNull())
+        return;
+    fitInto(room.inside());
+    placeWindow(this, room, !e->spontaneous() && !testAttribute(Qt::WA_Moved));
+}
+
+void TFrm_Base::fitInto(const QSize &) {}
 
 void TFrm_Base::setskin(const QString &styleSheet) { setStyleSheet(styleSheet); }
 

@@ -114,6 +114,15 @@ protected:
     virtual void FormKeyDown(int &key, Qt::KeyboardModifiers mods);
     virtual void FormKeyPress(QChar &ch);
 
+    // A window shown by its program (not restored by the platform) opens
+    // centred over what it was opened from, or on the screen, unless its code
+    // placed it or it is maximised; every window stays wholly inside the
+    // screen's free area (window_placement.h).
+    void showEvent(QShowEvent *e) override;
+    // Before a window is shrunk to room (the most its inside may take on the
+    // screen): a form whose controls need more makes them scroll.
+    virtual void fitInto(const QSize &room);
+
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -21,7 +21,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTextEdit>
@@ -80,7 +79,6 @@ void TFrm_Base_Dialog::btn_CancelClick()
 void TFrm_Base_Dialog::showEvent(QShowEvent *e)
 {
     TFrm_Base_Common::showEvent(e);
-    fitScreen(!e->spontaneous());
     std::vector<QWidget *> controls;
     for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
         if (w != btn_ok && w != btn_Cancel && w->window() == this && (w->focusPolicy() & Qt::TabFocus))
@@ -100,47 +98,8 @@ void TFrm_Base_Dialog::showEvent(QShowEvent *e)
         }
 }
 
-namespace {
-
-// What a dialog was opened from: the nearest shown one among its owners (a
-// module form in a tab of the frame, a window; a form not shown yet gives way
-// to the window that owns it).
-QWidget *openedFrom(const QWidget *dialog)
+void TFrm_Base_Dialog::fitInto(const QSize &room)
 {
-    for (QWidget *w = dialog->parentWidget(); w; w = w->isWindow() ? w->parentWidget() : w->window())
-        if (w->isVisible() && !w->window()->isMinimized())
-            return w;
-    return nullptr;
-}
-
-// Its place on the screen: a window with its frame.
-QRect screenRect(const QWidget *w)
-{
-    return w->isWindow() ? w->frameGeometry() : QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-}
-
-QMargins frameMargins(const QWidget *window)
-{
-    const QRect f = window->frameGeometry();
-    const QRect g = window->geometry();
-    return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
-}
-
-} // namespace
-
-void TFrm_Base_Dialog::fitScreen(bool place)
-{
-    QWidget *host = isWindow() ? openedFrom(this) : nullptr;
-    QScreen *s = host && host->screen() ? host->screen() : screen();
-    if (!s)
-        return;
-    const QRect area = s->availableGeometry();
-    // Before its first showing a window has no frame yet: the frame of the
-    // window it is opened from stands in for its own, unless it has none.
-    QMargins margins = frameMargins(this);
-    if (margins.isNull() && host && !windowFlags().testFlag(Qt::FramelessWindowHint))
-        margins = frameMargins(host->window());
-    const QSize room = area.size().shrunkBy(margins);
     const QSize needed = minimumSizeHint();
     if (!clientScroll_ && (needed.width() > room.width() || needed.height() > room.height())) {
         clientScroll_ = new QScrollArea(this);
@@ -153,30 +112,6 @@ void TFrm_Base_Dialog::fitScreen(bool place)
     }
     if (clientScroll_)
         setMinimumSize(minimumSize().boundedTo(room));
-    resize(size().boundedTo(room));
-    auto onScreen = [&area](QRect f) {
-        f.moveTo(qBound(area.left(), f.left(), area.right() + 1 - f.width()),
-                 qBound(area.top(), f.top(), area.bottom() + 1 - f.height()));
-        return f;
-    };
-    if (!place || !isWindow() || testAttribute(Qt::WA_Moved)) {
-        // Where it is, or where its code put it: kept, inside the screen.
-        const QRect f = frameGeometry();
-        const QRect inside = onScreen(f);
-        if (inside != f)
-            move(inside.topLeft());
-        return;
-    }
-    // Centred over what it was opened from, or on its screen. move()
-    // places the frame by the frame the window knows; while it knows none,
-    // the point is taken for the inside of the window.
-    QRect f(QPoint(), size().grownBy(margins));
-    f.moveCenter(host ? screenRect(host).center() : area.center());
-    const QPoint inside = onScreen(f).topLeft() + QPoint(margins.left(), margins.top());
-    if (inside != geometry().topLeft())
-        move(inside - (geometry().topLeft() - frameGeometry().topLeft()));
-    // Placed here, not by its code: the next showing centres it again.
-    setAttribute(Qt::WA_Moved, false);
 }
 
 void TFrm_Base_Dialog::FormKeyDown(int &key, Qt::KeyboardModifiers mods)

@@ -66,14 +66,11 @@ protected:
     // first of those controls unless a subclass put it elsewhere.
     void showEvent(QShowEvent *e) override;
 
+    // Controls that need more room than the screen leaves scroll, and the
+    // button bar stays in view.
+    void fitInto(const QSize &room) override;
+
 private:
-    // The dialog fits the free area of its screen and stays inside it; when
-    // its controls need more room than that, they scroll and the button bar
-    // stays in view. With place, a window that its code has not moved is
-    // centred over what it was opened from (its owner when shown, a module
-    // form in the frame or a window; else the nearest shown window above it),
-    // or on the screen when there is none.
-    void fitScreen(bool place);
     QScrollArea *clientScroll_ = nullptr;
     Option option_ = Option::Plain;
     std::unique_ptr<tovix::data::ClientDataSet> tmp_;

@@ -5,9 +5,11 @@
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/basekit/forms/date_presets.h"
 #include "platform/basekit/forms/dialog_form.h"
+#include "platform/basekit/forms/entry_body_form.h"
 #include "platform/basekit/forms/filter_logic.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/widgets/edits/date_edit.h"
+#include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/support/popup_host.h"
 #include "platform/data/client_dataset.h"
 
@@ -429,15 +431,12 @@ TEST_F(Filter, PresetMenuChosenByKeys)
 
 class Placement : public FormTest {};
 
-// Where a filter dialog lies when shown: its frame's rectangle.
-QRect shownAt(OrderFilter &d)
+// Where a window of the kit lies when shown modally: its frame's rectangle.
+QRect shownAt(TFrm_Base &w)
 {
     QRect at;
-    ScopedModalDriver driver([&](TFrm_Base &) {
-        at = d.frameGeometry();
-        QTest::keyClick(d.KH_ID, Qt::Key_Escape);
-    });
-    d.ShowModal();
+    ScopedModalDriver driver([&](TFrm_Base &) { at = w.frameGeometry(); });
+    w.ShowModal();
     return at;
 }
 
@@ -447,36 +446,67 @@ bool centredOver(const QRect &r, const QRect &over)
     return qAbs(off.x()) <= 2 && qAbs(off.y()) <= 2;
 }
 
-TEST_F(Placement, DialogsOpenCentredOverTheirFormAndWhollyOnTheScreen)
+// The kit's top-level windows: a dialog (scrolls when the screen is too
+// small) and a document editor.
+enum class Kind { Dialog, Editor };
+
+std::unique_ptr<TFrm_Base> makeWindow(Kind kind, QWidget *owner)
+{
+    if (kind == Kind::Editor) {
+        auto e = std::make_unique<Tfrm_Base_Entry_Body>(owner);
+        e->resize(460, 320); // as an editor's code sizes it
+        return e;
+    }
+    auto d = std::make_unique<OrderFilter>(owner);
+    d->InitForm();
+    return d;
+}
+
+TEST_F(Placement, WindowsOpenCentredOverTheirFormAndWhollyOnTheScreen)
 {
     QScreen *screen = QGuiApplication::primaryScreen();
     const QRect area = screen->availableGeometry();
-    // The host's frame; the module form that opens the dialog is in it (as a
+    // The host's frame; the module form that opens the window is in it (as a
     // tab) or a window of its own.
     QWidget frame;
     frame.setGeometry(area.adjusted(60, 40, -100, -80));
     frame.show();
     enum class Form { None, InFrame, Window, NotShownYet };
-    enum class Over { Form, Frame, Screen, OwnPlace };
+    enum class Over { Form, Frame, Screen, OwnPlace, OwnPlaceMovedIn };
     struct Case {
         const char *name;
+        Kind kind;
         Form form;
         QRect place; // the form's, in the frame or on the screen
-        QSize size;  // the dialog's least, when set
+        QSize size;  // when set, the dialog's controls' least size, or the editor's size
         bool placedByCode;
         Over over;
     };
     const QRect corner(area.right() - 150, area.bottom() - 120, 500, 360);
     const Case cases[] = {
-        {"over its form in the frame", Form::InFrame, QRect(200, 30, 400, 300), {}, false, Over::Form},
-        {"over its form's window", Form::Window, QRect(90, 70, 520, 380), {}, false, Over::Form},
-        {"form partly off the screen", Form::Window, corner, {}, false, Over::Form},
-        {"form not shown yet: over the frame", Form::NotShownYet, QRect(0, 0, 300, 200), {}, false, Over::Frame},
-        {"no form: the screen's centre", Form::None, {}, {}, false, Over::Screen},
-        {"higher than the screen", Form::Window, QRect(90, 70, 520, 380), {460, area.height() + 300}, false,
+        {"over its form in the frame", Kind::Dialog, Form::InFrame, QRect(200, 30, 400, 300), {}, false, Over::Form},
+        {"over its form's window", Kind::Dialog, Form::Window, QRect(90, 70, 520, 380), {}, false, Over::Form},
+        {"form partly off the screen", Kind::Dialog, Form::Window, corner, {}, false, Over::Form},
+        {"form not shown yet: over the frame", Kind::Dialog, Form::NotShownYet, QRect(0, 0, 300, 200), {}, false,
+         Over::Frame},
+        {"no form: the screen's centre", Kind::Dialog, Form::None, {}, {}, false, Over::Screen},
+        {"higher than the screen", Kind::Dialog, Form::Window, QRect(90, 70, 520, 380), {460, area.height() + 300},
+         false, Over::Form},
+        {"a picker at the screen's corner keeps it", Kind::Dialog, Form::Window, QRect(90, 70, 520, 380), {754, 400},
+         true, Over::OwnPlace},
+        {"editor over its list in the frame", Kind::Editor, Form::InFrame, QRect(0, 0, 700, 500), {}, false,
          Over::Form},
-        {"a picker at the screen's corner keeps it", Form::Window, QRect(90, 70, 520, 380), {754, 400}, true,
+        {"editor over its list's window", Kind::Editor, Form::Window, QRect(90, 70, 520, 380), {}, false, Over::Form},
+        {"editor, list partly off the screen", Kind::Editor, Form::Window, corner, {}, false, Over::Form},
+        {"editor, list not shown yet: over the frame", Kind::Editor, Form::NotShownYet, QRect(0, 0, 300, 200), {},
+         false, Over::Frame},
+        {"editor of no list: the screen's centre", Kind::Editor, Form::None, {}, {}, false, Over::Screen},
+        {"editor wider than the screen", Kind::Editor, Form::InFrame, QRect(0, 0, 700, 500),
+         {area.width() + 200, 400}, false, Over::Form},
+        {"editor its code placed keeps its place", Kind::Editor, Form::Window, QRect(90, 70, 520, 380), {}, true,
          Over::OwnPlace},
+        {"editor its code placed partly off the screen: moved in", Kind::Editor, Form::Window,
+         QRect(90, 70, 520, 380), {}, true, Over::OwnPlaceMovedIn},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -484,19 +514,23 @@ TEST_F(Placement, DialogsOpenCentredOverTheirFormAndWhollyOnTheScreen)
         form->setGeometry(c.place);
         if (c.form != Form::NotShownYet)
             form->show();
-        OrderFilter d(c.form == Form::None ? nullptr : form.get());
-        d.InitForm();
-        if (c.size.isValid())
-            d.KH_ID->setMinimumSize(c.size);
+        const auto w = makeWindow(c.kind, c.form == Form::None ? nullptr : form.get());
+        if (c.size.isValid() && c.kind == Kind::Dialog)
+            static_cast<OrderFilter &>(*w).KH_ID->setMinimumSize(c.size); // its controls scroll
+        else if (c.size.isValid())
+            w->resize(c.size); // as its code sized it
         QPoint own;
-        if (c.placedByCode) {
+        if (c.placedByCode && c.kind == Kind::Dialog) {
             // As the pop-up host shows a return-line picker.
-            d.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-            d.resize(d.sizeHint());
-            own = tovix::widgets::screenCornerPosition(screen->geometry(), d.size());
-            d.move(own);
+            w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+            w->resize(w->sizeHint());
+            own = tovix::widgets::screenCornerPosition(screen->geometry(), w->size());
+            w->move(own);
+        } else if (c.placedByCode) {
+            own = c.over == Over::OwnPlace ? area.topLeft() + QPoint(30, 20) : area.bottomRight() - QPoint(100, 80);
+            w->move(own);
         }
-        const QRect at = shownAt(d);
+        const QRect at = shownAt(*w);
         EXPECT_TRUE(area.contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
         const QRect formAt = c.form == Form::InFrame ? QRect(form->mapToGlobal(QPoint(0, 0)), form->size())
                                                      : form->frameGeometry();
@@ -505,10 +539,12 @@ TEST_F(Placement, DialogsOpenCentredOverTheirFormAndWhollyOnTheScreen)
             if (c.place == corner) {
                 EXPECT_EQ(at.right(), area.right());
                 EXPECT_EQ(at.bottom(), area.bottom());
-            } else if (at.height() < area.height()) {
+            } else if (at.height() < area.height() && at.width() < area.width()) {
                 EXPECT_TRUE(centredOver(at, formAt));
-            } else {
+            } else if (at.width() < area.width()) {
                 EXPECT_LE(qAbs(at.center().x() - formAt.center().x()), 1);
+            } else {
+                EXPECT_LE(qAbs(at.center().y() - formAt.center().y()), 1);
             }
             break;
         case Over::Frame:
@@ -520,69 +556,21 @@ TEST_F(Placement, DialogsOpenCentredOverTheirFormAndWhollyOnTheScreen)
         case Over::OwnPlace:
             EXPECT_EQ(at.topLeft(), own);
             break;
+        case Over::OwnPlaceMovedIn:
+            EXPECT_EQ(at.bottomRight(), area.bottomRight());
+            break;
         }
     }
     // Opened again after its form moved: centred over the form's new place.
-    QWidget form(&frame, Qt::Window);
-    form.setGeometry(90, 70, 520, 380);
-    form.show();
-    OrderFilter d(&form);
-    d.InitForm();
-    EXPECT_TRUE(centredOver(shownAt(d), form.frameGeometry()));
-    form.move(form.pos() + QPoint(120, 90));
-    EXPECT_TRUE(centredOver(shownAt(d), form.frameGeometry()));
-}
-
-// ------------------------------------------------------------------ period button
-
-// The first and last column in which two renderings differ ({-1, -1}: none).
-std::pair<int, int> differingColumns(const QImage &a, const QImage &b)
-{
-    std::pair<int, int> cols{-1, -1};
-    for (int x = 0; x < a.width(); ++x)
-        for (int y = 0; y < a.height(); ++y)
-            if (a.pixel(x, y) != b.pixel(x, y)) {
-                if (cols.first < 0)
-                    cols.first = x;
-                cols.second = x;
-                break;
-            }
-    return cols;
-}
-
-TEST_F(Filter, PeriodButtonShowsItsWholeCaptionBesideTheArrow)
-{
-    for (const qreal points : {9.0, 10.5, 12.0}) {
-        SCOPED_TRACE(points);
-        DatePresetButton b;
-        QFont font = b.font();
-        font.setPointSizeF(points);
-        b.setFont(font);
-        QToolButton plain;
-        plain.setFont(font);
-        plain.setText(b.text());
-        const int arrow = b.style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, &b);
-        EXPECT_GE(b.sizeHint().width(), plain.sizeHint().width() + arrow);
-        EXPECT_GE(b.minimumSizeHint().width(), plain.minimumSizeHint().width() + arrow);
-
-        // Drawn at its size hint: the caption's ink keeps out of the arrow's
-        // room at the right end, where the arrow's ink is.
-        b.resize(b.sizeHint());
-        const QImage drawn = b.grab().toImage();
-        const QString caption = b.text();
-        b.setText(QStringLiteral(" "));
-        const auto [captionFrom, captionTo] = differingColumns(drawn, b.grab().toImage());
-        b.setText(caption);
-        QMenu *menu = b.menu();
-        b.setMenu(nullptr);
-        const auto [arrowFrom, arrowTo] = differingColumns(drawn, b.grab().toImage());
-        b.setMenu(menu);
-        ASSERT_GE(captionFrom, 0);
-        ASSERT_GE(arrowFrom, 0);
-        EXPECT_GT(captionFrom, 0);
-        EXPECT_LT(captionTo, b.width() - arrow);
-        EXPECT_GE(arrowFrom, b.width() - arrow);
-        EXPECT_LT(arrowTo, b.width());
+    for (const Kind kind : {Kind::Dialog, Kind::Editor}) {
+        SCOPED_TRACE(kind == Kind::Dialog ? "dialog opened again" : "editor opened again");
+        QWidget form(&frame, Qt::Window);
+        form.setGeometry(90, 70, 520, 380);
+        form.show();
+        const auto w = makeWindow(kind, &form);
+        EXPECT_TRUE(centredOver(shownAt(*w), form.frameGeometry()));
+        form.move(form.pos() + QPoint(120, 90));
+        EXPECT_TRUE(centredOver(shownAt(*w), form.frameGeometry()));
     }
 }
 

@@ -1,0 +1,53 @@
+#pragma once
+// Where a window opens: centred over what it was opened from (a form in the
+// host's frame, a window, the frame itself) or on the screen's centre, and
+// wholly inside the screen's free area, its frame counted. The forms place
+// themselves by it when shown (TFrm_Base::showEvent); the host's frame sizes
+// and places itself by it.
+#include <QMargins>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace tovix::basekit {
+
+// --- the arithmetic, on rectangles only.
+
+// frame moved the least that puts it inside area (its top-left inside the
+// area when it is the larger).
+QRect movedInside(const QRect &area, QRect frame);
+// A frame of frameSize centred over `over`, then moved inside area.
+QRect centredInside(const QRect &area, const QRect &over, const QSize &frameSize);
+
+// --- windows.
+
+// What a window was opened from: the nearest shown one among its owners (a
+// module form in a tab of the frame, a window; a form not shown yet gives way
+// to the window that owns it). Null when there is none.
+QWidget *openedFrom(const QWidget *window);
+// Where a widget lies on the screen: a window with its frame.
+QRect screenRect(const QWidget *w);
+// The frame a window has around its inside; none while the window manager
+// has not framed it yet.
+QMargins frameMargins(const QWidget *window);
+
+// The room a window has on its screen.
+struct WindowRoom {
+    QRect area;              // the screen's free area (null: no screen)
+    QMargins margins;        // the window's frame, or a stand-in for it
+    QWidget *from = nullptr; // what it was opened from
+    // The most the window's inside may take.
+    QSize inside() const { return area.size().shrunkBy(margins); }
+};
+// Before its first showing a window has no frame yet: the frame of the window
+// it is opened from stands in for its own, unless it is frameless.
+WindowRoom roomOf(const QWidget *window);
+
+// Shrinks the window into the room, then either centres it over what it was
+// opened from (or the area's centre) or moves it the least that keeps it
+// inside. A centred window is left unmarked as moved, so that it is centred
+// again at its next showing.
+void placeWindow(QWidget *window, const WindowRoom &room, bool centre);
+
+} // namespace tovix::basekit
