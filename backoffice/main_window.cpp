@@ -1,5 +1,6 @@
 #include "backoffice/main_window.h"
 
+#include "platform/basekit/forms/window_placement.h"
 #include "platform/basekit/u_glo.h"
 #include "backoffice/plugin_loader.h"
 #include "resources/tovixres.h"
@@ -22,7 +23,9 @@ namespace tovix::host {
 
 namespace {
 constexpr int kCodeRole = Qt::UserRole + 1;
-}
+// Room for a window manager's frame and title until the window's own is known.
+constexpr QMargins kFrameStandIn(8, 40, 8, 8);
+} // namespace
 
 MainWindow::MainWindow(const std::vector<MenuNode> &menu, PluginLoader &loader, QWidget *parent)
     : QMainWindow(parent), menu_(menu), loader_(loader)
@@ -92,16 +95,43 @@ MainWindow::MainWindow(const std::vector<MenuNode> &menu, PluginLoader &loader, 
 void MainWindow::placeOnScreen(const QString &settingsFile)
 {
     settingsFile_ = settingsFile;
+    frameFitPending_ = true;
+    centreWhenFramed_ = false;
     const QSettings settings(settingsFile_, QSettings::IniFormat);
     const QByteArray saved = settings.value(QStringLiteral("MainWindow/geometry")).toByteArray();
     // restoreGeometry moves and shrinks a saved frame onto the screen it has now.
     if (!saved.isEmpty() && restoreGeometry(saved))
         return;
     const QRect available = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
-    const QSize frame(16, 48); // room for the window frame and title
-    const QSize size = QSize(1100, 720).boundedTo(available.size() - frame).expandedTo(minimumSize());
-    resize(size);
-    move(available.topLeft() + QPoint((available.width() - size.width()) / 2, (available.height() - size.height()) / 2));
+    setGeometry(basekit::insideCentredIn(available, kFrameStandIn, QSize(1100, 720), minimumSize()));
+    centreWhenFramed_ = true;
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (frameFitPending_ && isVisible()) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Paint:
+        case QEvent::WindowActivate:
+            fitFrame();
+            break;
+        default:
+            break;
+        }
+    }
+    return handled;
+}
+
+void MainWindow::fitFrame()
+{
+    if (basekit::frameMargins(this).isNull())
+        return; // not framed yet
+    frameFitPending_ = false;
+    if (!isMaximized() && !isFullScreen())
+        basekit::placeWindow(this, basekit::roomOf(this), centreWhenFramed_);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

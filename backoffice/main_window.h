@@ -29,13 +29,17 @@ public:
     bool openModule(int code);
 
     // Size and place from the settings file of earlier starts (written when the
-    // window closes); the first time a default size that fits the screen.
+    // window closes); the first time a default size that fits the screen,
+    // centred (again once its real frame is known). Once the window manager has
+    // framed the window, a frame that runs past the screen's free area is
+    // shrunk and moved into it.
     void placeOnScreen(const QString &settingsFile);
 
     QTreeWidget *moduleTree() const { return tree_; }
     QMdiArea *mdiArea() const { return mdi_; }
 
 protected:
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     // A module form that closes itself ("关闭") takes its tab with it.
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -44,12 +48,15 @@ private:
     void addTreeNodes(QTreeWidgetItem *parent, const std::vector<MenuNode> &nodes);
     void addMenuNodes(QMenu *menu, const std::vector<MenuNode> &nodes);
     const MenuNode *findModule(const std::vector<MenuNode> &nodes, int code) const;
+    void fitFrame();
 
     std::vector<MenuNode> menu_;
     PluginLoader &loader_;
     QTreeWidget *tree_;
     QMdiArea *mdi_;
     QString settingsFile_;
+    bool frameFitPending_ = false;
+    bool centreWhenFramed_ = false; // the first start's place, by the frame's stand-in
 };
 
 } // namespace tovix::host

@@ -10,8 +10,10 @@
 
 #include <QDir>
 #include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -139,10 +141,28 @@ TEST_F(HostUi, MainWindowFitsTheScreenAndKeepsItsSize)
         w.resize(700, 500);
         w.close();
     }
+    {
+        MainWindow again(session.menu(), loader);
+        again.placeOnScreen(settings);
+        again.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+        EXPECT_EQ(again.size(), QSize(700, 500));
+    }
+    // A place kept from a start whose frame ran past the screen's bottom: the
+    // frame comes wholly inside the free area once the window is framed.
+    {
+        QMainWindow earlier;
+        earlier.setGeometry(available.left() + 40, available.bottom() - 300, 700, 500);
+        earlier.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&earlier));
+        QSettings(settings, QSettings::IniFormat).setValue("MainWindow/geometry", earlier.saveGeometry());
+    }
     MainWindow again(session.menu(), loader);
     again.placeOnScreen(settings);
     again.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    EXPECT_TRUE(available.contains(again.frameGeometry()))
+        << again.frameGeometry().y() << "+" << again.frameGeometry().height();
     EXPECT_EQ(again.size(), QSize(700, 500));
 }
 

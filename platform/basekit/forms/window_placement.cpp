@@ -20,6 +20,12 @@ QRect centredInside(const QRect &area, const QRect &over, const QSize &frameSize
     return movedInside(area, f);
 }
 
+QRect insideCentredIn(const QRect &area, const QMargins &frame, const QSize &wanted, const QSize &least)
+{
+    const QSize size = wanted.boundedTo(area.size().shrunkBy(frame)).expandedTo(least);
+    return centredInside(area, area, size.grownBy(frame)).marginsRemoved(frame);
+}
+
 QWidget *openedFrom(const QWidget *window)
 {
     for (QWidget *w = window->parentWidget(); w; w = w->isWindow() ? w->parentWidget() : w->window())

@@ -19,6 +19,10 @@ namespace tovix::basekit {
 QRect movedInside(const QRect &area, QRect frame);
 // A frame of frameSize centred over `over`, then moved inside area.
 QRect centredInside(const QRect &area, const QRect &over, const QSize &frameSize);
+// The inside of a window with that frame, wanted at `wanted` and never
+// smaller than `least`: as large as the area leaves room for, its frame
+// centred on the area.
+QRect insideCentredIn(const QRect &area, const QMargins &frame, const QSize &wanted, const QSize &least);
 
 // --- windows.
 

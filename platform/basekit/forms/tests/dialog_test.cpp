@@ -8,6 +8,7 @@
 #include "platform/basekit/forms/entry_body_form.h"
 #include "platform/basekit/forms/filter_logic.h"
 #include "platform/basekit/forms/lookup_kinds.h"
+#include "platform/basekit/forms/window_placement.h"
 #include "platform/widgets/edits/date_edit.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/support/popup_host.h"
@@ -571,6 +572,35 @@ TEST_F(Placement, WindowsOpenCentredOverTheirFormAndWhollyOnTheScreen)
         EXPECT_TRUE(centredOver(shownAt(*w), form.frameGeometry()));
         form.move(form.pos() + QPoint(120, 90));
         EXPECT_TRUE(centredOver(shownAt(*w), form.frameGeometry()));
+    }
+}
+
+// The host's frame at its first start: its inside as large as wanted and the
+// free area leaves room for, the frame counted and centred.
+TEST(WindowPlacement, FrameCentredInTheFreeArea)
+{
+    const QMargins wm(1, 20, 1, 4); // a window manager's frame and title
+    const struct {
+        const char *name;
+        QRect area;
+        QMargins frame;
+        QSize least;
+        QRect inside;
+    } cases[] = {
+        {"1024x768 under a window manager", {0, 0, 1024, 768}, wm, {640, 480}, {1, 32, 1022, 720}},
+        {"a frame as large as the room", {0, 0, 1024, 768}, {8, 40, 8, 8}, {640, 480}, {8, 40, 1008, 720}},
+        {"a panel above the area", {0, 28, 1024, 740}, wm, {640, 480}, {1, 48, 1022, 716}},
+        {"a large screen: the size wanted", {0, 0, 1920, 1080}, wm, {640, 480}, {410, 188, 1100, 720}},
+        {"a second screen", {1920, 0, 1280, 1024}, wm, {640, 480}, {2010, 160, 1100, 720}},
+        {"smaller than the least: its top-left corner", {0, 0, 600, 400}, wm, {640, 480}, {1, 20, 640, 480}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect inside = insideCentredIn(c.area, c.frame, QSize(1100, 720), c.least);
+        EXPECT_EQ(inside, c.inside);
+        if (c.least.width() <= c.area.width()) {
+            EXPECT_TRUE(c.area.contains(inside.marginsAdded(c.frame)));
+        }
     }
 }
 
