@@ -5,7 +5,10 @@ namespace tovix::testing {
 bool RecordingDataAccess::openSql(const QString &moduleId, const QString &sql, tovix::ResultSet &out)
 {
     queries << sql;
-    return calls_.openSql(moduleId, sql, out);
+    const bool ok = calls_.openSql(moduleId, sql, out);
+    if (afterQuery)
+        afterQuery(sql);
+    return ok;
 }
 
 tovix::sql::ExecOutcome RecordingDataAccess::execOutcome(const QString &moduleId, const QString &key,

@@ -6,6 +6,7 @@
 #include "platform/basekit/forms/data_access.h"
 
 #include <QList>
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,9 @@ public:
     };
     QList<Exec> execs;
     QStringList queries;
+    // Called after each query has answered: what another user does between
+    // a form's read and its save.
+    std::function<void(const QString &sql)> afterQuery;
     // Non-empty: every batch fails with this text (no number) and nothing is run.
     QString failWith;
 

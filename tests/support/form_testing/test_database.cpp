@@ -3,6 +3,7 @@
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/utils.h"
+#include "platform/dataserver/client.h"
 #include "platform/dataserver/inprocess.h"
 #include "platform/sqlserver/engine.h"
 
@@ -201,6 +202,46 @@ QString TestDatabase::table(const QString &sql)
         out << cells.join(u':');
     }
     return out.join(u' ');
+}
+
+OtherSession::OtherSession()
+{
+    auto *server = tovix::basekit::TDmServer();
+    if (!server || !(channel_ = server->connect()))
+        throw std::runtime_error("no data server for another session");
+    tovix::dataserver::Request q;
+    q.type = tovix::dataserver::MessageType::Login;
+    q.user = QLatin1String(TestDatabase::kUser);
+    q.digest = tovix::basekit::GetMD5(QLatin1String(kPassword));
+    q.database = q.adapter = QStringLiteral("TEST");
+    q.computer = QStringLiteral("OTHER");
+    const auto a = channel_->call(q);
+    if (!a.ok() || !a.authenticated)
+        throw std::runtime_error(("other session's login refused: " + a.text).toStdString());
+}
+
+OtherSession::~OtherSession() = default;
+
+QString OtherSession::exec(const QString &sql, const QString &moduleId)
+{
+    tovix::dataserver::Request q;
+    q.type = tovix::dataserver::MessageType::Exec;
+    q.moduleId = moduleId;
+    q.sql = sql;
+    const auto a = channel_->call(q);
+    return a.ok() ? QStringLiteral("Y") : a.text;
+}
+
+tovix::ResultSet OtherSession::rows(const QString &sql)
+{
+    tovix::dataserver::Request q;
+    q.type = tovix::dataserver::MessageType::Query;
+    q.moduleId = QStringLiteral("201");
+    q.sql = sql;
+    auto a = channel_->call(q);
+    if (!a.ok())
+        fail(a.text, sql);
+    return a.rows ? std::move(*a.rows) : tovix::ResultSet{};
 }
 
 } // namespace tovix::testing

@@ -14,6 +14,9 @@
 namespace tovix::sql {
 class Database;
 }
+namespace tovix::dataserver {
+class Channel;
+}
 
 namespace tovix::testing {
 
@@ -56,6 +59,24 @@ private:
     QTemporaryDir dir_;
     QString path_;
     tovix::sql::Database *database_ = nullptr; // owned by the in-process server
+};
+
+// Another user on the same database: a session of its own on the data
+// server the forms' data calls reach, logged in as the fixture user.
+class OtherSession {
+public:
+    OtherSession();
+    ~OtherSession();
+    OtherSession(const OtherSession &) = delete;
+    OtherSession &operator=(const OtherSession &) = delete;
+
+    // Runs a batch as a form's ExecSql does: "Y" or the error text.
+    QString exec(const QString &sql, const QString &moduleId = QStringLiteral("201"));
+    // The rows of a query; throws with the error when it fails.
+    tovix::ResultSet rows(const QString &sql);
+
+private:
+    std::unique_ptr<tovix::dataserver::Channel> channel_;
 };
 
 } // namespace tovix::testing
