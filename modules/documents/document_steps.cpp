@@ -191,6 +191,8 @@ QString returnedQuantityText(const QString &item)
 
 QString linkedDocumentText() { return QStringLiteral("该单据已有后续单据引用,不能删除!"); }
 
+QString deletedDocumentText() { return QStringLiteral("该单据已被其他用户删除,不能保存!"); }
+
 namespace {
 
 QString unitLiteral(const DocumentDescriptor &d, int unit)
@@ -199,6 +201,13 @@ QString unitLiteral(const DocumentDescriptor &d, int unit)
 }
 
 QString raise(const QString &text) { return QStringLiteral(" RAISERROR(%1,16,1);").arg(QuotedStr(text)); }
+
+// Refuses the edit when the head is gone: nothing after it runs.
+QString headGuard(const DocumentDescriptor &d, const QString &listNumber)
+{
+    return QStringLiteral("IF NOT EXISTS (SELECT 1 FROM %1 WHERE %2=%3) RAISERROR('%s',16,1,%4);")
+        .arg(d.headTable, d.keyColumn, QuotedStr(listNumber), QuotedStr(deletedDocumentText()));
+}
 
 std::vector<ColumnValue> joined(std::vector<ColumnValue> a, const std::vector<ColumnValue> &b)
 {
@@ -241,11 +250,12 @@ QString saveBatch(const DocumentDescriptor &d, const HeadSave &head, const std::
         return sql;
     }
 
+    sql = headGuard(d, head.listNumber);
     const QString update = updateStatement(d.headTable, joined(head.updateOnly, head.columns),
                                            {d.keyColumn, QuotedStr(head.listNumber)}) +
                            u';';
     if (!d.linesHaveId()) {
-        sql = update + QStringLiteral("delete from %1 WHERE %2=%3;").arg(d.lineTable, d.keyColumn, number);
+        sql += update + QStringLiteral("delete from %1 WHERE %2=%3;").arg(d.lineTable, d.keyColumn, number);
         for (const SaveLine &line : lines)
             sql += lineInsert(d, head.number, line);
         return sql;

@@ -142,9 +142,13 @@ QString linkedLineText(const QString &item);
 // "商品【x】的数量不能小于已退货数量" (the quantity and "!" follow).
 QString returnedQuantityText(const QString &item);
 
+// "该单据已被其他用户删除,不能保存!".
+QString deletedDocumentText();
+
 // The whole save as one batch. Add and CopyAdd: the head's insert and every
-// line's insert. Edit: when later documents may point to the lines, first a
-// guard for every loaded line that is removed or changes item or unit
+// line's insert. Edit: refused first when the head of the list's number is
+// gone (another user deleted it), nothing written; then, when later
+// documents may point to the lines, a guard for every loaded line that is removed or changes item or unit
 // (refused inside the batch while such a line is pointed to), then the
 // head's update, the removed lines' deletes, the kept lines' updates by ID
 // and the new lines' inserts (a kept line whose quantity falls below what

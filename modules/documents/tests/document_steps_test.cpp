@@ -162,6 +162,38 @@ TEST_F(DocumentSteps, QuotationLinesAreDeletedAndInsertedAgain)
               "A2:3:15");
 }
 
+TEST_F(DocumentSteps, AnEditOfADocumentAnotherUserDeletedIsRefusedAndWritesNothing)
+{
+    // Lines kept by ID and lines inserted again.
+    struct Case {
+        const char *what;
+        DocumentDescriptor d;
+        const char *head, *lines;
+    };
+    const Case cases[] = {{"order", order(), "D8101", "D8101A"}, {"quotation", quotation(), "D8100", "D8100A"}};
+    tovix::testing::OtherSession other;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadSave added = head(SaveMode::Add, "S9", "n");
+        if (!c.d.hasState)
+            added.insertOnly = {{"EDATE", "NULL"}};
+        ASSERT_EQ(exec(saveBatch(c.d, added, {line(0, "A1", 1, 5, 2), line(0, "A2", 1, 1, 3)}, {})), "Y");
+        std::vector<LoadedLine> loaded;
+        if (c.d.linesHaveId())
+            for (const auto &row : db->rows(QString("select ID, WL_ID from %1 where NOID='S9' order by ID").arg(c.lines)).rows)
+                loaded.push_back({row[0].toInt(), row[1].toString(), 1});
+        const QString edit = saveBatch(c.d, head(SaveMode::Edit, "S9", "改"),
+                                       {line(c.d.linesHaveId() ? loaded[0].id : 0, "A1", 1, 6, 2), line(0, "B9", 1, 1, 1)},
+                                       loaded);
+        // The editor is open on S9 when another user deletes it.
+        ASSERT_EQ(other.exec(QString("delete from %1 where NOID='S9';delete from %2 where NOID='S9'").arg(c.lines, c.head)),
+                  "Y");
+        EXPECT_EQ(exec(edit), deletedDocumentText());
+        EXPECT_EQ(db->count(QString("select count(*) from %1 where NOID='S9'").arg(c.head)), 0);
+        EXPECT_EQ(db->count(QString("select count(*) from %1 where NOID='S9'").arg(c.lines)), 0);
+    }
+}
+
 TEST_F(DocumentSteps, ADocumentThatLaterDocumentsPointToIsNotDeleted)
 {
     seedDeliveredOrder();

@@ -6,6 +6,7 @@
 #include "modules/trade/orders/order_forms.h"
 #include "platform/basekit/forms/pickers.h"
 #include "platform/basekit/messages.h"
+#include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/core/clock.h"
 #include "platform/data/client_dataset.h"
@@ -159,6 +160,41 @@ TEST_F(OrderForms, AddEditAndCopyThroughTheEditor)
         list->Act_CopyAdd->trigger();
         EXPECT_EQ(db->count(QString("select count(*) from %1").arg(d.head)), 2);
         EXPECT_EQ(db->count(QString("select count(*) from %1").arg(d.lines)), 4);
+        onEditor = {};
+    }
+}
+
+TEST_F(OrderForms, AnEditOfADocumentAnotherUserDeletedIsRefusedAndWritesNothing)
+{
+    tovix::testing::OtherSession other;
+    for (const Doc &d : kDocs) {
+        SCOPED_TRACE(d.code);
+        DocumentList *list = open(d);
+        ASSERT_TRUE(list);
+        QString number;
+        onEditor = [&](DocumentEditor &e) {
+            number = e.Edit1->text();
+            fill(e, d, {{"A1", "2", "4"}});
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+        };
+        list->Act_Add->trigger();
+        ASSERT_FALSE(number.isEmpty());
+
+        bool stayed = false;
+        onEditor = [&](DocumentEditor &e) {
+            // Another user deletes the document while it is open here.
+            ASSERT_EQ(other.exec(withQuotedKey(list->bodyParam(3), number)), "Y");
+            fill(e, d, {{"A2", "1", "3"}});
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+            stayed = e.isVisible();
+            e.EntryMode = kModeReadOnly; // leave without the question
+            e.Close();
+        };
+        list->Act_Edit->trigger();
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(sink->lastText(), "该单据已被其他用户删除,不能保存!");
+        EXPECT_EQ(db->count(QString("select count(*) from %1").arg(d.head)), 0);
+        EXPECT_EQ(db->count(QString("select count(*) from %1").arg(d.lines)), 0);
         onEditor = {};
     }
 }
