@@ -8,6 +8,7 @@
 #include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/sql_literal.h"
+#include "platform/basekit/sys_params.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/core/clock.h"
 #include "platform/core/silent_abort.h"
@@ -260,16 +261,16 @@ void ReturnEditor::SaveData()
     // Sales returns write every value between quotes, purchase returns the
     // numbers bare (the descriptor's bareNumbers).
     std::vector<SaveLine> saved;
-    for (lines.first(); !lines.eof(); lines.next())
-        saved.push_back(
-            savedLine(false, {{sourceIdField(), QuotedStr(lines.fieldByName(sourceIdField())->asString())}}));
-    // An approved return moves its source lines' returned figures with it:
-    // an edit takes its old lines off first, the saved lines go on last.
-    QString batch;
-    if (*mode == SaveMode::Edit)
-        batch = returnedMove(Side, rowText(ListData, "NOID"), -1) + u';';
-    batch += saveBatch(Document, warehouseHead(*mode), saved, {});
-    batch += returnedMove(Side, Edit1->text(), +1) + u';';
+    std::vector<ReturnLine> taken;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        const Field *source = lines.fieldByName(sourceIdField());
+        saved.push_back(savedLine(false, {{sourceIdField(), QuotedStr(source->asString())}}));
+        taken.push_back({int(taken.size()) + 1, source->asInteger(), lines.fieldByName("SL")->asFloat()});
+    }
+    // An approved return moves its source lines' returned figures with it;
+    // the batch refuses a line above what its source line still holds.
+    const QString batch =
+        returnSaveBatch(Document, Side, warehouseHead(*mode), saved, taken, decimalsOf(U_glo().G_QtyFormat));
     ExecSql(Edit1->text(), EntryMode, batch);
 }
 

@@ -125,4 +125,35 @@ QString overReturnRefusal(const std::vector<ReturnLine> &lines, const std::map<q
     return {};
 }
 
+QString overReturnGuard(const ReturnSide &side, const QString &noid, const std::vector<ReturnLine> &lines,
+                        int decimals)
+{
+    QString sql;
+    for (const ReturnLine &l : lines) {
+        const QString can = QStringLiteral("@CAN%1").arg(l.row), text = QStringLiteral("@OVER%1").arg(l.row);
+        sql += QStringLiteral(" DECLARE %1 float; SET %1 = ISNULL((SELECT S.SL - ISNULL(S.SL_RETURN,0) + ISNULL((SELECT "
+                              "SUM(t.SL) FROM %2 t INNER JOIN %3 A ON A.NOID=t.NOID WHERE A.T=1 AND t.NOID=%4 AND "
+                              "t.%5=S.ID),0) FROM %6 S WHERE S.ID=%7),0);"
+                              " IF %8 - %1 > 0.000000001 BEGIN DECLARE %9 nvarchar(200); SET %9 = %10 + "
+                              "LTRIM(STR(%1,18,%11)) + '!'; RAISERROR('%s',16,1,%9); END;")
+                   .arg(can, QLatin1String(side.lines), QString::fromLatin1(side.head).toUpper(), QuotedStr(noid),
+                        QLatin1String(side.sourceId), QLatin1String(side.sourceLines), sqlInt(l.sourceId),
+                        tovix::basekit::sqlQty(l.quantity).trimmed(), text,
+                        QuotedStr(QStringLiteral("第%1行退货数量不能大于可退数量").arg(l.row)), QString::number(decimals));
+    }
+    return sql;
+}
+
+QString returnSaveBatch(const tovix::documents::DocumentDescriptor &d, const ReturnSide &side,
+                        const tovix::documents::HeadSave &head, const std::vector<tovix::documents::SaveLine> &lines,
+                        const std::vector<ReturnLine> &taken, int decimals)
+{
+    QString batch;
+    if (head.mode == tovix::documents::SaveMode::Edit)
+        batch = returnedMove(side, head.listNumber, -1) + u';';
+    batch += tovix::documents::saveBatch(d, head, lines, {});
+    batch += returnedMove(side, head.number, +1) + u';';
+    return batch + overReturnGuard(side, head.number, taken, decimals);
+}
+
 } // namespace tovix::trade

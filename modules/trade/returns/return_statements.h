@@ -1,8 +1,10 @@
 #pragma once
 // The sales returns (204) and purchase returns (214) as plain functions: the
 // source-line picker's query, the returned quantities raised and restored,
-// the delete template, and the check that a return takes no more than its
-// source lines still hold.
+// the delete template, the check that a return takes no more than its
+// source lines still hold, and the save batch that checks it again.
+#include "modules/documents/document_steps.h"
+
 #include <QDate>
 #include <QString>
 
@@ -53,5 +55,20 @@ struct ReturnLine {
 // can take (X in the quantity format), empty when every line fits.
 QString overReturnRefusal(const std::vector<ReturnLine> &lines, const std::map<qint64, double> &returnable,
                           const QString &qtyFormat);
+
+// Inside the save batch, after the returned quantities moved: the first line
+// taking more than its source line can take back as the batch reads it
+// (returnableSql's figure for the return noid) fails the batch with
+// overReturnRefusal's text, the figure with decimals places.
+QString overReturnGuard(const ReturnSide &side, const QString &noid, const std::vector<ReturnLine> &lines,
+                        int decimals);
+
+// The return's save as one batch: an edit first takes the return's approved
+// lines off their source lines; the document's save batch; the approved
+// lines raise their source lines again; last the over-return guard over
+// taken, the lines in grid order.
+QString returnSaveBatch(const tovix::documents::DocumentDescriptor &d, const ReturnSide &side,
+                        const tovix::documents::HeadSave &head, const std::vector<tovix::documents::SaveLine> &lines,
+                        const std::vector<ReturnLine> &taken, int decimals);
 
 } // namespace tovix::trade

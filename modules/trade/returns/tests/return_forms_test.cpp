@@ -3,8 +3,11 @@
 // returned through the source-line picker, a quantity above the returnable
 // one refused, the returned quantity raised, moved by an edit and restored
 // by the delete.
+#include "modules/trade/returns/return_documents.h"
 #include "modules/trade/returns/return_forms.h"
+#include "modules/trade/returns/return_statements.h"
 #include "platform/basekit/messages.h"
+#include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/core/clock.h"
 #include "platform/data/client_dataset.h"
@@ -22,6 +25,7 @@
 #include <QTest>
 
 #include <functional>
+#include <utility>
 
 using namespace tovix::basekit;
 using namespace tovix::documents;
@@ -42,6 +46,38 @@ const Side kSides[] = {
 
 class ReturnForms : public tovix::trade::testing::TradeFormTest<ReturnEditor> {
 protected:
+    // An approved delivery (receipt) F1 of 10 at 5; its line's ID.
+    QString seedSource(const Side &s)
+    {
+        db->run(QString("INSERT INTO %1 (NOID, C, T, KH_GYS_ID, CK_ID, YW_ID, SEND_ID, USER_ID, BDATE) VALUES"
+                        " ('F1',0,1,'%2','01','Y1','01','TEST','%3');"
+                        "INSERT INTO %4 (NOID, WL_ID, ADW, CK_ID, SL, DJ, MONEY%5) VALUES ('F1','A1',1,'01',10,5,50%6)")
+                    .arg(s.sources, s.partner, tovix::today().toString("yyyy-MM-dd"), s.sourceLines)
+                    .arg(s.code == 204 ? ",SJ,SMONEY" : "", s.code == 204 ? ",5,50" : ""));
+        return db->value(QString("select ID from %1").arg(s.sourceLines));
+    }
+    // A new return's head typed and the one source line taken through the picker.
+    static void takeSource(ReturnEditor &e, const Side &s)
+    {
+        typeText(e.KH_ID, s.partner);
+        typeText(e.findChild<QLineEdit *>("YW_ID"), "Y1");
+        e.DBGridEh->setFocus();
+        e.DBGridEh->setSelectedIndex(0);
+        auto *sources = e.DBGridEh->column(0);
+        sources->OnEditButtonClick(*sources);
+        ReturnLinePicker *p = e.LinePicker;
+        ASSERT_EQ(p->AdoQry_Main->recordCount(), 1);
+        QTest::keyClick(p->DBGridEh->view(), Qt::Key_Insert);
+        tovix::widgets::PopupHost::instance().close(p);
+    }
+    static void setQuantity(ReturnEditor &e, const char *quantity)
+    {
+        e.AdoQry_Main->first();
+        e.AdoQry_Main->edit();
+        e.AdoQry_Main->fieldByName("SL")->setText(quantity);
+        e.AdoQry_Main->post();
+    }
+
     void SetUp() override
     {
         TradeFormTest::SetUp();
@@ -145,6 +181,130 @@ TEST_F(ReturnForms, APartReturnedThroughThePickerIsRaisedMovedAndRestored)
         EXPECT_EQ(db->count(QString("select count(*) from %1").arg(s.returns)), 0);
         EXPECT_EQ(db->count(QString("select count(*) from %1").arg(s.returnLines)), 0);
         EXPECT_EQ(db->table(returned), "0:0");
+        db->run(QString("delete from %1; delete from %2").arg(s.sources, s.sourceLines));
+    }
+}
+
+// Another clerk's approved return of quantity on the source line, as that
+// clerk's editor saves it.
+QString othersReturn(const Side &s, const QString &source, const QString &number, double quantity)
+{
+    const bool sales = s.code == 204;
+    HeadSave head{.mode = SaveMode::Add, .number = number};
+    head.columns = {{"KH_GYS_ID", QuotedStr(QString::fromLatin1(s.partner))}, {"CK_ID", "'01'"}, {"YW_ID", "'Y1'"}, {"JY_ID", "'1'"},
+                    {"BDATE", sqlDate(tovix::today())}, {"USER_ID", "'TEST'"}};
+    head.insertOnly = {{"EDATE", "NULL"}, {"T", "'1'"}};
+    const SaveLine line{.item = "A1",
+                        .unit = 1,
+                        .quantity = quantity,
+                        .values = {{s.link, source}, {"CK_ID", "'01'"}, {"SL", sqlQty(quantity)}}};
+    return returnSaveBatch(sales ? salesReturnDocument() : purchaseReturnDocument(),
+                           sales ? salesReturn() : purchaseReturn(), head, {line}, {{1, source.toLongLong(), quantity}},
+                           3);
+}
+
+TEST_F(ReturnForms, AReturnSavedAfterAnotherClerksTakesNoMoreThanTheSourceStillHolds)
+{
+    tovix::testing::OtherSession other;
+    for (const Side &s : kSides) {
+        SCOPED_TRACE(s.code);
+        const QString source = seedSource(s);
+        const QString returned = QString("select SL_RETURN from %1").arg(s.sourceLines);
+        const QString ownLines = QString("select count(*) from %1 where NOID not like 'B%'").arg(s.returnLines);
+        // Between this editor's check and its save, the other clerk saves.
+        QString othersBatch;
+        calls->afterQuery = [&](const QString &sql) {
+            if (!othersBatch.isEmpty() && sql.contains("AS CAN_RETURN")) {
+                EXPECT_EQ(other.exec(std::exchange(othersBatch, QString())), "Y");
+            }
+        };
+        onEditor = nullptr;
+        driveModals();
+        auto *list = openHosted<WarehouseList>(s.code);
+        ASSERT_TRUE(list);
+
+        // Add: both saw 10; the other's 10 come first.
+        bool stayed = false;
+        onEditor = [&](ReturnEditor &e) {
+            takeSource(e, s);
+            othersBatch = othersReturn(s, source, "B1", 10);
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+            stayed = e.isVisible();
+            e.EntryMode = kModeReadOnly; // leave without the question
+            e.Close();
+        };
+        list->Act_Add->trigger();
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(sink->lastText(), "第1行退货数量不能大于可退数量0.000!");
+        EXPECT_EQ(db->value(returned), "10");
+        EXPECT_EQ(db->count(ownLines), 0);
+        ASSERT_EQ(other.exec(withQuotedKey(returnDeleteTemplate(s.code == 204 ? salesReturn() : purchaseReturn()), "B1")),
+                  "Y");
+
+        // Edit: this return holds 4 and would take 10; the other's 3 come first.
+        onEditor = [&](ReturnEditor &e) {
+            takeSource(e, s);
+            setQuantity(e, "4");
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+        };
+        list->Act_Add->trigger();
+        ASSERT_EQ(db->value(returned), "4");
+        onEditor = [&](ReturnEditor &e) {
+            setQuantity(e, "10");
+            othersBatch = othersReturn(s, source, "B2", 3);
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+            stayed = e.isVisible();
+            e.EntryMode = kModeReadOnly;
+            e.Close();
+        };
+        stayed = false;
+        list->Act_Edit->trigger();
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(sink->lastText(), "第1行退货数量不能大于可退数量7.000!");
+        EXPECT_EQ(db->value(returned), "7");
+        EXPECT_EQ(db->value(QString("select SL from %1 where NOID not like 'B%'").arg(s.returnLines)), "4");
+        calls->afterQuery = nullptr;
+    }
+}
+
+TEST_F(ReturnForms, AnEditOfAReturnAnotherUserDeletedIsRefusedAndWritesNothing)
+{
+    tovix::testing::OtherSession other;
+    for (const Side &s : kSides) {
+        SCOPED_TRACE(s.code);
+        seedSource(s);
+        onEditor = nullptr;
+        driveModals();
+        auto *list = openHosted<WarehouseList>(s.code);
+        ASSERT_TRUE(list);
+        QString number;
+        onEditor = [&](ReturnEditor &e) {
+            number = e.Edit1->text();
+            takeSource(e, s);
+            setQuantity(e, "4");
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+        };
+        list->Act_Add->trigger();
+        ASSERT_EQ(db->count(QString("select count(*) from %1").arg(s.returns)), 1);
+
+        bool stayed = false;
+        onEditor = [&](ReturnEditor &e) {
+            // Another user deletes the return while it is open here.
+            ASSERT_EQ(other.exec(withQuotedKey(returnDeleteTemplate(s.code == 204 ? salesReturn() : purchaseReturn()),
+                                               number)),
+                      "Y");
+            setQuantity(e, "5");
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+            stayed = e.isVisible();
+            e.EntryMode = kModeReadOnly;
+            e.Close();
+        };
+        list->Act_Edit->trigger();
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(sink->lastText(), "该单据已被其他用户删除,不能保存!");
+        EXPECT_EQ(db->count(QString("select count(*) from %1").arg(s.returns)), 0);
+        EXPECT_EQ(db->count(QString("select count(*) from %1").arg(s.returnLines)), 0);
+        EXPECT_EQ(db->value(QString("select SL_RETURN from %1").arg(s.sourceLines)), "0");
         db->run(QString("delete from %1; delete from %2").arg(s.sources, s.sourceLines));
     }
 }

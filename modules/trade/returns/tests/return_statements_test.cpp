@@ -1,10 +1,15 @@
 // The returns' statements against the engine on fixture documents: the
 // source-line picker, what a source line can still take back, and the
 // returned quantities raised, restored and deleted in one batch.
+#include "modules/trade/returns/return_documents.h"
 #include "modules/trade/returns/return_statements.h"
 #include "modules/trade/tests/trade_documents_seed.h"
 #include "platform/basekit/forms/list_logic.h"
+#include "platform/basekit/sql_literal.h"
+#include "platform/basekit/u_glo.h"
 #include "tests/support/form_testing/form_test.h"
+
+#include <thread>
 
 using namespace tovix::trade;
 
@@ -24,6 +29,7 @@ protected:
 
 struct Side {
     const ReturnSide *side;
+    const tovix::documents::DocumentDescriptor &(*document)();
     const char *partner;
     const char *sourceLines, *returnHead, *returnLines, *amount;
     const char *kindOfFirst;
@@ -31,8 +37,8 @@ struct Side {
 };
 
 const Side kSides[] = {
-    {&salesReturn(), "K1", "D8102A", "D8103", "D8103A", "SMONEY", "现款销售", 3, 10},
-    {&purchaseReturn(), "G1", "D8202A", "D8203", "D8203A", "MONEY", "采购收货", 2, 20},
+    {&salesReturn(), &salesReturnDocument, "K1", "D8102A", "D8103", "D8103A", "SMONEY", "现款销售", 3, 10},
+    {&purchaseReturn(), &purchaseReturnDocument, "G1", "D8202A", "D8203", "D8203A", "MONEY", "采购收货", 2, 20},
 };
 
 TEST_F(ReturnStatements, PickerOffersTheApprovedLinesOfThePartner)
@@ -151,6 +157,52 @@ TEST_F(ReturnStatements, ReturnedQuantitiesRiseAndComeBackInOneBatch)
     EXPECT_EQ(value("SELECT COUNT(*) FROM D8103"), "0");
     EXPECT_EQ(value("SELECT COUNT(*) FROM D8103A"), "0"); // the lines went with their heads
     EXPECT_TRUE(returnDeleteTemplate(salesReturn()).endsWith("t.noid =%S;delete from d8103 Where NOID=%S"));
+}
+
+// A new approved return of quantity of source line 1, saved as the editor saves it.
+QString newReturn(const Side &s, const QString &number, double quantity)
+{
+    using namespace tovix::documents;
+    using tovix::basekit::QuotedStr;
+    HeadSave head{.mode = SaveMode::Add, .number = number};
+    head.columns = {{"KH_GYS_ID", QuotedStr(QString::fromLatin1(s.partner))}, {"CK_ID", "'01'"}, {"YW_ID", "'Y1'"}, {"JY_ID", "'1'"},
+                    {"BDATE", "'2024-03-09'"}, {"USER_ID", "'TEST'"}};
+    head.insertOnly = {{"EDATE", "NULL"}, {"T", "'1'"}};
+    const SaveLine line{.item = "A1",
+                        .unit = 1,
+                        .quantity = quantity,
+                        .values = {{QString::fromLatin1(s.side->sourceId), "1"},
+                                   {"CK_ID", "'01'"},
+                                   {"SL", tovix::basekit::sqlQty(quantity)}}};
+    return returnSaveBatch(s.document(), *s.side, head, {line}, {{1, 1, quantity}}, 3);
+}
+
+TEST_F(ReturnStatements, SessionsThatAllSawTheRestTakeBackNoMoreThanTheSourceHolds)
+{
+    tovix::basekit::U_glo().G_QtyFormat = "0.000";
+    for (const Side &s : kSides) {
+        SCOPED_TRACE(s.side->module);
+        db->run(QString("UPDATE %1 SET SL = 10, SL_RETURN = 0, sl_return_money = 0 WHERE ID = 1").arg(s.sourceLines));
+        // Sixteen clerks each saw 10 returnable and save a return of 1 at once.
+        std::vector<std::unique_ptr<tovix::testing::OtherSession>> clerks;
+        for (int i = 0; i < 16; ++i)
+            clerks.push_back(std::make_unique<tovix::testing::OtherSession>());
+        std::vector<QString> answers(clerks.size());
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < clerks.size(); ++i)
+            threads.emplace_back([&, i] {
+                answers[i] = clerks[i]->exec(newReturn(s, QString("N%1").arg(i), 1), QString::number(s.side->module));
+            });
+        for (auto &t : threads)
+            t.join();
+        std::map<QString, int> outcomes;
+        for (const QString &a : answers)
+            ++outcomes[a];
+        EXPECT_EQ(outcomes, (std::map<QString, int>{{"Y", 10}, {"第1行退货数量不能大于可退数量0.000!", 6}}));
+        EXPECT_EQ(value(QString("SELECT SL_RETURN FROM %1 WHERE ID = 1").arg(s.sourceLines)), "10");
+        EXPECT_EQ(value(QString("SELECT COUNT(*) FROM %1 WHERE NOID LIKE 'N%'").arg(s.returnLines)), "10");
+        EXPECT_EQ(value(QString("SELECT COUNT(*) FROM %1 WHERE NOID LIKE 'N%'").arg(s.returnHead)), "10");
+    }
 }
 
 } // namespace
