@@ -116,6 +116,104 @@ qint64 InflateStreamToFile(const QString &file, QIODevice *stream, qint64 size, 
 
 namespace {
 
+QByteArray localPath(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Creates a new empty hidden file beside target, ".name.<random>.<suffix>";
+// answers its open descriptor (-1 on failure) and its name.
+int createBeside(const QString &target, const char *suffix, QString *name)
+{
+    const QFileInfo fi(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = fi.absolutePath() + QStringLiteral("/.") + fi.fileName()
+            + QStringLiteral(".%1.%2")
+                  .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
+                  .arg(QLatin1String(suffix));
+        const int fd = ::open(localPath(*name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+bool ReplaceFiles(const std::vector<StagedFile> &files, QString *why, const RenameFunction &rename)
+{
+    const RenameFunction move = rename ? rename : RenameFunction([](const char *from, const char *to) {
+        return std::rename(from, to);
+    });
+    auto fail = [why](const QString &text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    for (const StagedFile &f : files) {
+        struct stat st{};
+        if (::lstat(localPath(f.target).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            return fail(QStringLiteral("%1 是文件夹，不能替换").arg(f.target));
+    }
+
+    struct Moved {
+        const StagedFile *file;
+        QString kept;  // what the target held, empty when it was new
+    };
+    std::vector<Moved> moved;
+    auto putBack = [&](QString reason) {
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+            const QByteArray target = localPath(it->file->target);
+            const bool back = it->kept.isEmpty() ? ::unlink(target.constData()) == 0
+                                                 : move(localPath(it->kept).constData(), target.constData()) == 0;
+            if (!back) {
+                reason += QStringLiteral("；%1 未能恢复").arg(it->file->target);
+                if (!it->kept.isEmpty())
+                    reason += QStringLiteral("，原文件在 %1").arg(it->kept);
+            }
+        }
+        return fail(reason);
+    };
+    for (const StagedFile &f : files) {
+        const QByteArray target = localPath(f.target);
+        Moved m{&f, {}};
+        struct stat st{};
+        if (::lstat(target.constData(), &st) == 0) {
+            const int fd = createBeside(f.target, "old", &m.kept);
+            if (fd < 0)
+                return putBack(QStringLiteral("%1 不能备份: %2").arg(f.target, errnoText(errno)));
+            ::close(fd);
+            if (move(target.constData(), localPath(m.kept).constData()) != 0) {
+                const int error = errno;
+                ::unlink(localPath(m.kept).constData());
+                return putBack(QStringLiteral("%1 不能备份: %2").arg(f.target, errnoText(error)));
+            }
+        } else if (errno != ENOENT) {
+            return putBack(QStringLiteral("%1 不能读取: %2").arg(f.target, errnoText(errno)));
+        }
+        if (move(localPath(f.temp).constData(), target.constData()) != 0) {
+            const int error = errno;
+            if (!m.kept.isEmpty())
+                moved.push_back(m);
+            return putBack(QStringLiteral("%1 不能替换: %2").arg(f.target, errnoText(error)));
+        }
+        moved.push_back(m);
+    }
+    for (const Moved &m : moved) {
+        if (!m.kept.isEmpty())
+            ::unlink(localPath(m.kept).constData());
+    }
+    return true;
+}
+
+namespace {
+
 struct Entry {
     QString name;    // as in the table
     QString target;  // the file it replaces
@@ -124,15 +222,15 @@ struct Entry {
 };
 
 // The temporary files beside their targets and the folders made for them,
-// removed again unless the package is complete.
+// removed again unless the package is in place.
 class Staging {
 public:
     ~Staging()
     {
         if (committed_)
             return;
-        for (const auto &t : temps_)
-            QFile::remove(t.first);
+        for (const StagedFile &f : files_)
+            QFile::remove(f.temp);
         for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it)
             QDir().rmdir(*it);
     }
@@ -159,46 +257,28 @@ public:
     // new file; empty on failure.
     QString temporaryFor(const QString &target)
     {
-        const QFileInfo fi(target);
         struct stat old{};
-        const bool replaces = ::stat(QFile::encodeName(target).constData(), &old) == 0;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString name = fi.absolutePath() + QStringLiteral("/.") + fi.fileName()
-                + QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-            const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0) {
-                if (errno == EEXIST)
-                    continue;
-                return {};
-            }
-            if (replaces)
-                ::fchmod(fd, old.st_mode & 07777);
-            ::close(fd);
-            temps_.push_back({name, target});
-            return name;
-        }
-        return {};
+        const bool replaces = ::stat(localPath(target).constData(), &old) == 0;
+        QString name;
+        const int fd = createBeside(target, "part", &name);
+        if (fd < 0)
+            return {};
+        if (replaces)
+            ::fchmod(fd, old.st_mode & 07777);
+        ::close(fd);
+        files_.push_back({.temp = name, .target = target});
+        return name;
     }
 
-    // Renames every temporary file over its target, in table order.
+    // Every temporary file over its target, or none.
     bool commit(QString *why)
     {
-        for (std::size_t i = 0; i < temps_.size(); ++i) {
-            const auto &[temp, target] = temps_[i];
-            if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-                *why = QStringLiteral("%1 不能替换: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno)));
-                for (std::size_t j = i; j < temps_.size(); ++j)
-                    QFile::remove(temps_[j].first);
-                committed_ = true;
-                return false;
-            }
-        }
-        committed_ = true;
-        return true;
+        committed_ = ReplaceFiles(files_, why);
+        return committed_;
     }
 
 private:
-    std::vector<std::pair<QString, QString>> temps_;
+    std::vector<StagedFile> files_;
     std::vector<QString> madeFolders_;
     bool committed_ = false;
 };

@@ -7,9 +7,12 @@
 //
 // Unpacking checks the whole package first: every name stays inside the
 // program folder, every entry inflates completely (into a temporary file
-// beside its target). Only then are the files renamed over their targets, so
-// a damaged package replaces nothing.
+// beside its target). Only then are the files renamed over their targets, all
+// or nothing, so a damaged package replaces nothing.
 #include <QString>
+
+#include <functional>
+#include <vector>
 
 class QIODevice;
 
@@ -38,6 +41,23 @@ UnpackResult UnpackUpdatePackage(const QString &folder, const QString &packageFi
 // written (the file is then removed).
 qint64 InflateStreamToFile(const QString &file, QIODevice *stream, qint64 size, QString *error = nullptr,
                            qint64 maxOutput = kMaxEntrySize);
+
+// A complete temporary file and the file it is to replace.
+struct StagedFile {
+    QString temp;
+    QString target;
+};
+
+// rename(2) as ReplaceFiles calls it; tests give one that fails.
+using RenameFunction = std::function<int(const char *from, const char *to)>;
+
+// Renames each temporary file over its target, in order, all or nothing.
+// Every target is checked before the first rename (a folder cannot be
+// replaced); what a rename replaces is kept beside it until the last rename
+// has succeeded, then removed. On a failure every target is put back as it
+// was (a target that did not exist is removed again) and *why says which
+// file and why. Temporary files not moved stay for the caller to remove.
+bool ReplaceFiles(const std::vector<StagedFile> &files, QString *why, const RenameFunction &rename = {});
 
 // The text before the first separator (empty when there is none) and the text
 // after it (empty when there is none).

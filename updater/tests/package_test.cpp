@@ -186,3 +186,93 @@ TEST(UpdatePackage, TextBeforeAndAfterAndInflateWithoutStream)
     EXPECT_FALSE(why.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("big"))));
 }
+
+// A target that is a folder cannot be replaced: found before the first
+// rename, so none of the package's files is put in place.
+TEST(UpdatePackage, AFolderAsTargetReplacesNothing)
+{
+    struct Case {
+        const char *what;
+        QStringList folders;  // there before
+        QList<PackageEntry> entries;
+    };
+    const QList<PackageEntry> three = {{QStringLiteral("a.txt"), "new a"},
+                                       {QStringLiteral("sub\\b.txt"), "new b"},
+                                       {QStringLiteral("d"), "a file"}};
+    const Case cases[] = {
+        {"an empty folder, last", {QStringLiteral("d")}, three},
+        {"a folder with a file, last", {QStringLiteral("d/inner")}, three},
+        {"a folder, first", {QStringLiteral("d")}, {three[2], three[0], three[1]}},
+        {"a folder the package makes", {},
+         {{QStringLiteral("a.txt"), "new a"}, {QStringLiteral("x"), "x"}, {QStringLiteral("x\\y.txt"), "y"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("a.txt")), "old"));
+        for (const QString &f : c.folders) {
+            ASSERT_TRUE(QDir(dir.path()).mkpath(f));
+        }
+        if (c.folders.contains(QStringLiteral("d/inner"))) {
+            ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("d/kept.txt")), "kept"));
+        }
+        ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("update")), package(c.entries)));
+        const std::map<QString, QByteArray> before = tree(dir.path());
+        const QStringList foldersBefore = folders(dir.path());
+
+        const UnpackResult r = UnpackUpdatePackage(dir.path(), dir.filePath(QStringLiteral("update")));
+        EXPECT_TRUE(r.damaged);
+        EXPECT_TRUE(r.reason.contains(QStringLiteral("是文件夹"))) << r.reason.toStdString();
+        EXPECT_EQ(tree(dir.path()), before);
+        EXPECT_EQ(folders(dir.path()), foldersBefore);
+    }
+}
+
+// A rename that fails at any point puts every target back as it was.
+TEST(UpdatePackage, ReplaceFilesPutsEverythingBack)
+{
+    // The renames: a.txt kept, a.txt placed; b.txt placed; a.txt again kept
+    // and placed; sub/c.txt kept and placed.
+    constexpr int kRenames = 7;
+    for (int failing = -1; failing < kRenames; ++failing) {
+        SCOPED_TRACE(failing);
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+        ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("a.txt")), "old a"));
+        ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("sub/c.txt")), "old c"));
+        const std::map<QString, QByteArray> before = tree(dir.path());
+        std::vector<StagedFile> files;
+        const struct {
+            const char *target, *content;
+        } staged[] = {{"a.txt", "new a"}, {"b.txt", "new b"}, {"a.txt", "second a"}, {"sub/c.txt", "new c"}};
+        for (const auto &s : staged) {
+            const QString temp = dir.filePath(QStringLiteral(".staged%1.part").arg(files.size()));
+            ASSERT_TRUE(writeFile(temp, s.content));
+            files.push_back({.temp = temp, .target = dir.filePath(QString::fromLatin1(s.target))});
+        }
+        int calls = 0;
+        auto rename = [&](const char *from, const char *to) {
+            if (calls++ == failing) {
+                errno = EACCES;
+                return -1;
+            }
+            return std::rename(from, to);
+        };
+
+        QString why;
+        const bool ok = ReplaceFiles(files, &why, rename);
+        EXPECT_EQ(ok, failing < 0);
+        std::map<QString, QByteArray> after = tree(dir.path());
+        std::erase_if(after, [](const auto &f) { return f.first.startsWith(QStringLiteral(".staged")); });
+        if (ok) {
+            EXPECT_EQ(calls, kRenames);
+            EXPECT_EQ(after, (std::map<QString, QByteArray>{
+                                 {"a.txt", "second a"}, {"b.txt", "new b"}, {"sub/c.txt", "new c"}}));
+        } else {
+            EXPECT_FALSE(why.isEmpty());
+            EXPECT_FALSE(why.contains(QStringLiteral("未能恢复"))) << why.toStdString();
+            EXPECT_EQ(after, before);  // nothing kept aside is left either
+        }
+    }
+}
+
