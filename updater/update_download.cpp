@@ -12,8 +12,18 @@
 #include <QUrl>
 
 #include <chrono>
+#include <utility>
 
 namespace tovix::updater {
+
+namespace {
+
+QString tooLarge(qint64 maxBytes)
+{
+    return QStringLiteral("更新文件超过 %1 字节").arg(maxBytes);
+}
+
+} // namespace
 
 TcpDownload::TcpDownload(QObject *parent) : QObject(parent) {}
 
@@ -24,33 +34,34 @@ TcpDownload::~TcpDownload()
         worker_.join();
 }
 
-void TcpDownload::start(const QString &host, int port, const QString &file, int connectTimeoutMs, int idleTimeoutMs)
+void TcpDownload::start(const QString &host, int port, const QString &file, int connectTimeoutMs, int idleTimeoutMs,
+                        qint64 maxBytes)
 {
     if (worker_.joinable())
         worker_.join();
     stop_ = false;
-    worker_ = std::thread(&TcpDownload::work, this, host, port, file, connectTimeoutMs, idleTimeoutMs);
+    worker_ = std::thread(&TcpDownload::work, this, host, port, file, connectTimeoutMs, idleTimeoutMs, maxBytes);
 }
 
-void TcpDownload::work(QString host, int port, QString file, int connectTimeoutMs, int idleTimeoutMs)
+void TcpDownload::work(QString host, int port, QString file, int connectTimeoutMs, int idleTimeoutMs, qint64 maxBytes)
 {
     // Results go to the owner's thread; a download destroyed meanwhile gets none.
-    auto report = [this](bool ok, const QString &error) {
-        QMetaObject::invokeMethod(this, [this, ok, error] { emit finished(ok, error); }, Qt::QueuedConnection);
+    auto report = [this](DownloadEnd end, const QString &error) {
+        QMetaObject::invokeMethod(this, [this, end, error] { emit finished(end, error); }, Qt::QueuedConnection);
     };
     QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return report(false, QStringLiteral("%1: %2").arg(file, out.errorString()));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return report(DownloadEnd::NotWritten, QStringLiteral("%1: %2").arg(file, out.errorString()));
     net::TcpClient client;
     client.setHost(host);
     client.setPort(port);
     client.setIoTimeout(idleTimeoutMs);
     if (!client.connectWithTimeout(connectTimeoutMs))
-        return report(false, client.lastError());
+        return report(DownloadEnd::Failed, client.lastError());
     try {
         net::TCPsend(client, QStringLiteral("UPDATE"));
     } catch (const SilentAbort &) {
-        return report(false, client.lastError());
+        return report(DownloadEnd::Failed, client.lastError());
     }
     qint64 received = 0;
     const int slice = std::min(idleTimeoutMs, 100);  // looks at stop_ this often
@@ -61,8 +72,10 @@ void TcpDownload::work(QString host, int port, QString file, int connectTimeoutM
         bool closed = false;
         const QByteArray piece = client.readSome(1 << 16, slice, &closed);
         if (!piece.isEmpty()) {
+            if (piece.size() > maxBytes - received)
+                return report(DownloadEnd::TooLarge, tooLarge(maxBytes));
             if (out.write(piece) != piece.size())
-                return report(false, out.errorString());
+                return report(DownloadEnd::NotWritten, out.errorString());
             received += piece.size();
             lastByte = std::chrono::steady_clock::now();
             QMetaObject::invokeMethod(this, [this, received] { emit progress(received, -1); }, Qt::QueuedConnection);
@@ -70,12 +83,10 @@ void TcpDownload::work(QString host, int port, QString file, int connectTimeoutM
         if (closed)
             break;
         if (piece.isEmpty() && std::chrono::steady_clock::now() - lastByte >= std::chrono::milliseconds(idleTimeoutMs))
-            return report(false, QStringLiteral("%1 毫秒内没有收到数据").arg(idleTimeoutMs));
+            return report(DownloadEnd::Failed, QStringLiteral("%1 毫秒内没有收到数据").arg(idleTimeoutMs));
     }
-    if (!out.flush())
-        return report(false, out.errorString());
     out.close();
-    report(true, {});
+    report(DownloadEnd::Done, {});
 }
 
 HttpDownload::HttpDownload(QObject *parent) : QObject(parent), manager_(new QNetworkAccessManager(this)) {}
@@ -88,13 +99,14 @@ HttpDownload::~HttpDownload()
     }
 }
 
-void HttpDownload::start(const QString &address, const QString &file, int transferTimeoutMs)
+void HttpDownload::start(const QString &address, const QString &file, int transferTimeoutMs, qint64 maxBytes)
 {
     file_ = std::make_unique<QFile>(file);
-    writeFailed_ = false;
-    if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    maxBytes_ = maxBytes;
+    received_ = 0;
+    if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         const QString why = QStringLiteral("%1: %2").arg(file, file_->errorString());
-        QMetaObject::invokeMethod(this, [this, why] { end(false, why); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, why] { end(DownloadEnd::NotWritten, why); }, Qt::QueuedConnection);
         return;
     }
     const QUrl url = QUrl::fromUserInput(address.trimmed());
@@ -103,51 +115,71 @@ void HttpDownload::start(const QString &address, const QString &file, int transf
     request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(kHttpUserAgent));
     request.setTransferTimeout(transferTimeoutMs);
     reply_ = manager_->get(request);
-    auto success = [this] {
-        const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        return reply_->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-    };
-    connect(reply_, &QNetworkReply::readyRead, this, [this, success] {
-        if (!success() || writeFailed_) {
-            reply_->readAll();
-            return;
-        }
-        const QByteArray piece = reply_->readAll();
-        if (file_->write(piece) != piece.size())
-            writeFailed_ = true;
+    // The network reads no further ahead than this of what is written.
+    reply_->setReadBufferSize(kHttpReadBuffer);
+    connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
+        bool known = false;
+        const qint64 length = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && length > maxBytes_ && succeeding())
+            stop(DownloadEnd::TooLarge, tooLarge(maxBytes_));
     });
+    connect(reply_, &QNetworkReply::readyRead, this, &HttpDownload::take);
     connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         emit progress(received, total);
     });
-    connect(reply_, &QNetworkReply::finished, this, [this, success] {
-        const bool ok = success();
+    connect(reply_, &QNetworkReply::finished, this, [this] {
+        take();
+        if (!reply_)
+            return;  // stopped
         const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        DownloadEnd how = DownloadEnd::Done;
         QString why;
-        if (reply_->error() != QNetworkReply::NoError)
+        if (reply_->error() != QNetworkReply::NoError) {
+            how = DownloadEnd::Failed;
             why = reply_->errorString();
-        else if (!ok)
+        } else if (!succeeding()) {
+            how = DownloadEnd::Failed;
             why = QStringLiteral("HTTP %1").arg(status);
-        else if (writeFailed_)
-            why = file_->errorString();
-        if (ok && !writeFailed_) {
-            const QByteArray rest = reply_->readAll();
-            if (file_->write(rest) != rest.size() || !file_->flush()) {
-                writeFailed_ = true;
-                why = file_->errorString();
-            }
         }
         reply_->deleteLater();
         reply_ = nullptr;
-        end(ok && !writeFailed_, why);
+        end(how, why);
     });
 }
 
-void HttpDownload::end(bool ok, const QString &error)
+bool HttpDownload::succeeding() const
 {
-    if (file_)
-        file_->close();
+    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return reply_->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+}
+
+// Writes what has arrived (a failed answer's body is read and dropped).
+void HttpDownload::take()
+{
+    if (!reply_ || !reply_->isOpen())
+        return;
+    const QByteArray piece = reply_->readAll();
+    if (piece.size() > maxBytes_ - received_)
+        return stop(succeeding() ? DownloadEnd::TooLarge : DownloadEnd::Failed, tooLarge(maxBytes_));
+    received_ += piece.size();
+    if (succeeding() && file_->write(piece) != piece.size())
+        stop(DownloadEnd::NotWritten, file_->errorString());
+}
+
+// Ends the transfer before its time.
+void HttpDownload::stop(DownloadEnd how, const QString &error)
+{
+    QNetworkReply *reply = std::exchange(reply_, nullptr);
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+    end(how, error);
+}
+
+void HttpDownload::end(DownloadEnd how, const QString &error)
+{
     file_.reset();
-    emit finished(ok, error);
+    emit finished(how, error);
 }
 
 } // namespace tovix::updater

@@ -1,5 +1,7 @@
 #include "updater/update_settings.h"
 
+#include "platform/text/ini_file.h"
+
 #include <QDir>
 
 namespace tovix::updater {
@@ -7,6 +9,12 @@ namespace tovix::updater {
 QString settingsPath(const QString &programDir)
 {
     return QDir(programDir).filePath(QString::fromLatin1(kSettingsFileName));
+}
+
+qint64 maxPackageBytes(const QString &programDir)
+{
+    const int mib = text::IniFile(settingsPath(programDir)).readInteger(QStringLiteral("sys"), QStringLiteral("updatemaxmb"));
+    return qint64(mib > 0 ? mib : kDefaultMaxPackageMiB) << 20;
 }
 
 QString languageDigit(const QLocale &locale)

@@ -13,8 +13,13 @@ inline constexpr const char *kSqlToolName = "tovix-sql";
 // The download server; a typed http address works as well.
 inline constexpr const char *kDefaultBaseAddress = "https://update.tovix.example";
 inline constexpr int kDefaultUpdatePort = 8600;
+// The largest package taken, in MiB, when [sys] updatemaxmb is not set.
+inline constexpr int kDefaultMaxPackageMiB = 1024;
 
 QString settingsPath(const QString &programDir);
+
+// [sys] updatemaxmb in bytes, the default when it is not a positive number.
+qint64 maxPackageBytes(const QString &programDir);
 
 // "0" for Chinese of the PRC, else "1".
 QString languageDigit(const QLocale &locale);

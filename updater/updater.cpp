@@ -106,10 +106,11 @@ void Updater::BitBtn1Click()
     {
         QFile f(package);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            endDownload(false);
+            endDownload(DownloadEnd::NotWritten);
             return;
         }
     }
+    maxBytes_ = maxPackageBytes(setup_.programDir);
     setBusy(true);
     emit progressChanged(0, -1);
     const QString host = ini.readString(kSys, QStringLiteral("updatehost"));
@@ -118,32 +119,37 @@ void Updater::BitBtn1Click()
         delete tcp_;
         tcp_ = new TcpDownload(this);
         connect(tcp_, &TcpDownload::progress, this, &Updater::progressChanged);
-        connect(tcp_, &TcpDownload::finished, this, [this](bool ok) {
-            if (!ok) {
-                endDownload(false);
+        connect(tcp_, &TcpDownload::finished, this, [this](DownloadEnd end) {
+            if (end != DownloadEnd::Done) {
+                endDownload(end);
                 return;
             }
             setButtonCaption(QString::fromUtf8(kDownloadedCaption));
             downloaded_ = true;
-            QTimer::singleShot(setup_.timings.afterTcpPauseMs, this, [this] { endDownload(true); });
+            QTimer::singleShot(setup_.timings.afterTcpPauseMs, this, [this] { endDownload(DownloadEnd::Done); });
         });
-        tcp_->start(host, port, package, setup_.timings.connectTimeoutMs, setup_.timings.tcpIdleTimeoutMs);
+        tcp_->start(host, port, package, setup_.timings.connectTimeoutMs, setup_.timings.tcpIdleTimeoutMs, maxBytes_);
         return;
     }
     delete http_;
     http_ = new HttpDownload(this);
     connect(http_, &HttpDownload::progress, this, &Updater::progressChanged);
-    connect(http_, &HttpDownload::finished, this, [this](bool ok) { endDownload(ok); });
-    http_->start(address_, package, setup_.timings.httpTransferTimeoutMs);
+    connect(http_, &HttpDownload::finished, this, [this](DownloadEnd end) { endDownload(end); });
+    http_->start(address_, package, setup_.timings.httpTransferTimeoutMs, maxBytes_);
 }
 
-void Updater::endDownload(bool ok)
+void Updater::endDownload(DownloadEnd end)
 {
+    const bool ok = end == DownloadEnd::Done;
     if (ok) {
         setButtonCaption(QString::fromUtf8(kDownloadedCaption));
         downloaded_ = true;
     } else {
-        setButtonCaption(QString::fromUtf8(kDownloadFailedCaption));
+        const QString caption = end == DownloadEnd::TooLarge
+            ? QString::fromUtf8(kDownloadTooLargeCaption).arg(maxBytes_ >> 20)
+            : end == DownloadEnd::NotWritten ? QString::fromUtf8(kDownloadNotWrittenCaption)
+                                              : QString::fromUtf8(kDownloadFailedCaption);
+        setButtonCaption(caption);
         // what a failed download left is no package
         QFile f(QDir(setup_.programDir).filePath(QString::fromLatin1(kPackageFileName)));
         if (f.exists() && f.open(QIODevice::WriteOnly | QIODevice::Truncate))

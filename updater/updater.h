@@ -15,6 +15,7 @@ namespace tovix::updater {
 
 class HttpDownload;
 class TcpDownload;
+enum class DownloadEnd;
 
 // Every pause and bound, in milliseconds (tests make them short).
 struct UpdaterTimings {
@@ -39,6 +40,8 @@ inline constexpr const char *kAutoCaption = "系统自动升级中(约 1 分钟)
 inline constexpr const char *kDownloadingCaption = "正在下载!请稍候......";
 inline constexpr const char *kDownloadedCaption = "文件下载完成!";
 inline constexpr const char *kDownloadFailedCaption = "更新文件下载失败!点击重新下载!";
+inline constexpr const char *kDownloadTooLargeCaption = "更新文件超过 %1 MB,下载已停止!";
+inline constexpr const char *kDownloadNotWrittenCaption = "更新文件写入失败!请检查磁盘空间后点击重新下载!";
 inline constexpr const char *kNetworkedCaption = "已转成网络版本!";
 inline constexpr const char *kStandAloneCaption = "已转成单机版本!";
 inline constexpr const char *kSettingsNotWritten = "设置文件 TOVIX.DLL 不能写入!请检查程序文件夹是否可写。";
@@ -90,7 +93,7 @@ signals:
 private:
     void setButtonCaption(const QString &text);
     void setBusy(bool busy);
-    void endDownload(bool ok);
+    void endDownload(DownloadEnd end);
     void runScript();
     void scriptDone(const ScriptPlan &plan, const ToolOutcome &outcome);
     void startNextProgram();
@@ -98,6 +101,7 @@ private:
 
     UpdaterSetup setup_;
     QString language_, code_, mode_, third_;
+    qint64 maxBytes_ = 0;  // of the download under way
     QString address_;
     bool checkForUpdates_ = true;
     bool downloaded_ = false;

@@ -4,6 +4,7 @@
 #include "tests/support/local_server.h"
 #include "updater/tests/http_responder.h"
 #include "updater/tests/program_folder.h"
+#include "updater/tests/stream_sender.h"
 
 #include <QtEndian>
 
@@ -192,4 +193,98 @@ TEST(UpdateDownload, EmptyBoxFilledAgain)
     EXPECT_TRUE(download(u));
     EXPECT_EQ(u.address(), responder.url() + QStringLiteral("0YW2"));
     EXPECT_EQ(readFile(folder.file(QStringLiteral("update"))), kPackage);
+}
+
+TEST(UpdateDownload, BoundFromTheSettings)
+{
+    const struct {
+        const char *mib;  // nullptr: no key
+        qint64 bytes;
+    } bounds[] = {
+        {nullptr, qint64(1) << 30}, {"abc", qint64(1) << 30}, {"0", qint64(1) << 30},
+        {"-3", qint64(1) << 30},    {"1", qint64(1) << 20},   {"4096", qint64(4096) << 20},
+    };
+    for (const auto &b : bounds) {
+        SCOPED_TRACE(b.mib ? b.mib : "no key");
+        ProgramFolder folder;
+        if (b.mib)
+            folder.set("sys", "updatemaxmb", QString::fromLatin1(b.mib));
+        EXPECT_EQ(maxPackageBytes(folder.path()), b.bytes);
+    }
+}
+
+// A package larger than [sys] updatemaxmb is refused, whether its length is
+// announced or not, and a sender that never stops is cut off at the bound.
+TEST(UpdateDownload, RefusesMoreThanTheBound)
+{
+    constexpr qint64 kBound = qint64(1) << 20;
+    const QByteArray plainHead = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
+    const QByteArray chunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    struct Case {
+        const char *what;
+        StreamSender::Request request;
+        QByteArray head;
+        qint64 body;
+        StreamSender::Body coding = StreamSender::Plain;
+        bool accepted = false;
+    };
+    const Case cases[] = {
+        {"HTTP, a length over the bound announced", StreamSender::HttpRequest,
+         "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(2 * kBound) + "\r\n\r\n", 0},
+        {"HTTP without a length, one byte over", StreamSender::HttpRequest, plainHead, kBound + 1},
+        {"HTTP without a length, without end", StreamSender::HttpRequest, plainHead, StreamSender::kEndless},
+        {"HTTP chunked, without end", StreamSender::HttpRequest, chunkedHead, StreamSender::kEndless,
+         StreamSender::Chunked},
+        {"HTTP without a length, the bound itself", StreamSender::HttpRequest, plainHead, kBound,
+         StreamSender::Plain, true},
+        {"TCP, one byte over", StreamSender::TcpRequest, {}, kBound + 1},
+        {"TCP without end", StreamSender::TcpRequest, {}, StreamSender::kEndless},
+        {"TCP, the bound itself", StreamSender::TcpRequest, {}, kBound, StreamSender::Plain, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramFolder folder;
+        folder.set("sys", "updatemaxmb", QStringLiteral("1"));
+        StreamSender sender(c.request, c.head, c.body, c.coding);
+        if (c.request == StreamSender::TcpRequest) {
+            folder.set("sys", "updatehost", QStringLiteral("127.0.0.1"));
+            folder.set("sys", "updateport", QString::number(sender.port()));
+        }
+        Updater u(setupFor(folder, sender.base()));
+        EXPECT_EQ(download(u), c.accepted);
+        EXPECT_EQ(u.downloaded(), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(readFile(folder.file(QStringLiteral("update"))), QByteArray(kBound, 'x'));
+            continue;
+        }
+        EXPECT_EQ(u.buttonCaption(), QString::fromUtf8(kDownloadTooLargeCaption).arg(1));
+        EXPECT_EQ(readFile(folder.file(QStringLiteral("update"))), QByteArray());
+        if (c.body != kBound + 1) {
+            EXPECT_TRUE(sender.closedByClient());  // cut off, not read to its end
+        }
+    }
+}
+
+// A write that fails (a full disk) ends the download at once.
+TEST(UpdateDownload, StopsAtTheFirstFailedWrite)
+{
+    if (!QFileInfo(QStringLiteral("/dev/full")).exists())
+        GTEST_SKIP() << "no /dev/full";
+    for (const auto request : {StreamSender::HttpRequest, StreamSender::TcpRequest}) {
+        SCOPED_TRACE(request == StreamSender::HttpRequest ? "HTTP" : "TCP");
+        ProgramFolder folder;
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), folder.file(QStringLiteral("update"))));
+        StreamSender sender(request,
+                            request == StreamSender::HttpRequest ? QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")
+                                                                 : QByteArray(),
+                            StreamSender::kEndless);
+        if (request == StreamSender::TcpRequest) {
+            folder.set("sys", "updatehost", QStringLiteral("127.0.0.1"));
+            folder.set("sys", "updateport", QString::number(sender.port()));
+        }
+        Updater u(setupFor(folder, sender.base()));
+        EXPECT_FALSE(download(u));
+        EXPECT_EQ(u.buttonCaption(), QString::fromUtf8(kDownloadNotWrittenCaption));
+        EXPECT_TRUE(sender.closedByClient());
+    }
 }
