@@ -11,6 +11,14 @@ QString settingsPath(const QString &programDir)
     return QDir(programDir).filePath(QString::fromLatin1(kSettingsFileName));
 }
 
+QString baseAddress(const QString &programDir)
+{
+    QString base = text::IniFile(settingsPath(programDir)).readString(QStringLiteral("sys"), QStringLiteral("updateurl"));
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base.isEmpty() ? QString::fromLatin1(kDefaultBaseAddress) : base;
+}
+
 qint64 maxPackageBytes(const QString &programDir)
 {
     const int mib = text::IniFile(settingsPath(programDir)).readInteger(QStringLiteral("sys"), QStringLiteral("updatemaxmb"));

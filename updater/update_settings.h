@@ -10,13 +10,17 @@ inline constexpr const char *kSettingsFileName = "TOVIX.DLL";
 inline constexpr const char *kPackageFileName = "update";
 inline constexpr const char *kNextProgramName = "tovixc";
 inline constexpr const char *kSqlToolName = "tovix-sql";
-// The download server; a typed http address works as well.
+// The download server when [sys] updateurl is not set; a typed http address
+// works as well.
 inline constexpr const char *kDefaultBaseAddress = "https://update.tovix.example";
 inline constexpr int kDefaultUpdatePort = 8600;
 // The largest package taken, in MiB, when [sys] updatemaxmb is not set.
 inline constexpr int kDefaultMaxPackageMiB = 1024;
 
 QString settingsPath(const QString &programDir);
+
+// [sys] updateurl without a trailing "/", the default when it is blank.
+QString baseAddress(const QString &programDir);
 
 // [sys] updatemaxmb in bytes, the default when it is not a positive number.
 qint64 maxPackageBytes(const QString &programDir);

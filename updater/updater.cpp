@@ -25,6 +25,7 @@ Updater::Updater(UpdaterSetup setup, QObject *parent) : QObject(parent), setup_(
     if (!setup_.runner)
         setup_.runner = std::make_shared<ProcessScriptRunner>();
     language_ = languageDigit(setup_.locale);
+    base_ = baseAddress(setup_.programDir);
     const text::IniFile ini(settingsPath(setup_.programDir));
     code_ = ini.readString(kSys, QStringLiteral("UpdateYw"));
     checkForUpdates_ = ini.readBool(kSys, QStringLiteral("Update"), true);
@@ -35,7 +36,7 @@ Updater::~Updater() = default;
 
 QString Updater::startAddress() const
 {
-    return downloadAddress(setup_.baseAddress, language_, code_);
+    return downloadAddress(base_, language_, code_);
 }
 
 void Updater::SetStartParams(const QString &code, const QString &mode, const QString &third)

@@ -31,7 +31,6 @@ struct UpdaterTimings {
 struct UpdaterSetup {
     QString programDir;
     QLocale locale = QLocale::system();
-    QString baseAddress = QString::fromLatin1(kDefaultBaseAddress);
     UpdaterTimings timings;
     std::shared_ptr<ScriptRunner> runner;  // null: tovix-sql through QProcess
 };
@@ -76,7 +75,7 @@ public:
     bool busy() const { return busy_; }
     QString buttonCaption() const { return buttonCaption_; }
     QString windowCaption() const { return windowCaption_; }
-    // The address as at start, with the current code.
+    // The address as at start ([sys] updateurl), with the current code.
     QString startAddress() const;
 
 signals:
@@ -101,7 +100,8 @@ private:
 
     UpdaterSetup setup_;
     QString language_, code_, mode_, third_;
-    qint64 maxBytes_ = 0;  // of the download under way
+    QString base_;          // the download server's address
+    qint64 maxBytes_ = 0;   // of the download under way
     QString address_;
     bool checkForUpdates_ = true;
     bool downloaded_ = false;

@@ -67,9 +67,10 @@ QList<PackageEntry> entries()
 
 UpdaterSetup setupFor(const QString &dir, const QString &base = {})
 {
+    if (!base.isEmpty())
+        tovix::text::IniFile(settingsPath(dir)).writeString(QStringLiteral("sys"), QStringLiteral("updateurl"), base);
     UpdaterSetup s;
     s.programDir = dir;
-    s.baseAddress = base;
     s.timings.afterTcpPauseMs = 0;
     s.timings.afterScriptStartMs = 0;
     return s;

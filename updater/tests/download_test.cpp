@@ -15,11 +15,11 @@ using namespace tovix::updater::testing;
 
 namespace {
 
-UpdaterSetup setupFor(const ProgramFolder &folder, const QString &base = QStringLiteral("https://u.example"))
+UpdaterSetup setupFor(ProgramFolder &folder, const QString &base = QStringLiteral("https://u.example"))
 {
+    folder.set("sys", "updateurl", base);
     UpdaterSetup s;
     s.programDir = folder.path();
-    s.baseAddress = base;
     s.locale = QLocale(QLocale::Chinese, QLocale::China);
     s.timings = shortTimings();
     return s;
@@ -91,7 +91,10 @@ TEST(UpdateDownload, EditionCommands)
     // A settings file that cannot be written is reported.
     ProgramFolder folder;
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("TOVIX.DLL")));
-    Updater u(setupFor(folder));
+    UpdaterSetup s;
+    s.programDir = folder.path();
+    s.timings = shortTimings();
+    Updater u(s);
     u.setAddress(QStringLiteral("NET=1"));
     EXPECT_FALSE(download(u));
     EXPECT_EQ(u.buttonCaption(), QString::fromUtf8(kSettingsNotWritten));
@@ -193,6 +196,31 @@ TEST(UpdateDownload, EmptyBoxFilledAgain)
     EXPECT_TRUE(download(u));
     EXPECT_EQ(u.address(), responder.url() + QStringLiteral("0YW2"));
     EXPECT_EQ(readFile(folder.file(QStringLiteral("update"))), kPackage);
+}
+
+TEST(UpdateDownload, ServerAddressFromTheSettings)
+{
+    const struct {
+        const char *url;  // nullptr: no key
+        QString base;
+    } addresses[] = {
+        {nullptr, QString::fromLatin1(kDefaultBaseAddress)},
+        {"", QString::fromLatin1(kDefaultBaseAddress)},
+        {"http://updates.shop.lan:8080", QStringLiteral("http://updates.shop.lan:8080")},
+        {" http://10.0.0.5/tovix// ", QStringLiteral("http://10.0.0.5/tovix")},
+    };
+    for (const auto &a : addresses) {
+        SCOPED_TRACE(a.url ? a.url : "no key");
+        ProgramFolder folder;
+        folder.set("sys", "UpdateYw", QStringLiteral("YW3"));
+        if (a.url)
+            folder.set("sys", "updateurl", QString::fromLatin1(a.url));
+        EXPECT_EQ(baseAddress(folder.path()), a.base);
+        UpdaterSetup s;
+        s.programDir = folder.path();
+        s.locale = QLocale(QLocale::Chinese, QLocale::China);
+        EXPECT_EQ(Updater(s).address(), a.base + QStringLiteral("/Downloads/update0YW3"));
+    }
 }
 
 TEST(UpdateDownload, BoundFromTheSettings)

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -276,3 +278,31 @@ TEST(UpdatePackage, ReplaceFilesPutsEverythingBack)
     }
 }
 
+// The script beside the README makes a package the updater unpacks into
+// the folder it was made from.
+TEST(UpdatePackage, MadeByTheScript)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        GTEST_SKIP() << "no python3";
+    QTemporaryDir source, target;
+    const std::map<QString, QByteArray> files = {
+        {"a.txt", "new a"}, {"empty", ""}, {"U.sql", "SELECT 1\r\nGO\r\n"}, {"lib/sub/b.so", QByteArray(70000, 'b')},
+        {"新/文件.txt", "中文"},
+    };
+    for (const auto &[name, content] : files) {
+        ASSERT_TRUE(QDir(source.path()).mkpath(QFileInfo(name).path()));
+        ASSERT_TRUE(writeFile(source.filePath(name), content));
+    }
+    QProcess p;
+    p.start(python, {QStringLiteral(TOVIX_MAKE_PACKAGE_SCRIPT), source.path(), target.filePath(QStringLiteral("update"))});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+
+    const UnpackResult r = UnpackUpdatePackage(target.path(), target.filePath(QStringLiteral("update")));
+    EXPECT_FALSE(r.damaged) << r.reason.toStdString();
+    EXPECT_EQ(r.result, int(files.size()));
+    std::map<QString, QByteArray> unpacked = tree(target.path());
+    unpacked.erase(QStringLiteral("update"));
+    EXPECT_EQ(unpacked, files);
+}

@@ -10,11 +10,12 @@ using namespace tovix::updater::testing;
 
 namespace {
 
-UpdaterSetup setupFor(const ProgramFolder &folder, const QString &base)
+UpdaterSetup setupFor(ProgramFolder &folder, const QString &base)
 {
+    if (!base.isEmpty())
+        folder.set("sys", "updateurl", base);
     UpdaterSetup s;
     s.programDir = folder.path();
-    s.baseAddress = base;
     s.timings = shortTimings();
     return s;
 }

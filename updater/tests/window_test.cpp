@@ -25,9 +25,9 @@ UpdaterSetup prepare(ProgramFolder &folder, HttpResponder &responder, QString *d
     folder.installTool();
     folder.write(QStringLiteral("a.txt"), "old");
     responder.body = package({{QStringLiteral("a.txt"), "new"}, {QStringLiteral("U.sql"), kScript}});
+    folder.set("sys", "updateurl", responder.base());
     UpdaterSetup s;
     s.programDir = folder.path();
-    s.baseAddress = responder.base();
     s.timings = shortTimings();
     return s;
 }
@@ -99,3 +99,4 @@ TEST(UpdaterWindow, ButtonsByHand)
     EXPECT_TRUE(watch.startedNext());
     EXPECT_FALSE(folder.settings().readBool(QStringLiteral("sys"), QStringLiteral("Update"), true));
 }
+
