@@ -99,12 +99,9 @@ TForm6::TForm6(UpdaterSetup setup, QWidget *parent)
         Button2->setEnabled(!busy);
     });
     connect(work_, &Updater::downloadFinished, this, [this](bool ok) {
-        if (ok && ProgressBar1->maximum() == 0)  // no length was announced
+        if (ProgressBar1->maximum() == 0)  // busy: no length was announced
             ProgressBar1->setRange(0, 1);
-        if (ok)
-            ProgressBar1->setValue(ProgressBar1->maximum());
-        else
-            ProgressBar1->setValue(ProgressBar1->minimum());
+        ProgressBar1->setValue(ok ? ProgressBar1->maximum() : ProgressBar1->minimum());
     });
     connect(work_, &Updater::closeRequested, this, &QWidget::close);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm6::BitBtn1Click);

@@ -2,6 +2,7 @@
 // click and closes; by hand, the buttons do the same.
 #include "updater/tests/http_responder.h"
 #include "updater/tests/program_folder.h"
+#include "updater/tests/stream_sender.h"
 #include "updater/tform6.h"
 
 #include <QCheckBox>
@@ -100,3 +101,47 @@ TEST(UpdaterWindow, ButtonsByHand)
     EXPECT_FALSE(folder.settings().readBool(QStringLiteral("sys"), QStringLiteral("Update"), true));
 }
 
+// A failed download leaves the bar empty, whether a length was known or not,
+// and the button says why.
+TEST(UpdaterWindow, FailedDownloadEmptiesTheBar)
+{
+    struct Case {
+        const char *what;
+        bool tcp;
+        QByteArray head;
+        qint64 body;
+        const char *caption;
+    };
+    const Case cases[] = {
+        {"TCP host gone quiet", true, {}, 0, kDownloadFailedCaption},
+        {"HTTP without a length, over the bound", false,
+         "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", StreamSender::kEndless, kDownloadTooLargeCaption},
+        {"HTTP cut short", false, "HTTP/1.1 200 OK\r\nContent-Length: 300000\r\n\r\n", 200000,
+         kDownloadFailedCaption},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramFolder folder;
+        folder.set("sys", "updatemaxmb", QStringLiteral("1"));
+        StreamSender sender(c.tcp ? StreamSender::TcpRequest : StreamSender::HttpRequest, c.head, c.body);
+        if (c.tcp) {
+            folder.set("sys", "updatehost", QStringLiteral("127.0.0.1"));
+            folder.set("sys", "updateport", QString::number(sender.port()));
+        }
+        folder.set("sys", "updateurl", sender.base());
+        UpdaterSetup setup;
+        setup.programDir = folder.path();
+        setup.timings = shortTimings();
+        TForm6 form(setup);
+        form.show();
+        QSignalSpy downloaded(&form.work(), &Updater::downloadFinished);
+        QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+        ASSERT_TRUE(downloaded.wait(20000));
+        EXPECT_FALSE(downloaded.first().first().toBool());
+        const QString caption = QString::fromUtf8(c.caption);
+        EXPECT_EQ(form.BitBtn1->text(), caption.contains(QLatin1String("%1")) ? caption.arg(1) : caption);
+        EXPECT_GT(form.ProgressBar1->maximum(), form.ProgressBar1->minimum());  // not the busy bar
+        EXPECT_EQ(form.ProgressBar1->value(), form.ProgressBar1->minimum());
+        EXPECT_TRUE(form.BitBtn1->isEnabled());
+    }
+}
