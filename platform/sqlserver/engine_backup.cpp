@@ -13,6 +13,18 @@
 
 namespace tovix::sql::detail {
 
+namespace {
+
+// The part file and the journal SQLite keeps beside it while writing it: a
+// copy that fails on a full disk leaves that journal behind.
+void removePart(const QString &part)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(part + QLatin1String(suffix));
+}
+
+} // namespace
+
 // Folders backups may go to: the server's setting, else the database's
 // folder and each absolute folder of sys_co.BACKPATH ("A;B": a backup
 // folder and the folder of its second copy).
@@ -60,7 +72,7 @@ void SessionImpl::backup(const std::string &database, const std::string &target)
     int rc = sqlite3_open_v2(part.constData(), &dest, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(dest);
-        QFile::remove(partPath);
+        removePart(partPath);
         raise(deviceError);
     }
     sqlite3 *src = db_->openConnection(true);
@@ -102,7 +114,7 @@ void SessionImpl::backup(const std::string &database, const std::string &target)
     }
     sqlite3_close_v2(dest);
     if (!failure.empty()) {
-        QFile::remove(partPath);
+        removePart(partPath);
         raise("备份数据库失败: " + failure + "。" + abort);
     }
     // An earlier backup is replaced; a file that came meanwhile is not.
@@ -110,7 +122,7 @@ void SessionImpl::backup(const std::string &database, const std::string &target)
     const int moved = t.replaces ? ::rename(part.constData(), final.constData())
                                  : ::renameat2(AT_FDCWD, part.constData(), AT_FDCWD, final.constData(), RENAME_NOREPLACE);
     if (moved != 0) {
-        QFile::remove(partPath);
+        removePart(partPath);
         raise(deviceError);
     }
     const int dir = ::open(QFile::encodeName(QFileInfo(t.path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

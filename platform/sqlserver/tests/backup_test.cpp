@@ -10,8 +10,10 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <functional>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace tovix::sql;
@@ -275,6 +277,26 @@ TEST(Backup, InterruptedCopyLeavesNoFile)
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains(QStringLiteral("取消"))) << r.error.toStdString();
     EXPECT_EQ(QDir(f.dir.path()).entryList({QStringLiteral("b.bak*")}, QDir::Files), QStringList());
+}
+
+// A disk that fills during the copy (a file-size limit stands in for it):
+// neither the part file nor the journal SQLite kept beside it is left.
+TEST(Backup, CopyOnAFullDiskLeavesNoFile)
+{
+    BackupFixture f;
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 1 << 20; // the database is about 12 MB
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const CallResult r = f.backup(f.dir.filePath("b.bak"));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("备份数据库失败"))) << r.error.toStdString();
+    EXPECT_EQ(QDir(f.dir.path()).entryList({QStringLiteral("b.bak*")}, QDir::Files), QStringList());
+    EXPECT_EQ(BackupFixture::bills(f.path), 1);
 }
 
 } // namespace
