@@ -32,6 +32,7 @@ void collect(const Stmt *s, QStringList &out)
                 addVariable(out, it.column);
         break;
     case Stmt::Exec:
+        addVariable(out, s->variable); // EXEC @status = proc
         for (const detail::ExecArg &a : s->args)
             if (a.output && a.value && a.value->kind == detail::EK::Variable)
                 addVariable(out, a.value->text);

@@ -131,7 +131,7 @@ void configureSqlite();
 QStringList splitBatches(const QString &script);
 
 // The variables a batch gives a value (DECLARE, SET, SELECT @v = ..., UPDATE
-// ... SET @v = ..., EXEC ... @v OUTPUT), lower case with their '@', each once;
+// ... SET @v = ..., EXEC ... @v OUTPUT, EXEC @v = proc), lower case with their '@', each once;
 // none when the batch does not parse (it cannot run either).
 QStringList assignedVariables(const QString &batch);
 

@@ -250,6 +250,7 @@ TEST_F(EngineServerTest, NumberedExecAnswersTheNumberItStored)
         {"@NOID set", QStringLiteral("01"), QStringLiteral("SET @NOID = 'X'; ") + store, false},
         {"@NOID selected into", QStringLiteral("01"), QStringLiteral("DECLARE @A int; SELECT @A = 1, @noid = 'X'; ") + store, false},
         {"@NOID set by an update", QStringLiteral("01"), store + QStringLiteral("; UPDATE sys_LOG_ERR SET @NOID = 'X' WHERE 1 = 0"), false},
+        {"@NOID given a procedure's return status", QStringLiteral("01"), QStringLiteral("EXEC @NOID = SYS_DW; ") + store, false},
         {"@NOID set in a block", QStringLiteral("01"), QStringLiteral("IF 1 = 1 BEGIN SET @NOID = 'X' END; ") + store, false},
         {"@NOID compared", QStringLiteral("01"), store + QStringLiteral("; UPDATE sys_LOG_ERR SET modparam = 'm' WHERE errid = 'N' AND @NOID > ''"), true},
     };

@@ -123,6 +123,9 @@ TEST(Parser, AssignedVariables)
         {"EXEC p @a = @b OUTPUT, @c = @d", {"@b"}},
         {"IF @a = 1 BEGIN SET @b = 2 END ELSE SELECT @c = 3", {"@b", "@c"}},
         {"INSERT INTO t EXEC p @r OUT", {"@r"}},
+        {"EXEC @NOID = p", {"@noid"}},
+        {"EXEC @rc = p @a = @b OUTPUT", {"@rc", "@b"}},
+        {"INSERT INTO t EXEC @rc = p", {"@rc"}},
         {"SET @a = ", {}}, // does not parse
     };
     for (const auto &c : cases)
