@@ -158,8 +158,8 @@ Response TcpChannel::exchange(const Request &q, QString *transportError)
     QByteArray header, body;
     quint32 length = 0;
     if (!client_->readExactly(4, waitMs, &header)) {
-        *transportError = client_->lastError().contains(QLatin1String("timed out")) ? QStringLiteral("服务器响应超时")
-                                                                                    : QStringLiteral("与服务器的连接中断");
+        *transportError =
+            client_->lastErrorTimedOut() ? QStringLiteral("服务器响应超时") : QStringLiteral("与服务器的连接中断");
         return {};
     }
     if (!frameLength(header.constData(), &length, q.type == MessageType::Query ? kMaxPlainBody : kMaxFrameBody)

@@ -21,9 +21,62 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// What a socket error means, in the words the shop reads.
 QString errnoText(int err)
 {
-    return QString::fromLocal8Bit(std::strerror(err));
+    switch (err) {
+    case ECONNREFUSED:
+        return QStringLiteral("对方拒绝连接");
+    case ETIMEDOUT:
+        return QStringLiteral("连接超时");
+    case ECONNRESET:
+        return QStringLiteral("连接被对方重置");
+    case EPIPE:
+    case ENOTCONN:
+    case ESHUTDOWN:
+        return QStringLiteral("连接已断开");
+    case ECONNABORTED:
+        return QStringLiteral("连接被中止");
+    case EHOSTUNREACH:
+    case EHOSTDOWN:
+        return QStringLiteral("无法到达主机");
+    case ENETUNREACH:
+    case ENETDOWN:
+    case ENETRESET:
+        return QStringLiteral("网络不通");
+    case EADDRNOTAVAIL:
+        return QStringLiteral("地址不可用");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有权限 (可能被防火墙阻止)");
+    case EMFILE:
+    case ENFILE:
+    case ENOBUFS:
+    case ENOMEM:
+        return QStringLiteral("系统资源不足");
+    default:
+        return QStringLiteral("网络错误 (错误号 %1)").arg(err);
+    }
+}
+
+// Why a host name did not resolve.
+QString lookupText(int gai)
+{
+    switch (gai) {
+    case EAI_NONAME:
+#ifdef EAI_NODATA
+    case EAI_NODATA:
+#endif
+        return QStringLiteral("找不到该主机名");
+    case EAI_AGAIN:
+        return QStringLiteral("暂时无法解析主机名 (域名服务器没有回应)");
+    case EAI_FAIL:
+        return QStringLiteral("无法解析主机名 (域名服务器出错)");
+    case EAI_MEMORY:
+        return QStringLiteral("系统资源不足");
+    default:
+        return QStringLiteral("无法解析主机名 (错误号 %1)").arg(gai);
+    }
 }
 
 int remainingMs(Clock::time_point deadline)
@@ -108,6 +161,12 @@ TcpClient::~TcpClient()
     closeSocket();
 }
 
+void TcpClient::setError(const QString &text, bool timedOut)
+{
+    lastError_ = text;
+    timedOut_ = timedOut;
+}
+
 void TcpClient::setHost(const QString &host)
 {
     std::lock_guard guard(hostMutex_);
@@ -123,12 +182,12 @@ QString TcpClient::host() const
 bool TcpClient::connectWithTimeout(int timeoutMs)
 {
     disconnect();
-    lastError_.clear();
+    setError({});
     const QString host = this->host();
     const int port = port_;
     connectFailure_ = ConnectFailure::None;
     if (host.isEmpty() || port <= 0 || port > 65535) {
-        lastError_ = QStringLiteral("no host or port");
+        setError(QStringLiteral("没有设置服务器地址或端口"));
         connectFailure_ = ConnectFailure::Other;
         return false;
     }
@@ -139,7 +198,7 @@ bool TcpClient::connectWithTimeout(int timeoutMs)
     const QByteArray service = QByteArray::number(port);
     const int gai = ::getaddrinfo(host.toUtf8().constData(), service.constData(), &hints, &list);
     if (gai != 0) {
-        lastError_ = QString::fromLocal8Bit(::gai_strerror(gai));
+        setError(lookupText(gai));
         connectFailure_ = ConnectFailure::UnknownHost;
         return false;
     }
@@ -154,7 +213,7 @@ bool TcpClient::connectWithTimeout(int timeoutMs)
     }
     ::freeaddrinfo(list);
     if (fd < 0) {
-        lastError_ = errnoText(err);
+        setError(errnoText(err), err == ETIMEDOUT);
         connectFailure_ = err == ECONNREFUSED ? ConnectFailure::Refused
                           : err == ETIMEDOUT  ? ConnectFailure::TimedOut
                                               : ConnectFailure::Other;
@@ -189,7 +248,7 @@ bool TcpClient::writeAll(const QByteArray &data)
 {
     const int fd = fd_;
     if (fd < 0) {
-        lastError_ = QStringLiteral("not connected");
+        setError(QStringLiteral("没有连接到服务器"));
         return false;
     }
     qsizetype done = 0;
@@ -199,8 +258,11 @@ bool TcpClient::writeAll(const QByteArray &data)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            lastError_ = (errno == EAGAIN || errno == EWOULDBLOCK) ? QStringLiteral("write timed out")
-                                                                  : errnoText(errno);
+            const int err = errno;
+            if (err == EAGAIN || err == EWOULDBLOCK)
+                setError(QStringLiteral("发送超时"), true);
+            else
+                setError(errnoText(err), err == ETIMEDOUT);
             return false;
         }
         done += n;
@@ -226,7 +288,11 @@ qsizetype TcpClient::receive(char *to, qsizetype maxBytes, int timeoutMs, bool *
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         return 0;
     if (n <= 0 || w < 0) {
-        lastError_ = n == 0 ? QStringLiteral("connection closed by peer") : errnoText(errno);
+        const int err = errno;
+        if (n == 0)
+            setError(QStringLiteral("对方关闭了连接"));
+        else
+            setError(errnoText(err), err == ETIMEDOUT);
         *closed = true;
         return 0;
     }
@@ -254,7 +320,7 @@ bool TcpClient::readExactly(qsizetype n, int timeoutMs, QByteArray *out)
     while (have < n) {
         const int left = remainingMs(deadline);
         if (left <= 0) {
-            lastError_ = QStringLiteral("read timed out");
+            setError(QStringLiteral("接收超时"), true);
             return false;
         }
         bool closed = false;

@@ -66,7 +66,10 @@ public:
     void setOnConnected(std::function<void()> f) { onConnected_ = std::move(f); }
     void setOnDisconnected(std::function<void()> f) { onDisconnected_ = std::move(f); }
 
+    // Why the last call failed, in Chinese, as the shop reads it.
     QString lastError() const { return lastError_; }
+    // Whether that failure was a time-out (of a connect, write or read).
+    bool lastErrorTimedOut() const { return timedOut_; }
 
     // Why the last connectWithTimeout failed (None after a success).
     enum class ConnectFailure { None, UnknownHost, Refused, TimedOut, Other };
@@ -76,6 +79,7 @@ public:
 
 private:
     void closeSocket();
+    void setError(const QString &text, bool timedOut = false);
     // What arrives within timeoutMs, at most maxBytes, into to (0 when nothing came).
     qsizetype receive(char *to, qsizetype maxBytes, int timeoutMs, bool *closed);
 
@@ -88,6 +92,7 @@ private:
     std::atomic<int> fd_{-1};
     std::mutex fdMutex_; // abort() never shuts down a number closed and given to another socket
     QString lastError_;
+    bool timedOut_ = false;
     ConnectFailure connectFailure_ = ConnectFailure::None;
     std::function<void()> onConnected_;
     std::function<void()> onDisconnected_;

@@ -2,6 +2,8 @@
 #include "tests/support/local_server.h"
 #include "tests/support/qt_printers.h"
 
+#include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -101,6 +103,62 @@ TEST_F(TcpClientTest, NoHostFails)
     client.setHost("127.0.0.1");
     client.setPort(0);
     EXPECT_FALSE(client.connectWithTimeout(100));
+}
+
+// The failures a user may read, each in Chinese; a time-out says it is one.
+TEST_F(TcpClientTest, FailuresAreSaidInChinese)
+{
+    const struct {
+        const char *name;
+        std::function<bool(TcpClient &, LocalServer &)> fail; // false when the call failed
+        const char *says;
+        bool timedOut;
+    } cases[] = {
+        {"no host",
+         [](TcpClient &c, LocalServer &) {
+             c.setHost("");
+             return c.connectWithTimeout(100);
+         },
+         "没有设置服务器地址或端口", false},
+        {"write without a connection", [](TcpClient &c, LocalServer &) { return c.writeAll("x"); }, "没有连接到服务器", false},
+        {"unknown host",
+         [](TcpClient &c, LocalServer &) {
+             c.setHost("no-such-host.invalid");
+             return c.connectWithTimeout(2000);
+         },
+         "主机名", false},
+        {"read timed out",
+         [](TcpClient &c, LocalServer &s) {
+             QByteArray got;
+             return c.connectWithTimeout(5000) && s.accept() && c.readExactly(4, 50, &got);
+         },
+         "接收超时", true},
+        {"peer closed",
+         [](TcpClient &c, LocalServer &s) {
+             QByteArray got;
+             if (!c.connectWithTimeout(5000) || !s.accept())
+                 return true;
+             s.closePeer();
+             return c.readExactly(4, 5000, &got);
+         },
+         "对方关闭了连接", false},
+        {"refused",
+         [](TcpClient &c, LocalServer &s) {
+             s.stopListening();
+             return c.connectWithTimeout(2000);
+         },
+         "对方拒绝连接", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        client.disconnect();
+        client.setHost("127.0.0.1");
+        EXPECT_FALSE(c.fail(client, server));
+        EXPECT_TRUE(client.lastError().contains(QString::fromUtf8(c.says))) << client.lastError().toStdString();
+        EXPECT_FALSE(client.lastError().contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+            << client.lastError().toStdString();
+        EXPECT_EQ(client.lastErrorTimedOut(), c.timedOut);
+    }
 }
 
 TEST_F(TcpClientTest, TwoThreadsTakeTheLock)
