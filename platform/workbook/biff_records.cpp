@@ -120,13 +120,13 @@ public:
             quint32 chars = 0;
             quint32 flags = 0;
             if (!take(2, &chars) || !take(1, &flags)) {
-                *why = QStringLiteral("shared string %1 of %2 runs past its records").arg(i).arg(count);
+                *why = QStringLiteral("共享字符串 %1 (共 %2 个) 超出其记录").arg(i).arg(count);
                 return false;
             }
             quint32 runs = 0;
             quint32 ext = 0;
             if (((flags & 8) && !take(2, &runs)) || ((flags & 4) && !take(4, &ext))) {
-                *why = QStringLiteral("shared string %1 runs past its records").arg(i);
+                *why = QStringLiteral("共享字符串 %1 超出其记录").arg(i);
                 return false;
             }
             bool wide = flags & 1;
@@ -134,7 +134,7 @@ public:
                 if (at_ >= segments_[seg_].size()) {
                     // The characters go on in the next record, after a new flags byte.
                     if (++seg_ >= segments_.size() || segments_[seg_].isEmpty()) {
-                        *why = QStringLiteral("shared string %1: %2 characters past its records").arg(i).arg(left);
+                        *why = QStringLiteral("共享字符串 %1: 有 %2 个字符超出其记录").arg(i).arg(left);
                         return false;
                     }
                     wide = segments_[seg_][0] & 1;
@@ -142,7 +142,7 @@ public:
                 }
                 const qint64 room = (segments_[seg_].size() - at_) / (wide ? 2 : 1);
                 if (room == 0) {
-                    *why = QStringLiteral("shared string %1: a character split between records").arg(i);
+                    *why = QStringLiteral("共享字符串 %1: 一个字符被分在两个记录中").arg(i);
                     return false;
                 }
                 const quint32 n = static_cast<quint32>(std::min<qint64>(room, left));
@@ -150,7 +150,7 @@ public:
                 left -= n;
             }
             if (!skip(qint64(runs) * 4 + ext)) {
-                *why = QStringLiteral("shared string %1: its formatting runs past its records").arg(i);
+                *why = QStringLiteral("共享字符串 %1: 格式信息超出其记录").arg(i);
                 return false;
             }
         }
@@ -272,14 +272,14 @@ XlsRecords readXlsRecords(const QByteArray &book)
     XlsRecords out;
     const auto damaged = [&out](qint64 at, const QString &why) {
         out.error = WorkbookError::Damaged;
-        out.detail = QStringLiteral("workbook record at %1: %2").arg(at).arg(why);
+        out.detail = QStringLiteral("工作簿数据流第 %1 字节处的记录: %2").arg(at).arg(why);
         return out;
     };
     if (book.size() < 8 || u16(book, 0) != kBof)
-        return damaged(0, QStringLiteral("no BOF record"));
+        return damaged(0, QStringLiteral("没有开始记录 (BOF)"));
     const int version = u16(book, 4);
     if (version != 0x0600 && version != 0x0500)
-        return damaged(0, QStringLiteral("BIFF version %1 is not read").arg(version, 0, 16));
+        return damaged(0, QStringLiteral("不能读取的 BIFF 版本 %1").arg(version, 0, 16));
     const bool biff8 = version == 0x0600;
 
     SharedStrings sst;
@@ -298,7 +298,7 @@ XlsRecords readXlsRecords(const QByteArray &book)
         const quint16 id = u16(book, at);
         const int len = u16(book, at + 2);
         if (len > kMaxRecordBytes || at + 4 + len > book.size())
-            return damaged(at, QStringLiteral("record %1 of %2 bytes runs past the stream").arg(id, 0, 16).arg(len));
+            return damaged(at, QStringLiteral("记录 %1 长 %2 字节, 超出数据流末尾").arg(id, 0, 16).arg(len));
         const QByteArray data = book.mid(at + 4, len);
         const qint64 here = at;
         at += 4 + len;
@@ -313,7 +313,7 @@ XlsRecords readXlsRecords(const QByteArray &book)
         switch (id) {
         case kBof:
             if (len < 4)
-                return damaged(here, QStringLiteral("short BOF"));
+                return damaged(here, QStringLiteral("开始记录 (BOF) 过短"));
             inSubstream = true;
             dimensionsSeen = false;
             bofs.push_back(here);
@@ -329,7 +329,7 @@ XlsRecords readXlsRecords(const QByteArray &book)
         case kDimensions:
             // FreeXL allocates a sheet's cells by it: one, whole, per sheet.
             if (dimensionsSeen || len < (biff8 ? 14 : 10))
-                return damaged(here, QStringLiteral("a second or short DIMENSIONS record"));
+                return damaged(here, QStringLiteral("尺寸记录 (DIMENSIONS) 重复或过短"));
             dimensionsSeen = true;
             break;
         case kDateMode:
@@ -337,30 +337,30 @@ XlsRecords readXlsRecords(const QByteArray &book)
             break;
         case kFont:
             if (!recordString(data, 14, 1, biff8, nullptr))
-                return damaged(here, QStringLiteral("font name past its record"));
+                return damaged(here, QStringLiteral("字体名称超出其记录"));
             break;
         case kFormat: {
             QString code;
             if (!recordString(data, 2, biff8 ? 2 : 1, biff8, &code))
-                return damaged(here, QStringLiteral("number format past its record"));
+                return damaged(here, QStringLiteral("数字格式超出其记录"));
             formats.insert(u16(data, 0), code);
             break;
         }
         case kXf:
             if (len < 4)
-                return damaged(here, QStringLiteral("short cell style"));
+                return damaged(here, QStringLiteral("单元格样式记录过短"));
             xfFormatIds.push_back(u16(data, 2));
             break;
         case kBoundSheet:
             if (!recordString(data, 6, 1, biff8, nullptr))
-                return damaged(here, QStringLiteral("sheet name past its record"));
+                return damaged(here, QStringLiteral("工作表名称超出其记录"));
             sheetStarts.push_back(u32(data, 0));
             if (firstSheet < 0)
                 firstSheet = u32(data, 0);
             break;
         case kSst:
             if (!biff8 || len < 8 || sstSeen)
-                return damaged(here, QStringLiteral("shared strings out of place"));
+                return damaged(here, QStringLiteral("共享字符串表的位置不对"));
             sstSeen = true;
             sstCount = u32(data, 4);
             sst.add(data);
@@ -372,26 +372,26 @@ XlsRecords readXlsRecords(const QByteArray &book)
             break;
         case kLabelSst:
             if (len < 10 || u32(data, 6) >= sstCount)
-                return damaged(here, QStringLiteral("shared string %1 of %2").arg(u32(data, 6)).arg(sstCount));
+                return damaged(here, QStringLiteral("单元格引用共享字符串 %1, 而表中只有 %2 个").arg(u32(data, 6)).arg(sstCount));
             break;
         case kLabel:
         case kRString:
             if (!recordString(data, 6, 2, biff8, nullptr))
-                return damaged(here, QStringLiteral("cell text past its record"));
+                return damaged(here, QStringLiteral("单元格文本超出其记录"));
             break;
         case kString:
             if (!recordString(data, 0, 2, biff8, nullptr))
-                return damaged(here, QStringLiteral("formula text past its record"));
+                return damaged(here, QStringLiteral("公式的文本结果超出其记录"));
             break;
         case kNumber:
             if (len < 14)
-                return damaged(here, QStringLiteral("short number cell"));
+                return damaged(here, QStringLiteral("数字单元格记录过短"));
             if (inFirstSheet)
                 out.values.push_back({u16(data, 0), u16(data, 2), u16(data, 4), f64(data, 6), {}, true, false});
             break;
         case kRk:
             if (len < 10)
-                return damaged(here, QStringLiteral("short number cell"));
+                return damaged(here, QStringLiteral("数字单元格记录过短"));
             if (inFirstSheet)
                 out.values.push_back({u16(data, 0), u16(data, 2), u16(data, 4), rkValue(u32(data, 6)), {}, true, false});
             break;
@@ -399,7 +399,7 @@ XlsRecords readXlsRecords(const QByteArray &book)
             const int first = u16(data, 2);
             const int last = u16(data, len - 2);
             if (len < 12 || last < first || len != 6 + 6 * (last - first + 1))
-                return damaged(here, QStringLiteral("number cells past their record"));
+                return damaged(here, QStringLiteral("数字单元格超出其记录"));
             if (inFirstSheet)
                 for (int c = first; c <= last; ++c) {
                     const int k = 4 + 6 * (c - first);
@@ -409,11 +409,11 @@ XlsRecords readXlsRecords(const QByteArray &book)
         }
         case kBoolErr:
             if (len < 8)
-                return damaged(here, QStringLiteral("short cell"));
+                return damaged(here, QStringLiteral("单元格记录过短"));
             break;
         case kFormula: {
             if (len < 22 || 22 + u16(data, 20) > len)
-                return damaged(here, QStringLiteral("formula past its record"));
+                return damaged(here, QStringLiteral("公式超出其记录"));
             if (!inFirstSheet)
                 break;
             XlsValue v{u16(data, 0), u16(data, 2), u16(data, 4), 0, {}, false, false};
@@ -428,7 +428,7 @@ XlsRecords readXlsRecords(const QByteArray &book)
                 case 0: // the text follows in a STRING record
                     if (at + 4 <= book.size() && u16(book, at) == kString
                         && !recordString(book.mid(at + 4, u16(book, at + 2)), 0, 2, biff8, &v.text))
-                        return damaged(at, QStringLiteral("formula text past its record"));
+                        return damaged(at, QStringLiteral("公式的文本结果超出其记录"));
                     break;
                 case 1:
                     v.text = data[8] ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
@@ -454,7 +454,7 @@ XlsRecords readXlsRecords(const QByteArray &book)
     }
     for (const qint64 start : sheetStarts)
         if (std::find(bofs.begin(), bofs.end(), start) == bofs.end())
-            return damaged(start, QStringLiteral("a sheet starts where no BOF record is"));
+            return damaged(start, QStringLiteral("工作表的起点没有开始记录 (BOF)"));
     for (const int id : xfFormatIds)
         out.xfFormats.push_back(formats.contains(id) ? formats.value(id) : builtInFormatCode(id));
     return out;

@@ -31,16 +31,16 @@ bool readChain(quint32 start, const std::vector<quint32> &table, const QByteArra
     quint32 s = start;
     while (out->size() < bytes) {
         if (s == kEndOfChain) {
-            *why = QStringLiteral("%1: the chain ends before its %2 bytes").arg(QLatin1String(what)).arg(bytes);
+            *why = QStringLiteral("%1: 扇区链提前结束, 不足 %2 字节").arg(QString::fromUtf8(what)).arg(bytes);
             return false;
         }
         const qint64 at = base + qint64(s) * sectorBytes;
         if (s >= table.size() || at + sectorBytes > from.size()) {
-            *why = QStringLiteral("%1: sector %2 outside the file").arg(QLatin1String(what)).arg(s);
+            *why = QStringLiteral("%1: 扇区 %2 在文件之外").arg(QString::fromUtf8(what)).arg(s);
             return false;
         }
         if (seen[s]) {
-            *why = QStringLiteral("%1: the chain comes back to sector %2").arg(QLatin1String(what)).arg(s);
+            *why = QStringLiteral("%1: 扇区链又回到扇区 %2").arg(QString::fromUtf8(what)).arg(s);
             return false;
         }
         seen[s] = true;
@@ -58,11 +58,11 @@ bool readWholeChain(quint32 start, const std::vector<quint32> &table, const QByt
     qint64 sectors = 0;
     for (quint32 s = start; s != kEndOfChain; s = table[s]) {
         if (s >= table.size() || base + qint64(s) * sectorBytes + sectorBytes > from.size()) {
-            *why = QStringLiteral("%1: sector %2 outside the file").arg(QLatin1String(what)).arg(s);
+            *why = QStringLiteral("%1: 扇区 %2 在文件之外").arg(QString::fromUtf8(what)).arg(s);
             return false;
         }
         if (seen[s]) {
-            *why = QStringLiteral("%1: the chain comes back to sector %2").arg(QLatin1String(what)).arg(s);
+            *why = QStringLiteral("%1: 扇区链又回到扇区 %2").arg(QString::fromUtf8(what)).arg(s);
             return false;
         }
         seen[s] = true;
@@ -76,12 +76,12 @@ bool readWholeChain(quint32 start, const std::vector<quint32> &table, const QByt
 CompoundFile::CompoundFile(const QByteArray &file) : file_(file)
 {
     if (file.size() < 512 || file.left(8) != QByteArray::fromHex("D0CF11E0A1B11AE1")) {
-        error_ = QStringLiteral("no compound file header");
+        error_ = QStringLiteral("没有复合文档的文件头");
         return;
     }
     const int shift = u16(file, 0x1E);
     if ((shift != 9 && shift != 12) || u16(file, 0x20) != 6) {
-        error_ = QStringLiteral("unknown sector size");
+        error_ = QStringLiteral("文件头中的扇区大小无效");
         return;
     }
     sectorSize_ = 1 << shift;
@@ -93,7 +93,7 @@ CompoundFile::CompoundFile(const QByteArray &file) : file_(file)
     const quint32 fatCount = u32(file, 0x2C);
     const quint32 difatCount = u32(file, 0x48);
     if (fatCount > sectorCount || difatCount > sectorCount) {
-        error_ = QStringLiteral("the header counts %1 allocation sectors and %2 more-list sectors in a file of %3")
+        error_ = QStringLiteral("文件头记有 %1 个分配表扇区和 %2 个扩展列表扇区, 而文件只有 %3 个扇区")
                      .arg(fatCount)
                      .arg(difatCount)
                      .arg(sectorCount);
@@ -106,11 +106,11 @@ CompoundFile::CompoundFile(const QByteArray &file) : file_(file)
     quint32 difat = u32(file, 0x44);
     while (fatSectors.size() < fatCount) {
         if (difat >= sectorCount) {
-            error_ = QStringLiteral("the allocation list ends after %1 of %2 sectors").arg(fatSectors.size()).arg(fatCount);
+            error_ = QStringLiteral("分配表的扇区列表只有 %1 个, 应有 %2 个").arg(fatSectors.size()).arg(fatCount);
             return;
         }
         if (seen[difat]) {
-            error_ = QStringLiteral("the allocation list comes back to sector %1").arg(difat);
+            error_ = QStringLiteral("分配表的扇区列表又回到扇区 %1").arg(difat);
             return;
         }
         seen[difat] = true;
@@ -122,7 +122,7 @@ CompoundFile::CompoundFile(const QByteArray &file) : file_(file)
     std::fill(seen.begin(), seen.end(), false);
     for (const quint32 s : fatSectors) {
         if (s >= sectorCount || seen[s]) {
-            error_ = QStringLiteral("allocation sector %1 outside the file or listed twice").arg(s);
+            error_ = QStringLiteral("分配表扇区 %1 在文件之外或被列出两次").arg(s);
             return;
         }
         seen[s] = true;
@@ -130,10 +130,10 @@ CompoundFile::CompoundFile(const QByteArray &file) : file_(file)
         for (int k = 0; k < perSector && qint64(fat_.size()) < sectorCount; ++k)
             fat_.push_back(u32(file, at + 4 * k));
     }
-    if (!readWholeChain(u32(file, 0x30), fat_, file_, sectorSize_, sectorSize_, "directory", &directory_, &error_))
+    if (!readWholeChain(u32(file, 0x30), fat_, file_, sectorSize_, sectorSize_, "目录", &directory_, &error_))
         return;
     if (directory_.size() < kEntryBytes || static_cast<unsigned char>(directory_[0x42]) != 5) {
-        error_ = QStringLiteral("no root entry");
+        error_ = QStringLiteral("目录中没有根项");
         return;
     }
     // Every entry in use names itself within its 64 bytes (readers convert the name as stated).
@@ -141,7 +141,7 @@ CompoundFile::CompoundFile(const QByteArray &file) : file_(file)
         const int type = static_cast<unsigned char>(directory_[int(at + 0x42)]);
         const int nameBytes = u16(directory_, at + 0x40);
         if (type > 5 || (type != 0 && (nameBytes < 2 || nameBytes > 64 || nameBytes % 2 != 0))) {
-            error_ = QStringLiteral("directory entry %1 of type %2 with a name of %3 bytes")
+            error_ = QStringLiteral("目录项 %1 (类型 %2) 的名称长 %3 字节, 无效")
                          .arg(at / kEntryBytes)
                          .arg(type)
                          .arg(nameBytes);
@@ -175,39 +175,39 @@ bool CompoundFile::stream(const QString &name, QByteArray *out, QString *why) co
     }
     const qint64 at = entry(name);
     if (at < 0) {
-        *why = QStringLiteral("no stream %1").arg(name);
+        *why = QStringLiteral("没有数据流 %1").arg(name);
         return false;
     }
     {
         const quint32 start = u32(directory_, at + 0x74);
         const qint64 size = u32(directory_, at + 0x78);
         if (size > file_.size()) {
-            *why = QStringLiteral("stream %1 of %2 bytes in a file of %3").arg(name).arg(size).arg(file_.size());
+            *why = QStringLiteral("数据流 %1 记为 %2 字节, 而文件只有 %3 字节").arg(name).arg(size).arg(file_.size());
             return false;
         }
         if (size >= qint64(u32(file_, 0x38)))
-            return readChain(start, fat_, file_, sectorSize_, sectorSize_, size, "stream", out, why);
+            return readChain(start, fat_, file_, sectorSize_, sectorSize_, size, "数据流", out, why);
 
         // A small stream: 64-byte sectors inside the root entry's stream,
         // chained by the mini allocation table.
         QByteArray root;
         const qint64 rootSize = u32(directory_, 0x78);
         if (rootSize > file_.size()) {
-            *why = QStringLiteral("small-stream store of %1 bytes in a file of %2").arg(rootSize).arg(file_.size());
+            *why = QStringLiteral("小数据流存储区记为 %1 字节, 而文件只有 %2 字节").arg(rootSize).arg(file_.size());
             return false;
         }
-        if (!readChain(u32(directory_, 0x74), fat_, file_, sectorSize_, sectorSize_, rootSize, "small-stream store",
+        if (!readChain(u32(directory_, 0x74), fat_, file_, sectorSize_, sectorSize_, rootSize, "小数据流存储区",
                        &root, why))
             return false;
         QByteArray miniFatBytes;
-        if (!readWholeChain(u32(file_, 0x3C), fat_, file_, sectorSize_, sectorSize_, "small allocation table",
+        if (!readWholeChain(u32(file_, 0x3C), fat_, file_, sectorSize_, sectorSize_, "小分配表",
                             &miniFatBytes, why))
             return false;
         std::vector<quint32> miniFat;
         const qint64 miniSectors = root.size() / kMiniSectorBytes;
         for (qint64 k = 0; k + 4 <= miniFatBytes.size() && qint64(miniFat.size()) < miniSectors; k += 4)
             miniFat.push_back(u32(miniFatBytes, k));
-        return readChain(start, miniFat, root, 0, kMiniSectorBytes, size, "small stream", out, why);
+        return readChain(start, miniFat, root, 0, kMiniSectorBytes, size, "小数据流", out, why);
     }
 }
 

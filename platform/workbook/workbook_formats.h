@@ -42,4 +42,9 @@ inline WorkbookResult failure(WorkbookError error, const QString &detail)
     return r;
 }
 
+inline QString tooManyRows(const WorkbookLimits &limits)
+{
+    return QStringLiteral("第一个工作表超过 %1 行").arg(limits.maxRows);
+}
+
 } // namespace tovix::workbook::detail

@@ -49,9 +49,9 @@ WorkbookResult readFirstSheet(const QString &path, const WorkbookLimits &limits)
 {
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable())
-        return detail::failure(WorkbookError::Unreadable, "cannot read " + path);
+        return detail::failure(WorkbookError::Unreadable, QStringLiteral("无法读取文件 ") + path);
     if (info.size() > limits.maxFileBytes)
-        return detail::failure(WorkbookError::TooLarge, "file larger than " + QString::number(limits.maxFileBytes));
+        return detail::failure(WorkbookError::TooLarge, QStringLiteral("文件大于 %1 字节").arg(limits.maxFileBytes));
     switch (detectFormat(path)) {
     case WorkbookFormat::Xls:
         return detail::readXls(path, limits);
@@ -60,7 +60,7 @@ WorkbookResult readFirstSheet(const QString &path, const WorkbookLimits &limits)
     case WorkbookFormat::Unknown:
         break;
     }
-    return detail::failure(WorkbookError::Foreign, "no workbook signature");
+    return detail::failure(WorkbookError::Foreign, QStringLiteral("文件开头没有 Excel 工作簿的标志"));
 }
 
 QString numberText(double value)

@@ -43,7 +43,7 @@ WorkbookResult readXls(const QString &path, const WorkbookLimits &limits)
     {
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly))
-            return failure(WorkbookError::Unreadable, "cannot read " + path);
+            return failure(WorkbookError::Unreadable, QStringLiteral("无法读取文件 ") + path);
         bytes = in.readAll();
     }
     const CompoundFile compound(bytes);
@@ -53,13 +53,13 @@ WorkbookResult readXls(const QString &path, const WorkbookLimits &limits)
                              ? QStringLiteral("Book") // BIFF5
                              : QStringLiteral("Workbook");
     if (!compound.stream(name, &book, &why))
-        return failure(WorkbookError::Damaged, "damaged compound file: " + why);
+        return failure(WorkbookError::Damaged, QStringLiteral("文件的复合文档结构损坏: ") + why);
     // Its records next: FreeXL trusts the lengths and counts they state.
     const XlsRecords records = readXlsRecords(book);
     if (records.error != WorkbookError::None)
         return failure(records.error, records.detail);
     if (records.encrypted)
-        return failure(WorkbookError::Encrypted, "the workbook is protected by a password");
+        return failure(WorkbookError::Encrypted, QStringLiteral("工作簿有密码保护"));
 
     const QByteArray file = QFile::encodeName(path);
     unsigned int rows = 0;
@@ -68,27 +68,27 @@ WorkbookResult readXls(const QString &path, const WorkbookLimits &limits)
         // The dimensions first, from the abbreviated parse: the full one allocates every cell.
         XlsHandle info;
         if (freexl_open_info(file.constData(), &info.handle) != FREEXL_OK)
-            return failure(WorkbookError::Damaged, "FreeXL cannot open the workbook");
+            return failure(WorkbookError::Damaged, QStringLiteral("无法打开工作簿"));
         unsigned int password = 0;
         if (freexl_get_info(info.handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK
             && password == FREEXL_BIFF_OBFUSCATED)
-            return failure(WorkbookError::Encrypted, "the workbook is protected by a password");
+            return failure(WorkbookError::Encrypted, QStringLiteral("工作簿有密码保护"));
         unsigned int sheets = 0;
         if (freexl_get_info(info.handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
-            return failure(WorkbookError::Damaged, "no worksheet");
+            return failure(WorkbookError::Damaged, QStringLiteral("工作簿中没有工作表"));
         if (freexl_select_active_worksheet(info.handle, 0) == FREEXL_OK
             && freexl_worksheet_dimensions(info.handle, &rows, &columns) == FREEXL_OK
             && static_cast<qint64>(rows) * columns > limits.maxXlsCells)
-            return failure(WorkbookError::TooLarge, "worksheet of " + QString::number(rows) + " x "
-                                                        + QString::number(columns) + " cells");
+            return failure(WorkbookError::TooLarge,
+                           QStringLiteral("第一个工作表有 %1 行 × %2 列单元格").arg(rows).arg(columns));
     }
     XlsHandle xls;
     const int rc = freexl_open(file.constData(), &xls.handle);
     if (rc != FREEXL_OK)
-        return failure(WorkbookError::Damaged, "FreeXL error " + QString::number(rc));
+        return failure(WorkbookError::Damaged, QStringLiteral("无法读取工作簿 (错误号 %1)").arg(rc));
     if (freexl_select_active_worksheet(xls.handle, 0) != FREEXL_OK
         || freexl_worksheet_dimensions(xls.handle, &rows, &columns) != FREEXL_OK)
-        return failure(WorkbookError::Damaged, "the first worksheet cannot be read");
+        return failure(WorkbookError::Damaged, QStringLiteral("无法读取第一个工作表"));
 
     // The cells read from their records below are not taken from FreeXL.
     std::set<std::pair<int, int>> ownCells;
@@ -106,7 +106,7 @@ WorkbookResult readXls(const QString &path, const WorkbookLimits &limits)
             if (text.isEmpty())
                 continue;
             if (r >= static_cast<unsigned int>(limits.maxRows))
-                return failure(WorkbookError::TooLarge, "more than " + QString::number(limits.maxRows) + " rows");
+                return failure(WorkbookError::TooLarge, tooManyRows(limits));
             result.sheet.set(static_cast<int>(r), c, text);
         }
     }
@@ -123,7 +123,7 @@ WorkbookResult readXls(const QString &path, const WorkbookLimits &limits)
         if (text.isEmpty() && !v.formulaTextLost)
             continue;
         if (v.row >= limits.maxRows)
-            return failure(WorkbookError::TooLarge, "more than " + QString::number(limits.maxRows) + " rows");
+            return failure(WorkbookError::TooLarge, tooManyRows(limits));
         result.sheet.set(v.row, v.column, text);
         if (v.formulaTextLost)
             result.sheet.markFormulaTextLost(v.row, v.column);

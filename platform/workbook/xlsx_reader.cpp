@@ -25,10 +25,33 @@ struct Part {
     QByteArray bytes;
 };
 
+QString unpackedTooLarge(qint64 limit)
+{
+    return QStringLiteral("解压后的部件超过 %1 字节").arg(limit);
+}
+
+// Where a part's XML goes wrong and how.
+QString xmlProblem(const QXmlStreamReader &xml)
+{
+    QString what;
+    switch (xml.error()) {
+    case QXmlStreamReader::PrematureEndOfDocumentError:
+        what = QStringLiteral("XML 不完整, 提前结束");
+        break;
+    case QXmlStreamReader::UnexpectedElementError:
+        what = QStringLiteral("出现不应有的元素");
+        break;
+    default:
+        what = QStringLiteral("XML 格式不正确");
+        break;
+    }
+    return QStringLiteral("第 %1 行第 %2 列, %3").arg(xml.lineNumber()).arg(xml.columnNumber()).arg(what);
+}
+
 // Reads the package's parts within one budget of unpacked bytes.
 class Package {
 public:
-    Package(const QString &path, qint64 budget) : zip_(path), budget_(budget) {}
+    Package(const QString &path, qint64 budget) : zip_(path), budget_(budget), budgetLimit_(budget) {}
     bool open() { return zip_.open(QuaZip::mdUnzip); }
 
     Part read(const QString &name)
@@ -41,18 +64,18 @@ public:
         QuaZipFileInfo64 info;
         if (zip_.getCurrentFileInfo(&info) && (info.flags & 1)) {
             part.error = WorkbookError::Encrypted;
-            part.detail = name + " is encrypted";
+            part.detail = QStringLiteral("部件 %1 已加密").arg(name);
             return part;
         }
         if (static_cast<qint64>(info.uncompressedSize) > budget_) {
             part.error = WorkbookError::TooLarge;
-            part.detail = "unpacked parts larger than the limit";
+            part.detail = unpackedTooLarge(budgetLimit_);
             return part;
         }
         QuaZipFile file(&zip_);
         if (!file.open(QIODevice::ReadOnly)) {
             part.error = WorkbookError::Damaged;
-            part.detail = "cannot open " + name;
+            part.detail = QStringLiteral("部件 %1 无法打开").arg(name);
             return part;
         }
         char chunk[65536];
@@ -60,7 +83,7 @@ public:
             const qint64 n = file.read(chunk, sizeof chunk);
             if (n < 0) {
                 part.error = WorkbookError::Damaged;
-                part.detail = "cannot unpack " + name;
+                part.detail = QStringLiteral("部件 %1 无法解压").arg(name);
                 return part;
             }
             if (n == 0)
@@ -69,7 +92,7 @@ public:
             budget_ -= n;
             if (budget_ < 0) {
                 part.error = WorkbookError::TooLarge;
-                part.detail = "unpacked parts larger than the limit";
+                part.detail = unpackedTooLarge(budgetLimit_);
                 return part;
             }
             part.bytes.append(chunk, static_cast<int>(n));
@@ -77,7 +100,7 @@ public:
         file.close();
         if (file.getZipError() != UNZ_OK) {
             part.error = WorkbookError::Damaged;
-            part.detail = name + " is damaged (zip error " + QString::number(file.getZipError()) + ")";
+            part.detail = QStringLiteral("部件 %1 已损坏 (解压错误号 %2)").arg(name).arg(file.getZipError());
         }
         return part;
     }
@@ -85,6 +108,7 @@ public:
 private:
     QuaZip zip_;
     qint64 budget_;
+    const qint64 budgetLimit_;
 };
 
 QString attribute(const QXmlStreamReader &xml, QLatin1String localName)
@@ -164,7 +188,7 @@ QString richText(QXmlStreamReader &xml)
     return text;
 }
 
-WorkbookResult sharedStrings(const QByteArray &bytes, const WorkbookLimits &limits, QStringList *out)
+WorkbookResult sharedStrings(const QString &part, const QByteArray &bytes, const WorkbookLimits &limits, QStringList *out)
 {
     QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
@@ -172,17 +196,17 @@ WorkbookResult sharedStrings(const QByteArray &bytes, const WorkbookLimits &limi
         if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
             if (out->size() >= limits.maxSharedStrings)
                 return failure(WorkbookError::TooLarge,
-                               "more than " + QString::number(limits.maxSharedStrings) + " shared strings");
+                               QStringLiteral("%1: 超过 %2 个共享字符串").arg(part).arg(limits.maxSharedStrings));
             out->append(richText(xml));
         }
     }
     if (xml.hasError())
-        return failure(WorkbookError::Damaged, "shared strings: " + xml.errorString());
+        return failure(WorkbookError::Damaged, part + QStringLiteral(": ") + xmlProblem(xml));
     return {};
 }
 
 // The number format code of each cell style (index into cellXfs).
-WorkbookResult styleFormats(const QByteArray &bytes, const WorkbookLimits &limits, std::vector<QString> *out)
+WorkbookResult styleFormats(const QString &part, const QByteArray &bytes, const WorkbookLimits &limits, std::vector<QString> *out)
 {
     QHash<int, QString> custom;
     QXmlStreamReader xml(bytes);
@@ -194,7 +218,7 @@ WorkbookResult styleFormats(const QByteArray &bytes, const WorkbookLimits &limit
         if (!xml.isStartElement())
             continue;
         if (custom.size() + static_cast<qint64>(out->size()) >= limits.maxStyles)
-            return failure(WorkbookError::TooLarge, "more than " + QString::number(limits.maxStyles) + " styles");
+            return failure(WorkbookError::TooLarge, QStringLiteral("%1: 超过 %2 个样式").arg(part).arg(limits.maxStyles));
         if (xml.name() == QLatin1String("numFmt")) {
             custom.insert(attribute(xml, QLatin1String("numFmtId")).toInt(),
                           attribute(xml, QLatin1String("formatCode")));
@@ -206,7 +230,7 @@ WorkbookResult styleFormats(const QByteArray &bytes, const WorkbookLimits &limit
         }
     }
     if (xml.hasError())
-        return failure(WorkbookError::Damaged, "styles: " + xml.errorString());
+        return failure(WorkbookError::Damaged, part + QStringLiteral(": ") + xmlProblem(xml));
     return {};
 }
 
@@ -265,7 +289,7 @@ QString valueText(const QString &type, const QString &value, int style, const Sh
                : numberText(number);
 }
 
-WorkbookResult readSheet(const QByteArray &bytes, const SheetContext &ctx, const WorkbookLimits &limits)
+WorkbookResult readSheet(const QString &part, const QByteArray &bytes, const SheetContext &ctx, const WorkbookLimits &limits)
 {
     WorkbookResult result;
     QXmlStreamReader xml(bytes);
@@ -314,14 +338,14 @@ WorkbookResult readSheet(const QByteArray &bytes, const SheetContext &ctx, const
             if (text.isEmpty() || column >= limits.maxColumns || row < 0)
                 continue;
             if (row >= limits.maxRows)
-                return failure(WorkbookError::TooLarge, "more than " + QString::number(limits.maxRows) + " rows");
+                return failure(WorkbookError::TooLarge, tooManyRows(limits));
             if (++cells > limits.maxCells)
-                return failure(WorkbookError::TooLarge, "more than " + QString::number(limits.maxCells) + " cells");
+                return failure(WorkbookError::TooLarge, QStringLiteral("第一个工作表超过 %1 个单元格").arg(limits.maxCells));
             result.sheet.set(row, column, text);
         }
     }
     if (xml.hasError())
-        return failure(WorkbookError::Damaged, "worksheet: " + xml.errorString());
+        return failure(WorkbookError::Damaged, part + QStringLiteral(": ") + xmlProblem(xml));
     return result;
 }
 
@@ -331,29 +355,29 @@ WorkbookResult readXlsx(const QString &path, const WorkbookLimits &limits)
 {
     Package package(path, limits.maxUnpackedBytes);
     if (!package.open())
-        return failure(WorkbookError::Damaged, "not a readable zip package");
+        return failure(WorkbookError::Damaged, QStringLiteral("文件不是可读的 zip 压缩包 (可能不完整)"));
 
     // The package's relationships name the workbook part.
     const Part root = package.read(QStringLiteral("_rels/.rels"));
     if (root.error != WorkbookError::None)
         return failure(root.error, root.detail);
     if (root.missing)
-        return failure(WorkbookError::Foreign, "a zip file without package relationships");
+        return failure(WorkbookError::Foreign, QStringLiteral("zip 压缩包中没有部件关系 (_rels/.rels)"));
     bool ok = false;
     QString workbookPart;
     for (const Relationship &r : relationships(root.bytes, &ok))
         if (r.type.endsWith(QLatin1String("/officeDocument")))
             workbookPart = resolve({}, r.target);
     if (!ok)
-        return failure(WorkbookError::Damaged, "package relationships are no XML");
+        return failure(WorkbookError::Damaged, QStringLiteral("部件关系 (_rels/.rels) 不是有效的 XML"));
     if (workbookPart.isEmpty())
-        return failure(WorkbookError::Foreign, "the package holds no office document");
+        return failure(WorkbookError::Foreign, QStringLiteral("压缩包中没有 Office 文档"));
 
     const Part workbook = package.read(workbookPart);
     if (workbook.error != WorkbookError::None)
         return failure(workbook.error, workbook.detail);
     if (workbook.missing)
-        return failure(WorkbookError::Damaged, workbookPart + " is missing");
+        return failure(WorkbookError::Damaged, QStringLiteral("缺少部件 %1").arg(workbookPart));
     QString firstSheetId;
     bool date1904 = false;
     bool isWorkbook = false;
@@ -372,12 +396,12 @@ WorkbookResult readXlsx(const QString &path, const WorkbookLimits &limits)
                 firstSheetId = attribute(xml, QLatin1String("id"));
         }
         if (xml.hasError())
-            return failure(WorkbookError::Damaged, "workbook: " + xml.errorString());
+            return failure(WorkbookError::Damaged, workbookPart + QStringLiteral(": ") + xmlProblem(xml));
     }
     if (!isWorkbook)
-        return failure(WorkbookError::Foreign, "the office document is no workbook");
+        return failure(WorkbookError::Foreign, QStringLiteral("该 Office 文档不是工作簿"));
     if (firstSheetId.isEmpty())
-        return failure(WorkbookError::Damaged, "the workbook has no worksheet");
+        return failure(WorkbookError::Damaged, QStringLiteral("工作簿中没有工作表"));
 
     const Part workbookRels = package.read(relsOf(workbookPart));
     if (workbookRels.error != WorkbookError::None)
@@ -395,7 +419,7 @@ WorkbookResult readXlsx(const QString &path, const WorkbookLimits &limits)
             stylesPart = target;
     }
     if (!ok || sheetPart.isEmpty())
-        return failure(WorkbookError::Damaged, "the first worksheet is not found");
+        return failure(WorkbookError::Damaged, QStringLiteral("%1 中找不到第一个工作表").arg(relsOf(workbookPart)));
 
     QStringList strings;
     if (!stringsPart.isEmpty()) {
@@ -403,7 +427,7 @@ WorkbookResult readXlsx(const QString &path, const WorkbookLimits &limits)
         if (part.error != WorkbookError::None)
             return failure(part.error, part.detail);
         if (!part.missing) {
-            WorkbookResult read = sharedStrings(part.bytes, limits, &strings);
+            WorkbookResult read = sharedStrings(stringsPart, part.bytes, limits, &strings);
             if (!read.ok())
                 return read;
         }
@@ -414,7 +438,7 @@ WorkbookResult readXlsx(const QString &path, const WorkbookLimits &limits)
         if (part.error != WorkbookError::None)
             return failure(part.error, part.detail);
         if (!part.missing) {
-            WorkbookResult read = styleFormats(part.bytes, limits, &formats);
+            WorkbookResult read = styleFormats(stylesPart, part.bytes, limits, &formats);
             if (!read.ok())
                 return read;
         }
@@ -423,8 +447,8 @@ WorkbookResult readXlsx(const QString &path, const WorkbookLimits &limits)
     if (sheet.error != WorkbookError::None)
         return failure(sheet.error, sheet.detail);
     if (sheet.missing)
-        return failure(WorkbookError::Damaged, sheetPart + " is missing");
-    return readSheet(sheet.bytes, SheetContext{strings, formats, date1904}, limits);
+        return failure(WorkbookError::Damaged, QStringLiteral("缺少部件 %1").arg(sheetPart));
+    return readSheet(sheetPart, sheet.bytes, SheetContext{strings, formats, date1904}, limits);
 }
 
 } // namespace tovix::workbook::detail

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <functional>
@@ -318,8 +319,8 @@ TEST_F(WorkbookReader, CraftedCompoundFilesAreRefusedAsDamaged)
         std::function<void(QByteArray &)> craft;
         const char *detail; // part of the refusal's detail
     } cases[] = {
-        {"huge allocation count", [](QByteArray &f) { put32(f, 0x2C, 0x01FFFFFF); }, "allocation sectors"},
-        {"huge more-list count", [](QByteArray &f) { put32(f, 0x48, 0x01FFFFFF); }, "more-list sectors"},
+        {"huge allocation count", [](QByteArray &f) { put32(f, 0x2C, 0x01FFFFFF); }, "个分配表扇区"},
+        {"huge more-list count", [](QByteArray &f) { put32(f, 0x48, 0x01FFFFFF); }, "个扩展列表扇区"},
         {"allocation list looping on itself",
          [](QByteArray &f) {
              // 240 sectors: the header lists 109 allocation sectors, the
@@ -334,21 +335,21 @@ TEST_F(WorkbookReader, CraftedCompoundFilesAreRefusedAsDamaged)
                  put32(f, sectorAt(239) + 4 * i, static_cast<quint32>(118 + i));
              put32(f, sectorAt(239) + 4 * 127, 239);
          },
-         "comes back to sector 239"},
+         "又回到扇区 239"},
         {"allocation sector listed twice",
          [](QByteArray &f) {
              f.resize(sectorAt(12), '\0');
              put32(f, 0x2C, 2);
              put32(f, 0x50, kFatSector);
          },
-         "listed twice"},
+         "列出两次"},
         {"directory looping on itself", [](QByteArray &f) { put32(f, fatEntryAt(kDirectorySector), kDirectorySector); },
-         "directory: the chain comes back to sector 8"},
-        {"stream looping back", [](QByteArray &f) { put32(f, fatEntryAt(3), 1); }, "stream: the chain comes back"},
-        {"stream chain outside the file", [](QByteArray &f) { put32(f, fatEntryAt(3), 5000); }, "outside the file"},
-        {"stream ending early", [](QByteArray &f) { put32(f, fatEntryAt(3), end); }, "chain ends before"},
+         "目录: 扇区链又回到扇区 8"},
+        {"stream looping back", [](QByteArray &f) { put32(f, fatEntryAt(3), 1); }, "数据流: 扇区链又回到扇区"},
+        {"stream chain outside the file", [](QByteArray &f) { put32(f, fatEntryAt(3), 5000); }, "在文件之外"},
+        {"stream ending early", [](QByteArray &f) { put32(f, fatEntryAt(3), end); }, "扇区链提前结束"},
         {"stream larger than the file", [](QByteArray &f) { put32(f, directoryEntryAt(1) + 0x78, 0x7FFFFFFF); },
-         "stream Workbook of 2147483647 bytes"},
+         "数据流 Workbook 记为 2147483647 字节"},
         {"small stream looping",
          [](QByteArray &f) {
              // The workbook becomes a 200-byte small stream in the root's store
@@ -364,14 +365,14 @@ TEST_F(WorkbookReader, CraftedCompoundFilesAreRefusedAsDamaged)
              put32(f, directoryEntryAt(1) + 0x74, 0);
              put32(f, directoryEntryAt(1) + 0x78, 200);
          },
-         "small stream: the chain comes back to sector 0"},
+         "小数据流: 扇区链又回到扇区 0"},
     };
     for (const auto &c : cases) {
         QByteArray bytes = items;
         c.craft(bytes);
         const WorkbookResult r = readFirstSheet(writeBytes(path("crafted.xls"), bytes));
         EXPECT_EQ(r.error, WorkbookError::Damaged) << c.name << ": " << r.detail.toStdString();
-        EXPECT_TRUE(r.detail.contains(QLatin1String(c.detail))) << c.name << ": " << r.detail.toStdString();
+        EXPECT_TRUE(r.detail.contains(QString::fromUtf8(c.detail))) << c.name << ": " << r.detail.toStdString();
     }
 }
 
@@ -389,12 +390,12 @@ TEST_F(WorkbookReader, WhatAnXlsxBuildsIsBoundedAsItsBytesAre)
         const char *detail;
     } cases[] = {
         {"empty shared strings", repeat("<si/>", 1001), {}, oneCell, {.maxSharedStrings = 1000},
-         WorkbookError::TooLarge, "more than 1000 shared strings"},
+         WorkbookError::TooLarge, "超过 1000 个共享字符串"},
         {"shared strings at the limit", "<si><t>x</t></si>" + repeat("<si/>", 9), {}, oneCell,
          {.maxSharedStrings = 10}, WorkbookError::None, ""},
         {"styles", {}, "<cellXfs>" + repeat(R"(<xf numFmtId="0"/>)", 101) + "</cellXfs>", threeCells,
-         {.maxStyles = 100}, WorkbookError::TooLarge, "more than 100 styles"},
-        {"cells", {}, {}, threeCells, {.maxCells = 2}, WorkbookError::TooLarge, "more than 2 cells"},
+         {.maxStyles = 100}, WorkbookError::TooLarge, "超过 100 个样式"},
+        {"cells", {}, {}, threeCells, {.maxCells = 2}, WorkbookError::TooLarge, "超过 2 个单元格"},
         {"cells at the limit", {}, {}, threeCells, {.maxCells = 3}, WorkbookError::None, ""},
     };
     for (const auto &c : cases) {
@@ -402,10 +403,52 @@ TEST_F(WorkbookReader, WhatAnXlsxBuildsIsBoundedAsItsBytesAre)
         ASSERT_LT(QFileInfo(path("built.xlsx")).size(), 100000) << c.name; // a small file
         const WorkbookResult r = readFirstSheet(path("built.xlsx"), c.limits);
         EXPECT_EQ(r.error, c.error) << c.name << ": " << r.detail.toStdString();
-        EXPECT_TRUE(r.detail.contains(QLatin1String(c.detail))) << c.name << ": " << r.detail.toStdString();
+        EXPECT_TRUE(r.detail.contains(QString::fromUtf8(c.detail))) << c.name << ": " << r.detail.toStdString();
         if (r.ok()) {
             EXPECT_FALSE(r.sheet.cell(0, 0).isEmpty()) << c.name;
         }
+    }
+}
+
+// A refusal says, in the user's words, which part of the file is wrong and
+// how: the reason the import shows.
+TEST_F(WorkbookReader, RefusalsSayWhichPartIsWrongAndHow)
+{
+    const QByteArray cell = R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)";
+    const QByteArray xls = readBytes(fixtures + "/items.xls");
+    QByteArray badRecord = xls;
+    badRecord[2356] = 0; // a BLANK record becomes a short second DIMENSIONS
+    const struct {
+        const char *name;
+        std::function<void(const QString &)> write;
+        QStringList says;
+    } cases[] = {
+        {"worksheet XML cut short", [&](const QString &p) { writeHandmadeXlsx(p, "<si><t>x</t></si>", {}, "<row r=\"1\"><c r="); },
+         {"xl/worksheets/sheet1.xml", "第 1 行", "XML"}},
+        {"shared strings not well formed",
+         [&](const QString &p) { writeHandmadeXlsx(p, "<si><t>x</si>", {}, cell); },
+         {"xl/sharedStrings.xml", "第 1 行", "XML 格式不正确"}},
+        {"styles not well formed", [&](const QString &p) { writeHandmadeXlsx(p, {}, "<cellXfs><xf></cellXfs>", cell); },
+         {"xl/styles.xml", "XML 格式不正确"}},
+        {"half a zip", [&](const QString &p) { const QByteArray whole = readBytes(writeItemsXlsx(path("whole.xlsx"), false)); writeBytes(p, whole.left(whole.size() / 2)); },
+         {"zip 压缩包"}},
+        {"an .xls record that does not hold together", [&](const QString &p) { writeBytes(p, badRecord); },
+         {"工作簿数据流第", "字节处的记录", "尺寸记录"}},
+        {"an .xls cut in half", [&](const QString &p) { writeBytes(p, xls.left(xls.size() / 2)); }, {"复合文档", "扇区"}},
+        {"a text file", [&](const QString &p) { writeBytes(p, "条码,品名\r\n"); }, {"Excel 工作簿的标志"}},
+    };
+    // The file format's own words and the part names aside, Chinese.
+    const QRegularExpression english(QStringLiteral("\\b(?!XML\\b|zip\\b|Excel\\b|Office\\b|BOF\\b|BIFF\\b|DIMENSIONS\\b|Workbook\\b)[A-Za-z]{3,}"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.write(path("bad.xlsx"));
+        const WorkbookResult r = readFirstSheet(path("bad.xlsx"));
+        EXPECT_FALSE(r.ok());
+        for (const QString &piece : c.says)
+            EXPECT_TRUE(r.detail.contains(piece)) << piece.toStdString() << " in " << r.detail.toStdString();
+        QString words = r.detail;
+        words.remove(QRegularExpression(QStringLiteral("[\\w/]+\\.(xml|rels)")));
+        EXPECT_FALSE(english.match(words).hasMatch()) << r.detail.toStdString();
     }
 }
 
