@@ -112,6 +112,8 @@ int main(int argc, char **argv)
     const int maxPerAddress = number("--max-per-address", "MAXPERADDRESS", defaults.maxPendingPerAddress, 0, 100000);
     const int frameMemory = number("--frame-memory", "FRAMEMEMORY", int(defaults.frameMemoryBytes >> 20), 64, 1 << 20);
     const QString backupDirs = setting("--backup-dirs", "Server", "BACKUPDIRS", QString());
+    const QString logPath = setting("--log", "Server", "LOG",
+                                    QFileInfo(dbPath).absoluteDir().filePath(QStringLiteral("tovix-dataserver.log")));
     for (auto it = opt.cbegin(); it != opt.cend(); ++it)
         if (!asked.contains(it.key()))
             return refuseStart(QStringLiteral("未知的参数: %1").arg(it.key()));
@@ -120,8 +122,6 @@ int main(int argc, char **argv)
                                .arg(configPath));
     if (!portOk || port < 0 || port > 65535)
         return refuseStart(QStringLiteral("端口“%1”无效: 应为 0 到 65535 的数").arg(setting("--port", "Login", "DATAPORT", {})));
-    const QString logPath = setting("--log", "Server", "LOG",
-                                    QFileInfo(dbPath).absoluteDir().filePath(QStringLiteral("tovix-dataserver.log")));
 
     if (!QFileInfo::exists(dbPath)) {
         std::fprintf(stderr, "tovix-dataserver: %s\n", qPrintable(missingDatabaseText(dbPath)));

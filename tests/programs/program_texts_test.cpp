@@ -3,6 +3,7 @@
 // ends with a Chinese message that says what to do on this system and with
 // the exit code the README gives, never with an English text or Qt's abort.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -115,6 +116,19 @@ TEST_F(ProgramTexts, DataServerExplainsAWrongStart)
     };
     for (const Case &c : cases)
         check(c);
+}
+
+// --log names the log file, as --help says: a file it cannot write stops the
+// start with its name.
+TEST_F(ProgramTexts, DataServerWritesTheLogItIsGiven)
+{
+    QFile db(path("shop.db"));
+    ASSERT_TRUE(db.open(QIODevice::WriteOnly));
+    db.close();
+    const QString log = path("none/server.log");
+    check({"log in a missing folder", "tovix-dataserver",
+           {"--config", path("none.ini"), "--db", db.fileName(), "--port", "0", "--lock-dir", dir.path(), "--log", log},
+           {}, 1, "err", {"无法写入日志文件 " + log}});
 }
 
 TEST_F(ProgramTexts, ToolsExplainAMissingDatabase)
