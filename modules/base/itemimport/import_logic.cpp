@@ -24,8 +24,13 @@ const QString kModule = QStringLiteral("101");
 std::vector<ImportRow> importRowsOf(const tovix::workbook::Sheet &sheet)
 {
     std::vector<ImportRow> rows;
-    for (int r = 1; r < sheet.rowCount() && !sheet.cell(r, 0).isEmpty(); ++r)
-        rows.push_back({sheet.cell(r, 0), sheet.cell(r, 1), sheet.cell(r, 2), sheet.cell(r, 3), sheet.cell(r, 4)});
+    for (int r = 1; r < sheet.rowCount(); ++r) {
+        // Trimmed as the item card stores a barcode: one with blanks never matches a scan.
+        const QString barcode = sheet.cell(r, 0).trimmed();
+        if (barcode.isEmpty())
+            break;
+        rows.push_back({barcode, sheet.cell(r, 1), sheet.cell(r, 2), sheet.cell(r, 3), sheet.cell(r, 4)});
+    }
     return rows;
 }
 
@@ -50,13 +55,14 @@ QString workbookRefusal(const tovix::workbook::WorkbookResult &result)
     case WorkbookError::Unreadable:
         return QStringLiteral("无法打开该文件,请检查文件路径!");
     case WorkbookError::TooLarge:
-        return QStringLiteral("该工作簿过大,无法读取,请分批导入!");
+        return QStringLiteral("该工作簿过大,无法读取,请分批导入!\n原因: ") + result.detail;
     case WorkbookError::Foreign:
     case WorkbookError::Damaged:
     case WorkbookError::Encrypted:
         break;
     }
-    return QStringLiteral("无法读取该文件,请选择有效的Excel工作簿(.xls或.xlsx)!");
+    // The reader's reason: which part of the file, what is wrong.
+    return QStringLiteral("无法读取该文件,请选择有效的Excel工作簿(.xls或.xlsx)!\n原因: ") + result.detail;
 }
 
 bool importPrice(const QString &text, double *value)
@@ -73,6 +79,8 @@ QString importRowRefusal(const ImportRow &row)
 {
     if (tovix::text::storedLength(row.barcode) > kBarcodeBytes)
         return QStringLiteral("条码超过30位,该商品未导入!");
+    if (row.name.trimmed().isEmpty())
+        return QStringLiteral("品名不能为空,该商品未导入!");
     if (tovix::text::storedLength(row.name) > kNameBytes)
         return QStringLiteral("品名过长,该商品未导入!");
     if (tovix::text::storedLength(row.spec) > kSpecBytes)

@@ -24,7 +24,7 @@ struct ImportRow {
 };
 
 // The rows from worksheet row 2 until the first row whose first cell is
-// empty.
+// empty or blank; barcodes trimmed.
 std::vector<ImportRow> importRowsOf(const tovix::workbook::Sheet &sheet);
 // The note of a worksheet row (from 0) whose first five cells hold a formula
 // saved without its text (Sheet::formulaTextLost); "" when none does. Such a
@@ -33,7 +33,7 @@ QString lostFormulaNote(const tovix::workbook::Sheet &sheet, int row);
 // The counter after reading: the number of the next worksheet row.
 int nextSheetRow(int rowsRead);
 
-// What the user sees when a workbook cannot be read.
+// What the user sees when a workbook cannot be read, with the reader's reason.
 QString workbookRefusal(const tovix::workbook::WorkbookResult &result);
 
 // Longest texts the item's columns hold (code page 936 bytes, as the columns count).

@@ -167,14 +167,39 @@ TEST_F(ImportForm, FilesThatAreNoWorkbookAreRefusedWithTheTableEmpty)
     QFile::resize(dir.filePath("cut.xls"), QFileInfo(good).size() / 2);
 
     auto form = open();
-    for (const QString name : {"list.xlsx", "cut.xls"}) {
+    // The reader's reason follows: which part of the file, what is wrong.
+    const struct {
+        const char *name;
+        const char *reason;
+    } cases[] = {{"list.xlsx", "文件开头没有 Excel 工作簿的标志"}, {"cut.xls", "zip 压缩包"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         read(*form, good);
         ASSERT_EQ(form->D_MAIN->recordCount(), 1);
         sink->clear();
-        read(*form, dir.filePath(name));
-        EXPECT_EQ(sink->lastText(), "无法读取该文件,请选择有效的Excel工作簿(.xls或.xlsx)!") << name.toStdString();
-        EXPECT_EQ(form->D_MAIN->recordCount(), 0) << name.toStdString();
+        read(*form, dir.filePath(c.name));
+        EXPECT_TRUE(sink->lastText().startsWith("无法读取该文件,请选择有效的Excel工作簿(.xls或.xlsx)!\n原因: "))
+            << sink->lastText().toStdString();
+        EXPECT_TRUE(sink->lastText().contains(QString::fromUtf8(c.reason))) << sink->lastText().toStdString();
+        EXPECT_EQ(form->D_MAIN->recordCount(), 0);
     }
+}
+
+// A barcode is stored without the blanks around it, as the item card stores
+// it; a row without a name stays with its note, as the card refuses it.
+TEST_F(ImportForm, BarcodesAreTrimmedAndANamelessRowIsRefused)
+{
+    auto form = open();
+    read(*form, writeWorkbook(dir.filePath("blanks.xlsx"),
+                              {{" 6911111111119 ", "可乐", "", "3", "3"}, {"6911111111120", "  ", "330ml", "2", "2"}}));
+    EXPECT_EQ(column(*form->D_MAIN, "COL1"), (std::vector<QString>{"6911111111119", "6911111111120"}));
+    form->btn_ok->click();
+    settle();
+    EXPECT_EQ(tovix::testing::rowsOf(db->rows("select TM, WL_NAME from D1801 join D1801DW on D1801.WL_ID = D1801DW.WL_ID "
+                                              "where CLASS_ID='77'")),
+              (tovix::testing::Rows{{"6911111111119", "可乐"}}));
+    EXPECT_EQ(column(*form->D_MAIN, "COL1"), (std::vector<QString>{"6911111111120"}));
+    EXPECT_EQ(column(*form->D_MAIN, "COL6"), (std::vector<QString>{"品名不能为空,该商品未导入!"}));
 }
 
 TEST_F(ImportForm, ImportsNewItemsAndKeepsTheRefusedRowsWithTheirNote)

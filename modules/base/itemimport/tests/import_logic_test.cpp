@@ -34,6 +34,7 @@ TEST(ImportRows, ReadFromRowTwoUntilTheFirstEmptyBarcode)
     } cases[] = {
         {"three rows", {head, {"1", "a", "", "1", "1"}, {"2", "b"}, {"3", "c"}}, 3},
         {"stops at an empty barcode", {head, {"1", "a"}, {"", "b"}, {"3", "c"}}, 1},
+        {"stops at a blank barcode", {head, {"1", "a"}, {"  ", "b"}, {"3", "c"}}, 1},
         {"row 2 without a barcode", {head, {"", "a", "x", "1", "1"}, {"3", "c"}}, 0},
         {"headings only", {head}, 0},
         {"empty sheet", {}, 0},
@@ -49,6 +50,8 @@ TEST(ImportRows, ReadFromRowTwoUntilTheFirstEmptyBarcode)
     EXPECT_EQ(rows[0].spec, "330ml");
     EXPECT_EQ(rows[0].retail, "3.5");
     EXPECT_EQ(rows[0].member, "3");
+    // blanks around a barcode are not kept: a scan never types them
+    EXPECT_EQ(importRowsOf(sheetOf({head, {" 6911111111119 ", "可乐"}})).at(0).barcode, "6911111111119");
     EXPECT_EQ(nextSheetRow(3), 5);
     EXPECT_EQ(nextSheetRow(0), 2);
 }
@@ -76,6 +79,8 @@ TEST(ImportRows, RowsThatWouldBeStoredWrongAreRefused)
         {{"1", "可乐", "", "1,5", "1"}, invalidPrice},
         {{"1", "可乐", "", "1", "nan"}, invalidPrice},
         {{"1", "可乐", "", "2024-03-05", "1"}, invalidPrice},
+        {{"1", "", "330ml", "1", "1"}, "品名不能为空,该商品未导入!"},
+        {{"1", "  ", "330ml", "1", "1"}, "品名不能为空,该商品未导入!"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(importRowRefusal(c.row), c.note) << c.row.name.toStdString() << " " << c.row.retail.toStdString();
@@ -145,6 +150,7 @@ TEST_F(ItemImport, RefusedAndFailedRowsLeaveNothingBehind)
         {"barcode stored", {"690", "别的", "", "1", "1"}, "", kBarcodeTaken},
         {"price no number", {"691", "别的", "", "x", "1"}, "", "价格无效,该商品未导入!"},
         {"price below zero", {"693", "别的", "", "-5", "1"}, "", "零售价不能小于0,该商品未导入!"},
+        {"no name", {"694", " ", "", "1", "1"}, "", "品名不能为空,该商品未导入!"},
         {"batch fails", {"692", "别的", "", "1", "1"}, "连接已断开", "连接已断开"},
     };
     for (const Case &c : cases) {
