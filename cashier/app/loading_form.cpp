@@ -16,6 +16,8 @@ TFrm_Sys_Loading::TFrm_Sys_Loading(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Frm_Sys_Loading"));
+    // What the task bar shows while the till starts (else the program's file name).
+    setWindowTitle(QStringLiteral("收银系统正在启动"));
     setFixedSize(450, 300);
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -409,9 +410,11 @@ TEST_F(MainFormTest, TheStartUpRunsWithTheSplashOnTheScreen)
         return static_cast<TFrm_Sys_Loading *>(nullptr);
     };
     bool onScreen = false, inTheLoop = false, goneAtLogin = false;
+    QString title;
     services.comInit = [&](int, int) { // opening the ports, halfway through the start
         const TFrm_Sys_Loading *s = splash();
         onScreen = s && s->isVisible() && s->windowHandle() && s->windowHandle()->isExposed();
+        title = s ? s->windowHandle()->title() : QString();
         inTheLoop = QThread::currentThread()->loopLevel() > 0;
         return 1;
     };
@@ -423,6 +426,9 @@ TEST_F(MainFormTest, TheStartUpRunsWithTheSplashOnTheScreen)
     EXPECT_TRUE(onScreen);
     EXPECT_TRUE(inTheLoop);
     EXPECT_TRUE(goneAtLogin);
+    // a Chinese title, not the program's file name
+    EXPECT_FALSE(title.isEmpty());
+    EXPECT_FALSE(title.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << title.toStdString();
     EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
 }
 
