@@ -21,10 +21,30 @@
 
 namespace tovix::sql {
 
+// A change a statement makes to the database's own (not temporary) objects,
+// the statements of the triggers it fires included.
+struct WriteAccess {
+    enum class Kind { Insert, Update, Delete, Schema };
+    Kind kind = Kind::Insert;
+    QString table;  // the table as the database names it; Schema: the object changed
+    QString column; // Update: one column the statement sets
+};
+// Whether the call may make a change; unset: every change is allowed.
+using WriteCheck = std::function<bool(const WriteAccess &)>;
+
+// SQL Server's permission error (msg 229): a statement the call may not run.
+inline constexpr int kPermissionDenied = 229;
+// Its text: "INSERT", "UPDATE", "DELETE", or "ALTER" for a schema change.
+QString permissionDeniedText(const WriteAccess &access);
+
 struct CallOptions {
     int timeoutSeconds = 0; // 0: the database's default time-out
     bool noTimeout = false; // backups and bulk clearing run unbounded
     bool mayBackup = true;  // false: BACKUP DATABASE is refused (the caller lacks the backup right)
+    // Asked before every statement of the call (procedures, EXEC(text) and
+    // triggers included) for each change it makes; a refused change fails
+    // the call with msg 229 and nothing of it stays.
+    WriteCheck mayWrite;
 };
 
 struct CallResult {

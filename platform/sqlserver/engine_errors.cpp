@@ -9,6 +9,16 @@
 
 #include <cstring>
 
+namespace tovix::sql {
+
+QString permissionDeniedText(const WriteAccess &access)
+{
+    static const char *const words[] = {"INSERT", "UPDATE", "DELETE", "ALTER"};
+    return QStringLiteral("拒绝了对对象 '%1' 的 %2 权限。").arg(access.table, QLatin1String(words[int(access.kind)]));
+}
+
+} // namespace tovix::sql
+
 namespace tovix::sql::detail {
 
 namespace {
@@ -177,6 +187,7 @@ int errorNumberOfText(std::string_view text)
         {"数据库中已存在名为 '", true, 2714},
         {"无法对 视图 '", true, 3701},
         {"子查询返回的值不止一个。", true, 512},
+        {"拒绝了对对象 '", true, kPermissionDenied},
         {"插入错误: 列名或所提供值的数目与表定义不匹配。", true, 213},
         // procedures and their calls
         {"过程或函数 '", true, 201},
@@ -230,6 +241,8 @@ int errorNumberOfText(std::string_view text)
 
 SqlError SessionImpl::mapError(int xrc, const std::string &msg, const SqlStep *step)
 {
+    if (!refusal_.empty() && (xrc & 0xff) == SQLITE_AUTH)
+        return SqlError(qs(refusal_), kPermissionDenied);
     SqliteFailure failure;
     failure.code = xrc;
     failure.message = msg;

@@ -317,6 +317,17 @@ private:
     bool nativeDdl_ = false;
     bool mayBackup_ = true;
 
+    // The changes each statement makes, gathered by SQLite's authorizer while
+    // it is prepared and asked of the call's check every time it runs (a
+    // kept statement serves calls of other users).
+    static int authorize(void *self, int action, const char *a, const char *b, const char *db, const char *trigger);
+    void checkWrites(const std::vector<WriteAccess> &writes);
+    const WriteCheck *mayWrite_ = nullptr;          // the running call's check; null: no call or no check
+    std::vector<WriteAccess> *collecting_ = nullptr; // the statement being prepared
+    std::string refusal_;                           // a change refused while SQLite prepared again
+    std::unordered_map<sqlite3_stmt *, std::vector<WriteAccess>> keptWrites_;
+    std::uint64_t keptGeneration_ = 0; // the schema the kept statements' changes were gathered on
+
     void runNested(const std::string &text, ResultSlot &slot, int depth);
 
     // Table variables live until the end of the batch or procedure that declared them.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <thread>
 
 namespace tovix::sql::detail {
@@ -137,6 +139,7 @@ SessionImpl::SessionImpl(std::shared_ptr<DatabaseImpl> db) : db_(std::move(db))
     sqlite3_create_function_v2(conn_, "tsql_var", 1, SQLITE_UTF8, this, liveRead, nullptr, nullptr, nullptr);
     sqlite3_progress_handler(conn_, 1000, progressHandler, &guard_);
     sqlite3_busy_handler(conn_, busyHandler, &guard_);
+    sqlite3_set_authorizer(conn_, authorize, this);
 }
 
 SessionImpl::~SessionImpl()
@@ -168,6 +171,18 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
     guard_.cancel = false;
     guard_.timedOut = false;
     mayBackup_ = options.mayBackup;
+    mayWrite_ = options.mayWrite ? &options.mayWrite : nullptr;
+    refusal_.clear();
+    if (mayWrite_) {
+        // After another session's schema change SQLite prepares a kept
+        // statement again by itself, maybe in an unchecked call: a new
+        // trigger's changes would be missing from what was gathered.
+        const std::uint64_t generation = db_->snapshot().generation;
+        if (generation != keptGeneration_) {
+            dropKept();
+            keptGeneration_ = generation;
+        }
+    }
     int timeout = options.timeoutSeconds > 0 ? options.timeoutSeconds : db_->options_.defaultTimeoutSeconds;
     guard_.hasDeadline = !options.noTimeout && timeout > 0;
     if (guard_.hasDeadline)
@@ -273,6 +288,7 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
             *failedBatch = current;
     }
     guard_.hasDeadline = false;
+    mayWrite_ = nullptr;
     return result;
 }
 
@@ -673,6 +689,74 @@ void SessionImpl::dropKept()
         sqlite3_finalize(e.second);
     stmts_.clear();
     kept_.clear();
+    keptWrites_.clear();
+}
+
+namespace {
+
+std::optional<WriteAccess> accessOf(int action, const char *a, const char *b, const char *db)
+{
+    using Kind = WriteAccess::Kind;
+    const auto text = [](const char *t) { return t ? QString::fromUtf8(t) : QString(); };
+    const bool main = db && std::strcmp(db, "main") == 0;
+    switch (action) {
+    case SQLITE_INSERT:
+        return main ? std::optional(WriteAccess{Kind::Insert, text(a), {}}) : std::nullopt;
+    case SQLITE_UPDATE:
+        return main ? std::optional(WriteAccess{Kind::Update, text(a), text(b)}) : std::nullopt;
+    case SQLITE_DELETE:
+        return main ? std::optional(WriteAccess{Kind::Delete, text(a), {}}) : std::nullopt;
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_VIEW:
+        return WriteAccess{Kind::Schema, text(a), {}};
+    case SQLITE_ALTER_TABLE: // the database, then the table
+        return WriteAccess{Kind::Schema, text(b), {}};
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_DROP_TRIGGER:
+        return WriteAccess{Kind::Schema, text(b), {}};
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_TRIGGER:
+        // on a temporary table (#t, @t) it goes with the call; on one of the
+        // database's tables it would outlive the call in this connection
+        return b && (b[0] == '#' || b[0] == '@') ? std::nullopt : std::optional(WriteAccess{Kind::Schema, text(b), {}});
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+int SessionImpl::authorize(void *p, int action, const char *a, const char *b, const char *db, const char *)
+{
+    auto *self = static_cast<SessionImpl *>(p);
+    if (!self->collecting_ && !self->mayWrite_)
+        return SQLITE_OK;
+    std::optional<WriteAccess> access = accessOf(action, a, b, db);
+    if (!access)
+        return SQLITE_OK;
+    if (self->collecting_) {
+        self->collecting_->push_back(std::move(*access));
+        return SQLITE_OK;
+    }
+    // SQLite prepares a kept statement again by itself after a schema change.
+    if (!(*self->mayWrite_)(*access)) {
+        self->refusal_ = permissionDeniedText(*access).toStdString();
+        return SQLITE_DENY;
+    }
+    return SQLITE_OK;
+}
+
+void SessionImpl::checkWrites(const std::vector<WriteAccess> &writes)
+{
+    if (!mayWrite_)
+        return;
+    for (const WriteAccess &w : writes)
+        if (!(*mayWrite_)(w))
+            throw SqlError(permissionDeniedText(w), kPermissionDenied);
 }
 
 sqlite3_stmt *SessionImpl::prepare(const SqlStep &step, bool cache)
@@ -682,6 +766,11 @@ sqlite3_stmt *SessionImpl::prepare(const SqlStep &step, bool cache)
         if (it != stmts_.end()) {
             sqlite3_reset(it->second);
             sqlite3_clear_bindings(it->second);
+            if (mayWrite_) {
+                auto w = keptWrites_.find(it->second);
+                if (w != keptWrites_.end())
+                    checkWrites(w->second);
+            }
             return it->second;
         }
         const std::size_t h = std::hash<std::string>{}(step.sql);
@@ -695,8 +784,11 @@ sqlite3_stmt *SessionImpl::prepare(const SqlStep &step, bool cache)
     if (trace)
         std::fprintf(stderr, "sql: %s\n", step.sql.c_str());
     sqlite3_stmt *st = nullptr;
+    std::vector<WriteAccess> writes;
+    collecting_ = &writes;
     int rc = sqlite3_prepare_v3(conn_, step.sql.c_str(), int(step.sql.size()),
                                 cache ? SQLITE_PREPARE_PERSISTENT : 0, &st, nullptr);
+    collecting_ = nullptr;
     if (rc != SQLITE_OK) {
         std::string msg = sqlite3_errmsg(conn_);
         int xrc = sqlite3_extended_errcode(conn_);
@@ -705,11 +797,19 @@ sqlite3_stmt *SessionImpl::prepare(const SqlStep &step, bool cache)
     }
     if (!st)
         return nullptr;
+    try {
+        checkWrites(writes);
+    } catch (...) {
+        sqlite3_finalize(st);
+        throw;
+    }
     if (cache) {
         if (stmts_.size() > 512)
             dropKept();
         stmts_[step.sql] = st;
         kept_.insert(st);
+        if (!writes.empty())
+            keptWrites_[st] = std::move(writes);
     }
     return st;
 }
