@@ -188,6 +188,10 @@ int errorNumberOfText(std::string_view text)
         {"无法对 视图 '", true, 3701},
         {"子查询返回的值不止一个。", true, 512},
         {"拒绝了对对象 '", true, kPermissionDenied},
+        // BACKUP DATABASE: the file, the copy (the right: below)
+        {"无法打开备份设备 '", true, 3201},
+        {"不能备份到正在使用的数据库文件 '", true, 3201},
+        {"备份数据库失败: ", true, 3013},
         {"插入错误: 列名或所提供值的数目与表定义不匹配。", true, 213},
         // procedures and their calls
         {"过程或函数 '", true, 201},

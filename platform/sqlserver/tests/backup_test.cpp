@@ -194,6 +194,7 @@ TEST_P(BackupTargets, WrittenOnlyWhereAllowed)
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.error))) << r.error.toStdString();
         EXPECT_TRUE(r.error.contains(QStringLiteral("BACKUP DATABASE 正在异常终止"))) << r.error.toStdString();
+        EXPECT_EQ(r.errorNumber, 3201) << "a refused target carries SQL Server's number";
         EXPECT_EQ(QFileInfo(f.other.filePath("b.bak")).exists(), false);
         EXPECT_FALSE(QFile::exists(f.dir.path() + "/../escaped.bak"));
     } else {
@@ -237,6 +238,7 @@ TEST(Backup, RefusedWithoutTheRight)
     const CallResult r = f.backup(f.dir.filePath("b.bak"), o);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains(QStringLiteral("拒绝了 BACKUP DATABASE 权限"))) << r.error.toStdString();
+    EXPECT_EQ(r.errorNumber, 262);
     EXPECT_FALSE(QFile::exists(f.dir.filePath("b.bak")));
 }
 
