@@ -85,13 +85,27 @@ bool ClientSession::userStillValid()
     if (!r.ok)
         return true;
     userCheckedAt_ = now;
-    if (r.rows && !r.rows->rows.empty())
+    if (r.rows && !r.rows->rows.empty()) {
+        readHeldRights();
         return true;
+    }
     authenticated_ = false;
     service_.update(id_, [](ClientInfo &c) { c.authenticated = false; });
     service_.log().writeFor(peer_, QStringLiteral("client %1 %2: user %3 disabled or deleted, logged out")
                              .arg(QString::number(id_), peer_, user_));
     return false;
+}
+
+// A failed read leaves the user only the rights that need none.
+void ClientSession::readHeldRights()
+{
+    admin_ = isAdministrator(user_);
+    if (admin_)
+        return;
+    const sql::CallResult r = session()->run(heldRightsSql(user_));
+    heldRights_ = r.ok && r.rows ? heldRights(*r.rows) : std::set<HeldRight>{};
+    if (!r.ok)
+        service_.log().writeFor(peer_, QStringLiteral("client %1: rights of %2 not read: %3").arg(QString::number(id_), user_, r.error));
 }
 
 void ClientSession::frame(const InboundFrame &f)
@@ -304,6 +318,7 @@ Response ClientSession::login(const Request &q)
     a.authenticated = authenticated_;
     if (authenticated_) {
         userCheckedAt_ = std::chrono::steady_clock::now();
+        readHeldRights();
         service_.log().writeFor(peer_, QStringLiteral("client %1 %2: login %3 from %4 accepted")
                                  .arg(QString::number(id_), peer_, q.user.left(20), q.computer.left(40)));
     } else {
@@ -355,23 +370,13 @@ Response ClientSession::exec(const Request &q)
 sql::CallOptions ClientSession::callOptions(const Request &q)
 {
     sql::CallOptions o = optionsOf(q);
-    // Only a batch that names BACKUP can hold the statement; for one that
-    // does, the user (or one of the user's roles) must have the module's
-    // read right.
-    o.mayBackup = false;
-    if (q.sql.contains(QLatin1String("backup"), Qt::CaseInsensitive)) {
-        const QString user = QuotedStr(user_), module = QString::number(kBackupModule);
-        auto reads = [](const QString &t) {
-            return QStringLiteral(" AND (") + t + QStringLiteral("READER_ALL='1' OR ") + t + QStringLiteral("READER_BM='1' OR ") + t +
-                   QStringLiteral("READER_ME='1')");
-        };
-        const sql::CallResult r = session()->run(
-            QStringLiteral("SELECT 1 AS r FROM sys_USER_LIST WHERE USER_ID=") + user + QStringLiteral(" AND MOD_ID=") + module +
-            reads({}) +
-            QStringLiteral(" UNION ALL SELECT 1 FROM sys_USER_SP_LIST L INNER JOIN sys_USER_SPA A ON L.SP_ID=A.SP_ID "
-                           "WHERE A.USER_ID=") +
-            user + QStringLiteral(" AND L.MOD_ID=") + module + reads(QStringLiteral("L.")));
-        o.mayBackup = r.ok && r.rows && !r.rows->rows.empty();
+    // The security and audit tables, the backup and the schema: by the
+    // rights the server keeps (write_rights.h).
+    SessionRights rights{.admin = admin_, .held = heldRights_, .ownPassword = false};
+    o.mayBackup = rights.holds(kBackupModule, ModuleRight::Read);
+    if (!admin_) {
+        rights.ownPassword = isOwnPasswordChange(q.sql, user_);
+        o.mayWrite = [rights = std::move(rights)](const sql::WriteAccess &a) { return writeAllowed(a, rights); };
     }
     return o;
 }

@@ -4,6 +4,7 @@
 // client. A session runs no SQL until its login call succeeded.
 #include "platform/dataserver/login_throttle.h"
 #include "platform/dataserver/protocol.h"
+#include "platform/dataserver/write_rights.h"
 #include "platform/sqlserver/engine.h"
 
 #include <QDateTime>
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -210,6 +212,10 @@ private:
     QString user_, computer_;
     QString nonce_;                                     // the challenge the next Login answers
     std::chrono::steady_clock::time_point userCheckedAt_; // SYS_USER last read for user_
+    // The user's rights the server keeps, read at login and with the user's row.
+    bool admin_ = false;
+    std::set<HeldRight> heldRights_;
+    void readHeldRights();
     std::atomic<bool> interrupted_{false};              // a login's wait ends on interrupt()
 };
 

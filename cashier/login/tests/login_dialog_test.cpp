@@ -640,6 +640,11 @@ TEST_F(LoginTest, PasswordChange)
         {"wrong old password", "wrong", "abc", "abc", "密码更改错误!", 4, false},
         {"typed in another case", kPassword, "NewPw", "newpw", "密码更改成功，请记住新密码!", 3, true},
     };
+    // The till's data connection is the cashier's own, as its login makes it:
+    // the server lets a user change only the own password.
+    tovix::ResultSet login;
+    ASSERT_TRUE(tovix::basekit::ThrGetLogin(login, QStringLiteral("01"), tovix::basekit::GetMD5(kPassword),
+                                            QStringLiteral("TEST"), QStringLiteral("TEST")));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         sink->clear();

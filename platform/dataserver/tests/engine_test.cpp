@@ -38,10 +38,48 @@ protected:
                                              "VALUES ('001', '张三', '111111111111111111', 1, 1, '%1')")
                                   .arg(md5(QStringLiteral("abc"))));
         ASSERT_TRUE(r.ok) << r.error.toStdString();
+        const auto a = s->run(QStringLiteral("INSERT INTO sys_user (USER_ID, USER_NAME, BM_ID, T, PASSWORD) "
+                                             "VALUES ('ADMIN', '管理员', '00', 1, '%1'), ('002', '李四', '00', 1, '')")
+                                  .arg(md5(QStringLiteral("adm"))));
+        ASSERT_TRUE(a.ok) << a.error.toStdString();
         ServiceOptions options;
+        options.userCheckSeconds = 0; // a right granted counts from the next call
         server = std::make_unique<InProcessServer>(std::move(db), options);
         ASSERT_TRUE(server->started());
         channel = server->connect();
+        admin = server->connect();
+        Request q;
+        q.type = MessageType::Login;
+        q.user = QStringLiteral("ADMIN");
+        q.digest = md5(QStringLiteral("adm")).toUpper();
+        ASSERT_TRUE(admin->call(q).authenticated);
+    }
+    // A batch of the administrator's, which must run.
+    void asAdmin(const QString &sql)
+    {
+        Request q;
+        q.type = MessageType::Exec;
+        q.moduleId = QStringLiteral("911");
+        q.sql = sql;
+        const Response r = admin->call(q);
+        ASSERT_TRUE(r.ok()) << sql.toStdString() << " -> " << r.text.toStdString();
+    }
+    QString text(const QString &sql)
+    {
+        Request q;
+        q.type = MessageType::Query;
+        q.sql = sql;
+        const Response r = admin->call(q);
+        if (!r.ok() || !r.rows)
+            return r.text;
+        QStringList rows;
+        for (const auto &row : r.rows->rows) {
+            QStringList cells;
+            for (const QVariant &v : row)
+                cells << v.toString();
+            rows << cells.join(QLatin1Char(','));
+        }
+        return rows.join(QLatin1Char(';'));
     }
     Response call(MessageType type, const QString &sql = {}, const QString &op = {}, const QString &mod = QStringLiteral("202"))
     {
@@ -67,6 +105,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<InProcessServer> server;
     std::unique_ptr<Channel> channel;
+    std::unique_ptr<Channel> admin;
 };
 
 TEST_F(EngineServerTest, LoginLogsAndNumbers)
@@ -80,7 +119,7 @@ TEST_F(EngineServerTest, LoginLogsAndNumbers)
         EXPECT_GE(rs.columnIndex(QString::fromLatin1(name)), 0) << name;
     EXPECT_EQ(rs.rows[0][size_t(rs.columnIndex(QStringLiteral("user_NAME")))].toString(), QStringLiteral("张三"));
 
-    EXPECT_EQ(call(MessageType::Exec, QStringLiteral("UPDATE sys_user SET USER_NAME='张三' WHERE USER_ID='001'"),
+    EXPECT_EQ(call(MessageType::Exec, QStringLiteral("UPDATE D1008 SET BM_NAME='系统管理' WHERE BM_ID='00'"),
                    QStringLiteral("CopyAdd"))
                   .text,
               QStringLiteral("Y"));
@@ -358,20 +397,139 @@ TEST_F(EngineServerTest, BackupNeedsTheBackupModulesRight)
     const QString target = dir.filePath(QStringLiteral("b.bak"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(call(MessageType::Exec, QStringLiteral("DELETE FROM sys_USER_LIST; DELETE FROM sys_USER_SP_LIST; "
-                                                           "DELETE FROM sys_USER_SPA; DELETE FROM sys_USER_SP"))
-                        .ok());
-        if (*c.grant) {
-            ASSERT_TRUE(call(MessageType::Exec, QString::fromUtf8(c.grant)).ok());
-        }
+        asAdmin(QStringLiteral("DELETE FROM sys_USER_LIST; DELETE FROM sys_USER_SP_LIST; DELETE FROM sys_USER_SPA; "
+                               "DELETE FROM sys_USER_SP"));
+        if (*c.grant)
+            asAdmin(QString::fromUtf8(c.grant));
         QFile::remove(target);
         const Response r = call(MessageType::Exec, QStringLiteral("BACKUP DATABASE RV TO DISK = ") + tovix::sqltext::QuotedStr(target));
         EXPECT_EQ(r.ok(), c.allowed) << r.text.toStdString();
         EXPECT_EQ(QFile::exists(target), c.allowed);
         if (!c.allowed) {
             EXPECT_TRUE(r.text.contains(QStringLiteral("拒绝了 BACKUP DATABASE 权限"))) << r.text.toStdString();
+            EXPECT_EQ(r.errorNumber, 262);
         }
     }
+}
+
+// The statements of the system module's forms, sent by a cashier without
+// system rights: refused with SQL Server's permission error and nothing of
+// the batch written; with the module's right they run.
+TEST_F(EngineServerTest, SecurityTablesNeedTheirModulesRights)
+{
+    ASSERT_TRUE(login(QStringLiteral("abc")).authenticated);
+    // The rights' columns, each granted.
+    const auto grant = [](int module, const char *columns) {
+        const QString list = QLatin1String(columns);
+        QStringList granted;
+        for (int i = 0; i <= list.count(QLatin1Char(',')); ++i)
+            granted << QStringLiteral("'1'");
+        return QStringLiteral("INSERT INTO sys_USER_LIST (USER_ID, MOD_ID, %1) VALUES ('001', %2, %3)")
+            .arg(list, QString::number(module), granted.join(QLatin1Char(',')));
+    };
+    const struct {
+        const char *name;
+        QString sql;
+        QString grant; // the right that lets it run
+        const char *refusal;
+        const char *state; // what the batch changes, read back
+    } cases[] = {
+        {"a new user", "INSERT INTO sys_USER (USER_ID, USER_NAME,PYM, BM_ID,POS_QS,POS) VALUES('09','x','X','00','0',0);"
+                       "delete from  sys_USER_SPA where user_id='09';delete from  sys_USER_ck where user_id='09';",
+         grant(911, "NEW"), "拒绝了对对象 'sys_user' 的 INSERT 权限。", "SELECT USER_ID FROM sys_user ORDER BY USER_ID"},
+        {"rights of a user", "INSERT INTO sys_USER_LIST (USER_ID, MOD_ID, READER_ALL) VALUES ('001', 931, '1')",
+         grant(911, "MODIFY"), "拒绝了对对象 'sys_USER_LIST' 的 INSERT 权限。", "SELECT MOD_ID, READER_ALL FROM sys_USER_LIST WHERE MOD_ID=931"},
+        {"a role joined", "insert into sys_USER_SP (SP_ID, SP_NAME, SP_NOTE) VALUES('R9','r','');"
+                          "insert into sys_USER_SP_LIST (sp_ID, MOD_ID, READER_ALL) VALUES ('R9',931,'1');"
+                          "insert into sys_USER_SPA VALUES ('R9','001');",
+         grant(912, "NEW, MODIFY"), "拒绝了对对象 'sys_USER_SP' 的 INSERT 权限。", "SELECT SP_ID FROM sys_USER_SPA"},
+        {"another user disabled", "update sys_user set t =0 where user_id='002'", grant(911, "MODIFY"),
+         "拒绝了对对象 'sys_user' 的 UPDATE 权限。", "SELECT T FROM sys_user WHERE USER_ID='002'"},
+        {"another user's password", "update sys_user set password='0' where user_id='002'", grant(911, "MODIFY"),
+         "拒绝了对对象 'sys_user' 的 UPDATE 权限。", "SELECT PASSWORD FROM sys_user WHERE USER_ID='002'"},
+        {"warehouse rights", "delete from SYS_USER_CK where ck_id='01' and user_id in ('001');insert into SYS_USER_CK values('001','01',1);",
+         grant(107, "MODIFY"), "拒绝了对对象 'sys_USER_CK' 的 DELETE 权限。", "SELECT USER_ID FROM sys_USER_CK"},
+        {"the module table", "UPDATE sys_modul SET AUID_FIRST='ZZZ' WHERE MOD_ID=202", grant(902, "READER_ALL"),
+         "拒绝了对对象 'sys_MODUL' 的 UPDATE 权限。", "SELECT AUID_FIRST FROM sys_MODUL WHERE MOD_ID=202"},
+        {"the menu order", "update SYS_MODUL set xh=-202 where mod_id=202;", grant(901, "READER_ALL"),
+         "拒绝了对对象 'sys_MODUL' 的 UPDATE 权限。", "SELECT XH FROM sys_MODUL WHERE MOD_ID=202"},
+        {"the backup folder", "update sys_co set backday=3,backpath='/tmp/'", grant(931, "READER_ALL"),
+         "拒绝了对对象 'sys_co' 的 UPDATE 权限。", "SELECT BACKPATH, backday FROM sys_co"},
+        {"the operation log purged", "delete from sys_log_iud where (wdatetime>='2000-01-01')", grant(922, "DELETED"),
+         "拒绝了对对象 'sys_LOG_IUD' 的 DELETE 权限。", "SELECT COUNT(*) FROM sys_LOG_IUD WHERE eid='Seed'"},
+        {"the error log purged", "delete from sys_log_err where  (errdatetime>='2000-01-01')", grant(921, "DELETED"),
+         "拒绝了对对象 'sys_LOG_ERR' 的 DELETE 权限。", "SELECT COUNT(*) FROM sys_LOG_ERR WHERE errid='Seed'"},
+        {"the login log purged", "delete from sys_log_login where (begindate>='2000-01-01')", grant(923, "DELETED"),
+         "拒绝了对对象 'sys_log_login' 的 DELETE 权限。", "SELECT COUNT(*) FROM sys_log_login WHERE user_id='Seed'"},
+        {"a procedure's write", "EXEC('INSERT INTO sys_' + 'USER_LIST (USER_ID, MOD_ID, NEW) VALUES (''001'', 912, ''1'')')",
+         grant(911, "NEW"), "拒绝了对对象 'sys_USER_LIST' 的 INSERT 权限。", "SELECT MOD_ID FROM sys_USER_LIST WHERE MOD_ID=912"},
+        {"a table replaced", "DROP TABLE sys_USER_LIST", QString(), "拒绝了对对象 'sys_USER_LIST' 的 ALTER 权限。",
+         "SELECT COUNT(*) FROM sys_USER_LIST"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        asAdmin(QStringLiteral("DELETE FROM sys_USER_LIST; DELETE FROM sys_USER_SP_LIST; DELETE FROM sys_USER_SPA; "
+                               "DELETE FROM sys_USER_SP; DELETE FROM sys_USER_CK; "
+                               "INSERT INTO sys_LOG_IUD (eid) VALUES ('Seed'); INSERT INTO sys_LOG_ERR (errid) VALUES ('Seed'); "
+                               "INSERT INTO sys_log_login (user_id, begindate) VALUES ('Seed', GETDATE())"));
+        const QString before = text(QString::fromUtf8(c.state));
+        const QString logged = text(QStringLiteral("SELECT COUNT(*) FROM sys_LOG_IUD"));
+        // The document save that comes first in the batch goes with it.
+        const QString batch = QStringLiteral("UPDATE D1008 SET BM_NAME='改' WHERE BM_ID='00';") + c.sql;
+        Response r = call(MessageType::Exec, batch, QStringLiteral("Edit"), QStringLiteral("911"));
+        EXPECT_EQ(r.status, Status::Failed);
+        EXPECT_EQ(r.text.toStdString(), c.refusal);
+        EXPECT_EQ(r.errorNumber, 229);
+        EXPECT_EQ(text(QString::fromUtf8(c.state)), before) << "nothing of the batch is written";
+        EXPECT_EQ(text(QStringLiteral("SELECT BM_NAME FROM D1008 WHERE BM_ID='00'")), QStringLiteral("系统管理"));
+        EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM sys_LOG_IUD")), logged);
+        if (c.grant.isEmpty())
+            continue;
+        asAdmin(c.grant);
+        r = call(MessageType::Exec, batch, QStringLiteral("Edit"), QStringLiteral("911"));
+        EXPECT_TRUE(r.ok()) << r.text.toStdString();
+        EXPECT_NE(text(QString::fromUtf8(c.state)), before);
+        asAdmin(QStringLiteral("UPDATE D1008 SET BM_NAME='系统管理' WHERE BM_ID='00'; DELETE FROM sys_user WHERE USER_ID='09';"
+                               "UPDATE sys_user SET T=1, PASSWORD='' WHERE USER_ID='002'; UPDATE sys_MODUL SET AUID_FIRST='XCH', XH=3 "
+                               "WHERE MOD_ID=202"));
+    }
+}
+
+// What every user may do: log in (the server's own log rows), write the
+// till's login and error records, and change the own password with the
+// statement of the password dialogs, on the own row only.
+TEST_F(EngineServerTest, LoginsLogsAndTheOwnPasswordStayOpen)
+{
+    ASSERT_TRUE(login(QStringLiteral("abc")).authenticated);
+    const QString abc = md5(QStringLiteral("abc")), other = md5(QStringLiteral("new"));
+    const struct {
+        const char *name;
+        QString sql;
+        bool allowed;
+    } cases[] = {
+        {"the login record", "insert into sys_log_login (user_id, begindate, computer, guid) values ('001', GETDATE(), 'POS:1', 'g1')", true},
+        {"the log-out record", "update sys_log_login set guid=null,enddate=GETDATE() where guid='g1'", true},
+        {"an error record", "INSERT INTO sys_LOG_ERR (errid, modid, user_id) VALUES ('E', 0, '001')", true},
+        {"the till's password dialog",
+         QStringLiteral("UPDATE SYS_USER SET SYS_USER.PASSWORD='%1' WHERE (SYS_USER.USER_ID='001') and (SYS_USER.PASSWORD='%2')").arg(other, abc),
+         true},
+        {"the user editor's password dialog", QStringLiteral("update sys_user set password='%1' where user_id='001'").arg(abc), true},
+        {"another user's row", QStringLiteral("update sys_user set password='%1' where user_id='ADMIN'").arg(abc), false},
+        {"every row", QStringLiteral("update sys_user set password='%1' where user_id='001' or 1=1").arg(abc), false},
+        {"more than the password", QStringLiteral("update sys_user set password='%1' where user_id='001';update sys_user set t=0").arg(abc),
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Response r = call(MessageType::Exec, c.sql, QStringLiteral("Edit"), QStringLiteral("911"));
+        EXPECT_EQ(r.ok(), c.allowed) << r.text.toStdString();
+        if (!c.allowed) {
+            EXPECT_EQ(r.errorNumber, 229);
+        }
+    }
+    EXPECT_EQ(text(QStringLiteral("SELECT USER_ID, PASSWORD FROM sys_user ORDER BY USER_ID")),
+              QStringLiteral("001,%1;002,;ADMIN,%2").arg(abc, md5(QStringLiteral("adm"))));
+    EXPECT_TRUE(login(QStringLiteral("abc")).authenticated);
 }
 
 } // namespace

@@ -150,7 +150,11 @@ TestDatabase::TestDatabase(const QDateTime &pinnedAt)
     options.clock = clock_;
     auto db = tovix::sql::Database::open(path_, options);
     database_ = db.get();
-    auto server = std::make_unique<tovix::dataserver::InProcessServer>(std::move(db));
+    // The user's row and rights are read on every call: what a test grants
+    // or takes away counts from its next call.
+    tovix::dataserver::ServiceOptions serverOptions;
+    serverOptions.userCheckSeconds = 0;
+    auto server = std::make_unique<tovix::dataserver::InProcessServer>(std::move(db), serverOptions);
     if (!server->started())
         throw std::runtime_error(("in-process server: " + server->startError()).toStdString());
     tovix::basekit::U_glo().g_net = 1;

@@ -173,7 +173,9 @@ protected:
         U_glo().G_CHKCK = true;
         db->run("DELETE FROM sys_user WHERE USER_ID <> 'TEST';"
                 "INSERT INTO sys_user (USER_ID, USER_NAME, T) VALUES ('U1','甲',1), ('U2','乙',1), ('D1','停用',0);"
-                "INSERT INTO sys_USER_CK VALUES ('U1','01',1), ('D1','01',0), ('U2','0101',0);");
+                "INSERT INTO sys_USER_CK VALUES ('U1','01',1), ('D1','01',0), ('U2','0101',0);"
+                // the warehouse register's rights, which the server asks of the rights dialog's writes
+                "INSERT INTO sys_USER_LIST (USER_ID, MOD_ID, READER_ALL, NEW, MODIFY, DELETED) VALUES ('TEST', 107, '1','1','1','1');");
     }
     static void setRight(TB007_2 &d, const QString &user, const char *field, bool on)
     {

@@ -93,7 +93,6 @@ protected:
         opener = std::make_shared<FolderRecorder>();
         previousOpener = tovix::os::setFolderOpener(opener);
         db->clock().set(QDateTime(QDate(2024, 1, 31), QTime(10, 0)));
-        db->run("INSERT INTO sys_USER_LIST (USER_ID, MOD_ID, READER_ALL) VALUES ('TEST', 931, '1')");
         setBackPath(folder());
         writeFile(settings(), kOtherSections);
     }

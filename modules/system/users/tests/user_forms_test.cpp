@@ -176,6 +176,31 @@ TEST_F(UserForms, AUserAddedWithRightsRoleAndWarehouseShowsThemAgainAndARevokeSt
     EXPECT_EQ(list->AdoQry_Main->fieldByName("USER_NAME")->asString(), "七号改");
 }
 
+// The server keeps the user module's rights: without its add right the save
+// is refused with SQL Server's permission error and nothing is written.
+TEST_F(UserForms, TheServerRefusesAUserWithoutTheRight)
+{
+    db->run("UPDATE sys_USER_LIST SET NEW='0' WHERE USER_ID='TEST' AND MOD_ID=911");
+    auto *list = openHosted<Tsys_user>(911);
+    ASSERT_TRUE(list);
+    Drivers d;
+    auto driver = drive(d);
+    d.user = [&](TSYS_USER_1 &e) {
+        typeText(e.Edit1, "U8");
+        typeText(e.Edit2, "八号");
+        typeText(e.edit3, "01");
+        clickGrid(e.StringGrid2, "02", 3);
+        save(&e);
+        EXPECT_TRUE(e.isVisible());
+        press(&e, Qt::Key_Escape);
+    };
+    list->Act_Add->trigger();
+    ASSERT_FALSE(texts().empty());
+    EXPECT_TRUE(texts().front().contains(QStringLiteral("拒绝了对对象 'sys_user' 的 INSERT 权限。"))) << texts().front().toStdString();
+    EXPECT_EQ(db->count("select count(*) from sys_user where USER_ID='U8'"), 0);
+    EXPECT_EQ(db->count("select count(*) from sys_USER_CK where USER_ID='U8'"), 0);
+}
+
 TEST_F(UserForms, TakenCodesFailedSavesAndReadOnly)
 {
     db->run("INSERT INTO sys_USER (USER_ID, USER_NAME, PYM, BM_ID, POS_QS, POS) VALUES ('U1','一号','YH','01','1x1',1)");

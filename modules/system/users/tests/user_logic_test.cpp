@@ -6,6 +6,7 @@
 #include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/module_rights.h"
 #include "platform/basekit/utils.h"
+#include "modules/system/tests/sys_form_test.h"
 #include "tests/support/form_testing/form_test.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,7 @@ protected:
     {
         DbFormTest::SetUp();
         db->run(QString::fromUtf8(kModules));
+        tovix::sys::testing::grantSystemRights(*db);
     }
 
     RightsTree tree(const RightsTable &table, const QString &code)
