@@ -23,7 +23,9 @@ TEST(HostOnTheDatabase, LoginMenuAndLoginLog)
            "INSERT INTO d1007 (CK_ID, CK_NAME) VALUES ('01','总店'); INSERT INTO sys_USER_CK VALUES ('05','01',1);"
            "INSERT INTO sys_USER_LIST (USER_ID, MOD_ID, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, "
            "PRINTED, EXCEL, OT1, OT2, OT3) SELECT '05', MOD_ID, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, "
-           "DELETED, PRINTED, EXCEL, OT1, OT2, OT3 FROM sys_MODUL WHERE MAIN_ID IN (1, 9)");
+           "DELETED, PRINTED, EXCEL, OT1, OT2, OT3 FROM sys_MODUL WHERE MAIN_ID = 1;"
+           // the system modules default to nothing granted: their read right given
+           "INSERT INTO sys_USER_LIST (USER_ID, MOD_ID, READER_ALL) SELECT '05', MOD_ID, '1' FROM sys_MODUL WHERE MAIN_ID = 9");
 
     HostSettings settings;
     settings.databasePath = db.path();

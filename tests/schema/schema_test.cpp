@@ -241,8 +241,8 @@ TEST(Schema, BusinessRules)
          "insert into SYS_USER_CK values('U2','01',1)",
          "delete from SYS_USER Where USER_ID='u1'", "Y",
          "select (select count(*) from sys_USER_LIST where USER_ID='U1'), (select count(*) from sys_USER_SPA where "
-         "USER_ID='U1'), (select count(*) from sys_USER_CK where USER_ID='U1'), (select count(*) from sys_USER_LIST) "
-         "+ (select count(*) from sys_USER_SPA) + (select count(*) from sys_USER_CK)",
+         "USER_ID='U1'), (select count(*) from sys_USER_CK where USER_ID='U1'), (select count(*) from sys_USER_LIST "
+         "where USER_ID <> 'EVERYONE') + (select count(*) from sys_USER_SPA) + (select count(*) from sys_USER_CK)",
          "[(0,0,0,3)]"},
         {"a role's rights and members go with it",
          "insert into sys_USER_SP (SP_ID, SP_NAME) values ('R1','收银组') "
@@ -252,7 +252,7 @@ TEST(Schema, BusinessRules)
          "insert into sys_USER_SPA values ('R1','U1') insert into sys_USER_SPA values ('R2','U1')",
          "delete from SYS_USER_SP Where SP_ID='r1'", "Y",
          "select (select count(*) from sys_USER_SP_LIST where SP_ID='R1'), (select count(*) from sys_USER_SPA where "
-         "SP_ID='R1'), (select count(*) from sys_USER_SP_LIST) + (select count(*) from sys_USER_SPA)",
+         "SP_ID='R1'), (select count(*) from sys_USER_SP_LIST where SP_ID <> 'EVERYONE') + (select count(*) from sys_USER_SPA)",
          "[(0,0,2)]"},
         {"count card beyond its uses", "", "update d702 set vipc=vipc+(-6) where vipid='V001'", "消费次数",
          "select VIPC from D702", "[(5)]"},

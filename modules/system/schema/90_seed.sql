@@ -1,6 +1,8 @@
 -- The module table: menu groups (MAIN_ID 0) and every module the entries open,
 -- with its menu order, caption, numbering scheme and the defaults of the eleven
--- rights (' ' = the right does not apply to the module).
+-- rights (' ' = the right does not apply to the module). The system
+-- administration modules (9xx) default to '0': a default '1' is a grant the
+-- user editor cannot take back.
 INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (1, 0, 1, '基础资料', '基础资料', 0, NULL, NULL, NULL, '1', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')
 INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (2, 0, 2, '销售管理', '销售管理', 0, NULL, NULL, NULL, '1', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')
 INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (3, 0, 3, '采购管理', '采购管理', 0, NULL, NULL, NULL, '1', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')
@@ -76,16 +78,28 @@ INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIR
 INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (641, 6, 6, '采购付款', '采购付款', 3, 'FKD', 'D641', 'NOID', '1', '1', '0', '0', '1', '1', '1', '1', '1', '1', ' ', ' ')
 INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (642, 6, 7, '付款明细表', '付款明细表', 0, NULL, NULL, NULL, '1', '1', '0', '0', ' ', ' ', ' ', '1', '1', ' ', ' ', ' ')
 INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (643, 6, 8, '付款汇总表', '付款汇总表', 0, NULL, NULL, NULL, '1', '1', '0', '0', ' ', ' ', ' ', '1', '1', ' ', ' ', ' ')
-INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (901, 9, 1, '系统设置', '系统设置', 0, NULL, NULL, NULL, '1', '1', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')
-INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (902, 9, 2, '模块设置', '模块设置', 0, NULL, NULL, NULL, '1', '1', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')
-INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (911, 9, 3, '用户设置', '用户设置', 0, NULL, NULL, NULL, '1', '1', '0', '0', '1', '1', '1', '1', '1', ' ', ' ', ' ')
-INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (912, 9, 4, '角色设置', '角色设置', 0, NULL, NULL, NULL, '1', '1', '0', '0', '1', '1', '1', '1', '1', ' ', ' ', ' ')
-INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (921, 9, 5, '错误日志', '错误日志', 0, NULL, NULL, NULL, '1', '1', '0', '0', ' ', ' ', '1', '1', '1', ' ', ' ', ' ')
-INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (922, 9, 6, '操作日志', '操作日志', 0, NULL, NULL, NULL, '1', '1', '0', '0', ' ', ' ', '1', '1', '1', ' ', ' ', ' ')
-INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (923, 9, 7, '登录日志', '登录日志', 0, NULL, NULL, NULL, '1', '1', '0', '0', ' ', ' ', '1', '1', '1', ' ', ' ', ' ')
-INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (931, 9, 8, '数据库备份', '数据库备份', 0, NULL, NULL, NULL, '1', '1', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')
-INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (932, 9, 9, '系统初始化', '系统初始化', 0, NULL, NULL, NULL, '1', '1', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')
-INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (933, 9, 10, '帐套清转', '帐套清转', 0, NULL, NULL, NULL, '1', '1', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')
+INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (901, 9, 1, '系统设置', '系统设置', 0, NULL, NULL, NULL, '1', '0', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')
+INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (902, 9, 2, '模块设置', '模块设置', 0, NULL, NULL, NULL, '1', '0', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')
+INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (911, 9, 3, '用户设置', '用户设置', 0, NULL, NULL, NULL, '1', '0', '0', '0', '0', '0', '0', '0', '0', ' ', ' ', ' ')
+INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (912, 9, 4, '角色设置', '角色设置', 0, NULL, NULL, NULL, '1', '0', '0', '0', '0', '0', '0', '0', '0', ' ', ' ', ' ')
+INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (921, 9, 5, '错误日志', '错误日志', 0, NULL, NULL, NULL, '1', '0', '0', '0', ' ', ' ', '0', '0', '0', ' ', ' ', ' ')
+INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (922, 9, 6, '操作日志', '操作日志', 0, NULL, NULL, NULL, '1', '0', '0', '0', ' ', ' ', '0', '0', '0', ' ', ' ', ' ')
+INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (923, 9, 7, '登录日志', '登录日志', 0, NULL, NULL, NULL, '1', '0', '0', '0', ' ', ' ', '0', '0', '0', ' ', ' ', ' ')
+INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (931, 9, 8, '数据库备份', '数据库备份', 0, NULL, NULL, NULL, '1', '0', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')
+INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (932, 9, 9, '系统初始化', '系统初始化', 0, NULL, NULL, NULL, '1', '0', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')
+INSERT INTO sys_MODUL (MOD_ID, MAIN_ID, XH, CHS_NAME, hint, AUID_CLASS, AUID_FIRST, TABLENAME, FIELDNAME, T, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3) VALUES (933, 9, 10, '帐套清转', '帐套清转', 0, NULL, NULL, NULL, '1', '0', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')
+GO
+
+-- A new user or role starts from the rights stored under EVERYONE: none of
+-- the system administration modules until they are granted.
+INSERT INTO sys_USER_LIST (USER_ID, MOD_ID, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3)
+SELECT 'EVERYONE', MOD_ID, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3
+FROM sys_MODUL
+WHERE MAIN_ID = 9
+INSERT INTO sys_USER_SP_LIST (SP_ID, MOD_ID, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3)
+SELECT 'EVERYONE', MOD_ID, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL, OT1, OT2, OT3
+FROM sys_MODUL
+WHERE MAIN_ID = 9
 GO
 
 -- The department of the administrator a new database gets (admin.sql.in), so

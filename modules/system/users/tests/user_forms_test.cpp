@@ -176,6 +176,30 @@ TEST_F(UserForms, AUserAddedWithRightsRoleAndWarehouseShowsThemAgainAndARevokeSt
     EXPECT_EQ(list->AdoQry_Main->fieldByName("USER_NAME")->asString(), "七号改");
 }
 
+// A new user starts without the system administration rights; the module
+// defaults still give the others.
+TEST_F(UserForms, ANewUserHoldsNoSystemRightUntilGranted)
+{
+    auto *list = openHosted<Tsys_user>(911);
+    ASSERT_TRUE(list);
+    Drivers d;
+    auto driver = drive(d);
+    QStringList shown;
+    d.user = [&](TSYS_USER_1 &e) {
+        for (const char *module : {"901", "902", "911", "912", "921", "931", "932", "101"})
+            shown << QString::fromLatin1(module) + QLatin1Char(':') + treeCell(e.tre, QString::fromLatin1(module), kAll);
+        typeText(e.Edit1, "U6");
+        typeText(e.Edit2, "六号");
+        typeText(e.edit3, "01");
+        save(&e);
+    };
+    list->Act_Add->trigger();
+    EXPECT_EQ(shown, (QStringList{"901:0", "902:0", "911:0", "912:0", "921:0", "931:0", "932:0", "101:1"}));
+    EXPECT_EQ(db->value("select count(*) from sys_USER_LIST where USER_ID='U6' and MOD_ID>900 and "
+                        "'1' in (READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, PRINTED, EXCEL)"),
+              "0");
+}
+
 // The server keeps the user module's rights: without its add right the save
 // is refused with SQL Server's permission error and nothing is written.
 TEST_F(UserForms, TheServerRefusesAUserWithoutTheRight)
