@@ -15,6 +15,7 @@ namespace tovix::documents {
 
 using namespace tovix::basekit;
 using tovix::sqltext::insertStatement;
+using tovix::sqltext::raiseErrorStatement;
 using tovix::sqltext::updateStatement;
 using tovix::data::ClientDataSet;
 
@@ -200,7 +201,7 @@ QString unitLiteral(const DocumentDescriptor &d, int unit)
     return d.warehouse.quotedUnit ? QuotedStr(QString::number(unit)) : sqlInt(unit);
 }
 
-QString raise(const QString &text) { return QStringLiteral(" RAISERROR(%1,16,1);").arg(QuotedStr(text)); }
+QString raise(const QString &text) { return u' ' + raiseErrorStatement(QuotedStr(text)) + u';'; }
 
 // Refuses the edit when the head is gone: nothing after it runs.
 QString headGuard(const DocumentDescriptor &d, const QString &listNumber)
@@ -230,9 +231,9 @@ QString returnedGuard(const DocumentDescriptor &d, const SaveLine &line)
     const QString var = QStringLiteral("@R%1").arg(line.id);
     const int decimals = std::max(0, int(U_glo().G_QtyFormat.length()) - 2);
     return QStringLiteral(" IF EXISTS (SELECT 1 FROM %1 WHERE ID=%2 AND %3>%4) BEGIN DECLARE %5 nvarchar(200);"
-                          " SELECT %5=%6+LTRIM(STR(%3,18,%7))+'!' FROM %1 WHERE ID=%2; RAISERROR(%5,16,1); END;")
+                          " SELECT %5=%6+LTRIM(STR(%3,18,%7))+'!' FROM %1 WHERE ID=%2; %8; END;")
         .arg(d.lineTable, sqlInt(line.id), d.links.returned, sqlQty(line.quantity).trimmed(), var,
-             QuotedStr(returnedQuantityText(line.item)), QString::number(decimals));
+             QuotedStr(returnedQuantityText(line.item)), QString::number(decimals), raiseErrorStatement(var));
 }
 
 } // namespace

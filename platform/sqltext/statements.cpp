@@ -61,4 +61,9 @@ QString insertSelectStatement(const QString &table, const std::vector<ColumnValu
         .arg(checkedName(table), columns.join(u','), select, values.join(u','), source);
 }
 
+QString raiseErrorStatement(const QString &message)
+{
+    return QStringLiteral("RAISERROR('%-s',16,1,") + message + u')';
+}
+
 } // namespace tovix::sqltext

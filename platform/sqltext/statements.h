@@ -27,5 +27,10 @@ QString updateStatement(const QString &table, const std::vector<ColumnValue> &ro
 // top above 0 "select top n", the first n rows only.
 QString insertSelectStatement(const QString &table, const std::vector<ColumnValue> &row, const QString &source,
                               int top = 0);
+// "RAISERROR('%-s',16,1,message)": the message is RAISERROR's argument, never
+// its format, so a % in it is shown as it stands. The message is SQL text: a
+// quoted text or a variable. (%-s is a plain %s that a key template, which
+// fills every %s with its key, leaves alone.)
+QString raiseErrorStatement(const QString &message);
 
 } // namespace tovix::sqltext

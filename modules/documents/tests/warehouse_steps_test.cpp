@@ -167,4 +167,27 @@ TEST_F(WarehouseSteps, AnEditKeepsWhatWasReturnedAndCannotGoBelowIt)
     EXPECT_EQ(db->value("select D8102AID from D8103A"), QString::number(a1));
 }
 
+// The refusals of an edit name the item as it is stored, whatever % marks
+// its code holds.
+TEST_F(WarehouseSteps, RefusalsNameItemCodesHoldingPercentMarks)
+{
+    U_glo().G_QtyFormat = "0.000";
+    for (const QString &item : {QStringLiteral("%s"), QStringLiteral("5%"), QStringLiteral("%d%s")}) {
+        SCOPED_TRACE(item.toStdString());
+        db->run("delete from D8102; delete from D8102A; delete from D8103A");
+        ASSERT_EQ(exec(saveBatch(delivery(), head(SaveMode::Add, "n"), {line(0, item, 5, 2)}, {})), "Y");
+        const int id = db->value("select ID from D8102A").toInt();
+        db->run(QString("update D8102A set SL_RETURN=3 where ID=%1;"
+                        "insert into D8103A (NOID, D8102AID, WL_ID, ADW, SL) values ('R1', %1, %2, 1, 3)")
+                    .arg(id)
+                    .arg(QuotedStr(item)));
+        const std::vector<LoadedLine> loaded{{id, item, 1}};
+        EXPECT_EQ(exec(saveBatch(delivery(), head(SaveMode::Edit, "改"), {line(id, item, 2.5, 2)}, loaded)),
+                  QStringLiteral("商品【%1】的数量不能小于已退货数量3.000!").arg(item));
+        EXPECT_EQ(exec(saveBatch(delivery(), head(SaveMode::Edit, "改"), {}, loaded)),
+                  QStringLiteral("商品【%1】已有后续单据引用,不能删除或更改其商品、单位!").arg(item));
+        EXPECT_EQ(db->value("select NOTE from D8102"), "n");
+    }
+}
+
 } // namespace
