@@ -277,14 +277,7 @@ void TFrm_Base_List::Act_PrintExecute()
     if (!ReportForm)
         ReportForm = new TFrm_Sys_Report(this);
     ReportForm->SetUserParam(UserParam1, QStringLiteral("Q"), UserParam3, UserParam4, UserParam5, UserParam6);
-    QList<ReportColumn> cols;
-    for (int i = 0; i < DBGridEh->columnCount(); ++i) {
-        auto *c = DBGridEh->column(i);
-        auto *f = AdoQry_Main->findField(c->FieldName);
-        if (c->Visible && f)
-            cols.push_back({c->FieldName, c->displayTitle(), c->Width, f->isNumeric()});
-    }
-    ReportForm->setColumns(cols);
+    ReportForm->setGrid(DBGridEh);
     ReportForm->InitReport(AdoQry_Main, nullptr, QStringLiteral("1"), Caption(), Lab_Condition->text(), QString());
 }
 

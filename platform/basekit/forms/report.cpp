@@ -6,8 +6,8 @@
 #include "platform/basekit/messages.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/data/client_dataset.h"
-#include "platform/os/printer.h"
 #include "platform/widgets/files/file_chooser.h"
+#include "platform/widgets/grid/db_grid.h"
 
 #include <algorithm>
 
@@ -321,6 +321,36 @@ std::vector<QStringList> rowsOf(tovix::data::ClientDataSet *ds, const QList<Repo
     return rows;
 }
 
+// The grid's visible columns bound to a field, and every row of its data set
+// as the grid shows it; a check box column prints the field's words.
+void gridTable(const tovix::widgets::TDBGridEh &grid, QList<ReportColumn> &cols, std::vector<QStringList> &rows)
+{
+    tovix::data::ClientDataSet *ds = grid.dataSet();
+    if (!ds)
+        return;
+    struct Shown {
+        int column, field;
+        bool checkBoxes;
+    };
+    std::vector<Shown> shown;
+    for (int i = 0; i < grid.columnCount(); ++i) {
+        const auto *c = grid.column(i);
+        const auto *f = ds->findField(c->FieldName);
+        if (!c->Visible || !f)
+            continue;
+        shown.push_back({i, f->index(), c->Checkboxes});
+        cols.push_back({c->FieldName, c->displayTitle(), c->Width, f->isNumeric()});
+    }
+    if (!ds->active())
+        return;
+    for (int r = 0; r < ds->recordCount(); ++r) {
+        QStringList cells;
+        for (const Shown &s : shown)
+            cells << (s.checkBoxes ? ds->displayTextAt(r, s.field) : grid.cellText(r, s.column));
+        rows.push_back(cells);
+    }
+}
+
 } // namespace
 
 void TFrm_Sys_Report::build(tovix::data::ClientDataSet *data, tovix::data::ClientDataSet *lines,
@@ -345,11 +375,15 @@ void TFrm_Sys_Report::build(tovix::data::ClientDataSet *data, tovix::data::Clien
                 lineData = &own;
             }
         }
-        content_.columns = columns_.isEmpty() ? columnsOf(lineData) : columns_;
+        content_.columns = columnsOf(lineData);
         content_.rows = rowsOf(lineData, content_.columns);
         return;
     }
-    content_.columns = columns_.isEmpty() ? columnsOf(data) : columns_;
+    if (grid_ && grid_->dataSet() == data && grid_->columnCount() > 0) {
+        gridTable(*grid_, content_.columns, content_.rows);
+        return;
+    }
+    content_.columns = columnsOf(data);
     content_.rows = rowsOf(data, content_.columns);
 }
 

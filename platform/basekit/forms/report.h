@@ -17,6 +17,10 @@ class QComboBox;
 class QFontMetrics;
 class QLineEdit;
 
+namespace tovix::widgets {
+class TDBGridEh;
+}
+
 namespace tovix::basekit {
 
 struct ReportColumn {
@@ -63,9 +67,10 @@ public:
     void InitReport(tovix::data::ClientDataSet *data, tovix::data::ClientDataSet *lines,
                     const QString &kind, const QString &title, const QString &condition,
                     const QString &mode, const QString &p7 = {}, const QString &p8 = {});
-    // Columns to print (a list's visible grid columns); empty: the data set's
-    // visible fields.
-    void setColumns(const QList<ReportColumn> &columns) { columns_ = columns; }
+    // The grid a list shows its rows in: the report prints the grid's visible
+    // columns, each cell as the grid shows it (formats, zeros shown empty, the
+    // form's own cell texts). None: the data set's visible fields.
+    void setGrid(const tovix::widgets::TDBGridEh *grid) { grid_ = grid; }
 
     // The content of the last InitReport.
     const ReportContent &content() const { return content_; }
@@ -93,7 +98,7 @@ private:
     bool landscape() const;
     void setupPrinter(QPrinter &printer) const;
     ReportContent current() const;
-    QList<ReportColumn> columns_;
+    const tovix::widgets::TDBGridEh *grid_ = nullptr; // the owning list's
     ReportContent content_;
 };
 

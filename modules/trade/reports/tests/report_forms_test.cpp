@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,6 +140,31 @@ TEST_F(ReportForms, SalesSummaryByPresetFromTheDialogShownAtOnce)
     EXPECT_EQ(report->DBGridEh->findColumn("销售额")->DisplayFormat, "0.00");
     EXPECT_TRUE(report->Lab_Condition->text().startsWith("●按 [客户]   ●数据来源->实际收退:"));
     EXPECT_EQ(sink->messages().size(), 1u);
+
+    // Printed as the grid shows it: the amounts with their two decimals.
+    QTemporaryDir dir;
+    TFrm_Sys_Report::setPrintTarget(dir.filePath("summary.pdf"));
+    onDialog = [](TFrm_Base &f) {
+        auto *rep = qobject_cast<TFrm_Sys_Report *>(&f);
+        ASSERT_TRUE(rep);
+        rep->btn_print->click();
+    };
+    report->Act_Print->trigger();
+    ASSERT_TRUE(report->ReportForm);
+    const ReportContent &printed = report->ReportForm->content();
+    std::vector<QStringList> onScreen;
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < report->DBGridEh->columnCount(); ++c)
+            if (report->DBGridEh->column(c)->Visible)
+                cells << report->DBGridEh->cellText(r, c);
+        onScreen.push_back(cells);
+    }
+    EXPECT_EQ(printed.rows, onScreen);
+    const auto sales = titles(*report->DBGridEh).indexOf("销售额");
+    ASSERT_GE(sales, 0);
+    for (const QStringList &row : printed.rows)
+        EXPECT_TRUE(QRegularExpression(R"(^-?\d+\.\d\d$)").match(row[sales]).hasMatch()) << row[sales].toStdString();
 }
 
 TEST_F(ReportForms, SummaryDialogRefusesAndKeepsItsOptions)
@@ -230,6 +256,7 @@ TEST_F(ReportForms, SalesDetailGroupsTabsAndPrints)
     EXPECT_EQ(params(2).fontColor, QColor(Qt::red));
     EXPECT_EQ(params(0).background, QColor(0x95, 0x9C, 0xB0));
     EXPECT_TRUE(params(0).font.bold());
+    EXPECT_EQ(params(0).fontColor, QColor(Qt::white));
     EXPECT_EQ(params(3).fontColor, QColor(Qt::blue));
     EXPECT_EQ(params(7).fontColor, QColor(Qt::red));
     EXPECT_FALSE(params(1).fontColor == QColor(Qt::red));

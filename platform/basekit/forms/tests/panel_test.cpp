@@ -9,6 +9,7 @@
 #include "platform/basekit/forms/entry_body_form.h"
 #include "platform/basekit/forms/entry_head_form.h"
 #include "platform/basekit/forms/query_form.h"
+#include "platform/basekit/forms/report.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/validators.h"
 #include "platform/core/silent_abort.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -327,6 +329,56 @@ TEST_F(Lists, ReportFormLocatesAndStaysReadOnly)
     EXPECT_TRUE(rep.Locate("first")); // wraps around
     EXPECT_EQ(rep.AdoQry_Main->recNo(), 1);
     EXPECT_FALSE(rep.Locate("nowhere"));
+}
+
+// A report prints each column as its grid shows it: the column's number
+// format, zeros shown empty and the form's own cell texts, on paper and in
+// the PDF alike.
+TEST_F(Lists, ReportPrintsTheCellsAsTheGridShowsThem)
+{
+    db->run("INSERT INTO D8101A (NOID, WL_ID, SL, DJ, MONEY) VALUES ('SO3','C1',0,0,60079.9), ('SO3','C2',1,0,0);");
+    grant("11111111111");
+    TFrm_Base_Qry rep;
+    rep.InitForm(orderRecord());
+    QStringList body(17);
+    body[0] = "SELECT NOID, WL_ID, SL, MONEY FROM D8101A ORDER BY NOID, WL_ID";
+    rep.SetBodyParam(body);
+    auto *grid = rep.DBGridEh;
+    grid->addColumn("NOID", "单号", 80);
+    grid->addColumn("WL_ID", "编号", 80)->Visible = false;
+    auto *qty = grid->addColumn("SL", "数量", 60);
+    qty->DisplayFormat = "0.000";
+    qty->Tag = 9; // a zero quantity shows empty
+    grid->addColumn("MONEY", "金额", 80)->DisplayFormat = "0.00";
+    grid->OnGetCellParams = [](tovix::widgets::TDBGridEh &, const tovix::widgets::GridCell &cell,
+                               tovix::widgets::CellParams &p) {
+        if (cell.column->FieldName == "NOID" && cell.value("WL_ID").toString() == "C2")
+            p.text += "*";
+    };
+    rep.GetData();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("report.pdf");
+    TFrm_Sys_Report::setPrintTarget(file);
+    {
+        ScopedModalDriver driver([](TFrm_Base &f) {
+            auto *dialog = qobject_cast<TFrm_Sys_Report *>(&f);
+            ASSERT_TRUE(dialog);
+            dialog->btn_print->click();
+        });
+        rep.Act_Print->trigger();
+    }
+    TFrm_Sys_Report::setPrintTarget({});
+    ASSERT_TRUE(rep.ReportForm);
+    const ReportContent &printed = rep.ReportForm->content();
+    QStringList titles;
+    for (const ReportColumn &c : printed.columns)
+        titles << c.title;
+    EXPECT_EQ(titles, QStringList({"单号", "数量", "金额"}));
+    const std::vector<QStringList> rows = {{"SO1", "2.000", "6.00"},     {"SO1", "1.000", "5.00"},
+                                           {"SO2", "4.000", "4.00"},     {"SO3", "", "60079.90"},
+                                           {"SO3*", "1.000", "0.00"}};
+    EXPECT_EQ(printed.rows, rows);
+    EXPECT_TRUE(QFile::exists(file));
 }
 
 // Pictures of a list, an editor and a filter for a look by eye
