@@ -809,7 +809,7 @@ DetailReport::DetailReport(const DetailSide &side, QWidget *owner) : TFrm_Base_Q
     MainLayout->addWidget(hint);
 
     const bool negativeInRed = side.kind != DetailKind::Quotations;
-    DBGridEh->OnGetCellParams = [negativeInRed](TDBGridEh &grid, const tovix::widgets::GridCell &cell,
+    DBGridEh->OnGetCellParams = [negativeInRed](TDBGridEh &, const tovix::widgets::GridCell &cell,
                                                 tovix::widgets::CellParams &p) {
         if (!cell.dataSet || cell.dataSet->isEmpty())
             return;
@@ -820,7 +820,7 @@ DetailReport::DetailReport(const DetailSide &side, QWidget *owner) : TFrm_Base_Q
             p.background = QColor(0x95, 0x9C, 0xB0); // $B09C95
             p.font.setPointSize(11);
             p.font.setBold(true);
-            p.fontColor = grid.palette().color(QPalette::Window);
+            p.fontColor = Qt::white; // the window colour, not the palette's grey
             break;
         case DetailRowStyle::GrandTotal:
             p.fontColor = Qt::red;
