@@ -7,12 +7,15 @@
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/grid/grid_rules.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <cstring>
 
 namespace tovix::cashier {
 
@@ -43,6 +46,9 @@ bool isNumber(const QVariant &v)
 // Selected cells take this background, as the lists' other cells the grid's.
 constexpr std::uint32_t kSelected = 0xE2D0C9;
 
+// The longest bill number the search field takes.
+constexpr int kBillNumberLength = 15;
+
 } // namespace
 
 // ------------------------------------------------------------------ TS006
@@ -57,13 +63,17 @@ TS006::TS006(QWidget *owner) : TFrm_Base_Dialog(owner, Option::Skinned)
     const std::pair<const char *, const char *> columns[] = {
         {"NOID", "票 号"}, {"BDATE", "开单日期"}, {"S1", "应付"}, {"S2", "抹零"}, {"S3", "现金券"},
         {"S4", "储值卡"}, {"S5", "银联"},        {"S6", "客付"}, {"S7", "找零"}};
+    // the bill number keeps room for the longest one
+    const int numberWidth =
+        tovix::widgets::grid_rules::defaultColumnWidth(kBillNumberLength, DBGridEh->view()->fontMetrics());
     for (const auto &[field, title] : columns)
-        DBGridEh->addColumn(QString::fromUtf8(field), QString::fromUtf8(title), 80);
+        DBGridEh->addColumn(QString::fromUtf8(field), QString::fromUtf8(title),
+                            std::strcmp(field, "NOID") == 0 ? numberWidth : 80);
     ClientLayout->addWidget(DBGridEh, 1);
     auto *row = new QHBoxLayout;
     EDT_SEACH_NOID = new QLineEdit(this);
     EDT_SEACH_NOID->setObjectName("EDT_SEACH_NOID");
-    tovix::widgets::limitStoredLength(EDT_SEACH_NOID, 15);
+    tovix::widgets::limitStoredLength(EDT_SEACH_NOID, kBillNumberLength);
     row->addWidget(EDT_SEACH_NOID);
     row->addWidget(new QLabel(QStringLiteral("最近十单以外请输入单号查询"), this));
     ClientLayout->addLayout(row);

@@ -11,8 +11,10 @@
 #include "tests/support/qt_printers.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 using namespace tovix::cashier;
@@ -128,6 +130,10 @@ TEST_F(BillListsTest, LastTenBillsAscendingAndPickedByMoving)
     EXPECT_EQ(form.DBGridEh->cellParams(0, 3, false, false).text, QString());
     EXPECT_FALSE(form.DBGridEh->cellParams(0, 2, false, false).text.isEmpty());
     EXPECT_FALSE(form.DBGridEh->cellParams(0, 0, false, false).text.isEmpty());
+    // The bill number's column holds the longest number the search field
+    // takes, drawn two pixels in from either side.
+    const QFontMetrics fm(form.DBGridEh->view()->font());
+    EXPECT_GE(form.DBGridEh->view()->columnWidth(0), fm.horizontalAdvance(QString(15, u'8')) + 4);
 }
 
 // The look-up by keys alone: Enter, F2 and the OK button take the current
