@@ -26,7 +26,7 @@ const std::vector<PatternLookupDesc> &descriptors()
 {
     static const std::vector<PatternLookupDesc> table = {
         {"TFrm_Sys_LINK_US", "SELECT USER_ID, USER_NAME FROM SYS_USER where (1>0) ", " and (",
-         {"user_id", "user_name"}, "USER_ID", "USER_NAME",
+         {"user_id", "user_name"}, records::users().key, records::users().name,
          {{"USER_ID", "代号"}, {"USER_NAME", "收银员"}}, 216, 235},
         {"TFrm_Sys_LINK_KH", "SELECT KH_GYS_ID, KG_NAME FROM %1 where (1>0) ", " and (",
          {"KH_GYS_ID", "KG_NAME", "pym"}, records::customers().key, records::customers().name,

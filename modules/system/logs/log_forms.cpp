@@ -60,7 +60,8 @@ TSysLogFilter::TSysLogFilter(const LogDescriptor &log, QWidget *owner) : TFrm_Sy
     if (f.description.front() == LogFilterPart::Text)
         textEntry();
 
-    auto [user, userBox] = linkEditBox(*this, entries, "USER_ID", 0, 10, USER_NAME, "USER_NAME");
+    auto [user, userBox] = linkEditBox(*this, entries, "USER_ID", records::users().lookupKind, 10, USER_NAME,
+                                       "USER_NAME");
     USER_ID = user;
     USER_ID->CheckBlank = false;
     USER_ID->DispLabelForId = place(QStringLiteral("用户编号"), userBox);

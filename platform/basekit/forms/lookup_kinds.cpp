@@ -30,6 +30,7 @@ TOVIX_RECORD(staff, .table = "D1101", .key = "YW_ID", .name = "YW_NAME", .lookup
 TOVIX_RECORD(customers, .table = "D1102", .key = "KH_GYS_ID", .name = "KG_NAME", .lookupKind = 1102, .pinyin = "PYM")
 TOVIX_RECORD(suppliers, .table = "D1103", .key = "KH_GYS_ID", .name = "KG_NAME", .lookupKind = 1103, .pinyin = "PYM")
 TOVIX_RECORD(modules, .table = "sys_MODUL", .key = "MOD_ID", .name = "CHS_NAME", .lookupKind = 9001)
+TOVIX_RECORD(users, .table = "SYS_USER", .key = "USER_ID", .name = "USER_NAME", .lookupKind = 9011)
 
 #undef TOVIX_RECORD
 
@@ -49,7 +50,7 @@ std::optional<LookupKind> lookupKind(int p)
     using namespace records;
     for (const RecordDescription *r : {&units(), &regions(), &categories(), &warehouses(), &departments(),
                                        &accounts(), &deliveryMethods(), &paymentMethods(), &staff(), &customers(),
-                                       &suppliers(), &modules()})
+                                       &suppliers(), &modules(), &users()})
         if (r->lookupKind == p)
             return kindOf(*r, r->where);
     switch (p) {

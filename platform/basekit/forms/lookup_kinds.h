@@ -22,6 +22,7 @@ const RecordDescription &staff();           // D1101
 const RecordDescription &customers();       // D1102
 const RecordDescription &suppliers();       // D1103
 const RecordDescription &modules();         // sys_MODUL
+const RecordDescription &users();           // SYS_USER
 } // namespace records
 
 struct LookupKind {

@@ -11,6 +11,7 @@
 #include "platform/widgets/lookup_edits/link_edit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QCheckBox>
 #include <QLabel>
@@ -137,6 +138,37 @@ TEST_F(Logs, FilterListsTheRangeAndTheKinds)
     errors = qobject_cast<Tsys_log_err *>(logHost.forms.back().data());
     ASSERT_TRUE(errors);
     EXPECT_EQ(column(*errors, "sqltext"), QStringList({"insert x", "update y"}));
+}
+
+// A user code typed into a log's filter is checked when the edit is left:
+// a user's code shows the user's name, an unknown code is refused and the
+// edit keeps the focus.
+TEST_F(Logs, FiltersCheckTheTypedUserAndShowItsName)
+{
+    for (const int code : {921, 922, 923}) {
+        SCOPED_TRACE(code);
+        sink->clear();
+        QString known, unknown;
+        bool keptFocus = false;
+        tovix::testing::RecordingHost h;
+        tovix::testing::openHosted<TSysLogList>(&ProcSys, h, code, tovix::testing::kAllRights, [&](TFrm_Base &f) {
+            auto *filter = qobject_cast<TSysLogFilter *>(&f);
+            ASSERT_TRUE(filter);
+            activate(filter);
+            typeText(filter->USER_ID, "U2");
+            typeText(filter->TextEdit, "");
+            known = filter->USER_NAME->text();
+            typeText(filter->USER_ID, "U9");
+            typeText(filter->TextEdit, "");
+            unknown = filter->USER_NAME->text();
+            keptFocus = QApplication::focusWidget() == filter->USER_ID;
+            filter->setModalResult(mrCancel);
+        });
+        EXPECT_EQ(known, QStringLiteral("乙"));
+        EXPECT_EQ(unknown, QString());
+        EXPECT_TRUE(keptFocus);
+        EXPECT_EQ(sink->lastText(), QStringLiteral("【用户编号】U9不存在!"));
+    }
 }
 
 TEST_F(Logs, ModuleButtonPicksFromTheModules)
