@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/TovixPch.cmake)
+
 # tovix_library(name [STATIC] SOURCES ... LIBS ...): a library whose headers are included
 # by their path from the repository root ("platform/text/gbk.h"). Shared by default:
 # the host, the plug-ins and the cashier must see one copy of the login globals,
@@ -11,6 +13,7 @@ function(tovix_library name)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
+  tovix_use_pch(${name} lib)
 endfunction()
 
 # tovix_test(name SOURCES ... LIBS ... [QT]): a GoogleTest program registered with CTest.
@@ -27,6 +30,7 @@ function(tovix_test name)
   else()
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gmock)
   endif()
+  tovix_use_pch(${name} test)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
