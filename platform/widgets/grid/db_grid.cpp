@@ -2,6 +2,7 @@
 
 #include "platform/text/delphi_format.h"
 #include "platform/text/ini_file.h"
+#include "platform/widgets/grid/grid_cell_editor.h"
 #include "platform/widgets/grid/grid_delegate.h"
 #include "platform/widgets/grid/grid_footer.h"
 #include "platform/widgets/grid/grid_indicator.h"
@@ -38,7 +39,7 @@ TDBGridEh::TDBGridEh(QWidget *parent) : QFrame(parent)
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setSelectionBehavior(QAbstractItemView::SelectItems);
     view_->setWordWrap(false);
-    view_->setTabKeyNavigation(true);
+    view_->setTabKeyNavigation(false); // Tab leaves the grid
     footer_ = new GridFooter(this);
     hbar_ = new QScrollBar(Qt::Horizontal, this);
     auto *lay = new QVBoxLayout(this);
@@ -553,6 +554,32 @@ void TDBGridEh::showEditor()
     const QModelIndex cur = view_->currentIndex();
     if (cur.isValid() && cellEditable(cur.row(), cur.column()) && !cellEditor())
         (frozenView_ && cur.column() < frozenCols_ ? frozenView_ : view_)->edit(cur);
+}
+
+bool TDBGridEh::leaveByTab(bool forward)
+{
+    const auto takesTab = [this](QWidget *w) {
+        return w->window() == window() && !isAncestorOf(w) && !w->focusProxy() &&
+               (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisibleTo(window()) && w->isEnabled();
+    };
+    for (QWidget *w = forward ? nextInFocusChain() : previousInFocusChain(); w && w != this;
+         w = forward ? w->nextInFocusChain() : w->previousInFocusChain())
+        if (takesTab(w)) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    return false;
+}
+
+bool TDBGridEh::pressEditButton()
+{
+    TColumnEh *c = column(SelectedIndex());
+    if (!c || !c->ShowEditButton || !columnEditable(c->Index()))
+        return false;
+    appendForTyping();
+    showEditor();
+    auto *editor = qobject_cast<TDBGridInplaceEdit *>(cellEditor());
+    return editor && editor->pressButton();
 }
 
 } // namespace tovix::widgets

@@ -210,6 +210,12 @@ private:
     bool columnEditable(int col) const;
     bool appendForTyping();
     bool appendOnDown();
+    // Tab: the focus goes to the window's next control after the grid (with
+    // Shift, the one before it); false when there is none.
+    bool leaveByTab(bool forward);
+    // F3 on a cell whose column has an edit button: the cell editor opens
+    // (an empty grid that grows as typed gets its line) and its button is pressed.
+    bool pressEditButton();
     QColor fixedColor() const;
     QColor evenColor() const;
     int titleLevelCount() const;

@@ -22,7 +22,7 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(QWidget *parent, TDBGridEh *grid, int col
         button_->setText(QStringLiteral("…"));
         button_->setCursor(Qt::ArrowCursor);
         button_->setFocusPolicy(Qt::NoFocus);
-        connect(button_, &QToolButton::clicked, this, &TDBGridInplaceEdit::clickButton);
+        connect(button_, &QToolButton::clicked, this, &TDBGridInplaceEdit::pressButton);
     }
 }
 
@@ -38,11 +38,22 @@ void TDBGridInplaceEdit::resizeEvent(QResizeEvent *e)
     }
 }
 
-void TDBGridInplaceEdit::clickButton()
+bool TDBGridInplaceEdit::pressButton()
 {
     TColumnEh *c = column();
-    if (c && c->OnEditButtonClick)
+    if (!button_ || !c)
+        return false;
+    if (c->OnEditButtonClick) {
         c->OnEditButtonClick(*c);
+    } else if (c->PopupForm && !c->ReadOnly) {
+        // A button of its own action-less column shows the column's pop-up.
+        PopupHost::instance().show(c->PopupForm, this,
+                                   TDBGridEh::dbgridehshowmodal == 9 ? PopupPlacement::UnderAnchor
+                                                                     : PopupPlacement::ScreenCorner);
+        if (c->PopupEdit)
+            c->PopupEdit->setText(text());
+    }
+    return true;
 }
 
 bool TDBGridInplaceEdit::event(QEvent *e)
@@ -58,6 +69,11 @@ bool TDBGridInplaceEdit::event(QEvent *e)
     if (e->type() == QEvent::ShortcutOverride) {
         auto *ke = static_cast<QKeyEvent *>(e);
         TColumnEh *c = column();
+        // F3 presses the edit button, before any window shortcut on the key.
+        if (ke->key() == Qt::Key_F3 && !(ke->modifiers() & kMods) && button_) {
+            e->accept();
+            return true;
+        }
         if (ke->key() == Qt::Key_Down && c && c->PopupForm && c->PopupForm->isVisible()) {
             e->accept();
             return true;
@@ -84,9 +100,8 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent *e)
         }
     }
     auto *delegate = static_cast<GridDelegate *>(grid_->view_->itemDelegate());
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (e->modifiers() & Qt::ControlModifier) &&
-        c && c->ShowEditButton) {
-        clickButton();
+    const bool ctrlEnter = (key == Qt::Key_Return || key == Qt::Key_Enter) && (e->modifiers() & Qt::ControlModifier);
+    if ((ctrlEnter || (key == Qt::Key_F3 && !(e->modifiers() & kMods))) && pressButton()) {
         e->accept();
         return;
     }
@@ -123,12 +138,15 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent *e)
         delegate->finish(this, false, QAbstractItemDelegate::RevertModelCache);
         e->accept();
         return;
-    case 9:
-        delegate->finish(this, true, key == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier)
-                                         ? QAbstractItemDelegate::EditPreviousItem
-                                         : QAbstractItemDelegate::EditNextItem);
+    case 9: {
+        // The typed text goes into its line and the focus leaves the grid.
+        TDBGridEh *grid = grid_;
+        const bool forward = key != Qt::Key_Backtab && !(e->modifiers() & Qt::ShiftModifier);
         e->accept();
+        delegate->finish(this, true, QAbstractItemDelegate::NoHint);
+        grid->leaveByTab(forward);
         return;
+    }
     default:
         break;
     }

@@ -13,6 +13,8 @@ public:
     TDBGridInplaceEdit(QWidget *parent, TDBGridEh *grid, int col);
     TColumnEh *column() const;
     QString originalText;
+    // The edit button, as a click on it does; false without one.
+    bool pressButton();
 
 protected:
     bool event(QEvent *e) override;
@@ -21,7 +23,6 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    void clickButton();
     TDBGridEh *grid_;
     int col_;
     QToolButton *button_ = nullptr;

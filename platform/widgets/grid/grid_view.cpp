@@ -37,6 +37,34 @@ void GridView::navigate(int key)
     }
 }
 
+bool GridView::event(QEvent *e)
+{
+    if (this != grid_->view_ || (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride))
+        return QTableView::event(e);
+    auto *ke = static_cast<QKeyEvent *>(e);
+    const bool tab = (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) && !(ke->modifiers() & Qt::AltModifier);
+    if (e->type() == QEvent::ShortcutOverride) {
+        // F3 on a cell with an edit button is the cell's, not a window shortcut.
+        const TColumnEh *c = grid_->column(grid_->SelectedIndex());
+        if (ke->key() == Qt::Key_F3 && !(ke->modifiers() & kMods) && c && c->ShowEditButton &&
+            grid_->columnEditable(c->Index())) {
+            e->accept();
+            return true;
+        }
+        return QTableView::event(e);
+    }
+    if (!tab)
+        return QTableView::event(e);
+    // Tab and Ctrl+Tab: the grid's hook first, then the focus leaves the grid.
+    int key = ke->key();
+    if (grid_->OnKeyDown)
+        grid_->OnKeyDown(*grid_, key, ke->modifiers());
+    if (key != 0)
+        grid_->leaveByTab(ke->key() == Qt::Key_Tab && !(ke->modifiers() & Qt::ShiftModifier));
+    e->accept();
+    return true;
+}
+
 void GridView::keyPressEvent(QKeyEvent *e)
 {
     int key = e->key();
@@ -46,6 +74,10 @@ void GridView::keyPressEvent(QKeyEvent *e)
             e->accept();
             return;
         }
+    }
+    if (key == Qt::Key_F3 && !(e->modifiers() & kMods) && this == grid_->view_ && grid_->pressEditButton()) {
+        e->accept();
+        return;
     }
     if (key == Qt::Key_Down && e->key() == Qt::Key_Down && this == grid_->view_ &&
         !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) &&

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QInputMethodEvent>
@@ -823,7 +824,7 @@ TEST_F(ColumnPopupTest, ClickInsideKeepsItTabAwayHidesIt)
     editor->setFocus();
     QTest::keyClick(editor, Qt::Key_Tab);
     EXPECT_FALSE(picker->isVisible());
-    EXPECT_EQ(grid->SelectedIndex(), 1);
+    EXPECT_TRUE(other->hasFocus());
 }
 
 TEST_F(ColumnPopupTest, ShowModal9PlacesItUnderTheCellEditor)
@@ -835,6 +836,182 @@ TEST_F(ColumnPopupTest, ShowModal9PlacesItUnderTheCellEditor)
     QTest::keyClick(editor, Qt::Key_3);
     ASSERT_TRUE(picker->isVisible());
     EXPECT_EQ(picker->pos(), editor->mapTo(window.get(), QPoint(0, editor->height())));
+}
+
+// ---------------------------------------------------------------- keys of the form
+
+// A grid between two edits: Tab leaves the grid for the control after it,
+// Shift+Tab for the one before; F3 presses a cell's edit button.
+class GridKeysTest : public GridTest {
+protected:
+    void SetUp() override
+    {
+        GridTest::SetUp();
+        form = std::make_unique<QWidget>();
+        form->resize(700, 400);
+        auto *lay = new QVBoxLayout(form.get());
+        before = new QLineEdit(form.get());
+        keysGrid = new TDBGridEh(form.get());
+        after = new QLineEdit(form.get());
+        lay->addWidget(before);
+        lay->addWidget(keysGrid, 1);
+        lay->addWidget(after);
+        keysGrid->addColumn("WL_ID", "商品编码", 80);
+        keysGrid->addColumn("WL_NAME", "商品名称", 120);
+        keysGrid->addColumn("SL", "数量", 70);
+        keysGrid->setDataSet(&ds);
+        keysGrid->OnError = [this](TDBGridEh &, const QString &m) { errors << m; };
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        GridTest::TearDown();
+    }
+    // Gives column col an edit button that notes its presses.
+    void giveButton(int col)
+    {
+        TColumnEh *c = keysGrid->column(col);
+        c->ShowEditButton = true;
+        c->OnEditButtonClick = [this](TColumnEh &column) { pressed << column.FieldName; };
+    }
+    std::unique_ptr<QWidget> form;
+    QLineEdit *before = nullptr;
+    QLineEdit *after = nullptr;
+    TDBGridEh *keysGrid = nullptr;
+    QStringList pressed;
+};
+
+TEST_F(GridKeysTest, TabLeavesTheGridForTheNextControl)
+{
+    struct Case {
+        const char *name;
+        bool inEditor; // "9" typed into the quantity cell first
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool hookTakesIt;
+        const char *lands; // "before", "after" or "grid"
+    } cases[] = {
+        {"Tab", false, Qt::Key_Tab, Qt::NoModifier, false, "after"},
+        {"Shift+Tab", false, Qt::Key_Backtab, Qt::ShiftModifier, false, "before"},
+        {"Ctrl+Tab", false, Qt::Key_Tab, Qt::ControlModifier, false, "after"},
+        {"Ctrl+Shift+Tab", false, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, false, "before"},
+        {"Tab in the cell editor", true, Qt::Key_Tab, Qt::NoModifier, false, "after"},
+        {"Shift+Tab in the cell editor", true, Qt::Key_Backtab, Qt::ShiftModifier, false, "before"},
+        {"the grid's hook takes Tab", false, Qt::Key_Tab, Qt::NoModifier, true, "grid"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (ds.state() != DataSetState::Browse)
+            ds.cancel();
+        ds.first();
+        keysGrid->OnKeyDown = [&c](TDBGridEh &, int &key, Qt::KeyboardModifiers) {
+            if (c.hookTakesIt && key == Qt::Key_Tab)
+                key = 0;
+        };
+        keysGrid->setFocus();
+        keysGrid->setSelectedIndex(2);
+        ASSERT_TRUE(keysGrid->view()->hasFocus());
+        QWidget *to = keysGrid->view();
+        if (c.inEditor) {
+            QTest::keyClicks(keysGrid->view(), "9");
+            ASSERT_TRUE(keysGrid->editorShowing());
+            to = keysGrid->cellEditor();
+        }
+        QTest::keyClick(to, c.key, c.mods);
+        QWidget *expected = QString(c.lands) == "before" ? static_cast<QWidget *>(before)
+                            : QString(c.lands) == "after" ? static_cast<QWidget *>(after)
+                                                          : static_cast<QWidget *>(keysGrid->view());
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+        EXPECT_EQ(keysGrid->SelectedIndex(), 2) << "the cursor stays in its cell";
+        if (c.inEditor) {
+            EXPECT_FALSE(keysGrid->editorShowing());
+            EXPECT_EQ(ds.fieldByName("SL")->asFloat(), 9.0) << "the typed text went into the line";
+        }
+    }
+}
+
+TEST_F(GridKeysTest, F3PressesTheCellsEditButton)
+{
+    struct Case {
+        const char *name;
+        int col;
+        bool inEditor;
+        bool gridReadOnly;
+        bool windowShortcut; // the window has an F3 shortcut of its own
+        QStringList pressed;
+        bool shortcutRan;
+    } cases[] = {
+        {"on the cell", 0, false, false, false, {"WL_ID"}, false},
+        {"in the cell editor", 0, true, false, false, {"WL_ID"}, false},
+        {"before the window's own F3", 0, false, false, true, {"WL_ID"}, false},
+        {"in the cell editor, before the window's own F3", 0, true, false, true, {"WL_ID"}, false},
+        {"a cell without a button: the window's F3", 1, false, false, true, {}, true},
+        {"a read-only grid", 0, false, true, false, {}, false},
+    };
+    giveButton(0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pressed.clear();
+        if (QWidget *ed = keysGrid->cellEditor())
+            QTest::keyClick(ed, Qt::Key_Escape);
+        if (ds.state() != DataSetState::Browse)
+            ds.cancel();
+        keysGrid->setReadOnly(c.gridReadOnly);
+        bool shortcutRan = false;
+        std::unique_ptr<QAction> locate;
+        if (c.windowShortcut) {
+            locate = std::make_unique<QAction>(form.get());
+            locate->setShortcut(QKeySequence(Qt::Key_F3));
+            locate->setShortcutContext(Qt::WindowShortcut);
+            QObject::connect(locate.get(), &QAction::triggered, [&] { shortcutRan = true; });
+            form->addAction(locate.get());
+        }
+        keysGrid->setFocus();
+        keysGrid->setSelectedIndex(c.col);
+        QWidget *to = keysGrid->view();
+        if (c.inEditor) {
+            keysGrid->showEditor();
+            ASSERT_TRUE(keysGrid->editorShowing());
+            to = keysGrid->cellEditor();
+            to->setFocus();
+        }
+        QTest::keyClick(to, Qt::Key_F3);
+        EXPECT_EQ(pressed, c.pressed);
+        EXPECT_EQ(shortcutRan, c.shortcutRan);
+        if (!c.pressed.isEmpty()) {
+            EXPECT_TRUE(keysGrid->editorShowing()) << "pressed as a click does, from the open cell editor";
+        }
+        if (locate)
+            form->removeAction(locate.get());
+    }
+    keysGrid->setReadOnly(false);
+}
+
+TEST_F(GridKeysTest, F3InAnEmptyGrowingGridStartsALineAndPressesTheButton)
+{
+    giveButton(0);
+    ds.emptyDataSet();
+    keysGrid->setAutoAppend(true);
+    keysGrid->setFocus();
+    keysGrid->setSelectedIndex(0);
+    QTest::keyClick(keysGrid->view(), Qt::Key_F3);
+    EXPECT_EQ(pressed, QStringList{"WL_ID"});
+    EXPECT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(ds.state(), DataSetState::Insert);
+}
+
+TEST_F(ColumnPopupTest, AButtonWithoutAnActionShowsTheColumnsPopup)
+{
+    grid->column(0)->ShowEditButton = true;
+    grid->showEditor();
+    QWidget *editor = grid->cellEditor();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_F3);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_TRUE(editor->hasFocus());
 }
 
 // ---------------------------------------------------------------- lines added while typing
