@@ -56,6 +56,7 @@ bool SaleLogic::handleKey(int key, Qt::KeyboardModifiers modifiers)
         || key == Qt::Key_Meta)
         return false;
     if (TotalsShown) {
+        // The next bill starts, and the key does what it does on it.
         if (TotalsTag != 99) {
             bill_.emptyDataSet();
             if (!Practice) {
@@ -65,7 +66,6 @@ bool SaleLogic::handleKey(int key, Qt::KeyboardModifiers modifiers)
         }
         TotalsTag = 0;
         TotalsShown = false;
-        return false;
     }
     const bool ctrl = modifiers & Qt::ControlModifier;
     if (ctrl && key == Qt::Key_H)

@@ -329,8 +329,9 @@ TEST_F(MainFormSaleTest, TheLastBillsAmountsStayAndTheTotalsCaptionComesBack)
     EXPECT_EQ(s.PA03->text(), QStringLiteral("5.00"));
 }
 
-// Ctrl+Q while the totals panel is shown only dismisses it; the next one closes.
-TEST_F(MainFormSaleTest, CtrlQOnTheTotalsPanelOnlyDismissesIt)
+// Ctrl+Q on the totals panel starts the next bill and closes the till as it
+// does there: logged in, it asks first.
+TEST_F(MainFormSaleTest, CtrlQOnTheTotalsPanelStartsTheNextBillAndCloses)
 {
     type(QStringLiteral("6901"));
     {
@@ -338,14 +339,6 @@ TEST_F(MainFormSaleTest, CtrlQOnTheTotalsPanelOnlyDismissesIt)
         type(QString());
     }
     ASSERT_TRUE(totalsShown());
-    // QTest presses Ctrl on its own first, as a keyboard does.
-    QTest::keyClick(input(), Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_FALSE(totalsShown());
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(lines(), 0);
-    EXPECT_EQ(form->bsLabZ03->text(), QStringLiteral("00110000002"));
-
-    // Logged in, the close asks first: Esc goes back to the till.
     form->Till().LoginGuid = QStringLiteral("{GUID}");
     int asked = 0;
     {
@@ -354,10 +347,14 @@ TEST_F(MainFormSaleTest, CtrlQOnTheTotalsPanelOnlyDismissesIt)
             EXPECT_EQ(f.windowTitle(), QStringLiteral("关闭系统"));
             QTest::keyClick(&f, Qt::Key_Escape);
         });
+        // QTest presses Ctrl on its own first, as a keyboard does.
         QTest::keyClick(input(), Qt::Key_Q, Qt::ControlModifier);
     }
     EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(totalsShown());
     EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(lines(), 0);
+    EXPECT_EQ(form->bsLabZ03->text(), QStringLiteral("00110000002"));
     form->Till().LoginGuid.clear();
     QTest::keyClick(input(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(form->isVisible());

@@ -320,7 +320,7 @@ TEST_F(SaleTest, KeyStatesFirstThatApplies)
     EXPECT_FALSE(till.PrintSwitch);
     till.Busy = false;
 
-    // Totals panel after a sale: the key only dismisses it.
+    // Totals panel after a sale: the key dismisses it and acts on the next bill.
     struct Case {
         bool practice;
         int tag;
@@ -335,14 +335,16 @@ TEST_F(SaleTest, KeyStatesFirstThatApplies)
         logic->TotalsShown = true;
         logic->TotalsTag = c.tag;
         hooks.counters.clear();
+        const bool printing = till.PrintSwitch;
         EXPECT_FALSE(key(Qt::Key_F6));
-        EXPECT_FALSE(till.PrintSwitch);
+        EXPECT_NE(till.PrintSwitch, printing);
         EXPECT_FALSE(logic->TotalsShown);
         EXPECT_EQ(bill.isEmpty(), c.cleared);
         EXPECT_EQ(till.BillCounter, c.counter);
         EXPECT_EQ(hooks.counters.empty(), c.counter == 10000001);
     }
     logic->Practice = false;
+    till.PrintSwitch = false;
     logic->ResetBill(0, false);
 
     // The bill view: any key but F9/F10 ends it.
@@ -657,19 +659,22 @@ TEST_F(SaleTest, ReprintsHandTheReceiptTheStoredBill)
     EXPECT_EQ(hooks.tickets.size(), 3u);
 }
 
-// With the totals panel in front, keys that would close, pay or switch only dismiss it.
-TEST_F(SaleTest, TotalsPanelTakesOnlyTheDismissingKey)
+// The first key after a paid bill (the totals panel in front) starts the next
+// bill and does what it does there: F2 logs out at once, Enter finds no bill
+// to pay.
+TEST_F(SaleTest, TheFirstKeyAfterAPaidBillActsOnTheNextBill)
 {
     struct Case {
         const char *name;
         int key;
         Qt::KeyboardModifiers modifiers;
-        const char *notCalled;
+        const char *call;
+        bool called;
     } cases[] = {
-        {"Ctrl+Q", Qt::Key_Q, Qt::ControlModifier, "RequestClose"},
-        {"Enter", Qt::Key_Return, Qt::NoModifier, "CloseSale"},
-        {"F2", Qt::Key_F2, Qt::NoModifier, "ShowLogin"},
-        {"Home", Qt::Key_Home, Qt::NoModifier, "LockScreen"},
+        {"Ctrl+Q", Qt::Key_Q, Qt::ControlModifier, "RequestClose", true},
+        {"Enter", Qt::Key_Return, Qt::NoModifier, "CloseSale", false},
+        {"F2", Qt::Key_F2, Qt::NoModifier, "ShowLogin", true},
+        {"Home", Qt::Key_Home, Qt::NoModifier, "LockScreen", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -680,14 +685,11 @@ TEST_F(SaleTest, TotalsPanelTakesOnlyTheDismissingKey)
         if (c.modifiers & Qt::ControlModifier) { // the keyboard sends Ctrl on its own first
             key(Qt::Key_Control, c.modifiers);
             EXPECT_TRUE(logic->TotalsShown);
+            EXPECT_FALSE(bill.isEmpty());
         }
         key(c.key, c.modifiers);
         EXPECT_FALSE(logic->TotalsShown);
         EXPECT_TRUE(bill.isEmpty());
-        EXPECT_FALSE(hooks.called(c.notCalled));
-        if (c.key != Qt::Key_Return) { // the next one acts again (Enter would find no bill)
-            key(c.key, c.modifiers);
-            EXPECT_TRUE(hooks.called(c.notCalled));
-        }
+        EXPECT_EQ(hooks.called(c.call), c.called);
     }
 }
