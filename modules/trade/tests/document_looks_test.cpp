@@ -14,7 +14,11 @@
 #include "tests/support/form_testing/typing.h"
 #include "modules/trade/tests/trade_form_test.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
 #include <QScopeGuard>
 #include <QLayout>
 
@@ -65,6 +69,50 @@ TEST_F(DocumentLooks, EveryHeadShowsItsNumbersWholeAndFitsTheScreen)
         list->Act_Add->trigger();
         // The number, the remark and, on receipts, the delivery-note number.
         EXPECT_GE(checked, 2);
+    }
+}
+
+// Every editor on the test screen of 800×600 (its head as wide as 965 on
+// deliveries): the window lies wholly on the screen, each head control the
+// user can reach is scrolled into view when it takes the focus, and the line
+// grid scrolls to its last column.
+TEST_F(DocumentLooks, EveryEditorFitsAnEightHundredBySixHundredScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LE(area.width(), 800);
+    for (int code : {197, 201, 211, 202, 203, 204, 212, 213, 214}) {
+        SCOPED_TRACE(code);
+        auto *list = openHosted<DocumentList>(code);
+        ASSERT_TRUE(list);
+        bool seen = false;
+        onEditor = [&](DocumentEditor &e) {
+            seen = true;
+            settle();
+            EXPECT_TRUE(area.contains(e.frameGeometry()))
+                << e.frameGeometry().x() << "," << e.frameGeometry().y() << " " << e.frameGeometry().width() << "x"
+                << e.frameGeometry().height();
+            for (QWidget *w : e.HeadPanel->findChildren<QWidget *>()) {
+                if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
+                    continue;
+                w->setFocus(Qt::TabFocusReason);
+                settle();
+                const QRect at(w->mapTo(&e, QPoint(0, 0)), w->size());
+                EXPECT_TRUE(e.rect().contains(at)) << w->objectName().toStdString() << " at " << at.x();
+            }
+            QTableView *view = e.DBGridEh->view();
+            view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+            settle();
+            int last = -1;
+            for (int i = 0; i < e.DBGridEh->columnCount(); ++i)
+                if (e.DBGridEh->column(i)->Visible)
+                    last = i;
+            const int right = view->columnViewportPosition(last) + view->columnWidth(last);
+            EXPECT_LE(right, view->viewport()->width()) << "the last column can be scrolled into view";
+            e.EntryMode = kModeReadOnly;
+            e.Close();
+        };
+        list->Act_Add->trigger();
+        EXPECT_TRUE(seen);
     }
 }
 

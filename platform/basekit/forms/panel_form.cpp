@@ -6,11 +6,41 @@
 #include "platform/widgets/grid/db_grid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace tovix::basekit {
+
+namespace {
+
+// The head's strip: as high as the head and its scroll bar, as narrow as the
+// window makes it.
+class HeadScroll : public QScrollArea {
+public:
+    explicit HeadScroll(QWidget *parent) : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("HeadScroll"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+    QSize minimumSizeHint() const override { return {0, heightFor(widget()->minimumSizeHint())}; }
+    QSize sizeHint() const override
+    {
+        const QSize inner = widget()->sizeHint();
+        return {inner.width(), heightFor(widget()->minimumSizeHint())};
+    }
+
+private:
+    int heightFor(const QSize &inner) const { return inner.height() + horizontalScrollBar()->sizeHint().height(); }
+};
+
+} // namespace
 
 using tovix::data::ClientDataSet;
 using tovix::data::Field;
@@ -44,6 +74,25 @@ TFrm_Base_Panel::~TFrm_Base_Panel()
     // The grid goes before the data set it shows.
     delete DBGridEh;
     DBGridEh = nullptr;
+}
+
+void TFrm_Base_Panel::fitInto(const QSize &room)
+{
+    if (headScroll_ || minimumSizeHint().width() <= room.width())
+        return;
+    headScroll_ = new HeadScroll(this);
+    delete MainLayout->replaceWidget(HeadPanel, headScroll_);
+    headScroll_->setWidget(HeadPanel);
+    headScroll_->show();
+    // A head control that takes the focus is scrolled into view, whole.
+    connect(qApp, &QApplication::focusChanged, headScroll_, [scroll = headScroll_](QWidget *, QWidget *now) {
+        QWidget *head = scroll->widget();
+        if (!now || !head || !head->isAncestorOf(now))
+            return;
+        const QPoint centre = now->mapTo(head, now->rect().center());
+        scroll->ensureVisible(centre.x(), centre.y(), now->width() / 2 + 4, now->height() / 2);
+    });
+    MainLayout->activate();
 }
 
 QAction *TFrm_Base_Panel::addAction(const QString &name, const QString &text, const QKeySequence &key,

@@ -9,6 +9,7 @@
 
 class QAction;
 class QLabel;
+class QScrollArea;
 class QToolBar;
 class QVBoxLayout;
 
@@ -49,12 +50,16 @@ public:
     QStringList costFields{"DJ", "MONEY"};
 
 protected:
+    // A head wider than the screen leaves scrolls sideways; the grid scrolls
+    // its own columns.
+    void fitInto(const QSize &room) override;
     QAction *addAction(const QString &name, const QString &text, const QKeySequence &key,
                        std::function<void()> run);
     QVBoxLayout *MainLayout = nullptr;
 
 private:
     std::unique_ptr<tovix::data::ClientDataSet> main_;
+    QScrollArea *headScroll_ = nullptr;
 };
 
 } // namespace tovix::basekit

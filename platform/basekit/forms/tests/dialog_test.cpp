@@ -19,6 +19,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/silent_abort.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QStyle>
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 
 #include <optional>
 
@@ -572,6 +574,49 @@ TEST_F(Placement, WindowsOpenCentredOverTheirFormAndWhollyOnTheScreen)
         EXPECT_TRUE(centredOver(shownAt(*w), form.frameGeometry()));
         form.move(form.pos() + QPoint(120, 90));
         EXPECT_TRUE(centredOver(shownAt(*w), form.frameGeometry()));
+    }
+}
+
+// An editor whose head needs more than the screen's width: the window keeps
+// to the screen, the head scrolls sideways to the control that takes the
+// focus, and the line grid keeps its whole height and scrolls its own columns.
+TEST_F(Placement, AnEditorWiderThanTheScreenScrollsItsHead)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char *name;
+        int headWidth;
+        bool scrolls;
+    } cases[] = {
+        {"a head that fits", area.width() / 2, false},
+        {"a head wider than the screen", area.width() + 180, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Tfrm_Base_Entry_Body editor;
+        auto *row = new QWidget(editor.HeadPanel);
+        auto *lay = new QHBoxLayout(row);
+        auto *left = new QLineEdit(row);
+        auto *right = new QLineEdit(row);
+        left->setMinimumWidth(c.headWidth / 2);
+        right->setMinimumWidth(c.headWidth / 2);
+        lay->addWidget(left);
+        lay->addWidget(right);
+        editor.HeadLayout->addWidget(row);
+        editor.DBGridEh->addColumn("A", "A", area.width());
+        editor.DBGridEh->columnsChanged();
+        const QRect at = shownAt(editor);
+        EXPECT_TRUE(area.contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+        EXPECT_EQ(editor.findChild<QScrollArea *>("HeadScroll") != nullptr, c.scrolls);
+        activate(&editor);
+        for (QLineEdit *edit : {right, left}) {
+            edit->setFocus(Qt::TabFocusReason);
+            settle();
+            const QRect shown(edit->mapTo(&editor, QPoint(0, 0)), edit->size());
+            EXPECT_TRUE(editor.rect().contains(shown)) << shown.x() << " " << shown.width();
+        }
+        EXPECT_GE(editor.DBGridEh->height(), 100);
+        editor.hide();
     }
 }
 
