@@ -49,10 +49,11 @@ TREG_ZD::TREG_ZD(const QString &programDir, QWidget *owner)
     ZD_NAME = new QLineEdit(this);
     ZD_NAME->setObjectName(QStringLiteral("ZD_NAME"));
     tovix::widgets::limitStoredLength(ZD_NAME, 30);
-    db = new QCheckBox(QStringLiteral("启用当班功能"), this);
-    db->setObjectName(QStringLiteral("db"));
+    // Made in the order the rows show, which Tab follows.
     DBLookupComboCK = new QComboBox(this);
     DBLookupComboCK->setObjectName(QStringLiteral("DBLookupComboCK"));
+    db = new QCheckBox(QStringLiteral("启用当班功能"), this);
+    db->setObjectName(QStringLiteral("db"));
     form->addRow(QStringLiteral("终端号:"), ZD_ID);
     form->addRow(QStringLiteral("名称:"), ZD_NAME);
     form->addRow(QStringLiteral("仓库:"), DBLookupComboCK);

@@ -21,7 +21,10 @@
 #include "platform/text/ini_file.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/keyed_boxes.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "tests/support/form_testing/typing.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -424,11 +427,26 @@ TEST_F(LoginTest, NewMachineRegistersAndLogsIn)
             reg->ZD_ID->setText("057");
             QTest::mouseClick(reg->btn_ok, Qt::LeftButton);
             steps << sink->lastText();
-            reg->ZD_ID->setText("100");
-            reg->ZD_NAME->setText("O'Brien 收银");
-            reg->DBLookupComboCK->setCurrentIndex(1);
-            reg->db->setChecked(true);
-            QTest::mouseClick(reg->btn_ok, Qt::LeftButton);
+            // The rest by keyboard alone, from the terminals' grid on.
+            activate(reg);
+            reg->grid->setFocus();
+            const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+                QTest::keyClick(QApplication::focusWidget(), k, m);
+            };
+            press(Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), reg->ZD_ID);
+            press(Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), "100");
+            press(Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), reg->ZD_NAME);
+            tovix::testing::typeText(QApplication::focusWidget(), QStringLiteral("O'Brien 收银"));
+            press(Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), reg->DBLookupComboCK);
+            press(Qt::Key_Down);
+            press(Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), reg->db);
+            press(Qt::Key_Space);
+            press(Qt::Key_F2);
         });
         tlogin f(setup());
         activate(&f);
