@@ -520,6 +520,35 @@ TEST_F(EntryItems, BarcodeEntryAddsOneLinePerItemAndUnit)
     }
 }
 
+// The barcode prompt opens over its editor each time it is asked, wherever
+// the editor lies, as every window of the kit does.
+TEST_F(EntryItems, BarcodeEntryOpensOverItsEditor)
+{
+    auto e = editor("217");
+    e->resize(420, 300);
+    e->move(330, 250);
+    e->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(e.get()));
+    std::vector<QRect> prompts;
+    int scans = 2;
+    ScopedModalDriver driver([&](TFrm_Base &form) {
+        auto *prompt = dynamic_cast<TFrm_Sys_TMInput *>(&form);
+        ASSERT_TRUE(prompt);
+        prompts.push_back(prompt->frameGeometry());
+        if (scans-- > 0) {
+            QTest::keyClicks(prompt->Edit1, "690001");
+            QTest::keyClick(prompt->Edit1, Qt::Key_Return);
+        }
+    });
+    e->Act_TM->trigger();
+    ASSERT_EQ(prompts.size(), 3u);
+    const QPoint editorCentre = e->frameGeometry().center();
+    for (const QRect &at : prompts) {
+        EXPECT_LE(qAbs(at.center().x() - editorCentre.x()), 2) << at.x();
+        EXPECT_LE(qAbs(at.center().y() - editorCentre.y()), 2) << at.y();
+    }
+}
+
 TEST_F(EntryItems, BarcodeEntryNeedsAWarehouseAndAnEditableDocument)
 {
     auto e = editor("217", {}, "");
