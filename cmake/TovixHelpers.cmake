@@ -16,13 +16,14 @@ function(tovix_library name)
   tovix_use_pch(${name} lib)
 endfunction()
 
-# tovix_test(name SOURCES ... LIBS ... [QT]): a GoogleTest program registered with CTest.
+# tovix_test(name SOURCES ... LIBS ... [QT] [NO_PCH]): a GoogleTest program registered with CTest.
 # QT tests get a main that creates a QApplication (the platform comes from QT_QPA_PLATFORM).
+# NO_PCH: a program that does not link Qt, so cannot take the shared header.
 function(tovix_test name)
   if(NOT TOVIX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "QT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "QT;NO_PCH" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   if(A_QT)
@@ -30,7 +31,9 @@ function(tovix_test name)
   else()
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gmock)
   endif()
-  tovix_use_pch(${name} test)
+  if(NOT A_NO_PCH)
+    tovix_use_pch(${name} test)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

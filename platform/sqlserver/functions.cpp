@@ -610,7 +610,7 @@ SqlType emitFunctionCall(ExprWriter &w, Expr *call, std::string &o)
         w.fail("'" + call->op + "' 不是可以识别的 内置函数名称。");
     if (call->args.size() < f->minArgs || call->args.size() > f->maxArgs)
         w.fail(argumentCountError(*f));
-    return f->result(f->emit(w, call, o));
+    return f->result(f->emitter(w, call, o));
 }
 
 SqlType emitConvert(ExprWriter &w, Expr *e, std::string &o)

@@ -43,7 +43,7 @@ struct FunctionDef {
     std::string_view name; // upper case
     std::uint8_t minArgs;
     std::uint8_t maxArgs;
-    FunctionEmitter emit;
+    FunctionEmitter emitter;
     ResultRule result;
 };
 
