@@ -140,6 +140,13 @@ void HttpDownload::start(const QString &address, const QString &file, int transf
         } else if (!succeeding()) {
             how = DownloadEnd::Failed;
             why = QStringLiteral("HTTP %1").arg(status);
+        } else if (bool known = false;
+                   reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known) != received_ && known) {
+            // a sender that closes early is not always told apart from the end of the answer
+            how = DownloadEnd::Failed;
+            why = QStringLiteral("收到 %1 字节,应为 %2 字节")
+                      .arg(received_)
+                      .arg(reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong());
         }
         reply_->deleteLater();
         reply_ = nullptr;
