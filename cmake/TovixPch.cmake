@@ -12,8 +12,9 @@ if(TOVIX_PCH)
   add_library(tovix_pch_lib STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/empty.cpp)
   target_include_directories(tovix_pch_lib SYSTEM PRIVATE ${_tovix_qt_dirs})
   target_include_directories(tovix_pch_lib PRIVATE ${PROJECT_SOURCE_DIR})
-  # Qt's users are built position independent; so is the header.
+  # Qt's users are built position independent and, outside Debug, with QT_NO_DEBUG.
   target_compile_options(tovix_pch_lib PRIVATE -fPIC)
+  target_compile_definitions(tovix_pch_lib PRIVATE $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG>)
   target_precompile_headers(tovix_pch_lib PRIVATE
       "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/common.h>")
 
@@ -22,6 +23,7 @@ if(TOVIX_PCH)
     target_include_directories(tovix_pch_test SYSTEM PRIVATE ${_tovix_qt_dirs})
     target_include_directories(tovix_pch_test PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(tovix_pch_test PRIVATE -fPIC)
+    target_compile_definitions(tovix_pch_test PRIVATE $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG>)
     # GoogleTest's macro (GTEST_HAS_PTHREAD) and folders, as every test has them.
     target_link_libraries(tovix_pch_test PRIVATE GTest::gtest GTest::gmock)
     target_precompile_headers(tovix_pch_test PRIVATE
