@@ -8,6 +8,8 @@
 #include "platform/workbook/number_format.h"
 
 #include <QHash>
+#include "platform/workbook/little_endian.h"
+
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -41,14 +43,6 @@ enum Record : quint16 {
     kBof = 0x0809,
 };
 
-quint16 u16(const QByteArray &b, qint64 at)
-{
-    return at >= 0 && at + 2 <= b.size() ? qFromLittleEndian<quint16>(b.constData() + at) : 0;
-}
-quint32 u32(const QByteArray &b, qint64 at)
-{
-    return at >= 0 && at + 4 <= b.size() ? qFromLittleEndian<quint32>(b.constData() + at) : 0;
-}
 double f64(const QByteArray &b, qint64 at)
 {
     double v = 0;

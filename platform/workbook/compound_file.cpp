@@ -1,5 +1,7 @@
 #include "platform/workbook/compound_file.h"
 
+#include "platform/workbook/little_endian.h"
+
 #include <QtEndian>
 
 namespace tovix::workbook::detail {
@@ -11,14 +13,6 @@ constexpr int kHeaderFatSectors = 109;
 constexpr int kEntryBytes = 128;
 constexpr int kMiniSectorBytes = 64;
 
-quint16 u16(const QByteArray &b, qint64 at)
-{
-    return at >= 0 && at + 2 <= b.size() ? qFromLittleEndian<quint16>(b.constData() + at) : 0;
-}
-quint32 u32(const QByteArray &b, qint64 at)
-{
-    return at >= 0 && at + 4 <= b.size() ? qFromLittleEndian<quint32>(b.constData() + at) : 0;
-}
 
 // Reads a chain of sectors of `sectorBytes` from `from`: sector s stands at
 // s * sectorBytes + `base` and is followed by table[s]. Each sector is read

@@ -1,1 +1,0 @@
-// The unit the shared precompiled headers are built with.
