@@ -8,7 +8,7 @@
 namespace tovix::os {
 
 namespace {
-std::shared_ptr<FolderOpener> &installed()
+std::shared_ptr<FolderOpener> &installedFolderOpener()
 {
     static std::shared_ptr<FolderOpener> opener = std::make_shared<DesktopFolderOpener>();
     return opener;
@@ -36,13 +36,13 @@ bool openLocalFolder(const QString &text)
     const QString folder = localFolder(text);
     if (folder.isEmpty())
         return false;
-    return installed()->open(folder);
+    return installedFolderOpener()->open(folder);
 }
 
 std::shared_ptr<FolderOpener> setFolderOpener(std::shared_ptr<FolderOpener> opener)
 {
-    auto old = installed();
-    installed() = opener ? std::move(opener) : std::make_shared<DesktopFolderOpener>();
+    auto old = installedFolderOpener();
+    installedFolderOpener() = opener ? std::move(opener) : std::make_shared<DesktopFolderOpener>();
     return old;
 }
 

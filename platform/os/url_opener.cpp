@@ -5,7 +5,7 @@
 namespace tovix::os {
 
 namespace {
-std::shared_ptr<UrlOpener> &installed()
+std::shared_ptr<UrlOpener> &installedUrlOpener()
 {
     static std::shared_ptr<UrlOpener> opener = std::make_shared<DesktopUrlOpener>();
     return opener;
@@ -26,13 +26,13 @@ bool openWebUrl(const QUrl &url)
 {
     if (!isWebUrl(url))
         return false;
-    return installed()->open(url);
+    return installedUrlOpener()->open(url);
 }
 
 std::shared_ptr<UrlOpener> setUrlOpener(std::shared_ptr<UrlOpener> opener)
 {
-    auto old = installed();
-    installed() = opener ? std::move(opener) : std::make_shared<DesktopUrlOpener>();
+    auto old = installedUrlOpener();
+    installedUrlOpener() = opener ? std::move(opener) : std::make_shared<DesktopUrlOpener>();
     return old;
 }
 

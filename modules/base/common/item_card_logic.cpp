@@ -1,6 +1,7 @@
 #include "modules/base/common/item_card_logic.h"
 
 #include "modules/base/common/item_amounts.h"
+#include "modules/base/common/item_statements.h"
 
 #include "platform/basekit/data/dataset_calls.h"
 #include "platform/basekit/messages.h"
@@ -19,8 +20,6 @@ using tovix::data::UpdateStatus;
 using tovix::sqltext::insertStatement;
 
 namespace {
-
-QString bit(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
 
 // Unit rows keep four decimals, as stored: an unchanged price passed back to
 // SYS_DW is not rounded to the price format.
@@ -96,7 +95,7 @@ QString unitChangeSql(const QString &number, const DataPacket &delta, bool costS
             take(last, delta, row, true);
             if (!costShown)
                 last.cgj = storedCgj;
-            sql += "exec SYS_DW @t=" + QuotedStr(bit(last.main)) + ",@adw=" + QuotedStr(last.adw) +
+            sql += "exec SYS_DW @t=" + QuotedStr(bitText(last.main)) + ",@adw=" + QuotedStr(last.adw) +
                    ",@tm=" + QuotedStr(storedBarcode(last.barcode)) + ",@dw_id=" + QuotedStr(last.unit) +
                    ",@abase=" + unitNumber(last.abase) + ",@cgj=" + unitNumber(last.cgj) +
                    ",@pfj=" + unitNumber(last.pfj) + ",@vipsj=" + unitNumber(last.vipsj) +
@@ -106,7 +105,7 @@ QString unitChangeSql(const QString &number, const DataPacket &delta, bool costS
         case UpdateStatus::Inserted: {
             UnitValues u;
             take(u, delta, row, false);
-            sql += insertStatement("d1801dw", {{"t", bit(u.main)},
+            sql += insertStatement("d1801dw", {{"t", bitText(u.main)},
                                                {"wl_id", QuotedStr(number)},
                                                {"dw_id", QuotedStr(u.unit)},
                                                {"tm", QuotedStr(storedBarcode(u.barcode))},

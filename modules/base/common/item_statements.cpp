@@ -9,9 +9,9 @@ using tovix::sqltext::insertSelectStatement;
 using tovix::sqltext::insertStatement;
 using tovix::sqltext::updateStatement;
 
-namespace {
+QString bitText(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
 
-QString bit(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
+namespace {
 
 ItemColumns joined(ItemColumns row, const ItemColumns &more)
 {
@@ -23,7 +23,7 @@ ItemColumns joined(ItemColumns row, const ItemColumns &more)
 ItemColumns itemColumns(const ItemCardValues &item, const QString &userId)
 {
     return {{"WL_NAME", QuotedStr(item.name)},    {"WL_GG", QuotedStr(item.spec)},
-            {"WL_YS", bit(item.valid)},           {"CHECK_KC", bit(item.negativeAllowed)},
+            {"WL_YS", bitText(item.valid)},           {"CHECK_KC", bitText(item.negativeAllowed)},
             {"CLASS_ID", QuotedStr(item.category)}, {"NOTE", QuotedStr(item.note)},
             {"cd", QuotedStr(item.origin)},        {"PYM", QuotedStr(item.pinyin)},
             {"USER_ID", QuotedStr(userId)}};
@@ -97,10 +97,10 @@ QString mainUnitUpdateSql(const ItemCardValues &item, bool costShown, const Item
 QString stockRowsSql(const QString &number, const ItemCardValues &item, const ItemSaveContext &ctx)
 {
     if (ctx.mode == QLatin1String("Edit"))
-        return updateStatement("d1802", {{"CHECK_KC", bit(item.negativeAllowed)}}, {"wl_id", number}) + u';';
+        return updateStatement("d1802", {{"CHECK_KC", bitText(item.negativeAllowed)}}, {"wl_id", number}) + u';';
     if (!ctx.oneWarehouse)
         return {};
-    return insertSelectStatement("D1802", {{"WL_ID", number}, {"CHECK_KC", bit(item.negativeAllowed)}, {"CK_ID", "ck_id"}},
+    return insertSelectStatement("D1802", {{"WL_ID", number}, {"CHECK_KC", bitText(item.negativeAllowed)}, {"CK_ID", "ck_id"}},
                                  "from d1007", 1) +
            u';';
 }

@@ -9,6 +9,9 @@
 
 namespace tovix::base {
 
+// A bit column's value: "1" or "0".
+QString bitText(bool b);
+
 // The item and its main unit as a card holds them.
 struct ItemCardValues {
     QString number, name, spec, category, note, origin, pinyin;
