@@ -1,4 +1,4 @@
-include(${CMAKE_CURRENT_LIST_DIR}/TovixPch.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/TovixUnits.cmake)
 
 # tovix_library(name [STATIC] SOURCES ... LIBS ...): a library whose headers are included
 # by their path from the repository root ("platform/text/gbk.h"). Shared by default:
@@ -13,17 +13,16 @@ function(tovix_library name)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
-  tovix_use_pch(${name} lib)
+  tovix_unit_settings(${name} lib)
 endfunction()
 
-# tovix_test(name SOURCES ... LIBS ... [QT] [NO_PCH]): a GoogleTest program registered with CTest.
+# tovix_test(name SOURCES ... LIBS ... [QT]): a GoogleTest program registered with CTest.
 # QT tests get a main that creates a QApplication (the platform comes from QT_QPA_PLATFORM).
-# NO_PCH: a program that does not link Qt, so cannot take the shared header.
 function(tovix_test name)
   if(NOT TOVIX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "QT;NO_PCH" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "QT" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   if(A_QT)
@@ -31,9 +30,7 @@ function(tovix_test name)
   else()
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gmock)
   endif()
-  if(NOT A_NO_PCH)
-    tovix_use_pch(${name} test)
-  endif()
+  tovix_unit_settings(${name} test)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
