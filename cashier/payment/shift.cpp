@@ -19,11 +19,6 @@ namespace {
 const QString kCR = QString(QChar(13));
 const QString kTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-QString num(double v)
-{
-    return basekit::sqlFixed(v, 4).trimmed();
-}
-
 } // namespace
 
 QString shiftName(int classId)
@@ -85,6 +80,7 @@ QString shiftStartSql(const QString &terminal, const QString &billNumber, int cl
 
 QString handOverSql(const HandOverView &v, const QString &nextBill)
 {
+    const auto num = [](double x) { return basekit::sqlFixed(x, 4).trimmed(); };
     QString s = QStringLiteral("INSERT INTO D703(ZD_ID,BNOID,ENOID,CLASSID, USER_ID, BDATE, EDATE, BMONEY, "
                                "EMONEY,sl,num,s1,s2,s3,s4,s5,s6,s7,T) VALUES (")
                 + QuotedStr(v.terminal) + u',' + QuotedStr(v.firstBill) + u',' + QuotedStr(nextBill) + u','
