@@ -61,6 +61,7 @@ SqlType typeOf(const TypeName &n)
     }
     if (s == "DATETIME" || s == "SMALLDATETIME" || s == "DATE" || s == "DATETIME2" || s == "TIME") {
         t.t = T::DateTime;
+        t.size = s == "SMALLDATETIME" ? kSmallDateTime : 0;
         return t;
     }
     if (s == "IMAGE" || s == "VARBINARY" || s == "BINARY" || s == "TIMESTAMP" || s == "ROWVERSION") {
@@ -145,6 +146,7 @@ SqlType typeOfDecl(std::string_view decl)
     }
     if (has("DATE") || has("TIME")) {
         t.t = T::DateTime;
+        t.size = has("SMALLDATETIME") ? kSmallDateTime : 0;
         return t;
     }
     if (has("BIT") || has("BOOL")) {

@@ -16,13 +16,17 @@ enum class T : std::uint8_t { Unknown, Null, Text, Int, Decimal, Float, DateTime
 
 struct SqlType {
     T t = T::Unknown;
-    int size = 0;    // text length, decimal precision, or integer precision (0: int's 10)
+    int size = 0;    // text length, decimal precision, integer precision (0: int's 10), or kSmallDateTime
     int scale = -1;  // decimal scale
     bool money = false; // money / smallmoney (a decimal(19,4) of its own precedence)
     bool unicode = false; // nchar/nvarchar/ntext: size counts characters, not code page bytes
     bool madeOfNumber = false; // a text converted from a number or a date: the same text for the same value
     bool numeric() const { return t == T::Int || t == T::Decimal || t == T::Float || t == T::Bool; }
 };
+
+// SqlType::size of a smalldatetime (a datetime kept to the minute).
+inline constexpr int kSmallDateTime = 1;
+inline bool isSmallDateTime(const SqlType &t) { return t.t == T::DateTime && t.size == kSmallDateTime; }
 
 // Maps a written type name to its catalogue type.
 SqlType typeOf(const TypeName &name);

@@ -333,9 +333,12 @@ Value assignValue(Value v, const SqlType &t)
         } else {
             return v;
         }
+        const std::int64_t rounded = isSmallDateTime(t) ? datetime::roundToMinute(*ms) : datetime::roundToTicks(*ms);
+        if (!datetime::inRange(rounded))
+            raise(std::string(messages::kDateOverflow));
         Value r;
         r.type = SQLITE_TEXT;
-        r.s = datetime::format(*ms);
+        r.s = datetime::format(rounded);
         return r;
     }
     default:

@@ -709,6 +709,10 @@ SqlType emitConvert(ExprWriter &w, Expr *e, std::string &o)
             o.insert(s, "tsql_datetime(");
             o += ')';
         }
+        if (isSmallDateTime(target) && !isSmallDateTime(t)) {
+            o.insert(s, "tsql_datetime(");
+            o += ", 1)";
+        }
         return target;
     }
     default: {

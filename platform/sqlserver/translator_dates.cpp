@@ -1,7 +1,7 @@
 // Dates: datetime literals and operands.
 #include "platform/sqlserver/translator_internal.h"
 
-#include <cstdio>
+#include "platform/sqlserver/runtime/datetime.h"
 
 namespace tovix::sql::detail {
 
@@ -116,9 +116,11 @@ std::string normaliseDateLiteral(std::string_view text)
     int dim = mdays[m - 1] + (m == 2 && leap ? 1 : 0);
     if (d > dim || hh > 23 || mi > 59 || ss > 59)
         return {};
-    char buf[48]; // room for any int the format can print
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", y, m, d, hh, mi, ss, ms);
-    return buf;
+    // a datetime keeps 1/300 second: '… 23:59:59.999' is the next day
+    const std::int64_t value = datetime::roundToTicks(datetime::toMs({y, m, d, hh, mi, ss, ms}));
+    if (!datetime::inRange(value))
+        return {};
+    return datetime::format(value);
 }
 
 // Replaces o[start..] by a normalised datetime literal when e is a text literal.

@@ -141,7 +141,8 @@ void Translator::translateInsert(Stmt *s, std::vector<Node> &out)
     bool wrap = false;
     if (cols.size() == names.size())
         for (size_t i = 0; i < types.size(); ++i)
-            if ((types[i].t == T::DateTime && cols[i].type.t != T::DateTime) || mayNotFit(cols[i].type, types[i])
+            if ((types[i].t == T::DateTime && cols[i].type.t != T::DateTime)
+                || (isSmallDateTime(types[i]) && !isSmallDateTime(cols[i].type)) || mayNotFit(cols[i].type, types[i])
                 || (types[i].t == T::Decimal
                     && !(cols[i].type.t == T::Int
                          || (cols[i].type.t == T::Decimal && cols[i].type.scale >= 0

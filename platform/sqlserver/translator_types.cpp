@@ -124,6 +124,13 @@ void Translator::wrapWrite(std::string &o, size_t start, SqlType from, Expr *e, 
         return;
     switch (to.t) {
     case T::DateTime:
+        if (isSmallDateTime(to)) {
+            if (!isSmallDateTime(from) && from.t != T::Null) {
+                o.insert(start, "tsql_datetime(");
+                o += ", 1)";
+            }
+            return;
+        }
         if (u && u->kind == EK::String) {
             normaliseDateOperand(o, start, e, from);
         } else if (from.t != T::DateTime && from.t != T::Null) {
@@ -235,7 +242,7 @@ std::string Translator::declForType(const SqlType &t)
     case T::Float:
         return "FLOAT";
     case T::DateTime:
-        return "DATETIME TEXT";
+        return isSmallDateTime(t) ? "SMALLDATETIME TEXT" : "DATETIME TEXT";
     case T::Blob:
         return "BLOB";
     default:

@@ -189,6 +189,20 @@ Parts fromMs(std::int64_t ms)
 
 bool inRange(std::int64_t ms) { return ms >= kMinMs && ms <= kMaxMs; }
 
+std::int64_t roundToTicks(std::int64_t ms)
+{
+    const std::int64_t second = floorDiv(ms, 1000);
+    const std::int64_t ticks = ((ms - second * 1000) * 3 + 5) / 10; // 300 a second, half up
+    return second * 1000 + (ticks * 20 + 3) / 6;                    // ticks back to ms, to the nearest
+}
+
+std::int64_t roundToMinute(std::int64_t ms)
+{
+    const std::int64_t ticks = roundToTicks(ms);
+    const std::int64_t minute = floorDiv(ticks, 60000);
+    return (minute + (ticks - minute * 60000 >= 30000 ? 1 : 0)) * 60000;
+}
+
 std::optional<std::int64_t> parse(std::string_view s)
 {
     size_t pos = 0, end = s.size();
@@ -263,7 +277,10 @@ std::optional<std::int64_t> fromDays(double days)
     const double ms = std::round(days * double(kMsPerDay));
     if (ms < double(kMinMs) || ms > double(kMaxMs))
         return std::nullopt;
-    return std::int64_t(ms);
+    const std::int64_t rounded = roundToTicks(std::int64_t(ms));
+    if (!inRange(rounded))
+        return std::nullopt;
+    return rounded;
 }
 
 void formatTo(std::int64_t ms, char *out)
@@ -407,6 +424,7 @@ std::optional<std::int64_t> add(Unit unit, std::int64_t n, std::int64_t ms)
         result = ms + n;
         break;
     }
+    result = roundToTicks(result);
     if (!inRange(result))
         return std::nullopt;
     return result;

@@ -151,20 +151,29 @@ void fnGetdate(sqlite3_context *ctx, int, sqlite3_value **)
     const QDate d = now.date();
     const QTime t = now.time();
     const dt::Parts p{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()};
-    resultDateTime(ctx, dt::toMs(p));
+    resultDateTime(ctx, dt::roundToTicks(dt::toMs(p)));
 }
 
-void fnDatetime(sqlite3_context *ctx, int, sqlite3_value **argv)
+// tsql_datetime(x [, minutes]): x converted to datetime (1/300 second), or
+// with a nonzero second argument to smalldatetime (to the minute).
+void fnDatetime(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+    const bool minutes = argc > 1 && sqlite3_value_int(argv[1]) != 0;
+    if (!minutes && sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
         const std::string_view s = textOf(argv[0]);
-        if (isCanonical(s) && dt::parse(s)) // valid as it stands
+        const int msec = isCanonical(s) ? digits(s, 20, 3) : -1;
+        if (msec >= 0 && dt::roundToTicks(msec) == msec && dt::parse(s)) // valid as it stands
             return sqlite3_result_value(ctx, argv[0]);
     }
-    if (const auto ms = toDateTime(ctx, argv[0]))
-        resultDateTime(ctx, *ms);
+    const auto ms = toDateTime(ctx, argv[0]);
+    if (!ms)
+        return;
+    const std::int64_t rounded = minutes ? dt::roundToMinute(*ms) : dt::roundToTicks(*ms);
+    if (!dt::inRange(rounded))
+        return resultError(ctx, messages::kDateOverflow);
+    resultDateTime(ctx, rounded);
 }
 
 // The date part of DATEADD/DATEDIFF, cached per statement (it is a literal).
@@ -204,7 +213,7 @@ void fnDateadd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     const auto base = toDateTime(ctx, argv[2]);
     if (!base)
         return;
-    const auto result = dt::add(*unit, n, *base);
+    const auto result = dt::add(*unit, n, dt::roundToTicks(*base));
     if (!result)
         return resultError(ctx, messages::kDateOverflow);
     resultDateTime(ctx, *result);
@@ -962,6 +971,7 @@ int install(sqlite3 *db, std::shared_ptr<const Clock> clock)
     };
     static const Fn functions[] = {
         {"tsql_datetime", 1, fnDatetime},
+        {"tsql_datetime", 2, fnDatetime},
         {"tsql_fit", 2, fnFit<false>},
         {"tsql_nfit", 2, fnFit<true>},
         {"tsql_dateadd", 3, fnDateadd},

@@ -94,6 +94,40 @@ const Case kDates[] = {
      "select year(CK_END_DATE), month(CK_END_DATE), convert(char(10),CK_END_DATE,20) from sys_co",
      Rows{{"2024", "3", "2024-03-05"}}},
     {"BadDateRefused", "update sys_co set CK_END_DATE='2024-13-45'", std::nullopt, "日期"},
+    // datetime keeps 1/300 second, smalldatetime the minute
+    {"DayBoundTakesTheNextMidnight",
+     "select noid from d712 where bdate >= '2024-03-31' and bdate <= '2024-03-31 23:59:59.999' order by noid",
+     Rows{{"10510000002"}, {"10510000003"}}},
+    {"DayBoundOfTheLastTick",
+     "select noid from d712 where bdate between '2024-03-31' and '2024-03-31 23:59:59.997' order by noid",
+     Rows{{"10510000002"}}},
+    {"MillisecondsRoundToTicks",
+     "select datepart(ms, convert(datetime, '2024-03-01 10:00:00.001')), datepart(ms, cast('2024-03-01 "
+     "10:00:00.002' as datetime)), datepart(ms, convert(datetime, '2024-03-01 10:00:00.005')), datepart(ms, "
+     "convert(datetime, '2024-03-01 10:00:00.994')), datepart(ms, convert(datetime, '2024-03-01 10:00:00.998'))",
+     Rows{{"0", "3", "7", "993", "997"}}},
+    {"NearlyMidnightIsTheNextDay",
+     "select convert(char(19), convert(datetime, '2024-03-31 23:59:59.999'), 120), convert(char(10), "
+     "dateadd(ms, -1, '2024-04-01'), 120), datepart(ms, dateadd(ms, -2, '2024-04-01'))",
+     Rows{{"2024-04-01 00:00:00", "2024-04-01", "997"}}},
+    {"WrittenValueRounds", "update sys_co set CK_END_DATE='2024-03-31 23:59:59.999'", std::nullopt, nullptr,
+     "select convert(char(19), CK_END_DATE, 120), datepart(ms, CK_END_DATE) from sys_co",
+     Rows{{"2024-04-01 00:00:00", "0"}}},
+    {"ValueOfAnExpressionRounds",
+     "update sys_co set CK_END_DATE = '2024-03-31 23:59:59.99' + substring('89', 2, 1)", std::nullopt, nullptr,
+     "select convert(char(19), CK_END_DATE, 120) from sys_co", Rows{{"2024-04-01 00:00:00"}}},
+    {"VariableRounds",
+     "declare @d datetime set @d = '2024-03-01 10:00:00.998' select datepart(ms, @d), datepart(ms, dateadd(ms, 2, @d))",
+     Rows{{"997", "0"}}},
+    {"SmallDatetimeToTheMinute",
+     "declare @a smalldatetime, @b smalldatetime set @a = '2024-03-01 10:20:29.998' set @b = '2024-03-01 "
+     "10:20:29.999' select convert(char(19), @a, 120), convert(char(19), @b, 120), convert(char(19), "
+     "convert(smalldatetime, '2024-03-31 23:59:30'), 120)",
+     Rows{{"2024-03-01 10:20:00", "2024-03-01 10:21:00", "2024-04-01 00:00:00"}}},
+    {"SmallDatetimeColumnToTheMinute",
+     "create table #s (d smalldatetime) insert into #s values ('2024-03-01 10:20:45') insert into #s select bdate "
+     "from d712 where noid = '10510000002' select convert(char(19), d, 120) from #s order by d",
+     Rows{{"2024-03-01 10:21:00"}, {"2024-04-01 00:00:00"}}},
 };
 INSTANTIATE_TEST_SUITE_P(Dates, EngineCases, ::testing::ValuesIn(kDates), caseName);
 
