@@ -126,8 +126,11 @@ std::string mapError(const SqliteFailure &failure, const TableLookup &lookup)
         return "无法对 视图 '" + stripSchema(afterColon()) + "' 执行删除，因为它不存在，或者您没有所需的权限。";
     if (startsWith("sub-select returns") || startsWith("row value misused"))
         return "子查询返回的值不止一个。";
-    if (startsWith("table ") && msg.find(" has ") != std::string::npos && msg.find(" columns but ") != std::string::npos)
-        return "插入错误: 列名或所提供值的数目与表定义不匹配。";
+    // a wrong number of values, as older ("table t has 4 columns but 2 values …") and newer SQLite word it
+    if ((startsWith("table ") && msg.find(" has ") != std::string::npos && msg.find(" columns but ") != std::string::npos)
+        || (msg.find(" values for ") != std::string::npos && msg.size() > 8
+            && msg.compare(msg.size() - 8, 8, " columns") == 0))
+        return kColumnCountText;
     return msg;
 }
 
@@ -192,7 +195,7 @@ int errorNumberOfText(std::string_view text)
         {"无法打开备份设备 '", true, 3201},
         {"不能备份到正在使用的数据库文件 '", true, 3201},
         {"备份数据库失败: ", true, 3013},
-        {"插入错误: 列名或所提供值的数目与表定义不匹配。", true, 213},
+        {kColumnCountText, true, 213},
         // procedures and their calls
         {"过程或函数 '", true, 201},
         {"为过程或函数 ", true, 8144},
@@ -221,6 +224,11 @@ int errorNumberOfText(std::string_view text)
         {"' 的 IDENTITY_INSERT 已经为 ON。", false, 8107},
         // statements
         {"聚合不应出现在 UPDATE 语句的集合列表中。", true, 157},
+        {kOrderWithoutTopText, true, 1033},
+        {"选择列表中的列 '", true, 8120},
+        {"HAVING 子句中的列 '", true, 8121},
+        {"ORDER BY 子句中的列 \"", true, 8127},
+        {"从数据类型 ", true, 8114},
         {"INSERT 语句中列的数目大于 VALUES 子句", true, 109},
         {"INSERT 语句中列的数目小于 VALUES 子句", true, 110},
         {"INSERT 语句的选择列表包含的项少于插入列表中的项。", true, 120},

@@ -59,6 +59,35 @@ inline std::string identityInsertElsewhereText(const std::string &current, const
 {
     return "表 '" + current + "' 的 IDENTITY_INSERT 已经为 ON。无法对表 '" + table + "' 执行 SET 操作。";
 }
+// A positional INSERT whose values or result columns are not one for each
+// column of the table (msg 213).
+inline constexpr const char *kColumnCountText = "列名或所提供值的数目与表定义不匹配。";
+// ORDER BY in a derived table, a subquery or a view without TOP or OFFSET
+// (msg 1033).
+inline constexpr const char *kOrderWithoutTopText =
+    "除非另外还指定了 TOP、OFFSET 或 FOR XML，否则，ORDER BY 子句在视图、内联函数、派生表、子查询和公用表表达式中无效。";
+// Where a grouped query names a column that is neither grouped nor inside an
+// aggregate: its select list (msg 8120), HAVING (8121) or ORDER BY (8127).
+enum class GroupedClause { SelectList, Having, OrderBy };
+inline std::string notGroupedText(GroupedClause clause, const std::string &column)
+{
+    const char *const tail = " 无效，因为该列没有包含在聚合函数或 GROUP BY 子句中。";
+    switch (clause) {
+    case GroupedClause::SelectList:
+        return "选择列表中的列 '" + column + "'" + tail;
+    case GroupedClause::Having:
+        return "HAVING 子句中的列 '" + column + "'" + tail;
+    case GroupedClause::OrderBy:
+        break;
+    }
+    return "ORDER BY 子句中的列 \"" + column + "\"" + tail;
+}
+// A value a procedure's parameter cannot take, such as an impossible date for
+// a datetime (msg 8114); `type` as SQL Server names it (datetime, int, numeric).
+inline std::string parameterConversionText(const std::string &from, const std::string &type)
+{
+    return "从数据类型 " + from + " 转换为 " + type + " 时出错。";
+}
 // RETURN with a value outside a procedure (msg 178).
 inline constexpr const char *kReturnValueText = "不能在此上下文中使用带有返回值的 RETURN 语句。";
 

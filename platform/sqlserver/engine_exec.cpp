@@ -516,7 +516,7 @@ void SessionImpl::runInsertExec(const Node &n, Frame &frame, int depth)
         if (rs.rows.empty())
             continue;
         if (rs.columns.size() != n.names.size())
-            raise("插入错误: 列名或所提供值的数目与表定义不匹配。");
+            raise(kColumnCountText);
         for (const auto &row : rs.rows) {
             for (size_t k = 0; k < row.size(); ++k)
                 frame.vars["@\x05" + std::to_string(k)] = Value::fromVariant(row[k]);

@@ -426,7 +426,9 @@ private:
     };
 
     void execProcedure(const Node &n, Frame &frame, ResultSlot &slot, int depth);
-    static Value convertParam(const Value &v, const TypeName &type) { return assignValue(v, variableType(type)); }
+    // A value passed to a parameter, converted as an assignment; text the
+    // type cannot take is SQL Server's parameter conversion error (msg 8114).
+    static Value convertParam(const Value &v, const TypeName &type);
 
     // ---- backup ----------------------------------------------------------------------
     QStringList backupFolders();

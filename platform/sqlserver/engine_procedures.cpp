@@ -18,6 +18,20 @@ std::map<std::string, NativeProcedure> &nativeProcedures()
     return m;
 }
 
+Value SessionImpl::convertParam(const Value &v, const TypeName &type)
+{
+    const SqlType t = variableType(type);
+    if (v.type != SQLITE_TEXT || t.t == T::Text)
+        return assignValue(v, t);
+    try {
+        return assignValue(v, t);
+    } catch (const SqlError &) {
+        const bool decimal = type.name == "DECIMAL" || type.name == "DEC";
+        const std::string name = decimal ? "numeric" : type.name == "INTEGER" ? "int" : lower(type.name);
+        raise(parameterConversionText("varchar", name));
+    }
+}
+
 void SessionImpl::execProcedure(const Node &n, Frame &frame, ResultSlot &slot, int depth)
 {
     if (depth >= 32)

@@ -92,6 +92,7 @@ void DatabaseImpl::loadCatalog(sqlite3 *db)
         std::string ddl = reinterpret_cast<const char *>(sqlite3_column_text(st, 2));
         TranslateInput in;
         in.catalog = cat.get();
+        in.stored = true;
         TranslateError err;
         auto prog = translate(ddl, in, err);
         if (!prog) {

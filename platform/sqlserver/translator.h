@@ -141,6 +141,14 @@ struct TranslateInput {
     // the text's literals (shapeOf): literals in expressions become
     // parameters (Program::lifts); null: literals are written into the SQL
     const std::vector<Literal> *literals = nullptr;
+    // a definition read back from the database: what was refused when it
+    // was created (ORDER BY without TOP, grouping, a procedure's columns) is
+    // not asked again
+    bool stored = false;
+    // a procedure's body checked when it is created: a column that a table
+    // of the catalogue lacks fails (msg 207); tables that do not exist yet
+    // are left to run time
+    bool bindCheck = false;
 };
 
 struct TranslateError {

@@ -146,7 +146,10 @@ SqlType Translator::resolveColumn(Expr *e, Scope *sc, std::string &o)
                         quoteIdent(o, src.alias);
                         o += '.';
                         quoteIdent(o, e->text);
-                        return columnType(src, e->text);
+                        SqlType t;
+                        if (!findColumn(src, e->text, t) && in_.bindCheck && src.known())
+                            fail("列名 '" + e->text + "' 无效。");
+                        return t;
                     }
                 }
             }
@@ -176,6 +179,15 @@ SqlType Translator::resolveColumn(Expr *e, Scope *sc, std::string &o)
     if (iequals(e->text, "CURRENT_TIMESTAMP")) {
         o += "tsql_getdate()";
         return {T::DateTime};
+    }
+    if (in_.bindCheck) {
+        // no table of the statement has it, and every one is known
+        bool allKnown = true;
+        for (Scope *s = sc; s; s = s->parent)
+            for (const Source &src : s->sources)
+                allKnown = allKnown && src.known();
+        if (allKnown)
+            fail("列名 '" + e->text + "' 无效。");
     }
     quoteIdent(o, e->text);
     return {};

@@ -1,4 +1,5 @@
 // DDL: CREATE TABLE / VIEW / PROCEDURE and DROP.
+#include "platform/sqlserver/engine_errors.h"
 #include "platform/sqlserver/translator_internal.h"
 
 namespace tovix::sql::detail {
@@ -137,6 +138,7 @@ void Translator::translateCreateTable(TableDef *def, Stmt *s, std::vector<Node> 
 void Translator::translateCreateView(Stmt *s, std::vector<Node> &out)
 {
     NoLift noLift(noLift_);
+    refuseOrderWithoutTop(s->select);
     SqlStep st;
     step_ = &st;
     std::vector<OutCol> cols;
@@ -201,12 +203,24 @@ void Translator::translateCreateProc(Stmt *s, std::vector<Node> &out)
     }
     proc->body = s->bodyText;
     proc->ddl = s->sourceText;
-    // check the body translates with its parameters declared
-    {
-        TranslateInput in2 = in_;
+    if (!in_.stored) {
+        // the columns of the tables that exist now are bound now, as SQL
+        // Server's deferred name resolution leaves only missing tables to
+        // run time: a column such a table lacks refuses the procedure, and
+        // so do the refusals of binding (grouping, ORDER BY without TOP)
+        TranslateInput body;
+        body.catalog = in_.catalog;
+        body.overlay = in_.overlay;
         for (const auto &pp : proc->params)
-            in2.variables.push_back({"@" + pp.name, typeOf(pp.type)});
-        (void)in2;
+            body.variables.push_back({"@" + pp.name, variableType(pp.type)});
+        body.procedure = true;
+        body.bindCheck = true;
+        TranslateError err;
+        if (!translate(s->bodyText, body, err)) {
+            const int number = errorNumberOfText(err.message);
+            if (number == 207 || number == 1033 || number == 8120 || number == 8121 || number == 8127)
+                fail(err.message);
+        }
     }
     Node n;
     n.kind = Node::CreateProc;

@@ -1,4 +1,5 @@
 // INSERT, UPDATE and DELETE.
+#include "platform/sqlserver/engine_errors.h"
 #include "platform/sqlserver/translator_internal.h"
 
 namespace tovix::sql::detail {
@@ -72,11 +73,15 @@ void Translator::translateInsert(Stmt *s, std::vector<Node> &out)
             for (size_t i = 0; i < s->values[0].size() && i < keep.size(); ++i)
                 if (!s->values[0][i])
                     keep[i] = false;
-        for (auto &row : s->values)
-            if (!names.empty() && row.size() != names.size())
-                fail(row.size() > names.size()
-                         ? "INSERT 语句中列的数目小于 VALUES 子句中指定的值的数目。VALUES 子句中值的数目必须与 INSERT 语句中指定的列的数目匹配。"
-                         : "INSERT 语句中列的数目大于 VALUES 子句中指定的值的数目。VALUES 子句中值的数目必须与 INSERT 语句中指定的列的数目匹配。");
+        for (auto &row : s->values) {
+            if (names.empty() || row.size() == names.size())
+                continue;
+            if (s->columns.empty())
+                fail(kColumnCountText);
+            fail(row.size() > names.size()
+                     ? "INSERT 语句中列的数目小于 VALUES 子句中指定的值的数目。VALUES 子句中值的数目必须与 INSERT 语句中指定的列的数目匹配。"
+                     : "INSERT 语句中列的数目大于 VALUES 子句中指定的值的数目。VALUES 子句中值的数目必须与 INSERT 语句中指定的列的数目匹配。");
+        }
         if (!names.empty()) {
             st.sql += " (";
             bool firstCol = true;
@@ -134,6 +139,8 @@ void Translator::translateInsert(Stmt *s, std::vector<Node> &out)
             for (auto &it : c->items)
                 if (it.expr->kind == EK::Star)
                     hasStar = true;
+        if (!hasStar && s->columns.empty())
+            fail(kColumnCountText);
         if (!hasStar)
             fail(std::string("INSERT 语句的选择列表包含的项") + (cols.size() < names.size() ? "少于" : "多于")
                  + "插入列表中的项。SELECT 语句中值的数目必须与 INSERT 语句中列的数目匹配。");

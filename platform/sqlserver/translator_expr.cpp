@@ -134,6 +134,7 @@ SqlType Translator::emitExpr(Expr *e, Scope *sc, std::string &o)
         return {T::Bool};
     }
     case EK::InSelect: {
+        refuseOrderWithoutTop(e->sub);
         o += '(';
         emitCollated(e->args[0], sc, o);
         o += e->neg ? " NOT IN (" : " IN (";
@@ -143,6 +144,7 @@ SqlType Translator::emitExpr(Expr *e, Scope *sc, std::string &o)
         return {T::Bool};
     }
     case EK::Exists: {
+        refuseOrderWithoutTop(e->sub);
         o += e->neg ? "(NOT EXISTS (" : "(EXISTS (";
         std::vector<OutCol> cols;
         emitSelect(e->sub, sc, o, cols);
@@ -152,6 +154,7 @@ SqlType Translator::emitExpr(Expr *e, Scope *sc, std::string &o)
     case EK::Subquery: {
         // SQL Server fails a scalar subquery that gives a second row; SQLite
         // takes the first. One that gives one row at most runs as it is.
+        refuseOrderWithoutTop(e->sub);
         const bool check = !givesOneRow(e->sub);
         o += check ? "(SELECT tsql_single(\"v\") FROM (SELECT NULL AS \"v\" WHERE 0 UNION ALL SELECT * FROM (" : "(";
         std::vector<OutCol> cols;
@@ -320,7 +323,12 @@ SqlType Translator::emitBinary(Expr *e, Scope *sc, std::string &o)
         return {};
     }
     if (op == "%") {
-        if ((lt.t == T::Int || lt.t == T::Bool) && (rt.t == T::Int || rt.t == T::Bool))
+        // SQLite's % gives NULL for a zero divisor: only a divisor written as
+        // a nonzero number stays with it
+        Expr *divisor = unparen(e->args[1]);
+        if ((lt.t == T::Int || lt.t == T::Bool) && (rt.t == T::Int || rt.t == T::Bool) && divisor->kind == EK::Number
+            && divisor->text.find_first_not_of('0') != std::string::npos
+            && o.compare(rs, o.size() - 1 - rs, divisor->text) == 0)
             return {T::Int};
         // SQLite's % works on integers only
         o.replace(le, mid.size(), ", ");

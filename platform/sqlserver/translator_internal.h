@@ -77,7 +77,8 @@ struct Source {
     std::string tableName;      // real table name when a table
     const CatTable *table = nullptr;
     const std::vector<OutCol> *derived = nullptr;
-    bool known() const { return table || derived; }
+    bool partial = false;       // a derived table of which some columns are unknown
+    bool known() const { return table || (derived && !partial); }
 };
 
 struct Scope {
@@ -232,6 +233,11 @@ private:
     void translateCreateView(Stmt *s, std::vector<Node> &out);
     void translateCreateProc(Stmt *s, std::vector<Node> &out);
     void translateDrop(Stmt *s, std::vector<Node> &out);
+
+    // translator_groups.cpp: what a grouped query may name; ORDER BY that needs TOP
+    void checkGrouping(const SelectCore *c, const Scope &sc, const std::vector<OrderItem> *orderBy,
+                       const std::vector<OutCol> &cols);
+    void refuseOrderWithoutTop(const Select *s);
 };
 
 } // namespace tovix::sql::detail

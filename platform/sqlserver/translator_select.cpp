@@ -25,7 +25,7 @@ void Translator::emitTableRef(TableRef *t, Scope &sc, std::string &o)
         const CatTable *tab = lookupTable(t->name);
         if (!tab && !t->name.empty() && t->name[0] == '@')
             fail("必须声明表变量 \"" + t->name + "\"。");
-        if (!tab && !t->name.empty() && t->name[0] == '#')
+        if (!tab && !t->name.empty() && t->name[0] == '#' && !in_.bindCheck) // a caller's, when checked
             fail("对象名 '" + t->name + "' 无效。");
         quoteIdent(o, sqlName(t->name));
         Source src;
@@ -42,10 +42,11 @@ void Translator::emitTableRef(TableRef *t, Scope &sc, std::string &o)
         return;
     }
     case TableRef::Derived: {
+        refuseOrderWithoutTop(t->sub);
         o += '(';
         auto &cols = derivedStore_.emplace_back();
         std::string body;
-        emitSelect(t->sub, sc.parent, body, cols);
+        const bool known = emitSelect(t->sub, sc.parent, body, cols);
         if (!t->columnNames.empty()) {
             // the column list names the columns: a first member without rows
             // gives the compound its names (and text its collation)
@@ -67,6 +68,7 @@ void Translator::emitTableRef(TableRef *t, Scope &sc, std::string &o)
         o += ')';
         Source src;
         src.derived = &cols;
+        src.partial = !known;
         if (!t->alias.empty()) {
             o += " AS ";
             quoteIdent(o, t->alias);
@@ -243,6 +245,7 @@ void Translator::emitCore(SelectCore *c, Scope *parent, std::string &o, std::vec
         o += " HAVING ";
         emitExpr(c->having, &sc, o);
     }
+    checkGrouping(c, sc, orderBy, cols);
     if (orderBy && !orderBy->empty()) {
         sc.aliases = &cols;
         emitOrderBy(*orderBy, &sc, o, false, cols);
@@ -352,7 +355,7 @@ void Translator::translateSelect(Stmt *s, std::vector<Node> &out)
         step_ = &insert;
         std::vector<OutCol> cols;
         std::string body;
-        emitSelect(sel, nullptr, body, cols);
+        const bool known = emitSelect(sel, nullptr, body, cols);
         step_ = nullptr;
         auto tab = std::make_shared<CatTable>();
         tab->name = into;
@@ -391,7 +394,8 @@ void Translator::translateSelect(Stmt *s, std::vector<Node> &out)
         n.steps.push_back(std::move(insert));
         n.table = tab;
         n.name = into;
-        batchTables_[upper(into)] = tab;
+        // a table of columns not all known is left to run time when checked
+        batchTables_[upper(into)] = known || !in_.bindCheck ? tab : nullptr;
         out.push_back(std::move(n));
         return;
     }

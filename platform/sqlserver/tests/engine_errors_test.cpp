@@ -72,7 +72,9 @@ const ErrorCase kCases[] = {
      false, "子查询返回的值不止一个。"},
     {"512 row value misused", SQLITE_ERROR, "row value misused", nullptr, false, "子查询返回的值不止一个。"},
     {"213 column count", SQLITE_ERROR, "table D712 has 3 columns but 2 values were supplied", nullptr, false,
-     "插入错误: 列名或所提供值的数目与表定义不匹配。"},
+     "列名或所提供值的数目与表定义不匹配。"},
+    {"213 column count as newer SQLite words it", SQLITE_ERROR, "2 values for 4 columns", nullptr, false,
+     "列名或所提供值的数目与表定义不匹配。"},
     {"other texts as they are", SQLITE_ERROR, "too many terms in compound SELECT", nullptr, false,
      "too many terms in compound SELECT"},
 };

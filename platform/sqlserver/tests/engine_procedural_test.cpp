@@ -130,7 +130,7 @@ const Case kGlobals[] = {
      "k varchar(10)) INSERT INTO @t (k) EXEC(@sql) SELECT id, k FROM @t ORDER BY k",
      Rows{{"1", "01"}, {"2", "02"}}},
     {"InsertExecWrongColumnCount", "DECLARE @t TABLE (k varchar(10)) INSERT INTO @t EXEC P_LIST", std::nullopt,
-     "插入错误: 列名或所提供值的数目与表定义不匹配。", nullptr, {}, {kList}},
+     "列名或所提供值的数目与表定义不匹配。", nullptr, {}, {kList}},
     {"ExecTextSeesTheCallersTempTables",
      "CREATE TABLE #x (a int) INSERT INTO #x VALUES (5) EXEC('UPDATE #x SET a = a + 1') SELECT a FROM #x",
      Rows{{"6"}}},

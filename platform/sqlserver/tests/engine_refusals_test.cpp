@@ -1,5 +1,6 @@
 // Statements SQL Server refuses: each refused with SQL Server's number and
-// text, the number being what travels with the error to the client.
+// text, the number being what travels with the error to the client; and
+// beside the rules, what they still let through.
 #include "platform/sqlserver/tests/engine_fixture.h"
 
 using namespace tovix::sql;
@@ -20,7 +21,10 @@ std::ostream &operator<<(std::ostream &os, const Refusal &c) { return os << c.na
 const char *const kSum = "CREATE PROCEDURE P_SUM @a int, @b int = 5, @s int OUTPUT AS SET @s = @a + @b";
 const char *const kOpens = "CREATE PROCEDURE P_OPENS AS BEGIN TRAN";
 const char *const kCloses = "CREATE PROCEDURE P_CLOSES AS COMMIT";
+const char *const kDay = "CREATE PROCEDURE P_DAY @d datetime, @n int = 0 AS SELECT @d, @n";
 #define TEMP "CREATE TABLE #t (id int identity(1,1), v varchar(5)) "
+const char *const kOrderWithoutTop =
+    "除非另外还指定了 TOP、OFFSET 或 FOR XML，否则，ORDER BY 子句在视图、内联函数、派生表、子查询和公用表表达式中无效。";
 
 const Refusal kRefusals[] = {
     // procedures and their calls
@@ -87,6 +91,77 @@ const Refusal kRefusals[] = {
      "'s' 包含的列少于列列表中指定的列。"},
     {"StarWithoutTable", "SELECT *", 263, "必须指定要从中选择的表。"},
     {"UnknownTable", "SELECT * FROM d9999", 208, "对象名 'd9999' 无效。"},
+    {"PositionalInsertWithTooFewValues", "INSERT INTO d1007 VALUES ('09', 'x')", 213,
+     "列名或所提供值的数目与表定义不匹配。"},
+    {"PositionalInsertWithTooManyValues", "INSERT INTO d1003 VALUES ('09', 'x', 'y')", 213,
+     "列名或所提供值的数目与表定义不匹配。"},
+    {"PositionalInsertSelectWithTooFewColumns", "INSERT INTO d1007 SELECT ck_id, ck_name FROM d1007", 213,
+     "列名或所提供值的数目与表定义不匹配。"},
+    {"PositionalInsertOfStarWithTooFewColumns", "INSERT INTO d1007 SELECT * FROM d1003", 213,
+     "列名或所提供值的数目与表定义不匹配。"},
+    // grouped queries
+    {"UngroupedColumnInSelectList", "SELECT wl_id, wl_name FROM d1801 GROUP BY wl_id", 8120,
+     "选择列表中的列 'd1801.WL_NAME' 无效，因为该列没有包含在聚合函数或 GROUP BY 子句中。"},
+    {"PlainColumnBesideAnAggregate", "SELECT COUNT(*), x.ck_name FROM d1007 x", 8120,
+     "选择列表中的列 'x.CK_NAME' 无效，因为该列没有包含在聚合函数或 GROUP BY 子句中。"},
+    {"UngroupedColumnInsideAnExpression", "SELECT class_id, wl_name + '.' FROM d1801 GROUP BY class_id", 8120,
+     "选择列表中的列 'd1801.WL_NAME' 无效，因为该列没有包含在聚合函数或 GROUP BY 子句中。"},
+    {"ColumnOfAGroupedExpression", "SELECT YEAR(bdate), MONTH(bdate) FROM d712 GROUP BY YEAR(bdate)", 8120,
+     "选择列表中的列 'd712.BDATE' 无效，因为该列没有包含在聚合函数或 GROUP BY 子句中。"},
+    {"StarOfAGroupedQuery", "SELECT * FROM d1003 GROUP BY dw_id", 8120,
+     "选择列表中的列 'd1003.DW_NAME' 无效，因为该列没有包含在聚合函数或 GROUP BY 子句中。"},
+    {"UngroupedColumnInHaving", "SELECT class_id FROM d1801 GROUP BY class_id HAVING wl_name > ''", 8121,
+     "HAVING 子句中的列 'd1801.WL_NAME' 无效，因为该列没有包含在聚合函数或 GROUP BY 子句中。"},
+    {"UngroupedColumnInOrderBy", "SELECT class_id, COUNT(*) FROM d1801 GROUP BY class_id ORDER BY wl_name", 8127,
+     "ORDER BY 子句中的列 \"d1801.WL_NAME\" 无效，因为该列没有包含在聚合函数或 GROUP BY 子句中。"},
+    {"UngroupedColumnInADerivedTable", "SELECT * FROM (SELECT ck_id, MAX(oid) AS m FROM d1007) s", 8120,
+     "选择列表中的列 'd1007.CK_ID' 无效，因为该列没有包含在聚合函数或 GROUP BY 子句中。"},
+    // ORDER BY where no TOP picks rows by it
+    {"OrderByInADerivedTable", "SELECT * FROM (SELECT ck_id FROM d1007 ORDER BY ck_id) s", 1033,
+     kOrderWithoutTop},
+    {"OrderByInAnInSubquery", "SELECT ck_id FROM d1007 WHERE ck_id IN (SELECT ck_id FROM d1007 ORDER BY oid)", 1033,
+     kOrderWithoutTop},
+    {"OrderByInAnExists", "IF EXISTS (SELECT ck_id FROM d1007 ORDER BY ck_id) UPDATE d1007 SET oid = 'r'", 1033,
+     kOrderWithoutTop},
+    {"OrderByInAScalarSubquery", "SELECT (SELECT MAX(ck_id) FROM d1007 ORDER BY 1)", 1033,
+     kOrderWithoutTop},
+    {"OrderByInAView", "CREATE VIEW V_ORDERED AS SELECT ck_id FROM d1007 ORDER BY ck_id", 1033,
+     kOrderWithoutTop},
+    {"OrderByOfAUnionInADerivedTable",
+     "SELECT * FROM (SELECT ck_id FROM d1007 UNION SELECT dw_id FROM d1003 ORDER BY 1) s", 1033,
+     kOrderWithoutTop},
+    // a procedure binds the columns of the tables that exist when it is made
+    {"ProcedureNamesAColumnATableLacks", "CREATE PROCEDURE P_BAD AS SELECT ck_id FROM d1007 WHERE nope = 1", 207,
+     "列名 'nope' 无效。"},
+    {"ProcedureNamesAQualifiedColumnATableLacks",
+     "CREATE PROCEDURE P_BAD @k varchar(10) AS UPDATE d1007 SET oid = 'r' FROM d1007 x WHERE x.nope = @k", 207,
+     "列名 'nope' 无效。"},
+    {"ProcedureNamesAColumnInABranch",
+     "CREATE PROCEDURE P_BAD @k int AS IF @k = 1 SELECT ck_id FROM d1007 ELSE SELECT nope FROM d1003", 207,
+     "列名 'nope' 无效。"},
+    {"ProcedureSetsAColumnATableLacks", "CREATE PROCEDURE P_BAD AS UPDATE d1007 SET nope = 1", 207,
+     "列名 'nope' 无效。"},
+    {"ProcedureWithAnUngroupedColumn",
+     "CREATE PROCEDURE P_BAD @k int AS IF @k = 1 SELECT class_id, wl_name FROM d1801 GROUP BY class_id", 8120,
+     "选择列表中的列 'd1801.WL_NAME' 无效，因为该列没有包含在聚合函数或 GROUP BY 子句中。"},
+    {"ProcedureWithOrderByInASubquery",
+     "CREATE PROCEDURE P_BAD AS SELECT * FROM (SELECT ck_id FROM d1007 ORDER BY ck_id) s", 1033, kOrderWithoutTop},
+    {"ProcedureNamesAColumnOfItsOwnTempTable",
+     "CREATE PROCEDURE P_BAD AS CREATE TABLE #w (a int) INSERT INTO #w VALUES (1) SELECT b FROM #w", 207,
+     "列名 'b' 无效。"},
+    // values
+    {"ModuloByZero", "SELECT 7 % 0", 8134, "遇到以零作除数错误。"},
+    {"ModuloByAZeroColumn", "SELECT COUNT(*) FROM d1801 WHERE wl_ys % (wl_ys - 1) = 0", 8134, "遇到以零作除数错误。"},
+    {"ModuloOfDecimalsByZero", "SELECT 7.5 % 0", 8134, "遇到以零作除数错误。"},
+    {"ImpossibleDateForADatetimeParameter", "EXEC P_DAY '2024-02-30'", 8114,
+     "从数据类型 varchar 转换为 datetime 时出错。", {kDay}},
+    {"ImpossibleDateForANamedParameter", "DECLARE @t varchar(20) SET @t = '2023-02-29' EXEC P_DAY @d = @t", 8114,
+     "从数据类型 varchar 转换为 datetime 时出错。", {kDay}},
+    {"ImpossibleDateForAnExecutesqlParameter",
+     "EXEC sp_executesql N'SELECT @d', N'@d datetime', @d = '2024-04-31'", 8114,
+     "从数据类型 varchar 转换为 datetime 时出错。"},
+    {"WordForAnIntParameter", "EXEC P_DAY '2024-02-03', 'x'", 8114, "从数据类型 varchar 转换为 int 时出错。",
+     {kDay}},
     {"UnknownColumn", "SELECT nope FROM d1007", 207, "列名 'nope' 无效。"},
     // functions
     {"UnknownFunction", "SELECT NOPE(1)", 195, "'NOPE' 不是可以识别的 内置函数名称。"},
@@ -113,5 +188,64 @@ TEST_P(Refusals, NumberAndText)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Refusals, ::testing::ValuesIn(kRefusals),
                          [](const ::testing::TestParamInfo<Refusal> &info) { return std::string(info.param.name); });
+
+const char *const kFromMissing = "CREATE PROCEDURE P_LATER AS SELECT a, b FROM T_LATER";
+const char *const kFromCallers = "CREATE PROCEDURE P_CALLERS AS SELECT nope FROM #callers";
+
+const Case kAccepted[] = {
+    // grouped queries name their columns grouped, inside aggregates, or from outside
+    {"GroupedByTheSameColumnOtherwiseWritten",
+     "SELECT D1801.class_id, COUNT(*) FROM d1801 GROUP BY class_id ORDER BY d1801.CLASS_ID",
+     Rows{{"NULL", "1"}, {"01", "1"}, {"02", "1"}}},
+    {"GroupedByAnExpression",
+     "SELECT CONVERT(char(7), bdate, 120) AS m, SUM(s1) FROM d712 GROUP BY CONVERT(char(7), bdate, 120) "
+     "ORDER BY CONVERT(char(7), bdate, 120) DESC",
+     Rows{{"2024-04", "6"}, {"2024-03", "8"}}},
+    {"AnExpressionOfGroupedColumns",
+     "SELECT wl_id + '/' + ISNULL(class_id, '-'), MAX(kc) FROM d1801 GROUP BY wl_id, class_id ORDER BY 1",
+     Rows{{"00/-", "0"}, {"A1/01", "10"}, {"A2/02", "0"}}},
+    {"OrderByAliasAggregateAndPosition",
+     "SELECT ck_id AS k, COUNT(*) AS n FROM d712 GROUP BY ck_id HAVING COUNT(*) > 1 ORDER BY n DESC, k, 2",
+     Rows{{"01", "3"}}},
+    {"OuterColumnInAGroupedSubquery",
+     "SELECT ck_id, (SELECT COUNT(*) FROM d712 WHERE d712.ck_id = d1007.ck_id GROUP BY d712.ck_id) FROM d1007 "
+     "ORDER BY ck_id",
+     Rows{{"01", "3"}, {"02", "NULL"}}},
+    {"AggregatesAndConstants", "DECLARE @v int SET @v = 5 SELECT 'n', COUNT(*) + @v, MAX(ck_id) FROM d1007",
+     Rows{{"n", "7", "02"}}},
+    // ORDER BY where TOP or LIMIT picks the rows
+    {"TopWithOrderByInASubquery",
+     "SELECT ck_id FROM d1007 WHERE ck_id IN (SELECT TOP 1 ck_id FROM d1007 ORDER BY ck_id DESC)", Rows{{"02"}}},
+    {"TopWithOrderByInAView",
+     "CREATE VIEW V_LAST AS SELECT TOP 1 noid FROM d712 ORDER BY noid DESC", std::nullopt, nullptr,
+     "SELECT noid FROM V_LAST", Rows{{"10510000003"}}},
+    {"OrderByOfAnInsertSelect",
+     "CREATE TABLE #o (id int identity(1,1), k varchar(10)) INSERT INTO #o (k) SELECT ck_id FROM d1007 ORDER BY "
+     "ck_id DESC SELECT id, k FROM #o ORDER BY id",
+     Rows{{"1", "02"}, {"2", "01"}}},
+    // a procedure leaves the tables that do not exist yet to run time
+    {"ProcedureOfAMissingTableIsMade", "SELECT 1", Rows{{"1"}}, nullptr, nullptr, {}, {kFromMissing}},
+    {"ProcedureOfAMissingTableFailsWhenRun", "EXEC P_LATER", std::nullopt, "对象名 'T_LATER' 无效。", nullptr, {},
+     {kFromMissing}},
+    {"ProcedureOfATableMadeLater", "CREATE TABLE T_LATER (a int, b int) INSERT INTO T_LATER VALUES (1, 2) EXEC P_LATER",
+     Rows{{"1", "2"}}, nullptr, nullptr, {}, {kFromMissing}},
+    {"ProcedureOfTheCallersTempTable", "CREATE TABLE #callers (nope int) INSERT INTO #callers VALUES (4) EXEC P_CALLERS",
+     Rows{{"4"}}, nullptr, nullptr, {}, {kFromCallers}},
+    {"ProcedureOfKnownColumns",
+     "CREATE PROCEDURE P_FINE @k varchar(10) AS SELECT x.ck_name, (SELECT COUNT(*) FROM d712 WHERE ck_id = x.ck_id) "
+     "FROM d1007 x WHERE x.ck_id = @k ORDER BY ck_name",
+     std::nullopt, nullptr, "EXEC P_FINE '01'", Rows{{"总店", "3"}}},
+    // modulo
+    {"ModuloOfIntegers", "SELECT 7 % 3, -7 % 3, 7 % -3, (wl_ys + 6) % 4 FROM d1801 WHERE wl_id = 'A1'",
+     Rows{{"1", "-1", "1", "3"}}},
+    {"ModuloByAColumn", "SELECT wl_ys % (wl_ys + 1) FROM d1801 WHERE wl_id = 'A1'", Rows{{"1"}}},
+    // positional inserts that give every column
+    {"PositionalInsertOfEveryColumn", "INSERT INTO d1003 VALUES ('09', 'x')", std::nullopt, nullptr,
+     "SELECT dw_name FROM d1003 WHERE dw_id = '09'", Rows{{"x"}}},
+    // a parameter takes what converts
+    {"DateForADatetimeParameter", "EXEC P_DAY '2024-2-29', ' 7 '", Rows{{"2024-02-29 00:00:00", "7"}}, nullptr,
+     nullptr, {}, {kDay}},
+};
+INSTANTIATE_TEST_SUITE_P(Accepted, EngineCases, ::testing::ValuesIn(kAccepted), caseName);
 
 } // namespace

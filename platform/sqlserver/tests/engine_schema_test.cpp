@@ -2,6 +2,8 @@
 // atomic with its history row.
 #include "platform/sqlserver/tests/engine_fixture.h"
 
+#include <sqlite3.h>
+
 using namespace tovix::sql;
 using namespace tovix::sql::enginetest;
 
@@ -16,6 +18,34 @@ TEST(Engine, CatalogueSurvivesReopen)
     f.session = f.db->newSession();
     EXPECT_EQ(f.rows("SELECT MAX(ZD_ID) + 1 AS a FROM D701"), Rows{{"106"}});
     EXPECT_EQ(f.rows("select ck_name from view_ck where user_id='admin'"), Rows{{"总店"}});
+}
+
+// Definitions a database kept from before a refusal was built (ORDER BY
+// without TOP in a view, a procedure naming a column its table lacks) still
+// open; the procedure fails when it runs.
+TEST(Engine, DefinitionsKeptFromBeforeStillOpen)
+{
+    Fixture f;
+    f.session.reset();
+    f.db.reset();
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(f.path.toUtf8().constData(), &raw), SQLITE_OK);
+    const char *const old =
+        "CREATE VIEW V_OLD AS SELECT ck_id FROM D1007 ORDER BY ck_id;"
+        "INSERT INTO tovix_schema (kind, name, ddl) VALUES ('VIEW', 'V_OLD', "
+        "'CREATE VIEW V_OLD AS SELECT ck_id FROM d1007 ORDER BY ck_id');"
+        "INSERT INTO tovix_schema (kind, name, ddl) VALUES ('PROCEDURE', 'P_OLD', "
+        "'CREATE PROCEDURE P_OLD AS SELECT nope FROM d1007');";
+    char *message = nullptr;
+    EXPECT_EQ(sqlite3_exec(raw, old, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(raw);
+    f.db = Database::open(f.path);
+    f.session = f.db->newSession();
+    EXPECT_EQ(f.rows("SELECT COUNT(*) FROM V_OLD"), Rows{{"2"}});
+    const CallResult r = f.run("EXEC P_OLD");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error.toStdString(), "列名 'nope' 无效。");
 }
 
 TEST(Engine, BackupIsAtomicWithItsHistoryRow)
