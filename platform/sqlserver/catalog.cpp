@@ -31,6 +31,7 @@ SqlType typeOf(const TypeName &n)
         t.t = T::Text;
         t.size = n.length > 0 ? n.length : (n.length == -2 ? 0 : ((s == "CHAR" || s == "NCHAR" || s == "VARCHAR" || s == "NVARCHAR") ? 30 : 0));
         t.unicode = s == "NCHAR" || s == "NVARCHAR" || s == "NTEXT";
+        t.fixed = s == "CHAR" || s == "NCHAR";
         return t;
     }
     if (s == "INT" || s == "INTEGER" || s == "SMALLINT" || s == "TINYINT" || s == "BIGINT") {

@@ -20,6 +20,7 @@ struct SqlType {
     int scale = -1;  // decimal scale
     bool money = false; // money / smallmoney (a decimal(19,4) of its own precedence)
     bool unicode = false; // nchar/nvarchar/ntext: size counts characters, not code page bytes
+    bool fixed = false;   // char/nchar: a variable's value is padded with blanks to size
     bool madeOfNumber = false; // a text converted from a number or a date: the same text for the same value
     bool numeric() const { return t == T::Int || t == T::Decimal || t == T::Float || t == T::Bool; }
 };

@@ -178,6 +178,7 @@ int errorNumberOfText(std::string_view text)
         {messages::kFloatConversion, true, 8114},
         {messages::kMoneyConversion, true, 235},
         {"在将 varchar 值 '", true, 245},
+        {" 运算符中不兼容。", false, 402},
         {" 时出现算术溢出错误。", false, 8115},
         {kPrimaryKeyText, true, errnum::kDuplicateKey},
         {"不能在具有唯一索引 '", true, errnum::kDuplicateIndexKey},

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <vector>
 
 namespace tovix::sql::detail {
 
@@ -67,8 +68,8 @@ bool intLike(const SqlType &t) { return t.t == T::Int || t.t == T::Bool; }
 // implicit conversion of a value does.
 void coerce(ExprWriter &w, std::string &o, size_t start, Expr *e, SqlType from, const SqlType &to)
 {
-    Expr *u = unparen(e);
-    if (from.t == T::Null || u->kind == EK::Null || from.t == T::Unknown)
+    Expr *u = e ? unparen(e) : nullptr;
+    if (from.t == T::Null || (u && u->kind == EK::Null) || from.t == T::Unknown)
         return;
     auto wrap = [&](const std::string &head, const std::string &tail) {
         o.insert(start, head);
@@ -99,8 +100,12 @@ void coerce(ExprWriter &w, std::string &o, size_t start, Expr *e, SqlType from, 
         if (from.t == T::Text && to.size > 0 && !(from.size > 0 && from.size <= to.size))
             wrap("tsql_convert_char(", ", " + std::to_string(to.size) + ")");
         return;
+    case T::Float:
+        if (from.t == T::Text)
+            wrap("tsql_to_float(", ")");
+        return;
     case T::DateTime:
-        if (u->kind == EK::String)
+        if (u && u->kind == EK::String)
             w.toDate(o, start, e, from);
         else if (from.t != T::DateTime)
             wrap("tsql_datetime(", ")");
@@ -221,11 +226,21 @@ SqlType fnCoalesce(ExprWriter &w, Expr *e, std::string &o)
 {
     o += "coalesce(";
     SqlType t{T::Null};
+    std::vector<std::pair<size_t, size_t>> spans;
+    std::vector<SqlType> types;
     for (size_t i = 0; i < e->args.size(); ++i) {
         if (i)
             o += ", ";
-        t = i ? commonType(t, arg(w, e, i, o)) : arg(w, e, i, o);
+        const size_t start = o.size();
+        types.push_back(arg(w, e, i, o));
+        spans.emplace_back(start, o.size());
+        t = i ? commonType(t, types.back()) : types.back();
     }
+    // a text among numbers becomes the number's type
+    if (t.numeric())
+        for (size_t i = types.size(); i-- > 0;)
+            if (types[i].t == T::Text)
+                coerceAt(w, o, spans[i].first, spans[i].second, e->args[i], types[i], t);
     o += ')';
     return t;
 }
@@ -531,6 +546,14 @@ std::string argumentCountError(const FunctionDef &f)
 }
 
 } // namespace
+
+void coerceAt(ExprWriter &w, std::string &o, size_t start, size_t end, Expr *e, SqlType from, const SqlType &to)
+{
+    std::string rest = o.substr(end);
+    o.resize(end);
+    coerce(w, o, start, e, from, to);
+    o += rest;
+}
 
 SqlType commonType(const SqlType &a, const SqlType &b)
 {

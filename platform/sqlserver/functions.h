@@ -53,6 +53,10 @@ SqlType commonType(const SqlType &a, const SqlType &b);
 // The type of a op b (+ - * / %) when either is a decimal (or money).
 SqlType decimalResult(const SqlType &a, const SqlType &b, char op);
 
+// Converts o[start, end) (emitted from e, null when none, of type from) to
+// `to` as SQL Server's implicit conversion of a value does.
+void coerceAt(ExprWriter &w, std::string &o, size_t start, size_t end, Expr *e, SqlType from, const SqlType &to);
+
 // The built-in function of that (upper-case) name, or null.
 const FunctionDef *findFunction(std::string_view name);
 

@@ -25,6 +25,65 @@ SqlType Translator::emitCollated(Expr *e, Scope *sc, std::string &o)
     return t;
 }
 
+// Data type precedence: a text that meets a number, o[start, end) emitted
+// from e, is converted to the number's type, as SQL Server converts it.
+void Translator::textToNumber(std::string &o, size_t start, size_t end, Expr *e, const SqlType &to, Scope *sc)
+{
+    Writer w(*this, sc);
+    coerceAt(w, o, start, end, e, {T::Text}, to);
+    lastLift_.slot = -1; // what was emitted has moved
+}
+
+// The number type a text compared with these operands becomes: the one of
+// highest precedence among the numbers; Unknown when none is a number.
+static SqlType numberAmong(const std::vector<SqlType> &types)
+{
+    SqlType r;
+    for (const SqlType &t : types)
+        if (t.numeric())
+            r = r.t == T::Unknown ? t : commonType(r, t);
+    return r;
+}
+
+// Operands compared with one another (comparison, IN, BETWEEN, a simple
+// CASE): when texts meet numbers, every text becomes the number type of
+// highest precedence. spans[i] is where operand i stands in o.
+void Translator::textsAsNumbers(const std::vector<std::pair<size_t, size_t>> &spans, const std::vector<Expr *> &exprs,
+                                const std::vector<SqlType> &types, const SqlType &to, std::vector<Conversion> &out)
+{
+    if (!to.numeric())
+        return;
+    for (size_t i = 0; i < types.size(); ++i)
+        if (types[i].t == T::Text)
+            out.push_back({spans[i].first, spans[i].second, exprs[i], to});
+}
+
+// Applies the conversions from the last in o to the first, so that each
+// span still stands where it was emitted.
+void Translator::applyConversions(std::string &o, std::vector<Conversion> list, Scope *sc)
+{
+    std::sort(list.begin(), list.end(), [](const Conversion &a, const Conversion &b) { return a.start > b.start; });
+    for (const Conversion &c : list)
+        textToNumber(o, c.start, c.end, c.e, c.to, sc);
+}
+
+void Translator::compareAsNumbers(std::string &o, const std::vector<std::pair<size_t, size_t>> &spans,
+                                  const std::vector<Expr *> &exprs, const std::vector<SqlType> &types, Scope *sc)
+{
+    std::vector<Conversion> list;
+    textsAsNumbers(spans, exprs, types, numberAmong(types), list);
+    applyConversions(o, std::move(list), sc);
+}
+
+std::string Translator::incompatibleText(const SqlType &a, const SqlType &b, const std::string &op)
+{
+    auto name = [](const SqlType &t) {
+        return std::string(t.unicode ? (t.fixed ? "nchar" : "nvarchar") : (t.fixed ? "char" : "varchar"));
+    };
+    const char *word = op == "-" ? "subtract" : op == "*" ? "multiply" : op == "/" ? "divide" : "modulo";
+    return "数据类型 " + name(a) + " 和 " + name(b) + " 在 " + word + " 运算符中不兼容。";
+}
+
 SqlType Translator::emitExpr(Expr *e, Scope *sc, std::string &o)
 {
     switch (e->kind) {
@@ -94,7 +153,9 @@ SqlType Translator::emitExpr(Expr *e, Scope *sc, std::string &o)
         return {T::Bool};
     case EK::Between: {
         o += '(';
+        const size_t s0 = o.size();
         SqlType t0 = emitCollated(e->args[0], sc, o);
+        const size_t e0 = o.size();
         o += e->neg ? " NOT BETWEEN " : " BETWEEN ";
         size_t s1 = o.size();
         SqlType t1 = emitExpr(e->args[1], sc, o);
@@ -104,6 +165,7 @@ SqlType Translator::emitExpr(Expr *e, Scope *sc, std::string &o)
             std::string tmp = part;
             normaliseInto(o, tmp, e->args[1], t1);
         }
+        const size_t e1 = o.size();
         o += " AND ";
         size_t s2 = o.size();
         SqlType t2 = emitExpr(e->args[2], sc, o);
@@ -112,34 +174,59 @@ SqlType Translator::emitExpr(Expr *e, Scope *sc, std::string &o)
             o.resize(s2);
             normaliseInto(o, part, e->args[2], t2);
         }
+        std::vector<SqlType> types{t0, t1, t2};
+        compareAsNumbers(o, {{s0, e0}, {s1, e1}, {s2, o.size()}}, {e->args[0], e->args[1], e->args[2]}, types, sc);
         o += ')';
         return {T::Bool};
     }
     case EK::InList: {
         o += '(';
+        std::vector<std::pair<size_t, size_t>> spans;
+        std::vector<SqlType> types;
+        size_t s = o.size();
         SqlType t0 = emitCollated(e->args[0], sc, o);
+        spans.emplace_back(s, o.size());
+        types.push_back(t0);
         o += e->neg ? " NOT IN (" : " IN (";
         for (size_t i = 1; i < e->args.size(); ++i) {
             if (i > 1)
                 o += ", ";
-            size_t s = o.size();
+            s = o.size();
             SqlType ti = emitExpr(e->args[i], sc, o);
             if (t0.t == T::DateTime) {
                 std::string part = o.substr(s);
                 o.resize(s);
                 normaliseInto(o, part, e->args[i], ti);
             }
+            spans.emplace_back(s, o.size());
+            types.push_back(ti);
         }
+        compareAsNumbers(o, spans, e->args, types, sc);
         o += "))";
         return {T::Bool};
     }
     case EK::InSelect: {
         refuseOrderWithoutTop(e->sub);
         o += '(';
-        emitCollated(e->args[0], sc, o);
+        const size_t s0 = o.size();
+        SqlType t0 = emitCollated(e->args[0], sc, o);
+        const size_t e0 = o.size();
         o += e->neg ? " NOT IN (" : " IN (";
         std::vector<OutCol> cols;
-        emitSelect(e->sub, sc, o, cols);
+        std::string sub;
+        emitSelect(e->sub, sc, sub, cols);
+        const SqlType ts = cols.size() == 1 ? cols[0].type : SqlType{};
+        if (ts.t == T::Text && t0.numeric()) {
+            // the subquery's texts become the number's type, read by position
+            const size_t start = o.size();
+            o += "SELECT \"v\" FROM (SELECT NULL AS \"v\" WHERE 0 UNION ALL SELECT * FROM (" + sub + "))";
+            textToNumber(o, start + 7, start + 10, nullptr, t0, sc);
+        } else {
+            if (t0.t == T::Text && ts.numeric())
+                textToNumber(o, s0, e0, e->args[0], ts, sc);
+            o += sub;
+            lastLift_.slot = -1; // emitted elsewhere
+        }
         o += "))";
         return {T::Bool};
     }
@@ -266,6 +353,22 @@ SqlType Translator::emitBinary(Expr *e, Scope *sc, std::string &o)
     o += mid;
     size_t rs = o.size();
     SqlType rt = emitExpr(e->args[1], sc, o);
+    const bool arithmeticOp = op == "-" || op == "*" || op == "/" || op == "%";
+    if (arithmeticOp && lt.t == T::Text && rt.t == T::Text)
+        fail(incompatibleText(lt, rt, op));
+    if (isCompare(op) || arithmeticOp || op == "+") {
+        // a text meets a number: it becomes the number's type
+        if (lt.t == T::Text && rt.numeric()) {
+            const size_t before = o.size();
+            textToNumber(o, ls, le, e->args[0], rt, sc);
+            le += o.size() - before;
+            rs += o.size() - before;
+            lt = rt;
+        } else if (rt.t == T::Text && lt.numeric()) {
+            textToNumber(o, rs, o.size(), e->args[1], lt, sc);
+            rt = lt;
+        }
+    }
     if (isCompare(op)) {
         if (lt.t == T::DateTime && rt.t != T::DateTime) {
             std::string part = o.substr(rs);
@@ -366,13 +469,29 @@ SqlType Translator::emitCase(Expr *e, Scope *sc, std::string &o)
     o += "(CASE";
     size_t i = 0;
     SqlType baseType;
+    // the base and the WHEN values it is compared with; the results
+    std::vector<std::pair<size_t, size_t>> keySpans, resultSpans;
+    std::vector<Expr *> keys, results;
+    std::vector<SqlType> keyTypes, resultTypes;
     if (e->hasBase) {
         o += ' ';
+        const size_t bs = o.size();
         baseType = emitCollated(e->args[0], sc, o);
+        keySpans.emplace_back(bs, o.size());
+        keys.push_back(e->args[0]);
+        keyTypes.push_back(baseType);
         i = 1;
     }
     size_t end = e->args.size() - (e->hasElse ? 1 : 0);
     SqlType result{T::Null};
+    auto emitResult = [&](Expr *x) {
+        const size_t rs = o.size();
+        SqlType tt = emitExpr(x, sc, o);
+        resultSpans.emplace_back(rs, o.size());
+        results.push_back(x);
+        resultTypes.push_back(tt);
+        result = commonType(result, tt);
+    };
     for (; i + 1 < end + 1 && i < end; i += 2) {
         o += " WHEN ";
         size_t ws = o.size();
@@ -382,15 +501,24 @@ SqlType Translator::emitCase(Expr *e, Scope *sc, std::string &o)
             o.resize(ws);
             normaliseInto(o, part, e->args[i], wt);
         }
+        if (e->hasBase) {
+            keySpans.emplace_back(ws, o.size());
+            keys.push_back(e->args[i]);
+            keyTypes.push_back(wt);
+        }
         o += " THEN ";
-        SqlType tt = emitExpr(e->args[i + 1], sc, o);
-        result = commonType(result, tt);
+        emitResult(e->args[i + 1]);
     }
     if (e->hasElse) {
         o += " ELSE ";
-        SqlType tt = emitExpr(e->args.back(), sc, o);
-        result = commonType(result, tt);
+        emitResult(e->args.back());
     }
+    // texts among numbers become the number's type: in the comparisons of a
+    // simple CASE, and in the results (the CASE has the type of highest precedence)
+    std::vector<Conversion> list;
+    textsAsNumbers(keySpans, keys, keyTypes, numberAmong(keyTypes), list);
+    textsAsNumbers(resultSpans, results, resultTypes, result, list);
+    applyConversions(o, std::move(list), sc);
     o += " END)";
     return result;
 }

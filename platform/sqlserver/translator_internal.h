@@ -192,6 +192,18 @@ private:
     SqlType emitBinary(Expr *e, Scope *sc, std::string &o);
     SqlType arithmetic(std::string &o, size_t start, SqlType lt, SqlType rt, char op);
     SqlType emitCase(Expr *e, Scope *sc, std::string &o);
+    void textToNumber(std::string &o, size_t start, size_t end, Expr *e, const SqlType &to, Scope *sc);
+    struct Conversion {
+        size_t start, end;
+        Expr *e;
+        SqlType to;
+    };
+    static void textsAsNumbers(const std::vector<std::pair<size_t, size_t>> &spans, const std::vector<Expr *> &exprs,
+                               const std::vector<SqlType> &types, const SqlType &to, std::vector<Conversion> &out);
+    void applyConversions(std::string &o, std::vector<Conversion> list, Scope *sc);
+    void compareAsNumbers(std::string &o, const std::vector<std::pair<size_t, size_t>> &spans,
+                          const std::vector<Expr *> &exprs, const std::vector<SqlType> &types, Scope *sc);
+    static std::string incompatibleText(const SqlType &a, const SqlType &b, const std::string &op);
 
     // translator_types.cpp: typing: literal types and values converted to a column or variable type
     static bool mayNotFit(const SqlType &from, const SqlType &to);
@@ -210,8 +222,14 @@ private:
     void emitOrderBy(const std::vector<OrderItem> &items, Scope *sc, std::string &o, bool compound,
                      const std::vector<OutCol> &cols);
     void emitLimit(Expr *limit, Expr *offset, Scope *sc, std::string &o);
+    // Where a select-list item's expression stands in the text (e null: a column of *).
+    struct ItemSpan {
+        size_t start = 0, end = 0;
+        Expr *e = nullptr;
+    };
     void emitCore(SelectCore *c, Scope *parent, std::string &o, std::vector<OutCol> &cols, bool &known,
-                  const std::vector<OrderItem> *orderBy, Expr *limit, Expr *offset);
+                  const std::vector<OrderItem> *orderBy, Expr *limit, Expr *offset,
+                  std::vector<ItemSpan> *spans = nullptr);
     bool emitSelect(Select *s, Scope *parent, std::string &o, std::vector<OutCol> &cols);
     void translateSelectAssign(Stmt *s, std::vector<Node> &out);
     void translateSelect(Stmt *s, std::vector<Node> &out);

@@ -149,7 +149,8 @@ void Translator::emitLimit(Expr *limit, Expr *offset, Scope *sc, std::string &o)
 }
 
 void Translator::emitCore(SelectCore *c, Scope *parent, std::string &o, std::vector<OutCol> &cols,
-                          bool &known, const std::vector<OrderItem> *orderBy, Expr *limit, Expr *offset)
+                          bool &known, const std::vector<OrderItem> *orderBy, Expr *limit, Expr *offset,
+                          std::vector<ItemSpan> *spans)
 {
     Scope sc;
     sc.parent = parent;
@@ -174,6 +175,8 @@ void Translator::emitCore(SelectCore *c, Scope *parent, std::string &o, std::vec
                 o += ')';
             }
             cols.push_back({});
+            if (spans)
+                spans->emplace_back();
             continue;
         }
         if (it.expr->kind == EK::Star) {
@@ -183,6 +186,8 @@ void Translator::emitCore(SelectCore *c, Scope *parent, std::string &o, std::vec
                     fail("必须指定要从中选择的表。");
                 for (const Source &src : sc.sources)
                     addSourceColumns(src, cols, known);
+                if (spans)
+                    spans->resize(cols.size());
             } else {
                 const Source *found = nullptr;
                 for (const Source &src : sc.sources)
@@ -198,14 +203,19 @@ void Translator::emitCore(SelectCore *c, Scope *parent, std::string &o, std::vec
                     o += ".*";
                     known = false;
                 }
+                if (spans)
+                    spans->resize(cols.size());
             }
             continue;
         }
         SqlType t;
+        const size_t itemStart = o.size();
         {
             NoLift noLift(noLift_);
             t = emitCollated(it.expr, &sc, o);
         }
+        if (spans)
+            spans->push_back({itemStart, o.size(), it.expr});
         OutCol oc;
         oc.type = t;
         if (it.hasAlias) {
@@ -264,6 +274,10 @@ bool Translator::emitSelect(Select *s, Scope *parent, std::string &o, std::vecto
         emitCore(c, parent, o, cols, known, &s->orderBy, limit, c->top ? nullptr : s->offset);
         return known;
     }
+    // each member's columns and where their expressions stand, for the
+    // column types of the compound
+    std::vector<std::vector<OutCol>> members;
+    std::vector<std::vector<ItemSpan>> memberSpans;
     for (size_t i = 0; i < s->cores.size(); ++i) {
         SelectCore *c = s->cores[i];
         if (i) {
@@ -272,22 +286,49 @@ bool Translator::emitSelect(Select *s, Scope *parent, std::string &o, std::vecto
             o += ' ';
         }
         std::vector<OutCol> mc;
+        std::vector<ItemSpan> spans;
         bool k = true;
         if (c->top || c->limit || !c->orderBy.empty()) {
             o += "SELECT * FROM (";
-            emitCore(c, parent, o, mc, k, &c->orderBy, c->top ? c->top : c->limit, nullptr);
+            emitCore(c, parent, o, mc, k, &c->orderBy, c->top ? c->top : c->limit, nullptr, &spans);
             o += ')';
         } else {
-            emitCore(c, parent, o, mc, k, nullptr, nullptr, nullptr);
+            emitCore(c, parent, o, mc, k, nullptr, nullptr, nullptr, &spans);
         }
         if (i == 0) {
-            cols = std::move(mc);
+            cols = mc;
             known = k;
         } else if (k && mc.size() == cols.size()) {
             for (size_t j = 0; j < cols.size(); ++j)
                 if (cols[j].type.t == T::Null)
                     cols[j].type = mc[j].type;
         }
+        if (k && mc.size() == cols.size() && spans.size() == mc.size()) {
+            members.push_back(std::move(mc));
+            memberSpans.push_back(std::move(spans));
+        }
+    }
+    // a column where texts meet numbers has the number type of highest
+    // precedence: the texts are converted to it
+    if (members.size() == s->cores.size()) {
+        std::vector<Conversion> list;
+        for (size_t j = 0; j < cols.size(); ++j) {
+            SqlType to{T::Null};
+            bool text = false;
+            for (const auto &m : members) {
+                to = commonType(to, m[j].type);
+                text = text || m[j].type.t == T::Text;
+            }
+            if (!text || !to.numeric())
+                continue;
+            for (size_t i = 0; i < members.size(); ++i) {
+                const ItemSpan &sp = memberSpans[i][j];
+                if (members[i][j].type.t == T::Text && sp.e)
+                    list.push_back({sp.start, sp.end, sp.e, to});
+            }
+            cols[j].type = to;
+        }
+        applyConversions(o, std::move(list), parent);
     }
     emitOrderBy(s->orderBy, parent, o, true, cols);
     emitLimit(s->limit, s->offset, parent, o);

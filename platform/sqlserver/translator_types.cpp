@@ -147,6 +147,18 @@ void Translator::wrapWrite(std::string &o, size_t start, SqlType from, Expr *e, 
         if (from.t == T::Decimal && from.scale >= 0 && from.scale <= std::max(to.scale, 0)
             && !(u && u->kind == EK::String))
             return;
+        if (from.t == T::Text || (u && u->kind == EK::String)) {
+            // text in plain decimal notation only, as CONVERT reads it
+            if (to.money) {
+                o.insert(start, "tsql_to_money(");
+                o += ')';
+            } else {
+                o.insert(start, "tsql_to_decimal(");
+                o += ", " + std::to_string(to.size > 0 ? to.size : 18) + ", " + std::to_string(std::max(to.scale, 0))
+                     + ")";
+            }
+            return;
+        }
         o.insert(start, "tsql_round(");
         o += ", " + std::to_string(std::max(to.scale, 0)) + ")";
         return;

@@ -92,7 +92,7 @@ const Case kAssignment[] = {
     {"VarcharCountsCodePageBytes", "DECLARE @s varchar(5) SET @s = '中文字符' SELECT @s", Rows{{"中文"}}},
     {"NvarcharCountsCharacters", "DECLARE @s nvarchar(3) SET @s = N'中文字符' SELECT @s", Rows{{"中文字"}}},
     {"VarcharWithoutLengthHoldsOne", "DECLARE @s varchar SET @s = 'abc' SELECT @s", Rows{{"a"}}},
-    {"NumberToTextVariable", "DECLARE @s varchar(10), @d decimal(18,2) SET @d = 1.5 SET @s = @d SELECT @s, 12 + @s",
+    {"NumberToTextVariable", "DECLARE @s varchar(10), @d decimal(18,2) SET @d = 1.5 SET @s = @d SELECT @s, 12.0 + @s",
      Rows{{"1.50", "13.5"}}},
     {"IntFromTextWithBlanks", "DECLARE @i int SET @i = ' 12 ' SELECT @i + 1", Rows{{"13"}}},
     {"IntRefusesTextThatIsNoNumber", "DECLARE @i int SET @i = '12abc'", std::nullopt,
