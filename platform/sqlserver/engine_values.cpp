@@ -210,8 +210,11 @@ Value assignValue(Value v, const SqlType &t)
             v.s = v.type == SQLITE_INTEGER ? std::to_string(v.i) : numbers::format(v.d);
             v.type = SQLITE_TEXT;
         }
-        if (v.type == SQLITE_TEXT && t.size > 0)
+        if (v.type == SQLITE_TEXT && t.size > 0) {
             v.s.resize(textlen::cut(v.s, size_t(t.size), t.unicode).size());
+            if (t.fixed)
+                v.s.append(size_t(t.size) - textlen::length(v.s, t.unicode), ' ');
+        }
         return v;
     case T::Int: {
         const int bytes = intBytes(t);

@@ -65,10 +65,10 @@ TEST(StatementCorpus, EveryEntrySucceedsOrFailsAsMarked)
     std::printf("%zu entries, %d pending, %d deliberate failures\n", entries.size(), pending, fresh);
 }
 
-// char(n) values are not padded with blanks: a value reads back as it was
+// char(n) columns are not padded with blanks: a value reads back as it was
 // written. No statement of the clients can see that: none concatenates,
-// measures or cuts a char column, declares a char variable longer than one
-// character, or converts to char(n) a value that can come out shorter.
+// measures or cuts a char column, or converts to char(n) a value that can
+// come out shorter. (char(n) variables are padded.)
 TEST(StatementCorpus, NoStatementSeesCharPadding)
 {
     const QRegularExpression::PatternOption noCase = QRegularExpression::CaseInsensitiveOption;
@@ -93,7 +93,6 @@ TEST(StatementCorpus, NoStatementSeesCharPadding)
         QStringLiteral(R"((?:\+\s*(?:\w+\.)?(?:%1)\b(?!\s*\.))|(?:\b(?:%1)\s*\+)|(?:(?:DATALENGTH|RIGHT|SUBSTRING|REVERSE)\s*\(\s*(?:\w+\.)?(?:%1)\b(?!\s*\.)))")
             .arg(names),
         noCase);
-    const QRegularExpression longVariable(QStringLiteral(R"(@\w+\s+(?:as\s+)?n?char\s*\(\s*(?:[2-9]|\d\d+)\s*\))"), noCase);
     // CONVERT(char(n), a datetime, style): the styles whose text is n long or longer
     const QRegularExpression conversion(
         QStringLiteral(R"((?:convert|cast)\s*\(\s*n?char\s*\(\s*(\d+)\s*\)\s*,[^,()]*(?:\([^()]*\))?[^,()]*(?:,\s*(\d+))?\s*\))"),
@@ -104,7 +103,6 @@ TEST(StatementCorpus, NoStatementSeesCharPadding)
         const std::string where = "line " + std::to_string(e.line) + ": " + e.name.toStdString();
         const auto hit = seen.match(e.sql);
         EXPECT_FALSE(hit.hasMatch()) << where << ": " << hit.captured(0).toStdString();
-        EXPECT_FALSE(longVariable.match(e.sql).hasMatch()) << where;
         for (auto it = conversion.globalMatch(e.sql); it.hasNext();) {
             const auto m = it.next();
             const int n = m.captured(1).toInt();

@@ -35,4 +35,14 @@ std::string_view cutChars(std::string_view s, std::size_t len)
     return s.substr(0, pos < s.size() ? pos : s.size());
 }
 
+std::size_t length(std::string_view s, bool unicode)
+{
+    if (!unicode)
+        return tovix::text::storedLength(s);
+    std::size_t count = 0;
+    for (std::size_t pos = 0; pos < s.size(); pos += sequenceLength(std::uint8_t(s[pos])))
+        ++count;
+    return count;
+}
+
 } // namespace tovix::sql::textlen

@@ -12,6 +12,9 @@ std::string_view cutBytes(std::string_view s, std::size_t len);
 // The longest prefix of at most len characters.
 std::string_view cutChars(std::string_view s, std::size_t len);
 
+// The length of s as char/varchar (unicode: nchar/nvarchar) count it.
+std::size_t length(std::string_view s, bool unicode);
+
 // The prefix that a char(len)/varchar(len) (unicode: nchar/nvarchar) holds.
 inline std::string_view cut(std::string_view s, std::size_t len, bool unicode)
 {

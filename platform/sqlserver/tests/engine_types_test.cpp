@@ -1,7 +1,8 @@
 // Data type precedence: where a text meets a number in a comparison, in
 // arithmetic, in a CASE or in the columns of a UNION, the text becomes the
-// number's type; texts to decimal in plain notation only. Each case with
-// SQL Server's answer, or its number and whole text.
+// number's type; texts to decimal in plain notation only; char(n)
+// variables padded with blanks. Each case with SQL Server's answer, or its
+// number and whole text.
 #include "platform/sqlserver/tests/engine_fixture.h"
 
 using namespace tovix::sql;
@@ -83,6 +84,19 @@ const TypeCase kTypeCases[] = {
      "update d712 set t = '' where noid = '10510000001' update sys_co set ck_end_date = '' "
      "select t, convert(char(10), ck_end_date, 120) from d712, sys_co where noid = '10510000001'",
      Rows{{"0", "1900-01-01"}}},
+    // char(n) variables and parameters hold their value padded to n
+    {"CharVariablePadded", "declare @c char(5) set @c = 'ab' select datalength(@c), '[' + @c + ']', len(@c)",
+     Rows{{"5", "[ab   ]", "2"}}},
+    {"CharVariableCountsBytes", "declare @c char(5) = '中文' select datalength(@c), '[' + @c + ']'",
+     Rows{{"5", "[中文 ]"}}},
+    {"NcharVariableCountsCharacters", "declare @n nchar(3) = N'中' select datalength(@n), '[' + @n + ']'",
+     Rows{{"6", "[中  ]"}}},
+    {"CharParameterPadded", "exec P_PAD 'a'", Rows{{"[a   ]", "4"}},
+     0, "", {"CREATE PROCEDURE P_PAD @c char(4) AS SELECT '[' + @c + ']', DATALENGTH(@c)"}},
+    {"VarcharVariableNotPadded", "declare @v varchar(5) = 'ab' select datalength(@v), '[' + @v + ']'",
+     Rows{{"2", "[ab]"}}},
+    {"PaddedVariableStillEqual", "declare @c char(6) = '01' select ck_name from d1007 where ck_id = @c",
+     Rows{{"总店"}}},
 };
 
 class TypePrecedence : public ::testing::TestWithParam<TypeCase> {};
