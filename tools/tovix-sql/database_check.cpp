@@ -123,7 +123,9 @@ bool readSchema(Reader &r, Schema &s)
     return true;
 }
 
-void compare(const Schema &want, const Schema &have, CheckReport &report)
+// Tables whose columns are the program's but some of another type: these a
+// rebuild keeping the rows brings to the program's definition.
+void compare(const Schema &want, const Schema &have, CheckReport &report, QStringList &retyped)
 {
     for (const auto &[key, t] : want.tables) {
         const auto found = have.tables.find(key);
@@ -131,17 +133,25 @@ void compare(const Schema &want, const Schema &have, CheckReport &report)
             report.problems << QStringLiteral("表结构: 缺少表 %1").arg(t.name);
             continue;
         }
+        bool missing = false, otherType = false, extra = false;
         for (const auto &[columnKey, c] : t.columns) {
             const auto h = found->second.columns.find(columnKey);
-            if (h == found->second.columns.end())
+            if (h == found->second.columns.end()) {
                 report.problems << QStringLiteral("表结构: 表 %1 缺少列 %2").arg(t.name, c.name);
-            else if (h->second.type.compare(c.type, Qt::CaseInsensitive) != 0)
+                missing = true;
+            } else if (h->second.type.compare(c.type, Qt::CaseInsensitive) != 0) {
                 report.problems << QStringLiteral("表结构: 表 %1 的列 %2 类型为 %3, 应为 %4")
                                        .arg(t.name, c.name, h->second.type, c.type);
+                otherType = true;
+            }
         }
         for (const auto &[columnKey, c] : found->second.columns)
-            if (!t.columns.count(columnKey))
+            if (!t.columns.count(columnKey)) {
                 report.extras << QStringLiteral("表 %1 的列 %2").arg(t.name, c.name);
+                extra = true;
+            }
+        if (otherType && !missing && !extra)
+            retyped << t.name;
     }
     for (const auto &[key, t] : have.tables)
         if (!want.tables.count(key))
@@ -152,6 +162,48 @@ void compare(const Schema &want, const Schema &have, CheckReport &report)
     for (const auto &[key, shown] : have.others)
         if (!want.others.count(key))
             report.extras << shown;
+}
+
+// The T-SQL batch that rebuilds a table by the program's definition and
+// writes its rows back, converted to the new types (a row that does not
+// convert fails the whole batch, which then changes nothing); empty when the
+// table has indexes or triggers, which the program's definition of the table
+// alone does not make again.
+QString rebuildBatch(Reader &reference, const Table &t)
+{
+    std::vector<QStringList> rows;
+    if (!reference.rows("SELECT count(*) FROM sqlite_schema WHERE type IN ('index', 'trigger') AND sql IS NOT NULL "
+                        "AND tbl_name = ?1 COLLATE NOCASE",
+                        rows, t.name)
+        || rows.empty() || rows[0].value(0) != QLatin1String("0"))
+        return {};
+    rows.clear();
+    if (!reference.rows("SELECT ddl FROM tovix_schema WHERE kind = 'TABLE' AND name = ?1 COLLATE NOCASE", rows, t.name)
+        || rows.size() != 1)
+        return {};
+    // one line: comments dropped, blanks run together
+    QString ddl;
+    for (QString line : rows[0][0].split(QLatin1Char('\n'))) {
+        const qsizetype comment = line.indexOf(QLatin1String("--"));
+        if (comment >= 0)
+            line.truncate(comment);
+        ddl += line + QLatin1Char(' ');
+    }
+    ddl = ddl.simplified();
+    if (ddl.contains(QLatin1Char('"')) || ddl.contains(QLatin1String("/*")))
+        return {};
+    QStringList names;
+    for (const auto &[key, c] : t.columns)
+        names << c.name;
+    const QString columns = names.join(QStringLiteral(", "));
+    const bool identity = ddl.contains(QLatin1String("IDENTITY"), Qt::CaseInsensitive);
+    QString batch = QStringLiteral("SELECT * INTO #old FROM %1 DROP TABLE %1 %2 ").arg(t.name, ddl);
+    if (identity)
+        batch += QStringLiteral("SET IDENTITY_INSERT %1 ON ").arg(t.name);
+    batch += QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM #old").arg(t.name, columns);
+    if (identity)
+        batch += QStringLiteral(" SET IDENTITY_INSERT %1 OFF").arg(t.name);
+    return batch;
 }
 
 } // namespace
@@ -205,7 +257,13 @@ CheckReport checkDatabase(const QString &path, const std::vector<schema_files::F
         return report;
     }
     report.tables = int(want.tables.size());
-    compare(want, have, report);
+    QStringList retyped;
+    compare(want, have, report, retyped);
+    for (const QString &name : retyped) {
+        const QString batch = rebuildBatch(reference, want.tables.at(name.toUpper()));
+        if (!batch.isEmpty())
+            report.fixes << batch;
+    }
     return report;
 }
 

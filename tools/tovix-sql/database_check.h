@@ -14,6 +14,9 @@ struct CheckReport {
     QStringList problems; // each a line for the operator; empty when the database is sound
     QStringList extras;   // objects the schema files do not make (a shop's own tables); not faults
     int tables = 0;       // tables the schema files make
+    // Batches that bring a table whose columns differ only in their types to
+    // the program's definition, keeping its rows (for tovix-sql -Q)
+    QStringList fixes;
 };
 
 // Checks the file against a database built from the files in a temporary folder.

@@ -170,6 +170,9 @@ int checkFile(const Options &o, const Io &io)
         io.out(line(p));
     if (!report.extras.isEmpty())
         io.out(line(QStringLiteral("表结构文件之外的对象(不影响程序): %1").arg(report.extras.join(QStringLiteral(", ")))));
+    for (const QString &batch : report.fixes)
+        io.out(line(QStringLiteral("列类型与程序不同的表可保留其行按程序的定义重建, 请运行: tovix-sql --db %1 -Q \"%2\"")
+                        .arg(o.db, batch)));
     if (!report.problems.isEmpty()) {
         io.out(line(QStringLiteral("检查发现 %1 个问题: %2").arg(QString::number(report.problems.size()), o.db)));
         return kBatchFailed;

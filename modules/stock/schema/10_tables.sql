@@ -345,8 +345,9 @@ CREATE TABLE d1999 (
 )
 GO
 
--- Staging rows of the item import, every value as text; the insertion order is
--- the sheet's row order.
+-- Staging rows of the item import, each value uploaded as a quoted text or NULL;
+-- the unit factors (N, S), the cost price (W) and the opening quantities (X, Y,
+-- Z) are numbers, converted on insert. The insertion order is the sheet's row order.
 CREATE TABLE D1801IMP (
     A            varchar(40) NULL,
     B            varchar(40) NULL,
@@ -363,18 +364,18 @@ CREATE TABLE D1801IMP (
     K            varchar(40) NULL,
     L            varchar(40) NULL,
     M            varchar(40) NULL,
-    N            varchar(40) NULL,
+    N            decimal(18,4) NULL,
     O            varchar(40) NULL,
     P            varchar(40) NULL,
     Q            varchar(40) NULL,
     R            varchar(40) NULL,
-    S            varchar(40) NULL,
+    S            decimal(18,4) NULL,
     T            varchar(40) NULL,
     U            varchar(40) NULL,
     V            varchar(40) NULL,
-    W            varchar(40) NULL,
-    X            varchar(40) NULL,
-    Y            varchar(40) NULL,
-    Z            varchar(40) NULL
+    W            decimal(18,4) NULL,
+    X            decimal(18,4) NULL,
+    Y            decimal(18,4) NULL,
+    Z            decimal(18,4) NULL
 )
 GO

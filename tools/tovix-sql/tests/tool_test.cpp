@@ -375,6 +375,37 @@ TEST_F(ToolTest, CheckFindsSchemaDifferencesAndNamesExtras)
     EXPECT_EQ(missing.code, 2);
 }
 
+// A database made when the import's staging table held every value as text:
+// the check names the columns and the batch that rebuilds the table with
+// its rows, after which the database is the program's.
+TEST_F(ToolTest, CheckSaysHowToRetypeAnOlderStagingTable)
+{
+    const QString ddl = scalar(db_, "select ddl from tovix_schema where kind = 'TABLE' and name = 'D1801IMP'");
+    ASSERT_TRUE(ddl.contains(QStringLiteral("decimal(18,4)"))) << ddl.toStdString();
+    const QString older = QString(ddl).replace(QStringLiteral("decimal(18,4)"), QStringLiteral("varchar(40)"));
+    const ToolRun made = tool({"--db", db_, "-Q",
+                               "DROP TABLE D1801IMP " + older
+                                   + " INSERT INTO D1801IMP (C, X, W) VALUES ('c1', ' 2.5', '3') INSERT INTO D1801IMP (C) VALUES ('c2')"});
+    ASSERT_EQ(made.code, 0) << made.out.toStdString() << made.err.toStdString();
+
+    const ToolRun found = tool({"--db", db_, "--check"});
+    EXPECT_EQ(found.code, 1) << found.out.toStdString();
+    EXPECT_TRUE(found.out.contains(QStringLiteral("表结构: 表 D1801IMP 的列 X 类型为 VARCHAR(40), 应为 DECIMAL REAL(18,4)")))
+        << found.out.toStdString();
+    const QString prefix = QStringLiteral("请运行: tovix-sql --db %1 -Q \"").arg(db_);
+    const qsizetype at = found.out.indexOf(prefix);
+    ASSERT_GE(at, 0) << found.out.toStdString();
+    const qsizetype from = at + prefix.size();
+    const QString batch = found.out.mid(from, found.out.indexOf(QLatin1String("\"\n"), from) - from);
+
+    const ToolRun fixed = tool({"--db", db_, "-Q", batch});
+    ASSERT_EQ(fixed.code, 0) << batch.toStdString() << "\n" << fixed.out.toStdString() << fixed.err.toStdString();
+    const ToolRun sound = tool({"--db", db_, "--check"});
+    EXPECT_EQ(sound.code, 0) << sound.out.toStdString();
+    const ToolRun rows = tool({"--db", db_, "-Q", "SELECT C, X * W AS M FROM D1801IMP ORDER BY C"});
+    EXPECT_EQ(rows.out, "C\tM\nc1\t7.50000000\nc2\tNULL\n") << rows.err.toStdString();
+}
+
 TEST_F(ToolTest, CheckFindsADamagedFile)
 {
     // Overwrite the first page of the users' table.
