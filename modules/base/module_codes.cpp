@@ -16,38 +16,31 @@
 
 namespace tovix::base {
 
-namespace {
+using tovix::basekit::listModule;
+using tovix::basekit::ModuleRow;
 
-template <class Form>
-BaseModule form(int code, const char *caption)
-{
-    return {code, QString::fromUtf8(caption), [](QWidget *owner) { return new Form(owner); }};
-}
-
-} // namespace
-
-const std::vector<BaseModule> &baseModules()
+const std::vector<ModuleRow> &baseModules()
 {
     // One row per module code.
-    static const std::vector<BaseModule> rows = {
-        form<TB001>(101, "商品基本资料"),
-        form<TB001A>(102, "商品标签"),
+    static const std::vector<ModuleRow> rows = {
+        listModule<TB001>(101, "商品基本资料"),
+        listModule<TB001A>(102, "商品标签"),
         // Flat and tree registers.
-        form<TB003>(103, "计量单位资料"),
-        form<TB004>(104, "类别资料设定"),
-        form<TB007>(107, "仓库基本资料"),
-        form<TB008>(108, "部门基本资料"),
-        form<TB006>(111, "区域详细划分"),
-        form<TB002>(112, "公司职员"),
+        listModule<TB003>(103, "计量单位资料"),
+        listModule<TB004>(104, "类别资料设定"),
+        listModule<TB007>(107, "仓库基本资料"),
+        listModule<TB008>(108, "部门基本资料"),
+        listModule<TB006>(111, "区域详细划分"),
+        listModule<TB002>(112, "公司职员"),
 
         // Partners and accounts.
-        form<TB113>(113, "客户基本资料"),
-        form<TB114>(114, "供应商基本资料"),
-        form<TB122>(122, "现金银行"),
+        listModule<TB113>(113, "客户基本资料"),
+        listModule<TB114>(114, "供应商基本资料"),
+        listModule<TB122>(122, "现金银行"),
         // Delivery, payment methods and currencies.
-        form<TB123>(123, "送货方式资料"),
-        form<TB124>(124, "付款方式"),
-        form<TB125>(125, "货币基本资料"),
+        listModule<TB123>(123, "送货方式资料"),
+        listModule<TB124>(124, "付款方式"),
+        listModule<TB125>(125, "货币基本资料"),
 
     };
     return rows;
@@ -57,12 +50,7 @@ const tovix::basekit::ModuleTable &baseModuleTable()
 {
     static const tovix::basekit::ModuleTable table = [] {
         tovix::basekit::ModuleTable t(tovix::basekit::ModuleTable::Unknown::PlainBox);
-        for (const BaseModule &m : baseModules())
-            t.list(m.code, [create = m.create, caption = m.caption](QWidget *owner) {
-                auto *f = create(owner);
-                f->setCaption(caption);
-                return f;
-            });
+        t.add(baseModules());
         return t;
     }();
     return table;

@@ -12,14 +12,16 @@
 
 namespace tovix::sys {
 
-const std::vector<SysModule> &sysModules()
+using tovix::basekit::ModuleRow;
+
+const std::vector<ModuleRow> &sysModules()
 {
-    static const std::vector<SysModule> rows = [] {
-        std::vector<SysModule> all;
+    static const std::vector<ModuleRow> rows = [] {
+        std::vector<ModuleRow> all;
         for (auto area : {modtableModules, userModules, logModules, backupModules})
-            for (SysModule &m : area())
+            for (ModuleRow &m : area())
                 all.push_back(std::move(m));
-        std::sort(all.begin(), all.end(), [](const SysModule &a, const SysModule &b) { return a.code < b.code; });
+        std::sort(all.begin(), all.end(), [](const ModuleRow &a, const ModuleRow &b) { return a.code < b.code; });
         return all;
     }();
     return rows;
@@ -29,24 +31,7 @@ const tovix::basekit::ModuleTable &sysModuleTable()
 {
     static const tovix::basekit::ModuleTable table = [] {
         tovix::basekit::ModuleTable t(tovix::basekit::ModuleTable::Unknown::Ignore);
-        for (const SysModule &m : sysModules()) {
-            auto create = [create = m.create, caption = m.caption](QWidget *owner) {
-                auto *f = create(owner);
-                f->setCaption(caption);
-                return f;
-            };
-            switch (m.kind) {
-            case SysModule::Kind::List:
-                t.list(m.code, create);
-                break;
-            case SysModule::Kind::SingleList:
-                t.list(m.code, create, true);
-                break;
-            case SysModule::Kind::Dialog:
-                t.dialog(m.code, create);
-                break;
-            }
-        }
+        t.add(sysModules());
         return t;
     }();
     return table;

@@ -19,34 +19,24 @@ namespace tovix::trade {
 
 using namespace tovix::basekit;
 
-namespace {
-
-template <class Form>
-TradeModule form(int code, const char *caption)
-{
-    return {code, QString::fromUtf8(caption), [](QWidget *owner) { return new Form(owner); }};
-}
-
-} // namespace
-
-const std::vector<TradeModule> &tradeModules()
+const std::vector<ModuleRow> &tradeModules()
 {
     // One row per module code.
-    static const std::vector<TradeModule> rows = {
-        form<TCK200>(197, "销售报价"),
-        form<TCK201>(201, "销售订单"),
-        form<TCK204>(204, "销售退货单"),
-        form<TCK211>(211, "采购订单"),
-        form<TCK214>(214, "采购退货单"),
-        form<TCK200M>(198, "报价明细表"),
-        form<TCK211G>(261, "采购汇总表"),
-        form<TCK211M>(262, "采购明细表"),
-        form<TCK201G>(271, "销售汇总表"),
-        form<TCK201M>(272, "销售明细表"),
-        form<TCK202>(202, "销售开单"),
-        form<TCK212>(212, "采购收货"),
-        form<TCK203>(203, "现款销售"),
-        form<TCK213>(213, "现款采购"),
+    static const std::vector<ModuleRow> rows = {
+        listModule<TCK200>(197, "销售报价"),
+        listModule<TCK201>(201, "销售订单"),
+        listModule<TCK204>(204, "销售退货单"),
+        listModule<TCK211>(211, "采购订单"),
+        listModule<TCK214>(214, "采购退货单"),
+        listModule<TCK200M>(198, "报价明细表"),
+        listModule<TCK211G>(261, "采购汇总表"),
+        listModule<TCK211M>(262, "采购明细表"),
+        listModule<TCK201G>(271, "销售汇总表"),
+        listModule<TCK201M>(272, "销售明细表"),
+        listModule<TCK202>(202, "销售开单"),
+        listModule<TCK212>(212, "采购收货"),
+        listModule<TCK203>(203, "现款销售"),
+        listModule<TCK213>(213, "现款采购"),
     };
     return rows;
 }
@@ -58,12 +48,7 @@ QString singleWarehouseText()
 
 void registerTradeModules(ModuleTable &table)
 {
-    for (const TradeModule &m : tradeModules())
-        table.list(m.code, [create = m.create, caption = m.caption](QWidget *owner) {
-            auto *f = create(owner);
-            f->setCaption(caption);
-            return f;
-        });
+    table.add(tradeModules());
     // The transfers: the stock half registers their lists with this refusal
     // as their precheck.
     for (int code : {233, 234})

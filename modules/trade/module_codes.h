@@ -6,25 +6,12 @@
 #include "platform/basekit/forms/module_entry.h"
 
 #include <QString>
-#include <functional>
 #include <vector>
-
-class QWidget;
-
-namespace tovix::basekit {
-class TFrm_Base_Common;
-}
 
 namespace tovix::trade {
 
-struct TradeModule {
-    int code = 0;
-    QString caption;
-    std::function<tovix::basekit::TFrm_Base_Common *(QWidget *owner)> create;
-};
-
-// The trade rows, in code order.
-const std::vector<TradeModule> &tradeModules();
+// The trade rows.
+const std::vector<tovix::basekit::ModuleRow> &tradeModules();
 
 // "系统检测到您只登记一个仓库,调拔功能必须存在多个仓库方可使用!".
 QString singleWarehouseText();

@@ -38,7 +38,7 @@ TEST_F(BaseEntry, EveryCodeOfTheTableReachesTheLibraryThroughThePluginTable)
     const auto plugins = tovix::host::PluginTable::readFile(TOVIX_PLUGIN_TABLE, &error);
     ASSERT_TRUE(plugins) << error.toStdString();
     ASSERT_FALSE(tovix::base::baseModules().empty());
-    for (const tovix::base::BaseModule &m : tovix::base::baseModules()) {
+    for (const ModuleRow &m : tovix::base::baseModules()) {
         SCOPED_TRACE(m.code);
         const auto target = plugins->find(m.code);
         ASSERT_TRUE(target);
@@ -50,7 +50,7 @@ TEST_F(BaseEntry, EveryCodeOfTheTableReachesTheLibraryThroughThePluginTable)
 TEST_F(BaseEntry, EachCodeOpensItsOwnFormWithItsCaption)
 {
     const std::set<QString> classes = tovix::testing::expectEachCodeOpensItsOwnForm(
-        &ProcDLL1, tovix::testing::moduleCodes(tovix::base::baseModules()),
+        &ProcDLL1, tovix::base::baseModules(),
         [](TFrm_Base_Common &, RecordingHost &host) {
             // It and every form it made (card, filter) are named after their
             // classes.

@@ -4,7 +4,9 @@
 
 namespace tovix::sys {
 
-std::vector<SysModule> backupModules()
+using tovix::basekit::dialogModule;
+
+std::vector<tovix::basekit::ModuleRow> backupModules()
 {
     return {dialogModule<Tsys_back>(931, "备份/还原")};
 }

@@ -1,11 +1,11 @@
 #pragma once
 // The backup's code: 931.
-#include "modules/system/common/sys_module.h"
+#include "platform/basekit/forms/module_entry.h"
 
 #include <vector>
 
 namespace tovix::sys {
 
-std::vector<SysModule> backupModules();
+std::vector<tovix::basekit::ModuleRow> backupModules();
 
 } // namespace tovix::sys

@@ -4,7 +4,9 @@
 
 namespace tovix::sys {
 
-std::vector<SysModule> modtableModules()
+using tovix::basekit::singleListModule;
+
+std::vector<tovix::basekit::ModuleRow> modtableModules()
 {
     return {singleListModule<Tsys_modul>(902, "系统模块设定")};
 }

@@ -1,11 +1,11 @@
 #pragma once
 // The module table's code: 902.
-#include "modules/system/common/sys_module.h"
+#include "platform/basekit/forms/module_entry.h"
 
 #include <vector>
 
 namespace tovix::sys {
 
-std::vector<SysModule> modtableModules();
+std::vector<tovix::basekit::ModuleRow> modtableModules();
 
 } // namespace tovix::sys

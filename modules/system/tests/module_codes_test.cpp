@@ -14,13 +14,12 @@
 #include <map>
 
 using namespace tovix::basekit;
-using tovix::sys::SysModule;
 using tovix::testing::moduleRecord;
 using tovix::testing::RecordingHost;
 
 namespace {
 
-using Kind = SysModule::Kind;
+using Kind = ModuleRow::Kind;
 
 // Every code the library opens and how.
 const std::map<int, Kind> kKinds = {
@@ -42,7 +41,7 @@ TEST_F(SysEntry, EachRowHasTheKindOfItsCodeAndReachesTheLibrary)
         EXPECT_EQ(target->library, "SYS");
         EXPECT_EQ(target->entry, "ProcSys");
     }
-    for (const SysModule &m : tovix::sys::sysModules()) {
+    for (const ModuleRow &m : tovix::sys::sysModules()) {
         SCOPED_TRACE(m.code);
         ASSERT_TRUE(kKinds.count(m.code));
         EXPECT_EQ(m.kind, kKinds.at(m.code));
@@ -53,7 +52,7 @@ TEST_F(SysEntry, EachCodeOpensAsItsKindSays)
 {
     // A filter shown when a list opens is cancelled.
     ScopedModalDriver cancel([](TFrm_Base &f) { f.setModalResult(mrCancel); });
-    for (const SysModule &m : tovix::sys::sysModules()) {
+    for (const ModuleRow &m : tovix::sys::sysModules()) {
         SCOPED_TRACE(m.code);
         RecordingHost host;
         Trecord r = moduleRecord(m.code);

@@ -4,7 +4,9 @@
 
 namespace tovix::sys {
 
-std::vector<SysModule> userModules()
+using tovix::basekit::listModule;
+
+std::vector<tovix::basekit::ModuleRow> userModules()
 {
     return {listModule<Tsys_user>(911, "用户管理"), listModule<Tsys_user_sp>(912, "用户角色")};
 }

@@ -1,11 +1,11 @@
 #pragma once
 // The users' and roles' codes: 911, 912.
-#include "modules/system/common/sys_module.h"
+#include "platform/basekit/forms/module_entry.h"
 
 #include <vector>
 
 namespace tovix::sys {
 
-std::vector<SysModule> userModules();
+std::vector<tovix::basekit::ModuleRow> userModules();
 
 } // namespace tovix::sys

@@ -62,7 +62,7 @@ TEST_F(TradeEntry, EveryCodeOfTheTableReachesTheLibraryThroughThePluginTable)
     const auto plugins = tovix::host::PluginTable::readFile(TOVIX_PLUGIN_TABLE, &error);
     ASSERT_TRUE(plugins) << error.toStdString();
     std::vector<int> codes = {233, 234};
-    for (const tovix::trade::TradeModule &m : tovix::trade::tradeModules())
+    for (const ModuleRow &m : tovix::trade::tradeModules())
         codes.push_back(m.code);
     for (int code : codes) {
         SCOPED_TRACE(code);
@@ -79,7 +79,7 @@ TEST_F(TradeEntry, EachCodeOpensANewFormOfItsOwnWithItsCaption)
     // The filter (a report's options) shown on opening is cancelled: the list stays empty.
     ASSERT_EQ(tovix::trade::tradeModules().size(), 14u);
     tovix::testing::expectEachCodeOpensItsOwnForm(
-        &ProcDLL2, tovix::testing::moduleCodes(tovix::trade::tradeModules()),
+        &ProcDLL2, tovix::trade::tradeModules(),
         [](TFrm_Base_Common &form, RecordingHost &) {
             // The list, its editor and its filter (a report and its options
             // dialog) are classes of their own.

@@ -21,6 +21,31 @@ ModuleTable &ModuleTable::dialog(int code, Factory f, Precheck pre)
     return *this;
 }
 
+ModuleTable &ModuleTable::add(const ModuleRow &row)
+{
+    auto create = [create = row.create, caption = row.caption](QWidget *owner) {
+        TFrm_Base_Common *f = create(owner);
+        f->setCaption(caption);
+        return f;
+    };
+    switch (row.kind) {
+    case ModuleRow::Kind::List:
+        return list(row.code, create);
+    case ModuleRow::Kind::SingleList:
+        return list(row.code, create, true);
+    case ModuleRow::Kind::Dialog:
+        return dialog(row.code, create);
+    }
+    return *this;
+}
+
+ModuleTable &ModuleTable::add(const std::vector<ModuleRow> &rows)
+{
+    for (const ModuleRow &row : rows)
+        add(row);
+    return *this;
+}
+
 ModuleTable &ModuleTable::nothing(int code)
 {
     entries_[code] = Entry{Kind::Nothing, {}, false, {}, {}};

@@ -1,8 +1,10 @@
 #pragma once
 // The module-entry mechanism every plug-in library's entry function uses: a
-// table from module code to the form that opens it.
+// table from module code to the form that opens it, filled from the library's
+// rows (one ModuleRow per code, made with listModule, singleListModule or
+// dialogModule).
 //
-//   static const ModuleTable &table() { static ModuleTable t = [] { ... }(); return t; }
+//   static const ModuleTable &table() { static ModuleTable t = [] { ... t.add(rows()); ... }(); return t; }
 //   extern "C" TOVIX_MODULE_EXPORT void ProcDLL2(const Trecord *r, ModuleHost *host)
 //   { table().open(*r, *host); }
 #include "platform/basekit/module_host.h"
@@ -11,14 +13,61 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <vector>
+
+class QWidget;
 
 namespace tovix::basekit {
 
 class TFrm_Base_Common;
 
+using ModuleFactory = std::function<TFrm_Base_Common *(QWidget *owner)>;
+
+// A row of a library's code table: the module code, how the entry opens it,
+// the form's caption and the form it creates.
+struct ModuleRow {
+    enum class Kind {
+        List,       // a new form at every call
+        SingleList, // an open one is shown again; closing it lets the next call make a fresh one
+        Dialog,     // SetUserParam with the record's first six strings, InitForm, modal, freed; no Tag
+    };
+    int code = 0;
+    Kind kind = Kind::List;
+    QString caption;
+    ModuleFactory create;
+};
+
+template <class Form>
+ModuleRow moduleRow(int code, ModuleRow::Kind kind, const char *caption)
+{
+    return {.code = code,
+            .kind = kind,
+            .caption = QString::fromUtf8(caption),
+            .create = [](QWidget *owner) -> TFrm_Base_Common * { return new Form(owner); }};
+}
+
+// The rows as the code tables write them: listModule<TB003>(103, "计量单位资料").
+template <class Form>
+ModuleRow listModule(int code, const char *caption)
+{
+    return moduleRow<Form>(code, ModuleRow::Kind::List, caption);
+}
+
+template <class Form>
+ModuleRow singleListModule(int code, const char *caption)
+{
+    return moduleRow<Form>(code, ModuleRow::Kind::SingleList, caption);
+}
+
+template <class Form>
+ModuleRow dialogModule(int code, const char *caption)
+{
+    return moduleRow<Form>(code, ModuleRow::Kind::Dialog, caption);
+}
+
 class ModuleTable {
 public:
-    using Factory = std::function<TFrm_Base_Common *(QWidget *owner)>;
+    using Factory = ModuleFactory;
     // Runs before a form is created; false opens nothing (it has told the user).
     using Precheck = std::function<bool(const Trecord &)>;
     using Custom = std::function<void(const Trecord &, ModuleHost &)>;
@@ -38,6 +87,9 @@ public:
     // frame as owner, SetUserParam with the record's first six strings,
     // InitForm, shown modally and freed; no Tag.
     ModuleTable &dialog(int code, Factory f, Precheck pre = {});
+    // A row's form, given the row's caption, opened as its kind says.
+    ModuleTable &add(const ModuleRow &row);
+    ModuleTable &add(const std::vector<ModuleRow> &rows);
     // A code accepted without opening anything.
     ModuleTable &nothing(int code);
     // A code with its own handling.

@@ -13,9 +13,10 @@ using namespace tovix::basekit;
 namespace {
 
 // One code's checks; gtest's assertions return from here, not from the loop.
-void expectOwnForm(ModuleEntry entry, const ModuleCode &m, std::set<QString> &classes,
+void expectOwnForm(ModuleEntry entry, const ModuleRow &m, std::set<QString> &classes,
                    const std::function<void(TFrm_Base_Common &, RecordingHost &)> &each)
 {
+    ASSERT_EQ(m.kind, ModuleRow::Kind::List);
     RecordingHost host;
     const Trecord r = moduleRecord(m.code);
     entry(&r, &host);
@@ -38,13 +39,13 @@ void expectOwnForm(ModuleEntry entry, const ModuleCode &m, std::set<QString> &cl
 
 } // namespace
 
-std::set<QString> expectEachCodeOpensItsOwnForm(ModuleEntry entry, const std::vector<ModuleCode> &codes,
+std::set<QString> expectEachCodeOpensItsOwnForm(ModuleEntry entry, const std::vector<ModuleRow> &rows,
                                                 const std::function<void(TFrm_Base_Common &, RecordingHost &)> &each)
 {
     // A filter shown on opening is cancelled.
     ScopedModalDriver driver([](TFrm_Base &f) { f.setModalResult(mrCancel); });
     std::set<QString> classes;
-    for (const ModuleCode &m : codes) {
+    for (const ModuleRow &m : rows) {
         SCOPED_TRACE(m.code);
         expectOwnForm(entry, m, classes, each);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The check every library's entry test makes of its code table: each code
 // opens a new form of its own in the host's frame, as the host opens it.
+#include "platform/basekit/forms/module_entry.h"
 #include "platform/basekit/module_host.h"
 
 #include <QString>
@@ -16,29 +17,15 @@ namespace tovix::testing {
 
 class RecordingHost;
 
-struct ModuleCode {
-    int code;
-    QString caption;
-};
-
-// Opens each code through entry in a host of its own (a filter shown on
-// opening is cancelled) and expects one form in the frame: a
-// TFrm_Base_Common of a class no other code opens, titled with the caption,
+// Opens the code of each row of a library's table (a list) through entry in
+// a host of its own (a filter shown on opening is cancelled) and expects one
+// form in the frame: a TFrm_Base_Common of a class no other code opens,
+// titled with the row's caption,
 // with the code as Tag and UserParam1 and the frame as parent; a second call
 // puts a second, new form there. each (when given) checks the first form
 // further. The class names of the forms.
 std::set<QString> expectEachCodeOpensItsOwnForm(
-    tovix::basekit::ModuleEntry entry, const std::vector<ModuleCode> &codes,
+    tovix::basekit::ModuleEntry entry, const std::vector<tovix::basekit::ModuleRow> &rows,
     const std::function<void(tovix::basekit::TFrm_Base_Common &form, RecordingHost &host)> &each = {});
-
-// The codes and captions of a library's table (rows with code and caption).
-template <class Rows>
-std::vector<ModuleCode> moduleCodes(const Rows &rows)
-{
-    std::vector<ModuleCode> codes;
-    for (const auto &row : rows)
-        codes.push_back({row.code, QString(row.caption)});
-    return codes;
-}
 
 } // namespace tovix::testing

@@ -165,6 +165,47 @@ TEST_F(ModuleEntry, SingleInstanceShowsTheOpenFormAgain)
     EXPECT_EQ(g_seen.inits, 4);
 }
 
+TEST_F(ModuleEntry, RowsOpenTheirFormsAsTheirKindSaysUnderTheirCaptions)
+{
+    ModuleTable table;
+    table.add({listModule<ListForm>(201, "销售订单"), singleListModule<ListForm>(902, "系统模块设定")})
+        .add(dialogModule<DialogModule>(931, "备份/还原"));
+
+    struct Case {
+        int code;
+        const char *caption;
+        std::vector<std::string> calls; // of two calls
+        bool sameForm;
+    };
+    const Case cases[] = {
+        {201, "销售订单", {"add", "add"}, false},
+        {902, "系统模块设定", {"add", "add"}, true},
+        {931, "备份/还原", {"redraw", "redraw"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        FakeHost host;
+        QStringList modalTitles;
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            modalTitles << f.windowTitle();
+            f.setModalResult(mrCancel);
+        });
+        table.open(recordFor(c.code), host);
+        table.open(recordFor(c.code), host);
+        EXPECT_EQ(host.calls, c.calls);
+        for (QWidget *f : host.added)
+            EXPECT_EQ(f->windowTitle(), QString::fromUtf8(c.caption));
+        if (host.added.size() == 2) {
+            EXPECT_EQ(host.added[0] == host.added[1], c.sameForm);
+        }
+        if (c.calls.front() == "redraw") {
+            EXPECT_EQ(modalTitles, QStringList(2, QString::fromUtf8(c.caption)));
+        } else {
+            EXPECT_TRUE(modalTitles.isEmpty());
+        }
+    }
+}
+
 TEST_F(ModuleEntry, UnknownCodeStyles)
 {
     FakeHost host;
