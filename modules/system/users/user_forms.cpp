@@ -3,6 +3,7 @@
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
@@ -33,15 +34,6 @@ const char *const kPosBoxes[kPosRightCount] = {"CHB1", "CHB2", "CHB3", "CHB4", "
                                                "CHB7", "CHB8", "CHB9", "CHBA", "CHBB", "CHBC",
                                                "CHBD", "CHBE", "CHBF", "CHBG", "CHBH", "CHBi"};
 
-QLineEdit *lineEdit(QWidget *parent, const char *name, const char *caption, int bytes)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setProperty("Caption", QString::fromUtf8(caption));
-    tovix::widgets::limitStoredLength(e, bytes);
-    return e;
-}
-
 QPushButton *button(QWidget *parent, const char *name, const char *text)
 {
     auto *b = new QPushButton(QString::fromUtf8(text), parent);
@@ -66,13 +58,51 @@ void showFailure(const QString &text)
 
 } // namespace
 
+const RecordDescription &userRecord()
+{
+    static const RecordDescription r = withFields(
+        records::users(),
+        {{.column = "USER_ID", .object = "Edit1", .caption = "用户代号", .messageCaption = "用户编号"},
+         {.column = "USER_NAME", .object = "Edit2", .caption = "用户名称", .notBlank = true},
+         {.column = "BM_ID", .object = "edit3", .caption = "部门代号", .lookup = &records::departments(),
+          .nameLabel = "BM_NAME", .span = 2}});
+    return r;
+}
+
+const RecordDescription &roleRecord()
+{
+    static const RecordDescription r{
+        .table = "sys_USER_SP",
+        .key = "SP_ID",
+        .name = "SP_NAME",
+        .fields = {{.column = "SP_ID", .object = "Edit1", .caption = "角色代号", .messageCaption = "角色编号"},
+                   {.column = "SP_NAME", .object = "Edit2", .caption = "角色名称", .notBlank = true},
+                   {.column = "SP_NOTE", .object = "edit3", .caption = "角色备注"}}};
+    return r;
+}
+
 // ---------------------------------------------------------------- rights editor
 
-TRightsEditor::TRightsEditor(const RightsTable &table, QWidget *owner) : TFrm_Base_Detail(owner), Table(table)
+TRightsEditor::TRightsEditor(const RightsTable &table, const RecordDescription &record, int pairsPerRow,
+                             QWidget *owner)
+    : TFrm_Base_Detail(owner), Table(table), Record(record), Head(*this, ClientPanel, new QGridLayout, pairsPerRow)
 {
+    ClientLayout->addLayout(Head.grid());
+    Head.addFields(record.fields);
     tre = new RightsTreeView(ClientPanel);
     tre->setObjectName("tre");
     connect(tre, &RightsTreeView::rightToggled, this, [this] { setChanged(); });
+}
+
+void TRightsEditor::fillHead()
+{
+    if (!lengthsRead_) {
+        Head.readStoredLengths(QString::fromLatin1(Record.table));
+        lengthsRead_ = true;
+    }
+    Head.clear();
+    if (EntryMode != kModeAdd)
+        Head.fillFromRow(ListData);
 }
 
 void TRightsEditor::getmoddate(const QString &code)
@@ -108,33 +138,17 @@ void TRightsEditor::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 
 // ---------------------------------------------------------------- user editor
 
-TSYS_USER_1::TSYS_USER_1(QWidget *owner) : TRightsEditor(kUserRights, owner)
+TSYS_USER_1::TSYS_USER_1(QWidget *owner) : TRightsEditor(kUserRights, userRecord(), 2, owner)
 {
     setCaption(QStringLiteral("用户管理"));
     setMinimumWidth(680);
     setMaximumWidth(680);
     resize(680, 600);
 
-    auto *head = new QGridLayout;
-    Edit1 = lineEdit(ClientPanel, "Edit1", "用户编号", 10);
-    Edit2 = lineEdit(ClientPanel, "Edit2", "用户名称", 10);
-    auto [dept, deptBox] = linkEditBox(*this, ClientPanel, "edit3", 1008, 4, BM_NAME, "BM_NAME");
-    edit3 = dept;
-    edit3->setProperty("Caption", QStringLiteral("部门代号"));
-    auto *label1 = new QLabel(QStringLiteral("用户代号"), ClientPanel);
-    label1->setBuddy(Edit1);
-    auto *label2 = new QLabel(QStringLiteral("用户名称"), ClientPanel);
-    label2->setBuddy(Edit2);
-    auto *label3 = new QLabel(QStringLiteral("部门代号"), ClientPanel);
-    label3->setObjectName("Label3");
-    label3->setBuddy(edit3);
-    head->addWidget(label1, 0, 0);
-    head->addWidget(Edit1, 0, 1);
-    head->addWidget(label2, 0, 2);
-    head->addWidget(Edit2, 0, 3);
-    head->addWidget(label3, 1, 0);
-    head->addWidget(deptBox, 1, 1, 1, 3);
-    ClientLayout->addLayout(head);
+    Edit1 = Head.edit("USER_ID");
+    Edit2 = Head.edit("USER_NAME");
+    edit3 = qobject_cast<tovix::widgets::TLinkEdit *>(Head.control("BM_ID"));
+    BM_NAME = Head.nameLabel("BM_ID");
 
     Splitter1 = new QSplitter(Qt::Vertical, ClientPanel);
     Splitter1->setObjectName("Splitter1");
@@ -192,19 +206,8 @@ void TSYS_USER_1::RefreshData()
     Button1->setVisible(edit);
     EditLockList = edit ? QStringLiteral("EDIT1") : QString();
     FirstControl = edit ? Edit2 : Edit1;
-    if (EntryMode == kModeAdd) {
-        Edit1->clear();
-        Edit2->clear();
-        edit3->clear();
-        BM_NAME->clear();
-        loadedPosQs_.clear();
-    } else {
-        Edit1->setText(rowText(ListData, "USER_ID"));
-        Edit2->setText(rowText(ListData, "USER_NAME"));
-        edit3->setText(rowText(ListData, "BM_ID"));
-        BM_NAME->setText(rowText(ListData, "BM_NAME"));
-        loadedPosQs_ = rowText(ListData, "POS_QS");
-    }
+    fillHead();
+    loadedPosQs_ = EntryMode == kModeAdd ? QString() : rowText(ListData, "POS_QS");
     Button1->setText(rowBool(ListData, "t") ? QStringLiteral("失效") : QStringLiteral("生效"));
     getmoddate(Edit1->text());
 
@@ -263,8 +266,7 @@ void TSYS_USER_1::AllCheck()
 {
     TRightsEditor::AllCheck();
     Edit1Exit();
-    CheckBlank(Edit2);
-    CheckId(edit3);
+    Head.checkFields();
 }
 
 UserRecord TSYS_USER_1::values() const
@@ -272,7 +274,8 @@ UserRecord TSYS_USER_1::values() const
     PosRights boxes{};
     for (int i = 0; i < kPosRightCount; ++i)
         boxes[size_t(i)] = CHB[size_t(i)]->isChecked();
-    return {Edit1->text().trimmed(), Edit2->text().trimmed(), edit3->text().trimmed(),
+    const RecordValues v = Head.values();
+    return {valueOf(v, "USER_ID").trimmed(), valueOf(v, "USER_NAME").trimmed(), valueOf(v, "BM_ID").trimmed(),
             posRightsToSave(posPanelShown(U_glo().G_CheckYWGJ), loadedPosQs_, boxes)};
 }
 
@@ -432,26 +435,16 @@ void tSYS_USER_p::btn_okClick()
 
 // ---------------------------------------------------------------- role editor
 
-TSYS_USER_SP_1::TSYS_USER_SP_1(QWidget *owner) : TRightsEditor(kRoleRights, owner)
+TSYS_USER_SP_1::TSYS_USER_SP_1(QWidget *owner) : TRightsEditor(kRoleRights, roleRecord(), 1, owner)
 {
     setCaption(QStringLiteral("用户角色"));
     setMinimumWidth(660);
     setMaximumWidth(660);
     resize(660, 520);
 
-    auto *head = new QGridLayout;
-    Edit1 = lineEdit(ClientPanel, "Edit1", "角色编号", 10);
-    Edit2 = lineEdit(ClientPanel, "Edit2", "角色名称", 10);
-    edit3 = lineEdit(ClientPanel, "edit3", "角色备注", 100);
-    const std::pair<const char *, QLineEdit *> fields[] = {{"角色代号", Edit1}, {"角色名称", Edit2}, {"角色备注", edit3}};
-    int row = 0;
-    for (const auto &[caption, e] : fields) {
-        auto *l = new QLabel(QString::fromUtf8(caption), ClientPanel);
-        l->setBuddy(e);
-        head->addWidget(l, row, 0);
-        head->addWidget(e, row++, 1);
-    }
-    ClientLayout->addLayout(head);
+    Edit1 = Head.edit("SP_ID");
+    Edit2 = Head.edit("SP_NAME");
+    edit3 = Head.edit("SP_NOTE");
     ClientLayout->addWidget(tre, 1);
     Button3 = button(ClientPanel, "Button3", "角色用户(&U)");
     ClientLayout->addWidget(Button3, 0, Qt::AlignLeft);
@@ -466,15 +459,7 @@ void TSYS_USER_SP_1::RefreshData()
     const bool edit = EntryMode == kModeEdit;
     EditLockList = edit ? QStringLiteral("EDIT1") : QString();
     FirstControl = edit ? Edit2 : Edit1;
-    if (EntryMode == kModeAdd) {
-        Edit1->clear();
-        Edit2->clear();
-        edit3->clear();
-    } else {
-        Edit1->setText(rowText(ListData, "SP_ID"));
-        Edit2->setText(rowText(ListData, "SP_NAME"));
-        edit3->setText(rowText(ListData, "SP_NOTE"));
-    }
+    fillHead();
     getmoddate(Edit1->text());
     TRightsEditor::RefreshData();
 }
@@ -488,22 +473,24 @@ void TSYS_USER_SP_1::AllCheck()
 {
     TRightsEditor::AllCheck();
     Edit1Exit();
-    CheckBlank(Edit2);
+    Head.checkFields();
 }
 
 void TSYS_USER_SP_1::SaveData()
 {
     TRightsEditor::SaveData();
-    const RoleRecord role{Edit1->text().trimmed(), Edit2->text().trimmed(), edit3->text().trimmed()};
+    const RecordValues v = Head.values();
+    const RoleRecord role{valueOf(v, "SP_ID").trimmed(), valueOf(v, "SP_NAME").trimmed(),
+                          valueOf(v, "SP_NOTE").trimmed()};
     ExecSql(role.code, EntryMode, roleSaveBatch(EntryMode, rowText(ListData, "SP_ID"), role, tre->rights()->tree()));
 }
 
 void TSYS_USER_SP_1::SaveHeadData()
 {
     TRightsEditor::SaveHeadData();
-    setRowText(ListData, "SP_ID", Edit1->text().trimmed());
-    setRowText(ListData, "SP_NAME", Edit2->text().trimmed());
-    setRowText(ListData, "SP_NOTE", edit3->text().trimmed());
+    const RecordValues v = Head.values();
+    for (const char *column : {"SP_ID", "SP_NAME", "SP_NOTE"})
+        setRowText(ListData, QLatin1String(column), valueOf(v, QLatin1String(column)).trimmed());
 }
 
 void TSYS_USER_SP_1::Button3Click()

@@ -3,6 +3,7 @@
 // the password dialog and the role's member dialog.
 #include "modules/system/users/rights_view.h"
 #include "modules/system/users/user_logic.h"
+#include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/outer_form.h"
 
@@ -22,15 +23,25 @@ class TLinkEdit;
 
 namespace tovix::sys {
 
-// What the user and role editors share: the rights tree `tre`, filled from
-// the rights of a code and saved as shown.
+// The records the editors' heads show: a user (code, name, department) and a
+// role (code, name, note).
+const tovix::basekit::RecordDescription &userRecord();
+const tovix::basekit::RecordDescription &roleRecord();
+
+// What the user and role editors share: the head laid out from the record's
+// fields (pairsPerRow pairs a row) and the rights tree `tre`, filled from the
+// rights of a code and saved as shown.
 class TRightsEditor : public tovix::basekit::TFrm_Base_Detail {
     Q_OBJECT
 public:
-    explicit TRightsEditor(const RightsTable &table, QWidget *owner = nullptr);
+    TRightsEditor(const RightsTable &table, const tovix::basekit::RecordDescription &record, int pairsPerRow,
+                  QWidget *owner = nullptr);
     RightsTreeView *tre = nullptr;
 
 protected:
+    // The head's text edits limited to their columns' sizes (at the first
+    // opening), emptied, and filled from the list row unless adding.
+    void fillHead();
     // The tree of the rights the editor starts from (getmoddate).
     void getmoddate(const QString &code);
     void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
@@ -51,9 +62,12 @@ protected:
     // finds it (a record edited or read keeps its own).
     void refuseTakenCode(QLineEdit *code, const QString &caption, const QString &exists, const QString &taken);
     const RightsTable &Table;
+    const tovix::basekit::RecordDescription &Record;
+    tovix::basekit::CardBuilder Head;
 
 private:
     bool refusedWhileAdding();
+    bool lengthsRead_ = false;
 };
 
 // ---------------------------------------------------------------- users

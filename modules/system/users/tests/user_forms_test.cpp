@@ -458,3 +458,26 @@ TEST_F(UserForms, RolesTheirEditorAndMembers)
     EXPECT_EQ(db->count("select count(*) from sys_USER_SP where SP_ID='R1'"), 0);
     EXPECT_EQ(db->count("select count(*) from sys_USER_SPA where SP_ID='R1'"), 0);
 }
+
+// The role's head holds what its table's columns hold: a note column
+// narrower than the shipped one cuts the typed text at its size.
+TEST_F(UserForms, TheRoleHeadTakesTheLengthsOfItsColumns)
+{
+    db->run("DROP TABLE sys_USER_SP");
+    db->run("CREATE TABLE sys_USER_SP (SP_ID varchar(10) NOT NULL PRIMARY KEY, SP_NAME varchar(10) NULL, "
+            "SP_NOTE varchar(6) NULL)");
+    Drivers d;
+    auto driver = drive(d);
+    QString kept;
+    d.role = [&](TSYS_USER_SP_1 &e) {
+        typeText(e.edit3, "ABCDEFGH");
+        kept = e.edit3->text();
+        press(&e, Qt::Key_Escape);
+    };
+    // The editor is left without saving.
+    sink->answer("n");
+    auto *roles = openHosted<Tsys_user_sp>(912);
+    ASSERT_TRUE(roles);
+    roles->Act_Add->trigger();
+    EXPECT_EQ(kept, "ABCDEF");
+}
