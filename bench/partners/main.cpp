@@ -32,17 +32,15 @@ constexpr int kReturns = 20000;
 constexpr int kReceipts = 50000;
 constexpr int kRowsPerInsert = 500;
 
-PartnerValues partner(const QString &number, int i)
+tovix::basekit::RecordValues partner(const QString &number, int i)
 {
-    PartnerValues v;
-    v.number = number;
-    v.shortName = QStringLiteral("客户%1").arg(i);
-    v.fullName = QStringLiteral("测试客户%1有限公司").arg(i);
-    v.contact = QStringLiteral("张三");
-    v.tel = QStringLiteral("0755-%1").arg(i, 8, 10, QLatin1Char('0'));
-    v.addrId = QStringLiteral("B1");
-    v.sendId = QStringLiteral("B1");
-    return v;
+    return {{"KH_GYS_ID", number},
+            {"KG_NAME", QStringLiteral("客户%1").arg(i)},
+            {"FULL_NAME", QStringLiteral("测试客户%1有限公司").arg(i)},
+            {"FZR", QStringLiteral("张三")},
+            {"TEL", QStringLiteral("0755-%1").arg(i, 8, 10, QLatin1Char('0'))},
+            {"ADDR_ID", QStringLiteral("B1")},
+            {"SEND_ID", QStringLiteral("B1")}};
 }
 
 QString partnerNumber(int i) { return QStringLiteral("B%1").arg(900000 + i); }

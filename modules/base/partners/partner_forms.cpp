@@ -27,41 +27,6 @@ using tovix::widgets::TLinkEdit;
 
 // ---------------------------------------------------------------- card
 
-namespace {
-
-// The partner's record: two label and control pairs a row, the web address
-// (an edit of the card's own, beside its link) before the delivery method.
-std::vector<FieldDescription> partnerFields(const char *numberCaption)
-{
-    return {
-        {.column = "KH_GYS_ID", .object = "Edit1", .caption = "代    号", .messageCaption = numberCaption},
-        {.column = "GRADE", .object = "GRADE", .caption = "等级"},
-        {.column = "ADDR_ID", .object = "addr_id", .caption = "所属地区", .lookup = &records::regions(),
-         .nameLabel = "addr_name", .span = 2},
-        {.column = "KG_NAME", .object = "Edit2", .caption = "简    称", .notBlank = true, .messageCaption = "简称"},
-        {.column = "FULL_NAME", .object = "FULL_NAME", .caption = "全称", .notBlank = true},
-        {.column = "FZR", .object = "Edit3", .caption = "联 系 人", .notBlank = true, .messageCaption = "联系人"},
-        {.column = "TEL", .object = "Edit4", .caption = "电 话 一"},
-        {.column = "TEL1", .object = "Edit5", .caption = "电 话 二"},
-        {.column = "FAX", .object = "Edit6", .caption = "传    真"},
-        {.column = "ADDR", .object = "Edit7", .caption = "地    址", .span = 2},
-        {.column = "EMAIL", .object = "Edit8", .caption = "EMAIL", .span = 2},
-        {.column = "NOTE", .object = "Edit9", .caption = "备    注", .span = 2},
-        {.column = "WEB", .object = "web", .caption = "网    址", .span = 2},
-        {.column = "SEND_ID", .object = "SEND_ID", .caption = "送货方式", .lookup = &records::deliveryMethods(),
-         .nameLabel = "send_name", .span = 2},
-    };
-}
-
-} // namespace
-
-const RecordDescription &partnerRecord(const PartnerKind &k)
-{
-    static const RecordDescription customers = withFields(records::customers(), partnerFields("客户编号"));
-    static const RecordDescription suppliers = withFields(records::suppliers(), partnerFields("供应商编号"));
-    return k.module == supplierKind().module ? suppliers : customers;
-}
-
 TB_PartnerCard::TB_PartnerCard(const PartnerKind &k, QWidget *owner)
     : TFrm_Base_Detail(owner), kind(k), fields_(*this, ClientPanel, new QGridLayout, 2)
 {
@@ -155,39 +120,22 @@ void TB_PartnerCard::AllCheck()
     fields_.checkFields();
 }
 
-PartnerValues TB_PartnerCard::values() const
-{
-    const RecordValues r = fields_.values();
-    auto v = [&r](const char *column) { return valueOf(r, QLatin1String(column)); };
-    return {.number = v("KH_GYS_ID"),
-            .shortName = v("KG_NAME"),
-            .fullName = v("FULL_NAME"),
-            .grade = v("GRADE"),
-            .contact = v("FZR"),
-            .tel = v("TEL"),
-            .tel1 = v("TEL1"),
-            .fax = v("FAX"),
-            .addr = v("ADDR"),
-            .email = v("EMAIL"),
-            .note = v("NOTE"),
-            .web = v("WEB"),
-            .addrId = v("ADDR_ID"),
-            .sendId = v("SEND_ID")};
-}
+RecordValues TB_PartnerCard::values() const { return fields_.values(); }
 
 void TB_PartnerCard::SaveData()
 {
     TFrm_Base_Detail::SaveData();
-    const PartnerValues v = values();
+    const RecordValues v = values();
+    const QString number = valueOf(v, QStringLiteral("KH_GYS_ID"));
     if (EntryMode == kModeEdit) {
         kmIdA_ = rowText(ListData, "KM_IDA");
         kmIdB_ = rowText(ListData, "KM_IDB");
-        ExecSql(v.number, EntryMode, partnerUpdateSql(kind, v, rowText(ListData, "KH_GYS_ID"), kmIdA_, kmIdB_));
+        ExecSql(number, EntryMode, partnerUpdateSql(kind, v, rowText(ListData, "KH_GYS_ID"), kmIdA_, kmIdB_));
         return;
     }
     kmIdA_ = GetNOID(kind.firstClass, 0);
     kmIdB_ = secondAccount(kind, kmIdA_);
-    ExecSql(v.number, EntryMode, partnerInsertSql(kind, v, kmIdA_, kmIdB_));
+    ExecSql(number, EntryMode, partnerInsertSql(kind, v, kmIdA_, kmIdB_));
 }
 
 void TB_PartnerCard::SaveHeadData()

@@ -16,11 +16,6 @@ class TLinkEdit;
 
 namespace tovix::base {
 
-// The partner's record description: its table's key and name, the card's
-// fields (number, grade, region, names, contact, telephones, addresses, web,
-// delivery method).
-const tovix::basekit::RecordDescription &partnerRecord(const PartnerKind &kind);
-
 class TB_PartnerCard : public tovix::basekit::TFrm_Base_Detail {
     Q_OBJECT
 public:
@@ -43,7 +38,7 @@ public:
     // Opens the web address in the browser.
     void LinkWebClick();
 
-    PartnerValues values() const;
+    tovix::basekit::RecordValues values() const;
 
 private:
     bool autoNumber() const;

@@ -3,12 +3,14 @@
 #include "modules/base/partners/ledger_accounts.h"
 
 #include "platform/basekit/forms/list_logic.h"
+#include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/utils.h"
 #include "platform/sqltext/statements.h"
 
 namespace tovix::base {
 
+using namespace tovix::basekit;
 using tovix::basekit::DeleteGuard;
 using tovix::basekit::GetPY;
 using tovix::basekit::GuardedRegister;
@@ -114,39 +116,61 @@ QString secondAccount(const PartnerKind &k, const QString &firstAccount)
 
 namespace {
 
-// The columns the card writes on insert and update alike.
-std::vector<ColumnValue> partnerRow(const PartnerValues &v, const QString &py)
+// The partner's record: two label and control pairs a row, the web address
+// before the delivery method.
+std::vector<FieldDescription> partnerFields(const char *numberCaption)
 {
-    return {{"KH_GYS_ID", QuotedStr(v.number)}, {"KG_NAME", QuotedStr(v.shortName)},
-            {"PYM", QuotedStr(py)},               {"FULL_NAME", QuotedStr(v.fullName)},
-            {"GRADE", QuotedStr(v.grade)},        {"ADDR_ID", QuotedStr(v.addrId)},
-            {"SEND_ID", QuotedStr(v.sendId)},     {"FZR", QuotedStr(v.contact)},
-            {"TEL", QuotedStr(v.tel)},            {"TEL1", QuotedStr(v.tel1)},
-            {"FAX", QuotedStr(v.fax)},            {"ADDR", QuotedStr(v.addr)},
-            {"EMAIL", QuotedStr(v.email)},        {"NOTE", QuotedStr(v.note)},
-            {"WEB", QuotedStr(v.web)}};
+    return {
+        {.column = "KH_GYS_ID", .object = "Edit1", .caption = "代    号", .messageCaption = numberCaption},
+        {.column = "GRADE", .object = "GRADE", .caption = "等级"},
+        {.column = "ADDR_ID", .object = "addr_id", .caption = "所属地区", .lookup = &records::regions(),
+         .nameLabel = "addr_name", .span = 2},
+        {.column = "KG_NAME", .object = "Edit2", .caption = "简    称", .notBlank = true, .messageCaption = "简称"},
+        {.column = "FULL_NAME", .object = "FULL_NAME", .caption = "全称", .notBlank = true},
+        {.column = "FZR", .object = "Edit3", .caption = "联 系 人", .notBlank = true, .messageCaption = "联系人"},
+        {.column = "TEL", .object = "Edit4", .caption = "电 话 一"},
+        {.column = "TEL1", .object = "Edit5", .caption = "电 话 二"},
+        {.column = "FAX", .object = "Edit6", .caption = "传    真"},
+        {.column = "ADDR", .object = "Edit7", .caption = "地    址", .span = 2},
+        {.column = "EMAIL", .object = "Edit8", .caption = "EMAIL", .span = 2},
+        {.column = "NOTE", .object = "Edit9", .caption = "备    注", .span = 2},
+        {.column = "WEB", .object = "web", .caption = "网    址", .span = 2},
+        {.column = "SEND_ID", .object = "SEND_ID", .caption = "送货方式", .lookup = &records::deliveryMethods(),
+         .nameLabel = "send_name", .span = 2},
+    };
 }
 
 } // namespace
 
-QString partnerInsertSql(const PartnerKind &k, const PartnerValues &v, const QString &kmIdA, const QString &kmIdB)
+const RecordDescription &partnerRecord(const PartnerKind &k)
 {
-    const QString py = GetPY(v.shortName.trimmed());
-    std::vector<ColumnValue> row = partnerRow(v, py);
+    static const RecordDescription customers = withFields(records::customers(), partnerFields("客户编号"));
+    static const RecordDescription suppliers = withFields(records::suppliers(), partnerFields("供应商编号"));
+    return k.module == supplierKind().module ? suppliers : customers;
+}
+
+QString partnerInsertSql(const PartnerKind &k, const RecordValues &v, const QString &kmIdA, const QString &kmIdB)
+{
+    const RecordDescription &record = partnerRecord(k);
+    const QString name = valueOf(v, QLatin1String(record.name));
+    const QString py = GetPY(name.trimmed());
+    std::vector<ColumnValue> row = recordRow(record, v, true);
     row.insert(row.end(), {{"KM_IDA", QuotedStr(kmIdA)},
                            {"KM_IDB", QuotedStr(kmIdB)},
                            {"BDATE", QStringLiteral("GETDATE()")},
                            {"EDATE", QStringLiteral("GETDATE()")}});
-    return insertStatement(k.table, row) + QStringLiteral(";\r\n") + ledgerAccountSql(kmIdA, v.shortName, py) +
-           QStringLiteral(";\r\n") + ledgerAccountSql(kmIdB, v.shortName, py);
+    return insertStatement(k.table, row) + QStringLiteral(";\r\n") + ledgerAccountSql(kmIdA, name, py) +
+           QStringLiteral(";\r\n") + ledgerAccountSql(kmIdB, name, py);
 }
 
-QString partnerUpdateSql(const PartnerKind &k, const PartnerValues &v, const QString &oldNumber,
+QString partnerUpdateSql(const PartnerKind &k, const RecordValues &v, const QString &oldNumber,
                          const QString &kmIdA, const QString &kmIdB)
 {
-    const QString py = GetPY(v.shortName.trimmed());
-    return updateStatement(k.table, partnerRow(v, py), {"KH_GYS_ID", QuotedStr(oldNumber)}) +
-           QStringLiteral(";\r\nUPDATE D601 SET KM_NAME=") + QuotedStr(v.shortName) + ",PYM=" + QuotedStr(py) +
+    const RecordDescription &record = partnerRecord(k);
+    const QString name = valueOf(v, QLatin1String(record.name));
+    const QString py = GetPY(name.trimmed());
+    return updateStatement(k.table, recordRow(record, v, true), {QLatin1String(record.key), QuotedStr(oldNumber)}) +
+           QStringLiteral(";\r\nUPDATE D601 SET KM_NAME=") + QuotedStr(name) + ",PYM=" + QuotedStr(py) +
            " WHERE (KM_ID=" + QuotedStr(kmIdA) + ") OR (KM_ID=" + QuotedStr(kmIdB) + ")";
 }
 

@@ -2,6 +2,8 @@
 // Customers and suppliers: one register on two tables. The kind says what
 // differs (table, ledger classes, texts); the statements, checks and the web
 // address rule are the same for both.
+#include "platform/basekit/forms/record_description.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,11 +26,10 @@ struct PartnerKind {
 const PartnerKind &customerKind();
 const PartnerKind &supplierKind();
 
-// What the card holds.
-struct PartnerValues {
-    QString number, shortName, fullName, grade, contact, tel, tel1, fax, addr, email, note, web;
-    QString addrId, sendId;
-};
+// The partner's record description: its table's key and name, the card's
+// fields (number, grade, region, names, contact, telephones, addresses, web,
+// delivery method).
+const tovix::basekit::RecordDescription &partnerRecord(const PartnerKind &kind);
 
 // The list: partners joined to their region and delivery method.
 QString partnerListSql(const PartnerKind &k);
@@ -45,12 +46,14 @@ QString partnerExistsSql(const PartnerKind &k, const QString &number);
 // characters of the first account ("1151" alone when it has four or fewer).
 QString secondAccount(const PartnerKind &k, const QString &firstAccount);
 
-// Insert of a new partner with its two ledger rows (each only when its code
-// is not there yet), one batch.
-QString partnerInsertSql(const PartnerKind &k, const PartnerValues &v, const QString &kmIdA, const QString &kmIdB);
+// Insert of a new partner (the record's row of the card's values by column)
+// with its two ledger rows (each only when its code is not there yet), one
+// batch.
+QString partnerInsertSql(const PartnerKind &k, const tovix::basekit::RecordValues &v, const QString &kmIdA,
+                         const QString &kmIdB);
 // Update of a partner (by its old number) with the rename of its two ledger
 // accounts.
-QString partnerUpdateSql(const PartnerKind &k, const PartnerValues &v, const QString &oldNumber,
+QString partnerUpdateSql(const PartnerKind &k, const tovix::basekit::RecordValues &v, const QString &oldNumber,
                          const QString &kmIdA, const QString &kmIdB);
 
 // The filter: "" for blank input; the text matches code, name, contact,

@@ -9,6 +9,7 @@
 #include "tests/support/result_rows.h"
 
 using namespace tovix::base;
+using tovix::basekit::RecordValues;
 using tovix::testing::DbFormTest;
 using tovix::testing::Rows;
 using tovix::testing::rowsOf;
@@ -32,14 +33,13 @@ protected:
     // A partner as the card adds it: accounts drawn under the class account.
     void addPartner(const PartnerKind &k, const QString &number, const QString &name)
     {
-        PartnerValues v;
-        v.number = number;
-        v.shortName = name;
-        v.fullName = name + QStringLiteral("有限公司");
-        v.contact = QStringLiteral("李先生");
-        v.tel = QStringLiteral("0755-1234");
-        v.addrId = QStringLiteral("01");
-        v.sendId = QStringLiteral("01");
+        const RecordValues v{{"KH_GYS_ID", number},
+                             {"KG_NAME", name},
+                             {"FULL_NAME", name + QStringLiteral("有限公司")},
+                             {"FZR", QStringLiteral("李先生")},
+                             {"TEL", QStringLiteral("0755-1234")},
+                             {"ADDR_ID", QStringLiteral("01")},
+                             {"SEND_ID", QStringLiteral("01")}};
         const QString a = calls->getNoid(QString::number(k.module), k.firstClass, 0);
         ASSERT_EQ(exec(k, partnerInsertSql(k, v, a, secondAccount(k, a))), "Y");
     }
@@ -89,10 +89,8 @@ TEST_F(PartnerStatements, SecondAccountReplacesTheFirstFourCharacters)
 TEST_F(PartnerStatements, AnExistingLedgerRowIsKeptAndAFailedInsertLeavesNothing)
 {
     db->run("INSERT INTO D601 (KM_ID, KM_NAME) VALUES ('11319999', '旧科目')");
-    PartnerValues v;
-    v.number = "K01";
-    v.shortName = QStringLiteral("O'Neil 商行");
-    v.addrId = v.sendId = "01";
+    const RecordValues v{
+        {"KH_GYS_ID", "K01"}, {"KG_NAME", QStringLiteral("O'Neil 商行")}, {"ADDR_ID", "01"}, {"SEND_ID", "01"}};
     ASSERT_EQ(exec(customerKind(), partnerInsertSql(customerKind(), v, "11319999", "21319999")), "Y");
     EXPECT_EQ(db->value("SELECT KM_NAME FROM D601 WHERE KM_ID='11319999'"), QStringLiteral("旧科目"));
     EXPECT_EQ(db->value("SELECT KG_NAME FROM D1102 WHERE KH_GYS_ID='K01'"), QStringLiteral("O'Neil 商行"));
@@ -108,12 +106,9 @@ TEST_F(PartnerStatements, RenamingRenamesBothLedgerAccounts)
 {
     addPartner(customerKind(), "K01", QStringLiteral("宏达"));
     addPartner(customerKind(), "K02", QStringLiteral("金源"));
-    PartnerValues v;
-    v.number = "K01";
-    v.shortName = QStringLiteral("新宏达");
-    v.fullName = QStringLiteral("新宏达商贸");
-    v.addrId = v.sendId = "01";
-    v.web = "www.a.com";
+    const RecordValues v{{"KH_GYS_ID", "K01"},     {"KG_NAME", QStringLiteral("新宏达")},
+                         {"FULL_NAME", QStringLiteral("新宏达商贸")}, {"ADDR_ID", "01"},
+                         {"SEND_ID", "01"},       {"WEB", "www.a.com"}};
     ASSERT_EQ(exec(customerKind(), partnerUpdateSql(customerKind(), v, "K01", "11310001", "21310001"), "Edit"), "Y");
     EXPECT_EQ(ledger(), (Rows{{"11310001", "新宏达", "XHD"},
                               {"11310002", "金源", "JY"},
