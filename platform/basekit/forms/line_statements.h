@@ -19,13 +19,20 @@ enum class LineValue {
     Quantity, // sqlQty
     Price,    // sqlPrice
     Amount,   // sqlAmount
+    Zero,     // 0, whatever the line holds (a column the grid does not carry)
 };
 
 struct LineColumn {
     const char *column = "";
     const char *field = ""; // the line's field ("": the column's name)
     LineValue value = LineValue::Stored;
+    // A quantity, price or amount written between quotes ('2.500').
+    bool quoted = false;
 };
+
+// The current line's values of the columns, in order.
+std::vector<tovix::sqltext::ColumnValue> lineValues(const tovix::data::ClientDataSet &line,
+                                                   const std::vector<LineColumn> &columns);
 
 // "insert into T (head..., columns...) values (...);" for every line, in
 // order; the cursor ends after the last line. "" without lines.
