@@ -40,4 +40,26 @@ QStringList BodyParams::slotTexts() const
 
 void setBodyParams(TFrm_Base_Common &form, const BodyParams &params) { form.SetBodyParam(params.slotTexts()); }
 
+BodyParams bodyParamsOf(const TFrm_Base_Common &form)
+{
+    const auto &s = form.BodyParam;
+    return {.headQuery = s[0],
+            .lineQuery = s[1],
+            .deleteTemplate = s[2],
+            .keyField = s[3],
+            .itemField = s[4],
+            .condition = s[5],
+            .secondCondition = s[6],
+            .reserved8 = s[7],
+            .furtherKeyField = s[8],
+            .quantityFields = s[9],
+            .priceFields = s[10],
+            .amountFields = s[11],
+            .dateFields = s[12],
+            .numericFields = s[13],
+            .reserved15 = s[14],
+            .reserved16 = s[15],
+            .reserved17 = s[16]};
+}
+
 } // namespace tovix::basekit

@@ -40,4 +40,8 @@ class TFrm_Base_Common;
 // (as SetBodyParam(QStringList) does with the slot texts).
 void setBodyParams(TFrm_Base_Common &form, const BodyParams &params);
 
+// The form's slots as body parameters by name (slots 5 and 14 as the item
+// field and the numeric fields).
+BodyParams bodyParamsOf(const TFrm_Base_Common &form);
+
 } // namespace tovix::basekit
