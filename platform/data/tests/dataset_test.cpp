@@ -1,8 +1,10 @@
 #include "platform/data/tests/bill_fixture.h"
 
 #include "platform/core/silent_abort.h"
+#include "platform/data/controls_disabled.h"
 
 #include <functional>
+#include <stdexcept>
 #include <utility>
 
 using namespace tovix::data;
@@ -400,6 +402,15 @@ TEST_F(BillTest, DataChangeNotificationsAndDisabledControls)
     ds.enableControls();
     EXPECT_EQ(whole, 1);
     EXPECT_TRUE(fields.isEmpty());
+
+    // The guard enables them again when its scope is left by a throw.
+    try {
+        ControlsDisabled quiet(ds);
+        EXPECT_TRUE(ds.controlsDisabled());
+        throw std::runtime_error("refused");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_FALSE(ds.controlsDisabled());
 }
 
 // ---------------------------------------------------------------- lookup fields, filters, aggregates
