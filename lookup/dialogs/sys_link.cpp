@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QHBoxLayout>
 #include <QScreen>
+#include <optional>
 
 namespace tovix::lookup {
 
@@ -97,6 +98,38 @@ void TFrm_Sys_LINK_Pattern::init(widgets::TLinkEdit *edit, const QString &where)
 {
     edit_ = edit;
     where_ = where;
+}
+
+widgets::TBase_Link *hangLookupDialog(const tovix::basekit::RecordDescription &record, widgets::TLinkEdit *edit,
+                                      QWidget *owner)
+{
+    using tovix::basekit::LookupDialog;
+    std::optional<PatternKind> kind;
+    switch (record.dialog) {
+    case LookupDialog::None:
+        break;
+    case LookupDialog::Partners:
+        kind = PatternKind::KH;
+        break;
+    case LookupDialog::Staff:
+        kind = PatternKind::YW;
+        break;
+    case LookupDialog::DeliveryMethods:
+        kind = PatternKind::SE;
+        break;
+    case LookupDialog::PaymentMethods:
+        kind = PatternKind::FS;
+        break;
+    case LookupDialog::Accounts:
+        kind = PatternKind::JY;
+        break;
+    }
+    if (!kind || !edit)
+        return nullptr;
+    auto *lookup = new TFrm_Sys_LINK_Pattern(*kind, owner);
+    lookup->init(edit, QString());
+    edit->MyForm = lookup;
+    return lookup;
 }
 
 void TFrm_Sys_LINK_Pattern::RefreshDate(bool Filter)

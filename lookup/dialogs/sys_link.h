@@ -2,6 +2,7 @@
 // The lookup dialogs hung under the lookup edits: nine pattern lookups (an edit and
 // an optional condition) and the item, unit and warehouse lookups.
 #include "lookup/dialogs/lookup_sql.h"
+#include "platform/basekit/forms/record_description.h"
 #include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 
@@ -53,6 +54,11 @@ TOVIX_PATTERN_LOOKUP(TFrm_Sys_LINK_ZD, ZD)
 TOVIX_PATTERN_LOOKUP(TFrm_Sys_LINK_SE, SE)
 TOVIX_PATTERN_LOOKUP(TFrm_Sys_LINK_JY, JY)
 #undef TOVIX_PATTERN_LOOKUP
+
+// The lookup dialog of the record's dialog kind, owned by owner, hung under
+// edit as its MyForm; null (nothing hung) for a record without one.
+widgets::TBase_Link *hangLookupDialog(const tovix::basekit::RecordDescription &record, widgets::TLinkEdit *edit,
+                                      QWidget *owner);
 
 // Items: the first 20 active items in their base unit, optionally only those the
 // warehouse stocks. Keys typed in a burst cost one query.

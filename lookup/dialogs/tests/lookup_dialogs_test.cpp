@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
+#include <optional>
 #include <set>
 
 using namespace tovix::lookup;
@@ -268,6 +269,34 @@ TEST_F(LookupDialogs, KindsSelectCustomersSuppliersAccountsAndStaff)
         edit->setText(QStringLiteral("x"));
         link->RefreshDate(false);
         EXPECT_EQ(codesOf(*link->AdoQry_Tmp, QString::fromLatin1(patternLookup(c.kind).codeField)), c.expected);
+    }
+}
+
+// A record names the dialog its edits open; one without a dialog gets none.
+TEST_F(LookupDialogs, ARecordOpensTheDialogItNames)
+{
+    struct Case {
+        const tovix::basekit::RecordDescription &record;
+        std::optional<PatternKind> kind;
+    };
+    const Case cases[] = {
+        {records::customers(), PatternKind::KH},      {records::suppliers(), PatternKind::KH},
+        {records::staff(), PatternKind::YW},          {records::deliveryMethods(), PatternKind::SE},
+        {records::paymentMethods(), PatternKind::FS}, {records::accounts(), PatternKind::JY},
+        {records::units(), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.record.table);
+        edit->MyForm = nullptr;
+        TBase_Link *hung = hangLookupDialog(c.record, edit, window.get());
+        auto *pattern = qobject_cast<TFrm_Sys_LINK_Pattern *>(hung);
+        EXPECT_EQ(edit->MyForm.data(), hung);
+        ASSERT_EQ(pattern != nullptr, c.kind.has_value());
+        if (pattern) {
+            EXPECT_EQ(pattern->kind(), *c.kind);
+            EXPECT_EQ(pattern->edit(), edit);
+        }
+        delete hung;
     }
 }
 

@@ -21,14 +21,18 @@ TOVIX_RECORD(categories, .table = "D1004", .key = "CLASS_ID", .name = "CLASS_NAM
 TOVIX_RECORD(warehouses, .table = "D1007", .key = "CK_ID", .name = "CK_NAME", .lookupKind = 1007, .pinyin = "PYM")
 TOVIX_RECORD(departments, .table = "D1008", .key = "BM_ID", .name = "BM_NAME", .lookupKind = 1008,
              .pinyin = "PYM")
-TOVIX_RECORD(accounts, .table = "D1010", .key = "JY_ID", .name = "JY_NAME", .lookupKind = 1010, .pinyin = "PYM")
+TOVIX_RECORD(accounts, .table = "D1010", .key = "JY_ID", .name = "JY_NAME", .lookupKind = 1010, .pinyin = "PYM",
+             .dialog = LookupDialog::Accounts)
 TOVIX_RECORD(deliveryMethods, .table = "D1011", .key = "SEND_ID", .name = "SEND_NAME", .lookupKind = 1011,
-             .pinyin = "PYM")
+             .pinyin = "PYM", .dialog = LookupDialog::DeliveryMethods)
 TOVIX_RECORD(paymentMethods, .table = "D1012", .key = "FF_ID", .name = "FF_NAME", .lookupKind = 1012,
-             .pinyin = "PYM")
-TOVIX_RECORD(staff, .table = "D1101", .key = "YW_ID", .name = "YW_NAME", .lookupKind = 1101, .pinyin = "PYM")
-TOVIX_RECORD(customers, .table = "D1102", .key = "KH_GYS_ID", .name = "KG_NAME", .lookupKind = 1102, .pinyin = "PYM")
-TOVIX_RECORD(suppliers, .table = "D1103", .key = "KH_GYS_ID", .name = "KG_NAME", .lookupKind = 1103, .pinyin = "PYM")
+             .pinyin = "PYM", .dialog = LookupDialog::PaymentMethods)
+TOVIX_RECORD(staff, .table = "D1101", .key = "YW_ID", .name = "YW_NAME", .lookupKind = 1101, .pinyin = "PYM",
+             .dialog = LookupDialog::Staff)
+TOVIX_RECORD(customers, .table = "D1102", .key = "KH_GYS_ID", .name = "KG_NAME", .lookupKind = 1102, .pinyin = "PYM",
+             .dialog = LookupDialog::Partners)
+TOVIX_RECORD(suppliers, .table = "D1103", .key = "KH_GYS_ID", .name = "KG_NAME", .lookupKind = 1103, .pinyin = "PYM",
+             .dialog = LookupDialog::Partners)
 TOVIX_RECORD(modules, .table = "sys_MODUL", .key = "MOD_ID", .name = "CHS_NAME", .lookupKind = 9001)
 TOVIX_RECORD(users, .table = "SYS_USER", .key = "USER_ID", .name = "USER_NAME", .lookupKind = 9011)
 

@@ -64,6 +64,10 @@ struct ListColumnDescription {
     bool centred = false;
 };
 
+// The lookup dialog an edit of the table's codes opens while typing (made by
+// lookup/dialogs); None: the edit has none.
+enum class LookupDialog { None, Partners, Staff, DeliveryMethods, PaymentMethods, Accounts };
+
 struct RecordDescription {
     const char *table = "";
     const char *key = "";
@@ -76,6 +80,7 @@ struct RecordDescription {
     const char *pinyin = "";
     std::vector<FieldDescription> fields = {};
     std::vector<ListColumnDescription> columns = {};
+    LookupDialog dialog = LookupDialog::None;
 };
 
 // The table, key, name, lookup kind and pinyin column of table with the
