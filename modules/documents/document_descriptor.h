@@ -5,9 +5,11 @@
 // the shared steps of document_steps.h read it; a document's own class only
 // chooses its descriptor.
 #include "platform/basekit/forms/body_params.h"
+#include "platform/basekit/forms/line_statements.h"
 #include "platform/basekit/forms/record_description.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -16,9 +18,20 @@ namespace tovix::documents {
 
 // The partner a document is kept with.
 enum class Partner {
+    None,     // no partner: no KH_GYS_ID in the head, the list or the filter
     Customer, // D1102, lookups 1102 / 11020
     Supplier, // D1103, lookups 1103 / 11030
 };
+
+// What a line holds.
+enum class Lines {
+    Items, // an item and its unit (WL_ID, ADW): the item, unit and price pickers, the item checks
+    Plain, // values only (a receipt's line): no item, no pickers
+};
+
+// The figures a line keeps: the cost price and amount (DJ, MONEY), or the
+// sale price and amount beside them (SJ, SMONEY).
+enum class Figures { Cost, CostAndSale };
 
 // Later documents whose lines point to this document's lines: the table and
 // its column holding the line ID ("D8102A", "D8101AID"). Empty: nothing
@@ -53,8 +66,6 @@ struct WarehouseVariant {
     bool costForAll = false;
     // The unit number written between quotes too.
     bool quotedUnit = false;
-    // The line's quantity, prices and amounts written without quotes.
-    bool bareNumbers = false;
 };
 inline const QString kUserWarehouses = QStringLiteral("{USER_CK}");
 inline const QString kCostColumns = QStringLiteral("{COST}");
@@ -122,16 +133,31 @@ struct DocumentDescriptor {
     // table's columns are DJ and MONEY (a quotation shows SJ, SMONEY).
     QString priceField = QStringLiteral("DJ");
     QString amountField = QStringLiteral("MONEY");
+    Figures figures = Figures::Cost;
     // Slot 2 selects the line's ID (kept on edit when links.any()).
     bool linesHaveId() const { return links.any(); }
 
-    // The number check of the editor: %S for the quoted number.
+    // The lines: what they hold, and the values a line saves beside its
+    // key, its identity (identityColumns), the links its editor adds and the
+    // columns every line takes from the head.
+    Lines lines = Lines::Items;
+    std::vector<tovix::basekit::LineColumn> lineColumns;
+    // The line's expiry date JDATE is saved (empty while it is not shown).
+    bool expiryDate = false;
+    // The columns that identify a line: the item and its unit, or none.
+    QStringList identityColumns() const
+    {
+        return lines == Lines::Items ? QStringList{QStringLiteral("WL_ID"), QStringLiteral("ADW")} : QStringList{};
+    }
+
+    // The number check of the editor: %S for the quoted number (documentOf:
+    // the key from the head table).
     QString numberQuery;
     // "执行完毕": %S for the quoted number; the query answers a row while a
     // line still waits for delivery. Empty: no such label.
     QString overQuery;
-    // The suspend toggle, %1 for the new state and %2 for the quoted number.
-    QString suspendTemplate;
+    // What the list's suspend question calls the documents ("订单").
+    QString suspendNoun = QStringLiteral("订单");
 
     // The editor: the head controls in tab order (the number first, as
     // EDIT1; the partner as KH_ID), the number's caption, the line grid, the
@@ -143,12 +169,12 @@ struct DocumentDescriptor {
     PricePicker pricePicker = PricePicker::Never;
     int pricePickerModule = 0; // the price picker's literal (0: module)
     // The head controls locked in "Edit" (object names).
-    QString editLocks = QStringLiteral("EDIT1");
-    // The head's columns fixed once the lines change (comma-separated).
-    QString linesFixHead;
+    QStringList editLocks = {QStringLiteral("EDIT1")};
+    // The head's columns fixed once the lines change.
+    QStringList linesFixHead;
     // The line columns typed only with the right to change prices and out of
-    // "ReadOnly" (comma-separated); the others as the grid has them.
-    QString priceRightColumns;
+    // "ReadOnly"; the others as the grid has them.
+    QStringList priceRightColumns;
     bool userNameFromLabel = false;
     unsigned background = 0;
     // The list's columns and the colour of a suspended row ($BBGGRR, 0: none).
@@ -157,6 +183,8 @@ struct DocumentDescriptor {
 
     // The filter: the partner lookup and its caption, the date column of the condition and its caption, the
     // partner column and caption, the number column and caption.
+    // documentOf derives the date column (BDATE) and the number column (the
+    // key) from the head table; a descriptor sets them where they differ.
     const tovix::basekit::RecordDescription *filterPartner = nullptr;
     QString filterPartnerLabel; // "客户代号"
     QString filterDateColumn;   // "d8101.BDATE"

@@ -10,16 +10,19 @@
 #include "platform/basekit/forms/pickers.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/sql_literal.h"
+#include "platform/basekit/sys_params.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/validators.h"
 #include "platform/core/clock.h"
 #include "platform/core/silent_abort.h"
 #include "platform/data/client_dataset.h"
+#include "platform/data/controls_disabled.h"
 #include "platform/widgets/edits/date_edit.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/grid/grid_column.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/widgets/support/delphi_color.h"
+#include "platform/widgets/support/popup_host.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -27,6 +30,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tovix::documents {
 
@@ -69,11 +73,7 @@ DocumentFilter::DocumentFilter(const DocumentDescriptor &d, QWidget *owner) : TF
             KH_ID->CheckBlank = false;
         }
         KG_NAME = card_->nameLabel("KH_GYS_ID");
-        if (KH_ID) {
-            auto *lookup = new tovix::lookup::TFrm_Sys_LINK_KH(this);
-            lookup->init(KH_ID, QString());
-            KH_ID->MyForm = KHLookup = lookup;
-        }
+        KHLookup = tovix::lookup::hangLookupDialog(*d.filterPartner, KH_ID, this);
     }
     if (d.warehouse.on) {
         FieldDescription warehouse{.column = "CK_ID", .object = "CK_ID", .caption = "仓库代号",
@@ -144,18 +144,6 @@ void DocumentFilter::btn_okClick()
 
 // ---------------------------------------------------------------- editor
 
-template <class Dialog>
-tovix::widgets::TBase_Link *DocumentEditor::hangLookup(const char *column)
-{
-    auto *edit = qobject_cast<tovix::widgets::TLinkEdit *>(head_->control(column));
-    if (!edit)
-        return nullptr;
-    auto *lookup = new Dialog(this);
-    lookup->init(edit, QString());
-    edit->MyForm = lookup;
-    return lookup;
-}
-
 DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tfrm_Base_Entry_Body(owner), Document(d)
 {
     costFields.clear(); // prices and amounts are the document's own, never hidden
@@ -180,11 +168,20 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tf
         bindExitCheck(Edit1, [this] { Edit1Exit(); });
     if (d.partner == Partner::Customer)
         CustomerEdit = KH_ID;
-    KHLookup = hangLookup<tovix::lookup::TFrm_Sys_LINK_KH>("KH_GYS_ID");
-    SELookup = hangLookup<tovix::lookup::TFrm_Sys_LINK_SE>("SEND_ID");
-    FSLookup = hangLookup<tovix::lookup::TFrm_Sys_LINK_FS>("FF_ID");
-    YWLookup = hangLookup<tovix::lookup::TFrm_Sys_LINK_YW>("YW_ID");
-    JYLookup = hangLookup<tovix::lookup::TFrm_Sys_LINK_JY>("JY_ID");
+    // Each head lookup opens the dialog its record names.
+    for (const FieldDescription &f : d.head.fields)
+        if (f.lookup)
+            tovix::lookup::hangLookupDialog(*f.lookup, qobject_cast<tovix::widgets::TLinkEdit *>(head_->control(f.column)),
+                                            this);
+    const auto lookupOf = [this](const char *column) -> tovix::widgets::TBase_Link * {
+        auto *edit = qobject_cast<tovix::widgets::TLinkEdit *>(head_->control(column));
+        return edit ? edit->MyForm.data() : nullptr;
+    };
+    KHLookup = lookupOf("KH_GYS_ID");
+    SELookup = lookupOf("SEND_ID");
+    FSLookup = lookupOf("FF_ID");
+    YWLookup = lookupOf("YW_ID");
+    JYLookup = lookupOf("JY_ID");
     if (d.background) {
         QPalette p = palette();
         p.setColor(backgroundRole(), tovix::widgets::delphiColor(d.background));
@@ -211,13 +208,15 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tf
     DBGridEh->setFooterRowCount(1);
     DBGridEh->columnsChanged();
     const QString module = QString::number(d.module);
-    bindItemButton(DBGridEh->column(0));
-    ItemPicker = new TFrm_Sys_GETCK_WL(this);
-    ItemPicker->SetUserParam(module, "", "", "", "", "1");
-    ItemPicker->init(AdoQry_Main, nullptr, module, "", "", d.partner == Partner::Customer ? KH_ID : nullptr);
-    DBGridEh->column(0)->PopupForm = ItemPicker.data();
-    DBGridEh->column(0)->PopupEdit = ItemPicker->SearchEdit;
-    for (int i = 0; i < DBGridEh->columnCount(); ++i) {
+    if (d.lines == Lines::Items) {
+        bindItemButton(DBGridEh->column(0));
+        ItemPicker = new TFrm_Sys_GETCK_WL(this);
+        ItemPicker->SetUserParam(module, "", "", "", "", "1");
+        ItemPicker->init(AdoQry_Main, nullptr, module, "", "", d.partner == Partner::Customer ? KH_ID : nullptr);
+        DBGridEh->column(0)->PopupForm = ItemPicker.data();
+        DBGridEh->column(0)->PopupEdit = ItemPicker->SearchEdit;
+    }
+    for (int i = 0; d.lines == Lines::Items && i < DBGridEh->columnCount(); ++i) {
         auto *col = DBGridEh->column(i);
         if (isColumn(col, "DW_NAME")) {
             col->Tag = U_glo().GPARAM4 ? 0 : 1;
@@ -244,6 +243,11 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tf
     }
     if (d.pricePicker != PricePicker::Never)
         DBGridEh->OnKeyPress = [this](tovix::widgets::TDBGridEh &, QChar &key) { DBGridEhKeyPress(key); };
+    for (QWidget *popup : std::initializer_list<QWidget *>{KHLookup.data(), SELookup.data(), PricePicker.data(),
+                                                           FSLookup.data(), YWLookup.data()})
+        closeOnQuit(popup, false);
+    if (d.lines == Lines::Items && !d.columns.empty())
+        appendOnEnter(QString::fromLatin1(d.columns.front().field), {kItem});
     setBodyParams(*this, d.body);
 }
 
@@ -255,6 +259,17 @@ QString DocumentEditor::headText(const QString &column) const
     return valueOf(head_->values(), column);
 }
 
+QWidget *DocumentEditor::firstHeadControl() const
+{
+    if (KH_ID)
+        return KH_ID;
+    for (const FieldDescription &f : Document.head.fields)
+        if (QString::fromLatin1(f.column) != Document.keyColumn)
+            if (QWidget *w = head_->control(QString::fromLatin1(f.column)))
+                return w;
+    return Edit1;
+}
+
 void DocumentEditor::RefreshData()
 {
     if (!lengthsRead_) {
@@ -262,7 +277,7 @@ void DocumentEditor::RefreshData()
         head_->readStoredLengths(QStringList{Document.headTable});
         lengthsRead_ = true;
     }
-    FirstControl = KH_ID;
+    FirstControl = firstHeadControl();
     const bool fresh = EntryMode == kModeAdd || EntryMode == kModeCopyAdd;
     loaded_.clear();
     Lab_over->hide();
@@ -278,7 +293,7 @@ void DocumentEditor::RefreshData()
     } else {
         Edit1->setText(rowText(ListData, "NOID"));
         if (EntryMode == kModeEdit)
-            EditLockList = Document.editLocks;
+            EditLockList = Document.editLocks.join(u',');
         if (!Document.overQuery.isEmpty()) {
             tovix::ResultSet open;
             if (opensql(open, withQuotedKey(Document.overQuery, Edit1->text())))
@@ -293,10 +308,11 @@ void DocumentEditor::RefreshData()
     // The lines as loaded: an edit keeps their IDs; a copy saves fresh ones.
     if (Document.linesHaveId() && EntryMode == kModeEdit && AdoQry_Main->findField("ID")) {
         const int at = AdoQry_Main->recNo();
+        const bool items = Document.lines == Lines::Items;
         for (AdoQry_Main->first(); !AdoQry_Main->eof(); AdoQry_Main->next())
             loaded_.push_back({int(AdoQry_Main->fieldByName("ID")->asInteger()),
-                               AdoQry_Main->fieldByName(kItem)->asString(),
-                               int(AdoQry_Main->fieldByName("ADW")->asInteger())});
+                               items ? AdoQry_Main->fieldByName(kItem)->asString() : QString(),
+                               items ? int(AdoQry_Main->fieldByName("ADW")->asInteger()) : 0});
         if (at > 0)
             AdoQry_Main->setRecNo(at);
         else
@@ -326,23 +342,31 @@ void DocumentEditor::Act_SaveExecute()
 void DocumentEditor::AllCheck()
 {
     Tfrm_Base_Entry_Body::AllCheck();
-    AdoQry_Main->disableControls();
+    if (Document.lines != Lines::Items)
+        return;
+    ClientDataSet &lines = *AdoQry_Main;
+    lines.checkBrowseMode();
+    if (lines.recordCount() > 1 && lineIsBlank(lines))
+        lines.deleteRecord();
     QString refusal;
-    try {
-        refusal = checkLines(*AdoQry_Main, kItem, kQuantity);
-    } catch (...) {
-        AdoQry_Main->enableControls();
-        throw;
+    {
+        const tovix::data::ControlsDisabled quiet(lines);
+        refusal = lineRefusal(lines);
     }
-    AdoQry_Main->enableControls();
     if (!refusal.isEmpty())
         failWith(refusal);
-    checkDatamore(*AdoQry_Main, kItem, QString());
+    checkDatamore(lines, duplicateKey(), QString());
+    checkMoreLines(lines);
 }
+
+QString DocumentEditor::lineRefusal(ClientDataSet &lines) { return checkLines(lines, kItem, kQuantity); }
 
 HeadSave DocumentEditor::headSave(SaveMode mode) const
 {
-    HeadSave h{.mode = mode, .number = Edit1->text(), .listNumber = rowText(ListData, "NOID")};
+    HeadSave h{.mode = mode,
+               .number = Edit1->text(),
+               .listNumber = rowText(ListData, "NOID"),
+               .quantityDecimals = decimalsOf(U_glo().G_QtyFormat)};
     const RecordValues values = head_->values();
     for (const FieldDescription &f : Document.head.fields) {
         if (QString::fromLatin1(f.column) == Document.keyColumn)
@@ -355,31 +379,35 @@ HeadSave DocumentEditor::headSave(SaveMode mode) const
     return h;
 }
 
+HeadSave DocumentEditor::headToSave(SaveMode mode) const
+{
+    HeadSave h = headSave(mode);
+    if (Document.hasState)
+        h.insertOnly.push_back({QStringLiteral("T"), sqlInt(0)});
+    return h;
+}
+
+LineExtras DocumentEditor::lineExtras() const
+{
+    return {.links = [this](const ClientDataSet &line) { return lineLinks(line); }};
+}
+
+QString DocumentEditor::saveBatchOf(const HeadSave &head, const std::vector<SaveLine> &lines,
+                                    const std::vector<LoadedLine> &loaded) const
+{
+    return saveBatch(Document, head, lines, loaded);
+}
+
 void DocumentEditor::SaveData()
 {
     Tfrm_Base_Entry_Body::SaveData();
     const auto mode = saveModeOf(EntryMode);
     if (!mode)
         return;
-    HeadSave h = headSave(*mode);
-    if (Document.hasState)
-        h.insertOnly.push_back({QStringLiteral("T"), sqlInt(0)});
-
-    std::vector<SaveLine> lines;
+    const HeadSave h = headToSave(*mode);
     const bool keepIds = *mode == SaveMode::Edit && Document.linesHaveId();
-    for (AdoQry_Main->first(); !AdoQry_Main->eof(); AdoQry_Main->next()) {
-        const Field *id = AdoQry_Main->findField("ID");
-        lines.push_back(
-            {.id = keepIds && id && !id->isNull() ? int(id->asInteger()) : 0,
-             .item = AdoQry_Main->fieldByName(kItem)->asString(),
-             .unit = int(AdoQry_Main->fieldByName("ADW")->asInteger()),
-             .values = {{QStringLiteral("SL"), sqlQty(AdoQry_Main->fieldByName(kQuantity)->asFloat())},
-                        {QStringLiteral("DJ"), sqlPrice(AdoQry_Main->fieldByName(Document.priceField)->asFloat())},
-                        {QStringLiteral("MONEY"), sqlAmount(AdoQry_Main->fieldByName(Document.amountField)->asFloat())},
-                        {QStringLiteral("ZK"), sqlInt(0)},
-                        {QStringLiteral("NOTE"), QuotedStr(AdoQry_Main->fieldByName("NOTE")->asString())}}});
-    }
-    ExecSql(Edit1->text(), EntryMode, saveBatch(Document, h, lines, keepIds ? loaded_ : std::vector<LoadedLine>{}));
+    const std::vector<SaveLine> lines = linesToSave(Document, *AdoQry_Main, keepIds, lineExtras());
+    ExecSql(Edit1->text(), EntryMode, saveBatchOf(h, lines, keepIds ? loaded_ : std::vector<LoadedLine>{}));
 }
 
 void DocumentEditor::SaveHeadData()
@@ -409,7 +437,7 @@ void DocumentEditor::SaveHeadData()
 void DocumentEditor::ColumnClick()
 {
     Tfrm_Base_Entry_Body::ColumnClick();
-    if (!DBGridEh->ReadOnly())
+    if (!DBGridEh->ReadOnly() && Document.lines == Lines::Items)
         showItemPicker();
 }
 
@@ -438,7 +466,7 @@ void DocumentEditor::SetFloatText(Field &field, const QString &text)
 {
     Tfrm_Base_Entry_Body::SetFloatText(field, text);
     const auto figure = figureOf(Document, field.fieldName());
-    if (!figure)
+    if (!figure || !AdoQry_Main->findField(kQuantity))
         return;
     if (*figure == Figure::Price && pricePickerOn() && PricePicker && PricePicker->isVisible() &&
         field.asFloat() == 0) {
@@ -477,35 +505,69 @@ void DocumentEditor::Act_TMExecute()
     AdoQry_Main->setBeforePost({});
 }
 
+void DocumentEditor::closeOnQuit(QWidget *popup, bool hosted, PopupPlace place)
+{
+    if (!popup)
+        return;
+    const Popup p{popup, hosted};
+    if (place == PopupPlace::First)
+        popups_.insert(popups_.begin(), p);
+    else
+        popups_.push_back(p);
+}
+
+bool DocumentEditor::closeFirstPopup()
+{
+    auto &host = tovix::widgets::PopupHost::instance();
+    for (const Popup &p : popups_) {
+        QWidget *w = p.widget.data();
+        if (!w || !(p.hosted ? host.isShowing(w) : w->isVisible()))
+            continue;
+        if (p.hosted)
+            host.close(w);
+        else if (auto *lookup = qobject_cast<tovix::widgets::TBase_Link *>(w))
+            lookup->Close();
+        else if (auto *form = qobject_cast<TFrm_Base *>(w))
+            form->Close();
+        else
+            w->close();
+        return true;
+    }
+    return false;
+}
+
 void DocumentEditor::Act_QuitExecute()
 {
-    for (tovix::widgets::TBase_Link *lookup : {KHLookup.data(), SELookup.data()})
-        if (lookup && lookup->isVisible()) {
-            lookup->Close();
-            return;
-        }
-    if (PricePicker && PricePicker->isVisible()) {
-        PricePicker->Close();
+    if (closeFirstPopup())
         return;
-    }
-    for (tovix::widgets::TBase_Link *lookup : {FSLookup.data(), YWLookup.data()})
-        if (lookup && lookup->isVisible()) {
-            lookup->Close();
-            return;
-        }
     Tfrm_Base_Entry_Body::Act_QuitExecute();
+}
+
+void DocumentEditor::appendOnEnter(const QString &column, const QStringList &filled)
+{
+    std::erase_if(appendRules_, [&](const AppendRule &r) { return r.column.compare(column, Qt::CaseInsensitive) == 0; });
+    appendRules_.push_back({column, filled});
 }
 
 void DocumentEditor::FormKeyPress(QChar &key)
 {
-    if (key == QChar(13) && EntryMode != kModeReadOnly && DBGridEh->view()->hasFocus() &&
-        DBGridEh->SelectedIndex() == 0) {
-        AdoQry_Main->checkBrowseMode();
-        if (AdoQry_Main->recNo() == AdoQry_Main->recordCount() &&
-            !AdoQry_Main->fieldByName(kItem)->asString().trimmed().isEmpty()) {
-            AdoQry_Main->setIndexName(QString());
-            AdoQry_Main->append();
-            DBGridEh->setSelectedIndex(0);
+    if (key == QChar(13) && EntryMode != kModeReadOnly && DBGridEh->view()->hasFocus()) {
+        const int at = DBGridEh->SelectedIndex();
+        auto *col = DBGridEh->column(at);
+        for (const AppendRule &rule : appendRules_) {
+            if (!col || !col->Visible || !isColumn(col, rule.column))
+                continue;
+            ClientDataSet &l = *AdoQry_Main;
+            l.checkBrowseMode();
+            const bool filled = std::any_of(rule.filled.begin(), rule.filled.end(), [&](const QString &f) {
+                return !l.fieldByName(f)->asString().trimmed().isEmpty();
+            });
+            if (l.recNo() == l.recordCount() && filled) {
+                l.setIndexName(QString());
+                l.append();
+                DBGridEh->setSelectedIndex(at);
+            }
+            break;
         }
     }
     Tfrm_Base_Entry_Body::FormKeyPress(key);
@@ -552,9 +614,11 @@ void DocumentList::InitForm(const Trecord &r)
                 column->Alignment = Qt::AlignCenter;
         }
     DBGridEh->columnsChanged();
-    const BodyParams body = listBody(r);
-    setBodyParams(*this, body);
-    setBodyParam(3, guardedDeleteTemplate(Document, body.deleteTemplate));
+    BodyParams body = listBody(r);
+    body.deleteTemplate = deleteTemplateOf(Document, body);
+    BodyParams guarded = body;
+    guarded.deleteTemplate = linkGuardedDelete(Document, body);
+    setBodyParams(*this, guarded);
     Editor = createEditor();
     Editor->SetUserParam(r);
     setBodyParams(*Editor, body);
@@ -572,16 +636,16 @@ void DocumentList::Act_CheckExecute()
         return;
     std::vector<int> recNos = DBGridEh->selectedRecNos();
     const bool selection = !recNos.empty();
-    const QString question = selection
-                                 ? QStringLiteral("是否 中止/取消中止 选定的%1张订单?").arg(recNos.size())
-                                 : QStringLiteral("是否 中止/取消中止 当前订单?");
+    const QString question = selection ? QStringLiteral("是否 中止/取消中止 选定的%1张%2?")
+                                             .arg(QString::number(recNos.size()), Document.suspendNoun)
+                                       : QStringLiteral("是否 中止/取消中止 当前%1?").arg(Document.suspendNoun);
     if (DISPINFO(question, MsgQuestion) != QLatin1String("y"))
         return;
     if (!selection)
         recNos.push_back(AdoQry_Main->recNo());
     std::vector<SuspendRow> rows;
     const int at = AdoQry_Main->recNo();
-    const QString key = rowText(AdoQry_Main, bodyParam(4));
+    const QString key = rowText(AdoQry_Main, bodyParamsOf(*this).keyField);
     for (int n : recNos) {
         AdoQry_Main->setRecNo(n);
         rows.push_back({rowText(AdoQry_Main, "NOID"), int(AdoQry_Main->fieldByName("T")->asInteger())});
@@ -589,7 +653,7 @@ void DocumentList::Act_CheckExecute()
     AdoQry_Main->setRecNo(at);
     const SuspendBatch batch = suspendBatch(Document, rows);
     const auto outcome = tryExecSql(key, QStringLiteral("E"), batch.sql);
-    if (outcome.text != QLatin1String("Y")) {
+    if (!outcome.ok()) {
         DBGridEh->clearSelection();
         DISPINFO(outcome.text, MsgFailure);
         return;

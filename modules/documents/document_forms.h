@@ -95,13 +95,21 @@ public:
     QPointer<tovix::widgets::TBase_Link> KHLookup, SELookup, FSLookup, YWLookup, JYLookup;
 
     void RefreshData() override;
+    // The line checks of item documents, one skeleton: the current line
+    // dropped while it is blank (lineIsBlank) and not the only one, the
+    // lines' refusal (lineRefusal) with the controls quiet, no two lines of
+    // one duplicateKey, then checkMoreLines.
     void AllCheck() override;
+    // The one save of the family: the head (headToSave), the grid's lines
+    // (linesToSave with lineExtras; IDs kept on edit where later documents
+    // point to the lines) and the batch (saveBatchOf) in one ExecSql.
     void SaveData() override;
     void SaveHeadData() override;
     void ColumnClick() override;
     void Act_SaveExecute() override;
-    // Closes the first showing of the partner, delivery-method, price,
-    // payment-method and salesman pop-ups; with none showing, quits.
+    // Closes the first showing of the pop-ups in their order (the partner,
+    // delivery-method, price, payment-method and salesman pop-ups here); with
+    // none showing, quits.
     void Act_QuitExecute() override;
     void Act_TMExecute() override;
     // The quantity-price-amount rule; a price of 0 typed while the price
@@ -113,24 +121,63 @@ public:
     QString headText(const QString &column) const;
 
 protected:
+    // Enter in a column that appends (appendOnEnter) on the last line, when
+    // that line holds one of the column's fields, appends a line with the
+    // cursor in that column.
     void FormKeyPress(QChar &key) override;
+    // The columns where Enter on the last line appends one; each rule
+    // replaces one of the same column. Item documents: column 0 once WL_ID is
+    // filled.
+    void appendOnEnter(const QString &column, const QStringList &filled);
+    void clearAppendOnEnter() { appendRules_.clear(); }
+    // A pop-up the quit closes first while it shows: at the front of the
+    // order or at its end; hosted ones show through the pop-up host.
+    enum class PopupPlace { First, Last };
+    void closeOnQuit(QWidget *popup, bool hosted, PopupPlace place = PopupPlace::Last);
+    // Closes the first pop-up of the order that shows; false when none did.
+    bool closeFirstPopup();
+    // The skeleton's pieces (see AllCheck).
+    virtual bool lineIsBlank(const tovix::data::ClientDataSet &) const { return false; }
+    virtual QString lineRefusal(tovix::data::ClientDataSet &lines);
+    virtual QString duplicateKey() const { return QStringLiteral("WL_ID"); }
+    virtual void checkMoreLines(tovix::data::ClientDataSet &) {}
     void DBGridEhKeyPress(QChar &key);
     bool pricePickerOn() const;
+    // The head's first control after the number: the partner, else what follows.
+    QWidget *firstHeadControl() const;
     // The head's part of a save: every head control's column as its literal,
     // USER_ID, EDATE NULL on insert and GETDATE() on update.
     HeadSave headSave(SaveMode mode) const;
+    // The save's pieces a member makes its own. The head as saved: headSave
+    // with T 0 on insert where the document has a state.
+    virtual HeadSave headToSave(SaveMode mode) const;
+    // What the lines take beside their columns (the links, the head's
+    // columns, whether the expiry date shows); here the links of lineLinks.
+    virtual LineExtras lineExtras() const;
+    // The current line's links to other documents' lines; none here.
+    virtual std::vector<ColumnValue> lineLinks(const tovix::data::ClientDataSet &) const { return {}; }
+    // The batch of the save (saveBatch here); a member puts its own
+    // statements around it.
+    virtual QString saveBatchOf(const HeadSave &head, const std::vector<SaveLine> &lines,
+                                const std::vector<LoadedLine> &loaded) const;
     tovix::basekit::CardBuilder &headCard() const { return *head_; }
     // The lines as loaded for an edit (their IDs kept).
     std::vector<LoadedLine> loaded_;
 
 private:
     void bindFigures(bool on);
-    // Makes a lookup of class Dialog (owned by the editor) the MyForm of the
-    // head's edit of column; null when the head has no such edit.
-    template <class Dialog>
-    tovix::widgets::TBase_Link *hangLookup(const char *column);
     std::unique_ptr<tovix::basekit::CardBuilder> head_;
     bool lengthsRead_ = false;
+    struct AppendRule {
+        QString column;
+        QStringList filled;
+    };
+    std::vector<AppendRule> appendRules_;
+    struct Popup {
+        QPointer<QWidget> widget;
+        bool hosted;
+    };
+    std::vector<Popup> popups_;
 };
 
 class DocumentList : public tovix::basekit::TFrm_Base_Entry_Head {

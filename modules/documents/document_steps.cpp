@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <stdexcept>
 
 namespace tovix::documents {
 
@@ -21,7 +22,24 @@ using tovix::data::ClientDataSet;
 
 const RecordDescription &partnerRecords(Partner partner)
 {
-    return partner == Partner::Customer ? records::customers() : records::suppliers();
+    switch (partner) {
+    case Partner::Customer:
+        return records::customers();
+    case Partner::Supplier:
+        return records::suppliers();
+    case Partner::None:
+        break;
+    }
+    throw std::logic_error("a document without partner has no partner records");
+}
+
+std::vector<LineColumn> documentLineColumns(const char *priceField, const char *amountField)
+{
+    return {{.column = "SL", .value = LineValue::Quantity},
+            {.column = "DJ", .field = priceField, .value = LineValue::Price},
+            {.column = "MONEY", .field = amountField, .value = LineValue::Amount},
+            {.column = "ZK", .value = LineValue::Zero},
+            {.column = "NOTE", .value = LineValue::Text}};
 }
 
 DocumentDescriptor documentOf(int module, const QString &headTable, const QString &lineTable, Partner partner)
@@ -31,6 +49,12 @@ DocumentDescriptor documentOf(int module, const QString &headTable, const QStrin
     d.headTable = headTable;
     d.lineTable = lineTable;
     d.partner = partner;
+    d.lineColumns = documentLineColumns();
+    d.numberQuery = QStringLiteral("SELECT %1 FROM %2 WHERE %1=%S").arg(d.keyColumn, headTable);
+    d.filterDateColumn = headTable + QStringLiteral(".BDATE");
+    d.filterNumberColumn = headTable + u'.' + d.keyColumn;
+    if (partner == Partner::None)
+        return d;
     d.filterPartner = &partnerRecords(partner);
     const bool customer = partner == Partner::Customer;
     d.filterPartnerLabel = customer ? QStringLiteral("客户代号") : QStringLiteral("供 应 商");
@@ -111,7 +135,7 @@ QStringList partnerContactFields(const ClientDataSet &list)
 
 QString partnerContactSql(const DocumentDescriptor &d, const QStringList &fields, const QString &partner)
 {
-    const RecordDescription &r = d.partner == Partner::Customer ? records::customers() : records::suppliers();
+    const RecordDescription &r = partnerRecords(d.partner);
     return QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4")
         .arg(fields.join(u','), QLatin1String(r.table), QLatin1String(r.key), QuotedStr(partner));
 }
@@ -180,6 +204,33 @@ std::optional<SaveMode> saveModeOf(const QString &entryMode)
     return std::nullopt;
 }
 
+std::vector<SaveLine> linesToSave(const DocumentDescriptor &d, ClientDataSet &lines, bool keepIds,
+                                  const LineExtras &extras)
+{
+    std::vector<SaveLine> out;
+    const bool items = d.lines == Lines::Items;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        const tovix::data::Field *id = lines.findField(QStringLiteral("ID"));
+        const tovix::data::Field *quantity = lines.findField(QStringLiteral("SL"));
+        SaveLine l{.id = keepIds && id && !id->isNull() ? int(id->asInteger()) : 0,
+                   .item = items ? lines.fieldByName(QStringLiteral("WL_ID"))->asString() : QString(),
+                   .unit = items ? int(lines.fieldByName(QStringLiteral("ADW"))->asInteger()) : 0,
+                   .quantity = quantity ? quantity->asFloat() : 0};
+        if (extras.links)
+            l.values = extras.links(lines);
+        l.values.insert(l.values.end(), extras.fromHead.begin(), extras.fromHead.end());
+        const std::vector<ColumnValue> own = lineValues(lines, d.lineColumns);
+        l.values.insert(l.values.end(), own.begin(), own.end());
+        if (d.expiryDate) {
+            const tovix::data::Field *jdate = lines.findField(QStringLiteral("JDATE"));
+            const QDate day = jdate && !jdate->isNull() && extras.expiryShown ? jdate->asDateTime().date() : QDate();
+            l.values.push_back({QStringLiteral("JDATE"), sqlDate(day)});
+        }
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
 QString linkedLineText(const QString &item)
 {
     return QStringLiteral("商品【%1】已有后续单据引用,不能删除或更改其商品、单位!").arg(item);
@@ -216,20 +267,27 @@ std::vector<ColumnValue> joined(std::vector<ColumnValue> a, const std::vector<Co
     return a;
 }
 
+// The line's key and, for item lines, its item and unit.
+std::vector<ColumnValue> lineHead(const DocumentDescriptor &d, const QString &number, const SaveLine &line)
+{
+    std::vector<ColumnValue> row{{d.keyColumn, QuotedStr(number)}};
+    if (d.lines == Lines::Items) {
+        row.push_back({QStringLiteral("WL_ID"), QuotedStr(line.item)});
+        row.push_back({QStringLiteral("ADW"), unitLiteral(d, line.unit)});
+    }
+    return row;
+}
+
 QString lineInsert(const DocumentDescriptor &d, const QString &number, const SaveLine &line)
 {
-    std::vector<ColumnValue> row{{d.keyColumn, QuotedStr(number)},
-                                 {QStringLiteral("WL_ID"), QuotedStr(line.item)},
-                                 {QStringLiteral("ADW"), unitLiteral(d, line.unit)}};
-    return insertStatement(d.lineTable, joined(row, line.values)) + u';';
+    return insertStatement(d.lineTable, joined(lineHead(d, number, line), line.values)) + u';';
 }
 
 // The guard of a kept line against its returned quantity: the quantity shown
 // is the one stored when the batch runs, with the quantity decimals.
-QString returnedGuard(const DocumentDescriptor &d, const SaveLine &line)
+QString returnedGuard(const DocumentDescriptor &d, const SaveLine &line, int decimals)
 {
     const QString var = QStringLiteral("@R%1").arg(line.id);
-    const int decimals = std::max(0, int(U_glo().G_QtyFormat.length()) - 2);
     return QStringLiteral(" IF EXISTS (SELECT 1 FROM %1 WHERE ID=%2 AND %3>%4) BEGIN DECLARE %5 nvarchar(200);"
                           " SELECT %5=%6+LTRIM(STR(%3,18,%7))+'!' FROM %1 WHERE ID=%2; %8; END;")
         .arg(d.lineTable, sqlInt(line.id), d.links.returned, sqlQty(line.quantity).trimmed(), var,
@@ -274,7 +332,7 @@ QString saveBatch(const DocumentDescriptor &d, const HeadSave &head, const std::
         if (kept == lines.end() || kept->item != old.item || kept->unit != old.unit)
             sql += pointedTo(old.id) + raise(linkedLineText(old.item));
         else if (!d.links.returned.isEmpty())
-            sql += returnedGuard(d, *kept);
+            sql += returnedGuard(d, *kept, head.quantityDecimals);
     }
     sql += update;
     for (int id : removed)
@@ -287,16 +345,21 @@ QString saveBatch(const DocumentDescriptor &d, const HeadSave &head, const std::
             sql += lineInsert(d, head.number, line);
             continue;
         }
-        std::vector<ColumnValue> row{{d.keyColumn, number},
-                                     {QStringLiteral("WL_ID"), QuotedStr(line.item)},
-                                     {QStringLiteral("ADW"), unitLiteral(d, line.unit)}};
-        sql += updateStatement(d.lineTable, joined(row, line.values), {QStringLiteral("ID"), sqlInt(line.id)}) + u';';
+        sql += updateStatement(d.lineTable, joined(lineHead(d, head.number, line), line.values), {QStringLiteral("ID"), sqlInt(line.id)}) + u';';
     }
     return sql;
 }
 
-QString guardedDeleteTemplate(const DocumentDescriptor &d, const QString &deleteTemplate)
+QString deleteTemplateOf(const DocumentDescriptor &d, const BodyParams &body)
 {
+    if (!body.deleteTemplate.isEmpty())
+        return body.deleteTemplate;
+    return QStringLiteral("delete from %1 Where %2=%S").arg(d.headTable, d.keyColumn);
+}
+
+QString linkGuardedDelete(const DocumentDescriptor &d, const BodyParams &body)
+{
+    const QString deleteTemplate = deleteTemplateOf(d, body);
     if (!d.links.any())
         return deleteTemplate;
     return QStringLiteral("IF EXISTS (SELECT 1 FROM %1 A INNER JOIN %2 B ON B.%3=A.ID WHERE A.%4=%S)")
@@ -310,7 +373,9 @@ SuspendBatch suspendBatch(const DocumentDescriptor &d, const std::vector<Suspend
     for (const SuspendRow &row : rows) {
         const int state = row.state != 0 ? 0 : 1;
         out.states.push_back(state);
-        out.sql += d.suspendTemplate.arg(QuotedStr(QString::number(state)), QuotedStr(row.number)) + u';';
+        out.sql += updateStatement(d.headTable, {{QStringLiteral("T"), QuotedStr(QString::number(state))}},
+                                   {d.keyColumn, QuotedStr(row.number)}) +
+                   u';';
     }
     return out;
 }
@@ -327,7 +392,7 @@ FilterResult filterCondition(const DocumentDescriptor &d, const FilterInput &in)
     out.caption = dateRangeCaption(QStringLiteral("开单日期"), in.from, in.to);
     out.condition = dateRangeCondition(d.filterDateColumn, in.from, in.to);
     const QString partner = in.partner.trimmed();
-    if (!partner.isEmpty()) {
+    if (!partner.isEmpty() && !d.filterPartnerColumn.isEmpty()) {
         out.caption += d.filterPartnerCaption + partner;
         Condition_t(out.condition, QStringLiteral("="), d.filterPartnerColumn, partner);
     }

@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -26,14 +27,23 @@ using tovix::sqltext::ColumnValue;
 
 // ---------------------------------------------------------------- descriptor
 
-// The partner's table: customers (D1102) or suppliers (D1103).
+// The partner's table: customers (D1102) or suppliers (D1103); throws for
+// Partner::None.
 const tovix::basekit::RecordDescription &partnerRecords(Partner partner);
 
-// A descriptor's start: the module, its tables and the partner, with the
+// A descriptor's start: the module, its tables and the partner, the number
+// query and the filter's date (BDATE) and number columns of the head table,
+// with the
 // filter's partner lookup, label, column and caption as the partner gives
 // them (customers "客户代号", "d1102.KH_gys_ID", " ●客户编号:"; suppliers
-// "供 应 商", "d1103.KH_gys_ID", " ●供 应 商:").
+// "供 应 商", "d1103.KH_gys_ID", " ●供 应 商:"; none without a partner), and
+// item lines saving documentLineColumns().
 DocumentDescriptor documentOf(int module, const QString &headTable, const QString &lineTable, Partner partner);
+
+// The saved values of a line of a document without warehouse: SL, DJ and
+// MONEY from the grid's price and amount fields, ZK 0 and NOTE.
+std::vector<tovix::basekit::LineColumn> documentLineColumns(const char *priceField = "DJ",
+                                                            const char *amountField = "MONEY");
 
 // The head fields as the documents lay them out: the number in Edit1, the
 // partner (its edit's and name label's object names), the warehouse, a date,
@@ -118,6 +128,8 @@ struct HeadSave {
     std::vector<ColumnValue> columns = {};
     std::vector<ColumnValue> insertOnly = {}; // ("EDATE","NULL"), ("T","0")
     std::vector<ColumnValue> updateOnly = {}; // ("EDATE","GETDATE()")
+    // The decimals of the quantities the batch's refusals show.
+    int quantityDecimals = 0;
 };
 
 // A line of the grid as it is saved: its ID as loaded (0 for a new line or a
@@ -136,6 +148,24 @@ struct LoadedLine {
     QString item = {};
     int unit = 0;
 };
+
+// What a line takes beside its own columns when it is saved.
+struct LineExtras {
+    // The columns every line repeats from the head (a warehouse's CK_ID).
+    std::vector<ColumnValue> fromHead = {};
+    // The line's links to other documents' lines, first of its values.
+    std::function<std::vector<ColumnValue>(const tovix::data::ClientDataSet &)> links = {};
+    // Whether the expiry date is shown: JDATE is saved as typed, else NULL.
+    bool expiryShown = false;
+};
+
+// The grid's lines as saved, in the data set's order: each line's ID when
+// keepIds (0 where it has none), its item and unit (item lines), its
+// quantity SL when the grid has one, and its values: the links, the head's
+// columns, the descriptor's lineColumns, then JDATE where the descriptor
+// saves the expiry date. The cursor ends after the last line.
+std::vector<SaveLine> linesToSave(const DocumentDescriptor &d, tovix::data::ClientDataSet &lines, bool keepIds,
+                                  const LineExtras &extras = {});
 
 // "商品【x】已有后续单据引用,不能删除或更改其商品、单位!".
 QString linkedLineText(const QString &item);
@@ -163,10 +193,13 @@ QString saveBatch(const DocumentDescriptor &d, const HeadSave &head, const std::
 // "该单据已有后续单据引用,不能删除!".
 QString linkedDocumentText();
 
-// The delete template (%S for the quoted number) with the guard in front
-// that refuses a document whose lines later documents point to; the
-// descriptor's own template when nothing points to its lines.
-QString guardedDeleteTemplate(const DocumentDescriptor &d, const QString &deleteTemplate);
+// The delete template (%S for the quoted number): the body's, else the
+// head's delete by its key.
+QString deleteTemplateOf(const DocumentDescriptor &d, const tovix::basekit::BodyParams &body);
+
+// That template with the guard in front that refuses a document whose lines
+// later documents point to; the template alone when nothing points to its lines.
+QString linkGuardedDelete(const DocumentDescriptor &d, const tovix::basekit::BodyParams &body);
 
 // ---------------------------------------------------------------- suspend
 
@@ -175,7 +208,7 @@ struct SuspendRow {
     int state = 0; // T as listed
 };
 
-// The suspend toggle over rows: one statement per row flipping its state
+// The suspend toggle over rows: one update of the head's T per row flipping its state
 // (non-zero gives 0, zero gives 1), as one batch; the new states in order.
 struct SuspendBatch {
     QString sql;

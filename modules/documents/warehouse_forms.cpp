@@ -57,7 +57,7 @@ void WarehouseEditor::RefreshData()
     DocumentEditor::RefreshData();
     const bool fresh = EntryMode == kModeAdd || EntryMode == kModeCopyAdd;
     if (fresh) {
-        FirstControl = KH_ID;
+        FirstControl = firstHeadControl();
         if (CK_ID) {
             CK_ID->setText(U_glo().G_ckid);
             if (CK_NAME)
@@ -87,13 +87,13 @@ void WarehouseEditor::RefreshData()
                 sourcePicker_->setnoid();
         });
     const bool mayPrice = PriceChangeRight && EntryMode != kModeReadOnly;
-    const QStringList priced = Document.priceRightColumns.split(u',', Qt::SkipEmptyParts);
+    const QStringList &priced = Document.priceRightColumns;
     for (int i = 0; i < DBGridEh->columnCount(); ++i) {
         auto *c = DBGridEh->column(i);
         for (const QString &name : priced)
             if (isColumn(c, name))
                 c->ReadOnly = !mayPrice;
-        if (isColumn(c, "JDATE") && !U_glo().GPARAM25)
+        if (Document.expiryDate && isColumn(c, "JDATE") && !U_glo().GPARAM25)
             c->Visible = false;
     }
     DBGridEh->columnsChanged();
@@ -110,6 +110,10 @@ void WarehouseEditor::hangSourcePicker(SourceLinePicker *picker, const QString &
     auto *sources = DBGridEh->column(0);
     sources->PopupForm = picker;
     sources->PopupEdit = picker->wl_name;
+    closeOnQuit(PricePicker, true, PopupPlace::First);
+    closeOnQuit(picker, true, PopupPlace::First);
+    clearAppendOnEnter();
+    appendOnEnter(QStringLiteral("NOID"), {QStringLiteral("NOID"), QStringLiteral("WL_ID")});
 }
 
 void WarehouseEditor::ColumnClick()
@@ -120,7 +124,7 @@ void WarehouseEditor::ColumnClick()
     }
     if (DBGridEh->ReadOnly())
         return;
-    if (KH_ID->text().trimmed().isEmpty())
+    if (KH_ID && KH_ID->text().trimmed().isEmpty())
         failWith(partnerMissing_);
     if (CK_ID->text().trimmed().isEmpty())
         failWith(warehouseMissing_);
@@ -131,43 +135,9 @@ void WarehouseEditor::ColumnClick()
     host.focusInto(sourcePicker_);
 }
 
-void WarehouseEditor::Act_QuitExecute()
-{
-    auto &host = PopupHost::instance();
-    if (sourcePicker_)
-        for (QWidget *p : {static_cast<QWidget *>(sourcePicker_.data()), static_cast<QWidget *>(PricePicker.data())})
-            if (p && host.isShowing(p)) {
-                host.close(p);
-                return;
-            }
-    DocumentEditor::Act_QuitExecute();
-}
-
-void WarehouseEditor::FormKeyPress(QChar &key)
-{
-    if (!sourcePicker_) {
-        DocumentEditor::FormKeyPress(key);
-        return;
-    }
-    if (key == QChar(13) && EntryMode != kModeReadOnly && DBGridEh->view()->hasFocus()) {
-        auto *col = DBGridEh->column(DBGridEh->SelectedIndex());
-        ClientDataSet &l = *AdoQry_Main;
-        const auto blank = [&](const char *f) { return l.fieldByName(QLatin1String(f))->asString().trimmed().isEmpty(); };
-        if (col && col->Visible && isColumn(col, "NOID")) {
-            l.checkBrowseMode();
-            if (l.recNo() == l.recordCount() && !(blank("NOID") && blank("WL_ID"))) {
-                l.setIndexName(QString());
-                l.append();
-                DBGridEh->setSelectedIndex(0);
-            }
-        }
-    }
-    Tfrm_Base_Entry_Body::FormKeyPress(key);
-}
-
 void WarehouseEditor::SetFloatText(Field &field, const QString &text)
 {
-    if (Document.priceField.compare(QLatin1String("SJ"), Qt::CaseInsensitive) != 0) {
+    if (Document.figures != Figures::CostAndSale) {
         DocumentEditor::SetFloatText(field, text);
         return;
     }
@@ -197,45 +167,19 @@ void WarehouseEditor::SetFloatText(Field &field, const QString &text)
 void WarehouseEditor::DataSourceDataChange(Field *field)
 {
     DocumentEditor::DataSourceDataChange(field);
-    for (const QString &column : Document.linesFixHead.split(u',', Qt::SkipEmptyParts))
+    for (const QString &column : Document.linesFixHead)
         if (QWidget *w = headCard().control(column)) {
             moveFocusOff(w);
             w->setEnabled(false);
         }
 }
 
-SaveLine WarehouseEditor::savedLine(bool keepId, const std::vector<ColumnValue> &link,
-                                    const std::vector<ColumnValue> &more) const
+LineExtras WarehouseEditor::lineExtras() const
 {
-    const ClientDataSet &lines = *AdoQry_Main;
-    const bool bare = Document.warehouse.bareNumbers;
-    const auto value = [&](const char *f) { return lines.fieldByName(QLatin1String(f))->asFloat(); };
-    const auto qty = [&](double v) { return bare ? sqlQty(v) : quotedQty(v); };
-    const auto price = [&](double v) { return bare ? sqlPrice(v) : quotedPrice(v); };
-    const auto amount = [&](double v) { return bare ? sqlAmount(v) : quotedAmount(v); };
-    const Field *id = lines.findField("ID");
-    SaveLine l{.id = keepId && id && !id->isNull() ? int(id->asInteger()) : 0,
-               .item = lines.fieldByName("WL_ID")->asString(),
-               .unit = int(lines.fieldByName("ADW")->asInteger()),
-               .quantity = value("SL")};
-    l.values = link;
-    l.values.push_back({QStringLiteral("CK_ID"), QuotedStr(CK_ID->text())});
-    l.values.push_back({QStringLiteral("SL"), qty(l.quantity)});
-    l.values.insert(l.values.end(), more.begin(), more.end());
-    if (Document.priceField.compare(QLatin1String("SJ"), Qt::CaseInsensitive) == 0) {
-        l.values.push_back({QStringLiteral("SJ"), price(value("SJ"))});
-        l.values.push_back({QStringLiteral("SMONEY"), amount(value("SMONEY"))});
-    }
-    l.values.push_back({QStringLiteral("DJ"), price(value("DJ"))});
-    l.values.push_back({QStringLiteral("MONEY"), amount(value("MONEY"))});
-    l.values.push_back({QStringLiteral("NOTE"), QuotedStr(lines.fieldByName("NOTE")->asString())});
-    if (std::any_of(Document.columns.begin(), Document.columns.end(),
-                    [](const GridColumn &c) { return QLatin1String(c.field) == QLatin1String("JDATE"); })) {
-        const Field *jdate = lines.findField("JDATE");
-        const QDate day = jdate && !jdate->isNull() && U_glo().GPARAM25 ? jdate->asDateTime().date() : QDate();
-        l.values.push_back({QStringLiteral("JDATE"), sqlDate(day)});
-    }
-    return l;
+    LineExtras e = DocumentEditor::lineExtras();
+    e.fromHead = {{QStringLiteral("CK_ID"), QuotedStr(CK_ID->text())}};
+    e.expiryShown = U_glo().GPARAM25;
+    return e;
 }
 
 void WarehouseEditor::pricePickerOnlyWithParam24()
@@ -251,7 +195,7 @@ void WarehouseEditor::pricePickerOnlyWithParam24()
     delete PricePicker.data();
 }
 
-HeadSave WarehouseEditor::warehouseHead(SaveMode mode) const
+HeadSave WarehouseEditor::headToSave(SaveMode mode) const
 {
     HeadSave h = headSave(mode);
     addWarehouseInsert(Document, h, U_glo().G_SKSTR);
@@ -279,7 +223,8 @@ WarehouseList::WarehouseList(const DocumentDescriptor &d, QWidget *owner) : Docu
 
 BodyParams WarehouseList::listBody(const Trecord &r) const
 {
-    return warehouseBody(Document, r.qsrecord.allowCost(), U_glo().G_CHKCK, U_glo().G_UserId, bodyParam(6));
+    return warehouseBody(Document, r.qsrecord.allowCost(), U_glo().G_CHKCK, U_glo().G_UserId,
+                         bodyParamsOf(*this).condition);
 }
 
 bool WarehouseList::listColumnShown(const ListColumnDescription &c) const

@@ -39,9 +39,6 @@ public:
     void SaveHeadData() override;
     // With a source-line picker: its button's check and showing.
     void ColumnClick() override;
-    // With a source-line picker: that picker, then the price picker, closed
-    // first when showing.
-    void Act_QuitExecute() override;
     // Lines with a sale price (SJ): the sale figures rule, after the price
     // picker's step while GPARAM24 is on; other lines as the family has them.
     void SetFloatText(tovix::data::Field &field, const QString &text) override;
@@ -49,28 +46,24 @@ public:
     void DataSourceDataChange(tovix::data::Field *field) override;
 
 protected:
-    // With a source-line picker: Enter in the source column on the last line,
-    // when it holds a source or an item, appends a line.
-    void FormKeyPress(QChar &key) override;
     // The price picker stays only while GPARAM24 is on; otherwise its columns
     // have no button.
     void pricePickerOnlyWithParam24();
     // The head's save: every head column between quotes, the kind C and
     // the state G_SKSTR on insert, never T on update.
-    HeadSave warehouseHead(SaveMode mode) const;
+    HeadSave headToSave(SaveMode mode) const override;
+    // Each line repeats the head's warehouse CK_ID; the expiry date shows
+    // while GPARAM25 is on.
+    LineExtras lineExtras() const override;
     // Hangs the source-line picker on column 0 (the source document's
     // number, field NOID), with the lines, the warehouse and the partner: its
     // button shows the picker at the screen's corner once the partner and
     // the warehouse are given (else partnerMissing, warehouseMissing), and
-    // text committed in the column takes the picker's row.
+    // text committed in the column takes the picker's row. The quit closes
+    // that picker, then the price picker, first; Enter in the source column
+    // on the last line, when it holds a source or an item, appends a line
+    // (in place of the item column's rule).
     void hangSourcePicker(SourceLinePicker *picker, const QString &partnerMissing, const QString &warehouseMissing);
-    // The current line as saved: its ID when kept, item, unit, and the
-    // values link (the source's line), CK_ID, SL, then more, SJ and SMONEY
-    // where the line has a sale price, DJ, MONEY, NOTE and, with an expiry
-    // date column, JDATE; numbers between quotes unless the descriptor
-    // writes them bare.
-    SaveLine savedLine(bool keepId, const std::vector<ColumnValue> &link,
-                       const std::vector<ColumnValue> &more = {}) const;
 
 private:
     QPointer<SourceLinePicker> sourcePicker_;

@@ -15,8 +15,10 @@ QString userWarehouseJoin(const QString &table)
 RecordDescription warehouseHeadRecord(const WarehouseHead &h)
 {
     RecordDescription r{.table = h.table, .key = "NOID"};
-    r.fields = {heads::number(h.numberCaption), heads::partner(h.partner, h.partnerCaption), heads::warehouse(),
-                heads::date("BDATE", h.dateCaption)};
+    r.fields = {heads::number(h.numberCaption)};
+    if (h.partner != Partner::None)
+        r.fields.push_back(heads::partner(h.partner, h.partnerCaption));
+    r.fields.insert(r.fields.end(), {heads::warehouse(), heads::date("BDATE", h.dateCaption)});
     if (h.note)
         r.fields.push_back({.column = "GYS_NOID", .object = "GYS_NOID", .caption = "送货单号"});
     r.fields.push_back(heads::staff());
@@ -30,11 +32,10 @@ RecordDescription warehouseHeadRecord(const WarehouseHead &h)
 
 std::vector<ListColumnDescription> warehouseListColumns(const WarehouseListColumns &c)
 {
-    std::vector<ListColumnDescription> l = {
-        {.field = "NOID", .title = "单号", .width = 100},
-        {.field = "KH_GYS_ID", .title = c.codeTitle, .visible = false},
-        {.field = "KG_NAME", .title = c.nameTitle, .width = 120},
-    };
+    std::vector<ListColumnDescription> l = {{.field = "NOID", .title = "单号", .width = 100}};
+    if (c.partner)
+        l.insert(l.end(), {{.field = "KH_GYS_ID", .title = c.codeTitle, .visible = false},
+                           {.field = "KG_NAME", .title = c.nameTitle, .width = 120}});
     if (c.note)
         l.push_back({.field = "GYS_NOID", .title = "供应商送货单号", .width = 110});
     l.insert(l.end(), {
@@ -60,6 +61,21 @@ std::vector<ListColumnDescription> warehouseListColumns(const WarehouseListColum
                           {.field = "SDATE", .title = "审批日期", .format = "yyyy-mm-dd", .width = 85},
                           {.field = "NOTE", .title = "备注", .width = 150},
                       });
+    return l;
+}
+
+std::vector<LineColumn> warehouseLineColumns(Figures figures, bool quoted, bool cases)
+{
+    std::vector<LineColumn> l{{.column = "SL", .value = LineValue::Quantity, .quoted = quoted}};
+    if (cases)
+        for (const char *c : {"DW_J", "DW_L", "DW_ZH"})
+            l.push_back({.column = c, .value = LineValue::Quantity, .quoted = true});
+    if (figures == Figures::CostAndSale)
+        l.insert(l.end(), {{.column = "SJ", .value = LineValue::Price, .quoted = quoted},
+                           {.column = "SMONEY", .value = LineValue::Amount, .quoted = quoted}});
+    l.insert(l.end(), {{.column = "DJ", .value = LineValue::Price, .quoted = quoted},
+                       {.column = "MONEY", .value = LineValue::Amount, .quoted = quoted},
+                       {.column = "NOTE", .value = LineValue::Text}});
     return l;
 }
 

@@ -21,7 +21,7 @@ QString userWarehouseJoin(const QString &table);
 struct WarehouseHead {
     const char *table = "";
     const char *numberCaption = "";
-    Partner partner = Partner::Customer;
+    Partner partner = Partner::Customer; // None: no partner field
     const char *partnerCaption = "";
     const char *dateCaption = "开单日期";
     bool note = false;               // GYS_NOID, "送货单号"
@@ -34,6 +34,7 @@ tovix::basekit::RecordDescription warehouseHeadRecord(const WarehouseHead &h);
 // delivery-note number, salesman, warehouse, dates, account, delivery method,
 // user, the approval columns and the remark.
 struct WarehouseListColumns {
+    bool partner = true; // KH_GYS_ID and KG_NAME
     const char *codeTitle = "客户代号";
     const char *nameTitle = "";
     bool note = false;                // GYS_NOID
@@ -43,6 +44,12 @@ struct WarehouseListColumns {
     bool deliveryMethod = false;      // SEND_ID, SEND_NAME
 };
 std::vector<tovix::basekit::ListColumnDescription> warehouseListColumns(const WarehouseListColumns &c);
+
+// The saved values of a warehouse document's line: SL, the cases DW_J,
+// DW_L, DW_ZH (between quotes) where the line counts cases, SJ and SMONEY
+// where it keeps a sale price, DJ, MONEY and NOTE; the numbers between
+// quotes when quoted.
+std::vector<tovix::basekit::LineColumn> warehouseLineColumns(Figures figures, bool quoted, bool cases = false);
 
 // A condition joined with " and " to the one a slot already holds.
 QString joinedCondition(const QString &held, const QString &added);

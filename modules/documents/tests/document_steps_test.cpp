@@ -24,8 +24,6 @@ DocumentDescriptor order()
     d.lineTable = "D8101A";
     d.hasState = true;
     d.links = {"D8102A", "D8101AID"};
-    d.body.deleteTemplate = "delete from D8101 Where NOID=%S";
-    d.suspendTemplate = "update d8101 set t=%1 where noid=%2";
     d.filterDateColumn = "d8101.BDATE";
     d.filterPartnerColumn = "d8101.KH_GYS_ID";
     d.filterPartnerCaption = "  ●客户编号:";
@@ -198,7 +196,7 @@ TEST_F(DocumentSteps, ADocumentThatLaterDocumentsPointToIsNotDeleted)
 {
     seedDeliveredOrder();
     ASSERT_EQ(exec(saveBatch(order(), head(SaveMode::Add, "S2", ""), {line(0, "A1", 1, 1, 1)}, {})), "Y");
-    const QString tmpl = guardedDeleteTemplate(order(), order().body.deleteTemplate);
+    const QString tmpl = linkGuardedDelete(order(), order().body);
     // Alone, and first or last in a delete of several rows: nothing goes.
     for (const QString &sql : {withQuotedKey(tmpl, "S1"), withQuotedKey(tmpl, "S2") + ";" + withQuotedKey(tmpl, "S1"),
                                withQuotedKey(tmpl, "S1") + ";" + withQuotedKey(tmpl, "S2")}) {
@@ -209,7 +207,28 @@ TEST_F(DocumentSteps, ADocumentThatLaterDocumentsPointToIsNotDeleted)
     ASSERT_EQ(exec(withQuotedKey(tmpl, "S2")), "Y");
     EXPECT_EQ(db->table("select NOID from D8101"), "S1");
     // Nothing points to a quotation's lines: its template stays as it is.
-    EXPECT_EQ(guardedDeleteTemplate(quotation(), "delete from D8100 Where NOID=%S"), "delete from D8100 Where NOID=%S");
+    EXPECT_EQ(linkGuardedDelete(quotation(), {.deleteTemplate = "delete from D8100 Where NOID=%S"}),
+              "delete from D8100 Where NOID=%S");
+}
+
+// The statements a descriptor does not write come from its head table and
+// key; a template of its own stays.
+TEST_F(DocumentSteps, TheHeadTableGivesTheStatementsADescriptorDoesNotWrite)
+{
+    db->run("insert into D8401 (NOID, T, BDATE) values ('L1', 0, '2024-05-02'), ('L2', 0, '2024-05-03');"
+            "insert into D8401A (NOID, WL_ID, ADW, SL) values ('L1', 'A1', 1, 1)");
+    const DocumentDescriptor d = documentOf(401, "D8401", "D8401A", Partner::None);
+    EXPECT_EQ(d.filterPartner, nullptr);
+    EXPECT_TRUE(d.filterPartnerColumn.isEmpty());
+    EXPECT_EQ(db->table(numberCheckSql(d, "L1")), "L1");
+    EXPECT_EQ(db->table(numberCheckSql(d, "L9")), "");
+    // The filter: the head's dates and numbers; a partner typed is no condition.
+    const FilterResult f = filterCondition(d, {QDate(2024, 5, 1), QDate(2024, 5, 31), "K1", "L2", ""});
+    EXPECT_EQ(db->table("select NOID from D8401 where " + f.condition), "L2");
+    ASSERT_EQ(exec(withQuotedKey(linkGuardedDelete(d, d.body), "L2")), "Y");
+    EXPECT_EQ(db->table("select NOID from D8401"), "L1");
+    EXPECT_EQ(linkGuardedDelete(d, {.deleteTemplate = "delete from D8401A Where NOID=%S;delete from D8401 Where NOID=%S"}),
+              "delete from D8401A Where NOID=%S;delete from D8401 Where NOID=%S");
 }
 
 TEST_F(DocumentSteps, SuspendFlipsEachRowInOneBatch)

@@ -43,6 +43,7 @@ protected:
         h.columns = {{"KH_GYS_ID", QuotedStr(QStringLiteral("K1"))}, {"CK_ID", QuotedStr(QStringLiteral("01"))}, {"NOTE", QuotedStr(note)}};
         h.insertOnly = {{"EDATE", "NULL"}};
         h.updateOnly = {{"EDATE", "GETDATE()"}};
+        h.quantityDecimals = 3;
         addWarehouseInsert(delivery(), h, U_glo().G_SKSTR);
         return h;
     }

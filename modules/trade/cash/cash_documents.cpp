@@ -32,7 +32,6 @@ DocumentDescriptor sale()
                      "D1003.DW_ID, D8102A.D8101AID,D8102A.ADW, D1801DW.TM FROM D1801 INNER JOIN D8102A on "
                      "D1801.WL_ID = D8102A.WL_ID INNER JOIN D1801DW on D8102A.ADW = D1801DW.ADW INNER JOIN D1003 on "
                      "D1801DW.DW_ID = D1003.DW_ID  WHERE (d8102a.NOID =%s) ORDER BY D8102A.ID",
-        .deleteTemplate = "delete from d8102 Where NOID=%S",
         .keyField = "NOID",
         .itemField = "wl_id",
         .quantityFields = "sl,SL_RETURN,DW_L,DW_J,DW_ZH",
@@ -57,9 +56,9 @@ DocumentDescriptor sale()
                          {"DJ", kPriceColour, true}, {"MONEY", tovix::widgets::dc::clGreen, true},
                          {.field = "TM", .centred = true}});
     d.pricePicker = PricePicker::WithParam24;
-    d.editLocks = "EDIT1,CK_ID";
-    d.linesFixHead = "CK_ID";
-    d.priceRightColumns = "SJ,SMONEY";
+    d.editLocks = {"EDIT1", "CK_ID"};
+    d.linesFixHead = {"CK_ID"};
+    d.priceRightColumns = {"SJ", "SMONEY"};
     d.listColumns = warehouseListColumns(
         {.nameTitle = "客户简称", .accountCode = "收款方式", .accountTitle = "收款帐户", .deliveryMethod = true});
     d.filterFromYesterday = true;
@@ -83,7 +82,6 @@ DocumentDescriptor purchase()
                      "d1003.dw_id, d8202a.d8201aid,d8202a.adw,D1801DW.TM,d8202a.jdate FROM d1801dw INNER JOIN d1003 "
                      "ON d1801dw.dw_id = d1003.dw_id INNER JOIN d1801 INNER JOIN d8202a ON d1801.wl_id = "
                      "d8202a.wl_id ON d1801dw.adw = d8202a.adw  WHERE (d8202a.NOID =%s) ORDER BY d8202a.id",
-        .deleteTemplate = "delete from d8202 Where NOID=%S",
         .keyField = "NOID",
         .itemField = "wl_id",
         .quantityFields = "sl,SL_RETURN,DW_L,DW_J,DW_ZH",
@@ -104,8 +102,9 @@ DocumentDescriptor purchase()
                  {"DW_NAME", "单位", 50},          {"SL", "数量", 70, false, true},     {"DJ", "单价", 70},
                  {"MONEY", "金额", 80, false, true}, {"JDATE", "保质期", 85},         {"SL_RETURN", "退货数量", 70, true},
                  {"TM", "条码", 110, true},         {"NOTE", "备注", 120}};
+    d.expiryDate = true;
     setLooks(d.columns, {{"SL", 0, false, "0.00"}, {"MONEY", 0, false, "0.00"}});
-    d.editLocks = "EDIT1,CK_ID";
+    d.editLocks = {"EDIT1", "CK_ID"};
     d.listColumns = warehouseListColumns(
         {.nameTitle = "供应商简称", .accountCode = "付款方式", .accountTitle = "付款帐户", .deliveryMethod = true});
     return d;
@@ -134,7 +133,8 @@ const DocumentDescriptor &cashSaleDouble()
                              {"SMONEY", tovix::widgets::dc::clGreen, true}, {"MONEY", tovix::widgets::dc::clGreen, true},
                              {.field = "TM", .centred = true}});
         d.pricePicker = PricePicker::Never;
-        d.priceRightColumns = "SJ";
+        d.priceRightColumns = {"SJ"};
+        d.lineColumns = warehouseLineColumns(d.figures, true, true);
         return d;
     }();
     return d;
@@ -155,6 +155,8 @@ const DocumentDescriptor &cashPurchaseDouble()
                      {"DW_NAME", "小单位", 50, true}, {"DJ", "单价", 70},         {"MONEY", "金额", 80, true, true},
                      {"SL_RETURN", "退货数量", 70, true}, {"TM", "条码", 110, true}, {"NOTE", "备注", 120}};
         setLooks(d.columns, {{"DW_J", 0, false, "0.00", "SL"}, {"MONEY", 0, false, "0.00"}});
+        d.expiryDate = false;
+        d.lineColumns = warehouseLineColumns(d.figures, true, true);
         return d;
     }();
     return d;

@@ -156,28 +156,17 @@ void CashEditor::SetFloatText(Field &field, const QString &text)
 
 void CashEditor::SaveData()
 {
-    Tfrm_Base_Entry_Body::SaveData();
-    const auto mode = saveModeOf(EntryMode);
-    if (!mode)
-        return;
-    const bool sale = Side == CashSide::Sale;
-    ClientDataSet &lines = *AdoQry_Main;
-    const HeadSave h = warehouseHead(*mode);
-    const bool keepIds = *mode == SaveMode::Edit;
-    // The lines in the order they were entered.
-    lines.setIndexName(QString());
-    std::vector<SaveLine> saved;
-    for (lines.first(); !lines.eof(); lines.next()) {
-        std::vector<ColumnValue> cases;
-        if (DoubleQuantity)
-            for (const char *f : {"DW_J", "DW_L", "DW_ZH"})
-                cases.push_back({QString::fromLatin1(f), quotedQty(lines.fieldByName(QLatin1String(f))->asFloat())});
-        saved.push_back(savedLine(keepIds, {}, cases));
-    }
-    QString batch = saveBatch(Document, h, saved, keepIds ? loaded_ : std::vector<LoadedLine>{});
-    if (sale)
+    AdoQry_Main->setIndexName(QString());
+    WarehouseEditor::SaveData();
+}
+
+QString CashEditor::saveBatchOf(const HeadSave &head, const std::vector<SaveLine> &lines,
+                                const std::vector<LoadedLine> &loaded) const
+{
+    QString batch = WarehouseEditor::saveBatchOf(head, lines, loaded);
+    if (Side == CashSide::Sale)
         batch += costRuleSql(Edit1->text());
-    ExecSql(Edit1->text(), EntryMode, batch);
+    return batch;
 }
 
 void CashEditor::SaveHeadData()
@@ -191,10 +180,7 @@ void CashEditor::SaveHeadData()
         if (!Report) {
             Report = new TFrm_Sys_Report(this);
             Report->SetUserParam(UserParam1, QStringLiteral("B"), UserParam3, UserParam4, UserParam5, UserParam6);
-            QStringList body;
-            for (int i = 1; i <= 17; ++i)
-                body << bodyParam(i);
-            Report->SetBodyParam(body);
+            Report->SetBodyParam(bodyParamsOf(*this).slotTexts());
         }
         Report->SetFormParam(FormParam1, FormParam2, FormParam3, FormParam4, FormParam5, FormParam6);
         Report->InitReport(ListData, nullptr, QStringLiteral("1"), windowTitle(), QString(),

@@ -46,6 +46,7 @@ public:
 
     // Reads the box from the per-user settings file (errors leave it unticked).
     void loadSettings();
+    // The lines are saved in the order they were entered.
     void SaveData() override;
     void SaveHeadData() override;
     void ColumnClick() override;
@@ -60,6 +61,9 @@ public:
 
 protected:
     void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
+    // The cash sale's cost rule after the family's batch.
+    QString saveBatchOf(const tovix::documents::HeadSave &head, const std::vector<tovix::documents::SaveLine> &lines,
+                        const std::vector<tovix::documents::LoadedLine> &loaded) const override;
     // The double-quantity editors: the line grid's layout and the print box
     // kept from run to run in the program's property storage, in the section
     // of the editor's class; restored now, saved when the editor goes.

@@ -23,10 +23,9 @@ DocumentDescriptor movementDocument(int module, Partner partner, const QString &
     if (sales) {
         d.priceField = "SJ";
         d.amountField = "SMONEY";
+        d.figures = Figures::CostAndSale;
     }
-    d.numberQuery = sales ? "SELECT NOID FROM d8102 WHERE NOID=%S" : "SELECT NOID FROM d8202 WHERE NOID=%S";
-    d.filterDateColumn = d.headTable + ".BDATE";
-    d.filterNumberColumn = d.headTable + ".noid";
+    d.lineColumns = warehouseLineColumns(d.figures, true);
     d.filterNumberCaption = sales ? " ●销售单号:" : " ●收货单号:";
     return d;
 }
@@ -50,7 +49,6 @@ const DocumentDescriptor &delivery()
                          "INNER JOIN d8102a ON d1801.wl_id = d8102a.wl_id INNER JOIN d1003 INNER JOIN d1801dw ON "
                          "d1801dw.dw_id = d1003.dw_id ON d8102a.adw = d1801dw.adw LEFT OUTER JOIN  D8101A ON "
                          "D8102A.D8101AID = D8101A.ID WHERE (d8102a.noid =%s) ORDER BY d8102a.ID",
-            .deleteTemplate = "delete from d8102 Where NOID=%S",
             .keyField = "NOID",
             .itemField = "wl_id",
             .quantityFields = "sl,sl_return",
@@ -75,12 +73,11 @@ const DocumentDescriptor &delivery()
         setLooks(d.columns, {{"SL", tovix::widgets::dc::clBlue, true, "0.00"}, {"SMONEY", tovix::widgets::dc::clGreen}, {"MONEY", tovix::widgets::dc::clGreen, true, "0.00"}});
         d.pricePicker = PricePicker::WithParam24;
         d.pricePickerModule = 203;
-        d.editLocks = "EDIT1,kh_gys_id,ck_id";
-        d.linesFixHead = "KH_GYS_ID,CK_ID";
-        d.priceRightColumns = "SJ,SMONEY";
+        d.editLocks = {"EDIT1", "kh_gys_id", "ck_id"};
+        d.linesFixHead = {"KH_GYS_ID", "CK_ID"};
+        d.priceRightColumns = {"SJ", "SMONEY"};
         d.listColumns = warehouseListColumns({.nameTitle = "客户简称", .deliveryMethod = true});
         d.filterPartnerCaption = "  ●客户编号:";
-        d.filterNumberColumn = "D8102.NOID";
         return d;
     }();
     return d;
@@ -105,7 +102,6 @@ const DocumentDescriptor &goodsReceipt()
                          "D8202A on D1801.WL_ID = D8202A.WL_ID INNER JOIN D1003 INNER JOIN D1801DW on D1801DW.DW_ID = "
                          "D1003.DW_ID on D8202A.ADW = D1801DW.ADW  LEFT OUTER JOIN  D8201A ON D8202A.D8201AID = "
                          "D8201A.ID WHERE ( D8202A.NOID =%s) ORDER BY D8202A.ID",
-            .deleteTemplate = "delete from d8202 Where NOID=%S",
             .keyField = "NOID",
             .itemField = "wl_id",
             .quantityFields = "sl,sl_return",
@@ -122,14 +118,15 @@ const DocumentDescriptor &goodsReceipt()
                                       .note = true,
                                       .deliveryMethod = true});
         d.numberCaption = "收货单号";
+        d.expiryDate = true;
         d.columns = {{"NOID", "订单编号", 90},          {"WL_ID", "商品编号", 90},
                      {"WL_NAME", "商品名称", 140, true}, {"WL_GG", "规格", 70, true},
                      {"DW_NAME", "单位", 50},            {"SL", "数量", 70, false, true},
                      {"DJ", "单价", 70},                 {"MONEY", "金额", 80, false, true},
                      {"JDATE", "保质期", 85},            {"SL_RETURN", "退货数量", 70, true},
                      {"NOTE", "备注", 120},              {"TM", "条码", 110, true}};
-        d.editLocks = "EDIT1,KH_GYS_ID,CK_ID";
-        d.linesFixHead = "KH_GYS_ID";
+        d.editLocks = {"EDIT1", "KH_GYS_ID", "CK_ID"};
+        d.linesFixHead = {"KH_GYS_ID"};
         d.listColumns =
             warehouseListColumns({.codeTitle = "供应商代号", .nameTitle = "供应商", .note = true, .deliveryMethod = true});
         d.filterNoteColumn = "d8202.GYS_NOID";

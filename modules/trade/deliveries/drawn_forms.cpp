@@ -184,6 +184,8 @@ DrawnEditor::DrawnEditor(const DocumentDescriptor &d, DrawnSide side, QWidget *o
     };
     // The sale price's picker only while GPARAM24 is on.
     pricePickerOnlyWithParam24();
+    // Enter in the item column on the last line with an item appends a line.
+    appendOnEnter(QStringLiteral("WL_ID"), {QStringLiteral("WL_ID")});
 }
 
 DrawnEditor::~DrawnEditor() = default;
@@ -236,72 +238,34 @@ void DrawnEditor::showdw()
     WarehouseEditor::showdw();
 }
 
-void DrawnEditor::AllCheck()
+bool DrawnEditor::lineIsBlank(const ClientDataSet &line) const
 {
-    Tfrm_Base_Entry_Body::AllCheck();
-    ClientDataSet &lines = *AdoQry_Main;
-    lines.checkBrowseMode();
-    if (lines.recordCount() > 1 && lines.fieldByName("WL_ID")->asString().trimmed().isEmpty() &&
-        lines.fieldByName("NOID")->asString().trimmed().isEmpty())
-        lines.deleteRecord();
-    lines.disableControls();
-    QString refusal;
-    try {
-        refusal = placeholderLinks(lines, linkField());
-    } catch (...) {
-        lines.enableControls();
-        throw;
-    }
-    lines.enableControls();
-    if (!refusal.isEmpty())
-        failWith(refusal);
-    checkDatamore(lines, linkField(), QString());
-    checkCoSeng(lines, linkField(), QStringLiteral("WL_ID"));
+    return line.fieldByName("WL_ID")->asString().trimmed().isEmpty() &&
+           line.fieldByName("NOID")->asString().trimmed().isEmpty();
 }
 
-void DrawnEditor::SaveData()
+QString DrawnEditor::lineRefusal(ClientDataSet &lines) { return placeholderLinks(lines, linkField()); }
+
+void DrawnEditor::checkMoreLines(ClientDataSet &lines) { checkCoSeng(lines, linkField(), QStringLiteral("WL_ID")); }
+
+HeadSave DrawnEditor::headToSave(SaveMode mode) const
 {
-    Tfrm_Base_Entry_Body::SaveData();
-    const auto mode = saveModeOf(EntryMode);
-    if (!mode)
-        return;
-    ClientDataSet &lines = *AdoQry_Main;
-    const bool sales = Side == DrawnSide::Sales;
     // The total is the footer's sum of the (sale) amount column.
     double total = 0;
     for (int i = 0; i < DBGridEh->columnCount(); ++i)
-        if (isColumn(DBGridEh->column(i), sales ? "SMONEY" : "MONEY")) {
+        if (isColumn(DBGridEh->column(i), Side == DrawnSide::Sales ? "SMONEY" : "MONEY")) {
             total = DBGridEh->footerSum(i);
             break;
         }
-    HeadSave h = warehouseHead(*mode);
+    HeadSave h = WarehouseEditor::headToSave(mode);
     h.columns.push_back({QStringLiteral("TOLMONEY"), QuotedStr(floatText(total))});
-
-    const bool keepIds = *mode == SaveMode::Edit;
-    std::vector<SaveLine> saved;
-    for (lines.first(); !lines.eof(); lines.next()) {
-        const bool linked = !lines.fieldByName("NOID")->asString().trimmed().isEmpty();
-        saved.push_back(savedLine(keepIds, {{linkField(), linked ? QuotedStr(lines.fieldByName(linkField())->asString())
-                                                                 : QStringLiteral("NULL")}}));
-    }
-    ExecSql(Edit1->text(), EntryMode, saveBatch(Document, h, saved, keepIds ? loaded_ : std::vector<LoadedLine>{}));
+    return h;
 }
 
-void DrawnEditor::FormKeyPress(QChar &key)
+std::vector<ColumnValue> DrawnEditor::lineLinks(const ClientDataSet &line) const
 {
-    // Enter in the item column on the last line with an item appends a line;
-    // Enter in the order column is the family's.
-    if (key == QChar(13) && EntryMode != kModeReadOnly && DBGridEh->view()->hasFocus() &&
-        isColumn(DBGridEh->column(DBGridEh->SelectedIndex()), "WL_ID")) {
-        ClientDataSet &l = *AdoQry_Main;
-        l.checkBrowseMode();
-        if (l.recNo() == l.recordCount() && !l.fieldByName("WL_ID")->asString().trimmed().isEmpty()) {
-            l.setIndexName(QString());
-            l.append();
-            DBGridEh->setSelectedIndex(1);
-        }
-    }
-    WarehouseEditor::FormKeyPress(key);
+    const bool linked = !line.fieldByName("NOID")->asString().trimmed().isEmpty();
+    return {{linkField(), linked ? QuotedStr(line.fieldByName(linkField())->asString()) : QStringLiteral("NULL")}};
 }
 
 } // namespace tovix::trade

@@ -36,8 +36,6 @@ public:
     const DrawnSide Side;
     QPointer<OrderLinePicker> OrderPicker;
 
-    void AllCheck() override;
-    void SaveData() override;
     // A typed item makes a free line.
     void WL_IDSetText(tovix::data::Field &field, const QString &text) override;
     // A line from an order keeps its unit.
@@ -47,7 +45,17 @@ public:
     void DBGridEhColumns1EditButtons0Click();
 
 protected:
-    void FormKeyPress(QChar &key) override;
+    // The line checks: a line without item and order is blank; an order's
+    // placeholder links are refused; no order line twice; no item of a
+    // checked line twice (checkCoSeng).
+    bool lineIsBlank(const tovix::data::ClientDataSet &line) const override;
+    QString lineRefusal(tovix::data::ClientDataSet &lines) override;
+    QString duplicateKey() const override { return linkField(); }
+    void checkMoreLines(tovix::data::ClientDataSet &lines) override;
+    // The head with TOLMONEY, the footer's sum of the (sale) amount column.
+    tovix::documents::HeadSave headToSave(tovix::documents::SaveMode mode) const override;
+    // A line from an order points to the order's line; a free line holds NULL.
+    std::vector<tovix::documents::ColumnValue> lineLinks(const tovix::data::ClientDataSet &line) const override;
 
 private:
     bool unitRefused();

@@ -83,7 +83,6 @@ const DocumentDescriptor &salesOrder()
                          "= d1801dw.adw INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id LEFT OUTER JOIN   (SELECT "
                          "d8101AID AS ID, SUM(SL) AS SL_SEND  FROM d8102A GROUP BY d8101AID) S ON d8101A.ID = S.ID "
                          "WHERE (d8101A.NOID =%S) ORDER BY d8101A.ID",
-            .deleteTemplate = "delete from D8101 Where NOID=%S",
             .keyField = "NOID",
             .itemField = "wl_id",
             .quantityFields = "sl,SL_SEND",
@@ -93,11 +92,9 @@ const DocumentDescriptor &salesOrder()
         d.hasState = true;
         d.hasDeliveryDate = true;
         d.links = {"D8102A", "D8101AID"};
-        d.numberQuery = "SELECT NOID FROM D8101 WHERE NOID=%S";
         d.overQuery = "SELECT SL FROM (SELECT D8101A.SL, ISNULL(S.SL_SEND, 0) AS SL_SEND FROM D8101A LEFT OUTER JOIN "
                       "(SELECT D8101AID AS ID, SUM(SL) AS SL_SEND, SUM(MONEY) AS MONEY_SEND FROM D8102A  GROUP BY "
                       "D8101AID) S ON S.ID = D8101A.ID WHERE (D8101A.NOID = %S)) T WHERE SL>SL_SEND ";
-        d.suspendTemplate = "update d8101 set t=%1 where noid=%2";
         d.head = headOf("D8101", "订单单号", Partner::Customer, "客    户", true);
         d.numberCaption = "订单单号";
         d.columns = orderColumns("交货数量");
@@ -105,9 +102,7 @@ const DocumentDescriptor &salesOrder()
         d.background = 0xF0FFFF;
         d.listColumns = listColumns("客户代号", "客户简称", "付款代号", true);
         d.suspendedColour = 0xB09C95;
-        d.filterDateColumn = "d8101.BDATE";
         d.filterPartnerCaption = "  ●客户编号:";
-        d.filterNumberColumn = "d8101.noid";
         d.filterNumberCaption = " ●订 单 号:";
         return d;
     }();
@@ -133,7 +128,6 @@ const DocumentDescriptor &purchaseOrder()
                          "= d1801dw.adw INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id LEFT OUTER JOIN   (SELECT "
                          "D8201AID AS ID, SUM(SL) AS SL_SEND  FROM D8202A GROUP BY D8201AID) S ON D8201A.ID = S.ID "
                          "WHERE (d8201A.NOID =%S) ORDER BY d8201A.ID",
-            .deleteTemplate = "delete from D8201 Where NOID=%S",
             .keyField = "NOID",
             .itemField = "wl_id",
             .quantityFields = "sl,SL_SEND",
@@ -143,18 +137,14 @@ const DocumentDescriptor &purchaseOrder()
         d.hasState = true;
         d.hasDeliveryDate = true;
         d.links = {"D8202A", "D8201AID"};
-        d.numberQuery = "SELECT NOID FROM D8201 WHERE NOID=%S";
         d.overQuery = "SELECT SL FROM (SELECT D8201A.SL, ISNULL(S.SL_SEND, 0) AS SL_SEND FROM D8201A LEFT OUTER JOIN "
                       "(SELECT D8201AID AS ID, SUM(SL) AS SL_SEND, SUM(MONEY) AS MONEY_SEND FROM D8202A  GROUP BY "
                       "D8201AID) S ON S.ID = D8201A.ID WHERE (D8201A.NOID = %S)) T WHERE SL>SL_SEND ";
-        d.suspendTemplate = "update d8201 set t=%1 where noid=%2";
         d.head = headOf("D8201", "采购单号", Partner::Supplier, "供 应 商", true);
         d.numberCaption = "订单单号";
         d.columns = orderColumns("收货数量");
         d.listColumns = listColumns("供应商代号", "供应商", "采购方式代号", true);
         d.suspendedColour = 0xB09C95;
-        d.filterDateColumn = "d8201.BDATE";
-        d.filterNumberColumn = "d8201.noid";
         d.filterNumberCaption = " ●采购单号:";
         return d;
     }();
@@ -177,7 +167,6 @@ const DocumentDescriptor &quotation()
                          "D8100a.sl,D8100a.dj AS SJ, D8100a.money as smoney,D8100a.note,D8100a.adw, D1801DW.TM FROM "
                          "D8100a INNER JOIN d1801 ON D8100a.wl_id = d1801.wl_id INNER JOIN d1801dw ON D8100a.adw = "
                          "d1801dw.adw INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id  WHERE (D8100A.NOID =%S)",
-            .deleteTemplate = "delete from D8100 Where NOID=%S",
             .keyField = "NOID",
             .itemField = "wl_id",
             .quantityFields = "sl",
@@ -186,7 +175,7 @@ const DocumentDescriptor &quotation()
         };
         d.priceField = "SJ";
         d.amountField = "SMONEY";
-        d.numberQuery = "SELECT NOID FROM D8100 WHERE NOID=%S";
+        d.lineColumns = documentLineColumns("SJ", "SMONEY");
         d.head = headOf("D8100", "报价单号", Partner::Customer, "客    户", false);
         d.numberCaption = "订单单号";
         d.columns = {{"WL_ID", "商品编号", 90},           {"WL_NAME", "商品名称", 140, true},
@@ -202,9 +191,7 @@ const DocumentDescriptor &quotation()
         d.userNameFromLabel = true;
         d.listColumns = listColumns("供应商代号", "供应商", "采购方式代号", false);
         d.filterPartnerLabel = "客    户";
-        d.filterDateColumn = "D8100.BDATE";
         d.filterPartnerCaption = " ●供 应 商:";
-        d.filterNumberColumn = "D8100.noid";
         d.filterNumberCaption = " ●采购单号:";
         return d;
     }();

@@ -41,7 +41,8 @@ const DocumentDescriptor &salesReturnDocument()
                        .costColumns = "D8103A.DJ, D8103A.MONEY,"};
         d.priceField = "SJ";
         d.amountField = "SMONEY";
-        d.numberQuery = "SELECT NOID FROM d8103 WHERE NOID=%S";
+        d.figures = Figures::CostAndSale;
+        d.lineColumns = warehouseLineColumns(d.figures, true);
         d.head = warehouseHeadRecord(
             {.table = "D8103", .numberCaption = "退货单号", .partnerCaption = "客    户", .account = "退款帐户"});
         d.numberCaption = "退货单号";
@@ -53,13 +54,11 @@ const DocumentDescriptor &salesReturnDocument()
                      {"MONEY", "成本金额", 80, false, true}, {"NOTE", "备注", 120}};
         setLooks(d.columns, {{"SL", tovix::widgets::dc::clBlue, true, "0.00"}, {"SJ", 0, true}, {"SMONEY", tovix::widgets::dc::clGreen, true},
                              {"MONEY", tovix::widgets::dc::clGreen, true, "0.00"}});
-        d.editLocks = "EDIT1,KH_GYS_ID,ck_id";
-        d.linesFixHead = "KH_GYS_ID,CK_ID";
-        d.priceRightColumns = "SJ,SMONEY";
+        d.editLocks = {"EDIT1", "KH_GYS_ID", "ck_id"};
+        d.linesFixHead = {"KH_GYS_ID", "CK_ID"};
+        d.priceRightColumns = {"SJ", "SMONEY"};
         d.listColumns = warehouseListColumns(
             {.nameTitle = "客户简称", .accountCode = "付款方式", .accountTitle = "退款帐户", .accountWidth = 120});
-        d.filterDateColumn = "d8103.BDATE";
-        d.filterNumberColumn = "d8103.noid";
         d.filterNumberCaption = " ●退货单号:";
         return d;
     }();
@@ -97,11 +96,12 @@ const DocumentDescriptor &purchaseReturnDocument()
         d.warehouse = {.on = true,
                        .userWarehouseJoin = userWarehouseJoin("d1007"),
                        .costColumns = "D8203A.DJ, D8203A.MONEY,",
-                       .quotedUnit = true,
-                       .bareNumbers = true};
+                       .quotedUnit = true};
         d.priceField = "SJ";
         d.amountField = "SMONEY";
-        d.numberQuery = "SELECT NOID FROM d8203 WHERE NOID=%S";
+        d.figures = Figures::CostAndSale;
+        // The purchase return writes its numbers bare.
+        d.lineColumns = warehouseLineColumns(d.figures, false);
         d.head = warehouseHeadRecord({.table = "D8203",
                                       .numberCaption = "退货单号",
                                       .partner = Partner::Supplier,
@@ -117,12 +117,10 @@ const DocumentDescriptor &purchaseReturnDocument()
                      {"MONEY", "成本金额", 80, true, true}, {"TM", "条码", 110, true},
                      {"NOTE", "备注", 120}};
         setLooks(d.columns, {{"SL", 0, false, "0.00"}, {"MONEY", 0, false, "0.00"}});
-        d.editLocks = "EDIT1,KH_GYS_ID,CK_ID";
-        d.linesFixHead = "KH_GYS_ID,CK_ID";
+        d.editLocks = {"EDIT1", "KH_GYS_ID", "CK_ID"};
+        d.linesFixHead = {"KH_GYS_ID", "CK_ID"};
         d.listColumns = warehouseListColumns(
             {.nameTitle = "供应商简称", .accountCode = "收款方式", .accountTitle = "收款帐户", .accountWidth = 120});
-        d.filterDateColumn = "d8203.BDATE";
-        d.filterNumberColumn = "d8203.noid";
         d.filterNumberCaption = " ●退货单号:";
         return d;
     }();

@@ -209,28 +209,13 @@ ReturnEditor::~ReturnEditor() = default;
 
 QString ReturnEditor::sourceIdField() const { return QString::fromLatin1(Side.sourceId).toUpper(); }
 
-void ReturnEditor::AllCheck()
+bool ReturnEditor::lineIsBlank(const ClientDataSet &line) const
 {
-    Tfrm_Base_Entry_Body::AllCheck();
-    ClientDataSet &lines = *AdoQry_Main;
-    lines.checkBrowseMode();
-    if (lines.recordCount() > 1 && lines.fieldByName("NOID")->asString().trimmed().isEmpty())
-        lines.deleteRecord();
-    lines.disableControls();
-    QString refusal;
-    try {
-        refusal = checkLines(lines, QStringLiteral("WL_ID"), QStringLiteral("SL"));
-    } catch (...) {
-        lines.enableControls();
-        throw;
-    }
-    lines.enableControls();
-    if (!refusal.isEmpty())
-        failWith(refusal);
-    checkDatamore(lines, sourceIdField(), QString());
+    return line.fieldByName("NOID")->asString().trimmed().isEmpty();
+}
 
-    // No line takes back more than its source line still holds, read afresh;
-    // an approved return being edited counts what it holds itself.
+void ReturnEditor::checkMoreLines(ClientDataSet &lines)
+{
     std::vector<ReturnLine> taken;
     std::vector<qint64> ids;
     int row = 0;
@@ -246,32 +231,25 @@ void ReturnEditor::AllCheck()
     std::map<qint64, double> returnable;
     for (const auto &r : rs.rows)
         returnable[r[0].toLongLong()] = r[1].toDouble();
-    refusal = overReturnRefusal(taken, returnable, U_glo().G_QtyFormat);
+    const QString refusal = overReturnRefusal(taken, returnable, U_glo().G_QtyFormat);
     if (!refusal.isEmpty())
         failWith(refusal);
 }
 
-void ReturnEditor::SaveData()
+std::vector<ColumnValue> ReturnEditor::lineLinks(const ClientDataSet &line) const
 {
-    Tfrm_Base_Entry_Body::SaveData();
-    const auto mode = saveModeOf(EntryMode);
-    if (!mode)
-        return;
-    ClientDataSet &lines = *AdoQry_Main;
-    // Sales returns write every value between quotes, purchase returns the
-    // numbers bare (the descriptor's bareNumbers).
-    std::vector<SaveLine> saved;
+    return {{sourceIdField(), QuotedStr(line.fieldByName(sourceIdField())->asString())}};
+}
+
+QString ReturnEditor::saveBatchOf(const HeadSave &head, const std::vector<SaveLine> &lines,
+                                  const std::vector<LoadedLine> &) const
+{
     std::vector<ReturnLine> taken;
-    for (lines.first(); !lines.eof(); lines.next()) {
-        const Field *source = lines.fieldByName(sourceIdField());
-        saved.push_back(savedLine(false, {{sourceIdField(), QuotedStr(source->asString())}}));
-        taken.push_back({int(taken.size()) + 1, source->asInteger(), lines.fieldByName("SL")->asFloat()});
-    }
-    // An approved return moves its source lines' returned figures with it;
-    // the batch refuses a line above what its source line still holds.
-    const QString batch =
-        returnSaveBatch(Document, Side, warehouseHead(*mode), saved, taken, decimalsOf(U_glo().G_QtyFormat));
-    ExecSql(Edit1->text(), EntryMode, batch);
+    ClientDataSet &grid = *AdoQry_Main;
+    for (grid.first(); !grid.eof(); grid.next())
+        taken.push_back({int(taken.size()) + 1, grid.fieldByName(sourceIdField())->asInteger(),
+                         grid.fieldByName("SL")->asFloat()});
+    return returnSaveBatch(Document, Side, head, lines, taken, decimalsOf(U_glo().G_QtyFormat));
 }
 
 } // namespace tovix::trade

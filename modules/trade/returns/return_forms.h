@@ -49,8 +49,20 @@ public:
     const ReturnSide &Side;
     QPointer<ReturnLinePicker> LinePicker;
 
-    void AllCheck() override;
-    void SaveData() override;
+protected:
+    // The line checks: a line without source is blank; the family's line
+    // checks; no source line twice; no line above what its source line can
+    // still take back, read afresh (an approved return being edited counts
+    // what it holds itself).
+    bool lineIsBlank(const tovix::data::ClientDataSet &line) const override;
+    QString duplicateKey() const override { return sourceIdField(); }
+    void checkMoreLines(tovix::data::ClientDataSet &lines) override;
+    // A line points to its source line.
+    std::vector<tovix::documents::ColumnValue> lineLinks(const tovix::data::ClientDataSet &line) const override;
+    // An approved return moves its source lines' returned figures with it;
+    // the batch refuses a line above what its source line still holds.
+    QString saveBatchOf(const tovix::documents::HeadSave &head, const std::vector<tovix::documents::SaveLine> &lines,
+                        const std::vector<tovix::documents::LoadedLine> &loaded) const override;
 
 private:
     QString sourceIdField() const;

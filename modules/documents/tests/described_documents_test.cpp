@@ -1,0 +1,242 @@
+// Documents the family was not written for, described and nothing more: a
+// warehouse document without partner (a stock issue on D8401/D8401A) and a
+// receipt whose lines hold no item (D631/D631A), each added and edited
+// through the family's own list, filter and editor on the real schema.
+#include "modules/documents/document_forms.h"
+#include "modules/documents/warehouse_forms.h"
+#include "modules/documents/warehouse_steps.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/data/client_dataset.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+#include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/typing.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTest>
+#include <functional>
+
+using namespace tovix::basekit;
+using namespace tovix::documents;
+using tovix::testing::typeCell;
+using tovix::testing::typeText;
+
+namespace {
+
+// A stock issue: a warehouse, no partner, item lines.
+const DocumentDescriptor &stockIssue()
+{
+    static const DocumentDescriptor d = [] {
+        DocumentDescriptor d = documentOf(401, "D8401", "D8401A", Partner::None);
+        d.body = {
+            .headQuery = "SELECT d8401.noid,d1007.ck_id,d1007.ck_name,d8401.bdate,d8401.edate,sys_user.user_id,"
+                         "sys_user.user_name,d8401.note,d8401.t,d8401.sk,d8401.sdate FROM d8401 INNER JOIN sys_user "
+                         "ON d8401.user_id = sys_user.user_id INNER JOIN" +
+                         kUserWarehouses + " d1007 ON d8401.ck_id = d1007.ck_id",
+            .lineQuery = "SELECT d1801.wl_id,d1801.wl_name,d1801.wl_gg,d1003.dw_id,d1003.dw_name,d8401a.sl," +
+                         kCostColumns +
+                         " d8401a.note,d8401a.adw,d1801dw.tm FROM d8401a INNER JOIN d1801 ON d8401a.wl_id = "
+                         "d1801.wl_id INNER JOIN d1801dw ON d8401a.adw = d1801dw.adw INNER JOIN d1003 ON "
+                         "d1801dw.dw_id = d1003.dw_id WHERE (d8401a.noid =%s)",
+            .keyField = "NOID",
+            .itemField = "wl_id",
+            .quantityFields = "sl",
+            .priceFields = "dj",
+            .amountFields = "money",
+        };
+        d.warehouse = {.on = true,
+                       .userWarehouseJoin = userWarehouseJoin("d8401"),
+                       .costColumns = "d8401a.DJ, d8401a.MONEY,"};
+        d.lineColumns = warehouseLineColumns(Figures::Cost, false);
+        d.head = {.table = "D8401",
+                  .key = "NOID",
+                  .fields = {heads::number("领料单号"), heads::warehouse(), heads::date("BDATE", "开单日期"),
+                             heads::note()}};
+        d.numberCaption = "领料单号";
+        d.columns = {{"WL_ID", "商品编号", 90}, {"WL_NAME", "商品名称", 140, true}, {"DW_NAME", "单位", 50},
+                     {"SL", "数量", 70, false, true}, {"DJ", "单价", 70}, {"MONEY", "金额", 80, false, true},
+                     {"NOTE", "备注", 120}};
+        d.listColumns = warehouseListColumns({.partner = false});
+        d.filterNumberCaption = " ●领料单号:";
+        return d;
+    }();
+    return d;
+}
+
+// A receipt: a customer, lines of delivered documents and their amounts.
+const DocumentDescriptor &receipt()
+{
+    static const DocumentDescriptor d = [] {
+        DocumentDescriptor d = documentOf(631, "D631", "D631A", Partner::Customer);
+        d.body = {
+            .headQuery = "SELECT D631.NOID,D631.KH_GYS_ID,D1102.KG_NAME,D631.BDATE,D631.EDATE,D631.JY_ID,"
+                         "D1010.JY_NAME,D631.USER_ID,sys_user.USER_NAME FROM D631 INNER JOIN D1102 ON "
+                         "D631.KH_GYS_ID = D1102.KH_GYS_ID INNER JOIN sys_user ON D631.USER_ID = sys_user.USER_ID "
+                         "LEFT OUTER JOIN D1010 ON D631.JY_ID = D1010.JY_ID",
+            .lineQuery = "SELECT D631A.D8102NOID,D631A.KH_GYS_ID,D631A.MONEY FROM D631A WHERE (D631A.NOID =%s)",
+            .keyField = "NOID",
+            .amountFields = "money",
+        };
+        d.lines = Lines::Plain;
+        d.lineColumns = {{.column = "D8102NOID", .value = LineValue::Text},
+                         {.column = "KH_GYS_ID", .value = LineValue::Text},
+                         {.column = "MONEY", .value = LineValue::Amount}};
+        d.head = {.table = "D631",
+                  .key = "NOID",
+                  .fields = {heads::number("收款单号"), heads::partner(Partner::Customer, "客    户"),
+                             heads::date("BDATE", "收款日期"), heads::account("收款帐户")}};
+        d.numberCaption = "收款单号";
+        d.columns = {{"D8102NOID", "出货单号", 100}, {"KH_GYS_ID", "客户", 80}, {"MONEY", "金额", 80, false, true}};
+        d.listColumns = {{.field = "NOID", .title = "单号", .width = 100},
+                         {.field = "KG_NAME", .title = "客户", .width = 120},
+                         {.field = "BDATE", .title = "收款日期", .format = "yyyy-mm-dd", .width = 85}};
+        d.filterNumberCaption = " ●收款单号:";
+        return d;
+    }();
+    return d;
+}
+
+class DescribedDocuments : public tovix::testing::DbFormTest {
+protected:
+    void SetUp() override
+    {
+        DbFormTest::SetUp();
+        db->run("IF NOT EXISTS (SELECT 1 FROM D1003 WHERE DW_ID='01') INSERT INTO D1003 (DW_ID, DW_NAME) VALUES "
+                "('01','个');"
+                "INSERT INTO D1102 (KH_GYS_ID, KG_NAME) VALUES ('K1','甲公司');"
+                "INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('01','总仓');"
+                "INSERT INTO D1801 (WL_ID, WL_NAME, WL_YS) VALUES ('A1','螺丝',1), ('A2','螺母',1);"
+                "SET IDENTITY_INSERT D1801DW ON;"
+                "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, T, TM) VALUES (1,'A1','01',1,'69001'), (2,'A2','01',1,'69002');"
+                "SET IDENTITY_INSERT D1801DW OFF;"
+                "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A1','01',100), ('A2','01',20);");
+        auto &g = U_glo();
+        g.G_UserId = tovix::testing::TestDatabase::kUser;
+        g.G_UserName = QStringLiteral("测试员");
+        g.G_ckid = "01";
+        g.G_CkName = QStringLiteral("总仓");
+        g.G_QtyFormat = "0.000";
+        g.G_PriceFormat = "0.00";
+        g.G_AmountFormat = "0.00";
+        g.GPARAM4 = false;
+        // The list's filter is confirmed; an editor goes to onEditor.
+        driver = std::make_unique<ScopedModalDriver>([this](TFrm_Base &f) {
+            activate(&f);
+            settle();
+            if (auto *filter = qobject_cast<DocumentFilter *>(&f))
+                QTest::keyClick(filter->Edit1, Qt::Key_F2);
+            else if (auto *e = qobject_cast<DocumentEditor *>(&f); e && onEditor)
+                onEditor(*e);
+        });
+    }
+    void TearDown() override
+    {
+        driver.reset();
+        DbFormTest::TearDown();
+    }
+
+    static Trecord recordOf(int code)
+    {
+        Trecord r;
+        r.modcode = code;
+        r.str[0] = QString::number(code);
+        r.str[5] = "1"; // cost and profit shown
+        r.qsrecord.qs.fill(true);
+        return r;
+    }
+
+    std::function<void(DocumentEditor &)> onEditor;
+    std::unique_ptr<ScopedModalDriver> driver;
+};
+
+TEST_F(DescribedDocuments, AWarehouseDocumentWithoutPartnerIsAddedAndEdited)
+{
+    WarehouseList list(stockIssue());
+    list.InitForm(recordOf(401));
+    auto *filter = list.findChild<DocumentFilter *>();
+    ASSERT_TRUE(filter);
+    EXPECT_EQ(filter->KH_ID, nullptr);
+
+    QString number;
+    onEditor = [&](DocumentEditor &e) {
+        EXPECT_EQ(e.KH_ID, nullptr);
+        EXPECT_EQ(e.FirstControl, static_cast<QWidget *>(static_cast<WarehouseEditor &>(e).CK_ID));
+        number = e.Edit1->text();
+        typeText(e.NOTE, "领用");
+        for (const auto &[item, qty, price] : {std::tuple{"A1", "2.5", "4"}, std::tuple{"A2", "1", "3"}}) {
+            e.AdoQry_Main->append();
+            e.AdoQry_Main->fieldByName("WL_ID")->setText(item);
+            e.AdoQry_Main->fieldByName("SL")->setText(qty);
+            e.AdoQry_Main->fieldByName("DJ")->setText(price);
+            e.AdoQry_Main->post();
+        }
+        QTest::keyClick(e.Edit1, Qt::Key_F2);
+    };
+    list.Act_Add->trigger();
+    ASSERT_FALSE(number.isEmpty());
+    EXPECT_EQ(db->table("select NOID, CK_ID, NOTE, USER_ID, EDATE from D8401"),
+              number + ":01:领用:" + tovix::testing::TestDatabase::kUser + ":null");
+    EXPECT_EQ(db->table("select NOID, CK_ID, WL_ID, ADW, SL, DJ, MONEY from D8401A order by WL_ID"),
+              number + ":01:A1:1:2.5:4:10 " + number + ":01:A2:2:1:3:3");
+    EXPECT_EQ(list.AdoQry_Main->fieldByName("NOID")->asString(), number);
+
+    // The lines load into the editor and an edit writes them again.
+    QString loaded;
+    onEditor = [&](DocumentEditor &e) {
+        for (e.AdoQry_Main->first(); !e.AdoQry_Main->eof(); e.AdoQry_Main->next())
+            loaded += e.AdoQry_Main->fieldByName("WL_ID")->asString() + u' ';
+        e.AdoQry_Main->first();
+        e.AdoQry_Main->edit();
+        e.AdoQry_Main->fieldByName("SL")->setText("5");
+        e.AdoQry_Main->post();
+        QTest::keyClick(e.Edit1, Qt::Key_F2);
+    };
+    list.Act_Edit->trigger();
+    EXPECT_EQ(loaded.trimmed(), "A1 A2");
+    EXPECT_EQ(db->table("select WL_ID, SL, MONEY from D8401A order by WL_ID"), "A1:5:20 A2:1:3");
+    EXPECT_FALSE(db->value("select EDATE from D8401").isEmpty());
+}
+
+TEST_F(DescribedDocuments, AReceiptWithoutItemLinesIsAddedAndEdited)
+{
+    DocumentList list(receipt());
+    list.InitForm(recordOf(631));
+
+    QString number;
+    onEditor = [&](DocumentEditor &e) {
+        EXPECT_TRUE(e.ItemPicker.isNull());
+        number = e.Edit1->text();
+        typeText(e.KH_ID, "K1");
+        typeText(e.findChild<QLineEdit *>("JY_ID"), "1");
+        for (const auto &[source, amount] : {std::pair{"F1", "100"}, std::pair{"F2", "25.5"}}) {
+            e.AdoQry_Main->append();
+            e.DBGridEh->setFocus();
+            EXPECT_TRUE(typeCell(e.DBGridEh, "D8102NOID", source));
+            EXPECT_TRUE(typeCell(e.DBGridEh, "KH_GYS_ID", "K1"));
+            EXPECT_TRUE(typeCell(e.DBGridEh, "MONEY", amount));
+            e.AdoQry_Main->checkBrowseMode();
+        }
+        QTest::keyClick(e.Edit1, Qt::Key_F2);
+    };
+    list.Act_Add->trigger();
+    ASSERT_FALSE(number.isEmpty());
+    EXPECT_EQ(db->table("select NOID, KH_GYS_ID, JY_ID, USER_ID from D631"),
+              number + ":K1:1:" + tovix::testing::TestDatabase::kUser);
+    EXPECT_EQ(db->table("select NOID, D8102NOID, KH_GYS_ID, MONEY from D631A order by D8102NOID"),
+              number + ":F1:K1:100 " + number + ":F2:K1:25.5");
+
+    QString loaded;
+    onEditor = [&](DocumentEditor &e) {
+        for (e.AdoQry_Main->first(); !e.AdoQry_Main->eof(); e.AdoQry_Main->next())
+            loaded += e.AdoQry_Main->fieldByName("D8102NOID")->asString() + u' ';
+        e.AdoQry_Main->last();
+        e.AdoQry_Main->deleteRecord();
+        QTest::keyClick(e.Edit1, Qt::Key_F2);
+    };
+    list.Act_Edit->trigger();
+    EXPECT_EQ(loaded.trimmed(), "F1 F2");
+    EXPECT_EQ(db->table("select D8102NOID, MONEY from D631A"), "F1:100");
+}
+
+} // namespace
