@@ -1,6 +1,6 @@
 #pragma once
-// The sample document editor the form tests drive and a document editor
-// copies: a sales order (heads D8101, lines D8101A) built as the document
+// The sample editor the base-form tests drive (a fixture of those tests; a
+// document is a descriptor of the document family): a sales order (heads D8101, lines D8101A) built as the document
 // editors are: the head described as a record and laid out by the card
 // builder, a line grid with an item column and Tag 1 columns, its own Enter
 // case in the item column, and a save that writes head and lines by the
