@@ -76,6 +76,8 @@ public:
     WarehouseList(const DocumentDescriptor &d, QWidget *owner = nullptr);
 
 protected:
+    // The family's warehouse editor, unless a member makes its own.
+    DocumentEditor *createEditor() override { return new WarehouseEditor(Document, this); }
     tovix::basekit::BodyParams listBody(const tovix::basekit::Trecord &r) const override;
     bool listColumnShown(const tovix::basekit::ListColumnDescription &c) const override;
 };
