@@ -10,6 +10,7 @@
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/module_host.h"
 #include "tests/support/form_testing/typing.h"
 
 #include <QAction>
@@ -110,7 +111,8 @@ protected:
                 "SET IDENTITY_INSERT D1801DW ON;"
                 "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, T, TM) VALUES (1,'A1','01',1,'69001'), (2,'A2','01',1,'69002');"
                 "SET IDENTITY_INSERT D1801DW OFF;"
-                "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A1','01',100), ('A2','01',20);");
+                "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A1','01',100), ('A2','01',20);"
+                "UPDATE sys_co SET CK_END_DATE='2024-01-01';"); // the open stock period
         auto &g = U_glo();
         g.G_UserId = tovix::testing::TestDatabase::kUser;
         g.G_UserName = QStringLiteral("测试员");
@@ -136,11 +138,10 @@ protected:
         DbFormTest::TearDown();
     }
 
+    // The module's record as the host passes it, with every right.
     static Trecord recordOf(int code)
     {
-        Trecord r;
-        r.modcode = code;
-        r.str[0] = QString::number(code);
+        Trecord r = tovix::testing::moduleRecord(code, tovix::testing::kAllRights);
         r.str[5] = "1"; // cost and profit shown
         r.qsrecord.qs.fill(true);
         return r;

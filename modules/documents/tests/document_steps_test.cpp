@@ -215,7 +215,9 @@ TEST_F(DocumentSteps, ADocumentThatLaterDocumentsPointToIsNotDeleted)
 // key; a template of its own stays.
 TEST_F(DocumentSteps, TheHeadTableGivesTheStatementsADescriptorDoesNotWrite)
 {
-    db->run("insert into D8401 (NOID, T, BDATE) values ('L1', 0, '2024-05-02'), ('L2', 0, '2024-05-03');"
+    // The stock period is open from before these dates.
+    db->run("update sys_co set CK_END_DATE='2024-01-01';"
+            "insert into D8401 (NOID, T, BDATE) values ('L1', 0, '2024-05-02'), ('L2', 0, '2024-05-03');"
             "insert into D8401A (NOID, WL_ID, ADW, SL) values ('L1', 'A1', 1, 1)");
     const DocumentDescriptor d = documentOf(401, "D8401", "D8401A", Partner::None);
     EXPECT_EQ(d.filterPartner, nullptr);
