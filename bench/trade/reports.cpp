@@ -164,8 +164,8 @@ void measureSummaries(const QString &where, int runs, std::vector<Ran> *ran)
             const QString source = sales || !src.movements ? QString::fromLatin1(src.text)
                                    : src.byDay                 ? QStringLiteral("movements, a year")
                                                                : QStringLiteral("movements, a year, no date");
-            for (const tovix::trade::SummaryPreset &p : s.side().presets) {
-                if (!src.movements && s.side().warehousePresets.contains(QLatin1String(p.button)))
+            for (const tovix::trade::SummaryPreset &p : s.side().report.presets) {
+                if (!src.movements && s.side().report.firstSourceOnly.contains(QLatin1String(p.button)))
                     continue; // for goods movements only
                 const QString name = QStringLiteral("%1, %2, %3 (%4)")
                                          .arg(QString::fromLatin1(s.name), source, QString::fromUtf8(p.description),
@@ -204,7 +204,7 @@ void measureDetails(const QString &where, int runs, std::vector<Ran> *ran)
         for (const bool movements : {true, false}) {
             if (!movements && !s.orders)
                 continue;
-            for (const tovix::trade::DetailGrouping &g : s.side().groupings) {
+            for (const tovix::trade::DetailGrouping &g : s.side().report.groupings) {
                 const QString name = QStringLiteral("%1, %2, a month, %3 (%4)")
                                          .arg(QString::fromLatin1(s.name),
                                               !s.orders ? QStringLiteral("quotations")

@@ -1,8 +1,8 @@
 // The report statements run against the engine on fixture documents: the
-// summaries' columns and totals, the detail calls of SYS_M and SYS_MX, and
-// the detail grids' colour and Tab decisions.
+// summaries' columns and totals and the detail calls of SYS_M and SYS_MX.
 #include "modules/trade/reports/report_statements.h"
 #include "modules/trade/tests/trade_documents_seed.h"
+#include "platform/data/client_dataset.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/result_rows.h"
 
@@ -33,11 +33,18 @@ protected:
         return o;
     }
 
+    // The rows of a sys_GROUP set as the dialog opens them.
+    std::vector<GroupRow> setRows(int set)
+    {
+        tovix::data::ClientDataSet ds;
+        ds.loadFromResultSet(db->rows(groupRowsSql(set)));
+        return groupRowsFrom(ds);
+    }
+
     tovix::ResultSet summary(const SummarySide &side, const SummaryOptions &o, const QString &column = "A")
     {
-        const int set = o.movements ? side.fixedSet : side.module;
-        const ReportStatement s =
-            buildSummary(side, o, groupRowsFrom(db->rows(groupRowsSql(set))), column, QStringLiteral("按 [客户]"));
+        const int set = o.movements ? side.report.sources[0].groupSet : side.module;
+        const ReportStatement s = buildSummary(side, o, setRows(set), column, QStringLiteral("按 [客户]"));
         EXPECT_TRUE(s.ok()) << s.refusal.toStdString();
         return db->rows(s.sql);
     }
@@ -134,7 +141,7 @@ TEST_F(ReportStatements, PurchaseSummaryAndOrders)
 
 TEST_F(ReportStatements, SummaryRefusalsAndDescription)
 {
-    const std::vector<GroupRow> rows = groupRowsFrom(db->rows(groupRowsSql(270)));
+    const std::vector<GroupRow> rows = setRows(270);
     struct Case {
         const SummarySide *side;
         std::function<void(SummaryOptions &)> change;
@@ -444,34 +451,6 @@ TEST_F(ReportStatements, QuotationDetailListsBaseUnitLinesInKeyOrder)
     EXPECT_EQ(column(rs, "NOID"), (V{"K'2", "Q2", "K1", "Q1"}));
     EXPECT_EQ(column(rs, "DJ"), (V{"NULL", "5", "NULL", "3"}));
     EXPECT_EQ(column(rs, "WL_NAME"), (V{"乙'公司", "雪碧", "甲公司", "可乐"}));
-}
-
-TEST(DetailGrid, RowStylesByGroupIdAndQuantity)
-{
-    const struct {
-        int groupId;
-        double sl;
-        bool negativeInRed;
-        DetailRowStyle style;
-    } cases[] = {
-        {0, 0, true, DetailRowStyle::Heading},     {1, 2, true, DetailRowStyle::Line},
-        {1, -2, true, DetailRowStyle::NegativeLine}, {1, -2, false, DetailRowStyle::Line},
-        {2, -5, true, DetailRowStyle::Subtotal},   {3, 0, true, DetailRowStyle::Subtotal},
-        {4, -1, true, DetailRowStyle::GrandTotal}, {7, 0, true, DetailRowStyle::Subtotal},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(detailRowStyle(c.groupId, c.sl, c.negativeInRed), c.style) << c.groupId << " " << c.sl;
-}
-
-TEST(DetailGrid, TabGoesToTheNextHeadingAndFromTheEndToTheTop)
-{
-    const std::vector<int> ids = {0, 1, 1, 2, 0, 1, 2, 4};
-    const struct {
-        int from, to;
-    } cases[] = {{0, 4}, {1, 4}, {3, 4}, {4, 7}, {5, 7}, {6, 7}, {7, 0}};
-    for (const auto &c : cases)
-        EXPECT_EQ(nextHeadingRow(ids, c.from), c.to) << c.from;
-    EXPECT_EQ(nextHeadingRow({}, 0), -1);
 }
 
 } // namespace

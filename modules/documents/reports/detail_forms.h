@@ -1,0 +1,83 @@
+#pragma once
+// The detail report of the family and its options dialog, both read from a
+// detail descriptor: two sources (each a radio, its check boxes and its
+// template grid) or none, the recent days, the unit choice, the filters and
+// the grouping buttons; the rows come in groups (groupid) from the call.
+#include "modules/documents/reports/report_dialog.h"
+#include "platform/basekit/forms/query_form.h"
+
+class QCheckBox;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace tovix::widgets {
+class TDBGridEh;
+}
+
+namespace tovix::reports {
+
+class DetailDialog : public ReportDialog {
+    Q_OBJECT
+public:
+    DetailDialog(const DetailDescriptor &descriptor, QWidget *owner = nullptr);
+
+    const DetailDescriptor &descriptor() const { return descriptor_; }
+
+    void InitForm() override;
+    using ReportDialog::InitForm;
+    void btn_group(int tag);
+    // Either source radio.
+    void CHKclick();
+    DetailOptions options() const;
+    // The source of the last statement: true the first, false the second.
+    bool Movements = true;
+
+    QRadioButton *BSCHK1 = nullptr, *BSCHK2 = nullptr;
+    QFrame *Pnl_m = nullptr;
+    QCheckBox *BSCHK1_1 = nullptr, *BSCHK1_2 = nullptr, *BSCHK1_3 = nullptr;
+    QCheckBox *BSCHK2_1 = nullptr, *BSCHK2_2 = nullptr, *BSCHK2_3 = nullptr, *BSCHK2_4 = nullptr;
+    QSpinBox *DAY = nullptr;
+    QRadioButton *RB1 = nullptr, *RB2 = nullptr;
+    QLabel *UnitLabel = nullptr;
+    QPushButton *BTN4 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    // One unit per item (GPARAM4 off): the base unit, not to be changed.
+    void applyUnitRule();
+    const DetailDescriptor &descriptor_;
+};
+
+class DetailReport : public tovix::basekit::TFrm_Base_Qry {
+    Q_OBJECT
+public:
+    explicit DetailReport(const DetailDescriptor &descriptor, QWidget *owner = nullptr);
+
+    void InitForm(const tovix::basekit::Trecord &r) override;
+    using TFrm_Base_Qry::InitForm;
+    void Act_LocateExecute() override;
+    void Act_RefreshExecute() override;
+    void Act_PrintExecute() override;
+    void Act_ShowReportExecute() override;
+
+    QPointer<DetailDialog> Dialog;
+    // The hidden template grids of the two sources (the second's, the first's).
+    tovix::widgets::TDBGridEh *DBGridEh1 = nullptr, *DBGridEh2 = nullptr;
+    // 1 the first source, 0 the second (the print layout).
+    int SourceMark = 1;
+
+protected:
+    virtual DetailDialog *createDialog() = 0;
+
+private:
+    // Runs a print or preview with the source mark appended to UserParam1.
+    void printMarked(const std::function<void()> &print);
+    void showUnits(bool movements, bool baseUnits);
+    bool hasSources() const { return descriptor_.sources.size() > 1; }
+    const DetailDescriptor &descriptor_;
+};
+
+} // namespace tovix::reports

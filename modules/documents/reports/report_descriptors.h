@@ -1,0 +1,196 @@
+#pragma once
+// What tells one report of the family from another, as data: the options a
+// dialog gathers, the summary's descriptor (its sources with their
+// statements, grouping sets, presets and filters) and the detail's (its
+// sources with their template grids, groupings and call), and the plain
+// decisions of both forms.
+#include "modules/documents/reports/grouping.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace tovix::reports {
+
+// The result of a builder: the statement and its description, or the refusal
+// the dialog shows (nothing built).
+struct ReportStatement {
+    QString sql{}, caption{}, refusal{};
+    bool ok() const { return refusal.isEmpty(); }
+};
+
+// The filter edits of an options dialog, in this order: the partner (none
+// without a caption), the item, the warehouse, the salesman.
+struct ReportFilters {
+    const char *partner = nullptr; // caption
+    int partnerKind = 0;           // lookup kind
+    int partnerLength = 10;
+    bool warehouse = true;
+    const char *salesman = "业 务 员";
+};
+
+// ---------------------------------------------------------------- summaries
+
+struct SummaryOptions {
+    bool movements = true;                               // the first source (BSCHK1), else the second
+    std::array<bool, 4> kinds{true, true, true, true};   // the first source's boxes (BSCHK1_n)
+    std::array<bool, 4> states{true, true, true, true};  // the second source's boxes (BSCHK2_n)
+    QDate from, to;
+    int reportType = 1; // RB1 day, RB2 month, RB3 year, RB4 none
+    QString partner, item, warehouse, salesman;
+    bool costVisible = false;        // UserParam6 "1"
+    bool userWarehousesOnly = false; // G_CHKCK
+    QString userId;
+};
+
+// A preset button of a summary dialog.
+struct SummaryPreset {
+    const char *button; // object name
+    int tag;
+    const char *caption;
+    const char *column;      // sys_GROUP column "A".."P"
+    const char *description; // "按 [客户]"
+};
+
+// What a source puts around the grouped select list: the statements before
+// it, its FROM part, the statements after the group-by, its part of the
+// description ("   ●数据来源->实际收退:现款销售/"), or its refusal.
+struct SourceStatement {
+    QString before{}, from{}, after{}, caption{}, refusal{};
+};
+
+// A source's statement for the options over the rows of its set, of which
+// the report reads those the column marks.
+using SourceBuilder =
+    std::function<SourceStatement(const SummaryOptions &, const std::vector<GroupRow> &rows, const QString &column)>;
+
+// A source the dialog offers (a radio when there are two).
+struct SummarySource {
+    const char *caption = "";        // "按【实际出货】"
+    int groupSet = 0;                // the sys_GROUP set; 0 the module's own
+    std::vector<const char *> boxes{}; // its check boxes, ticked at first
+    SourceBuilder statement{};
+};
+
+// The section titles of the summary dialog (source none with one source).
+struct SummarySections {
+    const char *source = "1、数据来源";
+    const char *dates = "2、日期/报表类型";
+    const char *filters = "3、筛选条件";
+    const char *presets = "4、按系统定义常用方式汇总";
+    const char *custom = "5、按自定义方式汇总";
+};
+
+struct SummaryDescriptor {
+    const char *caption = "";
+    const char *heading = "";
+    std::vector<SummarySource> sources{}; // one or two
+    SummarySections sections{};
+    ReportFilters filters{};
+    std::vector<SummaryPreset> presets{};
+    QStringList firstSourceOnly{}; // buttons enabled for the first source only
+    // AfterOpen: "0.00" on these, duplicates hidden on these.
+    QStringList formatted{}, hiddenDuplicates{};
+    const char *dateColumn = "BDATE";
+};
+
+// The statement of a summary for the sys_GROUP column ("A".."P",
+// "group_show") over the rows of the source's set, in their order;
+// description "按 [客户]". The first overload takes the source's builder.
+ReportStatement buildSummary(const SummaryOptions &options, const std::vector<GroupRow> &rows, const QString &column,
+                             const QString &description, const SourceBuilder &source,
+                             const QString &dateColumn = QStringLiteral("BDATE"));
+ReportStatement buildSummary(const SummaryDescriptor &descriptor, const SummaryOptions &options,
+                             const std::vector<GroupRow> &rows, const QString &column, const QString &description);
+
+// ---------------------------------------------------------------- details
+
+struct DetailOptions {
+    bool movements = true;                       // the first source
+    std::array<bool, 3> kinds{true, true, true}; // the first source's boxes
+    std::array<bool, 4> states{true, true, true, true};
+    QDate from, to;
+    bool baseUnits = false; // RB2
+    QString partner, item, warehouse, salesman;
+    bool costVisible = false;
+    bool userWarehousesOnly = false;
+    QString userId;
+};
+
+struct DetailGrouping {
+    const char *button;
+    int tag;
+    const char *caption;
+};
+
+// A column of a detail's grid.
+struct TemplateColumn {
+    const char *field;
+    const char *title;
+    int width;
+    bool centred = false;
+    bool hidden = false;
+};
+
+// A source of a detail: its radio and boxes, the template grid its rows are
+// shown in, and the columns of the document's unit and of the base unit.
+struct DetailSource {
+    const char *caption = "";
+    std::vector<const char *> boxes{};
+    std::vector<TemplateColumn> columns{};
+    QStringList documentUnits{}, baseUnits{};
+};
+
+// The section titles of the detail dialog.
+struct DetailSections {
+    const char *source = "1、数据来源：";
+    const char *dates = "2、日期范围：";
+    const char *units = "3、单位显示：";
+    const char *filters = "4、筛选条件";
+    const char *groupings = "5、按系统定义常用方式查询明细";
+    const char *oneUnit = "3、系统未使用多单位 "; // the unit title with one unit per item
+};
+
+// The call of a detail for the grouping button's Tag; the caption is the
+// button's. An empty statement does nothing.
+using DetailBuilder = std::function<ReportStatement(const DetailOptions &, int tag, const QString &buttonCaption)>;
+
+struct DetailDescriptor {
+    const char *caption = "";
+    const char *heading = "";
+    std::vector<DetailSource> sources{};   // two, or none
+    std::vector<TemplateColumn> columns{}; // the grid without sources
+    DetailSections sections{};
+    bool recentDays = true; // "每次打开将时段默认为最近 n 天" (DAY), else from the first of the month
+    bool unitChoice = true; // the unit radios shown
+    ReportFilters filters{};
+    std::vector<DetailGrouping> groupings{};
+    QStringList firstSourceOnly{};
+    const char *bodySlot14 = "";
+    // The print layout key (UserParam1 during a print) with the source mark
+    // appended; none: printed as the base prints.
+    const char *printPrefix = nullptr;
+    bool negativeInRed = true;
+    // The cost right from the call record, else UserParam6 as it is.
+    bool costOfRecord = true;
+    DetailBuilder statement{};
+};
+
+// The call for the options: the dates checked, then the descriptor's builder.
+ReportStatement buildDetailCall(const DetailDescriptor &descriptor, const DetailOptions &options, int tag,
+                                const QString &buttonCaption);
+
+// How a row of a detail grid is drawn, by its groupid and quantity.
+enum class DetailRowStyle { Line, NegativeLine, Heading, Subtotal, GrandTotal };
+DetailRowStyle detailRowStyle(int groupId, double quantity, bool negativeInRed);
+
+// Where Tab goes from row `current` (0-based) over the rows' groupids: the
+// next heading after it, the first row from the last one; -1 stays (no
+// further heading and not at the end).
+int nextHeadingRow(const std::vector<int> &groupIds, int current);
+
+} // namespace tovix::reports

@@ -1,0 +1,337 @@
+#include "modules/documents/reports/summary_forms.h"
+
+#include "platform/basekit/messages.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/basekit/utils.h"
+#include "platform/core/clock.h"
+#include "platform/core/silent_abort.h"
+#include "platform/data/client_dataset.h"
+#include "platform/widgets/edits/date_edit.h"
+#include "platform/widgets/edits/prop_storage.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace tovix::reports {
+
+using namespace tovix::basekit;
+using tovix::data::ClientDataSet;
+using tovix::widgets::TDBGridEh;
+
+// ---------------------------------------------------------------- SummaryDialog
+
+SummaryDialog::SummaryDialog(const SummaryDescriptor &d, QWidget *owner) : ReportDialog(owner), descriptor_(d)
+{
+    setCaption(QString::fromUtf8(d.caption));
+    const bool twoSources = d.sources.size() > 1;
+    int at = 0;
+    auto insert = [&](QWidget *w) { ClientLayout->insertWidget(at++, w); };
+    insert(sectionLabel(ClientPanel, QString::fromUtf8(d.heading), "Label_head"));
+    if (twoSources) {
+        insert(sectionLabel(ClientPanel, QString::fromUtf8(d.sections.source)));
+        insert(sourceRow(ClientPanel, BSCHK1, BSCHK2, Pnl_m, QString::fromUtf8(d.sources[0].caption),
+                         QString::fromUtf8(d.sources[1].caption)));
+    }
+    QCheckBox **boxes[2][4] = {{&BSCHK1_1, &BSCHK1_2, &BSCHK1_3, &BSCHK1_4},
+                               {&BSCHK2_1, &BSCHK2_2, &BSCHK2_3, &BSCHK2_4}};
+    const char *boxNames[2][4] = {{"BSCHK1_1", "BSCHK1_2", "BSCHK1_3", "BSCHK1_4"},
+                                  {"BSCHK2_1", "BSCHK2_2", "BSCHK2_3", "BSCHK2_4"}};
+    auto *kinds = new QWidget(ClientPanel);
+    auto *kh = new QHBoxLayout(kinds);
+    kh->setContentsMargins(0, 0, 0, 0);
+    bool anyBox = false;
+    for (size_t s = 0; s < d.sources.size() && s < 2; ++s)
+        for (size_t i = 0; i < d.sources[s].boxes.size() && i < 4; ++i) {
+            *boxes[s][i] = namedBox<QCheckBox>(kinds, boxNames[s][i], QString::fromUtf8(d.sources[s].boxes[i]), true);
+            kh->addWidget(*boxes[s][i]);
+            anyBox = true;
+        }
+    kh->addStretch();
+    if (anyBox)
+        insert(kinds);
+    else
+        delete kinds;
+    insert(sectionLabel(ClientPanel, QString::fromUtf8(d.sections.dates)));
+    // the base's date row comes here
+    at = ClientLayout->indexOf(DatePanel) + 1;
+    auto *types = new QWidget(ClientPanel);
+    auto *th = new QHBoxLayout(types);
+    th->setContentsMargins(0, 0, 0, 0);
+    RB1 = namedBox<QRadioButton>(types, "RB1", QStringLiteral("日报表"), true);
+    RB2 = namedBox<QRadioButton>(types, "RB2", QStringLiteral("月报表"), false);
+    RB3 = namedBox<QRadioButton>(types, "RB3", QStringLiteral("年报表"), false);
+    RB4 = namedBox<QRadioButton>(types, "RB4", QStringLiteral("不计日期"), false);
+    for (QRadioButton *rb : {RB1, RB2, RB3, RB4})
+        th->addWidget(rb);
+    th->addStretch();
+    insert(types);
+    insert(sectionLabel(ClientPanel, QString::fromUtf8(d.sections.filters)));
+    insert(makeFilters(d.filters));
+    insert(sectionLabel(ClientPanel, QString::fromUtf8(d.sections.presets)));
+    auto *presets = new QWidget(ClientPanel);
+    auto *pg = new QGridLayout(presets);
+    pg->setContentsMargins(0, 0, 0, 0);
+    int n = 0;
+    for (const SummaryPreset &p : d.presets) {
+        auto *b = new QPushButton(QString::fromUtf8(p.caption), presets);
+        b->setObjectName(p.button);
+        b->setProperty("Tag", p.tag);
+        connect(b, &QPushButton::clicked, this, [this, tag = p.tag] { runFormAction([this, tag] { btn_group(tag); }); });
+        pg->addWidget(b, n / 3, n % 3);
+        ++n;
+    }
+    insert(presets);
+    insert(sectionLabel(ClientPanel, QString::fromUtf8(d.sections.custom)));
+    DBG_OTH = new TDBGridEh(ClientPanel);
+    DBG_OTH->setObjectName("DBG_OTH");
+    DBG_OTH->setMinimumHeight(120);
+    insert(DBG_OTH);
+    btn_ok->setText(QStringLiteral("按自定义汇总"));
+
+    for (size_t s = 0; s < d.sources.size(); ++s) {
+        const int set = setOf(s);
+        if (!sets_.count(set))
+            sets_[set] = std::make_unique<ClientDataSet>(set ? QStringLiteral("group_%1").arg(set)
+                                                             : QStringLiteral("group_main"));
+    }
+    if (twoSources) {
+        connect(BSCHK1, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                BSCHK1Click();
+        });
+        connect(BSCHK2, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                BSCHK2Click();
+        });
+        storedProps_ = {"BSCHK1.Checked", "BSCHK2.Checked"};
+    }
+    for (size_t i = 0; d.sources.size() > 1 && i < d.sources[1].boxes.size() && i < 4; ++i)
+        storedProps_ << QString::fromLatin1(boxNames[1][i]) + ".Checked";
+    storedProps_ << "RB1.Checked" << "RB2.Checked" << "RB3.Checked" << "RB4.Checked";
+    for (size_t i = 0; !d.sources.empty() && i < d.sources[0].boxes.size() && i < 4; ++i)
+        storedProps_ << QString::fromLatin1(boxNames[0][i]) + ".Checked";
+    sourceChanged();
+    resize(560, 640);
+}
+
+SummaryDialog::~SummaryDialog() = default;
+
+int SummaryDialog::setOf(size_t source) const
+{
+    return descriptor_.sources[source].groupSet;
+}
+
+void SummaryDialog::InitForm()
+{
+    initLookups();
+    // the first day of this month up to today
+    const QDate today = tovix::today();
+    EDATE->setValue(today);
+    BDATE->setValue(QDate(today.year(), today.month(), 1));
+    datechange();
+    storage()->load();
+    sourceChanged();
+}
+
+bool SummaryDialog::basedbopen()
+{
+    bool open = true;
+    for (auto &[set, rows] : sets_) {
+        if (!open)
+            break;
+        if (!rows->active())
+            opensql(*rows, groupRowsSql(set ? set : UserParam1.toInt()));
+        open = rows->active();
+    }
+    sourceChanged();
+    return open;
+}
+
+ClientDataSet *SummaryDialog::currentSet() const
+{
+    if (descriptor_.sources.empty())
+        return nullptr;
+    const size_t source = !BSCHK1 || BSCHK1->isChecked() ? 0 : 1;
+    return sets_.at(setOf(source)).get();
+}
+
+void SummaryDialog::sourceChanged()
+{
+    const bool movements = !BSCHK1 || BSCHK1->isChecked();
+    if (Pnl_m)
+        placeFrame(Pnl_m, movements ? BSCHK1 : BSCHK2);
+    ClientDataSet *set = currentSet();
+    if (set && DBG_OTH->dataSet() != set) {
+        DBG_OTH->setDataSet(set);
+        DBG_OTH->clearColumns();
+        auto *name = DBG_OTH->addColumn("group_name", QStringLiteral("名称"), 160);
+        name->ReadOnly = true;
+        auto *show = DBG_OTH->addColumn("group_show", QStringLiteral("选定"), 50);
+        show->Checkboxes = true;
+        DBG_OTH->columnsChanged();
+    }
+    for (const QString &b : descriptor_.firstSourceOnly)
+        if (auto *button = findChild<QPushButton *>(b))
+            button->setEnabled(movements);
+    for (QCheckBox *k : {BSCHK1_1, BSCHK1_2, BSCHK1_3, BSCHK1_4})
+        if (k)
+            k->setVisible(movements);
+    for (QCheckBox *s : {BSCHK2_1, BSCHK2_2, BSCHK2_3, BSCHK2_4})
+        if (s)
+            s->setVisible(!movements);
+    enableWarehouse(movements);
+}
+
+void SummaryDialog::BSCHK1Click() { sourceChanged(); }
+void SummaryDialog::BSCHK2Click() { sourceChanged(); }
+
+SummaryOptions SummaryDialog::options() const
+{
+    const auto ticked = [](const QCheckBox *b) { return b && b->isChecked(); };
+    SummaryOptions o;
+    o.movements = !BSCHK1 || BSCHK1->isChecked();
+    o.kinds = {ticked(BSCHK1_1), ticked(BSCHK1_2), ticked(BSCHK1_3), ticked(BSCHK1_4)};
+    o.states = {ticked(BSCHK2_1), ticked(BSCHK2_2), ticked(BSCHK2_3), ticked(BSCHK2_4)};
+    o.from = BDATE->value();
+    o.to = EDATE->value();
+    o.reportType = RB1->isChecked() ? 1 : RB2->isChecked() ? 2 : RB3->isChecked() ? 3 : 4;
+    o.partner = partnerText();
+    o.item = wl_id->text();
+    o.warehouse = warehouseText();
+    o.salesman = YW_ID->text();
+    o.costVisible = costVisible();
+    o.userWarehousesOnly = U_glo().G_CHKCK;
+    o.userId = U_glo().G_UserId;
+    return o;
+}
+
+void SummaryDialog::group(const QString &column)
+{
+    ClientDataSet *set = currentSet();
+    if (!set)
+        return;
+    if (target_ && set->active())
+        target_->setData(set->data());
+    CheckDate(BDATE);
+    CheckDate(EDATE);
+    if (BDATE->value() > EDATE->value()) {
+        DISPINFO(QStringLiteral("开始日期不能大于结束日期!"), MsgNotice);
+        BDATE->setFocus(Qt::OtherFocusReason);
+        throw tovix::SilentAbort();
+    }
+    const std::vector<GroupRow> rows = groupRowsFrom(*set);
+    if (rows.empty())
+        return;
+    const ReportStatement s = buildSummary(descriptor_, options(), rows, column, Description);
+    if (!s.ok()) {
+        DISPINFO(s.refusal, MsgNotice);
+        throw tovix::SilentAbort();
+    }
+    Condition = s.sql;
+    ConditionCaption = s.caption;
+    setModalResult(mrOk);
+}
+
+void SummaryDialog::btn_group(int tag)
+{
+    for (const SummaryPreset &p : descriptor_.presets)
+        if (p.tag == tag) {
+            Description = QString::fromUtf8(p.description);
+            group(QString::fromLatin1(p.column));
+            return;
+        }
+}
+
+void SummaryDialog::btn_okClick()
+{
+    TFrm_Base_Condition::btn_okClick();
+    Description = QStringLiteral("按 自定义汇总");
+    group(QStringLiteral("group_show"));
+}
+
+// ---------------------------------------------------------------- SummaryReport
+
+SummaryReport::SummaryReport(QWidget *owner)
+    : TFrm_Base_Qry(owner), tmp_(std::make_unique<ClientDataSet>("AdoQry_Tmp"))
+{
+    AdoQry_Tmp = tmp_.get();
+    for (QAction *a : {Act_Filter, Act_SetColumn}) {
+        a->setVisible(false);
+        a->setEnabled(false);
+    }
+    Act_Locate->setText(QStringLiteral("汇总"));
+    Act_Locate->setToolTip(QStringLiteral("汇总"));
+    DBGridEh->setFullGrid(false);
+    DBGridEh->setReadOnly(true);
+}
+
+SummaryReport::~SummaryReport() = default;
+
+void SummaryReport::InitForm(const Trecord &r)
+{
+    TFrm_Base_Qry::InitForm(r);
+    Dialog = createDialog();
+    Dialog->SetUserParam(UserParam1, UserParam2, UserParam3, UserParam4, UserParam5, boltos(r.qsrecord.allowCost()));
+    Dialog->setdataset(AdoQry_Tmp);
+    Dialog->InitForm();
+    Act_Locate->trigger();
+}
+
+void SummaryReport::Act_LocateExecute()
+{
+    if (!Dialog || !Dialog->basedbopen())
+        return;
+    if (Dialog->ShowModal() != mrOk)
+        return;
+    setBodyParam(1, Dialog->Condition);
+    setBodyParam(7, QString());
+    DBGridEh->setFullGrid(true);
+    Lab_Condition->setText(Dialog->ConditionCaption);
+    AdoQry_Main->setIndexFieldNames(QString());
+    GetData();
+}
+
+void SummaryReport::Act_RefreshExecute()
+{
+    if (bodyParam(1).isEmpty())
+        DISPINFO(kNoStatementText, MsgNotice);
+    else
+        TFrm_Base_Qry::Act_RefreshExecute();
+    setBodyParam(9, QString());
+}
+
+void SummaryReport::GetData()
+{
+    TFrm_Base_Qry::GetData();
+    if (AdoQry_Main->active())
+        AdoQry_MainAfterOpen();
+}
+
+void SummaryReport::AdoQry_MainAfterOpen()
+{
+    const SummaryDescriptor *d = Dialog ? &Dialog->descriptor() : nullptr;
+    for (int i = 0; i < DBGridEh->columnCount(); ++i) {
+        auto *c = DBGridEh->column(i);
+        const QString name = c->FieldName;
+        if (QStringList{"年", "月", "单位", "规格"}.contains(name))
+            c->Alignment = Qt::AlignCenter;
+        if (AdoQry_Tmp->active() && AdoQry_Tmp->locate("GROUP_NAME", name, ClientDataSet::PartialKey))
+            c->Width = int(AdoQry_Tmp->fieldByName("show_width")->asInteger());
+        if (d && d->formatted.contains(name))
+            c->DisplayFormat = QStringLiteral("0.00");
+        if (d && d->hiddenDuplicates.contains(name))
+            c->HideDuplicates = true;
+    }
+    DBGridEh->columnsChanged();
+}
+
+} // namespace tovix::reports

@@ -1,0 +1,230 @@
+// The family's statements: a sys_GROUP set read as the dialog shows it, the
+// select and group-by lists with their date buckets, a summary built from a
+// descriptor over the till's sales view and run on the engine, the detail's
+// date check, and the detail grids' colour and Tab decisions.
+#include "modules/documents/reports/report_descriptors.h"
+#include "modules/documents/reports/tests/till_sales.h"
+#include "platform/data/client_dataset.h"
+#include "tests/support/form_testing/form_test.h"
+#include "tests/support/result_rows.h"
+
+#include <algorithm>
+
+using namespace tovix::reports;
+using tovix::reports::testing::seedTillSales;
+using tovix::reports::testing::tillSummary;
+using tovix::testing::Rows;
+using tovix::testing::rowsOf;
+
+namespace {
+
+class FamilyStatements : public tovix::testing::DbFormTest {
+protected:
+    void SetUp() override
+    {
+        DbFormTest::SetUp();
+        seedTillSales(*db);
+    }
+
+    // The rows of a sys_GROUP set as the dialog opens them.
+    std::vector<GroupRow> setRows(int set)
+    {
+        tovix::data::ClientDataSet ds;
+        ds.loadFromResultSet(db->rows(groupRowsSql(set)));
+        return groupRowsFrom(ds);
+    }
+
+    static SummaryOptions march()
+    {
+        SummaryOptions o;
+        o.from = QDate(2024, 3, 1);
+        o.to = QDate(2024, 3, 31);
+        return o;
+    }
+
+    static Rows sorted(Rows r)
+    {
+        std::sort(r.begin(), r.end());
+        return r;
+    }
+
+    static QStringList names(const tovix::ResultSet &rs)
+    {
+        QStringList n;
+        for (const auto &c : rs.columns)
+            n << c.name;
+        return n;
+    }
+};
+
+TEST_F(FamilyStatements, ASetIsReadAsTheDialogShowsIt)
+{
+    db->run("INSERT INTO sys_GROUP (group_id, group_name, group_sql, group_class, group_show, SHOW_WIDTH, B, P,"
+            " orderby) VALUES (9001, '数量 ', ' SL ', 's', 1, 70, 1, 1, 2), (9001, '终端', 'ZD_ID', 'G', 0, 60, 0, 0, 1)");
+    const std::vector<GroupRow> rows = setRows(9001);
+    ASSERT_EQ(rows.size(), 2u);
+    // in their order, texts without blanks, "s" summed in either case
+    EXPECT_EQ(rows[0].name, "终端");
+    EXPECT_FALSE(rows[0].summed());
+    EXPECT_EQ(rows[1].name, "数量");
+    EXPECT_EQ(rows[1].sql, "SL");
+    EXPECT_TRUE(rows[1].summed());
+    EXPECT_EQ(rows[1].width, 70);
+    const struct {
+        const char *column;
+        bool first, second;
+    } marks[] = {{"A", false, false}, {"B", false, true}, {"b", false, true}, {"P", false, true},
+                 {"group_show", false, true}, {"Q", false, false}, {"AB", false, false}, {"", false, false}};
+    for (const auto &m : marks) {
+        EXPECT_EQ(rows[0].marks(m.column), m.first) << m.column;
+        EXPECT_EQ(rows[1].marks(m.column), m.second) << m.column;
+    }
+    // a set not opened gives no rows
+    EXPECT_TRUE(groupRowsFrom(tovix::data::ClientDataSet()).empty());
+}
+
+TEST(Grouping, DateBucketsBeforeTheMarkedRows)
+{
+    const std::vector<GroupRow> rows{{.name = "终端", .sql = "ZD_ID", .groupClass = "G", .presets = {true}},
+                                     {.name = "仓库", .sql = "CK_NAME", .groupClass = "G", .show = true},
+                                     {.name = "金额", .sql = "MONEY", .groupClass = "S", .presets = {true}}};
+    const struct {
+        int type;
+        const char *column, *select, *groupBy;
+    } cases[] = {
+        {1, "A", "select convert(char(10),V_D712.BDATE,20) as 开单日期,\r\nZD_ID AS 终端 ,\r\nSUM(MONEY) AS 金额 ",
+         "group by convert(char(10),V_D712.BDATE,20),\r\nZD_ID"},
+        {2, "A", "select year(V_D712.BDATE) as 年,month(V_D712.BDATE) as 月,\r\nZD_ID AS 终端 ,\r\nSUM(MONEY) AS 金额 ",
+         "group by year(V_D712.BDATE),month(V_D712.BDATE) ,\r\nZD_ID"},
+        {3, "A", "select year(V_D712.BDATE) as 年,\r\nZD_ID AS 终端 ,\r\nSUM(MONEY) AS 金额 ",
+         "group by year(V_D712.BDATE),\r\nZD_ID"},
+        {4, "A", "select ZD_ID AS 终端 ,\r\nSUM(MONEY) AS 金额 ", "group by ZD_ID"},
+        {4, "group_show", "select CK_NAME AS 仓库 ", "group by CK_NAME"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        const GroupedSelect g = groupedSelect(rows, QString::fromLatin1(c.column), c.type, "V_D712.BDATE");
+        EXPECT_EQ(g.select, QString::fromUtf8(c.select));
+        EXPECT_EQ(g.groupBy, QString::fromUtf8(c.groupBy));
+    }
+}
+
+// A summary that includes nothing of the plug-ins: the till's sales over
+// the set the database comes with, by each kind of date and preset.
+TEST_F(FamilyStatements, TillSalesSummaryOverTheShippedSet)
+{
+    const std::vector<GroupRow> rows = setRows(722);
+    ASSERT_FALSE(rows.empty());
+    struct Case {
+        const char *name;
+        int type;
+        const char *column;
+        QString item;
+        QStringList columns;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"ByTerminal", 4, "A", {}, {"终端", "终端名称", "原价金额", "金额", "本金", "盈利"},
+         {{"01", "一号机", "16", "13.5", "10", "3.5"}, {"02", "二号机", "3", "3", "2", "1"}}},
+        {"ByWarehouseDaily", 1, "C", {}, {"开单日期", "仓库", "原价金额", "金额", "本金", "盈利"},
+         {{"2024-03-05", "总店", "6", "5.5", "4", "1.5"}, {"2024-03-06", "总店", "13", "11", "8", "3"}}},
+        {"OneItemMonthly", 2, "C", "A2", {"年", "月", "仓库", "原价金额", "金额", "本金", "盈利"},
+         {{"2024", "3", "总店", "10", "8", "6", "2"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SummaryOptions o = march();
+        o.reportType = c.type;
+        o.item = c.item;
+        const ReportStatement s = buildSummary(tillSummary(), o, rows, c.column, "按 【终端】  ");
+        ASSERT_TRUE(s.ok()) << s.refusal.toStdString();
+        const auto rs = db->rows(s.sql);
+        EXPECT_EQ(names(rs), c.columns);
+        EXPECT_EQ(sorted(rowsOf(rs)), c.rows);
+    }
+    const ReportStatement s = buildSummary(tillSummary(), march(), rows, "A", "按 【终端】  ");
+    EXPECT_EQ(s.caption, "●按 【终端】   ●开单日期:03-01 至 03-31 (31天)   ●单位:以<主单位>进行汇总");
+}
+
+TEST(SummaryStatement, TheDatesAndTheSourceMayRefuse)
+{
+    const std::vector<GroupRow> rows{{.name = "金额", .sql = "MONEY", .groupClass = "S", .presets = {true}}};
+    bool asked = false;
+    const SourceBuilder refusing = [&asked](const SummaryOptions &, const std::vector<GroupRow> &, const QString &) {
+        asked = true;
+        return SourceStatement{.refusal = "至少选择一项"};
+    };
+    SummaryOptions o;
+    o.from = QDate(2024, 4, 1);
+    o.to = QDate(2024, 3, 31);
+    ReportStatement s = buildSummary(o, rows, "A", "", refusing);
+    EXPECT_EQ(s.refusal, "开始日期不能大于结束日期!");
+    EXPECT_FALSE(asked);
+    o.to = o.from;
+    s = buildSummary(o, rows, "A", "", refusing);
+    EXPECT_EQ(s.refusal, "至少选择一项");
+    EXPECT_TRUE(s.sql.isEmpty());
+    // the second source's statement when the first is not chosen, around the lists
+    SummaryDescriptor d;
+    const auto source = [](const char *name) {
+        return SummarySource{.statement = [name](const SummaryOptions &, const std::vector<GroupRow> &,
+                                                  const QString &) {
+            return SourceStatement{.before = "B;", .from = QString(" FROM ") + name, .after = ";A", .caption = "|"};
+        }};
+    };
+    d.sources = {source("T1"), source("T2")};
+    o.reportType = 4;
+    o.movements = false;
+    s = buildSummary(d, o, rows, "A", "按");
+    EXPECT_EQ(s.sql, "B;select SUM(MONEY) AS 金额  FROM T2\r\ngroup by ;A");
+    EXPECT_TRUE(s.caption.startsWith("●按| ●开单日期:04-01 至 04-01"));
+}
+
+TEST(DetailStatement, ReversedDatesAreRefusedBeforeTheCallIsBuilt)
+{
+    bool asked = false;
+    DetailDescriptor d;
+    d.statement = [&asked](const DetailOptions &, int tag, const QString &caption) {
+        asked = true;
+        return ReportStatement{.sql = QString::number(tag), .caption = caption};
+    };
+    DetailOptions o;
+    o.from = QDate(2024, 3, 2);
+    o.to = QDate(2024, 3, 1);
+    EXPECT_EQ(buildDetailCall(d, o, 2, "x").refusal, "开始日期不能大于结束日期!");
+    EXPECT_FALSE(asked);
+    o.to = o.from;
+    const ReportStatement s = buildDetailCall(d, o, 2, "x");
+    EXPECT_EQ(s.sql, "2");
+    EXPECT_EQ(s.caption, "x");
+}
+
+TEST(DetailGrid, RowStylesByGroupIdAndQuantity)
+{
+    const struct {
+        int groupId;
+        double sl;
+        bool negativeInRed;
+        DetailRowStyle style;
+    } cases[] = {
+        {0, 0, true, DetailRowStyle::Heading},     {1, 2, true, DetailRowStyle::Line},
+        {1, -2, true, DetailRowStyle::NegativeLine}, {1, -2, false, DetailRowStyle::Line},
+        {2, -5, true, DetailRowStyle::Subtotal},   {3, 0, true, DetailRowStyle::Subtotal},
+        {4, -1, true, DetailRowStyle::GrandTotal}, {7, 0, true, DetailRowStyle::Subtotal},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(detailRowStyle(c.groupId, c.sl, c.negativeInRed), c.style) << c.groupId << " " << c.sl;
+}
+
+TEST(DetailGrid, TabGoesToTheNextHeadingAndFromTheEndToTheTop)
+{
+    const std::vector<int> ids = {0, 1, 1, 2, 0, 1, 2, 4};
+    const struct {
+        int from, to;
+    } cases[] = {{0, 4}, {1, 4}, {3, 4}, {4, 7}, {5, 7}, {6, 7}, {7, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(nextHeadingRow(ids, c.from), c.to) << c.from;
+    EXPECT_EQ(nextHeadingRow({}, 0), -1);
+}
+
+} // namespace

@@ -1,0 +1,425 @@
+#include "modules/trade/reports/report_statements.h"
+
+#include "modules/trade/reports/report_text.h"
+#include "platform/basekit/forms/filter_logic.h"
+#include "platform/basekit/forms/lookup_kinds.h"
+
+namespace tovix::trade {
+
+using namespace reporttext;
+using reports::DetailSource;
+using reports::TemplateColumn;
+using tovix::basekit::dayCountText;
+using tovix::basekit::QuotedStr;
+
+namespace {
+
+struct DetailGroupColumns {
+    QString lines, key, name;
+};
+
+// The line columns and the group key and name for a grouping Tag; empty when
+// the Tag has none for the source.
+DetailGroupColumns detailColumns(const DetailSide &side, bool movements, int tag)
+{
+    const QString p = QString::fromLatin1(side.partnerTable);
+    const QString items = QStringLiteral("d1801.wl_id, d1801.wl_name+isnull(d1801.wl_gg,'') AS WL_NAME");
+    if (movements) {
+        switch (tag) {
+        case 1:
+            return {items, p + ".KH_GYS_ID AS oid", p + ".KG_NAME AS oname"};
+        case 2:
+            return {p + ".KH_GYS_ID, " + p + ".KG_NAME", "d1801.wl_id AS oid", "d1801.wl_name AS oname"};
+        case 3:
+            return {items, "D1101.YW_ID AS oid", "D1101.YW_NAME oname"};
+        case 4:
+            return {items, "D1007.CK_ID AS oid", "D1007.CK_NAME oname"};
+        default:
+            return {};
+        }
+    }
+    switch (tag) {
+    case 1:
+        return {QStringLiteral("d1801.wl_id,d1801.wl_name+isnull(d1801.wl_gg,'')AS wl_name"),
+                p.toLower() + ".kh_gys_id AS oid", p.toLower() + ".kg_name AS oname"};
+    case 2:
+        return {p + ".KH_GYS_ID, " + p + ".KG_NAME", "d1801.wl_id AS oid", "d1801.wl_name AS oname"};
+    case 3:
+        return {QStringLiteral("d1801.wl_id,d1801.wl_name+isnull(d1801.wl_gg,'') AS wl_name"), "D1101.YW_ID AS oid",
+                "D1101.YW_name AS oname"};
+    default:
+        return {};
+    }
+}
+
+QString range(const char *table, const DetailOptions &o)
+{
+    return QStringLiteral(" and (%1.bdate>=%2) and (%1.bdate<%3)")
+        .arg(QLatin1String(table), dateFrom(o.from), dateTo(o.to));
+}
+
+QString unitJoins(const char *lines)
+{
+    return QStringLiteral(" FROM d1801dw INNER JOIN d1801 INNER JOIN %1 ON d1801.wl_id = %1.wl_id ON"
+                          " d1801dw.adw = %1.adw INNER JOIN")
+        .arg(QLatin1String(lines));
+}
+
+const char *const kBaseUnitJoins = " d1003 ON d1801dw.dw_id = d1003.dw_id INNER JOIN"
+                                   " d1801dw d1801dw_1 ON d1801.wl_id = d1801dw_1.wl_id INNER JOIN"
+                                   " d1003 d1003_1 ON d1801dw_1.dw_id = d1003_1.dw_id INNER JOIN";
+
+QString salesMovementCall(const DetailOptions &o, const DetailGroupColumns &g, const QString &cond)
+{
+    QString parts;
+    const bool cash = o.kinds[0], delivery = o.kinds[1];
+    if (cash || delivery) {
+        parts += " SELECT d8102.c+10 as t,d8102.bdate,d8102.noid,convert(varchar(20),null) as GYS_NOID,d1008.bm_name," +
+                 g.lines +
+                 " ,d8102a.sl,d8102a.sj,"
+                 " convert(decimal(18,3),d8102a.smoney / (d8102a.sl * d1801dw.abase)) AS dj_base,d1003.dw_name,"
+                 " d8102a.sl * d1801dw.abase AS sl_base,d1003_1.dw_name AS dw_base,"
+                 " d8102a.smoney,0 AS money_send,0.00 as zk," +
+                 g.key + "," + g.name + unitJoins("d8102a") + " d8102 ON d8102a.noid = d8102.noid INNER JOIN" +
+                 QLatin1String(kBaseUnitJoins) +
+                 " d1101 ON d8102.yw_id = d1101.yw_id INNER JOIN"
+                 " d1008 ON d1101.bm_id = d1008.bm_id INNER JOIN"
+                 " d1102 ON d8102.kh_gys_id = d1102.kh_gys_id INNER JOIN"
+                 " d1007 ON d8102.ck_id = d1007.ck_id INNER JOIN"
+                 " #TCK ON #TCK.ck_id = d1007.ck_id"
+                 " where (d1801dw_1.t = 1) and (D8102.T = 1) " +
+                 cond + range("d8102", o);
+        if (cash != delivery)
+            parts += cash ? QStringLiteral(" and (D8102.C = 1) ") : QStringLiteral(" and (D8102.C = 0) ");
+    }
+    if (o.kinds[2]) {
+        if (cash || delivery)
+            parts += QStringLiteral(" UNION ALL");
+        parts += " SELECT 12 AS t,d8103.bdate,d8103.noid,convert(varchar(20),null) as GYS_NOID,d1008.bm_name," +
+                 g.lines +
+                 " ,0 - d8103a.sl AS sl,d8103a.sj,"
+                 " convert(decimal(18,3),d8103a.smoney / (d8103a.sl * d1801dw.abase)) AS dj_base,d1003.dw_name,"
+                 " 0 - d8103a.sl * d1801dw.abase AS sl_base,d1003_1.dw_name AS dw_base,"
+                 " 0-d8103a.smoney AS SMON,0 AS money_send,0.00 as zk," +
+                 g.key + "," + g.name + unitJoins("d8103a") + " d8103 ON d8103a.noid = d8103.noid INNER JOIN" +
+                 QLatin1String(kBaseUnitJoins) +
+                 " d1101 ON d8103.yw_id = d1101.yw_id INNER JOIN"
+                 " d1008 ON d1101.bm_id = d1008.bm_id INNER JOIN"
+                 " d1102 ON d8103.kh_gys_id = d1102.kh_gys_id INNER JOIN"
+                 " d1007 ON d8103.ck_id = d1007.ck_id INNER JOIN"
+                 " #TCK ON #TCK.ck_id = d1007.ck_id"
+                 " where (d1801dw_1.t = 1) " +
+                 cond + range("d8103", o);
+    }
+    return "exec SYS_M @PARAM=1,@sqltext=" +
+           QuotedStr(" SELECT * FROM (" + parts + ") TMP order by oid,bdate,noid;DROP TABLE #TCK ");
+}
+
+QString purchaseMovementCall(const DetailOptions &o, const DetailGroupColumns &g, const QString &cond)
+{
+    QString parts;
+    const bool cash = o.kinds[0], receipt = o.kinds[1];
+    if (cash || receipt) {
+        parts += " SELECT d8202.c,d8202.bdate,d8202.noid,d8202.gys_noid,d1008.bm_name," + g.lines +
+                 ",d8202a.sl,d8202a.dj,"
+                 "convert(decimal(18,3), D8202A.MONEY / (D8202A.SL * D1801DW.ABASE)) as dj_base,d1003.dw_name,"
+                 " d8202a.sl * d1801dw.abase AS sl_base,d1003_1.dw_name AS dw_base,"
+                 " d8202a.money,0 AS money_send,0.00 as zk," +
+                 g.key + "," + g.name + unitJoins("d8202a") + " d8202 ON d8202a.noid = d8202.noid INNER JOIN" +
+                 QLatin1String(kBaseUnitJoins) +
+                 " d1101 ON d8202.yw_id = d1101.yw_id INNER JOIN"
+                 " d1008 ON d1101.bm_id = d1008.bm_id INNER JOIN "
+                 " D1103 ON D8202.KH_GYS_ID = D1103.KH_GYS_ID  INNER JOIN "
+                 " D1007 ON D8202.CK_ID = D1007.CK_ID INNER JOIN"
+                 " #TCK ON #TCK.ck_id = d1007.ck_id"
+                 " where (d1801dw_1.t = 1)  and (d8202.t = 1) " +
+                 range("d8202", o) + " " + cond;
+        if (cash != receipt)
+            parts += cash ? QStringLiteral(" and (D8202.C = 1) ") : QStringLiteral(" and (D8202.C = 0) ");
+    }
+    if (o.kinds[2]) {
+        if (cash || receipt)
+            parts += QStringLiteral(" UNION ALL");
+        parts += " SELECT 2 AS t,D8203.bdate,D8203.noid,convert(varchar(20),null) as GYS_NOID,d1008.bm_name," +
+                 g.lines +
+                 ",0-D8203a.sl as sl,D8203a.sj as dj,"
+                 " convert(decimal(18,3),D8203A.SMONEY/(D8203A.SL * D1801DW.ABASE)) AS DJ_BASE,d1003.dw_name,"
+                 "0-( D8203a.sl * d1801dw.abase) AS sl_base,d1003_1.dw_name AS dw_base,"
+                 " 0-D8203a.Smoney as money,0 AS money_send,0.00 as zk," +
+                 g.key + "," + g.name + unitJoins("d8203a") + " d8203 ON d8203a.noid = d8203.noid INNER JOIN" +
+                 QLatin1String(kBaseUnitJoins) +
+                 " d1101 ON d8203.yw_id = d1101.yw_id INNER JOIN"
+                 " d1008 ON d1101.bm_id = d1008.bm_id INNER JOIN "
+                 " D1103 ON D8203.KH_GYS_ID = D1103.KH_GYS_ID  INNER JOIN "
+                 " D1007 ON D8203.CK_ID = D1007.CK_ID INNER JOIN"
+                 " #TCK ON #TCK.ck_id = d1007.ck_id"
+                 " where (d1801dw_1.t = 1) and (D8203.T=1) AND " +
+                 range("d8203", o).mid(5) + cond;
+    }
+    return QStringLiteral("exec SYS_M @PARAM=1") + (o.costVisible ? QString() : QStringLiteral(",@PARAM1=0")) +
+           ",@sqltext=" + QuotedStr(" SELECT * FROM (" + parts + ") TMP order by oid,bdate,noid;DROP TABLE #TCK ");
+}
+
+QString orderCall(const DetailSide &side, const DetailOptions &o, const DetailGroupColumns &g, const QString &cond)
+{
+    const bool sales = side.kind == DetailKind::Sales;
+    const QString h = sales ? QStringLiteral("D8101") : QStringLiteral("D8201");
+    const QString p = QString::fromLatin1(side.partnerTable);
+    QString q = "SELECT * FROM (SELECT " + h + ".bdate," + h + "a.noid,d1008.bm_name," + g.lines + " ,d1003.dw_name,"
+                "d1003_1.dw_name AS dw_base," + h + "a.sl, d1801dw.abase * " + h + "a.sl AS base_sl," + h +
+                "a.money, ISNULL(S.sl_send,0) AS SL_SEND,ISNULL(d1801dw.abase * S.sl_send,0) AS base_sl_send,"
+                " ISNULL(S.money_send,0)  AS SL_SEND_money," +
+                g.key + "," + g.name + " FROM " + h + "a INNER JOIN d1801 ON " + h +
+                "a.wl_id = d1801.wl_id INNER JOIN d1801dw ON " + h +
+                "a.adw = d1801dw.adw INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id INNER JOIN " + h + " ON " + h +
+                "a.noid = " + h + ".noid INNER JOIN " + p + " ON " + h + ".kh_gys_id = " + p +
+                ".kh_gys_id INNER JOIN d1101 ON " + h + ".yw_id = d1101.yw_id INNER JOIN"
+                " d1008 ON d1101.bm_id = d1008.bm_id INNER JOIN d1801dw d1801dw_1 ON d1801.wl_id = d1801dw_1.wl_id "
+                "INNER JOIN d1003 d1003_1 ON d1801dw_1.dw_id = d1003_1.dw_id LEFT OUTER JOIN  " +
+                (sales ? QStringLiteral(" (SELECT D8101AID AS ID, SUM(SL) AS SL_SEND, SUM(SMONEY)AS MONEY_SEND "
+                                        " FROM D8102A GROUP BY D8101AID) S ON D8101A.ID = S.ID")
+                       : QStringLiteral(" (SELECT D8201AID AS ID, SUM(SL) AS SL_SEND, SUM(MONEY)AS MONEY_SEND "
+                                        " FROM D8202A INNER JOIN D8202 ON D8202A.NOID=D8202.NOID AND D8202.T=1 GROUP BY "
+                                        "D8201AID) S ON D8201A.ID = S.ID")) +
+                " where (d1801dw_1.t = 1) " + cond;
+    if (o.states[2] != o.states[3])
+        q += o.states[2] ? " and (" + h + ".t=0) " : " and (" + h + ".t=1) ";
+    q += QStringLiteral(" and (%1.bdate>=%2) and (%1.bdate<%3)").arg(h, dateFrom(o.from), dateTo(o.to)) + ")tmp  ";
+    if (o.states[0] != o.states[1])
+        q += o.states[0] ? QStringLiteral(" where (sl_send>=sl) ") : QStringLiteral(" where (sl>sl_send) ");
+    q += QStringLiteral("order by oid,bdate,noid ");
+    return QStringLiteral("exec SYS_M ") + (o.costVisible ? QString() : QStringLiteral("@PARAM1=0,")) +
+           "@sqltext=" + QuotedStr(q);
+}
+
+QString quotationCall(const DetailOptions &o, int tag, const QString &cond)
+{
+    const char *groups[] = {"D1102.KH_GYS_ID, D1102.KG_NAME AS WL_NAME", "D1101.YW_ID, D1101.YW_NAME AS WL_NAME",
+                            "d1801.wl_id, d1801.wl_name "};
+    const QString q = " SELECT D8100.BDATE, D8100A.NOID, D1102.KH_GYS_ID, D1102.KG_NAME,"
+                      "D1101.YW_ID, D1101.YW_NAME, D1801.WL_ID, D1801DW.TM, D1801.WL_NAME,"
+                      "D1801.WL_GG, D1003.DW_NAME, D8100A.DJ AS SJ, " +
+                      QLatin1String(groups[tag - 1]) +
+                      " FROM D8100A INNER JOIN D1801 ON D8100A.WL_ID = D1801.WL_ID INNER JOIN "
+                      "D1801DW ON D8100A.ADW = D1801DW.ADW INNER JOIN D1003 ON D1801DW.DW_ID = D1003.DW_ID INNER JOIN "
+                      "D8100 ON D8100A.NOID = D8100.NOID INNER JOIN D1102 ON D8100.KH_GYS_ID = D1102.KH_GYS_ID "
+                      "INNER JOIN D1101 ON D8100.YW_ID = D1101.YW_ID  where (D1801DW.t=1) " +
+                      cond +
+                      QStringLiteral(" AND (D8100.bdate>=%1) and (D8100.bdate<%2)").arg(dateFrom(o.from), dateTo(o.to));
+    return "exec SYS_MX @sqltext=" + QuotedStr(q);
+}
+
+
+// The call of a side for the options (the dates already checked).
+ReportStatement detailStatement(const DetailSide &side, const DetailOptions &o, int tag, const QString &buttonCaption)
+{
+    ReportStatement out;
+    const QString days = " " + dayCountText(o.from, o.to);
+    if (side.kind == DetailKind::Quotations) {
+        if (tag < 1 || tag > 3)
+            return out;
+        QString cond;
+        addFilter(cond, QStringLiteral("d1801.wl_id"), o.item);
+        addFilter(cond, QStringLiteral("D1101.YW_ID"), o.salesman);
+        addFilter(cond, QStringLiteral("D8100.KH_GYS_ID"), o.partner);
+        out.sql = quotationCall(o, tag, cond);
+        out.caption = QStringLiteral(" ●开单日期:") + mmdd(o.from) + QStringLiteral(" 至 ") + mmdd(o.to) + days +
+                      (o.baseUnits ? QStringLiteral("  ●单位:<主单位>") : QStringLiteral("  ●单位:<单据单位>"));
+        return out;
+    }
+    const bool sales = side.kind == DetailKind::Sales;
+    const DetailGroupColumns g = detailColumns(side, o.movements, tag);
+    if (g.key.isEmpty())
+        return out;
+    QString cond;
+    addFilter(cond, QString::fromLatin1(side.partnerTable) + ".KH_GYS_ID", o.partner);
+    addFilter(cond, QStringLiteral("d1801.wl_id"), o.item);
+    addFilter(cond, QStringLiteral("D1101.YW_ID"), o.salesman);
+    if (o.movements)
+        addFilter(cond, QStringLiteral("D1007.CK_ID"), o.warehouse);
+    QString caption = QStringLiteral("●") + buttonCaption;
+    if (o.movements) {
+        if (!o.kinds[0] && !o.kinds[1] && !o.kinds[2]) {
+            out.refusal = sales ? QStringLiteral("<现款销售、销售出货、销售退货> 至少选择一项以上进行查询")
+                                : QStringLiteral("<现款采购、采购收货、采购退货> 至少选择一项以上进行查询");
+            return out;
+        }
+        out.sql = warehouseTable(o.userWarehousesOnly, o.userId) +
+                  (sales ? salesMovementCall(o, g, cond) : purchaseMovementCall(o, g, cond));
+        caption += sales ? QStringLiteral("   ●数据来源->实际出货:") : QStringLiteral("   ●数据来源->实际收退:");
+        const char *kinds[2][3] = {{"现款销售/", "销售出货/", "销售退货/"}, {"现款采购/", "采购收货/", "采购退货/"}};
+        for (size_t i = 0; i < 3; ++i)
+            if (o.kinds[i])
+                caption += QString::fromUtf8(kinds[sales ? 0 : 1][i]);
+    } else {
+        if (!o.states[0] && !o.states[1]) {
+            out.refusal = QStringLiteral("<已完成、未完成>  至少选择一项以上进行查询");
+            return out;
+        }
+        if (!o.states[2] && !o.states[3]) {
+            out.refusal = QStringLiteral("<未中止、中止> 至少选择一项以上进行查询");
+            return out;
+        }
+        out.sql = orderCall(side, o, g, cond);
+        caption += sales ? QStringLiteral("   ●数据来源->销售订单:") : QStringLiteral("   ●数据来源->采购订单:");
+        const char *states[] = {"已完成/", "未完成/", "未中止/", "中止/"};
+        for (size_t i = 0; i < 4; ++i)
+            if (o.states[i])
+                caption += QString::fromUtf8(states[i]);
+    }
+    caption += QStringLiteral(" ●开单日期:") + mmdd(o.from) + QStringLiteral(" 至 ") + mmdd(o.to) + days +
+               (o.baseUnits ? QStringLiteral("   ●单位:主单位") : QStringLiteral("   ●单位:单据单位"));
+    out.caption = caption;
+    return out;
+}
+
+// The goods movements' template grid and units.
+DetailSource movementTemplate(bool purchases, const char *caption, std::vector<const char *> kinds)
+{
+    std::vector<TemplateColumn> moves = {{"class", "单据类型", 70}, {"BDATE", "日期", 80, true},
+                                         {"NOID", purchases ? "入库单号" : "单号", 100}};
+    if (purchases)
+        moves.push_back({"GYS_NOID", "供应商送货单号", 100});
+    moves.insert(moves.end(), {{"BM_NAME", "部门", 70, true},
+                               {"WL_ID", "编号", 90},
+                               {"WL_NAME", "描述", 160},
+                               {"DW_NAME", "单据单位", 60, true},
+                               {"DW_BASE", "主单位", 60, true, purchases},
+                               {"SL", "数量", 70},
+                               {"DJ", "单价", 70},
+                               {"SL_BASE", "数量", 70, false, true},
+                               {"DJ_BASE", "单价", 70, false, true},
+                               {"MONEY", "金额", 80}});
+    return {.caption = caption,
+            .boxes = std::move(kinds),
+            .columns = std::move(moves),
+            .documentUnits = {"DW_NAME", "SL", "DJ"},
+            .baseUnits = {"DW_BASE", "SL_BASE", "DJ_BASE"}};
+}
+
+// The orders' template grid and units.
+DetailSource orderTemplate(bool purchases, const char *caption)
+{
+    const char *t[2][6] = {{"销售|数量", "销售|金额", "出货|数量", "出货|金额", "未出|数量", "未出|金额"},
+                           {"采购|数量", "采购|金额", "收货|数量", "收货|金额", "未收|数量", "未收|金额"}};
+    const auto &titles = t[purchases ? 1 : 0];
+    return {.caption = caption,
+            .boxes = {"已 完 成", "未 完 成", "未 中 止", "中    止"},
+            .columns = {{"BDATE", "日期", 80},
+                        {"NOID", "单号", 100},
+                        {"BM_NAME", "部门", 70},
+                        {"WL_ID", "编号", 90},
+                        {"WL_NAME", "描述", 160},
+                        {"DW_NAME", "单据单位", 60},
+                        {"DW_BASE", "主单位", 60, false, true},
+                        {"SL", titles[0], 70},
+                        {"BASE_SL", titles[0], 70, false, true},
+                        {"MONEY", titles[1], 80},
+                        {"SL_SEND", titles[2], 70},
+                        {"BASE_SL_SEND", titles[2], 70, false, true},
+                        {"MONEY_SEND", titles[3], 80},
+                        {"SL_NOSEND", titles[4], 70},
+                        {"BASE_SL_NOSEND", titles[4], 70, false, true},
+                        {"MONEY_NOSEND", titles[5], 80}},
+            .documentUnits = {"DW_NAME", "SL", "SL_SEND", "SL_NOSEND"},
+            .baseUnits = {"DW_BASE", "BASE_SL", "BASE_SL_SEND", "BASE_SL_NOSEND"}};
+}
+
+} // namespace
+
+const DetailSide &salesDetail()
+{
+    static const DetailSide s{
+        .kind = DetailKind::Sales,
+        .module = 272,
+        .partnerTable = "D1102",
+        .report =
+            {
+                .caption = "销售明细表",
+                .heading = "销售明细查询",
+                .sources = {movementTemplate(false, "按【实际出货】", {"现款销售", "销售出货", "销售退货"}),
+                            orderTemplate(false, "按【销售订单】")},
+                .filters = {.partner = "客户代号", .partnerKind = tovix::basekit::kCustomersOnly},
+                .groupings = {{"BTN1", 1, "1.按 【客户】"}, {"BTN2", 2, "2.按 【商品】"},
+                              {"BTN3", 3, "3.按 【业务员】"}, {"BTN4", 4, "4.按 【仓库】"}},
+                .firstSourceOnly = {"BTN4"},
+                .bodySlot14 = "SL_SEND,BASE_SL_SEND,SL_NOSEND,BASE_SL_NOSEND,MONEY_SEND,MONEY_NOSEND",
+                .printPrefix = "272",
+                .statement = [](const DetailOptions &o, int tag, const QString &caption) {
+                    return detailStatement(salesDetail(), o, tag, caption);
+                },
+            },
+    };
+    return s;
+}
+
+const DetailSide &purchaseDetail()
+{
+    static const DetailSide s{
+        .kind = DetailKind::Purchases,
+        .module = 262,
+        .partnerTable = "D1103",
+        .report =
+            {
+                .caption = "采购明细表",
+                .heading = "采购明细查询",
+                .sources = {movementTemplate(true, "按【实际收退】", {"现款采购", "采购收货", "采购退货"}),
+                            orderTemplate(true, "按【采购订单】")},
+                .filters = {.partner = "供 应 商",
+                            .partnerKind = tovix::basekit::kSuppliersOnly,
+                            .salesman = "采 购 员"},
+                .groupings = {{"BTN1", 1, "1.按 【供应商】"}, {"BTN2", 2, "2.按 【商品】"},
+                              {"BTN3", 3, "3.按 【业务员】"}, {"BTN4", 4, "4.按 【仓库】"}},
+                .firstSourceOnly = {"BTN4"},
+                .bodySlot14 = "DJ,DJ_BASE,SL_SEND,BASE_SL_SEND,SL_NOSEND,BASE_SL_NOSEND,MONEY_SEND,MONEY_NOSEND",
+                .printPrefix = "262",
+                .statement = [](const DetailOptions &o, int tag, const QString &caption) {
+                    return detailStatement(purchaseDetail(), o, tag, caption);
+                },
+            },
+    };
+    return s;
+}
+
+const DetailSide &quotationDetail()
+{
+    static const DetailSide s{
+        .kind = DetailKind::Quotations,
+        .module = 198,
+        .partnerTable = "D1102",
+        .report =
+            {
+                .caption = "报价明细查询",
+                .heading = "报价明细表",
+                .columns = {{"BDATE", "日期", 80, true}, {"NOID", "单号", 100}, {"KH_GYS_ID", "客户号", 70},
+                            {"KG_NAME", "客户简称", 100, true}, {"YW_NAME", "业务", 60}, {"WL_ID", "编号", 90},
+                            {"TM", "条码", 110}, {"WL_NAME", "描述", 160}, {"WL_GG", "规格", 70, true},
+                            {"DW_NAME", "单位", 50, true}, {"DJ", "单价", 70}},
+                .sections = {.source = "",
+                             .dates = "1、日期范围：",
+                             .units = "2、单位显示：",
+                             .filters = "2、筛选条件",
+                             .groupings = "3、按系统定义常用方式查询明细",
+                             .oneUnit = "2、未使用多单位 "},
+                .recentDays = false,
+                .unitChoice = false,
+                .filters = {.partner = "客    户", .partnerKind = tovix::basekit::kCustomersOnly, .warehouse = false},
+                .groupings = {{"BTN1", 1, "1.按 【客户】"}, {"BTN3", 2, "2.按 【业务】"}, {"BTN4", 3, "3.按 【商品】"}},
+                .bodySlot14 = "",
+                .printPrefix = nullptr,
+                .negativeInRed = false,
+                .costOfRecord = false,
+                .statement = [](const DetailOptions &o, int tag, const QString &caption) {
+                    return detailStatement(quotationDetail(), o, tag, caption);
+                },
+            },
+    };
+    return s;
+}
+
+ReportStatement buildDetailCall(const DetailSide &side, const DetailOptions &o, int tag, const QString &buttonCaption)
+{
+    return reports::buildDetailCall(side.report, o, tag, buttonCaption);
+}
+
+} // namespace tovix::trade

@@ -1,0 +1,30 @@
+#pragma once
+// The pieces of text the summary and detail statements share.
+#include "platform/basekit/sql_literal.h"
+
+#include <QDate>
+#include <QString>
+
+namespace tovix::trade::reporttext {
+
+inline QString dateFrom(const QDate &d) { return tovix::basekit::sqlDate(d); }
+inline QString dateTo(const QDate &d) { return tovix::basekit::sqlDate(d.addDays(1)); }
+
+inline QString mmdd(const QDate &d) { return d.toString(QStringLiteral("MM-dd")); }
+
+// The warehouses that count: the user's, or all.
+inline QString warehouseTable(bool userWarehousesOnly, const QString &userId)
+{
+    return userWarehousesOnly
+               ? "SELECT CK_ID INTO #TCK  FROM sys_USER_CK WHERE (user_id=" + tovix::basekit::QuotedStr(userId) + ");"
+               : QStringLiteral("SELECT CK_ID INTO #TCK  FROM D1007;");
+}
+
+// " AND (column=value)" for a filter that is not blank.
+inline void addFilter(QString &cond, const QString &column, const QString &value)
+{
+    if (!value.trimmed().isEmpty())
+        cond += " AND (" + column + "=" + tovix::basekit::QuotedStr(value.trimmed()) + ")";
+}
+
+} // namespace tovix::trade::reporttext
