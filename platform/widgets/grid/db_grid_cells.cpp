@@ -143,7 +143,7 @@ CellParams TDBGridEh::cellParams(int row, int col, bool selected, bool focused) 
     if (f && ds_ && ds_->active() && row >= 0 && row < ds_->recordCount() && !c->Checkboxes) {
         const QVariant v = ds_->valueAt(row, f->index());
         bool empty = false;
-        if (c->Tag == 9 && isFloatType(f->dataType()) && !v.isNull() && v.toDouble() == 0.0)
+        if (c->ZeroDrawnEmpty && isFloatType(f->dataType()) && !v.isNull() && v.toDouble() == 0.0)
             empty = true;
         if (!empty && c->HideDuplicates && row > 0 &&
             ds_->displayTextAt(row - 1, f->index()) == ds_->displayTextAt(row, f->index()))

@@ -36,8 +36,9 @@ public:
     QString DisplayFormat;                  // the field's when empty
     bool Visible = true;
     bool ReadOnly = false;
-    // 1: not typed in (read by the forms' column navigation); 9: a zero amount shows empty.
+    // 1: not typed in (read by the forms' column navigation).
     int Tag = 0;
+    bool ZeroDrawnEmpty = false; // a zero amount shows empty
     bool Checkboxes = false;
     QStringList PickList;
     bool HideDuplicates = false;

@@ -348,7 +348,7 @@ TEST_F(Lists, ReportPrintsTheCellsAsTheGridShowsThem)
     grid->addColumn("WL_ID", "编号", 80)->Visible = false;
     auto *qty = grid->addColumn("SL", "数量", 60);
     qty->DisplayFormat = "0.000";
-    qty->Tag = 9; // a zero quantity shows empty
+    qty->ZeroDrawnEmpty = true;
     grid->addColumn("MONEY", "金额", 80)->DisplayFormat = "0.00";
     grid->OnGetCellParams = [](tovix::widgets::TDBGridEh &, const tovix::widgets::GridCell &cell,
                                tovix::widgets::CellParams &p) {

@@ -204,7 +204,7 @@ protected:
 TEST_F(GridTest, DisplayTextsFollowFormatsTagsAndRepeats)
 {
     money->DisplayFormat = "0.00";
-    sl->Tag = 9;
+    sl->ZeroDrawnEmpty = true;
     grid->column(0)->HideDuplicates = true;
     grid->columnsChanged();
     struct Case {
@@ -212,7 +212,7 @@ TEST_F(GridTest, DisplayTextsFollowFormatsTagsAndRepeats)
         QString text;
     } cases[] = {
         {0, 3, "5.50"}, {1, 3, "0.00"}, {2, 3, "3.25"}, // format
-        {0, 2, "2"},    {1, 2, ""},     {2, 2, "-1"},   // Tag 9: zero shows empty
+        {0, 2, "2"},    {1, 2, ""},     {2, 2, "-1"},   // zero drawn empty
         {0, 0, "A01"},  {1, 0, ""},     {2, 0, "B02"},  // repeated value hidden
         {0, 1, "苹果"}, {1, 1, "苹果"}, {0, 4, ""},     // check boxes have no text
     };
