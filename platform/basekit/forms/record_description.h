@@ -10,6 +10,7 @@
 //
 // A lookup field names the record description of the table it looks up:
 // its key and name come from there, said once.
+#include "platform/basekit/forms/column_description.h"
 #include "platform/sqltext/statements.h"
 
 #include <QString>
@@ -52,16 +53,6 @@ struct FieldDescription {
     const char *group = "";
     // Caption in messages when it differs from the label ("" for the label).
     const char *messageCaption = "";
-};
-
-struct ListColumnDescription {
-    const char *field = "";
-    const char *title = "";
-    bool visible = true;
-    bool checkboxes = false;
-    const char *format = ""; // display format of numbers and dates
-    int width = 90;
-    bool centred = false;
 };
 
 // The lookup dialog an edit of the table's codes opens while typing (made by
