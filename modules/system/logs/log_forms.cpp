@@ -3,8 +3,10 @@
 #include "lookup/dialogs/sys_link.h"
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/forms/body_params.h"
+#include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/messages.h"
 #include "platform/core/clock.h"
@@ -33,119 +35,28 @@ using tovix::widgets::TLinkEdit;
 
 // ---------------------------------------------------------------- filter
 
-TSysLogFilter::TSysLogFilter(const LogDescriptor &log, QWidget *owner) : TFrm_Sys_Filter(owner), Log(log)
+TSysLogFilter::TSysLogFilter(const LogDescriptor &log, QWidget *owner) : DescribedFilter(log.filter, owner), Log(log)
 {
-    const LogFilterDescription &f = Log.filter;
-    auto *entries = new QWidget(ClientPanel);
-    auto *grid = new QGridLayout(entries);
-    grid->setContentsMargins(0, 0, 0, 0);
-    int row = 0;
-    auto place = [&](const QString &caption, QWidget *control) {
-        auto *label = new QLabel(caption, entries);
-        label->setBuddy(control);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(control, row, 1);
-        ++row;
-        return label;
-    };
-    auto textEntry = [&] {
-        TextEdit = new QLineEdit(entries);
-        TextEdit->setObjectName(QString::fromLatin1(f.textName));
-        if (f.textLength > 0)
-            tovix::widgets::limitStoredLength(TextEdit, f.textLength);
-        place(QString::fromUtf8(f.textCaption), TextEdit);
-    };
-
-    // The operation log asks for its number first; the others for the user.
-    if (f.description.front() == LogFilterPart::Text)
-        textEntry();
-
-    auto [user, userBox] = linkEditBox(*this, entries, "USER_ID", records::users().lookupKind, 10, USER_NAME,
-                                       "USER_NAME");
-    USER_ID = user;
-    USER_ID->CheckBlank = false;
-    USER_ID->DispLabelForId = place(QStringLiteral("用户编号"), userBox);
+    USER_ID = linkEntry(QStringLiteral("USER_ID"));
+    USER_NAME = card().nameLabel(QStringLiteral("USER_ID"));
+    mod_id = linkEntry(QStringLiteral("mod_id"));
+    for (const FilterEntry &e : log.filter.entries)
+        if (e.match == FilterMatch::Like)
+            TextEdit = entryEdit(QString::fromLatin1(e.field.object));
+    Chk_Add = kindBox(QStringLiteral("Chk_Add"));
+    Chk_Edit = kindBox(QStringLiteral("Chk_Edit"));
+    Chk_DEL = kindBox(QStringLiteral("Chk_DEL"));
     UserLink = new tovix::lookup::TFrm_Sys_LINK_US(this);
     UserLink->init(USER_ID);
     USER_ID->MyForm = UserLink;
-
-    if (f.moduleField) {
-        mod_id = new TLinkEdit(entries);
-        mod_id->setObjectName("mod_id");
-        mod_id->CheckParam1 = records::modules().lookupKind;
-        mod_id->CheckBlank = false;
-        mod_id->setFixedWidth(80);
-        mod_id->OnButtonClick = [this](QObject *sender) { runFormAction([&] { GetId(sender); }); };
-        mod_id->DispLabelForId = place(QStringLiteral("模块编号"), mod_id);
-    }
-    if (f.description.front() != LogFilterPart::Text)
-        textEntry();
-    ClientLayout->insertWidget(0, entries);
-
-    // The base's date row, under the log's own caption for the dates.
-    for (QLabel *l : DatePanel->findChildren<QLabel *>())
-        if (l != titDATE && l->text().startsWith(QStringLiteral("日"))) {
-            l->setText(QString::fromUtf8(f.dateTitle));
-            break;
-        }
-
-    if (f.kindField) {
-        auto *kinds = new QGroupBox(QStringLiteral("操作方式"), ClientPanel);
-        auto *h = new QHBoxLayout(kinds);
-        auto box = [&](const char *name, const QString &text) {
-            auto *b = new QCheckBox(text, kinds);
-            b->setObjectName(name);
-            b->setChecked(true);
-            h->addWidget(b);
-            return b;
-        };
-        Chk_Add = box("Chk_Add", QStringLiteral("新增"));
-        Chk_Edit = box("Chk_Edit", QStringLiteral("修改"));
-        Chk_DEL = box("Chk_DEL", QStringLiteral("删除"));
-        h->addStretch();
-        ClientLayout->addWidget(kinds);
-    }
     ClientLayout->addStretch();
-    resize(420, f.kindField ? 260 : 200);
+    resize(420, Chk_Add ? 260 : 200);
 }
 
 void TSysLogFilter::InitForm()
 {
-    TFrm_Sys_Filter::InitForm();
+    DescribedFilter::InitForm();
     setdate04click();
-}
-
-void TSysLogFilter::btn_okClick()
-{
-    TFrm_Sys_Filter::btn_okClick(); // confirm, the dates and their order
-    LogFilterInput in{.from = BDATE->value(),
-                      .to = EDATE->value(),
-                      .user = USER_ID->text(),
-                      .module = mod_id ? mod_id->text() : QString(),
-                      .text = TextEdit->text()};
-    if (Chk_Add) {
-        in.add = Chk_Add->isChecked();
-        in.edit = Chk_Edit->isChecked();
-        in.del = Chk_DEL->isChecked();
-    }
-    const LogFilterOutcome r = logFilter(Log.filter, in);
-    switch (r.refusal) {
-    case LogFilterOutcome::Refusal::Module:
-        DISPINFO(r.message, MsgNotice);
-        mod_id->setFocus(Qt::OtherFocusReason);
-        throw tovix::SilentAbort();
-    case LogFilterOutcome::Refusal::Kinds:
-        Chk_Add->setFocus(Qt::OtherFocusReason);
-        DISPINFO(r.message, MsgNotice);
-        throw tovix::SilentAbort();
-    case LogFilterOutcome::Refusal::None:
-        break;
-    }
-    Condition = r.condition;
-    ConditionCaption += r.description;
-    setModalResult(mrOk);
-    if (!isModalShowing())
-        hide();
 }
 
 void TSysLogFilter::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
@@ -157,7 +68,7 @@ void TSysLogFilter::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
         USER_ID->setFocus(Qt::OtherFocusReason);
         return;
     }
-    TFrm_Sys_Filter::FormKeyDown(key, mods);
+    DescribedFilter::FormKeyDown(key, mods);
 }
 
 // ---------------------------------------------------------------- purge
@@ -229,47 +140,34 @@ void TSysLogPurge::btn_okClick()
 TSysLogDetail::TSysLogDetail(const LogDescriptor &log, QWidget *owner) : TFrm_Base_Detail(owner), Log(log)
 {
     setCaption(Log.detailCaption);
-    auto *grid = new QGridLayout;
-    int row = 0;
+    auto *box = new QWidget(ClientPanel);
+    card_ = std::make_unique<CardBuilder>(*this, box);
+    card_->grid()->setContentsMargins(0, 0, 0, 0);
     for (const LogDetailField &f : Log.detailFields) {
-        auto *label = new QLabel(QString::fromUtf8(f.caption), ClientPanel);
-        QWidget *control = nullptr;
         if (f.longText) {
-            auto *text = new QPlainTextEdit(ClientPanel);
+            auto *text = new QPlainTextEdit(box);
             text->setReadOnly(true);
             text->setMinimumHeight(60);
-            control = text;
+            card_->addOwnField(f.field, text);
         } else {
-            auto *edit = new QLineEdit(ClientPanel);
-            edit->setReadOnly(true);
-            control = edit;
+            qobject_cast<QLineEdit *>(card_->addField(f.field))->setReadOnly(true);
         }
-        control->setObjectName(QString::fromLatin1(f.field));
-        label->setBuddy(control);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(control, row, 1);
-        ++row;
     }
-    ClientLayout->addLayout(grid);
+    ClientLayout->addWidget(box);
     btn_ok->hide();
     resize(Log.detailFields.size() > 8 ? 560 : 380, Log.detailFields.size() > 8 ? 460 : 300);
 }
 
-QWidget *TSysLogDetail::fieldControl(const QString &field) const
-{
-    return ClientPanel->findChild<QWidget *>(field);
-}
+TSysLogDetail::~TSysLogDetail() = default;
+
+QWidget *TSysLogDetail::fieldControl(const QString &field) const { return card_->control(field); }
 
 void TSysLogDetail::RefreshData()
 {
-    for (const LogDetailField &f : Log.detailFields) {
-        const QString text = rowText(ListData, QString::fromLatin1(f.field));
-        QWidget *control = fieldControl(QString::fromLatin1(f.field));
-        if (auto *edit = qobject_cast<QLineEdit *>(control))
-            edit->setText(text);
-        else if (auto *long_ = qobject_cast<QPlainTextEdit *>(control))
-            long_->setPlainText(text);
-    }
+    card_->fill([this](const QString &column) { return std::optional<QVariant>(rowText(ListData, column)); });
+    for (const LogDetailField &f : Log.detailFields)
+        if (auto *text = qobject_cast<QPlainTextEdit *>(fieldControl(QString::fromLatin1(f.field.column))))
+            text->setPlainText(rowText(ListData, QString::fromLatin1(f.field.column)));
     TFrm_Base_Detail::RefreshData();
 }
 
@@ -283,14 +181,7 @@ void TSysLogList::InitForm(const Trecord &r)
     setBodyParams(*this, {.headQuery = Log.headQuery,
                           .keyField = QString::fromLatin1(Log.keyField),
                           .furtherKeyField = QString::fromLatin1(Log.dateKeyField)});
-    DBGridEh->clearColumns();
-    for (const LogColumn &c : Log.columns) {
-        auto *col = DBGridEh->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
-        col->HideDuplicates = c.hideDuplicates;
-        if (Log.centred)
-            col->Alignment = Qt::Alignment(Qt::AlignCenter);
-    }
-    DBGridEh->columnsChanged();
+    setColumns(*DBGridEh, Log.columns);
     if (!Detail) {
         Detail = createDetail();
         if (Detail) {

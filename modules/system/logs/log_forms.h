@@ -4,10 +4,12 @@
 // and its detail form. The logs' own class names are thin subclasses that
 // choose their descriptor.
 #include "modules/system/logs/log_logic.h"
+#include "platform/basekit/forms/described_filter.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/outer_form.h"
 
 #include <QPointer>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -23,9 +25,10 @@ class TLinkEdit;
 
 namespace tovix::sys {
 
-// A log's filter: user, module (where the log has one), the free-text entry,
-// the dates and the kinds (where the log has them).
-class TSysLogFilter : public tovix::basekit::TFrm_Sys_Filter {
+// A log's filter, laid out from its description: user, module (where the log
+// has one), the free-text entry, the dates and the kinds (where the log has
+// them); the user edit drops down the users.
+class TSysLogFilter : public tovix::basekit::DescribedFilter {
     Q_OBJECT
 public:
     TSysLogFilter(const LogDescriptor &log, QWidget *owner);
@@ -40,8 +43,7 @@ public:
 
     // The base's opening, then the default range.
     void InitForm() override;
-    using TFrm_Sys_Filter::InitForm;
-    void btn_okClick() override;
+    using DescribedFilter::InitForm;
 
 protected:
     void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
@@ -75,11 +77,15 @@ class TSysLogDetail : public tovix::basekit::TFrm_Base_Detail {
     Q_OBJECT
 public:
     TSysLogDetail(const LogDescriptor &log, QWidget *owner);
+    ~TSysLogDetail() override;
 
     const LogDescriptor &Log;
     void RefreshData() override;
     // The control showing a field of the row.
     QWidget *fieldControl(const QString &field) const;
+
+private:
+    std::unique_ptr<tovix::basekit::CardBuilder> card_;
 };
 
 // A log's list: its descriptor's query and columns, its filter when it

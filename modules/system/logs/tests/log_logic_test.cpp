@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 using namespace tovix::sys;
+using tovix::basekit::FilterInput;
+using tovix::basekit::FilterOutcome;
+using tovix::basekit::filterCondition;
 
 namespace {
 
@@ -15,7 +18,7 @@ TEST(LogFilter, ConditionsAndDescriptions)
     struct Case {
         const char *name;
         const LogDescriptor &log;
-        LogFilterInput in;
+        FilterInput in;
         const char *condition;
         const char *description;
     };
@@ -29,42 +32,49 @@ TEST(LogFilter, ConditionsAndDescriptions)
          " 记录时间 [2024-03-01至2024-03-31] 操作方式 [-新增-修改-删除]"},
         {"operation, edits only, every entry",
          operationLog(),
-         {.from = kFrom, .to = kTo, .user = "U1", .module = " 201 ", .text = "X'1", .add = false, .del = false},
+         {.from = kFrom,
+          .to = kTo,
+          .texts = {{"USER_ID", "U1"}, {"mod_id", " 201 "}, {"NOID", "X'1"}},
+          .unticked = {"Chk_Add", "Chk_DEL"}},
          "(sys_LOG_IUD.wdatetime>='2024-03-01') AND (sys_LOG_IUD.wdatetime<'2024-04-01') and "
          "((sys_LOG_IUD.eid='Edit')) and (sys_LOG_IUD.USER_ID='U1') and (sys_LOG_IUD.modid='201') and "
          "(sys_LOG_IUD.NOID like '%X''1%')",
          " 编号/单号  包含[X'1] 用户编号=[U1] 模块编号=[201] 记录时间 [2024-03-01至2024-03-31] 操作方式 [-修改]"},
         {"operation, a number with a pattern character",
          operationLog(),
-         {.from = kTo, .to = kTo, .text = "5%", .edit = false, .del = false},
+         {.from = kTo, .to = kTo, .texts = {{"NOID", "5%"}}, .unticked = {"Chk_Edit", "Chk_DEL"}},
          "(sys_LOG_IUD.wdatetime>='2024-03-31') AND (sys_LOG_IUD.wdatetime<'2024-04-01') and "
          "((sys_LOG_IUD.eid='Add') or (sys_LOG_IUD.eid='Copy')) and (sys_LOG_IUD.NOID like '%5\\%%' ESCAPE '\\')",
          " 编号/单号  包含[5%] 记录时间 [2024-03-31至2024-03-31] 操作方式 [-新增]"},
         {"error, no kind ticked: no kind part",
          errorLog(),
-         {.from = kFrom, .to = kTo, .user = "U1", .module = "201", .text = "PC1", .add = false, .edit = false,
-          .del = false},
+         {.from = kFrom,
+          .to = kTo,
+          .texts = {{"USER_ID", "U1"}, {"mod_id", "201"}, {"COMPUTERID", "PC1"}},
+          .unticked = {"Chk_Add", "Chk_Edit", "Chk_DEL"}},
          "(sys_LOG_ERR.errdatetime>='2024-03-01') AND (sys_LOG_ERR.errdatetime<'2024-04-01') and "
          "(sys_LOG_ERR.USER_ID='U1') and (sys_LOG_ERR.modid='201') and (sys_LOG_ERR.computerid like '%PC1%')",
          " 用户编号=[U1] 模块编号=[201] 登录电脑 包含[PC1] 日记时间=[2024-03-01至2024-03-31] 操作方式 []"},
         {"error, deletes",
          errorLog(),
-         {.from = kFrom, .to = kTo, .add = false, .edit = false},
+         {.from = kFrom, .to = kTo, .unticked = {"Chk_Add", "Chk_Edit"}},
          "(sys_LOG_ERR.errdatetime>='2024-03-01') AND (sys_LOG_ERR.errdatetime<'2024-04-01') and "
          "((sys_LOG_ERR.errid='D'))",
          " 日记时间=[2024-03-01至2024-03-31] 操作方式 [-删除]"},
         {"login: user and computer only; module and kinds ignored",
          loginLog(),
-         {.from = kFrom, .to = kTo, .user = "U1", .module = "9a", .text = "PC", .add = false, .edit = false,
-          .del = false},
+         {.from = kFrom,
+          .to = kTo,
+          .texts = {{"USER_ID", "U1"}, {"mod_id", "9a"}, {"Computer", "PC"}},
+          .unticked = {"Chk_Add", "Chk_Edit", "Chk_DEL"}},
          "(sys_LOG_LOGIN.BEGINDATE>='2024-03-01') AND (sys_LOG_LOGIN.BEGINDATE<'2024-04-01') and "
          "(sys_LOG_LOGIN.USER_ID='U1') and (sys_LOG_LOGIN.COMPUTER like '%PC%')",
          " 用户编号=[U1] 登录电脑 包含[PC] 登录日期[2024-03-01至2024-03-31]"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const LogFilterOutcome r = logFilter(c.log.filter, c.in);
-        EXPECT_EQ(r.refusal, LogFilterOutcome::Refusal::None);
+        const FilterOutcome r = filterCondition(c.log.filter, c.in);
+        EXPECT_TRUE(r.ok());
         EXPECT_EQ(r.condition, QString::fromUtf8(c.condition));
         EXPECT_EQ(r.description, QString::fromUtf8(c.description));
     }
@@ -72,30 +82,32 @@ TEST(LogFilter, ConditionsAndDescriptions)
 
 TEST(LogFilter, Refusals)
 {
-    using R = LogFilterOutcome::Refusal;
     struct Case {
         const char *name;
         const LogDescriptor &log;
-        LogFilterInput in;
-        R refusal;
+        FilterInput in;
+        const char *refused; // the control that takes the focus
         const char *message;
     };
     const Case cases[] = {
-        {"operation, module not a number", operationLog(), {.from = kFrom, .to = kTo, .module = "9a"}, R::Module,
+        {"operation, module not a number", operationLog(), {.from = kFrom, .to = kTo, .texts = {{"mod_id", "9a"}}},
+         "mod_id",
          "模块编号必须是数字!"},
-        {"error, module not a number", errorLog(), {.from = kFrom, .to = kTo, .module = "1.5"}, R::Module,
+        {"error, module not a number", errorLog(), {.from = kFrom, .to = kTo, .texts = {{"mod_id", "1.5"}}}, "mod_id",
          "模块编号必须是数字!"},
         {"operation, no kind", operationLog(),
-         {.from = kFrom, .to = kTo, .add = false, .edit = false, .del = false}, R::Kinds, "您至少选择一种操作方式"},
+         {.from = kFrom, .to = kTo, .unticked = {"Chk_Add", "Chk_Edit", "Chk_DEL"}}, "Chk_Add",
+         "您至少选择一种操作方式"},
         {"the module is checked before the kinds", operationLog(),
-         {.from = kFrom, .to = kTo, .module = "x", .add = false, .edit = false, .del = false}, R::Module,
+         {.from = kFrom, .to = kTo, .texts = {{"mod_id", "x"}}, .unticked = {"Chk_Add", "Chk_Edit", "Chk_DEL"}},
+         "mod_id",
          "模块编号必须是数字!"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const LogFilterOutcome r = logFilter(c.log.filter, c.in);
-        EXPECT_EQ(r.refusal, c.refusal);
-        EXPECT_EQ(r.message, QString::fromUtf8(c.message));
+        const FilterOutcome r = filterCondition(c.log.filter, c.in);
+        EXPECT_EQ(r.refusedObject, c.refused);
+        EXPECT_EQ(r.refusal, QString::fromUtf8(c.message));
         EXPECT_TRUE(r.condition.isEmpty());
     }
 }
