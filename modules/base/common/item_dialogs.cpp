@@ -1,6 +1,7 @@
 #include "modules/base/common/item_dialogs.h"
 
 #include "modules/base/common/item_card_logic.h"
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/messages.h"
 #include "platform/core/silent_abort.h"
 #include "platform/data/client_dataset.h"
@@ -94,11 +95,10 @@ TB001_SJ::TB001_SJ(QWidget *owner) : TFrm_Base_Dialog(owner)
     DBGridEh1 = new tovix::widgets::TDBGridEh(ClientPanel);
     DBGridEh1->setObjectName("DBGridEh1");
     DBGridEh1->setDataSet(DataSet);
-    DBGridEh1->addColumn("CK_ID", QStringLiteral("库号"), 60)->ReadOnly = true;
-    DBGridEh1->addColumn("CK_NAME", QStringLiteral("仓库名称"), 140)->ReadOnly = true;
-    DBGridEh1->addColumn("SJ", QStringLiteral("零售价"), 70);
-    DBGridEh1->addColumn("VIPSJ", QStringLiteral("会员价"), 70);
-    DBGridEh1->columnsChanged();
+    setColumns(*DBGridEh1, {{.field = "CK_ID", .title = "库号", .width = 60, .readOnly = true},
+                            {.field = "CK_NAME", .title = "仓库名称", .width = 140, .readOnly = true},
+                            {.field = "SJ", .title = "零售价", .width = 70},
+                            {.field = "VIPSJ", .title = "会员价", .width = 70}});
     // The first two columns are not entered: the cursor goes on to the prices.
     DBGridEh1->OnColEnter = [](tovix::widgets::TDBGridEh &g) {
         if (g.SelectedIndex() < 2)
@@ -151,13 +151,14 @@ TB001_2::TB001_2(QWidget *owner) : TFrm_Base_Dialog(owner)
     DBGridEh1->setObjectName("DBGridEh1");
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setDataSet(AdoQry_Tmp);
-    const std::tuple<const char *, const char *, int> columns[] = {
-        {"BDATE", "更改日期", 130}, {"WL_ID", "商品编号", 90}, {"WL_NAME", "商品名称", 150},
-        {"WL_GG", "规格", 80},      {"WL_YS", "有效", 40},     {"EDATE", "修改日期", 130},
-        {"CD", "产地", 80},         {"NOTE", "备注", 120}};
-    for (const auto &[field, title, width] : columns)
-        DBGridEh1->addColumn(QString::fromLatin1(field), QString::fromUtf8(title), width)->HideDuplicates = true;
-    DBGridEh1->columnsChanged();
+    setColumns(*DBGridEh1, {{.field = "BDATE", .title = "更改日期", .width = 130, .hideDuplicates = true},
+                            {.field = "WL_ID", .title = "商品编号", .width = 90, .hideDuplicates = true},
+                            {.field = "WL_NAME", .title = "商品名称", .width = 150, .hideDuplicates = true},
+                            {.field = "WL_GG", .title = "规格", .width = 80, .hideDuplicates = true},
+                            {.field = "WL_YS", .title = "有效", .width = 40, .hideDuplicates = true},
+                            {.field = "EDATE", .title = "修改日期", .width = 130, .hideDuplicates = true},
+                            {.field = "CD", .title = "产地", .width = 80, .hideDuplicates = true},
+                            {.field = "NOTE", .title = "备注", .width = 120, .hideDuplicates = true}});
     ClientLayout->addWidget(DBGridEh1, 1);
     btn_ok->hide();
     resize(760, 360);

@@ -2,6 +2,7 @@
 
 #include "lookup/dialogs/sys_link.h"
 #include "platform/basekit/forms/lookup_kinds.h"
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
@@ -167,22 +168,20 @@ TB001A::TB001A(QWidget *owner) : TFrm_Base_Qry(owner)
     Act_Filter->setEnabled(false);
     PagePanel->setEnabled(false);
     PagePanel->hide();
-    const std::tuple<const char *, QString, bool, int> columns[] = {
-        {"WL_ID", QStringLiteral("商品编号"), true, 90}, {"TM", QStringLiteral("主条码"), true, 110},
-        {"WL_NAME", QStringLiteral("商品名称"), true, 160}, {"WL_GG", QStringLiteral("规格"), true, 80},
-        {"CLASS_ID", QString(), false, 40},                {"CLASS_NAME", QStringLiteral("类型"), true, 80},
-        {"DW_ID", QString(), false, 40},                   {"DW_NAME", QStringLiteral("主单位"), true, 50},
-        {"SJ", QStringLiteral("售价"), true, 70},          {"VIPSJ", QStringLiteral("会员价"), true, 70},
-        {"CD", QStringLiteral("产地"), true, 80},          {"WL_YS", QStringLiteral("有效"), true, 40},
-        {"CK_ID", QStringLiteral("仓库号"), true, 60},     {"CK_NAME", QStringLiteral("仓库"), true, 100}};
-    for (const auto &[field, title, visible, width] : columns) {
-        auto *c = DBGridEh->addColumn(QString::fromLatin1(field), title, width);
-        c->Visible = visible;
-        if (QLatin1String(field) == QLatin1String("TM"))
-            c->HideDuplicates = true;
-        if (QLatin1String(field) == QLatin1String("WL_YS"))
-            c->Checkboxes = true;
-    }
+    setColumns(*DBGridEh, {{.field = "WL_ID", .title = "商品编号", .width = 90},
+                           {.field = "TM", .title = "主条码", .width = 110, .hideDuplicates = true},
+                           {.field = "WL_NAME", .title = "商品名称", .width = 160},
+                           {.field = "WL_GG", .title = "规格", .width = 80},
+                           {.field = "CLASS_ID", .visible = false, .width = 40},
+                           {.field = "CLASS_NAME", .title = "类型", .width = 80},
+                           {.field = "DW_ID", .visible = false, .width = 40},
+                           {.field = "DW_NAME", .title = "主单位", .width = 50},
+                           {.field = "SJ", .title = "售价", .width = 70},
+                           {.field = "VIPSJ", .title = "会员价", .width = 70},
+                           {.field = "CD", .title = "产地", .width = 80},
+                           {.field = "WL_YS", .title = "有效", .checkboxes = true, .width = 40},
+                           {.field = "CK_ID", .title = "仓库号", .width = 60},
+                           {.field = "CK_NAME", .title = "仓库", .width = 100}});
 }
 
 void TB001A::InitForm(const Trecord &r)

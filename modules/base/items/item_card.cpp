@@ -4,6 +4,7 @@
 #include "lookup/dialogs/sys_link.h"
 #include "modules/base/common/item_amounts.h"
 #include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "modules/base/common/item_card_parts.h"
 #include "modules/base/common/item_dialogs.h"
@@ -45,6 +46,7 @@ namespace {
 
 constexpr int kPictureHeightSingle = 224;
 constexpr int kPictureHeightMulti = 160;
+constexpr std::uint32_t kButtonFace = 0xFF00000F;
 
 } // namespace
 
@@ -171,31 +173,22 @@ TB001_1::TB001_1(QWidget *owner)
     DBGridEh1 = new tovix::widgets::TDBGridEh(ClientPanel);
     DBGridEh1->setObjectName("DBGridEh1");
     DBGridEh1->setDataSet(DataSetDJ);
-    {
-        auto *c = DBGridEh1->addColumn("T", QStringLiteral("主单位"), 50);
-        c->Checkboxes = true;
-        DBGridEh1->addColumn("DW_ID", QStringLiteral("单位"), 40)->ReadOnly = true;
-        DBGridEh1->addColumn("dw_name", QStringLiteral("单位名称"), 70);
-        DBGridEh1->addColumn("ABASE", QStringLiteral("转换率"), 60);
-        DBGridEh1->addColumn("SJ", QStringLiteral("零售价"), 60);
-        DBGridEh1->addColumn("VIPSJ", QStringLiteral("会员价"), 60);
-        DBGridEh1->addColumn("PFJ", QStringLiteral("批发价"), 60);
-        DBGridEh1->addColumn("CGJ", QStringLiteral("采购价"), 60);
-        DBGridEh1->addColumn("TM", QStringLiteral("条码"), 110);
-        // The unit's flag is shown only: a unit's save does not carry it.
-        auto *y = DBGridEh1->addColumn("Y", QStringLiteral("有效"), 40);
-        y->Checkboxes = true;
-        y->ReadOnly = true;
-        // Button columns: a click opens the unit's barcodes or warehouse prices.
-        for (const auto &[name, title] : {std::pair{"BTN_TM", "多条码"}, std::pair{"BTN_SJ", "区域售价"}}) {
-            auto *b = DBGridEh1->addColumn(QString::fromLatin1(name), QString::fromUtf8(title), 60);
-            b->ReadOnly = true;
-            b->TitleButton = false;
-            b->Alignment = Qt::AlignCenter;
-            b->Color = 0xFF00000F; // button face
-        }
-    }
-    DBGridEh1->columnsChanged();
+    // The unit's flag is shown only: a unit's save does not carry it. The button
+    // columns open the unit's barcodes or warehouse prices.
+    setColumns(*DBGridEh1, {{.field = "T", .title = "主单位", .checkboxes = true, .width = 50},
+                            {.field = "DW_ID", .title = "单位", .width = 40, .readOnly = true},
+                            {.field = "dw_name", .title = "单位名称", .width = 70},
+                            {.field = "ABASE", .title = "转换率", .width = 60},
+                            {.field = "SJ", .title = "零售价", .width = 60},
+                            {.field = "VIPSJ", .title = "会员价", .width = 60},
+                            {.field = "PFJ", .title = "批发价", .width = 60},
+                            {.field = "CGJ", .title = "采购价", .width = 60},
+                            {.field = "TM", .title = "条码", .width = 110},
+                            {.field = "Y", .title = "有效", .checkboxes = true, .width = 40, .readOnly = true},
+                            {.field = "BTN_TM", .title = "多条码", .width = 60, .centred = true, .readOnly = true,
+                             .colour = kButtonFace, .titleButton = false},
+                            {.field = "BTN_SJ", .title = "区域售价", .width = 60, .centred = true, .readOnly = true,
+                             .colour = kButtonFace, .titleButton = false}});
     DBGridEh1->OnGetCellParams = [](tovix::widgets::TDBGridEh &, const tovix::widgets::GridCell &cell,
                                     tovix::widgets::CellParams &p) {
         if (cell.column && cell.column->FieldName.startsWith(QLatin1String("BTN_")))

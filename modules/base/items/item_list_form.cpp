@@ -1,6 +1,7 @@
 #include "modules/base/items/item_list_form.h"
 
 #include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/grid_columns.h"
 #include "modules/base/items/item_cards.h"
 #include "modules/base/itemimport/item_import.h"
 #include "modules/base/itemquery/item_filter_form.h"
@@ -10,6 +11,7 @@
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/grid/grid_column.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -54,14 +56,10 @@ void TB001::InitForm(const Trecord &r)
                            QString(), QString(), QString(), QString(), QString(), QString(), QString(),
                            QString(), QString(), QStringLiteral("pfj1,pfj2,pfj3,pfj4")};
     SetBodyParam(body);
-    DBGridEh->clearColumns();
-    for (const ItemListColumn &c : itemListColumns()) {
-        auto *col = DBGridEh->addColumn(QString::fromLatin1(c.field).toLower(), c.title, c.width);
-        col->Visible = c.visible;
-        col->Checkboxes = QLatin1String(c.field) == QLatin1String("WL_YS") || QLatin1String(c.field) == QLatin1String("CHECK_KC");
-        if (itemPriceFields().contains(QLatin1String(c.field)))
+    setColumns(*DBGridEh, itemListColumns());
+    for (const QString &field : itemPriceFields())
+        if (auto *col = DBGridEh->findColumn(field))
             col->DisplayFormat = U_glo().G_PriceFormat;
-    }
     DBGridEh->columnsChanged();
 
     cardKind_ = itemCardKind(U_glo().GPARAM23);

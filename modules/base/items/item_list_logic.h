@@ -3,6 +3,8 @@
 // columns zeroed for a user without the cost right), the picture browser's
 // query, the guarded delete template, the grid's columns and the card kind
 // the system parameter chooses.
+#include "platform/basekit/forms/column_description.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -27,14 +29,8 @@ QString itemDeleteTemplate();
 // The refusal the template raises for an item in use.
 QString itemInUseMessage(const QString &itemId);
 
-// The grid's columns: field, title (levels split at '|'), shown, width.
-struct ItemListColumn {
-    const char *field;
-    QString title;
-    bool visible;
-    int width;
-};
-const std::vector<ItemListColumn> &itemListColumns();
+// The grid's columns (titles' levels split at '|').
+const std::vector<tovix::basekit::ColumnDescription> &itemListColumns();
 
 // The fields a user without the cost right does not see.
 QStringList itemCostFields();

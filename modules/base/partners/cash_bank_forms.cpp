@@ -1,6 +1,7 @@
 #include "modules/base/partners/cash_bank_forms.h"
 
 #include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/forms/message_forms.h"
 #include "platform/basekit/validators.h"
@@ -166,15 +167,13 @@ void TB122::InitForm(const Trecord &r)
     TFrm_Base_Outer::InitForm(r);
     const QStringList body{cashBankListSql(), QString(), cashBankDeleteTemplate(), QStringLiteral("JY_id")};
     SetBodyParam(body);
-    const std::tuple<const char *, QString, bool> columns[] = {
-        {"JY_ID", QStringLiteral("帐户编号"), true},  {"JY_NAME", QStringLiteral("帐户名称"), true},
-        {"CLASSID", QStringLiteral("类型号"), false}, {"CLSNAME", QStringLiteral("类型"), true},
-        {"YH_NUM", QStringLiteral("银行帐号"), true}, {"YH_NAME", QStringLiteral("银行全称"), true},
-        {"KM_ID", QStringLiteral("会计科目"), true}};
-    DBGridEh->clearColumns();
-    for (const auto &[field, title, visible] : columns)
-        DBGridEh->addColumn(QString::fromLatin1(field), title, field == QLatin1String("YH_NAME") ? 160 : 100)
-            ->Visible = visible;
+    setColumns(*DBGridEh, {{.field = "JY_ID", .title = "帐户编号", .width = 100},
+                           {.field = "JY_NAME", .title = "帐户名称", .width = 100},
+                           {.field = "CLASSID", .title = "类型号", .visible = false, .width = 100},
+                           {.field = "CLSNAME", .title = "类型", .width = 100},
+                           {.field = "YH_NUM", .title = "银行帐号", .width = 100},
+                           {.field = "YH_NAME", .title = "银行全称", .width = 160},
+                           {.field = "KM_ID", .title = "会计科目", .width = 100}});
     Card = new TB122_1(this);
     Card->SetUserParam(r);
     Card->SetBodyParam(body);

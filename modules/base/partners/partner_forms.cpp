@@ -1,6 +1,7 @@
 #include "modules/base/partners/partner_forms.h"
 
 #include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
@@ -219,20 +220,27 @@ void TB_PartnerList::InitForm(const Trecord &r)
     const QStringList body{partnerListSql(kind), QString(), "delete from " + table + " Where kh_gys_id=%S",
                            QStringLiteral("kh_gys_id")};
     SetBodyParam(body);
-    const std::tuple<const char *, QString, bool, int> columns[] = {
-        {"KH_GYS_ID", kind.codeTitle, true, 70},           {"KG_NAME", QStringLiteral("简称"), true, 120},
-        {"FULL_NAME", QStringLiteral("全称"), true, 160},    {"FZR", QStringLiteral("负责人"), true, 60},
-        {"TEL", QStringLiteral("电话"), true, 100},          {"TEL1", QStringLiteral("手机"), true, 100},
-        {"FAX", QStringLiteral("传真"), true, 90},           {"GRADE", QStringLiteral("等级"), true, 40},
-        {"ADDR_ID", QStringLiteral("所属区域号"), false, 60}, {"ADDR_NAME", QStringLiteral("所属区域"), true, 70},
-        {"SEND_ID", QStringLiteral("送货代号"), false, 60},   {"SEND_NAME", QStringLiteral("送货方式"), true, 70},
-        {"BDATE", QStringLiteral("开帐日期"), true, 90},     {"EDATE", QStringLiteral("最后更改"), true, 90},
-        {"ADDR", QStringLiteral("详细地址"), true, 150},     {"EMAIL", QStringLiteral("电邮"), true, 120},
-        {"WEB", QStringLiteral("网址"), true, 120},          {"NOTE", QStringLiteral("备注"), true, 120},
-        {"KM_IDA", QStringLiteral("会计科目"), true, 80},    {"KM_IDB", QStringLiteral("会计科目"), true, 80}};
-    DBGridEh->clearColumns();
-    for (const auto &[field, title, visible, width] : columns)
-        DBGridEh->addColumn(QString::fromLatin1(field).toLower(), title, width)->Visible = visible;
+    const QByteArray codeTitle = kind.codeTitle.toUtf8();
+    setColumns(*DBGridEh, {{.field = "kh_gys_id", .title = codeTitle.constData(), .width = 70},
+                           {.field = "kg_name", .title = "简称", .width = 120},
+                           {.field = "full_name", .title = "全称", .width = 160},
+                           {.field = "fzr", .title = "负责人", .width = 60},
+                           {.field = "tel", .title = "电话", .width = 100},
+                           {.field = "tel1", .title = "手机", .width = 100},
+                           {.field = "fax", .title = "传真", .width = 90},
+                           {.field = "grade", .title = "等级", .width = 40},
+                           {.field = "addr_id", .title = "所属区域号", .visible = false, .width = 60},
+                           {.field = "addr_name", .title = "所属区域", .width = 70},
+                           {.field = "send_id", .title = "送货代号", .visible = false, .width = 60},
+                           {.field = "send_name", .title = "送货方式", .width = 70},
+                           {.field = "bdate", .title = "开帐日期", .width = 90},
+                           {.field = "edate", .title = "最后更改", .width = 90},
+                           {.field = "addr", .title = "详细地址", .width = 150},
+                           {.field = "email", .title = "电邮", .width = 120},
+                           {.field = "web", .title = "网址", .width = 120},
+                           {.field = "note", .title = "备注", .width = 120},
+                           {.field = "km_ida", .title = "会计科目", .width = 80},
+                           {.field = "km_idb", .title = "会计科目", .width = 80}});
     Card = createCard();
     Card->SetUserParam(r);
     Card->SetBodyParam(body);

@@ -2,6 +2,7 @@
 
 #include "modules/base/common/item_amounts.h"
 #include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/core/clock.h"
 #include "modules/base/common/item_card_parts.h"
@@ -56,12 +57,17 @@ TB00A_2::TB00A_2(QWidget *owner, const QString &libraryDir) : TFrm_Base_Dialog(o
     DBGridEh->setReadOnly(true);
     DBGridEh->setRowSelect(true);
     DBGridEh->setDataSet(AdoQry_Tmp);
-    const std::tuple<const char *, const char *, int> columns[] = {
-        {"C", "类型", 50},        {"TM", "条码", 110},      {"WL_NAME", "品名", 150}, {"WL_GG", "规格", 80},
-        {"DW_NAME", "单位", 40},  {"CD", "产地", 80},       {"SJ", "零售价", 60},     {"CGJ", "进货价", 60},
-        {"BDATE", "登录日期", 80}, {"EDATE", "最后更改", 80}, {"WL_ID", "商品编号", 90}};
-    for (const auto &[field, title, width] : columns)
-        DBGridEh->addColumn(QString::fromLatin1(field), QString::fromUtf8(title), width);
+    setColumns(*DBGridEh, {{.field = "C", .title = "类型", .width = 50},
+                           {.field = "TM", .title = "条码", .width = 110},
+                           {.field = "WL_NAME", .title = "品名", .width = 150},
+                           {.field = "WL_GG", .title = "规格", .width = 80},
+                           {.field = "DW_NAME", .title = "单位", .width = 40},
+                           {.field = "CD", .title = "产地", .width = 80},
+                           {.field = "SJ", .title = "零售价", .width = 60},
+                           {.field = "CGJ", .title = "进货价", .width = 60},
+                           {.field = "BDATE", .title = "登录日期", .width = 80},
+                           {.field = "EDATE", .title = "最后更改", .width = 80},
+                           {.field = "WL_ID", .title = "商品编号", .width = 90}});
     DBGridEh->OnDblClick = [this](tovix::widgets::TDBGridEh &) {
         if (!AdoQry_Tmp->isEmpty())
             setModalResult(mrOk);

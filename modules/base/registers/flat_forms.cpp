@@ -2,6 +2,7 @@
 
 #include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/grid_columns.h"
 
 #include "lookup/dialogs/sys_link.h"
 #include "platform/basekit/messages.h"
@@ -31,14 +32,7 @@ void TFlatList::InitForm(const Trecord &r)
                             .deleteTemplate = deleteTemplate(Register),
                             .keyField = QString::fromLatin1(Register.record.key)};
     setBodyParams(*this, params);
-    DBGridEh->clearColumns();
-    for (const ListColumnDescription &c : Register.record.columns) {
-        auto *col = DBGridEh->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
-        col->Visible = c.visible;
-        col->Checkboxes = c.checkboxes;
-        col->DisplayFormat = QString::fromLatin1(c.format);
-    }
-    DBGridEh->columnsChanged();
+    setColumns(*DBGridEh, Register.record.columns);
     if (!Card) {
         Card = createCard();
         Card->InitForm(r);

@@ -2,7 +2,7 @@
 
 #include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/form_support.h"
-
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/core/silent_abort.h"
@@ -79,17 +79,11 @@ TB007_2::TB007_2(QWidget *owner) : TFrm_Base_Dialog(owner, Option::Skinned)
     DBGridEh1->setObjectName("DBGridEh1");
     DBGridEh1->setDataSet(AdoQry_Tmp);
     ClientLayout->addWidget(DBGridEh1, 1);
-    auto col = [&](const char *field, const QString &title, int width, bool readOnly) {
-        auto *c = DBGridEh1->addColumn(QString::fromLatin1(field), title, width);
-        c->ReadOnly = readOnly;
-        return c;
-    };
-    col("G", QStringLiteral("组"), 40, true)->HideDuplicates = true;
-    col("USER_ID", QStringLiteral("用户号"), 90, true);
-    col("USER_NAME", QStringLiteral("名称"), 160, true);
-    col("R", QStringLiteral("读"), 50, false)->Checkboxes = true;
-    col("W", QStringLiteral("写"), 50, false)->Checkboxes = true;
-    DBGridEh1->columnsChanged();
+    setColumns(*DBGridEh1, {{.field = "G", .title = "组", .width = 40, .readOnly = true, .hideDuplicates = true},
+                            {.field = "USER_ID", .title = "用户号", .width = 90, .readOnly = true},
+                            {.field = "USER_NAME", .title = "名称", .width = 160, .readOnly = true},
+                            {.field = "R", .title = "读", .checkboxes = true, .width = 50},
+                            {.field = "W", .title = "写", .checkboxes = true, .width = 50}});
     // Cell colours: the focused selected cell, other selected cells, the rest.
     DBGridEh1->OnGetCellParams = [](tovix::widgets::TDBGridEh &, const tovix::widgets::GridCell &cell,
                                     tovix::widgets::CellParams &p) {

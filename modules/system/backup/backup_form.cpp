@@ -3,6 +3,7 @@
 #include "modules/system/backup/backup_logic.h"
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/forms/data_access.h"
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/core/silent_abort.h"
@@ -31,6 +32,7 @@ using tovix::basekit::DISPINFO;
 using tovix::basekit::MsgFailure;
 using tovix::basekit::MsgNotice;
 using tovix::basekit::requireDataAccess;
+using tovix::basekit::setColumns;
 
 namespace {
 
@@ -55,9 +57,8 @@ Tsys_back::Tsys_back(QWidget *owner)
     DBGridEh->setObjectName("DBGridEh");
     DBGridEh->setReadOnly(true);
     DBGridEh->setDataSet(AdoQry_Back);
-    DBGridEh->addColumn(QStringLiteral("bdate"), QStringLiteral("备份日期"), 140)->DisplayFormat =
-        QStringLiteral("yyyy-mm-dd hh:nn:ss");
-    DBGridEh->addColumn(QStringLiteral("path"), QStringLiteral("备份文件"), 320);
+    setColumns(*DBGridEh, {{.field = "bdate", .title = "备份日期", .format = "yyyy-mm-dd hh:nn:ss", .width = 140},
+                           {.field = "path", .title = "备份文件", .width = 320}});
     DBGridEh->OnDblClick = [this](tovix::widgets::TDBGridEh &) { runFormAction([this] { btn_okClick(); }); };
     ClientLayout->addWidget(DBGridEh, 1);
 

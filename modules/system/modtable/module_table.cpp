@@ -1,6 +1,7 @@
 #include "modules/system/modtable/module_table.h"
 
 #include "platform/basekit/forms/body_params.h"
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 
@@ -9,6 +10,7 @@
 namespace tovix::sys {
 
 using tovix::basekit::BodyParams;
+using tovix::basekit::setColumns;
 using tovix::data::ClientDataSet;
 using tovix::data::FieldType;
 
@@ -50,21 +52,10 @@ Tsys_modul::Tsys_modul(QWidget *owner) : TFrm_Base_Inner(owner), schemes_(std::m
 
     DBGridEh->setTitleSort(false);
     DBGridEh->OnTitleBtnClick = {};
-    DBGridEh->clearColumns();
-    const struct {
-        const char *field;
-        const char *title;
-        int width;
-    } columns[] = {
-        {"mod_id", "菜单编号", 80},
-        {"chs_name", "菜单名称", 160},
-        {"AUID_FIRST", "单号自动生成方式|开头", 60},
-        {"class_name", "单号自动生成方式|方式", 200},
-    };
-    for (const auto &c : columns) {
-        auto *col = DBGridEh->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
-        col->TitleButton = false;
-    }
+    setColumns(*DBGridEh, {{.field = "mod_id", .title = "菜单编号", .width = 80, .titleButton = false},
+                           {.field = "chs_name", .title = "菜单名称", .width = 160, .titleButton = false},
+                           {.field = "AUID_FIRST", .title = "单号自动生成方式|开头", .width = 60, .titleButton = false},
+                           {.field = "class_name", .title = "单号自动生成方式|方式", .width = 200, .titleButton = false}});
     QStringList texts;
     for (const NumberingScheme &s : numberingSchemes())
         texts << QString::fromUtf8(s.text);
