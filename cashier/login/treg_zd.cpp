@@ -1,5 +1,6 @@
 #include "cashier/login/treg_zd.h"
 
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/core/clock.h"
 #include "cashier/login/login_logic.h"
 #include "cashier/login/registration.h"
@@ -35,10 +36,10 @@ TREG_ZD::TREG_ZD(const QString &programDir, QWidget *owner)
     grid = new widgets::TDBGridEh(this);
     grid->setObjectName(QStringLiteral("grid"));
     grid->setReadOnly(true);
-    grid->addColumn(QStringLiteral("ZD_ID"), QStringLiteral("终端号"));
-    grid->addColumn(QStringLiteral("ZD_NAME"), QStringLiteral("名称"), 160);
-    grid->addColumn(QStringLiteral("CK_ID"), QStringLiteral("仓库"));
-    grid->addColumn(QStringLiteral("BDATE"), QStringLiteral("注册日期"), 140);
+    basekit::setColumns(*grid, {{.field = "ZD_ID", .title = "终端号", .width = 64},
+                                {.field = "ZD_NAME", .title = "名称", .width = 160},
+                                {.field = "CK_ID", .title = "仓库", .width = 64},
+                                {.field = "BDATE", .title = "注册日期", .width = 140}});
     grid->setDataSet(zd_.get());
     ClientLayout->addWidget(grid, 1);
 

@@ -3,6 +3,7 @@
 #include "cashier/receipts/receipt_output.h"
 #include "cashier/receipts/receipt_templates.h"
 #include "cashier/store/sys_global.h"
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/devices/port_map.h"
@@ -193,14 +194,14 @@ TS004_2::TS004_2(QWidget *owner)
     DBGridEh->setObjectName(QStringLiteral("DBGridEh"));
     DBGridEh->setReadOnly(true);
     DBGridEh->setDataSet(&AdoQry_Main);
-    DBGridEh->addColumn(QStringLiteral("ZD_ID"), QStringLiteral("机号"), 50);
-    DBGridEh->addColumn(QStringLiteral("ZD_NAME"), QStringLiteral("名称"), 100);
-    DBGridEh->addColumn(QStringLiteral("POSTOP"), QStringLiteral("小票头"), 120);
-    DBGridEh->addColumn(QStringLiteral("POSDE"), QStringLiteral("明细"), 120);
-    DBGridEh->addColumn(QStringLiteral("POSEND"), QStringLiteral("小票尾"), 120);
-    DBGridEh->addColumn(QStringLiteral("POSSIZE"), QStringLiteral("尺寸"), 40);
-    DBGridEh->addColumn(QStringLiteral("POSFont1"), QStringLiteral("店名字号"), 50);
-    DBGridEh->addColumn(QStringLiteral("POSFont2"), QStringLiteral("明细字号"), 50);
+    basekit::setColumns(*DBGridEh, {{.field = "ZD_ID", .title = "机号", .width = 50},
+                                    {.field = "ZD_NAME", .title = "名称", .width = 100},
+                                    {.field = "POSTOP", .title = "小票头", .width = 120},
+                                    {.field = "POSDE", .title = "明细", .width = 120},
+                                    {.field = "POSEND", .title = "小票尾", .width = 120},
+                                    {.field = "POSSIZE", .title = "尺寸", .width = 40},
+                                    {.field = "POSFont1", .title = "店名字号", .width = 50},
+                                    {.field = "POSFont2", .title = "明细字号", .width = 50}});
     DBGridEh->OnDblClick = [this](widgets::TDBGridEh &) { btn_okClick(); };
     ClientLayout->addWidget(DBGridEh);
 }

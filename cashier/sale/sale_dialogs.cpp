@@ -1,5 +1,6 @@
 #include "cashier/sale/sale_dialogs.h"
 
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/core/clock.h"
 #include "cashier/sale/sale_rules.h"
 #include "cashier/store/sys_global.h"
@@ -225,7 +226,8 @@ void TS012::btn_okClick()
 
 // ------------------------------------------------------------------ choosers
 
-RowChooser::RowChooser(QWidget *owner, const QString &caption, std::vector<ColumnDef> columns, bool emptyIgnoresKeys)
+RowChooser::RowChooser(QWidget *owner, const QString &caption, const std::vector<basekit::ColumnDescription> &columns,
+                       bool emptyIgnoresKeys)
     : TFrm_Base_Dialog(owner), emptyIgnoresKeys_(emptyIgnoresKeys)
 {
     setCaption(caption);
@@ -233,8 +235,7 @@ RowChooser::RowChooser(QWidget *owner, const QString &caption, std::vector<Colum
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setRowSelect(true);
-    for (const ColumnDef &c : columns)
-        DBGridEh1->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), 90);
+    basekit::setColumns(*DBGridEh1, columns);
     DBGridEh1->OnDblClick = [this](TDBGridEh &) {
         if (!Data.isEmpty())
             setModalResult(mrOk);
@@ -294,15 +295,15 @@ RowChooser *newTS009(QWidget *owner)
 {
     auto *d = new RowChooser(owner,
                              QStringLiteral("商品资料检索:只列出符合条件的前20条商品信息,您应该输入更长的条码信息以检索更准确的商品信息"),
-                             {{"WL_ID", "商品代号"},
-                              {"tm", "条码"},
-                              {"WL_NAME", "商品名称"},
-                              {"WL_GG", "规格"},
-                              {"DW_NAME", "单位"},
-                              {"ODJ", "原价"},
-                              {"SJ", "售价"},
-                              {"VIPSJ", "会员价"},
-                              {"FNAME", "促销"}},
+                             {{.field = "WL_ID", .title = "商品代号"},
+                              {.field = "tm", .title = "条码"},
+                              {.field = "WL_NAME", .title = "商品名称"},
+                              {.field = "WL_GG", .title = "规格"},
+                              {.field = "DW_NAME", .title = "单位"},
+                              {.field = "ODJ", .title = "原价"},
+                              {.field = "SJ", .title = "售价"},
+                              {.field = "VIPSJ", .title = "会员价"},
+                              {.field = "FNAME", .title = "促销"}},
                              true);
     d->setObjectName(QStringLiteral("TS009"));
     return d;
@@ -311,14 +312,14 @@ RowChooser *newTS009(QWidget *owner)
 RowChooser *newTS015(QWidget *owner)
 {
     auto *d = new RowChooser(owner, QStringLiteral("会员选择"),
-                             {{"VIPID", "卡号"},
-                              {"VIPNAME", "称呼"},
-                              {"VIPTEL", "电 话"},
-                              {"BIRDATE", "生 日"},
-                              {"VIPGRARD", "等 级"},
-                              {"VIPZK", "折 扣"},
-                              {"VIPF", "积 分"},
-                              {"BDATE", "开卡日期 "}},
+                             {{.field = "VIPID", .title = "卡号"},
+                              {.field = "VIPNAME", .title = "称呼"},
+                              {.field = "VIPTEL", .title = "电 话"},
+                              {.field = "BIRDATE", .title = "生 日"},
+                              {.field = "VIPGRARD", .title = "等 级"},
+                              {.field = "VIPZK", .title = "折 扣"},
+                              {.field = "VIPF", .title = "积 分"},
+                              {.field = "BDATE", .title = "开卡日期 "}},
                              false);
     d->setObjectName(QStringLiteral("TS015"));
     return d;
@@ -344,9 +345,9 @@ TS013::TS013(QWidget *owner) : TFrm_Base_Dialog(owner)
     DBGridEh1 = new TDBGridEh(ClientPanel);
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setRowSelect(true);
-    DBGridEh1->addColumn(QStringLiteral("VIPF"), QStringLiteral("积分"), 90);
-    DBGridEh1->addColumn(QStringLiteral("VIPFM"), QStringLiteral("代金"), 90);
-    DBGridEh1->addColumn(QStringLiteral("NOTE"), QStringLiteral("描述"), 260);
+    basekit::setColumns(*DBGridEh1, {{.field = "VIPF", .title = "积分"},
+                                     {.field = "VIPFM", .title = "代金"},
+                                     {.field = "NOTE", .title = "描述", .width = 260}});
     DBGridEh1->OnDblClick = [this](TDBGridEh &) { btn_okClick(); };
     ClientLayout->addWidget(Heading);
     ClientLayout->addWidget(DBGridEh1);

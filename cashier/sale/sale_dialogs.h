@@ -3,6 +3,7 @@
 // the bill date TS012, the item and member choosers TS009 and TS015 and the
 // points-redemption rules TS013.
 #include "cashier/sale/sale_hooks.h"
+#include "platform/basekit/forms/column_description.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/core/result_set.h"
 #include "platform/data/client_dataset.h"
@@ -89,11 +90,8 @@ public:
 class RowChooser : public basekit::TFrm_Base_Dialog {
     Q_OBJECT
 public:
-    struct ColumnDef {
-        const char *field;
-        const char *title;
-    };
-    RowChooser(QWidget *owner, const QString &caption, std::vector<ColumnDef> columns, bool emptyIgnoresKeys);
+    RowChooser(QWidget *owner, const QString &caption, const std::vector<basekit::ColumnDescription> &columns,
+               bool emptyIgnoresKeys);
     // Shows rows; the chosen row (0-based) on OK, else -1.
     int choose(const tovix::ResultSet &rows);
     void show(const tovix::ResultSet &rows);

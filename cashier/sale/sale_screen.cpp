@@ -3,6 +3,7 @@
 #include "cashier/sale/sale_dialogs.h"
 #include "cashier/till/till_settings.h"
 #include "platform/basekit/forms/dialog_form.h"
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/forms/lent_forms.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
@@ -326,19 +327,18 @@ void SaleScreen::buildGrid()
     titleFont.setPixelSize(19);
     titleFont.setBold(true);
     DBGridEh->setTitleFont(titleFont, 0xFFFFFFu);
-    struct Col {
-        const char *field, *title;
-        int width;
-        const char *format;
-    } cols[] = {{"AUTOID", "序", 21, ""},      {"WL_ID", "商品编码", 120, ""}, {"TM", "条码", 190, ""},
-                {"WL_NAME", "品名", 186, ""},  {"WL_GG", "规格", 69, ""},      {"DW_NAME", "单位", 57, ""},
-                {"SL", "数量", 68, ""},        {"ODJ", "原价", 75, "0.00"},    {"ZK", "折扣", 66, "0.00"},
-                {"DJ", "售价", 75, "0.00"},    {"MONEY", "金额", 90, "0.00"},  {"FNAME", "促销", 51, ""}};
-    for (const Col &c : cols) {
-        TColumnEh *col = DBGridEh->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
-        col->DisplayFormat = QString::fromLatin1(c.format);
-    }
-    DBGridEh->column(0)->Alignment = Qt::AlignCenter;
+    basekit::setColumns(*DBGridEh, {{.field = "AUTOID", .title = "序", .width = 21, .centred = true},
+                                    {.field = "WL_ID", .title = "商品编码", .width = 120},
+                                    {.field = "TM", .title = "条码", .width = 190},
+                                    {.field = "WL_NAME", .title = "品名", .width = 186},
+                                    {.field = "WL_GG", .title = "规格", .width = 69},
+                                    {.field = "DW_NAME", .title = "单位", .width = 57},
+                                    {.field = "SL", .title = "数量", .width = 68},
+                                    {.field = "ODJ", .title = "原价", .format = "0.00", .width = 75},
+                                    {.field = "ZK", .title = "折扣", .format = "0.00", .width = 66},
+                                    {.field = "DJ", .title = "售价", .format = "0.00", .width = 75},
+                                    {.field = "MONEY", .title = "金额", .format = "0.00", .width = 90},
+                                    {.field = "FNAME", .title = "促销", .width = 51}});
     DBGridEh->column(1)->Footer().ValueType = FooterValueType::Count;
     for (int i : {6, 10}) {
         TColumnFooterEh &f = DBGridEh->column(i)->Footer();

@@ -1,5 +1,6 @@
 #include "cashier/sync/bill_list_forms.h"
 
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/core/clock.h"
 #include "cashier/store/sys_global.h"
 #include "cashier/sync/bill_lists.h"
@@ -60,15 +61,19 @@ TS006::TS006(QWidget *owner) : TFrm_Base_Dialog(owner, Option::Skinned)
     DBGridEh = new TDBGridEh(this);
     DBGridEh->setObjectName("DBGridEh");
     DBGridEh->setDataSet(AdoQry_Tmp);
-    const std::pair<const char *, const char *> columns[] = {
-        {"NOID", "票 号"}, {"BDATE", "开单日期"}, {"S1", "应付"}, {"S2", "抹零"}, {"S3", "现金券"},
-        {"S4", "储值卡"}, {"S5", "银联"},        {"S6", "客付"}, {"S7", "找零"}};
+    setColumns(*DBGridEh, {{.field = "NOID", .title = "票 号"},
+                           {.field = "BDATE", .title = "开单日期", .width = 80},
+                           {.field = "S1", .title = "应付", .width = 80},
+                           {.field = "S2", .title = "抹零", .width = 80},
+                           {.field = "S3", .title = "现金券", .width = 80},
+                           {.field = "S4", .title = "储值卡", .width = 80},
+                           {.field = "S5", .title = "银联", .width = 80},
+                           {.field = "S6", .title = "客付", .width = 80},
+                           {.field = "S7", .title = "找零", .width = 80}});
     // the bill number keeps room for the longest one
-    const int numberWidth =
+    DBGridEh->column(0)->Width =
         tovix::widgets::grid_rules::defaultColumnWidth(kBillNumberLength, DBGridEh->view()->fontMetrics());
-    for (const auto &[field, title] : columns)
-        DBGridEh->addColumn(QString::fromUtf8(field), QString::fromUtf8(title),
-                            std::strcmp(field, "NOID") == 0 ? numberWidth : 80);
+    DBGridEh->columnsChanged();
     ClientLayout->addWidget(DBGridEh, 1);
     auto *row = new QHBoxLayout;
     EDT_SEACH_NOID = new QLineEdit(this);
@@ -193,16 +198,21 @@ TS007::TS007(QWidget *owner)
     DBGridEh->setObjectName("DBGridEh");
     DBGridEh->setDataSet(AdoQry_List);
     DBGridEh->setFooterRowCount(1);
-    const std::pair<const char *, const char *> columns[] = {
-        {"NOID", "单号"},     {"BDATE", "开单日期"}, {"WL_ID", "编号"},       {"WL_NAME", "品名"},
-        {"WL_GG", "规格"},    {"DW_NAME", "单位"},   {"SL", "数量"},          {"ODJ", "原价"},
-        {"ZK", "折后|折扣"},  {"DJ", "折后|售价"},   {"MONEY", "折后|金额"},  {"FNAME", "促销"},
-        {"VIPID", "VIP"},     {"USER_ID", "开单用户"}, {"NOTE", "备注"}};
-    for (const auto &[field, title] : columns) {
-        auto *c = DBGridEh->addColumn(QString::fromUtf8(field), QString::fromUtf8(title), 72);
-        if (c->FieldName == QLatin1String("SL") || c->FieldName == QLatin1String("MONEY"))
-            c->Footer().ValueType = tovix::widgets::FooterValueType::Sum;
-    }
+    setColumns(*DBGridEh, {{.field = "NOID", .title = "单号", .width = 72},
+                           {.field = "BDATE", .title = "开单日期", .width = 72},
+                           {.field = "WL_ID", .title = "编号", .width = 72},
+                           {.field = "WL_NAME", .title = "品名", .width = 72},
+                           {.field = "WL_GG", .title = "规格", .width = 72},
+                           {.field = "DW_NAME", .title = "单位", .width = 72},
+                           {.field = "SL", .title = "数量", .width = 72, .footerSum = true},
+                           {.field = "ODJ", .title = "原价", .width = 72},
+                           {.field = "ZK", .title = "折后|折扣", .width = 72},
+                           {.field = "DJ", .title = "折后|售价", .width = 72},
+                           {.field = "MONEY", .title = "折后|金额", .width = 72, .footerSum = true},
+                           {.field = "FNAME", .title = "促销", .width = 72},
+                           {.field = "VIPID", .title = "VIP", .width = 72},
+                           {.field = "USER_ID", .title = "开单用户", .width = 72},
+                           {.field = "NOTE", .title = "备注", .width = 72}});
     ClientLayout->addWidget(DBGridEh, 1);
 
     DBGridEh->OnGetCellParams = [](TDBGridEh &, const GridCell &cell, CellParams &p) {

@@ -1,5 +1,6 @@
 #include "cashier/sync/ts003.h"
 
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 
@@ -23,9 +24,9 @@ TS003::TS003(QWidget *owner)
     DBGridEh = new tovix::widgets::TDBGridEh(this);
     DBGridEh->setObjectName("DBGridEh");
     DBGridEh->setDataSet(cds);
-    DBGridEh->addColumn(QStringLiteral("A"), QStringLiteral("编号"), 60);
-    DBGridEh->addColumn(QStringLiteral("B"), QStringLiteral("描述"), 400);
-    DBGridEh->addColumn(QStringLiteral("K"), QStringLiteral("会员卡"), 140);
+    setColumns(*DBGridEh, {{.field = "A", .title = "编号", .width = 60},
+                           {.field = "B", .title = "描述", .width = 400},
+                           {.field = "K", .title = "会员卡", .width = 140}});
     ClientLayout->addWidget(DBGridEh, 1);
     DBGridEh->OnDblClick = [this](tovix::widgets::TDBGridEh &) { DBGridEhDblClick(); };
 }

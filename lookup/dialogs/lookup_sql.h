@@ -2,16 +2,13 @@
 // Query texts of the lookup dialogs and the price picker. Plain functions, so a
 // test can run them without a window. Typed text enters every statement through
 // the quoting helpers (LIKE terms through likeContains).
+#include "platform/basekit/forms/column_description.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 namespace tovix::lookup {
-
-struct LookupColumn {
-    const char *field;
-    const char *caption;
-};
 
 // One row per pattern lookup (an edit and an optional extra condition).
 struct PatternLookupDesc {
@@ -21,7 +18,7 @@ struct PatternLookupDesc {
     std::vector<const char *> likeColumns;
     const char *codeField;
     const char *nameField;
-    std::vector<LookupColumn> columns;
+    std::vector<tovix::basekit::ColumnDescription> columns;
     int width;
     int height;
 };

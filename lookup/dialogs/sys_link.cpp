@@ -1,6 +1,7 @@
 #include "lookup/dialogs/sys_link.h"
 
 #include "platform/basekit/data/dataset_calls.h"
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/widgets/support/delphi_color.h"
@@ -20,15 +21,15 @@ using tovix::data::ClientDataSet;
 
 namespace {
 
-void setupForm(widgets::TBase_Link &form, int width, int height, const std::vector<LookupColumn> &columns)
+void setupForm(widgets::TBase_Link &form, int width, int height,
+               const std::vector<tovix::basekit::ColumnDescription> &columns)
 {
     form.resize(width, height);
     form.setAutoFillBackground(true);
     QPalette pal = form.palette();
     pal.setColor(QPalette::Window, tovix::widgets::delphiColor(0xF4F4F4));
     form.setPalette(pal);
-    for (const LookupColumn &c : columns)
-        form.DBGridEh->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.caption));
+    tovix::basekit::setColumns(*form.DBGridEh, columns);
     // A raised bevel around the list and the hint strip.
     if (form.layout())
         form.layout()->setContentsMargins(2, 2, 2, 2);
@@ -154,7 +155,11 @@ TFrm_Sys_LINK_WL::TFrm_Sys_LINK_WL(QWidget *owner) : widgets::TBase_Link(owner)
 {
     setObjectName(QStringLiteral("Frm_Sys_LINK_WL"));
     setupForm(*this, 465, 240,
-              {{"WL_ID", "商品编号"}, {"TM", "条码"}, {"WL_NAME", "商品名称"}, {"WL_GG", "规格"}, {"DW_NAME", "主单位"}});
+              {{.field = "WL_ID", .title = "商品编号", .width = 64},
+               {.field = "TM", .title = "条码", .width = 64},
+               {.field = "WL_NAME", .title = "商品名称", .width = 64},
+               {.field = "WL_GG", .title = "规格", .width = 64},
+               {.field = "DW_NAME", .title = "主单位", .width = 64}});
     Label1 = new QLabel(QStringLiteral("系统提示：只列出符合条件的前20笔内容，您可录入商品编号，名称，拼音码进行检索"),
                         Pnl_hint);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -203,7 +208,8 @@ void TFrm_Sys_LINK_WL::DBGridEhDblClick(QObject *)
 TFrm_Sys_LINK_DW::TFrm_Sys_LINK_DW(QWidget *owner) : widgets::TBase_Link(owner)
 {
     setObjectName(QStringLiteral("Frm_Sys_LINK_DW"));
-    setupForm(*this, 216, 235, {{"DW_ID", "代号"}, {"DW_NAME", "单位"}});
+    setupForm(*this, 216, 235,
+              {{.field = "DW_ID", .title = "代号", .width = 64}, {.field = "DW_NAME", .title = "单位", .width = 64}});
 }
 
 void TFrm_Sys_LINK_DW::init(ClientDataSet *cds, QLabel *unitLabel, widgets::TLinkEdit *warehouseEdit, widgets::TLinkEdit *unitEdit,
@@ -237,7 +243,10 @@ void TFrm_Sys_LINK_DW::DBGridEhDblClick(QObject *)
 TFrm_Sys_LINK_CK::TFrm_Sys_LINK_CK(QWidget *owner) : widgets::TBase_Link(owner)
 {
     setObjectName(QStringLiteral("Frm_Sys_LINK_CK"));
-    setupForm(*this, 290, 235, {{"CK_ID", "仓库号"}, {"CK_NAME", "仓库"}, {"KH", "性质"}});
+    setupForm(*this, 290, 235,
+              {{.field = "CK_ID", .title = "仓库号", .width = 64},
+               {.field = "CK_NAME", .title = "仓库", .width = 64},
+               {.field = "KH", .title = "性质", .width = 64}});
     Label1 = new QLabel(Pnl_hint);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label2 = new QLabel(Pnl_hint);

@@ -1,6 +1,7 @@
 #include "lookup/dialogs/sys_link_bj.h"
 
 #include "lookup/dialogs/lookup_sql.h"
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/support/delphi_color.h"
 
@@ -51,12 +52,12 @@ TFrm_Sys_BJ::TFrm_Sys_BJ(QWidget *owner) : TFrm_Base_Dialog(owner, Option::Skinn
     DBGridEh->setRowSelect(true);
     DBGridEh->setShowSerialNo(true);
     DBGridEh->setDataSet(AdoQry_Main);
-    DBGridEh->addColumn(QStringLiteral("CL"), QStringLiteral("来源"))->HideDuplicates = true;
-    DBGridEh->addColumn(QStringLiteral("NOID"), QStringLiteral("单号"), 90);
-    DBGridEh->addColumn(QStringLiteral("BDATE"), QStringLiteral("开单日期"), 72);
-    DBGridEh->addColumn(QStringLiteral("DW_NAME"), QStringLiteral("主单位"), 48);
-    DBGridEh->addColumn(QStringLiteral("SL"), QStringLiteral("数量"), 48);
-    DBGridEh->addColumn(QStringLiteral("SJ"), QStringLiteral("单价"), 56);
+    tovix::basekit::setColumns(*DBGridEh, {{.field = "CL", .title = "来源", .width = 64, .hideDuplicates = true},
+                                           {.field = "NOID", .title = "单号", .width = 90},
+                                           {.field = "BDATE", .title = "开单日期", .width = 72},
+                                           {.field = "DW_NAME", .title = "主单位", .width = 48},
+                                           {.field = "SL", .title = "数量", .width = 48},
+                                           {.field = "SJ", .title = "单价", .width = 56}});
     DBGridEh->OnDblClick = [this](tovix::widgets::TDBGridEh &) { btn_okClick(); };
     setFocusProxy(DBGridEh);
     layout->addWidget(DBGridEh, 1);

@@ -239,7 +239,7 @@ TEST_F(LookupDialogs, PatternLookupsFilterByCodeNameAndPinyinAsTheirRowSays)
         }
         // The grid shows the lookup's columns under its captions.
         ASSERT_EQ(link->DBGridEh->columnCount(), int(d.columns.size()));
-        EXPECT_EQ(link->DBGridEh->column(1)->Title, QString::fromUtf8(d.columns[1].caption));
+        EXPECT_EQ(link->DBGridEh->column(1)->Title, QString::fromUtf8(d.columns[1].title));
         EXPECT_EQ(link->size(), QSize(d.width, d.height));
     }
 }
