@@ -6,8 +6,6 @@ namespace tovix::reports {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 QString mmdd(const QDate &d) { return d.toString(QStringLiteral("MM-dd")); }
 
 } // namespace
@@ -26,7 +24,7 @@ ReportStatement buildSummary(const SummaryOptions &o, const std::vector<GroupRow
         out.refusal = s.refusal;
         return out;
     }
-    out.sql = s.before + grouped.select + s.from + kCrLf + grouped.groupBy + s.after;
+    out.sql = s.before + grouped.select + s.from + QStringLiteral("\r\n") + grouped.groupBy + s.after;
     out.caption = QStringLiteral("●") + description + s.caption + QStringLiteral(" ●开单日期:") + mmdd(o.from) +
                   QStringLiteral(" 至 ") + mmdd(o.to) + " " + tovix::basekit::dayCountText(o.from, o.to) +
                   QStringLiteral("   ●单位:以<主单位>进行汇总");
