@@ -1,11 +1,11 @@
 #pragma once
 // The logs' codes: 921, 922, 923.
-#include "modules/system/common/sys_module.h"
+#include "platform/basekit/forms/module_entry.h"
 
 #include <vector>
 
 namespace tovix::sys {
 
-std::vector<SysModule> logModules();
+std::vector<tovix::basekit::ModuleRow> logModules();
 
 } // namespace tovix::sys
