@@ -44,4 +44,13 @@ void setBodyParams(TFrm_Base_Common &form, const BodyParams &params);
 // field and the numeric fields).
 BodyParams bodyParamsOf(const TFrm_Base_Common &form);
 
+// Changes some of the form's slots by name and keeps the others.
+template <typename Change>
+void changeBodyParams(TFrm_Base_Common &form, Change &&change)
+{
+    BodyParams params = bodyParamsOf(form);
+    change(params);
+    setBodyParams(form, params);
+}
+
 } // namespace tovix::basekit

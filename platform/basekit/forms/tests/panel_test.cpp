@@ -162,6 +162,16 @@ TEST_F(Lists, GetDataJoinsSlotsAndTheFilterCondition)
     EXPECT_EQ(list.LoadedCondition(), "");
 }
 
+TEST_F(Lists, ChangedBodyParamsKeepTheOtherSlots)
+{
+    OrderList list;
+    list.InitForm(orderRecord());
+    QStringList expected = bodyParamsOf(list).slotTexts();
+    expected[5] = "(T=0)";
+    changeBodyParams(list, [](BodyParams &p) { p.condition = "(T=0)"; });
+    EXPECT_EQ(bodyParamsOf(list).slotTexts(), expected);
+}
+
 TEST_F(Lists, DeleteRunsTheTemplateForEachChosenRow)
 {
     grant("11111111111");
