@@ -1,6 +1,7 @@
 #include "modules/base/itemquery/tag_forms.h"
 
 #include "lookup/dialogs/sys_link.h"
+#include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/messages.h"
@@ -187,8 +188,7 @@ TB001A::TB001A(QWidget *owner) : TFrm_Base_Qry(owner)
 void TB001A::InitForm(const Trecord &r)
 {
     TFrm_Base_Qry::InitForm(r);
-    SetBodyParam(QStringList());
-    setBodyParam(4, QStringLiteral(" wl_id "));
+    setBodyParams(*this, {.keyField = QStringLiteral(" wl_id ")});
     if (!Options) {
         Options = new TB001AF(this);
         Options->SetUserParam(r);
@@ -199,7 +199,7 @@ void TB001A::InitForm(const Trecord &r)
 
 void TB001A::GetData()
 {
-    if (bodyParam(1).isEmpty())
+    if (bodyParamsOf(*this).headQuery.isEmpty())
         return;
     // A reload may bring other columns: order only once the rows are in.
     if (AdoQry_Main->active() && !AdoQry_Main->indexFieldNames().isEmpty())
@@ -213,7 +213,7 @@ void TB001A::Act_LocateExecute()
 {
     if (!Options || Options->ShowModal() != mrOk)
         return;
-    setBodyParam(1, Options->QueryText);
+    changeBodyParams(*this, [this](BodyParams &p) { p.headQuery = Options->QueryText; });
     indexFields_ = tagKind(Options->Kind).indexFields;
     Lab_Condition->setText(Options->ConditionCaption);
     GetData();
@@ -221,7 +221,7 @@ void TB001A::Act_LocateExecute()
 
 void TB001A::Act_RefreshExecute()
 {
-    if (bodyParam(1).isEmpty()) {
+    if (bodyParamsOf(*this).headQuery.isEmpty()) {
         DISPINFO(QStringLiteral("您还没选择任何查询参数,请按【F3/空格】呼出查询选项!"), MsgNotice);
         return;
     }

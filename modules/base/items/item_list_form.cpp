@@ -1,5 +1,6 @@
 #include "modules/base/items/item_list_form.h"
 
+#include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/forms/grid_columns.h"
 #include "modules/base/items/item_cards.h"
@@ -87,7 +88,7 @@ void TB001::InitForm(const Trecord &r)
 
 void TB001::GetData()
 {
-    setBodyParam(1, itemListSql(costVisible()));
+    changeBodyParams(*this, [this](BodyParams &p) { p.headQuery = itemListSql(costVisible()); });
     TFrm_Base_Outer::GetData();
 }
 

@@ -1,5 +1,6 @@
 #include "modules/base/partners/partner_forms.h"
 
+#include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/forms/lookup_kinds.h"
@@ -254,7 +255,7 @@ void TB_PartnerList::InitForm(const Trecord &r)
 
 void TB_PartnerList::Act_DeleteExecute()
 {
-    setBodyParam(3, partnerDeleteTemplate(kind));
+    changeBodyParams(*this, [this](BodyParams &p) { p.deleteTemplate = partnerDeleteTemplate(kind); });
     TFrm_Base_Outer::Act_DeleteExecute();
 }
 

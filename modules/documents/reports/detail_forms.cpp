@@ -1,5 +1,6 @@
 #include "modules/documents/reports/detail_forms.h"
 
+#include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/utils.h"
@@ -313,8 +314,10 @@ DetailReport::DetailReport(const DetailDescriptor &d, QWidget *owner) : TFrm_Bas
 void DetailReport::InitForm(const Trecord &r)
 {
     TFrm_Base_Qry::InitForm(r);
-    setBodyParam(14, QString::fromLatin1(descriptor_.bodySlot14));
-    setBodyParam(13, QStringLiteral("BDATE")); // the day, without its time
+    changeBodyParams(*this, [this](BodyParams &p) {
+        p.numericFields = QString::fromLatin1(descriptor_.numericFields);
+        p.dateFields = QStringLiteral("BDATE"); // the day, without its time
+    });
     Dialog = createDialog();
     const QString flag = descriptor_.costOfRecord ? boltos(r.qsrecord.allowCost()) : UserParam6;
     Dialog->SetUserParam(UserParam1, UserParam2, UserParam3, UserParam4, UserParam5, flag);
@@ -338,8 +341,10 @@ void DetailReport::Act_LocateExecute()
 {
     if (!Dialog || Dialog->ShowModal() != mrOk)
         return;
-    setBodyParam(1, Dialog->Condition);
-    setBodyParam(7, QString());
+    changeBodyParams(*this, [this](BodyParams &p) {
+        p.headQuery = Dialog->Condition;
+        p.secondCondition.clear();
+    });
     GetData();
     Lab_Condition->setText(Dialog->ConditionCaption);
     if (!hasSources())
@@ -351,7 +356,7 @@ void DetailReport::Act_LocateExecute()
 
 void DetailReport::Act_RefreshExecute()
 {
-    if (bodyParam(1).isEmpty()) {
+    if (bodyParamsOf(*this).headQuery.isEmpty()) {
         DISPINFO(kNoStatementText, MsgNotice);
         return;
     }
@@ -362,7 +367,7 @@ void DetailReport::Act_RefreshExecute()
 
 void DetailReport::printMarked(const std::function<void()> &print)
 {
-    if (bodyParam(1).isEmpty()) {
+    if (bodyParamsOf(*this).headQuery.isEmpty()) {
         DISPINFO(kNoStatementText, MsgNotice);
         return;
     }

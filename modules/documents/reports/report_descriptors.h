@@ -170,7 +170,7 @@ struct DetailDescriptor {
     ReportFilters filters{};
     std::vector<DetailGrouping> groupings{};
     QStringList firstSourceOnly{};
-    const char *bodySlot14 = "";
+    const char *numericFields = ""; // the grid's further numeric fields
     // The print layout key (UserParam1 during a print) with the source mark
     // appended; none: printed as the base prints.
     const char *printPrefix = nullptr;

@@ -1,5 +1,6 @@
 #include "modules/documents/reports/summary_forms.h"
 
+#include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/utils.h"
@@ -292,8 +293,10 @@ void SummaryReport::Act_LocateExecute()
         return;
     if (Dialog->ShowModal() != mrOk)
         return;
-    setBodyParam(1, Dialog->Condition);
-    setBodyParam(7, QString());
+    changeBodyParams(*this, [this](BodyParams &p) {
+        p.headQuery = Dialog->Condition;
+        p.secondCondition.clear();
+    });
     DBGridEh->setFullGrid(true);
     Lab_Condition->setText(Dialog->ConditionCaption);
     AdoQry_Main->setIndexFieldNames(QString());
@@ -302,11 +305,11 @@ void SummaryReport::Act_LocateExecute()
 
 void SummaryReport::Act_RefreshExecute()
 {
-    if (bodyParam(1).isEmpty())
+    if (bodyParamsOf(*this).headQuery.isEmpty())
         DISPINFO(kNoStatementText, MsgNotice);
     else
         TFrm_Base_Qry::Act_RefreshExecute();
-    setBodyParam(9, QString());
+    changeBodyParams(*this, [](BodyParams &p) { p.furtherKeyField.clear(); });
 }
 
 void SummaryReport::GetData()

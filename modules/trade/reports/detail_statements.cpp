@@ -343,7 +343,7 @@ const DetailSide &salesDetail()
                 .groupings = {{"BTN1", 1, "1.按 【客户】"}, {"BTN2", 2, "2.按 【商品】"},
                               {"BTN3", 3, "3.按 【业务员】"}, {"BTN4", 4, "4.按 【仓库】"}},
                 .firstSourceOnly = {"BTN4"},
-                .bodySlot14 = "SL_SEND,BASE_SL_SEND,SL_NOSEND,BASE_SL_NOSEND,MONEY_SEND,MONEY_NOSEND",
+                .numericFields = "SL_SEND,BASE_SL_SEND,SL_NOSEND,BASE_SL_NOSEND,MONEY_SEND,MONEY_NOSEND",
                 .printPrefix = "272",
                 .statement = [](const DetailOptions &o, int tag, const QString &caption) {
                     return detailStatement(salesDetail(), o, tag, caption);
@@ -371,7 +371,7 @@ const DetailSide &purchaseDetail()
                 .groupings = {{"BTN1", 1, "1.按 【供应商】"}, {"BTN2", 2, "2.按 【商品】"},
                               {"BTN3", 3, "3.按 【业务员】"}, {"BTN4", 4, "4.按 【仓库】"}},
                 .firstSourceOnly = {"BTN4"},
-                .bodySlot14 = "DJ,DJ_BASE,SL_SEND,BASE_SL_SEND,SL_NOSEND,BASE_SL_NOSEND,MONEY_SEND,MONEY_NOSEND",
+                .numericFields = "DJ,DJ_BASE,SL_SEND,BASE_SL_SEND,SL_NOSEND,BASE_SL_NOSEND,MONEY_SEND,MONEY_NOSEND",
                 .printPrefix = "262",
                 .statement = [](const DetailOptions &o, int tag, const QString &caption) {
                     return detailStatement(purchaseDetail(), o, tag, caption);
@@ -405,7 +405,7 @@ const DetailSide &quotationDetail()
                 .unitChoice = false,
                 .filters = {.partner = "客    户", .partnerKind = tovix::basekit::kCustomersOnly, .warehouse = false},
                 .groupings = {{"BTN1", 1, "1.按 【客户】"}, {"BTN3", 2, "2.按 【业务】"}, {"BTN4", 3, "3.按 【商品】"}},
-                .bodySlot14 = "",
+                .numericFields = "",
                 .printPrefix = nullptr,
                 .negativeInRed = false,
                 .costOfRecord = false,

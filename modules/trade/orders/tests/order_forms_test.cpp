@@ -4,6 +4,7 @@
 // action and its right.
 #include "lookup/dialogs/sys_link_bj.h"
 #include "modules/trade/orders/order_forms.h"
+#include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/pickers.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/sql_literal.h"
@@ -183,7 +184,7 @@ TEST_F(OrderForms, AnEditOfADocumentAnotherUserDeletedIsRefusedAndWritesNothing)
         bool stayed = false;
         onEditor = [&](DocumentEditor &e) {
             // Another user deletes the document while it is open here.
-            ASSERT_EQ(other.exec(withQuotedKey(list->bodyParam(3), number)), "Y");
+            ASSERT_EQ(other.exec(withQuotedKey(bodyParamsOf(*list).deleteTemplate, number)), "Y");
             fill(e, d, {{"A2", "1", "3"}});
             QTest::keyClick(e.Edit1, Qt::Key_F2);
             stayed = e.isVisible();
