@@ -10,6 +10,38 @@ using namespace tovix::documents;
 
 namespace {
 
+// An order's lines with what deliveries or receipts took of each (SL_SEND),
+// the names as each side's statement spells them.
+struct OrderLineNames {
+    const char *lines;  // the order lines in the select list and joins
+    const char *taken;  // the delivery or receipt lines
+    const char *takenId; // their column naming the order line
+    const char *joined; // the order lines where the sums join
+    const char *keyed;  // the order lines in WHERE and ORDER BY
+};
+
+QString orderLinesQuery(const OrderLineNames &n)
+{
+    return QStringLiteral(
+               " SELECT %1.ID,%1.noid,d1801.wl_id,d1801.wl_name,d1801.wl_gg, d1003.dw_id,d1003.dw_name,%1.sl,%1.dj, "
+               "%1.money,%1.note,%1.adw, S.SL_SEND,D1801DW.TM FROM %1 INNER JOIN d1801 ON %1.wl_id = d1801.wl_id "
+               "INNER JOIN d1801dw ON %1.adw = d1801dw.adw INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id LEFT "
+               "OUTER JOIN   (SELECT %3 AS ID, SUM(SL) AS SL_SEND  FROM %2 GROUP BY %3) S ON %4.ID = S.ID WHERE "
+               "(%5.NOID =%S) ORDER BY %5.ID")
+        .arg(QLatin1String(n.lines), QLatin1String(n.taken), QLatin1String(n.takenId), QLatin1String(n.joined),
+             QLatin1String(n.keyed));
+}
+
+// The order's lines still open (ordered more than was taken against them);
+// none left means the order is done.
+QString openOrderLinesQuery(const DocumentDescriptor &d)
+{
+    return QStringLiteral("SELECT SL FROM (SELECT %1.SL, ISNULL(S.SL_SEND, 0) AS SL_SEND FROM %1 LEFT OUTER JOIN "
+                          "(SELECT %3 AS ID, SUM(SL) AS SL_SEND, SUM(MONEY) AS MONEY_SEND FROM %2  GROUP BY %3) S ON "
+                          "S.ID = %1.ID WHERE (%1.NOID = %S)) T WHERE SL>SL_SEND ")
+        .arg(d.lineTable, d.links.table, d.links.column);
+}
+
 // The head of an order or quotation: number, partner, delivery method, date,
 // (delivery date), salesman, payment method, remark, in tab order.
 RecordDescription headOf(const char *table, const char *numberCaption, Partner partner, const char *partnerCaption,
@@ -77,12 +109,11 @@ const DocumentDescriptor &salesOrder()
                 "T_name,d8101.t FROM d8101 INNER JOIN d1011 ON d8101.send_id = d1011.send_id INNER JOIN sys_user ON "
                 "d8101.user_id = sys_user.user_id INNER JOIN d1102 ON d8101.kh_gys_id = d1102.kh_gys_id INNER JOIN "
                 "d1012 ON d8101.ff_id = d1012.ff_id INNER JOIN d1101 ON d8101.yw_id = d1101.yw_id",
-            .lineQuery = " SELECT d8101a.ID,d8101a.noid,d1801.wl_id,d1801.wl_name,d1801.wl_gg, d1003.dw_id,"
-                         "d1003.dw_name,d8101a.sl,d8101a.dj, d8101a.money,d8101a.note,d8101a.adw, S.SL_SEND,D1801DW.TM "
-                         "FROM d8101a INNER JOIN d1801 ON d8101a.wl_id = d1801.wl_id INNER JOIN d1801dw ON d8101a.adw "
-                         "= d1801dw.adw INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id LEFT OUTER JOIN   (SELECT "
-                         "d8101AID AS ID, SUM(SL) AS SL_SEND  FROM d8102A GROUP BY d8101AID) S ON d8101A.ID = S.ID "
-                         "WHERE (d8101A.NOID =%S) ORDER BY d8101A.ID",
+            .lineQuery = orderLinesQuery({.lines = "d8101a",
+                                          .taken = "d8102A",
+                                          .takenId = "d8101AID",
+                                          .joined = "d8101A",
+                                          .keyed = "d8101A"}),
             .keyField = "NOID",
             .itemField = "wl_id",
             .quantityFields = "sl,SL_SEND",
@@ -92,9 +123,7 @@ const DocumentDescriptor &salesOrder()
         d.hasState = true;
         d.hasDeliveryDate = true;
         d.links = {"D8102A", "D8101AID"};
-        d.overQuery = "SELECT SL FROM (SELECT D8101A.SL, ISNULL(S.SL_SEND, 0) AS SL_SEND FROM D8101A LEFT OUTER JOIN "
-                      "(SELECT D8101AID AS ID, SUM(SL) AS SL_SEND, SUM(MONEY) AS MONEY_SEND FROM D8102A  GROUP BY "
-                      "D8101AID) S ON S.ID = D8101A.ID WHERE (D8101A.NOID = %S)) T WHERE SL>SL_SEND ";
+        d.overQuery = openOrderLinesQuery(d);
         d.head = headOf("D8101", "订单单号", Partner::Customer, "客    户", true);
         d.numberCaption = "订单单号";
         d.columns = orderColumns("交货数量");
@@ -122,12 +151,11 @@ const DocumentDescriptor &purchaseOrder()
                 "ON d8201.send_id = d1011.send_id INNER JOIN sys_user ON d8201.user_id = sys_user.user_id INNER JOIN "
                 "d1103 ON d8201.kh_gys_id = d1103.kh_gys_id INNER JOIN d1012 ON d8201.ff_id = d1012.ff_id INNER JOIN "
                 "d1101 ON d8201.yw_id = d1101.yw_id",
-            .lineQuery = " SELECT d8201a.ID,d8201a.noid,d1801.wl_id,d1801.wl_name,d1801.wl_gg, d1003.dw_id,"
-                         "d1003.dw_name,d8201a.sl,d8201a.dj, d8201a.money,d8201a.note,d8201a.adw, S.SL_SEND,D1801DW.TM "
-                         "FROM d8201a INNER JOIN d1801 ON d8201a.wl_id = d1801.wl_id INNER JOIN d1801dw ON d8201a.adw "
-                         "= d1801dw.adw INNER JOIN d1003 ON d1801dw.dw_id = d1003.dw_id LEFT OUTER JOIN   (SELECT "
-                         "D8201AID AS ID, SUM(SL) AS SL_SEND  FROM D8202A GROUP BY D8201AID) S ON D8201A.ID = S.ID "
-                         "WHERE (d8201A.NOID =%S) ORDER BY d8201A.ID",
+            .lineQuery = orderLinesQuery({.lines = "d8201a",
+                                          .taken = "D8202A",
+                                          .takenId = "D8201AID",
+                                          .joined = "D8201A",
+                                          .keyed = "d8201A"}),
             .keyField = "NOID",
             .itemField = "wl_id",
             .quantityFields = "sl,SL_SEND",
@@ -137,9 +165,7 @@ const DocumentDescriptor &purchaseOrder()
         d.hasState = true;
         d.hasDeliveryDate = true;
         d.links = {"D8202A", "D8201AID"};
-        d.overQuery = "SELECT SL FROM (SELECT D8201A.SL, ISNULL(S.SL_SEND, 0) AS SL_SEND FROM D8201A LEFT OUTER JOIN "
-                      "(SELECT D8201AID AS ID, SUM(SL) AS SL_SEND, SUM(MONEY) AS MONEY_SEND FROM D8202A  GROUP BY "
-                      "D8201AID) S ON S.ID = D8201A.ID WHERE (D8201A.NOID = %S)) T WHERE SL>SL_SEND ";
+        d.overQuery = openOrderLinesQuery(d);
         d.head = headOf("D8201", "采购单号", Partner::Supplier, "供 应 商", true);
         d.numberCaption = "订单单号";
         d.columns = orderColumns("收货数量");
