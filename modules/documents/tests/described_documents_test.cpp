@@ -9,6 +9,7 @@
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
+#include "tests/support/form_testing/document_form_test.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/module_host.h"
 #include "tests/support/form_testing/typing.h"
@@ -98,44 +99,18 @@ const DocumentDescriptor &receipt()
     return d;
 }
 
-class DescribedDocuments : public tovix::testing::DbFormTest {
+class DescribedDocuments : public tovix::testing::DocumentFormTestOn<tovix::testing::DbFormTest, DocumentEditor> {
 protected:
     void SetUp() override
     {
-        DbFormTest::SetUp();
-        db->run("IF NOT EXISTS (SELECT 1 FROM D1003 WHERE DW_ID='01') INSERT INTO D1003 (DW_ID, DW_NAME) VALUES "
-                "('01','个');"
-                "INSERT INTO D1102 (KH_GYS_ID, KG_NAME) VALUES ('K1','甲公司');"
-                "INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('01','总仓');"
-                "INSERT INTO D1801 (WL_ID, WL_NAME, WL_YS) VALUES ('A1','螺丝',1), ('A2','螺母',1);"
+        DocumentFormTestOn::SetUp();
+        db->run("INSERT INTO D1801 (WL_ID, WL_NAME, WL_YS) VALUES ('A1','螺丝',1), ('A2','螺母',1);"
                 "SET IDENTITY_INSERT D1801DW ON;"
                 "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, T, TM) VALUES (1,'A1','01',1,'69001'), (2,'A2','01',1,'69002');"
                 "SET IDENTITY_INSERT D1801DW OFF;"
                 "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A1','01',100), ('A2','01',20);"
                 "UPDATE sys_co SET CK_END_DATE='2024-01-01';"); // the open stock period
-        auto &g = U_glo();
-        g.G_UserId = tovix::testing::TestDatabase::kUser;
-        g.G_UserName = QStringLiteral("测试员");
-        g.G_ckid = "01";
-        g.G_CkName = QStringLiteral("总仓");
-        g.G_QtyFormat = "0.000";
-        g.G_PriceFormat = "0.00";
-        g.G_AmountFormat = "0.00";
-        g.GPARAM4 = false;
-        // The list's filter is confirmed; an editor goes to onEditor.
-        driver = std::make_unique<ScopedModalDriver>([this](TFrm_Base &f) {
-            activate(&f);
-            settle();
-            if (auto *filter = qobject_cast<DocumentFilter *>(&f))
-                QTest::keyClick(filter->Edit1, Qt::Key_F2);
-            else if (auto *e = qobject_cast<DocumentEditor *>(&f); e && onEditor)
-                onEditor(*e);
-        });
-    }
-    void TearDown() override
-    {
-        driver.reset();
-        DbFormTest::TearDown();
+        driveModals();
     }
 
     // The module's record as the host passes it, with every right.
@@ -147,8 +122,34 @@ protected:
         return r;
     }
 
-    std::function<void(DocumentEditor &)> onEditor;
-    std::unique_ptr<ScopedModalDriver> driver;
+    // Adds a document through the list's editor: fill types its head and
+    // lines, then F2 saves. Returns the new document's number.
+    QString addThrough(DocumentList &list, const std::function<void(DocumentEditor &)> &fill)
+    {
+        QString number;
+        onEditor = [&](DocumentEditor &e) {
+            number = e.Edit1->text();
+            fill(e);
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+        };
+        list.Act_Add->trigger();
+        return number;
+    }
+
+    // Edits the list's current document: change alters the loaded lines,
+    // then F2 saves. Returns column of the lines as they loaded.
+    QString editThrough(DocumentList &list, const char *column, const std::function<void(DocumentEditor &)> &change)
+    {
+        QString loaded;
+        onEditor = [&](DocumentEditor &e) {
+            for (e.AdoQry_Main->first(); !e.AdoQry_Main->eof(); e.AdoQry_Main->next())
+                loaded += e.AdoQry_Main->fieldByName(QLatin1String(column))->asString() + u' ';
+            change(e);
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+        };
+        list.Act_Edit->trigger();
+        return loaded.trimmed();
+    }
 };
 
 TEST_F(DescribedDocuments, AWarehouseDocumentWithoutPartnerIsAddedAndEdited)
@@ -159,11 +160,9 @@ TEST_F(DescribedDocuments, AWarehouseDocumentWithoutPartnerIsAddedAndEdited)
     ASSERT_TRUE(filter);
     EXPECT_EQ(filter->KH_ID, nullptr);
 
-    QString number;
-    onEditor = [&](DocumentEditor &e) {
+    const QString number = addThrough(list, [](DocumentEditor &e) {
         EXPECT_EQ(e.KH_ID, nullptr);
         EXPECT_EQ(e.FirstControl, static_cast<QWidget *>(static_cast<WarehouseEditor &>(e).CK_ID));
-        number = e.Edit1->text();
         typeText(e.NOTE, "领用");
         for (const auto &[item, qty, price] : {std::tuple{"A1", "2.5", "4"}, std::tuple{"A2", "1", "3"}}) {
             e.AdoQry_Main->append();
@@ -172,9 +171,7 @@ TEST_F(DescribedDocuments, AWarehouseDocumentWithoutPartnerIsAddedAndEdited)
             e.AdoQry_Main->fieldByName("DJ")->setText(price);
             e.AdoQry_Main->post();
         }
-        QTest::keyClick(e.Edit1, Qt::Key_F2);
-    };
-    list.Act_Add->trigger();
+    });
     ASSERT_FALSE(number.isEmpty());
     EXPECT_EQ(db->table("select NOID, CK_ID, NOTE, USER_ID, EDATE from D8401"),
               number + ":01:领用:" + tovix::testing::TestDatabase::kUser + ":null");
@@ -183,18 +180,13 @@ TEST_F(DescribedDocuments, AWarehouseDocumentWithoutPartnerIsAddedAndEdited)
     EXPECT_EQ(list.AdoQry_Main->fieldByName("NOID")->asString(), number);
 
     // The lines load into the editor and an edit writes them again.
-    QString loaded;
-    onEditor = [&](DocumentEditor &e) {
-        for (e.AdoQry_Main->first(); !e.AdoQry_Main->eof(); e.AdoQry_Main->next())
-            loaded += e.AdoQry_Main->fieldByName("WL_ID")->asString() + u' ';
+    const QString loaded = editThrough(list, "WL_ID", [](DocumentEditor &e) {
         e.AdoQry_Main->first();
         e.AdoQry_Main->edit();
         e.AdoQry_Main->fieldByName("SL")->setText("5");
         e.AdoQry_Main->post();
-        QTest::keyClick(e.Edit1, Qt::Key_F2);
-    };
-    list.Act_Edit->trigger();
-    EXPECT_EQ(loaded.trimmed(), "A1 A2");
+    });
+    EXPECT_EQ(loaded, "A1 A2");
     EXPECT_EQ(db->table("select WL_ID, SL, MONEY from D8401A order by WL_ID"), "A1:5:20 A2:1:3");
     EXPECT_FALSE(db->value("select EDATE from D8401").isEmpty());
 }
@@ -204,10 +196,8 @@ TEST_F(DescribedDocuments, AReceiptWithoutItemLinesIsAddedAndEdited)
     DocumentList list(receipt());
     list.InitForm(recordOf(631));
 
-    QString number;
-    onEditor = [&](DocumentEditor &e) {
+    const QString number = addThrough(list, [](DocumentEditor &e) {
         EXPECT_TRUE(e.ItemPicker.isNull());
-        number = e.Edit1->text();
         typeText(e.KH_ID, "K1");
         typeText(e.findChild<QLineEdit *>("JY_ID"), "1");
         for (const auto &[source, amount] : {std::pair{"F1", "100"}, std::pair{"F2", "25.5"}}) {
@@ -218,25 +208,18 @@ TEST_F(DescribedDocuments, AReceiptWithoutItemLinesIsAddedAndEdited)
             EXPECT_TRUE(typeCell(e.DBGridEh, "MONEY", amount));
             e.AdoQry_Main->checkBrowseMode();
         }
-        QTest::keyClick(e.Edit1, Qt::Key_F2);
-    };
-    list.Act_Add->trigger();
+    });
     ASSERT_FALSE(number.isEmpty());
     EXPECT_EQ(db->table("select NOID, KH_GYS_ID, JY_ID, USER_ID from D631"),
               number + ":K1:1:" + tovix::testing::TestDatabase::kUser);
     EXPECT_EQ(db->table("select NOID, D8102NOID, KH_GYS_ID, MONEY from D631A order by D8102NOID"),
               number + ":F1:K1:100 " + number + ":F2:K1:25.5");
 
-    QString loaded;
-    onEditor = [&](DocumentEditor &e) {
-        for (e.AdoQry_Main->first(); !e.AdoQry_Main->eof(); e.AdoQry_Main->next())
-            loaded += e.AdoQry_Main->fieldByName("D8102NOID")->asString() + u' ';
+    const QString loaded = editThrough(list, "D8102NOID", [](DocumentEditor &e) {
         e.AdoQry_Main->last();
         e.AdoQry_Main->deleteRecord();
-        QTest::keyClick(e.Edit1, Qt::Key_F2);
-    };
-    list.Act_Edit->trigger();
-    EXPECT_EQ(loaded.trimmed(), "F1 F2");
+    });
+    EXPECT_EQ(loaded, "F1 F2");
     EXPECT_EQ(db->table("select D8102NOID, MONEY from D631A"), "F1:100");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The fixture the document forms' tests share: the module opened through
-// the library's entry on a RecordingHost, the rows every document needs
+// the library's entry on a RecordingHost (DocumentFormTestOn: the same over
+// any form-test base, for lists the test builds), the rows every document needs
 // (the unit "01", the customer K1, the supplier G1, the warehouse "01", the
 // delivery method "01", the salesman Y1), the test user logged in with the
 // formats of the quantity, price and amount, and a modal driver that
@@ -16,12 +17,12 @@
 
 namespace tovix::testing {
 
-template <tovix::basekit::ModuleEntry Entry, class Editor>
-class DocumentFormTest : public ModuleFormTest<Entry> {
+template <class Base, class Editor>
+class DocumentFormTestOn : public Base {
 protected:
     void SetUp() override
     {
-        ModuleFormTest<Entry>::SetUp();
+        Base::SetUp();
         this->db->run("IF NOT EXISTS (SELECT 1 FROM D1003 WHERE DW_ID='01') INSERT INTO D1003 (DW_ID, DW_NAME) VALUES "
                       "('01','个');"
                       "INSERT INTO D1102 (KH_GYS_ID, KG_NAME) VALUES ('K1','甲公司');"
@@ -42,7 +43,7 @@ protected:
     void TearDown() override
     {
         driver.reset();
-        ModuleFormTest<Entry>::TearDown();
+        Base::TearDown();
     }
 
     // The modal driver: each form shown modally is activated; onOther may
@@ -72,5 +73,8 @@ protected:
     std::function<bool(tovix::basekit::TFrm_Base &)> onOther;
     std::unique_ptr<tovix::basekit::ScopedModalDriver> driver;
 };
+
+template <tovix::basekit::ModuleEntry Entry, class Editor>
+class DocumentFormTest : public DocumentFormTestOn<ModuleFormTest<Entry>, Editor> {};
 
 } // namespace tovix::testing
