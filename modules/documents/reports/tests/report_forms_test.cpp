@@ -13,6 +13,7 @@
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/module_host.h"
+#include "tests/support/form_testing/report_form_test.h"
 
 #include <QAction>
 #include <QFile>
@@ -36,30 +37,19 @@ protected:
     SummaryDialog *createDialog() override { return new SummaryDialog(tillSummary(), this); }
 };
 
-class FamilyForms : public tovix::testing::DbFormTest {
+class FamilyForms : public tovix::testing::ReportFormTest<tovix::testing::DbFormTest> {
 protected:
     void SetUp() override
     {
-        DbFormTest::SetUp();
+        ReportFormTest::SetUp();
         userFile = tovix::testing::ownUserFile();
-        QFile::remove(tovix::widgets::PropStorage::defaultIniFileName());
         seedTillSales(*db);
         U_glo().G_UserId = tovix::testing::TestDatabase::kUser;
-        driver = std::make_unique<ScopedModalDriver>([this](TFrm_Base &f) {
-            activate(&f);
-            settle();
-            if (onDialog)
-                onDialog(f);
-            else
-                f.setModalResult(mrCancel);
-        });
     }
     void TearDown() override
     {
-        driver.reset();
-        QFile::remove(tovix::widgets::PropStorage::defaultIniFileName());
         QFile::remove(userFile);
-        DbFormTest::TearDown();
+        ReportFormTest::TearDown();
     }
 
     std::unique_ptr<TillSummary> open()
@@ -68,28 +58,7 @@ protected:
         report->InitForm(tovix::testing::moduleRecord(722, tovix::testing::kAllRights));
         return report;
     }
-    static void march(TFrm_Sys_Filter &d)
-    {
-        d.BDATE->setValue(QDate(2024, 3, 1));
-        d.EDATE->setValue(QDate(2024, 3, 31));
-    }
-    static void click(QWidget &form, const char *button)
-    {
-        auto *b = form.findChild<QPushButton *>(button);
-        ASSERT_TRUE(b) << button;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-    static QStringList titles(const tovix::widgets::TDBGridEh &grid)
-    {
-        QStringList t;
-        for (int i = 0; i < grid.columnCount(); ++i)
-            if (grid.column(i)->Visible)
-                t << grid.column(i)->displayTitle();
-        return t;
-    }
 
-    std::function<void(TFrm_Base &)> onDialog;
-    std::unique_ptr<ScopedModalDriver> driver;
     QString userFile;
 };
 

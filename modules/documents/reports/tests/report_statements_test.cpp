@@ -6,6 +6,7 @@
 #include "modules/documents/reports/tests/till_sales.h"
 #include "platform/data/client_dataset.h"
 #include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/report_form_test.h"
 #include "tests/support/result_rows.h"
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 using namespace tovix::reports;
 using tovix::reports::testing::seedTillSales;
 using tovix::reports::testing::tillSummary;
+using tovix::testing::columnNames;
+using tovix::testing::groupSetRows;
 using tovix::testing::Rows;
 using tovix::testing::rowsOf;
 
@@ -24,14 +27,6 @@ protected:
     {
         DbFormTest::SetUp();
         seedTillSales(*db);
-    }
-
-    // The rows of a sys_GROUP set as the dialog opens them.
-    std::vector<GroupRow> setRows(int set)
-    {
-        tovix::data::ClientDataSet ds;
-        ds.loadFromResultSet(db->rows(groupRowsSql(set)));
-        return groupRowsFrom(ds);
     }
 
     static SummaryOptions march()
@@ -47,21 +42,13 @@ protected:
         std::sort(r.begin(), r.end());
         return r;
     }
-
-    static QStringList names(const tovix::ResultSet &rs)
-    {
-        QStringList n;
-        for (const auto &c : rs.columns)
-            n << c.name;
-        return n;
-    }
 };
 
 TEST_F(FamilyStatements, ASetIsReadAsTheDialogShowsIt)
 {
     db->run("INSERT INTO sys_GROUP (group_id, group_name, group_sql, group_class, group_show, SHOW_WIDTH, B, P,"
             " orderby) VALUES (9001, '数量 ', ' SL ', 's', 1, 70, 1, 1, 2), (9001, '终端', 'ZD_ID', 'G', 0, 60, 0, 0, 1)");
-    const std::vector<GroupRow> rows = setRows(9001);
+    const std::vector<GroupRow> rows = groupSetRows(*db, 9001);
     ASSERT_EQ(rows.size(), 2u);
     // in their order, texts without blanks, "s" summed in either case
     EXPECT_EQ(rows[0].name, "终端");
@@ -113,7 +100,7 @@ TEST(Grouping, DateBucketsBeforeTheMarkedRows)
 // the set the database comes with, by each kind of date and preset.
 TEST_F(FamilyStatements, TillSalesSummaryOverTheShippedSet)
 {
-    const std::vector<GroupRow> rows = setRows(722);
+    const std::vector<GroupRow> rows = groupSetRows(*db, 722);
     ASSERT_FALSE(rows.empty());
     struct Case {
         const char *name;
@@ -139,7 +126,7 @@ TEST_F(FamilyStatements, TillSalesSummaryOverTheShippedSet)
         const ReportStatement s = buildSummary(tillSummary(), o, rows, c.column, "按 【终端】  ");
         ASSERT_TRUE(s.ok()) << s.refusal.toStdString();
         const auto rs = db->rows(s.sql);
-        EXPECT_EQ(names(rs), c.columns);
+        EXPECT_EQ(columnNames(rs), c.columns);
         EXPECT_EQ(sorted(rowsOf(rs)), c.rows);
     }
     const ReportStatement s = buildSummary(tillSummary(), march(), rows, "A", "按 【终端】  ");

@@ -16,6 +16,7 @@
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/module_host.h"
+#include "tests/support/form_testing/report_form_test.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -35,12 +36,11 @@ using namespace tovix::trade;
 
 namespace {
 
-class ReportForms : public tovix::testing::ModuleFormTest<&ProcDLL2> {
+class ReportForms : public tovix::testing::ReportFormTest<tovix::testing::ModuleFormTest<&ProcDLL2>> {
 protected:
     void SetUp() override
     {
-        ModuleFormTest::SetUp();
-        QFile::remove(tovix::widgets::PropStorage::defaultIniFileName());
+        ReportFormTest::SetUp();
         tovix::trade::testing::seedReportDocuments(*db);
         tovix::trade::testing::seedSummaryColumns(*db);
         auto &g = U_glo();
@@ -49,42 +49,13 @@ protected:
         g.G_PriceFormat = "0.00";
         g.G_AmountFormat = "0.00";
         g.GPARAM4 = true;
-        driver = std::make_unique<ScopedModalDriver>([this](TFrm_Base &f) {
-            activate(&f);
-            settle();
-            if (onDialog)
-                onDialog(f);
-            else
-                f.setModalResult(mrCancel);
-        });
     }
     void TearDown() override
     {
-        driver.reset();
         TFrm_Sys_Report::setPrintTarget({});
-        QFile::remove(tovix::widgets::PropStorage::defaultIniFileName());
-        ModuleFormTest::TearDown();
+        ReportFormTest::TearDown();
     }
 
-    static void march(TFrm_Sys_Filter &d)
-    {
-        d.BDATE->setValue(QDate(2024, 3, 1));
-        d.EDATE->setValue(QDate(2024, 3, 31));
-    }
-    static void click(QWidget &form, const char *button)
-    {
-        auto *b = form.findChild<QPushButton *>(button);
-        ASSERT_TRUE(b) << button;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-    static QStringList titles(const tovix::widgets::TDBGridEh &grid)
-    {
-        QStringList t;
-        for (int i = 0; i < grid.columnCount(); ++i)
-            if (grid.column(i)->Visible)
-                t << grid.column(i)->displayTitle();
-        return t;
-    }
     static std::vector<int> groupIds(tovix::data::ClientDataSet &ds)
     {
         std::vector<int> ids;
@@ -93,9 +64,6 @@ protected:
             ids.push_back(ds.valueAt(r, f).toInt());
         return ids;
     }
-
-    std::function<void(TFrm_Base &)> onDialog;
-    std::unique_ptr<ScopedModalDriver> driver;
 };
 
 TEST_F(ReportForms, SalesSummaryByPresetFromTheDialogShownAtOnce)

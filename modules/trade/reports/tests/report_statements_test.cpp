@@ -4,11 +4,14 @@
 #include "modules/trade/tests/trade_documents_seed.h"
 #include "platform/data/client_dataset.h"
 #include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/report_form_test.h"
 #include "tests/support/result_rows.h"
 
 #include <algorithm>
 
 using namespace tovix::trade;
+using tovix::testing::columnNames;
+using tovix::testing::groupSetRows;
 using tovix::testing::Rows;
 using tovix::testing::rowsOf;
 
@@ -33,18 +36,10 @@ protected:
         return o;
     }
 
-    // The rows of a sys_GROUP set as the dialog opens them.
-    std::vector<GroupRow> setRows(int set)
-    {
-        tovix::data::ClientDataSet ds;
-        ds.loadFromResultSet(db->rows(groupRowsSql(set)));
-        return groupRowsFrom(ds);
-    }
-
     tovix::ResultSet summary(const SummarySide &side, const SummaryOptions &o, const QString &column = "A")
     {
         const int set = o.movements ? side.report.sources[0].groupSet : side.module;
-        const ReportStatement s = buildSummary(side, o, setRows(set), column, QStringLiteral("按 [客户]"));
+        const ReportStatement s = buildSummary(side, o, groupSetRows(*db, set), column, QStringLiteral("按 [客户]"));
         EXPECT_TRUE(s.ok()) << s.refusal.toStdString();
         return db->rows(s.sql);
     }
@@ -58,14 +53,6 @@ protected:
         std::sort(r.begin(), r.end());
         return r;
     }
-
-    static QStringList names(const tovix::ResultSet &rs)
-    {
-        QStringList n;
-        for (const auto &c : rs.columns)
-            n << c.name;
-        return n;
-    }
 };
 
 TEST_F(ReportStatements, SalesByCustomerDailyOverCashSalesAndReturns)
@@ -73,7 +60,7 @@ TEST_F(ReportStatements, SalesByCustomerDailyOverCashSalesAndReturns)
     SummaryOptions o = march();
     o.kinds = {true, false, true, false};
     const auto rs = summary(salesSummary(), o);
-    EXPECT_EQ(names(rs), (QStringList{"开单日期", "客户", "数量", "销售额", "成本", "毛利"}));
+    EXPECT_EQ(columnNames(rs), (QStringList{"开单日期", "客户", "数量", "销售额", "成本", "毛利"}));
     EXPECT_EQ(sorted(rowsOf(rs)), (Rows{{"2024-03-05", "甲公司", "10", "30", "20", "10"},
                                         {"2024-03-07", "甲公司", "-4", "-12", "-8", "-4"}}));
     // monthly, every kind: the delivery in cases counts in base units, the
@@ -141,7 +128,7 @@ TEST_F(ReportStatements, PurchaseSummaryAndOrders)
 
 TEST_F(ReportStatements, SummaryRefusalsAndDescription)
 {
-    const std::vector<GroupRow> rows = setRows(270);
+    const std::vector<GroupRow> rows = groupSetRows(*db, 270);
     struct Case {
         const SummarySide *side;
         std::function<void(SummaryOptions &)> change;
