@@ -28,14 +28,13 @@ namespace {
 
 // Run with approval off (every document born approved) and on (each waits
 // for the approval step outside these forms, which the test takes).
-class PurchaseCycle : public tovix::trade::testing::TradeCycleTest, public ::testing::WithParamInterface<bool> {
+class PurchaseCycle : public tovix::trade::testing::TradeCycleTest {
 protected:
     PurchaseCycle() : TradeCycleTest("G1", 211, 212, 214) {}
 
     void SetUp() override
     {
         TradeCycleTest::SetUp();
-        setApproval(GetParam());
         // One warehouse registered; "增加商品(F10)" opens the quick card of
         // the base data, numbers typed.
         auto &g = U_glo();
@@ -53,8 +52,7 @@ protected:
     QString returnedOnTheSources() { return db->table("select ID, SL_RETURN, sl_return_money from D8202A order by ID"); }
 };
 
-INSTANTIATE_TEST_SUITE_P(, PurchaseCycle, ::testing::Bool(),
-                         [](const auto &info) { return info.param ? "ApprovalOn" : "ApprovalOff"; });
+INSTANTIATE_TEST_SUITE_P(, PurchaseCycle, ::testing::Bool(), tovix::trade::testing::approvalCaseName);
 
 TEST_P(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
 {

@@ -22,19 +22,12 @@ namespace {
 
 // Run with approval off (every document born approved) and on (each waits
 // for the approval step outside these forms, which the test takes).
-class SalesCycle : public tovix::trade::testing::TradeCycleTest, public ::testing::WithParamInterface<bool> {
+class SalesCycle : public tovix::trade::testing::TradeCycleTest {
 protected:
     SalesCycle() : TradeCycleTest("K1", 201, 202, 204) {}
-
-    void SetUp() override
-    {
-        TradeCycleTest::SetUp();
-        setApproval(GetParam());
-    }
 };
 
-INSTANTIATE_TEST_SUITE_P(, SalesCycle, ::testing::Bool(),
-                         [](const auto &info) { return info.param ? "ApprovalOn" : "ApprovalOff"; });
+INSTANTIATE_TEST_SUITE_P(, SalesCycle, ::testing::Bool(), tovix::trade::testing::approvalCaseName);
 
 TEST_P(SalesCycle, OrderDeliveryCashSaleAndReturn)
 {

@@ -4,7 +4,8 @@
 // pickers' offers, what an order line has sent or received as its editor
 // shows it, a report answered from its options dialog, and the approval step
 // outside the forms. Every document of a cycle is born approved (approval
-// off) or awaiting approval (approval on, setApproval), with the item A1
+// off) or awaiting approval (approval on): the fixture's parameter, each
+// cycle run both ways (approvalCaseName names them), with the item A1
 // (unit "01", cost 2, 100 in stock in warehouse "01", of the class 11 under
 // 1); the salesman Y1 is of the department "01", as the reports need.
 #include "modules/trade/deliveries/drawn_forms.h"
@@ -29,7 +30,13 @@
 
 namespace tovix::trade::testing {
 
-class TradeCycleTest : public TradeFormTest<tovix::documents::DocumentEditor> {
+inline std::string approvalCaseName(const ::testing::TestParamInfo<bool> &info)
+{
+    return info.param ? "ApprovalOn" : "ApprovalOff";
+}
+
+class TradeCycleTest : public TradeFormTest<tovix::documents::DocumentEditor>,
+                       public ::testing::WithParamInterface<bool> {
 protected:
     // partner: the cycle's customer or supplier; the codes of its lists of
     // orders, of documents drawn from orders, and of returns.
@@ -52,7 +59,7 @@ protected:
                 "INSERT INTO D1008 (BM_ID, BM_NAME) VALUES ('01','业务部');"
                 "UPDATE D1101 SET BM_ID='01' WHERE YW_ID='Y1';");
         tovix::basekit::U_glo().GPARAM24 = false;
-        setApproval(false);
+        setApproval(GetParam());
         driveModals();
     }
 
