@@ -22,7 +22,6 @@ using namespace tovix::trade;
 using tovix::testing::locateRow;
 using tovix::testing::typeCell;
 using tovix::testing::typeText;
-using tovix::widgets::PopupHost;
 
 namespace {
 
@@ -57,16 +56,7 @@ INSTANTIATE_TEST_SUITE_P(, PurchaseCycle, ::testing::Bool(), tovix::trade::testi
 TEST_P(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
 {
     // 1. The order: 10 of A1 at 5.
-    const QString order = add<DocumentList, DocumentEditor>(211, [&](DocumentEditor &e) {
-        head(e, {"SEND_ID", "YW_ID", "FF_ID"});
-        EXPECT_TRUE(typeCell(e.DBGridEh, "WL_ID", "A1"));
-        // Enter after the item opened a new line: Up gives it up.
-        QTest::keyClick(e.DBGridEh->view(), Qt::Key_Up);
-        EXPECT_EQ(e.AdoQry_Main->recordCount(), 1);
-        EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "10"));
-        EXPECT_TRUE(typeCell(e.DBGridEh, "DJ", "5"));
-        QTest::keyClick(e.Edit1, Qt::Key_F2);
-    });
+    const QString order = addTheOrder();
     ASSERT_FALSE(order.isEmpty());
     EXPECT_EQ(db->table("select KH_GYS_ID, T from D8201"), "G1:0");
     EXPECT_EQ(db->table("select NOID, WL_ID, SL, DJ, MONEY from D8201A"), order + ":A1:10:5:50");
@@ -74,16 +64,7 @@ TEST_P(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
     EXPECT_EQ(sentOnTheOrder(order), "");
 
     // 2. A receipt drawn from it: the picker offers the 10, 6 of them come.
-    const QString receipt = add<WarehouseList, DrawnEditor>(212, [&](DrawnEditor &e) {
-        head(e, {"SEND_ID", "YW_ID"});
-        EXPECT_EQ(orderOffer(e), "0:10");
-        QTest::keyClick(e.OrderPicker->DBGridEh->view(), Qt::Key_Insert);
-        QTest::keyClick(e.OrderPicker->wl_name, Qt::Key_Escape);
-        EXPECT_FALSE(PopupHost::instance().isShowing(e.OrderPicker));
-        EXPECT_EQ(e.AdoQry_Main->fieldByName("SL")->asFloat(), 10);
-        EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "6"));
-        QTest::keyClick(e.Edit1, Qt::Key_F2);
-    });
+    const QString receipt = drawSixOfTheOrder();
     ASSERT_FALSE(receipt.isEmpty());
     EXPECT_EQ(db->table("select C, T, KH_GYS_ID, CK_ID, TOLMONEY from D8202"), "0:" + born() + ":G1:01:30");
     EXPECT_EQ(db->table("select D8201AID, SL, DJ, MONEY, SL_RETURN, sl_return_money from D8202A"),
@@ -204,17 +185,8 @@ TEST_P(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
     EXPECT_EQ(sentOnTheOrder(order), "6");
 
     // 5. A second return is offered the rest only and refused beyond it.
-    add<WarehouseList, ReturnEditor>(214, [&](ReturnEditor &e) {
-        head(e, {"YW_ID"});
-        EXPECT_EQ(returnOffer(e), QStringList({receipt + "|采购收货|4", cash + "|现款采购|2", cash + "|现款采购|2",
-                                               cash + "|现款采购|4"}));
-        QTest::keyClick(e.LinePicker->DBGridEh->view(), Qt::Key_Insert);
-        QTest::keyClick(e.LinePicker->wl_name, Qt::Key_Escape);
-        EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "5"));
-        QTest::keyClick(e.Edit1, Qt::Key_F2);
-        EXPECT_EQ(sink->lastText(), "第1行退货数量不能大于可退数量4.000!");
-        leave(e);
-    });
+    refuseAReturnOverTheRest(
+        {receipt + "|采购收货|4", cash + "|现款采购|2", cash + "|现款采购|2", cash + "|现款采购|4"});
     EXPECT_EQ(db->count("select count(*) from D8203"), 1);
     EXPECT_EQ(offeredToADrawnDocument(), "6:4");
 

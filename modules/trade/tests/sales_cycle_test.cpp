@@ -16,7 +16,6 @@ using namespace tovix::documents;
 using namespace tovix::trade;
 using tovix::testing::locateRow;
 using tovix::testing::typeCell;
-using tovix::widgets::PopupHost;
 
 namespace {
 
@@ -32,32 +31,14 @@ INSTANTIATE_TEST_SUITE_P(, SalesCycle, ::testing::Bool(), tovix::trade::testing:
 TEST_P(SalesCycle, OrderDeliveryCashSaleAndReturn)
 {
     // 1. The order: 10 of A1 at 5.
-    const QString order = add<DocumentList, DocumentEditor>(201, [&](DocumentEditor &e) {
-        head(e, {"SEND_ID", "YW_ID", "FF_ID"});
-        EXPECT_TRUE(typeCell(e.DBGridEh, "WL_ID", "A1"));
-        // Enter after the item opened a new line: Up gives it up.
-        QTest::keyClick(e.DBGridEh->view(), Qt::Key_Up);
-        EXPECT_EQ(e.AdoQry_Main->recordCount(), 1);
-        EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "10"));
-        EXPECT_TRUE(typeCell(e.DBGridEh, "DJ", "5"));
-        QTest::keyClick(e.Edit1, Qt::Key_F2);
-    });
+    const QString order = addTheOrder();
     ASSERT_FALSE(order.isEmpty());
     EXPECT_EQ(db->table("select NOID, WL_ID, SL, DJ, MONEY from D8101A"), order + ":A1:10:5:50");
     const QString orderLine = db->value("select ID from D8101A");
     EXPECT_EQ(sentOnTheOrder(order), "");
 
     // 2. A delivery drawn from it: the picker offers the 10, 6 of them go.
-    const QString delivery = add<WarehouseList, DrawnEditor>(202, [&](DrawnEditor &e) {
-        head(e, {"SEND_ID", "YW_ID"});
-        EXPECT_EQ(orderOffer(e), "0:10");
-        QTest::keyClick(e.OrderPicker->DBGridEh->view(), Qt::Key_Insert);
-        QTest::keyClick(e.OrderPicker->wl_name, Qt::Key_Escape);
-        EXPECT_FALSE(PopupHost::instance().isShowing(e.OrderPicker));
-        EXPECT_EQ(e.AdoQry_Main->fieldByName("SL")->asFloat(), 10);
-        EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "6"));
-        QTest::keyClick(e.Edit1, Qt::Key_F2);
-    });
+    const QString delivery = drawSixOfTheOrder();
     ASSERT_FALSE(delivery.isEmpty());
     EXPECT_EQ(db->table("select C, T from D8102"), "0:" + born());
     EXPECT_EQ(db->table("select D8101AID, SL, SJ, SMONEY, DJ, MONEY, SL_RETURN from D8102A"),
@@ -127,16 +108,7 @@ TEST_P(SalesCycle, OrderDeliveryCashSaleAndReturn)
     EXPECT_EQ(sentOnTheOrder(order), "6");
 
     // 5. A second return is offered the rest only and refused beyond it.
-    add<WarehouseList, ReturnEditor>(204, [&](ReturnEditor &e) {
-        head(e, {"YW_ID"});
-        EXPECT_EQ(returnOffer(e), QStringList({delivery + "|销售出货|4", cash + "|现款销售|2"}));
-        QTest::keyClick(e.LinePicker->DBGridEh->view(), Qt::Key_Insert);
-        QTest::keyClick(e.LinePicker->wl_name, Qt::Key_Escape);
-        EXPECT_TRUE(typeCell(e.DBGridEh, "SL", "5"));
-        QTest::keyClick(e.Edit1, Qt::Key_F2);
-        EXPECT_EQ(sink->lastText(), "第1行退货数量不能大于可退数量4.000!");
-        leave(e);
-    });
+    refuseAReturnOverTheRest({delivery + "|销售出货|4", cash + "|现款销售|2"});
     EXPECT_EQ(db->count("select count(*) from D8103"), 1);
     EXPECT_EQ(offeredToADrawnDocument(), "6:4");
 

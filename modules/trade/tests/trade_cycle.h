@@ -188,6 +188,51 @@ protected:
         });
         return offer;
     }
+    // The cycle's order: 10 of A1 at 5, typed as a user types it (Enter
+    // after the item opens a new line, Up gives it up); its number.
+    QString addTheOrder()
+    {
+        return add<tovix::documents::DocumentList, tovix::documents::DocumentEditor>(
+            Orders, [&](tovix::documents::DocumentEditor &e) {
+                head(e, {"SEND_ID", "YW_ID", "FF_ID"});
+                EXPECT_TRUE(tovix::testing::typeCell(e.DBGridEh, "WL_ID", "A1"));
+                QTest::keyClick(e.DBGridEh->view(), Qt::Key_Up);
+                EXPECT_EQ(e.AdoQry_Main->recordCount(), 1);
+                EXPECT_TRUE(tovix::testing::typeCell(e.DBGridEh, "SL", "10"));
+                EXPECT_TRUE(tovix::testing::typeCell(e.DBGridEh, "DJ", "5"));
+                QTest::keyClick(e.Edit1, Qt::Key_F2);
+            });
+    }
+    // A document drawn from the order: the picker offers its 10, the line
+    // taken comes with the 10 and 6 of them are kept; its number.
+    QString drawSixOfTheOrder()
+    {
+        return add<tovix::documents::WarehouseList, DrawnEditor>(Drawn, [&](DrawnEditor &e) {
+            head(e, {"SEND_ID", "YW_ID"});
+            EXPECT_EQ(orderOffer(e), "0:10");
+            QTest::keyClick(e.OrderPicker->DBGridEh->view(), Qt::Key_Insert);
+            QTest::keyClick(e.OrderPicker->wl_name, Qt::Key_Escape);
+            EXPECT_FALSE(tovix::widgets::PopupHost::instance().isShowing(e.OrderPicker));
+            EXPECT_EQ(e.AdoQry_Main->fieldByName("SL")->asFloat(), 10);
+            EXPECT_TRUE(tovix::testing::typeCell(e.DBGridEh, "SL", "6"));
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+        });
+    }
+    // A new return offered offer, taking 5 of the first line offered where
+    // 4 are left: the save is refused and the return left unsaved.
+    void refuseAReturnOverTheRest(const QStringList &offer)
+    {
+        add<tovix::documents::WarehouseList, ReturnEditor>(Returns, [&](ReturnEditor &e) {
+            head(e, {"YW_ID"});
+            EXPECT_EQ(returnOffer(e), offer);
+            QTest::keyClick(e.LinePicker->DBGridEh->view(), Qt::Key_Insert);
+            QTest::keyClick(e.LinePicker->wl_name, Qt::Key_Escape);
+            EXPECT_TRUE(tovix::testing::typeCell(e.DBGridEh, "SL", "5"));
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+            EXPECT_EQ(sink->lastText(), "第1行退货数量不能大于可退数量4.000!");
+            leave(e);
+        });
+    }
     // Deletes a document through its list, confirmed as a user confirms.
     void remove(int code, const QString &number)
     {
