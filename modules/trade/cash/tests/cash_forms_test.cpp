@@ -127,6 +127,36 @@ protected:
         l.post();
     }
 
+    // A sale the server refuses stays in its editor and prints nothing to
+    // pdf; sale types it and saves.
+    void refusedSaleIsNotPrinted(WarehouseList &list, const QString &pdf,
+                                 const std::function<void(CashEditor &)> &sale)
+    {
+        calls->failWith = "连接已断开";
+        bool stayed = false;
+        onEditor = [&](CashEditor &e) {
+            sale(e);
+            stayed = e.isVisible();
+            e.EntryMode = kModeReadOnly;
+            e.Close();
+        };
+        list.Act_Add->trigger();
+        calls->failWith.clear();
+        EXPECT_TRUE(stayed);
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
+    // The list's sale edited (its remark) is saved and not printed to pdf.
+    void editedSaleIsNotPrinted(WarehouseList &list, const QString &pdf)
+    {
+        onEditor = [&](CashEditor &e) {
+            typeText(e.NOTE, "改");
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+        };
+        list.Act_Edit->trigger();
+        EXPECT_EQ(db->value("select NOTE from D8102"), "改");
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
+
     std::function<void(FakeQuickCard &)> onCard;
 };
 
@@ -321,45 +351,22 @@ TEST_F(CashForms, ANewSaleIsPrintedAfterItWasSavedOnly)
     editor->SettingsDir = dir.path();
     editor->loadSettings();
     ASSERT_TRUE(editor->AutoPrint->isChecked());
-    onEditor = [&](CashEditor &e) {
+    const auto sale = [](CashEditor &e) {
         head(e, kSides[0]);
         line(e, "A1", {{"SL", "2"}, {"SJ", "4"}});
         QTest::keyClick(e.Edit1, Qt::Key_F2);
     };
     // A failed save prints nothing.
-    calls->failWith = "连接已断开";
-    bool stayed = false;
-    onEditor = [&](CashEditor &e) {
-        head(e, kSides[0]);
-        line(e, "A1", {{"SL", "2"}, {"SJ", "4"}});
-        QTest::keyClick(e.Edit1, Qt::Key_F2);
-        stayed = e.isVisible();
-        e.EntryMode = kModeReadOnly;
-        e.Close();
-    };
-    list->Act_Add->trigger();
-    calls->failWith.clear();
-    EXPECT_TRUE(stayed);
-    EXPECT_FALSE(QFile::exists(pdf));
+    refusedSaleIsNotPrinted(*list, pdf, sale);
     // A new sale prints.
-    onEditor = [&](CashEditor &e) {
-        head(e, kSides[0]);
-        line(e, "A1", {{"SL", "2"}, {"SJ", "4"}});
-        QTest::keyClick(e.Edit1, Qt::Key_F2);
-    };
+    onEditor = sale;
     list->Act_Add->trigger();
     EXPECT_TRUE(QFile::exists(pdf));
     ASSERT_TRUE(editor->Report);
     EXPECT_EQ(editor->Report->content().rows.size(), 1u);
     // An edited one does not.
     QFile::remove(pdf);
-    onEditor = [&](CashEditor &e) {
-        typeText(e.NOTE, "改");
-        QTest::keyClick(e.Edit1, Qt::Key_F2);
-    };
-    list->Act_Edit->trigger();
-    EXPECT_EQ(db->value("select NOTE from D8102"), "改");
-    EXPECT_FALSE(QFile::exists(pdf));
+    editedSaleIsNotPrinted(*list, pdf);
     TFrm_Sys_Report::setPrintTarget({});
 }
 
@@ -571,24 +578,9 @@ TEST_F(CashForms, F6InTheCashSaleAsTheHostOpensIt)
         EXPECT_EQ(editor->Report->content().headLines.filter("王五").size(), 1);
         QFile::remove(pdf);
         // An edited sale does not print.
-        onEditor = [&](CashEditor &e) {
-            typeText(e.NOTE, "改");
-            QTest::keyClick(e.Edit1, Qt::Key_F2);
-        };
-        list->Act_Edit->trigger();
-        EXPECT_EQ(db->value("select NOTE from D8102"), "改");
-        EXPECT_FALSE(QFile::exists(pdf));
+        editedSaleIsNotPrinted(*list, pdf);
         // A save the server refused prints nothing.
-        calls->failWith = "连接已断开";
-        onEditor = [&](CashEditor &e) {
-            sale(e);
-            EXPECT_TRUE(e.isVisible());
-            e.EntryMode = kModeReadOnly;
-            e.Close();
-        };
-        list->Act_Add->trigger();
-        calls->failWith.clear();
-        EXPECT_FALSE(QFile::exists(pdf));
+        refusedSaleIsNotPrinted(*list, pdf, sale);
         // F6 again: the box is off and a new sale is not printed.
         onEditor = [&](CashEditor &e) {
             EXPECT_TRUE(e.AutoPrint->isChecked());
