@@ -19,6 +19,9 @@ struct ColumnDescription {
     int width = 90;
     bool centred = false;
     bool readOnly = false;       // never typed in
+    // Not typed in on a line grid (its Tag 1): the entry form locks it in its
+    // modes and greys it; a rule of the form may lift the mark at run time.
+    bool notTyped = false;
     bool hideDuplicates = false; // shown only where it differs from the row above
     bool zeroEmpty = false;      // a zero amount drawn empty
     // The sum in the footer, in its number pattern, of footerField ("" the

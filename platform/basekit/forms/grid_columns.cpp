@@ -16,6 +16,8 @@ TColumnEh *addColumn(tovix::widgets::TDBGridEh &grid, const ColumnDescription &c
     if (c.centred)
         col->Alignment = Qt::Alignment(Qt::AlignCenter);
     col->ReadOnly = c.readOnly;
+    if (c.notTyped)
+        col->Tag = 1;
     col->HideDuplicates = c.hideDuplicates;
     col->ZeroDrawnEmpty = c.zeroEmpty;
     if (c.footerSum) {

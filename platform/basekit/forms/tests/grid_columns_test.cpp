@@ -68,4 +68,25 @@ TEST(GridColumns, EachDescribedValueShows)
     EXPECT_FALSE(grid.column(3)->TitleButton);
 }
 
+// The line grid's mark of a column not typed in (Tag 1, read by the entry
+// form) comes from the description, apart from read-only: the entry form
+// locks the column in its modes and a rule of the form may open it again.
+TEST(GridColumns, NotTypedColumnsCarryTheEntryFormsMark)
+{
+    tovix::widgets::TDBGridEh grid;
+    setColumns(grid, {{.field = "WL_ID", .title = "商品编号"},
+                      {.field = "WL_NAME", .title = "商品名称", .notTyped = true},
+                      {.field = "TM", .title = "条码", .readOnly = true}});
+    const struct {
+        int column;
+        int tag;
+        bool readOnly;
+    } cases[] = {{0, 0, false}, {1, 1, false}, {2, 0, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(grid.column(c.column)->Tag, c.tag);
+        EXPECT_EQ(grid.column(c.column)->ReadOnly, c.readOnly);
+    }
+}
+
 } // namespace
