@@ -5,13 +5,12 @@
 // the shared steps of document_steps.h read it; a document's own class only
 // chooses its descriptor.
 #include "platform/basekit/forms/body_params.h"
+#include "platform/basekit/forms/column_description.h"
 #include "platform/basekit/forms/line_statements.h"
 #include "platform/basekit/forms/record_description.h"
 
 #include <QString>
 #include <QStringList>
-#include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 namespace tovix::documents {
@@ -77,42 +76,6 @@ enum class PricePicker {
     Always,
 };
 
-// A column of the line grid.
-struct GridColumn {
-    const char *field = "";
-    const char *title = "";
-    int width = 80;
-    bool tag1 = false;  // not typed in
-    bool footer = false; // sum in the footer
-    std::uint32_t fontColour = 0; // $BBGGRR, 0: the grid's
-    bool bold = false;
-    const char *footerFormat = ""; // the footer sum's number pattern
-    const char *footerField = "";  // the summed field when not the column's
-    bool centred = false;
-};
-
-// How a column looks: applied to the column of that field.
-struct ColumnLook {
-    const char *field = "";
-    std::uint32_t fontColour = 0;
-    bool bold = false;
-    const char *footerFormat = "";
-    const char *footerField = "";
-    bool centred = false;
-};
-inline void setLooks(std::vector<GridColumn> &columns, std::initializer_list<ColumnLook> looks)
-{
-    for (const ColumnLook &l : looks)
-        for (GridColumn &c : columns)
-            if (QString::fromLatin1(c.field).compare(QLatin1String(l.field), Qt::CaseInsensitive) == 0) {
-                c.fontColour = l.fontColour;
-                c.bold = l.bold;
-                c.footerFormat = l.footerFormat;
-                c.footerField = l.footerField;
-                c.centred = l.centred;
-            }
-}
-
 struct DocumentDescriptor {
     int module = 0;        // module code, also the item picker's literal
     QString headTable;     // "D8101"
@@ -165,7 +128,7 @@ struct DocumentDescriptor {
     // G_UserName) and the background colour ($BBGGRR, 0 for none).
     tovix::basekit::RecordDescription head;
     QString numberCaption;
-    std::vector<GridColumn> columns;
+    std::vector<tovix::basekit::ColumnDescription> columns;
     PricePicker pricePicker = PricePicker::Never;
     int pricePickerModule = 0; // the price picker's literal (0: module)
     // The head controls locked in "Edit" (object names).
@@ -178,7 +141,7 @@ struct DocumentDescriptor {
     bool userNameFromLabel = false;
     unsigned background = 0;
     // The list's columns and the colour of a suspended row ($BBGGRR, 0: none).
-    std::vector<tovix::basekit::ListColumnDescription> listColumns;
+    std::vector<tovix::basekit::ColumnDescription> listColumns;
     unsigned suspendedColour = 0;
 
     // The filter: the partner lookup and its caption, the date column of the condition and its caption, the

@@ -5,6 +5,7 @@
 #include "platform/basekit/data/dataset_calls.h"
 #include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/forms/item_picker.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/forms/pickers.h"
@@ -31,6 +32,7 @@
 #include <QPalette>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
 
 namespace tovix::documents {
 
@@ -189,24 +191,8 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tf
         setAutoFillBackground(true);
     }
 
-    for (const GridColumn &c : d.columns) {
-        auto *col = DBGridEh->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
-        if (c.tag1)
-            col->Tag = 1;
-        if (c.fontColour)
-            col->FontColor = c.fontColour;
-        col->FontBold = c.bold;
-        if (c.centred)
-            col->Alignment = Qt::AlignCenter;
-        if (c.footer) {
-            auto &f = col->Footer();
-            f.ValueType = tovix::widgets::FooterValueType::Sum;
-            f.DisplayFormat = QString::fromLatin1(c.footerFormat);
-            f.FieldName = QString::fromLatin1(c.footerField);
-        }
-    }
-    DBGridEh->setFooterRowCount(1);
-    DBGridEh->columnsChanged();
+    setColumns(*DBGridEh, d.columns);
+    DBGridEh->setFooterRowCount(1); // a footer row with or without sums
     const QString module = QString::number(d.module);
     if (d.lines == Lines::Items) {
         bindItemButton(DBGridEh->column(0));
@@ -605,15 +591,10 @@ void DocumentList::InitForm(const Trecord &r)
 {
     TFrm_Base_Entry_Head::InitForm(r);
     useSuspend(Document.hasState);
-    DBGridEh->clearColumns();
-    for (const ListColumnDescription &c : Document.listColumns)
-        if (listColumnShown(c)) {
-            auto *column = DBGridEh->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
-            column->Visible = c.visible;
-            if (c.centred)
-                column->Alignment = Qt::AlignCenter;
-        }
-    DBGridEh->columnsChanged();
+    std::vector<ColumnDescription> shown;
+    std::copy_if(Document.listColumns.begin(), Document.listColumns.end(), std::back_inserter(shown),
+                 [this](const ColumnDescription &c) { return listColumnShown(c); });
+    setColumns(*DBGridEh, shown);
     BodyParams body = listBody(r);
     body.deleteTemplate = deleteTemplateOf(Document, body);
     BodyParams guarded = body;

@@ -200,7 +200,7 @@ protected:
     // The seventeen slots the list and its editor take for this record.
     virtual tovix::basekit::BodyParams listBody(const tovix::basekit::Trecord &) const { return Document.body; }
     // Whether a list column of the descriptor is shown.
-    virtual bool listColumnShown(const tovix::basekit::ListColumnDescription &) const { return true; }
+    virtual bool listColumnShown(const tovix::basekit::ColumnDescription &) const { return true; }
 };
 
 } // namespace tovix::documents

@@ -227,7 +227,7 @@ BodyParams WarehouseList::listBody(const Trecord &r) const
                          bodyParamsOf(*this).condition);
 }
 
-bool WarehouseList::listColumnShown(const ListColumnDescription &c) const
+bool WarehouseList::listColumnShown(const ColumnDescription &c) const
 {
     return approvalColumnShown(c, U_glo().G_SK);
 }

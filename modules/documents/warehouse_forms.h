@@ -79,7 +79,7 @@ protected:
     // The family's warehouse editor, unless a member makes its own.
     DocumentEditor *createEditor() override { return new WarehouseEditor(Document, this); }
     tovix::basekit::BodyParams listBody(const tovix::basekit::Trecord &r) const override;
-    bool listColumnShown(const tovix::basekit::ListColumnDescription &c) const override;
+    bool listColumnShown(const tovix::basekit::ColumnDescription &c) const override;
 };
 
 // A picker of source lines (order lines, delivered or received lines): a tool

@@ -30,9 +30,9 @@ RecordDescription warehouseHeadRecord(const WarehouseHead &h)
     return r;
 }
 
-std::vector<ListColumnDescription> warehouseListColumns(const WarehouseListColumns &c)
+std::vector<ColumnDescription> warehouseListColumns(const WarehouseListColumns &c)
 {
-    std::vector<ListColumnDescription> l = {{.field = "NOID", .title = "单号", .width = 100}};
+    std::vector<ColumnDescription> l = {{.field = "NOID", .title = "单号", .width = 100}};
     if (c.partner)
         l.insert(l.end(), {{.field = "KH_GYS_ID", .title = c.codeTitle, .visible = false},
                            {.field = "KG_NAME", .title = c.nameTitle, .width = 120}});
@@ -43,8 +43,8 @@ std::vector<ListColumnDescription> warehouseListColumns(const WarehouseListColum
                           {.field = "YW_NAME", .title = "业务员", .width = 70},
                           {.field = "CK_ID", .title = "仓库号", .visible = false},
                           {.field = "CK_NAME", .title = "仓库", .width = 90},
-                          {.field = "BDATE", .title = "开单日期", .format = "yyyy-mm-dd", .width = 85},
-                          {.field = "EDATE", .title = "最后更改", .format = "yyyy-mm-dd", .width = 85},
+                          {.field = "BDATE", .title = "开单日期", .width = 85},
+                          {.field = "EDATE", .title = "最后更改", .width = 85},
                       });
     if (c.accountCode) {
         l.push_back({.field = "JY_ID", .title = c.accountCode, .visible = false});
@@ -58,7 +58,7 @@ std::vector<ListColumnDescription> warehouseListColumns(const WarehouseListColum
                           {.field = "USER_ID", .title = "用户号", .visible = false},
                           {.field = "USER_NAME", .title = "开单", .width = 70},
                           {.field = "SK", .title = "审批", .width = 60},
-                          {.field = "SDATE", .title = "审批日期", .format = "yyyy-mm-dd", .width = 85},
+                          {.field = "SDATE", .title = "审批日期", .width = 85},
                           {.field = "NOTE", .title = "备注", .width = 150},
                       });
     return l;
@@ -100,7 +100,7 @@ BodyParams warehouseBody(const DocumentDescriptor &d, bool costRight, bool userW
     return b;
 }
 
-bool approvalColumnShown(const ListColumnDescription &c, bool approvalInUse)
+bool approvalColumnShown(const ColumnDescription &c, bool approvalInUse)
 {
     const QString title = QString::fromUtf8(c.title);
     return approvalInUse || (title != QStringLiteral("审批") && title != QStringLiteral("审批日期"));

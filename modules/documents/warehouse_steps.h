@@ -43,7 +43,7 @@ struct WarehouseListColumns {
     int accountWidth = 100;
     bool deliveryMethod = false;      // SEND_ID, SEND_NAME
 };
-std::vector<tovix::basekit::ListColumnDescription> warehouseListColumns(const WarehouseListColumns &c);
+std::vector<tovix::basekit::ColumnDescription> warehouseListColumns(const WarehouseListColumns &c);
 
 // The saved values of a warehouse document's line: SL, the cases DW_J,
 // DW_L, DW_ZH (between quotes) where the line counts cases, SJ and SMONEY
@@ -62,7 +62,7 @@ tovix::basekit::BodyParams warehouseBody(const DocumentDescriptor &d, bool costR
                                          const QString &userId, const QString &held = {});
 
 // The list's columns "审批" and "审批日期" are shown only while approval is in use.
-bool approvalColumnShown(const tovix::basekit::ListColumnDescription &c, bool approvalInUse);
+bool approvalColumnShown(const tovix::basekit::ColumnDescription &c, bool approvalInUse);
 
 // The background of a list row ($BBGGRR): $FFFF80 for a document awaiting
 // approval (T 0) while approval is in use, else 0 (none).

@@ -56,9 +56,13 @@ const DocumentDescriptor &stockIssue()
                   .fields = {heads::number("领料单号"), heads::warehouse(), heads::date("BDATE", "开单日期"),
                              heads::note()}};
         d.numberCaption = "领料单号";
-        d.columns = {{"WL_ID", "商品编号", 90}, {"WL_NAME", "商品名称", 140, true}, {"DW_NAME", "单位", 50},
-                     {"SL", "数量", 70, false, true}, {"DJ", "单价", 70}, {"MONEY", "金额", 80, false, true},
-                     {"NOTE", "备注", 120}};
+        d.columns = {{.field = "WL_ID", .title = "商品编号", .width = 90},
+                     {.field = "WL_NAME", .title = "商品名称", .width = 140, .notTyped = true},
+                     {.field = "DW_NAME", .title = "单位", .width = 50},
+                     {.field = "SL", .title = "数量", .width = 70, .footerSum = true},
+                     {.field = "DJ", .title = "单价", .width = 70},
+                     {.field = "MONEY", .title = "金额", .width = 80, .footerSum = true},
+                     {.field = "NOTE", .title = "备注", .width = 120}};
         d.listColumns = warehouseListColumns({.partner = false});
         d.filterNumberCaption = " ●领料单号:";
         return d;
@@ -89,7 +93,9 @@ const DocumentDescriptor &receipt()
                   .fields = {heads::number("收款单号"), heads::partner(Partner::Customer, "客    户"),
                              heads::date("BDATE", "收款日期"), heads::account("收款帐户")}};
         d.numberCaption = "收款单号";
-        d.columns = {{"D8102NOID", "出货单号", 100}, {"KH_GYS_ID", "客户", 80}, {"MONEY", "金额", 80, false, true}};
+        d.columns = {{.field = "D8102NOID", .title = "出货单号", .width = 100},
+                     {.field = "KH_GYS_ID", .title = "客户", .width = 80},
+                     {.field = "MONEY", .title = "金额", .width = 80, .footerSum = true}};
         d.listColumns = {{.field = "NOID", .title = "单号", .width = 100},
                          {.field = "KG_NAME", .title = "客户", .width = 120},
                          {.field = "BDATE", .title = "收款日期", .format = "yyyy-mm-dd", .width = 85}};

@@ -97,7 +97,7 @@ TEST_F(WarehouseSteps, TheListsSlotsFollowTheUserAndTheKind)
 TEST_F(WarehouseSteps, ApprovalColumnsAndColours)
 {
     for (const char *title : {"审批", "审批日期"}) {
-        const ListColumnDescription c{.field = "SK", .title = title};
+        const ColumnDescription c{.field = "SK", .title = title};
         EXPECT_TRUE(approvalColumnShown(c, true));
         EXPECT_FALSE(approvalColumnShown(c, false));
     }

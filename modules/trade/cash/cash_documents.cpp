@@ -1,18 +1,39 @@
 #include "modules/trade/cash/cash_documents.h"
 
+#include "modules/documents/item_columns.h"
 #include "modules/documents/warehouse_steps.h"
 #include "modules/trade/deliveries/drawn_documents.h"
+#include "modules/trade/orders/line_looks.h"
 #include "platform/widgets/support/delphi_color.h"
 
 namespace tovix::trade {
 
 using namespace tovix::basekit;
 using namespace tovix::documents;
+namespace dc = tovix::widgets::dc;
 
 namespace {
 
 // The cash sale's price columns.
 constexpr std::uint32_t kPriceColour = 0x8A57E8;
+
+// The item columns of a line typed in cases and pieces: the unit's place
+// taken by the cases, the pieces and the small unit.
+std::vector<ColumnDescription> casesColumns(const ColumnDescription &cases, const ColumnDescription &smallUnit)
+{
+    std::vector<ColumnDescription> c = itemColumns();
+    c.pop_back();
+    c.insert(c.end(), {cases, {.field = "DW_L", .title = "数量|零数", .width = 60}, smallUnit});
+    return c;
+}
+
+// A green amount the user does not type.
+ColumnDescription untypedAmount(const char *field, const char *title)
+{
+    ColumnDescription c = greenAmount(field, title);
+    c.notTyped = true;
+    return c;
+}
 
 DocumentDescriptor sale()
 {
@@ -46,15 +67,17 @@ DocumentDescriptor sale()
                                   .account = "收款帐户",
                                   .deliveryMethod = true});
     d.numberCaption = "销售单号";
-    d.columns = {{"WL_ID", "商品编号", 90},           {"WL_NAME", "商品名称", 140, true},
-                 {"WL_GG", "规格", 70, true},         {"DW_NAME", "单位", 50},
-                 {"SL", "数量", 70, false, true},     {"SJ", "售价", 70},
-                 {"SMONEY", "售价金额", 80, false, true}, {"DJ", "成本价", 70, true},
-                 {"MONEY", "成本金额", 80, true, true}, {"SL_RETURN", "退货数量", 70, true},
-                 {"NOTE", "备注", 120},               {"TM", "条码", 110, true}};
-    setLooks(d.columns, {{"SL", tovix::widgets::dc::clBlue, true}, {"SJ", kPriceColour, true}, {"SMONEY", tovix::widgets::dc::clGreen, true},
-                         {"DJ", kPriceColour, true}, {"MONEY", tovix::widgets::dc::clGreen, true},
-                         {.field = "TM", .centred = true}});
+    d.columns = itemColumns();
+    d.columns.insert(
+        d.columns.end(),
+        {{.field = "SL", .title = "数量", .width = 70, .footerSum = true, .fontColour = dc::clBlue, .bold = true},
+         {.field = "SJ", .title = "售价", .width = 70, .fontColour = kPriceColour, .bold = true},
+         greenAmount("SMONEY", "售价金额"),
+         {.field = "DJ", .title = "成本价", .width = 70, .notTyped = true, .fontColour = kPriceColour, .bold = true},
+         untypedAmount("MONEY", "成本金额"),
+         {.field = "SL_RETURN", .title = "退货数量", .width = 70, .notTyped = true},
+         {.field = "NOTE", .title = "备注", .width = 120},
+         {.field = "TM", .title = "条码", .width = 110, .centred = true, .notTyped = true}});
     d.pricePicker = PricePicker::WithParam24;
     d.editLocks = {"EDIT1", "CK_ID"};
     d.linesFixHead = {"CK_ID"};
@@ -98,12 +121,16 @@ DocumentDescriptor purchase()
                                   .deliveryMethod = true});
     d.numberCaption = "更改单号";
     d.filterNumberLabel = "单    号";
-    d.columns = {{"WL_ID", "商品编号", 90},       {"WL_NAME", "商品名称", 140, true}, {"WL_GG", "规格", 70, true},
-                 {"DW_NAME", "单位", 50},          {"SL", "数量", 70, false, true},     {"DJ", "单价", 70},
-                 {"MONEY", "金额", 80, false, true}, {"JDATE", "保质期", 85},         {"SL_RETURN", "退货数量", 70, true},
-                 {"TM", "条码", 110, true},         {"NOTE", "备注", 120}};
+    d.columns = itemColumns();
+    d.columns.insert(d.columns.end(),
+                     {{.field = "SL", .title = "数量", .width = 70, .footerSum = true, .footerFormat = "0.00"},
+                      {.field = "DJ", .title = "单价", .width = 70},
+                      {.field = "MONEY", .title = "金额", .width = 80, .footerSum = true, .footerFormat = "0.00"},
+                      {.field = "JDATE", .title = "保质期", .width = 85},
+                      {.field = "SL_RETURN", .title = "退货数量", .width = 70, .notTyped = true},
+                      {.field = "TM", .title = "条码", .width = 110, .notTyped = true},
+                      {.field = "NOTE", .title = "备注", .width = 120}});
     d.expiryDate = true;
-    setLooks(d.columns, {{"SL", 0, false, "0.00"}, {"MONEY", 0, false, "0.00"}});
     d.editLocks = {"EDIT1", "CK_ID"};
     d.listColumns = warehouseListColumns(
         {.nameTitle = "供应商简称", .accountCode = "付款方式", .accountTitle = "付款帐户", .deliveryMethod = true});
@@ -122,16 +149,16 @@ const DocumentDescriptor &cashSaleDouble()
 {
     static const DocumentDescriptor d = [] {
         DocumentDescriptor d = sale();
-        d.columns = {{"WL_ID", "商品编号", 90},         {"WL_NAME", "商品名称", 140, true},
-                     {"WL_GG", "规格", 70, true},       {"DW_J", "数量|件", 60},
-                     {"DW_L", "数量|零数", 60},          {"DW_NAME", "小单位", 50, true},
-                     {"SJ", "单价", 70},                {"SMONEY", "金额", 80, true, true},
-                     {"DJ", "成本价", 70, true},        {"MONEY", "成本金额", 80, true, true},
-                     {"SL_RETURN", "退货数量", 70, true}, {"NOTE", "备注", 120},
-                     {"TM", "条码", 110, true}};
-        setLooks(d.columns, {{.field = "DW_NAME", .centred = true}, {"SJ", kPriceColour, true},
-                             {"SMONEY", tovix::widgets::dc::clGreen, true}, {"MONEY", tovix::widgets::dc::clGreen, true},
-                             {.field = "TM", .centred = true}});
+        d.columns = casesColumns({.field = "DW_J", .title = "数量|件", .width = 60},
+                                 {.field = "DW_NAME", .title = "小单位", .width = 50, .centred = true, .notTyped = true});
+        d.columns.insert(d.columns.end(),
+                         {{.field = "SJ", .title = "单价", .width = 70, .fontColour = kPriceColour, .bold = true},
+                          untypedAmount("SMONEY", "金额"),
+                          {.field = "DJ", .title = "成本价", .width = 70, .notTyped = true},
+                          untypedAmount("MONEY", "成本金额"),
+                          {.field = "SL_RETURN", .title = "退货数量", .width = 70, .notTyped = true},
+                          {.field = "NOTE", .title = "备注", .width = 120},
+                          {.field = "TM", .title = "条码", .width = 110, .centred = true, .notTyped = true}});
         d.pricePicker = PricePicker::Never;
         d.priceRightColumns = {"SJ"};
         d.lineColumns = warehouseLineColumns(d.figures, true, true);
@@ -150,11 +177,21 @@ const DocumentDescriptor &cashPurchaseDouble()
 {
     static const DocumentDescriptor d = [] {
         DocumentDescriptor d = purchase();
-        d.columns = {{"WL_ID", "商品编号", 90},   {"WL_NAME", "商品名称", 140, true}, {"WL_GG", "规格", 70, true},
-                     {"DW_J", "数量|件", 60, false, true}, {"DW_L", "数量|零数", 60},
-                     {"DW_NAME", "小单位", 50, true}, {"DJ", "单价", 70},         {"MONEY", "金额", 80, true, true},
-                     {"SL_RETURN", "退货数量", 70, true}, {"TM", "条码", 110, true}, {"NOTE", "备注", 120}};
-        setLooks(d.columns, {{"DW_J", 0, false, "0.00", "SL"}, {"MONEY", 0, false, "0.00"}});
+        // The cases column's footer sums the quantity.
+        d.columns = casesColumns({.field = "DW_J",
+                                  .title = "数量|件",
+                                  .width = 60,
+                                  .footerSum = true,
+                                  .footerFormat = "0.00",
+                                  .footerField = "SL"},
+                                 {.field = "DW_NAME", .title = "小单位", .width = 50, .notTyped = true});
+        d.columns.insert(d.columns.end(),
+                         {{.field = "DJ", .title = "单价", .width = 70},
+                          {.field = "MONEY", .title = "金额", .width = 80, .notTyped = true, .footerSum = true,
+                           .footerFormat = "0.00"},
+                          {.field = "SL_RETURN", .title = "退货数量", .width = 70, .notTyped = true},
+                          {.field = "TM", .title = "条码", .width = 110, .notTyped = true},
+                          {.field = "NOTE", .title = "备注", .width = 120}});
         d.expiryDate = false;
         d.lineColumns = warehouseLineColumns(d.figures, true, true);
         return d;

@@ -1,13 +1,29 @@
 #include "modules/trade/deliveries/drawn_documents.h"
 
 #include "modules/documents/document_steps.h"
+#include "modules/documents/item_columns.h"
 #include "modules/documents/warehouse_steps.h"
+#include "modules/trade/orders/line_looks.h"
 #include "platform/widgets/support/delphi_color.h"
 
 namespace tovix::trade {
 
 using namespace tovix::basekit;
 using namespace tovix::documents;
+namespace dc = tovix::widgets::dc;
+
+namespace {
+
+// The order a line was drawn from, then the item.
+std::vector<ColumnDescription> orderItemColumns()
+{
+    std::vector<ColumnDescription> c = {{.field = "NOID", .title = "订单编号", .width = 90}};
+    const std::vector<ColumnDescription> items = itemColumns();
+    c.insert(c.end(), items.begin(), items.end());
+    return c;
+}
+
+} // namespace
 
 DocumentDescriptor movementDocument(int module, Partner partner, const QString &kind)
 {
@@ -63,14 +79,17 @@ const DocumentDescriptor &delivery()
                                       .deliveryMethod = true});
         d.numberCaption = "出货单号";
         d.filterNumberLabel = "销售单号";
-        d.columns = {{"NOID", "订单编号", 90},          {"WL_ID", "商品编号", 90},
-                     {"WL_NAME", "商品名称", 140, true}, {"WL_GG", "规格", 70, true},
-                     {"DW_NAME", "单位", 50},            {"SL", "数量", 70, false, true},
-                     {"SJ", "售价", 70},                 {"SMONEY", "售价金额", 80, false, true},
-                     {"DJ", "成本价", 70, true},         {"MONEY", "成本金额", 80, false, true},
-                     {"SL_RETURN", "退货数量", 70, true}, {"NOTE", "备注", 120},
-                     {"TM", "条码", 110, true}};
-        setLooks(d.columns, {{"SL", tovix::widgets::dc::clBlue, true, "0.00"}, {"SMONEY", tovix::widgets::dc::clGreen}, {"MONEY", tovix::widgets::dc::clGreen, true, "0.00"}});
+        d.columns = orderItemColumns();
+        d.columns.insert(d.columns.end(),
+                         {blueQuantity(),
+                          {.field = "SJ", .title = "售价", .width = 70},
+                          {.field = "SMONEY", .title = "售价金额", .width = 80, .footerSum = true,
+                           .fontColour = dc::clGreen},
+                          {.field = "DJ", .title = "成本价", .width = 70, .notTyped = true},
+                          greenAmount("MONEY", "成本金额", "0.00"),
+                          {.field = "SL_RETURN", .title = "退货数量", .width = 70, .notTyped = true},
+                          {.field = "NOTE", .title = "备注", .width = 120},
+                          {.field = "TM", .title = "条码", .width = 110, .notTyped = true}});
         d.pricePicker = PricePicker::WithParam24;
         d.pricePickerModule = 203;
         d.editLocks = {"EDIT1", "kh_gys_id", "ck_id"};
@@ -119,12 +138,14 @@ const DocumentDescriptor &goodsReceipt()
                                       .deliveryMethod = true});
         d.numberCaption = "收货单号";
         d.expiryDate = true;
-        d.columns = {{"NOID", "订单编号", 90},          {"WL_ID", "商品编号", 90},
-                     {"WL_NAME", "商品名称", 140, true}, {"WL_GG", "规格", 70, true},
-                     {"DW_NAME", "单位", 50},            {"SL", "数量", 70, false, true},
-                     {"DJ", "单价", 70},                 {"MONEY", "金额", 80, false, true},
-                     {"JDATE", "保质期", 85},            {"SL_RETURN", "退货数量", 70, true},
-                     {"NOTE", "备注", 120},              {"TM", "条码", 110, true}};
+        d.columns = orderItemColumns();
+        d.columns.insert(d.columns.end(), {{.field = "SL", .title = "数量", .width = 70, .footerSum = true},
+                                           {.field = "DJ", .title = "单价", .width = 70},
+                                           {.field = "MONEY", .title = "金额", .width = 80, .footerSum = true},
+                                           {.field = "JDATE", .title = "保质期", .width = 85},
+                                           {.field = "SL_RETURN", .title = "退货数量", .width = 70, .notTyped = true},
+                                           {.field = "NOTE", .title = "备注", .width = 120},
+                                           {.field = "TM", .title = "条码", .width = 110, .notTyped = true}});
         d.editLocks = {"EDIT1", "KH_GYS_ID", "CK_ID"};
         d.linesFixHead = {"KH_GYS_ID"};
         d.listColumns =

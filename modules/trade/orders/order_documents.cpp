@@ -1,7 +1,8 @@
 #include "modules/trade/orders/order_documents.h"
 
 #include "modules/documents/document_steps.h"
-#include "platform/widgets/support/delphi_color.h"
+#include "modules/documents/item_columns.h"
+#include "modules/trade/orders/line_looks.h"
 
 namespace tovix::trade {
 
@@ -56,34 +57,33 @@ RecordDescription headOf(const char *table, const char *numberCaption, Partner p
     return r;
 }
 
-std::vector<GridColumn> orderColumns(const char *sentTitle)
+std::vector<ColumnDescription> orderColumns(const char *sentTitle)
 {
-    std::vector<GridColumn> c = {
-        {"WL_ID", "商品编号", 90},          {"WL_NAME", "商品名称", 140, true}, {"WL_GG", "规格", 70, true},
-        {"DW_NAME", "单位", 50},            {"SL", "数量", 70, false, true},     {"DJ", "单价", 70},
-        {"MONEY", "金额", 80, false, true}, {"SL_SEND", sentTitle, 70, true},   {"NOTE", "备注", 120},
-        {"TM", "条码", 110, true}};
-    setLooks(c, {{"SL", tovix::widgets::dc::clBlue, true, "0.00"},
-                 {"DJ", 0, true},
-                 {"MONEY", tovix::widgets::dc::clGreen, true}});
+    std::vector<ColumnDescription> c = itemColumns();
+    c.insert(c.end(), {blueQuantity(),
+                       {.field = "DJ", .title = "单价", .width = 70, .bold = true},
+                       greenAmount("MONEY", "金额"),
+                       {.field = "SL_SEND", .title = sentTitle, .width = 70, .notTyped = true},
+                       {.field = "NOTE", .title = "备注", .width = 120},
+                       {.field = "TM", .title = "条码", .width = 110, .notTyped = true}});
     return c;
 }
 
-std::vector<ListColumnDescription> listColumns(const char *codeTitle, const char *nameTitle, const char *payTitle,
+std::vector<ColumnDescription> listColumns(const char *codeTitle, const char *nameTitle, const char *payTitle,
                                                bool orders)
 {
-    std::vector<ListColumnDescription> c = {
+    std::vector<ColumnDescription> c = {
         {.field = "NOID", .title = "单号", .width = 100},
         {.field = "KH_GYS_ID", .title = codeTitle, .visible = false},
         {.field = "KG_NAME", .title = nameTitle, .width = 120},
         {.field = "YW_ID", .title = "业务员代号", .visible = false},
         {.field = "YW_NAME", .title = "业务员", .width = 70},
         {.field = "FF_ID", .title = payTitle, .visible = false},
-        {.field = "BDATE", .title = "开单日期", .format = "yyyy-mm-dd", .width = 85},
+        {.field = "BDATE", .title = "开单日期", .width = 85},
     };
     if (orders)
-        c.push_back({.field = "JDATE", .title = "交货日期", .format = "yyyy-mm-dd", .width = 85});
-    c.push_back({.field = "EDATE", .title = "最后更改", .format = "yyyy-mm-dd", .width = 85});
+        c.push_back({.field = "JDATE", .title = "交货日期", .width = 85});
+    c.push_back({.field = "EDATE", .title = "最后更改", .width = 85});
     c.push_back({.field = "FF_NAME", .title = "付款方式", .width = 80, .centred = !orders});
     c.push_back({.field = "SEND_ID", .title = "出货代号", .visible = false});
     c.push_back({.field = "SEND_NAME", .title = "送货方式", .width = 80});
@@ -204,15 +204,13 @@ const DocumentDescriptor &quotation()
         d.lineColumns = documentLineColumns("SJ", "SMONEY");
         d.head = headOf("D8100", "报价单号", Partner::Customer, "客    户", false);
         d.numberCaption = "订单单号";
-        d.columns = {{"WL_ID", "商品编号", 90},           {"WL_NAME", "商品名称", 140, true},
-                     {"WL_GG", "规格", 70, true},         {"DW_NAME", "单位", 50},
-                     {"SL", "数量", 70, false, true},     {"SJ", "单价", 70},
-                     {"SMONEY", "金额", 80, false, true}, {"TM", "条码", 110, true},
-                     {"NOTE", "备注", 120}};
-        setLooks(d.columns, {{"SL", tovix::widgets::dc::clBlue, true, "0.00"},
-                             {"SJ", 0, true},
-                             {"SMONEY", tovix::widgets::dc::clGreen, true},
-                             {.field = "TM", .centred = true}});
+        d.columns = itemColumns();
+        d.columns.insert(d.columns.end(),
+                         {blueQuantity(),
+                          {.field = "SJ", .title = "单价", .width = 70, .bold = true},
+                          greenAmount("SMONEY", "金额"),
+                          {.field = "TM", .title = "条码", .width = 110, .centred = true, .notTyped = true},
+                          {.field = "NOTE", .title = "备注", .width = 120}});
         d.pricePicker = PricePicker::Always;
         d.userNameFromLabel = true;
         d.listColumns = listColumns("供应商代号", "供应商", "采购方式代号", false);

@@ -1,13 +1,31 @@
 #include "modules/trade/returns/return_documents.h"
 
+#include "modules/documents/item_columns.h"
 #include "modules/documents/warehouse_steps.h"
+#include "modules/trade/orders/line_looks.h"
 #include "modules/trade/returns/return_statements.h"
-#include "platform/widgets/support/delphi_color.h"
 
 namespace tovix::trade {
 
 using namespace tovix::basekit;
 using namespace tovix::documents;
+
+namespace {
+
+// The returned line's source document, its kind and the item, none typed in:
+// the line comes whole from the source-line picker.
+std::vector<ColumnDescription> returnedItemColumns(const char *sourceTitle)
+{
+    std::vector<ColumnDescription> c = {{.field = "NOID", .title = sourceTitle, .width = 90},
+                                        {.field = "T", .title = "类型", .width = 70, .notTyped = true}};
+    for (ColumnDescription item : itemColumns()) {
+        item.notTyped = true;
+        c.push_back(item);
+    }
+    return c;
+}
+
+} // namespace
 
 const DocumentDescriptor &salesReturnDocument()
 {
@@ -46,14 +64,14 @@ const DocumentDescriptor &salesReturnDocument()
         d.head = warehouseHeadRecord(
             {.table = "D8103", .numberCaption = "退货单号", .partnerCaption = "客    户", .account = "退款帐户"});
         d.numberCaption = "退货单号";
-        d.columns = {{"NOID", "销售单号", 90},          {"T", "类型", 70, true},
-                     {"WL_ID", "商品编号", 90, true},    {"WL_NAME", "商品名称", 140, true},
-                     {"WL_GG", "规格", 70, true},        {"DW_NAME", "单位", 50, true},
-                     {"SL", "退货数量", 70, false, true}, {"SJ", "退货价", 70},
-                     {"SMONEY", "退货金额", 80, false, true}, {"DJ", "成本价", 70, true},
-                     {"MONEY", "成本金额", 80, false, true}, {"NOTE", "备注", 120}};
-        setLooks(d.columns, {{"SL", tovix::widgets::dc::clBlue, true, "0.00"}, {"SJ", 0, true}, {"SMONEY", tovix::widgets::dc::clGreen, true},
-                             {"MONEY", tovix::widgets::dc::clGreen, true, "0.00"}});
+        d.columns = returnedItemColumns("销售单号");
+        d.columns.insert(d.columns.end(),
+                         {blueQuantity("退货数量"),
+                          {.field = "SJ", .title = "退货价", .width = 70, .bold = true},
+                          greenAmount("SMONEY", "退货金额"),
+                          {.field = "DJ", .title = "成本价", .width = 70, .notTyped = true},
+                          greenAmount("MONEY", "成本金额", "0.00"),
+                          {.field = "NOTE", .title = "备注", .width = 120}});
         d.editLocks = {"EDIT1", "KH_GYS_ID", "ck_id"};
         d.linesFixHead = {"KH_GYS_ID", "CK_ID"};
         d.priceRightColumns = {"SJ", "SMONEY"};
@@ -109,14 +127,17 @@ const DocumentDescriptor &purchaseReturnDocument()
                                       .account = "收款帐户"});
         d.numberCaption = "更改单号";
         d.filterNumberLabel = "退货单号";
-        d.columns = {{"NOID", "收货单号", 90},          {"T", "类型", 70, true},
-                     {"WL_ID", "商品编号", 90, true},    {"WL_NAME", "商品名称", 140, true},
-                     {"WL_GG", "规格", 70, true},        {"DW_NAME", "单位", 50, true},
-                     {"SL", "数量", 70, false, true},    {"SJ", "退货价", 70},
-                     {"SMONEY", "退货金额", 80},          {"DJ", "成本价", 70, true},
-                     {"MONEY", "成本金额", 80, true, true}, {"TM", "条码", 110, true},
-                     {"NOTE", "备注", 120}};
-        setLooks(d.columns, {{"SL", 0, false, "0.00"}, {"MONEY", 0, false, "0.00"}});
+        d.columns = returnedItemColumns("收货单号");
+        d.columns.insert(
+            d.columns.end(),
+            {{.field = "SL", .title = "数量", .width = 70, .footerSum = true, .footerFormat = "0.00"},
+             {.field = "SJ", .title = "退货价", .width = 70},
+             {.field = "SMONEY", .title = "退货金额", .width = 80},
+             {.field = "DJ", .title = "成本价", .width = 70, .notTyped = true},
+             {.field = "MONEY", .title = "成本金额", .width = 80, .notTyped = true, .footerSum = true,
+              .footerFormat = "0.00"},
+             {.field = "TM", .title = "条码", .width = 110, .notTyped = true},
+             {.field = "NOTE", .title = "备注", .width = 120}});
         d.editLocks = {"EDIT1", "KH_GYS_ID", "CK_ID"};
         d.linesFixHead = {"KH_GYS_ID", "CK_ID"};
         d.listColumns = warehouseListColumns(

@@ -35,7 +35,4 @@ struct ColumnDescription {
     bool titleButton = true; // a title click sorts (with the grid's sorting on)
 };
 
-// The name the record descriptions' list columns go by.
-using ListColumnDescription = ColumnDescription;
-
 } // namespace tovix::basekit

@@ -10,7 +10,7 @@ namespace tovix::basekit {
 using tovix::sqltext::ColumnValue;
 
 RecordDescription withFields(const RecordDescription &table, std::vector<FieldDescription> fields,
-                             std::vector<ListColumnDescription> columns)
+                             std::vector<ColumnDescription> columns)
 {
     RecordDescription r = table;
     r.fields = std::move(fields);

@@ -70,14 +70,14 @@ struct RecordDescription {
     // Column of the pinyin initials of the trimmed name (none when "").
     const char *pinyin = "";
     std::vector<FieldDescription> fields = {};
-    std::vector<ListColumnDescription> columns = {};
+    std::vector<ColumnDescription> columns = {};
     LookupDialog dialog = LookupDialog::None;
 };
 
 // The table, key, name, lookup kind and pinyin column of table with the
 // fields and list columns of a register over it.
 RecordDescription withFields(const RecordDescription &table, std::vector<FieldDescription> fields,
-                             std::vector<ListColumnDescription> columns = {});
+                             std::vector<ColumnDescription> columns = {});
 
 const FieldDescription *findField(const RecordDescription &record, const QString &column);
 QString messageCaptionOf(const FieldDescription &field);

@@ -1,0 +1,19 @@
+#pragma once
+// The columns an item document's line grid leads with.
+#include "platform/basekit/forms/column_description.h"
+
+#include <vector>
+
+namespace tovix::documents {
+
+// The item code, name, specification and unit; the name and the
+// specification come with the item and are not typed in.
+inline std::vector<tovix::basekit::ColumnDescription> itemColumns()
+{
+    return {{.field = "WL_ID", .title = "商品编号", .width = 90},
+            {.field = "WL_NAME", .title = "商品名称", .width = 140, .notTyped = true},
+            {.field = "WL_GG", .title = "规格", .width = 70, .notTyped = true},
+            {.field = "DW_NAME", .title = "单位", .width = 50}};
+}
+
+} // namespace tovix::documents
