@@ -4,6 +4,7 @@
 #include "platform/basekit/data/dataset_calls.h"
 #include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/forms/item_picker.h"
 #include "platform/basekit/forms/pickers.h"
 #include "platform/basekit/messages.h"
@@ -56,38 +57,26 @@ OrderLinePicker::OrderLinePicker(DrawnSide side, QWidget *owner)
         DBGridEh->setEvenRowColor(0xF4F1F0);
     else
         DBGridEh->setRowSelect(true);
-    struct Col {
-        const char *field, *title;
-        int width;
-        bool hideDuplicates;
-        int tag;
-        const char *format = "";
-    };
-    const Col cols[] = {
-        {"NOID", "订单号", 90, true, 0},        {"BDATE", "订货日期", 80, true, 0},
-        {"WL_ID", "商品编号", 80, sales, 0},    {"WL_NAME", "商品名称", 140, sales, 0},
-        {"WL_GG", "规格", 60, sales, 0},        {"DW_NAME", "单位", 45, sales, 0},
-        {"SL", "数量|订单", 60, false, 0},      {"SEND_SL", sales ? "数量|出货" : "数量|收货", 60, false, 9},
-        {"NOSEND_SL", sales ? "数量|未出" : "数量|未收", 60, false, 9},
-        {"KC", "数量|库存", 60, false, 0},      {"DJ", sales ? "售价" : "单价", 60, false, 0, "0.00"},
-        {"MONEY", "金额", 70, false, 0, "0.00"},
-    };
-    for (const Col &c : cols) {
-        auto *col = DBGridEh->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
-        col->HideDuplicates = c.hideDuplicates;
-        col->Tag = c.tag;
-        col->DisplayFormat = QString::fromLatin1(c.format);
-    }
-    DBGridEh->columnsChanged();
+    // A zero of the delivered and open quantities is drawn empty.
+    setColumns(*DBGridEh,
+               {{.field = "NOID", .title = "订单号", .width = 90, .hideDuplicates = true},
+                {.field = "BDATE", .title = "订货日期", .width = 80, .hideDuplicates = true},
+                {.field = "WL_ID", .title = "商品编号", .width = 80, .hideDuplicates = sales},
+                {.field = "WL_NAME", .title = "商品名称", .width = 140, .hideDuplicates = sales},
+                {.field = "WL_GG", .title = "规格", .width = 60, .hideDuplicates = sales},
+                {.field = "DW_NAME", .title = "单位", .width = 45, .hideDuplicates = sales},
+                {.field = "SL", .title = "数量|订单", .width = 60},
+                {.field = "SEND_SL", .title = sales ? "数量|出货" : "数量|收货", .width = 60, .zeroEmpty = true},
+                {.field = "NOSEND_SL", .title = sales ? "数量|未出" : "数量|未收", .width = 60, .zeroEmpty = true},
+                {.field = "KC", .title = "数量|库存", .width = 60},
+                {.field = "DJ", .title = sales ? "售价" : "单价", .format = "0.00", .width = 60},
+                {.field = "MONEY", .title = "金额", .format = "0.00", .width = 70}});
     DBGridEh->OnGetCellParams = [this](tovix::widgets::TDBGridEh &, const tovix::widgets::GridCell &cell,
                                        tovix::widgets::CellParams &p) {
         if (!cell.column)
             return;
         const QVariant kc = cell.value("KC");
         const double open = cell.value("SL").toDouble() - cell.value("SEND_SL").toDouble();
-        // A zero of the delivered and open quantities is drawn empty.
-        if (cell.column->Tag == 9 && cell.value(cell.column->FieldName).toDouble() == 0)
-            p.text.clear();
         QColor font;
         if (Side == DrawnSide::Sales) {
             if (isColumn(cell.column, "NOSEND_SL")) {

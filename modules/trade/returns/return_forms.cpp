@@ -6,6 +6,7 @@
 #include "platform/basekit/forms/item_picker.h"
 #include "platform/basekit/forms/pickers.h"
 #include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/sys_params.h"
@@ -83,48 +84,29 @@ ReturnLinePicker::ReturnLinePicker(const ReturnSide &side, QWidget *owner)
     } else {
         DBGridEh->setRowSelect(true);
     }
-    struct Col {
-        const char *field, *title;
-        int width, tag;
-    };
-    const std::vector<Col> cols = sales ? std::vector<Col>{{"NOID", "销售单号", 90, 0},
-                                                           {"BDATE", "出仓日期", 80, 0},
-                                                           {"WL_ID", "商品编号", 80, 0},
-                                                           {"WL_NAME", "商品名称", 140, 0},
-                                                           {"WL_GG", "规格", 60, 0},
-                                                           {"DW_NAME", "单位", 45, 0},
-                                                           {"SL", "数量|出货", 60, 0},
-                                                           {"SL_RETURN", "数量|已退", 60, 9},
-                                                           {"CAN_RETURN", "数量|可退", 60, 9},
-                                                           {"KC", "数量|库存", 60, 0},
-                                                           {"SJ", "售价", 60, 0},
-                                                           {"SMONEY", "售价金额", 70, 0},
-                                                           {"T", "类型", 70, 0}}
-                                        : std::vector<Col>{{"NOID", "收货单号", 90, 0},
-                                                           {"BDATE", "入仓日期", 80, 0},
-                                                           {"WL_ID", "商品编号", 80, 0},
-                                                           {"WL_NAME", "商品名称", 140, 0},
-                                                           {"WL_GG", "规格", 60, 0},
-                                                           {"DW_NAME", "单位", 45, 0},
-                                                           {"SL", "数量|收货", 60, 0},
-                                                           {"SL_RETURN", "数量|已退", 60, 0},
-                                                           {"CAN_RETURN", "数量|可退", 60, 0},
-                                                           {"KC", "数量|库存", 60, 0},
-                                                           {"SJ", "原进货价", 60, 0},
-                                                           {"T", "类型", 70, 0}};
-    for (const Col &c : cols)
-        DBGridEh->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width)->Tag = c.tag;
-    DBGridEh->columnsChanged();
+    // On sales a zero of the returned and returnable quantities is drawn empty.
+    std::vector<ColumnDescription> columns = {
+        {.field = "NOID", .title = sales ? "销售单号" : "收货单号", .width = 90},
+        {.field = "BDATE", .title = sales ? "出仓日期" : "入仓日期", .width = 80},
+        {.field = "WL_ID", .title = "商品编号", .width = 80},
+        {.field = "WL_NAME", .title = "商品名称", .width = 140},
+        {.field = "WL_GG", .title = "规格", .width = 60},
+        {.field = "DW_NAME", .title = "单位", .width = 45},
+        {.field = "SL", .title = sales ? "数量|出货" : "数量|收货", .width = 60},
+        {.field = "SL_RETURN", .title = "数量|已退", .width = 60, .zeroEmpty = sales},
+        {.field = "CAN_RETURN", .title = "数量|可退", .width = 60, .zeroEmpty = sales},
+        {.field = "KC", .title = "数量|库存", .width = 60},
+        {.field = "SJ", .title = sales ? "售价" : "原进货价", .width = 60}};
+    if (sales)
+        columns.push_back({.field = "SMONEY", .title = "售价金额", .width = 70});
+    columns.push_back({.field = "T", .title = "类型", .width = 70});
+    setColumns(*DBGridEh, columns);
     DBGridEh->OnGetCellParams = [this](tovix::widgets::TDBGridEh &, const tovix::widgets::GridCell &cell,
                                        tovix::widgets::CellParams &p) {
         if (!cell.column)
             return;
-        if (isSales(Side)) {
-            // A zero of the returned and returnable quantities is drawn empty.
-            if (cell.column->Tag == 9 && cell.value(cell.column->FieldName).toDouble() == 0)
-                p.text.clear();
+        if (isSales(Side))
             return;
-        }
         const QVariant kc = cell.value("KC");
         const double can = cell.value("SL").toDouble() - cell.value("SL_RETURN").toDouble();
         if (kc.isNull())

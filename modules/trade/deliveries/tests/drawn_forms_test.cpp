@@ -222,6 +222,38 @@ TEST_F(DrawnForms, FloatText)
     EXPECT_EQ(floatText(20), "20");
 }
 
+// The order-line picker draws a zero of the delivered quantity empty.
+TEST_F(DrawnForms, ThePickerDrawsANothingDeliveredEmpty)
+{
+    for (const Side &s : kSides) {
+        SCOPED_TRACE(s.code);
+        const auto ids = order(s, "S1", s.partner, {{"A1", 1, 10, 5}, {"A2", 1, 4, 3}});
+        drawn(s, "F1", ids[0], 3, 1);
+        driveModals();
+        auto *list = openHosted<WarehouseList>(s.code);
+        ASSERT_TRUE(list);
+        QStringList shown;
+        onEditor = [&](DrawnEditor &e) {
+            typeText(e.KH_ID, s.partner);
+            e.DBGridEh->setFocus();
+            e.DBGridEh->setSelectedIndex(0);
+            auto *orders = e.DBGridEh->column(0);
+            orders->OnEditButtonClick(*orders);
+            OrderLinePicker *p = e.OrderPicker;
+            ASSERT_TRUE(tovix::widgets::PopupHost::instance().isShowing(p));
+            for (int row = 0; row < p->AdoQry_Main->recordCount(); ++row)
+                for (int i = 0; i < p->DBGridEh->columnCount(); ++i)
+                    if (isColumn(p->DBGridEh->column(i), "SEND_SL"))
+                        shown << p->DBGridEh->cellText(row, i);
+            e.EntryMode = kModeReadOnly;
+            e.Close();
+        };
+        list->Act_Add->trigger();
+        onEditor = nullptr;
+        EXPECT_EQ(shown.join(u'|'), "3|");
+    }
+}
+
 // As a user: 202 and 212 opened through ProcDLL2, partner and warehouse
 // typed, the order column's button, a search, Insert twice and a
 // double-click, a free line typed, saved; then edited with a return on a line.

@@ -229,4 +229,33 @@ TEST_F(ReturnPickers, StockColoursAndRefusal)
     }
 }
 
+// 204 draws a zero of the returned and of the returnable quantity empty;
+// 214 shows its zeros.
+TEST_F(ReturnPickers, SalesDrawZeroQuantitiesEmpty)
+{
+    const struct {
+        size_t line;
+        const char *column;
+        bool zero;
+    } cells[] = {{0, "SL_RETURN", true}, {0, "CAN_RETURN", false}, {1, "SL_RETURN", false}, {1, "CAN_RETURN", true}};
+    for (const Side &s : kSides) {
+        SCOPED_TRACE(s.code);
+        const auto ids = source(s, "F1", tovix::today(), {{"A1", 1, 10, 0}, {"A1", 1, 6, 6}});
+        withPicker(s, [&](ReturnEditor &, ReturnLinePicker &p) {
+            for (const auto &c : cells) {
+                SCOPED_TRACE(QString("%1 %2").arg(c.line).arg(c.column).toStdString());
+                ASSERT_TRUE(locateRow(*p.AdoQry_Main, "ID", ids[c.line]));
+                int col = -1;
+                for (int i = 0; i < p.DBGridEh->columnCount(); ++i)
+                    if (isColumn(p.DBGridEh->column(i), c.column))
+                        col = i;
+                ASSERT_GE(col, 0);
+                const QString shown = p.DBGridEh->cellText(p.AdoQry_Main->recNo() - 1, col);
+                EXPECT_EQ(shown.isEmpty(), c.zero && s.code == 204) << shown.toStdString();
+            }
+        });
+        db->run(QString("delete from %1; delete from %2").arg(s.sources, s.sourceLines));
+    }
+}
+
 } // namespace
