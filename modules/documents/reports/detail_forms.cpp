@@ -1,6 +1,7 @@
 #include "modules/documents/reports/detail_forms.h"
 
 #include "platform/basekit/forms/body_params.h"
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/utils.h"
@@ -223,20 +224,6 @@ void DetailDialog::btn_group(int tag)
 
 // ---------------------------------------------------------------- DetailReport
 
-namespace {
-
-void fillGrid(TDBGridEh *grid, const std::vector<TemplateColumn> &columns)
-{
-    for (const TemplateColumn &c : columns) {
-        auto *col = grid->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
-        col->Visible = !c.hidden;
-        if (c.centred)
-            col->Alignment = Qt::AlignCenter;
-    }
-}
-
-} // namespace
-
 DetailReport::DetailReport(const DetailDescriptor &d, QWidget *owner) : TFrm_Base_Qry(owner), descriptor_(d)
 {
     // the columns hold what the call returns (sale prices, or the zeros it
@@ -248,7 +235,7 @@ DetailReport::DetailReport(const DetailDescriptor &d, QWidget *owner) : TFrm_Bas
     Act_SetColumn->setVisible(false);
     DBGridEh->setTitleSort(false);
     if (!hasSources()) {
-        fillGrid(DBGridEh, d.columns);
+        setColumns(*DBGridEh, d.columns);
     } else {
         DBGridEh1 = new TDBGridEh(this);
         DBGridEh1->setObjectName("DBGridEh1");
@@ -258,8 +245,8 @@ DetailReport::DetailReport(const DetailDescriptor &d, QWidget *owner) : TFrm_Bas
             g->hide();
             g->setReadOnly(true);
         }
-        fillGrid(DBGridEh2, d.sources[0].columns);
-        fillGrid(DBGridEh1, d.sources[1].columns);
+        setColumns(*DBGridEh2, d.sources[0].columns);
+        setColumns(*DBGridEh1, d.sources[1].columns);
         DBGridEh->assignColumns(*DBGridEh2);
     }
     auto *hint = new QLabel(QStringLiteral("操作提示：【TAB 键】下一组，【空格/F3】重新筛选  "), this);

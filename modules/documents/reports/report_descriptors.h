@@ -5,6 +5,7 @@
 // sources with their template grids, groupings and call), and the plain
 // decisions of both forms.
 #include "modules/documents/reports/grouping.h"
+#include "platform/basekit/forms/column_description.h"
 
 #include <QDate>
 #include <QString>
@@ -127,21 +128,12 @@ struct DetailGrouping {
     const char *caption;
 };
 
-// A column of a detail's grid.
-struct TemplateColumn {
-    const char *field;
-    const char *title;
-    int width;
-    bool centred = false;
-    bool hidden = false;
-};
-
 // A source of a detail: its radio and boxes, the template grid its rows are
 // shown in, and the columns of the document's unit and of the base unit.
 struct DetailSource {
     const char *caption = "";
     std::vector<const char *> boxes{};
-    std::vector<TemplateColumn> columns{};
+    std::vector<tovix::basekit::ColumnDescription> columns{};
     QStringList documentUnits{}, baseUnits{};
 };
 
@@ -163,7 +155,7 @@ struct DetailDescriptor {
     const char *caption = "";
     const char *heading = "";
     std::vector<DetailSource> sources{};   // two, or none
-    std::vector<TemplateColumn> columns{}; // the grid without sources
+    std::vector<tovix::basekit::ColumnDescription> columns{}; // the grid without sources
     DetailSections sections{};
     bool recentDays = true; // "每次打开将时段默认为最近 n 天" (DAY), else from the first of the month
     bool unitChoice = true; // the unit radios shown

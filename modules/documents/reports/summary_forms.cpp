@@ -1,6 +1,7 @@
 #include "modules/documents/reports/summary_forms.h"
 
 #include "platform/basekit/forms/body_params.h"
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/utils.h"
@@ -173,12 +174,8 @@ void SummaryDialog::sourceChanged()
     ClientDataSet *set = currentSet();
     if (set && DBG_OTH->dataSet() != set) {
         DBG_OTH->setDataSet(set);
-        DBG_OTH->clearColumns();
-        auto *name = DBG_OTH->addColumn("group_name", QStringLiteral("名称"), 160);
-        name->ReadOnly = true;
-        auto *show = DBG_OTH->addColumn("group_show", QStringLiteral("选定"), 50);
-        show->Checkboxes = true;
-        DBG_OTH->columnsChanged();
+        setColumns(*DBG_OTH, {{.field = "group_name", .title = "名称", .width = 160, .readOnly = true},
+                              {.field = "group_show", .title = "选定", .checkboxes = true, .width = 50}});
     }
     for (const QString &b : descriptor_.firstSourceOnly)
         if (auto *button = findChild<QPushButton *>(b))

@@ -8,7 +8,7 @@ namespace tovix::trade {
 
 using namespace reporttext;
 using reports::DetailSource;
-using reports::TemplateColumn;
+using tovix::basekit::ColumnDescription;
 using tovix::basekit::dayCountText;
 using tovix::basekit::QuotedStr;
 
@@ -276,20 +276,22 @@ ReportStatement detailStatement(const DetailSide &side, const DetailOptions &o, 
 // The goods movements' template grid and units.
 DetailSource movementTemplate(bool purchases, const char *caption, std::vector<const char *> kinds)
 {
-    std::vector<TemplateColumn> moves = {{"class", "单据类型", 70}, {"BDATE", "日期", 80, true},
-                                         {"NOID", purchases ? "入库单号" : "单号", 100}};
+    std::vector<ColumnDescription> moves = {{.field = "class", .title = "单据类型", .width = 70},
+                                            {.field = "BDATE", .title = "日期", .width = 80, .centred = true},
+                                            {.field = "NOID", .title = purchases ? "入库单号" : "单号", .width = 100}};
     if (purchases)
-        moves.push_back({"GYS_NOID", "供应商送货单号", 100});
-    moves.insert(moves.end(), {{"BM_NAME", "部门", 70, true},
-                               {"WL_ID", "编号", 90},
-                               {"WL_NAME", "描述", 160},
-                               {"DW_NAME", "单据单位", 60, true},
-                               {"DW_BASE", "主单位", 60, true, purchases},
-                               {"SL", "数量", 70},
-                               {"DJ", "单价", 70},
-                               {"SL_BASE", "数量", 70, false, true},
-                               {"DJ_BASE", "单价", 70, false, true},
-                               {"MONEY", "金额", 80}});
+        moves.push_back({.field = "GYS_NOID", .title = "供应商送货单号", .width = 100});
+    moves.insert(moves.end(),
+                 {{.field = "BM_NAME", .title = "部门", .width = 70, .centred = true},
+                  {.field = "WL_ID", .title = "编号", .width = 90},
+                  {.field = "WL_NAME", .title = "描述", .width = 160},
+                  {.field = "DW_NAME", .title = "单据单位", .width = 60, .centred = true},
+                  {.field = "DW_BASE", .title = "主单位", .visible = !purchases, .width = 60, .centred = true},
+                  {.field = "SL", .title = "数量", .width = 70},
+                  {.field = "DJ", .title = "单价", .width = 70},
+                  {.field = "SL_BASE", .title = "数量", .visible = false, .width = 70},
+                  {.field = "DJ_BASE", .title = "单价", .visible = false, .width = 70},
+                  {.field = "MONEY", .title = "金额", .width = 80}});
     return {.caption = caption,
             .boxes = std::move(kinds),
             .columns = std::move(moves),
@@ -305,22 +307,22 @@ DetailSource orderTemplate(bool purchases, const char *caption)
     const auto &titles = t[purchases ? 1 : 0];
     return {.caption = caption,
             .boxes = {"已 完 成", "未 完 成", "未 中 止", "中    止"},
-            .columns = {{"BDATE", "日期", 80},
-                        {"NOID", "单号", 100},
-                        {"BM_NAME", "部门", 70},
-                        {"WL_ID", "编号", 90},
-                        {"WL_NAME", "描述", 160},
-                        {"DW_NAME", "单据单位", 60},
-                        {"DW_BASE", "主单位", 60, false, true},
-                        {"SL", titles[0], 70},
-                        {"BASE_SL", titles[0], 70, false, true},
-                        {"MONEY", titles[1], 80},
-                        {"SL_SEND", titles[2], 70},
-                        {"BASE_SL_SEND", titles[2], 70, false, true},
-                        {"MONEY_SEND", titles[3], 80},
-                        {"SL_NOSEND", titles[4], 70},
-                        {"BASE_SL_NOSEND", titles[4], 70, false, true},
-                        {"MONEY_NOSEND", titles[5], 80}},
+            .columns = {{.field = "BDATE", .title = "日期", .width = 80},
+                        {.field = "NOID", .title = "单号", .width = 100},
+                        {.field = "BM_NAME", .title = "部门", .width = 70},
+                        {.field = "WL_ID", .title = "编号", .width = 90},
+                        {.field = "WL_NAME", .title = "描述", .width = 160},
+                        {.field = "DW_NAME", .title = "单据单位", .width = 60},
+                        {.field = "DW_BASE", .title = "主单位", .visible = false, .width = 60},
+                        {.field = "SL", .title = titles[0], .width = 70},
+                        {.field = "BASE_SL", .title = titles[0], .visible = false, .width = 70},
+                        {.field = "MONEY", .title = titles[1], .width = 80},
+                        {.field = "SL_SEND", .title = titles[2], .width = 70},
+                        {.field = "BASE_SL_SEND", .title = titles[2], .visible = false, .width = 70},
+                        {.field = "MONEY_SEND", .title = titles[3], .width = 80},
+                        {.field = "SL_NOSEND", .title = titles[4], .width = 70},
+                        {.field = "BASE_SL_NOSEND", .title = titles[4], .visible = false, .width = 70},
+                        {.field = "MONEY_NOSEND", .title = titles[5], .width = 80}},
             .documentUnits = {"DW_NAME", "SL", "SL_SEND", "SL_NOSEND"},
             .baseUnits = {"DW_BASE", "BASE_SL", "BASE_SL_SEND", "BASE_SL_NOSEND"}};
 }
@@ -391,10 +393,17 @@ const DetailSide &quotationDetail()
             {
                 .caption = "报价明细查询",
                 .heading = "报价明细表",
-                .columns = {{"BDATE", "日期", 80, true}, {"NOID", "单号", 100}, {"KH_GYS_ID", "客户号", 70},
-                            {"KG_NAME", "客户简称", 100, true}, {"YW_NAME", "业务", 60}, {"WL_ID", "编号", 90},
-                            {"TM", "条码", 110}, {"WL_NAME", "描述", 160}, {"WL_GG", "规格", 70, true},
-                            {"DW_NAME", "单位", 50, true}, {"DJ", "单价", 70}},
+                .columns = {{.field = "BDATE", .title = "日期", .width = 80, .centred = true},
+                            {.field = "NOID", .title = "单号", .width = 100},
+                            {.field = "KH_GYS_ID", .title = "客户号", .width = 70},
+                            {.field = "KG_NAME", .title = "客户简称", .width = 100, .centred = true},
+                            {.field = "YW_NAME", .title = "业务", .width = 60},
+                            {.field = "WL_ID", .title = "编号", .width = 90},
+                            {.field = "TM", .title = "条码", .width = 110},
+                            {.field = "WL_NAME", .title = "描述", .width = 160},
+                            {.field = "WL_GG", .title = "规格", .width = 70, .centred = true},
+                            {.field = "DW_NAME", .title = "单位", .width = 50, .centred = true},
+                            {.field = "DJ", .title = "单价", .width = 70}},
                 .sections = {.source = "",
                              .dates = "1、日期范围：",
                              .units = "2、单位显示：",
