@@ -2,6 +2,7 @@
 
 #include "lookup/dialogs/sys_link.h"
 #include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "modules/base/itemimport/item_import.h"
 #include "platform/basekit/forms/data_access.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <iterator>
 
 namespace tovix::base {
 
@@ -35,15 +37,17 @@ using tovix::data::FieldType;
 namespace {
 
 // The work table's columns: barcode, name, size (规格), retail and member
-// price, the refusal note and four spare ones. The texts are kept whole (the
-// row checks refuse what is too long for the item's columns).
-const struct {
-    const char *name;
-    const char *label;
-} kWorkColumns[] = {
-    {"COL1", "条码"}, {"COL2", "品名"}, {"COL3", "规格"}, {"COL4", "零售价"}, {"COL5", "会员价"},
-    {"COL6", "-"},    {"COL7", "-"},    {"COL8", "-"},    {"COL9", "-"},      {"COL0", "-"},
+// price, the refusal note and four spare ones; the grid shows the first six.
+// The texts are kept whole (the row checks refuse what is too long for the
+// item's columns).
+const ColumnDescription kWorkColumns[] = {
+    {.field = "COL1", .title = "条码", .width = 120},  {.field = "COL2", .title = "品名", .width = 180},
+    {.field = "COL3", .title = "规格", .width = 100},  {.field = "COL4", .title = "零售价", .width = 70},
+    {.field = "COL5", .title = "会员价", .width = 70}, {.field = "COL6", .title = "-", .width = 220},
+    {.field = "COL7", .title = "-"},                   {.field = "COL8", .title = "-"},
+    {.field = "COL9", .title = "-"},                   {.field = "COL0", .title = "-"},
 };
+constexpr int kShownWorkColumns = 6;
 
 const QString kLostFormulas = QStringLiteral("LOSTFORMULAS");
 
@@ -79,7 +83,7 @@ TB001_IMP::TB001_IMP(QWidget *owner) : TFrm_Base_Dialog(owner), work_(std::make_
 
     D_MAIN = work_.get();
     for (const auto &c : kWorkColumns)
-        D_MAIN->addField(QString::fromLatin1(c.name), FieldType::String)->setDisplayLabel(QString::fromUtf8(c.label));
+        D_MAIN->addField(QString::fromLatin1(c.field), FieldType::String)->setDisplayLabel(QString::fromUtf8(c.title));
     D_MAIN->addField(kLostFormulas, FieldType::String); // not shown: why the row is refused as read
     D_MAIN->createDataSet();
 
@@ -132,10 +136,8 @@ TB001_IMP::TB001_IMP(QWidget *owner) : TFrm_Base_Dialog(owner), work_(std::make_
     GRID1->setObjectName("GRID1");
     GRID1->setReadOnly(true);
     GRID1->setDataSet(D_MAIN);
-    const int widths[] = {120, 180, 100, 70, 70, 220};
-    for (int i = 0; i < 6; ++i)
-        GRID1->addColumn(QString::fromLatin1(kWorkColumns[i].name), QString::fromUtf8(kWorkColumns[i].label),
-                         widths[i]);
+    setColumns(*GRID1,
+               std::vector<ColumnDescription>(std::begin(kWorkColumns), std::begin(kWorkColumns) + kShownWorkColumns));
     ClientLayout->addWidget(GRID1, 1);
 
     auto *hintRow = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
@@ -368,13 +369,11 @@ void Tsys_user::InitForm(const Trecord &r)
         .deleteTemplate = QStringLiteral("delete from SYS_USER Where USER_ID=%s"),
         .keyField = QStringLiteral("USER_ID")};
     setBodyParams(*this, params);
-    DBGridEh->clearColumns();
-    DBGridEh->addColumn("USER_ID", QStringLiteral("用户编号"), 80);
-    DBGridEh->addColumn("USER_NAME", QStringLiteral("用户名称"), 100);
-    DBGridEh->addColumn("BM_ID", QStringLiteral("部门编号"), 80);
-    DBGridEh->addColumn("BM_NAME", QStringLiteral("部门名称"), 120);
-    DBGridEh->addColumn("T", QStringLiteral("有效"), 50)->Checkboxes = true;
-    DBGridEh->columnsChanged();
+    setColumns(*DBGridEh, {{.field = "USER_ID", .title = "用户编号", .width = 80},
+                           {.field = "USER_NAME", .title = "用户名称", .width = 100},
+                           {.field = "BM_ID", .title = "部门编号", .width = 80},
+                           {.field = "BM_NAME", .title = "部门名称", .width = 120},
+                           {.field = "T", .title = "有效", .checkboxes = true, .width = 50}});
     // An invalid user's row in blue.
     DBGridEh->OnGetCellParams = [](tovix::widgets::TDBGridEh &, const tovix::widgets::GridCell &cell,
                                    tovix::widgets::CellParams &p) {
@@ -509,11 +508,9 @@ void Tsys_user_sp::InitForm(const Trecord &r)
                             .deleteTemplate = QStringLiteral("delete from SYS_USER_SP Where SP_ID=%s"),
                             .keyField = QStringLiteral("SP_ID")};
     setBodyParams(*this, params);
-    DBGridEh->clearColumns();
-    DBGridEh->addColumn("SP_ID", QStringLiteral("角色编号"), 80);
-    DBGridEh->addColumn("SP_NAME", QStringLiteral("角色名称"), 100);
-    DBGridEh->addColumn("SP_NOTE", QStringLiteral("角色备注"), 240);
-    DBGridEh->columnsChanged();
+    setColumns(*DBGridEh, {{.field = "SP_ID", .title = "角色编号", .width = 80},
+                           {.field = "SP_NAME", .title = "角色名称", .width = 100},
+                           {.field = "SP_NOTE", .title = "角色备注", .width = 240}});
     makeEditorOnce(*this, Editor, r, params);
     GetData();
 }
