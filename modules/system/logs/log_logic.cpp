@@ -1,5 +1,6 @@
 #include "modules/system/logs/log_logic.h"
 
+#include "platform/basekit/forms/filter_logic.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/sql_literal.h"
 
@@ -111,7 +112,8 @@ const LogDescriptor &operationLog()
                    .entries = {textEntry("NOID", "编号/单号", "sys_LOG_IUD.NOID", " 编号/单号  包含[%1]", 12),
                                userEntry("sys_LOG_IUD.USER_ID"), moduleEntry("sys_LOG_IUD.modid")},
                    .kinds = operationKinds("sys_LOG_IUD.eid", true)},
-        .purge = {.statement = "delete from sys_log_iud where (wdatetime>=%1) and (wdatetime<%2)",
+        .purge = {.statement = "delete from sys_log_iud where ",
+                  .dateColumn = "wdatetime",
                   .caption = "删除操作日记",
                   .withListCondition = true,
                   .showNote = true},
@@ -154,7 +156,8 @@ const LogDescriptor &errorLog()
                                textEntry("COMPUTERID", "登录电脑", "sys_LOG_ERR.computerid", " 登录电脑 包含[%1]",
                                          12)},
                    .kinds = operationKinds("sys_LOG_ERR.errid", false)},
-        .purge = {.statement = "delete from sys_log_err where  (errdatetime>=%1) and (errdatetime<%2)",
+        .purge = {.statement = "delete from sys_log_err where  ",
+                  .dateColumn = "errdatetime",
                   .caption = "删除错误日记",
                   .withListCondition = false},
         .detailCaption = QStringLiteral("系统错误日记"),
@@ -193,7 +196,8 @@ const LogDescriptor &loginLog()
                    .datesDescribedFirst = false,
                    .entries = {userEntry("sys_LOG_LOGIN.USER_ID"),
                                textEntry("Computer", "登录电脑", "sys_LOG_LOGIN.COMPUTER", " 登录电脑 包含[%1]", 0)}},
-        .purge = {.statement = "delete from sys_log_login where (begindate>=%1) and (begindate<%2)",
+        .purge = {.statement = "delete from sys_log_login where ",
+                  .dateColumn = "begindate",
                   .caption = "删除登录日记",
                   .withListCondition = true},
     };
@@ -211,8 +215,9 @@ QString purgeListCondition(const QString &listCondition)
 QString purgeStatement(const LogPurgeDescription &purge, const QDate &from, const QDate &to,
                        const QString &listCondition)
 {
-    QString sql = QString::fromLatin1(purge.statement)
-                      .arg(tovix::basekit::sqlDate(from), tovix::basekit::sqlDate(to.addDays(1)));
+    QString sql = QString::fromLatin1(purge.statement) +
+                  tovix::basekit::dateRangeCondition(QString::fromLatin1(purge.dateColumn), from, to,
+                                                     QStringLiteral("and"));
     const QString condition = purgeListCondition(listCondition);
     if (purge.withListCondition && !condition.trimmed().isEmpty())
         sql += " and " + condition;

@@ -16,9 +16,10 @@
 namespace tovix::sys {
 
 struct LogPurgeDescription {
-    // The statement with %1 for the from-date and %2 for the day after the
-    // to-date, both as quoted literals.
+    // The statement up to the date range ("delete from sys_log_iud where ")
+    // and the range's column: the from-date included, the to-date whole.
     const char *statement = "";
+    const char *dateColumn = "";
     const char *caption = ""; // the key the purge is logged under
     bool withListCondition = false;
     bool showNote = false;    // "注：系统将删除以下日期范围内产生的日记"

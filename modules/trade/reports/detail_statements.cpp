@@ -9,6 +9,7 @@ namespace tovix::trade {
 using namespace reporttext;
 using reports::DetailSource;
 using tovix::basekit::ColumnDescription;
+using tovix::basekit::dateRangeCondition;
 using tovix::basekit::dayCountText;
 using tovix::basekit::QuotedStr;
 
@@ -54,8 +55,7 @@ DetailGroupColumns detailColumns(const DetailSide &side, bool movements, int tag
 
 QString range(const char *table, const DetailOptions &o)
 {
-    return QStringLiteral(" and (%1.bdate>=%2) and (%1.bdate<%3)")
-        .arg(QLatin1String(table), dateFrom(o.from), dateTo(o.to));
+    return bdateRange(QLatin1String(table), o.from, o.to);
 }
 
 QString unitJoins(const char *lines)
@@ -184,7 +184,7 @@ QString orderCall(const DetailSide &side, const DetailOptions &o, const DetailGr
                 " where (d1801dw_1.t = 1) " + cond;
     if (o.states[2] != o.states[3])
         q += o.states[2] ? " and (" + h + ".t=0) " : " and (" + h + ".t=1) ";
-    q += QStringLiteral(" and (%1.bdate>=%2) and (%1.bdate<%3)").arg(h, dateFrom(o.from), dateTo(o.to)) + ")tmp  ";
+    q += bdateRange(h, o.from, o.to) + ")tmp  ";
     if (o.states[0] != o.states[1])
         q += o.states[0] ? QStringLiteral(" where (sl_send>=sl) ") : QStringLiteral(" where (sl>sl_send) ");
     q += QStringLiteral("order by oid,bdate,noid ");
@@ -205,7 +205,7 @@ QString quotationCall(const DetailOptions &o, int tag, const QString &cond)
                       "D8100 ON D8100A.NOID = D8100.NOID INNER JOIN D1102 ON D8100.KH_GYS_ID = D1102.KH_GYS_ID "
                       "INNER JOIN D1101 ON D8100.YW_ID = D1101.YW_ID  where (D1801DW.t=1) " +
                       cond +
-                      QStringLiteral(" AND (D8100.bdate>=%1) and (D8100.bdate<%2)").arg(dateFrom(o.from), dateTo(o.to));
+                      " AND " + dateRangeCondition(QStringLiteral("D8100.bdate"), o.from, o.to, QStringLiteral("and"));
     return "exec SYS_MX @sqltext=" + QuotedStr(q);
 }
 

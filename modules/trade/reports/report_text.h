@@ -1,5 +1,6 @@
 #pragma once
 // The pieces of text the summary and detail statements share.
+#include "platform/basekit/forms/filter_logic.h"
 #include "platform/basekit/sql_literal.h"
 
 #include <QDate>
@@ -7,8 +8,12 @@
 
 namespace tovix::trade::reporttext {
 
-inline QString dateFrom(const QDate &d) { return tovix::basekit::sqlDate(d); }
-inline QString dateTo(const QDate &d) { return tovix::basekit::sqlDate(d.addDays(1)); }
+// " and (table.bdate>='from') and (table.bdate<'the day after to')".
+inline QString bdateRange(const QString &table, const QDate &from, const QDate &to)
+{
+    return QStringLiteral(" and ") +
+           tovix::basekit::dateRangeCondition(table + QStringLiteral(".bdate"), from, to, QStringLiteral("and"));
+}
 
 inline QString mmdd(const QDate &d) { return d.toString(QStringLiteral("MM-dd")); }
 

@@ -84,7 +84,7 @@ struct CloseSums {
 
 QString closeLines(const SummaryOptions &o, const QString &posCond, const CloseSums &sums)
 {
-    const QString range = QStringLiteral(" and (M.bdate>=%1) and (M.bdate<%2)").arg(dateFrom(o.from), dateTo(o.to));
+    const QString range = bdateRange(QStringLiteral("M"), o.from, o.to);
     const bool itemsOnce = !o.itemsPerLine;
     const auto head = [itemsOnce](const char *date) {
         return "SELECT 1 AS C, " + QLatin1String(date) +
@@ -225,8 +225,7 @@ QString salesMovements(const SummaryOptions &o, const QString &cond, const QStri
                        DocSums docs)
 {
     const auto range = [&](const char *table) {
-        return QStringLiteral(" and (%1.bdate>=%2) and (%1.bdate<%3)")
-            .arg(QLatin1String(table), dateFrom(o.from), dateTo(o.to));
+        return bdateRange(QLatin1String(table), o.from, o.to);
     };
     // a line's value, or the head's (class's), taken from the sums of its lines
     const bool summed = docs != DocSums::Lines;
@@ -344,7 +343,7 @@ QString purchaseMovements(const SummaryOptions &o, const QString &cond)
                " INNER JOIN D1801DW B ON B.ADW = D8202A.ADW "
                " where (d1801dw.t = 1)  and (D8202.T = 1) " +
                cond +
-               QStringLiteral(" and (d8202.bdate>=%1) and (d8202.bdate<%2) ").arg(dateFrom(o.from), dateTo(o.to));
+               bdateRange(QStringLiteral("d8202"), o.from, o.to) + u' ';
         if (cash != receipt)
             sql += cash ? QStringLiteral(" and (D8202.C = 1) ") : QStringLiteral(" and (D8202.C = 0) ");
     }
@@ -368,7 +367,7 @@ QString purchaseMovements(const SummaryOptions &o, const QString &cond)
                " INNER JOIN D1801DW B ON B.ADW = D8203A.ADW "
                " where (d1801dw.t = 1) AND (D8203.T=1) " +
                cond +
-               QStringLiteral(" and (d8203.bdate>=%1) and (d8203.bdate<%2)").arg(dateFrom(o.from), dateTo(o.to));
+               bdateRange(QStringLiteral("d8203"), o.from, o.to);
     }
     return sql;
 }
@@ -402,7 +401,7 @@ QString orderSource(const SummarySide &side, const SummaryOptions &o, const QStr
                   " where (d1801dw.t = 1) " + cond;
     if (o.states[2] != o.states[3])
         sql += o.states[2] ? " and (" + h + ".t=0) " : " and (" + h + ".t=1) ";
-    sql += QStringLiteral(" and (%1.bdate>=%2) and (%1.bdate<%3)").arg(h, dateFrom(o.from), dateTo(o.to)) +
+    sql += bdateRange(h, o.from, o.to) +
            QStringLiteral(")tmp  ");
     if (o.states[0] != o.states[1])
         sql += o.states[0] ? QStringLiteral(" where (sl_send>=sl) ") : QStringLiteral(" where (sl>sl_send) ");

@@ -1,5 +1,6 @@
 #include "modules/trade/returns/return_statements.h"
 
+#include "platform/basekit/forms/filter_logic.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/text/delphi_format.h"
 
@@ -9,7 +10,7 @@ namespace tovix::trade {
 
 using tovix::basekit::likeContains;
 using tovix::basekit::QuotedStr;
-using tovix::basekit::sqlDate;
+using tovix::basekit::dateRangeCondition;
 using tovix::basekit::sqlInt;
 
 const ReturnSide &salesReturn()
@@ -47,9 +48,9 @@ QString returnPickerSql(const ReturnSide &side, const QDate &from, const QDate &
               "D1801.DJ * D1801DW.ABASE AS DJ, D1003.DW_ID, D1003.DW_NAME, D8102A.ADW, D8102A.SJ, D8102A.SMONEY,"
               "convert(decimal(18,3), D1802.KC/D1801DW.ABASE) AS KC,D8102A.SL_RETURN,"
               "case D8102.C WHEN 0 then '销售出货' else '现款销售' end as T FROM D1003 INNER JOIN  D8102A INNER JOIN  "
-              "D8102 ON D8102A.NOID = D8102.NOID and (D8102.T=1) AND (D8102.BDATE>=" +
-              sqlDate(from) + ") AND (D8102.BDATE<" + sqlDate(to.addDays(1)) +
-              ") INNER JOIN D1801 ON D8102A.WL_ID = D1801.WL_ID INNER JOIN D1801DW ON D8102A.ADW = D1801DW.ADW ON "
+              "D8102 ON D8102A.NOID = D8102.NOID and (D8102.T=1) AND " +
+              dateRangeCondition(QStringLiteral("D8102.BDATE"), from, to) +
+              " INNER JOIN D1801 ON D8102A.WL_ID = D1801.WL_ID INNER JOIN D1801DW ON D8102A.ADW = D1801DW.ADW ON "
               "D1003.DW_ID = D1801DW.DW_ID LEFT OUTER JOIN D1802 ON D8102A.WL_ID = D1802.WL_ID AND D1802.ck_id = " +
               QuotedStr(warehouse) + " where (d8102.KH_gys_ID=" + QuotedStr(partner) + ")";
     } else {
@@ -57,9 +58,9 @@ QString returnPickerSql(const ReturnSide &side, const QDate &from, const QDate &
               "D8202A.DJ AS SJ,D1801.DJ * D1801DW.ABASE AS DJ, D1003.DW_ID, D1003.DW_NAME,D8202A.ADW, "
               "convert(decimal(18,3),D1802.KC/D1801DW.ABASE) as KC,D8202A.SL_RETURN,"
               "case D8202.C WHEN 0 then '采购收货' else '现款采购' end as T FROM D1003 INNER JOIN D8202A INNER JOIN "
-              "D8202 on D8202A.NOID = D8202.NOID and D8202.T=1 AND (D8202.BDATE>=" +
-              sqlDate(from) + ") AND (D8202.BDATE<" + sqlDate(to.addDays(1)) +
-              ") INNER JOIN D1801 on D8202A.WL_ID = D1801.WL_ID INNER JOIN D1801DW on D8202A.ADW = D1801DW.ADW on "
+              "D8202 on D8202A.NOID = D8202.NOID and D8202.T=1 AND " +
+              dateRangeCondition(QStringLiteral("D8202.BDATE"), from, to) +
+              " INNER JOIN D1801 on D8202A.WL_ID = D1801.WL_ID INNER JOIN D1801DW on D8202A.ADW = D1801DW.ADW on "
               "D1003.DW_ID = D1801DW.DW_ID LEFT OUTER JOIN D1802 on D8202A.WL_ID = D1802.WL_ID and D1802.ck_id = " +
               QuotedStr(warehouse) + " where (d8202.KH_gys_ID=" + QuotedStr(partner) + ")";
     }

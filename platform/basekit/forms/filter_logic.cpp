@@ -57,9 +57,10 @@ QString dateRangeCaption(const QString &title, const QDate &from, const QDate &t
            to.toString("MM-dd") + QStringLiteral(" ") + dayCountText(from, to);
 }
 
-QString dateRangeCondition(const QString &field, const QDate &from, const QDate &to)
+QString dateRangeCondition(const QString &field, const QDate &from, const QDate &to, const QString &conjunction)
 {
-    return "(" + field + ">=" + sqlDate(from) + ") AND (" + field + "<" + sqlDate(to.addDays(1)) + ")";
+    return "(" + field + ">=" + sqlDate(from) + ") " + conjunction + " (" + field + "<" + sqlDate(to.addDays(1)) +
+           ")";
 }
 
 } // namespace tovix::basekit

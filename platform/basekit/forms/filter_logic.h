@@ -21,7 +21,9 @@ QString dayCountText(const QDate &from, const QDate &to);
 // " ●title:MM-DD 至 MM-DD (N天)".
 QString dateRangeCaption(const QString &title, const QDate &from, const QDate &to);
 // "(field>='YYYY-MM-DD') AND (field<'YYYY-MM-DD')": from inclusive, the day
-// after to exclusive.
-QString dateRangeCondition(const QString &field, const QDate &from, const QDate &to);
+// after to exclusive; conjunction is the word between the two ("and" where a
+// statement writes it so).
+QString dateRangeCondition(const QString &field, const QDate &from, const QDate &to,
+                           const QString &conjunction = QStringLiteral("AND"));
 
 } // namespace tovix::basekit

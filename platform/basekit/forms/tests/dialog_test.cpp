@@ -334,6 +334,8 @@ TEST(FilterLogic, PresetsAndTexts)
     EXPECT_EQ(dateRangeCaption("开单日期", QDate(2024, 2, 1), QDate(2024, 3, 1)), " ●开单日期:02-01 至 03-01 (30天)");
     EXPECT_EQ(dateRangeCondition("d8101.BDATE", QDate(2024, 2, 1), QDate(2024, 2, 29)),
               "(d8101.BDATE>='2024-02-01') AND (d8101.BDATE<'2024-03-01')");
+    EXPECT_EQ(dateRangeCondition("M.bdate", QDate(2024, 12, 1), QDate(2024, 12, 31), "and"),
+              "(M.bdate>='2024-12-01') and (M.bdate<'2025-01-01')");
 }
 
 // A filter as the lists' filters are written: inherited OK first, then the
