@@ -108,6 +108,7 @@ widgets::TBase_Link *hangLookupDialog(const tovix::basekit::RecordDescription &r
     std::optional<PatternKind> kind;
     switch (record.dialog) {
     case LookupDialog::None:
+    case LookupDialog::Warehouses:
         break;
     case LookupDialog::Partners:
         kind = PatternKind::KH;
@@ -124,6 +125,12 @@ widgets::TBase_Link *hangLookupDialog(const tovix::basekit::RecordDescription &r
     case LookupDialog::Accounts:
         kind = PatternKind::JY;
         break;
+    }
+    if (record.dialog == LookupDialog::Warehouses && edit) {
+        auto *lookup = new TFrm_Sys_LINK_CK(owner);
+        lookup->init(nullptr, edit, edit);
+        edit->MyForm = lookup;
+        return lookup;
     }
     if (!kind || !edit)
         return nullptr;
@@ -261,9 +268,15 @@ void TFrm_Sys_LINK_CK::init(ClientDataSet *cds, widgets::TLinkEdit *modeEdit, wi
                             const QString &, const QString &)
 {
     cds_ = cds;
+    modeEdit_ = modeEdit;
     targetEdit_ = targetEdit;
+    applyVariant();
+}
+
+void TFrm_Sys_LINK_CK::applyVariant()
+{
     const auto &g = tovix::basekit::U_glo();
-    const CkVariant v = ckVariant(g.G_CHKCK, modeEdit ? modeEdit->CheckParam1 : 0);
+    const CkVariant v = ckVariant(g.G_CHKCK, modeEdit_ ? modeEdit_->CheckParam1 : 0);
     SqlText = ckBaseQuery(v, g.G_UserId);
     Label1->setVisible(g.G_CHKCK);
     Label2->setVisible(v != CkVariant::All);
@@ -285,6 +298,7 @@ void TFrm_Sys_LINK_CK::init(ClientDataSet *cds, widgets::TLinkEdit *modeEdit, wi
 
 void TFrm_Sys_LINK_CK::RefreshDate(bool Filter)
 {
+    applyVariant(); // the mode edit's kind as it is now
     const QString query = SqlText + ckCondition(Filter, targetEdit_ ? targetEdit_->text() : QString());
     lastQuery_ = TOPageSql(QStringLiteral("CK_ID"), query, kPageRows, 1);
     runList(*AdoQry_Tmp, ModuleId, lastQuery_);

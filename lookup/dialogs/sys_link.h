@@ -56,7 +56,8 @@ TOVIX_PATTERN_LOOKUP(TFrm_Sys_LINK_JY, JY)
 #undef TOVIX_PATTERN_LOOKUP
 
 // The lookup dialog of the record's dialog kind, owned by owner, hung under
-// edit as its MyForm; null (nothing hung) for a record without one.
+// edit as its MyForm (a warehouse lookup with edit as mode and target edit);
+// null (nothing hung) for a record without one.
 widgets::TBase_Link *hangLookupDialog(const tovix::basekit::RecordDescription &record, widgets::TLinkEdit *edit,
                                       QWidget *owner);
 
@@ -109,7 +110,8 @@ private:
     QString lastQuery_;
 };
 
-// Warehouses: all, or under warehouse rights the ones the user may write or read.
+// Warehouses: all, or under warehouse rights the ones the user may write or read
+// (as the mode edit's CheckParam1 is when the list refreshes).
 class TFrm_Sys_LINK_CK : public widgets::TBase_Link {
     Q_OBJECT
 public:
@@ -129,6 +131,9 @@ protected:
     void popupActivated() override;
 
 private:
+    // The rows and hints for the mode edit's CheckParam1.
+    void applyVariant();
+    QPointer<widgets::TLinkEdit> modeEdit_;
     QPointer<widgets::TLinkEdit> targetEdit_;
     tovix::data::ClientDataSet *cds_ = nullptr;
     QString lastQuery_;

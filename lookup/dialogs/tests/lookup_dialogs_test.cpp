@@ -298,6 +298,26 @@ TEST_F(LookupDialogs, ARecordOpensTheDialogItNames)
         }
         delete hung;
     }
+    // The warehouses open the warehouse lookup, the edit its mode and target.
+    edit->MyForm = nullptr;
+    TBase_Link *hung = hangLookupDialog(records::warehouses(), edit, window.get());
+    ASSERT_TRUE(qobject_cast<TFrm_Sys_LINK_CK *>(hung));
+    EXPECT_EQ(edit->MyForm.data(), hung);
+    delete hung;
+}
+
+// The warehouse lookup lists by the mode edit's kind as it is when it
+// refreshes: an editor sets the kind after the lookup is hung.
+TEST_F(LookupDialogs, WarehouseLookupReadsTheKindWhenItRefreshes)
+{
+    tovix::basekit::U_glo().G_CHKCK = true;
+    edit->CheckParam1 = records::warehouses().lookupKind;
+    TFrm_Sys_LINK_CK link(window.get());
+    link.init(nullptr, edit, edit, QStringLiteral("602"), {}, {});
+    edit->CheckParam1 = kWritableWarehouses;
+    link.RefreshDate(false);
+    EXPECT_EQ(codesOf(*link.AdoQry_Tmp, QStringLiteral("CK_ID")), Codes{"0001"});
+    EXPECT_EQ(link.Label2->text(), QStringLiteral("【写】"));
 }
 
 TEST_F(LookupDialogs, PickWritesCodeAndNameAndCloses)

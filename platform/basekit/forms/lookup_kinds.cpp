@@ -18,7 +18,8 @@ TOVIX_RECORD(units, .table = "D1003", .key = "DW_ID", .name = "DW_NAME", .lookup
 TOVIX_RECORD(regions, .table = "D1002", .key = "ADDR_ID", .name = "ADDR_NAME", .lookupKind = 1002)
 TOVIX_RECORD(categories, .table = "D1004", .key = "CLASS_ID", .name = "CLASS_NAME", .lookupKind = 1004,
              .pinyin = "PYM")
-TOVIX_RECORD(warehouses, .table = "D1007", .key = "CK_ID", .name = "CK_NAME", .lookupKind = 1007, .pinyin = "PYM")
+TOVIX_RECORD(warehouses, .table = "D1007", .key = "CK_ID", .name = "CK_NAME", .lookupKind = 1007, .pinyin = "PYM",
+             .dialog = LookupDialog::Warehouses)
 TOVIX_RECORD(departments, .table = "D1008", .key = "BM_ID", .name = "BM_NAME", .lookupKind = 1008,
              .pinyin = "PYM")
 TOVIX_RECORD(accounts, .table = "D1010", .key = "JY_ID", .name = "JY_NAME", .lookupKind = 1010, .pinyin = "PYM",
