@@ -5,6 +5,7 @@
 #include "platform/core/silent_abort.h"
 #include "platform/widgets/edits/date_edit.h"
 #include "platform/widgets/edits/stored_length.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 
 #include <QCheckBox>
@@ -24,7 +25,7 @@ DescribedFilter::DescribedFilter(const FilterDescription &filter, QWidget *owner
     auto *box = new QWidget(ClientPanel);
     card_ = std::make_unique<CardBuilder>(*this, box);
     card_->grid()->setContentsMargins(0, 0, 0, 0);
-    for (const FilterEntry &e : filter.entries) {
+    for (const FilterEntry &e : Filter.entries) {
         const QString object = QString::fromLatin1(e.field.object);
         QWidget *control = nullptr;
         switch (e.kind) {
@@ -35,8 +36,27 @@ DescribedFilter::DescribedFilter(const FilterDescription &filter, QWidget *owner
         case FilterEntryKind::Picked: {
             auto *edit = new TLinkEdit(box);
             edit->setFixedWidth(80);
-            edit->OnButtonClick = [this](QObject *sender) { runFormAction([&] { GetId(sender); }); };
-            card_->addOwnField(e.field, edit);
+            // a drop-down hung under the edit lists, else the field's lookup picks
+            edit->OnButtonClick = [this](QObject *sender) {
+                auto *link = qobject_cast<TLinkEdit *>(sender);
+                if (link && link->MyForm)
+                    link->MyForm->RefreshDate(false);
+                else
+                    runFormAction([&] { GetId(sender); });
+            };
+            QWidget *placed = nullptr;
+            if (*e.field.nameLabel) {
+                placed = new QWidget(box);
+                auto *row = new QHBoxLayout(placed);
+                row->setContentsMargins(0, 0, 0, 0);
+                auto *name = new QLabel(placed);
+                name->setObjectName(QString::fromLatin1(e.field.nameLabel));
+                edit->setParent(placed);
+                edit->DispLabel = name;
+                row->addWidget(edit);
+                row->addWidget(name, 1);
+            }
+            card_->addOwnField(e.field, edit, placed);
             control = edit;
             break;
         }
@@ -64,17 +84,17 @@ DescribedFilter::DescribedFilter(const FilterDescription &filter, QWidget *owner
     }
     ClientLayout->insertWidget(0, box);
 
-    if (*filter.dateCaption)
+    if (*Filter.dateCaption)
         for (QLabel *l : DatePanel->findChildren<QLabel *>())
             if (l != titDATE && l->text().startsWith(QStringLiteral("日"))) {
-                l->setText(QString::fromUtf8(filter.dateCaption));
+                l->setText(QString::fromUtf8(Filter.dateCaption));
                 break;
             }
 
-    if (*filter.kinds.column) {
-        auto *kinds = new QGroupBox(QString::fromUtf8(filter.kinds.caption), ClientPanel);
+    if (*Filter.kinds.column) {
+        auto *kinds = new QGroupBox(QString::fromUtf8(Filter.kinds.caption), ClientPanel);
         auto *row = new QHBoxLayout(kinds);
-        for (const FilterKind &k : filter.kinds.boxes) {
+        for (const FilterKind &k : Filter.kinds.boxes) {
             auto *b = new QCheckBox(QString::fromUtf8(k.caption), kinds);
             b->setObjectName(QString::fromLatin1(k.object));
             b->setChecked(true);

@@ -28,7 +28,8 @@ public:
     DescribedFilter(const FilterDescription &filter, QWidget *owner);
     ~DescribedFilter() override;
 
-    const FilterDescription &Filter;
+    // The description, kept as given (a caller may build it for this dialog).
+    const FilterDescription Filter;
 
     // An entry's control by its object name (a range's second edit by its
     // toObject), a kind's box by its; null when the description has none.

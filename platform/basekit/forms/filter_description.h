@@ -26,7 +26,10 @@ namespace tovix::basekit {
 enum class FilterEntryKind {
     Text,   // a line edit
     Lookup, // the field's lookup: a lookup edit with the name beside it, checked on leaving
-    Picked, // a code edit whose button picks from the field's lookup; no name, no check on leaving
+    // A code edit whose button lists the drop-down hung under it, else picks
+    // from the field's lookup; no check on leaving, a name label only where
+    // the field names one (its drop-down fills it).
+    Picked,
     Range,  // two edits, from (the field's object) and to (toObject)
 };
 
