@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace tovix::documents {
@@ -55,19 +56,22 @@ struct WarehouseVariant {
     QString kind = {};
     // Slot 6: the kind condition, joined with " and " to what the slot holds.
     QString kindCondition = {};
-    // The head query's join on the user's warehouses while G_CHKCK is on,
-    // %1 for the quoted user; it stands for kUserWarehouses in slot 1.
-    QString userWarehouseJoin = {};
-    // The line query's cost columns with the cost right; without it they are
-    // "0.00 as DJ,0.00 as MONEY,". They stand for kCostColumns in slot 2.
+    // The list's statements for a user, built around what the user may see:
+    // the head query around the join on the user's warehouses (slot 1; ""
+    // while G_CHKCK is off), the line query around the cost columns (slot 2;
+    // costColumns with the cost right, else "0.00 as DJ,0.00 as MONEY,").
+    // Unset: the body's own.
+    std::function<QString(const QString &userWarehouses)> headQuery = {};
+    std::function<QString(const QString &costColumns)> lineQuery = {};
+    // The table whose CK_ID the join on the user's warehouses takes
+    // ("d8102", "d1007").
+    QString userWarehouseTable = {};
     QString costColumns = {};
     // Prices every user sees (cash purchases): the cost columns never hidden.
     bool costForAll = false;
     // The unit number written between quotes too.
     bool quotedUnit = false;
 };
-inline const QString kUserWarehouses = QStringLiteral("{USER_CK}");
-inline const QString kCostColumns = QStringLiteral("{COST}");
 
 // When the price picker takes over a line whose price is 0.
 enum class PricePicker {

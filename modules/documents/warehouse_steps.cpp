@@ -6,10 +6,10 @@ namespace tovix::documents {
 
 using namespace tovix::basekit;
 
-QString userWarehouseJoin(const QString &table)
+QString userWarehouseJoin(const QString &table, const QString &userId)
 {
     return QStringLiteral(" sys_USER_CK ON %1.CK_ID = sys_USER_CK.CK_ID AND (sys_USER_CK.user_id=").arg(table) +
-           QStringLiteral("%1) INNER JOIN ");
+           QuotedStr(userId) + QStringLiteral(") INNER JOIN ");
 }
 
 RecordDescription warehouseHeadRecord(const WarehouseHead &h)
@@ -93,9 +93,11 @@ BodyParams warehouseBody(const DocumentDescriptor &d, bool costRight, bool userW
 {
     BodyParams b = d.body;
     const WarehouseVariant &w = d.warehouse;
-    b.headQuery.replace(kUserWarehouses, userWarehouses ? w.userWarehouseJoin.arg(QuotedStr(userId)) : QString());
-    b.lineQuery.replace(kCostColumns, costRight || w.costForAll ? w.costColumns
-                                                                : QStringLiteral("0.00 as DJ,0.00 as MONEY,"));
+    if (w.headQuery)
+        b.headQuery = w.headQuery(userWarehouses ? userWarehouseJoin(w.userWarehouseTable, userId) : QString());
+    if (w.lineQuery)
+        b.lineQuery = w.lineQuery(costRight || w.costForAll ? w.costColumns
+                                                           : QStringLiteral("0.00 as DJ,0.00 as MONEY,"));
     b.condition = joinedCondition(held, w.kindCondition);
     return b;
 }

@@ -12,8 +12,8 @@
 namespace tovix::documents {
 
 // The head query's join on the user's warehouses, on the warehouse column of
-// table ("d8102", "d1007"); %1 stands for the quoted user.
-QString userWarehouseJoin(const QString &table);
+// table ("d8102", "d1007").
+QString userWarehouseJoin(const QString &table, const QString &userId);
 
 // The head of a warehouse document, in tab order: the number, the partner,
 // the warehouse, the date, the supplier's delivery-note number, the
@@ -54,8 +54,8 @@ std::vector<tovix::basekit::LineColumn> warehouseLineColumns(Figures figures, bo
 // A condition joined with " and " to the one a slot already holds.
 QString joinedCondition(const QString &held, const QString &added);
 
-// The slots of a warehouse document's list: slot 1 with the join on the
-// user's warehouses while userWarehouses is on, slot 2 with the cost
+// The slots of a warehouse document's list: slot 1 built with the join on
+// the user's warehouses while userWarehouses is on, slot 2 with the cost
 // columns for a user with the cost right (else "0.00 as DJ,0.00 as MONEY,"),
 // slot 6 the kind condition joined to held.
 tovix::basekit::BodyParams warehouseBody(const DocumentDescriptor &d, bool costRight, bool userWarehouses,

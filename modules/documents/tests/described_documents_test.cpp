@@ -31,25 +31,29 @@ const DocumentDescriptor &stockIssue()
 {
     static const DocumentDescriptor d = [] {
         DocumentDescriptor d = documentOf(401, "D8401", "D8401A", Partner::None);
+        d.warehouse = {.on = true,
+                       .userWarehouseTable = "d8401",
+                       .costColumns = "d8401a.DJ, d8401a.MONEY,"};
+        d.warehouse.headQuery = [](const QString &userWarehouses) {
+            return QString("SELECT d8401.noid,d1007.ck_id,d1007.ck_name,d8401.bdate,d8401.edate,sys_user.user_id,"
+                           "sys_user.user_name,d8401.note,d8401.t,d8401.sk,d8401.sdate FROM d8401 INNER JOIN sys_user "
+                           "ON d8401.user_id = sys_user.user_id INNER JOIN" +
+                           userWarehouses + " d1007 ON d8401.ck_id = d1007.ck_id");
+        };
+        d.warehouse.lineQuery = [](const QString &costColumns) {
+            return QString("SELECT d1801.wl_id,d1801.wl_name,d1801.wl_gg,d1003.dw_id,d1003.dw_name,d8401a.sl," +
+                           costColumns +
+                           " d8401a.note,d8401a.adw,d1801dw.tm FROM d8401a INNER JOIN d1801 ON d8401a.wl_id = "
+                           "d1801.wl_id INNER JOIN d1801dw ON d8401a.adw = d1801dw.adw INNER JOIN d1003 ON "
+                           "d1801dw.dw_id = d1003.dw_id WHERE (d8401a.noid =%s)");
+        };
         d.body = {
-            .headQuery = "SELECT d8401.noid,d1007.ck_id,d1007.ck_name,d8401.bdate,d8401.edate,sys_user.user_id,"
-                         "sys_user.user_name,d8401.note,d8401.t,d8401.sk,d8401.sdate FROM d8401 INNER JOIN sys_user "
-                         "ON d8401.user_id = sys_user.user_id INNER JOIN" +
-                         kUserWarehouses + " d1007 ON d8401.ck_id = d1007.ck_id",
-            .lineQuery = "SELECT d1801.wl_id,d1801.wl_name,d1801.wl_gg,d1003.dw_id,d1003.dw_name,d8401a.sl," +
-                         kCostColumns +
-                         " d8401a.note,d8401a.adw,d1801dw.tm FROM d8401a INNER JOIN d1801 ON d8401a.wl_id = "
-                         "d1801.wl_id INNER JOIN d1801dw ON d8401a.adw = d1801dw.adw INNER JOIN d1003 ON "
-                         "d1801dw.dw_id = d1003.dw_id WHERE (d8401a.noid =%s)",
             .keyField = "NOID",
             .itemField = "wl_id",
             .quantityFields = "sl",
             .priceFields = "dj",
             .amountFields = "money",
         };
-        d.warehouse = {.on = true,
-                       .userWarehouseJoin = userWarehouseJoin("d8401"),
-                       .costColumns = "d8401a.DJ, d8401a.MONEY,"};
         d.lineColumns = warehouseLineColumns(Figures::Cost, false);
         d.head = {.table = "D8401",
                   .key = "NOID",

@@ -20,14 +20,20 @@ DocumentDescriptor delivery()
     d.headTable = "D8102";
     d.lineTable = "D8102A";
     d.links = {"D8103A", "D8102AID", "SL_RETURN"};
-    d.body.headQuery = "SELECT d8102.noid,d8102.t FROM d8102 INNER JOIN d1007 ON d8102.ck_id = d1007.ck_id INNER "
-                       "JOIN{USER_CK} d1011 ON d8102.send_id = d1011.send_id";
-    d.body.lineQuery = "SELECT d8102a.sl,{COST} d8102a.sj FROM d8102a WHERE (d8102a.noid =%s)";
     d.warehouse = {.on = true,
                    .kind = "0",
                    .kindCondition = "(D8102.C = 0)",
-                   .userWarehouseJoin = " sys_USER_CK ON d8102.CK_ID = sys_USER_CK.CK_ID AND (sys_USER_CK.user_id=%1) "
-                                        "INNER JOIN ",
+                   .headQuery =
+                       [](const QString &userWarehouses) {
+                           return "SELECT d8102.noid,d8102.t FROM d8102 INNER JOIN d1007 ON d8102.ck_id = d1007.ck_id "
+                                  "INNER JOIN" +
+                                  userWarehouses + " d1011 ON d8102.send_id = d1011.send_id";
+                       },
+                   .lineQuery =
+                       [](const QString &costColumns) {
+                           return "SELECT d8102a.sl," + costColumns + " d8102a.sj FROM d8102a WHERE (d8102a.noid =%s)";
+                       },
+                   .userWarehouseTable = "d8102",
                    .costColumns = "d8102a.DJ, d8102a.MONEY,"};
     return d;
 }

@@ -38,21 +38,25 @@ ColumnDescription untypedAmount(const char *field, const char *title)
 DocumentDescriptor sale()
 {
     DocumentDescriptor d = movementDocument(203, Partner::Customer, "1");
+    d.warehouse.headQuery = [](const QString &userWarehouses) {
+        return QString(" SELECT d8102.noid,d1102.kh_gys_id,d1102.kg_name,d1007.ck_id, d1007.ck_name,d8102.bdate,"
+                       "d8102.edate,d1011.send_id, d1011.send_name,sys_user.user_id,sys_user.user_name, D1010.JY_ID, "
+                       "D1010.JY_NAME, D1101.YW_ID, D1101.YW_NAME,d8102.note,d8102.t,sk,sdate, D1102.FZR,D1102.TEL, "
+                       "D1102.ADDR FROM d8102 INNER JOIN d1102 ON d8102.kh_gys_id = d1102.kh_gys_id INNER JOIN sys_user "
+                       "ON d8102.user_id = sys_user.user_id INNER JOIN d1007 ON d8102.ck_id = d1007.ck_id INNER JOIN" +
+                       userWarehouses +
+                       " d1011 ON d8102.send_id = d1011.send_id INNER JOIN   D1101 ON D8102.YW_ID = D1101.YW_ID INNER "
+                       "JOIN   D1010 ON D8102.JY_ID = D1010.JY_ID");
+    };
+    d.warehouse.lineQuery = [](const QString &costColumns) {
+        return QString("SELECT D8102A.NOID,D8102A.id, D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG,D1003.DW_NAME, D8102A.SL," +
+                       costColumns +
+                       "D8102A.SJ, D8102A.SMONEY, D8102A.SL_RETURN, D8102A.DW_J, D8102A.DW_L,D8102A.DW_ZH,D8102A.NOTE, "
+                       "D1003.DW_ID, D8102A.D8101AID,D8102A.ADW, D1801DW.TM FROM D1801 INNER JOIN D8102A on "
+                       "D1801.WL_ID = D8102A.WL_ID INNER JOIN D1801DW on D8102A.ADW = D1801DW.ADW INNER JOIN D1003 on "
+                       "D1801DW.DW_ID = D1003.DW_ID  WHERE (d8102a.NOID =%s) ORDER BY D8102A.ID");
+    };
     d.body = {
-        .headQuery = " SELECT d8102.noid,d1102.kh_gys_id,d1102.kg_name,d1007.ck_id, d1007.ck_name,d8102.bdate,"
-                     "d8102.edate,d1011.send_id, d1011.send_name,sys_user.user_id,sys_user.user_name, D1010.JY_ID, "
-                     "D1010.JY_NAME, D1101.YW_ID, D1101.YW_NAME,d8102.note,d8102.t,sk,sdate, D1102.FZR,D1102.TEL, "
-                     "D1102.ADDR FROM d8102 INNER JOIN d1102 ON d8102.kh_gys_id = d1102.kh_gys_id INNER JOIN sys_user "
-                     "ON d8102.user_id = sys_user.user_id INNER JOIN d1007 ON d8102.ck_id = d1007.ck_id INNER JOIN" +
-                     kUserWarehouses +
-                     " d1011 ON d8102.send_id = d1011.send_id INNER JOIN   D1101 ON D8102.YW_ID = D1101.YW_ID INNER "
-                     "JOIN   D1010 ON D8102.JY_ID = D1010.JY_ID",
-        .lineQuery = "SELECT D8102A.NOID,D8102A.id, D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG,D1003.DW_NAME, D8102A.SL," +
-                     kCostColumns +
-                     "D8102A.SJ, D8102A.SMONEY, D8102A.SL_RETURN, D8102A.DW_J, D8102A.DW_L,D8102A.DW_ZH,D8102A.NOTE, "
-                     "D1003.DW_ID, D8102A.D8101AID,D8102A.ADW, D1801DW.TM FROM D1801 INNER JOIN D8102A on "
-                     "D1801.WL_ID = D8102A.WL_ID INNER JOIN D1801DW on D8102A.ADW = D1801DW.ADW INNER JOIN D1003 on "
-                     "D1801DW.DW_ID = D1003.DW_ID  WHERE (d8102a.NOID =%s) ORDER BY D8102A.ID",
         .keyField = "NOID",
         .itemField = "wl_id",
         .quantityFields = "sl,SL_RETURN,DW_L,DW_J,DW_ZH",
@@ -91,15 +95,17 @@ DocumentDescriptor sale()
 DocumentDescriptor purchase()
 {
     DocumentDescriptor d = movementDocument(213, Partner::Supplier, "1");
+    d.warehouse.headQuery = [](const QString &userWarehouses) {
+        return QString(" SELECT d8202.noid,d1103.kh_gys_id,d1103.kg_name,d1007.ck_id, d1007.ck_name,d8202.bdate,"
+                       "d8202.edate,d1011.send_id, d1011.send_name,sys_user.user_id,sys_user.user_name, D1101.YW_ID, "
+                       "D1101.YW_NAME, D1010.JY_ID, D1010.JY_NAME,d8202.note,d8202.t,sk,sdate FROM d8202 INNER JOIN "
+                       "d1103 ON d8202.kh_gys_id = d1103.kh_gys_id INNER JOIN sys_user ON d8202.user_id = "
+                       "sys_user.user_id INNER JOIN d1007 ON d8202.ck_id = d1007.ck_id INNER JOIN" +
+                       userWarehouses +
+                       " d1011 ON d8202.send_id = d1011.send_id INNER JOIN   D1101 ON D8202.YW_ID = D1101.YW_ID INNER "
+                       "JOIN   D1010 ON D8202.JY_ID = D1010.JY_ID");
+    };
     d.body = {
-        .headQuery = " SELECT d8202.noid,d1103.kh_gys_id,d1103.kg_name,d1007.ck_id, d1007.ck_name,d8202.bdate,"
-                     "d8202.edate,d1011.send_id, d1011.send_name,sys_user.user_id,sys_user.user_name, D1101.YW_ID, "
-                     "D1101.YW_NAME, D1010.JY_ID, D1010.JY_NAME,d8202.note,d8202.t,sk,sdate FROM d8202 INNER JOIN "
-                     "d1103 ON d8202.kh_gys_id = d1103.kh_gys_id INNER JOIN sys_user ON d8202.user_id = "
-                     "sys_user.user_id INNER JOIN d1007 ON d8202.ck_id = d1007.ck_id INNER JOIN" +
-                     kUserWarehouses +
-                     " d1011 ON d8202.send_id = d1011.send_id INNER JOIN   D1101 ON D8202.YW_ID = D1101.YW_ID INNER "
-                     "JOIN   D1010 ON D8202.JY_ID = D1010.JY_ID",
         .lineQuery = " SELECT d8202a.noid,d8202a.id,d1801.wl_id,d1801.wl_name,d1801.wl_gg, d1003.dw_name,d8202a.sl,"
                      "d8202a.dj,d8202a.money,D8202A.sl_return, D8202A.DW_J, D8202A.DW_L,D8202A.DW_ZH, d8202a.note,"
                      "d1003.dw_id, d8202a.d8201aid,d8202a.adw,D1801DW.TM,d8202a.jdate FROM d1801dw INNER JOIN d1003 "

@@ -34,7 +34,7 @@ DocumentDescriptor movementDocument(int module, Partner partner, const QString &
     d.warehouse = {.on = true,
                    .kind = kind,
                    .kindCondition = QStringLiteral("(%1.C = %2)").arg(d.headTable, kind),
-                   .userWarehouseJoin = userWarehouseJoin(sales ? "d8102" : "d1007"),
+                   .userWarehouseTable = sales ? "d8102" : "d1007",
                    .quotedUnit = !sales};
     if (sales) {
         d.priceField = "SJ";
@@ -50,21 +50,25 @@ const DocumentDescriptor &delivery()
 {
     static const DocumentDescriptor d = [] {
         DocumentDescriptor d = movementDocument(202, Partner::Customer, "0");
+        d.warehouse.headQuery = [](const QString &userWarehouses) {
+            return QString(" SELECT d8102.noid,d1102.kh_gys_id,d1102.kg_name,d1007.ck_id, d1007.ck_name,d8102.bdate,"
+                           "d8102.edate,d1011.send_id, d1011.send_name,sys_user.user_id,sys_user.user_name, d1101.yw_id,"
+                           "d1101.yw_name,d8102.note,d8102.t,sk,sdate, D1102.FZR,D1102.TEL, D1102.ADDR FROM d8102 INNER "
+                           "JOIN d1102 ON d8102.kh_gys_id = d1102.kh_gys_id INNER JOIN sys_user ON d8102.user_id = "
+                           "sys_user.user_id INNER JOIN d1007 ON d8102.ck_id = d1007.ck_id INNER JOIN" +
+                           userWarehouses +
+                           " d1011 ON d8102.send_id = d1011.send_id INNER JOIN d1101 ON d8102.yw_id = d1101.yw_id");
+        };
+        d.warehouse.lineQuery = [](const QString &costColumns) {
+            return QString(" SELECT d8102a.ID,d8102a.d8101aid,D8101A.noid,d1801.wl_id,d1801.wl_name, d1801.wl_gg,"
+                           "d1003.dw_id,d1003.dw_name,d8102a.sl," +
+                           costColumns +
+                           " d8102a.sj,d8102a.smoney,d8102a.sl_return,d8102a.note, d8102a.adw, D1801DW.TM FROM d1801 "
+                           "INNER JOIN d8102a ON d1801.wl_id = d8102a.wl_id INNER JOIN d1003 INNER JOIN d1801dw ON "
+                           "d1801dw.dw_id = d1003.dw_id ON d8102a.adw = d1801dw.adw LEFT OUTER JOIN  D8101A ON "
+                           "D8102A.D8101AID = D8101A.ID WHERE (d8102a.noid =%s) ORDER BY d8102a.ID");
+        };
         d.body = {
-            .headQuery = " SELECT d8102.noid,d1102.kh_gys_id,d1102.kg_name,d1007.ck_id, d1007.ck_name,d8102.bdate,"
-                         "d8102.edate,d1011.send_id, d1011.send_name,sys_user.user_id,sys_user.user_name, d1101.yw_id,"
-                         "d1101.yw_name,d8102.note,d8102.t,sk,sdate, D1102.FZR,D1102.TEL, D1102.ADDR FROM d8102 INNER "
-                         "JOIN d1102 ON d8102.kh_gys_id = d1102.kh_gys_id INNER JOIN sys_user ON d8102.user_id = "
-                         "sys_user.user_id INNER JOIN d1007 ON d8102.ck_id = d1007.ck_id INNER JOIN" +
-                         kUserWarehouses +
-                         " d1011 ON d8102.send_id = d1011.send_id INNER JOIN d1101 ON d8102.yw_id = d1101.yw_id",
-            .lineQuery = " SELECT d8102a.ID,d8102a.d8101aid,D8101A.noid,d1801.wl_id,d1801.wl_name, d1801.wl_gg,"
-                         "d1003.dw_id,d1003.dw_name,d8102a.sl," +
-                         kCostColumns +
-                         " d8102a.sj,d8102a.smoney,d8102a.sl_return,d8102a.note, d8102a.adw, D1801DW.TM FROM d1801 "
-                         "INNER JOIN d8102a ON d1801.wl_id = d8102a.wl_id INNER JOIN d1003 INNER JOIN d1801dw ON "
-                         "d1801dw.dw_id = d1003.dw_id ON d8102a.adw = d1801dw.adw LEFT OUTER JOIN  D8101A ON "
-                         "D8102A.D8101AID = D8101A.ID WHERE (d8102a.noid =%s) ORDER BY d8102a.ID",
             .keyField = "NOID",
             .itemField = "wl_id",
             .quantityFields = "sl,sl_return",
@@ -106,21 +110,25 @@ const DocumentDescriptor &goodsReceipt()
 {
     static const DocumentDescriptor d = [] {
         DocumentDescriptor d = movementDocument(212, Partner::Supplier, "0");
+        d.warehouse.headQuery = [](const QString &userWarehouses) {
+            return QString(" SELECT d8202.noid,d1103.kh_gys_id,d8202.GYS_NOID,d1103.kg_name,d1007.ck_id, d1007.ck_name,"
+                           "d8202.bdate,d8202.edate,d1011.send_id,D1101.YW_ID, D1101.YW_NAME, d1011.send_name,"
+                           "sys_user.user_id,sys_user.user_name, d8202.note,d8202.t,sk,sdate FROM d8202 INNER JOIN d1103 "
+                           "ON d8202.kh_gys_id = d1103.kh_gys_id INNER JOIN sys_user ON d8202.user_id = "
+                           "sys_user.user_id INNER JOIN d1007 ON d8202.ck_id = d1007.ck_id INNER JOIN" +
+                           userWarehouses +
+                           " d1011 ON d8202.send_id = d1011.send_id INNER JOIN   D1101 ON D8202.YW_ID = D1101.YW_ID");
+        };
+        d.warehouse.lineQuery = [](const QString &costColumns) {
+            return QString("SELECT D8202A.ID,D8202A.D8201AID,D8201A.NOID,D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG, "
+                           "D1003.DW_ID,D1003.DW_NAME, D8202A.SL," +
+                           costColumns +
+                           "D8202A.SL_RETURN, D8202A.NOTE, D8202A.ADW,D1801DW.tm,d8202a.jdate FROM D1801 INNER JOIN "
+                           "D8202A on D1801.WL_ID = D8202A.WL_ID INNER JOIN D1003 INNER JOIN D1801DW on D1801DW.DW_ID = "
+                           "D1003.DW_ID on D8202A.ADW = D1801DW.ADW  LEFT OUTER JOIN  D8201A ON D8202A.D8201AID = "
+                           "D8201A.ID WHERE ( D8202A.NOID =%s) ORDER BY D8202A.ID");
+        };
         d.body = {
-            .headQuery = " SELECT d8202.noid,d1103.kh_gys_id,d8202.GYS_NOID,d1103.kg_name,d1007.ck_id, d1007.ck_name,"
-                         "d8202.bdate,d8202.edate,d1011.send_id,D1101.YW_ID, D1101.YW_NAME, d1011.send_name,"
-                         "sys_user.user_id,sys_user.user_name, d8202.note,d8202.t,sk,sdate FROM d8202 INNER JOIN d1103 "
-                         "ON d8202.kh_gys_id = d1103.kh_gys_id INNER JOIN sys_user ON d8202.user_id = "
-                         "sys_user.user_id INNER JOIN d1007 ON d8202.ck_id = d1007.ck_id INNER JOIN" +
-                         kUserWarehouses +
-                         " d1011 ON d8202.send_id = d1011.send_id INNER JOIN   D1101 ON D8202.YW_ID = D1101.YW_ID",
-            .lineQuery = "SELECT D8202A.ID,D8202A.D8201AID,D8201A.NOID,D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG, "
-                         "D1003.DW_ID,D1003.DW_NAME, D8202A.SL," +
-                         kCostColumns +
-                         "D8202A.SL_RETURN, D8202A.NOTE, D8202A.ADW,D1801DW.tm,d8202a.jdate FROM D1801 INNER JOIN "
-                         "D8202A on D1801.WL_ID = D8202A.WL_ID INNER JOIN D1003 INNER JOIN D1801DW on D1801DW.DW_ID = "
-                         "D1003.DW_ID on D8202A.ADW = D1801DW.ADW  LEFT OUTER JOIN  D8201A ON D8202A.D8201AID = "
-                         "D8201A.ID WHERE ( D8202A.NOID =%s) ORDER BY D8202A.ID",
             .keyField = "NOID",
             .itemField = "wl_id",
             .quantityFields = "sl,sl_return",

@@ -31,22 +31,29 @@ const DocumentDescriptor &salesReturnDocument()
 {
     static const DocumentDescriptor d = [] {
         DocumentDescriptor d = documentOf(204, "D8103", "D8103A", Partner::Customer);
+        d.warehouse = {.on = true,
+                       .userWarehouseTable = "d1007",
+                       .costColumns = "D8103A.DJ, D8103A.MONEY,"};
+        d.warehouse.headQuery = [](const QString &userWarehouses) {
+            return QString(" SELECT d8103.noid,d1102.kh_gys_id,d1102.kg_name,d1007.ck_id, d1007.ck_name,d8103.bdate,"
+                           "d8103.edate,sys_user.user_id, D1010.JY_ID, D1010.JY_NAME,D1101.YW_ID, D1101.YW_NAME, "
+                           "sys_user.user_name,d8103.note,d8103.t,sk,sdate FROM d8103 INNER JOIN d1007 ON d8103.ck_id = "
+                           "d1007.ck_id INNER JOIN" +
+                           userWarehouses +
+                           " d1102 ON d8103.kh_gys_id = d1102.kh_gys_id INNER JOIN sys_user ON d8103.user_id = "
+                           "sys_user.user_id INNER JOIN  D1010 ON D8103.JY_ID = D1010.JY_ID INNER JOIN  D1101 ON "
+                           "D8103.YW_ID = D1101.YW_ID ");
+        };
+        d.warehouse.lineQuery = [](const QString &costColumns) {
+            return QString("SELECT D8103A.D8102AID, D8102A.NOID, D1801.WL_ID, D1801.WL_NAME,D1801.WL_GG, D8103A.SL," +
+                           costColumns +
+                           "D8103A.SJ, D8103A.SMONEY, D8103A.NOTE, D1003.DW_ID, D1003.DW_NAME, D8102A.ADW,case D8102.C "
+                           "WHEN 0 then '销售出货' else '现款销售' end as T FROM D8103A INNER JOIN D8102A on "
+                           "D8103A.D8102AID = D8102A.ID INNER JOIN D1801 on D8103A.WL_ID = D1801.WL_ID INNER JOIN D8102 "
+                           "on D8102A.NOID = D8102.NOID INNER JOIN D1003 INNER JOIN D1801DW on D1801DW.DW_ID = "
+                           "D1003.DW_ID on D8102A.ADW = D1801DW.ADW  WHERE (d8103a.NOID =%s)");
+        };
         d.body = {
-            .headQuery = " SELECT d8103.noid,d1102.kh_gys_id,d1102.kg_name,d1007.ck_id, d1007.ck_name,d8103.bdate,"
-                         "d8103.edate,sys_user.user_id, D1010.JY_ID, D1010.JY_NAME,D1101.YW_ID, D1101.YW_NAME, "
-                         "sys_user.user_name,d8103.note,d8103.t,sk,sdate FROM d8103 INNER JOIN d1007 ON d8103.ck_id = "
-                         "d1007.ck_id INNER JOIN" +
-                         kUserWarehouses +
-                         " d1102 ON d8103.kh_gys_id = d1102.kh_gys_id INNER JOIN sys_user ON d8103.user_id = "
-                         "sys_user.user_id INNER JOIN  D1010 ON D8103.JY_ID = D1010.JY_ID INNER JOIN  D1101 ON "
-                         "D8103.YW_ID = D1101.YW_ID ",
-            .lineQuery = "SELECT D8103A.D8102AID, D8102A.NOID, D1801.WL_ID, D1801.WL_NAME,D1801.WL_GG, D8103A.SL," +
-                         kCostColumns +
-                         "D8103A.SJ, D8103A.SMONEY, D8103A.NOTE, D1003.DW_ID, D1003.DW_NAME, D8102A.ADW,case D8102.C "
-                         "WHEN 0 then '销售出货' else '现款销售' end as T FROM D8103A INNER JOIN D8102A on "
-                         "D8103A.D8102AID = D8102A.ID INNER JOIN D1801 on D8103A.WL_ID = D1801.WL_ID INNER JOIN D8102 "
-                         "on D8102A.NOID = D8102.NOID INNER JOIN D1003 INNER JOIN D1801DW on D1801DW.DW_ID = "
-                         "D1003.DW_ID on D8102A.ADW = D1801DW.ADW  WHERE (d8103a.NOID =%s)",
             .deleteTemplate = returnDeleteTemplate(salesReturn()),
             .keyField = "NOID",
             .itemField = "wl_id",
@@ -54,9 +61,6 @@ const DocumentDescriptor &salesReturnDocument()
             .priceFields = "dj,SJ",
             .amountFields = "money,SMONEY",
         };
-        d.warehouse = {.on = true,
-                       .userWarehouseJoin = userWarehouseJoin("d1007"),
-                       .costColumns = "D8103A.DJ, D8103A.MONEY,"};
         d.priceField = "SJ";
         d.amountField = "SMONEY";
         d.figures = Figures::CostAndSale;
@@ -87,23 +91,31 @@ const DocumentDescriptor &purchaseReturnDocument()
 {
     static const DocumentDescriptor d = [] {
         DocumentDescriptor d = documentOf(214, "D8203", "D8203A", Partner::Supplier);
+        d.warehouse = {.on = true,
+                       .userWarehouseTable = "d1007",
+                       .costColumns = "D8203A.DJ, D8203A.MONEY,",
+                       .quotedUnit = true};
+        d.warehouse.headQuery = [](const QString &userWarehouses) {
+            return QString(" SELECT d8203.noid,d1103.kh_gys_id,d1103.kg_name,d1007.ck_id, d1007.ck_name,d8203.bdate,"
+                           "d8203.edate,sys_user.user_id, D1010.JY_ID, D1010.JY_NAME,D1101.YW_ID, D1101.YW_NAME, "
+                           "sys_user.user_name,d8203.note,d8203.t,sk,sdate FROM d8203 INNER JOIN d1007 ON d8203.ck_id = "
+                           "d1007.ck_id INNER JOIN" +
+                           userWarehouses +
+                           " d1103 ON d8203.kh_gys_id = d1103.kh_gys_id INNER JOIN sys_user ON d8203.user_id = "
+                           "sys_user.user_id INNER JOIN   D1010 ON D8203.JY_ID = D1010.JY_ID INNER JOIN   D1101 ON "
+                           "D8203.YW_ID = D1101.YW_ID ");
+        };
+        d.warehouse.lineQuery = [](const QString &costColumns) {
+            return QString("SELECT D8203A.D8202AID, D8202A.NOID, D1801.WL_ID, D1801.WL_NAME, D8202A.ADW, D1801DW.TM,"
+                           "D1003.DW_NAME, D1003.DW_ID,  D1801.WL_GG, D8203A.SL," +
+                           costColumns +
+                           "D8203A.SJ, D8203A.SMONEY,D8203A.NOTE, CASE D8202.C WHEN 0 THEN ' 采购收货 ' ELSE ' 现款采购 ' "
+                           "END AS T FROM D1003 INNER JOIN D1801DW ON D1003.DW_ID = D1801DW.DW_ID INNER JOIN D8203A INNER "
+                           "JOIN D8202A INNER JOIN D1801 ON D8202A.WL_ID = D1801.WL_ID ON D8203A.D8202AID = D8202A.ID ON "
+                           "D1801DW.ADW = D8202A.ADW INNER JOIN D8202 ON D8202A.NOID = D8202.NOID  WHERE (d8203a.NOID "
+                           "=%s)");
+        };
         d.body = {
-            .headQuery = " SELECT d8203.noid,d1103.kh_gys_id,d1103.kg_name,d1007.ck_id, d1007.ck_name,d8203.bdate,"
-                         "d8203.edate,sys_user.user_id, D1010.JY_ID, D1010.JY_NAME,D1101.YW_ID, D1101.YW_NAME, "
-                         "sys_user.user_name,d8203.note,d8203.t,sk,sdate FROM d8203 INNER JOIN d1007 ON d8203.ck_id = "
-                         "d1007.ck_id INNER JOIN" +
-                         kUserWarehouses +
-                         " d1103 ON d8203.kh_gys_id = d1103.kh_gys_id INNER JOIN sys_user ON d8203.user_id = "
-                         "sys_user.user_id INNER JOIN   D1010 ON D8203.JY_ID = D1010.JY_ID INNER JOIN   D1101 ON "
-                         "D8203.YW_ID = D1101.YW_ID ",
-            .lineQuery = "SELECT D8203A.D8202AID, D8202A.NOID, D1801.WL_ID, D1801.WL_NAME, D8202A.ADW, D1801DW.TM,"
-                         "D1003.DW_NAME, D1003.DW_ID,  D1801.WL_GG, D8203A.SL," +
-                         kCostColumns +
-                         "D8203A.SJ, D8203A.SMONEY,D8203A.NOTE, CASE D8202.C WHEN 0 THEN ' 采购收货 ' ELSE ' 现款采购 ' "
-                         "END AS T FROM D1003 INNER JOIN D1801DW ON D1003.DW_ID = D1801DW.DW_ID INNER JOIN D8203A INNER "
-                         "JOIN D8202A INNER JOIN D1801 ON D8202A.WL_ID = D1801.WL_ID ON D8203A.D8202AID = D8202A.ID ON "
-                         "D1801DW.ADW = D8202A.ADW INNER JOIN D8202 ON D8202A.NOID = D8202.NOID  WHERE (d8203a.NOID "
-                         "=%s)",
             .deleteTemplate = returnDeleteTemplate(purchaseReturn()),
             .keyField = "NOID",
             .itemField = "wl_id",
@@ -111,10 +123,6 @@ const DocumentDescriptor &purchaseReturnDocument()
             .priceFields = "dj,SJ",
             .amountFields = "money,SMONEY",
         };
-        d.warehouse = {.on = true,
-                       .userWarehouseJoin = userWarehouseJoin("d1007"),
-                       .costColumns = "D8203A.DJ, D8203A.MONEY,",
-                       .quotedUnit = true};
         d.priceField = "SJ";
         d.amountField = "SMONEY";
         d.figures = Figures::CostAndSale;
