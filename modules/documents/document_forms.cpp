@@ -45,10 +45,6 @@ namespace {
 const QString kItem = QStringLiteral("WL_ID");
 const QString kQuantity = QStringLiteral("SL");
 
-// Number of the partner's lookup kind in the filter (11020, 11030): the
-// editor's kind with a 0 behind, which lists every partner.
-int filterKind(int kind) { return kind * 10; }
-
 } // namespace
 
 bool isColumn(const tovix::widgets::TColumnEh *c, const QString &name)
@@ -58,54 +54,28 @@ bool isColumn(const tovix::widgets::TColumnEh *c, const QString &name)
 
 // ---------------------------------------------------------------- filter
 
-DocumentFilter::DocumentFilter(const DocumentDescriptor &d, QWidget *owner) : TFrm_Sys_Filter(owner), Document(d)
+DocumentFilter::DocumentFilter(const DocumentDescriptor &d, QWidget *owner)
+    : DescribedFilter(documentFilter(d), owner), Document(d)
 {
-    auto *box = new QWidget(ClientPanel);
-    ClientLayout->addWidget(box);
-    card_ = std::make_unique<CardBuilder>(*this, box, nullptr, 1);
-    if (d.filterPartner) {
-        FieldDescription partner{.column = "KH_GYS_ID", .object = "KH_ID", .lookup = d.filterPartner,
-                                 .nameLabel = "KG_NAME"};
-        const QByteArray caption = d.filterPartnerLabel.toUtf8();
-        partner.caption = caption.constData();
-        card_->addField(partner);
-        KH_ID = qobject_cast<tovix::widgets::TLinkEdit *>(card_->control("KH_GYS_ID"));
-        if (KH_ID) {
-            KH_ID->CheckParam1 = filterKind(d.filterPartner->lookupKind);
-            KH_ID->CheckBlank = false;
-        }
-        KG_NAME = card_->nameLabel("KH_GYS_ID");
+    KH_ID = linkEntry(QStringLiteral("KH_ID"));
+    KG_NAME = card().nameLabel(QStringLiteral("KH_GYS_ID"));
+    if (KH_ID && d.filterPartner)
         KHLookup = tovix::lookup::hangLookupDialog(*d.filterPartner, KH_ID, this);
-    }
-    if (d.warehouse.on) {
-        FieldDescription warehouse{.column = "CK_ID", .object = "CK_ID", .caption = "仓库代号",
-                                   .lookup = &records::warehouses(), .nameLabel = "CK_NAME"};
-        card_->addField(warehouse);
-        CK_ID = qobject_cast<tovix::widgets::TLinkEdit *>(card_->control("CK_ID"));
-        CK_NAME = card_->nameLabel("CK_ID");
-        CK_ID->CheckParam1 = kReadableWarehouses;
-        CK_ID->CheckBlank = false;
+    CK_ID = linkEntry(QStringLiteral("CK_ID"));
+    CK_NAME = card().nameLabel(QStringLiteral("CK_ID"));
+    if (CK_ID) {
         const bool usable = !U_glo().G_CKCOUNT_R;
         CK_ID->setEnabled(usable);
         if (CK_ID->DispLabelForId)
             CK_ID->DispLabelForId->setEnabled(usable);
-        if (!usable)
+        if (usable)
+            CKLookup = tovix::lookup::hangLookupDialog(records::warehouses(), CK_ID, this);
+        else
             CK_ID->OnButtonClick = nullptr;
     }
-    if (!d.filterNoteColumn.isEmpty()) {
-        GYS_NOID = new QLineEdit(box);
-        GYS_NOID->setObjectName("GYS_NOID");
-        card_->place(QStringLiteral("送货单号"), GYS_NOID);
-    }
-    auto numberEdit = [&](const char *name) {
-        auto *e = new QLineEdit(box);
-        e->setObjectName(name);
-        return e;
-    };
-    Edit1 = numberEdit("Edit1");
-    Edit2 = numberEdit("Edit2");
-    card_->place(d.filterNumberLabel.isEmpty() ? d.numberCaption : d.filterNumberLabel, Edit1);
-    card_->place(QStringLiteral("至"), Edit2);
+    GYS_NOID = entryEdit(QStringLiteral("GYS_NOID"));
+    Edit1 = entryEdit(QStringLiteral("Edit1"));
+    Edit2 = entryEdit(QStringLiteral("Edit2"));
 }
 
 DocumentFilter::~DocumentFilter() = default;
@@ -123,25 +93,14 @@ void DocumentFilter::InitForm()
 
 void DocumentFilter::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 {
-    if (key == Qt::Key_Escape && KHLookup && KHLookup->isVisible()) {
-        KHLookup->Close();
-        key = 0;
-        return;
-    }
-    TFrm_Sys_Filter::FormKeyDown(key, mods);
-}
-
-void DocumentFilter::btn_okClick()
-{
-    TFrm_Sys_Filter::btn_okClick();
-    const FilterResult r = filterCondition(
-        Document, {BDATE->value(), EDATE->value(), KH_ID ? KH_ID->text() : QString(), Edit1->text(), Edit2->text(),
-                   CK_ID && CK_ID->isEnabled() ? CK_ID->text() : QString(), GYS_NOID ? GYS_NOID->text() : QString()});
-    if (!r.refusal.isEmpty())
-        refuse(BDATE, r.refusal);
-    ConditionCaption = r.caption;
-    Condition = r.condition;
-    setModalResult(mrOk);
+    if (key == Qt::Key_Escape)
+        for (tovix::widgets::TBase_Link *lookup : {KHLookup.data(), CKLookup.data()})
+            if (lookup && lookup->isVisible()) {
+                lookup->Close();
+                key = 0;
+                return;
+            }
+    DescribedFilter::FormKeyDown(key, mods);
 }
 
 // ---------------------------------------------------------------- editor
@@ -170,20 +129,26 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tf
         bindExitCheck(Edit1, [this] { Edit1Exit(); });
     if (d.partner == Partner::Customer)
         CustomerEdit = KH_ID;
-    // Each head lookup opens the dialog its record names.
-    for (const FieldDescription &f : d.head.fields)
-        if (f.lookup)
-            tovix::lookup::hangLookupDialog(*f.lookup, qobject_cast<tovix::widgets::TLinkEdit *>(head_->control(f.column)),
-                                            this);
-    const auto lookupOf = [this](const char *column) -> tovix::widgets::TBase_Link * {
-        auto *edit = qobject_cast<tovix::widgets::TLinkEdit *>(head_->control(column));
-        return edit ? edit->MyForm.data() : nullptr;
-    };
-    KHLookup = lookupOf("KH_GYS_ID");
-    SELookup = lookupOf("SEND_ID");
-    FSLookup = lookupOf("FF_ID");
-    YWLookup = lookupOf("YW_ID");
-    JYLookup = lookupOf("JY_ID");
+    // Each head lookup opens the dialog its record names (a second warehouse
+    // column as the first); the handles are found by record, not by column.
+    for (const FieldDescription &f : d.head.fields) {
+        if (!f.lookup)
+            continue;
+        auto *edit = qobject_cast<tovix::widgets::TLinkEdit *>(head_->control(QString::fromLatin1(f.column)));
+        tovix::widgets::TBase_Link *lookup = tovix::lookup::hangLookupDialog(*f.lookup, edit, this);
+        if (!lookup)
+            continue;
+        headLookups_.push_back(lookup);
+        QPointer<tovix::widgets::TBase_Link> *handle =
+            f.lookup->dialog == LookupDialog::Partners          ? &KHLookup
+            : f.lookup == &records::deliveryMethods()           ? &SELookup
+            : f.lookup == &records::paymentMethods()            ? &FSLookup
+            : f.lookup == &records::staff()                     ? &YWLookup
+            : f.lookup == &records::accounts()                  ? &JYLookup
+                                                                : nullptr;
+        if (handle && !*handle)
+            *handle = lookup;
+    }
     if (d.background) {
         QPalette p = palette();
         p.setColor(backgroundRole(), tovix::widgets::delphiColor(d.background));
@@ -232,6 +197,10 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tf
     for (QWidget *popup : std::initializer_list<QWidget *>{KHLookup.data(), SELookup.data(), PricePicker.data(),
                                                            FSLookup.data(), YWLookup.data()})
         closeOnQuit(popup, false);
+    // the other head lookups (an account, the warehouses) after them
+    for (const auto &lookup : headLookups_)
+        if (lookup && !std::any_of(popups_.begin(), popups_.end(), [&](const Popup &p) { return p.widget == lookup; }))
+            closeOnQuit(lookup.data(), false);
     if (d.lines == Lines::Items && !d.columns.empty())
         appendOnEnter(QString::fromLatin1(d.columns.front().field), {kItem});
     setBodyParams(*this, d.body);

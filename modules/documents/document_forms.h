@@ -5,6 +5,7 @@
 // classes derive from these and choose their descriptor.
 #include "modules/documents/document_descriptor.h"
 #include "modules/documents/document_steps.h"
+#include "platform/basekit/forms/described_filter.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/entry_body_form.h"
 #include "platform/basekit/forms/entry_head_form.h"
@@ -42,7 +43,7 @@ inline bool isColumn(const tovix::widgets::TColumnEh *c, const char *name)
     return isColumn(c, QString::fromLatin1(name));
 }
 
-class DocumentFilter : public tovix::basekit::TFrm_Sys_Filter {
+class DocumentFilter : public tovix::basekit::DescribedFilter {
     Q_OBJECT
 public:
     DocumentFilter(const DocumentDescriptor &d, QWidget *owner = nullptr);
@@ -58,22 +59,16 @@ public:
     tovix::widgets::TLinkEdit *CK_ID = nullptr;
     QLabel *CK_NAME = nullptr;
     QLineEdit *GYS_NOID = nullptr;
-    // The partner lookup under KH_ID.
-    QPointer<tovix::widgets::TBase_Link> KHLookup;
+    // The lookups under KH_ID and CK_ID (the warehouse's only while usable).
+    QPointer<tovix::widgets::TBase_Link> KHLookup, CKLookup;
 
     // The last 30 days (or yesterday and today, as the descriptor says).
     void InitForm() override;
     using TFrm_Sys_Filter::InitForm;
-    // The caption and condition; a from-date after the to-date is refused
-    // and the dialog stays open.
-    void btn_okClick() override;
 
 protected:
-    // Escape while the partner lookup shows closes only the lookup.
+    // Escape while a lookup shows closes only the lookup.
     void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
-
-private:
-    std::unique_ptr<tovix::basekit::CardBuilder> card_;
 };
 
 class DocumentEditor : public tovix::basekit::Tfrm_Base_Entry_Body {
@@ -178,6 +173,8 @@ private:
         bool hosted;
     };
     std::vector<Popup> popups_;
+    // The lookups hung under the head's edits, in the head's order.
+    std::vector<QPointer<tovix::widgets::TBase_Link>> headLookups_;
 };
 
 class DocumentList : public tovix::basekit::TFrm_Base_Entry_Head {

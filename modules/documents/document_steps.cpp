@@ -1,6 +1,5 @@
 #include "modules/documents/document_steps.h"
 
-#include "platform/basekit/forms/filter_logic.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
@@ -9,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 
@@ -382,39 +382,51 @@ SuspendBatch suspendBatch(const DocumentDescriptor &d, const std::vector<Suspend
 
 QString stateName(int state) { return state == 0 ? QStringLiteral("有效") : QStringLiteral("中止"); }
 
-FilterResult filterCondition(const DocumentDescriptor &d, const FilterInput &in)
+namespace {
+
+// A text the filter description points to, kept once for the program's life.
+const char *keptText(const QString &text)
 {
-    FilterResult out;
-    if (in.from > in.to) {
-        out.refusal = QStringLiteral("开始日期不能大于结束日期!");
-        return out;
-    }
-    out.caption = dateRangeCaption(QStringLiteral("开单日期"), in.from, in.to);
-    out.condition = dateRangeCondition(d.filterDateColumn, in.from, in.to);
-    const QString partner = in.partner.trimmed();
-    if (!partner.isEmpty() && !d.filterPartnerColumn.isEmpty()) {
-        out.caption += d.filterPartnerCaption + partner;
-        Condition_t(out.condition, QStringLiteral("="), d.filterPartnerColumn, partner);
-    }
-    const QString warehouse = in.warehouse.trimmed();
-    if (!warehouse.isEmpty()) {
-        out.caption += QStringLiteral(" ●仓库:") + warehouse;
-        Condition_t(out.condition, QStringLiteral("="), QStringLiteral("d1007.CK_ID"), warehouse);
-    }
-    const QString note = in.note.trimmed();
-    if (!note.isEmpty() && !d.filterNoteColumn.isEmpty()) {
-        out.caption += QStringLiteral(" ●供应商送货单号:") + note;
-        Condition_t(out.condition, QStringLiteral("="), d.filterNoteColumn, note);
-    }
-    const QString fromNo = in.fromNumber.trimmed(), toNo = in.toNumber.trimmed();
-    if (fromNo.isEmpty() && toNo.isEmpty())
-        return out;
-    out.caption += d.filterNumberCaption + fromNo + QStringLiteral(" 至 ") + toNo;
-    if (!fromNo.isEmpty())
-        out.condition += QStringLiteral("  AND (%1>=%2)").arg(d.filterNumberColumn, QuotedStr(fromNo));
-    if (!toNo.isEmpty())
-        out.condition += QStringLiteral("  AND (%1<=%2)").arg(d.filterNumberColumn, QuotedStr(toNo));
-    return out;
+    static std::mutex guard;
+    static std::set<QByteArray> texts;
+    const std::lock_guard lock(guard);
+    return texts.insert(text.toUtf8()).first->constData();
+}
+
+} // namespace
+
+FilterDescription documentFilter(const DocumentDescriptor &d)
+{
+    FilterDescription f{.dateColumn = keptText(d.filterDateColumn), .dateTitle = "开单日期"};
+    if (d.filterPartner || !d.filterPartnerColumn.isEmpty())
+        f.entries.push_back(
+            {.kind = FilterEntryKind::Lookup,
+             .field = {.column = "KH_GYS_ID", .object = "KH_ID", .caption = keptText(d.filterPartnerLabel),
+                       .lookup = d.filterPartner, .nameLabel = "KG_NAME"},
+             .column = keptText(d.filterPartnerColumn),
+             .description = d.filterPartnerColumn.isEmpty() ? "" : keptText(d.filterPartnerCaption + "%1"),
+             // every partner, not only the usable ones (11020, 11030)
+             .lookupKind = d.filterPartner ? d.filterPartner->lookupKind * 10 : 0});
+    if (d.warehouse.on)
+        f.entries.push_back({.kind = FilterEntryKind::Lookup,
+                             .field = {.column = "CK_ID", .object = "CK_ID", .caption = "仓库代号",
+                                       .lookup = &records::warehouses(), .nameLabel = "CK_NAME"},
+                             .column = "d1007.CK_ID",
+                             .description = " ●仓库:%1",
+                             .lookupKind = kReadableWarehouses});
+    if (!d.filterNoteColumn.isEmpty())
+        f.entries.push_back({.field = {.column = "GYS_NOID", .object = "GYS_NOID", .caption = "送货单号"},
+                             .column = keptText(d.filterNoteColumn),
+                             .description = " ●供应商送货单号:%1"});
+    f.entries.push_back(
+        {.kind = FilterEntryKind::Range,
+         .field = {.column = "NOID", .object = "Edit1",
+                   .caption = keptText(d.filterNumberLabel.isEmpty() ? d.numberCaption : d.filterNumberLabel)},
+         .column = keptText(d.filterNumberColumn),
+         .match = FilterMatch::Range,
+         .description = keptText(d.filterNumberCaption + "%1 至 %2"),
+         .toObject = "Edit2"});
+    return f;
 }
 
 } // namespace tovix::documents

@@ -5,8 +5,9 @@
 // written back into the list row, the quantity-price-amount rule, the line
 // checks, the save batch (line IDs kept, lines that later documents point to
 // guarded inside the batch), the delete guard, the suspend batch and the
-// filter's condition and caption.
+// filter's description.
 #include "modules/documents/document_descriptor.h"
+#include "platform/basekit/forms/filter_description.h"
 #include "platform/sqltext/statements.h"
 
 #include <QDate>
@@ -221,23 +222,12 @@ QString stateName(int state);
 
 // ---------------------------------------------------------------- filter
 
-struct FilterInput {
-    QDate from = {}, to = {};
-    QString partner = {};
-    QString fromNumber = {}, toNumber = {};
-    QString warehouse = {}; // warehouse documents
-    QString note = {};      // the supplier's delivery-note number (receipts)
-};
-
-struct FilterResult {
-    QString refusal; // the text that keeps the dialog open, else empty
-    QString caption;
-    QString condition;
-};
-
-// The caption above the list and the condition of the list's query: the
-// dates (both ends included), the partner, the warehouse, the supplier's
-// note, and the number range when either end is given.
-FilterResult filterCondition(const DocumentDescriptor &d, const FilterInput &in);
+// The list's filter as Basekit's filter description, for filterCondition
+// and DescribedFilter: the dates of the descriptor's date column ("开单日期"),
+// the partner (KH_ID, its lookup listing every partner), the warehouse of a
+// warehouse document (CK_ID, the readable warehouses), the supplier's
+// delivery-note number where the descriptor names its column (GYS_NOID),
+// and the number range (Edit1, Edit2), each with its caption part.
+tovix::basekit::FilterDescription documentFilter(const DocumentDescriptor &d);
 
 } // namespace tovix::documents

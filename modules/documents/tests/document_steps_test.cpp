@@ -32,6 +32,19 @@ DocumentDescriptor order()
     return d;
 }
 
+// What the filter dialog of a document list is given.
+struct Typed {
+    QDate from, to;
+    QString partner, fromNumber, toNumber;
+};
+
+FilterOutcome filterCondition(const DocumentDescriptor &d, const Typed &t)
+{
+    return tovix::basekit::filterCondition(
+        documentFilter(d),
+        {.from = t.from, .to = t.to, .texts = {{"KH_ID", t.partner}, {"Edit1", t.fromNumber}, {"Edit2", t.toNumber}}});
+}
+
 // A quotation: nothing points to its lines.
 DocumentDescriptor quotation()
 {
@@ -225,7 +238,7 @@ TEST_F(DocumentSteps, TheHeadTableGivesTheStatementsADescriptorDoesNotWrite)
     EXPECT_EQ(db->table(numberCheckSql(d, "L1")), "L1");
     EXPECT_EQ(db->table(numberCheckSql(d, "L9")), "");
     // The filter: the head's dates and numbers; a partner typed is no condition.
-    const FilterResult f = filterCondition(d, {QDate(2024, 5, 1), QDate(2024, 5, 31), "K1", "L2", ""});
+    const FilterOutcome f = filterCondition(d, {QDate(2024, 5, 1), QDate(2024, 5, 31), "K1", "L2", ""});
     EXPECT_EQ(db->table("select NOID from D8401 where " + f.condition), "L2");
     ASSERT_EQ(exec(withQuotedKey(linkGuardedDelete(d, d.body), "L2")), "Y");
     EXPECT_EQ(db->table("select NOID from D8401"), "L1");
@@ -254,7 +267,7 @@ TEST_F(DocumentSteps, TheFilterSelectsTheRowsItDescribes)
         db->run(QString("insert into D8101 (NOID, KH_GYS_ID, BDATE) values (%1, %2, %3)")
                     .arg(QuotedStr(r[0]), QuotedStr(r[1]), QuotedStr(r[2])));
     struct Case {
-        FilterInput in;
+        Typed in;
         QString caption, noids;
     };
     const QDate may1(2024, 5, 1), may31(2024, 5, 31);
@@ -267,12 +280,12 @@ TEST_F(DocumentSteps, TheFilterSelectsTheRowsItDescribes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caption.toStdString());
-        const FilterResult f = filterCondition(order(), c.in);
+        const FilterOutcome f = filterCondition(order(), c.in);
         EXPECT_TRUE(f.refusal.isEmpty());
-        EXPECT_EQ(f.caption, c.caption);
+        EXPECT_EQ(f.description, c.caption);
         EXPECT_EQ(db->table("select NOID from d8101 where " + f.condition + " order by NOID"), c.noids);
     }
-    const FilterResult late = filterCondition(order(), {may31, may1, "", "", ""});
+    const FilterOutcome late = filterCondition(order(), {may31, may1, "", "", ""});
     EXPECT_EQ(late.refusal, "开始日期不能大于结束日期!");
 }
 
