@@ -31,32 +31,17 @@ using tovix::widgets::TDBGridEh;
 
 // ---------------------------------------------------------------- DetailDialog
 
-DetailDialog::DetailDialog(const DetailDescriptor &d, QWidget *owner) : ReportDialog(owner), descriptor_(d)
+DetailDialog::DetailDialog(const DetailDescriptor &d, QWidget *owner) : ReportDialog(d.filters, owner), descriptor_(d)
 {
     const bool twoSources = d.sources.size() > 1;
     setCaption(QString::fromUtf8(d.caption));
     int at = 0;
     auto insert = [&](QWidget *w) { ClientLayout->insertWidget(at++, w); };
-    insert(sectionLabel(ClientPanel, QString::fromUtf8(d.heading), "Label_head"));
-    if (twoSources) {
-        insert(sectionLabel(ClientPanel, QString::fromUtf8(d.sections.source)));
-        insert(sourceRow(ClientPanel, BSCHK1, BSCHK2, Pnl_m, QString::fromUtf8(d.sources[0].caption),
-                         QString::fromUtf8(d.sources[1].caption)));
-        auto *kinds = new QWidget(ClientPanel);
-        auto *kh = new QHBoxLayout(kinds);
-        kh->setContentsMargins(0, 0, 0, 0);
-        QCheckBox **boxes[2][4] = {{&BSCHK1_1, &BSCHK1_2, &BSCHK1_3, nullptr},
-                                   {&BSCHK2_1, &BSCHK2_2, &BSCHK2_3, &BSCHK2_4}};
-        const char *names[2][4] = {{"BSCHK1_1", "BSCHK1_2", "BSCHK1_3", nullptr},
-                                   {"BSCHK2_1", "BSCHK2_2", "BSCHK2_3", "BSCHK2_4"}};
-        for (size_t s = 0; s < 2; ++s)
-            for (size_t i = 0; i < d.sources[s].boxes.size() && i < 4 && boxes[s][i]; ++i) {
-                *boxes[s][i] = namedBox<QCheckBox>(kinds, names[s][i], QString::fromUtf8(d.sources[s].boxes[i]), true);
-                kh->addWidget(*boxes[s][i]);
-            }
-        kh->addStretch();
-        insert(kinds);
-    }
+    std::vector<SourceChoice> sources;
+    for (const DetailSource &source : d.sources)
+        if (twoSources)
+            sources.push_back({source.caption, source.boxes});
+    placeSources(insert, d.heading, d.sections.source, sources, 3);
     insert(sectionLabel(ClientPanel, QString::fromUtf8(d.sections.dates)));
     at = ClientLayout->indexOf(DatePanel) + 1;
     if (d.recentDays) {
@@ -89,22 +74,15 @@ DetailDialog::DetailDialog(const DetailDescriptor &d, QWidget *owner) : ReportDi
         RB2->hide();
     }
     insert(sectionLabel(ClientPanel, QString::fromUtf8(d.sections.filters)));
-    insert(makeFilters(d.filters));
+    insert(filtersBox());
     insert(sectionLabel(ClientPanel, QString::fromUtf8(d.sections.groupings)));
-    auto *buttons = new QWidget(ClientPanel);
-    auto *bg = new QGridLayout(buttons);
-    bg->setContentsMargins(0, 0, 0, 0);
-    int n = 0;
-    for (const DetailGrouping &g : d.groupings) {
-        auto *b = new QPushButton(QString::fromUtf8(g.caption), buttons);
-        b->setObjectName(g.button);
-        b->setProperty("Tag", g.tag);
-        connect(b, &QPushButton::clicked, this, [this, tag = g.tag] { runFormAction([this, tag] { btn_group(tag); }); });
-        bg->addWidget(b, n / 2, n % 2);
+    std::vector<GroupButton> groupings;
+    for (const DetailGrouping &g : d.groupings)
+        groupings.push_back({g.button, g.tag, g.caption});
+    QWidget *buttons = groupButtons(groupings, 2);
+    for (const DetailGrouping &g : d.groupings)
         if (twoSources && d.firstSourceOnly.contains(QLatin1String(g.button)))
-            BTN4 = b;
-        ++n;
-    }
+            BTN4 = buttons->findChild<QPushButton *>(QLatin1String(g.button));
     insert(buttons);
     btn_ok->setText(QStringLiteral("按自定义查询明细"));
     btn_ok->hide();
@@ -161,27 +139,16 @@ void DetailDialog::showEvent(QShowEvent *e)
 
 void DetailDialog::CHKclick()
 {
-    if (!BSCHK1)
-        return;
-    const bool movements = BSCHK1->isChecked();
-    for (const QString &b : descriptor_.firstSourceOnly)
-        if (auto *button = findChild<QPushButton *>(b))
-            button->setEnabled(movements);
-    for (QCheckBox *k : {BSCHK1_1, BSCHK1_2, BSCHK1_3})
-        if (k)
-            k->setVisible(movements);
-    for (QCheckBox *s : {BSCHK2_1, BSCHK2_2, BSCHK2_3, BSCHK2_4})
-        if (s)
-            s->setVisible(!movements);
-    enableWarehouse(movements);
-    placeFrame(Pnl_m, movements ? BSCHK1 : BSCHK2);
+    if (BSCHK1)
+        showSource(descriptor_.firstSourceOnly);
 }
 
 DetailOptions DetailDialog::options() const
 {
     const auto ticked = [](const QCheckBox *b) { return b && b->isChecked(); };
     DetailOptions o;
-    o.movements = !BSCHK1 || BSCHK1->isChecked();
+    static_cast<ReportFilterValues &>(o) = filterValues();
+    o.movements = firstSource();
     if (BSCHK1) {
         o.kinds = {ticked(BSCHK1_1), ticked(BSCHK1_2), ticked(BSCHK1_3)};
         o.states = {ticked(BSCHK2_1), ticked(BSCHK2_2), ticked(BSCHK2_3), ticked(BSCHK2_4)};
@@ -189,13 +156,6 @@ DetailOptions DetailDialog::options() const
     o.from = BDATE->value();
     o.to = EDATE->value();
     o.baseUnits = RB2->isChecked();
-    o.partner = partnerText();
-    o.item = wl_id->text();
-    o.warehouse = warehouseText();
-    o.salesman = YW_ID->text();
-    o.costVisible = costVisible();
-    o.userWarehousesOnly = U_glo().G_CHKCK;
-    o.userId = U_glo().G_UserId;
     return o;
 }
 
@@ -218,7 +178,7 @@ void DetailDialog::btn_group(int tag)
         return;
     Condition = s.sql;
     ConditionCaption = s.caption;
-    Movements = !BSCHK1 || BSCHK1->isChecked();
+    Movements = firstSource();
     setModalResult(mrOk);
 }
 

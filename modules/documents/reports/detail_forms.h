@@ -26,17 +26,13 @@ public:
 
     void InitForm() override;
     using ReportDialog::InitForm;
-    void btn_group(int tag);
+    void btn_group(int tag) override;
     // Either source radio.
     void CHKclick();
     DetailOptions options() const;
     // The source of the last statement: true the first, false the second.
     bool Movements = true;
 
-    QRadioButton *BSCHK1 = nullptr, *BSCHK2 = nullptr;
-    QFrame *Pnl_m = nullptr;
-    QCheckBox *BSCHK1_1 = nullptr, *BSCHK1_2 = nullptr, *BSCHK1_3 = nullptr;
-    QCheckBox *BSCHK2_1 = nullptr, *BSCHK2_2 = nullptr, *BSCHK2_3 = nullptr, *BSCHK2_4 = nullptr;
     QSpinBox *DAY = nullptr;
     QRadioButton *RB1 = nullptr, *RB2 = nullptr;
     QLabel *UnitLabel = nullptr;

@@ -34,18 +34,22 @@ struct ReportFilters {
     const char *salesman = "业 务 员";
 };
 
+// What the filter edits hold and the user's rights, as both dialogs give them.
+struct ReportFilterValues {
+    QString partner, item, warehouse, salesman;
+    bool costVisible = false;        // UserParam6 "1"
+    bool userWarehousesOnly = false; // G_CHKCK
+    QString userId;
+};
+
 // ---------------------------------------------------------------- summaries
 
-struct SummaryOptions {
+struct SummaryOptions : ReportFilterValues {
     bool movements = true;                               // the first source (BSCHK1), else the second
     std::array<bool, 4> kinds{true, true, true, true};   // the first source's boxes (BSCHK1_n)
     std::array<bool, 4> states{true, true, true, true};  // the second source's boxes (BSCHK2_n)
     QDate from, to;
     int reportType = 1; // RB1 day, RB2 month, RB3 year, RB4 none
-    QString partner, item, warehouse, salesman;
-    bool costVisible = false;        // UserParam6 "1"
-    bool userWarehousesOnly = false; // G_CHKCK
-    QString userId;
 };
 
 // A preset button of a summary dialog.
@@ -110,16 +114,12 @@ ReportStatement buildSummary(const SummaryDescriptor &descriptor, const SummaryO
 
 // ---------------------------------------------------------------- details
 
-struct DetailOptions {
+struct DetailOptions : ReportFilterValues {
     bool movements = true;                       // the first source
     std::array<bool, 3> kinds{true, true, true}; // the first source's boxes
     std::array<bool, 4> states{true, true, true, true};
     QDate from, to;
     bool baseUnits = false; // RB2
-    QString partner, item, warehouse, salesman;
-    bool costVisible = false;
-    bool userWarehousesOnly = false;
-    QString userId;
 };
 
 struct DetailGrouping {

@@ -1,21 +1,22 @@
 #include "modules/documents/reports/report_dialog.h"
 
 #include "lookup/dialogs/sys_link.h"
-#include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/widgets/edits/prop_storage.h"
-#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 
-#include <tuple>
+#include <utility>
 
 namespace tovix::reports {
 
@@ -60,7 +61,50 @@ void placeFrame(QFrame *frame, QRadioButton *radio)
     frame->lower();
 }
 
-ReportDialog::ReportDialog(QWidget *owner) : TFrm_Sys_Filter(owner) {}
+FilterDescription reportFilter(const ReportFilters &filters)
+{
+    FilterDescription f;
+    if (filters.partner) {
+        const RecordDescription &partners =
+            filters.partnerKind == kSuppliersOnly ? records::suppliers() : records::customers();
+        f.entries.push_back({.kind = FilterEntryKind::Lookup,
+                             .field = {.column = "KH_GYS_ID", .object = "KH_ID", .caption = filters.partner,
+                                       .lookup = &partners, .nameLabel = "KH_NAME",
+                                       .storedLength = filters.partnerLength},
+                             .lookupKind = filters.partnerKind});
+    }
+    // the item code: its lookup fills the name, nothing checks it on leaving
+    f.entries.push_back({.kind = FilterEntryKind::Picked,
+                         .field = {.column = "WL_ID", .object = "wl_id", .caption = "商    品",
+                                   .nameLabel = "WL_NAME", .storedLength = 20}});
+    if (filters.warehouse)
+        f.entries.push_back({.kind = FilterEntryKind::Lookup,
+                             .field = {.column = "CK_ID", .object = "CK_ID", .caption = "仓    库",
+                                       .lookup = &records::warehouses(), .nameLabel = "CK_NAME", .storedLength = 4},
+                             .lookupKind = kReadableWarehouses});
+    f.entries.push_back({.kind = FilterEntryKind::Lookup,
+                         .field = {.column = "YW_ID", .object = "YW_ID", .caption = filters.salesman,
+                                   .lookup = &records::staff(), .nameLabel = "YW_NAME", .storedLength = 4}});
+    return f;
+}
+
+ReportDialog::ReportDialog(const ReportFilters &filters, QWidget *owner)
+    : DescribedFilter(reportFilter(filters), owner)
+{
+    KH_ID = linkEntry(QStringLiteral("KH_ID"));
+    wl_id = linkEntry(QStringLiteral("wl_id"));
+    CK_ID = linkEntry(QStringLiteral("CK_ID"));
+    YW_ID = linkEntry(QStringLiteral("YW_ID"));
+    for (auto [edit, label] : {std::pair{KH_ID, &KH_NAME}, std::pair{wl_id, &WL_NAME}, std::pair{CK_ID, &CK_NAME},
+                               std::pair{YW_ID, &YW_NAME}})
+        if (edit)
+            *label = edit->DispLabel;
+    if (CK_ID)
+        CK_Caption = CK_ID->DispLabelForId;
+    // the dialogs place the edits among their own rows
+    filters_ = card().grid()->parentWidget();
+    ClientLayout->removeWidget(filters_);
+}
 
 ReportDialog::~ReportDialog()
 {
@@ -81,76 +125,90 @@ tovix::widgets::PropStorage *ReportDialog::storage()
     return storage_.get();
 }
 
-QWidget *ReportDialog::makeFilters(const ReportFilters &filters)
+QWidget *ReportDialog::filtersBox() { return filters_; }
+
+void ReportDialog::placeSources(const Insert &insert, const char *heading, const char *sourceTitle,
+                                const std::vector<SourceChoice> &sources, size_t firstBoxes)
+{
+    insert(sectionLabel(ClientPanel, QString::fromUtf8(heading), "Label_head"));
+    if (sources.size() > 1) {
+        insert(sectionLabel(ClientPanel, QString::fromUtf8(sourceTitle)));
+        insert(sourceRow(ClientPanel, BSCHK1, BSCHK2, Pnl_m, QString::fromUtf8(sources[0].caption),
+                         QString::fromUtf8(sources[1].caption)));
+    }
+    QCheckBox **boxes[2][4] = {{&BSCHK1_1, &BSCHK1_2, &BSCHK1_3, &BSCHK1_4},
+                               {&BSCHK2_1, &BSCHK2_2, &BSCHK2_3, &BSCHK2_4}};
+    auto *kinds = new QWidget(ClientPanel);
+    auto *row = new QHBoxLayout(kinds);
+    row->setContentsMargins(0, 0, 0, 0);
+    bool any = false;
+    for (size_t s = 0; s < sources.size() && s < 2; ++s)
+        for (size_t i = 0; i < sources[s].boxes.size() && i < (s == 0 ? firstBoxes : 4); ++i) {
+            const QByteArray name = QStringLiteral("BSCHK%1_%2").arg(s + 1).arg(i + 1).toLatin1();
+            *boxes[s][i] = namedBox<QCheckBox>(kinds, name.constData(), QString::fromUtf8(sources[s].boxes[i]), true);
+            row->addWidget(*boxes[s][i]);
+            any = true;
+        }
+    row->addStretch();
+    if (any)
+        insert(kinds);
+    else
+        delete kinds;
+}
+
+QWidget *ReportDialog::groupButtons(const std::vector<GroupButton> &buttons, int perRow)
 {
     auto *box = new QWidget(ClientPanel);
     auto *grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
-    int row = 0;
-    auto add = [&](const QString &caption, TLinkEdit *&edit, const char *name, int kind, int length, QLabel *&label,
-                   const char *labelName, bool checked) {
-        QWidget *holder = nullptr;
-        if (checked) {
-            std::tie(edit, holder) = linkEditBox(*this, box, name, kind, length, label, labelName);
-        } else {
-            // the item code: its lookup fills the name
-            holder = new QWidget(box);
-            auto *h = new QHBoxLayout(holder);
-            h->setContentsMargins(0, 0, 0, 0);
-            edit = new TLinkEdit(holder);
-            edit->setObjectName(name);
-            tovix::widgets::limitStoredLength(edit, length);
-            edit->setFixedWidth(120);
-            label = new QLabel(holder);
-            label->setObjectName(labelName);
-            edit->DispLabel = label;
-            edit->OnButtonClick = [](QObject *s) {
-                if (auto *e = qobject_cast<TLinkEdit *>(s); e && e->MyForm)
-                    e->MyForm->RefreshDate(false);
-            };
-            h->addWidget(edit);
-            h->addWidget(label, 1);
-        }
-        edit->CheckBlank = false;
-        auto *caption_ = new QLabel(caption, box);
-        caption_->setBuddy(edit);
-        edit->DispLabelForId = caption_;
-        grid->addWidget(caption_, row, 0);
-        grid->addWidget(holder, row, 1);
-        ++row;
-        return caption_;
-    };
-    if (filters.partner)
-        add(QString::fromUtf8(filters.partner), KH_ID, "KH_ID", filters.partnerKind, filters.partnerLength, KH_NAME,
-            "KH_NAME", true);
-    add(QStringLiteral("商    品"), wl_id, "wl_id", 0, 20, WL_NAME, "WL_NAME", false);
-    if (filters.warehouse)
-        CK_Caption = add(QStringLiteral("仓    库"), CK_ID, "CK_ID", kReadableWarehouses, 4, CK_NAME, "CK_NAME", true);
-    add(QString::fromUtf8(filters.salesman), YW_ID, "YW_ID", records::staff().lookupKind, 4, YW_NAME, "YW_NAME", true);
+    int n = 0;
+    for (const GroupButton &g : buttons) {
+        auto *b = new QPushButton(QString::fromUtf8(g.caption), box);
+        b->setObjectName(g.button);
+        b->setProperty("Tag", g.tag);
+        connect(b, &QPushButton::clicked, this, [this, tag = g.tag] { runFormAction([this, tag] { btn_group(tag); }); });
+        grid->addWidget(b, n / perRow, n % perRow);
+        ++n;
+    }
     return box;
+}
+
+bool ReportDialog::firstSource() const { return !BSCHK1 || BSCHK1->isChecked(); }
+
+void ReportDialog::showSource(const QStringList &firstSourceOnly)
+{
+    const bool first = firstSource();
+    if (Pnl_m)
+        placeFrame(Pnl_m, first ? BSCHK1 : BSCHK2);
+    for (const QString &b : firstSourceOnly)
+        if (auto *button = findChild<QPushButton *>(b))
+            button->setEnabled(first);
+    for (QCheckBox *k : {BSCHK1_1, BSCHK1_2, BSCHK1_3, BSCHK1_4})
+        if (k)
+            k->setVisible(first);
+    for (QCheckBox *k : {BSCHK2_1, BSCHK2_2, BSCHK2_3, BSCHK2_4})
+        if (k)
+            k->setVisible(!first);
+    enableWarehouse(first);
 }
 
 void ReportDialog::initLookups()
 {
-    if (!ywLink_) {
-        if (KH_ID) {
-            khLink_ = new tovix::lookup::TFrm_Sys_LINK_KH(this);
-            khLink_->init(KH_ID);
-            KH_ID->MyForm = khLink_;
+    if (lookups_.empty()) {
+        // the partner and salesman lookups (and the warehouse's while usable)
+        // as their records name them
+        for (const FilterEntry &e : Filter.entries) {
+            TLinkEdit *edit = linkEntry(QString::fromLatin1(e.field.object));
+            if (!edit || !e.field.lookup || (edit == CK_ID && U_glo().G_CKCOUNT_R))
+                continue;
+            if (auto *lookup = tovix::lookup::hangLookupDialog(*e.field.lookup, edit, this))
+                lookups_.push_back(lookup);
         }
-        ywLink_ = new tovix::lookup::TFrm_Sys_LINK_YW(this);
-        ywLink_->init(YW_ID);
-        YW_ID->MyForm = ywLink_;
         wlLink_ = new tovix::lookup::TFrm_Sys_LINK_WL(this);
         wl_id->MyForm = wlLink_;
+        lookups_.push_back(wlLink_.data());
     }
     wlLink_->init(AdoQry_Tmp, nullptr, wl_id, UserParam1, QString(), QString());
-    if (CK_ID && !U_glo().G_CKCOUNT_R) {
-        if (!ckLink_)
-            ckLink_ = new tovix::lookup::TFrm_Sys_LINK_CK(this);
-        ckLink_->init(AdoQry_Tmp, CK_ID, CK_ID, UserParam1, QString(), QString());
-        CK_ID->MyForm = ckLink_;
-    }
 }
 
 void ReportDialog::enableWarehouse(bool movements)
@@ -163,36 +221,45 @@ void ReportDialog::enableWarehouse(bool movements)
         CK_Caption->setEnabled(on);
 }
 
-QString ReportDialog::partnerText() const { return KH_ID ? KH_ID->text() : QString(); }
-
-QString ReportDialog::warehouseText() const { return CK_ID && CK_ID->isEnabled() ? CK_ID->text() : QString(); }
+ReportFilterValues ReportDialog::filterValues() const
+{
+    const FilterInput in = input();
+    const auto text = [&](const char *object) {
+        const auto it = in.texts.find(QString::fromLatin1(object));
+        return it == in.texts.end() ? QString() : it->second;
+    };
+    return {.partner = text("KH_ID"),
+            .item = text("wl_id"),
+            .warehouse = text("CK_ID"),
+            .salesman = text("YW_ID"),
+            .costVisible = costVisible(),
+            .userWarehousesOnly = U_glo().G_CHKCK,
+            .userId = U_glo().G_UserId};
+}
 
 void ReportDialog::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 {
     // Esc closes the first lookup showing, not the dialog.
-    if (key == Qt::Key_Escape) {
-        for (tovix::widgets::TBase_Link *link :
-             {static_cast<tovix::widgets::TBase_Link *>(khLink_.data()), static_cast<tovix::widgets::TBase_Link *>(ywLink_.data()),
-              static_cast<tovix::widgets::TBase_Link *>(ckLink_.data()), static_cast<tovix::widgets::TBase_Link *>(wlLink_.data())})
+    if (key == Qt::Key_Escape)
+        for (const auto &link : lookups_)
             if (link && link->isVisible()) {
                 link->Close();
                 key = 0;
                 return;
             }
-    }
-    TFrm_Sys_Filter::FormKeyDown(key, mods);
+    DescribedFilter::FormKeyDown(key, mods);
 }
 
 void ReportDialog::showEvent(QShowEvent *e)
 {
     storage()->load();
-    TFrm_Sys_Filter::showEvent(e);
+    DescribedFilter::showEvent(e);
 }
 
 void ReportDialog::hideEvent(QHideEvent *e)
 {
     storage()->save();
-    TFrm_Sys_Filter::hideEvent(e);
+    DescribedFilter::hideEvent(e);
 }
 
 } // namespace tovix::reports

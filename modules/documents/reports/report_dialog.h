@@ -1,27 +1,31 @@
 #pragma once
 // What the options dialogs of the report family share: the partner, item,
-// warehouse and salesman filters with their lookups, Escape closing a lookup
-// first, and the options kept in the INI file named after the program folder
-// and the application title; the pieces both dialogs lay out.
+// warehouse and salesman filters described and laid out by Basekit's
+// described filter with the lookups their records name, Escape closing a
+// lookup first, the options kept in the INI file named after the program
+// folder and the application title, and the pieces both dialogs lay out
+// (the sources with their boxes, the rows of buttons).
 #include "modules/documents/reports/report_descriptors.h"
-#include "platform/basekit/forms/dialog_form.h"
+#include "platform/basekit/forms/described_filter.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
+#include <vector>
 
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QRadioButton;
 
+namespace tovix::lookup {
+class TFrm_Sys_LINK_WL;
+}
+
 namespace tovix::widgets {
 class PropStorage;
+class TBase_Link;
 class TLinkEdit;
-}
-namespace tovix::lookup {
-class TFrm_Sys_LINK_KH;
-class TFrm_Sys_LINK_YW;
-class TFrm_Sys_LINK_WL;
-class TFrm_Sys_LINK_CK;
 }
 
 namespace tovix::reports {
@@ -29,40 +33,79 @@ namespace tovix::reports {
 // "您还没选择任何汇总参数,请按【F3】呼出汇总选项!": a refresh or print before any run.
 extern const QString kNoStatementText;
 
-class ReportDialog : public tovix::basekit::TFrm_Sys_Filter {
+// The filter edits of a report as Basekit's filter description: the partner
+// (KH_ID, when the filters name one), the item (wl_id), the warehouse
+// (CK_ID) and the salesman (YW_ID), each with its name label; the sources'
+// statements build the conditions.
+tovix::basekit::FilterDescription reportFilter(const ReportFilters &filters);
+
+// A button of a dialog's presets or groupings: its Tag goes to btn_group.
+struct GroupButton {
+    const char *button = "";
+    int tag = 0;
+    const char *caption = "";
+};
+
+// A source a dialog offers: its radio's caption and its check boxes.
+struct SourceChoice {
+    const char *caption = "";
+    std::vector<const char *> boxes{};
+};
+
+class ReportDialog : public tovix::basekit::DescribedFilter {
     Q_OBJECT
 public:
-    explicit ReportDialog(QWidget *owner = nullptr);
+    ReportDialog(const ReportFilters &filters, QWidget *owner = nullptr);
     ~ReportDialog() override;
 
     // The filter edits; KH_ID and CK_ID only where the descriptor has them.
     tovix::widgets::TLinkEdit *KH_ID = nullptr, *wl_id = nullptr, *CK_ID = nullptr, *YW_ID = nullptr;
     QLabel *KH_NAME = nullptr, *WL_NAME = nullptr, *CK_NAME = nullptr, *YW_NAME = nullptr;
     QLabel *CK_Caption = nullptr;
+    // The source radios (with two sources), the frame behind the chosen one
+    // and the boxes of each source.
+    QRadioButton *BSCHK1 = nullptr, *BSCHK2 = nullptr;
+    QFrame *Pnl_m = nullptr;
+    QCheckBox *BSCHK1_1 = nullptr, *BSCHK1_2 = nullptr, *BSCHK1_3 = nullptr, *BSCHK1_4 = nullptr;
+    QCheckBox *BSCHK2_1 = nullptr, *BSCHK2_2 = nullptr, *BSCHK2_3 = nullptr, *BSCHK2_4 = nullptr;
     // The stored options (made on the first opening, named after the dialog).
     tovix::widgets::PropStorage *storage();
+    // A preset or grouping button pressed.
+    virtual void btn_group(int tag) = 0;
 
 protected:
-    // The filter edits in a grid under a section title; the lookups hang on
-    // them at the dialog's InitForm (the module id known).
-    QWidget *makeFilters(const ReportFilters &filters);
+    using Insert = std::function<void(QWidget *)>;
+    // The heading, then with two sources their section title and radios,
+    // then the sources' boxes in one row (at most firstBoxes of the first
+    // source's, ticked).
+    void placeSources(const Insert &insert, const char *heading, const char *sourceTitle,
+                      const std::vector<SourceChoice> &sources, size_t firstBoxes);
+    // The filter edits as the card builder laid them out, to be placed.
+    QWidget *filtersBox();
+    // The buttons, perRow a row.
+    QWidget *groupButtons(const std::vector<GroupButton> &buttons, int perRow);
+    // Whether the first source is chosen (or the only one).
+    bool firstSource() const;
+    // The chosen source shown: its boxes, the buttons of the first source
+    // only enabled with it, the warehouse filter, the frame.
+    void showSource(const QStringList &firstSourceOnly);
+    // The lookups hang on the filter edits at the dialog's InitForm (the
+    // module id known).
     void initLookups();
     // The warehouse filter: enabled for goods movements while the warehouse
     // is not fixed when reading (G_CKCOUNT_R off).
     void enableWarehouse(bool movements);
-    // The filters' texts (the warehouse only while enabled).
-    QString partnerText() const;
-    QString warehouseText() const;
+    // The filters' texts (the warehouse only while enabled) and the user's rights.
+    ReportFilterValues filterValues() const;
     void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
     QStringList storedProps_;
 
 private:
-    QPointer<tovix::lookup::TFrm_Sys_LINK_KH> khLink_;
-    QPointer<tovix::lookup::TFrm_Sys_LINK_YW> ywLink_;
+    QWidget *filters_ = nullptr;
+    std::vector<QPointer<tovix::widgets::TBase_Link>> lookups_;
     QPointer<tovix::lookup::TFrm_Sys_LINK_WL> wlLink_;
-    QPointer<tovix::lookup::TFrm_Sys_LINK_CK> ckLink_;
     std::unique_ptr<tovix::widgets::PropStorage> storage_;
 };
 

@@ -31,37 +31,16 @@ using tovix::widgets::TDBGridEh;
 
 // ---------------------------------------------------------------- SummaryDialog
 
-SummaryDialog::SummaryDialog(const SummaryDescriptor &d, QWidget *owner) : ReportDialog(owner), descriptor_(d)
+SummaryDialog::SummaryDialog(const SummaryDescriptor &d, QWidget *owner) : ReportDialog(d.filters, owner), descriptor_(d)
 {
     setCaption(QString::fromUtf8(d.caption));
     const bool twoSources = d.sources.size() > 1;
     int at = 0;
     auto insert = [&](QWidget *w) { ClientLayout->insertWidget(at++, w); };
-    insert(sectionLabel(ClientPanel, QString::fromUtf8(d.heading), "Label_head"));
-    if (twoSources) {
-        insert(sectionLabel(ClientPanel, QString::fromUtf8(d.sections.source)));
-        insert(sourceRow(ClientPanel, BSCHK1, BSCHK2, Pnl_m, QString::fromUtf8(d.sources[0].caption),
-                         QString::fromUtf8(d.sources[1].caption)));
-    }
-    QCheckBox **boxes[2][4] = {{&BSCHK1_1, &BSCHK1_2, &BSCHK1_3, &BSCHK1_4},
-                               {&BSCHK2_1, &BSCHK2_2, &BSCHK2_3, &BSCHK2_4}};
-    const char *boxNames[2][4] = {{"BSCHK1_1", "BSCHK1_2", "BSCHK1_3", "BSCHK1_4"},
-                                  {"BSCHK2_1", "BSCHK2_2", "BSCHK2_3", "BSCHK2_4"}};
-    auto *kinds = new QWidget(ClientPanel);
-    auto *kh = new QHBoxLayout(kinds);
-    kh->setContentsMargins(0, 0, 0, 0);
-    bool anyBox = false;
-    for (size_t s = 0; s < d.sources.size() && s < 2; ++s)
-        for (size_t i = 0; i < d.sources[s].boxes.size() && i < 4; ++i) {
-            *boxes[s][i] = namedBox<QCheckBox>(kinds, boxNames[s][i], QString::fromUtf8(d.sources[s].boxes[i]), true);
-            kh->addWidget(*boxes[s][i]);
-            anyBox = true;
-        }
-    kh->addStretch();
-    if (anyBox)
-        insert(kinds);
-    else
-        delete kinds;
+    std::vector<SourceChoice> sources;
+    for (const SummarySource &source : d.sources)
+        sources.push_back({source.caption, source.boxes});
+    placeSources(insert, d.heading, d.sections.source, sources, 4);
     insert(sectionLabel(ClientPanel, QString::fromUtf8(d.sections.dates)));
     // the base's date row comes here
     at = ClientLayout->indexOf(DatePanel) + 1;
@@ -77,21 +56,12 @@ SummaryDialog::SummaryDialog(const SummaryDescriptor &d, QWidget *owner) : Repor
     th->addStretch();
     insert(types);
     insert(sectionLabel(ClientPanel, QString::fromUtf8(d.sections.filters)));
-    insert(makeFilters(d.filters));
+    insert(filtersBox());
     insert(sectionLabel(ClientPanel, QString::fromUtf8(d.sections.presets)));
-    auto *presets = new QWidget(ClientPanel);
-    auto *pg = new QGridLayout(presets);
-    pg->setContentsMargins(0, 0, 0, 0);
-    int n = 0;
-    for (const SummaryPreset &p : d.presets) {
-        auto *b = new QPushButton(QString::fromUtf8(p.caption), presets);
-        b->setObjectName(p.button);
-        b->setProperty("Tag", p.tag);
-        connect(b, &QPushButton::clicked, this, [this, tag = p.tag] { runFormAction([this, tag] { btn_group(tag); }); });
-        pg->addWidget(b, n / 3, n % 3);
-        ++n;
-    }
-    insert(presets);
+    std::vector<GroupButton> presets;
+    for (const SummaryPreset &p : d.presets)
+        presets.push_back({p.button, p.tag, p.caption});
+    insert(groupButtons(presets, 3));
     insert(sectionLabel(ClientPanel, QString::fromUtf8(d.sections.custom)));
     DBG_OTH = new TDBGridEh(ClientPanel);
     DBG_OTH->setObjectName("DBG_OTH");
@@ -116,11 +86,13 @@ SummaryDialog::SummaryDialog(const SummaryDescriptor &d, QWidget *owner) : Repor
         });
         storedProps_ = {"BSCHK1.Checked", "BSCHK2.Checked"};
     }
-    for (size_t i = 0; d.sources.size() > 1 && i < d.sources[1].boxes.size() && i < 4; ++i)
-        storedProps_ << QString::fromLatin1(boxNames[1][i]) + ".Checked";
+    for (QCheckBox *box : {BSCHK2_1, BSCHK2_2, BSCHK2_3, BSCHK2_4})
+        if (box && twoSources)
+            storedProps_ << box->objectName() + ".Checked";
     storedProps_ << "RB1.Checked" << "RB2.Checked" << "RB3.Checked" << "RB4.Checked";
-    for (size_t i = 0; !d.sources.empty() && i < d.sources[0].boxes.size() && i < 4; ++i)
-        storedProps_ << QString::fromLatin1(boxNames[0][i]) + ".Checked";
+    for (QCheckBox *box : {BSCHK1_1, BSCHK1_2, BSCHK1_3, BSCHK1_4})
+        if (box)
+            storedProps_ << box->objectName() + ".Checked";
     sourceChanged();
     resize(560, 640);
 }
@@ -162,31 +134,18 @@ ClientDataSet *SummaryDialog::currentSet() const
 {
     if (descriptor_.sources.empty())
         return nullptr;
-    const size_t source = !BSCHK1 || BSCHK1->isChecked() ? 0 : 1;
-    return sets_.at(setOf(source)).get();
+    return sets_.at(setOf(firstSource() ? 0 : 1)).get();
 }
 
 void SummaryDialog::sourceChanged()
 {
-    const bool movements = !BSCHK1 || BSCHK1->isChecked();
-    if (Pnl_m)
-        placeFrame(Pnl_m, movements ? BSCHK1 : BSCHK2);
     ClientDataSet *set = currentSet();
     if (set && DBG_OTH->dataSet() != set) {
         DBG_OTH->setDataSet(set);
         setColumns(*DBG_OTH, {{.field = "group_name", .title = "名称", .width = 160, .readOnly = true},
                               {.field = "group_show", .title = "选定", .checkboxes = true, .width = 50}});
     }
-    for (const QString &b : descriptor_.firstSourceOnly)
-        if (auto *button = findChild<QPushButton *>(b))
-            button->setEnabled(movements);
-    for (QCheckBox *k : {BSCHK1_1, BSCHK1_2, BSCHK1_3, BSCHK1_4})
-        if (k)
-            k->setVisible(movements);
-    for (QCheckBox *s : {BSCHK2_1, BSCHK2_2, BSCHK2_3, BSCHK2_4})
-        if (s)
-            s->setVisible(!movements);
-    enableWarehouse(movements);
+    showSource(descriptor_.firstSourceOnly);
 }
 
 void SummaryDialog::BSCHK1Click() { sourceChanged(); }
@@ -196,19 +155,13 @@ SummaryOptions SummaryDialog::options() const
 {
     const auto ticked = [](const QCheckBox *b) { return b && b->isChecked(); };
     SummaryOptions o;
-    o.movements = !BSCHK1 || BSCHK1->isChecked();
+    static_cast<ReportFilterValues &>(o) = filterValues();
+    o.movements = firstSource();
     o.kinds = {ticked(BSCHK1_1), ticked(BSCHK1_2), ticked(BSCHK1_3), ticked(BSCHK1_4)};
     o.states = {ticked(BSCHK2_1), ticked(BSCHK2_2), ticked(BSCHK2_3), ticked(BSCHK2_4)};
     o.from = BDATE->value();
     o.to = EDATE->value();
     o.reportType = RB1->isChecked() ? 1 : RB2->isChecked() ? 2 : RB3->isChecked() ? 3 : 4;
-    o.partner = partnerText();
-    o.item = wl_id->text();
-    o.warehouse = warehouseText();
-    o.salesman = YW_ID->text();
-    o.costVisible = costVisible();
-    o.userWarehousesOnly = U_glo().G_CHKCK;
-    o.userId = U_glo().G_UserId;
     return o;
 }
 

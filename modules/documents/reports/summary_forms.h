@@ -36,7 +36,7 @@ public:
     void setdataset(tovix::data::ClientDataSet *target) { target_ = target; }
     // Builds the statement for a sys_GROUP column ("A".."P", "group_show").
     void group(const QString &column);
-    void btn_group(int tag);
+    void btn_group(int tag) override;
     void btn_okClick() override;
     void BSCHK1Click();
     void BSCHK2Click();
@@ -45,11 +45,6 @@ public:
     // The rows of the chosen source's set, as the grid shows them.
     tovix::data::ClientDataSet *currentSet() const;
 
-    // The source radios (with two sources) and the boxes of each source.
-    QRadioButton *BSCHK1 = nullptr, *BSCHK2 = nullptr;
-    QFrame *Pnl_m = nullptr;
-    QCheckBox *BSCHK1_1 = nullptr, *BSCHK1_2 = nullptr, *BSCHK1_3 = nullptr, *BSCHK1_4 = nullptr;
-    QCheckBox *BSCHK2_1 = nullptr, *BSCHK2_2 = nullptr, *BSCHK2_3 = nullptr, *BSCHK2_4 = nullptr;
     QRadioButton *RB1 = nullptr, *RB2 = nullptr, *RB3 = nullptr, *RB4 = nullptr;
     tovix::widgets::TDBGridEh *DBG_OTH = nullptr;
     // The description of the pressed button.
