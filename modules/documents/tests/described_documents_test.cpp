@@ -5,6 +5,8 @@
 #include "modules/documents/document_forms.h"
 #include "modules/documents/warehouse_forms.h"
 #include "modules/documents/warehouse_steps.h"
+#include "lookup/dialogs/sys_link.h"
+#include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
@@ -15,6 +17,7 @@
 #include "tests/support/form_testing/typing.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
@@ -234,3 +237,47 @@ TEST_F(DescribedDocuments, AReceiptWithoutItemLinesIsAddedAndEdited)
 }
 
 } // namespace
+
+// Every edit over the warehouses opens the warehouse lookup, as its record
+// names it: the filter's, the head's and a second warehouse column of the
+// head (a transfer's receiving warehouse).
+TEST_F(DescribedDocuments, EveryWarehouseEditOpensTheWarehouseLookup)
+{
+    static const DocumentDescriptor transfer = [] {
+        DocumentDescriptor d = stockIssue();
+        d.head.fields.insert(d.head.fields.begin() + 2,
+                             FieldDescription{.column = "CK_ID_IN", .object = "CK_ID_IN", .caption = "调入仓库",
+                                              .lookup = &tovix::basekit::records::warehouses(),
+                                              .nameLabel = "CK_NAME_IN"});
+        return d;
+    }();
+    WarehouseList list(transfer);
+    list.InitForm(recordOf(401));
+    auto *filter = list.findChild<DocumentFilter *>();
+    ASSERT_TRUE(filter && filter->CK_ID);
+    EXPECT_TRUE(qobject_cast<tovix::lookup::TFrm_Sys_LINK_CK *>(filter->CK_ID->MyForm.data()));
+
+    WarehouseEditor editor(transfer);
+    editor.show();
+    activate(&editor);
+    for (const char *column : {"CK_ID", "CK_ID_IN"}) {
+        SCOPED_TRACE(column);
+        auto *edit = editor.findChild<tovix::widgets::TLinkEdit *>(column);
+        ASSERT_TRUE(edit);
+        auto *lookup = qobject_cast<tovix::lookup::TFrm_Sys_LINK_CK *>(edit->MyForm.data());
+        ASSERT_TRUE(lookup);
+        EXPECT_EQ(lookup->parent(), &editor);
+        // The button lists the warehouses; Down and Enter pick one into this edit.
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClick(edit, Qt::Key_F3);
+        settle();
+        ASSERT_TRUE(lookup->isVisible());
+        QTest::keyClick(edit, Qt::Key_Down);
+        settle();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+        EXPECT_FALSE(lookup->isVisible());
+        EXPECT_EQ(edit->text(), "01");
+    }
+}
