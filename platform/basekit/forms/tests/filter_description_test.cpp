@@ -6,6 +6,7 @@
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/widgets/edits/date_edit.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/typing.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace tovix::basekit;
 using tovix::testing::DbFormTest;
@@ -246,3 +248,44 @@ TEST_F(Filters, DialogRefusalKeepsItOpenWithTheFocusInTheControl)
 }
 
 } // namespace
+
+// A dialog given a description built for it alone keeps its own copy; a
+// picked code naming a label shows the name its drop-down fills, and F3
+// lists that drop-down.
+TEST_F(Filters, APickedCodeWithANameListsItsDropDown)
+{
+    struct DropDown : tovix::widgets::TBase_Link {
+        using TBase_Link::TBase_Link;
+        int lists = 0;
+        void RefreshDate(bool filter) override { lists += filter ? 0 : 1; }
+    };
+    DescribedFilter dialog(FilterDescription{.dateColumn = "D8101.BDATE",
+                                             .dateTitle = "开单日期",
+                                             .entries = {{.kind = FilterEntryKind::Picked,
+                                                          .field = {.column = "KH_GYS_ID", .object = "KH_ID",
+                                                                    .caption = "客户", .nameLabel = "KG_NAME"},
+                                                          .column = "D8101.KH_GYS_ID",
+                                                          .description = " ●客户:%1"}}},
+                           nullptr);
+    dialog.SetUserParam("201", "", "", "", "", "");
+    dialog.InitForm();
+    activate(&dialog);
+    auto *customer = dialog.linkEntry("KH_ID");
+    ASSERT_TRUE(customer && customer->DispLabel);
+    EXPECT_EQ(customer->DispLabel->objectName(), "KG_NAME");
+    auto *dropDown = new DropDown(&dialog);
+    customer->MyForm = dropDown;
+    customer->setFocus();
+    QTest::keyClick(customer, Qt::Key_F3);
+    settle();
+    EXPECT_EQ(dropDown->lists, 1);
+    dropDown->Close();
+
+    dialog.BDATE->setValue(kMay1);
+    dialog.EDATE->setValue(kMay31);
+    customer->setText("K2");
+    dialog.btn_ok->click();
+    EXPECT_EQ(dialog.ModalResult(), mrOk);
+    EXPECT_EQ(selected(dialog.Condition), "S2 S5");
+    EXPECT_EQ(dialog.ConditionCaption, " ●开单日期:05-01 至 05-31 (31天) ●客户:K2");
+}
