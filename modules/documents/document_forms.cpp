@@ -139,13 +139,12 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tf
         if (!lookup)
             continue;
         headLookups_.push_back(lookup);
-        QPointer<tovix::widgets::TBase_Link> *handle =
-            f.lookup->dialog == LookupDialog::Partners          ? &KHLookup
-            : f.lookup == &records::deliveryMethods()           ? &SELookup
-            : f.lookup == &records::paymentMethods()            ? &FSLookup
-            : f.lookup == &records::staff()                     ? &YWLookup
-            : f.lookup == &records::accounts()                  ? &JYLookup
-                                                                : nullptr;
+        QPointer<tovix::widgets::TBase_Link> *handle = f.lookup->dialog == LookupDialog::Partners  ? &KHLookup
+                                                        : f.lookup == &records::deliveryMethods() ? &SELookup
+                                                        : f.lookup == &records::paymentMethods()  ? &FSLookup
+                                                        : f.lookup == &records::staff()           ? &YWLookup
+                                                        : f.lookup == &records::accounts()        ? &JYLookup
+                                                                                                  : nullptr;
         if (handle && !*handle)
             *handle = lookup;
     }
