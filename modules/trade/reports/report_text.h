@@ -2,6 +2,7 @@
 // The pieces of text the summary and detail statements share.
 #include "platform/basekit/forms/filter_logic.h"
 #include "platform/basekit/sql_literal.h"
+#include "platform/basekit/utils.h"
 
 #include <QDate>
 #include <QString>
@@ -25,11 +26,13 @@ inline QString warehouseTable(bool userWarehousesOnly, const QString &userId)
                : QStringLiteral("SELECT CK_ID INTO #TCK  FROM D1007;");
 }
 
-// " AND (column=value)" for a filter that is not blank.
+// " AND (column=value)" for a filter that is not blank: Basekit's term of
+// a filter entry, each after its own " AND " as the statements write it.
 inline void addFilter(QString &cond, const QString &column, const QString &value)
 {
-    if (!value.trimmed().isEmpty())
-        cond += " AND (" + column + "=" + tovix::basekit::QuotedStr(value.trimmed()) + ")";
+    const QString term = tovix::basekit::conditionTerm(QStringLiteral("="), column, value);
+    if (!term.isEmpty())
+        cond += QStringLiteral(" AND ") + term;
 }
 
 } // namespace tovix::trade::reporttext
