@@ -23,6 +23,10 @@ ModuleTable &ModuleTable::dialog(int code, Factory f, Precheck pre)
 
 ModuleTable &ModuleTable::add(const ModuleRow &row)
 {
+    if (!row.create) {
+        entries_[row.code] = Entry{Kind::Unbuilt, {}, false, row.pre, {}};
+        return *this;
+    }
     auto create = [create = row.create, caption = row.caption](QWidget *owner) {
         TFrm_Base_Common *f = create(owner);
         f->setCaption(caption);
@@ -30,11 +34,11 @@ ModuleTable &ModuleTable::add(const ModuleRow &row)
     };
     switch (row.kind) {
     case ModuleRow::Kind::List:
-        return list(row.code, create);
+        return list(row.code, create, false, row.pre);
     case ModuleRow::Kind::SingleList:
-        return list(row.code, create, true);
+        return list(row.code, create, true, row.pre);
     case ModuleRow::Kind::Dialog:
-        return dialog(row.code, create);
+        return dialog(row.code, create, row.pre);
     }
     return *this;
 }
@@ -72,22 +76,27 @@ TFrm_Base_Common *openInstance(QWidget *frame, int code)
 
 } // namespace
 
+void ModuleTable::answerUnknown(int code) const
+{
+    switch (unknown_) {
+    case Unknown::PlainBox:
+        ShowMessage(unknownText(code));
+        break;
+    case Unknown::Dispinfo:
+        DISPINFO(unknownText(code), MsgNotice);
+        break;
+    case Unknown::Ignore:
+        break;
+    }
+}
+
 void ModuleTable::open(const Trecord &r, ModuleHost &host) const
 {
     const Trecord copy = r;
     const int code = copy.modcode;
     auto it = entries_.find(code);
     if (it == entries_.end()) {
-        switch (unknown_) {
-        case Unknown::PlainBox:
-            ShowMessage(unknownText(code));
-            break;
-        case Unknown::Dispinfo:
-            DISPINFO(unknownText(code), MsgNotice);
-            break;
-        case Unknown::Ignore:
-            break;
-        }
+        answerUnknown(code);
         return;
     }
     const Entry &e = it->second;
@@ -96,6 +105,9 @@ void ModuleTable::open(const Trecord &r, ModuleHost &host) const
             return;
         switch (e.kind) {
         case Kind::Nothing:
+            return;
+        case Kind::Unbuilt:
+            answerUnknown(code);
             return;
         case Kind::Custom:
             e.custom(copy, host);

@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -22,9 +23,13 @@ namespace tovix::basekit {
 class TFrm_Base_Common;
 
 using ModuleFactory = std::function<TFrm_Base_Common *(QWidget *owner)>;
+// Runs before a code's form is created; false opens nothing (it has told the user).
+using ModulePrecheck = std::function<bool(const Trecord &)>;
 
 // A row of a library's code table: the module code, how the entry opens it,
-// the form's caption and the form it creates.
+// the form's caption, the form it creates and what is checked first. A row
+// without a form (unbuiltModule) runs its check, then answers as a code
+// without a row does.
 struct ModuleRow {
     enum class Kind {
         List,       // a new form at every call
@@ -35,41 +40,50 @@ struct ModuleRow {
     Kind kind = Kind::List;
     QString caption;
     ModuleFactory create;
+    ModulePrecheck pre = {};
 };
 
 template <class Form>
-ModuleRow moduleRow(int code, ModuleRow::Kind kind, const char *caption)
+ModuleRow moduleRow(int code, ModuleRow::Kind kind, const char *caption, ModulePrecheck pre)
 {
     return {.code = code,
             .kind = kind,
             .caption = QString::fromUtf8(caption),
-            .create = [](QWidget *owner) -> TFrm_Base_Common * { return new Form(owner); }};
+            .create = [](QWidget *owner) -> TFrm_Base_Common * { return new Form(owner); },
+            .pre = std::move(pre)};
 }
 
-// The rows as the code tables write them: listModule<TB003>(103, "计量单位资料").
+// The rows as the code tables write them: listModule<TB003>(103, "计量单位资料"),
+// with the check before the form when the module has one.
 template <class Form>
-ModuleRow listModule(int code, const char *caption)
+ModuleRow listModule(int code, const char *caption, ModulePrecheck pre = {})
 {
-    return moduleRow<Form>(code, ModuleRow::Kind::List, caption);
-}
-
-template <class Form>
-ModuleRow singleListModule(int code, const char *caption)
-{
-    return moduleRow<Form>(code, ModuleRow::Kind::SingleList, caption);
+    return moduleRow<Form>(code, ModuleRow::Kind::List, caption, std::move(pre));
 }
 
 template <class Form>
-ModuleRow dialogModule(int code, const char *caption)
+ModuleRow singleListModule(int code, const char *caption, ModulePrecheck pre = {})
 {
-    return moduleRow<Form>(code, ModuleRow::Kind::Dialog, caption);
+    return moduleRow<Form>(code, ModuleRow::Kind::SingleList, caption, std::move(pre));
+}
+
+template <class Form>
+ModuleRow dialogModule(int code, const char *caption, ModulePrecheck pre = {})
+{
+    return moduleRow<Form>(code, ModuleRow::Kind::Dialog, caption, std::move(pre));
+}
+
+// A code whose form is still to come, behind its check.
+inline ModuleRow unbuiltModule(int code, ModulePrecheck pre)
+{
+    return {.code = code, .kind = ModuleRow::Kind::List, .caption = {}, .create = {}, .pre = std::move(pre)};
 }
 
 class ModuleTable {
 public:
     using Factory = ModuleFactory;
     // Runs before a form is created; false opens nothing (it has told the user).
-    using Precheck = std::function<bool(const Trecord &)>;
+    using Precheck = ModulePrecheck;
     using Custom = std::function<void(const Trecord &, ModuleHost &)>;
 
     // How a code without an entry is answered: "模块未制作" + code in a plain
@@ -87,7 +101,8 @@ public:
     // frame as owner, SetUserParam with the record's first six strings,
     // InitForm, shown modally and freed; no Tag.
     ModuleTable &dialog(int code, Factory f, Precheck pre = {});
-    // A row's form, given the row's caption, opened as its kind says.
+    // A row's form, given the row's caption, opened as its kind says after
+    // the row's check; a row without a form answers as an unknown code.
     ModuleTable &add(const ModuleRow &row);
     ModuleTable &add(const std::vector<ModuleRow> &rows);
     // A code accepted without opening anything.
@@ -104,7 +119,8 @@ public:
     static QString unknownText(int code) { return QStringLiteral("模块未制作") + QString::number(code); }
 
 private:
-    enum class Kind { List, Dialog, Nothing, Custom };
+    enum class Kind { List, Dialog, Nothing, Custom, Unbuilt };
+    void answerUnknown(int code) const;
     struct Entry {
         Kind kind;
         Factory factory;

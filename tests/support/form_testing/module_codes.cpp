@@ -2,6 +2,7 @@
 
 #include "platform/basekit/forms/base_form.h"
 #include "platform/basekit/forms/common_form.h"
+#include "platform/basekit/messages.h"
 #include "tests/support/form_testing/module_host.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,15 @@ void expectOwnForm(ModuleEntry entry, const ModuleRow &m, std::set<QString> &cla
     ASSERT_EQ(m.kind, ModuleRow::Kind::List);
     RecordingHost host;
     const Trecord r = moduleRecord(m.code);
+    if (!m.create) {
+        // Its form is still to come: answered as a code without a row.
+        ScopedRecordingSink sink;
+        entry(&r, &host);
+        EXPECT_TRUE(host.forms.empty());
+        const std::vector<RecordingSink::Message> unknown = {{ModuleTable::unknownText(m.code), MsgNotice}};
+        EXPECT_EQ(sink->messages(), unknown);
+        return;
+    }
     entry(&r, &host);
     ASSERT_EQ(host.forms.size(), 1u);
     auto *form = qobject_cast<TFrm_Base_Common *>(host.forms.front().data());

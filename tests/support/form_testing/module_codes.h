@@ -23,7 +23,8 @@ class RecordingHost;
 // titled with the row's caption,
 // with the code as Tag and UserParam1 and the frame as parent; a second call
 // puts a second, new form there. each (when given) checks the first form
-// further. The class names of the forms.
+// further. A row without a form (its form still to come) opens nothing and
+// answers "模块未制作" + code. The class names of the forms.
 std::set<QString> expectEachCodeOpensItsOwnForm(
     tovix::basekit::ModuleEntry entry, const std::vector<tovix::basekit::ModuleRow> &rows,
     const std::function<void(tovix::basekit::TFrm_Base_Common &form, RecordingHost &host)> &each = {});

@@ -206,6 +206,49 @@ TEST_F(ModuleEntry, RowsOpenTheirFormsAsTheirKindSaysUnderTheirCaptions)
     }
 }
 
+TEST_F(ModuleEntry, ARowsCheckComesBeforeItsFormOrItsUnbuiltAnswer)
+{
+    bool pass = false;
+    int checks = 0;
+    const ModulePrecheck check = [&](const Trecord &) {
+        ++checks;
+        if (!pass)
+            DISPINFO(QStringLiteral("refused"), MsgNotice);
+        return pass;
+    };
+    ModuleTable table;
+    table.add({listModule<ListForm>(233, "调拨单", check), dialogModule<DialogModule>(931, "备份/还原", check),
+               unbuiltModule(234, check)});
+    struct Case {
+        int code;
+        bool pass;
+        const char *message; // "" none
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {233, false, "refused", {}},         {233, true, "", {"add"}},
+        {931, false, "refused", {}},         {931, true, "", {"redraw"}},
+        {234, false, "refused", {}},         {234, true, "模块未制作234", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        sink->clear();
+        checks = 0;
+        pass = c.pass;
+        FakeHost host;
+        ScopedModalDriver driver([](TFrm_Base &f) { f.setModalResult(mrCancel); });
+        table.open(recordFor(c.code), host);
+        EXPECT_EQ(checks, 1);
+        EXPECT_EQ(host.calls, c.calls);
+        if (*c.message) {
+            ASSERT_EQ(sink->messages().size(), 1u);
+            EXPECT_EQ(sink->lastText(), QString::fromUtf8(c.message));
+        } else {
+            EXPECT_TRUE(sink->messages().empty());
+        }
+    }
+}
+
 TEST_F(ModuleEntry, UnknownCodeStyles)
 {
     FakeHost host;
