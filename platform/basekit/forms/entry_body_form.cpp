@@ -85,9 +85,9 @@ Tfrm_Base_Entry_Body::Tfrm_Base_Entry_Body(QWidget *owner) : TFrm_Base_Panel(own
     Act_DeleteLine = addAction("Act_DeleteLine", QStringLiteral("删除行"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
                                [this] { Act_DeleteLineExecute(); });
     Act_Quit = addAction("Act_Quit", QStringLiteral("关闭(Esc)"), QKeySequence(Qt::Key_Escape), [this] { Act_QuitExecute(); });
-    Act_Other = addAction("Act_Other", QString(), QKeySequence(Qt::Key_F10), [this] { Act_OtherExecute(); });
-    Act_Other->setVisible(false);
-    Act_Other->setEnabled(false);
+    Act_Other = moduleAction("Act_Other", QKeySequence(Qt::Key_F10), [this] { Act_OtherExecute(); });
+    Act_Check = moduleAction("Act_Check", QKeySequence(), [this] { Act_CheckExecute(); });
+    Act_SetColumn = moduleAction("Act_SetColumn", QKeySequence(), [this] { Act_SetColumnExecute(); });
     Lab_User = new QLabel(this);
     Lab_User->setObjectName("Lab_User");
     MainLayout->addWidget(Lab_User);
@@ -104,12 +104,26 @@ Tfrm_Base_Entry_Body::Tfrm_Base_Entry_Body(QWidget *owner) : TFrm_Base_Panel(own
 
 Tfrm_Base_Entry_Body::~Tfrm_Base_Entry_Body() { AdoQry_Main->setOnDataChange(nullptr); }
 
-void Tfrm_Base_Entry_Body::useOther(const QString &caption)
+QAction *Tfrm_Base_Entry_Body::moduleAction(const char *name, const QKeySequence &key, std::function<void()> run)
 {
-    Act_Other->setText(caption);
-    Act_Other->setVisible(true);
-    Act_Other->setEnabled(true);
+    QAction *a = addAction(QString::fromLatin1(name), QString(), key, std::move(run));
+    a->setVisible(false);
+    a->setEnabled(false);
+    return a;
 }
+
+void Tfrm_Base_Entry_Body::useAction(QAction *action, const QString &caption)
+{
+    action->setText(caption);
+    action->setVisible(true);
+    action->setEnabled(true);
+}
+
+void Tfrm_Base_Entry_Body::useOther(const QString &caption) { useAction(Act_Other, caption); }
+
+void Tfrm_Base_Entry_Body::useCheck(const QString &caption) { useAction(Act_Check, caption); }
+
+void Tfrm_Base_Entry_Body::useSetColumn(const QString &caption) { useAction(Act_SetColumn, caption); }
 
 void Tfrm_Base_Entry_Body::InitEntry(const QString &mode, ClientDataSet *listData)
 {

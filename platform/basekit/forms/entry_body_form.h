@@ -42,11 +42,16 @@ public:
     bool Filling = false;       // true while the editor loads
 
     QAction *Act_Save = nullptr, *Act_Quit = nullptr, *Act_InsertLine = nullptr, *Act_DeleteLine = nullptr;
-    // A module's own action on F10 (Act_OtherExecute): hidden, and its key
-    // dead, unless the editor uses it with its caption.
-    QAction *Act_Other = nullptr;
+    // A module's own actions: Act_Other on F10 (Act_OtherExecute), Act_Check
+    // and Act_SetColumn (no key). Each is hidden and disabled, its key dead
+    // and its tool button gone, unless the editor uses it with its caption.
+    QAction *Act_Other = nullptr, *Act_Check = nullptr, *Act_SetColumn = nullptr;
     void useOther(const QString &caption);
+    void useCheck(const QString &caption);
+    void useSetColumn(const QString &caption);
     virtual void Act_OtherExecute() {}
+    virtual void Act_CheckExecute() {}
+    virtual void Act_SetColumnExecute() {}
 
     bool OpenRecord(const QString &mode, tovix::data::ClientDataSet *listData) override;
     // Fills and prepares the editor for a mode without showing it.
@@ -142,6 +147,8 @@ protected:
     bool commitCellEditor();
 
 private:
+    QAction *moduleAction(const char *name, const QKeySequence &key, std::function<void()> run);
+    static void useAction(QAction *action, const QString &caption);
     void addScanned(const ItemUnit &unit, const LineContext &ctx);
     QStringList headState() const;
     QList<QWidget *> headInputs() const;

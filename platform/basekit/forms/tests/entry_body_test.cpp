@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -238,11 +239,13 @@ TEST_F(EntryBody, ItemButtonRunsColumnClickUnlessReadOnly)
     EXPECT_EQ(editor->columnClicks, 1);
 }
 
-// An editor with a module action of its own on F10.
+// An editor with module actions of its own.
 class OtherEditor : public OrderEditor {
 public:
-    int others = 0;
+    int others = 0, checks = 0, setColumns = 0;
     void Act_OtherExecute() override { ++others; }
+    void Act_CheckExecute() override { ++checks; }
+    void Act_SetColumnExecute() override { ++setColumns; }
 };
 
 TEST_F(EntryBody, TheOtherActionAnswersF10OnlyWhenAnEditorUsesIt)
@@ -258,6 +261,43 @@ TEST_F(EntryBody, TheOtherActionAnswersF10OnlyWhenAnEditorUsesIt)
     EXPECT_EQ(e.Act_Other->text(), QStringLiteral("增加商品(F10)"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
     EXPECT_EQ(e.others, 1);
+}
+
+TEST_F(EntryBody, TheModuleActionsHaveToolButtonsOnlyWhenAnEditorUsesThem)
+{
+    struct Case {
+        const char *name;
+        QAction *OtherEditor::*action;
+        void (Tfrm_Base_Entry_Body::*use)(const QString &);
+        int OtherEditor::*runs;
+        const char *caption;
+    };
+    const Case cases[] = {
+        {"other", &OtherEditor::Act_Other, &Tfrm_Base_Entry_Body::useOther, &OtherEditor::others, "全数收货"},
+        {"check", &OtherEditor::Act_Check, &Tfrm_Base_Entry_Body::useCheck, &OtherEditor::checks, "全数清零"},
+        {"set column", &OtherEditor::Act_SetColumn, &Tfrm_Base_Entry_Body::useSetColumn, &OtherEditor::setColumns,
+         "放弃"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OtherEditor e;
+        e.InitEntry(kModeEdit, &list);
+        activate(&e);
+        QAction *a = e.*c.action;
+        auto *button = qobject_cast<QToolButton *>(e.ToolBar->widgetForAction(a));
+        ASSERT_TRUE(button);
+        EXPECT_FALSE(button->isVisible());
+        EXPECT_FALSE(a->isEnabled());
+        a->trigger();
+        EXPECT_EQ(e.*c.runs, 0);
+        (e.*c.use)(QString::fromUtf8(c.caption));
+        settle();
+        ASSERT_TRUE(button->isVisible());
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.caption));
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(e.*c.runs, 1);
+        EXPECT_EQ(e.others + e.checks + e.setColumns, 1); // no other action ran
+    }
 }
 
 TEST_F(EntryBody, QuitOffersToSaveChanges)
