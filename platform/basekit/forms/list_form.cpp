@@ -8,6 +8,7 @@
 #include "platform/basekit/forms/long_work.h"
 #include "platform/basekit/forms/report.h"
 #include "platform/basekit/messages.h"
+#include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/core/silent_abort.h"
 #include "platform/text/gbk.h"
@@ -21,6 +22,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tovix::basekit {
 
@@ -246,21 +249,23 @@ void TFrm_Base_List::Act_DeleteExecute()
     if (!AdoQry_Main->active() || AdoQry_Main->isEmpty())
         return;
     Field *key = AdoQry_Main->findField(bodyParam(4));
-    if (!key || bodyParam(3).isEmpty())
+    if (!key)
         return;
     const QList<int> rows = targetRows();
+    const int current = AdoQry_Main->recNo();
+    QStringList statements;
+    for (int r : rows) {
+        AdoQry_Main->setRecNo(r);
+        statements << RowDeleteSql();
+    }
+    AdoQry_Main->setRecNo(current);
+    if (std::any_of(statements.cbegin(), statements.cend(), [](const QString &s) { return s.trimmed().isEmpty(); }))
+        return;
     const QString ask = rows.size() > 1 ? QStringLiteral("是否删除选定的%1条记录?").arg(rows.size())
                                         : QStringLiteral("是否删除当前记录?");
     if (DISPINFO(ask, MsgQuestion) != QLatin1String("y"))
         return;
-    const int current = AdoQry_Main->recNo();
-    QStringList keys;
-    for (int r : rows) {
-        AdoQry_Main->setRecNo(r);
-        keys << key->asString();
-    }
-    AdoQry_Main->setRecNo(current);
-    ExecSql(key->asString(), QStringLiteral("D"), deleteBatch(bodyParam(3), keys));
+    ExecSql(key->asString(), QStringLiteral("D"), deleteBatch(statements));
     // Remove the deleted rows from the list, last first.
     QList<int> sorted = rows;
     std::sort(sorted.begin(), sorted.end(), std::greater<int>());
@@ -270,6 +275,14 @@ void TFrm_Base_List::Act_DeleteExecute()
     }
     AdoQry_Main->mergeChangeLog();
     DBGridEh->clearSelection();
+}
+
+QString TFrm_Base_List::RowDeleteSql() const
+{
+    const Field *key = AdoQry_Main->findField(bodyParam(4));
+    if (!key || bodyParam(3).isEmpty())
+        return {};
+    return withQuotedKey(bodyParam(3), key->asString());
 }
 
 void TFrm_Base_List::Act_PrintExecute()

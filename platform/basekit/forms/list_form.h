@@ -75,8 +75,14 @@ public:
     virtual void Act_CopyAddExecute() { openEditor(QStringLiteral("CopyAdd")); }
     virtual void Act_EditExecute() { openEditor(QStringLiteral("Edit")); }
     virtual void Act_ReadOnlyExecute() { openEditor(QStringLiteral("ReadOnly")); }
-    // Asks, then deletes the current row, or every selected row in one batch.
+    // Asks, then deletes the current row, or every selected row in one batch
+    // of their RowDeleteSql.
     virtual void Act_DeleteExecute();
+    // The statement that deletes the current row of AdoQry_Main: the slot-3
+    // template with the row's quoted key (slot 4). A list whose rows are not
+    // told apart by one key builds it from the row's fields. "" for a row
+    // that cannot be deleted.
+    virtual QString RowDeleteSql() const;
     virtual void Act_PrintExecute();
     virtual void Act_ShowReportExecute();
     virtual void Act_ExportExecute();

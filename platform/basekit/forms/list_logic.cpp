@@ -18,16 +18,24 @@ QString composeListSql(const QString &base, const QStringList &conditions)
     return sql;
 }
 
-QString deleteBatch(const QString &deleteTemplate, const QStringList &keys)
+QString deleteBatch(const QStringList &rowStatements)
 {
     QStringList pieces;
-    for (const QString &key : keys) {
-        QString s = withQuotedKey(deleteTemplate, key).trimmed();
+    for (const QString &statement : rowStatements) {
+        QString s = statement.trimmed();
         while (s.endsWith(u';'))
             s.chop(1);
         pieces << s;
     }
     return pieces.join(QStringLiteral(";\r\n"));
+}
+
+QString deleteBatch(const QString &deleteTemplate, const QStringList &keys)
+{
+    QStringList statements;
+    for (const QString &key : keys)
+        statements << withQuotedKey(deleteTemplate, key);
+    return deleteBatch(statements);
 }
 
 namespace {

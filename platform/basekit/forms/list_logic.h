@@ -10,9 +10,11 @@ namespace tovix::basekit {
 // The query joined to its non-empty conditions with " where " and " and ".
 QString composeListSql(const QString &base, const QStringList &conditions);
 
-// The delete batch for one or more keys: the template once per key, with %S
-// and %s standing for the quoted key, the pieces joined with ";". A template
-// may hold several statements. Empty when there is no key.
+// The delete batch of one or more rows: each row's statement (which may
+// hold several), the pieces joined with ";". Empty when there is no row.
+QString deleteBatch(const QStringList &rowStatements);
+// The same for keys: the template once per key, with %S and %s standing for
+// the quoted key.
 QString deleteBatch(const QString &deleteTemplate, const QStringList &keys);
 
 // A register row in use: rows of `table` name it in `column`. By default the

@@ -8,6 +8,7 @@
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/entry_body_form.h"
 #include "platform/basekit/forms/entry_head_form.h"
+#include "platform/basekit/forms/outer_form.h"
 #include "platform/basekit/forms/query_form.h"
 #include "platform/basekit/forms/report.h"
 #include "platform/basekit/sql_literal.h"
@@ -222,6 +223,70 @@ TEST_F(Lists, DeleteRunsTheTemplateForEachChosenRow)
             EXPECT_EQ(sink->lastText(), c.failWith);
             EXPECT_EQ(sink->messages().back().kind, MsgFailure);
         }
+    }
+}
+
+// Order lines listed by their order number, which several lines share: each
+// row's delete names its order and its item.
+class LineList : public TFrm_Base_Outer {
+public:
+    using TFrm_Base_Outer::TFrm_Base_Outer;
+    void InitForm(const Trecord &r) override
+    {
+        TFrm_Base_Outer::InitForm(r);
+        setBodyParams(*this, {.headQuery = "SELECT NOID, WL_ID FROM D8101A",
+                              .deleteTemplate = "delete from D8101A where NOID=%S",
+                              .keyField = "NOID"});
+        GetData();
+    }
+    QString RowDeleteSql() const override
+    {
+        return "delete from D8101A where (NOID=" + QuotedStr(AdoQry_Main->fieldByName("NOID")->asString()) +
+               ") and (WL_ID=" + QuotedStr(AdoQry_Main->fieldByName("WL_ID")->asString()) + ")";
+    }
+};
+
+TEST_F(Lists, AListMayBuildEachRowsDeleteFromTheRow)
+{
+    grant("11111111111");
+    struct Case {
+        const char *name;
+        std::vector<int> select; // record numbers of D8101A's rows in the list: SO1/A1, SO1/A2, SO2/B1
+        bool refuseB1;           // the server refuses deleting B1's line
+        const char *left;        // the lines left, NOID:WL_ID
+        QString question;
+    };
+    const Case cases[] = {
+        {"one line of an order", {1}, false, "SO1:A2 SO2:B1", "是否删除当前记录?"},
+        {"two rows, one question", {1, 3}, false, "SO1:A2", "是否删除选定的2条记录?"},
+        {"one refused: none deleted", {1, 3}, true, "SO1:A1 SO1:A2 SO2:B1", "是否删除选定的2条记录?"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink->clear();
+        db->run(QStringLiteral("DELETE FROM D8101; DELETE FROM D8101A;") + kSeed);
+        if (c.refuseB1)
+            db->run("CREATE TRIGGER KEEP_B1 BEFORE DELETE ON D8101A WHEN OLD.WL_ID='B1' "
+                    "BEGIN SELECT RAISE(ABORT, 'B1 stays'); END");
+        calls->execs.clear();
+        LineList list;
+        list.InitForm(orderRecord());
+        ASSERT_EQ(list.AdoQry_Main->recordCount(), 3);
+        list.DBGridEh->setMultiSelect(true);
+        list.AdoQry_Main->setRecNo(c.select.front());
+        if (c.select.size() > 1) {
+            auto *sel = list.DBGridEh->view()->selectionModel();
+            for (int r : c.select)
+                sel->select(list.DBGridEh->view()->model()->index(r - 1, 0),
+                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        sink->answer("y");
+        list.Act_Delete->trigger();
+        ASSERT_FALSE(sink->messages().empty());
+        EXPECT_EQ(sink->messages().front().text, c.question);
+        EXPECT_EQ(calls->execs.size(), 1);
+        EXPECT_EQ(db->table("SELECT NOID, WL_ID FROM D8101A ORDER BY NOID, WL_ID"), c.left);
+        EXPECT_EQ(list.AdoQry_Main->recordCount(), c.refuseB1 ? 3 : 3 - int(c.select.size()));
     }
 }
 
