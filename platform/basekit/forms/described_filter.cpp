@@ -83,6 +83,8 @@ DescribedFilter::DescribedFilter(const FilterDescription &filter, QWidget *owner
         entries_[object] = control;
     }
     ClientLayout->insertWidget(0, box);
+    if (!*filter.dateColumn)
+        DatePanel->hide();
 
     if (*Filter.dateCaption)
         for (QLabel *l : DatePanel->findChildren<QLabel *>())
@@ -97,7 +99,7 @@ DescribedFilter::DescribedFilter(const FilterDescription &filter, QWidget *owner
         for (const FilterKind &k : Filter.kinds.boxes) {
             auto *b = new QCheckBox(QString::fromUtf8(k.caption), kinds);
             b->setObjectName(QString::fromLatin1(k.object));
-            b->setChecked(true);
+            b->setChecked(k.ticked);
             row->addWidget(b);
             boxes_[b->objectName()] = b;
         }
@@ -144,7 +146,14 @@ FilterInput DescribedFilter::input() const
 
 void DescribedFilter::btn_okClick()
 {
-    TFrm_Sys_Filter::btn_okClick(); // confirm, the dates and their order
+    // Confirm, then the dates and their order where there are dates.
+    if (*Filter.dateColumn) {
+        TFrm_Sys_Filter::btn_okClick();
+    } else {
+        TFrm_Base_Condition::btn_okClick();
+        Condition.clear();
+        ConditionCaption.clear();
+    }
     const FilterOutcome r = filterCondition(Filter, input());
     if (!r.ok()) {
         QWidget *control = entry(r.refusedObject);

@@ -4,7 +4,8 @@
 // optional, each limited to its stored length where one is given), the kinds
 // as ticked check boxes under it; OK builds the condition and description
 // through filterCondition, or shows the refusal with the focus in its control.
-// A subclass hangs its drop-downs on the lookup edits and chooses its dates.
+// A description without a date column shows no date pair. A subclass hangs
+// its drop-downs on the lookup edits and chooses its dates.
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/filter_description.h"
 

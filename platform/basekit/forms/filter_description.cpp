@@ -80,7 +80,7 @@ FilterOutcome filterCondition(const FilterDescription &f, const FilterInput &in)
     }
     if (!f.datesDescribedFirst)
         out.description += dates;
-    if (*k.column)
+    if (*k.column && *k.description)
         out.description += utf8(k.description).arg(kindWords);
 
     if (!kindTerms.isEmpty())

@@ -62,6 +62,7 @@ struct FilterKind {
     const char *caption = "";
     std::vector<const char *> values = {};
     const char *description = ""; // its word in the kinds' description ("-新增")
+    bool ticked = true;            // when the dialog opens
 };
 
 struct FilterKinds {
@@ -74,7 +75,7 @@ struct FilterKinds {
 };
 
 struct FilterDescription {
-    const char *dateColumn = "";  // the range's column
+    const char *dateColumn = "";  // the range's column ("" a filter without dates)
     const char *dateCaption = ""; // the label of the date pair ("" the dialog's own)
     // How the range is described: %1 and %2 the dates as 'YYYY-MM-DD';
     // "" the span (" ●dateTitle:MM-DD 至 MM-DD (N天)").

@@ -214,6 +214,32 @@ TEST_F(Filters, DialogLaysOutTheDescriptionAndBuildsItsCondition)
     EXPECT_TRUE(sink->messages().empty());
 }
 
+// A register's filter: no dates, and a box left unticked when it opens.
+TEST_F(Filters, ADialogWithoutDatesOpensWithTheBoxesItsDescriptionTicks)
+{
+    static const FilterDescription f{
+        .entries = {{.field = {.column = "NOTE", .object = "NOTE", .caption = "备注"},
+                     .column = "D8101.NOTE",
+                     .match = FilterMatch::Like}},
+        .kinds = {.column = "D8101.KH_GYS_ID",
+                  .boxes = {{.object = "K1", .caption = "甲", .values = {"K1"}},
+                            {.object = "K2", .caption = "乙", .values = {"K2"}, .ticked = false}},
+                  .noneTickedRefusal = "甲和乙必须选定一个"},
+    };
+    DescribedFilter dialog(f, nullptr);
+    dialog.SetUserParam("241", "", "", "", "", "");
+    dialog.InitForm();
+    activate(&dialog);
+    EXPECT_FALSE(dialog.DatePanel->isVisible());
+    ASSERT_TRUE(dialog.kindBox("K1") && dialog.kindBox("K2"));
+    EXPECT_TRUE(dialog.kindBox("K1")->isChecked());
+    EXPECT_FALSE(dialog.kindBox("K2")->isChecked());
+    dialog.btn_ok->click();
+    EXPECT_EQ(dialog.ModalResult(), mrOk);
+    EXPECT_EQ(selected(dialog.Condition), "S'4 S1 S3");
+    EXPECT_TRUE(sink->messages().empty());
+}
+
 TEST_F(Filters, DialogRefusalKeepsItOpenWithTheFocusInTheControl)
 {
     DescribedFilter dialog(kindsFilter(), nullptr);
