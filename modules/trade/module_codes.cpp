@@ -1,8 +1,7 @@
 #include "modules/trade/module_codes.h"
 
+#include "modules/stock/stock_modules.h"
 #include "platform/basekit/forms/common_form.h"
-#include "platform/basekit/messages.h"
-#include "platform/basekit/u_glo.h"
 
 // Orders and quotations.
 #include "modules/trade/orders/order_forms.h"
@@ -41,27 +40,14 @@ const std::vector<ModuleRow> &tradeModules()
     return rows;
 }
 
-QString singleWarehouseText()
-{
-    return QStringLiteral("系统检测到您只登记一个仓库,调拔功能必须存在多个仓库方可使用!");
-}
-
-void registerTradeModules(ModuleTable &table)
-{
-    table.add(tradeModules());
-    // The transfers: the stock half registers their lists with this refusal
-    // as their precheck.
-    for (int code : {233, 234})
-        table.custom(code, [](const Trecord &r, ModuleHost &) {
-            DISPINFO(U_glo().G_CKCOUNT_C ? singleWarehouseText() : ModuleTable::unknownText(r.modcode), MsgNotice);
-        });
-}
+void registerTradeModules(ModuleTable &table) { table.add(tradeModules()); }
 
 const ModuleTable &moduleTable()
 {
     static const ModuleTable table = [] {
         ModuleTable t(ModuleTable::Unknown::Dispinfo);
         registerTradeModules(t);
+        tovix::stock::registerStockModules(t);
         return t;
     }();
     return table;

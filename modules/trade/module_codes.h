@@ -13,11 +13,7 @@ namespace tovix::trade {
 // The trade rows.
 const std::vector<tovix::basekit::ModuleRow> &tradeModules();
 
-// "系统检测到您只登记一个仓库,调拔功能必须存在多个仓库方可使用!".
-QString singleWarehouseText();
-
-// Adds the trade rows to the entry's table, and the transfer codes 233 and
-// 234: refused while only one warehouse is registered, else not built yet.
+// Adds the trade rows to the entry's table.
 void registerTradeModules(tovix::basekit::ModuleTable &table);
 
 // The entry's table: every half's rows.

@@ -109,9 +109,10 @@ const std::vector<Layer> &layerTable()
 const std::vector<PassingFile> &passingFiles()
 {
     // RV_CK is one library built from two folders: trade's entry registers
-    // the stock half's module codes.
+    // the stock half's module codes, and trade's library links the stock half.
     static const std::vector<PassingFile> files = {
         {.from = "modules/trade", .file = "modules/stock/stock_modules.h"},
+        {.from = "modules/trade", .file = "modules/stock/CMakeLists.txt"},
     };
     return files;
 }

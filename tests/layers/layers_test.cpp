@@ -142,6 +142,10 @@ TEST(Layers, CheckerDecidesAsTheTableSays)
         {"modules/trade/trade_entry.cpp", "modules/stock/stock_forms.h", false},
         {"modules/stock/stock_modules.cpp", "modules/trade/trade_modules.h", false},
         {"modules/pos/x.cpp", "modules/stock/stock_modules.h", false},
+        // and trade's library links the stock half's (a CMakeLists.txt stands for its folder's code).
+        {"modules/trade/CMakeLists.txt", "modules/stock/CMakeLists.txt", true},
+        {"modules/stock/CMakeLists.txt", "modules/trade/CMakeLists.txt", false},
+        {"modules/pos/CMakeLists.txt", "modules/stock/CMakeLists.txt", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(violation(c.from, c.to).empty(), c.allowed) << c.from << " -> " << c.to;

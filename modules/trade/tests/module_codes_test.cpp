@@ -1,6 +1,5 @@
 // The library's entry: every row of trade's code table reaches the library
-// through the plug-in table, codes without a form are answered, and the
-// transfers are refused while only one warehouse is registered.
+// through the plug-in table, and codes without a form are answered.
 #include "backoffice/plugin_table.h"
 #include "modules/documents/document_forms.h"
 #include "modules/trade/module_codes.h"
@@ -33,14 +32,9 @@ TEST_F(TradeEntry, CodesWithoutAFormAnswerAndOpenNothing)
         bool oneWarehouse;
         QString text;
     };
-    const QString single = tovix::trade::singleWarehouseText();
     const Case cases[] = {
         {999, false, "模块未制作999"},
         {250, true, "模块未制作250"},
-        {233, true, single},
-        {234, true, single},
-        {233, false, "模块未制作233"},
-        {234, false, "模块未制作234"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
@@ -61,7 +55,7 @@ TEST_F(TradeEntry, EveryCodeOfTheTableReachesTheLibraryThroughThePluginTable)
     QString error;
     const auto plugins = tovix::host::PluginTable::readFile(TOVIX_PLUGIN_TABLE, &error);
     ASSERT_TRUE(plugins) << error.toStdString();
-    std::vector<int> codes = {233, 234};
+    std::vector<int> codes;
     for (const ModuleRow &m : tovix::trade::tradeModules())
         codes.push_back(m.code);
     for (int code : codes) {

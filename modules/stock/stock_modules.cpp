@@ -1,0 +1,41 @@
+#include "modules/stock/stock_modules.h"
+
+#include "platform/basekit/forms/common_form.h"
+#include "platform/basekit/messages.h"
+#include "platform/basekit/u_glo.h"
+
+namespace tovix::stock {
+
+using namespace tovix::basekit;
+
+namespace {
+
+// A transfer needs a second warehouse.
+bool transfersPossible(const Trecord &)
+{
+    if (!U_glo().G_CKCOUNT_C)
+        return true;
+    DISPINFO(singleWarehouseText(), MsgNotice);
+    return false;
+}
+
+} // namespace
+
+const std::vector<ModuleRow> &stockModules()
+{
+    // One row per module code.
+    static const std::vector<ModuleRow> rows = {
+        unbuiltModule(233, transfersPossible),
+        unbuiltModule(234, transfersPossible),
+    };
+    return rows;
+}
+
+QString singleWarehouseText()
+{
+    return QStringLiteral("系统检测到您只登记一个仓库,调拔功能必须存在多个仓库方可使用!");
+}
+
+void registerStockModules(ModuleTable &table) { table.add(stockModules()); }
+
+} // namespace tovix::stock

@@ -1,0 +1,80 @@
+// The library's entry for the stock half: every stock row reaches RV_CK
+// through the plug-in table and opens its own form (or answers that its form
+// is still to come), and the transfers are refused while only one warehouse
+// is registered.
+#include "backoffice/plugin_table.h"
+#include "modules/stock/stock_modules.h"
+#include "platform/basekit/forms/common_form.h"
+#include "platform/basekit/u_glo.h"
+#include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/module_codes.h"
+#include "tests/support/form_testing/module_host.h"
+
+#include <set>
+
+extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
+
+using namespace tovix::basekit;
+using tovix::testing::moduleRecord;
+using tovix::testing::RecordingHost;
+
+namespace {
+
+class StockEntry : public tovix::testing::DbFormTest {};
+
+TEST_F(StockEntry, EveryCodeOfTheStockRowsReachesTheLibraryThroughThePluginTable)
+{
+    QString error;
+    const auto plugins = tovix::host::PluginTable::readFile(TOVIX_PLUGIN_TABLE, &error);
+    ASSERT_TRUE(plugins) << error.toStdString();
+    for (const ModuleRow &m : tovix::stock::stockModules()) {
+        SCOPED_TRACE(m.code);
+        const auto target = plugins->find(m.code);
+        ASSERT_TRUE(target);
+        EXPECT_EQ(target->library, "RV_CK");
+        EXPECT_EQ(target->entry, "ProcDLL2");
+    }
+}
+
+TEST_F(StockEntry, EachCodeOpensANewFormOfItsOwnWithItsCaption)
+{
+    U_glo().G_CKCOUNT_C = false;
+    tovix::testing::expectEachCodeOpensItsOwnForm(&ProcDLL2, tovix::stock::stockModules());
+}
+
+TEST_F(StockEntry, TheTransfersAreRefusedWhileOneWarehouseIsRegistered)
+{
+    std::set<int> refused;
+    for (const ModuleRow &m : tovix::stock::stockModules()) {
+        if (!m.pre)
+            continue;
+        refused.insert(m.code);
+        SCOPED_TRACE(m.code);
+        sink->clear();
+        U_glo().G_CKCOUNT_C = true;
+        RecordingHost host;
+        const Trecord r = moduleRecord(m.code);
+        ProcDLL2(&r, &host);
+        EXPECT_TRUE(host.forms.empty());
+        EXPECT_TRUE(host.frameWidget.findChildren<TFrm_Base_Common *>().isEmpty());
+        const std::vector<RecordingSink::Message> refusal = {{tovix::stock::singleWarehouseText(), MsgNotice}};
+        EXPECT_EQ(sink->messages(), refusal);
+    }
+    EXPECT_EQ(refused, (std::set<int>{233, 234})); // the transfers and their arrival check
+}
+
+TEST_F(StockEntry, AStockCodeNotBuiltYetAnswersSo)
+{
+    for (int code : {217, 231, 901, 933}) {
+        SCOPED_TRACE(code);
+        sink->clear();
+        RecordingHost host;
+        const Trecord r = moduleRecord(code);
+        ProcDLL2(&r, &host);
+        EXPECT_TRUE(host.forms.empty());
+        const std::vector<RecordingSink::Message> unknown = {{ModuleTable::unknownText(code), MsgNotice}};
+        EXPECT_EQ(sink->messages(), unknown);
+    }
+}
+
+} // namespace
