@@ -4,6 +4,9 @@
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 
+// Opening stock.
+#include "modules/stock/opening/opening_stock_forms.h"
+
 namespace tovix::stock {
 
 using namespace tovix::basekit;
@@ -25,6 +28,7 @@ const std::vector<ModuleRow> &stockModules()
 {
     // One row per module code.
     static const std::vector<ModuleRow> rows = {
+        listModule<Tck341>(241, "期初库存"),
         unbuiltModule(233, transfersPossible),
         unbuiltModule(234, transfersPossible),
     };

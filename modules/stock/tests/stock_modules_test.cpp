@@ -3,6 +3,7 @@
 // is still to come), and the transfers are refused while only one warehouse
 // is registered.
 #include "backoffice/plugin_table.h"
+#include "modules/stock/opening/opening_stock_forms.h"
 #include "modules/stock/stock_modules.h"
 #include "platform/basekit/forms/common_form.h"
 #include "platform/basekit/u_glo.h"
@@ -39,7 +40,17 @@ TEST_F(StockEntry, EveryCodeOfTheStockRowsReachesTheLibraryThroughThePluginTable
 TEST_F(StockEntry, EachCodeOpensANewFormOfItsOwnWithItsCaption)
 {
     U_glo().G_CKCOUNT_C = false;
-    tovix::testing::expectEachCodeOpensItsOwnForm(&ProcDLL2, tovix::stock::stockModules());
+    tovix::testing::expectEachCodeOpensItsOwnForm(
+        &ProcDLL2, tovix::stock::stockModules(), [](TFrm_Base_Common &form, RecordingHost &) {
+            // The list, its card and its filter are classes of the stock half.
+            auto *list = qobject_cast<tovix::stock::Tck341 *>(&form);
+            ASSERT_TRUE(list);
+            for (QObject *f : std::vector<QObject *>{list, list->Card, list->Filter}) {
+                ASSERT_TRUE(f);
+                const QString cls = QString::fromLatin1(f->metaObject()->className());
+                EXPECT_TRUE(cls.startsWith("tovix::stock::T")) << cls.toStdString();
+            }
+        });
 }
 
 TEST_F(StockEntry, TheTransfersAreRefusedWhileOneWarehouseIsRegistered)
