@@ -2,7 +2,6 @@
 // through the plug-in table and opens its own form (or answers that its form
 // is still to come), and the transfers are refused while only one warehouse
 // is registered.
-#include "backoffice/plugin_table.h"
 #include "modules/stock/opening/opening_stock_forms.h"
 #include "modules/stock/stock_modules.h"
 #include "platform/basekit/forms/common_form.h"
@@ -10,6 +9,7 @@
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/module_codes.h"
 #include "tests/support/form_testing/module_host.h"
+#include "tests/support/form_testing/plugin_routes.h"
 
 #include <set>
 
@@ -25,16 +25,7 @@ class StockEntry : public tovix::testing::DbFormTest {};
 
 TEST_F(StockEntry, EveryCodeOfTheStockRowsReachesTheLibraryThroughThePluginTable)
 {
-    QString error;
-    const auto plugins = tovix::host::PluginTable::readFile(TOVIX_PLUGIN_TABLE, &error);
-    ASSERT_TRUE(plugins) << error.toStdString();
-    for (const ModuleRow &m : tovix::stock::stockModules()) {
-        SCOPED_TRACE(m.code);
-        const auto target = plugins->find(m.code);
-        ASSERT_TRUE(target);
-        EXPECT_EQ(target->library, "RV_CK");
-        EXPECT_EQ(target->entry, "ProcDLL2");
-    }
+    tovix::testing::expectEachCodeRoutedTo(TOVIX_PLUGIN_TABLE, tovix::stock::stockModules(), "RV_CK", "ProcDLL2");
 }
 
 TEST_F(StockEntry, EachCodeOpensANewFormOfItsOwnWithItsCaption)

@@ -1,6 +1,5 @@
 // The library's entry: every row of trade's code table reaches the library
 // through the plug-in table, and codes without a form are answered.
-#include "backoffice/plugin_table.h"
 #include "modules/documents/document_forms.h"
 #include "modules/trade/module_codes.h"
 #include "modules/trade/reports/report_forms.h"
@@ -9,6 +8,7 @@
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/module_codes.h"
 #include "tests/support/form_testing/module_host.h"
+#include "tests/support/form_testing/plugin_routes.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -52,20 +52,9 @@ TEST_F(TradeEntry, CodesWithoutAFormAnswerAndOpenNothing)
 
 TEST_F(TradeEntry, EveryCodeOfTheTableReachesTheLibraryThroughThePluginTable)
 {
-    QString error;
-    const auto plugins = tovix::host::PluginTable::readFile(TOVIX_PLUGIN_TABLE, &error);
-    ASSERT_TRUE(plugins) << error.toStdString();
-    std::vector<int> codes;
+    tovix::testing::expectEachCodeRoutedTo(TOVIX_PLUGIN_TABLE, tovix::trade::tradeModules(), "RV_CK", "ProcDLL2");
     for (const ModuleRow &m : tovix::trade::tradeModules())
-        codes.push_back(m.code);
-    for (int code : codes) {
-        SCOPED_TRACE(code);
-        EXPECT_TRUE(tovix::trade::moduleTable().contains(code));
-        const auto target = plugins->find(code);
-        ASSERT_TRUE(target);
-        EXPECT_EQ(target->library, "RV_CK");
-        EXPECT_EQ(target->entry, "ProcDLL2");
-    }
+        EXPECT_TRUE(tovix::trade::moduleTable().contains(m.code)) << m.code;
 }
 
 TEST_F(TradeEntry, EachCodeOpensANewFormOfItsOwnWithItsCaption)
