@@ -623,6 +623,89 @@ TEST(Schema, AdministratorAndDemoDataLoad)
                                    "h.NOID=a.NOID where h.BDATE >= '2024-03-12') - (select sum(a.MONEY) from D712A a "
                                    "join D712 h on h.NOID=a.NOID where h.T=1)) < 0.01 then 'same' else 'differ' end")),
               QStringLiteral("same"));
+
+    // A few documents of every stock kind, each with lines, each shown by the
+    // lists (warehouse and user found; assemblies and splits on a unit row of
+    // their main item); approved transfers with and without an arrival check.
+    for (const char *k : {"D8401", "D8402", "D8403", "D8302", "D8303", "D8304", "D8305"}) {
+        SCOPED_TRACE(k);
+        const QString head = QString::fromLatin1(k);
+        EXPECT_GE(s.one(QStringLiteral("select count(*) from %1 h join D1007 c on c.CK_ID=h.CK_ID join sys_user u on "
+                                       "u.USER_ID=h.USER_ID").arg(head)).toInt(), 1);
+        EXPECT_EQ(s.one(QStringLiteral("select count(*) from %1 h where not exists (select 1 from %1A l where "
+                                       "l.NOID=h.NOID)").arg(head)),
+                  QStringLiteral("0"));
+        EXPECT_EQ(s.one(QStringLiteral("select count(*) from %1A l join D1801DW w on w.ADW=l.ADW where w.WL_ID<>l.WL_ID "
+                                       "or l.SL<=0 or abs(l.SL*l.DJ-l.MONEY)>0.01").arg(head)),
+                  QStringLiteral("0"));
+    }
+    for (const char *state : {"T=1 and y=1 and YDATE>=SDATE and y_wc=(select sum(SL-SL_Y) from D8303A l where "
+                              "l.NOID=D8303.NOID)",
+                              "T=1 and y=0", "T=0"})
+        EXPECT_GE(s.one(QStringLiteral("select count(*) from D8303 where CK_ID<>CK_ID_IN and ") + QLatin1String(state))
+                      .toInt(),
+                  1)
+            << state;
+    for (const char *k : {"D8304", "D8305"})
+        EXPECT_EQ(s.one(QStringLiteral("select count(*) from %1 h join D1801DW w on w.ADW=h.ADW and w.WL_ID=h.WL_ID "
+                                       "where abs(h.MONEY-(select sum(MONEY) from %1A l where l.NOID=h.NOID))<0.01 and "
+                                       "abs(h.SL*h.DJ-h.MONEY)<0.01").arg(QLatin1String(k))),
+                  s.one(QStringLiteral("select count(*) from ") + QLatin1String(k)))
+            << k;
+    // The stock period opens on the first day of the month of the first stock document.
+    const QDate firstStock = QDate::fromString(
+        s.one(QStringLiteral("select min(d) from (select convert(varchar(10), min(BDATE), 120) d from D8401 union all "
+                             "select convert(varchar(10), min(BDATE), 120) from D8303 union all select "
+                             "convert(varchar(10), min(BDATE), 120) from D8304) t")),
+        QStringLiteral("yyyy-MM-dd"));
+    ASSERT_TRUE(firstStock.isValid());
+    EXPECT_EQ(s.one(QStringLiteral("select convert(varchar(10), CK_END_DATE, 120) from sys_co")),
+              QDate(firstStock.year(), firstStock.month(), 1).toString(QStringLiteral("yyyy-MM-dd")));
+    // Each stock row is its opening stock and the approved movements, in base
+    // units; no row below zero; the items' totals over their rows, their cost
+    // value at their average cost.
+    const QString moves = QStringLiteral(
+        "select a.WL_ID, a.CK_ID, a.SL*w.ABASE Q from D8202A a join D8202 h on h.NOID=a.NOID join D1801DW w on "
+        "w.ADW=a.ADW where h.T=1 "
+        "union all select a.WL_ID, a.CK_ID, a.SL*w.ABASE from D8103A a join D8103 h on h.NOID=a.NOID join D1801DW w "
+        "on w.ADW=a.ADW where h.T=1 "
+        "union all select a.WL_ID, a.CK_ID, -a.SL*w.ABASE from D8102A a join D8102 h on h.NOID=a.NOID join D1801DW w "
+        "on w.ADW=a.ADW where h.T=1 "
+        "union all select a.WL_ID, a.CK_ID, -a.SL*w.ABASE from D8203A a join D8203 h on h.NOID=a.NOID join D1801DW w "
+        "on w.ADW=a.ADW where h.T=1 "
+        "union all select WL_ID, CK_ID, -SL from D713A "
+        "union all select a.WL_ID, h.CK_ID, -a.SL*w.ABASE from D8401A a join D8401 h on h.NOID=a.NOID join D1801DW w "
+        "on w.ADW=a.ADW where h.T=1 "
+        "union all select a.WL_ID, h.CK_ID, a.SL*w.ABASE from D8402A a join D8402 h on h.NOID=a.NOID join D1801DW w "
+        "on w.ADW=a.ADW where h.T=1 "
+        "union all select a.WL_ID, h.CK_ID, a.SL*w.ABASE from D8403A a join D8403 h on h.NOID=a.NOID join D1801DW w "
+        "on w.ADW=a.ADW where h.T=1 "
+        "union all select a.WL_ID, h.CK_ID, -a.SL*w.ABASE from D8302A a join D8302 h on h.NOID=a.NOID join D1801DW w "
+        "on w.ADW=a.ADW where h.T=1 "
+        "union all select a.WL_ID, h.CK_ID, -a.SL*w.ABASE from D8303A a join D8303 h on h.NOID=a.NOID join D1801DW w "
+        "on w.ADW=a.ADW where h.T=1 "
+        "union all select a.WL_ID, h.CK_ID_IN, a.SL*w.ABASE from D8303A a join D8303 h on h.NOID=a.NOID join D1801DW w "
+        "on w.ADW=a.ADW where h.T=1 "
+        "union all select h.WL_ID, h.CK_ID, h.SL*w.ABASE from D8304 h join D1801DW w on w.ADW=h.ADW "
+        "union all select a.WL_ID, h.CK_ID, -a.SL*w.ABASE from D8304A a join D8304 h on h.NOID=a.NOID join D1801DW w "
+        "on w.ADW=a.ADW "
+        "union all select h.WL_ID, h.CK_ID, -h.SL*w.ABASE from D8305 h join D1801DW w on w.ADW=h.ADW "
+        "union all select a.WL_ID, h.CK_ID, a.SL*w.ABASE from D8305A a join D8305 h on h.NOID=a.NOID join D1801DW w "
+        "on w.ADW=a.ADW");
+    const QString moved =
+        QStringLiteral("(select WL_ID, CK_ID, sum(Q) Q from (") + moves + QStringLiteral(") m group by WL_ID, CK_ID)");
+    EXPECT_EQ(s.one(QStringLiteral("select count(*) from ") + moved +
+                    QStringLiteral(" m left join D1802 r on r.WL_ID=m.WL_ID and r.CK_ID=m.CK_ID where r.WL_ID is null")),
+              QStringLiteral("0"));
+    EXPECT_EQ(s.one(QStringLiteral("select count(*) from D1802 r left join ") + moved +
+                    QStringLiteral(" m on m.WL_ID=r.WL_ID and m.CK_ID=r.CK_ID where abs(r.KC-r.BEGIN_SL-isnull(m.Q,0))>"
+                                   "0.0001 or r.KC<0")),
+              QStringLiteral("0"));
+    EXPECT_NE(s.one(QStringLiteral("select count(*) from D1802 where KC<>BEGIN_SL")), QStringLiteral("0"));
+    EXPECT_EQ(s.one(QStringLiteral("select count(*) from D1801 i where exists (select 1 from D1802 r where "
+                                   "r.WL_ID=i.WL_ID) and (abs(i.KC-(select sum(KC) from D1802 r where r.WL_ID=i.WL_ID))"
+                                   ">0.0001 or abs(i.MONEY-i.KC*i.DJ)>0.01 or i.DJ<=0)")),
+              QStringLiteral("0"));
     EXPECT_EQ(s.exec(QStringLiteral("INSERT INTO D8101A (NOID, WL_ID, SL) VALUES ('N1','X',1)")), QStringLiteral("Y"));
     EXPECT_EQ(s.one(QStringLiteral("select count(*) from D8101A where ID >= (select ID from D8101A where NOID='N1')")),
               QStringLiteral("1"));

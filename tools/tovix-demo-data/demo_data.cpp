@@ -2,6 +2,8 @@
 
 #include "platform/sqltext/sql_literal.h"
 #include "tools/tovix-demo-data/demo_pictures.h"
+#include "tools/tovix-demo-data/demo_support.h"
+#include "tools/tovix-demo-data/stock_data.h"
 
 #include <QCryptographicHash>
 #include <algorithm>
@@ -37,6 +39,17 @@ DemoOptions DemoOptions::large()
     o.trade.approved = 0.9;
     o.trade.returned = 0.03;
     o.closes.days = 365;
+    o.stock.days = 365;
+    o.stock.issues = 5000;
+    o.stock.issueReturns = 1000;
+    o.stock.intoStock = 3000;
+    o.stock.scrap = 500;
+    o.stock.transfers = 3000;
+    o.stock.assemblies = 500;
+    o.stock.splits = 500;
+    o.stock.lines = 10;
+    o.stock.approved = 0.9;
+    o.stock.checked = 0.85;
     return o;
 }
 
@@ -54,59 +67,6 @@ std::string ean13(const std::string &twelveDigits)
 }
 
 namespace {
-
-// Batches of statements separated by GO lines.
-class BatchWriter {
-public:
-    BatchWriter(std::ostream &out, int perBatch) : out_(out), perBatch_(perBatch) {}
-    ~BatchWriter() { flush(); }
-    void add(const std::string &statement)
-    {
-        out_ << statement << '\n';
-        if (++count_ >= perBatch_)
-            flush();
-    }
-    void flush()
-    {
-        if (count_ > 0)
-            out_ << "GO\n";
-        count_ = 0;
-    }
-
-private:
-    std::ostream &out_;
-    int perBatch_;
-    int count_ = 0;
-};
-
-// Quoted text (short name: the statements below use it everywhere).
-std::string q(std::string_view text) { return sqltext::QuotedStr(text); }
-
-std::string num(double v, int decimals = 2)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
-
-std::string pad(long long v, int width)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*lld", width, v);
-    return buf;
-}
-
-std::string dateText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")).toStdString(); }
-
-std::string stamp(const QDate &d, int secondsOfDay)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", secondsOfDay / 3600, secondsOfDay / 60 % 60,
-                  secondsOfDay % 60);
-    return dateText(d) + buf;
-}
-
-double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
 // A shop price: two decimals ending in 0, 5 or 9 jiao.
 double shopPrice(double v)
@@ -176,15 +136,6 @@ const char *const kWarehouses[] = {"总店", "东门分店", "西街分店", "�
                                    "滨江分店", "中山分店"};
 const char *const kWarehousePym[] = {"ZD", "DMFD", "XJFD", "NHFD", "BZFD", "XCFD", "BJFD", "ZSFD"};
 
-struct Unit {
-    int adw;
-    std::string wlId;
-    double abase;
-    double sj, vipsj;
-    int warehousePriceFor = -1; // warehouse index with its own price, -1 none
-    double warehouseSj = 0, warehouseVipsj = 0;
-};
-
 std::string md5Hex(const QString &text)
 {
     return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().toStdString();
@@ -193,12 +144,13 @@ std::string md5Hex(const QString &text)
 
 // Trade documents: each document a head and one insert of its lines. The
 // lines that later documents point to (order lines, delivery and receipt
-// lines) get their IDs written, so the links are known while writing.
+// lines) get their IDs written, so the links are known while writing. What
+// the approved ones move goes to the ledger.
 class TradeWriter {
 public:
     TradeWriter(BatchWriter &w, std::mt19937 &rng, const std::vector<Unit> &units, int warehouses,
-                const DemoOptions &o)
-        : w_(w), rng_(rng), units_(units), warehouses_(warehouses), o_(o), t_(o.trade)
+                const DemoOptions &o, StockLedger &ledger)
+        : w_(w), rng_(rng), units_(units), warehouses_(warehouses), o_(o), t_(o.trade), ledger_(ledger)
     {
     }
 
@@ -426,6 +378,17 @@ private:
         w_.add(std::string("SET IDENTITY_INSERT ") + lineTable + " ON;INSERT INTO " + lineTable + " (ID, NOID, " +
                link + ", WL_ID, ADW, CK_ID, SL, " + figures + ", SL_RETURN, sl_return_money, NOTE) VALUES " +
                lineValues + ";SET IDENTITY_INSERT " + lineTable + " OFF");
+        if (approved) {
+            // Deliveries take the stock out, receipts bring it in at their price.
+            const auto when = StockLedger::at(date.toJulianDay(), 18 * 3600);
+            for (const Line &l : lines) {
+                const Unit &u = units_[l.unit];
+                if (sales)
+                    ledger_.out(when, u.item, std::stoi(ck) - 1, l.sl * u.abase);
+                else
+                    ledger_.in(when, u.item, std::stoi(ck) - 1, l.sl * u.abase, round2(l.sl * l.price));
+            }
+        }
         if (anyReturn)
             returnOf(sales, who, ck, date, lines, taken, ids, returnApproved);
     }
@@ -458,6 +421,19 @@ private:
         }
         w_.add(std::string("INSERT INTO ") + (sales ? "D8103A (NOID, D8102AID" : "D8203A (NOID, D8202AID") +
                ", WL_ID, ADW, CK_ID, SL, DJ, MONEY, SJ, SMONEY, NOTE) VALUES " + values);
+        if (!approved)
+            return;
+        // Sales returns come back at their cost, purchase returns go out.
+        const auto when = StockLedger::at(date.toJulianDay(), 19 * 3600);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (taken[i].sl <= 0)
+                continue;
+            const Unit &u = units_[lines[i].unit];
+            if (sales)
+                ledger_.in(when, u.item, std::stoi(ck) - 1, taken[i].sl * u.abase, round2(taken[i].sl * cost(u)));
+            else
+                ledger_.out(when, u.item, std::stoi(ck) - 1, taken[i].sl * u.abase);
+        }
     }
 
     BatchWriter &w_;
@@ -466,6 +442,7 @@ private:
     int warehouses_;
     const DemoOptions &o_;
     const DemoOptions::Trade &t_;
+    StockLedger &ledger_;
     std::vector<Order> orders_;
     std::vector<OrderLine> orderLines_;
     int sourceLineId_ = 0;
@@ -473,12 +450,28 @@ private:
     bool forcedReturn_ = false;
 };
 
+// The days the daily closes cover, back from today.
+int closeDays(const DemoOptions &o) { return o.closes.days > 0 ? o.closes.days : o.days; }
+// Time of a daily close on a day.
+constexpr int kCloseAt = 22 * 3600 + 30 * 60;
+
 // The daily closes, written as statements over the rows already loaded, so
-// that they hold what the bills and the items hold.
-void writeCloses(BatchWriter &w, const DemoOptions &o, int warehouses, int items)
+// that they hold what the bills and the items hold. What the days before the
+// first bill take goes to the ledger (the bills' lines go there as they are
+// written).
+void writeCloses(BatchWriter &w, const DemoOptions &o, int warehouses, const std::vector<Unit> &units,
+                 StockLedger &ledger)
 {
+    const int items = ledger.items();
     const QDate firstBill = o.today.addDays(-o.days);
-    const int days = o.closes.days > 0 ? o.closes.days : o.days;
+    const int days = closeDays(o);
+    // Base units by unit row number.
+    std::vector<int> baseUnit;
+    for (size_t i = 0; i < units.size(); ++i)
+        if (units[i].abase == 1) {
+            baseUnit.resize(size_t(units[i].adw) + 1, -1);
+            baseUnit[size_t(units[i].adw)] = int(i);
+        }
     // Lines per warehouse and day before the first bill: the set's bill
     // lines spread over the days the closes cover, or the bills' own rate
     // when that is lower. The bills of a large set are dense (a million
@@ -492,7 +485,7 @@ void writeCloses(BatchWriter &w, const DemoOptions &o, int warehouses, int items
     for (int back = days; back >= 2; --back, ++counter) {
         const QDate day = o.today.addDays(-back);
         const std::string prefix = std::to_string(counter) + "-";
-        const std::string closed = q(stamp(day, 22 * 3600 + 30 * 60));
+        const std::string closed = q(stamp(day, kCloseAt));
         if (day >= firstBill) {
             // The close's own statements, over the bills of the day.
             const std::string range = "(d712.BDATE >= " + q(dateText(day)) + " and d712.BDATE < " +
@@ -527,6 +520,12 @@ void writeCloses(BatchWriter &w, const DemoOptions &o, int warehouses, int items
                       sl + ", " + sl + " * M.DJ, " + smoney + ", V.SJ FROM D1801DW W INNER JOIN D1801 M ON M.WL_ID = "
                       "W.WL_ID INNER JOIN V_CKSJ V ON V.ADW = W.ADW AND V.CK_ID = " + ck + " WHERE W.T = 1 AND (W.ADW "
                       "+ " + salt + ") % " + std::to_string(every) + " = 0");
+                // The same lines for the ledger.
+                const long long s = back * 7 + k * 3;
+                const auto when = StockLedger::at(day.toJulianDay(), kCloseAt);
+                for (long long adw = (every - s % every) % every; adw < (long long)baseUnit.size(); adw += every)
+                    if (baseUnit[size_t(adw)] >= 0)
+                        ledger.out(when, units[size_t(baseUnit[size_t(adw)])].item, k, double((adw * 13 + s) % 5 + 1));
             }
         }
         w.flush();
@@ -545,9 +544,8 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
     const std::string today = dateText(o.today);
     const QDate first = o.today.addDays(-o.days);
 
-    // Settings: company name; the open stock period starts before the first bill.
-    w.add("UPDATE sys_co SET co='演示超市', fzr='王经理', tel='0755-88886666', addr='深圳市福田区演示路1号', "
-          "CK_END_DATE='" + dateText(QDate(first.year(), first.month(), 1)) + "'");
+    // Settings: company name (the open stock period is set before the stock documents).
+    w.add("UPDATE sys_co SET co='演示超市', fzr='王经理', tel='0755-88886666', addr='深圳市福田区演示路1号'");
     w.flush();
 
     // Registers.
@@ -561,6 +559,7 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
         w.add(std::string("insert into D1004 ValueS(") + q(c.id) + "," + q(c.name) + ",''," + q(c.parent) + "," +
               q(c.pym) + ")");
     const int warehouses = std::clamp(o.warehouses, 1, 8);
+    StockLedger ledger(warehouses);
     for (int i = 0; i < warehouses; ++i)
         w.add("INSERT INTO D1007 (CK_ID, CK_NAME, CK_GL, CK_TEL, CK_ADDR, CK_NOTE, OID, PYM) VALUES (" +
               q(pad(i + 1, 2)) + "," + q(kWarehouses[i]) + ",'店长'," + q("0755-8888" + pad(1000 + i, 4)) +
@@ -659,11 +658,11 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
     w.flush();
 
     // Terminals, two per warehouse by default.
-    struct Terminal { std::string id, ck; };
+    struct Terminal { std::string id, ck; int warehouse; };
     std::vector<Terminal> terminals;
     for (int i = 0; i < warehouses; ++i)
         for (int k = 0; k < std::max(1, o.terminalsPerWarehouse); ++k) {
-            Terminal t{pad((i + 1) * 100 + k + 1, 3), pad(i + 1, 2)};
+            Terminal t{pad((i + 1) * 100 + k + 1, 3), warehouseCode(i), i};
             terminals.push_back(t);
             w.add("insert into d701(CK_ID, ZD_ID, ZD_NAME, ZD_KEY,db, BDATE, EDATE) values (" + q(t.ck) + "," +
                   q(t.id) + "," + q(std::to_string(k + 1) + "号收银机") + "," + q("DEMO-" + t.id) + ",'" +
@@ -711,9 +710,12 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
               (c.unit == std::string("07") ? "1" : "0") + "," + q(c.id) + "," + num(cost, 4) + "," +
               num(cost * stockTotal, 2) + "," + num(stockTotal, 0) + ",'ADMIN'," + q(dateText(first)) + ",1,'',"
               "'中国',1," + q(kBrandPym[b]) + ")");
+        const int item = ledger.addItem(cost);
+        for (int k = 0; k < warehouses; ++k)
+            ledger.setOpening(item, k, stock[size_t(k)]);
         baseUnitOf.push_back(units.size());
         itemClass.push_back(c.id);
-        units.push_back({++adw, wlId, 1, sj, vipsj});
+        units.push_back({++adw, wlId, 1, sj, vipsj, item});
         w.add("insert into d1801dw(t,wl_id,dw_id,tm,abase,sj,vipsj,PFJ,cgj) values (1," + q(wlId) + "," +
               q(c.unit) + "," + q(nextBarcode()) + ",1," + num(sj) + "," + num(vipsj) + "," +
               num(shopPrice(sj * 0.9)) + "," + num(cost) + ")");
@@ -722,21 +724,16 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
         if (c.caseUnit && chance(caseShare)) {
             const int per = std::array<int, 4>{6, 12, 20, 24}[size_t(uniform(0, 3))];
             const double caseSj = shopPrice(sj * per * 0.95);
-            units.push_back({++adw, wlId, double(per), caseSj, shopPrice(caseSj * 0.96)});
+            units.push_back({++adw, wlId, double(per), caseSj, shopPrice(caseSj * 0.96), item});
             w.add("insert into d1801dw(t,wl_id,dw_id,tm,abase,sj,vipsj,PFJ,cgj) values (0," + q(wlId) + "," +
                   q(c.caseUnit) + "," + q(nextBarcode()) + "," + std::to_string(per) + "," + num(caseSj) + "," +
                   num(units.back().vipsj) + "," + num(shopPrice(caseSj * 0.9)) + "," + num(cost * per) + ")");
             w.add("UPDATE D1801 SET dwcount=2 WHERE WL_ID=" + q(wlId));
         }
-        for (int k = 0; k < warehouses; ++k)
-            w.add("INSERT INTO D1802 (BDATE,WL_ID, CK_ID, BEGIN_SL, BEGIN_MONEY) VALUES (" + q(dateText(first)) +
-                  "," + q(wlId) + "," + q(pad(k + 1, 2)) + "," + num(stock[size_t(k)], 0) + "," +
-                  num(stock[size_t(k)] * cost) + ")");
     }
     // Extra barcodes, unit by unit, up to the number of barcodes asked for.
     for (size_t i = 0; barcodeSerial < o.barcodes && !units.empty(); i = (i + 1) % units.size())
         w.add("insert into D1801DWTM values(" + std::to_string(units[i].adw) + "," + q(nextBarcode()) + ")");
-    w.add("UPDATE D1802 SET KC=BEGIN_SL");
     w.flush();
 
     // Pictures: the first item of each category and the placeholder of the
@@ -813,6 +810,9 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
     const char *cashierOf[] = {"01", "02", "03", "04"};
     for (int d = 0; d < o.days && linesWritten < o.billLines; ++d) {
         const QDate day = first.addDays(d);
+        // The daily close of the day takes the stock the bills sold.
+        const bool closed = day >= o.today.addDays(-closeDays(o)) && day <= o.today.addDays(-2);
+        const auto closedAt = StockLedger::at(day.toJulianDay(), kCloseAt);
         for (size_t t = 0; t < terminals.size() && linesWritten < o.billLines; ++t) {
             long long dayLines = 0;
             int second = 8 * 3600 + uniform(0, 600);
@@ -835,6 +835,8 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
                     }
                     const double money = round2(sl * price);
                     total += money;
+                    if (closed)
+                        ledger.out(closedAt, u.item, terminals[t].warehouse, sl * u.abase);
                     lines.push_back("INSERT INTO D712A (NOID, XH, WL_ID, ADW, CK_ID, SL,ODJ,DJ, MONEY, ZK, NOTE,VIPF,I) "
                                     "VALUES(" + q(noid) + ",1," + q(u.wlId) + "," + std::to_string(u.adw) + "," +
                                     q(terminals[t].ck) + "," + num(sl, 0) + "," + num(list) + "," + num(price) +
@@ -883,8 +885,22 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
                   q(memberId(int(i))));
     w.flush();
 
-    TradeWriter(w, rng, units, warehouses, o).write();
-    writeCloses(w, o, warehouses, o.items);
+    TradeWriter(w, rng, units, warehouses, o, ledger).write();
+    writeCloses(w, o, warehouses, units, ledger);
+
+    // The stock documents in the open stock period, then the stock every
+    // movement left.
+    StockDocuments stock(rng, units, baseUnitOf, warehouses, o);
+    stock.plan(ledger);
+    ledger.settle();
+    QDate period = first;
+    if (stock.firstDate().isValid())
+        period = std::min(period, stock.firstDate());
+    period = QDate(period.year(), period.month(), 1);
+    w.add("UPDATE sys_co SET CK_END_DATE=" + q(dateText(period)));
+    w.flush();
+    stock.write(w, ledger);
+    writeStockRows(w, ledger, units, baseUnitOf, period);
 }
 
 } // namespace tovix::demo

@@ -45,14 +45,32 @@ struct DemoOptions {
     // with bills is closed from its bills as the daily close does it (and
     // its bills marked closed); a day before the first bill gets lines of
     // its own: the set's bill lines spread over the closes' days (the bills'
-    // rate when that is lower). Stock is left as it is, as the trade
-    // documents leave it.
+    // rate when that is lower).
     struct Closes {
         int days = 0; // 0: the days with bills
     } closes;
 
+    // Stock documents dated over the last days up to yesterday, spread over
+    // the warehouses: material issues, returns of issue, goods into stock,
+    // scrap, transfers (a share of the approved ones checked on arrival),
+    // assemblies and splits. The open stock period starts on the first day
+    // of the month of the first stock document (or of the first bill, when
+    // that is earlier).
+    //
+    // Every stock row (D1802) holds its opening stock and the stock that
+    // every approved movement of the set leaves, trade and stock documents
+    // and daily closes alike; the items' totals and average costs (D1801)
+    // are the moving average over those movements in time order.
+    struct Stock {
+        int days = 21;
+        int issues = 4, issueReturns = 2, intoStock = 3, scrap = 2, transfers = 4, assemblies = 2, splits = 2;
+        int lines = 3;          // lines of a document, on average
+        double approved = 0.85; // share of documents approved (assemblies and splits have no state)
+        double checked = 0.5;   // share of approved transfers checked on arrival
+    } stock;
+
     // 100 000 items, 200 000 barcodes, 1 000 000 bill lines, a year of
-    // trade documents and a year of daily closes
+    // trade documents, of daily closes and of stock documents
     static DemoOptions large();
 };
 
