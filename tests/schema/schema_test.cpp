@@ -538,6 +538,9 @@ TEST(Schema, AdministratorAndDemoDataLoad)
     o.password = QStringLiteral("demo");
     o.today = QDate(2024, 3, 15);
     o.closes.days = 5; // two days before the first bill, two days of bills
+    // A database made in a later month opens its stock period there: the data
+    // moves it back before its first bill goes in.
+    ASSERT_EQ(s.exec(QStringLiteral("UPDATE sys_co SET CK_END_DATE='2024-06-01'")), QStringLiteral("Y"));
     std::ostringstream text;
     tovix::demo::writeDemoData(text, o);
     for (const QString &b : splitBatches(QString::fromStdString(text.str())))

@@ -544,8 +544,12 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
     const std::string today = dateText(o.today);
     const QDate first = o.today.addDays(-o.days);
 
-    // Settings: company name (the open stock period is set before the stock documents).
-    w.add("UPDATE sys_co SET co='演示超市', fzr='王经理', tel='0755-88886666', addr='深圳市福田区演示路1号'");
+    // Settings: company name; the open stock period starts before the first
+    // bill and the earliest day a stock document may have (set to the month
+    // of the first stock document once they are drawn).
+    const QDate earliest = std::min(first, o.today.addDays(-std::max(1, o.stock.days)));
+    w.add("UPDATE sys_co SET co='演示超市', fzr='王经理', tel='0755-88886666', addr='深圳市福田区演示路1号', "
+          "CK_END_DATE=" + q(dateText(QDate(earliest.year(), earliest.month(), 1))));
     w.flush();
 
     // Registers.
