@@ -2,6 +2,7 @@
 
 #include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/dialog_form.h"
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/forms/line_statements.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/forms/record_card.h"
@@ -72,15 +73,16 @@ OrderEditor::OrderEditor(QWidget *owner) : Tfrm_Base_Entry_Body(owner)
     CustomerEdit = KH_ID;
     SetUserParam("201", "", "", "", "", "1");
 
-    bindItemButton(DBGridEh->addColumn("WL_ID", "商品编号", 80));
-    DBGridEh->addColumn("WL_NAME", "商品名称", 120)->Tag = 1;
-    DBGridEh->addColumn("SL", "数量");
-    DBGridEh->addColumn("DJ", "单价")->Tag = 1;
-    DBGridEh->addColumn("MONEY", "金额");
-    DBGridEh->addColumn("TM", "条码")->Visible = false;
-    DBGridEh->addColumn("JDATE", "保质期");
-    DBGridEh->addColumn("NOTE", "备注");
-    DBGridEh->columnsChanged();
+    tovix::basekit::setColumns(*DBGridEh,
+        {{.field = "WL_ID", .title = "商品编号", .width = 80},
+         {.field = "WL_NAME", .title = "商品名称", .width = 120, .notTyped = true},
+         {.field = "SL", .title = "数量", .width = 64},
+         {.field = "DJ", .title = "单价", .width = 64, .notTyped = true},
+         {.field = "MONEY", .title = "金额", .width = 64},
+         {.field = "TM", .title = "条码", .visible = false, .width = 64},
+         {.field = "JDATE", .title = "保质期", .width = 64},
+         {.field = "NOTE", .title = "备注", .width = 64}});
+    bindItemButton(DBGridEh->column(0));
     setBodyParams(*this, orderBodyParams());
 }
 
