@@ -71,7 +71,25 @@ struct WarehouseVariant {
     bool costForAll = false;
     // The unit number written between quotes too.
     bool quotedUnit = false;
+    // The head's warehouse edit is the base editor's (barcodes, units); off:
+    // the editor hands it none.
+    bool baseWarehouse = true;
+    // Item codes typed into the lines are looked up in the head's warehouse
+    // (FormParam1); off: the editor gives them none of its own.
+    bool typedInWarehouse = false;
+    // The approval: T written G_SKSTR on insert, t 0 into the list row after
+    // a save, the approval columns and the colour of a row awaiting it. Off:
+    // the head has no T.
+    bool approval = true;
 };
+
+// What an amount typed into a line gives: the price (amount over quantity)
+// or the quantity (amount over price).
+enum class AmountGives { Price, Quantity };
+
+// The unit column while every item has one unit (GPARAM4 off): not typed in
+// (its Tag 1), or read-only.
+enum class SingleUnit { NotTyped, ReadOnly };
 
 // When the price picker takes over a line whose price is 0.
 enum class PricePicker {
@@ -108,6 +126,17 @@ struct DocumentDescriptor {
     // key, its identity (identityColumns), the links its editor adds and the
     // columns every line takes from the head.
     Lines lines = Lines::Items;
+    AmountGives amountGives = AmountGives::Price;
+    SingleUnit singleUnit = SingleUnit::NotTyped;
+    // The item picker takes the editor's user parameters (SetUserParam).
+    bool itemPickerUserParams = true;
+    // Enter in the item column of the last filled line appends a line, and
+    // each line the barcode entry posts gets its amount: the editor's own
+    // keys. Off: the base editor's.
+    bool ownEnterAndBarcode = true;
+    // The lines re-priced at the items' current average cost after their
+    // inserts, in the save's batch (%S for the quoted number). Empty: none.
+    QString repricing;
     std::vector<tovix::basekit::LineColumn> lineColumns;
     // The line's expiry date JDATE is saved (empty while it is not shown).
     bool expiryDate = false;
@@ -125,6 +154,10 @@ struct DocumentDescriptor {
     QString overQuery;
     // What the list's suspend question calls the documents ("订单").
     QString suspendNoun = QStringLiteral("订单");
+
+    // The captions of the list (and the editor, unless editorCaption) and of
+    // the filter; empty: the host's.
+    QString caption, editorCaption, filterCaption;
 
     // The editor: the head controls in tab order (the number first, as
     // EDIT1; the partner as KH_ID), the number's caption, the line grid, the
@@ -161,6 +194,7 @@ struct DocumentDescriptor {
     QString filterNumberLabel;  // the number edits' label, when not the editor's number caption
     QString filterNumberCaption; // " ●订 单 号:"
     QString filterNoteColumn;   // "d8202.GYS_NOID" (receipts), else empty
+    QString filterWarehouseCaption = QStringLiteral(" ●仓库:");
     // The filter's dates at opening: the preset range, else yesterday and today.
     bool filterFromYesterday = false;
 };

@@ -74,6 +74,8 @@ DocumentFilter::DocumentFilter(const DocumentDescriptor &d, QWidget *owner)
             CK_ID->OnButtonClick = nullptr;
     }
     GYS_NOID = entryEdit(QStringLiteral("GYS_NOID"));
+    if (!d.filterCaption.isEmpty())
+        setWindowTitle(d.filterCaption);
     Edit1 = entryEdit(QStringLiteral("Edit1"));
     Edit2 = entryEdit(QStringLiteral("Edit2"));
 }
@@ -125,6 +127,8 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tf
     Lab_over->setStyleSheet(QStringLiteral("color: red; font-weight: bold; font-size: 14px;"));
     HeadLayout->addWidget(Lab_over, 0, Qt::AlignRight);
     Lab_over->hide();
+    if (!d.caption.isEmpty() || !d.editorCaption.isEmpty())
+        setWindowTitle(d.editorCaption.isEmpty() ? d.caption : d.editorCaption);
     if (Edit1)
         bindExitCheck(Edit1, [this] { Edit1Exit(); });
     if (d.partner == Partner::Customer)
@@ -136,6 +140,9 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tf
             continue;
         auto *edit = qobject_cast<tovix::widgets::TLinkEdit *>(head_->control(QString::fromLatin1(f.column)));
         tovix::widgets::TBase_Link *lookup = tovix::lookup::hangLookupDialog(*f.lookup, edit, this);
+        // A warehouse code that does not exist is refused on exit and at save.
+        if (f.lookup == &records::warehouses() && edit)
+            bindCheck(edit, &TFrm_Base_Common::CheckId);
         if (!lookup)
             continue;
         headLookups_.push_back(lookup);
@@ -161,7 +168,8 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tf
     if (d.lines == Lines::Items) {
         bindItemButton(DBGridEh->column(0));
         ItemPicker = new TFrm_Sys_GETCK_WL(this);
-        ItemPicker->SetUserParam(module, "", "", "", "", "1");
+        if (d.itemPickerUserParams)
+            ItemPicker->SetUserParam(module, "", "", "", "", "1");
         ItemPicker->init(AdoQry_Main, nullptr, module, "", "", d.partner == Partner::Customer ? KH_ID : nullptr);
         DBGridEh->column(0)->PopupForm = ItemPicker.data();
         DBGridEh->column(0)->PopupEdit = ItemPicker->SearchEdit;
@@ -169,7 +177,12 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tf
     for (int i = 0; d.lines == Lines::Items && i < DBGridEh->columnCount(); ++i) {
         auto *col = DBGridEh->column(i);
         if (isColumn(col, "DW_NAME")) {
-            col->Tag = U_glo().GPARAM4 ? 0 : 1;
+            const bool readOnly = !U_glo().GPARAM4 && d.singleUnit == SingleUnit::ReadOnly;
+            col->Tag = U_glo().GPARAM4 || readOnly ? 0 : 1;
+            if (readOnly) {
+                col->ReadOnly = true;
+                col->ShowEditButton = false;
+            }
             if (U_glo().GPARAM4) {
                 UnitPicker = new TFrm_Sys_GETDW(this);
                 UnitPicker->SetUserParam(module, "", "", "", "", "1");
@@ -200,7 +213,7 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tf
     for (const auto &lookup : headLookups_)
         if (lookup && !std::any_of(popups_.begin(), popups_.end(), [&](const Popup &p) { return p.widget == lookup; }))
             closeOnQuit(lookup.data(), false);
-    if (d.lines == Lines::Items && !d.columns.empty())
+    if (d.lines == Lines::Items && d.ownEnterAndBarcode && !d.columns.empty())
         appendOnEnter(QString::fromLatin1(d.columns.front().field), {kItem});
     setBodyParams(*this, d.body);
 }
@@ -276,6 +289,9 @@ void DocumentEditor::RefreshData()
 
 void DocumentEditor::Edit1Exit()
 {
+    // A number the user cannot change is the document's own: never replaced.
+    if (!userCanChange(Edit1))
+        return;
     const QString caption = Document.numberCaption;
     CheckBlankInstr(Edit1->text(), caption);
     tovix::basekit::CheckBlank(Edit1->text(), caption);
@@ -433,8 +449,10 @@ void DocumentEditor::SetFloatText(Field &field, const QString &text)
         Field *price = AdoQry_Main->fieldByName(Document.priceField);
         Field *amount = AdoQry_Main->fieldByName(Document.amountField);
         const LineFigures after =
-            recomputeLine(*figure, {sl->asFloat(), price->asFloat(), amount->asFloat()});
-        if (*figure == Figure::Amount)
+            recomputeLine(*figure, {sl->asFloat(), price->asFloat(), amount->asFloat()}, Document.amountGives);
+        if (*figure == Figure::Amount && Document.amountGives == AmountGives::Quantity)
+            sl->setAsFloat(after.quantity);
+        else if (*figure == Figure::Amount)
             price->setAsFloat(after.price);
         else
             amount->setAsFloat(after.amount);
@@ -446,6 +464,10 @@ void DocumentEditor::SetFloatText(Field &field, const QString &text)
 
 void DocumentEditor::Act_TMExecute()
 {
+    if (!Document.ownEnterAndBarcode) {
+        Tfrm_Base_Entry_Body::Act_TMExecute();
+        return;
+    }
     AdoQry_Main->setBeforePost([this](ClientDataSet &) {
         if (Field *sl = AdoQry_Main->findField(kQuantity))
             SetFloatText(*sl, QStringLiteral("**"));
@@ -558,6 +580,8 @@ DocumentList::DocumentList(const DocumentDescriptor &d, QWidget *owner) : TFrm_B
 void DocumentList::InitForm(const Trecord &r)
 {
     TFrm_Base_Entry_Head::InitForm(r);
+    if (!Document.caption.isEmpty())
+        setWindowTitle(Document.caption);
     useSuspend(Document.hasState);
     std::vector<ColumnDescription> shown;
     std::copy_if(Document.listColumns.begin(), Document.listColumns.end(), std::back_inserter(shown),

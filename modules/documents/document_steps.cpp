@@ -151,14 +151,15 @@ std::optional<Figure> figureOf(const DocumentDescriptor &d, const QString &field
     return std::nullopt;
 }
 
-LineFigures recomputeLine(Figure typed, LineFigures line)
+LineFigures recomputeLine(Figure typed, LineFigures line, AmountGives gives)
 {
     if (typed == Figure::Amount) {
-        if (line.quantity == 0)
+        const double divisor = gives == AmountGives::Price ? line.quantity : line.price;
+        if (divisor == 0)
             return line;
-        const double price = line.amount / line.quantity;
-        if (std::isfinite(price))
-            line.price = price;
+        const double result = line.amount / divisor;
+        if (std::isfinite(result))
+            (gives == AmountGives::Price ? line.price : line.quantity) = result;
         return line;
     }
     line.amount = line.quantity * line.price;
@@ -296,8 +297,26 @@ QString returnedGuard(const DocumentDescriptor &d, const SaveLine &line, int dec
 
 } // namespace
 
+namespace {
+
+QString linesAndHeadBatch(const DocumentDescriptor &d, const HeadSave &head, const std::vector<SaveLine> &lines,
+                          const std::vector<LoadedLine> &loaded);
+
+} // namespace
+
 QString saveBatch(const DocumentDescriptor &d, const HeadSave &head, const std::vector<SaveLine> &lines,
                   const std::vector<LoadedLine> &loaded)
+{
+    QString sql = linesAndHeadBatch(d, head, lines, loaded);
+    if (!d.repricing.isEmpty())
+        sql += withQuotedKey(d.repricing, head.number);
+    return sql;
+}
+
+namespace {
+
+QString linesAndHeadBatch(const DocumentDescriptor &d, const HeadSave &head, const std::vector<SaveLine> &lines,
+                          const std::vector<LoadedLine> &loaded)
 {
     QString sql;
     const QString number = QuotedStr(head.number);
@@ -349,6 +368,8 @@ QString saveBatch(const DocumentDescriptor &d, const HeadSave &head, const std::
     }
     return sql;
 }
+
+} // namespace
 
 QString deleteTemplateOf(const DocumentDescriptor &d, const BodyParams &body)
 {
@@ -412,7 +433,7 @@ FilterDescription documentFilter(const DocumentDescriptor &d)
                              .field = {.column = "CK_ID", .object = "CK_ID", .caption = "仓库代号",
                                        .lookup = &records::warehouses(), .nameLabel = "CK_NAME"},
                              .column = "d1007.CK_ID",
-                             .description = " ●仓库:%1",
+                             .description = keptText(d.filterWarehouseCaption + "%1"),
                              .lookupKind = kReadableWarehouses});
     if (!d.filterNoteColumn.isEmpty())
         f.entries.push_back({.field = {.column = "GYS_NOID", .object = "GYS_NOID", .caption = "送货单号"},

@@ -96,9 +96,10 @@ struct LineFigures {
 };
 
 // The line after one figure was typed: a quantity or price gives the amount
-// (quantity times price), an amount gives the price (amount over quantity);
-// an amount at quantity 0 leaves the line as it is.
-LineFigures recomputeLine(Figure typed, LineFigures line);
+// (quantity times price), an amount gives the price (amount over quantity)
+// or the quantity (amount over price); an amount over 0 leaves the line as
+// it is.
+LineFigures recomputeLine(Figure typed, LineFigures line, AmountGives gives = AmountGives::Price);
 
 // The figures of a line that keeps a cost and a sale price (DJ, MONEY and SJ,
 // SMONEY) after field was typed: a quantity or sale price gives both amounts
@@ -185,7 +186,7 @@ QString deletedDocumentText();
 // and the new lines' inserts (a kept line whose quantity falls below what
 // was returned of it is refused in the same guard, when the descriptor
 // names the returned column); otherwise the head's update, all lines deleted
-// and inserted again.
+// and inserted again. The descriptor's re-pricing closes the batch.
 QString saveBatch(const DocumentDescriptor &d, const HeadSave &head, const std::vector<SaveLine> &lines,
                   const std::vector<LoadedLine> &loaded);
 

@@ -45,7 +45,15 @@ WarehouseEditor::WarehouseEditor(const DocumentDescriptor &d, QWidget *owner) : 
     CK_NAME = headCard().nameLabel("CK_ID");
     if (CK_ID)
         CK_ID->CheckParam1 = kWritableWarehouses;
-    WarehouseEdit = CK_ID;
+    if (d.warehouse.baseWarehouse)
+        WarehouseEdit = CK_ID;
+}
+
+void WarehouseEditor::WL_IDSetText(Field &field, const QString &text)
+{
+    if (Document.warehouse.typedInWarehouse && CK_ID)
+        FormParam1 = CK_ID->text();
+    DocumentEditor::WL_IDSetText(field, text);
 }
 
 void WarehouseEditor::RefreshData()
@@ -198,20 +206,24 @@ void WarehouseEditor::pricePickerOnlyWithParam24()
 HeadSave WarehouseEditor::headToSave(SaveMode mode) const
 {
     HeadSave h = headSave(mode);
-    addWarehouseInsert(Document, h, U_glo().G_SKSTR);
+    if (Document.warehouse.approval)
+        addWarehouseInsert(Document, h, U_glo().G_SKSTR);
     return h;
 }
 
 void WarehouseEditor::SaveHeadData()
 {
     DocumentEditor::SaveHeadData();
-    writeHeadBack(*ListData, {{QStringLiteral("T"), QStringLiteral("0")}});
+    if (Document.warehouse.approval)
+        writeHeadBack(*ListData, {{QStringLiteral("T"), QStringLiteral("0")}});
 }
 
 // ---------------------------------------------------------------- list
 
 WarehouseList::WarehouseList(const DocumentDescriptor &d, QWidget *owner) : DocumentList(d, owner)
 {
+    if (!d.warehouse.approval)
+        return;
     DBGridEh->OnGetCellParams = [](tovix::widgets::TDBGridEh &, const tovix::widgets::GridCell &cell,
                                    tovix::widgets::CellParams &params) {
         if (cell.selected)
@@ -229,7 +241,7 @@ BodyParams WarehouseList::listBody(const Trecord &r) const
 
 bool WarehouseList::listColumnShown(const ColumnDescription &c) const
 {
-    return approvalColumnShown(c, U_glo().G_SK);
+    return approvalColumnShown(c, U_glo().G_SK && Document.warehouse.approval);
 }
 
 // ---------------------------------------------------------------- source-line picker

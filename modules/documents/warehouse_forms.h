@@ -35,8 +35,10 @@ public:
     // are typed only with the right to change prices, out of "ReadOnly"; the
     // expiry date column (JDATE) shows only while GPARAM25 is on.
     void RefreshData() override;
-    // The list row takes the head, the user and t 0.
+    // The list row takes the head, the user and t 0 (with the approval).
     void SaveHeadData() override;
+    // Typed codes looked up in the head's warehouse where the descriptor says so.
+    void WL_IDSetText(tovix::data::Field &field, const QString &text) override;
     // With a source-line picker: its button's check and showing.
     void ColumnClick() override;
     // Lines with a sale price (SJ): the sale figures rule, after the price

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 using namespace tovix::basekit;
@@ -202,6 +203,41 @@ TEST_F(DescribedDocuments, AWarehouseDocumentWithoutPartnerIsAddedAndEdited)
     EXPECT_EQ(loaded, "A1 A2");
     EXPECT_EQ(db->table("select WL_ID, SL, MONEY from D8401A order by WL_ID"), "A1:5:20 A2:1:3");
     EXPECT_FALSE(db->value("select EDATE from D8401").isEmpty());
+}
+
+// The number check runs only while the number can be changed: in "Edit" a
+// check passing through the locked number would find the document's own
+// number and replace it. A warehouse code that does not exist is refused at
+// save and nothing is written.
+TEST_F(DescribedDocuments, ALockedNumberStaysAndAnUnknownWarehouseIsRefused)
+{
+    WarehouseList list(stockIssue());
+    list.InitForm(recordOf(401));
+    const QString number = addThrough(list, [this](DocumentEditor &e) {
+        auto *ck = static_cast<WarehouseEditor &>(e).CK_ID;
+        typeText(ck, "99");
+        e.AdoQry_Main->append();
+        e.AdoQry_Main->fieldByName("WL_ID")->setText("A1");
+        e.AdoQry_Main->fieldByName("SL")->setText("1");
+        e.AdoQry_Main->post();
+        QTest::keyClick(e.Edit1, Qt::Key_F2);
+        EXPECT_EQ(db->value("select count(*) from D8401"), "0");
+        EXPECT_TRUE(e.isVisible());
+        const std::vector<QString> shown = texts();
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString &t) { return t.contains("99"); }));
+        typeText(ck, "01");
+    });
+    ASSERT_EQ(db->value("select NOID from D8401"), number);
+
+    editThrough(list, "WL_ID", [&](DocumentEditor &e) {
+        e.Edit1Exit();
+        EXPECT_EQ(e.Edit1->text(), number);
+        e.AdoQry_Main->first();
+        e.AdoQry_Main->edit();
+        e.AdoQry_Main->fieldByName("SL")->setText("4");
+        e.AdoQry_Main->post();
+    });
+    EXPECT_EQ(db->table("select NOID, SL from D8401A"), number + ":4");
 }
 
 TEST_F(DescribedDocuments, AReceiptWithoutItemLinesIsAddedAndEdited)

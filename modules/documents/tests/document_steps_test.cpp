@@ -57,6 +57,20 @@ DocumentDescriptor quotation()
     return d;
 }
 
+// A stock issue: an amount typed gives the quantity; its lines re-priced
+// at the items' average cost after the save.
+DocumentDescriptor quantityFromAmount()
+{
+    DocumentDescriptor d;
+    d.module = 401;
+    d.headTable = "D8401";
+    d.lineTable = "D8401A";
+    d.amountGives = AmountGives::Quantity;
+    d.repricing = "UPDATE D8401A SET DJ=M.DJ*D.ABASE,MONEY=D8401A.sl*M.DJ*D.ABASE FROM D1801 M,d1801dw D "
+                  "WHERE (D8401A.WL_ID=M.WL_ID) AND D8401A.ADW=D.ADW  AND (NOID=%S);";
+    return d;
+}
+
 SaveLine line(int id, const QString &item, int unit, double qty, double price, const QString &note = {})
 {
     return {.id = id,
@@ -119,6 +133,37 @@ TEST_F(DocumentSteps, NewDocumentsInsertTheHeadAndTheLinesInGridOrder)
     EXPECT_EQ(sqlQty(2.5), "             2.500");
     U_glo().G_AmountFormat = "0.00";
     EXPECT_EQ(sqlAmount(10), "             10.00");
+}
+
+// The re-pricing closes the batch in every mode: each line of the document
+// whose unit row exists takes the item's average cost in its unit; a line
+// whose unit row is gone, and other documents, keep theirs.
+TEST_F(DocumentSteps, TheRepricingClosesTheBatchOfTheDocumentItSaves)
+{
+    db->run("UPDATE sys_co SET CK_END_DATE='2024-01-01';"
+            "INSERT INTO D1801 (WL_ID, WL_NAME, DJ) VALUES ('A1','螺丝',2.5), ('A2','螺母',1);"
+            "SET IDENTITY_INSERT D1801DW ON;"
+            "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE) VALUES (1,'A1','01',12);"
+            "SET IDENTITY_INSERT D1801DW OFF;"
+            "INSERT INTO D8401 (NOID, CK_ID, BDATE, USER_ID) VALUES ('OLD','01','2024-05-01','U');"
+            "INSERT INTO D8401A (NOID, CK_ID, WL_ID, ADW, SL, DJ, MONEY) VALUES ('OLD','01','A1',1,1,7,7);");
+    auto stockLine = [](const QString &item, int unit, double qty, double price) {
+        return SaveLine{.item = item,
+                        .unit = unit,
+                        .values = {{"CK_ID", QuotedStr(QStringLiteral("01"))},
+                                   {"SL", sqlQty(qty)},
+                                   {"DJ", sqlPrice(price)},
+                                   {"MONEY", sqlAmount(qty * price)}}};
+    };
+    HeadSave h{.mode = SaveMode::Add, .number = "L1", .listNumber = "L1"};
+    h.columns = {{"CK_ID", QuotedStr(QStringLiteral("01"))}, {"BDATE", sqlDate(QDate(2024, 5, 2))},
+                 {"USER_ID", QuotedStr(QStringLiteral("U"))}};
+    ASSERT_EQ(exec(saveBatch(quantityFromAmount(), h, {stockLine("A1", 1, 3, 0), stockLine("A2", 9, 2, 4)}, {})), "Y");
+    EXPECT_EQ(db->table("select WL_ID, DJ, MONEY from D8401A where NOID='L1' order by WL_ID"), "A1:30:90 A2:4:8");
+    h.mode = SaveMode::Edit;
+    ASSERT_EQ(exec(saveBatch(quantityFromAmount(), h, {stockLine("A1", 1, 2, 99)}, {})), "Y");
+    EXPECT_EQ(db->table("select WL_ID, DJ, MONEY from D8401A where NOID='L1'"), "A1:30:60");
+    EXPECT_EQ(db->table("select DJ, MONEY from D8401A where NOID='OLD'"), "7:7");
 }
 
 TEST_F(DocumentSteps, AnEditKeepsTheLineIdsSoLaterDocumentsStillPointToTheirLines)
@@ -336,12 +381,16 @@ TEST_F(DocumentSteps, QuantityPriceAmountRule)
         {order(), "dj", {3, 2, 1}, {3, 2, 6}},
         {quotation(), "SMONEY", {4, 0, 100}, {4, 25, 100}},
         {quotation(), "sj", {2, 5, 0}, {2, 5, 10}},
+        // an amount that gives the quantity: over the price, nothing at price 0
+        {quantityFromAmount(), "MONEY", {0, 4, 100}, {25, 4, 100}},
+        {quantityFromAmount(), "MONEY", {3, 0, 100}, {3, 0, 100}},
+        {quantityFromAmount(), "SL", {5, 4, 0}, {5, 4, 20}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.field.toStdString());
         const auto figure = figureOf(c.d, c.field);
         ASSERT_TRUE(figure);
-        const LineFigures got = recomputeLine(*figure, c.in);
+        const LineFigures got = recomputeLine(*figure, c.in, c.d.amountGives);
         EXPECT_DOUBLE_EQ(got.quantity, c.out.quantity);
         EXPECT_DOUBLE_EQ(got.price, c.out.price);
         EXPECT_DOUBLE_EQ(got.amount, c.out.amount);
