@@ -1,0 +1,18 @@
+#pragma once
+// The descriptors of the stock documents without partner: material issue
+// (217, D8401/D8401A), its return (218, D8402/D8402A), goods into stock
+// (219, D8403/D8403A) and scrap (232, D8302/D8302A), in the warehouse
+// variant of the document family.
+#include "modules/documents/document_descriptor.h"
+
+namespace tovix::stock {
+
+const tovix::documents::DocumentDescriptor &materialIssue();
+const tovix::documents::DocumentDescriptor &issueReturn();
+const tovix::documents::DocumentDescriptor &goodsIntoStock();
+const tovix::documents::DocumentDescriptor &scrap();
+
+// The four, in module order.
+std::vector<const tovix::documents::DocumentDescriptor *> stockDocuments();
+
+} // namespace tovix::stock

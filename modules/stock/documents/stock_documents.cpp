@@ -1,0 +1,15 @@
+#include "modules/stock/documents/stock_documents.h"
+
+#include "modules/stock/documents/stock_forms.h"
+
+namespace tovix::stock {
+
+using tovix::basekit::listModule;
+
+std::vector<tovix::basekit::ModuleRow> stockDocumentModules()
+{
+    return {listModule<TCK217>(217, "领料单"), listModule<TCK218>(218, "退料单"),
+            listModule<TCK219>(219, "商品入仓"), listModule<TCK232>(232, "报废单")};
+}
+
+} // namespace tovix::stock

@@ -1,0 +1,125 @@
+#pragma once
+// The stock documents without partner, one implementation told apart by its
+// descriptor: material issue 217 (TCK217, TCK217_1, TCK217F), its return 218,
+// goods into stock 219 and scrap 232. The list, editor and filter are the
+// document family's warehouse variant; the classes below choose their
+// descriptor.
+#include "modules/documents/warehouse_forms.h"
+#include "modules/stock/documents/stock_descriptors.h"
+
+namespace tovix::stock {
+
+class StockEditor : public tovix::documents::WarehouseEditor {
+    Q_OBJECT
+public:
+    StockEditor(const tovix::documents::DocumentDescriptor &d, QWidget *owner = nullptr);
+
+    // The item picker, once a warehouse is given ("请选择仓库!" otherwise).
+    void ColumnClick() override;
+};
+
+class StockFilter : public tovix::documents::DocumentFilter {
+    Q_OBJECT
+public:
+    using DocumentFilter::DocumentFilter;
+};
+
+// The list of a stock document, with the family's stock editor and filter
+// (a member makes its own classes).
+class StockList : public tovix::documents::WarehouseList {
+    Q_OBJECT
+public:
+    using WarehouseList::WarehouseList;
+
+protected:
+    tovix::documents::DocumentEditor *createEditor() override { return new StockEditor(Document, this); }
+    tovix::documents::DocumentFilter *createFilter() override { return new StockFilter(Document, this); }
+};
+
+// The members: a list, an editor and a filter each, choosing the descriptor.
+
+// Material issue.
+class TCK217_1 : public StockEditor {
+    Q_OBJECT
+public:
+    explicit TCK217_1(QWidget *owner = nullptr) : StockEditor(materialIssue(), owner) {}
+};
+class TCK217F : public StockFilter {
+    Q_OBJECT
+public:
+    explicit TCK217F(QWidget *owner = nullptr) : StockFilter(materialIssue(), owner) {}
+};
+class TCK217 : public StockList {
+    Q_OBJECT
+public:
+    explicit TCK217(QWidget *owner = nullptr) : StockList(materialIssue(), owner) {}
+
+protected:
+    tovix::documents::DocumentEditor *createEditor() override { return new TCK217_1(this); }
+    tovix::documents::DocumentFilter *createFilter() override { return new TCK217F(this); }
+};
+
+// Return of issue.
+class TCK218_1 : public StockEditor {
+    Q_OBJECT
+public:
+    explicit TCK218_1(QWidget *owner = nullptr) : StockEditor(issueReturn(), owner) {}
+};
+class TCK218F : public StockFilter {
+    Q_OBJECT
+public:
+    explicit TCK218F(QWidget *owner = nullptr) : StockFilter(issueReturn(), owner) {}
+};
+class TCK218 : public StockList {
+    Q_OBJECT
+public:
+    explicit TCK218(QWidget *owner = nullptr) : StockList(issueReturn(), owner) {}
+
+protected:
+    tovix::documents::DocumentEditor *createEditor() override { return new TCK218_1(this); }
+    tovix::documents::DocumentFilter *createFilter() override { return new TCK218F(this); }
+};
+
+// Goods into stock.
+class TCK219_1 : public StockEditor {
+    Q_OBJECT
+public:
+    explicit TCK219_1(QWidget *owner = nullptr) : StockEditor(goodsIntoStock(), owner) {}
+};
+class TCK219F : public StockFilter {
+    Q_OBJECT
+public:
+    explicit TCK219F(QWidget *owner = nullptr) : StockFilter(goodsIntoStock(), owner) {}
+};
+class TCK219 : public StockList {
+    Q_OBJECT
+public:
+    explicit TCK219(QWidget *owner = nullptr) : StockList(goodsIntoStock(), owner) {}
+
+protected:
+    tovix::documents::DocumentEditor *createEditor() override { return new TCK219_1(this); }
+    tovix::documents::DocumentFilter *createFilter() override { return new TCK219F(this); }
+};
+
+// Scrap.
+class TCK232_1 : public StockEditor {
+    Q_OBJECT
+public:
+    explicit TCK232_1(QWidget *owner = nullptr) : StockEditor(scrap(), owner) {}
+};
+class TCK232F : public StockFilter {
+    Q_OBJECT
+public:
+    explicit TCK232F(QWidget *owner = nullptr) : StockFilter(scrap(), owner) {}
+};
+class TCK232 : public StockList {
+    Q_OBJECT
+public:
+    explicit TCK232(QWidget *owner = nullptr) : StockList(scrap(), owner) {}
+
+protected:
+    tovix::documents::DocumentEditor *createEditor() override { return new TCK232_1(this); }
+    tovix::documents::DocumentFilter *createFilter() override { return new TCK232F(this); }
+};
+
+} // namespace tovix::stock

@@ -1,0 +1,451 @@
+// The stock documents through their lists, editors and filters on the real
+// schema: a new document, an edit and a copy of each, the lines re-priced at
+// the items' average cost, the editor's rules and the filter's condition.
+#include "modules/documents/document_steps.h"
+#include "modules/stock/documents/stock_documents.h"
+#include "modules/stock/documents/stock_forms.h"
+#include "platform/basekit/forms/filter_description.h"
+#include "platform/basekit/sql_literal.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/core/clock.h"
+#include "platform/core/silent_abort.h"
+#include "platform/data/client_dataset.h"
+#include "platform/widgets/edits/date_edit.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/grid/grid_column.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+#include "tests/support/form_testing/document_form_test.h"
+#include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/module_host.h"
+#include "tests/support/form_testing/typing.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+using namespace tovix::basekit;
+using namespace tovix::documents;
+using namespace tovix::stock;
+using tovix::data::ClientDataSet;
+using tovix::testing::typeText;
+
+namespace {
+
+struct Member {
+    int code;
+    const DocumentDescriptor &(*descriptor)();
+    std::function<StockList *()> make;
+};
+
+const std::vector<Member> &members()
+{
+    static const std::vector<Member> m = {
+        {217, &materialIssue, [] { return new TCK217; }},
+        {218, &issueReturn, [] { return new TCK218; }},
+        {219, &goodsIntoStock, [] { return new TCK219; }},
+        {232, &scrap, [] { return new TCK232; }},
+    };
+    return m;
+}
+
+tovix::widgets::TColumnEh *columnOf(tovix::widgets::TDBGridEh *grid, const char *field)
+{
+    for (int i = 0; i < grid->columnCount(); ++i)
+        if (isColumn(grid->column(i), field))
+            return grid->column(i);
+    return nullptr;
+}
+
+class StockDocuments : public tovix::testing::DocumentFormTestOn<tovix::testing::DbFormTest, StockEditor> {
+protected:
+    void SetUp() override
+    {
+        DocumentFormTestOn::SetUp();
+        // A1 costs 2.5 per base unit and counts in dozens (ABASE 12).
+        db->run("INSERT INTO D1801 (WL_ID, WL_NAME, WL_YS, DJ) VALUES ('A1','螺丝',1,2.5), ('A2','螺母',1,1);"
+                "SET IDENTITY_INSERT D1801DW ON;"
+                "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE, T, TM) VALUES (1,'A1','01',12,1,'69001'),"
+                " (2,'A2','01',1,1,'69002');"
+                "SET IDENTITY_INSERT D1801DW OFF;"
+                "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A1','01',100), ('A2','01',20);"
+                "UPDATE sys_co SET CK_END_DATE='2024-01-01';");
+        U_glo().G_SKSTR = "1";
+        driveModals();
+    }
+
+    static Trecord recordOf(int code, bool cost = true)
+    {
+        Trecord r = tovix::testing::moduleRecord(code, tovix::testing::kAllRights);
+        r.qsrecord.qs.fill(true);
+        r.qsrecord.qs[6] = cost;
+        r.str[5] = cost ? "1" : "0"; // cost and profit shown
+        return r;
+    }
+
+    // Opens the editor with action and runs work in it.
+    void through(QAction *action, const std::function<void(StockEditor &)> &work)
+    {
+        onEditor = [&](StockEditor &e) { work(e); };
+        action->trigger();
+        onEditor = nullptr;
+    }
+    // The same, then F2 saves.
+    void savedThrough(QAction *action, const std::function<void(StockEditor &)> &work)
+    {
+        through(action, [&](StockEditor &e) {
+            work(e);
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+        });
+    }
+
+    static void addLine(StockEditor &e, const QString &item, const QString &qty)
+    {
+        ClientDataSet &l = *e.AdoQry_Main;
+        l.append();
+        if (!item.isEmpty())
+            l.fieldByName("WL_ID")->setText(item);
+        l.fieldByName("SL")->setText(qty);
+        l.post();
+    }
+    // Document L1 of today: A1, 2 at 5.
+    void seedL1()
+    {
+        db->run(QString("INSERT INTO D8401 (NOID, T, CK_ID, BDATE, USER_ID) VALUES ('L1','0','01',GETDATE(),%1);"
+                        "INSERT INTO D8401A (NOID, CK_ID, WL_ID, ADW, SL, DJ, MONEY) VALUES ('L1','01','A1',1,2,5,10);")
+                    .arg(QuotedStr(QString(tovix::testing::TestDatabase::kUser))));
+    }
+    static void clearLines(StockEditor &e)
+    {
+        ClientDataSet &l = *e.AdoQry_Main;
+        l.checkBrowseMode();
+        while (!l.isEmpty()) {
+            l.first();
+            l.deleteRecord();
+        }
+    }
+};
+
+// Each member adds, edits and copies its documents; every save re-prices the
+// lines at the items' average cost in their unit, whatever the grid held.
+TEST_F(StockDocuments, EachMemberAddsEditsAndCopiesItsDocuments)
+{
+    for (const Member &m : members()) {
+        const DocumentDescriptor &d = m.descriptor();
+        SCOPED_TRACE(m.code);
+        std::unique_ptr<StockList> list(m.make());
+        list->InitForm(recordOf(m.code));
+        EXPECT_EQ(list->windowTitle(), d.caption);
+        const QString head = d.headTable, lines = d.lineTable;
+
+        QString number;
+        savedThrough(list->Act_Add, [&](StockEditor &e) {
+            number = e.Edit1->text();
+            EXPECT_EQ(e.FirstControl, static_cast<QWidget *>(e.BDATE));
+            EXPECT_EQ(e.CK_ID->text(), "01");
+            EXPECT_EQ(e.BDATE->value(), tovix::today());
+            EXPECT_TRUE(e.EDATE->text().isEmpty());
+            // One unit per item: no unit picker nor button; scrap's unit column is read-only.
+            auto *unit = columnOf(e.DBGridEh, "DW_NAME");
+            ASSERT_TRUE(unit);
+            EXPECT_FALSE(unit->ShowEditButton);
+            EXPECT_TRUE(e.UnitPicker.isNull());
+            EXPECT_EQ(unit->Tag, m.code == 232 ? 0 : 1);
+            if (m.code == 232) {
+                EXPECT_TRUE(unit->ReadOnly);
+            }
+            typeText(e.findChild<QLineEdit *>("STRPARAM1"), "王'五");
+            typeText(e.NOTE, "n1");
+            addLine(e, "A1", "3");
+            addLine(e, "A2", "2");
+            e.AdoQry_Main->first();
+            e.AdoQry_Main->edit();
+            e.AdoQry_Main->fieldByName("DJ")->setText("7");
+            e.AdoQry_Main->post();
+        });
+        ASSERT_FALSE(number.isEmpty());
+        EXPECT_EQ(db->table("select NOID, T, CK_ID, STRPARAM1, NOTE, USER_ID, EDATE from " + head),
+                  number + ":1:01:王'五:n1:" + tovix::testing::TestDatabase::kUser + ":null");
+        EXPECT_EQ(db->table("select NOID, CK_ID, WL_ID, ADW, SL, DJ, MONEY from " + lines + " order by WL_ID"),
+                  number + ":01:A1:1:3:30:90 " + number + ":01:A2:2:2:1:2");
+        EXPECT_EQ(list->AdoQry_Main->fieldByName("NOID")->asString(), number);
+        EXPECT_EQ(list->AdoQry_Main->fieldByName("T")->asString(), "0");
+
+        // An edit: the head updated, EDATE the server's time, the lines written again.
+        db->clock().advanceSecs(60);
+        savedThrough(list->Act_Edit, [&](StockEditor &e) {
+            EXPECT_EQ(e.Edit1->text(), number);
+            EXPECT_EQ(e.EditLockList, "EDIT1,CK_ID");
+            EXPECT_EQ(e.FirstControl, static_cast<QWidget *>(e.BDATE));
+            e.BDATE->setValue(QDate(2024, 6, 1));
+            e.AdoQry_Main->first();
+            e.AdoQry_Main->edit();
+            e.AdoQry_Main->fieldByName("SL")->setText("4");
+            e.AdoQry_Main->post();
+            e.AdoQry_Main->last();
+            e.AdoQry_Main->deleteRecord();
+        });
+        EXPECT_EQ(db->table("select WL_ID, SL, DJ, MONEY from " + lines), "A1:4:30:120");
+        EXPECT_NE(db->value("select EDATE from " + head), "null");
+        EXPECT_TRUE(db->value("select BDATE from " + head).startsWith("2024-06-01"));
+
+        // A copy: a new number, today, the default warehouse, the note and lines of its source.
+        QString copy;
+        savedThrough(list->Act_CopyAdd, [&](StockEditor &e) {
+            copy = e.Edit1->text();
+            EXPECT_EQ(e.BDATE->value(), tovix::today());
+            EXPECT_EQ(e.NOTE->text(), "n1");
+        });
+        ASSERT_NE(copy, number);
+        EXPECT_EQ(db->table("select WL_ID, SL, DJ, MONEY from " + lines + " where NOID=" + QuotedStr(copy)),
+                  "A1:4:30:120");
+        EXPECT_TRUE(db->value("select BDATE from " + head + " where NOID=" + QuotedStr(copy))
+                        .startsWith(tovix::today().toString(Qt::ISODate)));
+    }
+}
+
+// Without the cost right the price and amount arrive as 0 and stay hidden;
+// the save still stores the average cost.
+TEST_F(StockDocuments, WithoutTheCostRightPricesAreHiddenAndStillStored)
+{
+    seedL1();
+    TCK217 list;
+    list.InitForm(recordOf(217, false));
+    savedThrough(list.Act_Edit, [&](StockEditor &e) {
+        EXPECT_EQ(e.AdoQry_Main->fieldByName("DJ")->asFloat(), 0);
+        EXPECT_EQ(e.AdoQry_Main->fieldByName("MONEY")->asFloat(), 0);
+        EXPECT_FALSE(columnOf(e.DBGridEh, "DJ")->Visible);
+        EXPECT_FALSE(columnOf(e.DBGridEh, "MONEY")->Visible);
+        e.AdoQry_Main->edit();
+        e.AdoQry_Main->fieldByName("SL")->setText("3");
+        e.AdoQry_Main->post();
+    });
+    EXPECT_EQ(db->table("select SL, DJ, MONEY from D8401A"), "3:30:90");
+}
+
+// A taken number typed into a new document is replaced without a word; an
+// edit whose document another user deleted meanwhile is refused, shown, and
+// leaves the tables and the list row as they were.
+TEST_F(StockDocuments, ATakenNumberIsReplacedAndAnEditOfADeletedDocumentFails)
+{
+    seedL1();
+    TCK217 list;
+    list.InitForm(recordOf(217));
+    through(list.Act_Add, [&](StockEditor &e) {
+        typeText(e.Edit1, "L1");
+        e.Edit1Exit();
+        EXPECT_NE(e.Edit1->text(), "L1");
+        EXPECT_FALSE(e.Edit1->text().isEmpty());
+        e.Act_Quit->trigger();
+    });
+    through(list.Act_Edit, [&](StockEditor &e) {
+        db->run("DELETE FROM D8401 WHERE NOID='L1'");
+        e.AdoQry_Main->first();
+        e.AdoQry_Main->edit();
+        e.AdoQry_Main->fieldByName("SL")->setText("9");
+        e.AdoQry_Main->post();
+        QTest::keyClick(e.Edit1, Qt::Key_F2);
+        EXPECT_TRUE(e.isVisible());
+        EXPECT_EQ(sink->lastText(), deletedDocumentText());
+        e.Act_Quit->trigger();
+    });
+    EXPECT_EQ(db->value("select count(*) from D8401A"), "0");
+    EXPECT_EQ(list.AdoQry_Main->fieldByName("NOID")->asString(), "L1");
+}
+
+// A typed amount gives the quantity (over the price) on an issue and the
+// price (over the quantity) on goods into stock; over 0 nothing changes.
+TEST_F(StockDocuments, ATypedAmountGivesTheQuantityOrThePrice)
+{
+    struct Case {
+        int code;
+        const char *sl, *dj;
+        double slAfter, djAfter;
+    };
+    const Case cases[] = {
+        {217, "4", "5", 8, 5},
+        {217, "4", "0", 4, 0},
+        {219, "4", "5", 4, 10},
+        {219, "0", "5", 0, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + c.sl + " " + c.dj);
+        const Member &m = *std::find_if(members().begin(), members().end(), [&](const Member &x) { return x.code == c.code; });
+        std::unique_ptr<StockList> list(m.make());
+        list->InitForm(recordOf(c.code));
+        through(list->Act_Add, [&](StockEditor &e) {
+            ClientDataSet &l = *e.AdoQry_Main;
+            l.append();
+            l.fieldByName("WL_ID")->setText("A2");
+            l.fieldByName("SL")->setText(c.sl);
+            l.fieldByName("DJ")->setText(c.dj);
+            l.fieldByName("MONEY")->setText("40");
+            l.post();
+            EXPECT_DOUBLE_EQ(l.fieldByName("SL")->asFloat(), c.slAfter);
+            EXPECT_DOUBLE_EQ(l.fieldByName("DJ")->asFloat(), c.djAfter);
+            EXPECT_DOUBLE_EQ(l.fieldByName("MONEY")->asFloat(), 40);
+            // the handlers are attached again: a quantity gives the amount
+            l.edit();
+            l.fieldByName("SL")->setText("2");
+            l.fieldByName("DJ")->setText("3");
+            l.post();
+            EXPECT_DOUBLE_EQ(l.fieldByName("MONEY")->asFloat(), 6);
+            e.Act_Quit->trigger();
+        });
+    }
+}
+
+// The line rules before a save, one table: the blank current line among
+// several is dropped, a blank item elsewhere or a quantity not above 0 is
+// refused, an item on two lines is refused.
+TEST_F(StockDocuments, TheLineRulesBeforeASave)
+{
+    struct Case {
+        std::vector<std::pair<QString, QString>> lines; // item, quantity; the last line current
+        QString refusal;                                // "" passes; "*" any refusal
+        int left;
+    };
+    const Case cases[] = {
+        {{{"A1", "2"}, {"", "0"}}, "", 1},
+        {{{"", "1"}, {"A1", "2"}}, "单据明细不可保存空白的商品编号!请将此行删除!", 2},
+        {{{"A1", "0"}}, "数量必须大于0", 1},
+        {{{"A1", "1"}, {"A2", "-1"}}, "数量必须大于0", 2},
+        {{{"A1", "1"}, {"A1", "2"}}, "*", 2},
+    };
+    TCK217 list;
+    list.InitForm(recordOf(217));
+    through(list.Act_Add, [&](StockEditor &e) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.refusal.toStdString() + " " + std::to_string(c.lines.size()));
+            clearLines(e);
+            for (const auto &[item, qty] : c.lines)
+                addLine(e, item, qty);
+            const size_t before = sink->messages().size();
+            bool refused = false;
+            try {
+                e.AllCheck();
+            } catch (const tovix::SilentAbort &) {
+                refused = true;
+            }
+            EXPECT_EQ(refused, !c.refusal.isEmpty());
+            if (c.refusal == "*") {
+                EXPECT_GT(sink->messages().size(), before);
+            } else if (!c.refusal.isEmpty()) {
+                EXPECT_EQ(sink->lastText(), c.refusal);
+            }
+            EXPECT_EQ(e.AdoQry_Main->recordCount(), c.left);
+        }
+        e.Act_Quit->trigger();
+    });
+}
+
+// The lines' numbers go out in the fixed form of their kind: a quantity of 3
+// with the format "0.00" is 18 wide.
+TEST_F(StockDocuments, LineNumbersAreWrittenEighteenWide)
+{
+    U_glo().G_QtyFormat = "0.00";
+    ClientDataSet lines;
+    for (const char *f : {"WL_ID", "NOTE"})
+        lines.addField(f, tovix::data::FieldType::String, 20);
+    for (const char *f : {"ADW"})
+        lines.addField(f, tovix::data::FieldType::Integer);
+    for (const char *f : {"SL", "DJ", "MONEY"})
+        lines.addField(f, tovix::data::FieldType::Float);
+    lines.createDataSet();
+    lines.append();
+    lines.fieldByName("WL_ID")->setAsString("A1");
+    lines.fieldByName("ADW")->setAsInteger(1);
+    lines.fieldByName("SL")->setAsFloat(3);
+    lines.post();
+    const std::vector<SaveLine> saved = linesToSave(materialIssue(), lines, false);
+    ASSERT_EQ(saved.size(), 1u);
+    const auto sl = std::find_if(saved[0].values.begin(), saved[0].values.end(),
+                                 [](const ColumnValue &v) { return v.column == "SL"; });
+    ASSERT_NE(sl, saved[0].values.end());
+    EXPECT_EQ(sl->value, QString(14, u' ') + "3.00");
+}
+
+// The filter's caption and condition, run by the engine: only the documents
+// of the days, the warehouse and the numbers asked for come back.
+TEST_F(StockDocuments, TheFilterSelectsTheDocumentsItDescribes)
+{
+    db->run(QString("INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('02','分仓');"
+            "INSERT INTO D8401 (NOID, T, CK_ID, BDATE, USER_ID) VALUES"
+            " ('L0','0','01','2024-02-29',@U), ('L1','0','01','2024-03-01',@U), ('L''2','0','01','2024-03-05',@U),"
+            " ('L3','0','02','2024-03-03',@U), ('L4','0','01','2024-03-06',@U);")
+                .replace("@U", QuotedStr(QString(tovix::testing::TestDatabase::kUser))));
+    struct Case {
+        QDate from, to;
+        QString warehouse, fromNumber, toNumber;
+        QString rows, caption;
+    };
+    const Case cases[] = {
+        {{2024, 3, 1}, {2024, 3, 5}, "", "", "", "L'2 L1 L3", " ●开单日期:03-01 至 03-05 (5天)"},
+        {{2024, 3, 5}, {2024, 3, 5}, "", "", "", "L'2", "(1天)"},
+        {{2024, 2, 1}, {2024, 3, 31}, "02", "", "", "L3", " ●仓库代号:02"},
+        {{2024, 2, 1}, {2024, 3, 31}, "", "L3", "", "L3 L4", " ●领料单号:L3 至 "},
+        {{2024, 2, 1}, {2024, 3, 31}, "", "L'2", "L'2", "L'2", ""},
+    };
+    const DocumentDescriptor &d = materialIssue();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        const FilterOutcome out = filterCondition(
+            documentFilter(d),
+            {.from = c.from, .to = c.to, .texts = {{"CK_ID", c.warehouse}, {"Edit1", c.fromNumber}, {"Edit2", c.toNumber}}});
+        ASSERT_TRUE(out.ok());
+        EXPECT_TRUE(out.description.contains(c.caption)) << out.description.toStdString();
+        const QString sql = d.warehouse.headQuery(QString()) + " WHERE " + out.condition + " ORDER BY d8401.noid";
+        QStringList got;
+        for (const auto &row : db->rows(sql).rows)
+            got << row[0].toString();
+        EXPECT_EQ(got.join(u' '), c.rows);
+    }
+    const FilterOutcome reversed =
+        filterCondition(documentFilter(d), {.from = QDate(2024, 3, 5), .to = QDate(2024, 3, 1)});
+    EXPECT_EQ(reversed.refusal, "开始日期不能大于结束日期!");
+}
+
+// With warehouse rights on, a document of a warehouse the user has no row
+// for is not listed; with approval off there are no approval columns.
+TEST_F(StockDocuments, TheListShowsTheUsersWarehousesAndTheApprovalColumnsWithApproval)
+{
+    const QString user = QuotedStr(QString(tovix::testing::TestDatabase::kUser));
+    db->run(QString("INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('02','分仓');"
+             "INSERT INTO sys_USER_CK (USER_ID, CK_ID) VALUES (@U,'01');"
+             "INSERT INTO D8401 (NOID, T, CK_ID, BDATE, USER_ID) VALUES ('L1','0','01',GETDATE(),@U),"
+             " ('L2','0','02',GETDATE(),@U);")
+                .replace("@U", user));
+    for (const bool approval : {false, true}) {
+        SCOPED_TRACE(approval);
+        U_glo().G_CHKCK = true;
+        U_glo().G_SK = approval;
+        TCK217 list;
+        list.InitForm(recordOf(217));
+        QStringList shown;
+        for (list.AdoQry_Main->first(); !list.AdoQry_Main->eof(); list.AdoQry_Main->next())
+            shown << list.AdoQry_Main->fieldByName("NOID")->asString();
+        EXPECT_EQ(shown.join(u' '), "L1");
+        EXPECT_EQ(columnOf(list.DBGridEh, "SK") != nullptr, approval);
+        EXPECT_EQ(columnOf(list.DBGridEh, "SDATE") != nullptr, approval);
+    }
+}
+
+TEST(StockDocumentModules, EachRowOpensItsOwnList)
+{
+    const std::vector<ModuleRow> rows = stockDocumentModules();
+    std::vector<int> codes;
+    for (const ModuleRow &row : rows)
+        codes.push_back(row.code);
+    ASSERT_EQ(codes, (std::vector<int>{217, 218, 219, 232}));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].code);
+        EXPECT_EQ(rows[i].kind, ModuleRow::Kind::List);
+        std::unique_ptr<TFrm_Base_Common> form(rows[i].create(nullptr));
+        auto *list = qobject_cast<StockList *>(form.get());
+        ASSERT_TRUE(list);
+        EXPECT_EQ(&list->Document, &members()[i].descriptor());
+    }
+}
+
+} // namespace
