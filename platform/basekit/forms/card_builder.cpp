@@ -31,6 +31,12 @@ using tovix::widgets::DateEdit;
 
 namespace {
 
+// The row's column of a lookup field's name.
+QString nameColumnOf(const FieldDescription &f)
+{
+    return QLatin1String(*f.nameColumn ? f.nameColumn : f.lookup->name);
+}
+
 QString numberText(double v, const FieldDescription &f)
 {
     return f.fixedDecimals ? QString::number(v, 'f', f.decimals) : QString::number(v);
@@ -371,7 +377,7 @@ void CardBuilder::fill(const std::function<std::optional<QVariant>(const QString
             e->setText(f->kind == FieldKind::Number ? numberText(v->toDouble(), *f) : v->toString());
         }
         if (QLabel *name = nameLabel(QLatin1String(f->column)))
-            if (const auto n = valueOf(QString::fromLatin1(f->lookup->name)))
+            if (const auto n = valueOf(nameColumnOf(*f)))
                 name->setText(n->toString());
     }
 }
@@ -392,7 +398,7 @@ void CardBuilder::fillFromRow(const ClientDataSet *ds)
         else if (auto *e = qobject_cast<QLineEdit *>(w))
             e->setText(f->kind == FieldKind::Number ? numberText(field->asFloat(), *f) : field->asString());
         if (QLabel *name = nameLabel(QLatin1String(f->column)))
-            if (auto *nameField = ds->findField(QLatin1String(f->lookup->name)))
+            if (auto *nameField = ds->findField(nameColumnOf(*f)))
                 name->setText(nameField->asString());
     }
 }
@@ -422,7 +428,7 @@ void CardBuilder::writeRow(ClientDataSet *ds, const RecordDescription &record) c
             break;
         }
         if (QLabel *name = nameLabel(QLatin1String(f->column)))
-            if (auto *nameField = ds->findField(QLatin1String(f->lookup->name)))
+            if (auto *nameField = ds->findField(nameColumnOf(*f)))
                 nameField->setValue(name->text());
     }
     if (*record.pinyin)

@@ -25,6 +25,8 @@ QString literal(const tovix::data::ClientDataSet &line, const LineColumn &c)
         return number(sqlPrice(f.asFloat()), c.quoted);
     case LineValue::Amount:
         return number(sqlAmount(f.asFloat()), c.quoted);
+    case LineValue::Date:
+        return f.isNull() ? QStringLiteral("NULL") : sqlDate(f.asDateTime().date());
     case LineValue::Stored:
     case LineValue::Zero:
         break;

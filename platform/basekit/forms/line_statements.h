@@ -20,6 +20,7 @@ enum class LineValue {
     Price,    // sqlPrice
     Amount,   // sqlAmount
     Zero,     // 0, whatever the line holds (a column the grid does not carry)
+    Date,     // sqlDate of the day: 'YYYY-MM-DD', NULL when empty
 };
 
 struct LineColumn {

@@ -36,6 +36,9 @@ struct FieldDescription {
     // A code of that record's table: a lookup edit with the name beside it.
     const RecordDescription *lookup = nullptr;
     const char *nameLabel = ""; // object name of the lookup's name label
+    // The row's column of the looked-up name ("": the record's name column;
+    // a second code of one record names its own, "CK_NAME_IN").
+    const char *nameColumn = "";
     bool notBlank = false;
     bool upperCase = false;
     int decimals = 0;           // numbers: decimals written
