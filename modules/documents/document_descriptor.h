@@ -194,7 +194,13 @@ struct DocumentDescriptor {
     QString filterNumberLabel;  // the number edits' label, when not the editor's number caption
     QString filterNumberCaption; // " ●订 单 号:"
     QString filterNoteColumn;   // "d8202.GYS_NOID" (receipts), else empty
+    QString filterWarehouseLabel = QStringLiteral("仓库代号");
     QString filterWarehouseCaption = QStringLiteral(" ●仓库:");
+    // A second warehouse (a transfer's receiving one, ck_id1): its column,
+    // label and caption; every warehouse offered. Empty column: none.
+    QString filterSecondWarehouseColumn;  // "d1007_1.ck_ID"
+    QString filterSecondWarehouseLabel;   // "调入仓库"
+    QString filterSecondWarehouseCaption; // " ●调入仓库="
     // The filter's dates at opening: the preset range, else yesterday and today.
     bool filterFromYesterday = false;
 };

@@ -74,6 +74,9 @@ DocumentFilter::DocumentFilter(const DocumentDescriptor &d, QWidget *owner)
             CK_ID->OnButtonClick = nullptr;
     }
     GYS_NOID = entryEdit(QStringLiteral("GYS_NOID"));
+    ck_id1 = linkEntry(QStringLiteral("ck_id1"));
+    if (ck_id1)
+        CK1Lookup = tovix::lookup::hangLookupDialog(records::warehouses(), ck_id1, this);
     if (!d.filterCaption.isEmpty())
         setWindowTitle(d.filterCaption);
     Edit1 = entryEdit(QStringLiteral("Edit1"));
@@ -96,7 +99,7 @@ void DocumentFilter::InitForm()
 void DocumentFilter::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 {
     if (key == Qt::Key_Escape)
-        for (tovix::widgets::TBase_Link *lookup : {KHLookup.data(), CKLookup.data()})
+        for (tovix::widgets::TBase_Link *lookup : {KHLookup.data(), CKLookup.data(), CK1Lookup.data()})
             if (lookup && lookup->isVisible()) {
                 lookup->Close();
                 key = 0;

@@ -59,8 +59,10 @@ public:
     tovix::widgets::TLinkEdit *CK_ID = nullptr;
     QLabel *CK_NAME = nullptr;
     QLineEdit *GYS_NOID = nullptr;
-    // The lookups under KH_ID and CK_ID (the warehouse's only while usable).
-    QPointer<tovix::widgets::TBase_Link> KHLookup, CKLookup;
+    // A second warehouse (every warehouse, always usable).
+    tovix::widgets::TLinkEdit *ck_id1 = nullptr;
+    // The lookups under KH_ID, CK_ID (the warehouse's only while usable) and ck_id1.
+    QPointer<tovix::widgets::TBase_Link> KHLookup, CKLookup, CK1Lookup;
 
     // The last 30 days (or yesterday and today, as the descriptor says).
     void InitForm() override;

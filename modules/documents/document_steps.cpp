@@ -430,11 +430,19 @@ FilterDescription documentFilter(const DocumentDescriptor &d)
              .lookupKind = d.filterPartner ? d.filterPartner->lookupKind * 10 : 0});
     if (d.warehouse.on)
         f.entries.push_back({.kind = FilterEntryKind::Lookup,
-                             .field = {.column = "CK_ID", .object = "CK_ID", .caption = "仓库代号",
+                             .field = {.column = "CK_ID", .object = "CK_ID", .caption = keptText(d.filterWarehouseLabel),
                                        .lookup = &records::warehouses(), .nameLabel = "CK_NAME"},
                              .column = "d1007.CK_ID",
                              .description = keptText(d.filterWarehouseCaption + "%1"),
                              .lookupKind = kReadableWarehouses});
+    if (!d.filterSecondWarehouseColumn.isEmpty())
+        f.entries.push_back({.kind = FilterEntryKind::Lookup,
+                             .field = {.column = "CK_ID_IN", .object = "ck_id1",
+                                       .caption = keptText(d.filterSecondWarehouseLabel),
+                                       .lookup = &records::warehouses(), .nameLabel = "Label3"},
+                             .column = keptText(d.filterSecondWarehouseColumn),
+                             .description = keptText(d.filterSecondWarehouseCaption + "%1"),
+                             .lookupKind = records::warehouses().lookupKind});
     if (!d.filterNoteColumn.isEmpty())
         f.entries.push_back({.field = {.column = "GYS_NOID", .object = "GYS_NOID", .caption = "送货单号"},
                              .column = keptText(d.filterNoteColumn),
