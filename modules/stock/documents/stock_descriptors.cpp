@@ -3,6 +3,9 @@
 #include "modules/documents/document_steps.h"
 #include "modules/documents/item_columns.h"
 #include "modules/documents/warehouse_steps.h"
+#include "platform/basekit/forms/lookup_kinds.h"
+
+#include <algorithm>
 
 namespace tovix::stock {
 
@@ -10,6 +13,8 @@ using namespace tovix::basekit;
 using namespace tovix::documents;
 
 namespace {
+
+bool isField(const ColumnDescription &c, const char *field) { return QLatin1String(c.field) == QLatin1String(field); }
 
 // What one stock document has of its own.
 struct StockKind {
@@ -131,6 +136,75 @@ const DocumentDescriptor &scrap()
 {
     static const DocumentDescriptor d =
         stockDocument({232, "D8302", "D8302A", "报废单", "报废单号", false, true});
+    return d;
+}
+
+const DocumentDescriptor &transfer()
+{
+    static const DocumentDescriptor d = [] {
+        DocumentDescriptor d = stockDocument({233, "D8303", "D8303A", "调拨单", "调拔单号"});
+        d.warehouse.headQuery = [](const QString &userWarehouses) {
+            return QStringLiteral(" SELECT d8303.noid,d1007.ck_id,d1007.ck_name,d8303.bdate,d8303.edate, "
+                                  "d8303.strparam1,sys_user.user_id,sys_user.user_name,d8303.note,D8303.y, D8303.y_wc, "
+                                  "D8303.yname, D8303.ydate, D8303.y_note, d8303.ck_id_in,d1007_1.ck_name AS "
+                                  "ck_name_in,d8303.t,sk,sdate FROM d8303 INNER JOIN d1007 ON d8303.ck_id = "
+                                  "d1007.ck_id INNER JOIN") +
+                   userWarehouses +
+                   QStringLiteral(" sys_user ON d8303.user_id = sys_user.user_id INNER JOIN d1007 d1007_1 ON "
+                                  "d8303.ck_id_in = d1007_1.ck_id");
+        };
+        d.warehouse.lineQuery = [](const QString &costColumns) {
+            return QStringLiteral("SELECT D8303A.NOID, D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG, "
+                                  "D1003.DW_ID,D1003.DW_NAME, D8303A.SL,D8303A.SL_Y,D8303A.BDATE,") +
+                   costColumns +
+                   QStringLiteral("D8303A.NOTE, D8303A.ADW, D1801DW.TM FROM D1801DW INNER JOIN D1003 on "
+                                  "D1801DW.DW_ID = D1003.DW_ID INNER JOIN D1801 INNER JOIN D8303A on D1801.WL_ID = "
+                                  "D8303A.WL_ID on D1801DW.ADW = D8303A.ADW  WHERE (D8303a.NOID =%S)");
+        };
+        d.body.deleteTemplate = QStringLiteral("delete from D8303 Where (noid=%s)");
+        d.body.quantityFields = QStringLiteral("sl,sl_Y");
+        d.body.dateFields = QStringLiteral("BDATE"); // the lines' shelf-life date
+        d.lineColumns.push_back({.column = "BDATE", .value = LineValue::Date});
+        FieldDescription sending = heads::warehouse();
+        sending.caption = "调出仓库";
+        d.head.fields = {heads::number("调拔单号"),
+                         heads::date("BDATE", "开单日期"),
+                         sending,
+                         {.column = "CK_ID_IN", .object = "CK_ID_IN", .caption = "调入仓库",
+                          .lookup = &records::warehouses(), .nameLabel = "CK_ID_IN_NAME", .nameColumn = "CK_NAME_IN"},
+                         {.column = "STRPARAM1", .object = "STRPARAM1", .caption = "经手"},
+                         heads::note()};
+        d.numberCaption = QStringLiteral("调拔单号");
+        // The lines: the shelf-life date and the received quantity after the
+        // quantity, the barcode last.
+        std::vector<ColumnDescription> &c = d.columns;
+        const auto sl = std::find_if(c.begin(), c.end(), [](const ColumnDescription &x) { return isField(x, "SL"); });
+        c.insert(sl + 1, {{.field = "BDATE", .title = "保质期", .format = "yyyy-mm-dd", .width = 85},
+                          {.field = "SL_Y", .title = "点收数量", .width = 70, .notTyped = true, .footerSum = true}});
+        c.push_back({.field = "TM", .title = "条码", .width = 100, .notTyped = true});
+        // The list: the receiving warehouse after the sending one, the arrival last.
+        std::vector<ColumnDescription> &l = d.listColumns;
+        for (ColumnDescription &x : l) {
+            if (isField(x, "CK_ID"))
+                x.title = "调出仓库仓库号";
+            if (isField(x, "CK_NAME"))
+                x.title = "调出仓库";
+        }
+        const auto name = std::find_if(l.begin(), l.end(), [](const ColumnDescription &x) { return isField(x, "CK_NAME"); });
+        l.insert(name + 1, {{.field = "CK_ID_IN", .title = "调入仓库编号", .visible = false},
+                            {.field = "CK_NAME_IN", .title = "调入仓库", .width = 100}});
+        l.insert(l.end(), {{.field = "Y", .title = "收货填写|收货", .checkboxes = true, .width = 40},
+                           {.field = "YNAME", .title = "收货填写|签名", .width = 70},
+                           {.field = "YDATE", .title = "收货填写|日期", .width = 85},
+                           {.field = "Y_WC", .title = "收货填写|误差数量", .width = 70, .zeroEmpty = true},
+                           {.field = "Y_NOTE", .title = "收货填写|点收备注", .width = 150}});
+        d.filterWarehouseLabel = QStringLiteral("调出仓库");
+        d.filterWarehouseCaption = QStringLiteral(" ●调出仓库:");
+        d.filterSecondWarehouseColumn = QStringLiteral("d1007_1.ck_ID");
+        d.filterSecondWarehouseLabel = QStringLiteral("调入仓库");
+        d.filterSecondWarehouseCaption = QStringLiteral(" ●调入仓库=");
+        return d;
+    }();
     return d;
 }
 

@@ -11,6 +11,9 @@ const tovix::documents::DocumentDescriptor &materialIssue();
 const tovix::documents::DocumentDescriptor &issueReturn();
 const tovix::documents::DocumentDescriptor &goodsIntoStock();
 const tovix::documents::DocumentDescriptor &scrap();
+// The transfer (233, D8303/D8303A): a receiving warehouse CK_ID_IN beside
+// the sending one, a shelf-life date on each line, the arrival columns.
+const tovix::documents::DocumentDescriptor &transfer();
 
 // The four, in module order.
 std::vector<const tovix::documents::DocumentDescriptor *> stockDocuments();

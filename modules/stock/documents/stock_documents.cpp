@@ -12,4 +12,6 @@ std::vector<tovix::basekit::ModuleRow> stockDocumentModules()
             listModule<TCK219>(219, "商品入仓"), listModule<TCK232>(232, "报废单")};
 }
 
+tovix::basekit::ModuleRow transferModule() { return listModule<TCK233>(233, "调拨单"); }
+
 } // namespace tovix::stock

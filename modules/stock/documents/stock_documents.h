@@ -10,4 +10,8 @@ namespace tovix::stock {
 // host frame as owner, Tag = code, InitForm with a copy of the record.
 std::vector<tovix::basekit::ModuleRow> stockDocumentModules();
 
+// 233 调拨单, a list as those; the entry registers it behind the refusal
+// while one warehouse is registered.
+tovix::basekit::ModuleRow transferModule();
+
 } // namespace tovix::stock

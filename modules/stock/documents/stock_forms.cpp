@@ -1,5 +1,7 @@
 #include "modules/stock/documents/stock_forms.h"
 
+#include "modules/stock/documents/transfer_steps.h"
+#include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/item_picker.h"
 #include "platform/basekit/messages.h"
 #include "platform/widgets/grid/db_grid.h"
@@ -26,6 +28,26 @@ void StockEditor::ColumnClick()
         return;
     }
     WarehouseEditor::ColumnClick();
+}
+
+TCK233_1::TCK233_1(QWidget *owner) : StockEditor(transfer(), owner)
+{
+    CK_ID_IN = qobject_cast<tovix::widgets::TLinkEdit *>(headCard().control(QStringLiteral("CK_ID_IN")));
+    CK_ID_IN_NAME = headCard().nameLabel(QStringLiteral("CK_ID_IN"));
+}
+
+QString TCK233_1::lineRefusal(tovix::data::ClientDataSet &lines)
+{
+    if (sameWarehouses(CK_ID->text(), CK_ID_IN->text()))
+        return sameWarehousesText();
+    return StockEditor::lineRefusal(lines);
+}
+
+QString TCK233_1::saveBatchOf(const HeadSave &head, const std::vector<SaveLine> &lines,
+                              const std::vector<LoadedLine> &loaded) const
+{
+    const QString batch = StockEditor::saveBatchOf(head, lines, loaded);
+    return head.mode == SaveMode::Edit ? keepingReceived(head.listNumber, batch) : batch;
 }
 
 } // namespace tovix::stock

@@ -7,6 +7,8 @@
 #include "modules/documents/warehouse_forms.h"
 #include "modules/stock/documents/stock_descriptors.h"
 
+#include <QPointer>
+
 namespace tovix::stock {
 
 class StockEditor : public tovix::documents::WarehouseEditor {
@@ -120,6 +122,37 @@ public:
 protected:
     tovix::documents::DocumentEditor *createEditor() override { return new TCK232_1(this); }
     tovix::documents::DocumentFilter *createFilter() override { return new TCK232F(this); }
+};
+
+// Transfer: the receiving warehouse CK_ID_IN (every warehouse) beside the
+// sending one, refused when both are the same; an edit keeps what the
+// arrival check received.
+class TCK233_1 : public StockEditor {
+    Q_OBJECT
+public:
+    explicit TCK233_1(QWidget *owner = nullptr);
+
+    tovix::widgets::TLinkEdit *CK_ID_IN = nullptr;
+    QLabel *CK_ID_IN_NAME = nullptr;
+
+protected:
+    QString lineRefusal(tovix::data::ClientDataSet &lines) override;
+    QString saveBatchOf(const tovix::documents::HeadSave &head, const std::vector<tovix::documents::SaveLine> &lines,
+                        const std::vector<tovix::documents::LoadedLine> &loaded) const override;
+};
+class TCK233F : public StockFilter {
+    Q_OBJECT
+public:
+    explicit TCK233F(QWidget *owner = nullptr) : StockFilter(transfer(), owner) {}
+};
+class TCK233 : public StockList {
+    Q_OBJECT
+public:
+    explicit TCK233(QWidget *owner = nullptr) : StockList(transfer(), owner) {}
+
+protected:
+    tovix::documents::DocumentEditor *createEditor() override { return new TCK233_1(this); }
+    tovix::documents::DocumentFilter *createFilter() override { return new TCK233F(this); }
 };
 
 } // namespace tovix::stock

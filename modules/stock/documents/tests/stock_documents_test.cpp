@@ -4,6 +4,7 @@
 #include "modules/documents/document_steps.h"
 #include "modules/stock/documents/stock_documents.h"
 #include "modules/stock/documents/stock_forms.h"
+#include "modules/stock/documents/transfer_steps.h"
 #include "platform/basekit/forms/filter_description.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
@@ -46,6 +47,7 @@ const std::vector<Member> &members()
         {218, &issueReturn, [] { return new TCK218; }},
         {219, &goodsIntoStock, [] { return new TCK219; }},
         {232, &scrap, [] { return new TCK232; }},
+        {233, &transfer, [] { return new TCK233; }},
     };
     return m;
 }
@@ -70,6 +72,7 @@ protected:
                 " (2,'A2','01',1,1,'69002');"
                 "SET IDENTITY_INSERT D1801DW OFF;"
                 "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A1','01',100), ('A2','01',20);"
+                "INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('02','分仓');"
                 "UPDATE sys_co SET CK_END_DATE='2024-01-01';");
         U_glo().G_SKSTR = "1";
         driveModals();
@@ -155,6 +158,8 @@ TEST_F(StockDocuments, EachMemberAddsEditsAndCopiesItsDocuments)
             if (m.code == 232) {
                 EXPECT_TRUE(unit->ReadOnly);
             }
+            if (auto *receiving = e.findChild<tovix::widgets::TLinkEdit *>("CK_ID_IN"))
+                typeText(receiving, "02");
             typeText(e.findChild<QLineEdit *>("STRPARAM1"), "王'五");
             typeText(e.NOTE, "n1");
             addLine(e, "A1", "3");
@@ -370,8 +375,7 @@ TEST_F(StockDocuments, LineNumbersAreWrittenEighteenWide)
 // of the days, the warehouse and the numbers asked for come back.
 TEST_F(StockDocuments, TheFilterSelectsTheDocumentsItDescribes)
 {
-    db->run(QString("INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('02','分仓');"
-            "INSERT INTO D8401 (NOID, T, CK_ID, BDATE, USER_ID) VALUES"
+    db->run(QString("INSERT INTO D8401 (NOID, T, CK_ID, BDATE, USER_ID) VALUES"
             " ('L0','0','01','2024-02-29',@U), ('L1','0','01','2024-03-01',@U), ('L''2','0','01','2024-03-05',@U),"
             " ('L3','0','02','2024-03-03',@U), ('L4','0','01','2024-03-06',@U);")
                 .replace("@U", QuotedStr(QString(tovix::testing::TestDatabase::kUser))));
@@ -411,8 +415,7 @@ TEST_F(StockDocuments, TheFilterSelectsTheDocumentsItDescribes)
 TEST_F(StockDocuments, TheListShowsTheUsersWarehousesAndTheApprovalColumnsWithApproval)
 {
     const QString user = QuotedStr(QString(tovix::testing::TestDatabase::kUser));
-    db->run(QString("INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('02','分仓');"
-             "INSERT INTO sys_USER_CK (USER_ID, CK_ID) VALUES (@U,'01');"
+    db->run(QString("INSERT INTO sys_USER_CK (USER_ID, CK_ID) VALUES (@U,'01');"
              "INSERT INTO D8401 (NOID, T, CK_ID, BDATE, USER_ID) VALUES ('L1','0','01',GETDATE(),@U),"
              " ('L2','0','02',GETDATE(),@U);")
                 .replace("@U", user));
@@ -431,13 +434,122 @@ TEST_F(StockDocuments, TheListShowsTheUsersWarehousesAndTheApprovalColumnsWithAp
     }
 }
 
+TEST(TransferSteps, TheSameWarehouseInAnyCaseOrWithBlanksIsTheSame)
+{
+    struct Case {
+        const char *sending, *receiving;
+        bool same;
+    };
+    for (const Case &c : {Case{"01", "01", true}, Case{"a1 ", " A1", true}, Case{"", "", true}, Case{" ", "", true},
+                          Case{"01", "02", false}, Case{"01", "", false}}) {
+        SCOPED_TRACE(std::string(c.sending) + "|" + c.receiving);
+        EXPECT_EQ(sameWarehouses(c.sending, c.receiving), c.same);
+    }
+}
+
+// A transfer between two warehouses: the receiving one shown and saved with
+// its own name, the shelf-life date stored or NULL, the same warehouse twice
+// and an unknown receiving warehouse refused; an edit after the arrival
+// check keeps the received quantities of the items it keeps.
+TEST_F(StockDocuments, ATransferKeepsWhatWasReceivedThroughAnEdit)
+{
+    db->run("INSERT INTO D1801 (WL_ID, WL_NAME, WL_YS, DJ) VALUES ('A3','垫片',1,2);"
+            "SET IDENTITY_INSERT D1801DW ON;"
+            "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE, T, TM) VALUES (3,'A3','01',1,1,'69003');"
+            "SET IDENTITY_INSERT D1801DW OFF;"
+            "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A3','01',5);");
+    TCK233 list;
+    list.InitForm(recordOf(233));
+    QString number;
+    savedThrough(list.Act_Add, [&](StockEditor &editor) {
+        auto &e = static_cast<TCK233_1 &>(editor);
+        number = e.Edit1->text();
+        EXPECT_TRUE(e.CK_ID_IN->text().isEmpty());
+        EXPECT_EQ(e.CK_ID_IN->CheckParam1, 1007);
+        addLine(e, "A1", "3");
+        addLine(e, "A2", "2");
+        e.AdoQry_Main->first();
+        e.AdoQry_Main->edit();
+        e.AdoQry_Main->fieldByName("BDATE")->setAsDateTime(QDateTime(QDate(2025, 1, 31), QTime()));
+        e.AdoQry_Main->post();
+        for (const char *refused : {" 01", "99"}) {
+            SCOPED_TRACE(refused);
+            typeText(e.CK_ID_IN, refused);
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+            EXPECT_EQ(db->value("select count(*) from D8303"), "0");
+            EXPECT_TRUE(e.isVisible());
+        }
+        EXPECT_TRUE(sink->lastText().contains("99"));
+        typeText(e.CK_ID_IN, "02");
+    });
+    ASSERT_FALSE(number.isEmpty());
+    EXPECT_EQ(db->table("select CK_ID, CK_ID_IN, T from D8303"), "01:02:1");
+    EXPECT_EQ(db->table("select WL_ID, SL, DJ, MONEY, CONVERT(varchar(10), BDATE, 23) from D8303A order by WL_ID"),
+              "A1:3:30:90:2025-01-31 A2:2:1:2:null");
+    EXPECT_EQ(list.AdoQry_Main->fieldByName("CK_NAME_IN")->asString(), "分仓");
+    EXPECT_EQ(list.AdoQry_Main->fieldByName("CK_NAME")->asString(), "总仓");
+
+    // Received on arrival, then edited: A1 changes, A2 goes, A3 comes.
+    db->run("UPDATE D8303A SET SL_Y=SL; UPDATE D8303 SET y=1, y_wc=0;");
+    savedThrough(list.Act_Edit, [&](StockEditor &editor) {
+        auto &e = static_cast<TCK233_1 &>(editor);
+        EXPECT_EQ(e.CK_ID_IN_NAME->text(), "分仓");
+        EXPECT_EQ(e.CK_NAME->text(), "总仓");
+        e.AdoQry_Main->first();
+        e.AdoQry_Main->edit();
+        e.AdoQry_Main->fieldByName("SL")->setText("5");
+        e.AdoQry_Main->post();
+        e.AdoQry_Main->last();
+        e.AdoQry_Main->deleteRecord();
+        addLine(e, "A3", "1");
+    });
+    EXPECT_EQ(db->table("select WL_ID, SL, SL_Y from D8303A order by WL_ID"), "A1:5:3 A3:1:0");
+    EXPECT_EQ(db->table("select y, CK_ID_IN from D8303"), "true:02");
+}
+
+TEST_F(StockDocuments, TheTransferFilterTakesTheReceivingWarehouse)
+{
+    db->run(QString("INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('03','三仓');"
+                    "INSERT INTO D8303 (NOID, T, CK_ID, CK_ID_IN, BDATE, USER_ID) VALUES"
+                    " ('T1','0','01','02','2024-03-01',%1), ('T2','0','01','03','2024-03-02',%1),"
+                    " ('T3','0','02','03','2024-03-02',%1);")
+                .arg(QuotedStr(QString(tovix::testing::TestDatabase::kUser))));
+    const DocumentDescriptor &d = transfer();
+    struct Case {
+        QString sending, receiving, rows, caption;
+    };
+    for (const Case &c : {Case{"", "03", "T2 T3", " ●调入仓库=03"}, Case{"01", "03", "T2", " ●调出仓库:01"},
+                          Case{"", "", "T1 T2 T3", " ●开单日期:"}}) {
+        SCOPED_TRACE(c.caption.toStdString());
+        const FilterOutcome out =
+            filterCondition(documentFilter(d), {.from = QDate(2024, 3, 1),
+                                                .to = QDate(2024, 3, 31),
+                                                .texts = {{"CK_ID", c.sending}, {"ck_id1", c.receiving}}});
+        ASSERT_TRUE(out.ok());
+        EXPECT_TRUE(out.description.contains(c.caption)) << out.description.toStdString();
+        QStringList got;
+        for (const auto &row :
+             db->rows(d.warehouse.headQuery(QString()) + " WHERE " + out.condition + " ORDER BY d8303.noid").rows)
+            got << row[0].toString();
+        EXPECT_EQ(got.join(u' '), c.rows);
+    }
+    TCK233 list;
+    list.InitForm(recordOf(233));
+    auto *filter = list.findChild<DocumentFilter *>();
+    ASSERT_TRUE(filter && filter->ck_id1);
+    EXPECT_TRUE(filter->ck_id1->isEnabled());
+    EXPECT_FALSE(filter->CK1Lookup.isNull());
+    EXPECT_EQ(filter->windowTitle(), "CK233F");
+}
+
 TEST(StockDocumentModules, EachRowOpensItsOwnList)
 {
-    const std::vector<ModuleRow> rows = stockDocumentModules();
+    std::vector<ModuleRow> rows = stockDocumentModules();
+    rows.push_back(transferModule());
     std::vector<int> codes;
     for (const ModuleRow &row : rows)
         codes.push_back(row.code);
-    ASSERT_EQ(codes, (std::vector<int>{217, 218, 219, 232}));
+    ASSERT_EQ(codes, (std::vector<int>{217, 218, 219, 232, 233}));
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(rows[i].code);
         EXPECT_EQ(rows[i].kind, ModuleRow::Kind::List);
