@@ -1,6 +1,7 @@
 // The stock documents through their lists, editors and filters on the real
 // schema: a new document, an edit and a copy of each, the lines re-priced at
 // the items' average cost, the editor's rules and the filter's condition.
+#include "lookup/dialogs/sys_link.h"
 #include "modules/documents/document_steps.h"
 #include "modules/stock/documents/stock_documents.h"
 #include "modules/stock/documents/stock_forms.h"
@@ -505,6 +506,32 @@ TEST_F(StockDocuments, ATransferKeepsWhatWasReceivedThroughAnEdit)
     });
     EXPECT_EQ(db->table("select WL_ID, SL, SL_Y from D8303A order by WL_ID"), "A1:5:3 A3:1:0");
     EXPECT_EQ(db->table("select y, CK_ID_IN from D8303"), "true:02");
+}
+
+// With warehouse rights on, the sending warehouse's lookup lists the
+// warehouses the user may write to, the receiving one's every warehouse.
+TEST_F(StockDocuments, TheTransfersWarehouseLookupsListWhatEachEditAsksFor)
+{
+    db->run(QString("INSERT INTO sys_USER_CK (USER_ID, CK_ID, W) VALUES (%1,'01',1);")
+                .arg(QuotedStr(QString(tovix::testing::TestDatabase::kUser))));
+    U_glo().G_CHKCK = true;
+    TCK233 list;
+    list.InitForm(recordOf(233));
+    through(list.Act_Add, [&](StockEditor &editor) {
+        auto &e = static_cast<TCK233_1 &>(editor);
+        for (const auto &[edit, listed] : {std::pair{e.CK_ID, "01"}, std::pair{e.CK_ID_IN, "01 02"}}) {
+            SCOPED_TRACE(edit->objectName().toStdString());
+            auto *lookup = qobject_cast<tovix::lookup::TFrm_Sys_LINK_CK *>(edit->MyForm.data());
+            ASSERT_TRUE(lookup);
+            lookup->RefreshDate(false);
+            QStringList codes;
+            ClientDataSet &rows = *lookup->AdoQry_Tmp;
+            for (rows.first(); !rows.eof(); rows.next())
+                codes << rows.fieldByName("CK_ID")->asString();
+            EXPECT_EQ(codes.join(u' '), listed);
+        }
+        e.Act_Quit->trigger();
+    });
 }
 
 TEST_F(StockDocuments, TheTransferFilterTakesTheReceivingWarehouse)
