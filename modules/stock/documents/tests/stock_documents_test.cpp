@@ -3,6 +3,7 @@
 // the items' average cost, the editor's rules and the filter's condition.
 #include "lookup/dialogs/sys_link.h"
 #include "modules/documents/document_steps.h"
+#include "modules/stock/documents/assembly_steps.h"
 #include "modules/stock/documents/stock_documents.h"
 #include "modules/stock/documents/stock_forms.h"
 #include "modules/stock/documents/transfer_steps.h"
@@ -567,6 +568,48 @@ TEST_F(StockDocuments, TheTransferFilterTakesTheReceivingWarehouse)
     EXPECT_TRUE(filter->ck_id1->isEnabled());
     EXPECT_FALSE(filter->CK1Lookup.isNull());
     EXPECT_EQ(filter->windowTitle(), "CK233F");
+}
+
+// The assembly's head totals from its lines (10, 20 and 30), shown with up
+// to 15 significant digits; a head quantity not above 0 is refused.
+TEST(AssemblySteps, TheHeadTotalsFollowTheLines)
+{
+    struct Case {
+        double lines, quantity;
+        const char *money, *price;
+    };
+    for (const Case &c : {Case{60, 4, "60", "15"}, Case{60, 8, "60", "7.5"}, Case{10, 3, "10", "3.33333333333333"}}) {
+        SCOPED_TRACE(c.quantity);
+        const auto totals = headTotals(c.lines, c.quantity);
+        ASSERT_TRUE(totals);
+        EXPECT_EQ(totals->money, c.money);
+        EXPECT_EQ(totals->price, c.price);
+    }
+    for (const double refused : {0.0, -2.0}) {
+        EXPECT_FALSE(headTotals(60, refused));
+        EXPECT_EQ(headQuantityRefusal(refused), QString("数量必须大于0"));
+    }
+    // A line's amount typed from 20 to 50: the footer still holds the 20.
+    const HeadTotals running = runningHeadTotals(60, 50, 20, 6);
+    EXPECT_EQ(running.money, "90");
+    EXPECT_EQ(running.price, "15");
+    EXPECT_TRUE(runningHeadTotals(60, 50, 20, 0).price.isEmpty());
+}
+
+TEST(AssemblySteps, ASubItemMayNotBeTheMainItem)
+{
+    struct Case {
+        const char *line, *main;
+        bool refused;
+    };
+    for (const Case &c : {Case{"A1", "A1", true}, Case{"a1 ", " A1", true}, Case{"A1", "A2", false}}) {
+        SCOPED_TRACE(std::string(c.line) + "|" + c.main);
+        const auto refusal = subItemRefusal(c.line, c.main);
+        EXPECT_EQ(refusal.has_value(), c.refused);
+        if (refusal) {
+            EXPECT_EQ(*refusal, "组装或折分子项不能和主项相同");
+        }
+    }
 }
 
 TEST(StockDocumentModules, EachRowOpensItsOwnList)
