@@ -240,6 +240,31 @@ TEST_F(DescribedDocuments, ALockedNumberStaysAndAnUnknownWarehouseIsRefused)
     EXPECT_EQ(db->table("select NOID, SL from D8401A"), number + ":4");
 }
 
+// A warehouse document without approval (an assembly's head has no T):
+// nothing of it is written, shown or coloured.
+TEST_F(DescribedDocuments, AWarehouseDocumentWithoutApprovalWritesAndShowsNone)
+{
+    static const DocumentDescriptor unapproved = [] {
+        DocumentDescriptor d = stockIssue();
+        d.warehouse.approval = false;
+        return d;
+    }();
+    U_glo().G_SKSTR = "1";
+    U_glo().G_SK = true;
+    WarehouseList list(unapproved);
+    list.InitForm(recordOf(401));
+    for (int i = 0; i < list.DBGridEh->columnCount(); ++i)
+        EXPECT_FALSE(isColumn(list.DBGridEh->column(i), "SK") || isColumn(list.DBGridEh->column(i), "SDATE"));
+    const QString number = addThrough(list, [](DocumentEditor &e) {
+        e.AdoQry_Main->append();
+        e.AdoQry_Main->fieldByName("WL_ID")->setText("A1");
+        e.AdoQry_Main->fieldByName("SL")->setText("1");
+        e.AdoQry_Main->post();
+    });
+    EXPECT_EQ(db->table("select NOID, T from D8401"), number + ":0");
+    EXPECT_FALSE(list.DBGridEh->OnGetCellParams);
+}
+
 TEST_F(DescribedDocuments, AReceiptWithoutItemLinesIsAddedAndEdited)
 {
     DocumentList list(receipt());
