@@ -5,6 +5,10 @@
 #include <QString>
 #include <optional>
 
+namespace tovix::data {
+class ClientDataSet;
+}
+
 namespace tovix::stock {
 
 // The head's total cost and unit cost as their labels show them (general
@@ -30,5 +34,16 @@ HeadTotals runningHeadTotals(double linesAmount, double lineAmountNow, double li
 // "组装或折分子项不能和主项相同" when the line's item is the main item,
 // compared trimmed and in upper case; else nothing.
 std::optional<QString> subItemRefusal(const QString &lineItem, const QString &mainItem);
+
+// The line checks, from the first line, the current line not dropped: a line
+// without an item, a quantity not above 0, a line of the main item. The
+// refusal's text, or empty; the cursor ends on the refused line.
+QString assemblyLinesRefusal(tovix::data::ClientDataSet &lines, const QString &mainItem);
+
+// "请从单位列表中选择主商品的单位!": the head's unit row is not one of the main item's.
+QString mainUnitText();
+// The query that finds the unit row adw of the item: the item's name, the
+// unit's code and name.
+QString mainUnitSql(int adw, const QString &item);
 
 } // namespace tovix::stock

@@ -208,6 +208,88 @@ const DocumentDescriptor &transfer()
     return d;
 }
 
+namespace {
+
+DocumentDescriptor assemblyDocument(int module, const char *head, const char *lines, const char *caption,
+                                    const char *editorCaption, const char *numberLabel, const char *numberCaption,
+                                    bool valuesFromMoney)
+{
+    DocumentDescriptor d = stockDocument({module, head, lines, caption, numberLabel, false, true});
+    const QString h = QString::fromLatin1(head), l = QString::fromLatin1(lines);
+    d.editorCaption = QString::fromUtf8(editorCaption);
+    d.warehouse.approval = false;
+    d.warehouse.costForAll = true;
+    d.warehouse.quotedUnit = true;
+    d.repricing.clear();
+    d.ownEnterAndBarcode = false;
+    d.warehouse.headQuery = [h](const QString &userWarehouses) {
+        return QStringLiteral(" SELECT %1.NOID, D1007.CK_ID, D1007.CK_NAME, %1.BDATE, %1.EDATE,  D1801.WL_ID, "
+                              "D1801.WL_NAME, D1801.WL_GG, D1801DW.ADW, D1003.DW_ID,  D1003.DW_NAME, %1.MONEY, %1.DJ, "
+                              "%1.SL, %1.STRPARAM1,  SYS_USER.USER_ID, SYS_USER.USER_NAME, %1.NOTE FROM D1003 INNER "
+                              "JOIN   D1801DW ON D1003.DW_ID = D1801DW.DW_ID INNER JOIN   %1 INNER JOIN   D1007 ON "
+                              "%1.CK_ID = D1007.CK_ID INNER JOIN ")
+                   .arg(h) +
+               userWarehouses +
+               QStringLiteral("  SYS_USER ON %1.USER_ID = SYS_USER.USER_ID INNER JOIN   D1801 ON %1.WL_ID = "
+                              "D1801.WL_ID ON D1801DW.ADW = %1.ADW")
+                   .arg(h);
+    };
+    d.warehouse.lineQuery = [l](const QString &) {
+        return QStringLiteral("SELECT %1.NOID, D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG, D1801DW.ADW,D1003.DW_ID, "
+                              "D1003.DW_NAME, %1.SL, %1.DJ, %1.MONEY,%1.NOTE FROM D1801 INNER JOIN %1 on D1801.WL_ID = "
+                              "%1.WL_ID INNER JOIN D1801DW on %1.ADW = D1801DW.ADW INNER JOIN D1003 on D1801DW.DW_ID = "
+                              "D1003.DW_ID  WHERE (%1.NOID =%S)")
+            .arg(l);
+    };
+    d.body.deleteTemplate = QStringLiteral("delete from %1 Where (noid=%s)").arg(h);
+    d.numberCaption = QString::fromUtf8(numberLabel);
+    for (ColumnDescription &c : d.columns) {
+        if (isField(c, "DJ"))
+            c.fontColour = 9066472;
+        if (isField(c, "MONEY"))
+            c.notTyped = false; // the amount may be typed
+    }
+    std::vector<ColumnDescription> values = {{.field = "SL", .title = "数量", .width = 66},
+                                             {.field = "DJ", .title = "单价", .width = 65},
+                                             {.field = "MONEY", .title = "金额", .width = 65}};
+    if (valuesFromMoney)
+        std::reverse(values.begin(), values.end());
+    d.listColumns = {{.field = "NOID", .title = "单号", .width = 90},
+                     {.field = "CK_ID", .title = "仓库号", .visible = false},
+                     {.field = "CK_NAME", .title = "仓库", .width = 70},
+                     {.field = "BDATE", .title = "开单日期", .width = 65},
+                     {.field = "EDATE", .title = "最后更改", .width = 65},
+                     {.field = "WL_ID", .title = "商品编码", .width = 140},
+                     {.field = "WL_NAME", .title = "商品名称", .width = 240},
+                     {.field = "WL_GG", .title = "规格", .width = 70},
+                     {.field = "DW_ID", .title = "单位编号", .visible = false},
+                     {.field = "DW_NAME", .title = "单位", .width = 60}};
+    d.listColumns.insert(d.listColumns.end(), values.begin(), values.end());
+    d.listColumns.insert(d.listColumns.end(), {{.field = "STRPARAM1", .title = "经手", .width = 80},
+                                               {.field = "USER_ID", .title = "用户号", .visible = false},
+                                               {.field = "USER_NAME", .title = "用户名称", .width = 70},
+                                               {.field = "NOTE", .title = "备注", .width = 200}});
+    d.filterWarehouseCaption = QStringLiteral(" ●仓库编号:");
+    d.filterNumberCaption = QString::fromUtf8(numberCaption);
+    return d;
+}
+
+} // namespace
+
+const DocumentDescriptor &assembly()
+{
+    static const DocumentDescriptor d =
+        assemblyDocument(221, "D8304", "D8304A", "组装单", "组装单", "组装单号", " ●组装单号:", false);
+    return d;
+}
+
+const DocumentDescriptor &split()
+{
+    static const DocumentDescriptor d =
+        assemblyDocument(222, "D8305", "D8305A", "拆分单", "折分单", "拆分单号", " ●折分单号:", true);
+    return d;
+}
+
 std::vector<const DocumentDescriptor *> stockDocuments()
 {
     return {&materialIssue(), &issueReturn(), &goodsIntoStock(), &scrap()};

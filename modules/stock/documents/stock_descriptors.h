@@ -15,6 +15,12 @@ const tovix::documents::DocumentDescriptor &scrap();
 // the sending one, a shelf-life date on each line, the arrival columns.
 const tovix::documents::DocumentDescriptor &transfer();
 
+// The assembly (221, D8304/D8304A) and the split (222, D8305/D8305A): the
+// head holds the main item, its unit row, quantity and totals; no approval,
+// no re-pricing, prices shown to every user, the base editor's keys.
+const tovix::documents::DocumentDescriptor &assembly();
+const tovix::documents::DocumentDescriptor &split();
+
 // The four, in module order.
 std::vector<const tovix::documents::DocumentDescriptor *> stockDocuments();
 

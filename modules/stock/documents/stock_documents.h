@@ -6,7 +6,8 @@
 
 namespace tovix::stock {
 
-// 217 领料单, 218 退料单, 219 商品入仓, 232 报废单: lists, created with the
+// 217 领料单, 218 退料单, 219 商品入仓, 232 报废单, 221 组装单, 222 拆分单:
+// lists, created with the
 // host frame as owner, Tag = code, InitForm with a copy of the record.
 std::vector<tovix::basekit::ModuleRow> stockDocumentModules();
 

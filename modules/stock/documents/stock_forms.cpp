@@ -1,11 +1,23 @@
 #include "modules/stock/documents/stock_forms.h"
 
+#include "lookup/dialogs/sys_link.h"
+#include "modules/stock/documents/assembly_steps.h"
 #include "modules/stock/documents/transfer_steps.h"
 #include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/item_picker.h"
+#include "platform/basekit/data/dataset_calls.h"
+#include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/messages.h"
+#include "platform/basekit/sql_literal.h"
+#include "platform/data/client_dataset.h"
+#include "platform/text/delphi_format.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <functional>
+#include <tuple>
 
 namespace tovix::stock {
 
@@ -48,6 +60,146 @@ QString TCK233_1::saveBatchOf(const HeadSave &head, const std::vector<SaveLine> 
 {
     const QString batch = StockEditor::saveBatchOf(head, lines, loaded);
     return head.mode == SaveMode::Edit ? keepingReceived(head.listNumber, batch) : batch;
+}
+
+// ---------------------------------------------------------------- assembly and split
+
+AssemblyEditor::AssemblyEditor(const DocumentDescriptor &d, QWidget *owner) : StockEditor(d, owner)
+{
+    const QString module = QString::number(d.module);
+    QWidget *itemBox = nullptr, *unitBox = nullptr;
+    std::tie(wl_id, itemBox) = linkEditBox(*this, this, "wl_id", 0, 20, wl_name, "wl_name");
+    std::tie(DW_ID, unitBox) = linkEditBox(*this, this, "DW_ID", 0, 2, dw_name, "dw_name");
+    sl = new QLineEdit(this);
+    sl->setObjectName("sl");
+    dj = new QLabel(this);
+    dj->setObjectName("dj");
+    money = new QLabel(this);
+    money->setObjectName("money");
+    ADW = new QLabel(this);
+    ADW->setObjectName("ADW");
+    ADW->hide();
+    headCard().place(QStringLiteral("商品"), itemBox);
+    headCard().place(QStringLiteral("单位"), unitBox);
+    headCard().place(QStringLiteral("数量："), sl);
+    headCard().place(QStringLiteral("单价："), dj);
+    headCard().place(QStringLiteral("金额："), money);
+
+    auto *items = new tovix::lookup::TFrm_Sys_LINK_WL(this);
+    items->init(AdoQry_Main, CK_ID, wl_id, module);
+    WLLookup = items;
+    wl_id->MyForm = items;
+    auto *units = new tovix::lookup::TFrm_Sys_LINK_DW(this);
+    DWLookup = units;
+    DW_ID->MyForm = units;
+    // The unit lookup lists the units of the main item the warehouse stocks.
+    auto initUnits = [this, units, module] { units->init(AdoQry_Main, ADW, CK_ID, DW_ID, module, wl_id->text()); };
+    auto reloadOnTyping = [](tovix::widgets::TLinkEdit *edit, tovix::widgets::TBase_Link *lookup,
+                             std::function<void()> before) {
+        edit->OnKeyUp = [edit, lookup, before](QObject *, int &key, Qt::KeyboardModifiers) {
+            if (!edit->CheckKeypress || key == Qt::Key_F3)
+                return;
+            if (before)
+                before();
+            lookup->RefreshDate(true);
+            edit->CheckKeypress = false;
+        };
+    };
+    reloadOnTyping(wl_id, items, {});
+    reloadOnTyping(DW_ID, units, initUnits);
+    DW_ID->OnButtonClick = [units, initUnits](QObject *) {
+        initUnits();
+        units->RefreshDate(false);
+    };
+    // A main item or unit typed by hand has no unit row until one is picked.
+    for (QLineEdit *typed : {static_cast<QLineEdit *>(wl_id), static_cast<QLineEdit *>(DW_ID)})
+        connect(typed, &QLineEdit::textEdited, ADW, &QLabel::clear);
+    closeOnQuit(units, false, PopupPlace::First);
+    closeOnQuit(items, false, PopupPlace::First);
+}
+
+double AssemblyEditor::quantity() const { return sl->text().trimmed().toDouble(); }
+
+void AssemblyEditor::showTotals(const QString &moneyText, const QString &priceText)
+{
+    money->setText(moneyText);
+    if (!priceText.isEmpty())
+        dj->setText(priceText);
+}
+
+void AssemblyEditor::RefreshData()
+{
+    StockEditor::RefreshData();
+    if (EntryMode == kModeAdd) {
+        for (QLineEdit *e : {static_cast<QLineEdit *>(wl_id), static_cast<QLineEdit *>(DW_ID)})
+            e->clear();
+        for (QLabel *l : {wl_name, dw_name, ADW})
+            l->clear();
+        sl->setText(QStringLiteral("0"));
+        dj->setText(QStringLiteral("0"));
+        money->setText(QStringLiteral("0"));
+        return;
+    }
+    ADW->setText(rowText(ListData, "ADW"));
+    wl_id->setText(rowText(ListData, "WL_ID"));
+    wl_name->setText(rowText(ListData, "WL_NAME"));
+    DW_ID->setText(rowText(ListData, "DW_ID"));
+    dw_name->setText(rowText(ListData, "DW_NAME"));
+    sl->setText(tovix::text::floatToStr(ListData->fieldByName("SL")->asFloat()));
+    dj->setText(tovix::text::floatToStr(ListData->fieldByName("DJ")->asFloat()));
+    money->setText(tovix::text::floatToStr(ListData->fieldByName("MONEY")->asFloat()));
+}
+
+void AssemblyEditor::SetFloatText(tovix::data::Field &field, const QString &text)
+{
+    tovix::data::Field *amount = AdoQry_Main->findField(QStringLiteral("MONEY"));
+    const double before = amount ? amount->asFloat() : 0;
+    StockEditor::SetFloatText(field, text);
+    if (!amount)
+        return;
+    const HeadTotals t = runningHeadTotals(AdoQry_Main->sum(QStringLiteral("MONEY")) - amount->asFloat() + before,
+                                           amount->asFloat(), before, quantity());
+    showTotals(t.money, t.price);
+}
+
+QString AssemblyEditor::lineRefusal(tovix::data::ClientDataSet &lines)
+{
+    if (const auto refusal = headQuantityRefusal(quantity()))
+        return *refusal;
+    const auto totals = headTotals(lines.sum(QStringLiteral("MONEY")), quantity());
+    showTotals(totals->money, totals->price);
+    tovix::ResultSet unit;
+    if (!opensql(unit, mainUnitSql(ADW->text().toInt(), wl_id->text().trimmed())) || unit.rows.empty())
+        return mainUnitText();
+    // The names as the row holds them, typed codes included.
+    wl_name->setText(unit.text(0, QStringLiteral("WL_NAME")));
+    DW_ID->setText(unit.text(0, QStringLiteral("DW_ID")));
+    dw_name->setText(unit.text(0, QStringLiteral("DW_NAME")));
+    return assemblyLinesRefusal(lines, wl_id->text());
+}
+
+HeadSave AssemblyEditor::headToSave(SaveMode mode) const
+{
+    HeadSave h = StockEditor::headToSave(mode);
+    h.columns.insert(h.columns.end(), {{QStringLiteral("WL_ID"), QuotedStr(wl_id->text().trimmed())},
+                                       {QStringLiteral("ADW"), QuotedStr(QString::number(ADW->text().toInt()))},
+                                       {QStringLiteral("SL"), QuotedStr(tovix::text::floatToStr(quantity()))},
+                                       {QStringLiteral("DJ"), QuotedStr(dj->text())},
+                                       {QStringLiteral("MONEY"), QuotedStr(money->text())}});
+    return h;
+}
+
+void AssemblyEditor::SaveHeadData()
+{
+    StockEditor::SaveHeadData();
+    writeHeadBack(*ListData, {{QStringLiteral("WL_ID"), wl_id->text().trimmed()},
+                              {QStringLiteral("WL_NAME"), wl_name->text()},
+                              {QStringLiteral("DW_ID"), DW_ID->text()},
+                              {QStringLiteral("ADW"), ADW->text()},
+                              {QStringLiteral("DW_NAME"), dw_name->text()},
+                              {QStringLiteral("SL"), QString::number(quantity())},
+                              {QStringLiteral("DJ"), dj->text()},
+                              {QStringLiteral("MONEY"), money->text()}});
 }
 
 } // namespace tovix::stock

@@ -155,4 +155,79 @@ protected:
     tovix::documents::DocumentFilter *createFilter() override { return new TCK233F(this); }
 };
 
+// The assembly and the split: the head holds the main item (wl_id with the
+// item lookup over the head's warehouse), its unit (DW_ID with the unit
+// lookup of that item and warehouse; a pick sets the hidden ADW), its
+// quantity sl and the totals dj and money the lines give.
+class AssemblyEditor : public StockEditor {
+    Q_OBJECT
+public:
+    AssemblyEditor(const tovix::documents::DocumentDescriptor &d, QWidget *owner = nullptr);
+
+    tovix::widgets::TLinkEdit *wl_id = nullptr, *DW_ID = nullptr;
+    QLabel *wl_name = nullptr, *dw_name = nullptr, *dj = nullptr, *money = nullptr, *ADW = nullptr;
+    QLineEdit *sl = nullptr;
+    QPointer<tovix::widgets::TBase_Link> WLLookup, DWLookup;
+
+    // The main item by mode: a new document has none, the others the row's.
+    void RefreshData() override;
+    // The line rule, then the running head totals.
+    void SetFloatText(tovix::data::Field &field, const QString &text) override;
+    // The list row also takes the main item, its unit and the totals.
+    void SaveHeadData() override;
+
+protected:
+    // The head quantity above 0, the totals from the lines, the unit row of
+    // the main item (its names taken from it), then the lines (the current
+    // one not dropped).
+    QString lineRefusal(tovix::data::ClientDataSet &lines) override;
+    tovix::documents::HeadSave headToSave(tovix::documents::SaveMode mode) const override;
+
+private:
+    double quantity() const;
+    void showTotals(const QString &moneyText, const QString &priceText);
+};
+
+// Assembly.
+class TCK221_1 : public AssemblyEditor {
+    Q_OBJECT
+public:
+    explicit TCK221_1(QWidget *owner = nullptr) : AssemblyEditor(assembly(), owner) {}
+};
+class TCK221F : public StockFilter {
+    Q_OBJECT
+public:
+    explicit TCK221F(QWidget *owner = nullptr) : StockFilter(assembly(), owner) {}
+};
+class TCK221 : public StockList {
+    Q_OBJECT
+public:
+    explicit TCK221(QWidget *owner = nullptr) : StockList(assembly(), owner) {}
+
+protected:
+    tovix::documents::DocumentEditor *createEditor() override { return new TCK221_1(this); }
+    tovix::documents::DocumentFilter *createFilter() override { return new TCK221F(this); }
+};
+
+// Split.
+class TCK222_1 : public AssemblyEditor {
+    Q_OBJECT
+public:
+    explicit TCK222_1(QWidget *owner = nullptr) : AssemblyEditor(split(), owner) {}
+};
+class TCK222F : public StockFilter {
+    Q_OBJECT
+public:
+    explicit TCK222F(QWidget *owner = nullptr) : StockFilter(split(), owner) {}
+};
+class TCK222 : public StockList {
+    Q_OBJECT
+public:
+    explicit TCK222(QWidget *owner = nullptr) : StockList(split(), owner) {}
+
+protected:
+    tovix::documents::DocumentEditor *createEditor() override { return new TCK222_1(this); }
+    tovix::documents::DocumentFilter *createFilter() override { return new TCK222F(this); }
+};
+
 } // namespace tovix::stock

@@ -23,9 +23,12 @@
 #include "tests/support/form_testing/typing.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
+#include <map>
 #include <memory>
 
 using namespace tovix::basekit;
@@ -612,6 +615,97 @@ TEST(AssemblySteps, ASubItemMayNotBeTheMainItem)
     }
 }
 
+// An assembly: the main item and its unit picked through the head's
+// lookups, the totals kept from the lines, the head saved with them and the
+// lines as typed (no re-pricing); the head's and the lines' refusals.
+TEST_F(StockDocuments, AnAssemblyKeepsItsHeadTotalsAndRefusesWhatCannotBeSaved)
+{
+    db->run("INSERT INTO D1801 (WL_ID, WL_NAME, WL_YS, DJ) VALUES ('M1','组件',1,9);"
+            "SET IDENTITY_INSERT D1801DW ON;"
+            "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE, T, TM) VALUES (5,'M1','01',1,1,'69005');"
+            "SET IDENTITY_INSERT D1801DW OFF;"
+            "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('M1','01',0);");
+    TCK221 list;
+    list.InitForm(recordOf(221));
+    QString number;
+    savedThrough(list.Act_Add, [&](StockEditor &editor) {
+        auto &e = static_cast<AssemblyEditor &>(editor);
+        number = e.Edit1->text();
+        EXPECT_EQ(e.windowTitle(), "组装单");
+        typeText(e.wl_id, "M1");
+        // the unit picked from the lookup of the main item's units
+        e.DW_ID->setFocus();
+        QTest::keyClick(e.DW_ID, Qt::Key_F3);
+        settle();
+        ASSERT_TRUE(e.DWLookup->isVisible());
+        QTest::keyClick(e.DW_ID, Qt::Key_Down);
+        settle();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(e.ADW->text(), "5");
+        typeText(e.sl, "4");
+        for (const auto &[item, qty, price] : {std::tuple{"A1", "2", "5"}, std::tuple{"A2", "1", "20"}}) {
+            ClientDataSet &l = *e.AdoQry_Main;
+            l.append();
+            l.fieldByName("WL_ID")->setText(item);
+            l.fieldByName("SL")->setText(qty);
+            l.fieldByName("DJ")->setText(price);
+            l.post();
+        }
+        EXPECT_EQ(e.money->text(), "30");
+        EXPECT_EQ(e.dj->text(), "7.5");
+
+        struct Refusal {
+            std::function<void()> make, undo;
+            QString text;
+        };
+        const Refusal refusals[] = {
+            {[&] { typeText(e.sl, "0"); }, [&] { typeText(e.sl, "4"); }, "数量必须大于0"},
+            {[&] { e.ADW->setText("1"); }, [&] { e.ADW->setText("5"); }, mainUnitText()},
+            {[&] { addLine(e, "m1 ", "1"); }, [&] { e.AdoQry_Main->last(); e.AdoQry_Main->deleteRecord(); },
+             "组装或折分子项不能和主项相同"},
+            {[&] { addLine(e, "", "1"); }, [&] { e.AdoQry_Main->last(); e.AdoQry_Main->deleteRecord(); },
+             "单据明细不可保存空白的商品编号!请将此行删除!"},
+        };
+        for (const Refusal &r : refusals) {
+            SCOPED_TRACE(r.text.toStdString());
+            r.make();
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+            EXPECT_EQ(sink->lastText(), r.text);
+            EXPECT_EQ(db->value("select count(*) from D8304"), "0");
+            r.undo();
+        }
+    });
+    ASSERT_FALSE(number.isEmpty());
+    EXPECT_EQ(db->table("select NOID, CK_ID, WL_ID, ADW, SL, DJ, MONEY from D8304"), number + ":01:M1:5:4:7.5:30");
+    EXPECT_EQ(db->table("select WL_ID, ADW, SL, DJ, MONEY from D8304A order by WL_ID"), "A1:1:2:5:10 A2:2:1:20:20");
+    EXPECT_EQ(list.AdoQry_Main->fieldByName("WL_NAME")->asString(), "组件");
+
+    // An edit shows the main item; a new document starts without one.
+    through(list.Act_Edit, [&](StockEditor &editor) {
+        auto &e = static_cast<AssemblyEditor &>(editor);
+        EXPECT_EQ(e.wl_id->text(), "M1");
+        EXPECT_EQ(e.ADW->text(), "5");
+        EXPECT_EQ(e.money->text(), "30");
+        e.Act_Quit->trigger();
+    });
+    through(list.Act_Add, [&](StockEditor &editor) {
+        auto &e = static_cast<AssemblyEditor &>(editor);
+        EXPECT_TRUE(e.wl_id->text().isEmpty());
+        EXPECT_TRUE(e.ADW->text().isEmpty());
+        e.Act_Quit->trigger();
+    });
+
+    TCK222 splits;
+    splits.InitForm(recordOf(222));
+    QStringList values;
+    for (int i = 0; i < splits.DBGridEh->columnCount(); ++i)
+        for (const char *f : {"SL", "DJ", "MONEY"})
+            if (isColumn(splits.DBGridEh->column(i), f))
+                values << f;
+    EXPECT_EQ(values.join(u' '), "MONEY DJ SL");
+}
+
 TEST(StockDocumentModules, EachRowOpensItsOwnList)
 {
     std::vector<ModuleRow> rows = stockDocumentModules();
@@ -619,14 +713,17 @@ TEST(StockDocumentModules, EachRowOpensItsOwnList)
     std::vector<int> codes;
     for (const ModuleRow &row : rows)
         codes.push_back(row.code);
-    ASSERT_EQ(codes, (std::vector<int>{217, 218, 219, 232, 233}));
+    ASSERT_EQ(codes, (std::vector<int>{217, 218, 219, 232, 221, 222, 233}));
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(rows[i].code);
         EXPECT_EQ(rows[i].kind, ModuleRow::Kind::List);
         std::unique_ptr<TFrm_Base_Common> form(rows[i].create(nullptr));
         auto *list = qobject_cast<StockList *>(form.get());
         ASSERT_TRUE(list);
-        EXPECT_EQ(&list->Document, &members()[i].descriptor());
+        const std::map<int, const DocumentDescriptor *> described = {
+            {217, &materialIssue()}, {218, &issueReturn()}, {219, &goodsIntoStock()}, {232, &scrap()},
+            {221, &assembly()},      {222, &split()},       {233, &transfer()}};
+        EXPECT_EQ(&list->Document, described.at(rows[i].code));
     }
 }
 
