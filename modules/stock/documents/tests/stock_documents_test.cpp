@@ -117,6 +117,17 @@ protected:
         l.fieldByName("SL")->setText(qty);
         l.post();
     }
+    // An item of the cost given in its one unit (row adw), stocked in warehouse 01.
+    void seedItem(const QString &code, const QString &name, int adw, double cost)
+    {
+        db->run(QString("INSERT INTO D1801 (WL_ID, WL_NAME, WL_YS, DJ) VALUES (%1,%2,1,%3);"
+                        "SET IDENTITY_INSERT D1801DW ON;"
+                        "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE, T) VALUES (%4,%1,'01',1,1);"
+                        "SET IDENTITY_INSERT D1801DW OFF;"
+                        "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES (%1,'01',0);")
+                    .arg(QuotedStr(code), QuotedStr(name), QString::number(cost), QString::number(adw)));
+    }
+
     // Document L1 of today: A1, 2 at 5.
     void seedL1()
     {
@@ -458,11 +469,7 @@ TEST(TransferSteps, TheSameWarehouseInAnyCaseOrWithBlanksIsTheSame)
 // check keeps the received quantities of the items it keeps.
 TEST_F(StockDocuments, ATransferKeepsWhatWasReceivedThroughAnEdit)
 {
-    db->run("INSERT INTO D1801 (WL_ID, WL_NAME, WL_YS, DJ) VALUES ('A3','垫片',1,2);"
-            "SET IDENTITY_INSERT D1801DW ON;"
-            "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE, T, TM) VALUES (3,'A3','01',1,1,'69003');"
-            "SET IDENTITY_INSERT D1801DW OFF;"
-            "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A3','01',5);");
+    seedItem("A3", "垫片", 3, 2);
     TCK233 list;
     list.InitForm(recordOf(233));
     QString number;
@@ -620,11 +627,7 @@ TEST(AssemblySteps, ASubItemMayNotBeTheMainItem)
 // lines as typed (no re-pricing); the head's and the lines' refusals.
 TEST_F(StockDocuments, AnAssemblyKeepsItsHeadTotalsAndRefusesWhatCannotBeSaved)
 {
-    db->run("INSERT INTO D1801 (WL_ID, WL_NAME, WL_YS, DJ) VALUES ('M1','组件',1,9);"
-            "SET IDENTITY_INSERT D1801DW ON;"
-            "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE, T, TM) VALUES (5,'M1','01',1,1,'69005');"
-            "SET IDENTITY_INSERT D1801DW OFF;"
-            "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('M1','01',0);");
+    seedItem("M1", "组件", 5, 9);
     TCK221 list;
     list.InitForm(recordOf(221));
     QString number;
