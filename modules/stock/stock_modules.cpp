@@ -4,7 +4,8 @@
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 
-// Opening stock.
+// The stock documents and opening stock.
+#include "modules/stock/documents/stock_documents.h"
 #include "modules/stock/opening/opening_stock_forms.h"
 
 namespace tovix::stock {
@@ -27,11 +28,13 @@ bool transfersPossible(const Trecord &)
 const std::vector<ModuleRow> &stockModules()
 {
     // One row per module code.
-    static const std::vector<ModuleRow> rows = {
-        listModule<Tck341>(241, "期初库存"),
-        unbuiltModule(233, transfersPossible),
-        unbuiltModule(234, transfersPossible),
-    };
+    static const std::vector<ModuleRow> rows = [] {
+        std::vector<ModuleRow> r = stockDocumentModules();
+        r.push_back(transferModule(transfersPossible));
+        r.push_back(unbuiltModule(234, transfersPossible));
+        r.push_back(listModule<Tck341>(241, "期初库存"));
+        return r;
+    }();
     return rows;
 }
 

@@ -2,6 +2,8 @@
 
 #include "modules/stock/documents/stock_forms.h"
 
+#include <utility>
+
 namespace tovix::stock {
 
 using tovix::basekit::listModule;
@@ -13,6 +15,9 @@ std::vector<tovix::basekit::ModuleRow> stockDocumentModules()
             listModule<TCK221>(221, "组装单"),   listModule<TCK222>(222, "拆分单")};
 }
 
-tovix::basekit::ModuleRow transferModule() { return listModule<TCK233>(233, "调拨单"); }
+tovix::basekit::ModuleRow transferModule(tovix::basekit::ModulePrecheck pre)
+{
+    return listModule<TCK233>(233, "调拨单", std::move(pre));
+}
 
 } // namespace tovix::stock

@@ -13,6 +13,6 @@ std::vector<tovix::basekit::ModuleRow> stockDocumentModules();
 
 // 233 调拨单, a list as those; the entry registers it behind the refusal
 // while one warehouse is registered.
-tovix::basekit::ModuleRow transferModule();
+tovix::basekit::ModuleRow transferModule(tovix::basekit::ModulePrecheck pre = {});
 
 } // namespace tovix::stock

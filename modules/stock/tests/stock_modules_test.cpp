@@ -33,10 +33,11 @@ TEST_F(StockEntry, EachCodeOpensANewFormOfItsOwnWithItsCaption)
     U_glo().G_CKCOUNT_C = false;
     tovix::testing::expectEachCodeOpensItsOwnForm(
         &ProcDLL2, tovix::stock::stockModules(), [](TFrm_Base_Common &form, RecordingHost &) {
-            // The list, its card and its filter are classes of the stock half.
-            auto *list = qobject_cast<tovix::stock::Tck341 *>(&form);
-            ASSERT_TRUE(list);
-            for (QObject *f : std::vector<QObject *>{list, list->Card, list->Filter}) {
+            // Each list is a class of the stock half, and so are opening stock's card and filter.
+            std::vector<QObject *> forms{&form};
+            if (auto *opening = qobject_cast<tovix::stock::Tck341 *>(&form))
+                forms.insert(forms.end(), {opening->Card, opening->Filter});
+            for (QObject *f : forms) {
                 ASSERT_TRUE(f);
                 const QString cls = QString::fromLatin1(f->metaObject()->className());
                 EXPECT_TRUE(cls.startsWith("tovix::stock::T")) << cls.toStdString();
@@ -67,7 +68,7 @@ TEST_F(StockEntry, TheTransfersAreRefusedWhileOneWarehouseIsRegistered)
 
 TEST_F(StockEntry, AStockCodeNotBuiltYetAnswersSo)
 {
-    for (int code : {217, 231, 901, 933}) {
+    for (int code : {231, 252, 901, 933}) {
         SCOPED_TRACE(code);
         sink->clear();
         RecordingHost host;
