@@ -7,22 +7,24 @@ namespace tovix::sql::detail {
 
 namespace {
 
-bool isAggregateCall(const Expr *e)
+bool isAggregateName(const std::string &f)
 {
-    return e->kind == EK::CountStar
-           || (e->kind == EK::Function
-               && (e->op == "COUNT" || e->op == "COUNT_BIG" || e->op == "SUM" || e->op == "AVG" || e->op == "MIN"
-                   || e->op == "MAX"));
+    return f == "COUNT" || f == "COUNT_BIG" || f == "SUM" || f == "AVG" || f == "MIN" || f == "MAX";
+}
+
+inline bool isAggregateCall(const Expr *e)
+{
+    return e->kind == EK::CountStar || (e->kind == EK::Function && isAggregateName(e->op));
 }
 
 // A column of the query's own sources: the source and the column's name as
 // the source spells it.
 struct Bound {
     const Source *source = nullptr;
-    std::string column;
+    std::string_view column; // the catalogue's, the derived table's or the expression's text
 };
 
-bool hasColumn(const Source &src, const std::string &name, std::string &spelled)
+bool hasColumn(const Source &src, const std::string &name, std::string_view &spelled)
 {
     if (src.table) {
         const int i = src.table->find(name);
@@ -82,7 +84,10 @@ std::string columnName(const Bound &b)
     const bool plain = !s.tableName.empty()
                        && (iequals(s.alias, s.tableName)
                            || (s.tableName[0] == '@' && s.alias.compare(0, s.tableName.size(), s.tableName) == 0));
-    return (plain ? s.tableName : s.alias) + "." + b.column;
+    std::string name = plain ? s.tableName : s.alias;
+    name += '.';
+    name += b.column;
+    return name;
 }
 
 bool sameExpr(const Expr *a, const Expr *b, const Scope &sc)
@@ -111,16 +116,31 @@ bool sameExpr(const Expr *a, const Expr *b, const Scope &sc)
 
 class GroupingCheck {
 public:
-    GroupingCheck(const SelectCore &core, const Scope &sc) : core_(core), sc_(sc) {}
+    GroupingCheck(const SelectCore &core, const Scope &sc) : sc_(sc)
+    {
+        // each grouped column bound once
+        columns_.reserve(core.groupBy.size());
+        for (const Expr *g : core.groupBy) {
+            const Expr *u = unparen(const_cast<Expr *>(g));
+            if (u->kind == EK::Column)
+                columns_.push_back({u, bindLocal(u, sc)});
+            else
+                others_.push_back(u);
+        }
+    }
 
     // The first column of e that is neither grouped nor inside an aggregate.
     const Expr *ungrouped(const Expr *e) const
     {
-        if (!e || isAggregateCall(e) || grouped(e))
+        if (!e || isAggregateCall(e))
+            return nullptr;
+        if (e->kind == EK::Column) {
+            const Bound b = bindLocal(e, sc_);
+            return b.source && !groupedColumn(e, b) ? e : nullptr;
+        }
+        if (grouped(e))
             return nullptr;
         switch (e->kind) {
-        case EK::Column:
-            return bindLocal(e, sc_).source ? e : nullptr;
         case EK::Subquery:
         case EK::Exists:
             return nullptr; // the subquery's own columns; outer ones are not followed
@@ -142,22 +162,17 @@ public:
         for (const Source &src : sc_.sources) {
             if (!star->qual.empty() && !exposes(src, star->qual, false) && !exposes(src, star->qual, true))
                 continue;
-            std::vector<std::string> names;
+            std::vector<std::string_view> names;
             if (src.table)
                 for (const CatColumn &c : src.table->columns)
                     names.push_back(c.name);
             else if (src.derived)
                 for (const OutCol &c : *src.derived)
                     names.push_back(c.name);
-            for (const std::string &n : names) {
+            for (std::string_view n : names) {
                 bool found = false;
-                for (const Expr *g : core_.groupBy) {
-                    const Expr *u = unparen(const_cast<Expr *>(g));
-                    if (u->kind != EK::Column)
-                        continue;
-                    const Bound b = bindLocal(u, sc_);
-                    found = found || (b.source == &src && iequals(b.column, n));
-                }
+                for (const GroupColumn &g : columns_)
+                    found = found || (g.bound.source == &src && iequals(g.bound.column, n));
                 if (!found) {
                     Bound b;
                     b.source = &src;
@@ -170,16 +185,39 @@ public:
     }
 
 private:
+    struct GroupColumn {
+        const Expr *e;
+        Bound bound;
+    };
+
+    // A column (bound as b) is grouped when a grouped column is the same one.
+    bool groupedColumn(const Expr *e, const Bound &b) const
+    {
+        for (const GroupColumn &g : columns_) {
+            if (b.source || g.bound.source) {
+                if (b.source == g.bound.source && iequals(b.column, g.bound.column))
+                    return true;
+            } else if (iequals(e->qual, g.e->qual) && iequals(e->text, g.e->text)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     bool grouped(const Expr *e) const
     {
-        for (const Expr *g : core_.groupBy)
-            if (sameExpr(e, g, sc_))
+        const Expr *u = unparen(const_cast<Expr *>(e));
+        if (u->kind == EK::Column)
+            return groupedColumn(u, bindLocal(u, sc_));
+        for (const Expr *g : others_)
+            if (sameExpr(u, g, sc_))
                 return true;
         return false;
     }
 
-    const SelectCore &core_;
     const Scope &sc_;
+    std::vector<GroupColumn> columns_;
+    std::vector<const Expr *> others_;
 };
 
 bool anyAggregate(const SelectCore &c, const std::vector<OrderItem> *orderBy)
