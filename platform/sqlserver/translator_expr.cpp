@@ -36,43 +36,48 @@ void Translator::textToNumber(std::string &o, size_t start, size_t end, Expr *e,
 
 // The number type a text compared with these operands becomes: the one of
 // highest precedence among the numbers; Unknown when none is a number.
-static SqlType numberAmong(const std::vector<SqlType> &types)
+SqlType Translator::numberAmong(std::span<const Operand> operands)
 {
     SqlType r;
-    for (const SqlType &t : types)
-        if (t.numeric())
-            r = r.t == T::Unknown ? t : commonType(r, t);
+    for (const auto &x : operands)
+        if (x.t.numeric())
+            r = r.t == T::Unknown ? x.t : commonType(r, x.t);
     return r;
 }
 
 // Operands compared with one another (comparison, IN, BETWEEN, a simple
 // CASE): when texts meet numbers, every text becomes the number type of
-// highest precedence. spans[i] is where operand i stands in o.
-void Translator::textsAsNumbers(const std::vector<std::pair<size_t, size_t>> &spans, const std::vector<Expr *> &exprs,
-                                const std::vector<SqlType> &types, const SqlType &to, std::vector<Conversion> &out)
+// highest precedence.
+void Translator::textsAsNumbers(std::span<const Operand> operands, const SqlType &to, std::vector<Conversion> &out)
 {
     if (!to.numeric())
         return;
-    for (size_t i = 0; i < types.size(); ++i)
-        if (types[i].t == T::Text)
-            out.push_back({spans[i].first, spans[i].second, exprs[i], to});
+    for (const Operand &x : operands)
+        if (x.t.t == T::Text)
+            out.push_back({x.start, x.end, x.e, to});
 }
 
 // Applies the conversions from the last in o to the first, so that each
 // span still stands where it was emitted.
-void Translator::applyConversions(std::string &o, std::vector<Conversion> list, Scope *sc)
+void Translator::applyConversions(std::string &o, std::vector<Conversion> &list, Scope *sc)
 {
+    if (list.empty())
+        return;
     std::sort(list.begin(), list.end(), [](const Conversion &a, const Conversion &b) { return a.start > b.start; });
     for (const Conversion &c : list)
         textToNumber(o, c.start, c.end, c.e, c.to, sc);
 }
 
-void Translator::compareAsNumbers(std::string &o, const std::vector<std::pair<size_t, size_t>> &spans,
-                                  const std::vector<Expr *> &exprs, const std::vector<SqlType> &types, Scope *sc)
+void Translator::compareAsNumbers(std::string &o, std::span<const Operand> operands, Scope *sc)
 {
+    bool text = false;
+    for (const Operand &x : operands)
+        text = text || x.t.t == T::Text;
+    if (!text)
+        return;
     std::vector<Conversion> list;
-    textsAsNumbers(spans, exprs, types, numberAmong(types), list);
-    applyConversions(o, std::move(list), sc);
+    textsAsNumbers(operands, numberAmong(operands), list);
+    applyConversions(o, list, sc);
 }
 
 std::string Translator::incompatibleText(const SqlType &a, const SqlType &b, const std::string &op)
@@ -174,19 +179,18 @@ SqlType Translator::emitExpr(Expr *e, Scope *sc, std::string &o)
             o.resize(s2);
             normaliseInto(o, part, e->args[2], t2);
         }
-        std::vector<SqlType> types{t0, t1, t2};
-        compareAsNumbers(o, {{s0, e0}, {s1, e1}, {s2, o.size()}}, {e->args[0], e->args[1], e->args[2]}, types, sc);
+        const Operand operands[] = {{s0, e0, e->args[0], t0}, {s1, e1, e->args[1], t1}, {s2, o.size(), e->args[2], t2}};
+        compareAsNumbers(o, operands, sc);
         o += ')';
         return {T::Bool};
     }
     case EK::InList: {
         o += '(';
-        std::vector<std::pair<size_t, size_t>> spans;
-        std::vector<SqlType> types;
+        std::vector<Operand> operands;
+        operands.reserve(e->args.size());
         size_t s = o.size();
         SqlType t0 = emitCollated(e->args[0], sc, o);
-        spans.emplace_back(s, o.size());
-        types.push_back(t0);
+        operands.push_back({s, o.size(), e->args[0], t0});
         o += e->neg ? " NOT IN (" : " IN (";
         for (size_t i = 1; i < e->args.size(); ++i) {
             if (i > 1)
@@ -198,10 +202,9 @@ SqlType Translator::emitExpr(Expr *e, Scope *sc, std::string &o)
                 o.resize(s);
                 normaliseInto(o, part, e->args[i], ti);
             }
-            spans.emplace_back(s, o.size());
-            types.push_back(ti);
+            operands.push_back({s, o.size(), e->args[i], ti});
         }
-        compareAsNumbers(o, spans, e->args, types, sc);
+        compareAsNumbers(o, operands, sc);
         o += "))";
         return {T::Bool};
     }
@@ -308,7 +311,14 @@ bool Translator::givesOneRow(const Select *s)
 
 bool Translator::isCompare(const std::string &op)
 {
-    return op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=";
+    switch (op.size()) {
+    case 1:
+        return op[0] == '=' || op[0] == '<' || op[0] == '>';
+    case 2:
+        return (op[0] == '<' && (op[1] == '>' || op[1] == '=')) || (op[0] == '>' && op[1] == '=');
+    default:
+        return false;
+    }
 }
 
 SqlType Translator::emitBinary(Expr *e, Scope *sc, std::string &o)
@@ -353,10 +363,11 @@ SqlType Translator::emitBinary(Expr *e, Scope *sc, std::string &o)
     o += mid;
     size_t rs = o.size();
     SqlType rt = emitExpr(e->args[1], sc, o);
-    const bool arithmeticOp = op == "-" || op == "*" || op == "/" || op == "%";
+    const bool compare = isCompare(op);
+    const bool arithmeticOp = op.size() == 1 && (op[0] == '-' || op[0] == '*' || op[0] == '/' || op[0] == '%');
     if (arithmeticOp && lt.t == T::Text && rt.t == T::Text)
         fail(incompatibleText(lt, rt, op));
-    if (isCompare(op) || arithmeticOp || op == "+") {
+    if ((lt.t == T::Text || rt.t == T::Text) && (compare || arithmeticOp || op == "+")) {
         // a text meets a number: it becomes the number's type
         if (lt.t == T::Text && rt.numeric()) {
             const size_t before = o.size();
@@ -369,7 +380,7 @@ SqlType Translator::emitBinary(Expr *e, Scope *sc, std::string &o)
             rt = lt;
         }
     }
-    if (isCompare(op)) {
+    if (compare) {
         if (lt.t == T::DateTime && rt.t != T::DateTime) {
             std::string part = o.substr(rs);
             o.resize(rs);
@@ -470,16 +481,14 @@ SqlType Translator::emitCase(Expr *e, Scope *sc, std::string &o)
     size_t i = 0;
     SqlType baseType;
     // the base and the WHEN values it is compared with; the results
-    std::vector<std::pair<size_t, size_t>> keySpans, resultSpans;
-    std::vector<Expr *> keys, results;
-    std::vector<SqlType> keyTypes, resultTypes;
+    std::vector<Operand> keys, results;
+    results.reserve(e->args.size() / 2 + 1);
     if (e->hasBase) {
+        keys.reserve(e->args.size() / 2 + 1);
         o += ' ';
         const size_t bs = o.size();
         baseType = emitCollated(e->args[0], sc, o);
-        keySpans.emplace_back(bs, o.size());
-        keys.push_back(e->args[0]);
-        keyTypes.push_back(baseType);
+        keys.push_back({bs, o.size(), e->args[0], baseType});
         i = 1;
     }
     size_t end = e->args.size() - (e->hasElse ? 1 : 0);
@@ -487,9 +496,7 @@ SqlType Translator::emitCase(Expr *e, Scope *sc, std::string &o)
     auto emitResult = [&](Expr *x) {
         const size_t rs = o.size();
         SqlType tt = emitExpr(x, sc, o);
-        resultSpans.emplace_back(rs, o.size());
-        results.push_back(x);
-        resultTypes.push_back(tt);
+        results.push_back({rs, o.size(), x, tt});
         result = commonType(result, tt);
     };
     for (; i + 1 < end + 1 && i < end; i += 2) {
@@ -501,11 +508,8 @@ SqlType Translator::emitCase(Expr *e, Scope *sc, std::string &o)
             o.resize(ws);
             normaliseInto(o, part, e->args[i], wt);
         }
-        if (e->hasBase) {
-            keySpans.emplace_back(ws, o.size());
-            keys.push_back(e->args[i]);
-            keyTypes.push_back(wt);
-        }
+        if (e->hasBase)
+            keys.push_back({ws, o.size(), e->args[i], wt});
         o += " THEN ";
         emitResult(e->args[i + 1]);
     }
@@ -516,9 +520,9 @@ SqlType Translator::emitCase(Expr *e, Scope *sc, std::string &o)
     // texts among numbers become the number's type: in the comparisons of a
     // simple CASE, and in the results (the CASE has the type of highest precedence)
     std::vector<Conversion> list;
-    textsAsNumbers(keySpans, keys, keyTypes, numberAmong(keyTypes), list);
-    textsAsNumbers(resultSpans, results, resultTypes, result, list);
-    applyConversions(o, std::move(list), sc);
+    textsAsNumbers(keys, numberAmong(keys), list);
+    textsAsNumbers(results, result, list);
+    applyConversions(o, list, sc);
     o += " END)";
     return result;
 }

@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -198,11 +199,16 @@ private:
         Expr *e;
         SqlType to;
     };
-    static void textsAsNumbers(const std::vector<std::pair<size_t, size_t>> &spans, const std::vector<Expr *> &exprs,
-                               const std::vector<SqlType> &types, const SqlType &to, std::vector<Conversion> &out);
-    void applyConversions(std::string &o, std::vector<Conversion> list, Scope *sc);
-    void compareAsNumbers(std::string &o, const std::vector<std::pair<size_t, size_t>> &spans,
-                          const std::vector<Expr *> &exprs, const std::vector<SqlType> &types, Scope *sc);
+    // An operand as emitted: o[start, end) from e, of type t.
+    struct Operand {
+        size_t start, end;
+        Expr *e;
+        SqlType t;
+    };
+    static SqlType numberAmong(std::span<const Operand> operands);
+    static void textsAsNumbers(std::span<const Operand> operands, const SqlType &to, std::vector<Conversion> &out);
+    void applyConversions(std::string &o, std::vector<Conversion> &list, Scope *sc);
+    void compareAsNumbers(std::string &o, std::span<const Operand> operands, Scope *sc);
     static std::string incompatibleText(const SqlType &a, const SqlType &b, const std::string &op);
 
     // translator_types.cpp: typing: literal types and values converted to a column or variable type

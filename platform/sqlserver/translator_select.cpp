@@ -328,7 +328,7 @@ bool Translator::emitSelect(Select *s, Scope *parent, std::string &o, std::vecto
             }
             cols[j].type = to;
         }
-        applyConversions(o, std::move(list), parent);
+        applyConversions(o, list, parent);
     }
     emitOrderBy(s->orderBy, parent, o, true, cols);
     emitLimit(s->limit, s->offset, parent, o);
