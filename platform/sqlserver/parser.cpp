@@ -1,25 +1,28 @@
 // T-SQL text into the syntax tree: tokens, names, and the entry points.
 #include "platform/sqlserver/parser_internal.h"
 
+#include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace tovix::sql::detail {
 
 namespace {
 
 // Sorted upper-case words that end an expression or a table source.
+using namespace std::string_view_literals;
 constexpr std::array kReserved = {
-    "ADD",       "ALL",      "ALTER",     "AND",      "AS",        "ASC",      "BACKUP",
-    "BEGIN",     "BETWEEN",  "BREAK",     "BY",       "CASE",      "CLOSE",    "COMMIT",
-    "CONSTRAINT", "CONTINUE", "CREATE",   "CROSS",    "DEALLOCATE", "DECLARE", "DEFAULT",
-    "DELETE",    "DESC",     "DISTINCT",  "DROP",     "ELSE",      "END",      "EXCEPT",
-    "EXEC",      "EXECUTE",  "EXISTS",    "FETCH",    "FOR",       "FROM",     "FULL",
-    "GO",        "GOTO",     "GROUP",     "HAVING",   "IF",        "IN",       "INNER",
-    "INSERT",    "INTERSECT", "INTO",     "IS",       "JOIN",      "LEFT",     "LIKE",
-    "LIMIT",     "NOT",      "NULL",      "OFFSET",   "ON",        "OPEN",     "OPTION",
-    "OR",        "ORDER",    "OUTER",     "PRINT",    "RAISERROR", "RETURN",   "RIGHT",
-    "ROLLBACK",  "SELECT",   "SET",       "THEN",     "TOP",       "TRUNCATE", "UNION",
-    "UPDATE",    "USE",      "VALUES",    "WHEN",     "WHERE",     "WHILE",    "WITH",
+    "ADD"sv,        "ALL"sv,        "ALTER"sv,      "AND"sv,        "AS"sv,         "ASC"sv,        "BACKUP"sv,
+    "BEGIN"sv,      "BETWEEN"sv,    "BREAK"sv,      "BY"sv,         "CASE"sv,       "CLOSE"sv,      "COMMIT"sv,
+    "CONSTRAINT"sv, "CONTINUE"sv,   "CREATE"sv,     "CROSS"sv,      "DEALLOCATE"sv, "DECLARE"sv,    "DEFAULT"sv,
+    "DELETE"sv,     "DESC"sv,       "DISTINCT"sv,   "DROP"sv,       "ELSE"sv,       "END"sv,        "EXCEPT"sv,
+    "EXEC"sv,       "EXECUTE"sv,    "EXISTS"sv,     "FETCH"sv,      "FOR"sv,        "FROM"sv,       "FULL"sv,
+    "GO"sv,         "GOTO"sv,       "GROUP"sv,      "HAVING"sv,     "IF"sv,         "IN"sv,         "INNER"sv,
+    "INSERT"sv,     "INTERSECT"sv,  "INTO"sv,       "IS"sv,         "JOIN"sv,       "LEFT"sv,       "LIKE"sv,
+    "LIMIT"sv,      "NOT"sv,        "NULL"sv,       "OFFSET"sv,     "ON"sv,         "OPEN"sv,       "OPTION"sv,
+    "OR"sv,         "ORDER"sv,      "OUTER"sv,      "PRINT"sv,      "RAISERROR"sv,  "RETURN"sv,     "RIGHT"sv,
+    "ROLLBACK"sv,   "SELECT"sv,     "SET"sv,        "THEN"sv,       "TOP"sv,        "TRUNCATE"sv,   "UNION"sv,
+    "UPDATE"sv,     "USE"sv,        "VALUES"sv,     "WHEN"sv,       "WHERE"sv,      "WHILE"sv,      "WITH"sv,
 };
 
 } // namespace
@@ -121,9 +124,8 @@ bool isReserved(std::string_view word)
         buf[i] = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
     }
     std::string_view w(buf, word.size());
-    auto it = std::lower_bound(kReserved.begin(), kReserved.end(), w,
-                               [](const char *a, std::string_view b) { return std::string_view(a) < b; });
-    return it != kReserved.end() && std::string_view(*it) == w;
+    auto it = std::lower_bound(kReserved.begin(), kReserved.end(), w);
+    return it != kReserved.end() && *it == w;
 }
 
 bool parseBatch(std::string_view text, Batch &out, ParseError &error)
