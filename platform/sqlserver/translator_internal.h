@@ -23,27 +23,21 @@ struct Failure {
     std::string message;
 };
 
-inline void quoteIdent(std::string &o, std::string_view name)
+// text between quote characters, each quote inside doubled
+inline void quoteWith(std::string &o, std::string_view text, char quote)
 {
-    o += '"';
-    for (char c : name) {
-        if (c == '"')
-            o += '"';
-        o += c;
+    o += quote;
+    for (size_t q; (q = text.find(quote)) != std::string_view::npos; text.remove_prefix(q + 1)) {
+        o.append(text.data(), q + 1);
+        o += quote;
     }
-    o += '"';
+    o.append(text);
+    o += quote;
 }
 
-inline void quoteString(std::string &o, std::string_view text)
-{
-    o += '\'';
-    for (char c : text) {
-        if (c == '\'')
-            o += '\'';
-        o += c;
-    }
-    o += '\'';
-}
+inline void quoteIdent(std::string &o, std::string_view name) { quoteWith(o, name, '"'); }
+
+inline void quoteString(std::string &o, std::string_view text) { quoteWith(o, text, '\''); }
 
 inline Expr *unparen(Expr *e)
 {

@@ -197,6 +197,9 @@ const Case kTextFunctions[] = {
      "SELECT QUOTENAME('ab]c'), QUOTENAME('x', ''''), QUOTENAME('x\"', '\"'), QUOTENAME('x', '('), QUOTENAME('x', "
      "']'), QUOTENAME('x', 'a')",
      Rows{{"[ab]]c]", "'x'", "\"x\"\"\"", "(x)", "[x]", "NULL"}}},
+    {"QuotesInNamesAndTexts",
+     "SELECT x.[a\"b] + '|' + x.[\"], LEN(x.[\"\"]) FROM (SELECT 'it''s' AS [a\"b], '''' AS [\"], '\"''\"' AS [\"\"]) AS x",
+     Rows{{"it's|'", "3"}}},
     {"DerivedTableColumnList",
      "SELECT s.a, s.b FROM (SELECT ck_id, ck_name FROM d1007) AS s (a, b) WHERE s.a = '01 '",
      Rows{{"01", "总店"}}},
