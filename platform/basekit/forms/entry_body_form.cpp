@@ -459,32 +459,43 @@ void Tfrm_Base_Entry_Body::SaveHeadData()
         ListData->edit();
 }
 
-bool Tfrm_Base_Entry_Body::Save()
+bool Tfrm_Base_Entry_Body::SaveOpen(bool check)
 {
     if (EntryMode == QLatin1String("ReadOnly"))
         return false;
-    const bool ok = runSave({[this] { AllCheck(); }, [this] { SaveData(); },
-                             [this] {
-                                 try {
-                                     SaveHeadData();
-                                     if (ListData && (ListData->state() == DataSetState::Edit ||
-                                                      ListData->state() == DataSetState::Insert))
-                                         ListData->post();
-                                 } catch (...) {
-                                     if (ListData && ListData->state() != DataSetState::Browse &&
-                                         ListData->state() != DataSetState::Inactive)
-                                         ListData->cancel();
-                                     throw;
-                                 }
-                             }});
-    if (ok) {
-        if (ListData && ListData->active())
-            ListData->mergeChangeLog();
-        setModalResult(mrOk);
-        if (!isModalShowing())
-            hide();
-    }
-    return ok;
+    std::vector<std::function<void()>> steps;
+    if (check)
+        steps.push_back([this] { AllCheck(); });
+    steps.push_back([this] { SaveData(); });
+    steps.push_back([this] {
+        try {
+            SaveHeadData();
+            if (ListData && (ListData->state() == DataSetState::Edit || ListData->state() == DataSetState::Insert))
+                ListData->post();
+        } catch (...) {
+            if (ListData && ListData->state() != DataSetState::Browse && ListData->state() != DataSetState::Inactive)
+                ListData->cancel();
+            throw;
+        }
+    });
+    if (!runSave(steps))
+        return false;
+    if (ListData && ListData->active())
+        ListData->mergeChangeLog();
+    linesChanged_ = false;
+    baseChangeCount_ = AdoQry_Main->active() ? AdoQry_Main->changeCount() : 0;
+    baseHead_ = headState();
+    return true;
+}
+
+bool Tfrm_Base_Entry_Body::Save()
+{
+    if (!SaveOpen(true))
+        return false;
+    setModalResult(mrOk);
+    if (!isModalShowing())
+        hide();
+    return true;
 }
 
 void Tfrm_Base_Entry_Body::Act_SaveExecute() { Save(); }

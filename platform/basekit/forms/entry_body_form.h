@@ -91,7 +91,13 @@ public:
     virtual void Act_InsertLineExecute();
     // Deletes the current line.
     virtual void Act_DeleteLineExecute();
+    // The save action's steps (AllCheck, SaveData, SaveHeadData with the list
+    // row posted), then the editor closes; true when saved.
     bool Save();
+    // The same steps, AllCheck only when check is set, with the editor left
+    // open and what it shows taken as unchanged; true when saved. A failed
+    // step leaves the list row as it was.
+    bool SaveOpen(bool check);
 
     // --- item lines (entry_items.cpp). The editors create the pickers and
     // store them here; the hooks are overridable and overrides call these.

@@ -367,6 +367,41 @@ TEST_F(EntryBody, QuitOffersToSaveChanges)
     }
 }
 
+TEST_F(EntryBody, SavingOpenLeavesTheEditorOpenAndUnchanged)
+{
+    struct Case {
+        const char *name;
+        bool check;  // AllCheck runs
+        bool failed; // the batch is refused
+        bool saved;
+    };
+    const Case cases[] = {
+        {"checked: refused by the empty lines rule", true, false, false},
+        {"unchecked, the batch refused", false, true, false},
+        {"unchecked: saved without the checks", false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink->clear();
+        calls->failWith = c.failed ? QStringLiteral("连接中断") : QString();
+        list.setRecNo(1);
+        open(kModeEdit);
+        editor->refuseEmptyLines = true;
+        while (!editor->AdoQry_Main->isEmpty())
+            editor->AdoQry_Main->deleteRecord();
+        editor->NOTE->setText("kept open");
+        EXPECT_EQ(editor->SaveOpen(c.check), c.saved);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(editor->ModalResult(), mrNone);
+        EXPECT_EQ(db->value("SELECT NOTE FROM D8101 WHERE NOID='SO1'"), c.saved ? "kept open" : "first");
+        EXPECT_EQ(list.fieldByName("NOTE")->asString(), c.saved ? "kept open" : "first");
+        EXPECT_EQ(editor->DocumentChanged(), !c.saved);
+        EXPECT_EQ(sink->messages().empty(), c.saved) << sink->lastText().toStdString();
+        editor->hide();
+    }
+    calls->failWith.clear();
+}
+
 TEST_F(EntryBody, CloseButtonAsksToo)
 {
     open(kModeAdd);
