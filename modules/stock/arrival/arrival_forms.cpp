@@ -1,0 +1,291 @@
+#include "modules/stock/arrival/arrival_forms.h"
+
+#include "modules/documents/document_steps.h"
+#include "modules/stock/arrival/arrival_logic.h"
+#include "platform/basekit/forms/dialog_form.h"
+#include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/grid_columns.h"
+#include "platform/basekit/messages.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/basekit/validators.h"
+#include "platform/core/result_set.h"
+#include "platform/data/client_dataset.h"
+#include "platform/data/controls_disabled.h"
+#include "platform/widgets/edits/stored_length.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace tovix::stock {
+
+using namespace tovix::basekit;
+using tovix::data::ClientDataSet;
+using tovix::data::Field;
+
+namespace {
+
+constexpr std::uint32_t kBlue = 0xFF0000; // $BBGGRR
+
+const char *const kArrivalNumberCaption = "调拔单号";
+
+} // namespace
+
+TCK234_1::TCK234_1(QWidget *owner) : Tfrm_Base_Entry_Body(owner)
+{
+    setCaption(QStringLiteral("调拨到货点收"));
+    auto *headBox = new QWidget(HeadPanel);
+    HeadLayout->addWidget(headBox);
+    auto *grid = new QGridLayout(headBox);
+    int row = 0, col = 0;
+    const auto place = [&](const QString &caption, QWidget *control) {
+        auto *label = new QLabel(caption, headBox);
+        label->setBuddy(control);
+        grid->addWidget(label, row, col);
+        grid->addWidget(control, row, col + 1);
+        col += 2;
+        if (col >= 6) {
+            col = 0;
+            ++row;
+        }
+        return label;
+    };
+    const auto lineEdit = [&](const char *name, const QString &caption, int length) {
+        auto *e = new QLineEdit(headBox);
+        e->setObjectName(QString::fromLatin1(name));
+        tovix::widgets::limitStoredLength(e, length);
+        place(caption, e);
+        return e;
+    };
+    Edit1 = lineEdit("Edit1", QStringLiteral("调拨单号"), 12);
+    BDATE = lineEdit("BDATE", QStringLiteral("开单日期"), 10);
+    auto [from, fromBox] = linkEditBox(*this, headBox, "CK_ID", 10071, 4, CK_NAME, "CK_NAME");
+    CK_ID = from;
+    CK_ID->DispLabelForId = place(QStringLiteral("仓    库"), fromBox);
+    auto [to, toBox] = linkEditBox(*this, headBox, "CK_ID_IN", 10071, 4, CK_ID_IN_NAME, "CK_ID_IN_NAME");
+    CK_ID_IN = to;
+    CK_ID_IN->DispLabelForId = place(QStringLiteral("调入仓库"), toBox);
+    STRPARAM1 = lineEdit("STRPARAM1", QStringLiteral("经手"), 16);
+    NOTE = lineEdit("NOTE", QStringLiteral("备注"), 100);
+    EDATE = new QLabel(headBox);
+    EDATE->setObjectName("EDATE");
+    place(QStringLiteral("更改日期"), EDATE);
+    ++row;
+    col = 0;
+    grid->addWidget(new QLabel(QStringLiteral("收货填写-->"), headBox), row, col++);
+    ++col;
+    Y_NOTE = lineEdit("Y_NOTE", QStringLiteral("备注："), 100);
+    Y_WC = new QLabel(headBox);
+    Y_WC->setObjectName("Y_WC");
+    place(QStringLiteral("收货误差数量："), Y_WC);
+    bindExitCheck(Edit1, [this] { Edit1Exit(); });
+    // The goods arrive at the receiving warehouse.
+    WarehouseEdit = CK_ID_IN;
+
+    // Of the lines only the received quantity is typed.
+    setColumns(*DBGridEh, {{.field = "WL_ID", .title = "商品编号", .width = 100, .readOnly = true},
+                           {.field = "WL_NAME", .title = "商品名称", .width = 160, .readOnly = true},
+                           {.field = "WL_GG", .title = "规格", .width = 70, .readOnly = true},
+                           {.field = "SL", .title = "数量", .width = 70, .readOnly = true, .footerSum = true,
+                            .footerFormat = "0.00", .fontColour = kBlue},
+                           {.field = "DW_NAME", .title = "单位", .width = 50, .readOnly = true},
+                           {.field = "SL_Y", .title = "点收数量", .width = 70, .footerSum = true,
+                            .footerFormat = "0.00", .fontColour = kBlue, .bold = true},
+                           {.field = "BDATE", .title = "保质期", .width = 80, .readOnly = true, .notTyped = true},
+                           {.field = "TM", .title = "条码", .width = 100, .readOnly = true, .notTyped = true},
+                           {.field = "DJ", .title = "成本价", .width = 70, .readOnly = true, .notTyped = true},
+                           {.field = "MONEY", .title = "金额", .width = 80, .readOnly = true, .notTyped = true},
+                           {.field = "NOTE", .title = "备注", .width = 120, .readOnly = true}});
+    // No line is added: not by Down past the last one, nor by Enter there.
+    DBGridEh->setAutoAppend(false);
+
+    useOther(QStringLiteral("全数收货"));
+    Act_Other->setToolTip(QStringLiteral("将收货的数量填写为发出的数量。如有部分少数，再进行更正数量。"));
+    useCheck(QStringLiteral("全数清零"));
+    Act_Check->setToolTip(QStringLiteral("将收货数量全部清零"));
+    useSetColumn(QStringLiteral("放弃"));
+    Act_SetColumn->setToolTip(QStringLiteral("由于发货方单据填写错误可放弃返回将单据填写正确后再进行收货"));
+    Act_Save->setText(QStringLiteral("确认"));
+    Act_Save->setToolTip(QStringLiteral("填写收货数量后确认完成本次收货"));
+    for (QAction *a : {Act_InsertLine, Act_DeleteLine, Act_TM})
+        a->setVisible(false);
+}
+
+void TCK234_1::RefreshData()
+{
+    EditLockList = QStringLiteral("EDIT1,CK_ID,CK_ID_IN,CK_ID,STRPARAM1,NOTE,BDATE");
+    FirstControl = Y_NOTE;
+    Edit1->setText(rowText(ListData, "NOID"));
+    CK_ID->setText(rowText(ListData, "CK_ID"));
+    CK_NAME->setText(rowText(ListData, "CK_NAME"));
+    CK_ID_IN->setText(rowText(ListData, "CK_ID_IN"));
+    CK_ID_IN_NAME->setText(rowText(ListData, "CK_NAME_IN"));
+    STRPARAM1->setText(rowText(ListData, "STRPARAM1"));
+    NOTE->setText(rowText(ListData, "NOTE"));
+    Y_NOTE->setText(rowText(ListData, "Y_NOTE"));
+    Lab_User->setText(rowText(ListData, "USER_NAME"));
+    BDATE->setText(rowDate(ListData, "BDATE"));
+    EDATE->setText(EntryMode == kModeCopyAdd ? QString() : rowDate(ListData, "EDATE"));
+    Tfrm_Base_Entry_Body::RefreshData();
+    const bool editing = EntryMode == kModeEdit;
+    for (QAction *a : {Act_Other, Act_Check, Act_SetColumn}) {
+        a->setVisible(editing);
+        a->setEnabled(editing);
+    }
+    for (QAction *a : {Act_InsertLine, Act_DeleteLine, Act_TM}) {
+        a->setVisible(false);
+        a->setEnabled(false);
+    }
+    showDifference();
+}
+
+void TCK234_1::Edit1Exit()
+{
+    // Bound as an exit check, it runs only while the number can be changed.
+    const QString caption = QString::fromUtf8(kArrivalNumberCaption);
+    CheckBlankInstr(Edit1->text(), caption);
+    tovix::basekit::CheckBlank(Edit1->text(), caption);
+    CheckText(Edit1->text(), caption);
+    static const tovix::documents::DocumentDescriptor transfers =
+        tovix::documents::documentOf(233, "D8303", "D8303A", tovix::documents::Partner::None);
+    tovix::ResultSet found;
+    if (opensql(found, tovix::documents::numberCheckSql(transfers, Edit1->text())) && !found.rows.empty())
+        Edit1->setText(GetNOID());
+}
+
+double TCK234_1::received() const
+{
+    return AdoQry_Main->active() ? AdoQry_Main->sum(QStringLiteral("SL_Y")) : 0;
+}
+
+void TCK234_1::showDifference()
+{
+    const double sent = AdoQry_Main->active() ? AdoQry_Main->sum(QStringLiteral("SL")) : 0;
+    Y_WC->setText(arrivalDifferenceText(sent, received()));
+}
+
+void TCK234_1::DataSourceDataChange(Field *field)
+{
+    Tfrm_Base_Entry_Body::DataSourceDataChange(field);
+    showDifference();
+}
+
+void TCK234_1::Act_OtherExecute()
+{
+    if (!AdoQry_Main->active() || !commitCellEditor())
+        return;
+    {
+        const tovix::data::ControlsDisabled quiet(*AdoQry_Main);
+        for (AdoQry_Main->first(); !AdoQry_Main->eof(); AdoQry_Main->next()) {
+            AdoQry_Main->edit();
+            AdoQry_Main->fieldByName("SL_Y")->setAsFloat(fullyReceived(AdoQry_Main->fieldByName("SL")->asFloat()));
+            AdoQry_Main->post();
+        }
+        AdoQry_Main->first();
+    }
+    showDifference();
+    Act_Save->setEnabled(true);
+}
+
+void TCK234_1::Act_CheckExecute()
+{
+    if (!AdoQry_Main->active() || !commitCellEditor())
+        return;
+    {
+        const tovix::data::ControlsDisabled quiet(*AdoQry_Main);
+        for (AdoQry_Main->first(); !AdoQry_Main->eof(); AdoQry_Main->next()) {
+            AdoQry_Main->edit();
+            AdoQry_Main->fieldByName("SL_Y")->setAsFloat(0);
+            AdoQry_Main->post();
+        }
+        AdoQry_Main->first();
+    }
+    showDifference();
+}
+
+void TCK234_1::Act_SaveExecute()
+{
+    Mark = 1;
+    Tfrm_Base_Entry_Body::Act_SaveExecute();
+}
+
+void TCK234_1::Act_SetColumnExecute()
+{
+    if (!commitCellEditor())
+        return;
+    if (AdoQry_Main->active())
+        AdoQry_Main->checkBrowseMode();
+    if (const auto refusal = giveBackRefusal(received())) {
+        DISPINFO(*refusal, MsgNotice);
+        return;
+    }
+    Mark = 0;
+    if (SaveOpen(false))
+        Act_Save->setEnabled(false);
+}
+
+void TCK234_1::Act_QuitExecute()
+{
+    Mark = quitMark(received());
+    Tfrm_Base_Entry_Body::Act_QuitExecute();
+}
+
+void TCK234_1::SaveData()
+{
+    Tfrm_Base_Entry_Body::SaveData();
+    ArrivalSave s{.number = Edit1->text(),
+                  .mark = Mark,
+                  .userName = U_glo().G_UserName,
+                  .note = Y_NOTE->text(),
+                  .difference = Y_WC->text()};
+    {
+        const tovix::data::ControlsDisabled quiet(*AdoQry_Main);
+        AdoQry_Main->checkBrowseMode();
+        for (AdoQry_Main->first(); !AdoQry_Main->eof(); AdoQry_Main->next()) {
+            const Field *got = AdoQry_Main->fieldByName("SL_Y");
+            s.lines.push_back({.item = AdoQry_Main->fieldByName("WL_ID")->asString(),
+                               .received = got->isNull() ? std::nullopt : std::optional<double>(got->asFloat())});
+        }
+        AdoQry_Main->first();
+    }
+    ExecSql(Edit1->text(), EntryMode, arrivalBatch(s));
+}
+
+void TCK234_1::SaveHeadData()
+{
+    Tfrm_Base_Entry_Body::SaveHeadData();
+    setRowText(ListData, "NOID", Edit1->text());
+    setRowText(ListData, "BDATE", BDATE->text());
+    setRowText(ListData, "NOTE", NOTE->text());
+    setRowText(ListData, "CK_ID", CK_ID->text());
+    setRowText(ListData, "CK_NAME", CK_NAME->text());
+    setRowText(ListData, "STRPARAM1", STRPARAM1->text());
+    setRowText(ListData, "CK_ID_IN", CK_ID_IN->text());
+    setRowText(ListData, "CK_NAME_IN", CK_ID_IN_NAME->text());
+    setRowText(ListData, "YNAME", U_glo().G_UserName);
+    setRowText(ListData, "Y_WC", Y_WC->text());
+    setRowText(ListData, "Y_NOTE", Y_NOTE->text());
+    setRowBool(ListData, "Y", Mark == 1);
+}
+
+void TCK234_1::FormKeyPress(QChar &key)
+{
+    Tfrm_Base_Entry_Body::FormKeyPress(key);
+    // Enter after the last line appends none here.
+    if (AdoQry_Main->active() && AdoQry_Main->state() == tovix::data::DataSetState::Insert &&
+        !AdoQry_Main->modified())
+        AdoQry_Main->cancel();
+}
+
+TCK234_1 *arrivalEditor(QWidget *list, const Trecord &r, const BodyParams &body)
+{
+    auto *editor = new TCK234_1(list);
+    editor->SetUserParam(r);
+    setBodyParams(*editor, body);
+    return editor;
+}
+
+} // namespace tovix::stock

@@ -1,0 +1,256 @@
+// The arrival check driven as the receiving side drives it, on the real
+// schema: received as sent and confirmed, given back, typed quantities, a
+// refused batch, a second transfer, and the locked number.
+#include "modules/stock/arrival/arrival_forms.h"
+#include "platform/basekit/forms/dialog_form.h"
+#include "platform/data/client_dataset.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+#include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/typing.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <memory>
+
+using namespace tovix::basekit;
+using tovix::stock::TCK234_1;
+
+namespace {
+
+const char *kTransfers =
+    "INSERT INTO D1003 (DW_ID, DW_NAME) VALUES ('01','个');"
+    "INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('01','总仓'), ('02','门店');"
+    "INSERT INTO D1801 (WL_ID, WL_NAME, WL_GG) VALUES ('A','可乐','330ml'), ('B','雪碧','500ml');"
+    "SET IDENTITY_INSERT D1801DW ON;"
+    "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE, T) VALUES (1,'A','01',1,1), (2,'B','01',1,1);"
+    "SET IDENTITY_INSERT D1801DW OFF;"
+    "INSERT INTO D8303 (NOID, T, CK_ID, CK_ID_IN, BDATE, STRPARAM1, USER_ID, NOTE, y, y_note) VALUES"
+    " ('T1', 1, '01', '02', GETDATE(), '王五', 'TEST', '第一批', 0, '一号备注'),"
+    " ('T2', 1, '01', '02', GETDATE(), '王五', 'TEST', '第二批', 0, '二号备注');"
+    "INSERT INTO D8303A (NOID, CK_ID, WL_ID, ADW, SL, DJ, MONEY, SL_Y) VALUES ('T1','01','A',1,10,2,20,NULL),"
+    " ('T1','01','B',2,5,3,15,NULL), ('T2','01','A',1,4,2,8,0);";
+
+// The arrival list's rows (the approved transfers) and its line query.
+const char *kListSql =
+    " SELECT d8303.noid,d8303.y,d8303.yname,d8303.ydate,d8303.Y_WC,d8303.y_NOTE,d1007.ck_id,d1007.ck_name,"
+    "d8303.bdate,d8303.edate, d8303.strparam1,sys_user.user_id,sys_user.user_name,d8303.note,CONVERT(tinyint,"
+    "D8303.y) AS T, d8303.ck_id_in,d1007_1.ck_name AS ck_name_in FROM d8303 INNER JOIN d1007 d1007_1 ON "
+    "d8303.ck_id_in = d1007_1.ck_id INNER JOIN d1007 ON d8303.ck_id = d1007.ck_id INNER JOIN sys_user ON "
+    "d8303.user_id = sys_user.user_id WHERE (D8303.T = 1) ORDER BY d8303.noid";
+
+BodyParams arrivalBody()
+{
+    return {.lineQuery = "SELECT D8303A.NOID, D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG, D1003.DW_ID,D1003.DW_NAME, "
+                         "D8303A.SL,D8303A.SL_Y,D8303A.BDATE,D8303A.DJ, D8303A.MONEY,D8303A.NOTE, D8303A.ADW, "
+                         "D1801DW.TM FROM D1801DW INNER JOIN D1003 on D1801DW.DW_ID = D1003.DW_ID INNER JOIN D1801 "
+                         "INNER JOIN D8303A on D1801.WL_ID = D8303A.WL_ID on D1801DW.ADW = D8303A.ADW  WHERE "
+                         "(D8303a.NOID =%S)",
+            .keyField = "NOID",
+            .itemField = "wl_id",
+            .quantityFields = "sl,sl_Y",
+            .priceFields = "dj",
+            .amountFields = "money"};
+}
+
+class ArrivalCheck : public tovix::testing::DbFormTest {
+protected:
+    void SetUp() override
+    {
+        DbFormTest::SetUp();
+        db->run(kTransfers);
+        auto &g = U_glo();
+        g.G_UserId = tovix::testing::TestDatabase::kUser;
+        g.G_UserName = QStringLiteral("收货员");
+        g.G_QtyFormat = "0.00";
+        editor.reset(tovix::stock::arrivalEditor(nullptr, Trecord{}, arrivalBody()));
+        ASSERT_TRUE(editor->opensql(list, kListSql));
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        DbFormTest::TearDown();
+    }
+    // Opens the list's transfer in "Edit" and lets act drive the editor;
+    // whether it was saved and closed.
+    bool check(const QString &number, const std::function<void(TCK234_1 &)> &act)
+    {
+        for (list.first(); !list.eof() && list.fieldByName("NOID")->asString() != number; list.next()) {
+        }
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            auto &e = dynamic_cast<TCK234_1 &>(f);
+            activate(&e);
+            settle();
+            act(e);
+            settle();
+        });
+        return editor->OpenRecord(kModeEdit, &list);
+    }
+    QString received(const QString &number)
+    {
+        return db->table("SELECT WL_ID, SL_Y FROM D8303A WHERE NOID='" + number + "' ORDER BY WL_ID");
+    }
+    QString head(const QString &number)
+    {
+        return db->table("SELECT CONVERT(int,y), YNAME, y_note, CONVERT(int,y_wc) FROM D8303 WHERE NOID='" + number +
+                         "'");
+    }
+
+    std::unique_ptr<TCK234_1> editor;
+    tovix::data::ClientDataSet list;
+};
+
+TEST_F(ArrivalCheck, ReceivedAsSentAndConfirmed)
+{
+    const bool saved = check("T1", [&](TCK234_1 &e) {
+        EXPECT_EQ(e.Edit1->text(), "T1");
+        EXPECT_EQ(e.CK_ID_IN_NAME->text(), QStringLiteral("门店"));
+        EXPECT_EQ(e.Y_NOTE->text(), QStringLiteral("一号备注"));
+        for (QAction *a : {e.Act_Other, e.Act_Check, e.Act_SetColumn})
+            EXPECT_TRUE(a->isVisible() && a->isEnabled()) << a->text().toStdString();
+        for (QAction *a : {e.Act_InsertLine, e.Act_DeleteLine})
+            EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
+        EXPECT_EQ(e.Y_WC->text(), "15");
+        e.Act_Other->trigger();
+        EXPECT_EQ(e.Y_WC->text(), "0");
+        e.Act_Save->trigger();
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(received("T1"), "A:10 B:5");
+    EXPECT_EQ(head("T1"), QStringLiteral("1:收货员:一号备注:0"));
+    EXPECT_TRUE(list.fieldByName("Y")->asBoolean());
+    EXPECT_EQ(list.fieldByName("YNAME")->asString(), QStringLiteral("收货员"));
+    EXPECT_EQ(received("T2"), "A:0");
+    EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
+}
+
+TEST_F(ArrivalCheck, OnlyTheReceivedQuantityIsTyped)
+{
+    const bool saved = check("T1", [&](TCK234_1 &e) {
+        auto *grid = e.DBGridEh;
+        for (const char *field : {"WL_ID", "WL_NAME", "SL", "DW_NAME", "NOTE"})
+            EXPECT_FALSE(tovix::testing::typeCell(grid, field, "9")) << field;
+        e.AdoQry_Main->first();
+        EXPECT_TRUE(tovix::testing::typeCell(grid, "SL_Y", "7"));
+        e.AdoQry_Main->next();
+        EXPECT_TRUE(tovix::testing::typeCell(grid, "SL_Y", "5"));
+        // Enter after the last line appends none
+        QTest::keyClick(grid->view(), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(e.AdoQry_Main->recordCount(), 2);
+        EXPECT_EQ(e.Y_WC->text(), "3");
+        tovix::testing::typeText(e.Y_NOTE, QStringLiteral("少三个"));
+        e.Act_Save->trigger();
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(received("T1"), "A:7 B:5");
+    EXPECT_EQ(head("T1"), QStringLiteral("1:收货员:少三个:3"));
+}
+
+TEST_F(ArrivalCheck, GivenBackOnlyWithNothingReceived)
+{
+    db->run("UPDATE D8303 SET y=1 WHERE NOID='T1'");
+    const bool saved = check("T1", [&](TCK234_1 &e) {
+        e.Act_Other->trigger();
+        e.Act_SetColumn->trigger();
+        EXPECT_EQ(sink->lastText(), QStringLiteral("放弃前请先将收货数量清0"));
+        EXPECT_EQ(head("T1"), QStringLiteral("1:null:一号备注:0"));
+        EXPECT_EQ(received("T1"), "A:null B:null");
+        sink->clear();
+        e.Act_Check->trigger();
+        e.Act_SetColumn->trigger();
+        EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
+        EXPECT_FALSE(e.Act_Save->isEnabled());
+        EXPECT_TRUE(e.isVisible());
+        // nothing changed since: the quit asks nothing
+        e.Act_Quit->trigger();
+        EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
+    });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(received("T1"), "A:0 B:0");
+    EXPECT_EQ(head("T1"), QStringLiteral("0:收货员:一号备注:15"));
+    EXPECT_FALSE(list.fieldByName("Y")->asBoolean());
+}
+
+TEST_F(ArrivalCheck, AFailedSaveChangesNothing)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> fail; // how the batch fails
+        const char *message;
+        const char *lines; // the transfer's lines after it
+    };
+    const Case cases[] = {
+        {"the connection", [&] { calls->failWith = QStringLiteral("连接中断"); }, "连接中断", "A:null B:null"},
+        {"a transfer another user deleted",
+         [&] { tovix::testing::OtherSession().exec("delete from D8303 Where (noid='T1')", "233"); },
+         "该单据已被其他用户删除,不能保存!", ""}, // the lines went with their head
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink->clear();
+        for (const bool giveBack : {false, true}) {
+            const bool saved = check("T1", [&](TCK234_1 &e) {
+                c.fail();
+                if (giveBack) {
+                    e.Act_Check->trigger();
+                    e.Act_SetColumn->trigger();
+                } else {
+                    e.Act_Other->trigger();
+                    e.Act_Save->trigger();
+                }
+                EXPECT_NE(sink->lastText().indexOf(QString::fromUtf8(c.message)), -1)
+                    << sink->lastText().toStdString();
+                EXPECT_TRUE(e.Act_Save->isEnabled());
+                EXPECT_TRUE(e.isVisible());
+                sink->answer("n");
+                e.Act_Quit->trigger();
+            });
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(received("T1"), c.lines);
+            EXPECT_FALSE(list.fieldByName("Y")->asBoolean());
+            EXPECT_TRUE(list.fieldByName("YNAME")->asString().isEmpty());
+        }
+        calls->failWith.clear();
+    }
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM D8303 WHERE y=1"), 0);
+}
+
+TEST_F(ArrivalCheck, ASecondTransferShowsItsOwnRemark)
+{
+    check("T1", [&](TCK234_1 &e) {
+        tovix::testing::typeText(e.Y_NOTE, QStringLiteral("未保存"));
+        sink->answer("n");
+        e.Act_Quit->trigger();
+    });
+    check("T2", [&](TCK234_1 &e) {
+        EXPECT_EQ(e.Edit1->text(), "T2");
+        EXPECT_EQ(e.Y_NOTE->text(), QStringLiteral("二号备注"));
+        EXPECT_EQ(e.NOTE->text(), QStringLiteral("第二批"));
+        EXPECT_EQ(e.Y_WC->text(), "4");
+        e.Act_Quit->trigger();
+    });
+}
+
+TEST_F(ArrivalCheck, TheNumberPassingTheFocusStaysTheTransfers)
+{
+    const bool saved = check("T1", [&](TCK234_1 &e) {
+        EXPECT_FALSE(userCanChange(e.Edit1));
+        e.Edit1->setFocus(Qt::OtherFocusReason);
+        settle();
+        QTest::keyClick(e.Edit1, Qt::Key_Tab);
+        settle();
+        e.Y_NOTE->setFocus(Qt::OtherFocusReason);
+        settle();
+        EXPECT_EQ(e.Edit1->text(), "T1");
+        e.Act_Other->trigger();
+        e.Act_Save->trigger();
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(received("T1"), "A:10 B:5");
+    EXPECT_EQ(db->table("SELECT NOID, CONVERT(int,y) FROM D8303 ORDER BY NOID"), "T1:1 T2:0");
+}
+
+} // namespace
