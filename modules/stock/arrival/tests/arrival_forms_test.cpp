@@ -133,12 +133,12 @@ TEST_F(ArrivalCheck, OnlyTheReceivedQuantityIsTyped)
         for (const char *field : {"WL_ID", "WL_NAME", "SL", "DW_NAME", "NOTE"})
             EXPECT_FALSE(tovix::testing::typeCell(grid, field, "9")) << field;
         e.AdoQry_Main->first();
-        EXPECT_TRUE(tovix::testing::typeCell(grid, "SL_Y", "7"));
-        e.AdoQry_Main->next();
+        EXPECT_TRUE(tovix::testing::typeCell(grid, "SL_Y", "7")); // Enter: on to the next line
+        EXPECT_EQ(e.AdoQry_Main->recNo(), 2);
         EXPECT_TRUE(tovix::testing::typeCell(grid, "SL_Y", "5"));
-        // Enter after the last line appends none
-        QTest::keyClick(grid->view(), Qt::Key_Return);
+        // Enter on the last line appends none
         settle();
+        EXPECT_NE(e.AdoQry_Main->state(), tovix::data::DataSetState::Insert);
         EXPECT_EQ(e.AdoQry_Main->recordCount(), 2);
         EXPECT_EQ(e.Y_WC->text(), "3");
         tovix::testing::typeText(e.Y_NOTE, QStringLiteral("少三个"));
@@ -172,6 +172,47 @@ TEST_F(ArrivalCheck, GivenBackOnlyWithNothingReceived)
     EXPECT_EQ(received("T1"), "A:0 B:0");
     EXPECT_EQ(head("T1"), QStringLiteral("0:收货员:一号备注:15"));
     EXPECT_FALSE(list.fieldByName("Y")->asBoolean());
+}
+
+TEST_F(ArrivalCheck, QuittingMarksByWhatWasReceived)
+{
+    struct Case {
+        const char *name;
+        bool receive; // 3 of A typed, else every line cleared
+        const char *head;
+    };
+    const Case cases[] = {
+        {"something received: confirmed", true, "1:收货员:一号备注:12"},
+        {"nothing received: not received", false, "0:收货员:一号备注:15"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink->clear();
+        const bool saved = check("T1", [&](TCK234_1 &e) {
+            if (c.receive) {
+                e.AdoQry_Main->first();
+                EXPECT_TRUE(tovix::testing::typeCell(e.DBGridEh, "SL_Y", "3"));
+            } else {
+                e.Act_Check->trigger();
+            }
+            sink->answer("y");
+            e.Act_Quit->trigger();
+        });
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(sink->lastText(), QStringLiteral("是否保存所做的修改?"));
+        EXPECT_EQ(head("T1"), QString::fromUtf8(c.head));
+    }
+}
+
+TEST_F(ArrivalCheck, OnlyAnEditOffersTheArrivalActions)
+{
+    list.first();
+    editor->InitEntry(kModeReadOnly, &list);
+    for (QAction *a : {editor->Act_Other, editor->Act_Check, editor->Act_SetColumn, editor->Act_InsertLine,
+                       editor->Act_DeleteLine})
+        EXPECT_FALSE(a->isVisible() || a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_EQ(editor->Act_Save->text(), QStringLiteral("确认"));
+    EXPECT_EQ(editor->Y_NOTE->text(), QStringLiteral("一号备注"));
 }
 
 TEST_F(ArrivalCheck, AFailedSaveChangesNothing)
