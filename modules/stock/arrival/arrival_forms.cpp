@@ -118,14 +118,8 @@ void TCK234_1::RefreshData()
 {
     EditLockList = QStringLiteral("EDIT1,CK_ID,CK_ID_IN,CK_ID,STRPARAM1,NOTE,BDATE");
     FirstControl = Y_NOTE;
-    Edit1->setText(rowText(ListData, "NOID"));
-    CK_ID->setText(rowText(ListData, "CK_ID"));
-    CK_NAME->setText(rowText(ListData, "CK_NAME"));
-    CK_ID_IN->setText(rowText(ListData, "CK_ID_IN"));
-    CK_ID_IN_NAME->setText(rowText(ListData, "CK_NAME_IN"));
-    STRPARAM1->setText(rowText(ListData, "STRPARAM1"));
-    NOTE->setText(rowText(ListData, "NOTE"));
-    Y_NOTE->setText(rowText(ListData, "Y_NOTE"));
+    for (const auto &[field, show] : headFields())
+        show.set(rowText(ListData, field));
     Lab_User->setText(rowText(ListData, "USER_NAME"));
     BDATE->setText(rowDate(ListData, "BDATE"));
     EDATE->setText(EntryMode == kModeCopyAdd ? QString() : rowDate(ListData, "EDATE"));
@@ -140,6 +134,19 @@ void TCK234_1::RefreshData()
         a->setEnabled(false);
     }
     showDifference();
+}
+
+std::vector<std::pair<QString, TCK234_1::Shown>> TCK234_1::headFields() const
+{
+    const auto edit = [](QLineEdit *e) {
+        return Shown{[e](const QString &t) { e->setText(t); }, [e] { return e->text(); }};
+    };
+    const auto label = [](QLabel *l) {
+        return Shown{[l](const QString &t) { l->setText(t); }, [l] { return l->text(); }};
+    };
+    return {{"NOID", edit(Edit1)},         {"CK_ID", edit(CK_ID)},         {"CK_NAME", label(CK_NAME)},
+            {"CK_ID_IN", edit(CK_ID_IN)},  {"CK_NAME_IN", label(CK_ID_IN_NAME)}, {"STRPARAM1", edit(STRPARAM1)},
+            {"NOTE", edit(NOTE)},          {"Y_NOTE", edit(Y_NOTE)}};
 }
 
 void TCK234_1::Edit1Exit()
@@ -173,7 +180,7 @@ void TCK234_1::DataSourceDataChange(Field *field)
     showDifference();
 }
 
-void TCK234_1::Act_OtherExecute()
+void TCK234_1::setReceived(const std::function<double(double)> &fromSent)
 {
     if (!AdoQry_Main->active() || !commitCellEditor())
         return;
@@ -181,29 +188,23 @@ void TCK234_1::Act_OtherExecute()
         const tovix::data::ControlsDisabled quiet(*AdoQry_Main);
         for (AdoQry_Main->first(); !AdoQry_Main->eof(); AdoQry_Main->next()) {
             AdoQry_Main->edit();
-            AdoQry_Main->fieldByName("SL_Y")->setAsFloat(fullyReceived(AdoQry_Main->fieldByName("SL")->asFloat()));
+            AdoQry_Main->fieldByName("SL_Y")->setAsFloat(fromSent(AdoQry_Main->fieldByName("SL")->asFloat()));
             AdoQry_Main->post();
         }
         AdoQry_Main->first();
     }
     showDifference();
+}
+
+void TCK234_1::Act_OtherExecute()
+{
+    setReceived(fullyReceived);
     Act_Save->setEnabled(true);
 }
 
 void TCK234_1::Act_CheckExecute()
 {
-    if (!AdoQry_Main->active() || !commitCellEditor())
-        return;
-    {
-        const tovix::data::ControlsDisabled quiet(*AdoQry_Main);
-        for (AdoQry_Main->first(); !AdoQry_Main->eof(); AdoQry_Main->next()) {
-            AdoQry_Main->edit();
-            AdoQry_Main->fieldByName("SL_Y")->setAsFloat(0);
-            AdoQry_Main->post();
-        }
-        AdoQry_Main->first();
-    }
-    showDifference();
+    setReceived([](double) { return 0.0; });
 }
 
 void TCK234_1::Act_SaveExecute()
@@ -257,17 +258,11 @@ void TCK234_1::SaveData()
 void TCK234_1::SaveHeadData()
 {
     Tfrm_Base_Entry_Body::SaveHeadData();
-    setRowText(ListData, "NOID", Edit1->text());
+    for (const auto &[field, show] : headFields())
+        setRowText(ListData, field, show.get());
     setRowText(ListData, "BDATE", BDATE->text());
-    setRowText(ListData, "NOTE", NOTE->text());
-    setRowText(ListData, "CK_ID", CK_ID->text());
-    setRowText(ListData, "CK_NAME", CK_NAME->text());
-    setRowText(ListData, "STRPARAM1", STRPARAM1->text());
-    setRowText(ListData, "CK_ID_IN", CK_ID_IN->text());
-    setRowText(ListData, "CK_NAME_IN", CK_ID_IN_NAME->text());
     setRowText(ListData, "YNAME", U_glo().G_UserName);
     setRowText(ListData, "Y_WC", Y_WC->text());
-    setRowText(ListData, "Y_NOTE", Y_NOTE->text());
     setRowBool(ListData, "Y", Mark == 1);
 }
 

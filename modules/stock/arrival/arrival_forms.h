@@ -6,6 +6,10 @@
 #include "platform/basekit/forms/entry_body_form.h"
 #include "platform/basekit/trecord.h"
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 class QLabel;
 class QLineEdit;
 
@@ -47,8 +51,16 @@ protected:
     void FormKeyPress(QChar &key) override;
 
 private:
+    // The head controls the list row fills and takes back, by field.
+    struct Shown {
+        std::function<void(const QString &)> set;
+        std::function<QString()> get;
+    };
+    std::vector<std::pair<QString, Shown>> headFields() const;
     double received() const;
     void showDifference();
+    // Every line's received quantity from what it sent.
+    void setReceived(const std::function<double(double)> &fromSent);
 };
 
 // What the arrival list opens its transfers with: the check editor, owned by

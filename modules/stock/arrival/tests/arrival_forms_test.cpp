@@ -147,6 +147,10 @@ TEST_F(ArrivalCheck, OnlyTheReceivedQuantityIsTyped)
     EXPECT_TRUE(saved);
     EXPECT_EQ(received("T1"), "A:7 B:5");
     EXPECT_EQ(head("T1"), QStringLiteral("1:收货员:少三个:3"));
+    EXPECT_EQ(list.fieldByName("Y_NOTE")->asString(), QStringLiteral("少三个"));
+    EXPECT_EQ(list.fieldByName("Y_WC")->asFloat(), 3);
+    EXPECT_EQ(list.fieldByName("NOID")->asString(), "T1");
+    EXPECT_EQ(list.fieldByName("CK_NAME_IN")->asString(), QStringLiteral("门店"));
 }
 
 TEST_F(ArrivalCheck, GivenBackOnlyWithNothingReceived)
