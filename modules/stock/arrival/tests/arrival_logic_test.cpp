@@ -28,7 +28,7 @@ TEST(ArrivalRules, DifferenceAndMarks)
         {7, 10, "-3", 1, true},         // more arrived than was sent
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.sent << " sent, " << c.received << " received");
+        SCOPED_TRACE(::testing::Message() << c.sent << " sent, " << c.received << " received");
         EXPECT_EQ(arrivalDifferenceText(c.sent, c.received), c.difference);
         EXPECT_EQ(quitMark(c.received), c.quitMark);
         EXPECT_EQ(giveBackRefusal(c.received).has_value(), c.giveBackRefused);
