@@ -3,10 +3,12 @@
 // refused batch, a second transfer, and the locked number.
 #include "modules/stock/arrival/arrival_forms.h"
 #include "platform/basekit/forms/dialog_form.h"
+#include "platform/basekit/forms/entry_head_form.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/module_host.h"
 #include "tests/support/form_testing/typing.h"
 
 #include <QAction>
@@ -296,6 +298,43 @@ TEST_F(ArrivalCheck, TheNumberPassingTheFocusStaysTheTransfers)
     EXPECT_TRUE(saved);
     EXPECT_EQ(received("T1"), "A:10 B:5");
     EXPECT_EQ(db->table("SELECT NOID, CONVERT(int,y) FROM D8303 ORDER BY NOID"), "T1:1 T2:0");
+}
+
+// A list of approved transfers that opens them as the arrival list does.
+class TransferList : public TFrm_Base_Entry_Head {
+public:
+    void InitForm(const Trecord &r) override
+    {
+        TFrm_Base_Entry_Head::InitForm(r);
+        BodyParams body = arrivalBody();
+        body.headQuery = kListSql;
+        setBodyParams(*this, body);
+        editor = tovix::stock::arrivalEditor(this, r, body);
+        EditForm = editor;
+        OpenList();
+    }
+    TCK234_1 *editor = nullptr;
+};
+
+TEST_F(ArrivalCheck, TheListOpensItsCurrentTransferForTheCheck)
+{
+    TransferList l;
+    l.InitForm(tovix::testing::moduleRecord(234));
+    ASSERT_TRUE(l.AdoQry_Main->active());
+    l.AdoQry_Main->last();
+    QString mode, number;
+    ScopedModalDriver driver([&](TFrm_Base &f) {
+        auto &e = dynamic_cast<TCK234_1 &>(f);
+        mode = e.EntryMode;
+        number = e.Edit1->text();
+        e.Act_Other->trigger();
+        e.Act_Save->trigger();
+    });
+    l.Act_EditExecute();
+    EXPECT_EQ(mode, kModeEdit);
+    EXPECT_EQ(number, "T2");
+    EXPECT_EQ(head("T2"), QStringLiteral("1:收货员:二号备注:0"));
+    EXPECT_TRUE(l.AdoQry_Main->fieldByName("Y")->asBoolean());
 }
 
 } // namespace
