@@ -17,7 +17,7 @@
 // percentiles and the maximum in milliseconds.
 #include "bench/common/bench_support.h"
 #include "bench/common/data_calls.h"
-#include "bench/trade/trade_support.h"
+#include "bench/common/form_support.h"
 #include "modules/documents/document_forms.h"
 #include "modules/documents/document_steps.h"
 #include "modules/trade/orders/order_documents.h"
@@ -43,7 +43,6 @@
 extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
 
 using namespace tovix::bench;
-using namespace tovix::bench::trade;
 using namespace tovix::documents;
 using tovix::basekit::QuotedStr;
 using tovix::basekit::TFrm_Base;

@@ -20,7 +20,7 @@
 // milliseconds.
 #include "bench/common/bench_support.h"
 #include "bench/common/data_calls.h"
-#include "bench/trade/trade_support.h"
+#include "bench/common/form_support.h"
 #include "modules/trade/reports/report_forms.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
@@ -42,7 +42,6 @@
 extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
 
 using namespace tovix::bench;
-using namespace tovix::bench::trade;
 using tovix::basekit::TFrm_Base;
 using Steady = std::chrono::steady_clock;
 

@@ -22,7 +22,7 @@
 // percentiles and the maximum in milliseconds.
 #include "bench/common/bench_support.h"
 #include "bench/common/data_calls.h"
-#include "bench/trade/trade_support.h"
+#include "bench/common/form_support.h"
 #include "modules/documents/document_forms.h"
 #include "modules/trade/cash/cash_forms.h"
 #include "modules/trade/deliveries/drawn_forms.h"
@@ -47,7 +47,6 @@
 #include <set>
 
 using namespace tovix::bench;
-using namespace tovix::bench::trade;
 using namespace tovix::documents;
 using tovix::basekit::QuotedStr;
 using tovix::basekit::TFrm_Base;

@@ -1,8 +1,8 @@
 #pragma once
-// What the trade benchmarks share: forms that die on any message, the
-// figures' line, the program's clock pinned to the data set's last day, a
-// document list opened from its module, and the statements the forms sent
-// last (to send them again bare through the engine).
+// What the benchmarks of the document forms share: forms that die on any
+// message, the figures' line, the program's clock pinned to the data set's
+// last day, a document list opened from its module, and the statements the
+// forms sent last (to send them again bare through the engine).
 #include "bench/common/bench_support.h"
 #include "modules/documents/document_forms.h"
 #include "platform/basekit/forms/data_access.h"
@@ -12,7 +12,7 @@
 #include <QWidget>
 #include <memory>
 
-namespace tovix::bench::trade {
+namespace tovix::bench {
 
 class StatementLog;
 
@@ -72,4 +72,4 @@ private:
 // the one the form saved (number: the form's).
 QString renumbered(const StatementLog::Exec &e, const QString &formNumber, const QString &fresh);
 
-} // namespace tovix::bench::trade
+} // namespace tovix::bench

@@ -1,4 +1,4 @@
-#include "bench/trade/trade_support.h"
+#include "bench/common/form_support.h"
 
 #include "platform/core/clock.h"
 #include "platform/dataserver/protocol.h"
@@ -13,7 +13,7 @@
 
 extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
 
-namespace tovix::bench::trade {
+namespace tovix::bench {
 
 using Steady = std::chrono::steady_clock;
 
@@ -116,4 +116,4 @@ QString renumbered(const StatementLog::Exec &e, const QString &formNumber, const
     return sql.replace(formNumber, fresh);
 }
 
-} // namespace tovix::bench::trade
+} // namespace tovix::bench
