@@ -331,7 +331,7 @@ void TFrm_Sys_Filter::btn_okClick()
     CheckDate(BDATE);
     CheckDate(EDATE);
     if (BDATE->value() > EDATE->value()) {
-        DISPINFO(QStringLiteral("开始日期不能大于结束日期!"), MsgNotice);
+        DISPINFO(DateOrderRefusal, MsgNotice);
         BDATE->setFocus(Qt::OtherFocusReason);
         throw tovix::SilentAbort();
     }

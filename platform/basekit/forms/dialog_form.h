@@ -192,9 +192,11 @@ public:
     // Recomputes the "(N天)" label (both dates filled).
     void datechange();
 
-    // Checks both dates and their order ("开始日期不能大于结束日期!"); does
-    // not close (subclasses build the condition, then close with mrOk).
+    // Checks both dates and their order (DateOrderRefusal); does not close
+    // (subclasses build the condition, then close with mrOk).
     void btn_okClick() override;
+    // The notice of a from-date after the to-date.
+    QString DateOrderRefusal = QStringLiteral("开始日期不能大于结束日期!");
 
     // " ●<title>:MM-DD 至 MM-DD (N天)".
     QString dateCaption(const QString &title) const;
