@@ -81,6 +81,9 @@ struct WarehouseVariant {
     // a save, the approval columns and the colour of a row awaiting it. Off:
     // the head has no T.
     bool approval = true;
+    // A row with T 0 coloured whatever the approval step says (the arrival
+    // list, whose T is the arrival mark).
+    bool colourAlways = false;
 };
 
 // What an amount typed into a line gives: the price (amount over quantity)
@@ -201,6 +204,10 @@ struct DocumentDescriptor {
     QString filterSecondWarehouseColumn;  // "d1007_1.ck_ID"
     QString filterSecondWarehouseLabel;   // "调入仓库"
     QString filterSecondWarehouseCaption; // " ●调入仓库="
+    // The second warehouse is the one read by the user's rights (readable
+    // ones, usable only while G_CKCOUNT_R is off) and the first offers every
+    // warehouse, always usable.
+    bool filterRightsOnSecond = false;
     // The filter's dates at opening: the preset range, else yesterday and today.
     bool filterFromYesterday = false;
 };

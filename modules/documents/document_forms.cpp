@@ -63,20 +63,26 @@ DocumentFilter::DocumentFilter(const DocumentDescriptor &d, QWidget *owner)
         KHLookup = tovix::lookup::hangLookupDialog(*d.filterPartner, KH_ID, this);
     CK_ID = linkEntry(QStringLiteral("CK_ID"));
     CK_NAME = card().nameLabel(QStringLiteral("CK_ID"));
-    if (CK_ID) {
-        const bool usable = !U_glo().G_CKCOUNT_R;
-        CK_ID->setEnabled(usable);
-        if (CK_ID->DispLabelForId)
-            CK_ID->DispLabelForId->setEnabled(usable);
-        if (usable)
-            CKLookup = tovix::lookup::hangLookupDialog(records::warehouses(), CK_ID, this);
-        else
-            CK_ID->OnButtonClick = nullptr;
-    }
     GYS_NOID = entryEdit(QStringLiteral("GYS_NOID"));
     ck_id1 = linkEntry(QStringLiteral("ck_id1"));
-    if (ck_id1)
-        CK1Lookup = tovix::lookup::hangLookupDialog(records::warehouses(), ck_id1, this);
+    // The warehouse read by the user's rights is usable, with its lookup,
+    // only while the reading is not fixed; the other offers every warehouse.
+    tovix::widgets::TLinkEdit *readEdit = d.filterRightsOnSecond ? ck_id1 : CK_ID;
+    tovix::widgets::TLinkEdit *allEdit = d.filterRightsOnSecond ? CK_ID : ck_id1;
+    QPointer<tovix::widgets::TBase_Link> &readLookup = d.filterRightsOnSecond ? CK1Lookup : CKLookup;
+    QPointer<tovix::widgets::TBase_Link> &allLookup = d.filterRightsOnSecond ? CKLookup : CK1Lookup;
+    if (readEdit) {
+        const bool usable = !U_glo().G_CKCOUNT_R;
+        readEdit->setEnabled(usable);
+        if (readEdit->DispLabelForId)
+            readEdit->DispLabelForId->setEnabled(usable);
+        if (usable)
+            readLookup = tovix::lookup::hangLookupDialog(records::warehouses(), readEdit, this);
+        else
+            readEdit->OnButtonClick = nullptr;
+    }
+    if (allEdit)
+        allLookup = tovix::lookup::hangLookupDialog(records::warehouses(), allEdit, this);
     if (!d.filterCaption.isEmpty())
         setWindowTitle(d.filterCaption);
     Edit1 = entryEdit(QStringLiteral("Edit1"));
@@ -595,15 +601,20 @@ void DocumentList::InitForm(const Trecord &r)
     BodyParams guarded = body;
     guarded.deleteTemplate = linkGuardedDelete(Document, body);
     setBodyParams(*this, guarded);
-    Editor = createEditor();
-    Editor->SetUserParam(r);
-    setBodyParams(*Editor, body);
-    EditForm = Editor;
+    EditForm = listEditor(r, body);
     auto *filter = createFilter();
     filter->SetUserParam(r);
     filter->InitForm();
     FilterForm = filter;
     OpenList();
+}
+
+RecordEditor *DocumentList::listEditor(const Trecord &r, const BodyParams &body)
+{
+    Editor = createEditor();
+    Editor->SetUserParam(r);
+    setBodyParams(*Editor, body);
+    return Editor;
 }
 
 void DocumentList::Act_CheckExecute()

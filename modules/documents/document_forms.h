@@ -194,6 +194,11 @@ public:
     void Act_CheckExecute() override;
 
 protected:
+    // The editor the list opens its documents with (its EditForm), given the
+    // call record and the slots: createEditor's, kept as Editor. A member
+    // with an editor of its own kind returns that, and Editor stays null.
+    virtual tovix::basekit::RecordEditor *listEditor(const tovix::basekit::Trecord &r,
+                                                     const tovix::basekit::BodyParams &body);
     virtual DocumentEditor *createEditor() { return new DocumentEditor(Document, this); }
     virtual DocumentFilter *createFilter() { return new DocumentFilter(Document, this); }
     // The seventeen slots the list and its editor take for this record.

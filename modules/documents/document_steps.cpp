@@ -434,7 +434,8 @@ FilterDescription documentFilter(const DocumentDescriptor &d)
                                        .lookup = &records::warehouses(), .nameLabel = "CK_NAME"},
                              .column = "d1007.CK_ID",
                              .description = keptText(d.filterWarehouseCaption + "%1"),
-                             .lookupKind = kReadableWarehouses});
+                             .lookupKind = d.filterRightsOnSecond ? records::warehouses().lookupKind
+                                                                  : kReadableWarehouses});
     if (!d.filterSecondWarehouseColumn.isEmpty())
         f.entries.push_back({.kind = FilterEntryKind::Lookup,
                              .field = {.column = "CK_ID_IN", .object = "ck_id1",
@@ -442,7 +443,8 @@ FilterDescription documentFilter(const DocumentDescriptor &d)
                                        .lookup = &records::warehouses(), .nameLabel = "Label3"},
                              .column = keptText(d.filterSecondWarehouseColumn),
                              .description = keptText(d.filterSecondWarehouseCaption + "%1"),
-                             .lookupKind = records::warehouses().lookupKind});
+                             .lookupKind = d.filterRightsOnSecond ? kReadableWarehouses
+                                                                  : records::warehouses().lookupKind});
     if (!d.filterNoteColumn.isEmpty())
         f.entries.push_back({.field = {.column = "GYS_NOID", .object = "GYS_NOID", .caption = "送货单号"},
                              .column = keptText(d.filterNoteColumn),

@@ -224,11 +224,12 @@ WarehouseList::WarehouseList(const DocumentDescriptor &d, QWidget *owner) : Docu
 {
     if (!d.warehouse.approval)
         return;
-    DBGridEh->OnGetCellParams = [](tovix::widgets::TDBGridEh &, const tovix::widgets::GridCell &cell,
-                                   tovix::widgets::CellParams &params) {
+    DBGridEh->OnGetCellParams = [always = d.warehouse.colourAlways](tovix::widgets::TDBGridEh &,
+                                                                    const tovix::widgets::GridCell &cell,
+                                                                    tovix::widgets::CellParams &params) {
         if (cell.selected)
             return;
-        if (const unsigned colour = warehouseRowColour(cell.value("T").toInt(), U_glo().G_SK))
+        if (const unsigned colour = warehouseRowColour(cell.value("T").toInt(), U_glo().G_SK || always))
             params.background = tovix::widgets::delphiColor(colour);
     };
 }
