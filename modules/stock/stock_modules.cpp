@@ -5,6 +5,7 @@
 #include "platform/basekit/u_glo.h"
 
 // The stock documents and opening stock.
+#include "modules/stock/arrival/arrival_forms.h"
 #include "modules/stock/documents/stock_documents.h"
 #include "modules/stock/opening/opening_stock_forms.h"
 
@@ -31,7 +32,7 @@ const std::vector<ModuleRow> &stockModules()
     static const std::vector<ModuleRow> rows = [] {
         std::vector<ModuleRow> r = stockDocumentModules();
         r.push_back(transferModule(transfersPossible));
-        r.push_back(unbuiltModule(234, transfersPossible));
+        r.push_back(listModule<TCK234>(234, "调拨到货点收", transfersPossible));
         r.push_back(listModule<Tck341>(241, "期初库存"));
         return r;
     }();

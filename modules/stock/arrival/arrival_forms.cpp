@@ -283,4 +283,26 @@ TCK234_1 *arrivalEditor(QWidget *list, const Trecord &r, const BodyParams &body)
     return editor;
 }
 
+TCK234F::TCK234F(QWidget *owner) : StockFilter(arrivalCheck(), owner)
+{
+    DateOrderRefusal = QStringLiteral("<开始日期> 不能大于 <结束日期>!");
+}
+
+TCK234::TCK234(QWidget *owner) : StockList(arrivalCheck(), owner)
+{
+    Act_Edit->setText(QStringLiteral("点收"));
+    Act_Edit->setToolTip(QStringLiteral("根据点收数量填写"));
+}
+
+void TCK234::applyRights()
+{
+    StockList::applyRights();
+    for (QAction *a : {Act_Add, Act_CopyAdd, Act_Delete}) {
+        a->setVisible(false);
+        a->setEnabled(false);
+    }
+}
+
+RecordEditor *TCK234::listEditor(const Trecord &r, const BodyParams &body) { return arrivalEditor(this, r, body); }
+
 } // namespace tovix::stock

@@ -2,6 +2,7 @@
 // The arrival check of a transfer, TCK234_1: the receiving side enters what
 // arrived of each line, with a remark, and confirms the transfer as received
 // ("确认") or gives it back unreceived ("放弃").
+#include "modules/stock/documents/stock_forms.h"
 #include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/entry_body_form.h"
 #include "platform/basekit/trecord.h"
@@ -68,5 +69,29 @@ private:
 // "NOID"); the list sets it as its EditForm, and "点收" opens the current
 // transfer in it in "Edit".
 TCK234_1 *arrivalEditor(QWidget *list, const tovix::basekit::Trecord &r, const tovix::basekit::BodyParams &body);
+
+// The arrival list's filter: every sending warehouse, the receiving one by
+// the user's rights.
+class TCK234F : public StockFilter {
+    Q_OBJECT
+public:
+    explicit TCK234F(QWidget *owner = nullptr);
+};
+
+// The arrival list: the approved transfers of the warehouses the user
+// receives into. "点收" opens the current transfer in the check editor; the
+// list never adds, copies or deletes a transfer (233 does, under its rights).
+class TCK234 : public StockList {
+    Q_OBJECT
+public:
+    explicit TCK234(QWidget *owner = nullptr);
+
+    void applyRights() override;
+
+protected:
+    tovix::basekit::RecordEditor *listEditor(const tovix::basekit::Trecord &r,
+                                             const tovix::basekit::BodyParams &body) override;
+    tovix::documents::DocumentFilter *createFilter() override { return new TCK234F(this); }
+};
 
 } // namespace tovix::stock

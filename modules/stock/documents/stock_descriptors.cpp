@@ -208,6 +208,43 @@ const DocumentDescriptor &transfer()
     return d;
 }
 
+const DocumentDescriptor &arrivalCheck()
+{
+    static const DocumentDescriptor d = [] {
+        DocumentDescriptor d = transfer();
+        d.module = 234;
+        d.warehouse.headQuery = [](const QString &userWarehouses) {
+            return QStringLiteral(" SELECT d8303.noid,d8303.y,d8303.yname,d8303.ydate,d8303.Y_WC,d8303.y_NOTE,"
+                                  "d1007.ck_id,d1007.ck_name,d8303.bdate,d8303.edate, d8303.strparam1,"
+                                  "sys_user.user_id,sys_user.user_name,d8303.note,CONVERT(tinyint,D8303.y) AS T, "
+                                  "d8303.ck_id_in,d1007_1.ck_name AS ck_name_in FROM d8303 INNER JOIN d1007 d1007_1 "
+                                  "ON d8303.ck_id_in = d1007_1.ck_id INNER JOIN d1007 ON d8303.ck_id = d1007.ck_id "
+                                  "INNER JOIN") +
+                   userWarehouses + QStringLiteral(" sys_user ON d8303.user_id = sys_user.user_id");
+        };
+        d.warehouse.userWarehouseTable = QStringLiteral("d1007_1");
+        d.warehouse.kindCondition = QStringLiteral("(D8303.T = 1)"); // approved transfers only
+        d.warehouse.colourAlways = true;
+        d.body.dateFields.clear();
+        d.caption = QStringLiteral("调拨到货点收");
+        d.filterCaption = QStringLiteral("CK234F");
+        // The list: no approval columns, the arrival before the remark.
+        std::vector<ColumnDescription> &l = d.listColumns;
+        std::erase_if(l, [](const ColumnDescription &x) { return isField(x, "SK") || isField(x, "SDATE"); });
+        const auto arrival = std::find_if(l.begin(), l.end(), [](const ColumnDescription &x) { return isField(x, "Y"); });
+        std::vector<ColumnDescription> moved(arrival, l.end());
+        l.erase(arrival, l.end());
+        const auto note = std::find_if(l.begin(), l.end(), [](const ColumnDescription &x) { return isField(x, "NOTE"); });
+        l.insert(note, moved.begin(), moved.end());
+        // The filter: every sending warehouse, the receiving one by rights.
+        d.filterNumberLabel = QStringLiteral("调拨单号");
+        d.filterWarehouseCaption = QStringLiteral(" ●调出仓库=");
+        d.filterRightsOnSecond = true;
+        return d;
+    }();
+    return d;
+}
+
 namespace {
 
 DocumentDescriptor assemblyDocument(int module, const char *head, const char *lines, const char *caption,

@@ -14,6 +14,10 @@ const tovix::documents::DocumentDescriptor &scrap();
 // The transfer (233, D8303/D8303A): a receiving warehouse CK_ID_IN beside
 // the sending one, a shelf-life date on each line, the arrival columns.
 const tovix::documents::DocumentDescriptor &transfer();
+// The arrival check's list (234) of approved transfers on the same tables:
+// the receiving warehouse read by the user's rights, T the arrival mark, a
+// transfer not yet received coloured.
+const tovix::documents::DocumentDescriptor &arrivalCheck();
 
 // The assembly (221, D8304/D8304A) and the split (222, D8305/D8305A): the
 // head holds the main item, its unit row, quantity and totals; no approval,
