@@ -5,7 +5,12 @@
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/entry_head_form.h"
 #include "platform/data/client_dataset.h"
+#include "platform/basekit/sql_literal.h"
+#include "platform/basekit/u_glo.h"
+#include "platform/widgets/edits/date_edit.h"
 #include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/grid/grid_column.h"
+#include "platform/widgets/support/delphi_color.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/module_host.h"
@@ -335,6 +340,164 @@ TEST_F(ArrivalCheck, TheListOpensItsCurrentTransferForTheCheck)
     EXPECT_EQ(number, "T2");
     EXPECT_EQ(head("T2"), QStringLiteral("1:收货员:二号备注:0"));
     EXPECT_TRUE(l.AdoQry_Main->fieldByName("Y")->asBoolean());
+}
+
+// The arrival list itself, TCK234, as the entry opens it.
+class ArrivalList : public ArrivalCheck {
+protected:
+    static QStringList listed(const TFrm_Base_Entry_Head &l)
+    {
+        QStringList rows;
+        for (l.AdoQry_Main->first(); !l.AdoQry_Main->eof(); l.AdoQry_Main->next())
+            rows << l.AdoQry_Main->fieldByName("NOID")->asString();
+        return rows;
+    }
+    static int columnIndex(const tovix::widgets::TDBGridEh *grid, const char *field)
+    {
+        for (int i = 0; i < grid->columnCount(); ++i)
+            if (grid->column(i)->FieldName.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    // Opens the list as the entry does, its filter confirmed as it opens.
+    static void open(tovix::stock::TCK234 &l)
+    {
+        ScopedModalDriver confirm([](TFrm_Base &f) {
+            if (auto *filter = qobject_cast<tovix::documents::DocumentFilter *>(&f))
+                QTest::keyClick(filter->Edit1, Qt::Key_F2);
+        });
+        l.InitForm(tovix::testing::moduleRecord(234, tovix::testing::kAllRights));
+    }
+    void SetUp() override
+    {
+        ArrivalCheck::SetUp();
+        // T3 still awaits approval; T4 goes the other way, into the first warehouse.
+        db->run("INSERT INTO D8303 (NOID, T, CK_ID, CK_ID_IN, BDATE, USER_ID, y) VALUES"
+                " ('T3', 0, '01', '02', GETDATE(), 'TEST', 0), ('T4', 1, '02', '01', GETDATE(), 'TEST', 1);");
+        U_glo().G_CHKCK = false;
+        U_glo().G_SK = false;
+    }
+};
+
+TEST_F(ArrivalList, OnlyApprovedTransfersAreListedBesideTheHeldCondition)
+{
+    struct Case {
+        QString held, condition, rows;
+    };
+    for (const Case &c : {Case{"", "(D8303.T = 1)", "T1 T2 T4"},
+                          Case{"(D8303.NOID<>'T2')", "(D8303.NOID<>'T2') and (D8303.T = 1)", "T1 T4"}}) {
+        SCOPED_TRACE(c.held.toStdString());
+        tovix::stock::TCK234 l;
+        BodyParams held;
+        held.condition = c.held;
+        setBodyParams(l, held);
+        open(l);
+        EXPECT_EQ(bodyParamsOf(l).condition, c.condition);
+        EXPECT_EQ(listed(l).join(u' '), c.rows);
+        EXPECT_EQ(l.windowTitle(), QStringLiteral("调拨到货点收"));
+    }
+}
+
+TEST_F(ArrivalList, WithWarehouseRightsTheReceivingWarehouseDecides)
+{
+    db->run(QString("INSERT INTO sys_USER_CK (USER_ID, CK_ID) VALUES (%1,'02');")
+                .arg(QuotedStr(QString(tovix::testing::TestDatabase::kUser))));
+    U_glo().G_CHKCK = true;
+    tovix::stock::TCK234 l;
+    open(l);
+    EXPECT_EQ(listed(l).join(u' '), "T1 T2"); // T4 is sent from 02 into 01
+}
+
+TEST_F(ArrivalList, NotReceivedIsColouredWithoutApprovalAndYWCZeroShowsEmpty)
+{
+    db->run("UPDATE D8303 SET y_wc=0 WHERE NOID='T4'; UPDATE D8303 SET y_wc=3 WHERE NOID='T1';");
+    tovix::stock::TCK234 l;
+    open(l);
+    ASSERT_EQ(listed(l).join(u' '), "T1 T2 T4");
+    const int noid = columnIndex(l.DBGridEh, "NOID"), wc = columnIndex(l.DBGridEh, "Y_WC");
+    ASSERT_GE(wc, 0);
+    EXPECT_LT(wc, columnIndex(l.DBGridEh, "NOTE")); // the arrival before the remark
+    EXPECT_LT(columnIndex(l.DBGridEh, "SK"), 0);
+    const QColor notReceived = tovix::widgets::delphiColor(0xFFFF80);
+    EXPECT_EQ(l.DBGridEh->cellParams(0, noid, false, false).background, notReceived);
+    EXPECT_NE(l.DBGridEh->cellParams(2, noid, false, false).background, notReceived);
+    EXPECT_EQ(l.DBGridEh->cellText(0, wc), "3");
+    EXPECT_EQ(l.DBGridEh->cellText(2, wc), "");
+}
+
+// Every right of the module: still no new, copy or delete, and the
+// transfer stays whole.
+TEST_F(ArrivalList, EveryRightOffersOnlyTheCheck)
+{
+    tovix::stock::TCK234 l;
+    open(l);
+    for (QAction *a : {l.Act_Add, l.Act_CopyAdd, l.Act_Delete}) {
+        EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    }
+    EXPECT_TRUE(l.Act_Edit->isVisible() && l.Act_Edit->isEnabled());
+    EXPECT_EQ(l.Act_Edit->text(), QStringLiteral("点收"));
+    EXPECT_EQ(l.Act_Edit->toolTip(), QStringLiteral("根据点收数量填写"));
+    l.Act_Delete->trigger();
+    EXPECT_EQ(db->table("SELECT COUNT(*) FROM D8303 WHERE NOID='T1'"), "1");
+    EXPECT_EQ(db->table("SELECT COUNT(*) FROM D8303A WHERE NOID='T1'"), "2");
+}
+
+TEST_F(ArrivalList, TheCheckOpensTheCurrentTransferAndItsDifferenceShowsEmpty)
+{
+    tovix::stock::TCK234 l;
+    open(l);
+    ASSERT_TRUE(l.AdoQry_Main->locate("NOID", "T1"));
+    QString mode, number;
+    ScopedModalDriver driver([&](TFrm_Base &f) {
+        auto &e = dynamic_cast<TCK234_1 &>(f);
+        mode = e.EntryMode;
+        number = e.Edit1->text();
+        e.Act_Other->trigger();
+        e.Act_Save->trigger();
+    });
+    l.Act_Edit->trigger();
+    EXPECT_EQ(mode, kModeEdit);
+    EXPECT_EQ(number, "T1");
+    EXPECT_EQ(received("T1"), "A:10 B:5");
+    EXPECT_EQ(head("T1"), QStringLiteral("1:收货员:一号备注:0"));
+    ASSERT_FALSE(l.AdoQry_Main->fieldByName("Y_WC")->isNull());
+    EXPECT_EQ(l.DBGridEh->cellText(l.AdoQry_Main->recNo() - 1, columnIndex(l.DBGridEh, "Y_WC")), "");
+}
+
+// The filter: its own date refusal, every sending warehouse, the receiving
+// one by the user's rights.
+TEST_F(ArrivalList, TheFilterOffersTheReceivingWarehouseByRights)
+{
+    for (const bool fixed : {false, true}) {
+        SCOPED_TRACE(fixed);
+        U_glo().G_CKCOUNT_R = fixed;
+        tovix::stock::TCK234F f;
+        f.InitForm();
+        EXPECT_EQ(f.windowTitle(), "CK234F");
+        ASSERT_TRUE(f.CK_ID && f.ck_id1);
+        EXPECT_TRUE(f.CK_ID->isEnabled());
+        EXPECT_FALSE(f.CKLookup.isNull());
+        EXPECT_EQ(f.CK_ID->CheckParam1, 1007);
+        EXPECT_EQ(f.ck_id1->CheckParam1, 10072);
+        EXPECT_EQ(f.ck_id1->isEnabled(), !fixed);
+        EXPECT_EQ(f.CK1Lookup.isNull(), fixed);
+    }
+    U_glo().G_CKCOUNT_R = false;
+    tovix::stock::TCK234F f;
+    f.InitForm();
+    f.BDATE->setValue(QDate(2024, 3, 5));
+    f.EDATE->setValue(QDate(2024, 3, 1));
+    sink->clear();
+    f.runFormAction([&] { f.btn_okClick(); });
+    const std::vector<RecordingSink::Message> refusal = {{QStringLiteral("<开始日期> 不能大于 <结束日期>!"), MsgNotice}};
+    EXPECT_EQ(sink->messages(), refusal);
+    f.BDATE->setValue(QDate(2024, 3, 1));
+    f.EDATE->setValue(QDate(2024, 3, 31));
+    f.ck_id1->setText("02");
+    f.runFormAction([&] { f.btn_okClick(); });
+    EXPECT_TRUE(f.Condition.contains("d1007_1.ck_ID")) << f.Condition.toStdString();
+    EXPECT_TRUE(f.ConditionCaption.contains(QStringLiteral(" ●调入仓库=02"))) << f.ConditionCaption.toStdString();
 }
 
 } // namespace
