@@ -342,3 +342,51 @@ TEST_F(DescribedDocuments, EveryWarehouseEditOpensTheWarehouseLookup)
         EXPECT_EQ(edit->text(), "01");
     }
 }
+
+namespace {
+
+// A member whose documents open in an editor of another kind.
+class OwnEditorList : public WarehouseList {
+public:
+    using WarehouseList::WarehouseList;
+
+    struct Opened : tovix::basekit::RecordEditor {
+        bool OpenRecord(const QString &mode, tovix::data::ClientDataSet *listData) override
+        {
+            opened << mode + u':' + listData->fieldByName("NOID")->asString();
+            return false;
+        }
+        QString keyField;
+        QStringList opened;
+    } own;
+
+protected:
+    tovix::basekit::RecordEditor *listEditor(const Trecord &, const tovix::basekit::BodyParams &body) override
+    {
+        own.keyField = body.keyField;
+        return &own;
+    }
+};
+
+} // namespace
+
+TEST_F(DescribedDocuments, AMemberOpensItsDocumentsInItsOwnEditor)
+{
+    WarehouseList first(stockIssue());
+    first.InitForm(recordOf(401));
+    const QString number = addThrough(first, [](DocumentEditor &e) {
+        e.AdoQry_Main->append();
+        e.AdoQry_Main->fieldByName("WL_ID")->setText("A1");
+        e.AdoQry_Main->fieldByName("SL")->setText("2");
+        e.AdoQry_Main->fieldByName("DJ")->setText("4");
+        e.AdoQry_Main->post();
+    });
+    ASSERT_FALSE(number.isEmpty());
+    OwnEditorList list(stockIssue());
+    list.InitForm(recordOf(401));
+    EXPECT_EQ(list.EditForm, &list.own);
+    EXPECT_EQ(list.Editor, nullptr);
+    EXPECT_EQ(list.own.keyField, "NOID");
+    list.Act_Edit->trigger();
+    EXPECT_EQ(list.own.opened, QStringList{"Edit:" + number});
+}
