@@ -1,6 +1,7 @@
 #include "platform/basekit/forms/list_form.h"
 
 #include "platform/basekit/data/dataop.h"
+#include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/entry_body_form.h"
@@ -106,24 +107,26 @@ void TFrm_Base_List::applyRights()
 
 QString TFrm_Base_List::ListSql() const
 {
-    return composeListSql(bodyParam(1), {bodyParam(6), bodyParam(7), FilterForm ? FilterForm->Condition : QString()});
+    const BodyParams params = bodyParamsOf(*this);
+    return composeListSql(params.headQuery, {params.condition, params.secondCondition, FilterForm ? FilterForm->Condition : QString()});
 }
 
 bool TFrm_Base_List::pagingActive() const
 {
-    return Paging && PageSize > 0 && !bodyParam(4).trimmed().isEmpty();
+    return Paging && PageSize > 0 && !bodyParamsOf(*this).keyField.trimmed().isEmpty();
 }
 
 void TFrm_Base_List::GetData()
 {
-    if (bodyParam(1).isEmpty())
+    const BodyParams params = bodyParamsOf(*this);
+    if (params.headQuery.isEmpty())
         return;
     const QString sql = ListSql();
     const QString condition = FilterForm ? FilterForm->Condition : QString();
     const bool paging = pagingActive();
     // The queries run behind the long-work progress (a year's report can be
     // cancelled); the rows are loaded here after them.
-    const QString key = bodyParam(4).trimmed().section(u'.', -1); // the derived table's columns are unqualified
+    const QString key = params.keyField.trimmed().section(u'.', -1); // the derived table's columns are unqualified
     DataAccess &da = requireDataAccess();
     tovix::ResultSet rows;
     QString failure;
@@ -248,7 +251,7 @@ void TFrm_Base_List::Act_DeleteExecute()
 {
     if (!AdoQry_Main->active() || AdoQry_Main->isEmpty())
         return;
-    Field *key = AdoQry_Main->findField(bodyParam(4));
+    Field *key = AdoQry_Main->findField(bodyParamsOf(*this).keyField);
     if (!key)
         return;
     const QList<int> rows = targetRows();
@@ -279,10 +282,11 @@ void TFrm_Base_List::Act_DeleteExecute()
 
 QString TFrm_Base_List::RowDeleteSql() const
 {
-    const Field *key = AdoQry_Main->findField(bodyParam(4));
-    if (!key || bodyParam(3).isEmpty())
+    const BodyParams params = bodyParamsOf(*this);
+    const Field *key = AdoQry_Main->findField(params.keyField);
+    if (!key || params.deleteTemplate.isEmpty())
         return {};
-    return withQuotedKey(bodyParam(3), key->asString());
+    return withQuotedKey(params.deleteTemplate, key->asString());
 }
 
 void TFrm_Base_List::Act_PrintExecute()
