@@ -1,0 +1,116 @@
+-- V_STOCK_MOVES: every stock movement, one row per side. KIND is the report
+-- column it feeds, TYPE_NAME that column's caption; CK_ID the warehouse it is
+-- in; SL the moved quantity in the line's unit ADW, IN2/OU2 in base units and
+-- IN_MON/OU_MON the stored cost amount. Approved documents only, except the
+-- assemblies, splits and daily closes, which have no approval. A line whose
+-- unit row is gone is no movement. A count line moves in (IN4) or out (OU4)
+-- by its sign. The till lines of complete bills count only while d1999 row
+-- 7190 has t 1 (a bill takes its stock when saved); a returned item's negative
+-- quantity is a negative out, valued at the item's current average cost.
+-- Count entries, orders and quotations move nothing; the opening stock of
+-- D1802 is no movement.
+CREATE VIEW V_STOCK_MOVES AS
+SELECT 'IN1' AS KIND, '退料' AS TYPE_NAME, h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
+       l.SL * u.ABASE AS IN2, 0 AS OU2, l.MONEY AS IN_MON, 0 AS OU_MON
+FROM D8402 h INNER JOIN D8402A l ON l.NOID = h.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+WHERE h.T = 1
+UNION ALL
+SELECT 'IN2', '完工入库', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
+       l.SL * u.ABASE, 0, l.MONEY, 0
+FROM D8403 h INNER JOIN D8403A l ON l.NOID = h.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+WHERE h.T = 1
+UNION ALL
+SELECT 'IN3', '销售退', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
+       l.SL * u.ABASE, 0, l.MONEY, 0
+FROM D8103 h INNER JOIN D8103A l ON l.NOID = h.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+WHERE h.T = 1
+UNION ALL
+SELECT 'IN4', '盘盈', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
+       l.SL * u.ABASE, 0, l.MONEY, 0
+FROM D8301 h INNER JOIN D8301A l ON l.NOID = h.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+WHERE h.T = 1 AND l.SL > 0
+UNION ALL
+SELECT 'OU4', '盘亏', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, -l.SL,
+       0, -l.SL * u.ABASE, 0, -l.MONEY
+FROM D8301 h INNER JOIN D8301A l ON l.NOID = h.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+WHERE h.T = 1 AND l.SL < 0
+UNION ALL
+SELECT 'IN5', '调拔进', h.NOID, h.BDATE, h.CK_ID_IN, l.WL_ID, l.ADW, l.SL,
+       l.SL * u.ABASE, 0, l.MONEY, 0
+FROM D8303 h INNER JOIN D8303A l ON l.NOID = h.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+WHERE h.T = 1
+UNION ALL
+SELECT 'OU5', '调拔出', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
+       0, l.SL * u.ABASE, 0, l.MONEY
+FROM D8303 h INNER JOIN D8303A l ON l.NOID = h.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+WHERE h.T = 1
+UNION ALL
+SELECT 'IN6', '采购入', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
+       l.SL * u.ABASE, 0, l.MONEY, 0
+FROM D8202 h INNER JOIN D8202A l ON l.NOID = h.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+WHERE h.T = 1
+UNION ALL
+SELECT 'IN7', '组装增加', h.NOID, h.BDATE, h.CK_ID, h.WL_ID, h.ADW, h.SL,
+       h.SL * u.ABASE, 0, h.MONEY, 0
+FROM D8304 h INNER JOIN D1801DW u ON u.ADW = h.ADW
+UNION ALL
+SELECT 'OU7', '组装减少', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
+       0, l.SL * u.ABASE, 0, l.MONEY
+FROM D8304 h INNER JOIN D8304A l ON l.NOID = h.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+UNION ALL
+SELECT 'IN8', '拆分增加', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
+       l.SL * u.ABASE, 0, l.MONEY, 0
+FROM D8305 h INNER JOIN D8305A l ON l.NOID = h.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+UNION ALL
+SELECT 'OU8', '拆分减少', h.NOID, h.BDATE, h.CK_ID, h.WL_ID, h.ADW, h.SL,
+       0, h.SL * u.ABASE, 0, h.MONEY
+FROM D8305 h INNER JOIN D1801DW u ON u.ADW = h.ADW
+UNION ALL
+SELECT 'OU1', '领料', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
+       0, l.SL * u.ABASE, 0, l.MONEY
+FROM D8401 h INNER JOIN D8401A l ON l.NOID = h.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+WHERE h.T = 1
+UNION ALL
+SELECT 'OU2', '销售出', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
+       0, l.SL * u.ABASE, 0, l.MONEY
+FROM D8102 h INNER JOIN D8102A l ON l.NOID = h.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+WHERE h.T = 1
+UNION ALL
+SELECT 'OU3', '报废', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
+       0, l.SL * u.ABASE, 0, l.MONEY
+FROM D8302 h INNER JOIN D8302A l ON l.NOID = h.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+WHERE h.T = 1
+UNION ALL
+SELECT 'OU6', '采购退', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
+       0, l.SL * u.ABASE, 0, l.MONEY
+FROM D8203 h INNER JOIN D8203A l ON l.NOID = h.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+WHERE h.T = 1
+UNION ALL
+SELECT 'OU10', 'POS销售', h.NOID, h.BDATE, l.CK_ID, l.WL_ID, l.ADW, l.SL,
+       0, l.SL * u.ABASE, 0, l.MONEY
+FROM D713 h INNER JOIN D713A l ON l.NOID = h.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+UNION ALL
+SELECT 'OU10', 'POS销售', h.NOID, h.BDATE, l.CK_ID, l.WL_ID, l.ADW, l.SL,
+       0, l.SL * u.ABASE, 0, ROUND(l.SL * u.ABASE * ISNULL(i.DJ, 0), 4)
+FROM D712 h INNER JOIN D712A l ON l.NOID = h.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+     LEFT OUTER JOIN D1801 i ON i.WL_ID = l.WL_ID
+WHERE h.F = 1 AND EXISTS (SELECT 1 FROM d1999 WHERE mtype = 7190 AND t = 1)
+GO
+
+-- V_CHECKKC: the warehouses and items whose stock does not balance: TOTKC the
+-- opening stock plus the movements in less the movements out, KC the stored
+-- stock (0 when the pair has movements but no stock row). Empty when the
+-- stock balances.
+CREATE VIEW V_CHECKKC AS
+SELECT p.ck_id, p.wl_id, D1007.CK_NAME, D1801.WL_NAME, D1801.WL_GG, D1003.DW_NAME, p.TOTKC, p.KC
+FROM (SELECT x.CK_ID AS ck_id, x.WL_ID AS wl_id, SUM(x.B) + SUM(x.I) - SUM(x.O) AS TOTKC, SUM(x.K) AS KC
+      FROM (SELECT CK_ID, WL_ID, BEGIN_SL AS B, 0 AS I, 0 AS O, KC AS K FROM D1802
+            UNION ALL
+            SELECT CK_ID, WL_ID, 0, IN2, OU2, 0 FROM V_STOCK_MOVES) x
+      GROUP BY x.CK_ID, x.WL_ID) p
+     LEFT OUTER JOIN D1007 ON D1007.CK_ID = p.ck_id
+     LEFT OUTER JOIN D1801 ON D1801.WL_ID = p.wl_id
+     LEFT OUTER JOIN D1801DW b ON b.WL_ID = p.wl_id AND b.T = 1
+     LEFT OUTER JOIN D1003 ON D1003.DW_ID = b.DW_ID
+WHERE ROUND(p.TOTKC - p.KC, 4) <> 0
+GO
