@@ -299,8 +299,9 @@ TableRef *Translator::findNameRef(TableRef *t, const std::string &name)
     return nullptr;
 }
 
-// Removes the leftmost table of an inner/comma join tree; its join
-// conditions are returned so they can move to WHERE.
+// Removes the leftmost table of an inner/comma join tree; the join
+// conditions along its way are returned so they can move to WHERE, where
+// the target's columns are in scope (a later join may name them too).
 TableRef *Translator::removeLeftmost(TableRef *t, TableRef *target, std::vector<Expr *> &conds, bool &ok)
 {
     if (t == target)
@@ -320,6 +321,8 @@ TableRef *Translator::removeLeftmost(TableRef *t, TableRef *target, std::vector<
         conds.push_back(t->on);
     if (!l)
         return t->right;
+    t->on = nullptr;
+    t->joinType = ",";
     t->left = l;
     return t;
 }

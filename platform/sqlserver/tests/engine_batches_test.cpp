@@ -62,6 +62,11 @@ const Case kBatches[] = {
     {"UpdateFromAliasedTarget",
      "update T set KC = T.KC + 1 FROM D1802 T INNER JOIN D1007 C ON C.CK_ID = T.CK_ID WHERE T.WL_ID = 'A1'",
      std::nullopt, nullptr, "select kc from d1802 where wl_id='A1'", Rows{{"11"}}},
+    // a later join of the FROM names the target in its ON
+    {"UpdateFromTargetInLaterJoin",
+     "update L set DJ = U.ABASE * 2, MONEY = L.SL * U.ABASE * 2 FROM D8102A L INNER JOIN D8102 H ON H.NOID = L.NOID "
+     "INNER JOIN D1801DW U ON U.ADW = L.ADW INNER JOIN D1801 I ON I.WL_ID = L.WL_ID AND I.KC > 0 WHERE H.T = 1",
+     std::nullopt, nullptr, "select dj, money from d8102a", Rows{{"2", "2"}}},
     {"QuirkyUpdateCountsRows",
      "DECLARE @i int Set @i = 0 Update D1801IMP Set @i = @i + 1,b "
      "='01'+substring(convert(varchar(10),1000000000+@i),5,6) where e='饮料'",
