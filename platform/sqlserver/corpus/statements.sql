@@ -1142,17 +1142,14 @@ select CK_END_DATE from sys_co
 GO
 
 -- runs procedure SYS_CBKS
--- pending: procedure SYS_CBKS not built yet
 EXEC SYS_CBKS
 GO
 
 -- runs procedure SYS_CBKS with bdate
--- pending: procedure SYS_CBKS not built yet
 EXEC SYS_CBKS @BDATE='2024-03-01'
 GO
 
 -- runs procedure SYS_CBKS with bdate (2)
--- pending: procedure SYS_CBKS not built yet
 EXEC SYS_CBKS @BDATE='2024-03-01';UPDATE sys_CO SET CK_END_DATE =(SELECT DATEADD(m, 1, DATEADD(mm, DATEDIFF(mm, 0, (select CK_END_DATE from sys_CO)), 0)))
 GO
 
