@@ -366,6 +366,20 @@ insert into D8304A (NOID, WL_ID, ADW, SL) values ('ZZ', 'B', 3, 1)
          "insert into D8305A (NOID, WL_ID, ADW, SL, MONEY) values ('CF', 'A', 1, 1, 0)\n",
          "EXEC SYS_CBKS", "select WL_ID, MONEY from D8305A order by WL_ID",
          {{"A", "3.3333"}, {"B", "3.3333"}, {"G", "3.3334"}}},
+        {"a day's assemblies by number, then its splits, each at the averages the one before left",
+         R"(
+insert into D1802 (WL_ID, CK_ID, KC, BEGIN_SL, BEGIN_MONEY) values ('M', '01', 0, 1, 9)
+insert into D8305 (NOID, CK_ID, WL_ID, ADW, SL, BDATE) values ('C1', '01', 'M', 4, 1, '2024-03-02')
+insert into D8305A (NOID, WL_ID, ADW, SL, MONEY) values ('C1', 'A', 1, 1, 1)
+insert into D8304 (NOID, CK_ID, WL_ID, ADW, SL, BDATE) values ('Z3', '01', 'B', 3, 1, '2024-03-02')
+insert into D8304A (NOID, WL_ID, ADW, SL) values ('Z3', 'M', 4, 1)
+insert into D8304 (NOID, CK_ID, WL_ID, ADW, SL, BDATE) values ('Z2', '01', 'M', 4, 1, '2024-03-02')
+insert into D8304A (NOID, WL_ID, ADW, SL) values ('Z2', 'A', 1, 2)
+)",
+         "EXEC SYS_CBKS",
+         "select NOID, MONEY from D8304 union all select NOID, MONEY from D8305 "
+         "union all select WL_ID, DJ from D1801 where WL_ID in ('A', 'B', 'M') order by 1",
+         {{"A", "2.5"}, {"B", "6.5"}, {"C1", "6.5"}, {"M", "6.5"}, {"Z2", "4"}, {"Z3", "6.5"}}},
         {"a transfer costs at the average and moves no quantity; counts are signed",
          R"(
 update D1801 set KC = 32 where WL_ID = 'A'
