@@ -94,6 +94,15 @@ enum class AmountGives { Price, Quantity };
 // (its Tag 1), or read-only.
 enum class SingleUnit { NotTyped, ReadOnly };
 
+// A save whose lines go in chunks: each chunk of up to size line statements
+// is its own call, the first with the head, and the save stops at the first
+// chunk refused. Size 0: the save is one batch.
+struct LineChunks {
+    int size = 0;
+    QString operation = {}; // the operation word of every chunk ("E", "PASS")
+    bool on() const { return size > 0; }
+};
+
 // When the price picker takes over a line whose price is 0.
 enum class PricePicker {
     Never,       // no price picker
@@ -140,6 +149,8 @@ struct DocumentDescriptor {
     // The lines re-priced at the items' current average cost after their
     // inserts, in the save's batch (%S for the quoted number). Empty: none.
     QString repricing;
+    // The lines sent in chunks (documents without line IDs only).
+    LineChunks chunks;
     std::vector<tovix::basekit::LineColumn> lineColumns;
     // The line's expiry date JDATE is saved (empty while it is not shown).
     bool expiryDate = false;

@@ -4,6 +4,7 @@
 #include "lookup/dialogs/sys_link_bj.h"
 #include "platform/basekit/data/dataset_calls.h"
 #include "platform/basekit/forms/card_builder.h"
+#include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/forms/item_picker.h"
@@ -27,6 +28,7 @@
 
 #include <QAction>
 #include <QGridLayout>
+#include <QThread>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -116,7 +118,8 @@ void DocumentFilter::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 
 // ---------------------------------------------------------------- editor
 
-DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner) : Tfrm_Base_Entry_Body(owner), Document(d)
+DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner)
+    : Tfrm_Base_Entry_Body(owner), Document(d), ChunkPause([](int ms) { QThread::msleep(ulong(ms)); })
 {
     costFields.clear(); // prices and amounts are the document's own, never hidden
     auto *headBox = new QWidget(HeadPanel);
@@ -386,7 +389,48 @@ void DocumentEditor::SaveData()
     const HeadSave h = headToSave(*mode);
     const bool keepIds = *mode == SaveMode::Edit && Document.linesHaveId();
     const std::vector<SaveLine> lines = linesToSave(Document, *AdoQry_Main, keepIds, lineExtras());
+    if (Document.chunks.on()) {
+        saveInChunks(h, lines);
+        return;
+    }
     ExecSql(Edit1->text(), EntryMode, saveBatchOf(h, lines, keepIds ? loaded_ : std::vector<LoadedLine>{}));
+}
+
+QString DocumentEditor::chunkEnd(const HeadSave &head) const
+{
+    return Document.repricing.isEmpty() ? QString() : withQuotedKey(Document.repricing, head.number);
+}
+
+void DocumentEditor::saveInChunks(const HeadSave &head, const std::vector<SaveLine> &lines)
+{
+    DataAccess &da = requireDataAccess();
+    const QString key = Edit1->text();
+    const ChunksSent sent = sendChunks(
+        chunkedSave(Document, head, lines, chunkEnd(head)),
+        [&](const SaveChunk &c) {
+            return da.execFlagged(UserParam1, key, Document.chunks.operation, c.sql, ExecFlags{.mark = c.mark});
+        },
+        ChunkPause);
+    if (sent.ok)
+        return;
+    if (sent.chunks == 0)
+        failWithError(sent.text.isEmpty() ? QStringLiteral("保存失败!") : sent.text);
+    // The head and the earlier chunks are stored: the list shows the head.
+    SaveHeadData();
+    if (ListData && (ListData->state() == tovix::data::DataSetState::Edit ||
+                     ListData->state() == tovix::data::DataSetState::Insert))
+        ListData->post();
+    if (ListData && ListData->active())
+        ListData->mergeChangeLog();
+    editFromNowOn();
+    failWithError(chunksStoppedText(sent.lines, sent.text));
+}
+
+void DocumentEditor::editFromNowOn()
+{
+    EntryMode = kModeEdit;
+    EditLockList = Document.editLocks.join(u',');
+    applyMode();
 }
 
 void DocumentEditor::SaveHeadData()

@@ -99,8 +99,17 @@ public:
     void AllCheck() override;
     // The one save of the family: the head (headToSave), the grid's lines
     // (linesToSave with lineExtras; IDs kept on edit where later documents
-    // point to the lines) and the batch (saveBatchOf) in one ExecSql.
+    // point to the lines) and the batch (saveBatchOf) in one ExecSql; or,
+    // where the descriptor says so, in chunks (chunkedSave, each chunk ending
+    // with chunkEnd) sent one call each with its mark through the data
+    // object's execFlagged under the chunks' operation word. A first chunk
+    // refused stores nothing and shows the refusal; a later one leaves the
+    // head and the earlier chunks stored: the list row shows the stored head,
+    // the editor stays open as typed, saves as an edit from then on
+    // (editFromNowOn) and tells where the save stopped (kind 4).
     void SaveData() override;
+    // The pause after each full chunk (milliseconds); tests put their own.
+    std::function<void(int ms)> ChunkPause;
     void SaveHeadData() override;
     void ColumnClick() override;
     void Act_SaveExecute() override;
@@ -157,12 +166,18 @@ protected:
     // statements around it.
     virtual QString saveBatchOf(const HeadSave &head, const std::vector<SaveLine> &lines,
                                 const std::vector<LoadedLine> &loaded) const;
+    // What every chunk of a save in chunks ends with: the descriptor's
+    // re-pricing for the number, or nothing.
+    virtual QString chunkEnd(const HeadSave &head) const;
+    // The document is stored under its number: "Edit" with its locks.
+    virtual void editFromNowOn();
     tovix::basekit::CardBuilder &headCard() const { return *head_; }
     // The lines as loaded for an edit (their IDs kept).
     std::vector<LoadedLine> loaded_;
 
 private:
     void bindFigures(bool on);
+    void saveInChunks(const HeadSave &head, const std::vector<SaveLine> &lines);
     std::unique_ptr<tovix::basekit::CardBuilder> head_;
     bool lengthsRead_ = false;
     struct AppendRule {

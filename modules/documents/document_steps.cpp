@@ -371,6 +371,66 @@ QString linesAndHeadBatch(const DocumentDescriptor &d, const HeadSave &head, con
 
 } // namespace
 
+std::vector<SaveChunk> chunkedSave(const DocumentDescriptor &d, const HeadSave &head,
+                                   const std::vector<SaveLine> &lines, const QString &chunkEnd)
+{
+    if (!d.chunks.on() || d.linesHaveId())
+        throw std::logic_error("a save in chunks needs a chunk size and lines without IDs");
+    const QString number = QuotedStr(head.number);
+    QString first;
+    if (head.mode != SaveMode::Edit) {
+        std::vector<ColumnValue> row{{d.keyColumn, number}};
+        first = insertStatement(d.headTable, joined(joined(row, head.columns), head.insertOnly)) + u';';
+    } else {
+        first = headGuard(d, head.listNumber) +
+                updateStatement(d.headTable, joined(head.updateOnly, head.columns),
+                                {d.keyColumn, QuotedStr(head.listNumber)}) +
+                u';' + QStringLiteral("delete from %1 WHERE %2=%3;").arg(d.lineTable, d.keyColumn, number);
+    }
+    const QString storedKey = head.mode == SaveMode::Edit ? head.listNumber : head.number;
+    std::vector<SaveChunk> out;
+    const size_t size = size_t(d.chunks.size);
+    size_t at = 0;
+    do {
+        const size_t end = std::min(lines.size(), at + size);
+        SaveChunk c{.sql = out.empty() ? first : headGuard(d, storedKey), .lines = int(end - at)};
+        for (; at < end; ++at)
+            c.sql += lineInsert(d, head.number, lines[at]);
+        c.sql += chunkEnd;
+        c.mark = size_t(c.lines) == size ? 0 : 0xFFFF;
+        out.push_back(std::move(c));
+    } while (at < lines.size());
+    return out;
+}
+
+ChunksSent sendChunks(const std::vector<SaveChunk> &chunks,
+                      const std::function<tovix::sql::ExecOutcome(const SaveChunk &)> &send,
+                      const std::function<void(int ms)> &pause)
+{
+    ChunksSent sent;
+    for (const SaveChunk &c : chunks) {
+        const tovix::sql::ExecOutcome r = send(c);
+        if (!r.ok()) {
+            sent.ok = false;
+            sent.text = r.text;
+            return sent;
+        }
+        ++sent.chunks;
+        sent.lines += c.lines;
+        if (c.mark == 0 && pause)
+            pause(kChunkPauseMs);
+    }
+    return sent;
+}
+
+QString chunksStoppedText(int storedLines, const QString &serverText)
+{
+    return QStringLiteral("明细未全部保存:前%1行已保存,从第%2行起未保存!\n%3")
+        .arg(storedLines)
+        .arg(storedLines + 1)
+        .arg(serverText);
+}
+
 QString deleteTemplateOf(const DocumentDescriptor &d, const BodyParams &body)
 {
     if (!body.deleteTemplate.isEmpty())

@@ -8,6 +8,7 @@
 // filter's description.
 #include "modules/documents/document_descriptor.h"
 #include "platform/basekit/forms/filter_description.h"
+#include "platform/core/sql_status.h"
 #include "platform/sqltext/statements.h"
 
 #include <QDate>
@@ -189,6 +190,48 @@ QString deletedDocumentText();
 // and inserted again. The descriptor's re-pricing closes the batch.
 QString saveBatch(const DocumentDescriptor &d, const HeadSave &head, const std::vector<SaveLine> &lines,
                   const std::vector<LoadedLine> &loaded);
+
+// ---------------------------------------------------------------- chunks
+
+// One call of a save in chunks: its statements, the lines it inserts and its
+// mark (0 for a full chunk, $FFFF for the closing one).
+struct SaveChunk {
+    QString sql;
+    int lines = 0;
+    quint16 mark = 0xFFFF;
+};
+
+// The save of a document whose lines go in chunks of d.chunks.size: the
+// first chunk holds the head (Add and CopyAdd: its insert; Edit: refused
+// when the head is gone, then its update and the delete of the stored
+// lines) and the first lines; every later chunk is refused first when the
+// head is gone. Each chunk ends with chunkEnd. A full chunk has the mark 0,
+// the last one, when not full, $FFFF (a head without lines goes alone with
+// $FFFF); when the lines fill the last chunk no closing call follows.
+std::vector<SaveChunk> chunkedSave(const DocumentDescriptor &d, const HeadSave &head,
+                                   const std::vector<SaveLine> &lines, const QString &chunkEnd = {});
+
+// The pause after each full chunk, in milliseconds.
+inline constexpr int kChunkPauseMs = 100;
+
+// How a save in chunks ended: the chunks and lines stored, and the refusal
+// of the chunk that stopped it (ok when every chunk was stored).
+struct ChunksSent {
+    int chunks = 0;
+    int lines = 0;
+    bool ok = true;
+    QString text = {};
+};
+
+// Sends the chunks in order through send, pausing kChunkPauseMs after each
+// full chunk stored; the first chunk refused stops the save, and no later
+// chunk goes.
+ChunksSent sendChunks(const std::vector<SaveChunk> &chunks,
+                      const std::function<tovix::sql::ExecOutcome(const SaveChunk &)> &send,
+                      const std::function<void(int ms)> &pause);
+
+// "明细未全部保存:前N行已保存,从第M行起未保存!" and the server's text on the next line.
+QString chunksStoppedText(int storedLines, const QString &serverText);
 
 // ---------------------------------------------------------------- delete
 

@@ -250,6 +250,122 @@ TEST_F(DocumentSteps, AnEditOfADocumentAnotherUserDeletedIsRefusedAndWritesNothi
     }
 }
 
+// A quotation saved in chunks of 100 lines.
+DocumentDescriptor chunkedQuotation()
+{
+    DocumentDescriptor d = quotation();
+    d.chunks = {.size = 100, .operation = "E"};
+    return d;
+}
+
+std::vector<SaveLine> manyLines(int n)
+{
+    std::vector<SaveLine> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back(line(0, QString("I%1").arg(i), 1, 1, 2));
+    return out;
+}
+
+// Each chunk carries up to 100 lines; the first the head (and in an edit the
+// delete of the stored lines), every later one the check that the head still
+// exists; full chunks go with 0, a closing one that is not full with $FFFF;
+// each ends with the statement given.
+TEST_F(DocumentSteps, ChunksCarryTheHeadFirstAndTheirMarks)
+{
+    struct Case {
+        SaveMode mode;
+        int lines;
+        std::vector<int> chunkLines;
+        std::vector<quint16> marks;
+    };
+    const Case cases[] = {
+        {SaveMode::Add, 250, {100, 100, 50}, {0, 0, 0xFFFF}},
+        {SaveMode::Edit, 250, {100, 100, 50}, {0, 0, 0xFFFF}},
+        {SaveMode::Add, 200, {100, 100}, {0, 0}},
+        {SaveMode::CopyAdd, 99, {99}, {0xFFFF}},
+        {SaveMode::Add, 0, {0}, {0xFFFF}},
+        {SaveMode::Edit, 0, {0}, {0xFFFF}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.mode)) + " " + std::to_string(c.lines));
+        HeadSave h = head(c.mode, "Q'1", "q");
+        h.insertOnly = {{"EDATE", "NULL"}};
+        const std::vector<SaveChunk> chunks = chunkedSave(chunkedQuotation(), h, manyLines(c.lines), "/*end*/");
+        std::vector<int> lines;
+        std::vector<quint16> marks;
+        for (size_t i = 0; i < chunks.size(); ++i) {
+            const QString &sql = chunks[i].sql;
+            lines.push_back(chunks[i].lines);
+            marks.push_back(chunks[i].mark);
+            EXPECT_EQ(sql.count("INSERT INTO D8100A", Qt::CaseInsensitive), chunks[i].lines);
+            EXPECT_EQ(sql.contains("INSERT INTO D8100 ", Qt::CaseInsensitive), i == 0 && c.mode != SaveMode::Edit);
+            EXPECT_EQ(sql.contains("UPDATE D8100 ", Qt::CaseInsensitive), i == 0 && c.mode == SaveMode::Edit);
+            EXPECT_EQ(sql.contains("delete from D8100A", Qt::CaseInsensitive), i == 0 && c.mode == SaveMode::Edit);
+            EXPECT_EQ(sql.contains(deletedDocumentText()), i > 0 || c.mode == SaveMode::Edit);
+            EXPECT_TRUE(sql.endsWith("/*end*/"));
+        }
+        EXPECT_EQ(lines, c.chunkLines);
+        EXPECT_EQ(marks, c.marks);
+    }
+    EXPECT_THROW(chunkedSave(quotation(), head(SaveMode::Add, "Q1", ""), {}), std::logic_error);
+}
+
+// On the engine: the chunks of a new document store it whole; when another
+// user deletes the head between two chunks of an edit, the next chunk is
+// refused and writes nothing.
+TEST_F(DocumentSteps, ChunksStoreTheDocumentAndALaterChunkFindsItsHeadGone)
+{
+    const DocumentDescriptor d = chunkedQuotation();
+    HeadSave h = head(SaveMode::Add, "Q1", "q");
+    h.insertOnly = {{"EDATE", "NULL"}};
+    for (const SaveChunk &c : chunkedSave(d, h, manyLines(250)))
+        ASSERT_EQ(exec(c.sql), "Y");
+    EXPECT_EQ(db->count("select count(*) from D8100A where NOID='Q1'"), 250);
+
+    const std::vector<SaveChunk> edit = chunkedSave(d, head(SaveMode::Edit, "Q1", "改"), manyLines(150));
+    ASSERT_EQ(edit.size(), 2u);
+    ASSERT_EQ(exec(edit[0].sql), "Y");
+    EXPECT_EQ(db->count("select count(*) from D8100A where NOID='Q1'"), 100);
+    tovix::testing::OtherSession other;
+    ASSERT_EQ(other.exec("delete from D8100A where NOID='Q1';delete from D8100 where NOID='Q1'"), "Y");
+    EXPECT_EQ(exec(edit[1].sql), deletedDocumentText());
+    EXPECT_EQ(db->count("select count(*) from D8100A where NOID='Q1'"), 0);
+}
+
+// The chunks go in order; the first refused stops the save, and a pause
+// follows each full chunk stored.
+TEST(ChunkSending, TheFirstRefusalStopsTheSave)
+{
+    const std::vector<SaveChunk> chunks = {{"a", 100, 0}, {"b", 100, 0}, {"c", 50, 0xFFFF}};
+    struct Case {
+        int refused; // the chunk refused, -1 none
+        int sent, chunks, lines, pauses;
+        bool ok;
+    };
+    const Case cases[] = {{-1, 3, 3, 250, 2, true}, {0, 1, 0, 0, 0, false}, {1, 2, 1, 100, 1, false},
+                          {2, 3, 2, 200, 2, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.refused);
+        int sent = 0, pauses = 0;
+        const ChunksSent out = sendChunks(
+            chunks,
+            [&](const SaveChunk &) {
+                return sent++ == c.refused ? tovix::sql::ExecOutcome::failed("拒绝") : tovix::sql::ExecOutcome::success();
+            },
+            [&](int ms) {
+                EXPECT_EQ(ms, 100);
+                ++pauses;
+            });
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(out.chunks, c.chunks);
+        EXPECT_EQ(out.lines, c.lines);
+        EXPECT_EQ(pauses, c.pauses);
+        EXPECT_EQ(out.ok, c.ok);
+        EXPECT_EQ(out.text, c.ok ? QString() : QString("拒绝"));
+    }
+    EXPECT_EQ(chunksStoppedText(200, "错误"), "明细未全部保存:前200行已保存,从第201行起未保存!\n错误");
+}
+
 TEST_F(DocumentSteps, ADocumentThatLaterDocumentsPointToIsNotDeleted)
 {
     seedDeliveredOrder();
