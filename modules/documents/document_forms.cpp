@@ -337,7 +337,8 @@ void DocumentEditor::AllCheck()
     }
     if (!refusal.isEmpty())
         failWith(refusal);
-    checkDatamore(lines, duplicateKey(), QString());
+    if (!duplicateKey().isEmpty())
+        checkDatamore(lines, duplicateKey(), QString());
     checkMoreLines(lines);
 }
 

@@ -95,7 +95,7 @@ public:
     // The line checks of item documents, one skeleton: the current line
     // dropped while it is blank (lineIsBlank) and not the only one, the
     // lines' refusal (lineRefusal) with the controls quiet, no two lines of
-    // one duplicateKey, then checkMoreLines.
+    // one duplicateKey (none while it is empty), then checkMoreLines.
     void AllCheck() override;
     // The one save of the family: the head (headToSave), the grid's lines
     // (linesToSave with lineExtras; IDs kept on edit where later documents

@@ -188,7 +188,7 @@ QString checkLines(ClientDataSet &lines, const QString &itemField, const QString
     for (lines.first(); !lines.eof(); lines.next()) {
         if (lines.fieldByName(itemField)->asString().trimmed().isEmpty())
             return QStringLiteral("单据明细不可保存空白的商品编号!请将此行删除!");
-        if (lines.fieldByName(quantityField)->asFloat() <= 0)
+        if (!quantityField.isEmpty() && lines.fieldByName(quantityField)->asFloat() <= 0)
             return QStringLiteral("数量必须大于0");
     }
     return {};

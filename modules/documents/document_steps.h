@@ -113,8 +113,9 @@ SaleFigures recomputeSale(const QString &field, SaleFigures f);
 
 // The line checks of a save, from the first line: the current line is
 // dropped when it has no item and is not the only line; then a line without
-// an item or with a quantity not above 0 is refused. The refusal's text, or
-// empty when the lines pass. The cursor ends on the refused line.
+// an item or with a quantity not above 0 is refused (no quantity rule while
+// quantityField is empty). The refusal's text, or empty when the lines pass.
+// The cursor ends on the refused line.
 QString checkLines(tovix::data::ClientDataSet &lines, const QString &itemField, const QString &quantityField);
 
 // ---------------------------------------------------------------- save

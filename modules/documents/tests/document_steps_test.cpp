@@ -457,14 +457,17 @@ TEST_F(DocumentSteps, LineChecks)
         std::vector<std::pair<QString, double>> lines; // the last is current
         QString refusal;
         int left;
+        bool quantityRule;
     };
     const Case cases[] = {
-        {"one empty line", {{"", 0}}, "单据明细不可保存空白的商品编号!请将此行删除!", 1},
-        {"empty current second line dropped", {{"A1", 1}, {" ", 0}}, "", 1},
-        {"empty line not current", {{"", 1}, {"A1", 1}}, "单据明细不可保存空白的商品编号!请将此行删除!", 2},
-        {"quantity 0", {{"A1", 1}, {"A2", 0}, {"A3", 1}}, "数量必须大于0", 3},
-        {"quantity below 0", {{"A1", -1}}, "数量必须大于0", 1},
-        {"good lines", {{"A1", 1}, {"A2", 0.5}}, "", 2},
+        {"one empty line", {{"", 0}}, "单据明细不可保存空白的商品编号!请将此行删除!", 1, true},
+        {"empty current second line dropped", {{"A1", 1}, {" ", 0}}, "", 1, true},
+        {"empty line not current", {{"", 1}, {"A1", 1}}, "单据明细不可保存空白的商品编号!请将此行删除!", 2, true},
+        {"quantity 0", {{"A1", 1}, {"A2", 0}, {"A3", 1}}, "数量必须大于0", 3, true},
+        {"quantity below 0", {{"A1", -1}}, "数量必须大于0", 1, true},
+        {"good lines", {{"A1", 1}, {"A2", 0.5}}, "", 2, true},
+        {"no quantity rule", {{"A1", 0}, {"A2", -1}, {"", 0}}, "", 2, false},
+        {"no quantity rule, blank item", {{"", 1}, {"A1", 0}}, "单据明细不可保存空白的商品编号!请将此行删除!", 2, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -478,7 +481,7 @@ TEST_F(DocumentSteps, LineChecks)
             ds.fieldByName("SL")->setAsFloat(qty);
             ds.post();
         }
-        EXPECT_EQ(checkLines(ds, "WL_ID", "SL"), c.refusal);
+        EXPECT_EQ(checkLines(ds, "WL_ID", c.quantityRule ? "SL" : ""), c.refusal);
         EXPECT_EQ(ds.recordCount(), c.left);
     }
 }
