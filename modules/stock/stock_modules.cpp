@@ -6,8 +6,11 @@
 
 // The stock documents and opening stock.
 #include "modules/stock/arrival/arrival_forms.h"
+#include "modules/stock/counts/count_forms.h"
 #include "modules/stock/documents/stock_documents.h"
 #include "modules/stock/opening/opening_stock_forms.h"
+
+#include <utility>
 
 namespace tovix::stock {
 
@@ -34,6 +37,8 @@ const std::vector<ModuleRow> &stockModules()
         r.push_back(transferModule(transfersPossible));
         r.push_back(listModule<TCK234>(234, "调拨到货点收", transfersPossible));
         r.push_back(listModule<Tck341>(241, "期初库存"));
+        for (ModuleRow &count : countModules())
+            r.push_back(std::move(count));
         return r;
     }();
     return rows;
