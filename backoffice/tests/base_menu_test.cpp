@@ -184,6 +184,7 @@ TEST_F(DemoDatabase, AdministratorOpensEveryTradeModuleFromTheMenu)
         {213, "TCK213", "现款采购", 0},   {204, "TCK204", "销售退货单", 0}, {214, "TCK214", "采购退货单", 0},
         {198, "TCK200M", "报价明细表", 0}, {261, "TCK211G", "采购汇总表", 0}, {262, "TCK211M", "采购明细表", 0},
         {271, "TCK201G", "销售汇总表", 0}, {272, "TCK201M", "销售明细表", 0},
+        {231, "TCK231", "盘点单", 0},     {235, "TCK235", "盘点录入", 0},
     };
     for (const TradeCase &c : trade) {
         SCOPED_TRACE(c.code);
