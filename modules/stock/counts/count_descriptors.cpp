@@ -10,7 +10,7 @@ using namespace tovix::documents;
 
 namespace {
 
-constexpr std::uint32_t kBlue = 0xFF0000, kGreen = 0x008000; // $BBGGRR
+constexpr std::uint32_t kCountBlue = 0xFF0000, kCountGreen = 0x008000; // $BBGGRR
 
 std::vector<ColumnDescription> countListColumns(bool entry)
 {
@@ -104,14 +104,14 @@ const DocumentDescriptor &stockCount()
         c[2].width = 87;
         c[3].width = 60;
         c.insert(c.end(), {{.field = "SL", .title = "盈亏", .width = 75, .notTyped = true, .footerSum = true,
-                            .footerFormat = "0.00", .fontColour = kBlue, .bold = true},
+                            .footerFormat = "0.00", .fontColour = kCountBlue, .bold = true},
                            {.field = "KC", .title = "库存", .notTyped = true},
                            {.field = "SL1", .title = "盘点总数"},
                            {.field = "SL2", .title = "复盘"},
                            {.field = "SL3", .title = "核盘"},
                            {.field = "DJ", .title = "成本价", .notTyped = true},
                            {.field = "MONEY", .title = "金额", .notTyped = true, .footerSum = true,
-                            .footerFormat = "0.00", .fontColour = kGreen, .bold = true},
+                            .footerFormat = "0.00", .fontColour = kCountGreen, .bold = true},
                            {.field = "TM", .title = "条码", .width = 105, .centred = true, .notTyped = true},
                            {.field = "NOTE", .title = "备注"}});
         d.columns = c;
@@ -160,7 +160,7 @@ const DocumentDescriptor &countEntry()
         c[2].width = 67;
         c[3].width = 60;
         c.insert(c.end(), {{.field = "SL", .title = "数量", .width = 75, .footerSum = true, .footerFormat = "0.00",
-                            .fontColour = kBlue, .bold = true},
+                            .fontColour = kCountBlue, .bold = true},
                            {.field = "TM", .title = "条码", .width = 105, .centred = true, .notTyped = true},
                            {.field = "NOTE", .title = "备注", .width = 198}});
         d.columns = c;

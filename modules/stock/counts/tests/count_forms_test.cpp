@@ -181,6 +181,15 @@ TEST_F(CountForms, AChunkRefusedInTheMiddleLeavesTheCountToBeSavedAgain)
         e.ChunkPause = [](int) {};
         typeText(e.findChild<QLineEdit *>("STRPARAM1"), "王五");
         fillLines(e, 250);
+        // The first chunk refused: nothing stored, the editor as typed.
+        calls->failWith = QStringLiteral("连接中断");
+        QTest::keyClick(e.Edit1, Qt::Key_F2);
+        EXPECT_EQ(sink->messages(), (std::vector<RecordingSink::Message>{{"连接中断", MsgFailure}}));
+        EXPECT_EQ(savedUnder(number).size(), 1);
+        EXPECT_EQ(e.EntryMode, "Add");
+        EXPECT_EQ(list.AdoQry_Main->recordCount(), 0);
+        calls->failWith.clear();
+
         QTest::keyClick(e.Edit1, Qt::Key_F2);
         EXPECT_NE(e.ModalResult(), mrOk);
         ASSERT_FALSE(sink->messages().empty());
