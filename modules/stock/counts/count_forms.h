@@ -110,6 +110,8 @@ public:
     // count is refused; a good one sets the warehouse.
     void D8301NOIDEnter();
     void SaveHeadData() override;
+    // The base editor's barcode entry, without a hook of its own.
+    void Act_TMExecute() override { Tfrm_Base_Entry_Body::Act_TMExecute(); }
 
 protected:
     QString lineRefusal(tovix::data::ClientDataSet &lines) override;

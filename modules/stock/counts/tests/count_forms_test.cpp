@@ -6,8 +6,10 @@
 #include "modules/documents/document_steps.h"
 #include "modules/stock/counts/count_forms.h"
 #include "modules/stock/counts/count_logic.h"
+#include "platform/basekit/forms/filter_description.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
+#include "platform/core/clock.h"
 #include "platform/data/client_dataset.h"
 #include "platform/data/controls_disabled.h"
 #include "platform/widgets/grid/db_grid.h"
@@ -346,6 +348,7 @@ TEST_F(CountForms, AnEntryIsBoundToAnUnapprovedCount)
     seedCount("P1", 0, "02");
     seedCount("P2", 1);
     seedCount("P3", 0);
+    db->run("INSERT INTO D8300 (NOID, D8301NOID, CK_ID, BDATE, USER_ID) VALUES ('E1','P1','02',GETDATE(),'TEST')");
     TCK235 list;
     list.InitForm(recordOf(235));
     through(list.Act_Add, [&](StockEditor &editor) {
@@ -386,6 +389,62 @@ TEST_F(CountForms, AnEntryIsBoundToAnUnapprovedCount)
         EXPECT_EQ(e.CK_NAME->text(), "分仓");
         e.Act_Quit->trigger();
     });
+    // An edit keeps the entry's count; a copy is bound anew.
+    ASSERT_TRUE(tovix::testing::locateRow(*list.AdoQry_Main, "NOID", "E1"));
+    through(list.Act_Edit, [&](StockEditor &editor) {
+        auto &e = static_cast<TCK235_1 &>(editor);
+        EXPECT_EQ(e.D8301NOID->currentText(), "P1");
+        EXPECT_EQ(e.EditLockList, "EDIT1,CK_ID,D8301NOID");
+        EXPECT_FALSE(userCanChange(e.D8301NOID));
+        EXPECT_FALSE(e.CK_ID->isEnabled());
+        e.Act_Quit->trigger();
+    });
+    through(list.Act_CopyAdd, [&](StockEditor &editor) {
+        auto &e = static_cast<TCK235_1 &>(editor);
+        EXPECT_TRUE(e.D8301NOID->currentText().isEmpty());
+        EXPECT_TRUE(userCanChange(e.D8301NOID));
+        e.Act_Quit->trigger();
+    });
+}
+
+// The filters: the dates, the warehouse and the number range of the count's
+// and the entry's heads, with their captions.
+TEST_F(CountForms, TheFiltersSelectTheirHeads)
+{
+    seedCount("P1", 0);
+    seedCount("P2", 0, "02");
+    db->run("INSERT INTO D8300 (NOID, D8301NOID, CK_ID, BDATE, USER_ID) VALUES ('E1','P1','01',GETDATE(),'TEST'),"
+            " ('E2','P2','02',GETDATE(),'TEST')");
+    struct Case {
+        const DocumentDescriptor &d;
+        QString warehouse, fromNumber, rows, caption;
+    };
+    const Case cases[] = {
+        {stockCount(), "02", "", "P2", " ●仓库代号:02"},
+        {stockCount(), "", "P2", "P2", " ●盘点单号:P2 至 "},
+        {countEntry(), "", "", "E1 E2", " ●开单日期:"},
+        {countEntry(), "01", "E", "E1", " ●单  号:E 至 "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        const FilterOutcome out = filterCondition(
+            documentFilter(c.d), {.from = tovix::today().addDays(-1),
+                                  .to = tovix::today(),
+                                  .texts = {{"CK_ID", c.warehouse}, {"Edit1", c.fromNumber}, {"Edit2", ""}}});
+        ASSERT_TRUE(out.ok());
+        EXPECT_TRUE(out.description.contains(c.caption)) << out.description.toStdString();
+        QStringList got;
+        for (const auto &row :
+             db->rows(c.d.warehouse.headQuery(QString()) + " WHERE " + out.condition + " ORDER BY 1").rows)
+            got << row[0].toString();
+        EXPECT_EQ(got.join(u' '), c.rows);
+    }
+    TCK231 counts;
+    counts.InitForm(recordOf(231));
+    TCK235 entries;
+    entries.InitForm(recordOf(235));
+    EXPECT_EQ(counts.findChild<DocumentFilter *>()->windowTitle(), "CK231F");
+    EXPECT_EQ(entries.findChild<DocumentFilter *>()->windowTitle(), "CK235F");
 }
 
 // The count list colours a count awaiting approval and keeps the approval
