@@ -417,12 +417,21 @@ void DocumentEditor::saveInChunks(const HeadSave &head, const std::vector<SaveLi
     if (sent.chunks == 0)
         failWithError(sent.text.isEmpty() ? QStringLiteral("保存失败!") : sent.text);
     // The head and the earlier chunks are stored: the list shows the head.
-    SaveHeadData();
-    if (ListData && (ListData->state() == tovix::data::DataSetState::Edit ||
-                     ListData->state() == tovix::data::DataSetState::Insert))
-        ListData->post();
-    if (ListData && ListData->active())
-        ListData->mergeChangeLog();
+    const auto pending = [this] {
+        return ListData && (ListData->state() == tovix::data::DataSetState::Edit ||
+                            ListData->state() == tovix::data::DataSetState::Insert);
+    };
+    try {
+        SaveHeadData();
+        if (pending())
+            ListData->post();
+        if (ListData && ListData->active())
+            ListData->mergeChangeLog();
+    } catch (...) {
+        // The list row stays as it was; the stop below is what the user reads.
+        if (pending())
+            ListData->cancel();
+    }
     editFromNowOn();
     failWithError(chunksStoppedText(sent.lines, sent.text));
 }
