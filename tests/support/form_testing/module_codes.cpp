@@ -5,6 +5,7 @@
 #include "platform/basekit/messages.h"
 #include "tests/support/form_testing/module_host.h"
 
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace tovix::testing {
@@ -14,9 +15,50 @@ using namespace tovix::basekit;
 namespace {
 
 // One code's checks; gtest's assertions return from here, not from the loop.
+// A dialog row: the frame redrawn, the dialog shown modally with the
+// record's six strings as its user parameters and no Tag, then freed.
+void expectOwnDialog(ModuleEntry entry, const ModuleRow &m, std::set<QString> &classes,
+                     const std::function<void(TFrm_Base_Common &, RecordingHost &)> &each)
+{
+    RecordingHost host;
+    Trecord r = moduleRecord(m.code);
+    for (int i = 1; i < 6; ++i)
+        r.str[size_t(i)] = QStringLiteral("p%1").arg(i);
+    int shown = 0;
+    QPointer<QWidget> dialog;
+    {
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            ++shown;
+            f.setModalResult(mrCancel);
+            auto *form = qobject_cast<TFrm_Base_Common *>(&f);
+            ASSERT_TRUE(form);
+            dialog = form;
+            EXPECT_EQ(form->windowTitle(), m.caption);
+            EXPECT_EQ(form->Tag, 0);
+            const QString params[] = {form->UserParam1, form->UserParam2, form->UserParam3,
+                                      form->UserParam4, form->UserParam5, form->UserParam6};
+            for (size_t i = 0; i < 6; ++i)
+                EXPECT_EQ(params[i], r.str[i]);
+            const QString cls = QString::fromLatin1(form->metaObject()->className());
+            EXPECT_TRUE(classes.insert(cls).second) << cls.toStdString();
+            if (each)
+                each(*form, host);
+        });
+        entry(&r, &host);
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(host.redraws, 1);
+    EXPECT_TRUE(host.forms.empty());
+    EXPECT_TRUE(dialog.isNull());
+}
+
 void expectOwnForm(ModuleEntry entry, const ModuleRow &m, std::set<QString> &classes,
                    const std::function<void(TFrm_Base_Common &, RecordingHost &)> &each)
 {
+    if (m.kind == ModuleRow::Kind::Dialog && m.create) {
+        expectOwnDialog(entry, m, classes, each);
+        return;
+    }
     ASSERT_EQ(m.kind, ModuleRow::Kind::List);
     RecordingHost host;
     const Trecord r = moduleRecord(m.code);

@@ -24,7 +24,9 @@ class RecordingHost;
 // with the code as Tag and UserParam1 and the frame as parent; a second call
 // puts a second, new form there. each (when given) checks the first form
 // further. A row without a form (its form still to come) opens nothing and
-// answers "模块未制作" + code. The class names of the forms.
+// answers "模块未制作" + code. A dialog row redraws the frame and shows its
+// dialog modally (cancelled at once) with the record's six strings as user
+// parameters, without Tag, and frees it. The class names of the forms.
 std::set<QString> expectEachCodeOpensItsOwnForm(
     tovix::basekit::ModuleEntry entry, const std::vector<tovix::basekit::ModuleRow> &rows,
     const std::function<void(tovix::basekit::TFrm_Base_Common &form, RecordingHost &host)> &each = {});
