@@ -9,6 +9,8 @@
 #include "modules/stock/counts/count_forms.h"
 #include "modules/stock/documents/stock_documents.h"
 #include "modules/stock/opening/opening_stock_forms.h"
+// The month-end closing.
+#include "modules/stock/closing/closing_forms.h"
 
 #include <utility>
 
@@ -39,6 +41,7 @@ const std::vector<ModuleRow> &stockModules()
         r.push_back(listModule<Tck341>(241, "期初库存"));
         for (ModuleRow &count : countModules())
             r.push_back(std::move(count));
+        r.push_back(dialogModule<TCK342>(242, "库存期间月结"));
         return r;
     }();
     return rows;

@@ -1,0 +1,217 @@
+// The month-end dialog opened through the library's entry and driven by its
+// buttons and F2 on the real schema: the labels, the period moved once per
+// press, the recomputes' calls, a refused statement, the balance check and
+// the balance dialog's grid, bands and detail hook.
+#include "modules/stock/closing/closing_forms.h"
+#include "platform/basekit/forms/data_access.h"
+#include "platform/basekit/messages.h"
+#include "platform/data/client_dataset.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "tests/support/form_testing/form_test.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+
+extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
+
+using namespace tovix::basekit;
+using tovix::stock::TCK342;
+using tovix::stock::TCK342_1;
+
+namespace {
+
+const ExecFlags kNoTimeOut{.mark = 0, .flag1 = false, .flag2 = true, .flag3 = true, .flag4 = true};
+const ExecFlags kPlain{.mark = 0, .flag1 = false, .flag2 = true, .flag3 = false, .flag4 = true};
+
+class MonthEnd : public tovix::testing::ModuleFormTest<&ProcDLL2> {
+protected:
+    void SetUp() override
+    {
+        ModuleFormTest::SetUp();
+        setPeriod("2024-03-01");
+    }
+    void setPeriod(const QString &d) { db->run("UPDATE sys_co SET CK_END_DATE = '" + d + "'"); }
+    QString period() { return db->value("SELECT CONVERT(varchar(10), CK_END_DATE, 120) FROM sys_co"); }
+
+    // Opens 242 as the host does; drive works the dialog while it shows,
+    // balance the balance dialog when one opens.
+    void open(const std::function<void(TCK342 &)> &drive, const std::function<void(TCK342_1 &)> &balance = {},
+              const QString &rights = tovix::testing::kAllRights)
+    {
+        shown = 0;
+        openHosted<TCK342>(242, rights, [&](TFrm_Base &f) {
+            if (auto *check = qobject_cast<TCK342_1 *>(&f)) {
+                ++balanceShown;
+                activate(check);
+                if (balance)
+                    balance(*check);
+                return;
+            }
+            auto *d = qobject_cast<TCK342 *>(&f);
+            ASSERT_TRUE(d);
+            ++shown;
+            activate(d);
+            drive(*d);
+        });
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(host->redraws, 1);
+    }
+    static void press(QPushButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+    // Where a key the user presses goes.
+    static QWidget *focused(QWidget &d) { return d.focusWidget() ? d.focusWidget() : &d; }
+
+    int shown = 0, balanceShown = 0;
+};
+
+TEST_F(MonthEnd, F2ClosesTheMonthOncePerPressAndTheLabelsStay)
+{
+    open([&](TCK342 &d) {
+        EXPECT_EQ(d.windowTitle(), "库存期间月结");
+        EXPECT_EQ(d.BDATE->text(), "3月份");
+        EXPECT_EQ(d.EDATE->text(), "4月份");
+        EXPECT_EQ(d.startText(), "2024-03-01");
+        EXPECT_TRUE(d.btn_ok->isEnabled());
+        QTest::keyClick(focused(d), Qt::Key_F2);
+        EXPECT_EQ(period(), "2024-04-01");
+        QTest::keyClick(focused(d), Qt::Key_F2);
+        EXPECT_EQ(period(), "2024-05-01");
+        // Kept as opened: the labels and the start are not read again.
+        EXPECT_EQ(d.BDATE->text(), "3月份");
+        EXPECT_EQ(d.startText(), "2024-03-01");
+        press(d.btn_c);
+        EXPECT_EQ(period(), "2024-04-01");
+        EXPECT_EQ(d.ModalResult(), mrNone);
+    });
+    const std::vector<RecordingSink::Message> answers = {
+        {"月结->>操作完成!", MsgNotice}, {"月结->>操作完成!", MsgNotice}, {"反月结->>操作完成!", MsgNotice}};
+    EXPECT_EQ(sink->messages(), answers);
+    ASSERT_EQ(calls->execs.size(), 3);
+    for (const auto &e : calls->execs) {
+        EXPECT_EQ(e.moduleId, "242");
+        EXPECT_EQ(e.key, "l");
+        EXPECT_EQ(e.operation, "Edit");
+        EXPECT_EQ(e.flags, kPlain);
+    }
+}
+
+TEST_F(MonthEnd, DecemberShowsJanuaryNextAndClosesIntoTheNewYear)
+{
+    setPeriod("2024-12-01");
+    open([&](TCK342 &d) {
+        EXPECT_EQ(d.BDATE->text(), "12月份");
+        EXPECT_EQ(d.EDATE->text(), "1月份");
+        press(d.btn_ok);
+    });
+    EXPECT_EQ(period(), "2025-01-01");
+}
+
+TEST_F(MonthEnd, TheCloseButtonIsEnabledWhateverTheModifyRight)
+{
+    // Kept as given: the switch is applied, then the button enabled again.
+    open([&](TCK342 &d) { EXPECT_TRUE(d.btn_ok->isEnabled()); }, {}, QStringLiteral("11110111111"));
+}
+
+TEST_F(MonthEnd, TheRecomputesGoWithoutATimeOutFromTheKeptStart)
+{
+    setPeriod("2024-03-15");
+    open([&](TCK342 &d) {
+        press(d.bsSkinButton1);
+        press(d.bsSkinButton3);
+        press(d.bsSkinButton2);
+    });
+    ASSERT_EQ(calls->execs.size(), 3);
+    const QString sent[] = {"EXEC SYS_CBKS", "EXEC SYS_CBKS @BDATE='2024-03-15'",
+                            "EXEC SYS_CBKS @BDATE='2024-03-15';UPDATE sys_CO SET"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(calls->execs[i].sql.startsWith(sent[i])) << calls->execs[i].sql.toStdString();
+        EXPECT_EQ(calls->execs[i].operation, "Edit");
+        EXPECT_EQ(calls->execs[i].flags, kNoTimeOut);
+    }
+}
+
+TEST_F(MonthEnd, ARefusedStatementSaysSoAndThePeriodStays)
+{
+    const struct {
+        const char *button;
+        const char *answer;
+    } cases[] = {
+        {"bsSkinButton1", "全部成本重算->>操作失败!"}, {"bsSkinButton3", "仅本期成本重算->>操作失败!"},
+        {"bsSkinButton2", "成本重算并月结->>操作失败!"}, {"btn_ok", "月结->>操作失败!"},
+        {"btn_c", "反月结->>操作失败!"},
+    };
+    calls->failWith = QStringLiteral("连接已断开");
+    open([&](TCK342 &d) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.button);
+            sink->clear();
+            press(d.findChild<QPushButton *>(QString::fromLatin1(c.button)));
+            const std::vector<RecordingSink::Message> failed = {{QString::fromUtf8(c.answer), MsgNotice}};
+            EXPECT_EQ(sink->messages(), failed);
+            EXPECT_EQ(period(), "2024-03-01");
+            EXPECT_EQ(d.BDATE->text(), "3月份");
+            EXPECT_EQ(d.ModalResult(), mrNone);
+        }
+    });
+}
+
+// The balance dialog on rows as the view gives them.
+class BalanceDialog : public tovix::testing::DbFormTest {};
+
+TEST_F(BalanceDialog, ZeroCellsEmptyOkHiddenBandsToggleMaximisedAndTheDetailHook)
+{
+    tovix::data::ClientDataSet rows;
+    rows.loadFromResultSet(db->rows(
+        "SELECT '01' AS ck_id, 'A' AS wl_id, '总仓' AS CK_NAME, '可乐' AS WL_NAME, '330ml' AS WL_GG, '瓶' AS DW_NAME, "
+        "CONVERT(decimal(18,4), 5) AS TOTKC, CONVERT(decimal(18,4), 0) AS KC "
+        "UNION ALL SELECT '02', 'B', '门店', '雪碧', '', '瓶', CONVERT(decimal(18,4), 0), CONVERT(decimal(18,4), 3)"));
+    TCK342_1 d;
+    d.SetUserParam("242", "0", "", "", "", "1");
+    d.InitForm(rows);
+    activate(&d);
+    EXPECT_EQ(d.windowTitle(), "库存数量帐目平衡检查");
+    EXPECT_FALSE(d.btn_ok->isVisible());
+    EXPECT_EQ(d.btn_ok->text(), "月结(F2)");
+    EXPECT_TRUE(d.DBGridEh->ReadOnly());
+    ASSERT_EQ(d.AdoQry_Tmp->recordCount(), 2);
+    // The dialog keeps its own copy.
+    rows.emptyDataSet();
+    ASSERT_EQ(d.AdoQry_Tmp->recordCount(), 2);
+    const int totkc = d.DBGridEh->findColumn("TOTKC")->Index();
+    const int kc = d.DBGridEh->findColumn("KC")->Index();
+    EXPECT_EQ(d.DBGridEh->cellText(0, kc), "");
+    EXPECT_EQ(d.DBGridEh->cellText(1, totkc), "");
+    EXPECT_NE(d.DBGridEh->cellText(0, totkc), "");
+    EXPECT_EQ(d.DBGridEh->cellText(1, d.DBGridEh->findColumn("CK_NAME")->Index()), "门店");
+
+    // Double clicks on either band toggle maximised and normal.
+    for (QLabel *band : {d.LAB_TOP, d.LAB_BTM}) {
+        QTest::mouseDClick(band, Qt::LeftButton);
+        EXPECT_TRUE(d.isMaximized());
+        QTest::mouseDClick(band, Qt::LeftButton);
+        EXPECT_FALSE(d.isMaximized());
+    }
+
+    // Without a detail registered a double click opens nothing.
+    d.AdoQry_Tmp->setRecNo(2);
+    d.DBGridEhDblClick();
+    EXPECT_TRUE(sink->messages().empty());
+    // With one: the module id 242, the user's parameters and the clicked row.
+    QString item;
+    std::array<QString, 6> params;
+    tovix::stock::setItemDetailOpener(
+        [&](QWidget *owner, const std::array<QString, 6> &p, tovix::data::ClientDataSet &r) {
+            EXPECT_EQ(owner, &d);
+            params = p;
+            item = r.fieldByName("wl_id")->asString() + "@" + r.fieldByName("ck_id")->asString();
+        });
+    QRect cell = d.DBGridEh->view()->visualRect(d.DBGridEh->view()->model()->index(1, kc));
+    QTest::mouseDClick(d.DBGridEh->view()->viewport(), Qt::LeftButton, {}, cell.center());
+    tovix::stock::setItemDetailOpener({});
+    EXPECT_EQ(item, "B@02");
+    EXPECT_EQ(params, (std::array<QString, 6>{"242", "0", "", "", "", "1"}));
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+// The month-end statements on the engine: the period each button leaves,
+// the statements and flags of the recomputes, the labels and the answers.
+#include "modules/stock/closing/closing_logic.h"
+#include "tests/support/form_testing/form_test.h"
+
+#include <QDate>
+
+using namespace tovix::stock;
+using tovix::basekit::ExecFlags;
+
+namespace {
+
+class ClosingStatements : public tovix::testing::DbFormTest {
+protected:
+    // The period after a statement runs on start.
+    QString periodAfter(const QString &statement, const QString &start)
+    {
+        db->run("UPDATE sys_co SET CK_END_DATE = '" + start + "'");
+        db->run(statement);
+        return db->value("SELECT CONVERT(varchar(10), CK_END_DATE, 120) FROM sys_co");
+    }
+};
+
+TEST_F(ClosingStatements, CloseAndReopenMoveThePeriodToAFirstDay)
+{
+    const struct {
+        const char *start, *closed, *reopened;
+    } cases[] = {
+        {"2024-03-01", "2024-04-01", "2024-02-01"},
+        {"2024-12-01", "2025-01-01", "2024-11-01"},
+        {"2024-03-15", "2024-04-01", "2024-02-01"},
+        {"2024-01-31", "2024-02-01", "2023-12-01"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.start);
+        const QDate start = QDate::fromString(QString::fromLatin1(c.start), Qt::ISODate);
+        EXPECT_EQ(periodAfter(closingAction(CloseMonth, start).statement, c.start), c.closed);
+        EXPECT_EQ(periodAfter(closingAction(ReopenMonth, start).statement, c.start), c.reopened);
+        // The recompute and close: its close after the recompute's call.
+        const QString both = closingAction(RecomputeAndClose, start).statement;
+        const qsizetype semicolon = both.indexOf(u';');
+        ASSERT_GT(semicolon, 0);
+        EXPECT_EQ(both.left(semicolon), QStringLiteral("EXEC SYS_CBKS @BDATE='%1'").arg(QString::fromLatin1(c.start)));
+        EXPECT_EQ(periodAfter(both.mid(semicolon + 1), c.start), c.closed);
+    }
+}
+
+TEST_F(ClosingStatements, EachButtonHasItsStatementWordAndFlags)
+{
+    const QDate start(2024, 3, 15);
+    const ExecFlags plain{.mark = 0, .flag1 = false, .flag2 = true, .flag3 = false, .flag4 = true};
+    const ExecFlags noTimeOut{.mark = 0, .flag1 = false, .flag2 = true, .flag3 = true, .flag4 = true};
+    const struct {
+        int tag;
+        const char *statementStart, *word;
+        ExecFlags flags;
+    } cases[] = {
+        {RecomputeAll, "EXEC SYS_CBKS", "全部成本重算", noTimeOut},
+        {RecomputePeriod, "EXEC SYS_CBKS @BDATE='2024-03-15'", "仅本期成本重算", noTimeOut},
+        {RecomputeAndClose, "EXEC SYS_CBKS @BDATE='2024-03-15';UPDATE sys_CO SET", "成本重算并月结", noTimeOut},
+        {CloseMonth, "UPDATE sys_CO  SET CK_END_DATE", "月结", plain},
+        {ReopenMonth, "UPDATE sys_CO  SET CK_END_DATE", "反月结", plain},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tag);
+        const ClosingAction a = closingAction(c.tag, start);
+        EXPECT_TRUE(a.statement.startsWith(QString::fromUtf8(c.statementStart))) << a.statement.toStdString();
+        EXPECT_EQ(a.word, QString::fromUtf8(c.word));
+        EXPECT_EQ(closingFlags(c.tag), c.flags);
+    }
+    EXPECT_EQ(closingAction(RecomputeAll, start).statement, "EXEC SYS_CBKS");
+    // Without a period start the period's recompute is never a full one.
+    EXPECT_TRUE(closingAction(RecomputePeriod, QDate()).statement.isEmpty());
+    EXPECT_TRUE(closingAction(RecomputeAndClose, QDate()).statement.isEmpty());
+}
+
+TEST_F(ClosingStatements, LabelsAndAnswers)
+{
+    const struct {
+        QDate start;
+        const char *open, *next;
+    } cases[] = {
+        {QDate(2024, 3, 1), "3月份", "4月份"},
+        {QDate(2024, 12, 1), "12月份", "1月份"},
+        {QDate(2024, 1, 31), "1月份", "2月份"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(openMonthLabel(c.start), QString::fromUtf8(c.open));
+        EXPECT_EQ(nextMonthLabel(c.start), QString::fromUtf8(c.next));
+    }
+    EXPECT_EQ(closingDoneText("月结"), "月结->>操作完成!");
+    EXPECT_EQ(closingFailedText("反月结"), "反月结->>操作失败!");
+}
+
+} // namespace
