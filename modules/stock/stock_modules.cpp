@@ -9,8 +9,9 @@
 #include "modules/stock/counts/count_forms.h"
 #include "modules/stock/documents/stock_documents.h"
 #include "modules/stock/opening/opening_stock_forms.h"
-// The month-end closing.
+// The month-end closing and the system settings.
 #include "modules/stock/closing/closing_forms.h"
+#include "modules/stock/settings/settings_forms.h"
 
 #include <utility>
 
@@ -42,6 +43,7 @@ const std::vector<ModuleRow> &stockModules()
         for (ModuleRow &count : countModules())
             r.push_back(std::move(count));
         r.push_back(dialogModule<TCK342>(242, "库存期间月结"));
+        r.push_back(dialogModule<TRVsys_co>(901, "系统设置"));
         return r;
     }();
     return rows;

@@ -68,7 +68,7 @@ TEST_F(StockEntry, TheTransfersAreRefusedWhileOneWarehouseIsRegistered)
 
 TEST_F(StockEntry, AStockCodeNotBuiltYetAnswersSo)
 {
-    for (int code : {252, 901, 933}) {
+    for (int code : {252, 933}) {
         SCOPED_TRACE(code);
         sink->clear();
         RecordingHost host;
