@@ -157,6 +157,52 @@ TEST_F(MonthEnd, ARefusedStatementSaysSoAndThePeriodStays)
     });
 }
 
+// Two items in stock: A balances, B's stored stock is 3 with no movement.
+const char *kStock =
+    "INSERT INTO D1003 (DW_ID, DW_NAME) VALUES ('01','瓶');"
+    "INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('01','总仓');"
+    "INSERT INTO D1801 (WL_ID, WL_NAME, WL_GG) VALUES ('A','可乐','330ml'), ('B','雪碧','500ml');"
+    "SET IDENTITY_INSERT D1801DW ON;"
+    "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE, T) VALUES (1,'A','01',1,1), (2,'B','01',1,1);"
+    "SET IDENTITY_INSERT D1801DW OFF;"
+    "INSERT INTO D1802 (WL_ID, CK_ID, KC, BEGIN_SL) VALUES ('A','01',10,10), ('B','01',3,0);";
+
+TEST_F(MonthEnd, TheUserClosesTheMonthAndChecksTheBalance)
+{
+    db->run(kStock);
+    QStringList listed;
+    open(
+        [&](TCK342 &d) {
+            QTest::keyClick(focused(d), Qt::Key_F2);
+            EXPECT_EQ(period(), "2024-04-01");
+            press(d.bsSkinButton4);
+        },
+        [&](TCK342_1 &check) {
+            auto &rows = *check.AdoQry_Tmp;
+            for (int i = 1; i <= rows.recordCount(); ++i) {
+                rows.setRecNo(i);
+                listed << rows.fieldByName("wl_id")->asString() + ":" + check.DBGridEh->cellText(i - 1, 5) + ":"
+                              + check.DBGridEh->cellText(i - 1, 6);
+            }
+            EXPECT_EQ(check.DBGridEh->cellText(0, 2), "雪碧");
+            QTest::keyClick(focused(check), Qt::Key_Escape);
+        });
+    EXPECT_EQ(balanceShown, 1);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_TRUE(listed[0].startsWith("B::3")) << listed[0].toStdString(); // the recomputed 0 drawn empty
+    const std::vector<RecordingSink::Message> closed = {{"月结->>操作完成!", MsgNotice}};
+    EXPECT_EQ(sink->messages(), closed);
+
+    // Balanced: the notice, no dialog.
+    db->run("UPDATE D1802 SET BEGIN_SL = 3 WHERE WL_ID = 'B'");
+    sink->clear();
+    balanceShown = 0;
+    open([&](TCK342 &d) { press(d.bsSkinButton4); });
+    EXPECT_EQ(balanceShown, 0);
+    const std::vector<RecordingSink::Message> balanced = {{"商品进出存数量帐目平衡!", MsgNotice}};
+    EXPECT_EQ(sink->messages(), balanced);
+}
+
 // The balance dialog on rows as the view gives them.
 class BalanceDialog : public tovix::testing::DbFormTest {};
 
