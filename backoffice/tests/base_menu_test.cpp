@@ -206,6 +206,37 @@ TEST_F(DemoDatabase, AdministratorOpensEveryTradeModuleFromTheMenu)
     w.mdiArea()->closeAllSubWindows();
 }
 
+TEST_F(DemoDatabase, AdministratorOpensTheStockDialogsFromTheMenu)
+{
+    ScopedRecordingSink sink;
+    HostSession session(*data, settings);
+    ASSERT_EQ(session.login("ADMIN", kPassword).status, LoginStatus::Accepted);
+    PluginLoader loader(QStringLiteral(TOVIX_PROGRAM_DIR));
+    MainWindow w(session.menu(), loader);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const auto entries = menuEntries(w);
+    const struct {
+        int code;
+        const char *form, *caption;
+    } dialogs[] = {{242, "TCK342", "库存期间月结"}, {901, "TRVsys_co", "系统设置"}};
+    for (const auto &c : dialogs) {
+        SCOPED_TRACE(c.code);
+        const auto entry = entries.find(QString::fromUtf8(c.caption));
+        ASSERT_NE(entry, entries.end());
+        QStringList shown;
+        tovix::basekit::ScopedModalDriver driver([&](tovix::basekit::TFrm_Base &f) {
+            shown << f.objectName() + ":" + f.windowTitle();
+            EXPECT_TRUE(f.isVisible());
+            f.setModalResult(tovix::basekit::mrCancel);
+        });
+        entry->second->trigger();
+        EXPECT_EQ(shown, QStringList{QString::fromUtf8(c.form) + ":" + QString::fromUtf8(c.caption)});
+        EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+    }
+    EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
+}
+
 TEST_F(DemoDatabase, CloseOnAModuleFormClosesItsTab)
 {
     ScopedRecordingSink sink;
