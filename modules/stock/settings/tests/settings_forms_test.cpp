@@ -220,6 +220,18 @@ TEST_F(Settings, TheMenuRowsFollowTheBoxes)
         EXPECT_EQ(xh(mod), expected) << mod;
 }
 
+TEST_F(Settings, ANewDatabaseShowsItsMenuAndConfirmingKeepsIt)
+{
+    const QString before = db->table("SELECT MOD_ID, XH FROM sys_MODUL ORDER BY MOD_ID");
+    open([&](TRVsys_co &d) {
+        for (QCheckBox *b : d.m)
+            EXPECT_TRUE(b->isChecked()) << b->objectName().toStdString();
+        EXPECT_TRUE(d.chkparam34_1->isChecked());
+        confirm(d);
+    });
+    EXPECT_EQ(db->table("SELECT MOD_ID, XH FROM sys_MODUL ORDER BY MOD_ID"), before);
+}
+
 TEST_F(Settings, TheMenuStatementsOfTheTable)
 {
     using tovix::stock::menuStatements;
