@@ -26,7 +26,7 @@ using namespace tovix::basekit;
 namespace {
 
 template <class W>
-W *named(W *w, const char *name)
+W *namedControl(W *w, const char *name)
 {
     w->setObjectName(QString::fromLatin1(name));
     return w;
@@ -34,7 +34,7 @@ W *named(W *w, const char *name)
 
 QSpinBox *settingsSpin(const char *name, int lo, int hi, int value, QWidget *parent)
 {
-    auto *s = named(new QSpinBox(parent), name);
+    auto *s = namedControl(new QSpinBox(parent), name);
     s->setRange(lo, hi);
     s->setValue(value);
     s->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
@@ -43,7 +43,7 @@ QSpinBox *settingsSpin(const char *name, int lo, int hi, int value, QWidget *par
 
 QLineEdit *settingsEdit(const char *name, int maxBytes, QWidget *parent)
 {
-    auto *e = named(new QLineEdit(parent), name);
+    auto *e = namedControl(new QLineEdit(parent), name);
     tovix::widgets::limitStoredLength(e, maxBytes);
     return e;
 }
@@ -97,10 +97,10 @@ TRVsys_co::TRVsys_co(QWidget *owner) : TFrm_Base_Dialog(owner)
     title->setFont(big);
     ClientLayout->addWidget(title);
 
-    bspc = named(new QTabWidget(ClientPanel), "bspc");
+    bspc = namedControl(new QTabWidget(ClientPanel), "bspc");
     ClientLayout->addWidget(bspc, 1);
     const auto sheet = [&](const char *name, const QString &caption) {
-        auto *w = named(new QWidget(bspc), name);
+        auto *w = namedControl(new QWidget(bspc), name);
         bspc->addTab(w, caption);
         return w;
     };
@@ -113,10 +113,10 @@ TRVsys_co::TRVsys_co(QWidget *owner) : TFrm_Base_Dialog(owner)
     sk6 = sheet("sk6", QStringLiteral("计次卡功能"));
 
     const auto check = [](const char *name, const QString &text, QWidget *parent) {
-        return named(new QCheckBox(text, parent), name);
+        return namedControl(new QCheckBox(text, parent), name);
     };
     const auto radio = [](const char *name, const QString &text, QWidget *parent) {
-        return named(new QRadioButton(text, parent), name);
+        return namedControl(new QRadioButton(text, parent), name);
     };
 
     // The company.
@@ -124,7 +124,7 @@ TRVsys_co::TRVsys_co(QWidget *owner) : TFrm_Base_Dialog(owner)
         auto *f = new QFormLayout(bsSkinTabSheet1);
         t1 = settingsEdit("t1", 40, bsSkinTabSheet1);
         t2 = settingsEdit("t2", 20, bsSkinTabSheet1);
-        t3 = named(new QLineEdit(bsSkinTabSheet1), "t3");
+        t3 = namedControl(new QLineEdit(bsSkinTabSheet1), "t3");
         t3->setValidator(new UpperCaseValidator(t3));
         tovix::widgets::limitStoredLength(t3, 50);
         t4 = settingsEdit("t4", 30, bsSkinTabSheet1);
@@ -254,7 +254,7 @@ TRVsys_co::TRVsys_co(QWidget *owner) : TFrm_Base_Dialog(owner)
         v->addLayout(code);
         auto *weigh = new QHBoxLayout;
         chkparam11 = check("chkparam11", QStringLiteral("称重码=标识码     +         位商品码+         位价格码"), p);
-        chkparam12 = named(new QLineEdit(p), "chkparam12");
+        chkparam12 = namedControl(new QLineEdit(p), "chkparam12");
         chkparam12->setInputMask(QStringLiteral("99"));
         chkparam12->setText(QStringLiteral("99"));
         chkparam13 = settingsSpin("chkparam13", 4, 8, 5, p);
@@ -345,7 +345,7 @@ TRVsys_co::TRVsys_co(QWidget *owner) : TFrm_Base_Dialog(owner)
         f->addRow(QStringLiteral("计次消费的条码为："), CU);
         v->addLayout(f);
         auto *memo = new QHBoxLayout;
-        CM = named(new QPlainTextEdit(sk6), "CM");
+        CM = namedControl(new QPlainTextEdit(sk6), "CM");
         CM->setPlainText(QStringLiteral("1=50\n2=90\n3=120\n4=150\n5=190"));
         memo->addWidget(new QLabel(QStringLiteral("充值优惠设定："), sk6));
         memo->addWidget(CM, 1);

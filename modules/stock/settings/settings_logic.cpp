@@ -35,15 +35,15 @@ int spinValue(const QString &place, int current, int lo, int hi)
     return std::clamp(v, lo, hi);
 }
 
-QString text(const tovix::ResultSet &rs, const char *column)
+QString coText(const tovix::ResultSet &rs, const char *column)
 {
     return rs.rows.empty() ? QString() : rs.text(0, QLatin1String(column));
 }
 
-int number(const tovix::ResultSet &rs, const char *column, int fallback)
+int coNumber(const tovix::ResultSet &rs, const char *column, int fallback)
 {
     bool ok = false;
-    const int v = text(rs, column).trimmed().toInt(&ok);
+    const int v = coText(rs, column).trimmed().toInt(&ok);
     return ok ? v : fallback;
 }
 
@@ -179,23 +179,23 @@ QStringList extraMenuStatements(const MenuSwitches &s)
 
 void readSettingsRow(const tovix::ResultSet &co, SettingsState &s)
 {
-    s.co = text(co, "co");
-    s.fzr = text(co, "fzr");
-    s.tel = text(co, "tel");
-    s.fax = text(co, "fax");
-    s.addr = text(co, "addr");
-    s.email = text(co, "email");
-    s.note = text(co, "note");
-    s.CI = text(co, "CI");
-    s.CU = text(co, "CU");
-    s.CM = text(co, "CM");
-    s.path = text(co, "BACKPATH");
-    s.backday = std::clamp(number(co, "backday", 0), 0, 365);
-    s.PriceLen = std::clamp(number(co, "PriceLen", 2), 0, 4);
-    s.AmountLen = std::clamp(number(co, "AmountLen", 2), 0, 4);
-    s.QtyLen = std::clamp(number(co, "QtyLen", 2), 0, 4);
-    s.ck_date = std::clamp(number(co, "ck_date", 1), 1, 31);
-    s.params = readParams(SystemParams::parse(text(co, "param")));
+    s.co = coText(co, "co");
+    s.fzr = coText(co, "fzr");
+    s.tel = coText(co, "tel");
+    s.fax = coText(co, "fax");
+    s.addr = coText(co, "addr");
+    s.email = coText(co, "email");
+    s.note = coText(co, "note");
+    s.CI = coText(co, "CI");
+    s.CU = coText(co, "CU");
+    s.CM = coText(co, "CM");
+    s.path = coText(co, "BACKPATH");
+    s.backday = std::clamp(coNumber(co, "backday", 0), 0, 365);
+    s.PriceLen = std::clamp(coNumber(co, "PriceLen", 2), 0, 4);
+    s.AmountLen = std::clamp(coNumber(co, "AmountLen", 2), 0, 4);
+    s.QtyLen = std::clamp(coNumber(co, "QtyLen", 2), 0, 4);
+    s.ck_date = std::clamp(coNumber(co, "ck_date", 1), 1, 31);
+    s.params = readParams(SystemParams::parse(coText(co, "param")));
 }
 
 QString settingsBatch(const SettingsState &s)

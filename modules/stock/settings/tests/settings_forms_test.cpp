@@ -346,6 +346,10 @@ TEST_F(Settings, TheUserChangesPlacesAndAMenuBoxAndConfirms)
         d.bspc->setCurrentWidget(d.sk4);
         EXPECT_TRUE(d.m[0]->isChecked());
         tick(d.m[0]); // 销售订单 hidden
+        // A decimal-places box emptied keeps its number.
+        d.bspc->setCurrentWidget(d.bsSkinTabSheet2);
+        tovix::testing::typeText(d.QtyLen, "3");
+        tovix::testing::typeText(d.PriceLen, "");
         QTest::keyClick(focused(d), Qt::Key_F2);
     });
     const SystemParams p = storedParams();
@@ -353,6 +357,8 @@ TEST_F(Settings, TheUserChangesPlacesAndAMenuBoxAndConfirms)
     EXPECT_EQ(p.place(place::NoBarcodeName), "散装 商品");
     EXPECT_EQ(db->value("SELECT co FROM sys_co"), "岚拓商店");
     EXPECT_EQ(db->value("SELECT CK_MENOY FROM sys_co"), "4");
+    EXPECT_EQ(db->value("SELECT QtyLen FROM sys_co"), "3");
+    EXPECT_EQ(db->value("SELECT PriceLen FROM sys_co"), "2");
     EXPECT_EQ(xh(201), -201);
 }
 
