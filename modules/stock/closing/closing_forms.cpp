@@ -210,8 +210,10 @@ TCK342_1::TCK342_1(QWidget *owner) : TFrm_Base_Dialog(owner)
                            {.field = "KC", .title = "现库存", .width = 71, .zeroEmpty = true}});
     DBGridEh->OnGetCellParams = [](tovix::widgets::TDBGridEh &, const tovix::widgets::GridCell &cell,
                                    tovix::widgets::CellParams &p) {
-        if (cell.selected)
+        if (cell.selected) {
             p.background = delphiColor(kBalanceSelected);
+            p.fontColor = delphiColor(tovix::widgets::dc::clBlack);
+        }
     };
     DBGridEh->OnDblClick = [this](tovix::widgets::TDBGridEh &) { runFormAction([this] { DBGridEhDblClick(); }); };
     ClientLayout->addWidget(DBGridEh, 1);

@@ -360,6 +360,7 @@ TRVsys_co::TRVsys_co(QWidget *owner) : TFrm_Base_Dialog(owner)
     bspc->setTabVisible(bspc->indexOf(pnl_pos), full);
     bspc->setTabVisible(bspc->indexOf(bsSkinTabSheet3), full);
     bspc->setCurrentWidget(bsSkinTabSheet1);
+    resize(720, 470);
 }
 
 SettingsState TRVsys_co::state() const

@@ -7,6 +7,7 @@
 #include "platform/basekit/messages.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/support/delphi_color.h"
 #include "tests/support/form_testing/form_test.h"
 
 #include <QLabel>
@@ -231,6 +232,9 @@ TEST_F(BalanceDialog, ZeroCellsEmptyOkHiddenBandsToggleMaximisedAndTheDetailHook
     EXPECT_EQ(d.DBGridEh->cellText(1, totkc), "");
     EXPECT_NE(d.DBGridEh->cellText(0, totkc), "");
     EXPECT_EQ(d.DBGridEh->cellText(1, d.DBGridEh->findColumn("CK_NAME")->Index()), "门店");
+    // A selected cell on $E2D0C9.
+    EXPECT_EQ(d.DBGridEh->cellParams(0, kc, true, true).background, tovix::widgets::delphiColor(0xE2D0C9));
+    EXPECT_NE(d.DBGridEh->cellParams(0, kc, false, false).background, tovix::widgets::delphiColor(0xE2D0C9));
 
     // Double clicks on either band toggle maximised and normal.
     for (QLabel *band : {d.LAB_TOP, d.LAB_BTM}) {
