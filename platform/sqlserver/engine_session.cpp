@@ -708,6 +708,11 @@ std::optional<WriteAccess> accessOf(int action, const char *a, const char *b, co
         return main ? std::optional(WriteAccess{Kind::Delete, text(a), {}}) : std::nullopt;
     case SQLITE_CREATE_TABLE:
     case SQLITE_DROP_TABLE:
+        // SQLite's own table of the temporary database (temp.sqlite_sequence,
+        // made with a #temp table's identity) goes with the connection
+        if (db && std::strcmp(db, "temp") == 0)
+            return std::nullopt;
+        return WriteAccess{Kind::Schema, text(a), {}};
     case SQLITE_CREATE_VIEW:
     case SQLITE_DROP_VIEW:
         return WriteAccess{Kind::Schema, text(a), {}};

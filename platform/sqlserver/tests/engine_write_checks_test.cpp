@@ -55,6 +55,10 @@ const WriteCase kCases[] = {
      {kTrigger}},
     {"SchemaChangeRefused", MARK "DROP TABLE sys_USER_CK", "拒绝了对对象 'sys_USER_CK' 的 ALTER 权限。"},
     {"TemporaryTableAllowed", MARK "CREATE TABLE #t (a int) INSERT INTO #t VALUES (1) DROP TABLE #t", nullptr},
+    {"TemporaryIdentityTableAllowed",
+     MARK "CREATE TABLE #t (r int IDENTITY(1,1) NOT NULL, a int) INSERT INTO #t (a) VALUES (1) "
+          "CREATE INDEX IX_t ON #t (a) DROP TABLE #t",
+     nullptr},
 };
 
 class WriteChecks : public ::testing::TestWithParam<WriteCase> {};
