@@ -204,6 +204,30 @@ TEST_F(MonthEnd, TheUserClosesTheMonthAndChecksTheBalance)
     EXPECT_EQ(sink->messages(), balanced);
 }
 
+TEST_F(MonthEnd, TheRecomputesRewriteTheCostsAndTheLastClosesToo)
+{
+    // A's opening stock 10 for 20.00, then an issue of 4 in March priced at 9.
+    db->run(kStock);
+    db->run("UPDATE D1802 SET BEGIN_MONEY = 20 WHERE WL_ID = 'A';"
+            "INSERT INTO D8401 (NOID, T, CK_ID, BDATE) VALUES ('L1', 1, '01', '2024-03-05');"
+            "INSERT INTO D8401A (NOID, WL_ID, ADW, SL, DJ, MONEY) VALUES ('L1', 'A', 1, 4, 9, 36);");
+    const auto issued = [&] { return db->table("SELECT DJ, MONEY FROM D8401A WHERE NOID = 'L1'"); };
+    open([&](TCK342 &d) {
+        press(d.bsSkinButton3);
+        EXPECT_EQ(sink->lastText(), "仅本期成本重算->>操作完成!");
+        EXPECT_EQ(issued(), "2:8");
+        db->run("UPDATE D8401A SET DJ = 9, MONEY = 36");
+        press(d.bsSkinButton1);
+        EXPECT_EQ(sink->lastText(), "全部成本重算->>操作完成!");
+        EXPECT_EQ(issued(), "2:8");
+        db->run("UPDATE D8401A SET DJ = 9, MONEY = 36");
+        press(d.bsSkinButton2);
+        EXPECT_EQ(sink->lastText(), "成本重算并月结->>操作完成!");
+        EXPECT_EQ(issued(), "2:8");
+        EXPECT_EQ(period(), "2024-04-01");
+    });
+}
+
 // The balance dialog on rows as the view gives them.
 class BalanceDialog : public tovix::testing::DbFormTest {};
 
