@@ -665,8 +665,10 @@ TEST(Schema, AdministratorAndDemoDataLoad)
     EXPECT_EQ(s.one(QStringLiteral("select convert(varchar(10), CK_END_DATE, 120) from sys_co")),
               QDate(firstStock.year(), firstStock.month(), 1).toString(QStringLiteral("yyyy-MM-dd")));
     // Each stock row is its opening stock and the approved movements, in base
-    // units; no row below zero; the items' totals over their rows, their cost
-    // value at their average cost.
+    // units, but for the three rows left off for the balance check; no row
+    // below zero; the items' totals their opening stock and movements, their
+    // cost value at their average cost. The till's lines move stock only
+    // while bills take their stock when saved.
     const QString moves = QStringLiteral(
         "select a.WL_ID, a.CK_ID, a.SL*w.ABASE Q from D8202A a join D8202 h on h.NOID=a.NOID join D1801DW w on "
         "w.ADW=a.ADW where h.T=1 "
@@ -694,21 +696,45 @@ TEST(Schema, AdministratorAndDemoDataLoad)
         "on w.ADW=a.ADW "
         "union all select h.WL_ID, h.CK_ID, -h.SL*w.ABASE from D8305 h join D1801DW w on w.ADW=h.ADW "
         "union all select a.WL_ID, h.CK_ID, a.SL*w.ABASE from D8305A a join D8305 h on h.NOID=a.NOID join D1801DW w "
-        "on w.ADW=a.ADW");
+        "on w.ADW=a.ADW "
+        "union all select a.WL_ID, h.CK_ID, a.SL*w.ABASE from D8301A a join D8301 h on h.NOID=a.NOID join D1801DW w "
+        "on w.ADW=a.ADW where h.T=1 "
+        "union all select a.WL_ID, a.CK_ID, -a.SL*w.ABASE from D712A a join D712 h on h.NOID=a.NOID join D1801DW w "
+        "on w.ADW=a.ADW where h.F=1 and exists (select 1 from d1999 where mtype=7190 and t=1)");
     const QString moved =
         QStringLiteral("(select WL_ID, CK_ID, sum(Q) Q from (") + moves + QStringLiteral(") m group by WL_ID, CK_ID)");
     EXPECT_EQ(s.one(QStringLiteral("select count(*) from ") + moved +
                     QStringLiteral(" m left join D1802 r on r.WL_ID=m.WL_ID and r.CK_ID=m.CK_ID where r.WL_ID is null")),
               QStringLiteral("0"));
-    EXPECT_EQ(s.one(QStringLiteral("select count(*) from D1802 r left join ") + moved +
-                    QStringLiteral(" m on m.WL_ID=r.WL_ID and m.CK_ID=r.CK_ID where abs(r.KC-r.BEGIN_SL-isnull(m.Q,0))>"
-                                   "0.0001 or r.KC<0")),
-              QStringLiteral("0"));
+    const QString off = QStringLiteral("select r.CK_ID, r.KC-r.BEGIN_SL-isnull(m.Q,0) from D1802 r left join ") +
+                        moved +
+                        QStringLiteral(" m on m.WL_ID=r.WL_ID and m.CK_ID=r.CK_ID where abs(r.KC-r.BEGIN_SL-isnull(m.Q,0))>"
+                                       "0.0001 order by r.CK_ID, r.WL_ID");
+    const Rows planted = s.rows(off);
+    EXPECT_EQ(show(planted), "[(01,2),(02,-1),(03,3)]");
+    EXPECT_EQ(s.one(QStringLiteral("select count(*) from D1802 where KC<0")), QStringLiteral("0"));
     EXPECT_NE(s.one(QStringLiteral("select count(*) from D1802 where KC<>BEGIN_SL")), QStringLiteral("0"));
     EXPECT_EQ(s.one(QStringLiteral("select count(*) from D1801 i where exists (select 1 from D1802 r where "
-                                   "r.WL_ID=i.WL_ID) and (abs(i.KC-(select sum(KC) from D1802 r where r.WL_ID=i.WL_ID))"
-                                   ">0.0001 or abs(i.MONEY-i.KC*i.DJ)>0.01 or i.DJ<=0)")),
+                                   "r.WL_ID=i.WL_ID) and (abs(i.KC-(select sum(BEGIN_SL) from D1802 r where "
+                                   "r.WL_ID=i.WL_ID)-isnull((select sum(Q) from ") +
+                    moved +
+                    QStringLiteral(" m where m.WL_ID=i.WL_ID),0))>0.0001 or abs(i.MONEY-i.KC*i.DJ)>0.01 or i.DJ<=0)")),
               QStringLiteral("0"));
+    // The count: approved, its lines the book stock, the counted total the
+    // entries hold in base units and their difference at the average cost;
+    // two entries, one of them holding cases.
+    EXPECT_EQ(s.one(QStringLiteral("select count(*) from D8301 h join D1007 c on c.CK_ID=h.CK_ID where h.T=1 and "
+                                   "h.ca=0 and exists (select 1 from D8301A l where l.NOID=h.NOID and l.SL<>0)")),
+              QStringLiteral("1"));
+    EXPECT_EQ(s.one(QStringLiteral("select count(*) from D8301A l join D1801DW w on w.ADW=l.ADW where w.T<>1 or "
+                                   "w.WL_ID<>l.WL_ID or l.KC<0 or l.SL1<0 or abs(l.SL1-l.KC-l.SL)>0.0001 or "
+                                   "abs(l.SL*l.DJ-l.MONEY)>0.01 or l.DJ<=0 or l.SL1<>isnull((select sum(e.SL*u.ABASE) "
+                                   "from D8300A e join D8300 eh on eh.NOID=e.NOID join D1801DW u on u.ADW=e.ADW where "
+                                   "eh.D8301NOID=l.NOID and e.WL_ID=l.WL_ID),-1)")),
+              QStringLiteral("0"));
+    EXPECT_EQ(s.one(QStringLiteral("select count(*) from D8300 e join D8301 c on c.NOID=e.D8301NOID and "
+                                   "c.CK_ID=e.CK_ID where exists (select 1 from D8300A l where l.NOID=e.NOID)")),
+              QStringLiteral("2"));
     EXPECT_EQ(s.exec(QStringLiteral("INSERT INTO D8101A (NOID, WL_ID, SL) VALUES ('N1','X',1)")), QStringLiteral("Y"));
     EXPECT_EQ(s.one(QStringLiteral("select count(*) from D8101A where ID >= (select ID from D8101A where NOID='N1')")),
               QStringLiteral("1"));

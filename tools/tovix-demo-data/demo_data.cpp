@@ -50,6 +50,10 @@ DemoOptions DemoOptions::large()
     o.stock.lines = 10;
     o.stock.approved = 0.9;
     o.stock.checked = 0.85;
+    o.counts.lines = 2000;
+    o.counts.entries = 4;
+    o.counts.quarterly = true;
+    o.stockDifferences = 0;
     return o;
 }
 
@@ -904,7 +908,7 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
     w.add("UPDATE sys_co SET CK_END_DATE=" + q(dateText(period)));
     w.flush();
     stock.write(w, ledger);
-    writeStockRows(w, ledger, units, baseUnitOf, period);
+    writeStockRows(w, ledger, units, baseUnitOf, period, o.stockDifferences);
 }
 
 } // namespace tovix::demo

@@ -69,8 +69,25 @@ struct DemoOptions {
         double checked = 0.5;   // share of approved transfers checked on arrival
     } stock;
 
+    // Approved partial stock counts, every line in its item's base unit with
+    // the book stock at the count and the counted total, most lines found as
+    // booked, and the count entries that add up to the counted totals (an
+    // item partly in cases in one entry and the rest in pieces in another):
+    // one count in the first warehouse three days back or, quarterly, one
+    // per warehouse on the last day of every quarter the stock days reach.
+    struct Counts {
+        int lines = 6;   // lines of a count
+        int entries = 2; // entries of a count
+        bool quarterly = false;
+    } counts;
+
+    // Stock rows whose stock is left off what their documents give, so that
+    // the stock balance check has rows to list.
+    int stockDifferences = 3;
+
     // 100 000 items, 200 000 barcodes, 1 000 000 bill lines, a year of
-    // trade documents, of daily closes and of stock documents
+    // trade documents, of daily closes, of stock documents and quarterly
+    // counts of 2 000 lines, every stock row as its documents leave it
     static DemoOptions large();
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <map>
 
 namespace tovix::demo {
 
@@ -61,12 +63,33 @@ struct StockDocuments::Plan {
         std::vector<Line> lines;
     };
 
+    // A count line: the item's base unit; the book stock, the difference's
+    // value and the price come from the ledger. An entry holds its counted
+    // total; one counted partly in cases holds the cases, the next entry the
+    // rest.
+    struct CountLine {
+        size_t unit;
+        double difference;
+        int entry = 0;
+        size_t caseUnit = kNoUnit;
+        int value = -1, book = -1, price = -1;
+    };
+    struct Count {
+        std::string noid;
+        QDate date;
+        int ck = 0;
+        std::string handler, user, note;
+        std::vector<CountLine> lines;
+    };
+    static constexpr size_t kNoUnit = size_t(-1);
+
     std::mt19937 &rng;
     const std::vector<Unit> &units;
     const std::vector<size_t> &baseUnitOf;
     int warehouses;
     const DemoOptions &o;
     std::vector<Doc> docs;
+    std::vector<Count> counts;
 
     int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
@@ -191,11 +214,154 @@ struct StockDocuments::Plan {
             ledger.inShareOf(when, m.item, d.ck, base(d.mainUnit, d.mainSl), d.headSlot, 1.0);
         }
     }
+
+    // The counts' days and warehouses: the last day of every quarter in the
+    // stock days, each warehouse; or one in the first warehouse.
+    std::vector<std::pair<QDate, int>> countDays() const
+    {
+        const QDate yesterday = o.today.addDays(-1), from = o.today.addDays(-std::max(1, o.stock.days));
+        std::vector<std::pair<QDate, int>> out;
+        if (!o.counts.quarterly) {
+            out.emplace_back(std::max(from, o.today.addDays(-3)), 0);
+            return out;
+        }
+        for (QDate q(from.year(), (from.month() - 1) / 3 * 3 + 1, 1);; q = q.addMonths(3)) {
+            const QDate last = q.addMonths(3).addDays(-1);
+            if (last > yesterday)
+                break;
+            if (last >= from)
+                for (int k = 0; k < warehouses; ++k)
+                    out.emplace_back(last, k);
+        }
+        return out;
+    }
+
+    void drawCounts(StockLedger &ledger)
+    {
+        const int items = int(baseUnitOf.size());
+        const int perCount = std::min(o.counts.lines, items);
+        if (perCount < 1)
+            return;
+        std::vector<size_t> caseOf(size_t(items), kNoUnit);
+        for (size_t u = 0; u < units.size(); ++u)
+            if (units[u].abase > 1)
+                caseOf[size_t(units[u].item)] = u;
+        const int entries = std::max(1, o.counts.entries);
+        std::vector<char> taken(size_t(items), 0);
+        for (const auto &[date, ck] : countDays()) {
+            Count c;
+            c.noid = "PD" + pad(int(counts.size()) + 1, 8);
+            c.date = date;
+            c.ck = ck;
+            c.handler = kStockHandlers[uniform(0, int(std::size(kStockHandlers)) - 1)];
+            c.user = chance(0.7) ? "ADMIN" : "05";
+            c.note = o.counts.quarterly ? "季度盘点" : "月中抽盘";
+            std::vector<int> picked;
+            while (int(picked.size()) < perCount) {
+                const int item = uniform(0, items - 1);
+                if (taken[size_t(item)])
+                    continue;
+                taken[size_t(item)] = 1;
+                picked.push_back(item);
+            }
+            std::sort(picked.begin(), picked.end());
+            const StockLedger::Time when = StockLedger::at(date.toJulianDay(), kApprovedAt);
+            for (const int item : picked) {
+                taken[size_t(item)] = 0;
+                CountLine l{baseUnitOf[size_t(item)], 0};
+                if (chance(0.25))
+                    l.difference = chance(0.4) ? uniform(1, 3) : -uniform(1, 3);
+                l.entry = int(c.lines.size()) % entries;
+                if (caseOf[size_t(item)] != kNoUnit && chance(0.3))
+                    l.caseUnit = caseOf[size_t(item)];
+                l.price = ledger.newSlot();
+                l.value = ledger.newSlot();
+                l.book = ledger.newSlot();
+                ledger.price(when, item, 1, l.price);
+                ledger.count(when, item, ck, l.difference, l.value, l.book);
+                c.lines.push_back(l);
+            }
+            counts.push_back(std::move(c));
+        }
+    }
+
+    void writeCounts(BatchWriter &w, const StockLedger &ledger) const
+    {
+        const int entries = std::max(1, o.counts.entries);
+        int entryNumber = 0;
+        for (const Count &c : counts) {
+            const std::string noid = q(c.noid), ck = q(warehouseCode(c.ck)), date = q(dateText(c.date));
+            w.add("INSERT INTO D8301 (NOID, T, SK, SDATE, CK_ID, BDATE, STRPARAM1, USER_ID, ca, NOTE, EDATE) VALUES (" +
+                  noid + ",1,'ADMIN'," + q(stamp(c.date, kApprovedAt)) + "," + ck + "," + date + "," + q(c.handler) +
+                  "," + q(c.user) + ",0," + q(c.note) + ",NULL)");
+            std::string values;
+            int rows = 0;
+            auto flushLines = [&] {
+                if (!values.empty())
+                    w.add("INSERT INTO D8301A (NOID, CK_ID, WL_ID, ADW, KC, SL1, SL2, SL3, SL, DJ, MONEY, NOTE) VALUES " +
+                          values);
+                values.clear();
+                rows = 0;
+            };
+            // What each entry holds: unit row, quantity, price per unit row.
+            struct Held {
+                const Unit *unit;
+                double sl, dj;
+            };
+            auto held = std::vector<std::vector<Held>>(size_t(entries));
+            for (const CountLine &l : c.lines) {
+                const Unit &u = units[l.unit];
+                const double book = ledger.value(l.book), counted = book + l.difference;
+                const double dj = ledger.value(l.price);
+                values += std::string(values.empty() ? "" : ",") + "(" + noid + "," + ck + "," + q(u.wlId) + "," +
+                          std::to_string(u.adw) + "," + num(book, 4) + "," + num(counted, 4) + ",0,0," +
+                          num(l.difference, 4) + "," + num(dj, 4) + "," + num(ledger.value(l.value), 4) + ",'')";
+                if (++rows >= 100)
+                    flushLines();
+                double rest = counted;
+                if (l.caseUnit != kNoUnit && counted >= units[l.caseUnit].abase) {
+                    const Unit &box = units[l.caseUnit];
+                    const double boxes = std::floor(counted / box.abase);
+                    held[size_t(l.entry)].push_back({&box, boxes, dj * box.abase});
+                    rest = counted - boxes * box.abase;
+                    if (rest > 0)
+                        held[size_t((l.entry + 1) % entries)].push_back({&u, rest, dj});
+                } else {
+                    held[size_t(l.entry)].push_back({&u, rest, dj});
+                }
+            }
+            flushLines();
+            for (int e = 0; e < entries; ++e) {
+                if (held[size_t(e)].empty())
+                    continue;
+                const std::string entry = q("PL" + pad(++entryNumber, 8));
+                w.add("INSERT INTO D8300 (NOID, D8301NOID, CK_ID, BDATE, STRPARAM1, USER_ID, NOTE, EDATE) VALUES (" +
+                      entry + "," + noid + "," + ck + "," + date + "," +
+                      q(kStockHandlers[size_t(e) % std::size(kStockHandlers)]) + "," + q(c.user) + "," +
+                      q("第" + std::to_string(e + 1) + "组货架") + ",NULL)");
+                for (const Held &h : held[size_t(e)]) {
+                    values += std::string(values.empty() ? "" : ",") + "(" + entry + "," + ck + "," + q(h.unit->wlId) +
+                              "," + std::to_string(h.unit->adw) + "," + num(h.sl, 4) + "," + num(h.dj, 4) + "," +
+                              num(h.sl * h.dj, 4) + ",'')";
+                    if (++rows >= 100 && !values.empty()) {
+                        w.add("INSERT INTO D8300A (NOID, CK_ID, WL_ID, ADW, SL, DJ, MONEY, NOTE) VALUES " + values);
+                        values.clear();
+                        rows = 0;
+                    }
+                }
+                if (!values.empty())
+                    w.add("INSERT INTO D8300A (NOID, CK_ID, WL_ID, ADW, SL, DJ, MONEY, NOTE) VALUES " + values);
+                values.clear();
+                rows = 0;
+            }
+        }
+        w.flush();
+    }
 };
 
 StockDocuments::StockDocuments(std::mt19937 &rng, const std::vector<Unit> &units,
                                const std::vector<size_t> &baseUnitOf, int warehouses, const DemoOptions &o)
-    : p_(new Plan{rng, units, baseUnitOf, warehouses, o, {}})
+    : p_(new Plan{rng, units, baseUnitOf, warehouses, o, {}, {}})
 {
 }
 
@@ -209,6 +375,7 @@ void StockDocuments::plan(StockLedger &ledger)
         p_->draw(k);
     for (Plan::Doc &d : p_->docs)
         p_->moves(d, ledger);
+    p_->drawCounts(ledger);
 }
 
 QDate StockDocuments::firstDate() const
@@ -217,6 +384,9 @@ QDate StockDocuments::firstDate() const
     for (const Plan::Doc &d : p_->docs)
         if (!first.isValid() || d.date < first)
             first = d.date;
+    for (const Plan::Count &c : p_->counts)
+        if (!first.isValid() || c.date < first)
+            first = c.date;
     return first;
 }
 
@@ -276,13 +446,21 @@ void StockDocuments::write(BatchWriter &w, const StockLedger &ledger) const
               (kind == StockKind::Transfer ? ", BDATE, SL_Y" : "") + ") VALUES " + lineValues);
     }
     w.flush();
+    p_->writeCounts(w, ledger);
 }
 
 void writeStockRows(BatchWriter &w, const StockLedger &ledger, const std::vector<Unit> &units,
-                    const std::vector<size_t> &baseUnitOf, const QDate &from)
+                    const std::vector<size_t> &baseUnitOf, const QDate &from, int differences)
 {
     const std::string date = q(dateText(from));
     const int warehouses = ledger.warehouses();
+    // The rows left off: items spread over the set, each in the next warehouse.
+    std::map<std::pair<int, int>, double> off;
+    for (int n = 0; n < differences && ledger.items() > 0; ++n) {
+        const int item = int((long long)n * ledger.items() / differences), k = n % warehouses;
+        const double delta = std::array<double, 3>{2, -1, 3}[size_t(n % 3)];
+        off[{item, k}] = ledger.stock(item, k) + delta < 0 ? -delta : delta;
+    }
     std::string values;
     int rows = 0;
     auto flushRows = [&] {
@@ -296,7 +474,8 @@ void writeStockRows(BatchWriter &w, const StockLedger &ledger, const std::vector
         for (int k = 0; k < warehouses; ++k) {
             const double opening = ledger.opening(i, k);
             values += std::string(values.empty() ? "" : ",") + "(" + date + "," + wl + "," + q(warehouseCode(k)) +
-                      "," + num(ledger.stock(i, k), 4) + "," + num(opening, 4) + "," +
+                      "," + num(ledger.stock(i, k) + (off.count({i, k}) ? off[{i, k}] : 0), 4) + "," +
+                      num(opening, 4) + "," +
                       num(opening * ledger.openingCost(i), 4) + ")";
             if (++rows >= 100)
                 flushRows();

@@ -17,11 +17,12 @@ public:
                    int warehouses, const DemoOptions &o);
     ~StockDocuments();
 
-    // Draws the documents and gives their movements to the ledger.
+    // Draws the documents and counts and gives their movements to the ledger.
     void plan(StockLedger &ledger);
     // The date of the first document (invalid without documents).
     QDate firstDate() const;
-    // Writes the documents with the costs the settled ledger gave them.
+    // Writes the documents, the counts and their entries with the stock and
+    // costs the settled ledger gave them.
     void write(BatchWriter &w, const StockLedger &ledger) const;
 
 private:
@@ -30,8 +31,9 @@ private:
 };
 
 // Writes the stock rows (D1802) with their opening stock and the stock the
-// settled ledger left, dated from, and the items' totals and costs (D1801).
+// settled ledger left, dated from, and the items' totals and costs (D1801);
+// differences rows of items spread over the set get a stock off by a few.
 void writeStockRows(BatchWriter &w, const StockLedger &ledger, const std::vector<Unit> &units,
-                    const std::vector<size_t> &baseUnitOf, const QDate &from);
+                    const std::vector<size_t> &baseUnitOf, const QDate &from, int differences = 0);
 
 } // namespace tovix::demo

@@ -50,6 +50,11 @@ void StockLedger::price(Time when, int item, double quantity, int slot)
     add({when, item, 0, -1, Kind::Price, quantity, 0, slot, -1});
 }
 
+void StockLedger::count(Time when, int item, int warehouse, double difference, int slot, int stockSlot)
+{
+    add({when, item, std::int16_t(warehouse), -1, Kind::Count, difference, 0, slot, stockSlot});
+}
+
 void StockLedger::settle()
 {
     // By time, then in the order added.
@@ -71,10 +76,16 @@ void StockLedger::settle()
         running[r] += q;
         lowest[r] = std::min(lowest[r], running[r]);
     };
+    std::vector<std::pair<std::int32_t, size_t>> books; // counts' stock slots and rows
     for (const Move *p : order) {
         const Move &m = *p;
         const size_t r = row(m.item, m.warehouse);
         switch (m.kind) {
+        case Kind::Count:
+            values_[size_t(m.sum)] = running[r];
+            books.emplace_back(m.sum, r);
+            move(r, m.quantity);
+            break;
         case Kind::Out:
             move(r, -m.quantity);
             break;
@@ -93,6 +104,8 @@ void StockLedger::settle()
         opening_[r] = std::max(opening_[r], -lowest[r]);
         stock_[r] = opening_[r] + running[r];
     }
+    for (const auto &[slot, r] : books)
+        values_[size_t(slot)] += opening_[r];
 
     // Then the costs, item by item over all warehouses.
     totalKc_.assign(cost_.size(), 0);
@@ -133,6 +146,17 @@ void StockLedger::settle()
                 values_[size_t(m.slot)] += v;
             if (m.sum >= 0)
                 values_[size_t(m.sum)] += v;
+            break;
+        }
+        case Kind::Count: {
+            const double v = m.quantity * averageCost_[item];
+            values_[size_t(m.slot)] += v;
+            if (m.quantity > 0)
+                incoming(item, m.quantity, v);
+            else {
+                totalKc_[item] += m.quantity;
+                totalMoney_[item] += v;
+            }
             break;
         }
         case Kind::Transfer:

@@ -8,7 +8,8 @@
 // quantity and cost value, and the cost becomes value / quantity while the
 // item's stock is above zero; an outgoing one takes its quantity at the
 // current cost and leaves the cost as it is. Transfers move quantity between
-// warehouses and leave the item's totals alone.
+// warehouses and leave the item's totals alone. A count moves its row by its
+// difference, in or out at the current cost.
 //
 // The opening stock of a row is the quantity drawn for it, raised where the
 // movements would take the row below zero at some time.
@@ -52,6 +53,10 @@ public:
     // No movement: the value of a quantity at the item's current cost goes
     // to slot (the price a document not yet approved was saved with).
     void price(Time when, int item, double quantity, int slot);
+    // A count of a row: the difference (gain above 0, loss below) comes in or
+    // goes out at the item's current cost, its signed value to slot; the
+    // row's book stock before it goes to stockSlot.
+    void count(Time when, int item, int warehouse, double difference, int slot, int stockSlot);
 
     // Replays the movements in time order (movements of one time in the
     // order they were added).
@@ -67,7 +72,7 @@ public:
     double averageCost(int item) const { return averageCost_[std::size_t(item)]; }
 
 private:
-    enum class Kind : std::uint8_t { In, InAtCost, InShare, Out, Transfer, Price };
+    enum class Kind : std::uint8_t { In, InAtCost, InShare, Out, Transfer, Price, Count };
     struct Move {
         Time when;
         std::int32_t item;
@@ -75,7 +80,7 @@ private:
         Kind kind;
         double quantity;
         double money; // In: the value; InShare: the share
-        std::int32_t slot, sum;
+        std::int32_t slot, sum; // Count: sum is the stock slot
     };
     std::size_t row(int item, int warehouse) const { return std::size_t(item) * std::size_t(warehouses_) + std::size_t(warehouse); }
     void add(const Move &m) { moves_.push_back(m); }

@@ -106,3 +106,35 @@ TEST(StockLedger, SlotsTakeTheCostAtTheirTime)
     EXPECT_DOUBLE_EQ(l.averageCost(0), 3);
     EXPECT_DOUBLE_EQ(l.totalStock(0), 37);
 }
+
+TEST(StockLedger, CountsCorrectTheirRowFromTheBookStockAtTheirTime)
+{
+    struct Case {
+        const char *name;
+        double difference;
+        double book, value, opening0, stock0, kc, money;
+    };
+    // Warehouse 0 holds 10 at 2 and gives 4 away on day 1; the count is on day 2.
+    const Case cases[] = {
+        {"nothing found different", 0, 6, 0, 10, 6, 16, 32},
+        {"a gain comes in at the average", 3, 6, 6, 10, 9, 19, 38},
+        {"a loss goes out at the average", -2, 6, -4, 10, 4, 14, 28},
+        // The book stock holds the opening raised for the loss.
+        {"a loss beyond the stock", -9, 9, -18, 13, 0, 10, 20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StockLedger l = twoItems();
+        const int value = l.newSlot(), book = l.newSlot();
+        l.out(day(1), 0, 0, 4);
+        l.count(day(2), 0, 0, c.difference, value, book);
+        l.settle();
+        EXPECT_DOUBLE_EQ(l.value(book), c.book);
+        EXPECT_DOUBLE_EQ(l.value(value), c.value);
+        EXPECT_DOUBLE_EQ(l.opening(0, 0), c.opening0);
+        EXPECT_DOUBLE_EQ(l.stock(0, 0), c.stock0);
+        EXPECT_DOUBLE_EQ(l.totalStock(0), c.kc);
+        EXPECT_NEAR(l.totalMoney(0), c.money, 1e-9);
+        EXPECT_DOUBLE_EQ(l.averageCost(0), 2);
+    }
+}
