@@ -712,6 +712,13 @@ TEST(Schema, AdministratorAndDemoDataLoad)
                                        "0.0001 order by r.CK_ID, r.WL_ID");
     const Rows planted = s.rows(off);
     EXPECT_EQ(show(planted), "[(01,2),(02,-1),(03,3)]");
+    // The balance check lists exactly those rows.
+    EXPECT_EQ(show(s.rows(QStringLiteral("select ck_id, wl_id, TOTKC, KC from V_CHECKKC order by ck_id,wl_id"))),
+              show(s.rows(QStringLiteral("select r.CK_ID, r.WL_ID, r.BEGIN_SL+isnull(m.Q,0), r.KC from D1802 r left "
+                                         "join ") +
+                          moved +
+                          QStringLiteral(" m on m.WL_ID=r.WL_ID and m.CK_ID=r.CK_ID where abs(r.KC-r.BEGIN_SL-"
+                                         "isnull(m.Q,0))>0.0001 order by r.CK_ID, r.WL_ID"))));
     EXPECT_EQ(s.one(QStringLiteral("select count(*) from D1802 where KC<0")), QStringLiteral("0"));
     EXPECT_NE(s.one(QStringLiteral("select count(*) from D1802 where KC<>BEGIN_SL")), QStringLiteral("0"));
     EXPECT_EQ(s.one(QStringLiteral("select count(*) from D1801 i where exists (select 1 from D1802 r where "
