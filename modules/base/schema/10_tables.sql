@@ -215,6 +215,9 @@ CREATE TABLE D1802 (
     BEGIN_MONEY decimal(18,4) NOT NULL DEFAULT 0,
     CHECK_KC    bit           NOT NULL DEFAULT 0,
     BDATE       datetime      NULL DEFAULT (getdate()),
+    DJ          decimal(18,6) NOT NULL DEFAULT 0,
+    CK_KW       varchar(20)   NULL,
+    CK_ACCL     decimal(18,4) NOT NULL DEFAULT 0,
     CONSTRAINT PK_D1802 PRIMARY KEY (WL_ID, CK_ID)
 )
 GO

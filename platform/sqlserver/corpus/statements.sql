@@ -1382,7 +1382,6 @@ INSERT INTO D1007 (CK_ID, CK_NAME, CK_GL, CK_TEL, CK_ADDR, CK_NOTE, OID, PYM) VA
 GO
 
 -- copies selected rows into D1802, then adds a SYS_USER_CK row by column position
--- pending: D1802 has no DJ, CK_KW, CK_ACCL columns yet (opening-stock import)
 INSERT INTO D1802  (BDATE, WL_ID, CK_ID, KC, BEGIN_SL, BEGIN_MONEY, DJ, CK_KW, CK_ACCL) SELECT GETDATE() AS BDATE, B, '03' AS CK_ID,X AS kc, X AS begin_sl, ISNULL(X * W,0) AS money, 0 AS DJ, NULL AS Expr1, 0 AS CK_ACCL  FROM D1801IMP  WHERE (X >= 0);insert into sys_USER_ck VALUES ('ADMIN','03',1);
 GO
 
