@@ -33,10 +33,12 @@ constexpr HeldRight kMembersInsert[] = {{911, New}, {911, Modify}, {912, Modify}
 constexpr HeldRight kMembersUpdate[] = {{911, Modify}, {912, Modify}};
 constexpr HeldRight kMembersDelete[] = {{911, New}, {911, Modify}, {911, Delete}, {912, Modify}, {912, Delete}};
 // Warehouse rights: the user editor, the warehouse card's rights dialog and
-// the initialisation's import (the importing user on the new warehouses).
+// the initialisation's import (every row cleared, then the importing user's
+// on the new warehouses).
 constexpr HeldRight kWarehousesInsert[] = {{911, New}, {911, Modify}, {107, New}, {107, Modify}, {932, Read}};
 constexpr HeldRight kWarehousesUpdate[] = {{911, Modify}, {107, Modify}};
-constexpr HeldRight kWarehousesDelete[] = {{911, New}, {911, Modify}, {911, Delete}, {107, New}, {107, Modify}};
+constexpr HeldRight kWarehousesDelete[] = {{911, New},    {911, Modify}, {911, Delete},
+                                           {107, New},    {107, Modify}, {932, Read}};
 // The module table edits the numbering; the settings dialog shows and hides entries.
 constexpr HeldRight kModuleTable[] = {{902, Read}};
 constexpr HeldRight kMenuOrder[] = {{901, Read}, {902, Read}};

@@ -54,6 +54,8 @@ const RuleCase kRuleCases[] = {
     {"the log-out record", Kind::Update, "sys_log_login", "enddate", {}, true},
     {"a log purged without its module", Kind::Delete, "sys_LOG_IUD", "", holding({{921, ModuleRight::Delete}}), false},
     {"a log purged by its module", Kind::Delete, "sys_LOG_IUD", "", holding({{922, ModuleRight::Delete}}), true},
+    {"warehouse rights cleared by the initialisation", Kind::Delete, "sys_USER_CK", "", holding({{932, ModuleRight::Read}}), true},
+    {"warehouse rights not cleared by another tool", Kind::Delete, "sys_USER_CK", "", holding({{931, ModuleRight::Read}}), false},
     {"the logs cleared by the initialisation", Kind::Delete, "sys_log_login", "", holding({{932, ModuleRight::Read}}), true},
     {"a schema change", Kind::Schema, "D8102", "", holding({{902, ModuleRight::Read}}), false},
     {"ADMIN", Kind::Schema, "sys_USER_LIST", "", SessionRights{.admin = true, .held = {}, .ownPassword = false}, true},
