@@ -14,6 +14,8 @@
 #include "modules/stock/settings/settings_forms.h"
 
 #include <utility>
+// The initialisation tools.
+#include "modules/stock/init/init_forms.h"
 
 namespace tovix::stock {
 
@@ -44,6 +46,9 @@ const std::vector<ModuleRow> &stockModules()
             r.push_back(std::move(count));
         r.push_back(dialogModule<TCK342>(242, "库存期间月结"));
         r.push_back(dialogModule<TRVsys_co>(901, "系统设置"));
+        // The initialisation tools.
+        r.push_back(dialogModule<TCKS01>(932, "系统初始化"));
+        r.push_back(dialogModule<TCKS02>(933, "帐套清转"));
         return r;
     }();
     return rows;

@@ -11,6 +11,7 @@
 #include "tests/support/form_testing/module_host.h"
 #include "tests/support/form_testing/plugin_routes.h"
 
+#include <QPointer>
 #include <set>
 
 extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
@@ -31,8 +32,12 @@ TEST_F(StockEntry, EveryCodeOfTheStockRowsReachesTheLibraryThroughThePluginTable
 TEST_F(StockEntry, EachCodeOpensANewFormOfItsOwnWithItsCaption)
 {
     U_glo().G_CKCOUNT_C = false;
+    std::vector<ModuleRow> lists;
+    for (const ModuleRow &m : tovix::stock::stockModules())
+        if (m.kind != ModuleRow::Kind::Dialog)
+            lists.push_back(m);
     tovix::testing::expectEachCodeOpensItsOwnForm(
-        &ProcDLL2, tovix::stock::stockModules(), [](TFrm_Base_Common &form, RecordingHost &) {
+        &ProcDLL2, lists, [](TFrm_Base_Common &form, RecordingHost &) {
             // Each list is a class of the stock half, and so are opening stock's card and filter.
             std::vector<QObject *> forms{&form};
             if (auto *opening = qobject_cast<tovix::stock::Tck341 *>(&form))
@@ -66,9 +71,45 @@ TEST_F(StockEntry, TheTransfersAreRefusedWhileOneWarehouseIsRegistered)
     EXPECT_EQ(refused, (std::set<int>{233, 234})); // the transfers and their arrival check
 }
 
+TEST_F(StockEntry, TheDialogsOpenModallyAndAreReleased)
+{
+    std::set<int> dialogs;
+    for (const ModuleRow &m : tovix::stock::stockModules()) {
+        if (m.kind != ModuleRow::Kind::Dialog)
+            continue;
+        dialogs.insert(m.code);
+        SCOPED_TRACE(m.code);
+        RecordingHost host;
+        const Trecord r = moduleRecord(m.code);
+        int shown = 0;
+        QPointer<TFrm_Base_Common> opened;
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            ++shown;
+            auto *form = qobject_cast<TFrm_Base_Common *>(&f);
+            ASSERT_TRUE(form);
+            opened = form;
+            EXPECT_EQ(host.redraws, 1); // redrawn before the dialog is made
+            EXPECT_EQ(form->windowTitle(), m.caption);
+            EXPECT_EQ(form->Tag, 0);
+            EXPECT_EQ(form->parentWidget(), &host.frameWidget);
+            const QString params[] = {form->UserParam1, form->UserParam2, form->UserParam3,
+                                      form->UserParam4, form->UserParam5, form->UserParam6};
+            for (int i = 0; i < 6; ++i)
+                EXPECT_EQ(params[i], r.str[i]);
+            f.setModalResult(mrCancel);
+        });
+        ProcDLL2(&r, &host);
+        EXPECT_EQ(shown, 1);
+        EXPECT_TRUE(host.forms.empty());
+        EXPECT_TRUE(opened.isNull()); // released after the showing
+        EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
+    }
+    EXPECT_EQ(dialogs, (std::set<int>{242, 901, 932, 933}));
+}
+
 TEST_F(StockEntry, AStockCodeNotBuiltYetAnswersSo)
 {
-    for (int code : {252, 933}) {
+    for (int code : {252, 283}) {
         SCOPED_TRACE(code);
         sink->clear();
         RecordingHost host;
