@@ -325,9 +325,24 @@ const PartnerSheet *partnerSheet(int tag)
     return nullptr;
 }
 
+namespace {
+// A number column's value when its cell is empty: its default, since an
+// empty text is no number (a member's discount 1 is none).
+QString emptyNumber(const PartnerSheet &sheet, int column)
+{
+    if (sheet.tag == 23)
+        return column == 12 ? QStringLiteral("1") : column == 13 || column == 14 ? QStringLiteral("0") : QString();
+    return column == 17 ? QStringLiteral("0") : QString();
+}
+} // namespace
+
 QString partnerInsertSql(const PartnerSheet &sheet, const QStringList &row)
 {
-    const auto cell = [&](int column) { return QuotedStr(cellOf(row, column)); };
+    const auto cell = [&](int column) {
+        const QString text = cellOf(row, column);
+        const QString number = emptyNumber(sheet, column);
+        return QuotedStr(text.trimmed().isEmpty() && !number.isEmpty() ? number : text);
+    };
     const QString pym = QuotedStr(GetPY(cellOf(row, 2).trimmed()));
     QString sql;
     int lastColumn = 0;

@@ -520,6 +520,13 @@ TEST_F(InitRules, PartnerCellsLandInTheirColumnsAsTyped)
                         "CONVERT(varchar(10), BDATE, 120), CONVERT(varchar(10), EDATE, 120), BIRDATE, VIPGRARD, VIPZK, "
                         "VIPF, VIPM, VIPNOTE, T FROM D702"),
               QStringLiteral("V1:张'三:ZS:13800:fax:上海路1号:a@b.c:ID9:2024-01-01:2025-01-01:03-08:A:0.95:12:300:备注:0"));
+    // Empty number cells take the columns' defaults.
+    s.rows = {QStringList{"卡号"}, QStringList{"V2", "李四"}};
+    ASSERT_EQ(calls->execSql("", "", "E", partnerPlan(*partnerSheet(23), s, false)[0].sql), "Y");
+    EXPECT_EQ(db->table("SELECT VIPZK, VIPF, VIPM FROM D702 WHERE VIPID = 'V2'"), "1:0:0");
+    s.rows = {QStringList{"编号"}, QStringList{"K2", "客户二"}};
+    ASSERT_EQ(calls->execSql("", "", "E", partnerPlan(*partnerSheet(21), s, false)[0].sql), "Y");
+    EXPECT_EQ(db->table("SELECT BEGIN_MONEY FROM D1102 WHERE KH_GYS_ID = 'K2'"), "0");
     QStringList customer{"K1", " 客户 ", "全称", "王", "1", "2", "3", "A", "01", "02", "2024-01-01", "2025-01-01",
                          "地址", "m@x", "web", "note", "12.5"};
     s.rows = {QStringList{"编号"}, customer};
