@@ -219,7 +219,10 @@ TEST_F(DemoDatabase, AdministratorOpensTheStockDialogsFromTheMenu)
     const struct {
         int code;
         const char *form, *caption;
-    } dialogs[] = {{242, "TCK342", "库存期间月结"}, {901, "TRVsys_co", "系统设置"}};
+    } dialogs[] = {{242, "TCK342", "库存期间月结"},
+                   {901, "TRVsys_co", "系统设置"},
+                   {932, "TCKS01", "系统初始化"},
+                   {933, "TCKS02", "帐套清转"}};
     for (const auto &c : dialogs) {
         SCOPED_TRACE(c.code);
         const auto entry = entries.find(QString::fromUtf8(c.caption));
