@@ -3,6 +3,7 @@
 #include "modules/stock/closing/closing_logic.h"
 #include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/forms/grid_columns.h"
+#include "platform/basekit/forms/long_work.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/data/client_dataset.h"
@@ -157,9 +158,18 @@ void TCK342::btn_okClick(QPushButton *button)
         return;
     bool done = false;
     if (!action.statement.isEmpty()) {
-        const auto r = requireDataAccess().execFlagged(UserParam1, QStringLiteral("l"), kModeEdit, action.statement,
-                                                       closingFlags(tag));
-        done = r.ok();
+        DataAccess &da = requireDataAccess();
+        const ExecFlags flags = closingFlags(tag);
+        const auto send = [&] {
+            done = da.execFlagged(UserParam1, QStringLiteral("l"), kModeEdit, action.statement, flags).ok();
+        };
+        // A call without a time-out goes behind a progress the user can cancel.
+        if (flags.flag3) {
+            if (LongWork::run(this, action.word, [&](LongWork::Progress &) { send(); }) != LongWork::Outcome::Done)
+                done = false;
+        } else {
+            send();
+        }
     }
     DISPINFO(done ? closingDoneText(action.word) : closingFailedText(action.word), MsgNotice);
 }
