@@ -179,7 +179,8 @@ void TCKS01::InitForm(const Trecord &r)
     btn_ok->setEnabled(true);
 }
 
-void TCKS01::bspcChange() { g = ScannedRows{}; }
+// The scanned rows go; the warehouse names stay until the next scan.
+void TCKS01::bspcChange() { g.rows.clear(); }
 
 void TCKS01::Button5Click(int tag)
 {

@@ -195,9 +195,10 @@ TEST_F(InitDialogs, TheItemTabsFiveStepsImportAfterTheQuestion)
             EXPECT_EQ(sink->lastText(), QStringLiteral("资料验证完毕,资料符合导入格式,请进行下一步!"));
             d.Button4->click();
             EXPECT_EQ(importShown, 1);
-            // A change of tab forgets the scan.
+            // A change of tab forgets the scanned rows, not the warehouse names.
             d.bspc->setCurrentIndex(1);
             EXPECT_TRUE(d.g.rows.empty());
+            EXPECT_EQ(d.g.names[2], QStringLiteral("三号仓"));
         },
         [&](TCKS01_1 &d) {
             ++importShown;
