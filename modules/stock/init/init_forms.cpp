@@ -39,6 +39,14 @@ struct InitWaitCursor {
     ~InitWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// The tabs locked while a step processes screen events, so no second click
+// starts another step meanwhile.
+struct LockedTabs {
+    explicit LockedTabs(QWidget *tabs) : tabs(tabs) { tabs->setEnabled(false); }
+    ~LockedTabs() { tabs->setEnabled(true); }
+    QWidget *tabs;
+};
+
 QPushButton *initButton(const char *name, const QString &text, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -196,6 +204,7 @@ void TCKS01::Button1Click()
 {
     const QString path = QDir(ProgramDir).filePath(QStringLiteral("r/imp.xls"));
     ScannedRows scanned;
+    LockedTabs locked(bspc);
     {
         InitWaitCursor wait;
         const auto result = tovix::workbook::readFirstSheet(path);
@@ -220,6 +229,7 @@ void TCKS01::Button2Click()
         DISPINFO(QStringLiteral("无资料上传,请先运行第2步 准备上传"), MsgNotice);
         return;
     }
+    LockedTabs locked(bspc);
     const int total = g.dataRows();
     const QDate day = tovix::today();
     const UploadOutcome outcome =
@@ -278,6 +288,7 @@ void TCKS01::Button6Click(int tag)
     QPushButton *button = importButton(tag);
     const QString path = QDir(ProgramDir).filePath(QStringLiteral("r/") + QLatin1String(sheet->file));
     ScannedRows scanned;
+    LockedTabs locked(bspc);
     {
         InitWaitCursor wait;
         const auto result = tovix::workbook::readFirstSheet(path);
