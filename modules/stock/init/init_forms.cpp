@@ -176,7 +176,7 @@ TCKS01::TCKS01(QWidget *owner) : TFrm_Base_Dialog(owner)
     connect(Button9, &QPushButton::clicked, this, [this] { runFormAction([this] { Button9Click(); }); });
     bspc->setCurrentIndex(0);
     connect(bspc, &QTabWidget::currentChanged, this, [this] { bspcChange(); });
-    resize(560, 360);
+    resize(720, 380);
 }
 
 TCKS01::~TCKS01() = default;
@@ -219,7 +219,8 @@ void TCKS01::Button1Click()
             }
         });
     }
-    Button1->setText(QStringLiteral("正在扫描数据...") + QString::number(scanned.rows.size()));
+    if (!scanned.rows.empty())
+        Button1->setText(QStringLiteral("正在扫描数据...") + QString::number(scanned.rows.size() - 1));
     g = std::move(scanned);
 }
 

@@ -29,7 +29,7 @@ ScannedRows scanSheet(const tovix::workbook::Sheet &sheet, int columns, int last
             cells << sheet.cell(r, c);
         out.rows.push_back(std::move(cells));
         if (progress)
-            progress(r + 1);
+            progress(r); // the worksheet row's number less one
     }
     return out;
 }

@@ -187,7 +187,7 @@ TEST_F(InitDialogs, TheItemTabsFiveStepsImportAfterTheQuestion)
         [&](TCKS01 &d) {
             d.Button1->click();
             ASSERT_EQ(d.g.rows.size(), 4u);
-            EXPECT_EQ(d.Button1->text(), QStringLiteral("正在扫描数据...4"));
+            EXPECT_EQ(d.Button1->text(), QStringLiteral("正在扫描数据...3"));
             d.Button2->click();
             EXPECT_EQ(sink->lastText(), QStringLiteral("资料上传完毕!共上传记录3笔!请进行下一步数据验证!"));
             EXPECT_EQ(d.Button2->text(), "3/3");

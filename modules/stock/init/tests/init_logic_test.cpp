@@ -105,6 +105,9 @@ TEST(InitScan, StopsAtTheFirstEmptyNameAndKeepsTheWarehouseNames)
         ASSERT_EQ(int(s.rows.size()), c.rows);
         EXPECT_EQ(s.dataRows(), std::max(0, c.rows - 1));
         EXPECT_EQ(int(progress.size()), c.rows);
+        if (c.rows > 0) {
+            EXPECT_EQ(progress.back(), c.rows - 1);
+        }
         for (const QStringList &row : s.rows)
             EXPECT_EQ(row.size(), kItemColumns);
         if (c.rows > 1) {
