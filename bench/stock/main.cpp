@@ -6,8 +6,9 @@
 // the save action to the list row written, "Add" and "Edit" (20 lines
 // changed, 5 removed, 5 added): a material issue and a goods-into-stock
 // document (their re-pricing included), a transfer, an assembly (its head
-// totals included). Beside the forms, the statements they sent go bare
-// through the engine.
+// totals included); and the arrival check of an approved 200-line transfer,
+// from "全数收货" through "确认" to the list row written. Beside the forms,
+// the statements they sent go bare through the engine.
 //
 //   tovix-bench-stock --db FILE [--runs 10] [--server [--user 01] [--password bench]]
 //
@@ -20,6 +21,7 @@
 #include "bench/common/data_calls.h"
 #include "bench/common/form_support.h"
 #include "modules/documents/document_forms.h"
+#include "modules/stock/arrival/arrival_forms.h"
 #include "modules/stock/documents/stock_forms.h"
 #include "modules/stock/opening/opening_stock_forms.h"
 #include "platform/basekit/forms/dialog_form.h"
@@ -97,6 +99,7 @@ struct Sent {
         std::vector<StatementLog::Exec> adds, edits;
     };
     std::vector<Save> saves;
+    std::vector<StatementLog::Exec> checks; // the arrival checks' batches
 };
 
 std::shared_ptr<StatementLog> g_log;
@@ -111,8 +114,7 @@ struct ListCase {
 const ListCase kLists[] = {
     {217, "material-issue list", true},
     {233, "transfer list", true},
-    // The arrival-check list: to be timed once its form is built.
-    {234, "arrival-check list", false},
+    {234, "arrival-check list", true},
 };
 
 void notBuilt(const QString &name) { std::printf("%-62s not built yet, not timed\n", qPrintable(name)); }
@@ -182,7 +184,7 @@ void measureOpeningStock(const QString &where, int runs, Sent *sent)
 
 // ---------------------------------------------------------------- saves
 
-enum class SaveKind { Plain, Transfer, Assembly, ArrivalCheck };
+enum class SaveKind { Plain, Transfer, Assembly };
 struct SaveCase {
     SaveKind kind;
     int code;
@@ -194,9 +196,6 @@ const SaveCase kSaves[] = {
     {SaveKind::Plain, 219, "goods into stock", true},
     {SaveKind::Transfer, 233, "transfer", true},
     {SaveKind::Assembly, 221, "assembly", true},
-    // The arrival check of a 200-line transfer ("全数收货", then "确认"): to
-    // be timed once its editor is built.
-    {SaveKind::ArrivalCheck, 234, "arrival check of a transfer", false},
 };
 
 // A line typed: the item, then its quantity and price.
@@ -297,6 +296,68 @@ void measureSaves(const QString &where, int runs, const Data &data, Sent *sent)
     }
 }
 
+// ---------------------------------------------------------------- arrival check
+
+const QString kArrivalNumber = QStringLiteral("BENCHARRIVAL");
+
+// An approved transfer of kLines lines from the warehouse into the receiving
+// one, dated day, for the arrival check to confirm.
+void seedArrivalTransfer(tovix::sql::Session &s, const Data &d, const QDate &day)
+{
+    QStringList items;
+    for (int n = 0; n < kLines; ++n)
+        items << QuotedStr(d.items[n]);
+    const QString user = firstValue(s, QStringLiteral("SELECT MIN(USER_ID) FROM sys_user"));
+    const auto r = s.run(QStringLiteral("DELETE FROM D8303 WHERE NOID = %1;"
+                                        "INSERT INTO D8303 (NOID, T, CK_ID, CK_ID_IN, BDATE, USER_ID) "
+                                        "VALUES (%1, 1, %2, %3, %4, %5);"
+                                        "INSERT INTO D8303A (NOID, CK_ID, WL_ID, ADW, SL, DJ, MONEY) "
+                                        "SELECT %1, %2, WL_ID, ADW, 3, 2.5, 7.5 FROM D1801DW "
+                                        "WHERE T = 1 AND WL_ID IN (%6);")
+                             .arg(QuotedStr(kArrivalNumber), QuotedStr(d.warehouse), QuotedStr(d.receiving),
+                                  QuotedStr(day.toString(Qt::ISODate)), QuotedStr(user), items.join(u',')));
+    if (!r.ok)
+        die(QStringLiteral("the transfer to check: ") + r.error);
+}
+
+// The arrival check of the seeded transfer, opened from the arrival list:
+// "全数收货", then "确认", until the list row is written.
+void measureArrivalCheck(const QString &where, int runs, Sent *sent)
+{
+    double ignored = 0;
+    auto list = openList(234, false, ignored);
+    if (!list->AdoQry_Main->locate(QStringLiteral("NOID"), kArrivalNumber))
+        die(QStringLiteral("the arrival-check list does not show transfer %1").arg(kArrivalNumber));
+    Timings t;
+    std::vector<StatementLog::Exec> batches;
+    tovix::basekit::ScopedModalDriver driver([&](TFrm_Base &f) {
+        auto *e = qobject_cast<tovix::stock::TCK234_1 *>(&f);
+        if (!e)
+            return; // another dialog: left as it is
+        if (e->AdoQry_Main->recordCount() != kLines)
+            die(QStringLiteral("the transfer came with %1 lines").arg(e->AdoQry_Main->recordCount()));
+        const size_t before = g_log->execs.size();
+        const auto t0 = Steady::now();
+        e->Act_Other->trigger();
+        e->Act_Save->trigger();
+        t.add(msSince(t0));
+        if (e->ModalResult() == tovix::basekit::mrNone)
+            die(QStringLiteral("the check left the editor open"));
+        if (g_log->execs.size() == before)
+            die(QStringLiteral("the check sent no batch"));
+        batches.push_back(g_log->execs.back());
+    });
+    for (int i = 0; i < runs; ++i) {
+        list->Act_Edit->trigger();
+        if (list->AdoQry_Main->fieldByName("NOID")->asString() != kArrivalNumber ||
+            !list->AdoQry_Main->fieldByName("Y")->asBoolean())
+            die(QStringLiteral("the list row of the check was not written"));
+    }
+    print(QStringLiteral("arrival check of %1 lines: all received, confirmed (%2)").arg(kLines).arg(where), t, kLines);
+    if (sent)
+        sent->checks = std::move(batches);
+}
+
 // ---------------------------------------------------------------- engine
 
 void measureEngine(tovix::sql::Database &db, int runs, const Sent &sent)
@@ -338,6 +399,15 @@ void measureEngine(tovix::sql::Database &db, int runs, const Sent &sent)
         print(QStringLiteral("%1: save batch, Add of %2 lines (engine)").arg(s.name).arg(kLines), add, kLines);
         print(QStringLiteral("%1: save batch, Edit 20/-5/+5 lines (engine)").arg(s.name), edit, kLines);
     }
+    Timings checks;
+    for (const StatementLog::Exec &b : sent.checks) {
+        const auto t0 = Steady::now();
+        const Answer a = call(b.sql, b.operation);
+        checks.add(msSince(t0));
+        if (!a.ok)
+            die(QStringLiteral("arrival check: ") + a.error.left(300));
+    }
+    print(QStringLiteral("arrival check of %1 lines: the batch (engine)").arg(kLines), checks, kLines);
 }
 
 void measureForms(const QString &where, int runs, const Data &data, Sent *sent)
@@ -345,6 +415,7 @@ void measureForms(const QString &where, int runs, const Data &data, Sent *sent)
     measureLists(where, runs, sent);
     measureOpeningStock(where, runs, sent);
     measureSaves(where, runs, data, sent);
+    measureArrivalCheck(where, runs, sent);
 }
 
 void setApproval()
@@ -368,6 +439,7 @@ int main(int argc, char **argv)
     auto session = raw.newSession();
     const QDate day = pinClockToData(*session);
     const Data data = readData(*session);
+    seedArrivalTransfer(*session, data, day);
 
     serveInProcess(std::move(db));
     login(o);
