@@ -207,8 +207,12 @@ void TDBGridEh::applyColumnLayout()
         TColumnEh *c = column(i);
         // Showing a hidden section gives it back its old size (and the
         // resize handler would take that as the width): the width set
-        // meanwhile wins.
-        const int width = c->Width;
+        // meanwhile wins. A date column narrower than a date widens to show
+        // it whole.
+        const data::Field *f = ds_ ? ds_->findField(c->FieldName) : nullptr;
+        const int width = f && f->dataType() == data::FieldType::DateTime
+                              ? std::max(c->Width, grid_rules::dateColumnWidth(view_->fontMetrics()))
+                              : c->Width;
         view_->setColumnHidden(i, !c->Visible);
         if (c->Visible && !autoFit_) {
             c->Width = width;

@@ -20,6 +20,8 @@ int defaultColumnWidth(int fieldSize, const QFontMetrics &fm)
     return std::clamp(fm.horizontalAdvance(QString(fieldSize, u'0')) + 5, 40, 200);
 }
 
+int dateColumnWidth(const QFontMetrics &fm) { return fm.horizontalAdvance(QStringLiteral("0000-00-00")) + 5; }
+
 QString serialNoText(int recNo) { return recNo > 0 ? QString::number(recNo) : QString(); }
 
 int serialNoX(int indicatorWidth, int textWidth) { return (indicatorWidth - textWidth - 11) / 2; }

@@ -15,6 +15,10 @@ int indicatorWidth(bool showSerialNo, bool dataSetOpen, int recordCount, const Q
 // and the cell's margins, between 40 and 200; 64 for a field without a size.
 int defaultColumnWidth(int fieldSize, const QFontMetrics &fm);
 
+// The least width of a column showing dates: a year-month-day and the cell's
+// margins.
+int dateColumnWidth(const QFontMetrics &fm);
+
 // Text in the indicator cell of record number recNo: the number when above 0.
 QString serialNoText(int recNo);
 

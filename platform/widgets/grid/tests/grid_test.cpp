@@ -87,6 +87,42 @@ TEST(DefaultColumns, ADateOfTenCharactersIsNotCut)
     EXPECT_GE(grid->column(0)->Width - 4, text);
 }
 
+// A column of a date field set narrower than a date shows the date whole; a
+// text column keeps the width it was given, and so does a wider date column.
+TEST(DateColumns, ADateIsNotCutByANarrowColumn)
+{
+    ClientDataSet ds;
+    ds.addField("BDATE", FieldType::DateTime);
+    ds.addField("EDATE", FieldType::DateTime);
+    ds.addField("NOTE", FieldType::String, 20);
+    ds.createDataSet();
+    ds.append();
+    ds.fieldByName("BDATE")->setAsString("2026-11-27");
+    ds.fieldByName("EDATE")->setAsString("2026-11-28");
+    ds.fieldByName("NOTE")->setAsString("2026-11-27");
+    ds.post();
+    QWidget window;
+    auto *lay = new QVBoxLayout(&window);
+    auto *grid = new TDBGridEh(&window);
+    QFont big = grid->font();
+    big.setPointSize(16);
+    grid->setFont(big);
+    lay->addWidget(grid);
+    grid->addColumn("BDATE", "开单日期", 65);
+    grid->addColumn("EDATE", "最后更改", 400);
+    grid->addColumn("NOTE", "备注", 65);
+    grid->setDataSet(&ds);
+    window.resize(900, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QFontMetrics fm = grid->view()->fontMetrics();
+    QHeaderView *h = grid->view()->horizontalHeader();
+    EXPECT_GE(h->sectionSize(0) - 4, fm.horizontalAdvance(grid->cellText(0, 0)));
+    EXPECT_EQ(grid->column(0)->Width, h->sectionSize(0));
+    EXPECT_EQ(h->sectionSize(1), 400);
+    EXPECT_EQ(h->sectionSize(2), 65);
+}
+
 TEST(GridRules, DataRowCount)
 {
     struct Case {
