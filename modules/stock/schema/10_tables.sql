@@ -17,6 +17,9 @@ CREATE TABLE D8401 (
 GO
 CREATE INDEX IX_D8401_BDATE ON D8401 (BDATE)
 GO
+-- The approved documents of a date range (the stock movements).
+CREATE INDEX IX_D8401_T ON D8401 (T, BDATE)
+GO
 
 CREATE TABLE D8401A (
     NOID         varchar(12) NOT NULL,
@@ -48,6 +51,9 @@ CREATE TABLE D8402 (
 )
 GO
 CREATE INDEX IX_D8402_BDATE ON D8402 (BDATE)
+GO
+-- The approved documents of a date range (the stock movements).
+CREATE INDEX IX_D8402_T ON D8402 (T, BDATE)
 GO
 
 CREATE TABLE D8402A (
@@ -81,6 +87,9 @@ CREATE TABLE D8403 (
 GO
 CREATE INDEX IX_D8403_BDATE ON D8403 (BDATE)
 GO
+-- The approved documents of a date range (the stock movements).
+CREATE INDEX IX_D8403_T ON D8403 (T, BDATE)
+GO
 
 CREATE TABLE D8403A (
     NOID         varchar(12) NOT NULL,
@@ -112,6 +121,9 @@ CREATE TABLE D8302 (
 )
 GO
 CREATE INDEX IX_D8302_BDATE ON D8302 (BDATE)
+GO
+-- The approved documents of a date range (the stock movements).
+CREATE INDEX IX_D8302_T ON D8302 (T, BDATE)
 GO
 
 CREATE TABLE D8302A (
@@ -214,6 +226,9 @@ CREATE TABLE D8301 (
 GO
 CREATE INDEX IX_D8301_BDATE ON D8301 (BDATE)
 GO
+-- The approved documents of a date range (the stock movements).
+CREATE INDEX IX_D8301_T ON D8301 (T, BDATE)
+GO
 
 CREATE TABLE D8301A (
     NOID         varchar(12) NOT NULL,
@@ -288,6 +303,9 @@ CREATE TABLE D8303 (
 )
 GO
 CREATE INDEX IX_D8303_BDATE ON D8303 (BDATE)
+GO
+-- The approved documents of a date range (the stock movements).
+CREATE INDEX IX_D8303_T ON D8303 (T, BDATE)
 GO
 
 CREATE TABLE D8303A (

@@ -8,7 +8,8 @@
 -- 7190 has t 1 (a bill takes its stock when saved); a returned item's negative
 -- quantity is a negative out, valued at the item's current average cost.
 -- Count entries, orders and quotations move nothing; the opening stock of
--- D1802 is no movement.
+-- D1802 is no movement. The daily closes and bills are read head first (the
+-- CROSS JOIN keeps that order), so a date range reads only its days' lines.
 CREATE VIEW V_STOCK_MOVES AS
 SELECT 'IN1' AS KIND, '退料' AS TYPE_NAME, h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
        l.SL * u.ABASE AS IN2, 0 AS OU2, l.MONEY AS IN_MON, 0 AS OU_MON
@@ -88,13 +89,14 @@ WHERE h.T = 1
 UNION ALL
 SELECT 'OU10', 'POS销售', h.NOID, h.BDATE, l.CK_ID, l.WL_ID, l.ADW, l.SL,
        0, l.SL * u.ABASE, 0, l.MONEY
-FROM D713 h INNER JOIN D713A l ON l.NOID = h.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+FROM D713 h CROSS JOIN D713A l INNER JOIN D1801DW u ON u.ADW = l.ADW
+WHERE l.NOID = h.NOID
 UNION ALL
 SELECT 'OU10', 'POS销售', h.NOID, h.BDATE, l.CK_ID, l.WL_ID, l.ADW, l.SL,
        0, l.SL * u.ABASE, 0, ROUND(l.SL * u.ABASE * ISNULL(i.DJ, 0), 4)
-FROM D712 h INNER JOIN D712A l ON l.NOID = h.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+FROM D712 h CROSS JOIN D712A l INNER JOIN D1801DW u ON u.ADW = l.ADW
      LEFT OUTER JOIN D1801 i ON i.WL_ID = l.WL_ID
-WHERE h.F = 1 AND EXISTS (SELECT 1 FROM d1999 WHERE mtype = 7190 AND t = 1)
+WHERE l.NOID = h.NOID AND h.F = 1 AND EXISTS (SELECT 1 FROM d1999 WHERE mtype = 7190 AND t = 1)
 GO
 
 -- V_CHECKKC: the warehouses and items whose stock does not balance: TOTKC the

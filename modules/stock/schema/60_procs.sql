@@ -47,19 +47,19 @@ BEGIN
     IF @start IS NULL
         INSERT INTO #st (WL_ID, Q, V, W)
         SELECT s.WL_ID, SUM(s.Q), SUM(s.V), MAX(s.W)
-        FROM (SELECT WL_ID, BEGIN_SL AS Q, BEGIN_MONEY AS V,
-                     CASE WHEN BEGIN_SL <> 0 OR BEGIN_MONEY <> 0 THEN 1 ELSE 0 END AS W
-              FROM D1802
+        FROM (SELECT WL_ID, SUM(BEGIN_SL) AS Q, SUM(BEGIN_MONEY) AS V,
+                     MAX(CASE WHEN BEGIN_SL <> 0 OR BEGIN_MONEY <> 0 THEN 1 ELSE 0 END) AS W
+              FROM D1802 GROUP BY WL_ID
               UNION ALL
               SELECT DISTINCT WL_ID, 0, 0, 1 FROM #mv) s
         GROUP BY s.WL_ID
     ELSE
         INSERT INTO #st (WL_ID, Q, V, W)
         SELECT s.WL_ID, SUM(s.Q), SUM(s.V), MAX(s.W)
-        FROM (SELECT WL_ID, BEGIN_SL AS Q, BEGIN_MONEY AS V, 0 AS W FROM D1802
+        FROM (SELECT WL_ID, SUM(BEGIN_SL) AS Q, SUM(BEGIN_MONEY) AS V, 0 AS W FROM D1802 GROUP BY WL_ID
               UNION ALL
-              SELECT WL_ID, ISNULL(IN2, 0) - ISNULL(OU2, 0), ISNULL(IN_MON, 0) - ISNULL(OU_MON, 0), 0
-              FROM V_STOCK_MOVES WHERE BDATE < @start AND WL_ID IS NOT NULL
+              SELECT WL_ID, SUM(ISNULL(IN2, 0) - ISNULL(OU2, 0)), SUM(ISNULL(IN_MON, 0) - ISNULL(OU_MON, 0)), 0
+              FROM V_STOCK_MOVES WHERE BDATE < @start AND WL_ID IS NOT NULL GROUP BY WL_ID
               UNION ALL
               SELECT DISTINCT WL_ID, 0, 0, 1 FROM #mv) s
         GROUP BY s.WL_ID
@@ -184,47 +184,49 @@ BEGIN
     WHERE A IS NOT NULL AND KIND NOT IN ('IN6', 'IN7', 'OU7', 'IN8', 'OU8')
     GROUP BY WL_ID, D
 
+    -- The lines of the counted heads dated from the start, found by number.
+
     UPDATE l SET DJ = ROUND(a.A * u.ABASE, 4), MONEY = ROUND(l.SL * u.ABASE * a.A, 4)
     FROM D8401A l INNER JOIN D8401 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
          INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
-    WHERE h.T = 1 AND h.BDATE >= @lo
+    WHERE h.T = 1 AND l.NOID IN (SELECT NOID FROM D8401 WHERE T = 1 AND BDATE >= @lo)
     UPDATE l SET DJ = ROUND(a.A * u.ABASE, 4), MONEY = ROUND(l.SL * u.ABASE * a.A, 4)
     FROM D8402A l INNER JOIN D8402 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
          INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
-    WHERE h.T = 1 AND h.BDATE >= @lo
+    WHERE h.T = 1 AND l.NOID IN (SELECT NOID FROM D8402 WHERE T = 1 AND BDATE >= @lo)
     UPDATE l SET DJ = ROUND(a.A * u.ABASE, 4), MONEY = ROUND(l.SL * u.ABASE * a.A, 4)
     FROM D8403A l INNER JOIN D8403 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
          INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
-    WHERE h.T = 1 AND h.BDATE >= @lo
+    WHERE h.T = 1 AND l.NOID IN (SELECT NOID FROM D8403 WHERE T = 1 AND BDATE >= @lo)
     UPDATE l SET DJ = ROUND(a.A * u.ABASE, 4), MONEY = ROUND(l.SL * u.ABASE * a.A, 4)
     FROM D8302A l INNER JOIN D8302 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
          INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
-    WHERE h.T = 1 AND h.BDATE >= @lo
+    WHERE h.T = 1 AND l.NOID IN (SELECT NOID FROM D8302 WHERE T = 1 AND BDATE >= @lo)
     UPDATE l SET DJ = ROUND(a.A * u.ABASE, 4), MONEY = ROUND(l.SL * u.ABASE * a.A, 4)
     FROM D8301A l INNER JOIN D8301 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
          INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
-    WHERE h.T = 1 AND l.SL <> 0 AND h.BDATE >= @lo
+    WHERE h.T = 1 AND l.SL <> 0 AND l.NOID IN (SELECT NOID FROM D8301 WHERE T = 1 AND BDATE >= @lo)
     UPDATE l SET DJ = ROUND(a.A * u.ABASE, 4), MONEY = ROUND(l.SL * u.ABASE * a.A, 4)
     FROM D8303A l INNER JOIN D8303 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
          INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
-    WHERE h.T = 1 AND h.BDATE >= @lo
+    WHERE h.T = 1 AND l.NOID IN (SELECT NOID FROM D8303 WHERE T = 1 AND BDATE >= @lo)
     UPDATE l SET DJ = ROUND(a.A * u.ABASE, 4), MONEY = ROUND(l.SL * u.ABASE * a.A, 4)
     FROM D8102A l INNER JOIN D8102 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
          INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
-    WHERE h.T = 1 AND h.BDATE >= @lo
+    WHERE h.T = 1 AND l.NOID IN (SELECT NOID FROM D8102 WHERE T = 1 AND BDATE >= @lo)
     UPDATE l SET DJ = ROUND(a.A * u.ABASE, 4), MONEY = ROUND(l.SL * u.ABASE * a.A, 4)
     FROM D8103A l INNER JOIN D8103 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
          INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
-    WHERE h.T = 1 AND h.BDATE >= @lo
+    WHERE h.T = 1 AND l.NOID IN (SELECT NOID FROM D8103 WHERE T = 1 AND BDATE >= @lo)
     UPDATE l SET DJ = ROUND(a.A * u.ABASE, 4), MONEY = ROUND(l.SL * u.ABASE * a.A, 4)
     FROM D8203A l INNER JOIN D8203 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
          INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
-    WHERE h.T = 1 AND h.BDATE >= @lo
+    WHERE h.T = 1 AND l.NOID IN (SELECT NOID FROM D8203 WHERE T = 1 AND BDATE >= @lo)
     -- Daily-close lines are priced per base unit.
     UPDATE l SET DJ = a.A, MONEY = ROUND(l.SL * a.A, 4)
     FROM D713A l INNER JOIN D713 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
          INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
-    WHERE h.BDATE >= @lo
+    WHERE l.NOID IN (SELECT NOID FROM D713 WHERE BDATE >= @lo)
 
     -- Assemblies: the lines at their document's averages, the head their sum.
     UPDATE l SET DJ = ROUND(a.A * u.ABASE, 4), MONEY = ROUND(l.SL * u.ABASE * a.A, 4)
