@@ -39,7 +39,7 @@ BEGIN
         SELECT DATEADD(dd, DATEDIFF(dd, 0, BDATE), 0), KIND, NOID, WL_ID, ADW, SL,
                ISNULL(IN2, 0) - ISNULL(OU2, 0), ISNULL(IN_MON, 0) - ISNULL(OU_MON, 0)
         FROM V_STOCK_MOVES WHERE BDATE >= @start AND WL_ID IS NOT NULL
-    CREATE INDEX IX_mv_DAY ON #mv (D, KIND, NOID)
+    CREATE INDEX IX_mv_DAY ON #mv (D, KIND, WL_ID, NOID)
 
     -- The state per item: quantity, value, average; W 1 when D1801 gets it.
     CREATE TABLE #st (WL_ID varchar(20) NOT NULL PRIMARY KEY, Q decimal(18,4) NOT NULL, V decimal(18,4) NOT NULL,
