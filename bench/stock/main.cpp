@@ -10,16 +10,30 @@
 // from "全数收货" through "确认" to the list row written. Beside the forms,
 // the statements they sent go bare through the engine.
 //
+// Then the stock counts, month-end and settings: "汇总" on a full count of a
+// warehouse (every stock row, 20 000 items in its entries) to the lines
+// shown; a count of 2 000 lines saved in chunks, the pauses between them not
+// timed; the balance check on 242 to the rows or the message; the settings
+// dialog 901 opened filled and confirmed (as ADMIN). Their statements bare
+// through the engine and, with --server, through a data server on loopback
+// (as ADMIN). Last, each run on a private copy of the set: the month-end
+// close (Tag 3) of the month the set ends in, bare and from the dialog's
+// button to its message (as ADMIN), the recompute's start state alone, a recompute of
+// about 100 000 movement rows and the full recompute (Tag 1); at most 5 runs
+// each, 3 of the full recompute.
+//
 //   tovix-bench-stock --db FILE [--runs 10] [--server [--user 01] [--password bench]]
 //
 // FILE is a database with the large data set (tovix-demo-data --size
 // large); it is copied into a temporary folder and only the copy is used.
 // The program's clock stands at the day after the set's last delivery. New
 // documents await approval (approval on, G_SKSTR "0"). Prints the median,
-// the 95th and 99th percentiles and the maximum in milliseconds.
+// the 95th and 99th percentiles and the maximum in milliseconds; the
+// password is also ADMIN's.
 #include "bench/common/bench_support.h"
 #include "bench/common/data_calls.h"
 #include "bench/common/form_support.h"
+#include "bench/stock/stock_bench.h"
 #include "modules/documents/document_forms.h"
 #include "modules/stock/arrival/arrival_forms.h"
 #include "modules/stock/documents/stock_forms.h"
@@ -440,6 +454,7 @@ int main(int argc, char **argv)
     const QDate day = pinClockToData(*session);
     const Data data = readData(*session);
     seedArrivalTransfer(*session, data, day);
+    const stock::CountSet counts = stock::prepareCounts(*session, day);
 
     serveInProcess(std::move(db));
     login(o);
@@ -449,14 +464,37 @@ int main(int argc, char **argv)
     tovix::basekit::setMessageSink(std::make_shared<DyingSink>(g_log));
     std::printf("today %s; warehouse %s, receiving %s, main item %s\n", qPrintable(day.toString(Qt::ISODate)),
                 qPrintable(data.warehouse), qPrintable(data.receiving), qPrintable(data.mainItem));
-    std::printf("forms, offscreen, through the in-process data server\n");
+    std::printf("counts, balance check and settings, offscreen, through the in-process data server\n");
+    // The counts, balance check and settings first: the stock documents'
+    // saves below move stock (an assembly needs no approval), and the
+    // balance check is to find the set balanced.
+    stock::StockSent stockSent;
+    stock::measureStockForms(QStringLiteral("in-process"), o.runs, o, counts, g_log, &stockSent);
+    if (o.server) {
+        LoopbackDataCalls loopback;
+        login(o);
+        setApproval();
+        std::printf("counts, balance check and settings, offscreen, through a data server on loopback\n");
+        stock::measureStockForms(QStringLiteral("loopback"), o.runs, o, counts, g_log, nullptr);
+    }
+    std::printf("their bare statements, in-process on the engine\n");
+    stock::measureStockStatements(QStringLiteral("engine"), o.runs, engineCall(raw), counts, stockSent);
+    if (o.server) {
+        std::printf("their bare statements through a data server on loopback, as ADMIN\n");
+        LoopbackServer server(raw, dir.path());
+        stock::measureStockStatements(QStringLiteral("loopback"), o.runs,
+                                      server.login(QStringLiteral("ADMIN"), o.password, QStringLiteral("242")), counts,
+                                      stockSent);
+    }
+
+    std::printf("stock document forms, offscreen, through the in-process data server\n");
     Sent sent;
     measureForms(QStringLiteral("in-process"), o.runs, data, &sent);
     if (o.server) {
         LoopbackDataCalls loopback;
         login(o);
         setApproval();
-        std::printf("forms, offscreen, through a data server on loopback\n");
+        std::printf("stock document forms, offscreen, through a data server on loopback\n");
         measureForms(QStringLiteral("loopback"), o.runs, data, nullptr);
     }
     std::printf("the bare statements, in-process on the engine\n");
@@ -464,5 +502,6 @@ int main(int argc, char **argv)
     tovix::basekit::setDataAccess(nullptr);
     session.reset();
     stopServing();
+    stock::measureMonthEnd(o, day);
     return 0;
 }

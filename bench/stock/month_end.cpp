@@ -1,0 +1,163 @@
+// The month-end close and the cost recompute, each run on a private copy of
+// the set (they rewrite its costs and move its period).
+#include "bench/common/data_calls.h"
+#include "bench/stock/stock_bench.h"
+#include "modules/stock/closing/closing_forms.h"
+#include "modules/stock/closing/closing_logic.h"
+#include "platform/basekit/messages.h"
+#include "platform/basekit/sql_literal.h"
+#include "tests/support/form_testing/module_host.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+
+extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
+
+namespace tovix::bench::stock {
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+using tovix::basekit::QuotedStr;
+
+// A copy of the set for one destructive run, gone with it.
+struct PrivateCopy {
+    QTemporaryDir dir;
+    std::unique_ptr<tovix::sql::Database> db;
+    explicit PrivateCopy(const QString &source) : db(tovix::sql::Database::open(copyDatabase(source, dir))) {}
+};
+
+QString isoDay(const QDate &d) { return d.toString(Qt::ISODate); }
+
+// The movement rows from a day on (every one without a day).
+int streamLines(tovix::sql::Session &s, const QDate &from = {})
+{
+    return firstValue(s, QStringLiteral("SELECT COUNT(*) FROM V_STOCK_MOVES") +
+                             (from.isValid() ? QStringLiteral(" WHERE BDATE >= ") + QuotedStr(isoDay(from))
+                                             : QString()))
+        .toInt();
+}
+
+// The latest day from which the stream holds at least lines rows.
+QDate dayForLines(tovix::sql::Session &s, const QDate &from, int lines)
+{
+    const auto r = s.run(QStringLiteral("SELECT CONVERT(varchar(10), BDATE, 120), COUNT(*) FROM V_STOCK_MOVES WHERE "
+                                        "BDATE >= %1 GROUP BY CONVERT(varchar(10), BDATE, 120) ORDER BY 1 DESC")
+                             .arg(QuotedStr(isoDay(from))));
+    if (!r.ok || !r.rows)
+        die(r.error.left(300));
+    int sum = 0;
+    for (const auto &row : r.rows->rows) {
+        sum += row[1].toInt();
+        if (sum >= lines)
+            return QDate::fromString(row[0].toString(), Qt::ISODate);
+    }
+    return from;
+}
+
+void setPeriod(tovix::sql::Session &s, const QDate &start)
+{
+    mustRun(s, QStringLiteral("UPDATE sys_co SET CK_END_DATE = %1").arg(QuotedStr(isoDay(start))));
+}
+
+struct Recompute {
+    QString name;
+    int tag;
+    QDate start; // the open period (Tag 3) or @BDATE (Tag 2)
+    int lines;   // the stream it recomputes
+    int runs;
+};
+
+// The bare statement through the engine without a time-out, each run on a
+// copy of its own with the period set; the copy's making is not timed.
+void measureBare(const Options &o, const Recompute &c)
+{
+    const tovix::stock::ClosingAction a = tovix::stock::closingAction(c.tag, c.start);
+    Timings t;
+    for (int i = 0; i < c.runs; ++i) {
+        PrivateCopy copy(o.db);
+        auto s = copy.db->newSession();
+        if (c.start.isValid())
+            setPeriod(*s, c.start);
+        tovix::sql::CallOptions unbounded;
+        unbounded.noTimeout = true;
+        const auto t0 = Steady::now();
+        const tovix::sql::CallResult r = s->run(a.statement, unbounded);
+        t.add(msSince(t0));
+        if (!r.ok)
+            die(c.name + QStringLiteral(": ") + r.error.left(300));
+        if (c.tag == tovix::stock::RecomputeAndClose &&
+            firstValue(*s, QStringLiteral("SELECT CONVERT(varchar(10), CK_END_DATE, 120) FROM sys_co")) !=
+                isoDay(c.start.addMonths(1)))
+            die(c.name + QStringLiteral(": the period did not move"));
+    }
+    print(c.name + QStringLiteral(" (engine)"), t, c.lines);
+}
+
+// Tag 3 pressed on the dialog, served in-process on a copy of its own per
+// run, logged in as ADMIN: from the button to the message.
+void measureDialog(const Options &o, const Recompute &c)
+{
+    Options admin = o;
+    admin.user = QStringLiteral("ADMIN");
+    Timings t;
+    for (int i = 0; i < c.runs; ++i) {
+        PrivateCopy copy(o.db);
+        setPeriod(*copy.db->newSession(), c.start);
+        serveInProcess(std::move(copy.db));
+        login(admin);
+        tovix::testing::RecordingHost host;
+        const tovix::basekit::Trecord r = tovix::testing::moduleRecord(242, tovix::testing::kAllRights);
+        QString answer;
+        {
+            tovix::basekit::ScopedModalDriver driver([&](tovix::basekit::TFrm_Base &f) {
+                f.setModalResult(tovix::basekit::mrCancel);
+                auto *d = qobject_cast<tovix::stock::TCK342 *>(&f);
+                if (!d)
+                    die(QStringLiteral("242 opened no month-end dialog"));
+                tovix::basekit::ScopedRecordingSink sink;
+                const auto t0 = Steady::now();
+                d->bsSkinButton2->click();
+                t.add(msSince(t0));
+                answer = sink->lastText();
+            });
+            ProcDLL2(&r, &host);
+        }
+        stopServing();
+        const QString done = tovix::stock::closingDoneText(tovix::stock::closingAction(c.tag, c.start).word);
+        if (answer != done)
+            die(c.name + QStringLiteral(": the dialog said ") + answer);
+    }
+    print(c.name + QStringLiteral(" (dialog, in-process, ADMIN)"), t, c.lines);
+}
+
+} // namespace
+
+void measureMonthEnd(const Options &o, const QDate &day)
+{
+    // The month the set ends in is the one closed; the start state then sums
+    // every earlier movement.
+    const QDate last = day.addDays(-1), month(last.year(), last.month(), 1);
+    Recompute close{}, state{}, lines100k{}, full{};
+    {
+        auto db = tovix::sql::Database::open(o.db);
+        auto s = db->newSession();
+        close = {QStringLiteral("month-end close, Tag 3, open period %1").arg(isoDay(month)),
+                 tovix::stock::RecomputeAndClose, month, streamLines(*s, month), std::min(o.runs, 5)};
+        state = {QStringLiteral("SYS_CBKS from %1: the start state alone").arg(isoDay(day)),
+                 tovix::stock::RecomputePeriod, day, 0, std::min(o.runs, 5)};
+        const QDate from = dayForLines(*s, month, 100000);
+        lines100k = {QStringLiteral("SYS_CBKS from %1").arg(isoDay(from)), tovix::stock::RecomputePeriod, from,
+                     streamLines(*s, from), std::min(o.runs, 5)};
+        full = {QStringLiteral("full recompute, Tag 1"), tovix::stock::RecomputeAll, {}, streamLines(*s),
+                std::min(o.runs, 3)};
+    }
+    std::printf("month-end close and cost recompute, each run on a private copy (movement rows streamed)\n");
+    for (const Recompute &c : {close, state, lines100k, full})
+        measureBare(o, c);
+    measureDialog(o, close);
+}
+
+} // namespace tovix::bench::stock
