@@ -511,6 +511,18 @@ TEST(Schema, UnitSaveAndRemoval)
             << t;
 }
 
+// Count lines whose book stock, counted total (what the count's entries
+// hold of the item in base units), difference or value do not agree.
+const QString kCountLinesOff = QStringLiteral(
+    "select count(*) from D8301A l join D1801DW w on w.ADW=l.ADW where w.T<>1 or w.WL_ID<>l.WL_ID or l.KC<0 or "
+    "l.SL1<0 or abs(l.SL1-l.KC-l.SL)>0.0001 or abs(l.SL*l.DJ-l.MONEY)>0.01 or l.DJ<=0 or l.SL1<>isnull((select "
+    "sum(e.SL*u.ABASE) from D8300A e join D8300 eh on eh.NOID=e.NOID join D1801DW u on u.ADW=e.ADW where "
+    "eh.D8301NOID=l.NOID and e.WL_ID=l.WL_ID),-1)");
+// Entries with lines, bound to a count of their warehouse.
+const QString kCountEntries = QStringLiteral(
+    "select count(*) from D8300 e join D8301 c on c.NOID=e.D8301NOID and c.CK_ID=e.CK_ID where exists (select 1 from "
+    "D8300A l where l.NOID=e.NOID)");
+
 TEST(Schema, AdministratorAndDemoDataLoad)
 {
     Store s;
@@ -733,18 +745,41 @@ TEST(Schema, AdministratorAndDemoDataLoad)
     EXPECT_EQ(s.one(QStringLiteral("select count(*) from D8301 h join D1007 c on c.CK_ID=h.CK_ID where h.T=1 and "
                                    "h.ca=0 and exists (select 1 from D8301A l where l.NOID=h.NOID and l.SL<>0)")),
               QStringLiteral("1"));
-    EXPECT_EQ(s.one(QStringLiteral("select count(*) from D8301A l join D1801DW w on w.ADW=l.ADW where w.T<>1 or "
-                                   "w.WL_ID<>l.WL_ID or l.KC<0 or l.SL1<0 or abs(l.SL1-l.KC-l.SL)>0.0001 or "
-                                   "abs(l.SL*l.DJ-l.MONEY)>0.01 or l.DJ<=0 or l.SL1<>isnull((select sum(e.SL*u.ABASE) "
-                                   "from D8300A e join D8300 eh on eh.NOID=e.NOID join D1801DW u on u.ADW=e.ADW where "
-                                   "eh.D8301NOID=l.NOID and e.WL_ID=l.WL_ID),-1)")),
-              QStringLiteral("0"));
-    EXPECT_EQ(s.one(QStringLiteral("select count(*) from D8300 e join D8301 c on c.NOID=e.D8301NOID and "
-                                   "c.CK_ID=e.CK_ID where exists (select 1 from D8300A l where l.NOID=e.NOID)")),
-              QStringLiteral("2"));
+    EXPECT_EQ(s.one(kCountLinesOff), QStringLiteral("0"));
+    EXPECT_EQ(s.one(kCountEntries), QStringLiteral("2"));
     EXPECT_EQ(s.exec(QStringLiteral("INSERT INTO D8101A (NOID, WL_ID, SL) VALUES ('N1','X',1)")), QStringLiteral("Y"));
     EXPECT_EQ(s.one(QStringLiteral("select count(*) from D8101A where ID >= (select ID from D8101A where NOID='N1')")),
               QStringLiteral("1"));
+}
+
+// A set made as the large one is, at a small size: a count per warehouse on
+// the last day of each quarter, each with its four entries, and every stock
+// row as its documents leave it.
+TEST(Schema, DemoDataMadeAsTheLargeSetBalances)
+{
+    Store s;
+    tovix::demo::DemoOptions o;
+    o.items = 150;
+    o.warehouses = 2;
+    o.members = 5;
+    o.days = 3;
+    o.billLines = 200;
+    o.password = QStringLiteral("demo");
+    o.today = QDate(2024, 4, 1);
+    o.stock.days = 200;
+    o.counts = {.lines = 40, .entries = 4, .quarterly = true};
+    o.stockDifferences = 0;
+    std::ostringstream text;
+    tovix::demo::writeDemoData(text, o);
+    for (const QString &b : splitBatches(QString::fromStdString(text.str())))
+        ASSERT_EQ(s.exec(b), QStringLiteral("Y")) << b.left(300).toStdString();
+    EXPECT_EQ(s.one(QStringLiteral("select count(*) from V_CHECKKC")), QStringLiteral("0"));
+    EXPECT_EQ(show(s.rows(QStringLiteral("select convert(varchar(10), BDATE, 120), count(*), sum(T) from D8301 group "
+                                         "by convert(varchar(10), BDATE, 120) order by 1"))),
+              "[(2023-09-30,2,2),(2023-12-31,2,2),(2024-03-31,2,2)]");
+    EXPECT_EQ(s.one(QStringLiteral("select count(*) from D8301A")), QStringLiteral("240"));
+    EXPECT_EQ(s.one(kCountLinesOff), QStringLiteral("0"));
+    EXPECT_EQ(s.one(kCountEntries), QStringLiteral("24"));
 }
 
 
