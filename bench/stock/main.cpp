@@ -488,6 +488,8 @@ int main(int argc, char **argv)
     }
 
     std::printf("stock document forms, offscreen, through the in-process data server\n");
+    login(o);
+    setApproval();
     Sent sent;
     measureForms(QStringLiteral("in-process"), o.runs, data, &sent);
     if (o.server) {
