@@ -65,6 +65,7 @@ LoopbackDataCalls::LoopbackDataCalls()
     client_->setHost(QStringLiteral("127.0.0.1"));
     client_->setPort(server_->port());
     auto &g = basekit::U_glo();
+    net_ = g.g_net;
     g.g_net = 0;
     g.G_DBTCP = client_.get();
     basekit::resetDataConnections();
@@ -74,6 +75,7 @@ LoopbackDataCalls::~LoopbackDataCalls()
 {
     basekit::resetDataConnections();
     basekit::U_glo().G_DBTCP = nullptr;
+    basekit::U_glo().g_net = net_; // the in-process server again
     client_->disconnect();
     server_->stop();
 }

@@ -28,7 +28,8 @@ void stopServing();
 void login(const Options &o);
 
 // While it lives, the data calls go over TCP to a data server on loopback
-// that serves the in-process server's service; log in again after making it.
+// that serves the in-process server's service; log in again after making it
+// and after it is gone.
 class LoopbackDataCalls {
 public:
     LoopbackDataCalls();
@@ -39,6 +40,7 @@ public:
 private:
     std::unique_ptr<dataserver::TcpServer> server_;
     std::unique_ptr<net::TcpClient> client_;
+    int net_ = 1;
 };
 
 // The till's local store TOVIXZ, empty, made in dir from the local schema.
