@@ -93,13 +93,16 @@ struct Copy {
         db = sql::Database::open(bench::copyDatabase(source, dir));
         session = db->newSession();
         for (const auto &c : chunks)
-            mustAnswer(session->run(c.sql), QStringLiteral("staging"));
+            bench::mustRun(*session, c.sql);
     }
     ~Copy() { session.reset(); }
     double timed(const QString &sql, const QString &what)
     {
+        // As the tools send their batches: without a time-out.
+        sql::CallOptions unbounded;
+        unbounded.noTimeout = true;
         const auto t0 = Steady::now();
-        const sql::CallResult r = session->run(sql);
+        const sql::CallResult r = session->run(sql, unbounded);
         const double ms = bench::msSince(t0);
         mustAnswer(r, what);
         return ms;
