@@ -220,7 +220,7 @@ private:
     void addSourceColumns(const Source &src, std::vector<OutCol> &cols, bool &known);
     void emitTableRef(TableRef *t, Scope &sc, std::string &o);
     void emitOrderBy(const std::vector<OrderItem> &items, Scope *sc, std::string &o, bool compound,
-                     const std::vector<OutCol> &cols);
+                     const std::vector<OutCol> &cols, bool colsByPosition = false);
     void emitLimit(Expr *limit, Expr *offset, Scope *sc, std::string &o);
     // Where a select-list item's expression stands in the text (e null: a column of *).
     struct ItemSpan {

@@ -1,6 +1,7 @@
 // SELECT and FROM.
 #include "platform/sqlserver/translator_internal.h"
 
+#include <algorithm>
 #include <set>
 
 namespace tovix::sql::detail {
@@ -105,8 +106,27 @@ void Translator::emitTableRef(TableRef *t, Scope &sc, std::string &o)
     }
 }
 
+// The 1-based position of the one select-list column named as the plain
+// name x, else 0.
+static size_t orderByOutputPosition(Expr *x, const std::vector<OutCol> &cols)
+{
+    Expr *u = unparen(x);
+    if (u->kind != EK::Column || !u->qual.empty())
+        return 0;
+    size_t found = 0;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (!iequals(cols[i].name, u->text))
+            continue;
+        if (found)
+            return 0;
+        found = i + 1;
+    }
+    return found;
+}
+
+// colsByPosition: cols are the emitted select list, one for one.
 void Translator::emitOrderBy(const std::vector<OrderItem> &items, Scope *sc, std::string &o, bool compound,
-                             const std::vector<OutCol> &cols)
+                             const std::vector<OutCol> &cols, bool colsByPosition)
 {
     if (items.empty())
         return;
@@ -128,6 +148,11 @@ void Translator::emitOrderBy(const std::vector<OrderItem> &items, Scope *sc, std
                 s2.aliases = &cols;
                 emitCollated(x, &s2, o);
             }
+        } else if (const size_t k = colsByPosition ? orderByOutputPosition(x, cols) : 0) {
+            // a plain name is first the select list's column of that name
+            // ("SELECT d.a FROM d JOIN e … ORDER BY a"), written by position:
+            // SQLite would look for it among the sources' columns
+            o += std::to_string(k);
         } else {
             emitCollated(x, sc, o);
         }
@@ -258,7 +283,12 @@ void Translator::emitCore(SelectCore *c, Scope *parent, std::string &o, std::vec
     checkGrouping(c, sc, orderBy, cols);
     if (orderBy && !orderBy->empty()) {
         sc.aliases = &cols;
-        emitOrderBy(*orderBy, &sc, o, false, cols);
+        const bool oneColumnPerItem =
+            known && c != assignCore_
+            && std::none_of(c->items.begin(), c->items.end(), [](const SelectItem &it) {
+                   return it.expr->kind == EK::Star || !it.assign.empty();
+               });
+        emitOrderBy(*orderBy, &sc, o, false, cols, oneColumnPerItem);
     }
     emitLimit(limit, offset, &sc, o);
 }

@@ -64,6 +64,25 @@ const Case kSelectForms[] = {
      "select noid from d712 where s1 in (3,6) and bdate between '2024-3-1' and '2024-4-1' and exists (select * "
      "from d712a where d712a.noid = d712.noid) order by noid",
      Rows{{"10510000001"}, {"10510000003"}}},
+    // ORDER BY takes a plain name from the select list first, then from the
+    // sources
+    {"OrderByNameOfTheSelectList",
+     "SELECT d1801dw.wl_id, d1801dw.adw FROM d1801 INNER JOIN d1801dw ON d1801.wl_id = d1801dw.wl_id "
+     "ORDER BY wl_id DESC, adw",
+     Rows{{"A2", "3"}, {"A1", "1"}, {"A1", "2"}}},
+    {"OrderByNameOfTheSelectListGrouped",
+     "SELECT d1801dw.wl_id, COUNT(*) AS n FROM d1801 INNER JOIN d1801dw ON d1801.wl_id = d1801dw.wl_id "
+     "GROUP BY d1801dw.wl_id ORDER BY wl_id DESC",
+     Rows{{"A2", "1"}, {"A1", "2"}}},
+    {"OrderByAliasBeforeTheSourceColumn", "SELECT wl_name AS wl_id, wl_id AS k FROM d1801 ORDER BY wl_id",
+     Rows{{"可乐", "A1"}, {"薯片", "A2"}, {"无码商品", "00"}}},
+    {"OrderByNameTwiceInTheSelectListAmbiguous",
+     "SELECT d1801.wl_id, d1801dw.wl_id FROM d1801 INNER JOIN d1801dw ON d1801.wl_id = d1801dw.wl_id "
+     "ORDER BY wl_id",
+     std::nullopt, "列名 'wl_id' 不明确"},
+    {"OrderByNameOfTwoSourcesOutsideTheSelectListAmbiguous",
+     "SELECT d1801.wl_name FROM d1801 INNER JOIN d1801dw ON d1801.wl_id = d1801dw.wl_id ORDER BY wl_id",
+     std::nullopt, "列名 'wl_id' 不明确"},
     {"EmptyGroupByFails", "select wl_id from d1801 group by ", std::nullopt, "附近有语法错误"},
     {"UnknownColumnWorded", "select nosuch from d1801", std::nullopt, "列名 'nosuch' 无效"},
     {"UnknownTableWorded", "select * from nosuch", std::nullopt, "对象名 'nosuch' 无效"},
