@@ -116,3 +116,11 @@ FROM (SELECT x.CK_ID AS ck_id, x.WL_ID AS wl_id, SUM(x.B) + SUM(x.I) - SUM(x.O) 
      LEFT OUTER JOIN D1003 ON D1003.DW_ID = b.DW_ID
 WHERE ROUND(p.TOTKC - p.KC, 4) <> 0
 GO
+
+-- VIEW_BQ: the stock movements of V_STOCK_MOVES as the analyses read them:
+-- quantities in base units, stored cost amounts. The opening stock is not in
+-- it; its readers add D1802.BEGIN_SL/BEGIN_MONEY.
+CREATE VIEW VIEW_BQ AS
+SELECT WL_ID, BDATE, IN2, OU2, IN_MON, OU_MON, CK_ID, NOID, KIND
+FROM V_STOCK_MOVES
+GO

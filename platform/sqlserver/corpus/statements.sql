@@ -1450,17 +1450,14 @@ UPDATE D1802 SET KC=BEGIN_SL;UPDATE D1801 set KC = T.A, MONEY = T.B, DJ = T.B/T.
 GO
 
 -- runs procedure SYS_ZM with bdate, edate, ck_id1, ck_id2
--- pending: procedure SYS_ZM not built yet
 EXEC SYS_ZM @BDATE='2024/3/1',@EDATE='2024-04-01',@ck_id1='01',@ck_id2='02'
 GO
 
 -- runs procedure SYS_ZM with param, bdate, edate, ck_id1, ck_id2
--- pending: procedure SYS_ZM not built yet
 EXEC SYS_ZM @param=1,@BDATE='2024/3/1',@EDATE='2024-04-01',@ck_id1='01',@ck_id2='02'
 GO
 
 -- runs procedure SYS_ZM with param, bdate, edate, ck_id1, ck_id2, wl_id1, wl_id2
--- pending: procedure SYS_ZM not built yet
 EXEC SYS_ZM @param=1,@BDATE='2024-3-1',@EDATE='2024-04-01',@ck_id1='01',@ck_id2='01',@wl_id1='A1',@wl_id2='A1'
 GO
 
@@ -1489,7 +1486,6 @@ SELECT 1920 as YY, SHOW_WIDTH, 0 as MONEY  FROM SYS_GROUP  where(GROUP_ID = 263)
 GO
 
 -- runs procedure SYS_JX with param1, param2, param3, param4, selectstr, innerstr
--- pending: procedure SYS_JX not built yet
 EXEC SYS_JX @param1='SELECT year(D8102.BDATE) AS wl_id, month(D8102.BDATE) AS ck_name, SUM(D8102A.SMONEY) AS kc FROM D8102A INNER JOIN D8102 ON D8102A.NOID = D8102.NOID WHERE (D8102.T = 1) GROUP BY year(D8102.BDATE), month(D8102.BDATE)',@param2='wl_id',@param3='ck_name',@param4='kc',@selectstr='',@innerstr='order by wl_id'
 GO
 
@@ -1522,7 +1518,6 @@ CREATE TABLE #TMP (I INT, N VARCHAR (30), L1 [DECIMAL](18,2) NULL,L2 [DECIMAL](1
 GO
 
 -- runs procedure SYS_JX with param1, param2, param3, param4, selectstr, innerstr (2)
--- pending: procedure SYS_JX not built yet
 EXEC SYS_JX @param1='SELECT D1802.WL_ID, D1007.CK_NAME, D1802.KC FROM D1802 INNER JOIN  D1007 ON D1802.CK_ID = D1007.CK_ID INNER JOIN  sys_USER_CK ON d1007.CK_ID = sys_USER_CK.CK_ID AND (sys_USER_CK.user_id=''ADMIN'') INNER JOIN D1801 ON D1802.WL_ID = D1801.WL_ID  INNER JOIN D1801DW ON D1801.WL_ID = D1801DW.WL_ID and d1801dw.t=1  where (1>0)',@param2='wl_id',@param3='ck_name',@param4='kc',@selectstr=',d1801.wl_name,d1801.wl_gg,d1003.dw_name',@innerstr='inner join d1801 on d1801.wl_id=d.wl_id inner join D1801DW ON D1801.WL_ID = D1801DW.WL_ID INNER JOIN D1003 ON D1801DW.DW_ID = D1003.DW_ID and D1801DW.T=1 order by d1801.wl_id'
 GO
 
@@ -1531,7 +1526,6 @@ SELECT D1801.WL_ID,D1801DW.TM, D1801.WL_NAME, D1801.WL_GG, D1003.DW_NAME,D1802.K
 GO
 
 -- runs procedure SYS_BZC with eday
--- pending: procedure SYS_BZC not built yet
 EXEC SYS_BZC @eday=60
 GO
 
