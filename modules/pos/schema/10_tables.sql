@@ -87,6 +87,8 @@ GO
 -- columns it reads are in the index, so no line is looked up in the table.
 CREATE INDEX IX_D713A_NOID ON D713A (NOID, WL_ID, SL, ODJ, SMONEY, MONEY)
 GO
+CREATE INDEX IX_D713A_WL_ID ON D713A (WL_ID)
+GO
 
 -- Promotion slots of a warehouse (I 0..10); inserted without a column list.
 -- FINDEX is the slot's priority: the larger wins at the till.

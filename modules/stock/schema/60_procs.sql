@@ -296,44 +296,52 @@ BEGIN
         OU5 decimal(18,4), OU6 decimal(18,4), OU7 decimal(18,4), OU8 decimal(18,4),
         OU10 decimal(18,4), TI decimal(18,4), TOU decimal(18,4), TIM decimal(18,4), TOM decimal(18,4))
 
-    INSERT INTO #z
-    SELECT s.WL_ID, 1, 0, s.BEGIN_SL, s.BEGIN_MONEY,
-           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
-    FROM D1802 s
-    WHERE s.CK_ID >= @ck_id1 AND s.CK_ID <= @ck_id2
-      AND (@wl_id1 IS NULL OR s.WL_ID >= @wl_id1) AND (@wl_id2 IS NULL OR s.WL_ID <= @wl_id2)
-      AND (@CheckCk <> 1 OR EXISTS (SELECT CK_ID FROM sys_USER_CK u WHERE u.USER_ID = @userid AND u.CK_ID = s.CK_ID))
-    UNION ALL
-    SELECT m.WL_ID, 0, MAX(CASE WHEN m.BDATE >= @BDATE THEN 1 ELSE 0 END),
-           SUM(CASE WHEN m.BDATE < @BDATE THEN m.IN2 - m.OU2 ELSE 0 END),
-           SUM(CASE WHEN m.BDATE < @BDATE THEN m.IN_MON - m.OU_MON ELSE 0 END),
-           SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = 'IN1' THEN m.IN2 ELSE 0 END),
-           SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = 'IN2' THEN m.IN2 ELSE 0 END),
-           SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = 'IN3' THEN m.IN2 ELSE 0 END),
-           SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = 'IN4' THEN m.IN2 ELSE 0 END),
-           SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = 'IN5' THEN m.IN2 ELSE 0 END),
-           SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = 'IN6' THEN m.IN2 ELSE 0 END),
-           SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = 'IN7' THEN m.IN2 ELSE 0 END),
-           SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = 'IN8' THEN m.IN2 ELSE 0 END),
-           SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = 'OU1' THEN m.OU2 ELSE 0 END),
-           SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = 'OU2' THEN m.OU2 ELSE 0 END),
-           SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = 'OU3' THEN m.OU2 ELSE 0 END),
-           SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = 'OU4' THEN m.OU2 ELSE 0 END),
-           SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = 'OU5' THEN m.OU2 ELSE 0 END),
-           SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = 'OU6' THEN m.OU2 ELSE 0 END),
-           SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = 'OU7' THEN m.OU2 ELSE 0 END),
-           SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = 'OU8' THEN m.OU2 ELSE 0 END),
-           SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = 'OU10' THEN m.OU2 ELSE 0 END),
-           SUM(CASE WHEN m.BDATE >= @BDATE THEN m.IN2 ELSE 0 END),
-           SUM(CASE WHEN m.BDATE >= @BDATE THEN m.OU2 ELSE 0 END),
-           SUM(CASE WHEN m.BDATE >= @BDATE THEN m.IN_MON ELSE 0 END),
-           SUM(CASE WHEN m.BDATE >= @BDATE THEN m.OU_MON ELSE 0 END)
-    FROM V_STOCK_MOVES m
-    WHERE m.BDATE < @EDATE
-      AND m.CK_ID >= @ck_id1 AND m.CK_ID <= @ck_id2
-      AND (@wl_id1 IS NULL OR m.WL_ID >= @wl_id1) AND (@wl_id2 IS NULL OR m.WL_ID <= @wl_id2)
-      AND (@CheckCk <> 1 OR EXISTS (SELECT CK_ID FROM sys_USER_CK u WHERE u.USER_ID = @userid AND u.CK_ID = m.CK_ID))
-    GROUP BY m.WL_ID
+    -- the scope as a condition on m; the items' range stands as a plain
+    -- range, so that the line tables' item indexes serve one item
+    DECLARE @scope nvarchar(1000), @sql nvarchar(max), @params nvarchar(1000)
+    SET @scope = N'm.CK_ID >= @ck_id1 AND m.CK_ID <= @ck_id2'
+        + CASE WHEN @wl_id1 IS NULL THEN N'' ELSE N' AND m.WL_ID >= @wl_id1' END
+        + CASE WHEN @wl_id2 IS NULL THEN N'' ELSE N' AND m.WL_ID <= @wl_id2' END
+        + CASE WHEN @CheckCk = 1
+               THEN N' AND EXISTS (SELECT CK_ID FROM sys_USER_CK u WHERE u.USER_ID = @userid AND u.CK_ID = m.CK_ID)'
+               ELSE N'' END
+    SET @params = N'@BDATE datetime, @EDATE datetime, @ck_id1 varchar(20), @ck_id2 varchar(20), '
+        + N'@wl_id1 varchar(20), @wl_id2 varchar(20), @userid varchar(10)'
+
+    SET @sql = N'INSERT INTO #z
+SELECT m.WL_ID, 1, 0, m.BEGIN_SL, m.BEGIN_MONEY,
+       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
+FROM D1802 m
+WHERE ' + @scope + N'
+UNION ALL
+SELECT m.WL_ID, 0, MAX(CASE WHEN m.BDATE >= @BDATE THEN 1 ELSE 0 END),
+       SUM(CASE WHEN m.BDATE < @BDATE THEN m.IN2 - m.OU2 ELSE 0 END),
+       SUM(CASE WHEN m.BDATE < @BDATE THEN m.IN_MON - m.OU_MON ELSE 0 END),
+       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''IN1'' THEN m.IN2 ELSE 0 END),
+       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''IN2'' THEN m.IN2 ELSE 0 END),
+       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''IN3'' THEN m.IN2 ELSE 0 END),
+       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''IN4'' THEN m.IN2 ELSE 0 END),
+       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''IN5'' THEN m.IN2 ELSE 0 END),
+       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''IN6'' THEN m.IN2 ELSE 0 END),
+       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''IN7'' THEN m.IN2 ELSE 0 END),
+       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''IN8'' THEN m.IN2 ELSE 0 END),
+       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''OU1'' THEN m.OU2 ELSE 0 END),
+       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''OU2'' THEN m.OU2 ELSE 0 END),
+       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''OU3'' THEN m.OU2 ELSE 0 END),
+       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''OU4'' THEN m.OU2 ELSE 0 END),
+       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''OU5'' THEN m.OU2 ELSE 0 END),
+       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''OU6'' THEN m.OU2 ELSE 0 END),
+       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''OU7'' THEN m.OU2 ELSE 0 END),
+       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''OU8'' THEN m.OU2 ELSE 0 END),
+       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''OU10'' THEN m.OU2 ELSE 0 END),
+       SUM(CASE WHEN m.BDATE >= @BDATE THEN m.IN2 ELSE 0 END),
+       SUM(CASE WHEN m.BDATE >= @BDATE THEN m.OU2 ELSE 0 END),
+       SUM(CASE WHEN m.BDATE >= @BDATE THEN m.IN_MON ELSE 0 END),
+       SUM(CASE WHEN m.BDATE >= @BDATE THEN m.OU_MON ELSE 0 END)
+FROM V_STOCK_MOVES m
+WHERE m.BDATE < @EDATE AND ' + @scope + N'
+GROUP BY m.WL_ID'
+    EXEC sp_executesql @sql, @params, @BDATE, @EDATE, @ck_id1, @ck_id2, @wl_id1, @wl_id2, @userid
 
     IF @param = 1
     BEGIN
@@ -344,15 +352,14 @@ BEGIN
         GROUP BY WL_ID
         HAVING MAX(P) = 1 OR (@param1 <> 1 AND MAX(S) = 1)
 
-        -- their movements in the period
+        -- the movements of the period (each of a shown item)
         CREATE TABLE #v (KIND varchar(4), TYPE_NAME varchar(20), CK_ID varchar(4), BDATE datetime, NOID varchar(12),
             WL_ID varchar(20), ADW int, in2 decimal(18,4), in_mon decimal(18,4), ou2 decimal(18,4), ou_mon decimal(18,4))
-        INSERT INTO #v (KIND, TYPE_NAME, CK_ID, BDATE, NOID, WL_ID, ADW, in2, in_mon, ou2, ou_mon)
-        SELECT m.KIND, m.TYPE_NAME, m.CK_ID, m.BDATE, m.NOID, m.WL_ID, m.ADW, m.IN2, m.IN_MON, m.OU2, m.OU_MON
-        FROM V_STOCK_MOVES m INNER JOIN #w w ON w.WL_ID = m.WL_ID
-        WHERE m.BDATE >= @BDATE AND m.BDATE < @EDATE
-          AND m.CK_ID >= @ck_id1 AND m.CK_ID <= @ck_id2
-          AND (@CheckCk <> 1 OR EXISTS (SELECT CK_ID FROM sys_USER_CK u WHERE u.USER_ID = @userid AND u.CK_ID = m.CK_ID))
+        SET @sql = N'INSERT INTO #v (KIND, TYPE_NAME, CK_ID, BDATE, NOID, WL_ID, ADW, in2, in_mon, ou2, ou_mon)
+SELECT m.KIND, m.TYPE_NAME, m.CK_ID, m.BDATE, m.NOID, m.WL_ID, m.ADW, m.IN2, m.IN_MON, m.OU2, m.OU_MON
+FROM V_STOCK_MOVES m
+WHERE m.BDATE >= @BDATE AND m.BDATE < @EDATE AND ' + @scope
+        EXEC sp_executesql @sql, @params, @BDATE, @EDATE, @ck_id1, @ck_id2, @wl_id1, @wl_id2, @userid
 
         -- the rows in their order: per item the opening, the movements by
         -- date and number, the period's sums and the closing

@@ -209,6 +209,10 @@ TEST(StockPeriodMoves, SummarySumsEachKindPerItem)
          {{"wl_id", "BeginKc", "IN5", "OU5", "END_KC"}, {"A", "5", "5", "0", "10"}, {"B", "3", "0", "0", "3"}}},
         {"the items B to C, parameters in another order and case", ",@WL_ID2='C',@ck_id2='ZZZZZZ',@WL_ID1='B',@CK_ID1=''",
          {"wl_id", "END_KC"}, {{"wl_id", "END_KC"}, {"B", "3"}, {"C", "0"}}},
+        {"the items from C on", ",@ck_id1='',@ck_id2='ZZZZZZ',@wl_id1='C'",
+         {"wl_id", "END_KC"}, {{"wl_id", "END_KC"}, {"C", "0"}, {"M", "-2"}}},
+        {"the items up to B", ",@ck_id1='',@ck_id2='ZZZZZZ',@wl_id2='B'",
+         {"wl_id", "END_KC"}, {{"wl_id", "END_KC"}, {"A", "38"}, {"B", "3"}}},
     };
     PeriodDb db(kPeriodRows);
     for (const Call &c : calls) {
