@@ -455,8 +455,10 @@ AS
 BEGIN
     DECLARE @sql nvarchar(max)
     -- #s keeps the columns' own types, so the keys order as their type does;
-    -- it lives only in this text, which therefore also makes the pivot.
-    SET @sql = N'SELECT * INTO #s FROM (' + @param1 + N') d (rk, ck, v)
+    -- it lives only in this text, which therefore also makes the pivot. The
+    -- rows are summed per row and column key first: a year of lines becomes
+    -- a few sums before anything else reads them.
+    SET @sql = N'SELECT rk, ck, SUM(v) AS v INTO #s FROM (' + @param1 + N') d (rk, ck, v) GROUP BY rk, ck
 SELECT x.ck, (SELECT COUNT(*) FROM (SELECT DISTINCT ck FROM #s) y WHERE y.ck < x.ck) + 1 AS n
 INTO #k FROM (SELECT DISTINCT ck FROM #s WHERE ck IS NOT NULL) x
 SELECT s.rk, k.n, s.v INTO #p FROM #s s LEFT OUTER JOIN #k k ON k.ck = s.ck

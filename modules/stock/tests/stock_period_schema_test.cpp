@@ -313,10 +313,10 @@ TEST(StockPivot, OneColumnPerKeyInKeyOrder)
           {"1920", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"},
           {"2023", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "30", "30"},
           {"2024", "0", "24", "24", "0", "0", "0", "0", "0", "0", "0", "0", "0", "48"}}},
-        {"keys holding ] and a quote name their columns as they are",
+        {"keys holding ] and a quote name their columns as they are; values of one cell add up",
          "@param1='SELECT ''A'', ''it''''s'', 2 UNION ALL SELECT ''A'', ''a]b'', 1 UNION ALL SELECT ''B'', "
-         "''a]b'', 4',@param2='k'",
-         {}, {{"k", "a]b", "it's", "total"}, {"A", "1", "2", "3"}, {"B", "4", "0", "4"}}},
+         "''a]b'', 4 UNION ALL SELECT ''A'', ''it''''s'', 3',@param2='k'",
+         {}, {{"k", "a]b", "it's", "total"}, {"A", "1", "5", "6"}, {"B", "4", "0", "4"}}},
         {"@innerstr joins on d and orders by the row key's plain name",
          "@param1='SELECT WL_ID, CK_ID, KC FROM D1802',@param2='wl_id',@selectstr=',d1801.wl_name',"
          "@innerstr='inner join d1801 on d1801.wl_id = d.wl_id order by wl_id desc'",
