@@ -295,7 +295,9 @@ void TFrm_Base_List::Act_PrintExecute()
         ReportForm = new TFrm_Sys_Report(this);
     ReportForm->SetUserParam(UserParam1, QStringLiteral("Q"), UserParam3, UserParam4, UserParam5, UserParam6);
     ReportForm->setGrid(DBGridEh);
-    ReportForm->InitReport(AdoQry_Main, nullptr, QStringLiteral("1"), Caption(), Lab_Condition->text(), QString());
+    // FormParam1 adds to the title; FormParam2, when set, is the condition line
+    ReportForm->InitReport(AdoQry_Main, nullptr, QStringLiteral("1"), Caption() + FormParam1,
+                           FormParam2.isEmpty() ? Lab_Condition->text() : FormParam2, QString());
 }
 
 void TFrm_Base_List::Act_ShowReportExecute()

@@ -1,5 +1,6 @@
 #include "platform/basekit/forms/query_form.h"
 
+#include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/pickers.h"
 #include "platform/basekit/messages.h"
 #include "platform/data/client_dataset.h"
@@ -33,8 +34,31 @@ TFrm_Base_Qry::TFrm_Base_Qry(QWidget *owner) : TFrm_Base_List(owner)
     Act_Locate = addAction("Act_Locate", QStringLiteral("定位"), QKeySequence(Qt::Key_F3), [this] { Act_LocateExecute(); });
     Act_Order = addAction("Act_Order", QStringLiteral("排序"), {}, [this] { Act_OrderExecute(); });
     Act_SetColumn = addAction("Act_SetColumn", QStringLiteral("列设置"), {}, [this] { Act_SetColumnExecute(); });
+    Act_Look = addAction("Act_Look", QStringLiteral("明细"), {}, [this] { Act_LookExecute(); });
+    Act_Look->setVisible(false);
     for (QAction *a : {Act_Add, Act_CopyAdd, Act_Edit, Act_ReadOnly, Act_Delete})
         a->setVisible(false);
+}
+
+void TFrm_Base_Qry::setDetailForm(TFrm_Base_Detail *form)
+{
+    DetailForm = form;
+    Act_Look->setVisible(form != nullptr);
+}
+
+void TFrm_Base_Qry::SwitchOffInheritedActions()
+{
+    Act_Filter->setVisible(false);
+    Act_Filter->setEnabled(false);
+    Act_Order->setEnabled(false);
+    Act_SetColumn->setEnabled(false);
+}
+
+void TFrm_Base_Qry::Act_LookExecute()
+{
+    if (!DetailForm || !AdoQry_Main->active() || AdoQry_Main->recordCount() == 0)
+        return;
+    DetailForm->Execute(QStringLiteral("ReadOnly"), AdoQry_Main);
 }
 
 void TFrm_Base_Qry::GetData()

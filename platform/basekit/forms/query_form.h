@@ -5,6 +5,7 @@
 namespace tovix::basekit {
 
 class TFrm_Sys_SortOrder;
+class TFrm_Base_Detail;
 
 // A report: options dialog in FilterForm, F3 locate, busy flag while loading,
 // the sort dialog over the grid and the column setting.
@@ -20,6 +21,15 @@ public:
     // "列设置": which of the grid's columns are shown.
     QAction *Act_SetColumn = nullptr;
     QPointer<TFrm_Sys_SortOrder> SortForm;
+    // "明细": opens DetailForm for the current row, read-only and modally.
+    // Hidden until the report has a detail form.
+    QAction *Act_Look = nullptr;
+    QPointer<TFrm_Base_Detail> DetailForm;
+    // Sets the detail form (owned by the report) and shows the look action.
+    void setDetailForm(TFrm_Base_Detail *form);
+    // Reports whose options come through the options action: the filter
+    // action hidden and disabled, the sort and column setting disabled.
+    void SwitchOffInheritedActions();
     void GetData() override;
     void applyRights() override;
     // Finds the next row whose visible text contains the text (from the row
@@ -28,6 +38,7 @@ public:
     virtual void Act_LocateExecute();
     virtual void Act_OrderExecute();
     virtual void Act_SetColumnExecute();
+    virtual void Act_LookExecute();
     static void setLocateTextSource(std::function<QString(QWidget *)> source);
 };
 

@@ -600,4 +600,97 @@ TEST_F(Lists, ReportSortsAndSetsItsColumns)
     EXPECT_TRUE(rep.DBGridEh->column(0)->Visible);
 }
 
+// The look action opens the detail form on the current row, read-only and
+// modally; without a detail form or rows it does nothing.
+class RowDetail : public TFrm_Base_Detail {
+public:
+    using TFrm_Base_Detail::TFrm_Base_Detail;
+    void RefreshData() override { seen = ListData->fieldByName("NOID")->asString(); }
+    QString seen;
+};
+
+TEST_F(Lists, ReportLooksAtTheCurrentRowInItsDetailForm)
+{
+    TFrm_Base_Qry rep;
+    rep.InitForm(orderRecord());
+    QStringList body(17);
+    body[0] = "SELECT NOID, NOTE FROM D8101 ORDER BY NOID";
+    rep.SetBodyParam(body);
+    EXPECT_FALSE(rep.Act_Look->isVisible());
+    auto *detail = new RowDetail(&rep);
+    rep.setDetailForm(detail);
+    EXPECT_TRUE(rep.Act_Look->isVisible());
+    int shown = 0;
+    QString mode;
+    ScopedModalDriver driver([&](TFrm_Base &f) {
+        ++shown;
+        EXPECT_EQ(&f, detail);
+        mode = detail->EntryMode;
+        f.setModalResult(mrCancel);
+    });
+    rep.Act_Look->trigger(); // nothing loaded yet
+    EXPECT_EQ(shown, 0);
+    rep.GetData();
+    rep.AdoQry_Main->setRecNo(2);
+    rep.Act_Look->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(mode, "ReadOnly");
+    EXPECT_EQ(detail->seen, "SO2");
+}
+
+TEST_F(Lists, ReportSwitchesOffTheInheritedActions)
+{
+    TFrm_Base_Qry rep;
+    rep.InitForm(orderRecord());
+    rep.SwitchOffInheritedActions();
+    EXPECT_FALSE(rep.Act_Filter->isVisible());
+    EXPECT_FALSE(rep.Act_Filter->isEnabled());
+    EXPECT_FALSE(rep.Act_Order->isEnabled());
+    EXPECT_FALSE(rep.Act_SetColumn->isEnabled());
+    EXPECT_TRUE(rep.Act_Order->isVisible());
+    EXPECT_TRUE(rep.Act_SetColumn->isVisible());
+    int shown = 0;
+    ScopedModalDriver driver([&](TFrm_Base &f) {
+        ++shown;
+        f.setModalResult(mrCancel);
+    });
+    QStringList body(17);
+    body[0] = "SELECT NOID, NOTE FROM D8101";
+    rep.SetBodyParam(body);
+    rep.GetData();
+    rep.Act_Order->trigger();
+    rep.Act_SetColumn->trigger();
+    EXPECT_EQ(shown, 0);
+}
+
+// The form parameters in print: FormParam1 follows the caption in the title,
+// FormParam2 replaces the condition label as the condition line.
+TEST_F(Lists, ReportPrintsItsFormParameters)
+{
+    grant("11111111111");
+    struct Case {
+        QString p1, p2, title, condition;
+    } cases[] = {
+        {"", "", "报表", "标签"},
+        {"分析", "2024年", "报表分析", "2024年"},
+    };
+    for (const Case &c : cases) {
+        TFrm_Base_Qry rep;
+        rep.InitForm(orderRecord());
+        rep.setCaption("报表");
+        rep.Lab_Condition->setText("标签");
+        rep.FormParam1 = c.p1;
+        rep.FormParam2 = c.p2;
+        QStringList body(17);
+        body[0] = "SELECT NOID FROM D8101";
+        rep.SetBodyParam(body);
+        rep.GetData();
+        ScopedModalDriver driver([](TFrm_Base &f) { f.setModalResult(mrCancel); });
+        rep.Act_Print->trigger();
+        ASSERT_TRUE(rep.ReportForm);
+        EXPECT_EQ(rep.ReportForm->content().title, c.title);
+        EXPECT_EQ(rep.ReportForm->content().condition, c.condition);
+    }
+}
+
 } // namespace
