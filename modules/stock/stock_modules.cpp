@@ -16,6 +16,8 @@
 #include <utility>
 // The initialisation tools.
 #include "modules/stock/init/init_forms.h"
+// The in/out reports and the item's movement detail.
+#include "modules/stock/inout/inout_forms.h"
 
 namespace tovix::stock {
 
@@ -49,6 +51,10 @@ const std::vector<ModuleRow> &stockModules()
         // The initialisation tools.
         r.push_back(dialogModule<TCKS01>(932, "系统初始化"));
         r.push_back(dialogModule<TCKS02>(933, "帐套清转"));
+        // The in/out reports.
+        r.push_back(listModule<TCK252>(252, "进出存分类表"));
+        r.push_back(listModule<TCK253>(253, "进出存汇总表"));
+        r.push_back(listModule<TCK254>(254, "进出存明细表"));
         return r;
     }();
     return rows;
@@ -59,6 +65,11 @@ QString singleWarehouseText()
     return QStringLiteral("系统检测到您只登记一个仓库,调拔功能必须存在多个仓库方可使用!");
 }
 
-void registerStockModules(ModuleTable &table) { table.add(stockModules()); }
+void registerStockModules(ModuleTable &table)
+{
+    table.add(stockModules());
+    // the balance check opens an item's movements
+    registerItemDetail();
+}
 
 } // namespace tovix::stock
