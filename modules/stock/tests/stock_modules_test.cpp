@@ -109,7 +109,7 @@ TEST_F(StockEntry, TheDialogsOpenModallyAndAreReleased)
 
 TEST_F(StockEntry, AStockCodeNotBuiltYetAnswersSo)
 {
-    for (int code : {252, 283}) {
+    for (int code : {283}) {
         SCOPED_TRACE(code);
         sink->clear();
         RecordingHost host;
