@@ -12,12 +12,14 @@
 // The month-end closing and the system settings.
 #include "modules/stock/closing/closing_forms.h"
 #include "modules/stock/settings/settings_forms.h"
-
-#include <utility>
 // The initialisation tools.
 #include "modules/stock/init/init_forms.h"
 // The in/out reports and the item's movement detail.
 #include "modules/stock/inout/inout_forms.h"
+// The current-stock and year reports.
+#include "modules/stock/holdings/holdings_forms.h"
+
+#include <utility>
 
 namespace tovix::stock {
 
@@ -55,6 +57,8 @@ const std::vector<ModuleRow> &stockModules()
         r.push_back(listModule<TCK252>(252, "进出存分类表"));
         r.push_back(listModule<TCK253>(253, "进出存汇总表"));
         r.push_back(listModule<TCK254>(254, "进出存明细表"));
+        // The current-stock and year reports.
+        r.push_back(listModule<TCK283>(283, "保质期提醒"));
         return r;
     }();
     return rows;

@@ -107,9 +107,9 @@ TEST_F(StockEntry, TheDialogsOpenModallyAndAreReleased)
     EXPECT_EQ(dialogs, (std::set<int>{242, 901, 932, 933}));
 }
 
-TEST_F(StockEntry, AStockCodeNotBuiltYetAnswersSo)
+TEST_F(StockEntry, ACodeTheStockHalfDoesNotKnowAnswersSo)
 {
-    for (int code : {283}) {
+    for (int code : {299}) {
         SCOPED_TRACE(code);
         sink->clear();
         RecordingHost host;
