@@ -186,6 +186,7 @@ TEST_F(DemoDatabase, AdministratorOpensEveryTradeModuleFromTheMenu)
         {271, "TCK201G", "销售汇总表", 0}, {272, "TCK201M", "销售明细表", 0},
         {231, "TCK231", "盘点单", 0},     {235, "TCK235", "盘点录入", 0},
         {252, "TCK252", "进出存分类表", 0}, {253, "TCK253", "进出存汇总表", 0}, {254, "TCK254", "进出存明细表", 0},
+        {263, "TCK263", "采购年报表(金额)", 0}, {273, "TCK273", "销售年报表(金额)", 0},
         {283, "TCK283", "保质期提醒", 0},
     };
     for (const TradeCase &c : trade) {

@@ -1,0 +1,117 @@
+// The year reports opened through the library's entry on the real schema:
+// the options at once, the rows without the month list's row, the condition
+// kept for the print, no source ticked, a refresh before any options.
+#include "modules/stock/yearly/year_report_forms.h"
+#include "platform/basekit/messages.h"
+#include "platform/data/client_dataset.h"
+#include "platform/widgets/edits/date_edit.h"
+#include "platform/core/clock.h"
+#include "tests/support/form_testing/form_test.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QTest>
+
+extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
+
+using namespace tovix::basekit;
+using tovix::stock::TCK263;
+using tovix::stock::TCK263F;
+using tovix::stock::TCK273;
+using tovix::stock::YearReportOptions;
+
+namespace {
+
+QStringList rowsOf(tovix::data::ClientDataSet &ds, const QStringList &fields)
+{
+    QStringList out;
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        QStringList cells;
+        for (const QString &f : fields)
+            cells << QString::number(ds.valueAt(r, ds.fieldByName(f)->index()).toDouble());
+        out << cells.join('|');
+    }
+    return out;
+}
+
+class YearReports : public tovix::testing::ModuleFormTest<&ProcDLL2> {
+protected:
+    void SetUp() override
+    {
+        ModuleFormTest::SetUp();
+        db->run(R"(
+insert into D8202 (NOID, C, T, BDATE) values ('P1', 1, 1, '2023-12-31')
+insert into D8202A (NOID, WL_ID, MONEY) values ('P1', 'A', 100)
+insert into D8202 (NOID, C, T, BDATE) values ('P2', 1, 1, '2024-02-10')
+insert into D8202A (NOID, WL_ID, MONEY) values ('P2', 'A', 40)
+insert into D8203 (NOID, T, BDATE) values ('T1', 1, '2024-02-20')
+insert into D8203A (NOID, WL_ID, SMONEY) values ('T1', 'A', 15)
+)");
+    }
+    // Types the range into the options and confirms with the OK button.
+    static void answer(YearReportOptions &d, const QString &from, const QString &to)
+    {
+        d.BDATE->setText(from);
+        d.EDATE->setText(to);
+        d.btn_ok->click();
+    }
+};
+
+TEST_F(YearReports, TheOptionsShowAtOnceAndTheYearsLoadWithoutTheMonthList)
+{
+    TCK263 *f = openHosted<TCK263>(263, tovix::testing::kAllRights, [](TFrm_Base &d) {
+        auto *o = qobject_cast<TCK263F *>(&d);
+        ASSERT_TRUE(o);
+        EXPECT_EQ(o->BDATE->value(), QDate(tovix::today().year(), 1, 1));
+        answer(*o, "2023-01-01", "2024-12-31");
+    });
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->windowTitle(), "采购年报表(金额)");
+    EXPECT_EQ(rowsOf(*f->AdoQry_Main, {"wl_id", "2", "12", "total"}),
+              (QStringList{"2023|0|100|100", "2024|25|0|25"}));
+    EXPECT_EQ(f->Lab_Condition->text(), " ●日期范围:01-01 至 12-31 (731天)");
+    EXPECT_EQ(f->FormParam2, f->Lab_Condition->text());
+    EXPECT_FALSE(f->Act_Filter->isVisible());
+    EXPECT_FALSE(f->Act_Order->isEnabled());
+    EXPECT_FALSE(f->Act_SetColumn->isEnabled());
+    EXPECT_EQ(f->Act_Locate->text(), "汇总");
+    EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
+}
+
+TEST_F(YearReports, ARangeWithoutDocumentsLeavesTheGridEmpty)
+{
+    TCK273 *f = openHosted<TCK273>(273, tovix::testing::kAllRights, [](TFrm_Base &d) {
+        answer(*qobject_cast<YearReportOptions *>(&d), "2020-01-01", "2020-12-31");
+    });
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->AdoQry_Main->active());
+    EXPECT_TRUE(f->AdoQry_Main->isEmpty());
+}
+
+TEST_F(YearReports, NoSourceTickedKeepsTheDialogOpenWithTheNotice)
+{
+    int shown = 0;
+    TCK273 *f = openHosted<TCK273>(273, tovix::testing::kAllRights, [&](TFrm_Base &d) {
+        ++shown;
+        auto *o = qobject_cast<YearReportOptions *>(&d);
+        for (QCheckBox *c : o->Sources)
+            c->setChecked(false);
+        o->btn_ok->click();
+        EXPECT_EQ(o->ModalResult(), mrNone);
+        o->setModalResult(mrCancel);
+    });
+    ASSERT_TRUE(f);
+    EXPECT_EQ(shown, 1);
+    const std::vector<RecordingSink::Message> notice = {{"<数据来源> 至少选择一项以上进行查询", MsgNotice}};
+    EXPECT_EQ(sink->messages(), notice);
+    EXPECT_FALSE(f->AdoQry_Main->active());
+
+    sink->clear();
+    f->Act_Refresh->trigger();
+    const std::vector<RecordingSink::Message> refresh = {{"您还没选择任何汇总参数,请按【F3】呼出汇总选项!", MsgNotice}};
+    EXPECT_EQ(sink->messages(), refresh);
+}
+
+} // namespace
