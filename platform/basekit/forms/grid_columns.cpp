@@ -9,7 +9,7 @@ using tovix::widgets::TColumnEh;
 
 TColumnEh *addColumn(tovix::widgets::TDBGridEh &grid, const ColumnDescription &c)
 {
-    TColumnEh *col = grid.addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
+    TColumnEh *col = grid.addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.title), c.width);
     col->Visible = c.visible;
     col->Checkboxes = c.checkboxes;
     col->DisplayFormat = QString::fromLatin1(c.format);
@@ -24,7 +24,7 @@ TColumnEh *addColumn(tovix::widgets::TDBGridEh &grid, const ColumnDescription &c
         auto &f = col->Footer();
         f.ValueType = tovix::widgets::FooterValueType::Sum;
         f.DisplayFormat = QString::fromLatin1(c.footerFormat);
-        f.FieldName = QString::fromLatin1(c.footerField);
+        f.FieldName = QString::fromUtf8(c.footerField);
     }
     if (c.fontColour)
         col->FontColor = c.fontColour;

@@ -89,4 +89,22 @@ TEST(GridColumns, NotTypedColumnsCarryTheEntryFormsMark)
     }
 }
 
+TEST(GridColumns, AFieldNamedInChineseShowsItsValues)
+{
+    // A pivot's columns are named after warehouses.
+    ClientDataSet ds{"AdoQry_Main"};
+    ds.addField("一仓", FieldType::Float);
+    ds.createDataSet();
+    ds.append();
+    ds.fieldByName("一仓")->setAsFloat(4);
+    ds.post();
+    tovix::widgets::TDBGridEh grid;
+    grid.setDataSet(&ds);
+    const QByteArray name = QStringLiteral("一仓").toUtf8();
+    setColumns(grid, {{.field = name.constData(), .format = "0", .footerSum = true, .footerField = name.constData()}});
+    EXPECT_EQ(grid.column(0)->FieldName, "一仓");
+    EXPECT_EQ(grid.cellText(0, 0), "4");
+    EXPECT_EQ(grid.column(0)->Footer().FieldName, "一仓");
+}
+
 } // namespace
