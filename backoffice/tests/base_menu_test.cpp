@@ -187,6 +187,7 @@ TEST_F(DemoDatabase, AdministratorOpensEveryTradeModuleFromTheMenu)
         {231, "TCK231", "盘点单", 0},     {235, "TCK235", "盘点录入", 0},
         {252, "TCK252", "进出存分类表", 0}, {253, "TCK253", "进出存汇总表", 0}, {254, "TCK254", "进出存明细表", 0},
         {263, "TCK263", "采购年报表(金额)", 0}, {273, "TCK273", "销售年报表(金额)", 0},
+        {255, "TCK255", "库存分布查询", 0},     {256, "TCK255A", "库存查询", 0},
         {283, "TCK283", "保质期提醒", 0},
     };
     for (const TradeCase &c : trade) {

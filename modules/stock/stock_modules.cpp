@@ -59,6 +59,8 @@ const std::vector<ModuleRow> &stockModules()
         r.push_back(listModule<TCK253>(253, "进出存汇总表"));
         r.push_back(listModule<TCK254>(254, "进出存明细表"));
         // The current-stock and year reports.
+        r.push_back(listModule<TCK255>(255, "库存分布查询"));
+        r.push_back(listModule<TCK255A>(256, "库存查询"));
         r.push_back(listModule<TCK263>(263, "采购年报表(金额)"));
         r.push_back(listModule<TCK273>(273, "销售年报表(金额)"));
         r.push_back(listModule<TCK283>(283, "保质期提醒"));

@@ -12,11 +12,24 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTreeWidget>
+#include "platform/basekit/u_glo.h"
+#include "platform/widgets/edits/prop_storage.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+#include "platform/widgets/grid/grid_column.h"
 
 extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
 
 using namespace tovix::basekit;
+using tovix::stock::TCK255;
+using tovix::stock::TCK255A;
+using tovix::stock::TCK255AF;
+using tovix::stock::TCK255F;
 using tovix::stock::TCK283;
 using tovix::stock::TCK283F;
 
@@ -128,6 +141,130 @@ TEST_F(ShelfLife, ARefreshBeforeAnyOptionsShowsTheNoticeAndTheSortReturnsWithRow
     EXPECT_EQ(rowsOf(*f->AdoQry_Main, {"WL_ID", "D"}), (QStringList{"S1|-5", "S1|20", "S2|40"}));
     f->Act_Refresh->trigger();
     EXPECT_TRUE(f->Act_Order->isEnabled());
+}
+
+// Items named "测…" in two warehouses and two categories, one below the other.
+class StockViews : public tovix::testing::ModuleFormTest<&ProcDLL2> {
+protected:
+    void SetUp() override
+    {
+        ModuleFormTest::SetUp();
+        db->run(R"(
+insert into D1003 (DW_ID, DW_NAME) values ('X1', '袋')
+insert into D1004 (CLASS_ID, CLASS_NAME, OID) values ('K1', '测类', 'Z')
+insert into D1004 (CLASS_ID, CLASS_NAME, OID) values ('K2', '测子', 'K1')
+insert into D1004 (CLASS_ID, CLASS_NAME, OID) values ('K3', '自环', 'K3')
+insert into D1007 (CK_ID, CK_NAME) values ('W1', '一仓')
+insert into D1007 (CK_ID, CK_NAME) values ('W2', '二仓')
+insert into D1801 (WL_ID, WL_NAME, CLASS_ID) values ('T1', '测甲', 'K1')
+insert into D1801 (WL_ID, WL_NAME, CLASS_ID, CHECK_KC) values ('T2', '测乙', 'K2', 1)
+insert into D1801 (WL_ID, WL_NAME, CLASS_ID) values ('T3', '测丙', 'K1')
+insert into D1801DW (WL_ID, DW_ID, ABASE, T, TM) values ('T1', 'X1', 1, 1, '6901')
+insert into D1801DW (WL_ID, DW_ID, ABASE, T, TM) values ('T1', 'X1', 10, 0, '6909')
+insert into D1801DW (WL_ID, DW_ID, ABASE, T, TM) values ('T2', 'X1', 1, 1, '6902')
+insert into D1801DW (WL_ID, DW_ID, ABASE, T, TM) values ('T3', 'X1', 1, 1, '6903')
+insert into D1802 (WL_ID, CK_ID, KC) values ('T1', 'W1', 5)
+insert into D1802 (WL_ID, CK_ID, KC) values ('T2', 'W1', 0)
+insert into D1802 (WL_ID, CK_ID, KC) values ('T2', 'W2', -3)
+insert into D1802 (WL_ID, CK_ID, KC) values ('T3', 'W2', 0)
+)");
+    }
+};
+
+TEST_F(StockViews, DistributionMakesAColumnPerWarehouseWithZerosEmptyAndTheTotal)
+{
+    const struct {
+        const char *name;
+        const char *item, *warehouses;
+        bool userWarehousesOnly;
+        QStringList rows;
+    } cases[] = {
+        {"every warehouse", "", "", false, {"T1|测甲|0|5|5", "T2|测乙|-3|0|-3", "T3|测丙|0|0|0"}},
+        {"a barcode finds its item", "6902", "", false, {"T2|测乙|-3|0|-3"}},
+        {"another unit's barcode finds nothing", "6909", "", false, {}},
+        {"only the user's warehouses", "", "W2", true, {"T2|测乙|-3|-3", "T3|测丙|0|0"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        U_glo().G_CHKCK = c.userWarehousesOnly;
+        U_glo().G_UserId = "U1";
+        db->run("delete from sys_USER_CK");
+        if (*c.warehouses)
+            db->run(QString("insert into sys_USER_CK (USER_ID, CK_ID) values ('U1', '%1')").arg(c.warehouses));
+        TCK255 *f = openHosted<TCK255>(255, tovix::testing::kAllRights, [&](TFrm_Base &d) {
+            auto *o = qobject_cast<TCK255F *>(&d);
+            ASSERT_TRUE(o);
+            o->Edit2->setText("测");
+            o->WL_ID->setText(c.item);
+            o->btn_ok->click();
+        });
+        ASSERT_TRUE(f);
+        QStringList fields{"wl_id", "wl_name"};
+        for (int i = 4; i < f->AdoQry_Main->fieldCount(); ++i)
+            fields << f->AdoQry_Main->field(i)->fieldName();
+        EXPECT_EQ(rowsOf(*f->AdoQry_Main, fields).replaceInStrings(".0000", "").replaceInStrings(QRegularExpression("\\.0+(?=\\||$)"), ""),
+                  c.rows);
+        if (c.rows.isEmpty())
+            continue;
+        const int last = f->DBGridEh->columnCount() - 1;
+        EXPECT_EQ(f->DBGridEh->column(0)->Title, "商品编号");
+        EXPECT_EQ(f->DBGridEh->column(last)->Title, "小计");
+        EXPECT_EQ(f->DBGridEh->column(last)->FontColor.value_or(0), 0xFF0000u);
+        if (!c.userWarehousesOnly && !*c.item) {
+            // The warehouses by name ("二仓" first); T1 holds nothing in 二仓: its
+            // cell is empty; T2's negative stock shows.
+            EXPECT_EQ(f->DBGridEh->cellText(0, 4), "");
+            EXPECT_NE(f->DBGridEh->cellText(1, 4), "");
+            EXPECT_NE(f->DBGridEh->cellText(0, 5), "");
+        }
+        EXPECT_FALSE(f->Act_Filter->isVisible());
+        EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
+    }
+}
+
+TEST_F(StockViews, TheStockQueryHidesZeroStockAndItsTreeNarrowsToOneCategory)
+{
+    QFile::remove(tovix::widgets::PropStorage::defaultIniFileName());
+    TCK255A *f = openHosted<TCK255A>(256, tovix::testing::kAllRights, [](TFrm_Base &d) {
+        auto *o = qobject_cast<TCK255AF *>(&d);
+        ASSERT_TRUE(o);
+        EXPECT_TRUE(o->YS->isChecked());
+        o->Edit2->setText("测");
+        o->rtree->setChecked(true);
+        o->btn_ok->click();
+    });
+    ASSERT_TRUE(f);
+    // Stock 0 hidden, negative kept.
+    EXPECT_EQ(rowsOf(*f->AdoQry_Main, {"CK_ID", "WL_ID", "TM", "KC"}).replaceInStrings(".0000", ""),
+              (QStringList{"W1|T1|6901|5", "W2|T2|6902|-3"}));
+    ASSERT_TRUE(f->TV->isVisibleTo(f));
+    // The category K1 with K2 beneath; the one that is its own parent is not shown.
+    QList<QTreeWidgetItem *> k1 = f->TV->findItems("K1 ", Qt::MatchStartsWith | Qt::MatchRecursive);
+    ASSERT_EQ(k1.size(), 1);
+    EXPECT_EQ(k1.front()->text(0), "K1 测类 (2)");
+    ASSERT_EQ(k1.front()->childCount(), 1);
+    EXPECT_EQ(k1.front()->child(0)->text(0), "K2 测子 (1)");
+    EXPECT_TRUE(f->TV->findItems("K3 ", Qt::MatchStartsWith | Qt::MatchRecursive).isEmpty());
+
+    // The parent shows only its own items.
+    const QRect at = f->TV->visualItemRect(k1.front());
+    QTest::mouseClick(f->TV->viewport(), Qt::LeftButton, {}, at.center());
+    EXPECT_EQ(rowsOf(*f->AdoQry_Main, {"WL_ID"}), QStringList{"T1"});
+
+    // Confirmed without the tree it hides; the boxes are kept for the next dialog.
+    ScopedModalDriver again([](TFrm_Base &d) {
+        auto *o = qobject_cast<TCK255AF *>(&d);
+        o->rtree->setChecked(false);
+        o->YS->setChecked(false);
+        o->btn_ok->click();
+    });
+    f->Act_Locate->trigger();
+    EXPECT_FALSE(f->TV->isVisibleTo(f));
+    delete f->FilterForm.data();
+    TCK255AF next;
+    EXPECT_FALSE(next.rtree->isChecked());
+    EXPECT_FALSE(next.YS->isChecked());
+    QFile::remove(tovix::widgets::PropStorage::defaultIniFileName());
 }
 
 } // namespace
