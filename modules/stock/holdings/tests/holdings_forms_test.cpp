@@ -267,4 +267,34 @@ TEST_F(StockViews, TheStockQueryHidesZeroStockAndItsTreeNarrowsToOneCategory)
     QFile::remove(tovix::widgets::PropStorage::defaultIniFileName());
 }
 
+TEST_F(StockViews, TheLookActionOpensTheMovementDetailWithTheKeptWarehouseRange)
+{
+    QStringList ranges;
+    tovix::stock::setMovementDetailHook(
+        {.make = [](QWidget *owner) { return new TFrm_Base_Detail(owner); },
+         .initck = [&](TFrm_Base_Detail &, const QString &from, const QString &to) { ranges << from + "-" + to; }});
+    TCK255 *f = openHosted<TCK255>(255, tovix::testing::kAllRights, [](TFrm_Base &d) {
+        auto *o = qobject_cast<TCK255F *>(&d);
+        o->Edit2->setText("测");
+        o->CK_ID1->setText("W1");
+        o->CK_ID2->setText("W2");
+        o->btn_ok->click();
+    });
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->DetailForm);
+    EXPECT_TRUE(f->Act_Look->isVisible());
+    f->AdoQry_Main->setRecNo(2);
+    QStringList shown;
+    ScopedModalDriver look([&](TFrm_Base &d) {
+        auto *detail = qobject_cast<TFrm_Base_Detail *>(&d);
+        ASSERT_TRUE(detail);
+        shown << detail->EntryMode + ":" + f->AdoQry_Main->fieldByName("wl_id")->asString();
+        d.setModalResult(mrCancel);
+    });
+    f->Act_Look->trigger();
+    EXPECT_EQ(ranges, QStringList{"W1-W2"});
+    EXPECT_EQ(shown, QStringList{"ReadOnly:T2"});
+    tovix::stock::setMovementDetailHook({});
+}
+
 } // namespace
