@@ -36,8 +36,8 @@ namespace tovix::stock {
 // range handed to it before 255 opens it. Until it is set the reports have
 // no detail form and no look action.
 struct MovementDetailHook {
-    std::function<tovix::basekit::TFrm_Base_Detail *(QWidget *owner)> make;
-    std::function<void(tovix::basekit::TFrm_Base_Detail &, const QString &from, const QString &to)> initck;
+    std::function<tovix::basekit::TFrm_Base_Detail *(QWidget *owner)> make = {};
+    std::function<void(tovix::basekit::TFrm_Base_Detail &, const QString &from, const QString &to)> initck = {};
 };
 void setMovementDetailHook(MovementDetailHook hook);
 

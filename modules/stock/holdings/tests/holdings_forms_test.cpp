@@ -225,6 +225,7 @@ TEST_F(StockViews, DistributionMakesAColumnPerWarehouseWithZerosEmptyAndTheTotal
 TEST_F(StockViews, TheStockQueryHidesZeroStockAndItsTreeNarrowsToOneCategory)
 {
     QFile::remove(tovix::widgets::PropStorage::defaultIniFileName());
+    tovix::stock::setMovementDetailHook({.make = [](QWidget *owner) { return new TFrm_Base_Detail(owner); }});
     TCK255A *f = openHosted<TCK255A>(256, tovix::testing::kAllRights, [](TFrm_Base &d) {
         auto *o = qobject_cast<TCK255AF *>(&d);
         ASSERT_TRUE(o);
@@ -250,6 +251,19 @@ TEST_F(StockViews, TheStockQueryHidesZeroStockAndItsTreeNarrowsToOneCategory)
     const QRect at = f->TV->visualItemRect(k1.front());
     QTest::mouseClick(f->TV->viewport(), Qt::LeftButton, {}, at.center());
     EXPECT_EQ(rowsOf(*f->AdoQry_Main, {"WL_ID"}), QStringList{"T1"});
+    // The look action opens the row's detail.
+    QStringList shown;
+    {
+        ScopedModalDriver look([&](TFrm_Base &d) {
+            ASSERT_TRUE(qobject_cast<TFrm_Base_Detail *>(&d));
+            shown << f->AdoQry_Main->fieldByName("WL_ID")->asString() + "@" +
+                         f->AdoQry_Main->fieldByName("CK_ID")->asString();
+            d.setModalResult(mrCancel);
+        });
+        f->Act_Look->trigger();
+    }
+    EXPECT_EQ(shown, QStringList{"T1@W1"});
+    tovix::stock::setMovementDetailHook({});
 
     // Confirmed without the tree it hides; the boxes are kept for the next dialog.
     ScopedModalDriver again([](TFrm_Base &d) {
