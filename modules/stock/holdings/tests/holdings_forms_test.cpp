@@ -311,4 +311,21 @@ TEST_F(StockViews, TheLookActionOpensTheMovementDetailWithTheKeptWarehouseRange)
     tovix::stock::setMovementDetailHook({});
 }
 
+TEST_F(StockViews, TheStockQueryWithOneWarehouseShowsOnlyItsRows)
+{
+    QFile::remove(tovix::widgets::PropStorage::defaultIniFileName());
+    TCK255A *f = openHosted<TCK255A>(256, tovix::testing::kAllRights, [](TFrm_Base &d) {
+        auto *o = qobject_cast<TCK255AF *>(&d);
+        o->Edit2->setText("测");
+        o->CK_ID1->setText("W2");
+        o->YS->setChecked(false);
+        o->btn_ok->click();
+    });
+    ASSERT_TRUE(f);
+    EXPECT_EQ(rowsOf(*f->AdoQry_Main, {"CK_ID", "WL_ID"}), (QStringList{"W2|T2", "W2|T3"}));
+    EXPECT_EQ(f->Lab_Condition->text(), " ●商品名称: 包含 测 ●仓库=W2");
+    EXPECT_FALSE(f->TV->isVisibleTo(f));
+    QFile::remove(tovix::widgets::PropStorage::defaultIniFileName());
+}
+
 } // namespace
