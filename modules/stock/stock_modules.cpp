@@ -19,6 +19,8 @@
 // The current-stock and year reports.
 #include "modules/stock/holdings/holdings_forms.h"
 #include "modules/stock/yearly/year_report_forms.h"
+// The stock and business analyses.
+#include "modules/stock/analysis/analysis_forms.h"
 
 #include <utility>
 
@@ -64,6 +66,9 @@ const std::vector<ModuleRow> &stockModules()
         r.push_back(listModule<TCK263>(263, "采购年报表(金额)"));
         r.push_back(listModule<TCK273>(273, "销售年报表(金额)"));
         r.push_back(listModule<TCK283>(283, "保质期提醒"));
+        // The stock and business analyses.
+        r.push_back(listModule<TCK281>(281, "库存综合分析"));
+        r.push_back(listModule<TCK282>(282, "经营综合分析"));
         return r;
     }();
     return rows;
