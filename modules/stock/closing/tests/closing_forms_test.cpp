@@ -268,7 +268,9 @@ TEST_F(BalanceDialog, ZeroCellsEmptyOkHiddenBandsToggleMaximisedAndTheDetailHook
         EXPECT_FALSE(d.isMaximized());
     }
 
-    // Without a detail registered a double click opens nothing.
+    // Without a detail registered (opening a module through the entry
+    // registers the stock reports' one) a double click opens nothing.
+    tovix::stock::setItemDetailOpener({});
     d.AdoQry_Tmp->setRecNo(2);
     d.DBGridEhDblClick();
     EXPECT_TRUE(sink->messages().empty());
