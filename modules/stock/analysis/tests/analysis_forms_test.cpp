@@ -61,11 +61,17 @@ protected:
         return out;
     }
     static void press(QPushButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
-    // Prints, and the module id the report dialog got.
+    // Prints, and the module id the report dialog showed under.
     static QString printedUnder(TFrm_Base_Qry &f)
     {
+        QString id;
+        ScopedModalDriver driver([&](TFrm_Base &shown) {
+            if (auto *report = qobject_cast<TFrm_Sys_Report *>(&shown))
+                id = report->UserParam1;
+            shown.setModalResult(mrCancel);
+        });
         f.Act_Print->trigger();
-        return f.ReportForm ? f.ReportForm->UserParam1 : QString();
+        return id;
     }
     QTemporaryDir dir;
 };
@@ -114,14 +120,14 @@ TEST_F(Analyses, TheStockAnalysisRunsBothButtons)
     EXPECT_EQ(column(*f->AdoQry_Main, "MONEY"), QStringList({"75", "0", "0"}));
     EXPECT_EQ(column(*f->AdoQry_Main, "BL"), QStringList({"100", "0", "0"}));
 
-    // The year stock up to the business period: months 1 to 6, the opening in.
+    // The year stock up to the business period: months 1 to 7, the opening in.
     f->Y->setValue(2024);
     press(f->Button2);
     EXPECT_EQ(f->DBGridEh->FrozenCols(), 4);
     EXPECT_EQ(column(*f->AdoQry_Main, "WL_ID"), QStringList({"A", "C"}));
     EXPECT_EQ(column(*f->AdoQry_Main, "S1"), QStringList({"15", "0"}));
-    EXPECT_EQ(column(*f->AdoQry_Main, "S6"), QStringList({"19", "-2"}));
-    EXPECT_EQ(column(*f->AdoQry_Main, "S7"), QStringList({"", ""}));
+    EXPECT_EQ(column(*f->AdoQry_Main, "S7"), QStringList({"19", "-2"}));
+    EXPECT_EQ(column(*f->AdoQry_Main, "S8"), QStringList({"", ""}));
     EXPECT_EQ(f->FormParam1, "年份:2024");
     EXPECT_EQ(printedUnder(*f), id + "2");
     EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
