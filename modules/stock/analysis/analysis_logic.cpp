@@ -43,7 +43,7 @@ QString shareOfFundsSql(bool historical, const QDate &day)
 
 namespace {
 
-QString monthColumns(const QString &table)
+QString monthTableSql(const QString &table)
 {
     QString s = QStringLiteral("CREATE TABLE ") + table
         + QStringLiteral("(idd int identity(1,1),wl_id varchar(20),wl_name varchar(80),wl_gg varchar(30),"
@@ -81,7 +81,7 @@ QString sumOf(QChar c)
 
 QString yearStockSql(int year, int months)
 {
-    QString s = monthColumns(QStringLiteral("#tmp281")) + stockedItems(QStringLiteral("#tmp281"));
+    QString s = monthTableSql(QStringLiteral("#tmp281")) + stockedItems(QStringLiteral("#tmp281"));
     for (int k = 1; k <= months; ++k) {
         s += QStringLiteral(" update #tmp281 set s%1=m.sl,m%1=m.money from (SELECT wl_id as wlid,sum(in2 - ou2) AS "
                             "sl,sum(in_mon - ou_mon) AS money FROM view_bq tmp where (tmp.bdate<%2) group by "
@@ -135,7 +135,7 @@ QString monthsAnalysisSql(int tag, int year)
     const QString amount = tag == PurchaseMonths ? QStringLiteral("SUM(D8202A.MONEY)")
         : tag == SaleMonths                      ? QStringLiteral("SUM(d8102a.smoney)")
                                                  : QStringLiteral("SUM(D8102A.SMONEY-D8102A.MONEY)");
-    QString s = monthColumns(QStringLiteral("#tmp")) + stockedItems(QStringLiteral("#tmp"));
+    QString s = monthTableSql(QStringLiteral("#tmp")) + stockedItems(QStringLiteral("#tmp"));
     for (int k = 1; k <= 12; ++k) {
         const QDate first(year, k, 1);
         s += QStringLiteral(" update #tmp set s%1=m.sl,m%1=money from (SELECT %2.WL_ID, SUM(%2.SL * D1801DW.ABASE) "

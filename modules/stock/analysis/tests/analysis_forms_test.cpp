@@ -11,6 +11,7 @@
 #include "platform/widgets/grid/grid_column.h"
 #include "tests/support/form_testing/form_test.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -61,6 +62,18 @@ protected:
         return out;
     }
     static void press(QPushButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+    // A click on a column's title, as the user clicks it.
+    static void clickTitle(tovix::widgets::TDBGridEh &grid, int col)
+    {
+        for (QHeaderView *h : grid.findChildren<QHeaderView *>())
+            if (h->orientation() == Qt::Horizontal && h->isVisible() && col < h->count() && !h->isSectionHidden(col)
+                && h->sectionSize(col) > 0) {
+                QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                                  QPoint(h->sectionViewportPosition(col) + h->sectionSize(col) / 2, h->height() - 4));
+                return;
+            }
+        ADD_FAILURE() << "no title " << col;
+    }
     // Prints, and the module id the report dialog showed under.
     static QString printedUnder(TFrm_Base_Qry &f)
     {
@@ -105,11 +118,12 @@ TEST_F(Analyses, TheStockAnalysisRunsBothButtons)
     EXPECT_EQ(column(*f->AdoQry_Main, "bl"), QStringList({"75", "25", "0"}));
     EXPECT_EQ(f->DBGridEh->FrozenCols(), 0);
     // bl orders by money: the marker first, then up, then down.
-    f->blTitleClick();
+    clickTitle(*f->DBGridEh, 6);
     EXPECT_EQ(column(*f->AdoQry_Main, "wl_id"), QStringList({"A", "B", "C"}));
-    f->blTitleClick();
+    EXPECT_EQ(f->BlMarker, -1);
+    clickTitle(*f->DBGridEh, 6);
     EXPECT_EQ(column(*f->AdoQry_Main, "wl_id"), QStringList({"C", "B", "A"}));
-    f->blTitleClick();
+    clickTitle(*f->DBGridEh, 6);
     EXPECT_EQ(column(*f->AdoQry_Main, "wl_id"), QStringList({"A", "B", "C"}));
     EXPECT_EQ(printedUnder(*f), id + "1");
 
