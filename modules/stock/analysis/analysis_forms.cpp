@@ -137,7 +137,9 @@ void AnalysisForm::InitForm(const Trecord &r)
     QStringList body(17);
     body[13] = QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12");
     SetBodyParam(body);
-    hideActions({Act_Locate, Act_Filter, Act_Order, Act_SetColumn});
+    SwitchOffInheritedActions();
+    // The inputs stand in the head panel: no options, no detail.
+    hideActions({Act_Look, Act_Locate, Act_Filter, Act_Order, Act_SetColumn});
 }
 
 void AnalysisForm::hideActions(const std::vector<QAction *> &actions)

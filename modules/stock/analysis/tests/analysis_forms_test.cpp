@@ -99,7 +99,7 @@ TEST_F(Analyses, TheStockAnalysisRunsBothButtons)
     EXPECT_EQ(f->Y->value(), QDate::currentDate().year());
     EXPECT_EQ(f->Y->maximum(), QDate::currentDate().year() + 1);
     EXPECT_EQ(f->Y->minimum(), 2008);
-    for (QAction *a : {f->Act_Locate, f->Act_Filter, f->Act_Order, f->Act_SetColumn}) {
+    for (QAction *a : {f->Act_Look, f->Act_Locate, f->Act_Filter, f->Act_Order, f->Act_SetColumn}) {
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
         EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
     }
