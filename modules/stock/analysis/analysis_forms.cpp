@@ -207,6 +207,7 @@ TCK281::TCK281(QWidget *owner) : AnalysisForm(owner)
     EDATE = new DateEdit(head);
     EDATE->setObjectName(QStringLiteral("EDATE"));
     EDATE->setValue(QDate::currentDate());
+    EDATE->setProperty("Caption", QStringLiteral("日期"));
     Button1 = new QPushButton(QStringLiteral("刷新"), head);
     Button1->setObjectName(QStringLiteral("Button1"));
     for (QWidget *w : std::initializer_list<QWidget *>{RB1, RB2, EDATE, Button1})
@@ -220,8 +221,8 @@ TCK281::TCK281(QWidget *owner) : AnalysisForm(owner)
     Button2->setObjectName(QStringLiteral("Button2"));
     row->addWidget(Button2);
     row->addStretch();
-    connect(Button1, &QPushButton::clicked, this, [this] { RefreshBy(1); });
-    connect(Button2, &QPushButton::clicked, this, [this] { RefreshBy(2); });
+    connect(Button1, &QPushButton::clicked, this, [this] { runFormAction([this] { RefreshBy(1); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { runFormAction([this] { RefreshBy(2); }); });
     takeLayout(shareColumns(), 0);
     DBGridEh->OnTitleBtnClick = [this](tovix::widgets::TDBGridEh &, tovix::widgets::TColumnEh &c) {
         if (c.FieldName.compare(QLatin1String("bl"), Qt::CaseInsensitive) == 0)
@@ -236,6 +237,8 @@ void TCK281::RefreshBy(int tag)
     if (tag == 1) {
         Analysis = 1;
         takeLayout(shareColumns(), 0);
+        if (RB2->isChecked())
+            CheckDate(EDATE);
         sql = shareOfFundsSql(RB2->isChecked(), EDATE->value());
     } else if (tag == 2) {
         Analysis = 2;
@@ -313,6 +316,8 @@ TCK282::TCK282(QWidget *owner) : AnalysisForm(owner)
     EDATE = new DateEdit(head);
     EDATE->setObjectName(QStringLiteral("EDATE"));
     const int year = QDate::currentDate().year();
+    BDATE->setProperty("Caption", QStringLiteral("开始日期"));
+    EDATE->setProperty("Caption", QStringLiteral("结束日期"));
     BDATE->setValue(QDate(year, 1, 1));
     EDATE->setValue(QDate(year, 12, 31));
     auto *dateset = new DatePresetButton(head);
@@ -334,7 +339,7 @@ TCK282::TCK282(QWidget *owner) : AnalysisForm(owner)
         BTN[i] = new QPushButton(QString::fromUtf8(captions[i]), head);
         BTN[i]->setObjectName(QStringLiteral("BTN%1").arg(i + 1));
         row->addWidget(BTN[i]);
-        connect(BTN[i], &QPushButton::clicked, this, [this, i] { RefreshBy(i + 1); });
+        connect(BTN[i], &QPushButton::clicked, this, [this, i] { runFormAction([this, i] { RefreshBy(i + 1); }); });
     }
     Button1 = new QPushButton(QStringLiteral("K线分析"), head);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -351,6 +356,10 @@ void TCK282::RefreshBy(int tag)
 {
     AdoQry_Main->setIndexFieldNames(QString());
     if (tag >= 1 && tag <= 6) {
+        if (tag <= SalePrices) {
+            CheckDate(BDATE);
+            CheckDate(EDATE);
+        }
         Label4->setVisible(tag == MonthComparison);
         FormParam1 = BTN[tag - 1]->text() + QStringLiteral("分析");
         FormParam2 = tag <= SalePrices

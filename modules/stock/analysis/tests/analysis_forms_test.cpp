@@ -183,6 +183,14 @@ TEST_F(Analyses, TheBusinessAnalysesRunEachButton)
     EXPECT_EQ(printedUnder(*f), id + "0");
     press(f->BTN[1]);
     EXPECT_EQ(column(*f->AdoQry_Main, "WL_ID"), QStringList({"A", "C"}));
+    // A date that is none is refused before anything runs.
+    f->EDATE->setText("2024-02-30");
+    press(f->BTN[0]);
+    ASSERT_EQ(sink->messages().size(), 1u);
+    EXPECT_EQ(column(*f->AdoQry_Main, "WL_ID"), QStringList({"A", "C"}));
+    EXPECT_EQ(f->Marked, 2);
+    sink->clear();
+    f->EDATE->setValue(QDate(2024, 12, 31));
     EXPECT_EQ(f->DBGridEh->column(8)->Title, "最低价|客户");
 
     // The profit per month: C sold below cost in March.
