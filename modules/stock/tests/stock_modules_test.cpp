@@ -2,6 +2,8 @@
 // through the plug-in table and opens its own form (or answers that its form
 // is still to come), and the transfers are refused while only one warehouse
 // is registered.
+#include "modules/stock/holdings/holdings_forms.h"
+#include "modules/stock/inout/inout_forms.h"
 #include "modules/stock/opening/opening_stock_forms.h"
 #include "modules/stock/stock_modules.h"
 #include "platform/basekit/forms/common_form.h"
@@ -40,6 +42,11 @@ TEST_F(StockEntry, EachCodeOpensANewFormOfItsOwnWithItsCaption)
         &ProcDLL2, lists, [](TFrm_Base_Common &form, RecordingHost &) {
             // Each list is a class of the stock half, and so are opening stock's card and filter.
             std::vector<QObject *> forms{&form};
+            // The stock distribution and the stock query look at a row through the movement detail.
+            if (qobject_cast<tovix::stock::TCK255 *>(&form) || qobject_cast<tovix::stock::TCK255A *>(&form)) {
+                auto &report = static_cast<TFrm_Base_Qry &>(form);
+                EXPECT_TRUE(qobject_cast<tovix::stock::TCK255_1 *>(report.DetailForm));
+            }
             if (auto *opening = qobject_cast<tovix::stock::Tck341 *>(&form))
                 forms.insert(forms.end(), {opening->Card, opening->Filter});
             for (QObject *f : forms) {
