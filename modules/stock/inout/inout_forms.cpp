@@ -32,7 +32,7 @@ using tovix::widgets::TLinkEdit;
 
 namespace {
 
-const QString kNoQueryText = QStringLiteral("您还没选择任何查询参数,请按【F3】呼出查询选项!");
+const QString kNoInOutQueryText = QStringLiteral("您还没选择任何查询参数,请按【F3】呼出查询选项!");
 constexpr int kWarehouseLookup = 10072;
 
 FilterDescription inOutFilter()
@@ -49,13 +49,13 @@ FilterDescription inOutFilter()
     return f;
 }
 
-double fieldFloat(ClientDataSet &ds, const char *name)
+double inOutFloat(ClientDataSet &ds, const char *name)
 {
     const auto *f = ds.findField(QString::fromLatin1(name));
     return f ? f->asFloat() : 0.0;
 }
 
-void setOptional(ClientDataSet &ds, const char *name, std::optional<double> v)
+void setInOutPrice(ClientDataSet &ds, const char *name, std::optional<double> v)
 {
     auto *f = ds.findField(QString::fromLatin1(name));
     if (!f)
@@ -170,16 +170,16 @@ InOutReport::InOutReport(const InOutDescriptor &d, QWidget *owner) : TFrm_Base_Q
     DBGridEh->setFrozenCols(d.frozenCols);
     if (d.code == 253)
         AdoQry_Main->setOnCalcFields([](ClientDataSet &ds) {
-            setOptional(ds, "bdj", averagePrice(fieldFloat(ds, "BeginKc_mon"), fieldFloat(ds, "BeginKc")));
-            setOptional(ds, "idj", averagePrice(fieldFloat(ds, "TOL_IN_mon"), fieldFloat(ds, "TOL_IN")));
-            setOptional(ds, "odj", averagePrice(fieldFloat(ds, "TOL_OUT_mon"), fieldFloat(ds, "TOL_OUT")));
-            setOptional(ds, "edj", averagePrice(fieldFloat(ds, "END_KC_mon"), fieldFloat(ds, "END_KC")));
+            setInOutPrice(ds, "bdj", averagePrice(inOutFloat(ds, "BeginKc_mon"), inOutFloat(ds, "BeginKc")));
+            setInOutPrice(ds, "idj", averagePrice(inOutFloat(ds, "TOL_IN_mon"), inOutFloat(ds, "TOL_IN")));
+            setInOutPrice(ds, "odj", averagePrice(inOutFloat(ds, "TOL_OUT_mon"), inOutFloat(ds, "TOL_OUT")));
+            setInOutPrice(ds, "edj", averagePrice(inOutFloat(ds, "END_KC_mon"), inOutFloat(ds, "END_KC")));
         });
     if (d.lineMode) {
         AdoQry_Main->setOnCalcFields([](ClientDataSet &ds) {
-            setOptional(ds, "indj", unitPrice(fieldFloat(ds, "in_mon"), fieldFloat(ds, "in2")));
-            setOptional(ds, "oudj", unitPrice(fieldFloat(ds, "ou_mon"), fieldFloat(ds, "ou2")));
-            setOptional(ds, "jcdj", unitPrice(fieldFloat(ds, "jc_mon"), fieldFloat(ds, "jc")));
+            setInOutPrice(ds, "indj", unitPrice(inOutFloat(ds, "in_mon"), inOutFloat(ds, "in2")));
+            setInOutPrice(ds, "oudj", unitPrice(inOutFloat(ds, "ou_mon"), inOutFloat(ds, "ou2")));
+            setInOutPrice(ds, "jcdj", unitPrice(inOutFloat(ds, "jc_mon"), inOutFloat(ds, "jc")));
         });
         DBGridEh->setTitleSort(false);
         DBGridEh->OnGetCellParams = [](TDBGridEh &, const tovix::widgets::GridCell &cell,
@@ -280,7 +280,7 @@ void InOutReport::Act_LocateExecute()
 void InOutReport::Act_RefreshExecute()
 {
     if (bodyParamsOf(*this).headQuery.isEmpty()) {
-        DISPINFO(kNoQueryText, MsgNotice);
+        DISPINFO(kNoInOutQueryText, MsgNotice);
         return;
     }
     load();

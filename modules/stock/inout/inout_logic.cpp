@@ -13,9 +13,9 @@ using tovix::basekit::sqlDate;
 
 namespace {
 
-constexpr std::uint32_t kBlue = 0xFF0000; // $BBGGRR
+constexpr std::uint32_t kInOutBlue = 0xFF0000; // $BBGGRR
 
-std::vector<ColumnDescription> itemColumns(bool hideRepeats)
+std::vector<ColumnDescription> inOutItemColumns(bool hideRepeats)
 {
     return {{.field = "wl_id", .title = "商品编号", .width = 100, .hideDuplicates = hideRepeats},
             {.field = "wl_name", .title = "商品名称", .width = 160, .hideDuplicates = hideRepeats},
@@ -23,18 +23,18 @@ std::vector<ColumnDescription> itemColumns(bool hideRepeats)
             {.field = "dw_name", .title = "单位", .width = 50, .centred = true, .hideDuplicates = hideRepeats}};
 }
 
-ColumnDescription qty(const char *field, const char *title, bool blue = false, bool footer = true)
+ColumnDescription qtyColumn(const char *field, const char *title, bool blue = false, bool footer = true)
 {
     return {.field = field, .title = title, .format = "0.##", .width = 70, .zeroEmpty = true, .footerSum = footer,
-            .fontColour = blue ? kBlue : 0u};
+            .fontColour = blue ? kInOutBlue : 0u};
 }
 
-ColumnDescription amount(const char *field, const char *title)
+ColumnDescription amountColumn(const char *field, const char *title)
 {
     return {.field = field, .title = title, .format = "0.00", .width = 80, .zeroEmpty = true, .footerSum = true};
 }
 
-ColumnDescription price(const char *field, const char *title)
+ColumnDescription priceColumn(const char *field, const char *title)
 {
     return {.field = field, .title = title, .format = "0.0000", .width = 70, .zeroEmpty = true};
 }
@@ -54,24 +54,24 @@ InOutDescriptor makeClasses()
                         .numericFields = "in1,in2,in3,in4,in5,in6,in7,in8,tol_in,ou1,ou2,ou3,ou4,ou5,ou6,ou7,ou8,ou10,"
                                          "tol_out,end_kc"};
     d.frozenCols = 4;
-    d.columns = itemColumns(false);
-    d.columns.push_back(qty("BeginKc", "期初结存", true, false));
+    d.columns = inOutItemColumns(false);
+    d.columns.push_back(qtyColumn("BeginKc", "期初结存", true, false));
     const char *ins[][2] = {{"IN1", "本期进仓项目|退料"},   {"IN2", "本期进仓项目|完工入库"},
                             {"IN3", "本期进仓项目|销售退"}, {"IN4", "本期进仓项目|盘盈"},
                             {"IN5", "本期进仓项目|调拔进"}, {"IN6", "本期进仓项目|采购入"},
                             {"IN7", "本期进仓项目|组装增加"}, {"IN8", "本期进仓项目|拆分增加"}};
     for (auto &c : ins)
-        d.columns.push_back(qty(c[0], c[1]));
-    d.columns.push_back(qty("TOL_IN", "本期进仓项目|进项合计", true));
+        d.columns.push_back(qtyColumn(c[0], c[1]));
+    d.columns.push_back(qtyColumn("TOL_IN", "本期进仓项目|进项合计", true));
     const char *outs[][2] = {{"OU1", "本期发出项目|领料"},     {"OU2", "本期发出项目|销售出"},
                              {"OU10", "本期发出项目|POS销售"}, {"OU3", "本期发出项目|报废"},
                              {"OU4", "本期发出项目|盘亏"},     {"OU5", "本期发出项目|调拔出"},
                              {"OU6", "本期发出项目|采购退"},   {"OU7", "本期发出项目|组装减少"},
                              {"OU8", "本期发出项目|拆分减少"}};
     for (auto &c : outs)
-        d.columns.push_back(qty(c[0], c[1]));
-    d.columns.push_back(qty("TOL_OUT", "本期发出项目|出仓合计", true));
-    d.columns.push_back(qty("END_KC", "期末结存", true));
+        d.columns.push_back(qtyColumn(c[0], c[1]));
+    d.columns.push_back(qtyColumn("TOL_OUT", "本期发出项目|出仓合计", true));
+    d.columns.push_back(qtyColumn("END_KC", "期末结存", true));
     return d;
 }
 
@@ -90,13 +90,13 @@ InOutDescriptor makeSummary()
                         .amountFields = "beginkc_mon,tol_in_mon,tol_out_mon,end_kc_mon",
                         .numericFields = "beginkc,beginkc_mon,tol_in,tol_in_mon,tol_out,tol_out_mon,end_kc,end_kc_mon"};
     d.frozenCols = 4;
-    d.columns = itemColumns(false);
+    d.columns = inOutItemColumns(false);
     for (const ColumnDescription &c :
-         {qty("BeginKc", "期初结存|数量", true), price("bdj", "期初结存| 均价"), amount("BeginKc_mon", "期初结存|本金"),
-          qty("TOL_IN", "本期收入|数量", true), price("idj", "本期收入|均价"), amount("TOL_IN_mon", "本期收入|本金"),
-          qty("TOL_OUT", "本期发出|数量", true), price("odj", "本期发出|均价"),
-          amount("TOL_OUT_mon", "本期发出|本金"), qty("END_KC", "期末结存|数量", true),
-          price("edj", "期末结存|均价"), amount("END_KC_mon", "期末结存|本金")})
+         {qtyColumn("BeginKc", "期初结存|数量", true), priceColumn("bdj", "期初结存| 均价"), amountColumn("BeginKc_mon", "期初结存|本金"),
+          qtyColumn("TOL_IN", "本期收入|数量", true), priceColumn("idj", "本期收入|均价"), amountColumn("TOL_IN_mon", "本期收入|本金"),
+          qtyColumn("TOL_OUT", "本期发出|数量", true), priceColumn("odj", "本期发出|均价"),
+          amountColumn("TOL_OUT_mon", "本期发出|本金"), qtyColumn("END_KC", "期末结存|数量", true),
+          priceColumn("edj", "期末结存|均价"), amountColumn("END_KC_mon", "期末结存|本金")})
         d.columns.push_back(c);
     return d;
 }
@@ -119,7 +119,7 @@ InOutDescriptor makeMovements()
                         .amountFields = "in_mon,ou_mon,jc_mon",
                         .numericFields = "in1,in2,in_mon,ou1,ou2,ou_mon,jc,jc_mon"};
     d.frozenCols = 4;
-    d.columns = itemColumns(true);
+    d.columns = inOutItemColumns(true);
     for (auto &c : d.columns)
         c.titleButton = false;
     const std::vector<ColumnDescription> rest = {
@@ -128,9 +128,9 @@ InOutDescriptor makeMovements()
         {.field = "CK_NAME", .title = "仓库", .width = 80},
         {.field = "BDATE", .title = "开单日期", .format = "yyyy-MM-dd", .width = 80},
         {.field = "NOID", .title = "单号", .width = 100},
-        qty("in2", "进|数量", true, false), price("indj", "进|单价"), amount("in_mon", "进|本金"),
-        qty("ou2", "出|数量", true, false), price("oudj", "出|单价"), amount("ou_mon", "出|本金"),
-        qty("jc", "存|数量", true, false), price("jcdj", "存|单价"), amount("jc_mon", "存|本金")};
+        qtyColumn("in2", "进|数量", true, false), priceColumn("indj", "进|单价"), amountColumn("in_mon", "进|本金"),
+        qtyColumn("ou2", "出|数量", true, false), priceColumn("oudj", "出|单价"), amountColumn("ou_mon", "出|本金"),
+        qtyColumn("jc", "存|数量", true, false), priceColumn("jcdj", "存|单价"), amountColumn("jc_mon", "存|本金")};
     for (ColumnDescription c : rest) {
         c.footerSum = false;
         c.titleButton = false;
@@ -139,7 +139,7 @@ InOutDescriptor makeMovements()
     return d;
 }
 
-QString mmdd(const QDate &d) { return d.toString(QStringLiteral("MM-dd")); }
+QString inOutDay(const QDate &d) { return d.toString(QStringLiteral("MM-dd")); }
 
 } // namespace
 
@@ -185,7 +185,7 @@ QString inOutQuery(const InOutDescriptor &d, const InOutOptions &o)
 
 QString inOutCondition(const InOutDescriptor &d, const InOutOptions &o)
 {
-    QString text = QStringLiteral(" ●帐目日期:") + mmdd(o.from) + QStringLiteral(" 至 ") + mmdd(o.to) +
+    QString text = QStringLiteral(" ●帐目日期:") + inOutDay(o.from) + QStringLiteral(" 至 ") + inOutDay(o.to) +
                    QStringLiteral(" ") + dayCountText(o.from, o.to);
     const QString item = o.item.trimmed();
     if (!item.isEmpty())
