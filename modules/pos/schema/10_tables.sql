@@ -83,9 +83,10 @@ CREATE TABLE D713A (
     ODJ         decimal(18,4) NULL DEFAULT 0
 )
 GO
--- The sales summary reads a year of close lines through their heads: the
--- columns it reads are in the index, so no line is looked up in the table.
-CREATE INDEX IX_D713A_NOID ON D713A (NOID, WL_ID, SL, ODJ, SMONEY, MONEY)
+-- The sales summary and the stock movements read close lines through their
+-- heads: the columns they read are in the index, so no line is looked up in
+-- the table.
+CREATE INDEX IX_D713A_NOID ON D713A (NOID, WL_ID, SL, ODJ, SMONEY, MONEY, ADW, CK_ID)
 GO
 CREATE INDEX IX_D713A_WL_ID ON D713A (WL_ID)
 GO
