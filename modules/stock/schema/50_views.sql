@@ -102,14 +102,16 @@ GO
 -- V_CHECKKC: the warehouses and items whose stock does not balance: TOTKC the
 -- opening stock plus the movements in less the movements out, KC the stored
 -- stock (0 when the pair has movements but no stock row). Empty when the
--- stock balances.
+-- stock balances. The grouping sorts one narrow row per stock row and
+-- movement (the item first: few compares reach the warehouse); the names are
+-- looked up only for the rows that differ.
 CREATE VIEW V_CHECKKC AS
 SELECT p.ck_id, p.wl_id, D1007.CK_NAME, D1801.WL_NAME, D1801.WL_GG, D1003.DW_NAME, p.TOTKC, p.KC
-FROM (SELECT x.CK_ID AS ck_id, x.WL_ID AS wl_id, SUM(x.B) + SUM(x.I) - SUM(x.O) AS TOTKC, SUM(x.K) AS KC
-      FROM (SELECT CK_ID, WL_ID, BEGIN_SL AS B, 0 AS I, 0 AS O, KC AS K FROM D1802
+FROM (SELECT x.CK_ID AS ck_id, x.WL_ID AS wl_id, SUM(x.Q) AS TOTKC, SUM(x.K) AS KC
+      FROM (SELECT WL_ID, CK_ID, BEGIN_SL AS Q, KC AS K FROM D1802
             UNION ALL
-            SELECT CK_ID, WL_ID, 0, IN2, OU2, 0 FROM V_STOCK_MOVES) x
-      GROUP BY x.CK_ID, x.WL_ID) p
+            SELECT WL_ID, CK_ID, IN2 - OU2, 0 FROM V_STOCK_MOVES) x
+      GROUP BY x.WL_ID, x.CK_ID) p
      LEFT OUTER JOIN D1007 ON D1007.CK_ID = p.ck_id
      LEFT OUTER JOIN D1801 ON D1801.WL_ID = p.wl_id
      LEFT OUTER JOIN D1801DW b ON b.WL_ID = p.wl_id AND b.T = 1
