@@ -5,6 +5,7 @@
 #include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
+#include "platform/core/clock.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
 #include "platform/widgets/grid/db_grid.h"
@@ -124,7 +125,7 @@ AnalysisForm::AnalysisForm(QWidget *owner) : TFrm_Base_Qry(owner)
     Act_Locate->setToolTip(QStringLiteral("汇总"));
     Y = new QSpinBox(this);
     Y->setObjectName(QStringLiteral("Y"));
-    const QDate today = QDate::currentDate();
+    const QDate today = tovix::today();
     const YearRange years = analysisYears(today);
     Y->setRange(years.first, years.last);
     Y->setValue(today.year());
@@ -206,7 +207,7 @@ TCK281::TCK281(QWidget *owner) : AnalysisForm(owner)
     RB2->setObjectName(QStringLiteral("RB2"));
     EDATE = new DateEdit(head);
     EDATE->setObjectName(QStringLiteral("EDATE"));
-    EDATE->setValue(QDate::currentDate());
+    EDATE->setValue(tovix::today());
     EDATE->setProperty("Caption", QStringLiteral("日期"));
     Button1 = new QPushButton(QStringLiteral("刷新"), head);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -315,7 +316,7 @@ TCK282::TCK282(QWidget *owner) : AnalysisForm(owner)
     BDATE->setObjectName(QStringLiteral("BDATE"));
     EDATE = new DateEdit(head);
     EDATE->setObjectName(QStringLiteral("EDATE"));
-    const int year = QDate::currentDate().year();
+    const int year = tovix::today().year();
     BDATE->setProperty("Caption", QStringLiteral("开始日期"));
     EDATE->setProperty("Caption", QStringLiteral("结束日期"));
     BDATE->setValue(QDate(year, 1, 1));

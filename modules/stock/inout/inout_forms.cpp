@@ -9,6 +9,7 @@
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
+#include "platform/core/clock.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
 #include "platform/widgets/grid/db_grid.h"
@@ -108,7 +109,7 @@ InOutDialog::InOutDialog(const InOutDescriptor &d, QWidget *owner) : DescribedFi
 void InOutDialog::InitForm()
 {
     WlLink->init(AdoQry_Tmp, nullptr, WL_ID, UserParam1, QString(), QString());
-    const QDate today = QDate::currentDate();
+    const QDate today = tovix::today();
     EDATE->setValue(today);
     BDATE->setValue(QDate(today.year(), today.month(), 1));
     datechange();
@@ -341,7 +342,7 @@ TCK255_1::TCK255_1(QWidget *owner) : TFrm_Base_Detail(owner), rows_(std::make_un
     ClientLayout->addWidget(hint);
     connect(BDATE, &QLineEdit::textChanged, this, [this] { datecan(); });
     connect(EDATE, &QLineEdit::textChanged, this, [this] { datecan(); });
-    const QDate today = QDate::currentDate();
+    const QDate today = tovix::today();
     EDATE->setValue(today);
     BDATE->setValue(today.addDays(-30));
     datecan();
