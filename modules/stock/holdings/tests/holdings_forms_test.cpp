@@ -283,6 +283,8 @@ TEST_F(StockViews, TheStockQueryHidesZeroStockAndItsTreeNarrowsToOneCategory)
 
 TEST_F(StockViews, TheLookActionOpensTheMovementDetailWithTheKeptWarehouseRange)
 {
+    // The module table sets the real detail when it is first used: use it before replacing it.
+    openHosted<TCK255>(255, tovix::testing::kAllRights, [](TFrm_Base &d) { d.setModalResult(mrCancel); });
     QStringList ranges;
     tovix::stock::setMovementDetailHook(
         {.make = [](QWidget *owner) { return new TFrm_Base_Detail(owner); },
