@@ -639,6 +639,23 @@ TEST(Schema, AdministratorAndDemoDataLoad)
                                    "join D712 h on h.NOID=a.NOID where h.T=1)) < 0.01 then 'same' else 'differ' end")),
               QStringLiteral("same"));
 
+    // Cash purchases carry their batches' expiry dates, receipts none; the
+    // shelf-life reminder lists the approved ones due within 60 days, some
+    // already passed, of stocked items.
+    EXPECT_EQ(s.one(QStringLiteral("select count(*) from D8202A a join D8202 h on h.NOID=a.NOID where (h.C=1 and "
+                                   "a.JDATE is null) or (h.C=0 and a.JDATE is not null)")),
+              QStringLiteral("0"));
+    const Rows due = s.rows(QStringLiteral("EXEC SYS_BZC @eday=60"));
+    EXPECT_FALSE(due.empty());
+    EXPECT_EQ(due.size(), s.one(QStringLiteral("select count(*) from D8202A a join D8202 h on h.NOID=a.NOID join "
+                                               "D1801 i on i.WL_ID=a.WL_ID where h.C=1 and h.T=1 and i.KC>0 and "
+                                               "a.JDATE < '2024-05-15'")).toUInt());
+    for (const auto &row : due) {
+        SCOPED_TRACE(QStringList(row.begin(), row.end()).join(QLatin1Char(',')).toStdString());
+        EXPECT_GE(row.back().toInt(), -10);
+        EXPECT_LE(row.back().toInt(), 50);
+    }
+
     // A few documents of every stock kind, each with lines, each shown by the
     // lists (warehouse and user found; assemblies and splits on a unit row of
     // their main item); approved transfers with and without an arrival check.

@@ -154,7 +154,8 @@ class TradeWriter {
 public:
     TradeWriter(BatchWriter &w, std::mt19937 &rng, const std::vector<Unit> &units, int warehouses,
                 const DemoOptions &o, StockLedger &ledger)
-        : w_(w), rng_(rng), units_(units), warehouses_(warehouses), o_(o), t_(o.trade), ledger_(ledger)
+        : w_(w), rng_(rng), shelfRng_(o.seed ^ 0x5f3759dfu), units_(units), warehouses_(warehouses), o_(o),
+          t_(o.trade), ledger_(ledger)
     {
     }
 
@@ -218,6 +219,21 @@ private:
         return lines;
     }
     double cost(const Unit &u) const { return round2(u.sj * 0.72); }
+
+    // The expiry date of a cash purchase's line, or none. A small set gives
+    // every line one, the first of each document within days of today (some
+    // already passed); a large one half its lines, a shelf life after the
+    // purchase. Drawn apart from the rest, so the set stays as it was.
+    std::string expiry(const QDate &bought, size_t line)
+    {
+        auto draw = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(shelfRng_); };
+        const bool small = t_.cashPurchases < 50;
+        if (small && line == 0)
+            return q(dateText(o_.today.addDays(draw(-10, 50))));
+        if (!small && draw(0, 1) == 0)
+            return "NULL";
+        return q(dateText(bought.addDays(small ? draw(90, 720) : draw(30, 540))));
+    }
 
     // Quotations: no state, no delivery date, lines without IDs.
     void quotations()
@@ -358,6 +374,7 @@ private:
                     anyReturn = forcedReturn_ = true;
                 }
         const bool returnApproved = anyReturn && chance(t_.approved);
+        const bool expires = cash && !sales; // cash purchases carry their batches' expiry dates
         std::string lineValues;
         std::vector<int> ids;
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -374,14 +391,16 @@ private:
                      num(round2(l.sl * l.price));
             else
                 v += num(l.price) + "," + num(round2(l.sl * l.price));
-            v += "," + num(sl_return, 0) + "," + num(money_return) + ",'')";
-            lineValues += (lineValues.empty() ? "" : ",") + v;
+            v += "," + num(sl_return, 0) + "," + num(money_return) + ",''";
+            if (expires)
+                v += "," + expiry(date, i);
+            lineValues += (lineValues.empty() ? "" : ",") + v + ")";
         }
         const std::string link = sales ? "D8101AID" : "D8201AID";
         const std::string figures = sales ? "DJ, MONEY, SJ, SMONEY" : "DJ, MONEY";
         w_.add(std::string("SET IDENTITY_INSERT ") + lineTable + " ON;INSERT INTO " + lineTable + " (ID, NOID, " +
-               link + ", WL_ID, ADW, CK_ID, SL, " + figures + ", SL_RETURN, sl_return_money, NOTE) VALUES " +
-               lineValues + ";SET IDENTITY_INSERT " + lineTable + " OFF");
+               link + ", WL_ID, ADW, CK_ID, SL, " + figures + ", SL_RETURN, sl_return_money, NOTE" +
+               (expires ? ", JDATE" : "") + ") VALUES " + lineValues + ";SET IDENTITY_INSERT " + lineTable + " OFF");
         if (approved) {
             // Deliveries take the stock out, receipts bring it in at their price.
             const auto when = StockLedger::at(date.toJulianDay(), 18 * 3600);
@@ -442,6 +461,7 @@ private:
 
     BatchWriter &w_;
     std::mt19937 &rng_;
+    std::mt19937 shelfRng_;
     const std::vector<Unit> &units_;
     int warehouses_;
     const DemoOptions &o_;

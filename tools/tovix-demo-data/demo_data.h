@@ -27,7 +27,10 @@ struct DemoOptions {
     // goods receipts (a share of their lines drawn from order lines), cash
     // sales and purchases, and returns against a share of the approved lines
     // (the source lines' SL_RETURN and sl_return_money holding what the
-    // approved returns took).
+    // approved returns took). Cash purchases carry expiry dates (JDATE) on
+    // their lines: in a small set every line, the first of each document
+    // within a few days of today, some already passed; in a large one half
+    // the lines, a shelf life after the purchase.
     struct Trade {
         int days = 21;
         int quotations = 3;
