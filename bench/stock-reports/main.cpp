@@ -23,8 +23,9 @@
 // large); only a copy of it is used. The clock stands at the day after the
 // set's last delivery, the year runs back from there. The statements over
 // the whole set run at most 3 times, those of one item or category --runs
-// times. Prints the median, the 95th and 99th percentiles and the maximum in
-// milliseconds.
+// times; one the engine refuses (its time-out) is printed with the time it
+// took, and the others still run. Prints the median, the 95th and 99th
+// percentiles and the maximum in milliseconds.
 #include "bench/common/bench_support.h"
 #include "bench/common/data_calls.h"
 #include "bench/common/form_support.h"
@@ -130,14 +131,23 @@ void measureAll(const std::vector<Statement> &all, const Call &call)
     for (const Statement &st : all) {
         Timings t;
         int rows = 0;
-        for (int i = 0; i < st.runs; ++i) {
+        bool failed = false;
+        for (int i = 0; i < st.runs && !failed; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
             const Answer a = call(st.sql, QString());
-            t.add(msSince(t0));
-            if (!a.ok)
-                die(QStringLiteral("%1: %2").arg(st.name, a.error.left(300)));
+            const double ms = msSince(t0);
+            t.add(ms);
+            // A refused statement (a time-out) is a figure too; the others still run.
+            if (!a.ok) {
+                std::printf("%-46s refused after %.0f ms: %s\n", st.name.toUtf8().constData(), ms,
+                            a.error.left(200).toUtf8().constData());
+                std::fflush(stdout);
+                failed = true;
+            }
             rows = a.rows;
         }
+        if (failed)
+            continue;
         if (rows == 0)
             die(QStringLiteral("%1: no rows (the data set lacks what this benchmark reads)").arg(st.name));
         print(st.name, t, rows);
