@@ -17,7 +17,7 @@ QString shelfLifeCaption(int days);
 struct StockOptions {
     QString item;  // item code or barcode
     QString name;  // part of the name
-    QString spec;  // part of the specification
+    QString spec;  // part of the item's 规格, WL_GG
     QString ck1, ck2; // 255: the warehouse range; 256: ck1 the one warehouse
     bool hideZero = false; // 256's "YS"
 };
