@@ -12,6 +12,7 @@
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/edits/date_edit.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
+#include "platform/widgets/edits/stored_length.h"
 
 #include <QAction>
 #include <QApplication>
@@ -246,7 +247,7 @@ TCK235_1::TCK235_1(QWidget *owner) : StockEditor(countEntry(), owner)
     D8301NOID->setObjectName("D8301NOID");
     D8301NOID->setEditable(true);
     D8301NOID->setInsertPolicy(QComboBox::NoInsert);
-    D8301NOID->lineEdit()->setMaxLength(12);
+    tovix::widgets::limitStoredLength(D8301NOID->lineEdit(), 12);
     D8301NOID->setProperty("Caption", kCountCaption);
     headCard().place(kCountCaption, D8301NOID);
     QWidget::setTabOrder(Edit1, D8301NOID);

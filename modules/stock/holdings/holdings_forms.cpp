@@ -79,12 +79,12 @@ StockOptionsDialog::StockOptionsDialog(bool warehouseRange, QWidget *owner) : TF
     grid->addWidget(WL_ID, 0, 1);
     Edit2 = new QLineEdit(ClientPanel);
     Edit2->setObjectName("Edit2");
-    Edit2->setMaxLength(80);
+    tovix::widgets::limitStoredLength(Edit2, 80);
     grid->addWidget(label("LAB2", QStringLiteral("商品名称:")), 1, 0);
     grid->addWidget(Edit2, 1, 1, 1, 3);
     Edit3 = new QLineEdit(ClientPanel);
     Edit3->setObjectName("Edit3");
-    Edit3->setMaxLength(40);
+    tovix::widgets::limitStoredLength(Edit3, 40);
     grid->addWidget(label("LAB3", QStringLiteral("规    格:")), 2, 0);
     grid->addWidget(Edit3, 2, 1, 1, 3);
     CK_ID1 = linkEdit("CK_ID1", 4);
