@@ -8,6 +8,7 @@
 #include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/forms/item_picker.h"
+#include "platform/basekit/forms/long_work.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/forms/pickers.h"
 #include "platform/basekit/messages.h"
@@ -406,12 +407,20 @@ void DocumentEditor::saveInChunks(const HeadSave &head, const std::vector<SaveLi
 {
     DataAccess &da = requireDataAccess();
     const QString key = Edit1->text();
-    const ChunksSent sent = sendChunks(
-        chunkedSave(Document, head, lines, chunkEnd(head)),
-        [&](const SaveChunk &c) {
-            return da.execFlagged(UserParam1, key, Document.chunks.operation, c.sql, ExecFlags{.mark = c.mark});
-        },
-        ChunkPause);
+    const std::vector<SaveChunk> chunks = chunkedSave(Document, head, lines, chunkEnd(head));
+    // The chunks and their pauses go behind a progress; a cancel fails the
+    // call in progress, which stops the save as any refusal does.
+    ChunksSent sent;
+    const LongWork::Outcome outcome = LongWork::run(this, QStringLiteral("保存"), [&](LongWork::Progress &) {
+        sent = sendChunks(
+            chunks,
+            [&](const SaveChunk &c) {
+                return da.execFlagged(UserParam1, key, Document.chunks.operation, c.sql, ExecFlags{.mark = c.mark});
+            },
+            ChunkPause);
+    });
+    if (outcome == LongWork::Outcome::Busy)
+        failWithError(QStringLiteral("保存失败!"));
     if (sent.ok)
         return;
     if (sent.chunks == 0)

@@ -108,7 +108,8 @@ public:
     // the editor stays open as typed, saves as an edit from then on
     // (editFromNowOn) and tells where the save stopped (kind 4).
     void SaveData() override;
-    // The pause after each full chunk (milliseconds); tests put their own.
+    // The pause after each full chunk (milliseconds), taken on the save's
+    // worker behind its progress; tests put their own.
     std::function<void(int ms)> ChunkPause;
     void SaveHeadData() override;
     void ColumnClick() override;
