@@ -39,13 +39,27 @@ struct InitWaitCursor {
     ~InitWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-// The tabs locked while a step processes screen events, so no second click
-// starts another step meanwhile.
-struct LockedTabs {
-    explicit LockedTabs(QWidget *tabs) : tabs(tabs) { tabs->setEnabled(false); }
-    ~LockedTabs() { tabs->setEnabled(true); }
-    QWidget *tabs;
-};
+// Reads the first sheet of path and scans it on a worker behind a progress
+// whose text counts the rows ("正在扫描数据..." + n); false after the reader's
+// refusal, which it shows.
+bool scanBehindProgress(QWidget *owner, const QString &path, int columns, int lastRow, ScannedRows &scanned)
+{
+    InitWaitCursor wait;
+    tovix::workbook::WorkbookResult result;
+    LongWork::run(owner, QStringLiteral("正在扫描数据..."), [&](LongWork::Progress &p) {
+        result = tovix::workbook::readFirstSheet(path);
+        if (result.ok())
+            scanned = scanSheet(result.sheet, columns, lastRow, [&p](int n) {
+                if (n % 100 == 0)
+                    p.setText(QStringLiteral("正在扫描数据...") + QString::number(n));
+            });
+    });
+    if (!result.ok()) {
+        DISPINFO(unreadableWorkbookText(path, result), MsgFailure);
+        return false;
+    }
+    return true;
+}
 
 QPushButton *initButton(const char *name, const QString &text, QWidget *parent)
 {
@@ -204,21 +218,8 @@ void TCKS01::Button1Click()
 {
     const QString path = QDir(ProgramDir).filePath(QStringLiteral("r/imp.xls"));
     ScannedRows scanned;
-    LockedTabs locked(bspc);
-    {
-        InitWaitCursor wait;
-        const auto result = tovix::workbook::readFirstSheet(path);
-        if (!result.ok()) {
-            DISPINFO(unreadableWorkbookText(path, result), MsgFailure);
-            return;
-        }
-        scanned = scanSheet(result.sheet, kItemColumns, kItemLastRow, [this](int n) {
-            if (n % 100 == 0) {
-                Button1->setText(QStringLiteral("正在扫描数据...") + QString::number(n));
-                QCoreApplication::processEvents();
-            }
-        });
-    }
+    if (!scanBehindProgress(this, path, kItemColumns, kItemLastRow, scanned))
+        return;
     if (!scanned.rows.empty())
         Button1->setText(QStringLiteral("正在扫描数据...") + QString::number(scanned.rows.size() - 1));
     g = std::move(scanned);
@@ -230,14 +231,18 @@ void TCKS01::Button2Click()
         DISPINFO(QStringLiteral("无资料上传,请先运行第2步 准备上传"), MsgNotice);
         return;
     }
-    LockedTabs locked(bspc);
     const int total = g.dataRows();
     const QDate day = tovix::today();
-    const UploadOutcome outcome =
-        uploadRows(requireDataAccess(), UserParam1, uploadChunks(g), uploadLogPath(ProgramDir, day), [&](int done) {
-            Button2->setText(QString::number(done) + u'/' + QString::number(total));
-            QCoreApplication::processEvents();
+    DataAccess &da = requireDataAccess();
+    UploadOutcome outcome;
+    int sent = 0;
+    LongWork::run(this, Button2->text(), [&](LongWork::Progress &p) {
+        outcome = uploadRows(da, UserParam1, uploadChunks(g), uploadLogPath(ProgramDir, day), [&](int done) {
+            sent = done;
+            p.setText(QString::number(done) + u'/' + QString::number(total));
         });
+    });
+    Button2->setText(QString::number(sent) + u'/' + QString::number(total));
     DISPINFO(uploadReport(outcome, day), MsgNotice);
 }
 
@@ -289,37 +294,32 @@ void TCKS01::Button6Click(int tag)
     QPushButton *button = importButton(tag);
     const QString path = QDir(ProgramDir).filePath(QStringLiteral("r/") + QLatin1String(sheet->file));
     ScannedRows scanned;
-    LockedTabs locked(bspc);
-    {
-        InitWaitCursor wait;
-        const auto result = tovix::workbook::readFirstSheet(path);
-        if (!result.ok()) {
-            DISPINFO(unreadableWorkbookText(path, result), MsgFailure);
-            return;
-        }
-        scanned = scanSheet(result.sheet, kPartnerColumns, kPartnerLastRow, [button](int n) {
-            if (n % 100 == 0) {
-                button->setText(QStringLiteral("正在扫描数据...") + QString::number(n));
-                QCoreApplication::processEvents();
-            }
-        });
-    }
+    if (!scanBehindProgress(this, path, kPartnerColumns, kPartnerLastRow, scanned))
+        return;
     const bool clear = clearBeforeImport(tag);
     if (clear && DISPINFO(partnerQuestion(*sheet), MsgQuestion) != QLatin1String("y"))
         return;
     int stored = 0;
-    for (const PartnerSend &send : partnerPlan(*sheet, scanned, clear)) {
-        const QString answer =
-            requireDataAccess()
-                .execFlagged(UserParam1, QString(), QStringLiteral("E"), send.sql,
-                             ExecFlags{.mark = 0xFFFF, .flag1 = false, .flag2 = false, .flag3 = false, .flag4 = true})
-                .text;
-        if (answer != QLatin1String("Y")) {
-            DISPINFO(partnerFailureText(send, stored, answer), MsgNotice);
-            return;
+    QString failure;
+    DataAccess &da = requireDataAccess();
+    const std::vector<PartnerSend> plan = partnerPlan(*sheet, scanned, clear);
+    LongWork::run(this, button->text(), [&](LongWork::Progress &p) {
+        for (const PartnerSend &send : plan) {
+            const QString answer =
+                da.execFlagged(UserParam1, QString(), QStringLiteral("E"), send.sql,
+                               ExecFlags{.mark = 0xFFFF, .flag1 = false, .flag2 = false, .flag3 = false, .flag4 = true})
+                    .text;
+            if (answer != QLatin1String("Y")) {
+                failure = partnerFailureText(send, stored, answer);
+                return;
+            }
+            stored += send.rows;
+            p.setText(QStringLiteral("共导入记录...") + QString::number(stored));
         }
-        stored += send.rows;
-        QCoreApplication::processEvents();
+    });
+    if (!failure.isEmpty()) {
+        DISPINFO(failure, MsgNotice);
+        return;
     }
     button->setText(QStringLiteral("共导入记录...") + QString::number(stored));
     DISPINFO(kPartnerDone, MsgNotice);
