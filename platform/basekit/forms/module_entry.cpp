@@ -9,22 +9,22 @@
 
 namespace tovix::basekit {
 
-ModuleTable &ModuleTable::list(int code, Factory f, bool singleInstance, Precheck pre)
+ModuleTable &ModuleTable::list(int code, Factory f, bool singleInstance, Precheck pre, bool userParamsFirst)
 {
-    entries_[code] = Entry{Kind::List, std::move(f), singleInstance, std::move(pre), {}};
+    entries_[code] = Entry{Kind::List, std::move(f), singleInstance, std::move(pre), {}, userParamsFirst};
     return *this;
 }
 
 ModuleTable &ModuleTable::dialog(int code, Factory f, Precheck pre)
 {
-    entries_[code] = Entry{Kind::Dialog, std::move(f), false, std::move(pre), {}};
+    entries_[code] = Entry{Kind::Dialog, std::move(f), false, std::move(pre), {}, false};
     return *this;
 }
 
 ModuleTable &ModuleTable::add(const ModuleRow &row)
 {
     if (!row.create) {
-        entries_[row.code] = Entry{Kind::Unbuilt, {}, false, row.pre, {}};
+        entries_[row.code] = Entry{Kind::Unbuilt, {}, false, row.pre, {}, false};
         return *this;
     }
     auto create = [create = row.create, caption = row.caption](QWidget *owner) {
@@ -34,9 +34,9 @@ ModuleTable &ModuleTable::add(const ModuleRow &row)
     };
     switch (row.kind) {
     case ModuleRow::Kind::List:
-        return list(row.code, create, false, row.pre);
+        return list(row.code, create, false, row.pre, row.userParamsFirst);
     case ModuleRow::Kind::SingleList:
-        return list(row.code, create, true, row.pre);
+        return list(row.code, create, true, row.pre, row.userParamsFirst);
     case ModuleRow::Kind::Dialog:
         return dialog(row.code, create, row.pre);
     }
@@ -52,13 +52,13 @@ ModuleTable &ModuleTable::add(const std::vector<ModuleRow> &rows)
 
 ModuleTable &ModuleTable::nothing(int code)
 {
-    entries_[code] = Entry{Kind::Nothing, {}, false, {}, {}};
+    entries_[code] = Entry{Kind::Nothing, {}, false, {}, {}, false};
     return *this;
 }
 
 ModuleTable &ModuleTable::custom(int code, Custom c)
 {
-    entries_[code] = Entry{Kind::Custom, {}, false, {}, std::move(c)};
+    entries_[code] = Entry{Kind::Custom, {}, false, {}, std::move(c), false};
     return *this;
 }
 
@@ -125,6 +125,10 @@ void ModuleTable::open(const Trecord &r, ModuleHost &host) const
             // Closed, the one instance is freed: the next call makes a fresh one.
             if (e.single)
                 form->setAttribute(Qt::WA_DeleteOnClose);
+            if (e.userParams) {
+                const auto p = copy.userParams();
+                form->SetUserParam(p[0], p[1], p[2], p[3], p[4], p[5]);
+            }
             form->InitForm(copy);
             host.addModuleForm(form.release());
             return;

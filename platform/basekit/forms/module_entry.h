@@ -41,6 +41,9 @@ struct ModuleRow {
     QString caption;
     ModuleFactory create;
     ModulePrecheck pre = {};
+    // List kinds: SetUserParam with the record's first six strings before
+    // InitForm, for a form whose InitForm reads them before its base's.
+    bool userParamsFirst = false;
 };
 
 template <class Form>
@@ -73,6 +76,14 @@ ModuleRow dialogModule(int code, const char *caption, ModulePrecheck pre = {})
     return moduleRow<Form>(code, ModuleRow::Kind::Dialog, caption, std::move(pre));
 }
 
+// A list row whose form gets SetUserParam before InitForm:
+// withUserParams(listModule<TV704>(704, "促销方案")).
+inline ModuleRow withUserParams(ModuleRow row)
+{
+    row.userParamsFirst = true;
+    return row;
+}
+
 // A code whose form is still to come, behind its check.
 inline ModuleRow unbuiltModule(int code, ModulePrecheck pre)
 {
@@ -95,8 +106,10 @@ public:
     // InitForm with the record copy, handed to the host as a child window.
     // Single instance: a form of this code that is still open is shown again
     // without a new InitForm; closing it frees it, so the next call makes a
-    // fresh one.
-    ModuleTable &list(int code, Factory f, bool singleInstance = false, Precheck pre = {});
+    // fresh one. With userParamsFirst the form gets SetUserParam with the
+    // record's first six strings before InitForm.
+    ModuleTable &list(int code, Factory f, bool singleInstance = false, Precheck pre = {},
+                      bool userParamsFirst = false);
     // A dialog module: the host frame is redrawn, the dialog created with the
     // frame as owner, SetUserParam with the record's first six strings,
     // InitForm, shown modally and freed; no Tag.
@@ -127,6 +140,7 @@ private:
         bool single = false;
         Precheck pre;
         Custom custom;
+        bool userParams = false;
     };
     Unknown unknown_;
     std::map<int, Entry> entries_;

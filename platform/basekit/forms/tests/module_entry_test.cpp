@@ -58,6 +58,19 @@ public:
     }
 };
 
+// Reads the user parameters before its base's InitForm sets them.
+class ParamsFirstForm : public TFrm_Base_Common {
+public:
+    using TFrm_Base_Common::TFrm_Base_Common;
+    void InitForm(const Trecord &r) override
+    {
+        g_seen.moduleParam = UserParam1 + "/" + UserParam6;
+        TFrm_Base_Common::InitForm(r);
+        ++g_seen.inits;
+        g_seen.form = this;
+    }
+};
+
 Trecord recordFor(int code)
 {
     Trecord r;
@@ -246,6 +259,31 @@ TEST_F(ModuleEntry, ARowsCheckComesBeforeItsFormOrItsUnbuiltAnswer)
         } else {
             EXPECT_TRUE(sink->messages().empty());
         }
+    }
+}
+
+TEST_F(ModuleEntry, AListRowWithUserParamsGetsThemBeforeInitForm)
+{
+    ModuleTable table;
+    table.add({listModule<ParamsFirstForm>(201, "销售订单"),
+               withUserParams(listModule<ParamsFirstForm>(704, "促销方案")),
+               withUserParams(singleListModule<ParamsFirstForm>(902, "系统模块设定"))});
+    struct Case {
+        int code;
+        const char *seenBeforeInit;
+    };
+    const Case cases[] = {{201, "/"}, {704, "704/1"}, {902, "902/1"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        g_seen = {};
+        FakeHost host;
+        table.open(recordFor(c.code), host);
+        EXPECT_EQ(host.calls, std::vector<std::string>{"add"});
+        EXPECT_EQ(g_seen.inits, 1);
+        EXPECT_EQ(g_seen.moduleParam, QString::fromUtf8(c.seenBeforeInit));
+        ASSERT_TRUE(g_seen.form);
+        EXPECT_EQ(static_cast<TFrm_Base *>(g_seen.form.data())->Tag, c.code);
+        EXPECT_EQ(static_cast<TFrm_Base_Common *>(g_seen.form.data())->UserParam1, QString::number(c.code));
     }
 }
 
