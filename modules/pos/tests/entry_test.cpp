@@ -1,11 +1,17 @@
 // libRV_POS.so as its callers reach it: the host through the plug-in table
-// and ProcDLL7, the till by borrowing its member card.
+// and ProcDLL7, each row of its code table opening its form, the codes
+// without a form answered, and the till borrowing its member card.
 #include "modules/pos/pos_entry.h"
 
 #include "backoffice/plugin_loader.h"
+#include "backoffice/plugin_table.h"
+#include "modules/pos/module_codes.h"
+#include "modules/pos/tests/pos_form_test.h"
+#include "platform/basekit/forms/common_form.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/lent_forms.h"
 #include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/module_codes.h"
 #include "tests/support/form_testing/module_host.h"
 #include "tests/support/form_testing/typing.h"
 
@@ -27,18 +33,65 @@ TEST_F(PosEntry, HostOpensThe7xxCodesThroughTheLibrary)
 {
     // The host's loader on the program folder, with the table it ships.
     tovix::host::PluginLoader loader(programDir());
-    for (int code : {700, 701, 750, 799}) {
+    for (int code : {700, 799}) {
         SCOPED_TRACE(code);
         sink->clear();
         RecordingHost host;
         EXPECT_TRUE(loader.open(tovix::testing::moduleRecord(code), host)) << sink->lastText().toStdString();
-        // No form of these codes is made yet: each is answered, none opens.
+        // Codes without a form: each is answered, none opens.
         ASSERT_EQ(sink->messages().size(), 1u);
         EXPECT_EQ(sink->lastText(), "模块未制作" + QString::number(code));
         EXPECT_EQ(sink->messages().back().kind, MsgNotice);
         EXPECT_TRUE(host.forms.empty());
         EXPECT_EQ(host.redraws, 0);
     }
+}
+
+using PosCodes = tovix::pos::testing::PosFormTest;
+
+TEST_F(PosCodes, CodesWithoutAFormAreAnswered)
+{
+    for (int code : {700, 704, 705, 721, 722, 799}) {
+        SCOPED_TRACE(code);
+        sink->clear();
+        RecordingHost host;
+        const Trecord r = tovix::testing::moduleRecord(code);
+        ProcDLL7(&r, &host);
+        EXPECT_TRUE(host.forms.empty());
+        EXPECT_TRUE(host.frameWidget.findChildren<TFrm_Base *>().isEmpty());
+        EXPECT_EQ(host.redraws, 0);
+        ASSERT_EQ(sink->messages().size(), 1u);
+        EXPECT_EQ(sink->lastText(), "模块未制作" + QString::number(code));
+        EXPECT_EQ(sink->messages().back().kind, MsgNotice);
+    }
+}
+
+TEST_F(PosCodes, EveryCodeOfTheTableReachesTheLibraryThroughThePluginTable)
+{
+    QString error;
+    const auto plugins = tovix::host::PluginTable::readFile(TOVIX_PLUGIN_TABLE, &error);
+    ASSERT_TRUE(plugins) << error.toStdString();
+    for (const ModuleRow &m : tovix::pos::posModules()) {
+        SCOPED_TRACE(m.code);
+        const auto target = plugins->find(m.code);
+        ASSERT_TRUE(target);
+        EXPECT_EQ(target->library, "RV_POS");
+        EXPECT_EQ(target->entry, "ProcDLL7");
+    }
+}
+
+TEST_F(PosCodes, EachCodeOpensItsOwnFormWithItsCaption)
+{
+    tovix::testing::expectEachCodeOpensItsOwnForm(
+        &ProcDLL7, tovix::pos::posModules(), [](TFrm_Base_Common &, RecordingHost &host) {
+            // It and every form it made are named after their classes.
+            for (TFrm_Base *f : host.frameWidget.findChildren<TFrm_Base *>()) {
+                f->ensurePolished();
+                const QString cls = QString::fromLatin1(f->metaObject()->className());
+                EXPECT_FALSE(cls.startsWith("tovix::basekit::")) << "a form lacks Q_OBJECT";
+                EXPECT_EQ(f->objectName(), cls.section(u':', -1));
+            }
+        });
 }
 
 class TillCard : public DbFormTest {};
