@@ -1,5 +1,6 @@
 #include "modules/pos/module_codes.h"
 
+#include "modules/pos/promotions/promotion_forms.h"
 #include "platform/basekit/forms/common_form.h"
 
 namespace tovix::pos {
@@ -10,6 +11,7 @@ const std::vector<ModuleRow> &posModules()
 {
     // One row per module code.
     static const std::vector<ModuleRow> rows = {
+        tovix::basekit::withUserParams(tovix::basekit::listModule<TV704>(704, "促销方案")),
     };
     return rows;
 }

@@ -6,6 +6,7 @@
 #include "backoffice/plugin_loader.h"
 #include "backoffice/plugin_table.h"
 #include "modules/pos/module_codes.h"
+#include "modules/pos/promotions/promotion_forms.h"
 #include "modules/pos/tests/pos_form_test.h"
 #include "platform/basekit/forms/common_form.h"
 #include "platform/basekit/forms/dialog_form.h"
@@ -51,7 +52,7 @@ using PosCodes = tovix::pos::testing::PosFormTest;
 
 TEST_F(PosCodes, CodesWithoutAFormAreAnswered)
 {
-    for (int code : {700, 704, 705, 721, 722, 799}) {
+    for (int code : {700, 705, 721, 722, 799}) {
         SCOPED_TRACE(code);
         sink->clear();
         RecordingHost host;
@@ -92,6 +93,25 @@ TEST_F(PosCodes, EachCodeOpensItsOwnFormWithItsCaption)
                 EXPECT_EQ(f->objectName(), cls.section(u':', -1));
             }
         });
+}
+
+TEST_F(PosCodes, PromotionsGetTheRecordsStringsBeforeTheirList)
+{
+    // The list reads the warehouses under the record's module id.
+    Trecord r = tovix::testing::moduleRecord(704);
+    r.str[0] = "704";
+    r.str[3] = "p4";
+    r.str[5] = "1";
+    RecordingHost host;
+    ProcDLL7(&r, &host);
+    ASSERT_EQ(host.forms.size(), 1u);
+    auto *list = qobject_cast<tovix::pos::TV704 *>(host.forms.front().data());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->Tag, 704);
+    EXPECT_EQ(list->UserParam4, "p4");
+    EXPECT_EQ(list->UserParam6, "1");
+    ASSERT_TRUE(list->Editor);
+    EXPECT_EQ(list->Editor->UserParam1, "704");
 }
 
 class TillCard : public DbFormTest {};
