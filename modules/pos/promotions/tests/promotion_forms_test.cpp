@@ -5,6 +5,7 @@
 
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/support/delphi_color.h"
 #include "tests/support/form_testing/recording_access.h"
 
 #include <QAction>
@@ -328,12 +329,27 @@ TEST_F(PromotionForms, TheItemChooserAddsSearchedUnitsAndSavesTheirPrices)
             // Only this warehouse's rows of the slot; none yet.
             EXPECT_EQ(c.CDS2->recordCount(), 0);
             EXPECT_EQ(c.bdate->dateTime(), QDateTime(QDate(2024, 5, 6), QTime(0, 0)));
+            // The current row of a search list stands out, by whether the grid has the focus.
+            typeText(c.Edit1, "690");
+            ASSERT_GE(c.CDS1->recordCount(), 2);
+            c.CDS1->first();
+            using tovix::widgets::delphiColor;
+            EXPECT_EQ(c.GRID1->cellParams(0, 1, false, false).background, delphiColor(0x80FFFF));
+            EXPECT_EQ(c.GRID1->cellParams(1, 1, false, false).background, delphiColor(0xFFFFFF));
+            c.GRID1->view()->setFocus();
+            settle();
+            EXPECT_EQ(c.GRID1->cellParams(0, 1, false, false).background, delphiColor(0xC08080));
+            EXPECT_EQ(c.GRID1->cellParams(0, 1, false, false).fontColor, delphiColor(0xFFFFFF));
             typeText(c.Edit1, "6901");
             ASSERT_EQ(c.CDS1->recordCount(), 1);
             doubleClickFirstRow(c.GRID1);
             EXPECT_TRUE(c.CDS1->isEmpty());
             ASSERT_EQ(c.CDS2->recordCount(), 1);
             EXPECT_EQ(c.CDS2->fieldByName("EDATE")->asDateTime(), QDateTime(QDate(2024, 5, 6), QTime(0, 0)));
+            // The columns before the prices are not typed in: the cursor goes on to SJT.
+            c.GRID2->setSelectedIndex(1);
+            settle();
+            EXPECT_EQ(c.GRID2->column(c.GRID2->SelectedIndex())->FieldName, "SJT");
             // No walk-in price: refused, nothing written.
             click(c.btn_ok);
             EXPECT_EQ(sink->lastText(), QStringLiteral("商品【A1】的促销零售价不能为空!"));
