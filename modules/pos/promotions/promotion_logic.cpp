@@ -255,7 +255,9 @@ QString categoriesSql(const QString &warehouse)
 
 bool discountInRange(std::optional<double> v)
 {
-    const double d = v.value_or(0.0);
+    // Checked as it is written: a discount that rounds to 0 at the price's
+    // decimals would make the item free.
+    const double d = sqlPrice(v.value_or(0.0)).trimmed().toDouble();
     return d > 0.0 && d <= 1.0;
 }
 

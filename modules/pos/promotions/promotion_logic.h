@@ -103,7 +103,7 @@ struct CategoryDiscount {
     QString classId = {};
     std::optional<double> sjt = {}, vipsjt = {};
 };
-// 0 < v <= 1; empty counts as 0.
+// 0 < v <= 1 as written at the price's decimals; empty counts as 0.
 bool discountInRange(std::optional<double> v);
 // The first row whose walk-in discount, or member discount when given, is
 // out of range.

@@ -193,6 +193,7 @@ TEST_F(PromotionStatements, CategoryDiscountsMustLieAboveZeroUpToOne)
     const Case cases[] = {
         {1.0, std::nullopt, true}, {0.85, 0.8, true},  {0.0, std::nullopt, false},     {std::nullopt, 0.9, false},
         {1.01, 0.9, false},        {0.9, 1.01, false}, {0.9, 0.0, false},               {-0.5, std::nullopt, false},
+        {0.001, std::nullopt, false}, {0.9, 0.004, false}, {1.004, std::nullopt, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sjt.value_or(-99));
