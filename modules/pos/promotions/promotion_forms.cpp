@@ -139,14 +139,18 @@ TV704_1::TV704_1(QWidget *owner) : TFrm_Base_Detail(owner)
     auto *body = new QWidget(ClientPanel);
     auto *grid = new QGridLayout(body);
     grid->setContentsMargins(4, 4, 4, 4);
+    grid->setHorizontalSpacing(4);
     ClientLayout->addWidget(body);
 
-    Header = new QLabel(QStringLiteral("生效  优先  说明    促销方式    满    打折方式    零客    会员    "
-                                       "有效时间                          商品选择"),
-                        body);
-    Header->setObjectName("Header");
-    Header->setStyleSheet(QStringLiteral("color: blue;"));
-    grid->addWidget(Header, 0, 0, 1, 13);
+    // The blue header line over the slot columns.
+    const std::pair<int, const char *> titles[] = {{0, "生效"}, {2, "优先"}, {3, "说明"}, {4, "促销方式"},
+                                                  {5, "满"}, {6, "打折方式"}, {7, "零客"}, {8, "会员"},
+                                                  {9, "有效时间"}, {11, "商品选择"}};
+    for (const auto &[column, title] : titles) {
+        auto *l = new QLabel(QString::fromUtf8(title), body);
+        l->setStyleSheet(QStringLiteral("color: blue;"));
+        grid->addWidget(l, 0, column, 1, column == 9 ? 2 : 1);
+    }
 
     int row = 1;
     for (const PromotionSlotDescriptor &d : promotionSlots()) {
@@ -173,6 +177,7 @@ TV704_1::TV704_1(QWidget *owner) : TFrm_Base_Detail(owner)
             c.FAList = new QComboBox(body);
             c.FAList->setObjectName("FA" + n);
             c.FAList->setEditable(true);
+            c.FAList->setFixedWidth(80);
             place(c.FAList, 3);
             connect(c.FAList, &QComboBox::editTextChanged, this, [this] { Changes(); });
         } else if (d.description == SlotDescription::Edit) {
@@ -184,6 +189,7 @@ TV704_1::TV704_1(QWidget *owner) : TFrm_Base_Detail(owner)
         auto number = [&](QLineEdit *&e, const QString &name, int col, bool red) {
             e = new QLineEdit(body);
             e->setObjectName(name);
+            e->setFixedWidth(44);
             if (red)
                 e->setStyleSheet(QStringLiteral("color: red;"));
             place(e, col);
@@ -199,6 +205,8 @@ TV704_1::TV704_1(QWidget *owner) : TFrm_Base_Detail(owner)
             c.CLAZK->addItems(discountMethods());
             place(c.CLAZK, 6);
             for (QComboBox *b : {c.CLA, c.CLAZK})
+                b->setFixedWidth(84);
+            for (QComboBox *b : {c.CLA, c.CLAZK})
                 connect(b, &QComboBox::currentIndexChanged, this, [this] { Changes(); });
         }
         if (d.numbers) {
@@ -210,6 +218,8 @@ TV704_1::TV704_1(QWidget *owner) : TFrm_Base_Detail(owner)
             const QString format = d.dates == SlotDates::DateTime ? kPromoTimeFormat : kPromoDayFormat;
             c.bdate = promoDateEditor(body, qPrintable("bdate" + n), format);
             c.edate = promoDateEditor(body, qPrintable("edate" + n), format);
+            for (QDateTimeEdit *e : {c.bdate, c.edate})
+                e->setFixedWidth(d.dates == SlotDates::DateTime ? 150 : 104);
             place(c.bdate, 9);
             place(c.edate, 10);
             // The date and time editors of slot 3 do not count as a change.
@@ -234,7 +244,8 @@ TV704_1::TV704_1(QWidget *owner) : TFrm_Base_Detail(owner)
     grid->addWidget(bsSkinButton1, row, 9, 1, 3);
     connect(bsSkinButton1, &QPushButton::clicked, this, [this] { runFormAction([this] { bsSkinButton1Click(); }); });
     grid->setRowStretch(row + 1, 1);
-    resize(860, 420);
+    grid->setColumnStretch(12, 1);
+    resize(880, 470); // a client area of 860 x 420 above the button bar
 }
 
 QString TV704_1::Warehouse() const

@@ -60,7 +60,6 @@ public:
     std::array<SlotControls, kPromotionSlots> Slots;
     QCheckBox *c_all = nullptr;
     QPushButton *bsSkinButton1 = nullptr;
-    QLabel *Header = nullptr;
 
     // The warehouse: the Ck_ID of the list's current row.
     QString Warehouse() const;
