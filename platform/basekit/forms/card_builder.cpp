@@ -445,10 +445,14 @@ void CardBuilder::checkFields() const
             continue;
         const QString caption = messageCaptionOf(*f);
         checkOn(e, [&] {
-            if (f->notBlank)
+            if (f->notBlank && f->kind != FieldKind::Number)
                 CheckBlank(e->text(), caption);
-            if (f->kind == FieldKind::Number)
-                CheckFloatCanZero(e->text(), caption);
+            if (f->kind == FieldKind::Number) {
+                if (f->notBlank)
+                    CheckFloat(e->text(), caption); // a blank is no number
+                else
+                    CheckFloatCanZero(e->text(), caption);
+            }
             if (f->kind == FieldKind::Date && !isBlankDate(e->text()))
                 CheckDate(e->text(), caption);
         });

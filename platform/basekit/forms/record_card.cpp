@@ -3,6 +3,7 @@
 #include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/forms/node_form.h"
 #include "platform/basekit/sql_literal.h"
+#include "platform/basekit/utils.h"
 #include "platform/core/result_set.h"
 #include "platform/core/silent_abort.h"
 #include "platform/data/client_dataset.h"
@@ -23,9 +24,12 @@ QString recordInsertSql(const RecordDescription &record, const RecordValues &val
     return tovix::sqltext::insertStatement(QString::fromLatin1(record.table), row);
 }
 
-QString recordUpdateSql(const RecordDescription &record, const RecordValues &values, const QString &key, bool trim)
+QString recordUpdateSql(const RecordDescription &record, const RecordValues &values, const QString &key, bool trim,
+                        const std::vector<ColumnValue> &extra)
 {
-    return tovix::sqltext::updateStatement(QString::fromLatin1(record.table), recordRow(record, values, false, trim),
+    std::vector<ColumnValue> row = recordRow(record, values, false, trim);
+    row.insert(row.end(), extra.begin(), extra.end());
+    return tovix::sqltext::updateStatement(QString::fromLatin1(record.table), row,
                                            {QString::fromLatin1(record.key), QuotedStr(key)});
 }
 
@@ -55,15 +59,16 @@ TFrm_Record_Card::TFrm_Record_Card(const RecordDescription &record, const Record
         fields_.grid()->setColumnStretch(pair * 2 + 1, 1);
     CodeEdit = fields_.edit(QLatin1String(record.key));
     NameEdit = fields_.edit(QLatin1String(record.name));
-    bindExitCheck(CodeEdit, [this] { CodeExit(); });
+    if (CodeEdit)
+        bindExitCheck(CodeEdit, [this] { CodeExit(); });
     resize(card.width, card.height);
 }
 
 void TFrm_Record_Card::RefreshData()
 {
     const bool adding = EntryMode == kModeAdd || EntryMode == kModeCopyAdd;
-    FirstControl = adding ? CodeEdit : NameEdit;
-    EditLockList = EntryMode == kModeEdit ? CodeEdit->objectName() : QString();
+    FirstControl = adding && CodeEdit ? CodeEdit : NameEdit;
+    EditLockList = EntryMode == kModeEdit && CodeEdit ? CodeEdit->objectName() : QString();
     if (!lengthsRead_) {
         fields_.readStoredLengths(QString::fromLatin1(Record.table));
         lengthsRead_ = true;
@@ -91,7 +96,7 @@ void TFrm_Record_Card::RefreshData()
 
 void TFrm_Record_Card::CodeExit()
 {
-    if (Card.skipCheckWhileFilling && Filling)
+    if (!CodeEdit || (Card.skipCheckWhileFilling && Filling))
         return;
     // An edited record keeps its code: its own row is no taken code.
     if (EntryMode == kModeEdit || EntryMode == kModeReadOnly)
@@ -103,7 +108,7 @@ void TFrm_Record_Card::CodeExit()
 
 void TFrm_Record_Card::AllCheck()
 {
-    if ((EntryMode == kModeAdd || EntryMode == kModeCopyAdd) && !runBoundExitCheck(CodeEdit))
+    if (CodeEdit && (EntryMode == kModeAdd || EntryMode == kModeCopyAdd) && !runBoundExitCheck(CodeEdit))
         throw tovix::SilentAbort();
     fields_.checkFields();
 }
@@ -111,9 +116,13 @@ void TFrm_Record_Card::AllCheck()
 void TFrm_Record_Card::SaveData()
 {
     const RecordValues v = values();
+    const QString keyColumn = QString::fromLatin1(Record.key);
     QString sql;
     if (EntryMode == kModeAdd || EntryMode == kModeCopyAdd) {
         std::vector<ColumnValue> extra;
+        savedKey_ = Card.keyFromGuid ? GetGuid() : CodeEdit->text();
+        if (Card.keyFromGuid)
+            extra.push_back({keyColumn, QuotedStr(savedKey_)});
         if (NodeForm) {
             // "Add" puts the node beside the selected one, "CopyAdd" under it.
             ParentId = EntryMode == kModeAdd ? NodeForm->selectedParentCode() : NodeForm->selectedCode();
@@ -127,12 +136,16 @@ void TFrm_Record_Card::SaveData()
         else if (NodeForm)
             key = NodeForm->selectedCode();
         else
-            key = rowText(ListData, QLatin1String(Record.key));
-        sql = recordUpdateSql(Record, v, key, Card.trimUpdate);
+            key = rowText(ListData, keyColumn);
+        savedKey_ = Card.keyFromGuid ? key : CodeEdit->text();
+        std::vector<ColumnValue> stamp;
+        if (*Card.changedAt)
+            stamp.push_back({QString::fromLatin1(Card.changedAt), QStringLiteral("GETDATE()")});
+        sql = recordUpdateSql(Record, v, key, Card.trimUpdate, stamp);
     }
     if (const QString extra = extraStatements(); !extra.isEmpty())
         sql += u'\n' + extra;
-    ExecSql(CodeEdit->text(), EntryMode, sql);
+    ExecSql(savedKey_, EntryMode, sql);
 }
 
 void TFrm_Record_Card::SaveHeadData()
@@ -146,6 +159,9 @@ void TFrm_Record_Card::SaveHeadData()
         return;
     }
     fields_.writeRow(ListData, Record);
+    if (Card.keyFromGuid && ListData && ListData->active())
+        if (auto *key = ListData->findField(QLatin1String(Record.key)))
+            key->setValue(savedKey_);
 }
 
 } // namespace tovix::basekit

@@ -26,6 +26,11 @@ struct RecordCardDescription {
     // The update's where takes the code edit's text instead of the row's key.
     bool updateKeyFromCode = false;
     bool trimUpdate = false; // the update writes trimmed texts
+    // The key has no control: a new record's key is a new GetGuid text, an
+    // edited one keeps its row's.
+    bool keyFromGuid = false;
+    // A column the update sets to the server's time ("" for none).
+    const char *changedAt = "";
     // A tree's node: its row by code (the quoted code and ")" appended), and
     // the column that names the parent node.
     const char *loadSql = "";
@@ -33,11 +38,12 @@ struct RecordCardDescription {
 };
 
 // The statements of a card: every field with its value, the pinyin column,
-// and extra columns (a tree's parent) on insert; the key left out of the update.
+// and extra columns (a tree's parent, a generated key, a time stamp); the key
+// left out of the update.
 QString recordInsertSql(const RecordDescription &record, const RecordValues &values,
                         const std::vector<tovix::sqltext::ColumnValue> &extra = {});
 QString recordUpdateSql(const RecordDescription &record, const RecordValues &values, const QString &key,
-                        bool trim = false);
+                        bool trim = false, const std::vector<tovix::sqltext::ColumnValue> &extra = {});
 
 // A tree node's row by its code (the card's loadSql).
 QString nodeLoadSql(const RecordCardDescription &card, const QString &code);
@@ -51,7 +57,7 @@ public:
     const RecordCardDescription &Card;
 
     QWidget *control(const QString &column) const { return fields_.control(column); }
-    QLineEdit *CodeEdit = nullptr; // the record's key
+    QLineEdit *CodeEdit = nullptr; // the record's key (none when keyFromGuid)
     QLineEdit *NameEdit = nullptr; // the record's name
     RecordValues values() const { return fields_.values(); }
     const CardBuilder &fields() const { return fields_; }
@@ -70,6 +76,7 @@ protected:
 
 private:
     bool lengthsRead_ = false; // the text edits limited by their columns' sizes
+    QString savedKey_;         // the key of the record saved last
 };
 
 } // namespace tovix::basekit

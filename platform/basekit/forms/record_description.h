@@ -39,7 +39,7 @@ struct FieldDescription {
     // The row's column of the looked-up name ("": the record's name column;
     // a second code of one record names its own, "CK_NAME_IN").
     const char *nameColumn = "";
-    bool notBlank = false;
+    bool notBlank = false; // a number: a blank is refused as no number
     bool upperCase = false;
     int decimals = 0;           // numbers: decimals written
     bool fixedDecimals = false; // numbers: shown with all their decimals

@@ -286,6 +286,47 @@ TEST_F(DescribedCard, ChecksRefuseTheSaveAndKeepTheFocus)
     EXPECT_EQ(db->count("SELECT COUNT(*) FROM D1101"), 1);
 }
 
+// A record keyed by a generated id (no code edit): a new record and a copy
+// each get a fresh GUID, written to the table and the list row; "Edit" keeps
+// the row's. An update stamps the card's changedAt column with the server's
+// time.
+TEST_F(DescribedCard, GeneratedKeysAndTheUpdateStamp)
+{
+    static const RecordDescription rules{
+        .table = "D705",
+        .key = "ID",
+        .name = "NOTE",
+        .fields = {{.column = "VIPF", .object = "VIPF", .caption = "积分", .kind = FieldKind::Number, .decimals = 2},
+                   {.column = "NOTE", .object = "NOTE", .caption = "说明"}}};
+    static const RecordCardDescription ruleCard{.caption = "积分换购", .width = 300, .height = 200,
+                                                .keyFromGuid = true};
+    card = std::make_unique<TFrm_Record_Card>(rules, ruleCard, nullptr);
+    card->SetUserParam("711", "", "", "", "", "1");
+    ASSERT_EQ(card->CodeEdit, nullptr);
+    ASSERT_TRUE(card->opensql(list, "select * From D705"));
+
+    ASSERT_EQ(open(kModeAdd, [&] { typeText(at("VIPF"), "-100"); typeText(at("NOTE"), "礼品"); }), mrOk)
+        << sink->lastText().toStdString();
+    const QString first = list.fieldByName("ID")->asString();
+    EXPECT_EQ(first.size(), 38) << first.toStdString();
+    ASSERT_EQ(open(kModeCopyAdd, [&] {}), mrOk) << sink->lastText().toStdString();
+    const QString copy = list.fieldByName("ID")->asString();
+    EXPECT_NE(copy, first);
+    ASSERT_EQ(open(kModeEdit, [&] { typeText(at("NOTE"), "新礼品"); }), mrOk) << sink->lastText().toStdString();
+    EXPECT_EQ(list.fieldByName("ID")->asString(), copy);
+    EXPECT_EQ(db->table("SELECT ID, VIPF, NOTE FROM D705 ORDER BY NOTE"),
+              QStringLiteral("%1:-100:礼品 %2:-100:新礼品").arg(first, copy));
+
+    static const RecordCardDescription stamped{.caption = "职员", .width = 480, .height = 260, .changedAt = "EDATE"};
+    card = std::make_unique<TFrm_Record_Card>(staffRecord(), stamped, nullptr);
+    card->SetUserParam("112", "", "", "", "", "1");
+    ASSERT_TRUE(card->opensql(list, kListSql));
+    db->clock().set(QDateTime(QDate(2025, 3, 4), QTime(10, 0)));
+    ASSERT_EQ(open(kModeEdit, [&] { typeText(at("YW_NAME"), "张三丰"); }), mrOk) << sink->lastText().toStdString();
+    EXPECT_EQ(db->value("SELECT YW_NAME + '|' + CONVERT(varchar(10), EDATE, 23) FROM D1101 WHERE YW_ID='A1'"),
+              "张三丰|2025-03-04");
+}
+
 // A card of the form's own on the builder: hints between the pairs, a group
 // of prices under one caption, a line of its own over a whole row, a check
 // box of a whole row, and a hidden pair whose gap closes; the fields come
