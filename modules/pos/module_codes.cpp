@@ -2,9 +2,14 @@
 
 #include "modules/pos/promotions/promotion_forms.h"
 #include "platform/basekit/forms/common_form.h"
+#include "platform/basekit/forms/message_forms.h"
+
+// Terminals, shift classes and points rules.
+#include "modules/pos/registers/register_forms.h"
 
 namespace tovix::pos {
 
+using tovix::basekit::listModule;
 using tovix::basekit::ModuleRow;
 
 const std::vector<ModuleRow> &posModules()
@@ -12,6 +17,9 @@ const std::vector<ModuleRow> &posModules()
     // One row per module code.
     static const std::vector<ModuleRow> rows = {
         tovix::basekit::withUserParams(tovix::basekit::listModule<TV704>(704, "促销方案")),
+        listModule<tV701>(710, "终端资料"),
+        listModule<TV705>(711, "积分换购"),
+        listModule<tV701>(712, "终端资料"),
     };
     return rows;
 }
@@ -21,6 +29,13 @@ const tovix::basekit::ModuleTable &posModuleTable()
     static const tovix::basekit::ModuleTable table = [] {
         tovix::basekit::ModuleTable t(tovix::basekit::ModuleTable::Unknown::Dispinfo);
         t.add(posModules());
+        // The system message form, owned by the host's frame, shown without waiting.
+        t.custom(750, [](const tovix::basekit::Trecord &, tovix::basekit::ModuleHost &host) {
+            using tovix::basekit::Frm_SYS_Msg;
+            Frm_SYS_Msg = new tovix::basekit::TFrm_SYS_Msg(host.frame());
+            Frm_SYS_Msg->Tag = 750;
+            Frm_SYS_Msg->show();
+        });
         return t;
     }();
     return table;

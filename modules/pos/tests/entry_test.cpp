@@ -11,6 +11,7 @@
 #include "platform/basekit/forms/common_form.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/lent_forms.h"
+#include "platform/basekit/forms/message_forms.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/module_codes.h"
 #include "tests/support/form_testing/module_host.h"
@@ -18,6 +19,8 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <map>
+#include <vector>
 
 using namespace tovix::basekit;
 using tovix::testing::DbFormTest;
@@ -81,10 +84,17 @@ TEST_F(PosCodes, EveryCodeOfTheTableReachesTheLibraryThroughThePluginTable)
     }
 }
 
+// Codes that open the form of another code of the table.
+const std::map<int, int> kSameFormAs = {{712, 710}};
+
 TEST_F(PosCodes, EachCodeOpensItsOwnFormWithItsCaption)
 {
+    std::vector<ModuleRow> own;
+    for (const ModuleRow &m : tovix::pos::posModules())
+        if (!kSameFormAs.count(m.code))
+            own.push_back(m);
     tovix::testing::expectEachCodeOpensItsOwnForm(
-        &ProcDLL7, tovix::pos::posModules(), [](TFrm_Base_Common &, RecordingHost &host) {
+        &ProcDLL7, own, [](TFrm_Base_Common &, RecordingHost &host) {
             // It and every form it made are named after their classes.
             for (TFrm_Base *f : host.frameWidget.findChildren<TFrm_Base *>()) {
                 f->ensurePolished();
@@ -112,6 +122,44 @@ TEST_F(PosCodes, PromotionsGetTheRecordsStringsBeforeTheirList)
     EXPECT_EQ(list->UserParam6, "1");
     ASSERT_TRUE(list->Editor);
     EXPECT_EQ(list->Editor->UserParam1, "704");
+}
+
+TEST_F(PosCodes, CodesSharingAFormOpenItAsTheirOwn)
+{
+    for (const auto &[code, first] : kSameFormAs) {
+        SCOPED_TRACE(code);
+        RecordingHost one, other;
+        const Trecord a = tovix::testing::moduleRecord(first, tovix::testing::kAllRights);
+        const Trecord b = tovix::testing::moduleRecord(code, tovix::testing::kAllRights);
+        ProcDLL7(&a, &one);
+        ProcDLL7(&b, &other);
+        ASSERT_EQ(one.forms.size(), 1u);
+        ASSERT_EQ(other.forms.size(), 1u);
+        auto *f = qobject_cast<TFrm_Base_Common *>(other.forms[0].data());
+        ASSERT_TRUE(f);
+        EXPECT_STREQ(f->metaObject()->className(), one.forms[0]->metaObject()->className());
+        EXPECT_EQ(f->Tag, code);
+        EXPECT_EQ(f->UserParam1, QString::number(code));
+        EXPECT_EQ(f->windowTitle(), qobject_cast<TFrm_Base_Common *>(one.forms[0].data())->windowTitle());
+    }
+}
+
+TEST_F(PosCodes, TheMessageFormShowsWithoutWaiting)
+{
+    RecordingHost host;
+    bool modal = false;
+    ScopedModalDriver driver([&](TFrm_Base &) { modal = true; });
+    for (int call = 0; call < 2; ++call) {
+        const Trecord r = tovix::testing::moduleRecord(750);
+        ProcDLL7(&r, &host);
+        ASSERT_TRUE(Frm_SYS_Msg);
+        EXPECT_EQ(Frm_SYS_Msg->Tag, 750);
+        EXPECT_EQ(Frm_SYS_Msg->parentWidget(), &host.frameWidget);
+        EXPECT_TRUE(Frm_SYS_Msg->isVisible());
+    }
+    EXPECT_FALSE(modal);
+    EXPECT_EQ(host.frameWidget.findChildren<TFrm_SYS_Msg *>().size(), 2);
+    EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
 }
 
 class TillCard : public DbFormTest {};

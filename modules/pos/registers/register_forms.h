@@ -1,0 +1,116 @@
+#pragma once
+// The POS registers' lists and cards: one list class and the record card
+// driven by the register's descriptor; each register's forms name it.
+#include "modules/pos/registers/pos_registers.h"
+#include "platform/basekit/forms/outer_form.h"
+#include "platform/basekit/forms/record_card.h"
+
+#include <QPointer>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+namespace tovix::widgets {
+class TLinkEdit;
+}
+namespace tovix::lookup {
+class TFrm_Sys_LINK_CK;
+}
+
+namespace tovix::pos {
+
+// A register's list: no filter, loads at once; its card is created in
+// InitForm.
+class TPosRegisterList : public tovix::basekit::TFrm_Base_Outer {
+    Q_OBJECT
+public:
+    TPosRegisterList(const PosRegister &reg, QWidget *owner);
+    const PosRegister &Register;
+    tovix::basekit::TFrm_Record_Card *Card = nullptr;
+
+    void InitForm(const tovix::basekit::Trecord &r) override;
+    using TFrm_Base_Outer::InitForm;
+    void applyRights() override;
+    void Act_AddExecute() override;
+    void Act_CopyAddExecute() override;
+
+protected:
+    virtual tovix::basekit::TFrm_Record_Card *createCard() = 0;
+};
+
+// ---------------------------------------------------------------- terminals
+
+class TV701_1 : public tovix::basekit::TFrm_Record_Card {
+    Q_OBJECT
+public:
+    explicit TV701_1(QWidget *owner = nullptr);
+    QLineEdit *Edit1 = nullptr;
+    QLineEdit *Edit2 = nullptr;
+    tovix::widgets::TLinkEdit *CK_ID = nullptr;
+    QLabel *CK_NAME = nullptr;
+    QLabel *BDATE = nullptr;
+    QLabel *EDATE = nullptr;
+    QCheckBox *DB = nullptr;
+    QCheckBox *TUS = nullptr;
+    QPointer<tovix::lookup::TFrm_Sys_LINK_CK> CkLookup;
+
+    void RefreshData() override;
+    void CK_IDButtonClick(QObject *sender);
+
+protected:
+    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
+};
+
+class tV701 : public TPosRegisterList {
+    Q_OBJECT
+public:
+    explicit tV701(QWidget *owner = nullptr) : TPosRegisterList(terminalRegister(), owner) {}
+
+protected:
+    tovix::basekit::TFrm_Record_Card *createCard() override { return new TV701_1(this); }
+};
+
+// ---------------------------------------------------------------- shift classes
+
+class TV711_1 : public tovix::basekit::TFrm_Record_Card {
+    Q_OBJECT
+public:
+    explicit TV711_1(QWidget *owner = nullptr)
+        : TFrm_Record_Card(shiftClassRegister().record, shiftClassRegister().card, owner)
+    {
+    }
+};
+
+class TV711 : public TPosRegisterList {
+    Q_OBJECT
+public:
+    explicit TV711(QWidget *owner = nullptr) : TPosRegisterList(shiftClassRegister(), owner) {}
+
+protected:
+    tovix::basekit::TFrm_Record_Card *createCard() override { return new TV711_1(this); }
+};
+
+// ---------------------------------------------------------------- points rules
+
+class TV705_1 : public tovix::basekit::TFrm_Record_Card {
+    Q_OBJECT
+public:
+    explicit TV705_1(QWidget *owner = nullptr);
+    QLineEdit *VIPF = nullptr;
+    QLineEdit *VIPFM = nullptr;
+    QLineEdit *NOTE = nullptr;
+
+    void RefreshData() override;
+};
+
+class TV705 : public TPosRegisterList {
+    Q_OBJECT
+public:
+    explicit TV705(QWidget *owner = nullptr) : TPosRegisterList(pointsRuleRegister(), owner) {}
+
+protected:
+    tovix::basekit::TFrm_Record_Card *createCard() override { return new TV705_1(this); }
+};
+
+} // namespace tovix::pos
