@@ -41,6 +41,8 @@ DetailDialog::DetailDialog(const DetailDescriptor &d, QWidget *owner) : ReportDi
     for (const DetailSource &source : d.sources)
         if (twoSources)
             sources.push_back({source.caption, source.boxes});
+    if (!twoSources && !d.boxes.empty())
+        sources.push_back({"", d.boxes});
     placeSources(insert, d.heading, d.sections.source, sources, 3);
     insert(sectionLabel(ClientPanel, QString::fromUtf8(d.sections.dates)));
     at = ClientLayout->indexOf(DatePanel) + 1;
@@ -98,6 +100,10 @@ DetailDialog::DetailDialog(const DetailDescriptor &d, QWidget *owner) : ReportDi
                         "BSCHK2.Checked", "BSCHK2_1.Checked", "BSCHK2_2.Checked", "BSCHK2_3.Checked",
                         "BSCHK2_4.Checked"};
     }
+    if (!twoSources)
+        for (QCheckBox *box : {BSCHK1_1, BSCHK1_2, BSCHK1_3})
+            if (box)
+                storedProps_ << box->objectName() + ".Checked";
     if (DAY)
         storedProps_ << "DAY.Value";
     storedProps_ << "RB1.Checked" << "RB2.Checked";
@@ -149,7 +155,7 @@ DetailOptions DetailDialog::options() const
     DetailOptions o;
     static_cast<ReportFilterValues &>(o) = filterValues();
     o.movements = firstSource();
-    if (BSCHK1) {
+    if (BSCHK1 || BSCHK1_1) {
         o.kinds = {ticked(BSCHK1_1), ticked(BSCHK1_2), ticked(BSCHK1_3)};
         o.states = {ticked(BSCHK2_1), ticked(BSCHK2_2), ticked(BSCHK2_3), ticked(BSCHK2_4)};
     }
@@ -213,10 +219,14 @@ DetailReport::DetailReport(const DetailDescriptor &d, QWidget *owner) : TFrm_Bas
     hint->setObjectName("Lab_Hint");
     MainLayout->addWidget(hint);
 
-    DBGridEh->OnGetCellParams = [negativeInRed = d.negativeInRed](TDBGridEh &, const tovix::widgets::GridCell &cell,
+    DBGridEh->OnGetCellParams = [negativeInRed = d.negativeInRed,
+                                 emptyOnTotals = d.emptyOnTotals](TDBGridEh &, const tovix::widgets::GridCell &cell,
                                                                   tovix::widgets::CellParams &p) {
         if (!cell.dataSet || cell.dataSet->isEmpty())
             return;
+        if (cell.column && emptyOnTotals.contains(cell.column->FieldName, Qt::CaseInsensitive) &&
+            emptyOnRow(cell.value("groupid").toInt()))
+            p.text.clear();
         const DetailRowStyle style =
             detailRowStyle(cell.value("groupid").toInt(), cell.value("SL").toDouble(), negativeInRed);
         switch (style) {
@@ -274,11 +284,13 @@ void DetailReport::InitForm(const Trecord &r)
 
 void DetailReport::showUnits(bool movements, bool baseUnits)
 {
-    const DetailSource &source = descriptor_.sources[movements ? 0 : 1];
-    for (const QString &f : source.documentUnits)
+    const bool own = !hasSources();
+    const QStringList &documentUnits = own ? descriptor_.documentUnits : descriptor_.sources[movements ? 0 : 1].documentUnits;
+    const QStringList &baseUnitColumns = own ? descriptor_.baseUnits : descriptor_.sources[movements ? 0 : 1].baseUnits;
+    for (const QString &f : documentUnits)
         if (auto *c = DBGridEh->findColumn(f))
             c->Visible = !baseUnits;
-    for (const QString &f : source.baseUnits)
+    for (const QString &f : baseUnitColumns)
         if (auto *c = DBGridEh->findColumn(f))
             c->Visible = baseUnits;
     DBGridEh->columnsChanged();
@@ -294,8 +306,11 @@ void DetailReport::Act_LocateExecute()
     });
     GetData();
     Lab_Condition->setText(Dialog->ConditionCaption);
-    if (!hasSources())
+    if (!hasSources()) {
+        if (!descriptor_.documentUnits.isEmpty() || !descriptor_.baseUnits.isEmpty())
+            showUnits(true, Dialog->RB2->isChecked());
         return;
+    }
     SourceMark = Dialog->Movements ? 1 : 0;
     DBGridEh->assignColumns(Dialog->Movements ? *DBGridEh2 : *DBGridEh1);
     showUnits(Dialog->Movements, Dialog->RB2->isChecked());

@@ -3,6 +3,8 @@
 #include "platform/basekit/sql_literal.h"
 #include "platform/data/client_dataset.h"
 
+#include <algorithm>
+
 namespace tovix::reports {
 
 namespace {
@@ -55,10 +57,16 @@ std::vector<GroupRow> groupRowsFrom(const tovix::data::ClientDataSet &ds)
 }
 
 GroupedSelect groupedSelect(const std::vector<GroupRow> &rows, const QString &column, int reportType,
-                            const QString &dateColumn)
+                            const QString &dateColumn, const std::vector<OwnBucket> &own)
 {
     QString sel = QStringLiteral("select "), grp = QStringLiteral("group by ");
     const QString &d = dateColumn;
+    const auto bucket = std::find_if(own.begin(), own.end(), [&](const OwnBucket &b) { return b.type == reportType; });
+    if (bucket != own.end()) {
+        sel += bucket->select.arg(d);
+        grp += bucket->groupBy.arg(d);
+        reportType = 0;
+    }
     switch (reportType) {
     case 1:
         sel += "convert(char(10)," + d + ",20) as 开单日期";

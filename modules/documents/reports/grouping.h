@@ -37,7 +37,13 @@ std::vector<GroupRow> groupRowsFrom(const tovix::data::ClientDataSet &rows);
 struct GroupedSelect {
     QString select, groupBy;
 };
+// A bucket of own (type, select and group-by with "%1" for the date column)
+// takes the place of the family's of its type.
+struct OwnBucket {
+    int type;
+    QString select, groupBy;
+};
 GroupedSelect groupedSelect(const std::vector<GroupRow> &rows, const QString &column, int reportType,
-                            const QString &dateColumn = QStringLiteral("BDATE"));
+                            const QString &dateColumn = QStringLiteral("BDATE"), const std::vector<OwnBucket> &own = {});
 
 } // namespace tovix::reports

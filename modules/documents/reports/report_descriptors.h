@@ -25,13 +25,16 @@ struct ReportStatement {
 };
 
 // The filter edits of an options dialog, in this order: the partner (none
-// without a caption), the item, the warehouse, the salesman.
+// without a caption), the item, the warehouse, the salesman, the terminal and
+// the cashier (none without a caption).
 struct ReportFilters {
     const char *partner = nullptr; // caption
     int partnerKind = 0;           // lookup kind
     int partnerLength = 10;
     bool warehouse = true;
     const char *salesman = "业 务 员";
+    const char *terminal = nullptr; // caption
+    const char *cashier = nullptr;  // caption
 };
 
 // What the filter edits hold and the user's rights, as both dialogs give them.
@@ -40,6 +43,7 @@ struct ReportFilterValues {
     bool costVisible = false;        // UserParam6 "1"
     bool userWarehousesOnly = false; // G_CHKCK
     QString userId;
+    QString terminal, cashier;
 };
 
 // ---------------------------------------------------------------- summaries
@@ -49,7 +53,7 @@ struct SummaryOptions : ReportFilterValues {
     std::array<bool, 4> kinds{true, true, true, true};   // the first source's boxes (BSCHK1_n)
     std::array<bool, 4> states{true, true, true, true};  // the second source's boxes (BSCHK2_n)
     QDate from, to;
-    int reportType = 1; // RB1 day, RB2 month, RB3 year, RB4 none
+    int reportType = 1; // RB1 day, RB2 month, RB3 year, RB4 none; a descriptor's own bucket its type
 };
 
 // A preset button of a summary dialog.
@@ -90,6 +94,18 @@ struct SummarySections {
     const char *custom = "5、按自定义方式汇总";
 };
 
+// A date bucket of a summary's own: its report type, the radio it adds
+// (none where it takes the place of the family's bucket of that type under
+// the family's radio) with its caption, and its select and group-by parts
+// ("%1" the date column).
+struct DateBucket {
+    int type = 0;
+    const char *radio = nullptr;
+    const char *caption = "";
+    const char *select = "";
+    const char *groupBy = "";
+};
+
 struct SummaryDescriptor {
     const char *caption = "";
     const char *heading = "";
@@ -101,14 +117,26 @@ struct SummaryDescriptor {
     // AfterOpen: "0.00" on these, duplicates hidden on these.
     QStringList formatted{}, hiddenDuplicates{};
     const char *dateColumn = "BDATE";
+    // The report's own date buckets, their radios before the family's, and
+    // the report type checked at first.
+    std::vector<DateBucket> dateBuckets{};
+    int firstReportType = 1;
+    // After a load the rows are sorted by those of their fields named here,
+    // in the fields' order (none: as the statement gives them).
+    QStringList sortFields{};
 };
+
+// The sort of a summary's rows: those of fields that sortable names, in
+// the fields' order, joined with ";".
+QString summarySortFields(const QStringList &sortable, const QStringList &fields);
 
 // The statement of a summary for the sys_GROUP column ("A".."P",
 // "group_show") over the rows of the source's set, in their order;
 // description "按 [客户]". The first overload takes the source's builder.
 ReportStatement buildSummary(const SummaryOptions &options, const std::vector<GroupRow> &rows, const QString &column,
                              const QString &description, const SourceBuilder &source,
-                             const QString &dateColumn = QStringLiteral("BDATE"));
+                             const QString &dateColumn = QStringLiteral("BDATE"),
+                             const std::vector<DateBucket> &dateBuckets = {});
 ReportStatement buildSummary(const SummaryDescriptor &descriptor, const SummaryOptions &options,
                              const std::vector<GroupRow> &rows, const QString &column, const QString &description);
 
@@ -170,6 +198,14 @@ struct DetailDescriptor {
     // The cost right from the call record, else UserParam6 as it is.
     bool costOfRecord = true;
     DetailBuilder statement{};
+    // The grid without sources: the columns of the document's unit and of the
+    // base unit (shown by the unit choice), and the columns drawn empty on
+    // the rows of groupid above 1 (where a sum means nothing).
+    QStringList documentUnits{}, baseUnits{};
+    QStringList emptyOnTotals{};
+    // The check boxes of the report without sources (BSCHK1_n, ticked at
+    // first), read into the options' kinds.
+    std::vector<const char *> boxes{};
 };
 
 // The call for the options: the dates checked, then the descriptor's builder.
@@ -179,6 +215,8 @@ ReportStatement buildDetailCall(const DetailDescriptor &descriptor, const Detail
 // How a row of a detail grid is drawn, by its groupid and quantity.
 enum class DetailRowStyle { Line, NegativeLine, Heading, Subtotal, GrandTotal };
 DetailRowStyle detailRowStyle(int groupId, double quantity, bool negativeInRed);
+// Whether a column of emptyOnTotals is drawn empty on a row of groupId.
+bool emptyOnRow(int groupId);
 
 // Where Tab goes from row `current` (0-based) over the rows' groupids: the
 // next heading after it, the first row from the last one; -1 stays (no

@@ -85,6 +85,15 @@ FilterDescription reportFilter(const ReportFilters &filters)
     f.entries.push_back({.kind = FilterEntryKind::Lookup,
                          .field = {.column = "YW_ID", .object = "YW_ID", .caption = filters.salesman,
                                    .lookup = &records::staff(), .nameLabel = "YW_NAME", .storedLength = 4}});
+    // the terminal and the cashier: their lookups fill the names
+    if (filters.terminal)
+        f.entries.push_back({.kind = FilterEntryKind::Picked,
+                             .field = {.column = "ZD_ID", .object = "ZD_ID", .caption = filters.terminal,
+                                       .nameLabel = "ZD_NAME", .storedLength = 6}});
+    if (filters.cashier)
+        f.entries.push_back({.kind = FilterEntryKind::Picked,
+                             .field = {.column = "USER_ID", .object = "USER_ID", .caption = filters.cashier,
+                                       .nameLabel = "USER_NAME", .storedLength = 10}});
     return f;
 }
 
@@ -95,8 +104,10 @@ ReportDialog::ReportDialog(const ReportFilters &filters, QWidget *owner)
     wl_id = linkEntry(QStringLiteral("wl_id"));
     CK_ID = linkEntry(QStringLiteral("CK_ID"));
     YW_ID = linkEntry(QStringLiteral("YW_ID"));
+    ZD_ID = linkEntry(QStringLiteral("ZD_ID"));
+    USER_ID = linkEntry(QStringLiteral("USER_ID"));
     for (auto [edit, label] : {std::pair{KH_ID, &KH_NAME}, std::pair{wl_id, &WL_NAME}, std::pair{CK_ID, &CK_NAME},
-                               std::pair{YW_ID, &YW_NAME}})
+                               std::pair{YW_ID, &YW_NAME}, std::pair{ZD_ID, &ZD_NAME}, std::pair{USER_ID, &USER_NAME}})
         if (edit)
             *label = edit->DispLabel;
     if (CK_ID)
@@ -207,6 +218,18 @@ void ReportDialog::initLookups()
         wlLink_ = new tovix::lookup::TFrm_Sys_LINK_WL(this);
         wl_id->MyForm = wlLink_;
         lookups_.push_back(wlLink_.data());
+        if (ZD_ID) {
+            auto *zd = new tovix::lookup::TFrm_Sys_LINK_ZD(this);
+            zd->init(ZD_ID, QString());
+            ZD_ID->MyForm = zd;
+            lookups_.push_back(zd);
+        }
+        if (USER_ID) {
+            auto *us = new tovix::lookup::TFrm_Sys_LINK_US(this);
+            us->init(USER_ID, QString());
+            USER_ID->MyForm = us;
+            lookups_.push_back(us);
+        }
     }
     wlLink_->init(AdoQry_Tmp, nullptr, wl_id, UserParam1, QString(), QString());
 }
@@ -234,7 +257,9 @@ ReportFilterValues ReportDialog::filterValues() const
             .salesman = text("YW_ID"),
             .costVisible = costVisible(),
             .userWarehousesOnly = U_glo().G_CHKCK,
-            .userId = U_glo().G_UserId};
+            .userId = U_glo().G_UserId,
+            .terminal = text("ZD_ID"),
+            .cashier = text("USER_ID")};
 }
 
 void ReportDialog::FormKeyDown(int &key, Qt::KeyboardModifiers mods)

@@ -62,6 +62,9 @@ public:
     tovix::widgets::TLinkEdit *KH_ID = nullptr, *wl_id = nullptr, *CK_ID = nullptr, *YW_ID = nullptr;
     QLabel *KH_NAME = nullptr, *WL_NAME = nullptr, *CK_NAME = nullptr, *YW_NAME = nullptr;
     QLabel *CK_Caption = nullptr;
+    // The terminal and cashier edits, where the descriptor has them.
+    tovix::widgets::TLinkEdit *ZD_ID = nullptr, *USER_ID = nullptr;
+    QLabel *ZD_NAME = nullptr, *USER_NAME = nullptr;
     // The source radios (with two sources), the frame behind the chosen one
     // and the boxes of each source.
     QRadioButton *BSCHK1 = nullptr, *BSCHK2 = nullptr;

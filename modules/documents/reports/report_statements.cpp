@@ -11,14 +11,18 @@ QString mmdd(const QDate &d) { return d.toString(QStringLiteral("MM-dd")); }
 } // namespace
 
 ReportStatement buildSummary(const SummaryOptions &o, const std::vector<GroupRow> &rows, const QString &column,
-                             const QString &description, const SourceBuilder &source, const QString &dateColumn)
+                             const QString &description, const SourceBuilder &source, const QString &dateColumn,
+                             const std::vector<DateBucket> &dateBuckets)
 {
     ReportStatement out;
     if (o.from > o.to) {
         out.refusal = QStringLiteral("开始日期不能大于结束日期!");
         return out;
     }
-    const GroupedSelect grouped = groupedSelect(rows, column, o.reportType, dateColumn);
+    std::vector<OwnBucket> own;
+    for (const DateBucket &b : dateBuckets)
+        own.push_back({b.type, QString::fromUtf8(b.select), QString::fromUtf8(b.groupBy)});
+    const GroupedSelect grouped = groupedSelect(rows, column, o.reportType, dateColumn, own);
     const SourceStatement s = source ? source(o, rows, column) : SourceStatement{};
     if (!s.refusal.isEmpty()) {
         out.refusal = s.refusal;
@@ -37,7 +41,16 @@ ReportStatement buildSummary(const SummaryDescriptor &d, const SummaryOptions &o
     const size_t source = o.movements || d.sources.size() < 2 ? 0 : 1;
     const SourceBuilder none;
     return buildSummary(o, rows, column, description, source < d.sources.size() ? d.sources[source].statement : none,
-                        QString::fromLatin1(d.dateColumn));
+                        QString::fromLatin1(d.dateColumn), d.dateBuckets);
+}
+
+QString summarySortFields(const QStringList &sortable, const QStringList &fields)
+{
+    QStringList out;
+    for (const QString &f : fields)
+        if (sortable.contains(f))
+            out << f;
+    return out.join(u';');
 }
 
 ReportStatement buildDetailCall(const DetailDescriptor &d, const DetailOptions &o, int tag,
@@ -61,6 +74,8 @@ DetailRowStyle detailRowStyle(int groupId, double quantity, bool negativeInRed)
         return groupId > 1 ? DetailRowStyle::Subtotal : DetailRowStyle::Line;
     }
 }
+
+bool emptyOnRow(int groupId) { return groupId > 1; }
 
 int nextHeadingRow(const std::vector<int> &groupIds, int current)
 {

@@ -47,6 +47,13 @@ SummaryDialog::SummaryDialog(const SummaryDescriptor &d, QWidget *owner) : Repor
     auto *types = new QWidget(ClientPanel);
     auto *th = new QHBoxLayout(types);
     th->setContentsMargins(0, 0, 0, 0);
+    // the report's own buckets first
+    for (const DateBucket &b : d.dateBuckets)
+        if (b.radio) {
+            auto *rb = namedBox<QRadioButton>(types, b.radio, QString::fromUtf8(b.caption), false);
+            ownTypes_.push_back({rb, b.type});
+            th->addWidget(rb);
+        }
     RB1 = namedBox<QRadioButton>(types, "RB1", QStringLiteral("日报表"), true);
     RB2 = namedBox<QRadioButton>(types, "RB2", QStringLiteral("月报表"), false);
     RB3 = namedBox<QRadioButton>(types, "RB3", QStringLiteral("年报表"), false);
@@ -54,6 +61,8 @@ SummaryDialog::SummaryDialog(const SummaryDescriptor &d, QWidget *owner) : Repor
     for (QRadioButton *rb : {RB1, RB2, RB3, RB4})
         th->addWidget(rb);
     th->addStretch();
+    for (const auto &[rb, type] : ownTypes_)
+        rb->setChecked(type == d.firstReportType);
     insert(types);
     insert(sectionLabel(ClientPanel, QString::fromUtf8(d.sections.filters)));
     insert(filtersBox());
@@ -89,6 +98,8 @@ SummaryDialog::SummaryDialog(const SummaryDescriptor &d, QWidget *owner) : Repor
     for (QCheckBox *box : {BSCHK2_1, BSCHK2_2, BSCHK2_3, BSCHK2_4})
         if (box && twoSources)
             storedProps_ << box->objectName() + ".Checked";
+    for (const auto &own : ownTypes_)
+        storedProps_ << own.first->objectName() + ".Checked";
     storedProps_ << "RB1.Checked" << "RB2.Checked" << "RB3.Checked" << "RB4.Checked";
     for (QCheckBox *box : {BSCHK1_1, BSCHK1_2, BSCHK1_3, BSCHK1_4})
         if (box)
@@ -162,6 +173,9 @@ SummaryOptions SummaryDialog::options() const
     o.from = BDATE->value();
     o.to = EDATE->value();
     o.reportType = RB1->isChecked() ? 1 : RB2->isChecked() ? 2 : RB3->isChecked() ? 3 : 4;
+    for (const auto &[rb, type] : ownTypes_)
+        if (rb->isChecked())
+            o.reportType = type;
     return o;
 }
 
@@ -265,8 +279,16 @@ void SummaryReport::Act_RefreshExecute()
 void SummaryReport::GetData()
 {
     TFrm_Base_Qry::GetData();
-    if (AdoQry_Main->active())
-        AdoQry_MainAfterOpen();
+    if (!AdoQry_Main->active())
+        return;
+    // the descriptor's sort fields among the result's
+    if (Dialog && !Dialog->descriptor().sortFields.isEmpty()) {
+        QStringList fields;
+        for (int i = 0; i < AdoQry_Main->fieldCount(); ++i)
+            fields << AdoQry_Main->field(i)->fieldName();
+        AdoQry_Main->setIndexFieldNames(summarySortFields(Dialog->descriptor().sortFields, fields));
+    }
+    AdoQry_MainAfterOpen();
 }
 
 void SummaryReport::AdoQry_MainAfterOpen()

@@ -7,6 +7,8 @@
 #include "platform/basekit/forms/query_form.h"
 
 #include <map>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QRadioButton;
@@ -54,6 +56,8 @@ private:
     int setOf(size_t source) const;
     void sourceChanged();
     const SummaryDescriptor &descriptor_;
+    // The radios of the descriptor's own date buckets and their report types.
+    std::vector<std::pair<QRadioButton *, int>> ownTypes_;
     tovix::data::ClientDataSet *target_ = nullptr;
     // One data set a sys_GROUP set, shared by the sources that read it.
     std::map<int, std::unique_ptr<tovix::data::ClientDataSet>> sets_;

@@ -96,6 +96,37 @@ TEST(Grouping, DateBucketsBeforeTheMarkedRows)
     }
 }
 
+TEST(Grouping, AReportsOwnBucketsTakeThePlaceOfTheFamilys)
+{
+    const std::vector<GroupRow> rows{{.name = "终端", .sql = "ZD_ID", .groupClass = "G", .presets = {true}}};
+    const std::vector<OwnBucket> own{{5, "convert(char(10),%1,20) as 开单日期,hh as 时间", "convert(char(10),%1,20),hh"},
+                                     {1, "convert(char(10),%1,20) as 开单日期,BWEEK AS 星期", "convert(char(10),%1,20),BWEEK"}};
+    const struct {
+        int type;
+        const char *select, *groupBy;
+    } cases[] = {
+        {5, "select convert(char(10),D.BDATE,20) as 开单日期,hh as 时间,\r\nZD_ID AS 终端 ",
+         "group by convert(char(10),D.BDATE,20),hh,\r\nZD_ID"},
+        {1, "select convert(char(10),D.BDATE,20) as 开单日期,BWEEK AS 星期,\r\nZD_ID AS 终端 ",
+         "group by convert(char(10),D.BDATE,20),BWEEK,\r\nZD_ID"},
+        {3, "select year(D.BDATE) as 年,\r\nZD_ID AS 终端 ", "group by year(D.BDATE),\r\nZD_ID"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        const GroupedSelect g = groupedSelect(rows, "A", c.type, "D.BDATE", own);
+        EXPECT_EQ(g.select, QString::fromUtf8(c.select));
+        EXPECT_EQ(g.groupBy, QString::fromUtf8(c.groupBy));
+    }
+}
+
+TEST(Grouping, SummarySortsByTheNamedFieldsInTheirOrder)
+{
+    const QStringList sortable{"开单日期", "时间", "仓库", "商品编码"};
+    EXPECT_EQ(summarySortFields(sortable, {"仓库", "开单日期", "金额", "时间"}), "仓库;开单日期;时间");
+    EXPECT_EQ(summarySortFields(sortable, {"金额"}), "");
+    EXPECT_EQ(summarySortFields({}, {"仓库"}), "");
+}
+
 // A summary that includes nothing of the plug-ins: the till's sales over
 // the set the database comes with, by each kind of date and preset.
 TEST_F(FamilyStatements, TillSalesSummaryOverTheShippedSet)
@@ -201,6 +232,9 @@ TEST(DetailGrid, RowStylesByGroupIdAndQuantity)
     };
     for (const auto &c : cases)
         EXPECT_EQ(detailRowStyle(c.groupId, c.sl, c.negativeInRed), c.style) << c.groupId << " " << c.sl;
+    // columns that mean nothing summed are empty on the subtotal and total rows only
+    for (const auto &[groupId, empty] : {std::pair{0, false}, {1, false}, {2, true}, {4, true}})
+        EXPECT_EQ(emptyOnRow(groupId), empty) << groupId;
 }
 
 TEST(DetailGrid, TabGoesToTheNextHeadingAndFromTheEndToTheTop)
