@@ -6,6 +6,8 @@
 
 // Terminals, shift classes and points rules.
 #include "modules/pos/registers/register_forms.h"
+// Sales summary and detail.
+#include "modules/pos/reports/report_forms.h"
 
 namespace tovix::pos {
 
@@ -20,6 +22,8 @@ const std::vector<ModuleRow> &posModules()
         listModule<tV701>(710, "终端资料"),
         listModule<TV705>(711, "积分换购"),
         listModule<tV701>(712, "终端资料"),
+        listModule<TV722M>(721, "POS单明细表"),
+        listModule<TV722G>(722, "POS销售单汇总查询"),
     };
     return rows;
 }

@@ -55,7 +55,7 @@ using PosCodes = tovix::pos::testing::PosFormTest;
 
 TEST_F(PosCodes, CodesWithoutAFormAreAnswered)
 {
-    for (int code : {700, 705, 721, 722, 799}) {
+    for (int code : {700, 705, 799}) {
         SCOPED_TRACE(code);
         sink->clear();
         RecordingHost host;
