@@ -4,6 +4,8 @@
 #include "modules/pos/registers/register_forms.h"
 #include "modules/pos/tests/pos_form_test.h"
 
+#include "lookup/dialogs/sys_link.h"
+
 #include "platform/basekit/sql_literal.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
@@ -253,6 +255,34 @@ TEST_F(PosRegisters, TheTerminalListOffersNoAdding)
     list->Act_AddExecute();
     EXPECT_FALSE(opened);
     EXPECT_EQ(db->count("SELECT COUNT(*) FROM D701"), 3);
+}
+
+TEST_F(PosRegisters, EscClosesTheWarehouseLookupBeforeTheCard)
+{
+    tV701 *list = openHosted<tV701>(710);
+    ASSERT_TRUE(tovix::testing::locateRow(*list->AdoQry_Main, "ZD_ID", "001"));
+    bool lookupShown = false, lookupAfterEsc = true, cardAfterEsc = false, cardAfterSecondEsc = true;
+    onCard = [&](TFrm_Record_Card &c) {
+        auto &card = static_cast<TV701_1 &>(c);
+        card.CK_ID->setFocus();
+        card.CK_ID->EditButtonClick();
+        settle();
+        lookupShown = card.CkLookup && card.CkLookup->isVisible();
+        QTest::keyClick(card.CK_ID, Qt::Key_Escape);
+        settle();
+        lookupAfterEsc = card.CkLookup && card.CkLookup->isVisible();
+        cardAfterEsc = card.isVisible();
+        QTest::keyClick(card.CK_ID, Qt::Key_Escape);
+        settle();
+        cardAfterSecondEsc = card.isVisible() && card.ModalResult() != mrCancel;
+        if (card.isVisible())
+            card.close();
+    };
+    list->Act_Edit->trigger();
+    EXPECT_TRUE(lookupShown);
+    EXPECT_FALSE(lookupAfterEsc);
+    EXPECT_TRUE(cardAfterEsc);
+    EXPECT_FALSE(cardAfterSecondEsc);
 }
 
 TEST_F(PosRegisters, ATerminalWithOpenBillsIsNotDeleted)
