@@ -351,3 +351,31 @@ TEST_F(PosReports, TheDialogsKeepTheirChoices)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PosReports, Screenshots)
+{
+    const QByteArray folder = qgetenv("TOVIX_FORM_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP();
+    db->clock().set(QDateTime(QDate(2024, 3, 20), QTime(12, 0)));
+    U_glo().GPARAM4 = true;
+    const auto shot = [&](QWidget &w, const char *name) {
+        w.show();
+        settle();
+        w.grab().save(QString(folder) + u'/' + QLatin1String(name) + ".png");
+    };
+    onDialog = [&](TFrm_Base &f) {
+        shot(f, qobject_cast<TV722GF *>(&f) ? "pos_summary_dialog" : "pos_detail_dialog");
+        click(f, qobject_cast<TV722GF *>(&f) ? "BTN2" : "BTN1");
+    };
+    auto *summary = openHosted<TV722G>(722);
+    summary->resize(900, 500);
+    shot(*summary, "pos_summary");
+    auto *detail = openHosted<TV722M>(721);
+    detail->resize(1000, 500);
+    shot(*detail, "pos_detail");
+}
+
+} // namespace
