@@ -92,6 +92,16 @@ FilterOutcome filterCondition(const FilterDescription &f, const FilterInput &in)
                 continue;
             const QString column = QString::fromLatin1(e.column);
             const QString value = text(in, e.field.object);
+            if (!e.orColumns.empty() && match != FilterMatch::Range) {
+                const QString op = match == FilterMatch::Like ? QStringLiteral("like") : QStringLiteral("=");
+                QStringList terms{conditionTerm(op, column, value)};
+                for (const char *other : e.orColumns)
+                    terms << conditionTerm(op, QString::fromLatin1(other), value);
+                if (!value.isEmpty())
+                    out.condition += (out.condition.trimmed().isEmpty() ? QString() : QStringLiteral(" and ")) +
+                                     "(" + terms.join(QStringLiteral(" or ")) + ")";
+                continue;
+            }
             switch (match) {
             case FilterMatch::Equal:
                 Condition_t(out.condition, QStringLiteral("="), column, value);

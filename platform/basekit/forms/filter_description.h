@@ -54,6 +54,9 @@ struct FilterEntry {
     int lookupKind = 0;        // the edit's CheckParam1 when not the lookup's own
     const char *toObject = ""; // a range's second edit
     const char *toCaption = "至";
+    // Further columns an "=" or LIKE value is looked for in: one term per
+    // column, joined by "or" into one ("((a like '%v%') or (b like '%v%'))").
+    std::vector<const char *> orColumns = {};
 };
 
 // One check box of the kinds: the values of the kinds' column it stands for.

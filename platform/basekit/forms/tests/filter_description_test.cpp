@@ -126,6 +126,39 @@ TEST_F(Filters, TheConditionSelectsTheRowsItDescribes)
     }
 }
 
+// One search text looked for in several columns at once, beside another
+// entry that still narrows by "and".
+TEST_F(Filters, OneTextLookedForInSeveralColumns)
+{
+    static const FilterDescription f{
+        .entries = {{.field = {.column = "KH_GYS_ID", .object = "KH_ID", .caption = "客户"},
+                     .column = "D8101.KH_GYS_ID"},
+                    {.field = {.column = "NOTE", .object = "TEXT", .caption = "单号/备注"},
+                     .column = "D8101.NOID",
+                     .match = FilterMatch::Like,
+                     .description = "单号/备注    包含   %1",
+                     .orColumns = {"D8101.NOTE"}}},
+    };
+    struct Case {
+        FilterInput in;
+        const char *description, *noids;
+    };
+    const Case cases[] = {
+        {{.texts = {{"TEXT", "5"}}}, "单号/备注    包含   5", "S1 S2 S5"},
+        {{.texts = {{"TEXT", "5"}, {"KH_ID", "K2"}}}, "单号/备注    包含   5", "S2 S5"},
+        {{.texts = {{"TEXT", "'"}}}, "单号/备注    包含   '", "S'4"},
+        {{.texts = {{"TEXT", "%"}}}, "单号/备注    包含   %", "S1"},
+        {{.texts = {{"TEXT", " "}}}, "", "S'4 S1 S2 S3 S5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.description);
+        const FilterOutcome r = filterCondition(f, c.in);
+        ASSERT_TRUE(r.ok()) << r.refusal.toStdString();
+        EXPECT_EQ(r.description, QString::fromUtf8(c.description));
+        EXPECT_EQ(selected(r.condition.isEmpty() ? QStringLiteral("1=1") : r.condition), c.noids);
+    }
+}
+
 TEST_F(Filters, KindsAndDatesDescribedLast)
 {
     db->run("INSERT INTO sys_LOG_IUD (eid, modid, noid, user_id, computerid, wdatetime) VALUES"
