@@ -9,6 +9,9 @@
 // Sales summary and detail.
 #include "modules/pos/reports/report_forms.h"
 
+// Members.
+#include "modules/pos/members/member_list.h"
+
 namespace tovix::pos {
 
 using tovix::basekit::listModule;
@@ -24,6 +27,7 @@ const std::vector<ModuleRow> &posModules()
         listModule<tV701>(712, "终端资料"),
         listModule<TV722M>(721, "POS单明细表"),
         listModule<TV722G>(722, "POS销售单汇总查询"),
+        listModule<TV702>(701, "会员信息管理"),
     };
     return rows;
 }

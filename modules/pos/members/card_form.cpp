@@ -2,7 +2,9 @@
 
 #include "platform/core/clock.h"
 #include "modules/pos/members/card_logic.h"
+#include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/u_glo.h"
+#include "platform/basekit/utils.h"
 #include "platform/basekit/validators.h"
 #include "platform/core/result_set.h"
 #include "platform/core/silent_abort.h"
@@ -16,6 +18,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace tovix::pos {
 
@@ -161,8 +166,27 @@ void TV702_1::SetStatus()
 {
     UserParam1 = QStringLiteral("701");
     TillRegistration = true;
+    // A registration the cashier cancels hands back no member.
+    NewVipCode.clear();
     InitCard(kModeAdd, a_.get());
 }
+
+namespace {
+
+// A balance as the card shows it ("0", "50.5").
+QString figure(double v)
+{
+    static const QRegularExpression trailingZeros(QStringLiteral("\\.?0+$"));
+    return QString::number(v, 'f', 2).remove(trailingZeros);
+}
+
+double rowNumber(const tovix::data::ClientDataSet *ds, const QString &name)
+{
+    const tovix::data::Field *f = rowField(ds, name);
+    return f ? f->asFloat() : 0;
+}
+
+} // namespace
 
 void TV702_1::RefreshData()
 {
@@ -170,31 +194,62 @@ void TV702_1::RefreshData()
         fields_.readStoredLengths(QString::fromLatin1(memberRecord().table));
         lengthsRead_ = true;
     }
-    for (QDoubleSpinBox *e : {VIPF, VIPM_B, VIPC_B}) {
-        e->setValue(0);
-        e->setEnabled(true);
+    // "Edit" (and "ReadOnly") show the member's row with its balances; "Add"
+    // and "CopyAdd" make a new member whose openings are typed.
+    const bool existing = EntryMode == kModeEdit || EntryMode == kModeReadOnly;
+    const bool fromRow = EntryMode != kModeAdd && ListData && ListData->active() && !ListData->isEmpty();
+    const std::pair<QDoubleSpinBox *, const char *> openings[] = {
+        {VIPF, "VIPF_B"}, {VIPM_B, "VIPM_B"}, {VIPC_B, "VIPC_B"}};
+    for (const auto &[e, column] : openings) {
+        e->setValue(existing ? rowNumber(ListData, column) : 0);
+        e->setEnabled(!existing);
     }
-    for (QLabel *l : {F, VIPm, vipc})
-        l->setText(QStringLiteral("0"));
-    for (QLineEdit *e : {Edit2, Edit3, Edit4, EDIT5, Edit6, EDIT7, Edit8, note})
-        e->clear();
-    ComboBox1->setCurrentIndex(0);
-    ComboBox2->setCurrentIndex(0);
-    const QDateTime now = tovix::now();
-    BDATE->setValue(now.date());
-    EDATE->setValue(now.addDays(365).date());
-    ZK->setValue(1);
-    VIP_SJ->setChecked(true);
+    const std::pair<QLabel *, const char *> balances[] = {{F, "VIPF"}, {VIPm, "VIPM"}, {vipc, "VIPC"}};
+    for (const auto &[l, column] : balances)
+        l->setText(figure(existing ? rowNumber(ListData, column) : 0));
 
+    const std::pair<QLineEdit *, const char *> texts[] = {
+        {Edit1, "VIPID"},  {Edit2, "VIPNAME"}, {Edit3, "VIPNUM"},  {Edit4, "VIPTEL"}, {EDIT5, "VIPFAX"},
+        {Edit6, "VIPEMAIL"}, {EDIT7, "VIPADD"}, {Edit8, "BIRDATE"}, {note, "VIPNOTE"}};
+    if (fromRow) {
+        for (const auto &[e, column] : texts)
+            e->setText(rowText(ListData, column));
+        ComboBox1->setCurrentIndex(std::clamp(rowText(ListData, "VIPGRARD").toInt(), 0, ComboBox1->count() - 1));
+        ComboBox2->setCurrentIndex(std::clamp(rowText(ListData, "T").toInt(), 0, ComboBox2->count() - 1));
+        const tovix::data::Field *issued = rowField(ListData, "BDATE");
+        const tovix::data::Field *valid = rowField(ListData, "EDATE");
+        BDATE->setValue(issued && !issued->isNull() ? issued->asDateTime().date() : QDate());
+        EDATE->setValue(valid && !valid->isNull() ? valid->asDateTime().date() : QDate());
+        ZK->setValue(rowNumber(ListData, "VIPZK"));
+        VIP_SJ->setChecked(rowBool(ListData, "VIP_SJ"));
+    } else {
+        for (const auto &[e, column] : texts)
+            e->clear();
+        ComboBox1->setCurrentIndex(0);
+        ComboBox2->setCurrentIndex(0);
+        const QDateTime now = tovix::now();
+        BDATE->setValue(now.date());
+        EDATE->setValue(now.addDays(365).date());
+        ZK->setValue(1);
+        VIP_SJ->setChecked(true);
+    }
+
+    // The number: drawn at the save for a new member with automatic numbers,
+    // the member's own in "Edit".
     const bool draws = drawing();
-    Edit1->setText(draws ? kAutoNumberText : QString());
+    if (draws)
+        Edit1->setText(kAutoNumberText);
     Edit1->setReadOnly(draws);
-    Edit1->setEnabled(!draws);
-    FirstControl = draws ? Edit2 : Edit1;
+    Edit1->setEnabled(U_glo().GPARAM29 <= 0);
+    EditLockList = existing ? QStringLiteral("Edit1") : QString();
+    FirstControl = draws || existing ? Edit2 : Edit1;
 }
 
 void TV702_1::Edit1Exit()
 {
+    // A member's own number is not checked again.
+    if (EntryMode == kModeEdit || EntryMode == kModeReadOnly)
+        return;
     try {
         if (drawing())
             Edit1->setText(GetNOID(QString(), U_glo().GPARAM29));
@@ -257,14 +312,52 @@ VipCardValues TV702_1::values() const
 
 void TV702_1::SaveData()
 {
+    if (EntryMode == kModeEdit) {
+        // A refused statement stops the save here (the error is shown).
+        ExecSql(Edit1->text(), EntryMode, vipUpdateSql(values()));
+        return;
+    }
     if (drawing()) {
         Edit1->clear();
         Edit1Exit();
     }
-    // A refused statement stops the save here (the error is shown).
     ExecSql(Edit1->text(), EntryMode, vipInsertSql(values()));
-    if (TillRegistration)
+}
+
+void TV702_1::SaveHeadData()
+{
+    // Runs only after the batch went through.
+    if (TillRegistration) {
         NewVipCode = QStringLiteral("*") + Edit1->text();
+        return;
+    }
+    const VipCardValues v = values();
+    const std::pair<const char *, QString> texts[] = {
+        {"VIPID", v.vipId},     {"VIPNAME", v.name},    {"PYM", GetPY(v.name)},
+        {"VIPNUM", v.idNumber}, {"VIPTEL", v.phone},    {"VIPFAX", v.fax},
+        {"VIPEMAIL", v.email},  {"VIPADD", v.address},  {"BIRDATE", v.birthday},
+        {"VIPGRARD", QString::number(v.grade)},         {"T", QString::number(v.state)},
+        {"T_N", ComboBox2->currentText()},              {"VIPNOTE", v.note}};
+    for (const auto &[field, text] : texts)
+        setRowText(ListData, field, text);
+    for (const auto &[field, day] : {std::pair{"BDATE", v.issued}, std::pair{"EDATE", v.validUntil}})
+        if (tovix::data::Field *f = ListData->findField(field)) {
+            if (day.isValid())
+                f->setAsDateTime(QDateTime(day, QTime()));
+            else
+                f->clear();
+        }
+    setRowNumber(ListData, "VIPZK", v.discount);
+    setRowBool(ListData, "VIP_SJ", v.memberPrice);
+    setRowNumber(ListData, "VIPF_B", v.openingPoints);
+    setRowNumber(ListData, "VIPM_B", v.openingBalance);
+    setRowNumber(ListData, "VIPC_B", v.openingUses);
+    // A new member's balances are its openings; an edited one keeps its own.
+    if (EntryMode != kModeEdit) {
+        setRowNumber(ListData, "VIPF", v.openingPoints);
+        setRowNumber(ListData, "VIPM", v.openingBalance);
+        setRowNumber(ListData, "VIPC", v.openingUses);
+    }
 }
 
 } // namespace tovix::pos

@@ -1,5 +1,6 @@
 #pragma once
-// TV702_1: the member card ("会员信息管理"). The till registers a new member
+// TV702_1: the member card ("会员信息管理"). The member list opens it in
+// "Add", "CopyAdd", "Edit" and "ReadOnly"; the till registers a new member
 // through it, borrowed as Basekit's MemberCard: SetStatus prepares a new
 // card, the till shows it modally and then reads NewVipCode ("*" and the new
 // card number).
@@ -34,19 +35,25 @@ public:
     ~TV702_1() override;
 
     // The till's registration: the card's own data set, module "701", a new
-    // member. NewVipCode keeps its text.
+    // member; NewVipCode is emptied until this one is saved.
     void SetStatus() override;
 
-    // "*" and the card number of the last member saved from the till; empty
-    // before the first.
+    // "*" and the card number of the member saved from the till since the
+    // last SetStatus; empty when none was.
     QString NewVipCode;
     QString newVipCode() const override { return NewVipCode; }
     // Set by SetStatus and kept.
     bool TillRegistration = false;
 
+    // The mode's values: a new member's defaults, or the list row's (its
+    // balances shown and its openings locked in "Edit").
     void RefreshData() override;
     void AllCheck() override;
+    // The insert of a new member, the update of an edited one (balances and
+    // openings left as they are).
     void SaveData() override;
+    // After the batch: the list row, or in the till's registration NewVipCode.
+    void SaveHeadData() override;
 
     // Exit of the card number: with automatic numbers a new one is drawn;
     // the number is checked and must be new.

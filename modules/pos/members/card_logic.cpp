@@ -32,6 +32,11 @@ bool birthdayAccepted(const QString &normalized)
     return m.hasMatch() && QDate(2001, m.captured(1).toInt(), m.captured(2).toInt()).isValid();
 }
 
+QString birthdayText(const QDate &day)
+{
+    return QString::number(day.month()) + QLatin1Char('.') + QString::number(day.day());
+}
+
 bool drawsNumber(int digits, const QString &mode) { return digits > 0 && mode != kModeEdit; }
 
 QString vipInsertSql(const VipCardValues &v)
@@ -52,7 +57,7 @@ QString vipInsertSql(const VipCardValues &v)
                                             {"EDATE", sqlDate(v.validUntil)},
                                             {"BIRDATE", QuotedStr(v.birthday)},
                                             {"VIPGRARD", QuotedStr(QString::number(v.grade))},
-                                            {"VIPZK", QuotedStr(QString::number(v.discount, 'f', 2))},
+                                            {"VIPZK", sqlFixed(v.discount, 2).trimmed()},
                                             {"VIPF", points},
                                             {"VIPF_B", points},
                                             {"VIPM", balance},
@@ -62,6 +67,27 @@ QString vipInsertSql(const VipCardValues &v)
                                             {"VIPNOTE", QuotedStr(v.note)},
                                             {"T", QuotedStr(QString::number(v.state))},
                                             {"VIP_SJ", boltos(v.memberPrice)}});
+}
+
+QString vipUpdateSql(const VipCardValues &v)
+{
+    return tovix::sqltext::updateStatement(QStringLiteral("D702"),
+                                           {{"VIPNAME", QuotedStr(v.name)},
+                                            {"PYM", QuotedStr(GetPY(v.name))},
+                                            {"VIPTEL", QuotedStr(v.phone)},
+                                            {"VIPFAX", QuotedStr(v.fax)},
+                                            {"VIPADD", QuotedStr(v.address)},
+                                            {"VIPEMAIL", QuotedStr(v.email)},
+                                            {"VIPNUM", QuotedStr(v.idNumber)},
+                                            {"BDATE", sqlDate(v.issued)},
+                                            {"EDATE", sqlDate(v.validUntil)},
+                                            {"BIRDATE", QuotedStr(v.birthday)},
+                                            {"VIPGRARD", QuotedStr(QString::number(v.grade))},
+                                            {"VIPZK", sqlFixed(v.discount, 2).trimmed()},
+                                            {"VIPNOTE", QuotedStr(v.note)},
+                                            {"VIP_SJ", boltos(v.memberPrice)},
+                                            {"T", QuotedStr(QString::number(v.state))}},
+                                           {"VIPID", QuotedStr(v.vipId)});
 }
 
 QString vipExistsSql(const QString &vipId) { return QStringLiteral("select * from D702 where VIPID=") + QuotedStr(vipId); }

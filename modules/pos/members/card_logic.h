@@ -19,6 +19,8 @@ QString normalizeBirthday(const QString &text);
 // A stored birthday is blank or a month and day of the year 2001 ("2.29"
 // is refused).
 bool birthdayAccepted(const QString &normalized);
+// A day's birthday as it is stored: month "." day, no leading zeros ("2.5").
+QString birthdayText(const QDate &day);
 
 // The card takes its number from the module's numbering when automatic
 // member numbers are on (digits above 0) and it makes a new member.
@@ -39,6 +41,8 @@ struct VipCardValues {
 
 // The member's row: every balance starts at its opening value.
 QString vipInsertSql(const VipCardValues &v);
+// The member's details by its card number; balances and opening values stay.
+QString vipUpdateSql(const VipCardValues &v);
 // The member of a card number.
 QString vipExistsSql(const QString &vipId);
 

@@ -137,9 +137,9 @@ TEST_F(VipCard, SavedMemberIsWrittenAndHandedToTheTill)
     EXPECT_EQ(calls->execs[0].key, "VIP01");
     EXPECT_EQ(calls->execs[0].operation, "Add");
 
-    // A cancelled registration writes nothing and leaves the last text.
+    // A cancelled registration writes nothing and hands back no member.
     EXPECT_EQ(registerMember(card, {"VIP02", "李四", "", "", "", ""}, Qt::Key_Escape), mrCancel);
-    EXPECT_EQ(card.NewVipCode, "*VIP01");
+    EXPECT_EQ(card.NewVipCode, "");
     EXPECT_EQ(db->count("SELECT COUNT(*) FROM D702"), 1);
 }
 
@@ -186,7 +186,7 @@ TEST_F(VipCard, RefusedEntriesWriteNothingAndKeepTheCardOpen)
         if (c.focus) {
             EXPECT_EQ(focusAfter, c.focus);
         }
-        EXPECT_EQ(card.NewVipCode, "*OLD");
+        EXPECT_EQ(card.NewVipCode, "");
         EXPECT_EQ(db->count("SELECT COUNT(*) FROM D702"), 1);
         card.Close();
     }

@@ -27,6 +27,7 @@ TEST(VipBirthday, StoredAsMonthDotDayAndCheckedInTheYear2001)
         {"10.10", "10.10", true},
         {"10.05", "10.5", true},
         {" 1.5", "1.5", true},
+        {" 3.1", "3.1", true},
         {"1 .5", "1.5", true},
         {"", "", true},
         {"2.29", "2.29", false}, // 2001 is no leap year
@@ -44,6 +45,21 @@ TEST(VipBirthday, StoredAsMonthDotDayAndCheckedInTheYear2001)
         const QString stored = normalizeBirthday(c.typed);
         EXPECT_EQ(stored, c.stored);
         EXPECT_EQ(birthdayAccepted(stored), c.accepted);
+    }
+}
+
+// A day's birthday is written as the card stores a typed one.
+TEST(VipBirthday, ADayIsWrittenAsTheCardStoresIt)
+{
+    const std::pair<QDate, const char *> cases[] = {{QDate(2027, 2, 5), "2.5"},
+                                                    {QDate(2026, 12, 31), "12.31"},
+                                                    {QDate(2027, 1, 10), "1.10"},
+                                                    {QDate(2027, 10, 1), "10.1"}};
+    for (const auto &[day, text] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(birthdayText(day), text);
+        EXPECT_EQ(normalizeBirthday(birthdayText(day)), text);
+        EXPECT_TRUE(birthdayAccepted(birthdayText(day)));
     }
 }
 
