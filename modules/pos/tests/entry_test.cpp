@@ -5,6 +5,8 @@
 
 #include "backoffice/plugin_loader.h"
 #include "backoffice/plugin_table.h"
+#include "modules/pos/members/card_form.h"
+#include "modules/pos/members/member_list.h"
 #include "modules/pos/module_codes.h"
 #include "modules/pos/promotions/promotion_forms.h"
 #include "modules/pos/tests/pos_form_test.h"
@@ -12,6 +14,7 @@
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/lent_forms.h"
 #include "platform/basekit/forms/message_forms.h"
+#include "platform/data/client_dataset.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/module_codes.h"
 #include "tests/support/form_testing/module_host.h"
@@ -160,6 +163,18 @@ TEST_F(PosCodes, TheMessageFormShowsWithoutWaiting)
     EXPECT_FALSE(modal);
     EXPECT_EQ(host.frameWidget.findChildren<TFrm_SYS_Msg *>().size(), 2);
     EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
+}
+
+TEST_F(PosCodes, MemberListOpensWithItsCardAndSearch)
+{
+    auto *list = openHosted<tovix::pos::TV702>(701, tovix::testing::kAllRights, [](TFrm_Base &f) {
+        EXPECT_TRUE(dynamic_cast<tovix::pos::TV702F *>(&f));
+        f.Close(); // the search cancelled: nothing loads
+    });
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->Tag, 701);
+    EXPECT_TRUE(dynamic_cast<tovix::pos::TV702_1 *>(list->EditForm));
+    EXPECT_FALSE(list->AdoQry_Main->active());
 }
 
 class TillCard : public DbFormTest {};
