@@ -174,13 +174,13 @@ void TV702_1::SetStatus()
 namespace {
 
 // A balance as the card shows it ("0", "50.5").
-QString figure(double v)
+QString vipFigure(double v)
 {
     static const QRegularExpression trailingZeros(QStringLiteral("\\.?0+$"));
     return QString::number(v, 'f', 2).remove(trailingZeros);
 }
 
-double rowNumber(const tovix::data::ClientDataSet *ds, const QString &name)
+double vipRowNumber(const tovix::data::ClientDataSet *ds, const QString &name)
 {
     const tovix::data::Field *f = rowField(ds, name);
     return f ? f->asFloat() : 0;
@@ -201,12 +201,12 @@ void TV702_1::RefreshData()
     const std::pair<QDoubleSpinBox *, const char *> openings[] = {
         {VIPF, "VIPF_B"}, {VIPM_B, "VIPM_B"}, {VIPC_B, "VIPC_B"}};
     for (const auto &[e, column] : openings) {
-        e->setValue(existing ? rowNumber(ListData, column) : 0);
+        e->setValue(existing ? vipRowNumber(ListData, column) : 0);
         e->setEnabled(!existing);
     }
     const std::pair<QLabel *, const char *> balances[] = {{F, "VIPF"}, {VIPm, "VIPM"}, {vipc, "VIPC"}};
     for (const auto &[l, column] : balances)
-        l->setText(figure(existing ? rowNumber(ListData, column) : 0));
+        l->setText(vipFigure(existing ? vipRowNumber(ListData, column) : 0));
 
     const std::pair<QLineEdit *, const char *> texts[] = {
         {Edit1, "VIPID"},  {Edit2, "VIPNAME"}, {Edit3, "VIPNUM"},  {Edit4, "VIPTEL"}, {EDIT5, "VIPFAX"},
@@ -220,7 +220,7 @@ void TV702_1::RefreshData()
         const tovix::data::Field *valid = rowField(ListData, "EDATE");
         BDATE->setValue(issued && !issued->isNull() ? issued->asDateTime().date() : QDate());
         EDATE->setValue(valid && !valid->isNull() ? valid->asDateTime().date() : QDate());
-        ZK->setValue(rowNumber(ListData, "VIPZK"));
+        ZK->setValue(vipRowNumber(ListData, "VIPZK"));
         VIP_SJ->setChecked(rowBool(ListData, "VIP_SJ"));
     } else {
         for (const auto &[e, column] : texts)

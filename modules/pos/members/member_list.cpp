@@ -55,7 +55,7 @@ void TV702F::showEvent(QShowEvent *e)
 
 namespace {
 
-QPushButton *linkButton(QWidget *parent, const char *name, const QString &text)
+QPushButton *memberLinkButton(QWidget *parent, const char *name, const QString &text)
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
@@ -75,13 +75,13 @@ TV702::TV702(QWidget *owner) : TFrm_Base_Outer(owner)
     auto *row = new QHBoxLayout(links);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new QLabel(QStringLiteral("生日提醒:"), links));
-    Label2 = linkButton(links, "Label2", QStringLiteral("[所有]"));
-    Label3 = linkButton(links, "Label3", QStringLiteral("[今天]"));
-    Label5 = linkButton(links, "Label5", QStringLiteral("[明天]"));
-    Label4 = linkButton(links, "Label4", QStringLiteral("[未来一周]"));
-    Label6 = linkButton(links, "Label6", QStringLiteral("[消费明细]"));
-    Label7 = linkButton(links, "Label7", QStringLiteral("[积分明细]"));
-    Label8 = linkButton(links, "Label8", QStringLiteral("[计次卡明细]"));
+    Label2 = memberLinkButton(links, "Label2", QStringLiteral("[所有]"));
+    Label3 = memberLinkButton(links, "Label3", QStringLiteral("[今天]"));
+    Label5 = memberLinkButton(links, "Label5", QStringLiteral("[明天]"));
+    Label4 = memberLinkButton(links, "Label4", QStringLiteral("[未来一周]"));
+    Label6 = memberLinkButton(links, "Label6", QStringLiteral("[消费明细]"));
+    Label7 = memberLinkButton(links, "Label7", QStringLiteral("[积分明细]"));
+    Label8 = memberLinkButton(links, "Label8", QStringLiteral("[计次卡明细]"));
     const std::pair<QPushButton *, BirthdayLink> birthdays[] = {{Label2, BirthdayLink::All},
                                                                 {Label3, BirthdayLink::Today},
                                                                 {Label5, BirthdayLink::Tomorrow},

@@ -388,3 +388,34 @@ TEST_F(MemberList, HistoriesShowTheCurrentMembersUploadedBills)
 }
 
 } // namespace
+
+namespace {
+
+// Pictures of the list and a history for a look by eye (TOVIX_FORM_SHOTS=folder).
+TEST_F(MemberList, Screenshots)
+{
+    const QByteArray folder = qgetenv("TOVIX_FORM_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP();
+    TV702 *list = openList("");
+    ASSERT_TRUE(list);
+    list->resize(1000, 500);
+    list->show();
+    settle();
+    list->grab().save(QString(folder) + "/member_list.png");
+    drive();
+    onHistory = [&](MemberHistory &h) {
+        settle();
+        h.grab().save(QString(folder) + "/member_history_" + h.objectName() + ".png");
+        h.Close();
+    };
+    QTest::mouseClick(list->Label7, Qt::LeftButton);
+    onCard = [&](TV702_1 &card) {
+        settle();
+        card.grab().save(QString(folder) + "/member_card_edit.png");
+        card.Close();
+    };
+    list->Act_Edit->trigger();
+}
+
+} // namespace
