@@ -1,6 +1,7 @@
 #include "modules/pos/module_codes.h"
 
 #include "modules/pos/promotions/promotion_forms.h"
+#include "modules/pos/close/close_forms.h"
 #include "platform/basekit/forms/common_form.h"
 #include "platform/basekit/forms/message_forms.h"
 
@@ -28,6 +29,7 @@ const std::vector<ModuleRow> &posModules()
         listModule<TV722M>(721, "POS单明细表"),
         listModule<TV722G>(722, "POS销售单汇总查询"),
         listModule<TV702>(701, "会员信息管理"),
+        tovix::basekit::dialogModule<TV717>(717, "POS销售日结"),
     };
     return rows;
 }

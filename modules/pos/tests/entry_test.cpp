@@ -177,6 +177,27 @@ TEST_F(PosCodes, MemberListOpensWithItsCardAndSearch)
     EXPECT_FALSE(list->AdoQry_Main->active());
 }
 
+TEST_F(PosCodes, TheDailyCloseIsADialogMadeAtEachCall)
+{
+    RecordingHost host;
+    const Trecord r = tovix::testing::moduleRecord(717, tovix::testing::kAllRights);
+    int shown = 0;
+    ScopedModalDriver driver([&](TFrm_Base &f) {
+        ++shown;
+        EXPECT_EQ(f.objectName(), "TV717");
+        EXPECT_EQ(f.parentWidget(), &host.frameWidget);
+        EXPECT_EQ(f.Tag, 0);
+        f.setModalResult(mrCancel);
+    });
+    for (int i = 1; i <= 2; ++i) {
+        ProcDLL7(&r, &host);
+        EXPECT_EQ(shown, i);
+        EXPECT_EQ(host.redraws, i);
+        EXPECT_TRUE(host.forms.empty());
+        EXPECT_TRUE(host.frameWidget.findChildren<TFrm_Base *>().isEmpty());
+    }
+}
+
 class TillCard : public DbFormTest {};
 
 TEST_F(TillCard, TillBorrowsTheCardAndRegistersAMember)

@@ -3,7 +3,7 @@
 #include "modules/pos/close/close_logic.h"
 #include "modules/pos/close/tests/close_fixture.h"
 #include "platform/basekit/messages.h"
-#include "tests/support/form_testing/form_test.h"
+#include "modules/pos/tests/pos_form_test.h"
 
 using namespace tovix::pos;
 using tovix::pos::testing::closeBill;
@@ -11,11 +11,11 @@ using tovix::pos::testing::closeLine;
 
 namespace {
 
-class DailyCloseTest : public tovix::testing::DbFormTest {
+class DailyCloseTest : public tovix::pos::testing::PosFormTest {
 protected:
     void SetUp() override
     {
-        DbFormTest::SetUp();
+        PosFormTest::SetUp();
         tovix::pos::testing::seedDailyClose(*db);
     }
 
@@ -47,9 +47,7 @@ protected:
 
 TEST_F(DailyCloseTest, TheListHoldsTheOpenUploadedBillsOfEachTerminal)
 {
-    // TEST may write warehouse 01 only.
-    db->run("INSERT INTO sys_USER_CK (USER_ID, CK_ID, W) VALUES ('TEST', '01', 1)");
-    db->run("INSERT INTO sys_USER_CK (USER_ID, CK_ID, W) VALUES ('TEST', '02', 0)");
+    // TEST may write warehouse 10 only.
     const struct {
         bool rights;
         const char *rows;
@@ -77,7 +75,7 @@ TEST_F(DailyCloseTest, ClosesIntoOneDocumentPerLineWarehouse)
 
     // Two heads of counter 10000 at the engine's clock, by the user.
     EXPECT_EQ(db->table("SELECT NOID, CK_ID, CONVERT(varchar(19), BDATE, 120), USER_ID, NOTE FROM D713 ORDER BY NOID"),
-              "10000-01:01:" + db->clock().now().toString("yyyy-MM-dd hh:mm:ss") + ":TEST:null 10000-02:02:" +
+              "10000-10:10:" + db->clock().now().toString("yyyy-MM-dd hh:mm:ss") + ":TEST:null 10000-20:20:" +
                   db->clock().now().toString("yyyy-MM-dd hh:mm:ss") + ":TEST:null");
     // One line per item and warehouse on the base unit: SL in pieces, SJ the
     // sales over SL (0 where SL nets to 0), MONEY at cost, ODJ the warehouse's
@@ -86,20 +84,19 @@ TEST_F(DailyCloseTest, ClosesIntoOneDocumentPerLineWarehouse)
                         "CAST(D713A.DJ AS float), CAST(ROUND(D713A.SJ, 4) AS float), CAST(D713A.MONEY AS float), "
                         "CAST(D713A.SMONEY AS float), CAST(D713A.ODJ AS float) FROM D713A INNER JOIN D1801DW ON "
                         "D1801DW.ADW = D713A.ADW ORDER BY D713A.NOID, D713A.WL_ID"),
-              "10000-01:A:1:01:17:2:2.7941:34:47.5:3.5 "
-              "10000-01:B:1:01:0:4:0:0:0:5 "
-              "10000-01:C:1:01:0:1:0:0:0:1.5 "
-              "10000-01:D:1:01:1:5:6:5:6:6 "
-              "10000-02:A:1:02:5:2:3:10:15:3 "
-              "10000-02:E:1:02:4:1:2:4:8:2");
-    // Stock: a row made for E in 02 (negative stock allowed there).
+              "10000-10:A1:1:10:17:2:2.7941:34:47.5:3.2 "
+              "10000-10:A2:1:10:0:1.5:0:0:0:2.5 "
+              "10000-10:A5:1:10:1:5:6:5:6:6 "
+              "10000-20:A1:1:20:5:2:3:10:15:3 "
+              "10000-20:A3:1:20:4:0:2:0:8:1");
+    // Stock: a row made for A3 in 20 (it may go below 0).
     EXPECT_EQ(db->table("SELECT WL_ID, CK_ID, CAST(KC AS float), CHECK_KC FROM D1802 ORDER BY WL_ID, CK_ID"),
-              "A:01:83:false A:02:95:false B:01:10:false C:01:10:false D:01:0:false E:01:10:true E:02:-4:true "
-              "F:02:10:false");
-    // Totals and cost: D at stock 0 keeps its cost.
+              "A1:10:83:false A1:20:19:false A2:10:50:false A3:20:-4:true A4:20:10:false "
+              "A5:10:0:false");
+    // Totals and cost: A5 at stock 0 keeps its cost.
     EXPECT_EQ(db->table("SELECT WL_ID, CAST(KC AS float), CAST(MONEY AS float), CAST(DJ AS float) FROM D1801 "
-                        "WHERE WL_ID >= 'A' ORDER BY WL_ID"),
-              "A:178:356:2 B:10:40:4 C:10:10:1 D:0:0:5 E:6:6:1 F:10:30:3");
+                        "WHERE WL_ID LIKE 'A_' ORDER BY WL_ID"),
+              "A1:102:204:2 A2:50:75:1.5 A3:-4:0:0 A4:10:30:3 A5:0:0:5");
     // The bills closed; the one still uploading is left as it was.
     EXPECT_EQ(db->table("SELECT NOID, T, F FROM D712 ORDER BY NOID"),
               "001-0001:true:true 001-0002:true:true 002-0001:true:true 002-0002:false:false 002-0003:true:true "
@@ -107,18 +104,18 @@ TEST_F(DailyCloseTest, ClosesIntoOneDocumentPerLineWarehouse)
     EXPECT_TRUE(loaded().empty());
 
     // The next close takes the next counter.
-    db->run(closeBill("003-0002", "003", "02"));
-    db->run(closeLine("003-0002", "A", "1", "02", "1", "3"));
+    db->run(closeBill("003-0002", "003", "20"));
+    db->run(closeLine("003-0002", "A1", "1", "20", "1", "3"));
     ASSERT_EQ(closeAll().kind, CloseOutcome::Done);
-    EXPECT_EQ(db->table("SELECT NOID FROM D713 WHERE NOID LIKE '10001%'"), "10001-02");
+    EXPECT_EQ(db->table("SELECT NOID FROM D713 WHERE NOID LIKE '10001%'"), "10001-20");
 }
 
 TEST_F(DailyCloseTest, AnUntickedTerminalKeepsItsBillsOpen)
 {
     ASSERT_EQ(closeAll({"003"}).kind, CloseOutcome::Done);
-    EXPECT_EQ(db->table("SELECT NOID FROM D713"), "10000-01");
+    EXPECT_EQ(db->table("SELECT NOID FROM D713"), "10000-10");
     EXPECT_EQ(db->table("SELECT NOID, T FROM D712 WHERE ZD_ID = '003'"), "003-0001:false");
-    EXPECT_EQ(db->table("SELECT CAST(KC AS float) FROM D1802 WHERE WL_ID = 'A' AND CK_ID = '02'"), "100");
+    EXPECT_EQ(db->table("SELECT CAST(KC AS float) FROM D1802 WHERE WL_ID = 'A1' AND CK_ID = '20'"), "24");
     // It is the one left in the list.
     const std::vector<CloseTerminal> left = loaded();
     ASSERT_EQ(left.size(), 1u);
@@ -133,20 +130,20 @@ TEST_F(DailyCloseTest, AShortageChangesNothingAndNamesTheItemsThatWereShort)
         QStringList unticked;
         const char *shortRows; // "" when the close goes through
     } cases[] = {
-        // 6 + 5 pieces of F against a stock of 10: neither unit alone is short.
+        // 6 + 5 pieces of A4 against a stock of 10: neither unit alone is short.
         {"units split it",
-         {closeBill("003-0002", "003", "02"), closeLine("003-0002", "F", "6", "02", "1", "22"),
-          closeLine("003-0002", "F", "1", "02", "5", "20")},
+         {closeBill("003-0002", "003", "20"), closeLine("003-0002", "A4", "6", "20", "1", "22"),
+          closeLine("003-0002", "A4", "1", "20", "5", "20")},
          {},
-         "02:二店:F:饼干:瓶:11:10"},
+         "20:分店:A4:饼干:瓶:11:10"},
         // No stock row, negative stock forbidden: the row made for it is short.
         {"no stock row",
-         {"UPDATE D1801 SET CHECK_KC = 0 WHERE WL_ID = 'E'"},
+         {"UPDATE D1801 SET CHECK_KC = 0 WHERE WL_ID = 'A3'"},
          {},
-         "02:二店:E:口香糖:瓶:4:0"},
+         "20:分店:A3:矿泉水:瓶:4:0"},
         // The short item's terminal is not ticked.
         {"unticked terminal",
-         {closeBill("003-0002", "003", "02"), closeLine("003-0002", "F", "1", "02", "11", "44")},
+         {closeBill("003-0002", "003", "20"), closeLine("003-0002", "A4", "1", "20", "11", "44")},
          {"003"},
          ""},
     };
@@ -154,6 +151,7 @@ TEST_F(DailyCloseTest, AShortageChangesNothingAndNamesTheItemsThatWereShort)
         SCOPED_TRACE(c.name);
         db.reset();
         db = std::make_unique<tovix::testing::TestDatabase>();
+        tovix::pos::testing::seedPosBasics(*db);
         tovix::pos::testing::seedDailyClose(*db);
         for (const QString &s : c.seed)
             db->run(s);
@@ -208,7 +206,7 @@ TEST_F(DailyCloseTest, StopsBeforeTheBatchWhenNothingIsTickedOrTheCounterIsSpent
         const char *text;
     } cases[] = {
         {"nothing ticked", "", {"001", "002", "003"}, CloseOutcome::Nothing, "终端无单据!"},
-        {"counter spent", "INSERT INTO D713 (NOID, CK_ID) VALUES ('99999-01', '01')", {}, CloseOutcome::Refused,
+        {"counter spent", "INSERT INTO D713 (NOID, CK_ID) VALUES ('99999-10', '10')", {}, CloseOutcome::Refused,
          "日结单号已达上限(99999),无法继续日结!"},
     };
     for (const auto &c : cases) {
@@ -232,7 +230,7 @@ TEST_F(DailyCloseTest, AClashOnTheNumberIsAFailureWithItsOwnText)
     tovix::testing::OtherSession other;
     calls->afterQuery = [&](const QString &sql) {
         if (sql == closeCounterSql()) {
-            EXPECT_EQ(other.exec("INSERT INTO D713 (NOID, CK_ID) VALUES ('10000-01', '01')"), "Y");
+            EXPECT_EQ(other.exec("INSERT INTO D713 (NOID, CK_ID) VALUES ('10000-10', '10')"), "Y");
         }
     };
     const QString before = written();
@@ -243,18 +241,18 @@ TEST_F(DailyCloseTest, AClashOnTheNumberIsAFailureWithItsOwnText)
     EXPECT_FALSE(out.text.isEmpty());
     EXPECT_FALSE(out.text.contains(QStringLiteral("库存不足")));
     EXPECT_FALSE(out.shortageLoaded);
-    db->run("DELETE FROM D713 WHERE NOID = '10000-01'");
+    db->run("DELETE FROM D713 WHERE NOID = '10000-10'");
     EXPECT_EQ(written(), before);
 }
 
 TEST_F(DailyCloseTest, TheRangesTakeTheTerminalsAsTyped)
 {
-    db->run("INSERT INTO D701 (ZD_ID, ZD_NAME, CK_ID) VALUES ('0''4', '引号机', '01')");
-    db->run(closeBill("0''4-1", "0''4", "01"));
-    db->run(closeLine("0''4-1", "A", "1", "01", "1", "3"));
+    db->run("INSERT INTO D701 (ZD_ID, ZD_NAME, CK_ID) VALUES ('0''4', '引号机', '10')");
+    db->run(closeBill("0''4-1", "0''4", "10"));
+    db->run(closeLine("0''4-1", "A1", "1", "10", "1", "3"));
     ASSERT_EQ(closeAll({"001", "002", "003"}).kind, CloseOutcome::Done);
     EXPECT_EQ(db->table("SELECT NOID, T FROM D712 WHERE ZD_ID = '0''4'"), "0'4-1:true");
-    EXPECT_EQ(db->table("SELECT WL_ID, CAST(SL AS float) FROM D713A"), "A:1");
+    EXPECT_EQ(db->table("SELECT WL_ID, CAST(SL AS float) FROM D713A"), "A1:1");
 }
 
 } // namespace
