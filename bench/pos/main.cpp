@@ -1,0 +1,60 @@
+// tovix-bench-pos: the POS back office on the large data set. The daily
+// close's terminal list with every bill line of the set open, in the dialog
+// (in-process and, with --server, through a data server on loopback) and
+// bare through the engine; the close of about 50 000 open lines of all
+// terminals (the older bills marked closed first), from "日结(F2)" to
+// "日结完成!!" with the terminal list reloaded, beside the bare batch
+// through the engine, each run on a private copy.
+//
+//   tovix-bench-pos --db FILE [--runs 10] [--server [--user 01] [--password bench]]
+//
+// FILE is a database with the large data set (tovix-demo-data --size
+// large); only copies are used. The forms run as ADMIN (the password is
+// ADMIN's). Prints the median, the 95th and 99th percentiles and the maximum
+// in milliseconds.
+#include "bench/common/bench_support.h"
+#include "bench/pos/pos_bench.h"
+#include "platform/core/clock.h"
+#include "platform/sqlserver/engine.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "bench/common/data_calls.h"
+
+using namespace tovix::bench;
+
+namespace tovix::bench::pos {
+
+PrivateCopy::PrivateCopy(const QString &source) : db(tovix::sql::Database::open(copyDatabase(source, dir))) {}
+
+QString PrivateCopy::path() const { return db ? db->path() : QString(); }
+
+QDate pinClockToBills(tovix::sql::Session &s)
+{
+    const QString last = firstValue(s, QStringLiteral("SELECT CONVERT(varchar(10), MAX(BDATE), 120) FROM D712"));
+    const QDate day = QDate::fromString(last, QStringLiteral("yyyy-MM-dd")).addDays(1);
+    if (!day.isValid())
+        die(QStringLiteral("the data set has no till bills (tovix-demo-data --size large)"));
+    tovix::installClock(std::make_shared<tovix::FixedClock>(QDateTime(day, QTime(10, 0))));
+    return day;
+}
+
+} // namespace tovix::bench::pos
+
+int main(int argc, char **argv)
+{
+    preferOffscreen();
+    QApplication app(argc, argv);
+    setProgram("tovix-bench-pos", "tovix-bench-pos --db FILE [--runs 10] [--server [--user 01] [--password bench]]");
+    const Options o = parseOptions(app.arguments(), 10);
+    {
+        auto db = tovix::sql::Database::open(o.db);
+        auto s = db->newSession();
+        const QDate day = pos::pinClockToBills(*s);
+        std::printf("today %s\n", qPrintable(day.toString(Qt::ISODate)));
+    }
+    pos::measureDailyClose(o);
+    return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The groups of tovix-bench-pos, one source file each. A group takes the
+// options and the day the program's clock stands at, makes the copies of the
+// set it needs and prints its figures.
+#include "bench/common/bench_support.h"
+
+#include <QDate>
+#include <memory>
+
+namespace tovix::bench::pos {
+
+// A copy of the set for one destructive run (or a prepared state), gone with
+// it.
+struct PrivateCopy {
+    QTemporaryDir dir;
+    std::unique_ptr<tovix::sql::Database> db;
+    explicit PrivateCopy(const QString &source);
+    // The copy's file; close db before another copy is made from it.
+    QString path() const;
+};
+
+// Pins the program's clock (and the engine's GETDATE) to 10:00 of the day
+// after the newest till bill of the set; returns that day.
+QDate pinClockToBills(tovix::sql::Session &s);
+
+// The daily close: its terminal list over every bill line open, and the
+// close of about 50 000 open lines from "日结(F2)" to "日结完成!!" beside its
+// bare batch.
+void measureDailyClose(const Options &o);
+
+} // namespace tovix::bench::pos
