@@ -56,5 +56,6 @@ int main(int argc, char **argv)
         std::printf("today %s\n", qPrintable(day.toString(Qt::ISODate)));
     }
     pos::measureDailyClose(o);
+    pos::measureMembers(o);
     return 0;
 }

@@ -28,4 +28,9 @@ QDate pinClockToBills(tovix::sql::Session &s);
 // bare batch.
 void measureDailyClose(const Options &o);
 
+// The member list and its searches on 100 000 members (added to a copy
+// where the set has fewer), bare and in the list form, and a member's
+// purchase history.
+void measureMembers(const Options &o);
+
 } // namespace tovix::bench::pos
