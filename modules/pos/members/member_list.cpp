@@ -70,6 +70,8 @@ QPushButton *memberLinkButton(QWidget *parent, const char *name, const QString &
 
 TV702::TV702(QWidget *owner) : TFrm_Base_Outer(owner)
 {
+    // A hundred thousand members load a page at a time, by card number.
+    Paging = true;
     auto *links = new QWidget(HeadPanel);
     links->setObjectName("LinkPanel");
     auto *row = new QHBoxLayout(links);

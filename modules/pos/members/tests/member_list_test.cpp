@@ -117,6 +117,19 @@ TEST_F(MemberList, OpensWithTheSearchAndLoadsWhatItFinds)
     EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
 }
 
+TEST_F(MemberList, LoadsAPageOfFiftyInCardOrder)
+{
+    for (int i = 0; i < 55; ++i)
+        db->run(QStringLiteral("INSERT INTO D702 (VIPID, VIPNAME) VALUES ('W%1', '会员')").arg(i, 2, 10, QLatin1Char('0')));
+    TV702 *list = openList("");
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->PagePanel->isHidden());
+    EXPECT_EQ(list->Lab_Page->text(), "第1页/共2页");
+    EXPECT_EQ(list->AdoQry_Main->recordCount(), 50);
+    QTest::mouseClick(list->btn_NextPage, Qt::LeftButton);
+    EXPECT_EQ(shown(*list), "W48 W49 W50 W51 W52 W53 W54"); // after V001 and V002
+}
+
 TEST_F(MemberList, BirthdayLinksCountFromTheClocksToday)
 {
     db->run("INSERT INTO D702 (VIPID, VIPNAME, BIRDATE) VALUES ('V003', '王五', '12.28'), ('V004', '赵六', '1.4'),"
