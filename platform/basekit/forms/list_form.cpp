@@ -144,13 +144,25 @@ void TFrm_Base_List::GetData()
             query(sql, rows);
             return;
         }
+        if (page <= 1) {
+            // The first page first: a result shorter than a page needs no count.
+            if (!query(TOPageSql(key, sql, PageSize, 1), rows))
+                return;
+            if (rows.rows.size() < static_cast<size_t>(PageSize)) {
+                total = static_cast<int>(rows.rows.size());
+                pages = 1;
+                page = 1;
+                return;
+            }
+        }
         tovix::ResultSet count;
         if (!query("SELECT COUNT(*) FROM (" + sql + ") TOPAGECOUNT", count))
             return;
         total = count.rows.empty() || count.rows[0].empty() ? 0 : count.rows[0][0].toInt();
         pages = std::max(1, (total + PageSize - 1) / PageSize);
         page = std::clamp(page, 1, pages);
-        query(TOPageSql(key, sql, PageSize, page), rows);
+        if (page > 1 || rows.rows.empty())
+            query(TOPageSql(key, sql, PageSize, page), rows);
     });
     bool ok = false;
     AdoQry_Main->disableControls();

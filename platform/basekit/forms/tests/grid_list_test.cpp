@@ -369,6 +369,8 @@ TEST_F(Paging, WithoutPagingTheWholeResultLoads)
         {"panel hidden and disabled", true, true, 3, "K", false, 3, false},
         {"qualified key field", false, true, 3, "T1.K", true, 3, true},
         {"page larger than the result", false, true, 50, "K", true, 7, true},
+        {"page as large as the result", false, true, 7, "K", true, 7, true},
+        {"page one row short of the result", false, true, 6, "K", true, 6, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -389,6 +391,8 @@ TEST_F(Paging, WithoutPagingTheWholeResultLoads)
         EXPECT_EQ(!f->PagePanel->isHidden(), c.panelShown);
         if (f->pagingActive()) {
             EXPECT_EQ(keys(*f).left(3), "K01") << "a page is in key order";
+            EXPECT_EQ(f->RecordTotal, 7);
+            EXPECT_EQ(f->PageCount, c.pageSize >= 7 ? 1 : (7 + c.pageSize - 1) / c.pageSize);
         }
     }
 }
