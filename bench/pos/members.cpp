@@ -49,7 +49,7 @@ QString memberSearchSql(const QString &text)
 }
 
 // The list's whole load, then its first page as the paged list loads it
-// (the count, then the page).
+// (the page, then the count when the page is full).
 void measureMemberList(const QString &name, const QString &sql, const Call &call, int runs)
 {
     measure(name + QStringLiteral(", whole"), runs, call, [&](int) { return sql; }, {}, Expect::Rows);
@@ -59,8 +59,8 @@ void measureMemberList(const QString &name, const QString &sql, const Call &call
     const QString page = tovix::basekit::TOPageSql(tovix::pos::kMemberKeyField, sql, 50, 1);
     for (int i = 0; i < runs; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
-        const Answer c = call(count, {});
         const Answer p = call(page, {});
+        const Answer c = p.ok && p.rows == 50 ? call(count, {}) : p;
         t.add(msSince(t0));
         if (!c.ok || !p.ok)
             die(name + QStringLiteral(": ") + (c.ok ? p.error : c.error).left(300));
