@@ -126,6 +126,7 @@ void TV702::btn_click(BirthdayLink link)
     Lab_Condition->clear();
     const QString condition = birthdayCondition(link, tovix::today());
     changeBodyParams(*this, [&](BodyParams &p) { p.secondCondition = condition; });
+    PageNo = 1; // another condition starts at its first page
     GetData();
 }
 

@@ -128,6 +128,9 @@ TEST_F(MemberList, LoadsAPageOfFiftyInCardOrder)
     EXPECT_EQ(list->AdoQry_Main->recordCount(), 50);
     QTest::mouseClick(list->btn_NextPage, Qt::LeftButton);
     EXPECT_EQ(shown(*list), "W48 W49 W50 W51 W52 W53 W54"); // after V001 and V002
+    // A birthday link starts at the first page again.
+    QTest::mouseClick(list->Label2, Qt::LeftButton);
+    EXPECT_EQ(list->Lab_Page->text(), "第1页/共2页");
 }
 
 TEST_F(MemberList, BirthdayLinksCountFromTheClocksToday)
