@@ -4,7 +4,10 @@
 // bare through the engine; the close of about 50 000 open lines of all
 // terminals (the older bills marked closed first), from "日结(F2)" to
 // "日结完成!!" with the terminal list reloaded, beside the bare batch
-// through the engine, each run on a private copy.
+// through the engine, each run on a private copy. Then the member list and
+// its searches on 100 000 members (added to a copy where the set holds
+// fewer), whole and by pages, bare and in the list form, and a member's
+// purchase history.
 //
 //   tovix-bench-pos --db FILE [--runs 10] [--server [--user 01] [--password bench]]
 //
