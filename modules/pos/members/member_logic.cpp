@@ -80,7 +80,7 @@ const MemberHistoryKind &purchaseHistory()
                  "D712A.ADW = D1801DW.ADW INNER JOIN D1003 ON D1801DW.DW_ID = D1003.DW_ID INNER JOIN SYS_USER ON "
                  "D712.USER_ID = SYS_USER.USER_ID WHERE (D712.F=1) AND (D712.BDATE>=%1) AND (D712.BDATE<%2) AND "
                  "D712.VIPID=%3",
-        .columns = {{.field = "BDATE", .title = "日期", .format = "yyyy-MM-dd hh:mm", .width = 110},
+        .columns = {{.field = "BDATE", .title = "日期", .format = "yyyy-MM-dd hh:mm", .width = 125},
                     {.field = "tm", .title = "条码", .width = 100},
                     {.field = "WL_ID", .title = "商品编号", .width = 80},
                     {.field = "WL_NAME", .title = "品名", .width = 120},
@@ -106,7 +106,7 @@ const MemberHistoryKind &pointsHistory()
                  "D712.VIPID=%3",
         .columns = {{.field = "NOID", .title = "单号", .width = 120},
                     {.field = "CK_NAME", .title = "仓库", .width = 100},
-                    {.field = "BDATE", .title = "单据日期", .format = "yyyy-MM-dd hh:mm", .width = 110},
+                    {.field = "BDATE", .title = "单据日期", .format = "yyyy-MM-dd hh:mm", .width = 125},
                     {.field = "S1", .title = "本单总额", .width = 80},
                     {.field = "VIPF", .title = "本单积分", .width = 80}},
         .firstLabel = "初始积分：",
@@ -128,7 +128,7 @@ const MemberHistoryKind &countCardHistory()
                  "(D712.BDATE<%2) and D712.VIPID=%3",
         .columns = {{.field = "NOID", .title = "单号", .width = 120},
                     {.field = "CK_NAME", .title = "仓库", .width = 100},
-                    {.field = "BDATE", .title = "单据日期", .format = "yyyy-MM-dd hh:mm", .width = 110},
+                    {.field = "BDATE", .title = "单据日期", .format = "yyyy-MM-dd hh:mm", .width = 125},
                     {.field = "VIPF", .title = "计次", .width = 70}},
         .firstLabel = "初始计次：",
         .firstField = "VIPC_B",
