@@ -2,6 +2,9 @@
 
 #include "platform/basekit/forms/common_form.h"
 
+// Opening balances.
+#include "modules/finance/balances/balance_forms.h"
+
 namespace tovix::finance {
 
 using tovix::basekit::listModule;
@@ -11,6 +14,8 @@ const std::vector<ModuleRow> &financeModules()
 {
     // One row per module code.
     static const std::vector<ModuleRow> rows = {
+        listModule<TCW628>(628, "期初应收款"),
+        listModule<TCW629>(629, "期初应付款"),
     };
     return rows;
 }
