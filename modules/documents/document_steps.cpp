@@ -300,14 +300,20 @@ QString returnedGuard(const DocumentDescriptor &d, const SaveLine &line, int dec
 namespace {
 
 QString linesAndHeadBatch(const DocumentDescriptor &d, const HeadSave &head, const std::vector<SaveLine> &lines,
-                          const std::vector<LoadedLine> &loaded);
+                          const std::vector<LoadedLine> &loaded, const SaveHooks &hooks);
 
 } // namespace
 
 QString saveBatch(const DocumentDescriptor &d, const HeadSave &head, const std::vector<SaveLine> &lines,
                   const std::vector<LoadedLine> &loaded)
 {
-    QString sql = linesAndHeadBatch(d, head, lines, loaded);
+    return saveBatch(d, head, lines, loaded, SaveHooks{});
+}
+
+QString saveBatch(const DocumentDescriptor &d, const HeadSave &head, const std::vector<SaveLine> &lines,
+                  const std::vector<LoadedLine> &loaded, const SaveHooks &hooks)
+{
+    QString sql = linesAndHeadBatch(d, head, lines, loaded, hooks);
     if (!d.repricing.isEmpty())
         sql += withQuotedKey(d.repricing, head.number);
     return sql;
@@ -316,7 +322,7 @@ QString saveBatch(const DocumentDescriptor &d, const HeadSave &head, const std::
 namespace {
 
 QString linesAndHeadBatch(const DocumentDescriptor &d, const HeadSave &head, const std::vector<SaveLine> &lines,
-                          const std::vector<LoadedLine> &loaded)
+                          const std::vector<LoadedLine> &loaded, const SaveHooks &hooks)
 {
     QString sql;
     const QString number = QuotedStr(head.number);
@@ -325,7 +331,7 @@ QString linesAndHeadBatch(const DocumentDescriptor &d, const HeadSave &head, con
         sql = insertStatement(d.headTable, joined(joined(row, head.columns), head.insertOnly)) + u';';
         for (const SaveLine &line : lines)
             sql += lineInsert(d, head.number, line);
-        return sql;
+        return sql + hooks.afterLinesIn;
     }
 
     sql = headGuard(d, head.listNumber);
@@ -333,10 +339,11 @@ QString linesAndHeadBatch(const DocumentDescriptor &d, const HeadSave &head, con
                                            {d.keyColumn, QuotedStr(head.listNumber)}) +
                            u';';
     if (!d.linesHaveId()) {
-        sql += update + QStringLiteral("delete from %1 WHERE %2=%3;").arg(d.lineTable, d.keyColumn, number);
+        sql += update + hooks.beforeLinesGo +
+               QStringLiteral("delete from %1 WHERE %2=%3;").arg(d.lineTable, d.keyColumn, number);
         for (const SaveLine &line : lines)
             sql += lineInsert(d, head.number, line);
-        return sql;
+        return sql + hooks.afterLinesIn;
     }
 
     // Lines that later documents point to keep their item and unit and stay.
@@ -353,7 +360,7 @@ QString linesAndHeadBatch(const DocumentDescriptor &d, const HeadSave &head, con
         else if (!d.links.returned.isEmpty())
             sql += returnedGuard(d, *kept, head.quantityDecimals);
     }
-    sql += update;
+    sql += update + hooks.beforeLinesGo;
     for (int id : removed)
         sql += QStringLiteral("delete from %1 WHERE ID=%2;").arg(d.lineTable, sqlInt(id));
     std::set<int> known;
@@ -366,7 +373,7 @@ QString linesAndHeadBatch(const DocumentDescriptor &d, const HeadSave &head, con
         }
         sql += updateStatement(d.lineTable, joined(lineHead(d, head.number, line), line.values), {QStringLiteral("ID"), sqlInt(line.id)}) + u';';
     }
-    return sql;
+    return sql + hooks.afterLinesIn;
 }
 
 } // namespace

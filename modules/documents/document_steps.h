@@ -192,6 +192,18 @@ QString deletedDocumentText();
 QString saveBatch(const DocumentDescriptor &d, const HeadSave &head, const std::vector<SaveLine> &lines,
                   const std::vector<LoadedLine> &loaded);
 
+// Statements a member puts around the lines of its save's batch: before
+// the stored lines go (an edit, after the head's guard and update, before
+// the lines are deleted) and after the new lines are in (every mode).
+struct SaveHooks {
+    QString beforeLinesGo = {};
+    QString afterLinesIn = {};
+};
+
+// saveBatch with the member's statements around the lines.
+QString saveBatch(const DocumentDescriptor &d, const HeadSave &head, const std::vector<SaveLine> &lines,
+                  const std::vector<LoadedLine> &loaded, const SaveHooks &hooks);
+
 // ---------------------------------------------------------------- chunks
 
 // One call of a save in chunks: its statements, the lines it inserts and its

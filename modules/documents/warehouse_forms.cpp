@@ -382,7 +382,7 @@ void SourceLinePicker::closeEvent(QCloseEvent *e)
 
 void SourceLinePicker::popupClosed()
 {
-    {
+    if (wl_name) {
         const QSignalBlocker quiet(wl_name);
         wl_name->clear();
     }

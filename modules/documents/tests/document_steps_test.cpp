@@ -206,6 +206,38 @@ TEST_F(DocumentSteps, ALinkedLineCannotBeRemovedNorChangeItsItemOrUnit)
     EXPECT_EQ(lines(), QString("%1:A1:1").arg(ids[0]));
 }
 
+// A member's statements stand around the lines: before the stored lines go
+// they still see them, after the new lines are in they see those.
+TEST_F(DocumentSteps, AMembersStatementsStandAroundTheLines)
+{
+    struct Case {
+        const char *what;
+        DocumentDescriptor d;
+        const char *head, *lines;
+    };
+    const Case cases[] = {{"lines kept by ID", order(), "D8101", "D8101A"},
+                          {"lines inserted again", quotation(), "D8100", "D8100A"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString seen = QString("UPDATE %1 SET NOTE=NOTE+'/'+(SELECT CAST(COUNT(*) AS varchar(10)) FROM %2 "
+                                     "WHERE NOID='S7') WHERE NOID='S7';")
+                                 .arg(c.head, c.lines);
+        const SaveHooks hooks{.beforeLinesGo = seen, .afterLinesIn = seen};
+        HeadSave h = head(SaveMode::Add, "S7", "n");
+        if (!c.d.hasState)
+            h.insertOnly = {{"EDATE", "NULL"}};
+        ASSERT_EQ(exec(saveBatch(c.d, h, {line(0, "A1", 1, 1, 5), line(0, "A2", 1, 2, 5)}, {}, hooks)), "Y");
+        EXPECT_EQ(db->value(QString("select NOTE from %1 where NOID='S7'").arg(c.head)), "n/2");
+        std::vector<LoadedLine> loaded;
+        if (c.d.linesHaveId())
+            for (const auto &row : db->rows(QString("select ID, WL_ID from %1 where NOID='S7'").arg(c.lines)).rows)
+                loaded.push_back({row[0].toInt(), row[1].toString(), 1});
+        h = head(SaveMode::Edit, "S7", "e");
+        ASSERT_EQ(exec(saveBatch(c.d, h, {line(0, "B1", 1, 1, 1)}, loaded, hooks)), "Y");
+        EXPECT_EQ(db->value(QString("select NOTE from %1 where NOID='S7'").arg(c.head)), "e/2/1");
+    }
+}
+
 TEST_F(DocumentSteps, QuotationLinesAreDeletedAndInsertedAgain)
 {
     const auto d = quotation();
