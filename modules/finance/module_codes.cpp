@@ -4,6 +4,8 @@
 
 // Opening balances.
 #include "modules/finance/balances/balance_forms.h"
+// Receipts and payments.
+#include "modules/finance/settlements/settlement_forms.h"
 
 namespace tovix::finance {
 
@@ -16,6 +18,8 @@ const std::vector<ModuleRow> &financeModules()
     static const std::vector<ModuleRow> rows = {
         listModule<TCW628>(628, "期初应收款"),
         listModule<TCW629>(629, "期初应付款"),
+        listModule<TCW631>(631, "销售收款"),
+        listModule<TCW641>(641, "采购付款"),
     };
     return rows;
 }
