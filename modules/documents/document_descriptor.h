@@ -221,6 +221,10 @@ struct DocumentDescriptor {
     bool filterRightsOnSecond = false;
     // The filter's dates at opening: the preset range, else yesterday and today.
     bool filterFromYesterday = false;
+    // The dates' description (%1, %2 the dates; empty: the span) and the
+    // to-date compared with "<=" (a date column of days only).
+    QString filterDateDescription;
+    bool filterToDateInclusive = false;
 };
 
 } // namespace tovix::documents

@@ -486,6 +486,9 @@ const char *keptText(const QString &text)
 FilterDescription documentFilter(const DocumentDescriptor &d)
 {
     FilterDescription f{.dateColumn = keptText(d.filterDateColumn), .dateTitle = "开单日期"};
+    if (!d.filterDateDescription.isEmpty())
+        f.dateDescription = keptText(d.filterDateDescription);
+    f.dateToInclusive = d.filterToDateInclusive;
     if (d.filterPartner || !d.filterPartnerColumn.isEmpty())
         f.entries.push_back(
             {.kind = FilterEntryKind::Lookup,

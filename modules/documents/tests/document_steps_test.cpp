@@ -480,6 +480,15 @@ TEST_F(DocumentSteps, TheFilterSelectsTheRowsItDescribes)
     }
     const FilterOutcome late = filterCondition(order(), {may31, may1, "", "", ""});
     EXPECT_EQ(late.refusal, "开始日期不能大于结束日期!");
+
+    // A descriptor's own dates description and a to-date compared with "<=".
+    DocumentDescriptor days = order();
+    days.filterDateDescription = "●开单日期:%1至%2";
+    days.filterToDateInclusive = true;
+    const FilterOutcome f = filterCondition(days, {may1, may31, "", "", "S2"});
+    EXPECT_EQ(f.description, "●开单日期:2024-05-01至2024-05-31 ●订 单 号: 至 S2");
+    EXPECT_TRUE(f.condition.contains("(d8101.BDATE<='2024-05-31')", Qt::CaseInsensitive)) << f.condition.toStdString();
+    EXPECT_EQ(db->table("select NOID from d8101 where " + f.condition + " order by NOID"), "S'4 S1 S2");
 }
 
 TEST_F(DocumentSteps, LineChecks)

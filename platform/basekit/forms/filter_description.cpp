@@ -64,7 +64,10 @@ FilterOutcome filterCondition(const FilterDescription &f, const FilterInput &in)
         dates = *f.dateDescription
                     ? utf8(f.dateDescription).arg(dateText(in.from), dateText(in.to))
                     : dateRangeCaption(utf8(f.dateTitle), in.from, in.to);
-        out.condition = dateRangeCondition(QString::fromLatin1(f.dateColumn), in.from, in.to);
+        const QString column = QString::fromLatin1(f.dateColumn);
+        out.condition = f.dateToInclusive ? "(" + column + ">=" + sqlDate(in.from) + ") AND (" + column +
+                                                "<=" + sqlDate(in.to) + ") "
+                                          : dateRangeCondition(column, in.from, in.to);
     }
     if (f.datesDescribedFirst)
         out.description += dates;

@@ -87,6 +87,9 @@ struct FilterDescription {
     bool datesDescribedFirst = true; // else after the entries
     std::vector<FilterEntry> entries = {};
     FilterKinds kinds = {};
+    // The to-date compared with "<=" ("(col>='from') AND (col<='to') ", for
+    // a column holding days only); off: the whole to-day (dateRangeCondition).
+    bool dateToInclusive = false;
 };
 
 // What was typed and ticked: the texts by object name (a range's to by its

@@ -185,6 +185,20 @@ TEST_F(Filters, KindsAndDatesDescribedLast)
     }
 }
 
+// A column of days compared as they are stored: the to-date with "<=".
+TEST_F(Filters, AnInclusiveToDateComparesTheDaysAsStored)
+{
+    FilterDescription f = ordersFilter();
+    f.dateDescription = "●开单日期:%1至%2";
+    f.dateToInclusive = true;
+    const FilterOutcome r = filterCondition(f, {.from = kMay1, .to = kMay31, .texts = {{"KH_ID", "K2"}}});
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.description, "●开单日期:2024-05-01至2024-05-31  ●客户编号:K2");
+    EXPECT_TRUE(r.condition.startsWith("(D8101.BDATE>='2024-05-01') AND (D8101.BDATE<='2024-05-31') "))
+        << r.condition.toStdString();
+    EXPECT_EQ(selected(r.condition), "S2 S5");
+}
+
 TEST(FilterRefusals, FirstRefusalWithItsControl)
 {
     struct Case {
