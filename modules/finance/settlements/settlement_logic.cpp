@@ -82,6 +82,9 @@ SettlementSide sideOf(const SideTexts &t, const QString &headQuery, const QStrin
                      {.field = "USER_ID", .title = "用户号", .visible = false},
                      {.field = "KM_ID", .title = "KM_ID", .visible = false}};
     d.filterNumberCaption = QStringLiteral(" ●单    号:");
+    d.filterNumberLabel = QStringLiteral("单    号");
+    d.filterDateDescription = QStringLiteral("●开单日期:%1至%2");
+    d.filterToDateInclusive = true;
     d.filterPartnerCaption =
         t.partner == Partner::Customer ? QStringLiteral(" ●客户编号:") : QStringLiteral(" ●供应商:");
     s.documentTable = QString::fromLatin1(t.documents);

@@ -4,6 +4,7 @@
 #include "modules/finance/settlements/settlement_logic.h"
 #include "modules/finance/tests/finance_form_test.h"
 #include "platform/basekit/forms/data_access.h"
+#include "platform/basekit/forms/filter_description.h"
 #include "platform/basekit/forms/list_logic.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
@@ -152,6 +153,44 @@ TEST_P(SettlementStatements, ThePickerOffersTheOpenDocumentsOfThePartner)
     }
     // Another partner's documents are not offered.
     EXPECT_EQ(db->table("SELECT noid FROM (" + pickerSql(side(), "O'X") + ") x"), "");
+}
+
+TEST_P(SettlementStatements, TheFilterSelectsTheRowsItsTitleNames)
+{
+    const SettlementSide &s = side();
+    const QString other = GetParam().partner == QLatin1String("K1") ? "K2" : "G2";
+    const QString rows[][3] = {{"R1", GetParam().partner, "2024-02-01"}, {"R2", GetParam().partner, "2024-02-29"},
+                               {"R3", other, "2024-02-15"}, {"R'4", GetParam().partner, "2024-02-10"},
+                               {"R5", GetParam().partner, "2024-03-01"}};
+    for (const auto &r : rows)
+        db->run(QString("INSERT INTO %1 (T, NOID, KH_GYS_ID, JY_KM, KM_ID, JY_ID, MONEY, BDATE, USER_ID) "
+                        "VALUES (1, %2, %3, 0, '1001', '1', 1, %4, 'TEST')")
+                    .arg(s.document.headTable, QuotedStr(r[0]), QuotedStr(r[1]), QuotedStr(r[2])));
+    const QString partnerTitle = s.document.filterPartnerCaption + QLatin1String(GetParam().partner);
+    struct Case {
+        QString partner, from, to;
+        QString title, noids;
+    };
+    const QString dates = "●开单日期:2024-02-01至2024-02-29";
+    const Case cases[] = {
+        {"", "", "", dates, "R'4 R1 R2 R3"},
+        {GetParam().partner, "", "", dates + partnerTitle, "R'4 R1 R2"},
+        {"", "R2", "", dates + " ●单    号:R2 至 ", "R2 R3"},
+        {GetParam().partner, "R'4", "R'4", dates + partnerTitle + " ●单    号:R'4 至 R'4", "R'4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        const FilterOutcome f = filterCondition(
+            documentFilter(s.document), {.from = QDate(2024, 2, 1), .to = QDate(2024, 2, 29),
+                                         .texts = {{"KH_ID", c.partner}, {"Edit1", c.from}, {"Edit2", c.to}}});
+        ASSERT_TRUE(f.ok());
+        EXPECT_EQ(f.description, c.title);
+        EXPECT_EQ(db->table("SELECT NOID FROM (" + s.document.body.headQuery + " WHERE " + f.condition +
+                            ") x ORDER BY NOID"),
+                  c.noids);
+    }
+    EXPECT_EQ(filterCondition(documentFilter(s.document), {.from = QDate(2024, 3, 1), .to = QDate(2024, 2, 1)}).refusal,
+              "开始日期不能大于结束日期!");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSides, SettlementStatements, ::testing::Values(kReceipts, kPayments),
