@@ -311,8 +311,10 @@ void DocumentEditor::Edit1Exit()
     CheckText(Edit1->text(), caption);
     tovix::ResultSet found;
     if (opensql(found, numberCheckSql(Document, Edit1->text())) && !found.rows.empty())
-        Edit1->setText(GetNOID(KH_ID ? KH_ID->text() : QString()));
+        Edit1->setText(GetNOID(numberGroup()));
 }
+
+QString DocumentEditor::numberGroup() const { return KH_ID ? KH_ID->text() : QString(); }
 
 void DocumentEditor::Act_SaveExecute()
 {

@@ -152,6 +152,8 @@ protected:
     bool pricePickerOn() const;
     // The head's first control after the number: the partner, else what follows.
     QWidget *firstHeadControl() const;
+    // The numbering group of a number that replaces a taken one: the partner.
+    virtual QString numberGroup() const;
     // The head's part of a save: every head control's column as its literal,
     // USER_ID, EDATE NULL on insert and GETDATE() on update.
     HeadSave headSave(SaveMode mode) const;
