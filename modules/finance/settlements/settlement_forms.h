@@ -63,6 +63,8 @@ public:
 protected:
     // The picker the editor shows (its class chosen by the side's editor).
     void usePicker(SettlementPicker *picker);
+    // A taken number is replaced by one of the module's numbering alone.
+    QString numberGroup() const override { return {}; }
     tovix::documents::HeadSave headToSave(tovix::documents::SaveMode mode) const override;
     tovix::documents::LineExtras lineExtras() const override;
     QString saveBatchOf(const tovix::documents::HeadSave &head, const std::vector<tovix::documents::SaveLine> &lines,

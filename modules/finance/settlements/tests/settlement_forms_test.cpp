@@ -223,6 +223,59 @@ TEST_P(SettlementForms, TheLineButtonAsksForAPartnerAndRefusesAMonthlySettlement
     EXPECT_EQ(offered, "");
 }
 
+TEST_P(SettlementForms, ATakenNumberIsReplacedSilently)
+{
+    SettlementList *list = open();
+    ASSERT_TRUE(list);
+    const QString taken = addThroughThePicker(*list, "60");
+    ASSERT_FALSE(taken.isEmpty());
+    sink->clear();
+    QString replaced;
+    onEditor = [&](SettlementEditor &e) {
+        typeText(e.KH_ID, partner());
+        e.Edit1->setFocus();
+        e.Edit1->selectAll();
+        typeText(e.Edit1, taken);
+        QTest::keyClick(e.Edit1, Qt::Key_Tab);
+        replaced = e.Edit1->text();
+        e.setModalResult(mrCancel);
+    };
+    list->Act_Add->trigger();
+    EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
+    EXPECT_FALSE(replaced.isEmpty());
+    EXPECT_NE(replaced, taken);
+    EXPECT_FALSE(replaced.startsWith(partner())) << replaced.toStdString();
+}
+
+TEST_P(SettlementForms, AMonthlySettlementIsTheTypedAmountAlone)
+{
+    SettlementList *list = open();
+    ASSERT_TRUE(list);
+    for (const char *amount : {"", "12x", "300.5"}) {
+        SCOPED_TRACE(amount);
+        sink->clear();
+        onEditor = [&](SettlementEditor &e) {
+            typeText(e.KH_ID, partner());
+            e.CB1->setFocus();
+            QTest::keyClick(e.CB1, Qt::Key_End);
+            typeText(e.MONEY, QString::fromLatin1(amount));
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+            if (e.isVisible())
+                e.setModalResult(mrCancel);
+        };
+        list->Act_Add->trigger();
+        if (QLatin1String(amount) == QLatin1String("300.5")) {
+            EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
+            EXPECT_EQ(db->table(QString("SELECT JY_KM, MONEY FROM %1").arg(head())), "2:300.5");
+        } else {
+            EXPECT_TRUE(sink->lastText().contains(QStringLiteral("必须是数字"))) << sink->lastText().toStdString();
+            EXPECT_EQ(db->count(QString("SELECT COUNT(*) FROM %1").arg(head())), 0);
+        }
+    }
+    EXPECT_EQ(db->count(QString("SELECT COUNT(*) FROM %1").arg(lineTable())), 0);
+    EXPECT_EQ(settled(), "0 0 0");
+}
+
 TEST_P(SettlementForms, AFailedSaveChangesNothing)
 {
     SettlementList *list = open();
