@@ -140,6 +140,7 @@ SettlementEditor::SettlementEditor(const SettlementSide &side, QWidget *owner)
     if (auto *account = qobject_cast<tovix::widgets::TLinkEdit *>(headCard().control("JY_ID")))
         account->CheckParam1 = kAccountsButTheSystems;
     bindItemButton(DBGridEh->column(0));
+    Act_TM->setVisible(false);
     // The quit closes the account lookup, then the partner's, then the picker.
     closeOnQuit(KHLookup.data(), false, PopupPlace::First);
     closeOnQuit(JYLookup.data(), false, PopupPlace::First);
@@ -180,6 +181,10 @@ void SettlementEditor::RefreshData()
         CB1->setCurrentIndex(std::clamp(int(rowText(ListData, "JY_KM").toInt()), 0, 2));
         MONEY->setText(plainDecimal(ListData->fieldByName("MONEY")->asFloat()));
     }
+    // The documents come from the picker alone: text typed into their
+    // column is not kept (the column stays typed so its button works).
+    if (Field *f = AdoQry_Main->findField(Side.documentColumn); f && !f->onSetText())
+        f->setOnSetText([](Field &, const QString &) {});
     FirstControl = fresh ? static_cast<QWidget *>(KH_ID) : static_cast<QWidget *>(BDATE);
     CB1->setEnabled(EntryMode != kModeReadOnly);
     if (EntryMode == kModeReadOnly)

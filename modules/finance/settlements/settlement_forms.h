@@ -59,6 +59,8 @@ public:
     void Act_SaveExecute() override;
     void AllCheck() override;
     void SaveHeadData() override;
+    // The lines hold no items: no barcode entry.
+    void Act_TMExecute() override {}
 
 protected:
     // The picker the editor shows (its class chosen by the side's editor).

@@ -62,7 +62,8 @@ SettlementSide sideOf(const SideTexts &t, const QString &headQuery, const QStrin
     d.editLocks = {QStringLiteral("EDIT1"), QStringLiteral("KH_GYS_ID")};
     d.linesFixHead = {QStringLiteral("KH_GYS_ID")};
     d.caption = QString::fromUtf8(t.caption);
-    d.columns = {{.field = t.documentColumn, .title = t.lineDocument, .width = 110, .notTyped = true},
+    // The document column's button opens the picker; typed text is not kept.
+    d.columns = {{.field = t.documentColumn, .title = t.lineDocument, .width = 110},
                  {.field = "TOLMONEY", .title = t.lineTotal, .format = "0.00", .width = 90, .notTyped = true},
                  {.field = "SUMMONEY", .title = t.lineSettled, .format = "0.00", .width = 90, .notTyped = true},
                  {.field = "RMONEY", .title = t.lineReturned, .format = "0.00", .width = 90, .notTyped = true},

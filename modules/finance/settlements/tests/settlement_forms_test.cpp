@@ -82,8 +82,10 @@ protected:
             number = e.Edit1->text();
             typeText(e.KH_ID, partner());
             QTest::keyClick(e.KH_ID, Qt::Key_Tab);
+            // F3 in the document column presses its button.
             e.DBGridEh->setFocus();
-            e.WL_IDBTNClick();
+            e.DBGridEh->setSelectedIndex(0);
+            QTest::keyClick(e.DBGridEh->view(), Qt::Key_F3);
             EXPECT_FALSE(e.KH_ID->isEnabled()); // fixed once the lines change
             e.AdoQry_Main->first();
             EXPECT_TRUE(typeCell(e.DBGridEh, "MONEY", firstAmount));
@@ -107,6 +109,7 @@ TEST_P(SettlementForms, ANewReceiptTakesTwoDocumentsFromThePicker)
     ASSERT_FALSE(number.isEmpty());
     EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
     EXPECT_EQ(offered, "3");
+    EXPECT_FALSE(list->Editor->Act_TM->isVisible()); // no items to scan
     // The head with the sum of all its digits, the lines with the quantity format's.
     EXPECT_EQ(db->table(QString("SELECT T, KH_GYS_ID, JY_KM, KM_ID, JY_ID, MONEY, PH, USER_ID, EDATE FROM %1").arg(head())),
               QString("1:%1:0:1001:1:210.504::TEST:null").arg(partner()));
@@ -185,7 +188,7 @@ TEST_P(SettlementForms, TheLineChecksRefuseBeforeAnythingIsSent)
             QTest::keyClick(e.KH_ID, Qt::Key_Tab);
             for (const auto &[n, amount] : c.lines) {
                 e.AdoQry_Main->append();
-                e.AdoQry_Main->fieldByName(side().documentColumn)->setText(doc(n));
+                e.AdoQry_Main->fieldByName(side().documentColumn)->setValue(doc(n));
                 e.AdoQry_Main->post();
                 EXPECT_TRUE(typeCell(e.DBGridEh, "MONEY", QString::fromLatin1(amount)));
             }
