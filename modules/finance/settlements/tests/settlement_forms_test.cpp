@@ -279,6 +279,42 @@ TEST_P(SettlementForms, AMonthlySettlementIsTheTypedAmountAlone)
     EXPECT_EQ(settled(), "0 0 0");
 }
 
+TEST_P(SettlementForms, ThePickerNarrowsByNumberAndStaysOpenWhileRowsAreTaken)
+{
+    SettlementList *list = open();
+    ASSERT_TRUE(list);
+    QStringList counts;
+    onOther = [&](TFrm_Base &f) {
+        auto *picker = qobject_cast<SettlementPicker *>(&f);
+        if (!picker)
+            return false;
+        counts << picker->Label7->text();
+        typeText(picker->co_id, "0002");
+        QTest::keyClick(picker->co_id, Qt::Key_F5);
+        counts << picker->Label7->text();
+        QTest::keyClick(picker->DBGridEh->view(), Qt::Key_Insert);
+        counts << picker->Label7->text();
+        QTest::keyClick(picker->DBGridEh->view(), Qt::Key_Insert); // nothing left to take
+        counts << QString::number(picker->isVisible());
+        picker->setModalResult(mrCancel);
+        return true;
+    };
+    QString lines;
+    onEditor = [&](SettlementEditor &e) {
+        typeText(e.KH_ID, partner());
+        e.DBGridEh->setFocus();
+        e.DBGridEh->setSelectedIndex(0);
+        QTest::keyClick(e.DBGridEh->view(), Qt::Key_F3);
+        for (e.AdoQry_Main->first(); !e.AdoQry_Main->eof(); e.AdoQry_Main->next())
+            lines += e.AdoQry_Main->fieldByName(side().documentColumn)->asString() + u':' +
+                     e.AdoQry_Main->fieldByName("MONEY")->asString() + u' ';
+        e.setModalResult(mrCancel);
+    };
+    list->Act_Add->trigger();
+    EXPECT_EQ(counts.join(u','), "3,1,0,1");
+    EXPECT_EQ(lines.trimmed(), doc(2) + ":150.5");
+}
+
 TEST_P(SettlementForms, AFailedSaveChangesNothing)
 {
     SettlementList *list = open();
