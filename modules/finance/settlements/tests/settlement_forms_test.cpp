@@ -8,6 +8,7 @@
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 
 #include <QAction>
@@ -313,6 +314,53 @@ TEST_P(SettlementForms, ThePickerNarrowsByNumberAndStaysOpenWhileRowsAreTaken)
     list->Act_Add->trigger();
     EXPECT_EQ(counts.join(u','), "3,1,0,1");
     EXPECT_EQ(lines.trimmed(), doc(2) + ":150.5");
+}
+
+// The codes a lookup lists, sorted.
+QString listed(tovix::widgets::TBase_Link &lookup)
+{
+    QStringList codes;
+    auto &ds = *lookup.AdoQry_Tmp;
+    if (ds.active())
+        for (ds.first(); !ds.eof(); ds.next())
+            codes << ds.field(0)->asString();
+    codes.sort();
+    return codes.join(' ');
+}
+
+TEST_P(SettlementForms, EscapeClosesTheShowingLookupBeforeTheEditor)
+{
+    SettlementList *list = open();
+    ASSERT_TRUE(list);
+    const QString partners = GetParam().code == 631 ? "K1 K2 K3" : "G1 G2";
+    bool reached = false;
+    onEditor = [&](SettlementEditor &e) {
+        // The account lookup leaves out the set-off account '0'.
+        for (const auto &[object, all] : {std::pair<const char *, QString>{"JY_ID", "1 3"}, {"KH_GYS_ID", partners}}) {
+            SCOPED_TRACE(object);
+            auto *edit = e.findChild<tovix::widgets::TLinkEdit *>(QLatin1String(object));
+            ASSERT_TRUE(edit && edit->MyForm);
+            typeText(edit, "");
+            QTest::keyClick(edit, Qt::Key_F3);
+            settle();
+            ASSERT_TRUE(edit->MyForm->isVisible());
+            EXPECT_EQ(listed(*edit->MyForm), all);
+            sink->clear();
+            QTest::keyClick(edit, Qt::Key_Escape);
+            settle();
+            EXPECT_FALSE(edit->MyForm->isVisible());
+            EXPECT_TRUE(e.isVisible());
+            EXPECT_TRUE(sink->messages().empty());
+        }
+        reached = true;
+        sink->answer("n");
+        QTest::keyClick(e.PH, Qt::Key_Escape);
+        settle();
+        EXPECT_NE(e.ModalResult(), mrNone);
+    };
+    list->Act_Add->trigger();
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(db->count(QString("SELECT COUNT(*) FROM %1").arg(head())), 0);
 }
 
 TEST_P(SettlementForms, AFailedSaveChangesNothing)
