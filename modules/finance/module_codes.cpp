@@ -1,5 +1,6 @@
 #include "modules/finance/module_codes.h"
 
+#include "modules/finance/reports/report_forms.h"
 #include "platform/basekit/forms/common_form.h"
 
 // Opening balances.
@@ -20,6 +21,10 @@ const std::vector<ModuleRow> &financeModules()
         listModule<TCW629>(629, "期初应付款"),
         listModule<TCW631>(631, "销售收款"),
         listModule<TCW641>(641, "采购付款"),
+        listModule<TCW631M>(632, "销售收款明细表"),
+        listModule<TCW631G>(633, "销售收款汇总表"),
+        listModule<TCW641M>(642, "采购付款明细表"),
+        listModule<TCW641G>(643, "采购付款汇总表"),
     };
     return rows;
 }

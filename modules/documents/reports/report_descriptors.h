@@ -32,7 +32,8 @@ struct ReportFilters {
     int partnerKind = 0;           // lookup kind
     int partnerLength = 10;
     bool warehouse = true;
-    const char *salesman = "业 务 员";
+    const char *salesman = "业 务 员"; // none without a caption
+    bool item = true;
     const char *terminal = nullptr; // caption
     const char *cashier = nullptr;  // caption
 };
@@ -148,6 +149,7 @@ struct DetailOptions : ReportFilterValues {
     std::array<bool, 4> states{true, true, true, true};
     QDate from, to;
     bool baseUnits = false; // RB2
+    int reportType = 1;     // with report types: RB1 day, RB2 month, RB3 year, RB4 none
 };
 
 struct DetailGrouping {
@@ -206,6 +208,14 @@ struct DetailDescriptor {
     // The check boxes of the report without sources (BSCHK1_n, ticked at
     // first), read into the options' kinds.
     std::vector<const char *> boxes{};
+    // The OK button shown with this caption, building the call with tag 0
+    // (a dialog without grouping buttons); none: hidden.
+    const char *okCaption = nullptr;
+    // The print mark of the first source; the second's is the other.
+    int firstSourceMark = 1;
+    // The report types (RB1 "日报表" … RB4 "不计日期"), shown while the second
+    // source is chosen.
+    bool reportTypes = false;
 };
 
 // The call for the options: the dates checked, then the descriptor's builder.

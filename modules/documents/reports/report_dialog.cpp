@@ -33,6 +33,8 @@ QLabel *sectionLabel(QWidget *parent, const QString &text, const char *name)
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
+    if (text.isEmpty())
+        l->hide(); // a section without a title
     return l;
 }
 
@@ -74,17 +76,19 @@ FilterDescription reportFilter(const ReportFilters &filters)
                              .lookupKind = filters.partnerKind});
     }
     // the item code: its lookup fills the name, nothing checks it on leaving
-    f.entries.push_back({.kind = FilterEntryKind::Picked,
-                         .field = {.column = "WL_ID", .object = "wl_id", .caption = "商    品",
-                                   .nameLabel = "WL_NAME", .storedLength = 20}});
+    if (filters.item)
+        f.entries.push_back({.kind = FilterEntryKind::Picked,
+                             .field = {.column = "WL_ID", .object = "wl_id", .caption = "商    品",
+                                       .nameLabel = "WL_NAME", .storedLength = 20}});
     if (filters.warehouse)
         f.entries.push_back({.kind = FilterEntryKind::Lookup,
                              .field = {.column = "CK_ID", .object = "CK_ID", .caption = "仓    库",
                                        .lookup = &records::warehouses(), .nameLabel = "CK_NAME", .storedLength = 4},
                              .lookupKind = kReadableWarehouses});
-    f.entries.push_back({.kind = FilterEntryKind::Lookup,
-                         .field = {.column = "YW_ID", .object = "YW_ID", .caption = filters.salesman,
-                                   .lookup = &records::staff(), .nameLabel = "YW_NAME", .storedLength = 4}});
+    if (filters.salesman)
+        f.entries.push_back({.kind = FilterEntryKind::Lookup,
+                             .field = {.column = "YW_ID", .object = "YW_ID", .caption = filters.salesman,
+                                       .lookup = &records::staff(), .nameLabel = "YW_NAME", .storedLength = 4}});
     // the terminal and the cashier: their lookups fill the names
     if (filters.terminal)
         f.entries.push_back({.kind = FilterEntryKind::Picked,
@@ -215,9 +219,11 @@ void ReportDialog::initLookups()
             if (auto *lookup = tovix::lookup::hangLookupDialog(*e.field.lookup, edit, this))
                 lookups_.push_back(lookup);
         }
-        wlLink_ = new tovix::lookup::TFrm_Sys_LINK_WL(this);
-        wl_id->MyForm = wlLink_;
-        lookups_.push_back(wlLink_.data());
+        if (wl_id) {
+            wlLink_ = new tovix::lookup::TFrm_Sys_LINK_WL(this);
+            wl_id->MyForm = wlLink_;
+            lookups_.push_back(wlLink_.data());
+        }
         if (ZD_ID) {
             auto *zd = new tovix::lookup::TFrm_Sys_LINK_ZD(this);
             zd->init(ZD_ID, QString());
@@ -231,7 +237,8 @@ void ReportDialog::initLookups()
             lookups_.push_back(us);
         }
     }
-    wlLink_->init(AdoQry_Tmp, nullptr, wl_id, UserParam1, QString(), QString());
+    if (wlLink_)
+        wlLink_->init(AdoQry_Tmp, nullptr, wl_id, UserParam1, QString(), QString());
 }
 
 void ReportDialog::enableWarehouse(bool movements)

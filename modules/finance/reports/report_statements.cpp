@@ -1,0 +1,284 @@
+#include "modules/finance/reports/report_statements.h"
+
+#include "platform/basekit/forms/lookup_kinds.h"
+#include "platform/basekit/sql_literal.h"
+
+#include <algorithm>
+
+namespace tovix::finance {
+
+using tovix::basekit::ColumnDescription;
+using tovix::basekit::dateText;
+using tovix::basekit::QuotedStr;
+using tovix::reports::DetailDescriptor;
+using tovix::reports::DetailOptions;
+using tovix::reports::ReportStatement;
+
+namespace {
+
+QString utf(const char *s) { return QString::fromUtf8(s); }
+
+// The ledger's call: "exec SYS_YS @PARAM=n,@BDATE='from',@EDATE='to'[,@KH_GYS_ID='id']".
+QString ledgerCall(const SettlementReportSide &side, int param, const DetailOptions &o, const QString &partner)
+{
+    QString sql = QStringLiteral("exec %1 @PARAM=%2,@BDATE=").arg(QLatin1String(side.procedure)).arg(param) +
+                  QuotedStr(dateText(o.from)) + QStringLiteral(",@EDATE=") + QuotedStr(dateText(o.to));
+    if (!partner.isEmpty())
+        sql += QStringLiteral(",@KH_GYS_ID=") + QuotedStr(partner);
+    return sql;
+}
+
+QString dates(const DetailOptions &o)
+{
+    return QStringLiteral(" ●日期：") + dateText(o.from) + QStringLiteral(" 至 ") + dateText(o.to);
+}
+
+// The date range of the receipts: the from-day included, the day after the to-date not.
+QString range(const SettlementReportSide &side, const DetailOptions &o, const char *column)
+{
+    const QString c = utf(side.head) + QLatin1Char('.') + QLatin1String(column);
+    return QStringLiteral(" where (") + c + QStringLiteral(">=") + QuotedStr(dateText(o.from)) +
+           QStringLiteral(") and (") + c + QStringLiteral("<") + QuotedStr(dateText(o.to.addDays(1))) +
+           QStringLiteral(")");
+}
+
+QString replaceTables(const SettlementReportSide &side, QString text)
+{
+    text.replace(QStringLiteral("D631"), utf(side.head));
+    text.replace(QStringLiteral("D1102"), utf(side.partners));
+    return text;
+}
+
+DetailDescriptor detailOf(const SettlementReportSide &side, const char *printPrefix,
+                          tovix::reports::DetailBuilder builder)
+{
+    DetailDescriptor d;
+    d.caption = side.detailCaption;
+    d.heading = "";
+    d.sources = {{.caption = side.ledgerSource, .columns = side.ledgerDetail},
+                 {.caption = side.paidSource, .columns = side.paidDetail}};
+    d.sections = {.source = "", .dates = "", .units = "", .filters = "", .groupings = "", .oneUnit = ""};
+    d.recentDays = false;
+    d.unitChoice = false;
+    d.filters = {.partner = side.partnerCaption,
+                 .partnerKind = side.partnerKind,
+                 .warehouse = false,
+                 .salesman = nullptr,
+                 .item = false};
+    d.numericFields = "A,B,C,D,MONEY";
+    d.printPrefix = printPrefix;
+    d.costOfRecord = false;
+    d.statement = std::move(builder);
+    d.okCaption = "确定";
+    d.firstSourceMark = 0;
+    return d;
+}
+
+} // namespace
+
+const SettlementReportSide &receiptReports()
+{
+    static const SettlementReportSide s{
+        .detailModule = 632,
+        .summaryModule = 633,
+        .procedure = "SYS_YS",
+        .head = "D631",
+        .partners = "D1102",
+        .types = {"应收帐款", "预收帐款", "月结收款"},
+        .detailCaption = "销售收款明细表",
+        .summaryCaption = "销售收款汇总",
+        .ledgerSource = "按【应 收 款】",
+        .paidSource = "按【实际收款】",
+        .ledgerTitle = "●数据来源->应 收 款 ",
+        .paidTitle = "●数据来源->实际收款",
+        .paidSummaryTitle = "●数据来源->实际收款",
+        .partnerCaption = "客    户",
+        .partnerTitle = " ●客户：",
+        .partnerKind = tovix::basekit::kCustomersOnly,
+        .partnerColumns = " D1102.KH_GYS_ID AS 客户编号, D1102.KG_NAME as 客户简称, sum(D631.MONEY) as 金额 ",
+        .ledgerDetail = {{.field = "KH_GYS_ID", .title = "客户编号", .width = 70, .hideDuplicates = true},
+                         {.field = "KG_NAME", .title = "客户简称", .width = 110, .hideDuplicates = true},
+                         {.field = "BDATE", .title = "日期", .width = 80, .centred = true},
+                         {.field = "NOID", .title = "单号", .width = 100},
+                         {.field = "MNAME", .title = "类型", .width = 70},
+                         {.field = "A", .title = "应收款", .zeroEmpty = true},
+                         {.field = "B", .title = "收款|退货冲抵", .zeroEmpty = true},
+                         {.field = "C", .title = "收款|已收", .zeroEmpty = true},
+                         {.field = "D", .title = "结存", .zeroEmpty = true}},
+        .paidDetail = {{.field = "BM_NAME", .title = "收款类型", .width = 110},
+                       {.field = "BDATE", .title = "日期", .width = 80, .centred = true},
+                       {.field = "NOID", .title = "单号", .width = 100},
+                       {.field = "WL_NAME", .title = "收款帐户", .width = 120},
+                       {.field = "MONEY", .title = "金额"}},
+        .ledgerSummary = {{.field = "KH_GYS_ID", .title = "客户编号", .width = 70},
+                          {.field = "KG_NAME", .title = "客户简称", .width = 110},
+                          {.field = "A", .title = "期初应收", .zeroEmpty = true},
+                          {.field = "B", .title = "本期应收", .zeroEmpty = true},
+                          {.field = "C", .title = "本期收款", .zeroEmpty = true},
+                          {.field = "D", .title = "期末应收", .zeroEmpty = true}},
+    };
+    return s;
+}
+
+const SettlementReportSide &paymentReports()
+{
+    static const SettlementReportSide s{
+        .detailModule = 642,
+        .summaryModule = 643,
+        .procedure = "SYS_YF",
+        .head = "D641",
+        .partners = "D1103",
+        .types = {"应付帐款", "预付帐款", "月结付款"},
+        .detailCaption = "采购付款明细表",
+        .summaryCaption = "采购付款汇总",
+        .ledgerSource = "按【应 付 款】",
+        .paidSource = "按【实际付款】",
+        .ledgerTitle = "●数据来源->应 付 款 ",
+        .paidTitle = "●数据来源->实际付款",
+        .paidSummaryTitle = "●数据来源->实际付款 ",
+        .partnerCaption = "供 应 商",
+        .partnerTitle = " ●供应商：",
+        .partnerKind = tovix::basekit::kSuppliersOnly,
+        .partnerColumns = " D1103.KH_GYS_ID AS 供应商编号, D1103.KG_NAME as 供应商简称, sum(D641.MONEY) as 金额 ",
+        .ledgerDetail = {{.field = "KH_GYS_ID", .title = "供应商编号", .width = 70, .hideDuplicates = true},
+                         {.field = "KG_NAME", .title = "供应商简称", .width = 110, .hideDuplicates = true},
+                         {.field = "BDATE", .title = "日期", .width = 80, .centred = true},
+                         {.field = "NOID", .title = "单号", .width = 100},
+                         {.field = "MNAME", .title = "类型", .width = 70},
+                         {.field = "A", .title = "应付款", .zeroEmpty = true},
+                         {.field = "B", .title = "付款|退货冲抵", .zeroEmpty = true},
+                         {.field = "C", .title = "付款|已付", .zeroEmpty = true},
+                         {.field = "D", .title = "结存", .zeroEmpty = true}},
+        .paidDetail = {{.field = "BM_NAME", .title = "付款类型", .width = 110},
+                       {.field = "BDATE", .title = "日期", .width = 80, .centred = true},
+                       {.field = "NOID", .title = "单号", .width = 100},
+                       {.field = "WL_NAME", .title = "付款帐户", .width = 120},
+                       {.field = "MONEY", .title = "金额"}},
+        .ledgerSummary = {{.field = "KH_GYS_ID", .title = "供应商编号", .width = 70},
+                          {.field = "KG_NAME", .title = "供应商简称", .width = 110},
+                          {.field = "A", .title = "期初应付", .zeroEmpty = true},
+                          {.field = "B", .title = "本期应付", .zeroEmpty = true},
+                          {.field = "C", .title = "本期付款", .zeroEmpty = true},
+                          {.field = "D", .title = "期末应付", .zeroEmpty = true}},
+    };
+    return s;
+}
+
+ReportStatement settlementDetail(const SettlementReportSide &side, const DetailOptions &o)
+{
+    const QString partner = o.partner.trimmed();
+    ReportStatement out;
+    if (o.movements) {
+        out.sql = ledgerCall(side, 1, o, partner);
+        out.caption = utf(side.ledgerTitle);
+    } else {
+        const QString inner =
+            replaceTables(side, QStringLiteral(" SELECT  D631.BDATE,D631.NOID,CASE D631.JY_KM WHEN 0 THEN ") +
+                                    QuotedStr(utf(side.types[0])) + QStringLiteral(" WHEN 1 THEN ") +
+                                    QuotedStr(utf(side.types[1])) + QStringLiteral(" ELSE ") +
+                                    QuotedStr(utf(side.types[2])) +
+                                    QStringLiteral(" END AS BM_NAME,D631.NOID AS D8102ANOID,  "
+                                                   "  D1010.JY_NAME,NULL AS SL,NULL AS DJ,NULL AS A,NULL AS "
+                                                   "DW_NAME,D631.MONEY, NULL AS SL_BASE,NULL AS DW_BASE, "
+                                                   " 0 AS S_MONEY,D1102.KH_GYS_ID as OID, D1102.KG_NAME AS ONAME "
+                                                   "FROM D631 INNER JOIN "
+                                                   "  D1102 ON D631.KH_GYS_ID = D1102.KH_GYS_ID INNER JOIN "
+                                                   "  D1010 ON D631.JY_ID = D1010.JY_ID ")) +
+            range(side, o, "bdate") +
+            (partner.isEmpty() ? QString()
+                               : QStringLiteral(" and (") + utf(side.partners) + QStringLiteral(".KH_GYS_ID=") +
+                                     QuotedStr(partner) + QStringLiteral(")"));
+        out.sql = QStringLiteral("exec SYS_M @PARAM=0,@sqltext=") +
+                  QuotedStr(QStringLiteral(" SELECT * FROM (") + inner + QStringLiteral(") TMP order by oid,bdate,noid"));
+        out.caption = utf(side.paidTitle);
+    }
+    out.caption += dates(o);
+    if (!partner.isEmpty())
+        out.caption += utf(side.partnerTitle) + partner;
+    return out;
+}
+
+ReportStatement settlementSummary(const SettlementReportSide &side, const DetailOptions &o)
+{
+    const QString partner = o.partner.trimmed();
+    ReportStatement out;
+    if (o.movements) {
+        out.sql = ledgerCall(side, 0, o, partner);
+        out.caption = utf(side.ledgerTitle);
+        if (!partner.isEmpty())
+            out.caption += utf(side.partnerTitle) + partner;
+        out.caption += dates(o);
+        return out;
+    }
+    static const char *const columns[] = {"convert(char(10),D631.BDATE,20) as 开单日期,",
+                                          "year(D631.BDATE) as 年,month(D631.BDATE) as 月,",
+                                          "year(D631.BDATE) as 年,", ""};
+    static const char *const groups[] = {"convert(char(10),D631.BDATE,20),", "year(D631.BDATE),month(D631.BDATE), ",
+                                         "year(D631.BDATE), ", ""};
+    static const char *const types[] = {"日报表", "月报表", "年报表", "不计日期"};
+    const size_t type = size_t(std::clamp(o.reportType, 1, 4) - 1);
+    // a partner named in the options narrows the receipts too
+    const QString narrowed = partner.isEmpty() ? QString()
+                                               : QStringLiteral(" and (") + utf(side.head) +
+                                                     QStringLiteral(".KH_GYS_ID=") + QuotedStr(partner) +
+                                                     QStringLiteral(")");
+    out.sql = replaceTables(side, QStringLiteral("select ") + utf(columns[type]) + QStringLiteral("\r\n")) +
+              utf(side.partnerColumns) +
+              replaceTables(side, QStringLiteral("FROM D631 INNER JOIN D1102 ON D631.KH_GYS_ID = D1102.KH_GYS_ID")) +
+              range(side, o, "BDATE") + narrowed + QStringLiteral("\r\ngroup by ") +
+              replaceTables(side, utf(groups[type]) + QStringLiteral(" D1102.KH_GYS_ID, D1102.KG_NAME"));
+    out.caption = utf(side.paidSummaryTitle);
+    if (!partner.isEmpty())
+        out.caption += utf(side.partnerTitle) + partner;
+    out.caption += QStringLiteral("  ●") + utf(types[type]) + dates(o);
+    return out;
+}
+
+const DetailDescriptor &receiptDetail()
+{
+    static const DetailDescriptor d = detailOf(receiptReports(), "632", [](const DetailOptions &o, int, const QString &) {
+        return settlementDetail(receiptReports(), o);
+    });
+    return d;
+}
+
+const DetailDescriptor &paymentDetail()
+{
+    static const DetailDescriptor d = detailOf(paymentReports(), "642", [](const DetailOptions &o, int, const QString &) {
+        return settlementDetail(paymentReports(), o);
+    });
+    return d;
+}
+
+namespace {
+
+DetailDescriptor summaryOf(const SettlementReportSide &side, tovix::reports::DetailBuilder builder)
+{
+    DetailDescriptor d = detailOf(side, nullptr, std::move(builder));
+    d.caption = side.summaryCaption;
+    // the ledger's fixed columns, or the columns of the grouped statement
+    d.sources[0].columns = side.ledgerSummary;
+    d.sources[1].columns.clear();
+    d.reportTypes = true;
+    return d;
+}
+
+} // namespace
+
+const DetailDescriptor &receiptSummary()
+{
+    static const DetailDescriptor d = summaryOf(receiptReports(), [](const DetailOptions &o, int, const QString &) {
+        return settlementSummary(receiptReports(), o);
+    });
+    return d;
+}
+
+const DetailDescriptor &paymentSummary()
+{
+    static const DetailDescriptor d = summaryOf(paymentReports(), [](const DetailOptions &o, int, const QString &) {
+        return settlementSummary(paymentReports(), o);
+    });
+    return d;
+}
+
+} // namespace tovix::finance

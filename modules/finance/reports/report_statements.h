@@ -1,0 +1,42 @@
+#pragma once
+// The receipt and payment reports as data: one side each (receipts over
+// SYS_YS, D631 and D1102; payments over SYS_YF, D641 and D1103), the detail
+// and summary descriptors of the report family made from it, and the
+// statements and titles their options dialogs hand over.
+#include "modules/documents/reports/report_descriptors.h"
+
+namespace tovix::finance {
+
+struct SettlementReportSide {
+    int detailModule, summaryModule; // 632/633, 642/643
+    const char *procedure;           // SYS_YS
+    const char *head, *partners;     // D631, D1102
+    const char *types[3];            // the JY_KM captions
+    const char *detailCaption, *summaryCaption;
+    const char *ledgerSource, *paidSource;           // the radios
+    const char *ledgerTitle, *paidTitle, *paidSummaryTitle;
+    const char *partnerCaption, *partnerTitle;       // "客    户", " ●客户："
+    int partnerKind;
+    const char *partnerColumns; // the summary's partner and amount columns
+    std::vector<tovix::basekit::ColumnDescription> ledgerDetail, paidDetail, ledgerSummary;
+};
+
+const SettlementReportSide &receiptReports();
+const SettlementReportSide &paymentReports();
+
+// The statement and title of the detail: the ledger's call (options.movements)
+// or SYS_M over the receipts of the dates.
+tovix::reports::ReportStatement settlementDetail(const SettlementReportSide &side,
+                                                 const tovix::reports::DetailOptions &options);
+// The summary: the ledger's call, or the receipts grouped by partner after
+// the report type's date columns.
+tovix::reports::ReportStatement settlementSummary(const SettlementReportSide &side,
+                                                  const tovix::reports::DetailOptions &options);
+
+// The family's descriptors of a side.
+const tovix::reports::DetailDescriptor &receiptDetail();
+const tovix::reports::DetailDescriptor &paymentDetail();
+const tovix::reports::DetailDescriptor &receiptSummary();
+const tovix::reports::DetailDescriptor &paymentSummary();
+
+} // namespace tovix::finance
