@@ -610,6 +610,27 @@ TEST(Schema, AdministratorAndDemoDataLoad)
                             .arg(t[0], t[1])),
                   QStringLiteral("0"));
     }
+    // Receipts and payments of every type against approved documents of their
+    // partner, types 0 and 1 the sum of their lines, type 2 without lines;
+    // every document's SUMMONEY is what the lines against it hold, never
+    // above its total; a few partners have opening balances.
+    for (const char *side : {"D631:D631A:D8102:D8102NOID:D1102", "D641:D641A:D8202:D8202NOID:D1103"}) {
+        const QStringList t = QString::fromLatin1(side).split(u':');
+        SCOPED_TRACE(side);
+        EXPECT_EQ(s.one(QStringLiteral("select count(distinct JY_KM) from %1").arg(t[0])), QStringLiteral("3"));
+        EXPECT_EQ(s.one(QStringLiteral("select count(*) from %2 l join %1 h on h.NOID=l.NOID join %3 d on d.NOID=l.%4 "
+                                       "where d.T<>1 or d.C<>0 or d.KH_GYS_ID<>h.KH_GYS_ID or h.JY_KM=2")
+                            .arg(t[0], t[1], t[2], t[3])),
+                  QStringLiteral("0"));
+        EXPECT_EQ(s.one(QStringLiteral("select count(*) from %1 h where h.JY_KM<2 and h.MONEY<>(select SUM(l.MONEY) "
+                                       "from %2 l where l.NOID=h.NOID)").arg(t[0], t[1])),
+                  QStringLiteral("0"));
+        EXPECT_EQ(s.one(QStringLiteral("select count(*) from %1 d where d.SUMMONEY<>(select ISNULL(SUM(l.MONEY),0) "
+                                       "from %2 l where l.%3=d.NOID) or d.SUMMONEY>d.TOLMONEY").arg(t[2], t[1], t[3])),
+                  QStringLiteral("0"));
+        EXPECT_GE(s.one(QStringLiteral("select count(*) from %1 where SUMMONEY>0").arg(t[2])).toInt(), 1);
+        EXPECT_GE(s.one(QStringLiteral("select count(*) from %1 where BEGIN_MONEY>0").arg(t[4])).toInt(), 1);
+    }
     // Daily closes: one document per warehouse and day up to the day before
     // yesterday, each line on its warehouse's document with its figures
     // agreeing; the closed bills are those of the days closed, and what they

@@ -54,6 +54,11 @@ DemoOptions DemoOptions::large()
     o.counts.entries = 4;
     o.counts.quarterly = true;
     o.stockDifferences = 0;
+    o.customers = 1000;
+    o.suppliers = 200;
+    o.finance.receipts = 15000;
+    o.finance.payments = 4000;
+    o.finance.openingPartners = 0;
     return o;
 }
 
@@ -146,6 +151,15 @@ std::string md5Hex(const QString &text)
 }
 
 
+// An approved delivery or goods receipt that receipts and payments settle:
+// its open amount is its total less what approved returns to the set-off
+// account took.
+struct Settleable {
+    std::string noid, partner;
+    QDate date;
+    double open;
+};
+
 // Trade documents: each document a head and one insert of its lines. The
 // lines that later documents point to (order lines, delivery and receipt
 // lines) get their IDs written, so the links are known while writing. What
@@ -168,6 +182,9 @@ public:
         side(false);
         w_.flush();
     }
+
+    // The approved deliveries (sales) or goods receipts, in date order.
+    const std::vector<Settleable> &settleable(bool sales) const { return sales ? deliveries_ : goodsReceipts_; }
 
 private:
     struct Line {
@@ -199,7 +216,10 @@ private:
         return d;
     }
     std::string number(const char *prefix, int n) { return std::string(prefix) + pad(n, 8); }
-    std::string partner(bool sales) { return std::string(sales ? "K" : "G") + pad(uniform(1, 10), 4); }
+    std::string partner(bool sales)
+    {
+        return std::string(sales ? "K" : "G") + pad(uniform(1, std::max(1, sales ? o_.customers : o_.suppliers)), 4);
+    }
     std::string warehouse() { return pad(uniform(1, warehouses_), 2); }
     std::string staff() { return pad(uniform(1, 6), 2); }
     // Lines of distinct items, about t_.lines of them.
@@ -412,12 +432,14 @@ private:
                     ledger_.in(when, u.item, std::stoi(ck) - 1, l.sl * u.abase, round2(l.sl * l.price));
             }
         }
-        if (anyReturn)
-            returnOf(sales, who, ck, date, lines, taken, ids, returnApproved);
+        const double setOff = anyReturn ? returnOf(sales, who, ck, date, lines, taken, ids, returnApproved) : 0;
+        if (approved && !cash)
+            (sales ? deliveries_ : goodsReceipts_).push_back({noid, who, date, round2(total - setOff)});
     }
 
+    // What the return sets off (approved, to the set-off account '0').
     template <class Taken>
-    void returnOf(bool sales, const std::string &who, const std::string &ck, const QDate &from,
+    double returnOf(bool sales, const std::string &who, const std::string &ck, const QDate &from,
                   const std::vector<Line> &lines, const std::vector<Taken> &taken, const std::vector<int> &ids,
                   bool approved)
     {
@@ -425,10 +447,12 @@ private:
         const QDate yesterday = o_.today.addDays(-1);
         const QDate date = std::min(from.addDays(uniform(0, 10)), yesterday);
         const std::string state = approved ? "1,'ADMIN'," + q(stamp(date, 19 * 3600)) : "0,NULL,NULL";
+        const char *account = "";
         w_.add(std::string("INSERT INTO ") + (sales ? "D8103" : "D8203") +
                " (NOID, T, SK, SDATE, KH_GYS_ID, CK_ID, YW_ID, JY_ID, BDATE, USER_ID, NOTE) VALUES (" + q(noid) + "," +
-               state + "," + q(who) + "," + q(ck) + "," + q(staff()) + "," + q(chance(0.5) ? "0" : "1") + "," +
-               q(dateText(date)) + ",'ADMIN','')");
+               state + "," + q(who) + "," + q(ck) + "," + q(staff()) + "," + q(account = chance(0.5) ? "0" : "1") +
+               "," + q(dateText(date)) + ",'ADMIN','')");
+        double setOff = 0;
         std::string values;
         for (size_t i = 0; i < lines.size(); ++i) {
             if (taken[i].sl <= 0)
@@ -441,11 +465,12 @@ private:
             values += std::string(values.empty() ? "" : ",") + "(" + q(noid) + "," + std::to_string(ids[i]) + "," +
                       q(u.wlId) + "," + std::to_string(u.adw) + "," + q(ck) + "," + num(sl, 0) + "," + num(dj) + "," +
                       num(round2(sl * dj)) + "," + num(sj) + "," + num(round2(sl * sj)) + ",'')";
+            setOff += round2(sl * sj);
         }
         w_.add(std::string("INSERT INTO ") + (sales ? "D8103A (NOID, D8102AID" : "D8203A (NOID, D8202AID") +
                ", WL_ID, ADW, CK_ID, SL, DJ, MONEY, SJ, SMONEY, NOTE) VALUES " + values);
         if (!approved)
-            return;
+            return 0;
         // Sales returns come back at their cost, purchase returns go out.
         const auto when = StockLedger::at(date.toJulianDay(), 19 * 3600);
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -457,6 +482,7 @@ private:
             else
                 ledger_.out(when, u.item, std::stoi(ck) - 1, taken[i].sl * u.abase);
         }
+        return account == std::string("0") ? setOff : 0;
     }
 
     BatchWriter &w_;
@@ -472,7 +498,99 @@ private:
     int sourceLineId_ = 0;
     int returnCount_ = 0;
     bool forcedReturn_ = false;
+    std::vector<Settleable> deliveries_, goodsReceipts_;
 };
+
+// Opening balances, then the receipts (sales) or payments of one side with
+// their lines, numbered in date order, then SUMMONEY of the side's documents
+// from the lines. Drawn apart from the rest of the set.
+void writeSettlements(BatchWriter &w, const DemoOptions &o, bool sales, const std::vector<Settleable> &docs)
+{
+    std::mt19937 rng(o.seed ^ (sales ? 0x6a09e667u : 0xbb67ae85u));
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
+    const int partners = sales ? o.customers : o.suppliers;
+    const std::string letter = sales ? "K" : "G";
+    const int opening = o.finance.openingPartners > 0 ? std::min(o.finance.openingPartners, partners) : partners;
+    for (int n = 1; n <= opening; ++n)
+        w.add(std::string("UPDATE ") + (sales ? "D1102" : "D1103") + " SET BEGIN_MONEY=" +
+              num(uniform(5, 200) * 50.0) + " WHERE KH_GYS_ID=" + q(letter + pad(n, 4)));
+    w.flush();
+
+    const int count = sales ? o.finance.receipts : o.finance.payments;
+    if (count <= 0)
+        return;
+    const int monthly = std::max(1, int(std::lround(count * o.finance.monthly)));
+    const int withLines = std::max(0, count - monthly);
+    const int advances = std::min(withLines, std::max(1, int(std::lround(count * o.finance.advances))));
+
+    // One or two open documents of a partner, in date order, for each receipt with lines.
+    std::map<std::string, std::vector<const Settleable *>> byPartner;
+    for (const Settleable &d : docs)
+        if (d.open > 0.005)
+            byPartner[d.partner].push_back(&d);
+    std::vector<std::vector<const Settleable *>> groups;
+    for (auto &[partner, list] : byPartner)
+        for (size_t i = 0; i < list.size();) {
+            const size_t k = i + 1 < list.size() && chance(0.2) ? 2 : 1;
+            groups.emplace_back(list.begin() + long(i), list.begin() + long(i + k));
+            i += k;
+        }
+    std::shuffle(groups.begin(), groups.end(), rng);
+    if (int(groups.size()) > withLines)
+        groups.resize(size_t(withLines));
+
+    struct Receipt {
+        QDate date;
+        std::string partner;
+        int type;
+        std::vector<std::pair<std::string, double>> lines; // document, amount
+        double money = 0;
+    };
+    std::vector<Receipt> receipts;
+    const QDate yesterday = o.today.addDays(-1);
+    for (size_t g = 0; g < groups.size(); ++g) {
+        Receipt r{std::min(groups[g].back()->date.addDays(uniform(0, 10)), yesterday), groups[g].front()->partner,
+                  int(g) < advances ? 1 : 0, {}, 0};
+        for (const Settleable *d : groups[g]) {
+            const double amount = chance(0.8) ? d->open : round2(d->open * uniform(30, 90) / 100.0);
+            r.lines.emplace_back(d->noid, amount);
+            r.money += amount;
+        }
+        receipts.push_back(std::move(r));
+    }
+    const int days = std::max(1, o.trade.days);
+    for (int m = 0; m < monthly; ++m)
+        receipts.push_back({o.today.addDays(-uniform(1, days)), letter + pad(uniform(1, std::max(1, partners)), 4), 2,
+                            {}, double(uniform(4, 100) * 50)});
+    std::stable_sort(receipts.begin(), receipts.end(),
+                     [](const Receipt &a, const Receipt &b) { return a.date < b.date; });
+
+    const char *head = sales ? "D631" : "D641";
+    const std::string lineInsert = std::string("INSERT INTO ") + (sales ? "D631A (NOID, D8102NOID" : "D641A (NOID, D8202NOID") +
+                                   ", KH_GYS_ID, MONEY) VALUES ";
+    for (size_t n = 0; n < receipts.size(); ++n) {
+        const Receipt &r = receipts[n];
+        const std::string noid = (sales ? "SK" : "FK") + pad(long(n) + 1, 8);
+        w.add(std::string("INSERT INTO ") + head +
+              " (T, NOID, KH_GYS_ID, JY_KM, KM_ID, JY_ID, MONEY, BDATE, EDATE, PH, USER_ID) VALUES (1," + q(noid) +
+              "," + q(r.partner) + "," + std::to_string(r.type) + ",'1001'," + q(chance(0.7) ? "1" : "2") + "," +
+              num(round2(r.money)) + "," + q(dateText(r.date)) + ",NULL,'','ADMIN')");
+        if (r.lines.empty())
+            continue;
+        std::string values;
+        for (const auto &[doc, amount] : r.lines)
+            values += std::string(values.empty() ? "" : ",") + "(" + q(noid) + "," + q(doc) + "," + q(r.partner) + "," +
+                      num(amount) + ")";
+        w.add(lineInsert + values);
+    }
+    w.flush();
+    w.add(sales ? "UPDATE D8102 SET SUMMONEY=ISNULL((SELECT SUM(t.MONEY) FROM D631A t WHERE t.D8102NOID=D8102.NOID),0) "
+                  "WHERE C=0"
+                : "UPDATE D8202 SET SUMMONEY=ISNULL((SELECT SUM(t.MONEY) FROM D641A t WHERE t.D8202NOID=D8202.NOID),0) "
+                  "WHERE C=0");
+    w.flush();
+}
 
 // The days the daily closes cover, back from today.
 int closeDays(const DemoOptions &o) { return o.closes.days > 0 ? o.closes.days : o.days; }
@@ -621,11 +739,13 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
     const char *kindPym[] = {"SMYXGS", "SPPFB", "RYPGS", "YLJXC"};
     // Partners with their two ledger accounts under the class accounts, as the
     // partner cards draw them (the counters go on after the demo's serials).
-    for (int i = 0; i < 20; ++i) {
+    // The first ten of each kind alternate; further ones come after them,
+    // drawn apart from the rest so that the smaller sets stay as they were.
+    auto writePartner = [&](bool supplier, int serialNumber, const std::string &tel) {
+        const int i = 2 * (serialNumber - 1) + (supplier ? 1 : 0);
         std::string name = std::string(firms[i % 10]) + kinds[i / 10 % 4];
-        const bool supplier = i % 2;
         std::string table = supplier ? "D1103" : "D1102";
-        const std::string serial = pad(i / 2 + 1, 4);
+        const std::string serial = pad(serialNumber, 4);
         const std::string kmA = (supplier ? "2121" : "1131") + serial, kmB = (supplier ? "1151" : "2131") + serial;
         const std::string pym = std::string(firmPym[i % 10]) + kindPym[i / 10 % 4];
         w.add("INSERT INTO " + table +
@@ -633,13 +753,27 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
               "TEL1, FAX, ADDR, EMAIL, NOTE, WEB) VALUES (" +
               q((supplier ? "G" : "K") + serial) + "," + q(name) + "," + q(pym) + "," + q("深圳市" + name) + ",'A'," +
               q(regions[i % 3][0]) + ",'01'," + q(kmA) + "," + q(kmB) + "," + q(dateText(first)) + "," +
-              q(dateText(first)) + ",'李先生'," + q("0755-2" + pad(uniform(1000000, 9999999), 7)) +
-              ",'','','深圳市','','','')");
+              q(dateText(first)) + ",'李先生'," + q(tel) + ",'','','深圳市','','','')");
         for (const std::string &km : {kmA, kmB})
             w.add("insert into D601 (KM_ID, KM_NAME, PYM) values (" + q(km) + "," + q(name) + "," + q(pym) + ")");
+    };
+    for (int i = 0; i < 20; ++i) {
+        const bool supplier = i % 2;
+        const std::string tel = "0755-2" + pad(uniform(1000000, 9999999), 7);
+        if (i / 2 + 1 <= (supplier ? o.suppliers : o.customers))
+            writePartner(supplier, i / 2 + 1, tel);
     }
-    w.add("insert into sys_NOID (NKEY, LASTNO) values ('MOD113|1131', 10)");
-    w.add("insert into sys_NOID (NKEY, LASTNO) values ('MOD114|2121', 10)");
+    {
+        std::mt19937 more(o.seed ^ 0x2545f491u);
+        for (bool supplier : {false, true})
+            for (int n = 11; n <= (supplier ? o.suppliers : o.customers); ++n)
+                writePartner(supplier, n,
+                             "0755-2" + pad(std::uniform_int_distribution<int>(1000000, 9999999)(more), 7));
+    }
+    w.add("insert into sys_NOID (NKEY, LASTNO) values ('MOD113|1131', " + std::to_string(std::max(10, o.customers)) +
+          ")");
+    w.add("insert into sys_NOID (NKEY, LASTNO) values ('MOD114|2121', " + std::to_string(std::max(10, o.suppliers)) +
+          ")");
     w.add("insert into D711 ValueS('1','早班')");
     w.add("insert into D711 ValueS('2','中班')");
     w.add("insert into D711 ValueS('3','晚班')");
@@ -913,7 +1047,10 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
                   q(memberId(int(i))));
     w.flush();
 
-    TradeWriter(w, rng, units, warehouses, o, ledger).write();
+    TradeWriter trade(w, rng, units, warehouses, o, ledger);
+    trade.write();
+    writeSettlements(w, o, true, trade.settleable(true));
+    writeSettlements(w, o, false, trade.settleable(false));
     writeCloses(w, o, warehouses, units, ledger);
 
     // The stock documents in the open stock period, then the stock every

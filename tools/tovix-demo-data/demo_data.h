@@ -84,13 +84,33 @@ struct DemoOptions {
         bool quarterly = false;
     } counts;
 
+    // Customers (K0001…) and suppliers (G0001…); the trade documents are
+    // spread over them.
+    int customers = 10, suppliers = 10;
+
+    // Sales receipts (D631) and purchase payments (D641) against the approved
+    // deliveries and goods receipts, dated after them up to yesterday: each
+    // one over one or two documents of a partner, a line the document's open
+    // amount (its total less what approved returns to the set-off account
+    // took) or a part of it; a share are advances (type 1, with lines too)
+    // and monthly settlements (type 2, no lines). SUMMONEY of every delivery
+    // and goods receipt is what the lines against it hold. Opening balances
+    // (BEGIN_MONEY) for the first partners of each kind, or for every one.
+    struct Finance {
+        int receipts = 3, payments = 3;
+        double advances = 0.1, monthly = 0.1; // shares; at least one each
+        int openingPartners = 3;              // of each kind; 0 every partner
+    } finance;
+
     // Stock rows whose stock is left off what their documents give, so that
     // the stock balance check has rows to list.
     int stockDifferences = 3;
 
     // 100 000 items, 200 000 barcodes, 1 000 000 bill lines, a year of
     // trade documents, of daily closes, of stock documents and quarterly
-    // counts of 2 000 lines, every stock row as its documents leave it
+    // counts of 2 000 lines, every stock row as its documents leave it;
+    // 1 000 customers and 200 suppliers, each with an opening balance, and a
+    // year of 15 000 receipts and 4 000 payments
     static DemoOptions large();
 };
 
