@@ -1,0 +1,212 @@
+// tovix-bench-finance: the receipt and payment reports on the large data set.
+// Each report (632 receipt detail, 633 receipt summary, 642 payment detail,
+// 643 payment summary) with both sources over the last year, for every
+// partner and for one: the receivable (payable) ledger through SYS_YS
+// (SYS_YF), the receipts through SYS_M (the details) or grouped by each
+// report type (the summaries). Each is timed from OK in the options dialog
+// to the report's rows painted; beside the forms, the statement they ran
+// goes bare through the engine, and for SYS_M the inner query alone, so that
+// the procedures' own share shows.
+//
+//   tovix-bench-finance --db FILE [--runs 5] [--server [--user 01] [--password bench]]
+//
+// FILE is a database with the large data set (tovix-demo-data --size large);
+// it is copied into a temporary folder and only the copy is used. The
+// program's clock stands at the day after the set's last delivery. Prints the
+// median, the 95th and 99th percentiles and the maximum in milliseconds.
+#include "bench/common/bench_support.h"
+#include "bench/common/data_calls.h"
+#include "bench/common/form_support.h"
+#include "modules/finance/reports/report_forms.h"
+#include "platform/basekit/messages.h"
+#include "platform/core/clock.h"
+#include "platform/data/client_dataset.h"
+#include "platform/widgets/edits/date_edit.h"
+#include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+#include "tests/support/form_testing/module_host.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <chrono>
+#include <cstdio>
+
+extern "C" void ProcDLL6(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
+
+using namespace tovix::bench;
+using tovix::basekit::TFrm_Base;
+using tovix::reports::DetailDialog;
+using tovix::reports::DetailReport;
+using Steady = std::chrono::steady_clock;
+
+namespace {
+
+std::shared_ptr<StatementLog> g_log;
+std::shared_ptr<tovix::basekit::RecordingSink> g_sink;
+
+struct Ran {
+    QString name, sql;
+};
+
+std::unique_ptr<DetailReport> openReport(int code)
+{
+    // The options dialog opens with the report; it is left unanswered.
+    auto report = tovix::testing::openModule<DetailReport>(&ProcDLL6, code, [](TFrm_Base &) {});
+    if (!report)
+        die(QStringLiteral("module %1 opened no report").arg(code));
+    report->show();
+    paintNow(report.get());
+    return report;
+}
+
+// The options set, OK pressed runs times; each time from the press to the
+// report's rows painted.
+void timeOk(DetailReport &report, const QString &name, int runs, const std::function<void(DetailDialog &)> &set,
+            std::vector<Ran> *ran)
+{
+    Timings t;
+    Steady::time_point t0;
+    tovix::basekit::ScopedModalDriver driver([&](TFrm_Base &f) {
+        auto *d = qobject_cast<DetailDialog *>(&f);
+        if (!d)
+            die(QStringLiteral("no options dialog"));
+        set(*d);
+        t0 = Steady::now();
+        d->btn_ok->click();
+        if (d->ModalResult() == tovix::basekit::mrNone)
+            die(name + QStringLiteral(": OK built no statement"));
+    });
+    int rows = 0;
+    for (int i = 0; i < runs; ++i) {
+        g_sink->clear();
+        report.Act_Locate->trigger();
+        paintNow(report.DBGridEh->view()->viewport());
+        const double ms = msSince(t0);
+        if (!g_sink->messages().empty()) {
+            std::printf("%-62s the form said \"%s\" after %.0f ms\n", name.toUtf8().constData(),
+                        g_sink->lastText().toUtf8().constData(), ms);
+            std::fflush(stdout);
+            return;
+        }
+        t.add(ms);
+        rows = report.AdoQry_Main->recordCount();
+    }
+    if (rows == 0)
+        die(name + QStringLiteral(": no rows"));
+    print(name, t, rows);
+    if (ran)
+        ran->push_back({name, g_log->lastQuery});
+}
+
+void measureReports(const QString &where, int runs, const QString &customer, const QString &supplier,
+                    std::vector<Ran> *ran)
+{
+    struct Report {
+        int code;
+        const char *name;
+        bool summary;
+    };
+    const Report reports[] = {{632, "receipt detail", false},
+                              {633, "receipt summary", true},
+                              {642, "payment detail", false},
+                              {643, "payment summary", true}};
+    for (const Report &r : reports) {
+        auto report = openReport(r.code);
+        const QString partner = r.code < 640 ? customer : supplier;
+        for (const bool ledger : {true, false})
+            for (int type = 1; type <= (r.summary && !ledger ? 4 : 1); ++type)
+                for (const bool one : {false, true}) {
+                    static const char *const types[] = {"by day", "by month", "by year", "no date"};
+                    const QString name =
+                        QStringLiteral("%1, %2%3, a year, %4 (%5)")
+                            .arg(QString::fromLatin1(r.name),
+                                 ledger ? QStringLiteral("ledger") : QStringLiteral("receipts"),
+                                 r.summary && !ledger ? QStringLiteral(" ") + QLatin1String(types[type - 1]) : QString(),
+                                 one ? QStringLiteral("one partner") : QStringLiteral("every partner"), where);
+                    timeOk(
+                        *report, name, runs,
+                        [&](DetailDialog &d) {
+                            (ledger ? d.BSCHK1 : d.BSCHK2)->setChecked(true);
+                            if (d.ReportTypes[0])
+                                d.ReportTypes[size_t(type - 1)]->setChecked(true);
+                            d.KH_ID->setText(one ? partner : QString());
+                            d.BDATE->setValue(tovix::today().addDays(-364));
+                            d.EDATE->setValue(tovix::today());
+                        },
+                        ran);
+                }
+    }
+}
+
+// The call's inner query, unquoted.
+QString innerQuery(const QString &batch)
+{
+    const int text = batch.indexOf(QStringLiteral("@sqltext="), 0, Qt::CaseInsensitive);
+    const int open = batch.indexOf(QLatin1Char('\''), text);
+    const int close = batch.lastIndexOf(QLatin1Char('\''));
+    QString inner = batch.mid(open + 1, close - open - 1);
+    inner.replace(QStringLiteral("''"), QStringLiteral("'"));
+    return inner;
+}
+
+void measureEngine(tovix::sql::Database &db, int runs, const std::vector<Ran> &ran)
+{
+    const Call call = engineCall(db);
+    for (const Ran &r : ran) {
+        const QString name = r.name.left(r.name.lastIndexOf(QLatin1String(" (")));
+        const bool sysM = r.sql.contains(QStringLiteral("exec SYS_M"), Qt::CaseInsensitive);
+        measure(name + QStringLiteral(", the statement (engine)"), runs, call, [&](int) { return r.sql; }, {},
+                Expect::Rows);
+        if (sysM)
+            measure(name + QStringLiteral(", the inner query (engine)"), runs, call,
+                    [&](int) { return innerQuery(r.sql); }, {}, Expect::Rows);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    preferOffscreen();
+    QApplication app(argc, argv);
+    setProgram("tovix-bench-finance", "tovix-bench-finance --db FILE [--runs 5] [--server [--user 01] [--password bench]]");
+    const Options o = parseOptions(app.arguments(), 5);
+    QTemporaryDir dir;
+    auto db = tovix::sql::Database::open(copyDatabase(o.db, dir));
+    tovix::sql::Database &raw = *db;
+    auto session = raw.newSession();
+    const QDate day = pinClockToData(*session);
+    if (firstValue(*session, QStringLiteral("SELECT COUNT(*) FROM D631")).toInt() < 1000)
+        die(QStringLiteral("the data set has no year of receipts (tovix-demo-data --size large)"));
+    // the partners with the most documents
+    const QString customer = firstValue(
+        *session, QStringLiteral("SELECT TOP 1 KH_GYS_ID FROM D8102 GROUP BY KH_GYS_ID ORDER BY COUNT(*) DESC"));
+    const QString supplier = firstValue(
+        *session, QStringLiteral("SELECT TOP 1 KH_GYS_ID FROM D8202 GROUP BY KH_GYS_ID ORDER BY COUNT(*) DESC"));
+
+    serveInProcess(std::move(db));
+    login(o);
+    g_log = std::make_shared<StatementLog>();
+    tovix::basekit::setDataAccess(g_log);
+    g_sink = std::make_shared<tovix::basekit::RecordingSink>();
+    tovix::basekit::setMessageSink(g_sink);
+    std::printf("today %s; one partner: customer %s, supplier %s\n", qPrintable(day.toString(Qt::ISODate)),
+                qPrintable(customer), qPrintable(supplier));
+    std::printf("forms, offscreen, through the in-process data server\n");
+    std::vector<Ran> ran;
+    measureReports(QStringLiteral("in-process"), o.runs, customer, supplier, &ran);
+    if (o.server) {
+        LoopbackDataCalls loopback;
+        login(o);
+        std::printf("forms, offscreen, through a data server on loopback\n");
+        measureReports(QStringLiteral("loopback"), o.runs, customer, supplier, nullptr);
+    }
+    std::printf("the bare statements, in-process on the engine\n");
+    measureEngine(raw, o.runs, ran);
+    tovix::basekit::setDataAccess(nullptr);
+    session.reset();
+    stopServing();
+    return 0;
+}
