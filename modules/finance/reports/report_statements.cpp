@@ -16,10 +16,10 @@ using tovix::reports::ReportStatement;
 
 namespace {
 
-QString utf(const char *s) { return QString::fromUtf8(s); }
+QString reportText(const char *s) { return QString::fromUtf8(s); }
 
 // The ledger's call: "exec SYS_YS @PARAM=n,@BDATE='from',@EDATE='to'[,@KH_GYS_ID='id']".
-QString ledgerCall(const SettlementReportSide &side, int param, const DetailOptions &o, const QString &partner)
+QString ledgerCallOf(const SettlementReportSide &side, int param, const DetailOptions &o, const QString &partner)
 {
     QString sql = QStringLiteral("exec %1 @PARAM=%2,@BDATE=").arg(QLatin1String(side.procedure)).arg(param) +
                   QuotedStr(dateText(o.from)) + QStringLiteral(",@EDATE=") + QuotedStr(dateText(o.to));
@@ -28,28 +28,28 @@ QString ledgerCall(const SettlementReportSide &side, int param, const DetailOpti
     return sql;
 }
 
-QString dates(const DetailOptions &o)
+QString periodTitle(const DetailOptions &o)
 {
     return QStringLiteral(" ●日期：") + dateText(o.from) + QStringLiteral(" 至 ") + dateText(o.to);
 }
 
 // The date range of the receipts: the from-day included, the day after the to-date not.
-QString range(const SettlementReportSide &side, const DetailOptions &o, const char *column)
+QString receiptRange(const SettlementReportSide &side, const DetailOptions &o, const char *column)
 {
-    const QString c = utf(side.head) + QLatin1Char('.') + QLatin1String(column);
+    const QString c = reportText(side.head) + QLatin1Char('.') + QLatin1String(column);
     return QStringLiteral(" where (") + c + QStringLiteral(">=") + QuotedStr(dateText(o.from)) +
            QStringLiteral(") and (") + c + QStringLiteral("<") + QuotedStr(dateText(o.to.addDays(1))) +
            QStringLiteral(")");
 }
 
-QString replaceTables(const SettlementReportSide &side, QString text)
+QString sideTables(const SettlementReportSide &side, QString text)
 {
-    text.replace(QStringLiteral("D631"), utf(side.head));
-    text.replace(QStringLiteral("D1102"), utf(side.partners));
+    text.replace(QStringLiteral("D631"), reportText(side.head));
+    text.replace(QStringLiteral("D1102"), reportText(side.partners));
     return text;
 }
 
-DetailDescriptor detailOf(const SettlementReportSide &side, const char *printPrefix,
+DetailDescriptor settlementDetailOf(const SettlementReportSide &side, const char *printPrefix,
                           tovix::reports::DetailBuilder builder)
 {
     DetailDescriptor d;
@@ -169,14 +169,14 @@ ReportStatement settlementDetail(const SettlementReportSide &side, const DetailO
     const QString partner = o.partner.trimmed();
     ReportStatement out;
     if (o.movements) {
-        out.sql = ledgerCall(side, 1, o, partner);
-        out.caption = utf(side.ledgerTitle);
+        out.sql = ledgerCallOf(side, 1, o, partner);
+        out.caption = reportText(side.ledgerTitle);
     } else {
         const QString inner =
-            replaceTables(side, QStringLiteral(" SELECT  D631.BDATE,D631.NOID,CASE D631.JY_KM WHEN 0 THEN ") +
-                                    QuotedStr(utf(side.types[0])) + QStringLiteral(" WHEN 1 THEN ") +
-                                    QuotedStr(utf(side.types[1])) + QStringLiteral(" ELSE ") +
-                                    QuotedStr(utf(side.types[2])) +
+            sideTables(side, QStringLiteral(" SELECT  D631.BDATE,D631.NOID,CASE D631.JY_KM WHEN 0 THEN ") +
+                                    QuotedStr(reportText(side.types[0])) + QStringLiteral(" WHEN 1 THEN ") +
+                                    QuotedStr(reportText(side.types[1])) + QStringLiteral(" ELSE ") +
+                                    QuotedStr(reportText(side.types[2])) +
                                     QStringLiteral(" END AS BM_NAME,D631.NOID AS D8102ANOID,  "
                                                    "  D1010.JY_NAME,NULL AS SL,NULL AS DJ,NULL AS A,NULL AS "
                                                    "DW_NAME,D631.MONEY, NULL AS SL_BASE,NULL AS DW_BASE, "
@@ -184,17 +184,17 @@ ReportStatement settlementDetail(const SettlementReportSide &side, const DetailO
                                                    "FROM D631 INNER JOIN "
                                                    "  D1102 ON D631.KH_GYS_ID = D1102.KH_GYS_ID INNER JOIN "
                                                    "  D1010 ON D631.JY_ID = D1010.JY_ID ")) +
-            range(side, o, "bdate") +
+            receiptRange(side, o, "bdate") +
             (partner.isEmpty() ? QString()
-                               : QStringLiteral(" and (") + utf(side.partners) + QStringLiteral(".KH_GYS_ID=") +
+                               : QStringLiteral(" and (") + reportText(side.partners) + QStringLiteral(".KH_GYS_ID=") +
                                      QuotedStr(partner) + QStringLiteral(")"));
         out.sql = QStringLiteral("exec SYS_M @PARAM=0,@sqltext=") +
                   QuotedStr(QStringLiteral(" SELECT * FROM (") + inner + QStringLiteral(") TMP order by oid,bdate,noid"));
-        out.caption = utf(side.paidTitle);
+        out.caption = reportText(side.paidTitle);
     }
-    out.caption += dates(o);
+    out.caption += periodTitle(o);
     if (!partner.isEmpty())
-        out.caption += utf(side.partnerTitle) + partner;
+        out.caption += reportText(side.partnerTitle) + partner;
     return out;
 }
 
@@ -203,11 +203,11 @@ ReportStatement settlementSummary(const SettlementReportSide &side, const Detail
     const QString partner = o.partner.trimmed();
     ReportStatement out;
     if (o.movements) {
-        out.sql = ledgerCall(side, 0, o, partner);
-        out.caption = utf(side.ledgerTitle);
+        out.sql = ledgerCallOf(side, 0, o, partner);
+        out.caption = reportText(side.ledgerTitle);
         if (!partner.isEmpty())
-            out.caption += utf(side.partnerTitle) + partner;
-        out.caption += dates(o);
+            out.caption += reportText(side.partnerTitle) + partner;
+        out.caption += periodTitle(o);
         return out;
     }
     static const char *const columns[] = {"convert(char(10),D631.BDATE,20) as 开单日期,",
@@ -219,24 +219,24 @@ ReportStatement settlementSummary(const SettlementReportSide &side, const Detail
     const size_t type = size_t(std::clamp(o.reportType, 1, 4) - 1);
     // a partner named in the options narrows the receipts too
     const QString narrowed = partner.isEmpty() ? QString()
-                                               : QStringLiteral(" and (") + utf(side.head) +
+                                               : QStringLiteral(" and (") + reportText(side.head) +
                                                      QStringLiteral(".KH_GYS_ID=") + QuotedStr(partner) +
                                                      QStringLiteral(")");
-    out.sql = replaceTables(side, QStringLiteral("select ") + utf(columns[type]) + QStringLiteral("\r\n")) +
-              utf(side.partnerColumns) +
-              replaceTables(side, QStringLiteral("FROM D631 INNER JOIN D1102 ON D631.KH_GYS_ID = D1102.KH_GYS_ID")) +
-              range(side, o, "BDATE") + narrowed + QStringLiteral("\r\ngroup by ") +
-              replaceTables(side, utf(groups[type]) + QStringLiteral(" D1102.KH_GYS_ID, D1102.KG_NAME"));
-    out.caption = utf(side.paidSummaryTitle);
+    out.sql = sideTables(side, QStringLiteral("select ") + reportText(columns[type]) + QStringLiteral("\r\n")) +
+              reportText(side.partnerColumns) +
+              sideTables(side, QStringLiteral("FROM D631 INNER JOIN D1102 ON D631.KH_GYS_ID = D1102.KH_GYS_ID")) +
+              receiptRange(side, o, "BDATE") + narrowed + QStringLiteral("\r\ngroup by ") +
+              sideTables(side, reportText(groups[type]) + QStringLiteral(" D1102.KH_GYS_ID, D1102.KG_NAME"));
+    out.caption = reportText(side.paidSummaryTitle);
     if (!partner.isEmpty())
-        out.caption += utf(side.partnerTitle) + partner;
-    out.caption += QStringLiteral("  ●") + utf(types[type]) + dates(o);
+        out.caption += reportText(side.partnerTitle) + partner;
+    out.caption += QStringLiteral("  ●") + reportText(types[type]) + periodTitle(o);
     return out;
 }
 
 const DetailDescriptor &receiptDetail()
 {
-    static const DetailDescriptor d = detailOf(receiptReports(), "632", [](const DetailOptions &o, int, const QString &) {
+    static const DetailDescriptor d = settlementDetailOf(receiptReports(), "632", [](const DetailOptions &o, int, const QString &) {
         return settlementDetail(receiptReports(), o);
     });
     return d;
@@ -244,7 +244,7 @@ const DetailDescriptor &receiptDetail()
 
 const DetailDescriptor &paymentDetail()
 {
-    static const DetailDescriptor d = detailOf(paymentReports(), "642", [](const DetailOptions &o, int, const QString &) {
+    static const DetailDescriptor d = settlementDetailOf(paymentReports(), "642", [](const DetailOptions &o, int, const QString &) {
         return settlementDetail(paymentReports(), o);
     });
     return d;
@@ -252,9 +252,9 @@ const DetailDescriptor &paymentDetail()
 
 namespace {
 
-DetailDescriptor summaryOf(const SettlementReportSide &side, tovix::reports::DetailBuilder builder)
+DetailDescriptor settlementSummaryOf(const SettlementReportSide &side, tovix::reports::DetailBuilder builder)
 {
-    DetailDescriptor d = detailOf(side, nullptr, std::move(builder));
+    DetailDescriptor d = settlementDetailOf(side, nullptr, std::move(builder));
     d.caption = side.summaryCaption;
     // the ledger's fixed columns, or the columns of the grouped statement
     d.sources[0].columns = side.ledgerSummary;
@@ -267,7 +267,7 @@ DetailDescriptor summaryOf(const SettlementReportSide &side, tovix::reports::Det
 
 const DetailDescriptor &receiptSummary()
 {
-    static const DetailDescriptor d = summaryOf(receiptReports(), [](const DetailOptions &o, int, const QString &) {
+    static const DetailDescriptor d = settlementSummaryOf(receiptReports(), [](const DetailOptions &o, int, const QString &) {
         return settlementSummary(receiptReports(), o);
     });
     return d;
@@ -275,7 +275,7 @@ const DetailDescriptor &receiptSummary()
 
 const DetailDescriptor &paymentSummary()
 {
-    static const DetailDescriptor d = summaryOf(paymentReports(), [](const DetailOptions &o, int, const QString &) {
+    static const DetailDescriptor d = settlementSummaryOf(paymentReports(), [](const DetailOptions &o, int, const QString &) {
         return settlementSummary(paymentReports(), o);
     });
     return d;
