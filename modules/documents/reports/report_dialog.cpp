@@ -116,6 +116,9 @@ ReportDialog::ReportDialog(const ReportFilters &filters, QWidget *owner)
             *label = edit->DispLabel;
     if (CK_ID)
         CK_Caption = CK_ID->DispLabelForId;
+    // the statements take the dates: the pair is shown though the filter
+    // description names no date column
+    DatePanel->show();
     // the dialogs place the edits among their own rows
     filters_ = card().grid()->parentWidget();
     ClientLayout->removeWidget(filters_);

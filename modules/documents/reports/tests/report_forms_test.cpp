@@ -74,6 +74,9 @@ TEST_F(FamilyForms, TillSummaryByPresetThenByTheUsersChoice)
         EXPECT_FALSE(d->KH_ID);
         EXPECT_TRUE(d->CK_ID);
         EXPECT_EQ(d->YW_ID->DispLabelForId->text(), "营 业 员");
+        // the date pair to be typed in
+        EXPECT_TRUE(d->BDATE->isVisibleTo(d));
+        EXPECT_TRUE(d->EDATE->isVisibleTo(d));
         march(*d);
         click(*d, "BTN1"); // by terminal
     };

@@ -100,8 +100,9 @@ TEST_P(SettlementReports, DetailRunsBothSourcesAndPrintsUnderTheSourcesKey)
         auto *d = qobject_cast<DetailDialog *>(&f);
         ASSERT_TRUE(d);
         if (++shown == 1) {
-            // the dates from the first of the month to today
+            // the dates from the first of the month to today, to be typed in
             EXPECT_EQ(d->BDATE->value().day(), 1);
+            EXPECT_TRUE(d->BDATE->isVisibleTo(d));
             f.setModalResult(mrCancel);
             return;
         }
