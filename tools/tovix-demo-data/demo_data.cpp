@@ -537,8 +537,16 @@ void writeSettlements(BatchWriter &w, const DemoOptions &o, bool sales, const st
             i += k;
         }
     std::shuffle(groups.begin(), groups.end(), rng);
+    // The documents no receipt takes are left to the monthly settlements.
+    std::map<std::string, std::vector<const Settleable *>> left;
+    for (size_t g = size_t(std::max(0, withLines)); g < groups.size(); ++g)
+        for (const Settleable *d : groups[g])
+            left[d->partner].push_back(d);
     if (int(groups.size()) > withLines)
         groups.resize(size_t(withLines));
+    std::vector<std::string> leftPartners;
+    for (const auto &[partner, list] : left)
+        leftPartners.push_back(partner);
 
     struct Receipt {
         QDate date;
@@ -559,10 +567,25 @@ void writeSettlements(BatchWriter &w, const DemoOptions &o, bool sales, const st
         }
         receipts.push_back(std::move(r));
     }
+    // A monthly settlement pays a share of what a partner's untaken documents
+    // hold (they stay open: it names none of them), or a round sum.
     const int days = std::max(1, o.trade.days);
-    for (int m = 0; m < monthly; ++m)
-        receipts.push_back({o.today.addDays(-uniform(1, days)), letter + pad(uniform(1, std::max(1, partners)), 4), 2,
-                            {}, double(uniform(4, 100) * 50)});
+    for (int m = 0; m < monthly; ++m) {
+        if (leftPartners.empty()) {
+            receipts.push_back({o.today.addDays(-uniform(1, days)),
+                                letter + pad(uniform(1, std::max(1, partners)), 4), 2, {}, double(uniform(4, 100) * 50)});
+            continue;
+        }
+        const std::string &partner = leftPartners[size_t(uniform(0, int(leftPartners.size()) - 1))];
+        double open = 0;
+        QDate last;
+        for (const Settleable *d : left[partner]) {
+            open += d->open;
+            last = std::max(last, d->date);
+        }
+        receipts.push_back({std::min(last.addDays(uniform(1, 10)), yesterday), partner, 2, {},
+                            std::max(1.0, std::floor(open * uniform(20, 60) / 100.0))});
+    }
     std::stable_sort(receipts.begin(), receipts.end(),
                      [](const Receipt &a, const Receipt &b) { return a.date < b.date; });
 
