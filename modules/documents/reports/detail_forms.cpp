@@ -112,6 +112,7 @@ DetailDialog::DetailDialog(const DetailDescriptor &d, QWidget *owner) : ReportDi
         btn_ok->setText(QString::fromUtf8(d.okCaption));
         btn_ok->show();
         btn_ok->setEnabled(true);
+        ClientLayout->addStretch(); // few rows: packed at the top
     }
 
     if (twoSources) {
