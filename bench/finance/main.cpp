@@ -8,6 +8,11 @@
 // goes bare through the engine, and for SYS_M the inner query alone, so that
 // the procedures' own share shows.
 //
+// Then the batch of a receipt's save with 50 lines and its SUMMONEY
+// statements, "Add" and "Edit" (10 lines changed, 5 removed, 5 added),
+// straight on the engine and through a data server on loopback as the forms
+// send a save (the batch as the receipt editor builds it).
+//
 //   tovix-bench-finance --db FILE [--runs 5] [--server [--user 01] [--password bench]]
 //
 // FILE is a database with the large data set (tovix-demo-data --size large);
@@ -165,6 +170,66 @@ void measureEngine(tovix::sql::Database &db, int runs, const std::vector<Ran> &r
     }
 }
 
+// The save batch of receipt noid over docs with amount per line; old: the
+// edit of a saved one.
+QString receiptBatch(const QString &noid, const QString &customer, const QStringList &docs,
+                     const std::function<double(int)> &amount, bool old)
+{
+    double sum = 0;
+    QString lines;
+    for (int i = 0; i < docs.size(); ++i) {
+        sum += amount(i);
+        lines += QStringLiteral("insert into D631A (NOID,D8102NOID,KH_GYS_ID,MONEY) values ('%1','%2','%3',%4);")
+                     .arg(noid, docs[i], customer, QString::asprintf("%18.2f", amount(i)));
+    }
+    const QString plus = QStringLiteral("update d8102 set SUMMONEY = SUMMONEY + t.MONEY FROM D631A t where d8102.noid "
+                                        "= t.d8102noid and t.noid = '%1';").arg(noid);
+    if (!old)
+        return QStringLiteral("insert into D631 (T,NOID,KH_GYS_ID,JY_KM,KM_ID,JY_ID,MONEY,BDATE,EDATE,PH,USER_ID) "
+                              "values (1,'%1','%2',0,'1001','1',%3,'%4',NULL,'','01');")
+                   .arg(noid, customer, QString::number(sum, 'f', 2), tovix::today().toString(Qt::ISODate)) +
+               lines + plus;
+    QString minus = plus;
+    minus.replace(QStringLiteral("SUMMONEY + t.MONEY"), QStringLiteral("SUMMONEY - t.MONEY"));
+    return QStringLiteral("update D631 set KH_GYS_ID='%1',JY_KM=0,KM_ID='1001',JY_ID='1',MONEY=%2,EDATE=getdate(),"
+                          "PH='' where NOID='%3';")
+               .arg(customer, QString::number(sum, 'f', 2), noid) +
+           minus + QStringLiteral("delete from  D631A WHERE NOID='%1';").arg(noid) + lines + plus;
+}
+
+void measureSaves(tovix::sql::Database &db, const QString &customer, const Options &o, const QTemporaryDir &dir)
+{
+    QStringList docs;
+    const tovix::sql::CallResult r = db.newSession()->run(QStringLiteral("SELECT TOP 60 NOID FROM D8102 WHERE C=0 AND T=1 AND "
+                                                          "KH_GYS_ID='%1' ORDER BY NOID").arg(customer));
+    if (r.rows)
+        for (const auto &row : r.rows->rows)
+            docs << row.at(0).toString();
+    if (docs.size() < 55)
+        die(QStringLiteral("customer %1 has fewer than 55 deliveries").arg(customer));
+    const QStringList first = docs.mid(0, 50);
+    // 5 removed (0-4), 10 changed (5-14), 5 added (50-54)
+    const QStringList second = docs.mid(5, 45) + docs.mid(50, 5);
+    const auto flat = [](int) { return 12.5; };
+    const auto changed = [](int i) { return i < 10 ? 13.75 : 12.5; };
+    LoopbackServer server(db, dir.path());
+    struct Way {
+        const char *name;
+        Call call;
+    } ways[] = {{"engine", engineCall(db)}, {"loopback", server.login(o.user, o.password, QStringLiteral("631"))}};
+    for (Way &w : ways) {
+        const QString prefix = QStringLiteral("B%1").arg(QLatin1Char(w.name[0]));
+        measure(QStringLiteral("receipt save, 50 lines, Add (%1)").arg(QLatin1String(w.name)), o.runs, w.call,
+                [&](int i) { return receiptBatch(prefix + QString::number(i), customer, first, flat, false); },
+                QStringLiteral("Add"));
+        measure(QStringLiteral("receipt save, 50 lines, Edit 10/5/5 (%1)").arg(QLatin1String(w.name)), o.runs, w.call,
+                [&](int i) {
+                    return receiptBatch(prefix + QString::number(i), customer, second, changed, true);
+                },
+                QStringLiteral("Edit"));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -205,6 +270,8 @@ int main(int argc, char **argv)
     }
     std::printf("the bare statements, in-process on the engine\n");
     measureEngine(raw, o.runs, ran);
+    std::printf("a receipt's save batch\n");
+    measureSaves(raw, customer, o, dir);
     tovix::basekit::setDataAccess(nullptr);
     session.reset();
     stopServing();
