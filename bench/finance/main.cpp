@@ -199,14 +199,22 @@ QString receiptBatch(const QString &noid, const QString &customer, const QString
 
 void measureSaves(tovix::sql::Database &db, const QString &customer, const Options &o, const QTemporaryDir &dir)
 {
+    // 60 open deliveries of the customer (the set has about 20 a customer)
     QStringList docs;
-    const tovix::sql::CallResult r = db.newSession()->run(QStringLiteral("SELECT TOP 60 NOID FROM D8102 WHERE C=0 AND T=1 AND "
-                                                          "KH_GYS_ID='%1' ORDER BY NOID").arg(customer));
+    auto session = db.newSession();
+    QString values;
+    for (int i = 1; i <= 60; ++i)
+        values += QStringLiteral("%1('BD%2',0,1,'%3','%4',1000,0)")
+                      .arg(i > 1 ? QStringLiteral(",") : QString(), QString::number(i).rightJustified(6, QLatin1Char('0')),
+                           customer, tovix::today().addDays(-1).toString(Qt::ISODate));
+    mustRun(*session, QStringLiteral("INSERT INTO D8102 (NOID,C,T,KH_GYS_ID,BDATE,TOLMONEY,SUMMONEY) VALUES ") + values);
+    const tovix::sql::CallResult r = session->run(
+        QStringLiteral("SELECT TOP 60 NOID FROM D8102 WHERE NOID LIKE 'BD%' AND KH_GYS_ID='%1' ORDER BY NOID").arg(customer));
     if (r.rows)
         for (const auto &row : r.rows->rows)
             docs << row.at(0).toString();
-    if (docs.size() < 55)
-        die(QStringLiteral("customer %1 has fewer than 55 deliveries").arg(customer));
+    if (docs.size() < 60)
+        die(QStringLiteral("the deliveries of %1 were not made").arg(customer));
     const QStringList first = docs.mid(0, 50);
     // 5 removed (0-4), 10 changed (5-14), 5 added (50-54)
     const QStringList second = docs.mid(5, 45) + docs.mid(50, 5);
