@@ -10,6 +10,7 @@
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
 #include "platform/widgets/grid/db_grid.h"
+#include "platform/basekit/forms/grid_columns.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "tests/support/form_testing/report_form_test.h"
 
@@ -190,6 +191,29 @@ TEST_P(SettlementReports, SummaryRunsTheLedgerAndTheReceiptsByReportType)
     type = 2;
     report->Act_Locate->trigger();
     EXPECT_EQ(titles(*report->DBGridEh), (QStringList{"年", "月"} + side.groupedTitles));
+}
+
+// The ledgers' amounts: an exact zero drawn empty, anything else as it is.
+TEST_P(SettlementReports, LedgerAmountsDrawAZeroEmpty)
+{
+    const auto &side = QString::fromLatin1(GetParam().head) == "D631" ? tovix::finance::receiptReports()
+                                                                      : tovix::finance::paymentReports();
+    tovix::data::ClientDataSet ds("AdoQry_Main");
+    ds.loadFromResultSet(db->rows(
+        "SELECT CAST(0 AS decimal(18,4)) AS A, CAST(0 AS decimal(18,4)) AS B, CAST(0 AS decimal(18,4)) AS C, "
+        "CAST(0 AS decimal(18,4)) AS D UNION ALL SELECT NULL, NULL, NULL, NULL UNION ALL SELECT 0.01, 0.01, 0.01, "
+        "0.01 UNION ALL SELECT -5, -5, -5, -5"));
+    for (const auto *columns : {&side.ledgerDetail, &side.ledgerSummary}) {
+        tovix::widgets::TDBGridEh grid;
+        tovix::basekit::setColumns(grid, *columns);
+        grid.setDataSet(&ds);
+        for (const char *field : {"A", "B", "C", "D"}) {
+            SCOPED_TRACE(field);
+            const int c = grid.findColumn(field)->Index();
+            EXPECT_EQ((QStringList{grid.cellText(0, c), grid.cellText(1, c), grid.cellText(2, c), grid.cellText(3, c)}),
+                      (QStringList{"", "", "0.01", "-5.00"}));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, SettlementReports, ::testing::ValuesIn(kFormSides),
