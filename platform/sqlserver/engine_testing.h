@@ -13,4 +13,11 @@ void setAfterTranslateHook(std::function<void()> hook);
 // Set it only while no call runs.
 void setBackupStepHook(std::function<void()> hook);
 
+// Whether a grouping over a view or a UNION derived table runs through its
+// partial aggregates (translator_partial_groups.cpp); on unless a test
+// compares with the plain way. A database's translations made before stay.
+void setPartialGroups(bool on);
+// How many cores have been written through their partial aggregates.
+int partialGroupsWritten();
+
 } // namespace tovix::sql::detail

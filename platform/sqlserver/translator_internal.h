@@ -230,7 +230,17 @@ private:
     void emitCore(SelectCore *c, Scope *parent, std::string &o, std::vector<OutCol> &cols, bool &known,
                   const std::vector<OrderItem> *orderBy, Expr *limit, Expr *offset,
                   std::vector<ItemSpan> *spans = nullptr);
+    // The core from the FROM on, its sources in sc (from: their text).
+    void emitCoreBody(SelectCore *c, Scope &sc, const std::string &from, Expr *where, std::string &o,
+                      std::vector<OutCol> &cols, bool &known, const std::vector<OrderItem> *orderBy, Expr *limit,
+                      Expr *offset, std::vector<ItemSpan> *spans);
     bool emitSelect(Select *s, Scope *parent, std::string &o, std::vector<OutCol> &cols);
+    // translator_partial_groups.cpp: a grouping over a view or a UNION
+    // derived table, its partial aggregates by hashing (tsql_partial_groups);
+    // false when the core is not of that form (nothing written then)
+    bool emitPartialGroups(SelectCore *c, Scope *parent, std::string &o, std::vector<OutCol> &cols, bool &known,
+                           const std::vector<OrderItem> *orderBy, Expr *limit, Expr *offset,
+                           std::vector<ItemSpan> *spans);
     void translateSelectAssign(Stmt *s, std::vector<Node> &out);
     void translateSelect(Stmt *s, std::vector<Node> &out);
 

@@ -177,11 +177,20 @@ void Translator::emitCore(SelectCore *c, Scope *parent, std::string &o, std::vec
                           bool &known, const std::vector<OrderItem> *orderBy, Expr *limit, Expr *offset,
                           std::vector<ItemSpan> *spans)
 {
+    if (emitPartialGroups(c, parent, o, cols, known, orderBy, limit, offset, spans))
+        return;
     Scope sc;
     sc.parent = parent;
     std::string from;
     if (c->from)
         emitTableRef(c->from, sc, from);
+    emitCoreBody(c, sc, from, c->where, o, cols, known, orderBy, limit, offset, spans);
+}
+
+void Translator::emitCoreBody(SelectCore *c, Scope &sc, const std::string &from, Expr *where, std::string &o,
+                              std::vector<OutCol> &cols, bool &known, const std::vector<OrderItem> *orderBy,
+                              Expr *limit, Expr *offset, std::vector<ItemSpan> *spans)
+{
     o += "SELECT ";
     if (c->distinct)
         o += "DISTINCT ";
@@ -258,9 +267,9 @@ void Translator::emitCore(SelectCore *c, Scope *parent, std::string &o, std::vec
         o += " FROM ";
         o += from;
     }
-    if (c->where) {
+    if (where) {
         o += " WHERE ";
-        emitExpr(c->where, &sc, o);
+        emitExpr(where, &sc, o);
     }
     if (!c->groupBy.empty()) {
         o += " GROUP BY ";

@@ -133,7 +133,7 @@ int install(sqlite3 *db, std::shared_ptr<const Clock> clock)
                 return rc;
         }
     }
-    return SQLITE_OK;
+    return installPartialGroups(db);
 }
 
 } // namespace tovix::sql::runtime

@@ -17,6 +17,9 @@ namespace tovix::sql::runtime {
 namespace dt = tovix::sql::datetime;
 namespace num = tovix::sql::numbers;
 
+// Registers the table-valued function tsql_partial_groups (partial_groups.cpp).
+int installPartialGroups(sqlite3 *db);
+
 inline std::string_view textOf(sqlite3_value *v)
 {
     const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));

@@ -1,0 +1,158 @@
+// A grouping over a view of a UNION ALL, or over such a derived table, runs
+// through its partial aggregates: each case gives the rows (or the error) of
+// the plain way, on a database of its own for each way.
+#include "platform/sqlserver/engine_testing.h"
+#include "platform/sqlserver/tests/engine_fixture.h"
+
+namespace tovix::sql::enginetest {
+namespace {
+
+const char *const kSetup[] = {
+    "CREATE TABLE PG_A (K varchar(10) NOT NULL, W varchar(4) NULL, Q decimal(18,4) NULL, D datetime NULL, N int NULL) "
+    "CREATE TABLE PG_B (K varchar(10) NOT NULL, Q decimal(18,4) NULL, N int NULL) "
+    "CREATE TABLE PG_C (K varchar(10) NOT NULL, Q decimal(18,4) NULL)",
+    // C is an empty branch; W is a constant in B's branch
+    "CREATE VIEW PG_V AS "
+    "SELECT 'A' AS SRC, K, W, Q, D, N FROM PG_A "
+    "UNION ALL SELECT 'B', K, 'W2', -Q, '2024-01-02', N FROM PG_B "
+    "UNION ALL SELECT 'C', K, NULL, Q, NULL, NULL FROM PG_C",
+    "INSERT INTO PG_A VALUES ('a', 'W1', 1.5, '2024-01-01', 1) "
+    "INSERT INTO PG_A VALUES ('A', 'W1', 2.25, '2024-01-03', 2) "
+    "INSERT INTO PG_A VALUES ('b', 'W1', NULL, NULL, NULL) "
+    "INSERT INTO PG_A VALUES ('c ', 'W2', 0.5, '2024-02-01', 5) "
+    "INSERT INTO PG_B VALUES ('a', 4, 3) "
+    "INSERT INTO PG_B VALUES ('b', NULL, NULL) "
+    "INSERT INTO PG_B VALUES ('d', 1.25, 7) "
+    "INSERT INTO PG_B VALUES ('C', 0.75, 2)",
+};
+
+struct GroupCase {
+    const char *name;
+    const char *sql;
+    bool partial; // written through the partial aggregates
+};
+
+std::ostream &operator<<(std::ostream &os, const GroupCase &c) { return os << c.name; }
+
+const GroupCase kCases[] = {
+    {"EveryAggregate",
+     "SELECT RTRIM(UPPER(K)) AS K, SUM(Q) AS S, COUNT(*) AS C, COUNT(Q) AS CQ, MIN(D) AS MD, MAX(N) AS MN, MIN(Q) AS MQ "
+     "FROM PG_V GROUP BY K ORDER BY K",
+     true},
+    {"SumOfNullsIsNull", "SELECT RTRIM(UPPER(K)) AS K, SUM(Q) AS S, SUM(N) AS SN, COUNT(N) AS CN FROM PG_V WHERE K = 'b' GROUP BY K", true},
+    {"EmptyBranchGivesNoGroup", "SELECT SRC, COUNT(*) AS C FROM PG_V GROUP BY SRC ORDER BY SRC", true},
+    {"Having", "SELECT RTRIM(UPPER(K)) AS K, SUM(Q) AS S FROM PG_V GROUP BY K HAVING SUM(Q) > 2 AND COUNT(*) > 1 ORDER BY S DESC", true},
+    {"DistinctAggregateNotSplit", "SELECT RTRIM(UPPER(K)) AS K, COUNT(DISTINCT N) AS DN, SUM(DISTINCT N) AS SN FROM PG_V GROUP BY K ORDER BY K",
+     false},
+    {"ExpressionOfKeys", "SELECT RTRIM(UPPER(K)) + '-' + W AS KW, LEN(K) AS L, SUM(N) AS S FROM PG_V GROUP BY K, W ORDER BY 1, 2",
+     true},
+    {"WhereOnAConstantOfOneBranch", "SELECT RTRIM(UPPER(K)) AS K, SUM(Q) AS S, COUNT(*) AS C FROM PG_V WHERE W = 'W2' GROUP BY K ORDER BY K",
+     true},
+    {"WhereWithAVariable",
+     "DECLARE @w varchar(4) SET @w = 'W1' SELECT RTRIM(UPPER(K)) AS K, SUM(N) AS S FROM PG_V WHERE W = @w AND N >= 1 GROUP BY K ORDER BY K",
+     true},
+    {"UnionDerivedTable",
+     "SELECT RTRIM(UPPER(x.K)) AS K, SUM(x.Q) AS S, COUNT(x.Q) AS C FROM (SELECT K, Q FROM PG_A UNION ALL SELECT K, Q FROM PG_B) x "
+     "GROUP BY x.K ORDER BY x.K",
+     true},
+    {"GroupedDerivedTableUnderAJoin",
+     "SELECT p.K, p.S, b.N FROM (SELECT RTRIM(UPPER(x.K)) AS K, SUM(x.Q) AS S FROM (SELECT K, Q FROM PG_A UNION ALL SELECT K, Q FROM PG_V) x "
+     "GROUP BY x.K) p LEFT OUTER JOIN PG_B b ON b.K = p.K WHERE ROUND(p.S, 4) <> 0 ORDER BY p.K",
+     true},
+    {"LiteralsInTheSumsAndTheWhere",
+     "SELECT RTRIM(UPPER(K)) AS K, SUM(CASE WHEN D < '2024-01-02' THEN Q ELSE 0 END) AS S1, "
+     "SUM(CASE WHEN D < '2024-02-15' THEN N ELSE 0.5 END) AS S2, COUNT(*) AS C FROM PG_V "
+     "WHERE D < '2024-03-01' AND Q > -3.5 GROUP BY K ORDER BY K",
+     true},
+    // more than 16 arguments: SQLite checks those beyond against the hidden columns
+    {"ManyLiterals",
+     "SELECT RTRIM(UPPER(K)) AS K, SUM(CASE WHEN N > 0 THEN 1 ELSE 0 END) AS C0, SUM(CASE WHEN N > 1 THEN 2 ELSE 0 END) AS C1, SUM(CASE WHEN N > 2 THEN 3 ELSE 0 END) AS C2, SUM(CASE WHEN N > 3 THEN 4 ELSE 0 END) AS C3, SUM(CASE WHEN N > 4 THEN 5 ELSE 0 END) AS C4, SUM(CASE WHEN N > 5 THEN 6 ELSE 0 END) AS C5, SUM(CASE WHEN N > 6 THEN 7 ELSE 0 END) AS C6, SUM(CASE WHEN N > 7 THEN 8 ELSE 0 END) AS C7, SUM(CASE WHEN N > 8 THEN 9 ELSE 0 END) AS C8, SUM(CASE WHEN N > 9 THEN 10 ELSE 0 END) AS C9 FROM PG_V WHERE N < 99 GROUP BY K ORDER BY K",
+     true},
+    {"UpdateFromAGroupedView",
+     "CREATE TABLE #t (K varchar(10), S1 decimal(18,2), S2 decimal(18,2)) "
+     "INSERT INTO #t (K) SELECT K FROM PG_A "
+     "UPDATE #t SET S1 = m.S1, S2 = m.S2 FROM (SELECT K AS KK, SUM(CASE WHEN D < '2024-01-02' THEN Q ELSE 0 END) AS S1, "
+     "SUM(CASE WHEN D < '2024-02-15' THEN Q ELSE 0 END) AS S2 FROM PG_V v WHERE (v.D < '2024-03-01') GROUP BY v.K) m "
+     "WHERE K = m.KK "
+     "SELECT K, S1, S2 FROM #t ORDER BY K, S1 DROP TABLE #t",
+     true},
+    {"OrderByAnAggregate", "SELECT RTRIM(UPPER(K)) AS K FROM PG_V GROUP BY K ORDER BY SUM(N) DESC, K", true},
+    {"KeysOnly", "SELECT W FROM PG_V GROUP BY W ORDER BY W", true},
+    {"IntoATempTable",
+     "CREATE TABLE #g (K varchar(10), S decimal(18,4)) INSERT INTO #g SELECT K, SUM(Q) FROM PG_V GROUP BY K "
+     "SELECT RTRIM(UPPER(K)) AS K, S FROM #g ORDER BY K",
+     true},
+    {"AvgNotSplit", "SELECT RTRIM(UPPER(K)) AS K, AVG(N) AS A FROM PG_V GROUP BY K ORDER BY K", false},
+    {"MinOfTextNotSplit", "SELECT W, MIN(K) AS MK, MAX(K) AS XK FROM PG_V GROUP BY W ORDER BY W", false},
+    {"SubqueryInTheListNotSplit",
+     "SELECT RTRIM(UPPER(K)) AS K, (SELECT COUNT(*) FROM PG_B) AS B, SUM(N) AS S FROM PG_V GROUP BY K ORDER BY K", false},
+    {"CorrelatedNotSplit",
+     "SELECT a.K, (SELECT SUM(v.N) FROM PG_V v WHERE v.K = a.K GROUP BY v.K) AS S FROM PG_A a ORDER BY a.K", false},
+    {"TableNotSplit", "SELECT RTRIM(UPPER(K)) AS K, SUM(Q) AS S FROM PG_A GROUP BY K ORDER BY K", false},
+    {"ErrorInsideTheRows", "SELECT RTRIM(UPPER(K)) AS K, SUM(N / (N - N)) AS S FROM PG_V GROUP BY K", true},
+};
+
+struct Answer {
+    bool ok = false;
+    QString error;
+    Rows rows;
+};
+
+Answer runOnFreshDatabase(const char *sql, bool partial, int *written)
+{
+    detail::setPartialGroups(partial);
+    Fixture f;
+    for (const char *s : kSetup) {
+        const CallResult r = f.run(s);
+        EXPECT_TRUE(r.ok) << s << "\n -> " << r.error.toStdString();
+    }
+    const int before = detail::partialGroupsWritten();
+    const CallResult r = f.run(sql);
+    *written = detail::partialGroupsWritten() - before;
+    const Answer first{r.ok, r.error, r.rows ? rowsOf(*r.rows) : Rows{}};
+    // the second run translates the text's shape (literals as parameters),
+    // the third finds it: the same answer
+    for (int run = 2; run <= 3; ++run) {
+        const CallResult again = f.run(sql);
+        EXPECT_EQ(again.ok, first.ok) << "run " << run << ": " << again.error.toStdString();
+        EXPECT_EQ(again.rows ? rowsOf(*again.rows) : Rows{}, first.rows) << "run " << run;
+    }
+    detail::setPartialGroups(true);
+    return first;
+}
+
+class PartialGroups : public ::testing::TestWithParam<GroupCase> {};
+
+TEST_P(PartialGroups, GiveThePlainAnswer)
+{
+    const GroupCase &c = GetParam();
+    int plainWritten = 0, partialWritten = 0;
+    const Answer plain = runOnFreshDatabase(c.sql, false, &plainWritten);
+    const Answer partial = runOnFreshDatabase(c.sql, true, &partialWritten);
+    EXPECT_EQ(plainWritten, 0);
+    EXPECT_EQ(partialWritten > 0, c.partial) << c.sql;
+    EXPECT_EQ(partial.ok, plain.ok) << partial.error.toStdString();
+    EXPECT_EQ(partial.error, plain.error);
+    EXPECT_EQ(partial.rows, plain.rows) << show(partial.rows) << "\nplain:\n" << show(plain.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PartialGroups, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<GroupCase> &i) { return std::string(i.param.name); });
+
+// The plain answers themselves, so that both ways cannot be wrong alike.
+TEST(PartialGroupsRows, VariantsOfAKeyMeetAndSumsStayExact)
+{
+    Fixture f;
+    for (const char *s : kSetup)
+        ASSERT_TRUE(f.run(s).ok) << s;
+    const int before = detail::partialGroupsWritten();
+    EXPECT_EQ(f.rows("SELECT RTRIM(UPPER(K)) AS K, SUM(Q) AS S, COUNT(*) AS C, SUM(N) AS SN FROM PG_V GROUP BY K ORDER BY K"),
+              (Rows{{"A", "-0.25", "3", "6"},
+                    {"B", "NULL", "2", "NULL"},
+                    {"C", "-0.25", "2", "7"},
+                    {"D", "-1.25", "1", "7"}}));
+    EXPECT_GT(detail::partialGroupsWritten(), before);
+}
+
+} // namespace
+} // namespace tovix::sql::enginetest
