@@ -82,18 +82,32 @@ QString sumOf(QChar c)
 QString yearStockSql(int year, int months)
 {
     QString s = monthTableSql(QStringLiteral("#tmp281")) + stockedItems(QStringLiteral("#tmp281"));
+    if (months < 1)
+        return s + dropZeroYears(QStringLiteral("#tmp281"))
+            + QStringLiteral(" SELECT * FROM #tmp281 ORDER BY WL_ID; drop table #tmp281");
+    // Each month's balance as it starts: the movements before its first day,
+    // all months in one pass over the movements.
+    QString set, sums;
     for (int k = 1; k <= months; ++k) {
-        s += QStringLiteral(" update #tmp281 set s%1=m.sl,m%1=m.money from (SELECT wl_id as wlid,sum(in2 - ou2) AS "
-                            "sl,sum(in_mon - ou_mon) AS money FROM view_bq tmp where (tmp.bdate<%2) group by "
-                            "tmp.wl_id ) m where WL_ID=m.wlid;")
-                 .arg(k)
-                 .arg(sqlDate(QDate(year, k, 1)));
-        // The balance a month starts with holds the opening stock too.
-        s += QStringLiteral(" update #tmp281 set s%1=isnull(s%1,0)+o.sl,m%1=isnull(m%1,0)+o.money from (SELECT "
-                            "wl_id as wlid,sum(BEGIN_SL) AS sl,sum(BEGIN_MONEY) AS money FROM D1802 group by wl_id) "
-                            "o where WL_ID=o.wlid;")
-                 .arg(k);
+        const QString before = QStringLiteral("tmp.bdate<") + sqlDate(QDate(year, k, 1));
+        set += QStringLiteral("%1s%2=m.s%2,m%2=m.m%2").arg(k > 1 ? QStringLiteral(",") : QString()).arg(k);
+        sums += QStringLiteral(",sum(case when %1 then in2 - ou2 else 0 end) AS s%2,sum(case when %1 then in_mon - "
+                               "ou_mon else 0 end) AS m%2")
+                    .arg(before)
+                    .arg(k);
     }
+    s += QStringLiteral(" update #tmp281 set ") + set + QStringLiteral(" from (SELECT wl_id as wlid") + sums
+        + QStringLiteral(" FROM view_bq tmp where (tmp.bdate<") + sqlDate(QDate(year, months, 1))
+        + QStringLiteral(") group by tmp.wl_id ) m where WL_ID=m.wlid;");
+    // The balance a month starts with holds the opening stock too.
+    QString open;
+    for (int k = 1; k <= months; ++k)
+        open += QStringLiteral("%1s%2=isnull(s%2,0)+o.sl,m%2=isnull(m%2,0)+o.money")
+                    .arg(k > 1 ? QStringLiteral(",") : QString())
+                    .arg(k);
+    s += QStringLiteral(" update #tmp281 set ") + open
+        + QStringLiteral(" from (SELECT wl_id as wlid,sum(BEGIN_SL) AS sl,sum(BEGIN_MONEY) AS money FROM D1802 group by "
+                         "wl_id) o where WL_ID=o.wlid;");
     return s + dropZeroYears(QStringLiteral("#tmp281"))
         + QStringLiteral(" SELECT * FROM #tmp281 ORDER BY WL_ID; drop table #tmp281");
 }

@@ -48,8 +48,12 @@ TEST_F(AnalysisRows, TheYearStockStartsFromTheOpeningStock)
 {
     // A: opening 15 (75), +10 (100) in January, -1 in February, -5 in March;
     // B moves only on the last day and goes; C sold below zero stays.
-    EXPECT_EQ(db.table(yearStockSql(2024, 12)).toStdString(),
-              "1:A:甲:500g:个:15:75:25:175:24:165:19:115:19:115:19:115:19:115:19:115:19:115:19:115:19:115:19:115 3:C:丙:null:个:0:0:0:0:0:0:-2:-10:-2:-10:-2:-10:-2:-10:-2:-10:-2:-10:-2:-10:-2:-10:-2:-10");
+    // Run again, the text is translated by its shape (its literals bound),
+    // then found: the same rows.
+    for (int run = 1; run <= 3; ++run)
+        EXPECT_EQ(db.table(yearStockSql(2024, 12)).toStdString(),
+                  "1:A:甲:500g:个:15:75:25:175:24:165:19:115:19:115:19:115:19:115:19:115:19:115:19:115:19:115:19:115 3:C:丙:null:个:0:0:0:0:0:0:-2:-10:-2:-10:-2:-10:-2:-10:-2:-10:-2:-10:-2:-10:-2:-10:-2:-10")
+            << "run " << run;
     // Months beyond the period stay empty.
     EXPECT_EQ(db.table(yearStockSql(2024, 2)).toStdString(),
               "1:A:甲:500g:个:15:75:25:175:null:null:null:null:null:null:null:null:null:null:null:null:null:null:null:null:null:null:null:null");
