@@ -168,6 +168,20 @@ Response TcpChannel::exchange(const Request &q, QString *transportError)
         return {};
     }
     try {
+        if (q.type == MessageType::Query && body.at(0) == kPlainMore) {
+            // a plain answer in several frames: the rest follow at once
+            PlainAnswer whole;
+            bool last = whole.add(body);
+            while (!last) {
+                if (!client_->readExactly(4, 60000, &header) || !frameLength(header.constData(), &length, kMaxPlainBody)
+                    || !client_->readExactly(qsizetype(length), 60000, &body)) {
+                    *transportError = QStringLiteral("与服务器的连接中断");
+                    return {};
+                }
+                last = whole.add(body);
+            }
+            body = whole.body();
+        }
         Response a = decodeResponseBody(body);
         if (a.id == q.id && a.type == q.type)
             return a;

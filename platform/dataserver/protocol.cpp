@@ -375,7 +375,7 @@ Response answerTo(const Request &request, Status status, const QString &text, in
     return a;
 }
 
-OutFrame encodeResponseFrame(const Response &a, bool plain)
+OutFrame encodeResponseFrame(const Response &a, bool plain, quint32 plainFrame)
 {
     // A plain frame's length field and zero byte come first: the head is
     // sent as it is, the rows from where the result holds them.
@@ -407,18 +407,78 @@ OutFrame encodeResponseFrame(const Response &a, bool plain)
         frame.head = deflateWithDictionary(w.buf.constData() + kPlainHead, w.buf.size() - kPlainHead);
         return frame;
     }
-    if (quint64(size) + 1 > kMaxPlainBody)
+    if (quint64(size) + 1 <= plainFrame) {
+        putLength(w.buf, quint32(size + 1));
+        frame.head = std::move(w.buf);
+        return frame;
+    }
+    if (qint64(size) + 1 > kMaxPlainAnswer || plainFrame < 2)
         throw ProtocolError("message larger than the frame limit");
-    putLength(w.buf, quint32(size + 1));
-    frame.head = std::move(w.buf);
+    // in several frames, each with its own prefix
+    frame.head = w.buf.mid(kPlainHead);
+    frame.partMessage = plainFrame - 1;
+    for (size_t left = size; left > 0;) {
+        const size_t n = std::min(left, frame.partMessage);
+        left -= n;
+        std::array<char, 5> prefix{};
+        const quint32 length = quint32(n + 1);
+        prefix[0] = char(length >> 24);
+        prefix[1] = char(length >> 16);
+        prefix[2] = char(length >> 8);
+        prefix[3] = char(length);
+        prefix[4] = left > 0 ? kPlainMore : '\0';
+        frame.parts.push_back(prefix);
+    }
     return frame;
+}
+
+void OutFrame::forEach(const std::function<void(const char *, size_t)> &f) const
+{
+    if (parts.empty()) {
+        f(head.constData(), size_t(head.size()));
+        rows.forEach(f);
+        return;
+    }
+    size_t next = 0, room = 0;
+    auto message = [&](const char *p, size_t n) {
+        while (n > 0) {
+            if (room == 0) {
+                f(parts[next].data(), parts[next].size());
+                ++next;
+                room = partMessage;
+            }
+            const size_t k = std::min(n, room);
+            f(p, k);
+            p += k;
+            n -= k;
+            room -= k;
+        }
+    };
+    message(head.constData(), size_t(head.size()));
+    rows.forEach(message);
 }
 
 QByteArray encodeResponse(const Response &a, bool plain)
 {
-    OutFrame frame = encodeResponseFrame(a, plain);
-    frame.rows.appendTo(frame.head);
-    return std::move(frame.head);
+    const OutFrame frame = encodeResponseFrame(a, plain);
+    if (frame.parts.empty() && frame.rows.size() == 0)
+        return frame.head;
+    QByteArray out;
+    out.reserve(qsizetype(frame.size()));
+    frame.forEach([&](const char *p, size_t n) { out.append(p, qsizetype(n)); });
+    return out;
+}
+
+bool PlainAnswer::add(const QByteArray &body)
+{
+    if (body.isEmpty() || (body.at(0) != kPlainMore && body.at(0) != '\0'))
+        throw ProtocolError("not a part of a plain answer");
+    if (qint64(body_.size()) + body.size() > kMaxPlainAnswer)
+        throw ProtocolError("answer larger than the client takes");
+    if (body_.isEmpty())
+        body_.append('\0');
+    body_.append(body.constData() + 1, body.size() - 1);
+    return body.at(0) == '\0';
 }
 
 Request decodeRequest(const QByteArray &payload)

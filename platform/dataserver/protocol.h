@@ -11,7 +11,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <functional>
 #include <optional>
+#include <vector>
 #include <stdexcept>
 
 namespace tovix::dataserver {
@@ -55,6 +58,12 @@ enum ExecFlag : quint8 { Flag1 = 1, Flag2 = 2, FlagNoTimeout = 4, Flag4 = 8, Fla
 // large result costs more time than carrying it to a peer on the same host.
 inline constexpr quint32 kPlainAnswerAbove = 256u << 10; // smaller answers are compressed all the same
 inline constexpr quint32 kMaxPlainBody = kMaxMessageSize + 1;
+// A plain answer larger than one frame goes in several: each frame's body
+// starts with kPlainMore but the last one's, which starts with the zero
+// byte; joined (the first byte of each dropped) they are the message. The
+// client takes such an answer up to kMaxPlainAnswer.
+inline constexpr char kPlainMore = '\x01';
+inline constexpr qint64 kMaxPlainAnswer = qint64(2) << 30;
 
 struct Request {
     MessageType type = MessageType::Query;
@@ -109,9 +118,28 @@ QByteArray encodeResponse(const Response &response, bool plain = false);
 struct OutFrame {
     QByteArray head;
     tovix::ResultImage rows;
-    size_t size() const { return size_t(head.size()) + rows.size(); }
+    // A plain answer in several frames: the prefix of each (length and
+    // first byte), head and rows then hold the message alone.
+    std::vector<std::array<char, 5>> parts;
+    size_t partMessage = 0; // the message's bytes in each frame but the last
+    size_t size() const { return size_t(head.size()) + rows.size() + 5 * parts.size(); }
+    // f(const char *data, size_t n) for each piece to send, in order.
+    void forEach(const std::function<void(const char *, size_t)> &f) const;
 };
-OutFrame encodeResponseFrame(const Response &response, bool plain = false);
+// plainFrame: the largest frame body of a plain answer (tests make it small).
+OutFrame encodeResponseFrame(const Response &response, bool plain = false, quint32 plainFrame = kMaxPlainBody);
+
+// The frames of a plain answer as the client reads them, body after body.
+class PlainAnswer {
+public:
+    // True when body was the last: body() is then the answer's plain body.
+    // Throws ProtocolError on a body of another kind or beyond kMaxPlainAnswer.
+    bool add(const QByteArray &body);
+    QByteArray body() const { return body_; }
+
+private:
+    QByteArray body_;
+};
 
 // Payload (inflated body) parsers; throw ProtocolError on any inconsistency.
 // An answer decoded from a QByteArray keeps it: its rows are read where they

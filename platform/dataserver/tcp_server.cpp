@@ -482,14 +482,14 @@ void TcpServer::serve(Connection *c)
         // A plain answer's rows go from where the result holds them.
         OutFrame out;
         try {
-            out = encodeResponseFrame(response, plain);
+            out = encodeResponseFrame(response, plain, options_.plainFrameBytes);
         } catch (const ProtocolError &e) {
             out = encodeResponseFrame(answerTo(request, Status::Failed,
                                                QStringLiteral("结果太大,无法传送: ") + QString::fromLocal8Bit(e.what())));
         }
-        std::vector<iovec> pieces{{const_cast<char *>(out.head.constData()), size_t(out.head.size())}};
-        pieces.reserve(1 + out.rows.pieces());
-        out.rows.forEach([&](const char *p, size_t n) { pieces.push_back({const_cast<char *>(p), n}); });
+        std::vector<iovec> pieces;
+        pieces.reserve(1 + out.rows.pieces() + 2 * out.parts.size());
+        out.forEach([&](const char *p, size_t n) { pieces.push_back({const_cast<char *>(p), n}); });
         if (net::writeAll(c->fd, std::move(pieces), options_.sendTimeoutMs) != net::IoResult::Ok) {
             reason = QStringLiteral("answer not delivered");
             ended(net::IoResult::Closed, {});

@@ -26,6 +26,7 @@ struct TcpServerOptions {
     qint64 frameMemoryBytes = qint64(1) << 30; // frames and their inflated messages, all connections together
     int sendTimeoutMs = 30000;
     int stopGraceMs = 2000;  // on stop, calls in progress may answer this long before they are interrupted
+    quint32 plainFrameBytes = kMaxPlainBody; // a larger plain answer goes in several frames (tests make it small)
 };
 
 // Bytes that threads take and give back, with a bound on the total.

@@ -20,6 +20,25 @@ TEST_F(DataServerTest, ReconnectRepeatsLoginInvisibly)
     EXPECT_EQ(c->call(execRequest(QStringLiteral("INSERT INTO D8102 VALUES ('A1')"))).text, QStringLiteral("Y"));
 }
 
+// A plain answer larger than the server's frame goes in several frames and
+// arrives whole; before, the call failed as "too large to send".
+TEST_F(DataServerTest, APlainAnswerLargerThanAFrameArrivesWhole)
+{
+    server.reset();
+    startServer(0, [](TcpServerOptions &t) { t.plainFrameBytes = 64 << 10; });
+    const QString sql = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000)"
+                                       " SELECT i AS N, 'C' || i AS CODE, CASE WHEN i % 3 = 0 THEN NULL ELSE '饮料' END AS NAME FROM n");
+    const tovix::ResultSet direct = rows(sql);
+    auto c = loggedIn();
+    const Response r = c->call(queryRequest(sql));
+    ASSERT_TRUE(r.ok() && r.rows) << r.text.toStdString();
+    EXPECT_TRUE(r.rows->rows == direct.rows);
+    // the connection goes on with the next call
+    const Response next = c->call(queryRequest(QStringLiteral("SELECT 7 AS N")));
+    ASSERT_TRUE(next.ok() && next.rows) << next.text.toStdString();
+    EXPECT_EQ(next.rows->rows.size(), 1u);
+}
+
 // A large answer goes plain to a client on this host that reads plain
 // answers, compressed to one that does not ask (an older client); the
 // channel reads either, and every row arrives.

@@ -344,6 +344,62 @@ TEST(Protocol, LargeAnswersGoPlainWhenAsked)
     EXPECT_THROW(decodeResponseBody(bodyOf(encodeRequest(sampleRequest(MessageType::Query)))), ProtocolError);
 }
 
+// A plain answer larger than a frame goes in frames of at most the frame's
+// size, each but the last marked; the client joins them into the answer. A
+// body that is not such a part, or a part after the last, is refused.
+TEST(Protocol, PlainAnswersLargerThanAFrameGoInSeveral)
+{
+    Response a;
+    a.type = MessageType::Query;
+    a.id = 5;
+    a.text = QStringLiteral("Y");
+    tovix::ResultSet rs;
+    rs.columns = {{QStringLiteral("N"), ColumnType::Integer}, {QStringLiteral("CODE"), ColumnType::Text, 20}};
+    for (int i = 0; i < 40000; ++i)
+        rs.rows.push_back({qlonglong(i), i % 4 ? QVariant(QStringLiteral("编号%1").arg(i)) : QVariant()});
+    a.rows = rs;
+    const QByteArray whole = encodeResponse(a, true);
+    const struct {
+        quint32 frame;
+        bool split;
+    } cases[] = {{kMaxPlainBody, false}, {quint32(whole.size() - 4), false}, {quint32(whole.size() - 5), true},
+                 {64 << 10, true}, {4096, true}};
+    for (const auto &c : cases) {
+        const OutFrame out = encodeResponseFrame(a, true, c.frame);
+        EXPECT_EQ(!out.parts.empty(), c.split) << c.frame;
+        QByteArray joined;
+        out.forEach([&](const char *p, size_t n) { joined.append(p, qsizetype(n)); });
+        EXPECT_EQ(size_t(joined.size()), out.size()) << c.frame;
+        PlainAnswer answer;
+        bool last = false;
+        int frames = 0;
+        for (qsizetype at = 0; at < joined.size(); ++frames) {
+            ASSERT_FALSE(last) << "a frame after the last";
+            quint32 n = 0;
+            ASSERT_TRUE(frameLength(joined.constData() + at, &n, c.frame)) << c.frame;
+            last = answer.add(joined.mid(at + 4, qsizetype(n)));
+            at += 4 + qsizetype(n);
+        }
+        EXPECT_TRUE(last) << c.frame;
+        EXPECT_EQ(frames > 1, c.split) << c.frame;
+        EXPECT_EQ(answer.body(), bodyOf(whole)) << c.frame;
+        const Response b = decodeResponseBody(answer.body());
+        ASSERT_TRUE(b.rows);
+        EXPECT_TRUE(b.rows->rows == a.rows->rows) << c.frame;
+    }
+    // a marked part alone is no answer; a compressed body is no part
+    const OutFrame split = encodeResponseFrame(a, true, 4096);
+    QByteArray first;
+    split.forEach([&](const char *p, size_t n) {
+        if (first.size() < 4096 + 4)
+            first.append(p, qsizetype(std::min<size_t>(n, size_t(4096 + 4 - first.size()))));
+    });
+    EXPECT_EQ(first.at(4), kPlainMore);
+    EXPECT_THROW(decodeResponseBody(first.mid(4)), ProtocolError);
+    PlainAnswer other;
+    EXPECT_THROW(other.add(bodyOf(encodeResponse(a))), ProtocolError);
+}
+
 // A plain answer is sent in pieces: the frame's head, then the rows' cells
 // and texts from where the result holds them. Joined, the pieces are the
 // frame encodeResponse makes, their message the one a compressed answer
