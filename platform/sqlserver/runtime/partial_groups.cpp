@@ -17,7 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace tovix::sql::runtime {
@@ -98,6 +98,77 @@ struct PgCell {
     std::int64_t n = 0; // C
 };
 
+// The group of each key: open addressing over a table of a power of two.
+class PgIndex {
+public:
+    // The number of key's group; added when it is new (numbered next).
+    size_t find(std::string_view key, bool &added)
+    {
+        if ((count_ + 1) * 2 > slots_.size())
+            grow();
+        const std::uint64_t h = hashOf(key);
+        for (size_t i = size_t(h) & mask_;; i = (i + 1) & mask_) {
+            Slot &s = slots_[i];
+            if (s.group == 0) {
+                s = {h, ++count_};
+                offsets_.push_back(keys_.size());
+                keys_.append(key);
+                added = true;
+                return count_ - 1;
+            }
+            if (s.hash == h && keyOf(s.group - 1) == key) {
+                added = false;
+                return s.group - 1;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        size_t group = 0; // 1-based; 0 empty
+    };
+    std::vector<Slot> slots_;
+    size_t mask_ = 0, count_ = 0;
+    std::string keys_;
+    std::vector<size_t> offsets_;
+
+    std::string_view keyOf(size_t g) const
+    {
+        const size_t b = offsets_[g], e = g + 1 < offsets_.size() ? offsets_[g + 1] : keys_.size();
+        return {keys_.data() + b, e - b};
+    }
+    void grow()
+    {
+        const size_t n = slots_.empty() ? 1024 : slots_.size() * 2;
+        std::vector<Slot> old(n);
+        old.swap(slots_);
+        mask_ = n - 1;
+        for (const Slot &s : old)
+            if (s.group)
+                for (size_t i = size_t(s.hash) & mask_;; i = (i + 1) & mask_)
+                    if (!slots_[i].group) {
+                        slots_[i] = s;
+                        break;
+                    }
+    }
+    static std::uint64_t hashOf(std::string_view k)
+    {
+        std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ k.size();
+        size_t i = 0;
+        for (; i + 8 <= k.size(); i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, k.data() + i, 8);
+            h = (h ^ w) * 0xff51afd7ed558ccdULL;
+            h ^= h >> 29;
+        }
+        std::uint64_t w = 0;
+        std::memcpy(&w, k.data() + i, k.size() - i);
+        h = (h ^ w) * 0xc4ceb9fe1a85ec53ULL;
+        return h ^ (h >> 32);
+    }
+};
+
 struct PgTable : sqlite3_vtab {
     sqlite3 *db = nullptr;
 };
@@ -105,7 +176,8 @@ struct PgTable : sqlite3_vtab {
 struct PgCursor : sqlite3_vtab_cursor {
     std::vector<PgValue> args; // what the hidden columns read back
     std::string spec;
-    std::vector<std::vector<PgCell>> groups;
+    std::vector<PgCell> cells; // spec.size() per group, group after group
+    size_t groups = 0;
     size_t row = 0;
 };
 
@@ -199,7 +271,8 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
 {
     auto *c = static_cast<PgCursor *>(cur);
     auto *t = static_cast<PgTable *>(cur->pVtab);
-    c->groups.clear();
+    c->cells.clear();
+    c->groups = 0;
     c->row = 0;
     c->args.clear();
     // SQLite checks the arguments beyond the first 16 itself against the
@@ -217,7 +290,7 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
         return pgFail(t, "tsql_partial_groups: query and spec expected", SQLITE_ERROR);
     c->spec = spec;
     const int width = int(c->spec.size());
-    if (width > kPgColumns || c->spec.find_first_not_of("KSCNX") != std::string::npos)
+    if (width < 1 || width > kPgColumns || c->spec.find_first_not_of("KSCNX") != std::string::npos)
         return pgFail(t, "tsql_partial_groups: bad spec", SQLITE_ERROR);
     sqlite3_stmt *st = nullptr;
     int rc = sqlite3_prepare_v2(t->db, query, -1, &st, nullptr);
@@ -229,26 +302,30 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
     for (int i = 2; i < argc; ++i)
         if (i - 1 <= sqlite3_bind_parameter_count(st))
             sqlite3_bind_value(st, i - 1, argv[i]);
-    std::unordered_map<std::string, size_t> index;
+    PgIndex index;
     std::string key;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         key.clear();
         for (int i = 0; i < width; ++i)
             if (c->spec[size_t(i)] == 'K')
                 pgAppendKey(key, sqlite3_column_value(st, i));
-        auto [it, added] = index.try_emplace(key, c->groups.size());
+        bool added = false;
+        const size_t group = index.find(key, added);
+        PgCell *g = nullptr;
         if (added) {
-            auto &g = c->groups.emplace_back(size_t(width));
+            c->cells.resize(c->cells.size() + size_t(width));
+            ++c->groups;
+            g = &c->cells[group * size_t(width)];
             for (int i = 0; i < width; ++i)
                 if (c->spec[size_t(i)] == 'K') {
-                    g[size_t(i)].value.reset(sqlite3_value_dup(sqlite3_column_value(st, i)));
-                    if (!g[size_t(i)].value)
+                    g[i].value.reset(sqlite3_value_dup(sqlite3_column_value(st, i)));
+                    if (!g[i].value)
                         return SQLITE_NOMEM;
                 }
         }
-        auto &g = c->groups[it->second];
+        g = &c->cells[group * size_t(width)];
         for (int i = 0; i < width; ++i) {
-            PgCell &cell = g[size_t(i)];
+            PgCell &cell = g[i];
             sqlite3_value *v = sqlite3_column_value(st, i);
             switch (c->spec[size_t(i)]) {
             case 'S':
@@ -275,7 +352,8 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
         }
     }
     if (rc != SQLITE_DONE) {
-        c->groups.clear();
+        c->cells.clear();
+        c->groups = 0;
         return pgFail(t, sqlite3_errmsg(t->db), rc);
     }
     return SQLITE_OK;
@@ -290,7 +368,7 @@ int pgNext(sqlite3_vtab_cursor *cur)
 int pgEof(sqlite3_vtab_cursor *cur)
 {
     auto *c = static_cast<PgCursor *>(cur);
-    return c->row >= c->groups.size();
+    return c->row >= c->groups;
 }
 
 int pgColumn(sqlite3_vtab_cursor *cur, sqlite3_context *ctx, int i)
@@ -308,7 +386,7 @@ int pgColumn(sqlite3_vtab_cursor *cur, sqlite3_context *ctx, int i)
         sqlite3_result_null(ctx);
         return SQLITE_OK;
     }
-    const PgCell &cell = c->groups[c->row][size_t(i)];
+    const PgCell &cell = c->cells[c->row * c->spec.size() + size_t(i)];
     switch (c->spec[size_t(i)]) {
     case 'S':
         if (!cell.sum.any)

@@ -68,6 +68,12 @@ const GroupCase kCases[] = {
     {"ManyLiterals",
      "SELECT RTRIM(UPPER(K)) AS K, SUM(CASE WHEN N > 0 THEN 1 ELSE 0 END) AS C0, SUM(CASE WHEN N > 1 THEN 2 ELSE 0 END) AS C1, SUM(CASE WHEN N > 2 THEN 3 ELSE 0 END) AS C2, SUM(CASE WHEN N > 3 THEN 4 ELSE 0 END) AS C3, SUM(CASE WHEN N > 4 THEN 5 ELSE 0 END) AS C4, SUM(CASE WHEN N > 5 THEN 6 ELSE 0 END) AS C5, SUM(CASE WHEN N > 6 THEN 7 ELSE 0 END) AS C6, SUM(CASE WHEN N > 7 THEN 8 ELSE 0 END) AS C7, SUM(CASE WHEN N > 8 THEN 9 ELSE 0 END) AS C8, SUM(CASE WHEN N > 9 THEN 10 ELSE 0 END) AS C9 FROM PG_V WHERE N < 99 GROUP BY K ORDER BY K",
      true},
+    // enough groups that the hash grows several times
+    {"ManyGroups",
+     "SELECT COUNT(*) AS G, SUM(g.S) AS S, SUM(g.C) AS C, MAX(g.KK) AS MK FROM (SELECT x.KK, SUM(x.N) AS S, "
+     "COUNT(*) AS C FROM (SELECT a.K + b.K + c.K + d.K AS KK, a.N AS N FROM PG_V a CROSS JOIN PG_V b "
+     "CROSS JOIN PG_V c CROSS JOIN PG_V d UNION ALL SELECT K, N FROM PG_A) x GROUP BY x.KK) g",
+     true},
     {"UpdateFromAGroupedView",
      "CREATE TABLE #t (K varchar(10), S1 decimal(18,2), S2 decimal(18,2)) "
      "INSERT INTO #t (K) SELECT K FROM PG_A "
