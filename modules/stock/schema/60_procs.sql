@@ -308,39 +308,46 @@ BEGIN
     SET @params = N'@BDATE datetime, @EDATE datetime, @ck_id1 varchar(20), @ck_id2 varchar(20), '
         + N'@wl_id1 varchar(20), @wl_id2 varchar(20), @userid varchar(10)'
 
+    -- the opening rows, the movements before the period per item, and the
+    -- period's per item and kind turned into its columns: each movement is
+    -- summed once, by the key it is grouped on
     SET @sql = N'INSERT INTO #z
 SELECT m.WL_ID, 1, 0, m.BEGIN_SL, m.BEGIN_MONEY,
        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
 FROM D1802 m
 WHERE ' + @scope + N'
 UNION ALL
-SELECT m.WL_ID, 0, MAX(CASE WHEN m.BDATE >= @BDATE THEN 1 ELSE 0 END),
-       SUM(CASE WHEN m.BDATE < @BDATE THEN m.IN2 - m.OU2 ELSE 0 END),
-       SUM(CASE WHEN m.BDATE < @BDATE THEN m.IN_MON - m.OU_MON ELSE 0 END),
-       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''IN1'' THEN m.IN2 ELSE 0 END),
-       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''IN2'' THEN m.IN2 ELSE 0 END),
-       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''IN3'' THEN m.IN2 ELSE 0 END),
-       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''IN4'' THEN m.IN2 ELSE 0 END),
-       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''IN5'' THEN m.IN2 ELSE 0 END),
-       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''IN6'' THEN m.IN2 ELSE 0 END),
-       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''IN7'' THEN m.IN2 ELSE 0 END),
-       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''IN8'' THEN m.IN2 ELSE 0 END),
-       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''OU1'' THEN m.OU2 ELSE 0 END),
-       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''OU2'' THEN m.OU2 ELSE 0 END),
-       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''OU3'' THEN m.OU2 ELSE 0 END),
-       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''OU4'' THEN m.OU2 ELSE 0 END),
-       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''OU5'' THEN m.OU2 ELSE 0 END),
-       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''OU6'' THEN m.OU2 ELSE 0 END),
-       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''OU7'' THEN m.OU2 ELSE 0 END),
-       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''OU8'' THEN m.OU2 ELSE 0 END),
-       SUM(CASE WHEN m.BDATE >= @BDATE AND m.KIND = ''OU10'' THEN m.OU2 ELSE 0 END),
-       SUM(CASE WHEN m.BDATE >= @BDATE THEN m.IN2 ELSE 0 END),
-       SUM(CASE WHEN m.BDATE >= @BDATE THEN m.OU2 ELSE 0 END),
-       SUM(CASE WHEN m.BDATE >= @BDATE THEN m.IN_MON ELSE 0 END),
-       SUM(CASE WHEN m.BDATE >= @BDATE THEN m.OU_MON ELSE 0 END)
-FROM V_STOCK_MOVES m
-WHERE m.BDATE < @EDATE AND ' + @scope + N'
-GROUP BY m.WL_ID'
+SELECT o.WL_ID, 0, 0, o.Q, o.M,
+       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
+FROM (SELECT m.WL_ID, SUM(m.IN2 - m.OU2) AS Q, SUM(m.IN_MON - m.OU_MON) AS M
+      FROM V_STOCK_MOVES m
+      WHERE m.BDATE < @BDATE AND ' + @scope + N'
+      GROUP BY m.WL_ID) o
+UNION ALL
+SELECT p.WL_ID, 0, 1, 0, 0,
+       SUM(CASE WHEN p.KIND = ''IN1'' THEN p.I ELSE 0 END),
+       SUM(CASE WHEN p.KIND = ''IN2'' THEN p.I ELSE 0 END),
+       SUM(CASE WHEN p.KIND = ''IN3'' THEN p.I ELSE 0 END),
+       SUM(CASE WHEN p.KIND = ''IN4'' THEN p.I ELSE 0 END),
+       SUM(CASE WHEN p.KIND = ''IN5'' THEN p.I ELSE 0 END),
+       SUM(CASE WHEN p.KIND = ''IN6'' THEN p.I ELSE 0 END),
+       SUM(CASE WHEN p.KIND = ''IN7'' THEN p.I ELSE 0 END),
+       SUM(CASE WHEN p.KIND = ''IN8'' THEN p.I ELSE 0 END),
+       SUM(CASE WHEN p.KIND = ''OU1'' THEN p.O ELSE 0 END),
+       SUM(CASE WHEN p.KIND = ''OU2'' THEN p.O ELSE 0 END),
+       SUM(CASE WHEN p.KIND = ''OU3'' THEN p.O ELSE 0 END),
+       SUM(CASE WHEN p.KIND = ''OU4'' THEN p.O ELSE 0 END),
+       SUM(CASE WHEN p.KIND = ''OU5'' THEN p.O ELSE 0 END),
+       SUM(CASE WHEN p.KIND = ''OU6'' THEN p.O ELSE 0 END),
+       SUM(CASE WHEN p.KIND = ''OU7'' THEN p.O ELSE 0 END),
+       SUM(CASE WHEN p.KIND = ''OU8'' THEN p.O ELSE 0 END),
+       SUM(CASE WHEN p.KIND = ''OU10'' THEN p.O ELSE 0 END),
+       SUM(p.I), SUM(p.O), SUM(p.IM), SUM(p.OM)
+FROM (SELECT m.WL_ID, m.KIND, SUM(m.IN2) AS I, SUM(m.OU2) AS O, SUM(m.IN_MON) AS IM, SUM(m.OU_MON) AS OM
+      FROM V_STOCK_MOVES m
+      WHERE m.BDATE >= @BDATE AND m.BDATE < @EDATE AND ' + @scope + N'
+      GROUP BY m.WL_ID, m.KIND) p
+GROUP BY p.WL_ID'
     EXEC sp_executesql @sql, @params, @BDATE, @EDATE, @ck_id1, @ck_id2, @wl_id1, @wl_id2, @userid
 
     IF @param = 1
