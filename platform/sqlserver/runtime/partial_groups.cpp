@@ -26,6 +26,7 @@ namespace {
 constexpr int kPgColumns = 64; // c0 .. c63
 constexpr int kPgParams = 100; // p1 .. p100
 constexpr int kPgHiddenQuery = kPgColumns; // then spec, then p1 ..
+constexpr size_t kPgBlock = 4096;
 
 struct PgSum {
     std::int64_t i = 0;
@@ -176,8 +177,11 @@ struct PgTable : sqlite3_vtab {
 struct PgCursor : sqlite3_vtab_cursor {
     std::vector<PgValue> args; // what the hidden columns read back
     std::string spec;
-    std::vector<PgCell> cells; // spec.size() per group, group after group
+    // spec.size() cells per group, in blocks of kPgBlock groups that never
+    // move once made
+    std::vector<std::unique_ptr<PgCell[]>> blocks;
     size_t groups = 0;
+    PgCell *cellsOf(size_t g) const { return blocks[g / kPgBlock].get() + (g % kPgBlock) * spec.size(); }
     size_t row = 0;
 };
 
@@ -271,7 +275,7 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
 {
     auto *c = static_cast<PgCursor *>(cur);
     auto *t = static_cast<PgTable *>(cur->pVtab);
-    c->cells.clear();
+    c->blocks.clear();
     c->groups = 0;
     c->row = 0;
     c->args.clear();
@@ -313,9 +317,10 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
         const size_t group = index.find(key, added);
         PgCell *g = nullptr;
         if (added) {
-            c->cells.resize(c->cells.size() + size_t(width));
+            if (group % kPgBlock == 0)
+                c->blocks.emplace_back(new PgCell[kPgBlock * size_t(width)]);
             ++c->groups;
-            g = &c->cells[group * size_t(width)];
+            g = c->cellsOf(group);
             for (int i = 0; i < width; ++i)
                 if (c->spec[size_t(i)] == 'K') {
                     g[i].value.reset(sqlite3_value_dup(sqlite3_column_value(st, i)));
@@ -323,7 +328,7 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
                         return SQLITE_NOMEM;
                 }
         }
-        g = &c->cells[group * size_t(width)];
+        g = c->cellsOf(group);
         for (int i = 0; i < width; ++i) {
             PgCell &cell = g[i];
             sqlite3_value *v = sqlite3_column_value(st, i);
@@ -352,7 +357,7 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
         }
     }
     if (rc != SQLITE_DONE) {
-        c->cells.clear();
+        c->blocks.clear();
         c->groups = 0;
         return pgFail(t, sqlite3_errmsg(t->db), rc);
     }
@@ -386,7 +391,7 @@ int pgColumn(sqlite3_vtab_cursor *cur, sqlite3_context *ctx, int i)
         sqlite3_result_null(ctx);
         return SQLITE_OK;
     }
-    const PgCell &cell = c->cells[c->row * c->spec.size() + size_t(i)];
+    const PgCell &cell = c->cellsOf(c->row)[i];
     switch (c->spec[size_t(i)]) {
     case 'S':
         if (!cell.sum.any)
