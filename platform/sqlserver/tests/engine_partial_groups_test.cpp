@@ -7,7 +7,7 @@
 namespace tovix::sql::enginetest {
 namespace {
 
-const char *const kSetup[] = {
+const char *const kGroupSetup[] = {
     "CREATE TABLE PG_A (K varchar(10) NOT NULL, W varchar(4) NULL, Q decimal(18,4) NULL, D datetime NULL, N int NULL) "
     "CREATE TABLE PG_B (K varchar(10) NOT NULL, Q decimal(18,4) NULL, N int NULL) "
     "CREATE TABLE PG_C (K varchar(10) NOT NULL, Q decimal(18,4) NULL)",
@@ -34,7 +34,7 @@ struct GroupCase {
 
 std::ostream &operator<<(std::ostream &os, const GroupCase &c) { return os << c.name; }
 
-const GroupCase kCases[] = {
+const GroupCase kGroupCases[] = {
     {"EveryAggregate",
      "SELECT RTRIM(UPPER(K)) AS K, SUM(Q) AS S, COUNT(*) AS C, COUNT(Q) AS CQ, MIN(D) AS MD, MAX(N) AS MN, MIN(Q) AS MQ "
      "FROM PG_V GROUP BY K ORDER BY K",
@@ -98,24 +98,24 @@ const GroupCase kCases[] = {
     {"ErrorInsideTheRows", "SELECT RTRIM(UPPER(K)) AS K, SUM(N / (N - N)) AS S FROM PG_V GROUP BY K", true},
 };
 
-struct Answer {
+struct GroupAnswer {
     bool ok = false;
     QString error;
     Rows rows;
 };
 
-Answer runOnFreshDatabase(const char *sql, bool partial, int *written)
+GroupAnswer groupsOnFreshDatabase(const char *sql, bool partial, int *written)
 {
     detail::setPartialGroups(partial);
     Fixture f;
-    for (const char *s : kSetup) {
+    for (const char *s : kGroupSetup) {
         const CallResult r = f.run(s);
         EXPECT_TRUE(r.ok) << s << "\n -> " << r.error.toStdString();
     }
     const int before = detail::partialGroupsWritten();
     const CallResult r = f.run(sql);
     *written = detail::partialGroupsWritten() - before;
-    const Answer first{r.ok, r.error, r.rows ? rowsOf(*r.rows) : Rows{}};
+    const GroupAnswer first{r.ok, r.error, r.rows ? rowsOf(*r.rows) : Rows{}};
     // the second run translates the text's shape (literals as parameters),
     // the third finds it: the same answer
     for (int run = 2; run <= 3; ++run) {
@@ -133,8 +133,8 @@ TEST_P(PartialGroups, GiveThePlainAnswer)
 {
     const GroupCase &c = GetParam();
     int plainWritten = 0, partialWritten = 0;
-    const Answer plain = runOnFreshDatabase(c.sql, false, &plainWritten);
-    const Answer partial = runOnFreshDatabase(c.sql, true, &partialWritten);
+    const GroupAnswer plain = groupsOnFreshDatabase(c.sql, false, &plainWritten);
+    const GroupAnswer partial = groupsOnFreshDatabase(c.sql, true, &partialWritten);
     EXPECT_EQ(plainWritten, 0);
     EXPECT_EQ(partialWritten > 0, c.partial) << c.sql;
     EXPECT_EQ(partial.ok, plain.ok) << partial.error.toStdString();
@@ -142,14 +142,14 @@ TEST_P(PartialGroups, GiveThePlainAnswer)
     EXPECT_EQ(partial.rows, plain.rows) << show(partial.rows) << "\nplain:\n" << show(plain.rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PartialGroups, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Cases, PartialGroups, ::testing::ValuesIn(kGroupCases),
                          [](const ::testing::TestParamInfo<GroupCase> &i) { return std::string(i.param.name); });
 
 // The plain answers themselves, so that both ways cannot be wrong alike.
 TEST(PartialGroupsRows, VariantsOfAKeyMeetAndSumsStayExact)
 {
     Fixture f;
-    for (const char *s : kSetup)
+    for (const char *s : kGroupSetup)
         ASSERT_TRUE(f.run(s).ok) << s;
     const int before = detail::partialGroupsWritten();
     EXPECT_EQ(f.rows("SELECT RTRIM(UPPER(K)) AS K, SUM(Q) AS S, COUNT(*) AS C, SUM(N) AS SN FROM PG_V GROUP BY K ORDER BY K"),
