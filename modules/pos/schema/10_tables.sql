@@ -90,6 +90,10 @@ CREATE INDEX IX_D713A_NOID ON D713A (NOID, WL_ID, SL, ODJ, SMONEY, MONEY, ADW, C
 GO
 CREATE INDEX IX_D713A_WL_ID ON D713A (WL_ID)
 GO
+-- The daily close lists the open bills of each terminal and takes them by
+-- terminal and number range (the bills' table is the till's).
+CREATE INDEX IX_D712_T ON D712 (T, F, ZD_ID, NOID)
+GO
 
 -- Promotion slots of a warehouse (I 0..10); inserted without a column list.
 -- FINDEX is the slot's priority: the larger wins at the till.
