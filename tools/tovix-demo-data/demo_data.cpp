@@ -1,5 +1,6 @@
 #include "tools/tovix-demo-data/demo_data.h"
 
+#include "modules/pos/close/close_logic.h"
 #include "platform/sqltext/sql_literal.h"
 #include "tools/tovix-demo-data/demo_pictures.h"
 #include "tools/tovix-demo-data/demo_support.h"
@@ -624,8 +625,14 @@ constexpr int kCloseAt = 22 * 3600 + 30 * 60;
 // that they hold what the bills and the items hold. What the days before the
 // first bill take goes to the ledger (the bills' lines go there as they are
 // written).
+// The bill numbers a terminal gave on a day: the range a daily close of that
+// day takes.
+struct BillRange {
+    std::string terminal, first, last;
+};
+
 void writeCloses(BatchWriter &w, const DemoOptions &o, int warehouses, const std::vector<Unit> &units,
-                 StockLedger &ledger)
+                 StockLedger &ledger, const std::vector<std::vector<BillRange>> &billRanges)
 {
     const int items = ledger.items();
     const QDate firstBill = o.today.addDays(-o.days);
@@ -652,24 +659,29 @@ void writeCloses(BatchWriter &w, const DemoOptions &o, int warehouses, const std
         const std::string prefix = std::to_string(counter) + "-";
         const std::string closed = q(stamp(day, kCloseAt));
         if (day >= firstBill) {
-            // The close's own statements, over the bills of the day.
-            const std::string range = "(d712.BDATE >= " + q(dateText(day)) + " and d712.BDATE < " +
-                                      q(dateText(day.addDays(1))) + ")";
-            w.add("INSERT INTO D713 SELECT " + q(prefix) + " + CK_ID AS NOID, CK_ID, " + closed +
-                  ", 'ADMIN', NULL FROM (SELECT D712A.CK_ID FROM D712A INNER JOIN D712 ON D712A.NOID = D712.NOID "
-                  "INNER JOIN D1801DW ON D712A.ADW = D1801DW.ADW WHERE (D712. T = 0) and (D712.F = 1) and " +
-                  range + " GROUP BY D712A.CK_ID) TMP ;");
-            w.add("SELECT d712a.wl_id,d712a.ck_id,sum(d712a.sl* D1801DW.ABASE) AS sl,D1801.DJ,sum(d712a.sl* "
-                  "D1801DW.ABASE) * D1801.DJ AS MONEY ,sum(d712a.money) AS smoney INTO #TMP FROM d712a INNER JOIN "
-                  "d712 ON d712a.noid = d712.noid INNER JOIN d1801dw ON d712a.wl_id = d1801dw.wl_id and d712a.adw = "
-                  "d1801dw.adw INNER JOIN d1801 ON d1801dw.wl_id = d1801.wl_id where (d712.t = 0) and (d712.f=1) and " +
-                  range + " group by d712a.wl_id,d712a.ck_id,D1801.DJ ;");
-            w.add("INSERT INTO D713A (NOID, WL_ID, ADW, CK_ID, SL, DJ, SJ, MONEY, SMONEY,ODJ) SELECT " + q(prefix) +
-                  " + tmp.CK_ID,tmp.wl_id,d1801dw.adw,tmp.ck_id,tmp.sl,tmp.dj,tmp.SMONEY/TMP.SL,tmp.money,"
-                  "tmp.smoney,V_CKSJ.SJ FROM #tmp tmp INNER JOIN d1801dw ON tmp.wl_id = d1801dw.wl_id INNER JOIN "
-                  "V_CKSJ ON V_CKSJ.ADW = d1801dw.ADW AND TMP.CK_ID=V_CKSJ.CK_ID where (d1801dw.t = 1);");
-            w.add("drop table #tmp;");
-            w.add("UPDATE D712 SET T=1 WHERE (T=0) and (f=1) and " + range + ";");
+            // The close's own statements over the bills of the day, all
+            // terminals ticked. The stock they took is the ledger's: the
+            // stock rows are written from it afterwards.
+            std::vector<tovix::pos::CloseTerminal> ticked;
+            const size_t index = size_t(firstBill.daysTo(day));
+            if (index < billRanges.size())
+                for (const BillRange &r : billRanges[index])
+                    if (!r.first.empty())
+                        ticked.push_back({.ticked = true,
+                                          .zdId = QString::fromStdString(r.terminal),
+                                          .count = 1,
+                                          .minNoid = QString::fromStdString(r.first),
+                                          .maxNoid = QString::fromStdString(r.last)});
+            const tovix::pos::CloseSelection selection = tovix::pos::closeSelection(ticked);
+            if (selection.count == 0)
+                continue;
+            const QString c = QString::number(counter);
+            w.add(tovix::pos::closeHeadsSql(c, QStringLiteral("ADMIN"), selection.range).toStdString());
+            w.add("UPDATE D713 SET BDATE=" + closed + " WHERE NOID LIKE " + q(prefix + "%"));
+            w.add(tovix::pos::closeWorkTableSql(selection.range).toStdString());
+            w.add(tovix::pos::closeLinesSql(c).toStdString());
+            w.add(tovix::pos::closeDropWorkTableSql().trimmed().toStdString());
+            w.add(tovix::pos::closeBillsSql(selection.range).toStdString());
         } else {
             // Every warehouse sells a share of the items, a few at a discount.
             for (int k = 0; k < warehouses; ++k) {
@@ -992,13 +1004,17 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
         std::max<long long>(1, o.billLines / std::max(1, o.days) / std::max<long long>(1, (long long)terminals.size()));
     long long linesWritten = 0;
     std::vector<long long> counter(terminals.size(), 10000000);
+    std::vector<std::vector<BillRange>> billRanges;
     const char *cashierOf[] = {"01", "02", "03", "04"};
     for (int d = 0; d < o.days && linesWritten < o.billLines; ++d) {
         const QDate day = first.addDays(d);
         // The daily close of the day takes the stock the bills sold.
         const bool closed = day >= o.today.addDays(-closeDays(o)) && day <= o.today.addDays(-2);
         const auto closedAt = StockLedger::at(day.toJulianDay(), kCloseAt);
+        billRanges.emplace_back(terminals.size());
         for (size_t t = 0; t < terminals.size() && linesWritten < o.billLines; ++t) {
+            BillRange &range = billRanges.back()[t];
+            range.terminal = terminals[t].id;
             long long dayLines = 0;
             int second = 8 * 3600 + uniform(0, 600);
             const int busySeconds = 14 * 3600;
@@ -1006,6 +1022,9 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
             const int step = std::max(1, busySeconds / bills);
             while (dayLines < perTerminalDay && linesWritten < o.billLines) {
                 const std::string noid = terminals[t].id + pad(++counter[t], 8);
+                if (range.first.empty())
+                    range.first = noid;
+                range.last = noid;
                 const int member = o.members > 0 && chance(0.3) ? uniform(0, o.members - 1) : -1;
                 const int nLines = uniform(1, 5);
                 double total = 0;
@@ -1074,7 +1093,7 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
     trade.write();
     writeSettlements(w, o, true, trade.settleable(true));
     writeSettlements(w, o, false, trade.settleable(false));
-    writeCloses(w, o, warehouses, units, ledger);
+    writeCloses(w, o, warehouses, units, ledger, billRanges);
 
     // The stock documents in the open stock period, then the stock every
     // movement left.

@@ -79,30 +79,39 @@ CloseCounter closeCounter(const QString &highest)
     return {.counter = QString::number(last + 1), .refusal = {}, .kind = 0};
 }
 
-QString closeBatchSql(const QString &counter, const QString &userId, const QString &range)
+QString closeHeadsSql(const QString &counter, const QString &userId, const QString &range)
 {
-    const QString prefix = QuotedStr(counter + QStringLiteral("-"));
-    QString sql;
-    // (a) one head per warehouse the lines name.
-    sql += QStringLiteral("INSERT INTO D713 SELECT ") + prefix + QStringLiteral(" + CK_ID AS NOID, CK_ID, GETDATE(), ") +
-           QuotedStr(userId) +
+    return QStringLiteral("INSERT INTO D713 SELECT ") + QuotedStr(counter + QStringLiteral("-")) +
+           QStringLiteral(" + CK_ID AS NOID, CK_ID, GETDATE(), ") + QuotedStr(userId) +
            QStringLiteral(", NULL FROM (SELECT D712A.CK_ID FROM D712A INNER JOIN D712 ON D712A.NOID = D712.NOID INNER "
                           "JOIN D1801DW ON D712A.ADW = D1801DW.ADW WHERE (D712. T = 0) and (d712.f=1) and (") +
            range + QStringLiteral(") GROUP BY D712A.CK_ID) TMP ;");
-    // (b) the working table.
-    sql += QStringLiteral(
+}
+
+QString closeWorkTableSql(const QString &range)
+{
+    return QStringLiteral(
                "SELECT d712a.wl_id,d712a.ck_id,sum(d712a.sl* D1801DW.ABASE) AS sl,D1801.DJ,sum(d712a.sl* "
                "D1801DW.ABASE) * D1801.DJ AS MONEY ,sum(d712a.money) AS smoney INTO #TMP FROM d712a INNER JOIN d712 "
                "ON d712a.noid = d712.noid INNER JOIN d1801dw ON d712a.wl_id = d1801dw.wl_id and d712a.adw = "
                "d1801dw.adw INNER JOIN d1801 ON d1801dw.wl_id = d1801.wl_id where (d712.t = 0) and (d712.f=1) and (") +
            range + QStringLiteral(") group by d712a.wl_id,d712a.ck_id,D1801.DJ ;");
-    // (c) the lines; a quantity that nets to 0 has no average price.
-    sql += QStringLiteral("INSERT INTO D713A (NOID, WL_ID, ADW, CK_ID, SL, DJ, SJ, MONEY, SMONEY,ODJ) SELECT ") +
-           prefix +
+}
+
+QString closeLinesSql(const QString &counter)
+{
+    // A quantity that nets to 0 has no average price.
+    return QStringLiteral("INSERT INTO D713A (NOID, WL_ID, ADW, CK_ID, SL, DJ, SJ, MONEY, SMONEY,ODJ) SELECT ") +
+           QuotedStr(counter + QStringLiteral("-")) +
            QStringLiteral(" + tmp.CK_ID,tmp.wl_id,d1801dw.adw,tmp.ck_id,tmp.sl,tmp.dj,CASE WHEN TMP.SL = 0 THEN 0 "
                           "ELSE TMP.SMONEY / TMP.SL END,tmp.money,tmp.smoney,V_CKSJ.SJ  FROM #tmp tmp INNER JOIN "
                           "d1801dw ON  tmp.wl_id = d1801dw.wl_id INNER JOIN V_CKSJ ON  V_CKSJ.ADW = d1801dw.ADW AND "
                           "TMP.CK_ID=V_CKSJ.CK_ID  where (d1801dw.t = 1);");
+}
+
+QString closeStockSql()
+{
+    QString sql;
     // A stock row for every item and warehouse that has none, so that the
     // deduction reaches it and the shortage rule sees it.
     sql += QStringLiteral("INSERT INTO D1802 (WL_ID, CK_ID, KC, BEGIN_SL, BEGIN_MONEY, CHECK_KC) SELECT DISTINCT "
@@ -123,11 +132,20 @@ QString closeBatchSql(const QString &counter, const QString &userId, const QStri
            QStringLiteral(" FROM (SELECT wl_id") + kCrLf + QStringLiteral(" FROM #tmp") + kCrLf +
            QStringLiteral(" group by wl_id) b") + kCrLf + QStringLiteral(" where d1801.wl_id = b.wl_id and d1801.kc>0 ") +
            kCrLf;
-    // (g)
-    sql += QStringLiteral(" drop table #tmp;") + kCrLf;
-    // (h) the bills closed.
-    sql += QStringLiteral("UPDATE D712 SET T=1 WHERE (T=0) and (f=1) and (") + range + QStringLiteral(");");
     return sql;
+}
+
+QString closeDropWorkTableSql() { return QStringLiteral(" drop table #tmp;") + kCrLf; }
+
+QString closeBillsSql(const QString &range)
+{
+    return QStringLiteral("UPDATE D712 SET T=1 WHERE (T=0) and (f=1) and (") + range + QStringLiteral(");");
+}
+
+QString closeBatchSql(const QString &counter, const QString &userId, const QString &range)
+{
+    return closeHeadsSql(counter, userId, range) + closeWorkTableSql(range) + closeLinesSql(counter) +
+           closeStockSql() + closeDropWorkTableSql() + closeBillsSql(range);
 }
 
 QString closeShortageSql(const QString &range)

@@ -46,6 +46,15 @@ CloseCounter closeCounter(const QString &highest);
 // The close as one batch: heads per line warehouse, the working table, lines,
 // missing stock rows, stock, item totals and costs, the bills marked closed.
 QString closeBatchSql(const QString &counter, const QString &userId, const QString &range);
+// Its statements in order: (a) the heads, (b) the working table #TMP, (c) the
+// lines, the stock rows made and (d)-(f) stock and cost, (g) #TMP dropped,
+// (h) the bills closed.
+QString closeHeadsSql(const QString &counter, const QString &userId, const QString &range);
+QString closeWorkTableSql(const QString &range);
+QString closeLinesSql(const QString &counter);
+QString closeStockSql();
+QString closeDropWorkTableSql();
+QString closeBillsSql(const QString &range);
 // The items of the range whose base-unit quantity per warehouse exceeds the
 // warehouse stock.
 QString closeShortageSql(const QString &range);
