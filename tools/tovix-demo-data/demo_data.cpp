@@ -24,7 +24,7 @@ DemoOptions DemoOptions::large()
     o.items = 100000;
     o.warehouses = 5;
     o.terminalsPerWarehouse = 2;
-    o.members = 20000;
+    o.members = 100000;
     o.days = 60;
     o.billLines = 1000000;
     o.barcodes = 200000;

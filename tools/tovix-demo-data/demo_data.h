@@ -106,7 +106,7 @@ struct DemoOptions {
     // the stock balance check has rows to list.
     int stockDifferences = 3;
 
-    // 100 000 items, 200 000 barcodes, 1 000 000 bill lines, a year of
+    // 100 000 items, 200 000 barcodes, 100 000 members, 1 000 000 bill lines, a year of
     // trade documents, of daily closes, of stock documents and quarterly
     // counts of 2 000 lines, every stock row as its documents leave it;
     // 1 000 customers and 200 suppliers, each with an opening balance, and a
