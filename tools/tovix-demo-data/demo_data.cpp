@@ -1,5 +1,6 @@
 #include "tools/tovix-demo-data/demo_data.h"
 
+#include "cashier/payment/shift.h"
 #include "modules/pos/close/close_logic.h"
 #include "platform/sqltext/sql_literal.h"
 #include "tools/tovix-demo-data/demo_pictures.h"
@@ -1015,6 +1016,15 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
         for (size_t t = 0; t < terminals.size() && linesWritten < o.billLines; ++t) {
             BillRange &range = billRanges.back()[t];
             range.terminal = terminals[t].id;
+            // The last week's shifts end in a hand-over, one per terminal
+            // and day, summed as the till sums its bills into DB_INFO.
+            const bool handedOver = day >= o.today.addDays(-7);
+            tovix::cashier::HandOverView shift;
+            shift.terminal = QString::fromStdString(terminals[t].id);
+            shift.user = QString::fromLatin1(cashierOf[(t + size_t(d)) % 4]);
+            shift.classId = QStringLiteral("1");
+            shift.start = QString::fromStdString(stamp(day, 8 * 3600));
+            shift.storedBmoneyValue = 200;
             long long dayLines = 0;
             int second = 8 * 3600 + uniform(0, 600);
             const int busySeconds = 14 * 3600;
@@ -1027,7 +1037,7 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
                 range.last = noid;
                 const int member = o.members > 0 && chance(0.3) ? uniform(0, o.members - 1) : -1;
                 const int nLines = uniform(1, 5);
-                double total = 0;
+                double total = 0, quantity = 0;
                 std::vector<std::string> lines;
                 for (int l = 0; l < nLines; ++l) {
                     const Unit &u = units[size_t(uniform(0, int(units.size()) - 1))];
@@ -1039,6 +1049,7 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
                     }
                     const double money = round2(sl * price);
                     total += money;
+                    quantity += sl;
                     if (closed)
                         ledger.out(closedAt, u.item, terminals[t].warehouse, sl * u.abase);
                     lines.push_back("INSERT INTO D712A (NOID, XH, WL_ID, ADW, CK_ID, SL,ODJ,DJ, MONEY, ZK, NOTE,VIPF,I) "
@@ -1079,6 +1090,21 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
                     w.add(line);
                 dayLines += nLines;
                 linesWritten += nLines;
+                if (handedOver) {
+                    if (shift.firstBill.isEmpty())
+                        shift.firstBill = QString::fromStdString(noid);
+                    ++shift.bills;
+                    shift.storedSlValue += quantity;
+                    shift.storedEmoney += due;
+                    const double paid[7] = {total, writeOff, 0, 0, card, cash, change};
+                    for (size_t k = 0; k < 7; ++k)
+                        shift.storedSValue[k] += paid[k];
+                    shift.end = QString::fromStdString(stamp(day, std::min(second + 300, 22 * 3600)));
+                }
+            }
+            if (handedOver && shift.bills > 0) {
+                const std::string next = terminals[t].id + pad(counter[t] + 1, 8);
+                w.add(tovix::cashier::handOverSql(shift, QString::fromStdString(next)).toStdString());
             }
         }
     }
