@@ -1,6 +1,7 @@
 #include "tools/tovix-demo-data/demo_data.h"
 
 #include "cashier/payment/shift.h"
+#include "cashier/sale/sale_rules.h"
 #include "modules/pos/close/close_logic.h"
 #include "platform/sqltext/sql_literal.h"
 #include "tools/tovix-demo-data/demo_pictures.h"
@@ -1025,6 +1026,24 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
             shift.classId = QStringLiteral("1");
             shift.start = QString::fromStdString(stamp(day, 8 * 3600));
             shift.storedBmoneyValue = 200;
+            // Yesterday the first three terminals open with a stored-value
+            // top-up of a member, written as the till writes it (the bill
+            // numbered in the terminal's run, the member's balance raised).
+            if (day == o.today.addDays(-1) && t < 3 && o.members > 0) {
+                const std::string noid = terminals[t].id + pad(++counter[t], 8);
+                range.first = range.last = noid;
+                shift.firstBill = QString::fromStdString(noid);
+                tovix::cashier::TopUpBatch topUp;
+                topUp.billNumber = QString::fromStdString(noid);
+                topUp.warehouseId = QString::fromStdString(terminals[t].ck);
+                topUp.terminalId = QString::fromStdString(terminals[t].id);
+                topUp.memberCard = QString::fromStdString(memberId(int(t * 37 + 5) % o.members));
+                topUp.userId = QString::fromLatin1(cashierOf[(t + size_t(d)) % 4]);
+                topUp.amount = 100.0 * double(t + 1);
+                topUp.payment.due = topUp.payment.cash = topUp.amount;
+                w.add(tovix::cashier::topUpSql(topUp).toStdString());
+                w.add("UPDATE D712 SET BDATE=" + q(stamp(day, 8 * 3600 + 60)) + " WHERE NOID=" + q(noid));
+            }
             long long dayLines = 0;
             int second = 8 * 3600 + uniform(0, 600);
             const int busySeconds = 14 * 3600;
