@@ -147,6 +147,13 @@ public:
     std::vector<int> selectedRecNos() const;
     void selectAll();
     void clearSelection();
+    // The selected cells as text: every row and column the selection spans
+    // (a rectangle, whole rows or the whole grid), cells as drawn, joined by
+    // tabs, rows by line breaks; the current cell when nothing is selected.
+    QString selectionText() const;
+    // Ctrl+C puts selectionText() on the clipboard. Off by default.
+    bool CopyAllowed() const { return copyAllowed_; }
+    void setCopyAllowed(bool on) { copyAllowed_ = on; }
 
     // ---- hooks
     CellHook OnGetCellParams;
@@ -233,6 +240,7 @@ private:
     bool readOnly_ = false;
     bool rowSelect_ = false;
     bool multiSelect_ = false;
+    bool copyAllowed_ = false;
     bool alwaysShowEditor_ = false;
     bool titleSort_ = false;
     bool autoFit_ = false;

@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QMessageBox>
+#include <QStringList>
 #include <algorithm>
+#include <set>
 
 namespace tovix::widgets {
 
@@ -47,6 +49,28 @@ std::vector<int> TDBGridEh::selectedRecNos() const
 }
 
 void TDBGridEh::selectAll() { view_->selectAll(); }
+
+QString TDBGridEh::selectionText() const
+{
+    std::set<int> rows, cols;
+    for (const QModelIndex &i : view_->selectionModel()->selectedIndexes()) {
+        rows.insert(i.row());
+        cols.insert(i.column());
+    }
+    if (rows.empty() && view_->currentIndex().isValid()) {
+        rows.insert(view_->currentIndex().row());
+        cols.insert(view_->currentIndex().column());
+    }
+    QStringList lines;
+    for (int r : rows) {
+        QStringList cells;
+        for (int c : cols)
+            if (!view_->isColumnHidden(c))
+                cells << cellText(r, c);
+        lines << cells.join(u'\t');
+    }
+    return lines.join(u'\n');
+}
 
 void TDBGridEh::clearSelection() { view_->clearSelection(); }
 

@@ -4,6 +4,8 @@
 #include "platform/widgets/grid/grid_keys.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -74,6 +76,11 @@ void GridView::keyPressEvent(QKeyEvent *e)
             e->accept();
             return;
         }
+    }
+    if (e->matches(QKeySequence::Copy) && grid_->CopyAllowed()) {
+        QGuiApplication::clipboard()->setText(grid_->selectionText());
+        e->accept();
+        return;
     }
     if (key == Qt::Key_F3 && !(e->modifiers() & kMods) && this == grid_->view_ && grid_->pressEditButton()) {
         e->accept();

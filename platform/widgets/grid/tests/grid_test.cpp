@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 using namespace tovix::widgets;
@@ -531,6 +533,42 @@ TEST_F(GridTest, MultiSelectListsRecordNumbers)
     EXPECT_EQ(grid->selectedRecNos(), (std::vector<int>{1, 3}));
     grid->selectAll();
     EXPECT_EQ(grid->selectedRecNos(), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(GridTest, CtrlCCopiesTheSelectedCellsAsDrawn)
+{
+    showWindow();
+    grid->setMultiSelect(true);
+    grid->setReadOnly(true);
+    grid->setCopyAllowed(true);
+    auto *v = grid->view();
+    QGuiApplication::clipboard()->clear();
+    const struct {
+        const char *name;
+        std::function<void()> select;
+        const char *text;
+    } cases[] = {
+        {"the current cell",
+         [&] {
+             v->setCurrentIndex(v->model()->index(2, 1));
+             grid->clearSelection();
+         },
+         "香蕉"},
+        {"a rectangle",
+         [&] {
+             v->selectionModel()->select(QItemSelection(v->model()->index(0, 1), v->model()->index(1, 2)),
+                                         QItemSelectionModel::ClearAndSelect);
+         },
+         "苹果\t2\n苹果\t0"},
+        {"the whole grid", [&] { QTest::keyClick(v, Qt::Key_A, Qt::ControlModifier); },
+         "A01\t苹果\t2\t5.5\t\nA01\t苹果\t0\t0\t\nB02\t香蕉\t-1\t3.25\t"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.select();
+        QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(c.text));
+    }
 }
 
 TEST_F(GridTest, TwoLevelTitlesMakeATallerTitleRow)
