@@ -192,6 +192,7 @@ TV717_1::TV717_1(QWidget *owner) : TFrm_Base_Dialog(owner)
     DBGridEh->setShowSerialNo(true);
     DBGridEh->setRowSelect(true);
     DBGridEh->setMultiSelect(true);
+    DBGridEh->setCopyAllowed(true);
     DBGridEh->setDataSet(AdoQry_Tmp);
     setColumns(*DBGridEh, {{.field = "CK_NAME", .title = "仓库", .width = 80},
                            {.field = "wl_id", .title = "商品编号", .width = 100},

@@ -9,6 +9,7 @@
 #include "platform/widgets/grid/db_grid.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -108,7 +109,7 @@ TEST_F(CloseDialog, AShortageShowsTheShortItemsAndWritesNothing)
 {
     db->run(closeBill("003-0002", "003", "20"));
     db->run(closeLine("003-0002", "A4", "6", "20", "2", "44"));
-    QString heading, rows;
+    QString heading, rows, copied;
     bool readOnly = false;
     const QStringList shown = run(
         [&](TV717 &d) {
@@ -122,11 +123,16 @@ TEST_F(CloseDialog, AShortageShowsTheShortItemsAndWritesNothing)
             readOnly = list.DBGridEh->ReadOnly();
             for (int c = 0; c < 7; ++c)
                 rows += list.DBGridEh->cellText(0, c) + '|';
+            // The whole list selected and copied.
+            QTest::keyClick(list.DBGridEh->view(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(list.DBGridEh->view(), Qt::Key_C, Qt::ControlModifier);
+            copied = QGuiApplication::clipboard()->text();
         });
     EXPECT_EQ(shown, (QStringList{"TV717", "TV717_1"}));
     EXPECT_EQ(heading, QStringLiteral("日结错误:库存不足,本次日结不成功!"));
     EXPECT_TRUE(readOnly);
     EXPECT_TRUE(rows.startsWith(QStringLiteral("分店|A4|饼干||瓶|12")));
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("分店\tA4\t饼干\t\t瓶\t12"))) << copied.toStdString();
     EXPECT_TRUE(sink->messages().empty());
     EXPECT_EQ(db->count("SELECT COUNT(*) FROM D713"), 0);
     EXPECT_EQ(db->count("SELECT COUNT(*) FROM D712 WHERE T = 1"), 0);
