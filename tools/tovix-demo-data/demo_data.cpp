@@ -1,5 +1,6 @@
 #include "tools/tovix-demo-data/demo_data.h"
 
+#include "cashier/payment/bill_save.h"
 #include "cashier/payment/shift.h"
 #include "cashier/sale/sale_rules.h"
 #include "modules/pos/close/close_logic.h"
@@ -1043,6 +1044,49 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
                 topUp.payment.due = topUp.payment.cash = topUp.amount;
                 w.add(tovix::cashier::topUpSql(topUp).toStdString());
                 w.add("UPDATE D712 SET BDATE=" + q(stamp(day, 8 * 3600 + 60)) + " WHERE NOID=" + q(noid));
+            }
+            // And the next two sell a member ten uses of a count card, then
+            // take two of them, as the till's bill save writes them.
+            if (day == o.today.addDays(-1) && (t == 3 || t == 4) && o.members > 0 && !units.empty()) {
+                const std::string noid = terminals[t].id + pad(++counter[t], 8);
+                if (range.first.empty())
+                    range.first = noid;
+                range.last = noid;
+                const Unit &u = units.front();
+                tovix::cashier::SaleContext ctx;
+                ctx.countA = QStringLiteral("JC01");
+                ctx.countB = QStringLiteral("JC02");
+                tovix::cashier::SaleBill bill;
+                bill.billNumber = QString::fromStdString(noid);
+                bill.warehouseId = QString::fromStdString(terminals[t].ck);
+                bill.terminalId = QString::fromStdString(terminals[t].id);
+                bill.userId = QString::fromLatin1(cashierOf[(t + size_t(d)) % 4]);
+                bill.memberCard = QString::fromStdString(memberId(11 % o.members));
+                bill.billDate = QString::fromStdString(stamp(day, 8 * 3600 + 120));
+                const bool topUp = t == 3;
+                const double sl = topUp ? 10 : 2, price = topUp ? u.sj : 0;
+                bill.lines.push_back({.wlId = QString::fromStdString(u.wlId),
+                                      .tm = topUp ? ctx.countA : ctx.countB,
+                                      .adw = u.adw,
+                                      .sl = sl,
+                                      .dj = price,
+                                      .odj = u.sj,
+                                      .money = round2(sl * price),
+                                      .zk = 1,
+                                      .i = 0});
+                bill.total = bill.lines.front().money;
+                bill.pay.due = bill.pay.cash = bill.total;
+                const tovix::cashier::SaleBatch sale = tovix::cashier::BuildSaleSql(bill, ctx, {});
+                w.add(sale.sql.toStdString());
+                if (handedOver) {
+                    if (shift.firstBill.isEmpty())
+                        shift.firstBill = bill.billNumber;
+                    ++shift.bills;
+                    shift.storedSlValue += sl;
+                    shift.storedEmoney += bill.pay.due;
+                    shift.storedSValue[0] += bill.pay.due;
+                    shift.storedSValue[5] += bill.pay.cash;
+                }
             }
             long long dayLines = 0;
             int second = 8 * 3600 + uniform(0, 600);
