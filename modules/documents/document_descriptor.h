@@ -86,6 +86,15 @@ struct WarehouseVariant {
     bool colourAlways = false;
 };
 
+// A head label of a read-only view: its caption and the list row's columns
+// it shows, joined by a blank (a name and its code); a date column in its
+// format ("yyyy-mm-dd", "yyyy-mm-dd hh:nn:ss").
+struct ViewHead {
+    const char *caption = "";
+    std::vector<const char *> columns = {};
+    const char *dateFormat = "";
+};
+
 // What an amount typed into a line gives: the price (amount over quantity)
 // or the quantity (amount over price).
 enum class AmountGives { Price, Quantity };
@@ -225,6 +234,15 @@ struct DocumentDescriptor {
     // to-date compared with "<=" (a date column of days only).
     QString filterDateDescription;
     bool filterToDateInclusive = false;
+    // The warehouse entry of the filter (d1007.CK_ID, the readable
+    // warehouses) for a document without the warehouse variant.
+    bool filterWarehouse = false;
+
+    // Documents written elsewhere and only looked at here: the list offers
+    // no adding, copying or editing and opens a document in its view, the
+    // editor read-only, whose head is viewHeads filled from the list row.
+    bool viewOnly = false;
+    std::vector<ViewHead> viewHeads;
 };
 
 } // namespace tovix::documents

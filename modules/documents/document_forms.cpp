@@ -132,9 +132,18 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner)
     BDATE = qobject_cast<tovix::widgets::DateEdit *>(head_->control("BDATE"));
     JDATE = qobject_cast<tovix::widgets::DateEdit *>(head_->control("JDATE"));
     NOTE = head_->edit("NOTE");
+    for (const ViewHead &v : d.viewHeads) {
+        auto *label = new QLabel(headBox);
+        label->setObjectName(QStringLiteral("Lab_") + QString::fromLatin1(v.columns.empty() ? "" : v.columns.front()));
+        head_->place(QString::fromUtf8(v.caption), label);
+        ViewHeads.push_back(label);
+    }
     EDATE = new QLabel(headBox);
     EDATE->setObjectName("EDATE");
-    head_->place(QStringLiteral("更改日期"), EDATE);
+    if (d.viewOnly)
+        EDATE->hide();
+    else
+        head_->place(QStringLiteral("更改日期"), EDATE);
     Lab_over = new QLabel(QStringLiteral("执行完毕"), HeadPanel);
     Lab_over->setObjectName("Lab_over");
     Lab_over->setStyleSheet(QStringLiteral("color: red; font-weight: bold; font-size: 14px;"));
@@ -178,7 +187,8 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner)
     setColumns(*DBGridEh, d.columns);
     DBGridEh->setFooterRowCount(1); // a footer row with or without sums
     const QString module = QString::number(d.module);
-    if (d.lines == Lines::Items) {
+    const bool pickers = d.lines == Lines::Items && !d.viewOnly;
+    if (pickers) {
         bindItemButton(DBGridEh->column(0));
         ItemPicker = new TFrm_Sys_GETCK_WL(this);
         if (d.itemPickerUserParams)
@@ -187,7 +197,7 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner)
         DBGridEh->column(0)->PopupForm = ItemPicker.data();
         DBGridEh->column(0)->PopupEdit = ItemPicker->SearchEdit;
     }
-    for (int i = 0; d.lines == Lines::Items && i < DBGridEh->columnCount(); ++i) {
+    for (int i = 0; pickers && i < DBGridEh->columnCount(); ++i) {
         auto *col = DBGridEh->column(i);
         if (isColumn(col, "DW_NAME")) {
             const bool readOnly = !U_glo().GPARAM4 && d.singleUnit == SingleUnit::ReadOnly;
@@ -265,12 +275,14 @@ void DocumentEditor::RefreshData()
         head_->fillFromRow(ListData);
     else
         head_->clear();
-    if (fresh) {
+    for (size_t i = 0; i < ViewHeads.size(); ++i)
+        ViewHeads[i]->setText(viewHeadText(Document.viewHeads[i], ListData));
+    if (fresh && Edit1) {
         Edit1->setText(GetNOID());
         BDATE->setValue(tovix::today());
         if (JDATE && EntryMode == kModeAdd)
             JDATE->setValue(tovix::today());
-    } else {
+    } else if (Edit1) {
         Edit1->setText(rowText(ListData, "NOID"));
         if (EntryMode == kModeEdit)
             EditLockList = Document.editLocks.join(u',');
@@ -672,6 +684,17 @@ void DocumentList::InitForm(const Trecord &r)
     filter->InitForm();
     FilterForm = filter;
     OpenList();
+}
+
+void DocumentList::applyRights()
+{
+    TFrm_Base_Entry_Head::applyRights();
+    if (!Document.viewOnly)
+        return;
+    for (QAction *a : {Act_Add, Act_CopyAdd, Act_Edit}) {
+        a->setVisible(false);
+        a->setEnabled(false);
+    }
 }
 
 RecordEditor *DocumentList::listEditor(const Trecord &r, const BodyParams &body)

@@ -12,6 +12,7 @@
 
 #include <QPointer>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -86,6 +87,8 @@ public:
     QLineEdit *NOTE = nullptr;
     QLabel *EDATE = nullptr;
     QLabel *Lab_over = nullptr; // "执行完毕"
+    // A view's head labels, one per descriptor's viewHeads, in order.
+    std::vector<QLabel *> ViewHeads;
     QPointer<tovix::lookup::TFrm_Sys_BJ> PricePicker;
     // The lookups under the partner, delivery-method, payment-method,
     // salesman and account edits (null where the head has no such edit).
@@ -210,6 +213,8 @@ public:
     // Suspends or resumes the current document, or every selected one, in
     // one batch; on failure nothing flips.
     void Act_CheckExecute() override;
+    // A list of documents only looked at offers no adding, copying or editing.
+    void applyRights() override;
 
 protected:
     // The editor the list opens its documents with (its EditForm), given the

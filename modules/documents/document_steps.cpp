@@ -1,10 +1,12 @@
 #include "modules/documents/document_steps.h"
 
+#include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/utils.h"
 #include "platform/data/client_dataset.h"
+#include "platform/text/delphi_format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -455,6 +457,21 @@ QString linkGuardedDelete(const DocumentDescriptor &d, const BodyParams &body)
            raise(linkedDocumentText()) + deleteTemplate;
 }
 
+QString viewHeadText(const ViewHead &head, const tovix::data::ClientDataSet *row)
+{
+    QStringList parts;
+    for (const char *column : head.columns) {
+        const tovix::data::Field *f = rowField(row, QString::fromLatin1(column));
+        if (!f || f->isNull())
+            parts << QString();
+        else if (*head.dateFormat && f->dataType() == tovix::data::FieldType::DateTime)
+            parts << tovix::text::formatDateTime(QString::fromLatin1(head.dateFormat), f->asDateTime());
+        else
+            parts << f->asString();
+    }
+    return parts.join(u' ').trimmed();
+}
+
 SuspendBatch suspendBatch(const DocumentDescriptor &d, const std::vector<SuspendRow> &rows)
 {
     SuspendBatch out;
@@ -498,7 +515,7 @@ FilterDescription documentFilter(const DocumentDescriptor &d)
              .description = d.filterPartnerColumn.isEmpty() ? "" : keptText(d.filterPartnerCaption + "%1"),
              // every partner, not only the usable ones (11020, 11030)
              .lookupKind = d.filterPartner ? d.filterPartner->lookupKind * 10 : 0});
-    if (d.warehouse.on)
+    if (d.warehouse.on || d.filterWarehouse)
         f.entries.push_back({.kind = FilterEntryKind::Lookup,
                              .field = {.column = "CK_ID", .object = "CK_ID", .caption = keptText(d.filterWarehouseLabel),
                                        .lookup = &records::warehouses(), .nameLabel = "CK_NAME"},

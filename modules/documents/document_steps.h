@@ -82,6 +82,11 @@ QStringList partnerContactFields(const tovix::data::ClientDataSet &list);
 // The query reading those columns of the partner's row.
 QString partnerContactSql(const DocumentDescriptor &d, const QStringList &fields, const QString &partner);
 
+// A read-only view's head label: the current row's columns joined by a
+// blank, a date in the head's format; a column the row lacks or a NULL
+// reads as "".
+QString viewHeadText(const ViewHead &head, const tovix::data::ClientDataSet *row);
+
 // ---------------------------------------------------------------- lines
 
 enum class Figure { Quantity, Price, Amount };

@@ -8,6 +8,7 @@
 #include "lookup/dialogs/sys_link.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/u_glo.h"
+#include "platform/core/clock.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <algorithm>
@@ -389,4 +391,74 @@ TEST_F(DescribedDocuments, AMemberOpensItsDocumentsInItsOwnEditor)
     EXPECT_EQ(list.own.keyField, "NOID");
     list.Act_Edit->trigger();
     EXPECT_EQ(list.own.opened, QStringList{"Edit:" + number});
+}
+
+namespace {
+
+// Stock issues written elsewhere and only looked at: a plain list (no
+// warehouse variant) with the warehouse in its filter, and a view whose
+// head is labels from the list row.
+const DocumentDescriptor &viewedIssue()
+{
+    static const DocumentDescriptor d = [] {
+        DocumentDescriptor d = documentOf(401, "D8401", "D8401A", Partner::None);
+        d.body = {.headQuery = "SELECT d8401.noid,d8401.ck_id,d1007.ck_name,d8401.bdate,d8401.note FROM d8401 INNER "
+                               "JOIN d1007 ON d8401.ck_id = d1007.ck_id",
+                  .lineQuery = "SELECT d8401a.wl_id,d8401a.sl FROM d8401a WHERE (d8401a.noid =%s)",
+                  .keyField = "NOID"};
+        d.viewOnly = true;
+        d.viewHeads = {{.caption = "单  号：", .columns = {"NOID"}},
+                       {.caption = "日  期：", .columns = {"BDATE"}, .dateFormat = "yyyy-mm-dd"},
+                       {.caption = "仓  库：", .columns = {"CK_NAME", "CK_ID"}},
+                       {.caption = "备  注：", .columns = {"NOTE"}}};
+        d.head = {.table = "D8401", .key = "NOID"};
+        d.columns = {{.field = "WL_ID", .title = "商品编号"}, {.field = "SL", .title = "数量", .footerSum = true}};
+        d.listColumns = {{.field = "NOID", .title = "单号"}, {.field = "CK_NAME", .title = "仓库"}};
+        d.filterWarehouse = true;
+        d.filterWarehouseCaption = " ●仓库=";
+        return d;
+    }();
+    return d;
+}
+
+} // namespace
+
+TEST_F(DescribedDocuments, ADocumentOnlyLookedAtOpensInItsView)
+{
+    const QString today = tovix::today().toString("yyyy-MM-dd");
+    db->run(QString("INSERT INTO D8401 (NOID, CK_ID, BDATE, USER_ID, NOTE, T) VALUES ('L1','01','%1','TEST',NULL,1);"
+                    "INSERT INTO D8401A (NOID, CK_ID, WL_ID, ADW, SL, DJ, MONEY) VALUES ('L1','01','A1',1,2,4,8),"
+                    " ('L1','01','A2',2,1,3,3);")
+                .arg(today));
+    DocumentList list(viewedIssue());
+    list.InitForm(recordOf(401));
+    for (QAction *a : {list.Act_Add, list.Act_CopyAdd, list.Act_Edit})
+        EXPECT_FALSE(a->isVisible() || a->isEnabled());
+    ASSERT_EQ(list.AdoQry_Main->recordCount(), 1);
+
+    // The filter offers the warehouse although the document has no warehouse variant.
+    auto *filter = list.findChild<DocumentFilter *>();
+    ASSERT_TRUE(filter && filter->CK_ID);
+    EXPECT_TRUE(filter->CKLookup);
+    const FilterOutcome out = filterCondition(documentFilter(viewedIssue()),
+                                              {.from = tovix::today(), .to = tovix::today(), .texts = {{"CK_ID", "02"}}});
+    EXPECT_TRUE(out.condition.contains("d1007.CK_ID='02'")) << out.condition.toStdString();
+
+    QStringList heads;
+    QString mode, lines;
+    onEditor = [&](DocumentEditor &e) {
+        mode = e.EntryMode;
+        EXPECT_EQ(e.Edit1, nullptr);
+        EXPECT_TRUE(e.ItemPicker.isNull());
+        for (QLabel *l : e.ViewHeads)
+            heads << l->text();
+        for (e.AdoQry_Main->first(); !e.AdoQry_Main->eof(); e.AdoQry_Main->next())
+            lines += e.AdoQry_Main->fieldByName("WL_ID")->asString() + u' ';
+        e.Act_Quit->trigger();
+    };
+    // A double click opens the view.
+    list.DBGridEh->OnDblClick(*list.DBGridEh);
+    EXPECT_EQ(mode, "ReadOnly");
+    EXPECT_EQ(heads, QStringList({"L1", today, "总仓 01", ""}));
+    EXPECT_EQ(lines.trimmed(), "A1 A2");
 }
