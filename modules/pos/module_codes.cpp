@@ -13,6 +13,10 @@
 // Members.
 #include "modules/pos/members/member_list.h"
 
+// POS documents and hand-overs.
+#include "modules/pos/bills/bill_forms.h"
+#include "modules/pos/bills/handover_forms.h"
+
 namespace tovix::pos {
 
 using tovix::basekit::listModule;
@@ -30,6 +34,10 @@ const std::vector<ModuleRow> &posModules()
         listModule<TV722G>(722, "POS销售单汇总查询"),
         listModule<TV702>(701, "会员信息管理"),
         tovix::basekit::dialogModule<TV717>(717, "POS销售日结"),
+        // POS documents and hand-overs.
+        listModule<TV718>(718, "POS日结单"),
+        listModule<TV719>(719, "POS销售单"),
+        listModule<TV731>(731, "交班明细表"),
     };
     return rows;
 }
