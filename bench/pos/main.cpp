@@ -8,6 +8,9 @@
 // its searches on 100 000 members (added to a copy where the set holds
 // fewer), whole and by pages, bare and in the list form, and a member's
 // purchase history.
+// The POS bills (719): the list with its default filter (the last 30
+// days), whole and in pages of 100, a bill's view and a member bill's delete
+// with its reversal, beside their bare statements.
 //
 //   tovix-bench-pos --db FILE [--runs 10] [--server [--user 01] [--password bench]]
 //
@@ -60,5 +63,6 @@ int main(int argc, char **argv)
     }
     pos::measureDailyClose(o);
     pos::measureMembers(o);
+    pos::measureBills(o);
     return 0;
 }

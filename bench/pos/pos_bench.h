@@ -32,5 +32,8 @@ void measureDailyClose(const Options &o);
 // where the set has fewer), bare and in the list form, and a member's
 // purchase history.
 void measureMembers(const Options &o);
+// The POS bills (719): the list with its default filter, whole and paged, a
+// bill's view and a member bill's delete with its reversal.
+void measureBills(const Options &o);
 
 } // namespace tovix::bench::pos
