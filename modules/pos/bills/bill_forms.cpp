@@ -40,6 +40,8 @@ TV719F::TV719F(QWidget *owner) : DocumentFilter(posBills().document, owner) {}
 
 TV719::TV719(QWidget *owner) : PosDocumentForm(posBills(), owner)
 {
+    // A month of a shop's bills runs to six figures: the list loads a page at a time.
+    Paging = true;
     drawZeroCells(*DBGridEh, ZeroFields::Float);
 }
 

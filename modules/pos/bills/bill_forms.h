@@ -59,6 +59,7 @@ public:
 class TV719 : public PosDocumentForm {
     Q_OBJECT
 public:
+    // The list loads its bills a page at a time (Paging).
     explicit TV719(QWidget *owner = nullptr);
 
     // The bill of the list's current row.
