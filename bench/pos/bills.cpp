@@ -66,7 +66,7 @@ QStringList memberBills(tovix::sql::Session &s, int count)
 }
 
 // The list as the entry makes it, its filter confirmed as it opens; paged
-// when pageSize is above 0. ms: until its rows are painted.
+// (as it opens) when pageSize is above 0, else whole. ms: until its rows are painted.
 std::unique_ptr<TV719> openBills(int pageSize, double &ms)
 {
     const auto t0 = Steady::now();
@@ -92,7 +92,7 @@ std::unique_ptr<TV719> openBills(int pageSize, double &ms)
 
 void measureList(const QString &where, int runs, QString *listSql)
 {
-    for (const int pageSize : {0, 100}) {
+    for (const int pageSize : {0, 50}) {
         Timings t;
         int rows = 0;
         for (int i = 0; i < runs; ++i) {
@@ -108,8 +108,9 @@ void measureList(const QString &where, int runs, QString *listSql)
     }
 }
 
-// A bill's view from the action to its lines painted, and the deletes of
-// the bills given, from the answered question to the row gone.
+// On the whole list (every bill at hand): a bill's view from the action to
+// its lines painted, and the deletes of the bills given, from the answered
+// question to the row gone.
 void measureViewAndDelete(const QString &where, int runs, const QStringList &bills)
 {
     double ignored = 0;

@@ -9,7 +9,7 @@
 // fewer), whole and by pages, bare and in the list form, and a member's
 // purchase history.
 // The POS bills (719): the list with its default filter (the last 30
-// days), whole and in pages of 100, a bill's view and a member bill's delete
+// days), in pages of 50 as it opens and whole, a bill's view and a member bill's delete
 // with its reversal, beside their bare statements.
 //
 //   tovix-bench-pos --db FILE [--runs 10] [--server [--user 01] [--password bench]]
