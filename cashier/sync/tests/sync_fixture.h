@@ -62,6 +62,8 @@ inline void loadDemoShop(TestDatabase &server)
     for (const QString &batch : tovix::sql::splitBatches(QString::fromStdString(out.str())))
         if (!batch.trimmed().isEmpty())
             server.run(batch);
+    // the till under test (201) brings its own hand-overs
+    server.run("DELETE FROM D703 WHERE ZD_ID='201'");
 }
 
 // A till fixture (StoreTest or NetworkedStoreTest) with the offline rows of
