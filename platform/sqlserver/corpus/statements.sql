@@ -1835,7 +1835,6 @@ update d8202 set sumMONEY = sumMONEY - t.MONEY  FROM D641a t where d8202.noid = 
 GO
 
 -- runs procedure SYS_YS with param, bdate, edate
--- pending: procedure SYS_YS not built yet
 exec SYS_YS @PARAM=1,@BDATE='2024-03-01',@EDATE='2024-03-01'
 GO
 
@@ -1844,7 +1843,6 @@ exec SYS_M @PARAM=0,@sqltext=' SELECT * FROM ( SELECT  D631.BDATE,D631.NOID,CASE
 GO
 
 -- runs procedure SYS_YS with param, bdate, edate (2)
--- pending: procedure SYS_YS not built yet
 exec SYS_YS @PARAM=0,@BDATE='2024-03-01',@EDATE='2024-03-01'
 GO
 
