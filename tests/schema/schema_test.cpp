@@ -545,11 +545,12 @@ TEST(Schema, AdministratorAndDemoDataLoad)
     tovix::demo::DemoOptions o;
     o.items = 200;
     o.members = 30;
-    o.days = 3;
+    o.days = 10;
     o.billLines = 400;
     o.password = QStringLiteral("demo");
     o.today = QDate(2024, 3, 15);
-    o.closes.days = 5; // two days before the first bill, two days of bills
+    o.closes.days = 12; // two days before the first bill, three days of bills, the last week open
+    o.seed = 20240302; // a stream whose count finds a difference
     // A database made in a later month opens its stock period there: the data
     // moves it back before its first bill goes in.
     ASSERT_EQ(s.exec(QStringLiteral("UPDATE sys_co SET CK_END_DATE='2024-06-01'")), QStringLiteral("Y"));
@@ -631,32 +632,33 @@ TEST(Schema, AdministratorAndDemoDataLoad)
         EXPECT_GE(s.one(QStringLiteral("select count(*) from %1 where SUMMONEY>0").arg(t[2])).toInt(), 1);
         EXPECT_GE(s.one(QStringLiteral("select count(*) from %1 where BEGIN_MONEY>0").arg(t[4])).toInt(), 1);
     }
-    // Daily closes: one document per warehouse and day up to the day before
-    // yesterday, each line on its warehouse's document with its figures
-    // agreeing; the closed bills are those of the days closed, and what they
-    // sold is what the closes hold.
+    // Daily closes: one document per warehouse and day up to eight days
+    // back, each line on its warehouse's document with its figures agreeing;
+    // the closed bills are those of the days closed, the last week's open,
+    // and what they sold is what the closes hold.
     EXPECT_EQ(s.one(QStringLiteral("select count(distinct convert(varchar(10), BDATE, 120)) from D713")),
-              QStringLiteral("4"));
+              QStringLiteral("5"));
     EXPECT_EQ(s.one(QStringLiteral("select max(convert(varchar(10), BDATE, 120)) from D713")),
-              QStringLiteral("2024-03-13"));
+              QStringLiteral("2024-03-07"));
     EXPECT_EQ(s.one(QStringLiteral("select count(*) from D713A a left join D713 h on h.NOID=a.NOID and "
                                    "h.CK_ID=a.CK_ID where h.NOID is null")),
               QStringLiteral("0"));
     // The days before the first bill hold no more lines than their share of
-    // the set's bill lines (400 over five days of closes: 160 for two days).
+    // the set's bill lines (400 over twelve days of closes: 66 for two days).
     const int madeUp = s.one(QStringLiteral("select count(*) from D713A a join D713 h on h.NOID=a.NOID where "
-                                            "h.BDATE < '2024-03-12'")).toInt();
-    EXPECT_GE(madeUp, 50);
-    EXPECT_LE(madeUp, 160);
+                                            "h.BDATE < '2024-03-05'")).toInt();
+    EXPECT_GE(madeUp, 30);
+    EXPECT_LE(madeUp, 66);
     EXPECT_EQ(s.one(QStringLiteral("select count(*) from D713A a join D1801DW w on w.ADW=a.ADW where w.T<>1 or "
                                    "w.WL_ID<>a.WL_ID or a.SL<=0 or abs(a.SL*a.DJ-a.MONEY)>0.01 or "
                                    "abs(a.SJ*a.SL-a.SMONEY)>0.01")),
               QStringLiteral("0"));
-    EXPECT_EQ(s.one(QStringLiteral("select count(*) from D712 where (T=1 and BDATE >= '2024-03-14') or (T=0 and "
-                                   "BDATE < '2024-03-14')")),
+    EXPECT_EQ(s.one(QStringLiteral("select count(*) from D712 where (T=1 and BDATE >= '2024-03-08') or (T=0 and "
+                                   "BDATE < '2024-03-08')")),
               QStringLiteral("0"));
+    EXPECT_GE(s.one(QStringLiteral("select count(*) from D712 where T=1")).toInt(), 1);
     EXPECT_EQ(s.one(QStringLiteral("select case when abs((select sum(a.SMONEY) from D713A a join D713 h on "
-                                   "h.NOID=a.NOID where h.BDATE >= '2024-03-12') - (select sum(a.MONEY) from D712A a "
+                                   "h.NOID=a.NOID where h.BDATE >= '2024-03-05') - (select sum(a.MONEY) from D712A a "
                                    "join D712 h on h.NOID=a.NOID where h.T=1)) < 0.01 then 'same' else 'differ' end")),
               QStringLiteral("same"));
 

@@ -621,6 +621,13 @@ void writeSettlements(BatchWriter &w, const DemoOptions &o, bool sales, const st
 
 // The days the daily closes cover, back from today.
 int closeDays(const DemoOptions &o) { return o.closes.days > 0 ? o.closes.days : o.days; }
+// The last week's bills stay open for the daily close: no close covers them.
+constexpr int kOpenDays = 7;
+// Whether the daily closes cover a day.
+bool closedDay(const DemoOptions &o, const QDate &day)
+{
+    return day >= o.today.addDays(-closeDays(o)) && day < o.today.addDays(-kOpenDays);
+}
 // Time of a daily close on a day.
 constexpr int kCloseAt = 22 * 3600 + 30 * 60;
 
@@ -657,7 +664,7 @@ void writeCloses(BatchWriter &w, const DemoOptions &o, int warehouses, const std
     const long long every = std::max<long long>(1, (items + rate - 1) / rate);
     int counter = 10000;
     w.flush();
-    for (int back = days; back >= 2; --back, ++counter) {
+    for (int back = days; back > kOpenDays; --back, ++counter) {
         const QDate day = o.today.addDays(-back);
         const std::string prefix = std::to_string(counter) + "-";
         const std::string closed = q(stamp(day, kCloseAt));
@@ -1012,7 +1019,7 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
     for (int d = 0; d < o.days && linesWritten < o.billLines; ++d) {
         const QDate day = first.addDays(d);
         // The daily close of the day takes the stock the bills sold.
-        const bool closed = day >= o.today.addDays(-closeDays(o)) && day <= o.today.addDays(-2);
+        const bool closed = closedDay(o, day);
         const auto closedAt = StockLedger::at(day.toJulianDay(), kCloseAt);
         billRanges.emplace_back(terminals.size());
         for (size_t t = 0; t < terminals.size() && linesWritten < o.billLines; ++t) {
@@ -1020,7 +1027,7 @@ void writeDemoData(std::ostream &out, const DemoOptions &o)
             range.terminal = terminals[t].id;
             // The last week's shifts end in a hand-over, one per terminal
             // and day, summed as the till sums its bills into DB_INFO.
-            const bool handedOver = day >= o.today.addDays(-7);
+            const bool handedOver = day >= o.today.addDays(-kOpenDays);
             tovix::cashier::HandOverView shift;
             shift.terminal = QString::fromStdString(terminals[t].id);
             shift.user = QString::fromLatin1(cashierOf[(t + size_t(d)) % 4]);

@@ -43,8 +43,8 @@ struct DemoOptions {
     } trade;
 
     // Daily closes: one document per warehouse and day (D713, lines D713A
-    // per item in base units) over the last days up to the day before
-    // yesterday; yesterday's bills stay open for the close to take. A day
+    // per item in base units) over the last days up to eight days back;
+    // the last week's bills stay open for the close to take. A day
     // with bills is closed from its bills as the daily close does it (and
     // its bills marked closed); a day before the first bill gets lines of
     // its own: the set's bill lines spread over the closes' days (the bills'
