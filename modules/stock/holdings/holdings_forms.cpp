@@ -242,23 +242,7 @@ void TCK255::AdoQry_MainAfterOpen()
     const int n = AdoQry_Main->fieldCount();
     for (int i = 0; i < n; ++i)
         names.push_back(AdoQry_Main->field(i)->fieldName().toUtf8());
-    static const ColumnDescription first[] = {{.title = "商品编号", .width = 100},
-                                              {.title = "商品名称", .width = 200},
-                                              {.title = "规格", .width = 100, .centred = true},
-                                              {.title = "主单位", .width = 60, .centred = true}};
-    std::vector<ColumnDescription> cols;
-    for (int i = 0; i < n; ++i) {
-        ColumnDescription c = i < 4 ? first[i] : ColumnDescription{.width = 80};
-        c.field = names[size_t(i)].constData();
-        if (names[size_t(i)].compare("total", Qt::CaseInsensitive) == 0)
-            c.title = "小计";
-        // From the fifth column on, with five or more: a zero drawn empty.
-        c.zeroEmpty = i >= 4;
-        if (i == n - 1)
-            c.fontColour = 0xFF0000;
-        cols.push_back(c);
-    }
-    setColumns(*DBGridEh, cols);
+    setColumns(*DBGridEh, distributionColumns(names));
 }
 
 void TCK255::Act_LocateExecute()

@@ -106,6 +106,28 @@ QString distributionCall(const QString &inner)
                           "D1801DW.T=1 order by d1801.wl_id'");
 }
 
+std::vector<tovix::basekit::ColumnDescription> distributionColumns(const std::vector<QByteArray> &fields)
+{
+    using tovix::basekit::ColumnDescription;
+    static const ColumnDescription first[] = {{.title = "商品编号", .width = 100},
+                                              {.title = "商品名称", .width = 200},
+                                              {.title = "规格", .width = 100, .centred = true},
+                                              {.title = "主单位", .width = 60, .centred = true}};
+    const size_t n = fields.size();
+    std::vector<ColumnDescription> cols;
+    for (size_t i = 0; i < n; ++i) {
+        ColumnDescription c = i < 4 ? first[i] : ColumnDescription{.width = 80};
+        c.field = fields[i].constData();
+        if (fields[i].compare("total", Qt::CaseInsensitive) == 0)
+            c.title = "小计";
+        c.zeroEmpty = i >= 4;
+        if (i == n - 1)
+            c.fontColour = 0xFF0000;
+        cols.push_back(c);
+    }
+    return cols;
+}
+
 QString stockQuerySql()
 {
     return QStringLiteral(

@@ -2,6 +2,9 @@
 // The current-stock reports without a window: the stock distribution (255),
 // the stock query (256) with its category tree, and the shelf-life reminder
 // (283): their options' conditions and captions and the statements they send.
+#include "platform/basekit/forms/column_description.h"
+
+#include <QByteArray>
 #include <QString>
 #include <vector>
 
@@ -35,6 +38,10 @@ QString stockQueryCaption(const StockOptions &o);
 QString distributionInner(const QString &condition, bool userWarehousesOnly, const QString &userId);
 // The SYS_JX call over the inner SELECT.
 QString distributionCall(const QString &inner);
+// The grid's columns of the pivot's fields (kept by the caller): the item's
+// four captioned and sized, total as "小计", the last blue, a zero drawn
+// empty from the fifth column on.
+std::vector<tovix::basekit::ColumnDescription> distributionColumns(const std::vector<QByteArray> &fields);
 
 // ---- 256
 QString stockQuerySql();

@@ -1,5 +1,6 @@
 // The category tree of the stock query without a window: the nodes under the
-// root mark, their images by depth, and the parent links that lead back.
+// root mark, their images by depth, and the parent links that lead back; the
+// distribution's columns of its pivot's fields.
 #include "modules/stock/holdings/holdings_logic.h"
 
 #include <QStringList>
@@ -71,6 +72,41 @@ TEST(StockCategoryTree, ANodesCodeIsItsTextUpToTheFirstBlank)
 {
     EXPECT_EQ(nodeCode("0101 饮料 (3)"), "0101");
     EXPECT_EQ(nodeCode("0101"), "0101");
+}
+
+TEST(StockDistributionColumns, ZerosEmptyFromTheFifthColumnTheLastBlue)
+{
+    struct Case {
+        const char *name;
+        std::vector<QByteArray> fields;
+        QStringList columns; // title, z for a zero drawn empty, b for blue
+    };
+    const Case cases[] = {
+        {"a warehouse and the total",
+         {"wl_id", "wl_name", "wl_gg", "dw_name", "总店", "total"},
+         {"商品编号", "商品名称", "规格", "主单位", "z", "小计 z b"}},
+        {"no warehouse: the total alone", {"wl_id", "wl_name", "wl_gg", "dw_name", "TOTAL"},
+         {"商品编号", "商品名称", "规格", "主单位", "小计 z b"}},
+        {"fewer than five: none drawn empty", {"wl_id", "wl_name", "wl_gg", "total"},
+         {"商品编号", "商品名称", "规格", "小计 b"}},
+        {"three", {"wl_id", "wl_name", "x"}, {"商品编号", "商品名称", "规格 b"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList got;
+        const auto cols = distributionColumns(c.fields);
+        ASSERT_EQ(cols.size(), c.fields.size());
+        for (size_t i = 0; i < cols.size(); ++i) {
+            EXPECT_STREQ(cols[i].field, c.fields[i].constData());
+            QStringList parts{QString::fromUtf8(cols[i].title)};
+            if (cols[i].zeroEmpty)
+                parts << "z";
+            if (cols[i].fontColour == 0xFF0000)
+                parts << "b";
+            got << parts.join(' ').trimmed();
+        }
+        EXPECT_EQ(got, c.columns);
+    }
 }
 
 } // namespace
