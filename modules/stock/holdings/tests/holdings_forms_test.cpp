@@ -1,12 +1,13 @@
 // The current-stock reports opened through the library's entry on the real
 // schema and driven as a user would: the options that show at once, the rows
-// loaded, the refresh before any options.
+// loaded, the refresh before any options, Esc on the options' lookups.
 #include "modules/stock/holdings/holdings_forms.h"
 #include "platform/basekit/messages.h"
 #include "platform/core/clock.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/typing.h"
 
 #include <QAction>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QTreeWidget>
 #include "platform/basekit/u_glo.h"
 #include "platform/widgets/edits/prop_storage.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/widgets/grid/grid_column.h"
 
@@ -328,6 +330,59 @@ TEST_F(StockViews, TheStockQueryWithOneWarehouseShowsOnlyItsRows)
     EXPECT_EQ(f->Lab_Condition->text(), " ●商品名称: 包含 测 ●仓库=W2");
     EXPECT_FALSE(f->TV->isVisibleTo(f));
     QFile::remove(tovix::widgets::PropStorage::defaultIniFileName());
+}
+
+TEST_F(StockViews, EscClosesTheShowingLookupBeforeTheOptions)
+{
+    QFile::remove(tovix::widgets::PropStorage::defaultIniFileName());
+    for (const int code : {255, 256}) {
+        SCOPED_TRACE(code);
+        QStringList stayed;
+        int result = -1;
+        TFrm_Base_Qry *f = openHosted<TFrm_Base_Qry>(code, tovix::testing::kAllRights, [&](TFrm_Base &d) {
+            auto *o = qobject_cast<tovix::stock::StockOptionsDialog *>(&d);
+            ASSERT_TRUE(o);
+            activate(o);
+            for (tovix::widgets::TLinkEdit *edit : {o->WL_ID, o->CK_ID1, o->CK_ID2}) {
+                if (!edit)
+                    continue;
+                tovix::testing::typeText(edit, "");
+                QTest::keyClick(edit, Qt::Key_F3);
+                settle();
+                const bool shown = edit->MyForm && edit->MyForm->isVisible();
+                QTest::keyClick(edit, Qt::Key_Escape);
+                settle();
+                if (shown && !edit->MyForm->isVisible() && o->ModalResult() == mrNone)
+                    stayed << edit->objectName();
+            }
+            QTest::keyClick(o->WL_ID, Qt::Key_Escape); // now the dialog's cancel
+            result = o->ModalResult();
+            if (result == mrNone)
+                o->setModalResult(mrCancel);
+        });
+        ASSERT_TRUE(f);
+        EXPECT_EQ(stayed, code == 255 ? QStringList({"WL_ID", "CK_ID1", "CK_ID2"}) : QStringList({"WL_ID", "CK_ID1"}));
+        EXPECT_EQ(result, mrCancel);
+        EXPECT_FALSE(f->AdoQry_Main->active());
+    }
+    QFile::remove(tovix::widgets::PropStorage::defaultIniFileName());
+}
+
+TEST_F(StockViews, ADistributionWithoutRowsKeepsItsColumns)
+{
+    TCK255 *f = openHosted<TCK255>(255, tovix::testing::kAllRights, [](TFrm_Base &d) {
+        auto *o = qobject_cast<TCK255F *>(&d);
+        o->Edit2->setText("无此商品");
+        o->btn_ok->click();
+    });
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->AdoQry_Main->active());
+    EXPECT_TRUE(f->AdoQry_Main->isEmpty());
+    QStringList titles;
+    for (int i = 0; i < f->DBGridEh->columnCount(); ++i)
+        titles << f->DBGridEh->column(i)->Title;
+    EXPECT_EQ(titles, QStringList({"商品编号", "商品名称", "规格", "主单位", "小计"}));
+    EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
 }
 
 } // namespace

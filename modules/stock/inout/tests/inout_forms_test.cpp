@@ -1,8 +1,9 @@
 // The in/out reports opened through the library's entry on the real schema:
 // the options shown at once, the rows of March, F3 with other dates, the
 // refresh before any OK, 252's columns by their sums, 254's colours and Tab,
-// and the item detail from the balance check, the stock query and the
-// distribution report.
+// the item detail from the balance check, the stock query and the
+// distribution report, the options' rows on the engine and Esc on their
+// lookups.
 #include "modules/stock/closing/closing_forms.h"
 #include "modules/stock/inout/inout_forms.h"
 #include "platform/basekit/messages.h"
@@ -11,8 +12,10 @@
 #include "platform/widgets/edits/date_edit.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/grid/grid_column.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/typing.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,6 +27,7 @@ extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::
 
 using namespace tovix::basekit;
 using namespace tovix::stock;
+using tovix::testing::typeText;
 
 namespace {
 
@@ -249,6 +253,68 @@ TEST_F(InOutReports, TheBalanceCheckOpensTheDetail)
     itemDetailOpener()(nullptr, {"242", "0", "", "", "", "1"}, rows);
     EXPECT_EQ(caption, "进销存明细表");
     EXPECT_FALSE(stock.isEmpty());
+}
+
+// The options run on the engine: the range's last day counted, a typed
+// item shown without a movement, the warehouse part of the condition.
+TEST_F(InOutReports, TheOptionsRowsAndConditionsOnTheEngine)
+{
+    db->run("insert into D8102 (NOID, T, CK_ID, BDATE) values ('D31', 1, '01', '2024-03-31 20:00')");
+    db->run("insert into D8102A (NOID, WL_ID, ADW, SL, MONEY) values ('D31', 'A', 1, 1, 2)");
+    const QString dates = " ●帐目日期:03-01 至 03-31 (31天)";
+    const struct {
+        const char *name;
+        int code;
+        const char *item, *ck1, *field;
+        QStringList items, values;
+        QString condition;
+    } cases[] = {
+        {"the last day counted", 253, "", "", "TOL_OUT", {"A"}, {"3"}, dates},
+        {"a typed item without a movement", 253, "C", "", "END_KC", {"C"}, {"4"}, dates + "  ●商品编号:=C"},
+        {"the first warehouse named", 253, "", "01", "TOL_OUT", {"A"}, {"3"}, dates + "  ●仓库从:01 至 ZZZZZZ"},
+        {"no warehouse part on the movements", 254, "A", "01", "jc", {"A", "", "", "", "", ""},
+         {"11", "16", "14", "13", "13", "13"}, dates + "  ●商品编号:=A"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto drive = [&](InOutDialog &d) {
+            activate(&d);
+            typeText(d.WL_ID, c.item);
+            typeText(d.CK_ID1, c.ck1);
+        };
+        InOutReport *r = c.code == 253 ? static_cast<InOutReport *>(open<TCK253>(253, QDate(2024, 3, 1), QDate(2024, 3, 31), drive))
+                                       : open<TCK254>(254, QDate(2024, 3, 1), QDate(2024, 3, 31), drive);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(column(*r, "wl_id"), c.items);
+        EXPECT_EQ(column(*r, c.field), c.values);
+        EXPECT_EQ(r->Lab_Condition->text(), c.condition);
+        EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
+    }
+}
+
+TEST_F(InOutReports, EscClosesTheShowingLookupBeforeTheOptions)
+{
+    QStringList stayed;
+    int result = -1;
+    auto *r = open<TCK252>(252, QDate(2024, 3, 1), QDate(2024, 3, 31), [&](InOutDialog &d) {
+        activate(&d);
+        for (tovix::widgets::TLinkEdit *edit : {d.WL_ID, d.CK_ID1, d.CK_ID2}) {
+            typeText(edit, "");
+            QTest::keyClick(edit, Qt::Key_F3);
+            settle();
+            const bool shown = edit->MyForm && edit->MyForm->isVisible();
+            QTest::keyClick(edit, Qt::Key_Escape);
+            settle();
+            if (shown && !edit->MyForm->isVisible() && d.ModalResult() == mrNone)
+                stayed << edit->objectName();
+        }
+        QTest::keyClick(d.WL_ID, Qt::Key_Escape); // now the dialog's cancel
+        result = d.ModalResult();
+    }, false);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(stayed, QStringList({"WL_ID", "CK_ID1", "CK_ID2"}));
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_FALSE(r->AdoQry_Main->active() && r->AdoQry_Main->recordCount() > 0);
 }
 
 } // namespace

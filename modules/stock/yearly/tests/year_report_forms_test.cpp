@@ -1,8 +1,13 @@
 // The year reports opened through the library's entry on the real schema:
 // the options at once, the rows without the month list's row, the condition
-// kept for the print, no source ticked, a refresh before any options.
+// kept for the print, no source ticked, a refresh before any options, F3
+// with other dates, the print to a PDF and Esc on the item lookup.
 #include "modules/stock/yearly/year_report_forms.h"
+#include "platform/basekit/forms/report.h"
 #include "platform/basekit/messages.h"
+#include "lookup/dialogs/sys_link.h"
+#include "platform/widgets/lookup_edits/base_link.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
 #include "platform/core/clock.h"
@@ -12,6 +17,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
@@ -112,6 +119,84 @@ TEST_F(YearReports, NoSourceTickedKeepsTheDialogOpenWithTheNotice)
     f->Act_Refresh->trigger();
     const std::vector<RecordingSink::Message> refresh = {{"您还没选择任何汇总参数,请按【F3】呼出汇总选项!", MsgNotice}};
     EXPECT_EQ(sink->messages(), refresh);
+}
+
+TEST_F(YearReports, F3WithOtherDatesLoadsAgainAndThePrintGoesToAPdf)
+{
+    TCK263 *f = openHosted<TCK263>(263, tovix::testing::kAllRights, [](TFrm_Base &d) {
+        answer(*qobject_cast<YearReportOptions *>(&d), "2023-01-01", "2024-12-31");
+    });
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->AdoQry_Main->recordCount(), 2);
+    {
+        ScopedModalDriver driver([](TFrm_Base &d) {
+            auto *o = qobject_cast<YearReportOptions *>(&d);
+            ASSERT_TRUE(o);
+            answer(*o, "2024-01-01", "2024-12-31");
+        });
+        activate(f);
+        QTest::keyClick(f->DBGridEh->view(), Qt::Key_F3);
+    }
+    EXPECT_EQ(rowsOf(*f->AdoQry_Main, {"wl_id", "2", "12", "total"}), (QStringList{"2024|25|0|25"}));
+    EXPECT_EQ(f->Lab_Condition->text(), " ●日期范围:01-01 至 12-31 (366天)");
+    EXPECT_EQ(f->FormParam2, f->Lab_Condition->text());
+
+    // The print: the caption and the condition over the year's row, on paper.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("year.pdf");
+    TFrm_Sys_Report::setPrintTarget(pdf);
+    ReportContent printed;
+    bool printedOk = false;
+    {
+        ScopedModalDriver driver([&](TFrm_Base &d) {
+            auto *report = qobject_cast<TFrm_Sys_Report *>(&d);
+            ASSERT_TRUE(report);
+            printed = report->content();
+            printedOk = report->print();
+            d.setModalResult(mrOk);
+        });
+        f->Act_Print->trigger();
+    }
+    TFrm_Sys_Report::setPrintTarget({});
+    EXPECT_TRUE(printedOk);
+    EXPECT_EQ(printed.title, "采购年报表(金额)");
+    EXPECT_EQ(printed.condition, " ●日期范围:01-01 至 12-31 (366天)");
+    ASSERT_EQ(printed.rows.size(), 1u);
+    EXPECT_EQ(printed.rows[0].value(0), "2024");
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
+}
+
+TEST_F(YearReports, EscClosesTheShowingItemLookupBeforeTheOptions)
+{
+    db->run(R"(
+insert into D1003 (DW_ID, DW_NAME) values ('01', '个')
+insert into D1801 (WL_ID, WL_NAME) values ('A', '甲')
+insert into D1801DW (WL_ID, DW_ID, ABASE, T) values ('A', '01', 1, 1)
+)");
+    bool shown = false, stayed = false;
+    int result = -1;
+    TCK273 *f = openHosted<TCK273>(273, tovix::testing::kAllRights, [&](TFrm_Base &d) {
+        auto *o = qobject_cast<YearReportOptions *>(&d);
+        ASSERT_TRUE(o);
+        activate(o);
+        o->WL_ID->setFocus();
+        QTest::keyClick(o->WL_ID, Qt::Key_F3);
+        settle();
+        shown = o->ItemLink->isVisible();
+        QTest::keyClick(o->WL_ID, Qt::Key_Escape);
+        settle();
+        stayed = !o->ItemLink->isVisible() && o->ModalResult() == mrNone;
+        QTest::keyClick(o->WL_ID, Qt::Key_Escape); // now the dialog's cancel
+        result = o->ModalResult();
+        if (result == mrNone)
+            o->setModalResult(mrCancel);
+    });
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_FALSE(f->AdoQry_Main->active());
 }
 
 } // namespace
