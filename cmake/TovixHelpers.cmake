@@ -18,11 +18,12 @@ endfunction()
 
 # tovix_test(name SOURCES ... LIBS ... [QT]): a GoogleTest program registered with CTest.
 # QT tests get a main that creates a QApplication (the platform comes from QT_QPA_PLATFORM).
+# PROPERTIES: CTest properties for each of its tests (fixtures, environment, cost).
 function(tovix_test name)
   if(NOT TOVIX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "QT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "QT" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   if(A_QT)
@@ -31,8 +32,12 @@ function(tovix_test name)
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gmock)
   endif()
   tovix_unit_settings(${name} test)
+  set(properties)
+  if(A_PROPERTIES)
+    set(properties PROPERTIES ${A_PROPERTIES})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${properties})
 endfunction()
 
 # tovix_add_folders(dir ...): adds the listed subfolders in the order given (lower

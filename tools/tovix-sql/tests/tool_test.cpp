@@ -103,6 +103,12 @@ protected:
     {
         ASSERT_TRUE(dir_.isValid());
         db_ = dir_.filePath("pos.db");
+        // Under CTest a database made by --init before the tests is copied.
+        const QString made = qEnvironmentVariable("TOVIX_SQL_TEMPLATE");
+        if (!made.isEmpty()) {
+            ASSERT_TRUE(QFile::copy(made, db_)) << made.toStdString();
+            return;
+        }
         const ToolRun r = tool({"--db", db_, "--init", "--admin-password", "123456"});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         ASSERT_EQ(r.out, QStringLiteral("已建立数据库 %1, 管理员帐号 ADMIN\n").arg(db_));
@@ -119,6 +125,7 @@ TEST_F(ToolTest, InitCreatesTheSchemaAndRefusesToOverwrite)
     EXPECT_TRUE(again.err.contains(db_)) << again.err.toStdString();
     const ToolRun forced = tool({"--db", db_, "--init", "--force", "--admin-password", "654321"});
     EXPECT_EQ(forced.code, 0) << forced.err.toStdString();
+    EXPECT_EQ(forced.out, QStringLiteral("已建立数据库 %1, 管理员帐号 ADMIN\n").arg(db_));
     // The administrator exists with the digest of the given password.
     const ToolRun admin = tool({"--db", db_, "-Q", "select user_id from sys_user where password='c33367701511b4f6020ec61ded352059'"});
     EXPECT_EQ(admin.code, 0) << admin.err.toStdString();
