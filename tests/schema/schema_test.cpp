@@ -18,6 +18,7 @@
 #include <map>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <stdexcept>
 
 using namespace tovix::sql;
 
@@ -51,6 +52,20 @@ struct Store {
         o.clock = std::make_shared<FixedClock>();
         db = Database::open(dir.filePath(QStringLiteral("t.db")), o);
         db->loadSchema(schemaFiles(local));
+        session = db->newSession();
+    }
+    // A store on a copy of another's file (closed).
+    struct CopyOf {
+        QString path;
+    };
+    explicit Store(const CopyOf &from)
+    {
+        const QString path = dir.filePath(QStringLiteral("t.db"));
+        if (!QFile::copy(from.path, path))
+            throw std::runtime_error(("cannot copy " + from.path).toStdString());
+        OpenOptions o;
+        o.clock = std::make_shared<FixedClock>();
+        db = Database::open(path, o);
         session = db->newSession();
     }
     QString exec(const QString &sql) { return session->run(sql).resultText(); }
@@ -107,7 +122,25 @@ struct Server : Store {
         const QString r = exec(QString::fromUtf8(kFixture));
         EXPECT_EQ(r, QStringLiteral("Y")) << r.toStdString();
     }
+    explicit Server(const CopyOf &from) : Store(from) {}
 };
+
+// The fixture's server made once in this program, for tables of cases that
+// each start from it.
+Store::CopyOf madeServer()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        Server s;
+        s.session.reset();
+        s.db.reset();
+        const QString made = dir.filePath(QStringLiteral("server.db"));
+        if (!QFile::copy(s.dir.filePath(QStringLiteral("t.db")), made))
+            throw std::runtime_error("cannot keep the fixture's server");
+        return made;
+    }();
+    return {path};
+}
 
 } // namespace
 
@@ -293,7 +326,7 @@ TEST(Schema, BusinessRules)
          "select count(*) from D8401", "[(0)]"},
     };
     for (const Case &c : cases) {
-        Server s;
+        Server s(madeServer());
         if (*c.setup) {
             ASSERT_EQ(s.exec(QString::fromUtf8(c.setup)), QStringLiteral("Y")) << c.name;
         }
