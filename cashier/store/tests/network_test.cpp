@@ -243,7 +243,8 @@ TEST_F(NetworkedStoreTest, HeartbeatLogsAFailedPassAndGoesOn)
     QStringList logged;
     HeartbeatOptions o;
     o.interval = std::chrono::milliseconds(10);
-    U_glo().G_JMPTIME = QDateTime(); // every pass sends
+    o.quietSeconds = -1; // every pass sends, however recent the last
+    U_glo().G_JMPTIME = QDateTime();
     TThread_Net beat(
         o, [](bool) { throw std::runtime_error("display gone"); },
         [&](const QString &why) {
