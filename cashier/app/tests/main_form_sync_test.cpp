@@ -64,7 +64,9 @@ protected:
         connectClient(form->IdTCPClient2); // the form's data connection, logged in
         if (HasFatalFailure())
             return;
+        // wired as the program's start wires them
         holder->setConnectionDisplay([this](bool online) { form->ShowConnection(online); });
+        holder->watchConnection(form->IdTCPClient2);
         auto &g = U_glo();
         g.G_UserId = QString::fromLatin1(tovix::testing::TestDatabase::kUser);
         g.GPARAM20 = 1;
@@ -78,6 +80,12 @@ protected:
     }
     void TearDown() override
     {
+        if (form) {
+            form->IdTCPClient2.setOnConnected({});
+            form->IdTCPClient2.setOnDisconnected({});
+        }
+        if (holder)
+            holder->setConnectionDisplay({});
         form.reset();
         NetworkedStoreTest::TearDown();
     }
