@@ -141,8 +141,8 @@ TEST_F(MainFormSyncTest, AConnectionErrorDropsTheConnectionFromTheEventLoop)
     ASSERT_TRUE(form->IdTCPClient2.connected());
     form->AppException({QStringLiteral("EIdConnClosedGracefully"), QStringLiteral("closed")});
     EXPECT_TRUE(form->IdTCPClient2.connected());
-    QTRY_VERIFY(!form->IdTCPClient2.connected());
-    QTRY_VERIFY(form->OfflineLabel->isVisibleTo(form.get()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->IdTCPClient2.connected(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->OfflineLabel->isVisibleTo(form.get()); }));
 }
 
 TEST_F(MainFormSyncTest, F8ListsTheTerminalsSoldLinesByPeriod)

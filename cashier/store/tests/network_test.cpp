@@ -256,7 +256,7 @@ TEST_F(NetworkedStoreTest, HeartbeatLogsAFailedPassAndGoesOn)
         std::lock_guard lock(m);
         return logged.size();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(count() >= 2, 10000); // the second pass came after the first failed
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count() >= 2; }, 10000)); // the second pass came after the first failed
     EXPECT_TRUE(beat.running());
     beat.Terminate();
     beat.waitFor();
@@ -311,7 +311,7 @@ TEST_F(NetworkedStoreTest, HeartbeatStartsOnceAndReportsOnTheUserInterfaceThread
     }
     TThread_Net *first = holder->ThreadNet();
     ASSERT_NE(first, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(online(), 10000);
+    EXPECT_TRUE(QTest::qWaitFor(online, 10000));
 
     shown.clear();
     {
@@ -320,7 +320,7 @@ TEST_F(NetworkedStoreTest, HeartbeatStartsOnceAndReportsOnTheUserInterfaceThread
     }
     EXPECT_EQ(shown, std::vector<bool>{false});
     EXPECT_FALSE(U_glo().ftj); // the disconnect alone changes only the display
-    QTRY_VERIFY_WITH_TIMEOUT(online(), 10000); // the heartbeat connected it again
+    EXPECT_TRUE(QTest::qWaitFor(online, 10000)); // the heartbeat connected it again
     EXPECT_EQ(holder->ThreadNet(), first);
     for (QThread *t : threads)
         EXPECT_EQ(t, QThread::currentThread());

@@ -57,7 +57,7 @@ TEST_F(TS005Test, AutomaticRunDownloadsAndClosesByItself)
         auto &d = static_cast<TS005 &>(form);
         buttonsIdle = !d.btn_ok->isEnabled() && !d.btn_Cancel->isEnabled() && !d.bsSkinButton1->isEnabled();
         EXPECT_EQ(d.LAB_TIT->text(), QStringLiteral("正在与服务器同步数据....."));
-        QTRY_VERIFY_WITH_TIMEOUT(d.ModalResult() != mrNone, 30000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d.ModalResult() != mrNone; }, 30000));
     });
     TS005 dialog;
     dialog.setCalls(&calls);
