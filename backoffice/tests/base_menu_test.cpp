@@ -15,6 +15,7 @@
 #include "resources/tovixres.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/test_database.h"
+#include "backoffice/tests/demo_menu_test.h"
 #include "tools/tovix-demo-data/demo_data.h"
 
 #include <QAction>
@@ -35,11 +36,11 @@
 #include <sstream>
 
 using namespace tovix::host;
+using tovix::host::testing::DemoDatabase;
+using tovix::host::testing::kDemoPassword;
 using tovix::basekit::ScopedRecordingSink;
 
 namespace {
-
-constexpr const char *kPassword = "tovix-demo";
 
 struct BaseModuleCase {
     int code;
@@ -55,79 +56,11 @@ const BaseModuleCase kBaseModules[] = {
     {123, "TB123", "送货方式资料"}, {124, "TB124", "付款方式"},       {125, "TB125", "货币基本资料"},
 };
 
-// The demo database: the schema, the administrator as tovix-sql --init makes
-// it, and the demo data.
-class DemoDatabase : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        tovix::basekit::resetGlobals();
-        // The cash sale's editor keeps its settings in the per-user file.
-        userFile = tovix::testing::ownUserFile();
-        tovix::res::loadTovixRes();
-        QFile admin(QStringLiteral(TOVIX_SOURCE_DIR "/modules/system/schema/admin.sql.in"));
-        ASSERT_TRUE(admin.open(QIODevice::ReadOnly));
-        const QString md5 = QString::fromLatin1(QCryptographicHash::hash(kPassword, QCryptographicHash::Md5).toHex());
-        for (const QString &b : tovix::sql::splitBatches(QString::fromUtf8(admin.readAll()).replace("$(ADMIN_MD5)", md5)))
-            db.run(b);
-        tovix::demo::DemoOptions o;
-        o.items = 60;
-        o.members = 10;
-        o.days = 2;
-        o.billLines = 60;
-        o.password = QString::fromLatin1(kPassword);
-        std::ostringstream text;
-        tovix::demo::writeDemoData(text, o);
-        for (const QString &b : tovix::sql::splitBatches(QString::fromStdString(text.str())))
-            db.run(b);
-        settings.databasePath = db.path();
-        data = makeBasekitData();
-        ASSERT_TRUE(data);
-    }
-    void TearDown() override
-    {
-        QFile::remove(userFile);
-        tovix::basekit::resetGlobals();
-    }
-
-    // The menu bar's module entries by their text.
-    static std::map<QString, QAction *> menuEntries(MainWindow &w)
-    {
-        std::map<QString, QAction *> out;
-        std::function<void(QMenu *)> walk = [&](QMenu *m) {
-            for (QAction *a : m->actions()) {
-                if (a->menu())
-                    walk(a->menu());
-                else if (!a->isSeparator())
-                    out[a->text()] = a;
-            }
-        };
-        for (QAction *a : w.menuBar()->actions())
-            if (a->menu())
-                walk(a->menu());
-        return out;
-    }
-
-    static QStringList treeCodes(MainWindow &w)
-    {
-        QStringList out;
-        for (QTreeWidgetItemIterator it(w.moduleTree()); *it; ++it)
-            if (const QVariant c = (*it)->data(0, Qt::UserRole + 1); c.isValid())
-                out << c.toString();
-        return out;
-    }
-
-    QString userFile;
-    tovix::testing::TestDatabase db;
-    HostSettings settings;
-    std::unique_ptr<HostData> data;
-};
-
 TEST_F(DemoDatabase, AdministratorOpensEveryBaseModuleFromTheMenu)
 {
     ScopedRecordingSink sink;
     HostSession session(*data, settings);
-    ASSERT_EQ(session.login("ADMIN", kPassword).status, LoginStatus::Accepted);
+    ASSERT_EQ(session.login("ADMIN", kDemoPassword).status, LoginStatus::Accepted);
     PluginLoader loader(QStringLiteral(TOVIX_PROGRAM_DIR));
     MainWindow w(session.menu(), loader);
     w.show();
@@ -161,7 +94,7 @@ TEST_F(DemoDatabase, AdministratorOpensEveryTradeModuleFromTheMenu)
 {
     ScopedRecordingSink sink;
     HostSession session(*data, settings);
-    ASSERT_EQ(session.login("ADMIN", kPassword).status, LoginStatus::Accepted);
+    ASSERT_EQ(session.login("ADMIN", kDemoPassword).status, LoginStatus::Accepted);
     PluginLoader loader(QStringLiteral(TOVIX_PROGRAM_DIR));
     MainWindow w(session.menu(), loader);
     w.show();
@@ -215,7 +148,7 @@ TEST_F(DemoDatabase, AdministratorOpensTheStockDialogsFromTheMenu)
 {
     ScopedRecordingSink sink;
     HostSession session(*data, settings);
-    ASSERT_EQ(session.login("ADMIN", kPassword).status, LoginStatus::Accepted);
+    ASSERT_EQ(session.login("ADMIN", kDemoPassword).status, LoginStatus::Accepted);
     PluginLoader loader(QStringLiteral(TOVIX_PROGRAM_DIR));
     MainWindow w(session.menu(), loader);
     w.show();
@@ -249,7 +182,7 @@ TEST_F(DemoDatabase, CloseOnAModuleFormClosesItsTab)
 {
     ScopedRecordingSink sink;
     HostSession session(*data, settings);
-    ASSERT_EQ(session.login("ADMIN", kPassword).status, LoginStatus::Accepted);
+    ASSERT_EQ(session.login("ADMIN", kDemoPassword).status, LoginStatus::Accepted);
     PluginLoader loader(QStringLiteral(TOVIX_PROGRAM_DIR));
     MainWindow w(session.menu(), loader);
     w.show();
@@ -297,7 +230,7 @@ TEST_F(DemoDatabase, CashiersWithoutRightsAreRefused)
     {
         ScopedRecordingSink sink;
         HostSession session(*data, settings);
-        ASSERT_EQ(session.login("01", kPassword).status, LoginStatus::Accepted);
+        ASSERT_EQ(session.login("01", kDemoPassword).status, LoginStatus::Accepted);
         PluginLoader loader(QStringLiteral(TOVIX_PROGRAM_DIR));
         MainWindow w(session.menu(), loader);
         const QStringList codes = treeCodes(w);
@@ -316,7 +249,7 @@ TEST_F(DemoDatabase, CashiersWithoutRightsAreRefused)
         SCOPED_TRACE(user);
         ScopedRecordingSink sink;
         HostSession session(*data, settings);
-        ASSERT_EQ(session.login(user, kPassword).status, LoginStatus::Accepted);
+        ASSERT_EQ(session.login(user, kDemoPassword).status, LoginStatus::Accepted);
         PluginLoader loader(QStringLiteral(TOVIX_PROGRAM_DIR));
         MainWindow w(session.menu(), loader);
         w.show();
