@@ -95,7 +95,7 @@ TV717::TV717(QWidget *owner) : TFrm_Base_Dialog(owner), cdsM_(std::make_unique<t
 
     btn_ok->setText(QStringLiteral("日结(F2)"));
     connect(bsSkinButton1, &QPushButton::clicked, this, [this] { runFormAction([this] { bsSkinButton1Click(); }); });
-    resize(680, 520);
+    resize(760, 520);
 }
 
 TV717::~TV717() { DBGridEh1->setDataSet(nullptr); }

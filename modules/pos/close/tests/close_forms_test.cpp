@@ -8,7 +8,9 @@
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QScrollBar>
 #include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
@@ -183,3 +185,17 @@ TEST_F(CloseDialog, WithoutTheModifyRightTheListIsOnlyShown)
 }
 
 } // namespace
+
+TEST_F(CloseDialog, EveryColumnOfTheTerminalListShowsWhole)
+{
+    run([&](TV717 &d) {
+        QAbstractItemView *view = d.DBGridEh1->view();
+        view->horizontalScrollBar()->setValue(0);
+        settle();
+        const int last = view->model()->columnCount() - 1;
+        const QRect cell = view->visualRect(view->model()->index(0, last));
+        EXPECT_LE(cell.right(), view->viewport()->width()) << "结束单号 cut off";
+        EXPECT_LE(d.frameGeometry().width(), 1024);
+        EXPECT_LE(d.frameGeometry().height(), 768);
+    });
+}
