@@ -11,6 +11,7 @@
 #include "platform/widgets/grid/grid_column.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 
+#include <QAbstractItemView>
 #include <QTest>
 
 using namespace tovix::basekit;
@@ -132,6 +133,34 @@ TEST_F(HandOvers, AnIntegerZeroIsDrawnEmpty)
     for (const char *field : {"NUM", "BMONEY", "SL"})
         EXPECT_EQ(grid->cellText(row, grid->findColumn(field)->Index()), "") << field;
     EXPECT_FALSE(grid->cellText(row, grid->findColumn("EMONEY")->Index()).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HandOvers, TheShiftTimesShowWhole)
+{
+    ScopedModalDriver driver([&](TFrm_Base &f) {
+        auto *filter = qobject_cast<TV731F *>(&f);
+        ASSERT_TRUE(filter);
+        activate(filter);
+        QTest::keyClick(filter->zd_id, Qt::Key_F2);
+    });
+    auto *list = openHosted<TV731>(731);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(locateRow(*list->AdoQry_Main, "BNOID", "H1"));
+    auto *grid = list->DBGridEh;
+    QAbstractItemView *view = grid->view();
+    const int row = list->AdoQry_Main->recNo() - 1;
+    for (const char *field : {"BDATE", "EDATE"}) {
+        SCOPED_TRACE(field);
+        const int col = grid->findColumn(field)->Index();
+        const QString text = grid->cellText(row, col);
+        EXPECT_EQ(text.size(), 19) << text.toStdString(); // yyyy-mm-dd hh:nn:ss
+        const int room = view->visualRect(view->model()->index(row, col)).width();
+        EXPECT_GE(room, view->fontMetrics().horizontalAdvance(text) + 8) << text.toStdString();
+    }
 }
 
 } // namespace
