@@ -39,10 +39,16 @@ TEST_F(DemoDatabase, AdministratorOpensEveryPosModuleFromTheMenu)
     w.resize(1024, 768);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    // Filters and report options taken as they come.
+    // Filters and report options taken as they come; the detail's options,
+    // which have no OK, by their first grouping.
     tovix::basekit::ScopedModalDriver driver([](tovix::basekit::TFrm_Base &f) {
-        if (auto *d = qobject_cast<tovix::basekit::TFrm_Base_Dialog *>(&f))
+        if (f.objectName() == "TV722MF") {
+            auto *first = f.findChild<QPushButton *>(QStringLiteral("BTN1"));
+            ASSERT_TRUE(first);
+            first->click();
+        } else if (auto *d = qobject_cast<tovix::basekit::TFrm_Base_Dialog *>(&f)) {
             d->btn_ok->click();
+        }
     });
     const QStringList inTree = treeCodes(w);
     const auto entries = menuEntries(w);
@@ -53,7 +59,7 @@ TEST_F(DemoDatabase, AdministratorOpensEveryPosModuleFromTheMenu)
         {711, "积分换购设定", "TV705", "积分换购", 1},
         {718, "POS日结单", "TV718", "POS日结单", 1},
         {719, "POS销售单", "TV719", "POS销售单", 1},
-        {721, "POS销售明细表", "TV722M", "POS单明细表", 0},
+        {721, "POS销售明细表", "TV722M", "POS单明细表", 1},
         {722, "POS销售汇总表", "TV722G", "POS销售单汇总查询", 1},
         {731, "交班明细表", "TV731", "交班明细表", 1},
     };
