@@ -10,7 +10,8 @@
 // purchase history.
 // The POS bills (719): the list with its default filter (the last 30
 // days), in pages of 50 as it opens and whole, a bill's view and a member bill's delete
-// with its reversal, beside their bare statements.
+// with its reversal, beside their bare statements. The promotions (704) and
+// the POS sales reports (722, 721).
 //
 //   tovix-bench-pos --db FILE [--runs 10] [--server [--user 01] [--password bench]]
 //
@@ -64,5 +65,7 @@ int main(int argc, char **argv)
     pos::measureDailyClose(o);
     pos::measureMembers(o);
     pos::measureBills(o);
+    pos::measurePromotions(o);
+    pos::measureSalesReports(o);
     return 0;
 }

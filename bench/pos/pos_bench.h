@@ -35,5 +35,9 @@ void measureMembers(const Options &o);
 // The POS bills (719): the list with its default filter, whole and paged, a
 // bill's view and a member bill's delete with its reversal.
 void measureBills(const Options &o);
+// The promotions (704): list, editor, the item search and a 500-item save.
+void measurePromotions(const Options &o);
+// The POS sales summary (722) and detail (721), beside their bare statements.
+void measureSalesReports(const Options &o);
 
 } // namespace tovix::bench::pos
