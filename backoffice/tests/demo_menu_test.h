@@ -46,7 +46,7 @@ protected:
         tovix::demo::DemoOptions o;
         o.items = 60;
         o.members = 10;
-        o.days = 2;
+        o.days = 10; // the last week stays open: the days before it are closed
         o.billLines = 60;
         o.password = QString::fromLatin1(kDemoPassword);
         std::ostringstream text;
