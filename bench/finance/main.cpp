@@ -22,6 +22,7 @@
 #include "bench/common/bench_support.h"
 #include "bench/common/data_calls.h"
 #include "bench/common/form_support.h"
+#include "bench/finance/forms.h"
 #include "modules/finance/reports/report_forms.h"
 #include "platform/basekit/messages.h"
 #include "platform/core/clock.h"
@@ -280,6 +281,7 @@ int main(int argc, char **argv)
     measureEngine(raw, o.runs, ran);
     std::printf("a receipt's save batch\n");
     measureSaves(raw, customer, o, dir);
+    tovix::bench::finance::measureForms(raw, o.runs, *g_sink);
     tovix::basekit::setDataAccess(nullptr);
     session.reset();
     stopServing();
