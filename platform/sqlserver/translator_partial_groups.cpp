@@ -176,7 +176,7 @@ bool Translator::emitPartialGroups(SelectCore *c, Scope *parent, std::string &o,
         std::string from;
         emitTableRef(f, inner, from);
         std::string query = "SELECT ";
-        std::string spec;
+        std::string kinds;
         auto &partials = derivedStore_.emplace_back();
         // a key is named as its source names it, as a plain query's result column is
         auto sourceName = [&](const std::string &n) {
@@ -192,17 +192,17 @@ bool Translator::emitPartialGroups(SelectCore *c, Scope *parent, std::string &o,
             return n;
         };
         for (Expr *k : shape.keys) {
-            if (!spec.empty())
+            if (!kinds.empty())
                 query += ", ";
             const SqlType t = emitExpr(k, &inner, query);
             if (t.t == T::Unknown)
                 throw Failure{"a key of unknown type"};
-            spec += 'K';
+            kinds += 'K';
             partials.push_back({sourceName(k->text), t});
         }
         for (size_t j = 0; j < shape.aggregates.size(); ++j) {
             Expr *a = shape.aggregates[j];
-            if (!spec.empty())
+            if (!kinds.empty())
                 query += ", ";
             SqlType t{T::Int};
             if (a->kind == EK::CountStar || a->args.empty())
@@ -218,7 +218,7 @@ bool Translator::emitPartialGroups(SelectCore *c, Scope *parent, std::string &o,
                 kind = 'X';
             if ((kind == 'N' || kind == 'X') && (t.t == T::Text || t.t == T::Unknown))
                 throw Failure{"MIN/MAX of text"};
-            spec += kind;
+            kinds += kind;
             partials.push_back({"\x01p" + std::to_string(j), kind == 'C' ? SqlType{T::Int} : t});
         }
         query += " FROM ";
@@ -243,7 +243,7 @@ bool Translator::emitPartialGroups(SelectCore *c, Scope *parent, std::string &o,
         }
         source += " FROM tsql_partial_groups(";
         quoteString(source, query);
-        source += ", '" + spec + "'";
+        source += ", '" + kinds + "'";
         for (size_t k = 1; k <= step_->params.size(); ++k)
             source += ", ?" + std::to_string(k);
         source += ")) AS ";
@@ -269,7 +269,7 @@ bool Translator::emitPartialGroups(SelectCore *c, Scope *parent, std::string &o,
             ref.qual = shape.alias;
             ref.text = partials[shape.keys.size() + j].name;
             ref.pos = a->pos;
-            const char kind = spec[shape.keys.size() + j];
+            const char kind = kinds[shape.keys.size() + j];
             a->kind = EK::Function;
             a->op = kind == 'N' ? "MIN" : kind == 'X' ? "MAX" : "SUM";
             a->distinct = false;

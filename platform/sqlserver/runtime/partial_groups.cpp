@@ -1,7 +1,7 @@
-// tsql_partial_groups(query, spec, p1, p2, ...): the partial aggregates of a
+// tsql_partial_groups(query, kinds, p1, p2, ...): the partial aggregates of a
 // query by hashing, one row per group, for an outer GROUP BY to finish.
 //
-// query is run on the same connection with p1.. bound as ?1..; spec has a
+// query is run on the same connection with p1.. bound as ?1..; kinds has a
 // letter per column of its result: K a grouping key, S the SUM of the
 // column, C the COUNT of its non-NULL values, N its MIN, X its MAX. Keys are
 // equal only when their values are identical (type and bytes), so a group
@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kPgColumns = 64; // c0 .. c63
 constexpr int kPgParams = 100; // p1 .. p100
-constexpr int kPgHiddenQuery = kPgColumns; // then spec, then p1 ..
+constexpr int kPgHiddenQuery = kPgColumns; // then kinds, then p1 ..
 constexpr size_t kPgBlock = 4096;
 
 struct PgSum {
@@ -176,12 +176,12 @@ struct PgTable : sqlite3_vtab {
 
 struct PgCursor : sqlite3_vtab_cursor {
     std::vector<PgValue> args; // what the hidden columns read back
-    std::string spec;
-    // spec.size() cells per group, in blocks of kPgBlock groups that never
+    std::string kinds;
+    // kinds.size() cells per group, in blocks of kPgBlock groups that never
     // move once made
     std::vector<std::unique_ptr<PgCell[]>> blocks;
     size_t groups = 0;
-    PgCell *cellsOf(size_t g) const { return blocks[g / kPgBlock].get() + (g % kPgBlock) * spec.size(); }
+    PgCell *cellsOf(size_t g) const { return blocks[g / kPgBlock].get() + (g % kPgBlock) * kinds.size(); }
     size_t row = 0;
 };
 
@@ -210,7 +210,7 @@ int pgConnect(sqlite3 *db, void *, int, const char *const *, sqlite3_vtab **out,
     std::string decl = "CREATE TABLE x(";
     for (int i = 0; i < kPgColumns; ++i)
         decl += "c" + std::to_string(i) + ", ";
-    decl += "query HIDDEN, spec HIDDEN";
+    decl += "query HIDDEN, kinds HIDDEN";
     for (int i = 1; i <= kPgParams; ++i)
         decl += ", p" + std::to_string(i) + " HIDDEN";
     decl += ')';
@@ -287,22 +287,22 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
             return SQLITE_NOMEM;
     }
     if (argc != given || argc < 2)
-        return pgFail(t, "tsql_partial_groups: query and spec expected", SQLITE_ERROR);
+        return pgFail(t, "tsql_partial_groups: query and column kinds expected", SQLITE_ERROR);
     const auto *query = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const auto *spec = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
-    if (!query || !spec)
-        return pgFail(t, "tsql_partial_groups: query and spec expected", SQLITE_ERROR);
-    c->spec = spec;
-    const int width = int(c->spec.size());
-    if (width < 1 || width > kPgColumns || c->spec.find_first_not_of("KSCNX") != std::string::npos)
-        return pgFail(t, "tsql_partial_groups: bad spec", SQLITE_ERROR);
+    const auto *kinds = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    if (!query || !kinds)
+        return pgFail(t, "tsql_partial_groups: query and column kinds expected", SQLITE_ERROR);
+    c->kinds = kinds;
+    const int width = int(c->kinds.size());
+    if (width < 1 || width > kPgColumns || c->kinds.find_first_not_of("KSCNX") != std::string::npos)
+        return pgFail(t, "tsql_partial_groups: bad column kinds", SQLITE_ERROR);
     sqlite3_stmt *st = nullptr;
     int rc = sqlite3_prepare_v2(t->db, query, -1, &st, nullptr);
     if (rc != SQLITE_OK)
         return pgFail(t, sqlite3_errmsg(t->db), rc);
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(st, sqlite3_finalize);
     if (sqlite3_column_count(st) != width)
-        return pgFail(t, "tsql_partial_groups: the spec does not fit the query", SQLITE_ERROR);
+        return pgFail(t, "tsql_partial_groups: the column kinds do not fit the query", SQLITE_ERROR);
     for (int i = 2; i < argc; ++i)
         if (i - 1 <= sqlite3_bind_parameter_count(st))
             sqlite3_bind_value(st, i - 1, argv[i]);
@@ -311,7 +311,7 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         key.clear();
         for (int i = 0; i < width; ++i)
-            if (c->spec[size_t(i)] == 'K')
+            if (c->kinds[size_t(i)] == 'K')
                 pgAppendKey(key, sqlite3_column_value(st, i));
         bool added = false;
         const size_t group = index.find(key, added);
@@ -322,7 +322,7 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
             ++c->groups;
             g = c->cellsOf(group);
             for (int i = 0; i < width; ++i)
-                if (c->spec[size_t(i)] == 'K') {
+                if (c->kinds[size_t(i)] == 'K') {
                     g[i].value.reset(sqlite3_value_dup(sqlite3_column_value(st, i)));
                     if (!g[i].value)
                         return SQLITE_NOMEM;
@@ -332,7 +332,7 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
         for (int i = 0; i < width; ++i) {
             PgCell &cell = g[i];
             sqlite3_value *v = sqlite3_column_value(st, i);
-            switch (c->spec[size_t(i)]) {
+            switch (c->kinds[size_t(i)]) {
             case 'S':
                 cell.sum.add(v);
                 break;
@@ -344,7 +344,7 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
             case 'X':
                 if (sqlite3_value_type(v) != SQLITE_NULL) {
                     const int cmp = cell.value ? pgCompareValues(v, cell.value.get()) : 0;
-                    if (!cell.value || (c->spec[size_t(i)] == 'N' ? cmp < 0 : cmp > 0)) {
+                    if (!cell.value || (c->kinds[size_t(i)] == 'N' ? cmp < 0 : cmp > 0)) {
                         cell.value.reset(sqlite3_value_dup(v));
                         if (!cell.value)
                             return SQLITE_NOMEM;
@@ -387,12 +387,12 @@ int pgColumn(sqlite3_vtab_cursor *cur, sqlite3_context *ctx, int i)
             sqlite3_result_null(ctx);
         return SQLITE_OK;
     }
-    if (i >= int(c->spec.size())) {
+    if (i >= int(c->kinds.size())) {
         sqlite3_result_null(ctx);
         return SQLITE_OK;
     }
     const PgCell &cell = c->cellsOf(c->row)[i];
-    switch (c->spec[size_t(i)]) {
+    switch (c->kinds[size_t(i)]) {
     case 'S':
         if (!cell.sum.any)
             sqlite3_result_null(ctx);

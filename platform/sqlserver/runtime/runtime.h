@@ -38,7 +38,7 @@
 //   tsql_replicate(s, n), tsql_space(n), tsql_quotename(s [, q])
 //   tsql_single(x)                 aggregate: the one row of a scalar subquery; a second row
 //                                  raises SQL Server's error 512
-//   tsql_partial_groups(query, spec, p1, ...)  table-valued: the partial SUM/COUNT/MIN/MAX of
+//   tsql_partial_groups(query, kinds, p1, ...)  table-valued: the partial SUM/COUNT/MIN/MAX of
 //                                  query's rows per key by hashing, for an outer GROUP BY to finish
 //                                  (partial_groups.cpp)
 //   tsql_fit(x, n), tsql_nfit(x, n)  a value written to a varchar(n) / nvarchar(n) column: blanks past
