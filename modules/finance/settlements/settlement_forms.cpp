@@ -12,6 +12,7 @@
 #include "platform/data/client_dataset.h"
 #include "platform/data/controls_disabled.h"
 #include "platform/widgets/edits/date_edit.h"
+#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/grid/grid_column.h"
 #include "platform/widgets/lookup_edits/base_link.h"
@@ -53,7 +54,7 @@ SettlementPicker::SettlementPicker(const SettlementSide &side, QWidget *owner) :
     auto *caption = new QLabel(side.pickerSearchLabel, ClientPanel);
     co_id = new QLineEdit(ClientPanel);
     co_id->setObjectName("co_id");
-    co_id->setMaxLength(12);
+    tovix::widgets::limitStoredLength(co_id, 12); // a document number's stored length
     caption->setBuddy(co_id);
     Refresh = new QPushButton(QStringLiteral("刷新(F5)"), ClientPanel);
     Refresh->setObjectName("Refresh");
