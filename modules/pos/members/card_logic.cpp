@@ -39,55 +39,51 @@ QString birthdayText(const QDate &day)
 
 bool drawsNumber(int digits, const QString &mode) { return digits > 0 && mode != kModeEdit; }
 
+namespace {
+
+// What the card edits in every mode; the balances and the number are not among them.
+std::vector<tovix::sqltext::ColumnValue> memberDetails(const VipCardValues &v)
+{
+    return {{"VIPNAME", QuotedStr(v.name)},
+            {"PYM", QuotedStr(GetPY(v.name))},
+            {"VIPTEL", QuotedStr(v.phone)},
+            {"VIPFAX", QuotedStr(v.fax)},
+            {"VIPADD", QuotedStr(v.address)},
+            {"VIPEMAIL", QuotedStr(v.email)},
+            {"VIPNUM", QuotedStr(v.idNumber)},
+            {"BDATE", sqlDate(v.issued)},
+            {"EDATE", sqlDate(v.validUntil)},
+            {"BIRDATE", QuotedStr(v.birthday)},
+            {"VIPGRARD", QuotedStr(QString::number(v.grade))},
+            {"VIPZK", sqlFixed(v.discount, 2).trimmed()},
+            {"VIPNOTE", QuotedStr(v.note)},
+            {"VIP_SJ", boltos(v.memberPrice)},
+            {"T", QuotedStr(QString::number(v.state))}};
+}
+
+} // namespace
+
 QString vipInsertSql(const VipCardValues &v)
 {
     const QString points = sqlFixed(v.openingPoints, 2).trimmed();
     const QString balance = sqlFixed(v.openingBalance, 2).trimmed();
     const QString uses = sqlFixed(v.openingUses, 2).trimmed();
-    return tovix::sqltext::insertStatement(QStringLiteral("D702"),
-                                           {{"VIPID", QuotedStr(v.vipId)},
-                                            {"VIPNAME", QuotedStr(v.name)},
-                                            {"PYM", QuotedStr(GetPY(v.name))},
-                                            {"VIPTEL", QuotedStr(v.phone)},
-                                            {"VIPFAX", QuotedStr(v.fax)},
-                                            {"VIPADD", QuotedStr(v.address)},
-                                            {"VIPEMAIL", QuotedStr(v.email)},
-                                            {"VIPNUM", QuotedStr(v.idNumber)},
-                                            {"BDATE", sqlDate(v.issued)},
-                                            {"EDATE", sqlDate(v.validUntil)},
-                                            {"BIRDATE", QuotedStr(v.birthday)},
-                                            {"VIPGRARD", QuotedStr(QString::number(v.grade))},
-                                            {"VIPZK", sqlFixed(v.discount, 2).trimmed()},
-                                            {"VIPF", points},
-                                            {"VIPF_B", points},
-                                            {"VIPM", balance},
-                                            {"VIPM_B", balance},
-                                            {"VIPC", uses},
-                                            {"VIPC_B", uses},
-                                            {"VIPNOTE", QuotedStr(v.note)},
-                                            {"T", QuotedStr(QString::number(v.state))},
-                                            {"VIP_SJ", boltos(v.memberPrice)}});
+    std::vector<tovix::sqltext::ColumnValue> row{{"VIPID", QuotedStr(v.vipId)}};
+    for (tovix::sqltext::ColumnValue &c : memberDetails(v))
+        row.push_back(std::move(c));
+    // a new member's balances are its openings
+    row.insert(row.end(), {{"VIPF", points},
+                           {"VIPF_B", points},
+                           {"VIPM", balance},
+                           {"VIPM_B", balance},
+                           {"VIPC", uses},
+                           {"VIPC_B", uses}});
+    return tovix::sqltext::insertStatement(QStringLiteral("D702"), row);
 }
 
 QString vipUpdateSql(const VipCardValues &v)
 {
-    return tovix::sqltext::updateStatement(QStringLiteral("D702"),
-                                           {{"VIPNAME", QuotedStr(v.name)},
-                                            {"PYM", QuotedStr(GetPY(v.name))},
-                                            {"VIPTEL", QuotedStr(v.phone)},
-                                            {"VIPFAX", QuotedStr(v.fax)},
-                                            {"VIPADD", QuotedStr(v.address)},
-                                            {"VIPEMAIL", QuotedStr(v.email)},
-                                            {"VIPNUM", QuotedStr(v.idNumber)},
-                                            {"BDATE", sqlDate(v.issued)},
-                                            {"EDATE", sqlDate(v.validUntil)},
-                                            {"BIRDATE", QuotedStr(v.birthday)},
-                                            {"VIPGRARD", QuotedStr(QString::number(v.grade))},
-                                            {"VIPZK", sqlFixed(v.discount, 2).trimmed()},
-                                            {"VIPNOTE", QuotedStr(v.note)},
-                                            {"VIP_SJ", boltos(v.memberPrice)},
-                                            {"T", QuotedStr(QString::number(v.state))}},
-                                           {"VIPID", QuotedStr(v.vipId)});
+    return tovix::sqltext::updateStatement(QStringLiteral("D702"), memberDetails(v), {"VIPID", QuotedStr(v.vipId)});
 }
 
 QString vipExistsSql(const QString &vipId) { return QStringLiteral("select * from D702 where VIPID=") + QuotedStr(vipId); }
