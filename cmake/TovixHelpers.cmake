@@ -1,4 +1,5 @@
 include(${CMAKE_CURRENT_LIST_DIR}/TovixUnits.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/TovixTestSuites.cmake)
 
 # tovix_library(name [STATIC] SOURCES ... LIBS ...): a library whose headers are included
 # by their path from the repository root ("platform/text/gbk.h"). Shared by default:
@@ -16,7 +17,8 @@ function(tovix_library name)
   tovix_unit_settings(${name} lib)
 endfunction()
 
-# tovix_test(name SOURCES ... LIBS ... [QT]): a GoogleTest program registered with CTest.
+# tovix_test(name SOURCES ... LIBS ... [QT]): a GoogleTest program registered with CTest,
+# a test per suite.
 # QT tests get a main that creates a QApplication (the platform comes from QT_QPA_PLATFORM).
 # PROPERTIES: CTest properties for each of its tests (fixtures, environment, cost).
 function(tovix_test name)
@@ -32,12 +34,7 @@ function(tovix_test name)
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gmock)
   endif()
   tovix_unit_settings(${name} test)
-  set(properties)
-  if(A_PROPERTIES)
-    set(properties PROPERTIES ${A_PROPERTIES})
-  endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${properties})
+  tovix_add_suites(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES ${A_PROPERTIES})
 endfunction()
 
 # tovix_add_folders(dir ...): adds the listed subfolders in the order given (lower
