@@ -2,6 +2,7 @@
 
 #include "platform/basekit/data/dataop.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
 #include <QProgressDialog>
@@ -168,6 +169,10 @@ LongWork::Outcome LongWork::run(QWidget *parent, const QString &caption, const s
             connection.cancel();
         });
         progress.showOn(window);
+        // The window the keys went to: it takes them again after the progress.
+        const QPointer<QWidget> active = QApplication::activeWindow() ? QApplication::activeWindow()
+                                         : parent                     ? parent->window()
+                                                                      : nullptr;
         window.show();
         tick.start(kTickMs);
         loop.exec();
@@ -175,6 +180,11 @@ LongWork::Outcome LongWork::run(QWidget *parent, const QString &caption, const s
         window.ended = true;
         window.hide();
         g_window = nullptr;
+        if (active && active->isVisible() &&
+            (!QApplication::activeWindow() || QApplication::activeWindow() == &window)) {
+            active->activateWindow();
+            QApplication::setActiveWindow(active);
+        }
     }
     worker.join();
     if (failure)

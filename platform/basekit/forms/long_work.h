@@ -33,7 +33,8 @@ public:
     // Runs work(progress) on a worker thread and returns when it has ended.
     // Work that ends within a moment (as an ordinary call does) shows
     // nothing; longer work goes on behind the progress, window-modal over
-    // parent, while the window's events run. The work must not touch
+    // parent, while the window's events run; after it, the window that had
+    // the keys before takes them again. The work must not touch
     // widgets; what it computes, the caller shows after. An exception the
     // work throws is thrown again here.
     static Outcome run(QWidget *parent, const QString &caption, const std::function<void(Progress &)> &work);

@@ -1,6 +1,7 @@
 // Long work: the cancel button stops a call that waits in the engine, in
 // process and over TCP, and leaves nothing of its batch; a second long work
-// while one runs is refused.
+// while one runs is refused; after the progress the window it stood over
+// takes the keys again.
 #include "platform/basekit/forms/long_work.h"
 
 #include "platform/basekit/data/dataop.h"
@@ -10,7 +11,11 @@
 #include "platform/sqlserver/engine.h"
 #include "tests/support/form_testing/form_test.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <atomic>
@@ -118,6 +123,42 @@ TEST_F(LongWorkTest, SecondLongWorkWhileOneRunsIsRefused)
     EXPECT_EQ(second, LongWork::Outcome::Busy);
     EXPECT_FALSE(secondRan);
     EXPECT_FALSE(LongWork::busy());
+}
+
+// A save pressed at once after a long one reaches the window: the progress
+// has given the keys back to the window it stood over.
+TEST_F(LongWorkTest, TheWindowUnderTheProgressTakesTheKeysAgain)
+{
+    QWidget window;
+    auto *edit = new QLineEdit(&window);
+    auto *save = new QAction(&window);
+    save->setShortcut(Qt::Key_F2);
+    window.addAction(save);
+    int saves = 0;
+    QObject::connect(save, &QAction::triggered, &window, [&] { ++saves; });
+    activate(&window);
+    edit->setFocus();
+    // The work ends once the progress has taken the keys.
+    std::atomic<bool> release{false};
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        QWidget *progress = LongWork::progressWindow();
+        if (progress && progress->isVisible() && QApplication::activeWindow() == progress)
+            release = true;
+    });
+    watch.start(10);
+    const LongWork::Outcome outcome = LongWork::run(&window, QStringLiteral("保存"), [&](LongWork::Progress &) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!release && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    watch.stop();
+    ASSERT_TRUE(release);
+    EXPECT_EQ(outcome, LongWork::Outcome::Done);
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+    EXPECT_TRUE(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_F2);
+    EXPECT_EQ(saves, 1);
 }
 
 TEST_F(LongWorkTest, WorkThatThrowsThrowsOnTheCallersThread)
