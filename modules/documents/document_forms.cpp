@@ -244,6 +244,15 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner)
 DocumentEditor::~DocumentEditor() = default;
 
 
+void DocumentEditor::fitInto(const QSize &room)
+{
+    const QMargins m = MainLayout->contentsMargins();
+    const int width = maximumWidth() - m.left() - m.right();
+    for (int pairs = head_->pairsPerRow(); pairs > 1 && head_->grid()->minimumSize().width() > width; --pairs)
+        head_->setPairsPerRow(pairs - 1);
+    Tfrm_Base_Entry_Body::fitInto(room);
+}
+
 QString DocumentEditor::headText(const QString &column) const
 {
     return valueOf(head_->values(), column);

@@ -178,6 +178,9 @@ protected:
     // The document is stored under its number: "Edit" with its locks.
     virtual void editFromNowOn();
     tovix::basekit::CardBuilder &headCard() const { return *head_; }
+    // An editor held narrower than its head (a fixed width) lays the head
+    // out with fewer pairs to a row, so no label stands over a control.
+    void fitInto(const QSize &room) override;
     // The lines as loaded for an edit (their IDs kept).
     std::vector<LoadedLine> loaded_;
 

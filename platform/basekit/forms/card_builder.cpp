@@ -85,8 +85,10 @@ void CardBuilder::nextCell(int span)
     }
 }
 
-void CardBuilder::put(const Placement &p)
+void CardBuilder::put(const Placement &placement)
 {
+    Placement p = placement;
+    p.span = std::min(p.span, pairsPerRow_); // a card laid out again with fewer pairs
     const int s = stride();
     if (p.kind == Placement::Row || (p.kind == Placement::Check && p.span > 1 && p.span >= pairsPerRow_)) {
         if (col_ > 0) {
@@ -242,13 +244,31 @@ void CardBuilder::setFieldShown(const QString &column, bool shown)
     w->setVisible(shown);
 }
 
-void CardBuilder::closeGaps()
+void CardBuilder::removeAll()
 {
     for (const Placement &p : placements_)
         for (QWidget *part : {p.control, static_cast<QWidget *>(p.label), static_cast<QWidget *>(p.hint)})
             if (part)
                 grid_->removeWidget(part);
     row_ = col_ = 0;
+}
+
+void CardBuilder::setPairsPerRow(int pairs)
+{
+    pairsPerRow_ = std::max(pairs, 1);
+    if (gapsClosed_) {
+        closeGaps();
+        return;
+    }
+    removeAll();
+    for (const Placement &p : placements_)
+        put(p);
+}
+
+void CardBuilder::closeGaps()
+{
+    gapsClosed_ = true;
+    removeAll();
     for (const Placement &p : placements_)
         if (!p.control->isHidden())
             put(p);

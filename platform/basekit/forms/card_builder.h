@@ -68,6 +68,10 @@ public:
     // Lays out again what was placed, in the order it was added, leaving out
     // what is hidden: a hidden pair leaves no gap in its row.
     void closeGaps();
+    // Lays out again what was placed, in the order it was added, with pairs
+    // pairs to a row (a card whose gaps were closed keeps them closed).
+    void setPairsPerRow(int pairs);
+    int pairsPerRow() const { return pairsPerRow_; }
 
     QGridLayout *grid() const { return grid_; }
     QWidget *control(const QString &column) const;
@@ -111,7 +115,8 @@ private:
         int span = 1;
     };
     void nextCell(int span);
-    void put(const Placement &p);
+    void put(const Placement &placement);
+    void removeAll();
     void limitStoredLength(const FieldDescription &f, const tovix::ResultSet &shape);
     Placement &placeNew(Placement p);
     QLabel *placeField(const FieldDescription &f, QWidget *control, QWidget *placed);
@@ -123,6 +128,7 @@ private:
     QGridLayout *grid_;
     int pairsPerRow_;
     bool hintsBetweenPairs_ = false;
+    bool gapsClosed_ = false;
     int row_ = 0, col_ = 0;
     std::vector<Placement> placements_;
     // The group being filled: its caption and the box its edits stand in.

@@ -419,3 +419,45 @@ TEST_F(DescribedCard, BuilderPlacesHintsGroupsAndRowsAndClosesGaps)
 }
 
 } // namespace
+
+namespace {
+
+// A card laid out again with fewer pairs to a row keeps the order its pairs
+// were added in (a pair of two spans no more than a row) and its closed gaps.
+TEST_F(DescribedCard, FewerPairsToARowKeepTheOrderAndTheClosedGaps)
+{
+    static const std::vector<FieldDescription> fields = {
+        {.column = "WL_ID", .object = "Code", .caption = "编号"},
+        {.column = "WL_NAME", .object = "Name", .caption = "名称"},
+        {.column = "TM", .object = "Barcode", .caption = "条码"},
+        {.column = "NOTE", .object = "Note", .caption = "备注", .span = 2},
+        {.column = "WL_GG", .object = "Size", .caption = "规格"},
+    };
+    TFrm_Base_Detail form;
+    CardBuilder b(form, form.ClientPanel, new QGridLayout, 3);
+    form.ClientLayout->addLayout(b.grid());
+    b.addFields(fields);
+    QGridLayout *grid = b.grid();
+    // Each column's place: row, grid column, grid columns spanned.
+    auto places = [&] {
+        QStringList out;
+        for (const FieldDescription &f : fields) {
+            int row = 0, col = 0, rs = 0, cs = 0;
+            grid->getItemPosition(grid->indexOf(b.control(f.column)), &row, &col, &rs, &cs);
+            out << QStringLiteral("%1:%2,%3,%4").arg(QLatin1String(f.column)).arg(row).arg(col).arg(cs);
+        }
+        return out.join(u' ');
+    };
+    EXPECT_EQ(places(), "WL_ID:0,1,1 WL_NAME:0,3,1 TM:0,5,1 NOTE:1,1,3 WL_GG:1,5,1");
+    b.setPairsPerRow(2);
+    EXPECT_EQ(b.pairsPerRow(), 2);
+    EXPECT_EQ(places(), "WL_ID:0,1,1 WL_NAME:0,3,1 TM:1,1,1 NOTE:2,1,3 WL_GG:3,1,1");
+    b.setPairsPerRow(1);
+    EXPECT_EQ(places(), "WL_ID:0,1,1 WL_NAME:1,1,1 TM:2,1,1 NOTE:3,1,1 WL_GG:4,1,1");
+    b.setFieldShown("TM", false);
+    b.closeGaps();
+    b.setPairsPerRow(2);
+    EXPECT_EQ(places(), "WL_ID:0,1,1 WL_NAME:0,3,1 TM:2,3,1 NOTE:1,1,3 WL_GG:2,1,1");
+}
+
+} // namespace
