@@ -60,14 +60,17 @@ constexpr int kRoomChars = 20;
 
 void giveRoom(QLineEdit *e, int bytes)
 {
-    const QFontMetrics fm = e->fontMetrics();
-    const int chars = std::min(bytes, kRoomChars);
-    const int width = e->QLineEdit::minimumSizeHint().width() +
-                      fm.horizontalAdvance(QString(chars, u'0')) - fm.maxWidth() + 5;
-    e->setMinimumWidth(std::max(e->minimumWidth(), width));
+    e->setMinimumWidth(std::max(e->minimumWidth(), roomForCharacters(e, bytes)));
 }
 
 } // namespace
+
+int roomForCharacters(const QLineEdit *e, int chars)
+{
+    const QFontMetrics fm = e->fontMetrics();
+    return e->QLineEdit::minimumSizeHint().width() +
+           fm.horizontalAdvance(QString(std::min(chars, kRoomChars), u'0')) - fm.maxWidth() + 5;
+}
 
 CardBuilder::CardBuilder(TFrm_Base_Common &form, QWidget *parent, QGridLayout *grid, int pairsPerRow)
     : form_(form), parent_(parent), grid_(grid ? grid : new QGridLayout(parent)),

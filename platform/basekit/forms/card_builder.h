@@ -40,6 +40,10 @@ namespace tovix::basekit {
 
 class TFrm_Base_Common;
 
+// The width a line edit needs to show chars characters (at most twenty) whole,
+// as the builder gives its text edits.
+int roomForCharacters(const QLineEdit *e, int chars);
+
 class CardBuilder {
 public:
     // Lays out under parent into grid (a new grid on parent when none).

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tovix::basekit {
 
 using tovix::widgets::TLinkEdit;
@@ -35,7 +37,10 @@ DescribedFilter::DescribedFilter(const FilterDescription &filter, QWidget *owner
             break;
         case FilterEntryKind::Picked: {
             auto *edit = new TLinkEdit(box);
-            edit->setFixedWidth(80);
+            // as wide as the characters it takes, with its button
+            edit->setFixedWidth(e.field.storedLength > 0
+                                    ? std::max(80, roomForCharacters(edit, e.field.storedLength) + edit->buttonWidth())
+                                    : 80);
             // a drop-down hung under the edit lists, else the field's lookup picks
             edit->OnButtonClick = [this](QObject *sender) {
                 auto *link = qobject_cast<TLinkEdit *>(sender);
@@ -44,17 +49,19 @@ DescribedFilter::DescribedFilter(const FilterDescription &filter, QWidget *owner
                 else
                     runFormAction([&] { GetId(sender); });
             };
-            QWidget *placed = nullptr;
+            // The edit beside its caption, its name (if any) taking the rest of the row.
+            auto *placed = new QWidget(box);
+            auto *row = new QHBoxLayout(placed);
+            row->setContentsMargins(0, 0, 0, 0);
+            edit->setParent(placed);
+            row->addWidget(edit);
             if (*e.field.nameLabel) {
-                placed = new QWidget(box);
-                auto *row = new QHBoxLayout(placed);
-                row->setContentsMargins(0, 0, 0, 0);
                 auto *name = new QLabel(placed);
                 name->setObjectName(QString::fromLatin1(e.field.nameLabel));
-                edit->setParent(placed);
                 edit->DispLabel = name;
-                row->addWidget(edit);
                 row->addWidget(name, 1);
+            } else {
+                row->addStretch(1);
             }
             card_->addOwnField(e.field, edit, placed);
             control = edit;

@@ -28,7 +28,8 @@ enum class FilterEntryKind {
     Lookup, // the field's lookup: a lookup edit with the name beside it, checked on leaving
     // A code edit whose button lists the drop-down hung under it, else picks
     // from the field's lookup; no check on leaving, a name label only where
-    // the field names one (its drop-down fills it).
+    // the field names one (its drop-down fills it). It stands beside its
+    // caption, as wide as the characters of its stored length.
     Picked,
     Range,  // two edits, from (the field's object) and to (toObject)
 };

@@ -1,6 +1,6 @@
 // The shift hand-overs (731) as a user meets them: opened through ProcDLL7,
-// filtered by cashier and terminal, the cash to hand over, the footers and
-// the zero cells of any field.
+// filtered by cashier and terminal (their boxes beside their captions), the
+// cash to hand over, the footers and the zero cells of any field.
 #include "lookup/dialogs/sys_link.h"
 #include "modules/pos/bills/bill_descriptors.h"
 #include "modules/pos/bills/handover_forms.h"
@@ -12,6 +12,7 @@
 #include "platform/widgets/lookup_edits/link_edit.h"
 
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QTest>
 
 using namespace tovix::basekit;
@@ -114,6 +115,39 @@ TEST_F(HandOvers, TheListShowsTheCashToHandOverWithFootersAndEmptyZeros)
     EXPECT_FALSE(grid->cellText(row, grid->findColumn("NUM")->Index()).isEmpty());
     ASSERT_TRUE(locateRow(*list->AdoQry_Main, "BNOID", "H3"));
     EXPECT_FALSE(grid->cellText(list->AdoQry_Main->recNo() - 1, grid->findColumn("S2")->Index()).isEmpty());
+}
+
+// The cashier and the terminal stand beside their captions, each box as
+// wide as the ten characters its code takes.
+TEST_F(HandOvers, TheCashierAndTerminalStandBesideTheirCaptions)
+{
+    bool seen = false;
+    ScopedModalDriver driver([&](TFrm_Base &f) {
+        auto *filter = qobject_cast<TV731F *>(&f);
+        ASSERT_TRUE(filter);
+        activate(filter);
+        seen = true;
+        for (tovix::widgets::TLinkEdit *edit : {filter->KH_ID, filter->zd_id}) {
+            SCOPED_TRACE(edit->objectName().toStdString());
+            QLabel *caption = nullptr;
+            for (QLabel *l : filter->findChildren<QLabel *>())
+                if (l->buddy() && (l->buddy() == edit || l->buddy()->isAncestorOf(edit)))
+                    caption = l;
+            ASSERT_TRUE(caption);
+            // from the end of the caption's text to the box
+            const int gap = edit->mapTo(filter, QPoint(0, 0)).x() - caption->mapTo(filter, QPoint(0, 0)).x() -
+                            caption->fontMetrics().horizontalAdvance(caption->text());
+            EXPECT_LE(gap, 20);
+            EXPECT_GE(gap, 0);
+            edit->setFocus();
+            typeText(edit, "8888888888");
+            settle();
+            EXPECT_TRUE(tovix::testing::shownWhole(edit)) << edit->width();
+        }
+        filter->setModalResult(mrCancel);
+    });
+    openHosted<TV731>(731);
+    EXPECT_TRUE(seen);
 }
 
 // An integer zero (NUM) is drawn empty too, as any field of the rule.
