@@ -152,6 +152,9 @@ void DetailDialog::InitForm()
     datechange();
     if (BSCHK1)
         CHKclick();
+    // Few rows (an OK of their own) take only the height they need.
+    if (descriptor_.okCaption)
+        resize(width(), sizeHint().height());
 }
 
 void DetailDialog::applyUnitRule()

@@ -1,7 +1,8 @@
 // The receipt and payment reports opened through ProcDLL6 as the host opens
-// them and driven as a user does: the options dialog shown at once, the
-// refusal before the first OK, each source run from the dialog, the rows
-// drawn (zeros empty, the groups' colours), printing under the source's key.
+// them and driven as a user does: the options dialog shown at once (as tall
+// as its rows), the refusal before the first OK, each source run from the
+// dialog, the rows drawn (zeros empty, the groups' colours), printing under
+// the source's key.
 #include "modules/finance/reports/report_forms.h"
 #include "modules/finance/tests/finance_form_test.h"
 #include "platform/basekit/forms/report.h"
@@ -191,6 +192,38 @@ TEST_P(SettlementReports, SummaryRunsTheLedgerAndTheReceiptsByReportType)
     type = 2;
     report->Act_Locate->trigger();
     EXPECT_EQ(titles(*report->DBGridEh), (QStringList{"年", "月"} + side.groupedTitles));
+}
+
+// The options of the detail and the summary, either source ticked, leave
+// no empty band between their last row and their buttons.
+TEST_P(SettlementReports, TheOptionsAreAsTallAsTheirRows)
+{
+    int shown = 0;
+    onDialog = [&](TFrm_Base &f) {
+        auto *d = qobject_cast<DetailDialog *>(&f);
+        ASSERT_TRUE(d);
+        activate(d);
+        for (QRadioButton *source : {d->BSCHK2, d->BSCHK1}) {
+            SCOPED_TRACE(source->objectName().toStdString());
+            source->setChecked(true);
+            settle();
+            ++shown;
+            const int buttons = d->btn_ok->mapTo(d, QPoint(0, 0)).y();
+            int last = 0;
+            for (QWidget *w : d->findChildren<QWidget *>()) {
+                // the controls and captions, not the panels they stand on
+                const bool leaf = w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty();
+                const int top = w->mapTo(d, QPoint(0, 0)).y();
+                if (leaf && w->isVisible() && top < buttons)
+                    last = std::max(last, top + w->height());
+            }
+            EXPECT_LE(buttons - last, 40) << d->height();
+        }
+        f.setModalResult(mrCancel);
+    };
+    openHosted<DetailReport>(GetParam().detail);
+    openHosted<DetailReport>(GetParam().summary);
+    EXPECT_EQ(shown, 4);
 }
 
 // The ledgers' amounts: an exact zero drawn empty, anything else as it is.
