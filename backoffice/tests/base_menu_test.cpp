@@ -38,17 +38,13 @@
 using namespace tovix::host;
 using tovix::host::testing::DemoDatabase;
 using tovix::host::testing::kDemoPassword;
+using tovix::host::testing::MenuCase;
 using tovix::basekit::ScopedRecordingSink;
 
 namespace {
 
-struct BaseModuleCase {
-    int code;
-    const char *form;    // the list the code opens
-    const char *caption; // its caption
-};
-
-const BaseModuleCase kBaseModules[] = {
+// The lists the codes open, by their captions.
+const MenuCase kBaseModules[] = {
     {101, "TB001", "商品基本资料"}, {103, "TB003", "计量单位资料"}, {104, "TB004", "类别资料设定"},
     {107, "TB007", "仓库基本资料"},
     {108, "TB008", "部门基本资料"}, {111, "TB006", "区域详细划分"},   {112, "TB002", "公司职员"},
@@ -69,23 +65,7 @@ TEST_F(DemoDatabase, AdministratorOpensEveryBaseModuleFromTheMenu)
     tovix::basekit::ScopedModalDriver driver(
         [](tovix::basekit::TFrm_Base &f) { f.setModalResult(tovix::basekit::mrCancel); });
 
-    const QStringList inTree = treeCodes(w);
-    const auto entries = menuEntries(w);
-    for (const BaseModuleCase &c : kBaseModules) {
-        SCOPED_TRACE(c.code);
-        EXPECT_TRUE(inTree.contains(QString::number(c.code)));
-        const auto entry = entries.find(QString::fromUtf8(c.caption));
-        ASSERT_NE(entry, entries.end());
-        const auto before = w.mdiArea()->subWindowList().size();
-        entry->second->trigger();
-        const auto windows = w.mdiArea()->subWindowList();
-        ASSERT_EQ(windows.size(), before + 1);
-        QWidget *form = windows.last()->widget();
-        ASSERT_TRUE(form);
-        EXPECT_EQ(form->objectName(), c.form);
-        EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.caption));
-        EXPECT_TRUE(form->isVisible());
-    }
+    ASSERT_NO_FATAL_FAILURE(opensEachFromTheMenu(w, kBaseModules));
     EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
     w.mdiArea()->closeAllSubWindows();
 }
@@ -105,13 +85,8 @@ TEST_F(DemoDatabase, AdministratorOpensEveryTradeModuleFromTheMenu)
         if (auto *d = qobject_cast<tovix::basekit::TFrm_Base_Dialog *>(&f))
             d->btn_ok->click();
     });
-    const auto entries = menuEntries(w);
-    struct TradeCase {
-        int code;
-        const char *form, *caption;
-        int rows; // at least, under the list's opening filter (reports: their options as they come)
-    };
-    const TradeCase trade[] = {
+    // The rows at least, under the list's opening filter (reports: their options as they come).
+    const MenuCase trade[] = {
         {197, "TCK200", "销售报价", 3},   {201, "TCK201", "销售订单", 3},   {211, "TCK211", "采购订单", 3},
         {202, "TCK202", "销售开单", 3},   {212, "TCK212", "采购收货", 3},   {203, "TCK203", "现款销售", 0},
         {281, "TCK281", "库存综合分析", 0}, {282, "TCK282", "经营综合分析", 0},
@@ -124,22 +99,7 @@ TEST_F(DemoDatabase, AdministratorOpensEveryTradeModuleFromTheMenu)
         {255, "TCK255", "库存分布查询", 0},     {256, "TCK255A", "库存查询", 0},
         {283, "TCK283", "保质期提醒", 0},
     };
-    for (const TradeCase &c : trade) {
-        SCOPED_TRACE(c.code);
-        const auto entry = entries.find(QString::fromUtf8(c.caption));
-        ASSERT_NE(entry, entries.end());
-        const auto before = w.mdiArea()->subWindowList().size();
-        entry->second->trigger();
-        ASSERT_EQ(w.mdiArea()->subWindowList().size(), before + 1);
-        QWidget *form = w.mdiArea()->subWindowList().last()->widget();
-        ASSERT_TRUE(form);
-        EXPECT_EQ(form->objectName(), c.form);
-        EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.caption));
-        EXPECT_TRUE(form->isVisible());
-        auto *list = qobject_cast<tovix::basekit::TFrm_Base_Panel *>(form);
-        ASSERT_TRUE(list);
-        EXPECT_GE(list->AdoQry_Main->recordCount(), c.rows);
-    }
+    ASSERT_NO_FATAL_FAILURE(opensEachFromTheMenu(w, trade));
     EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
     w.mdiArea()->closeAllSubWindows();
 }
@@ -194,7 +154,7 @@ TEST_F(DemoDatabase, CloseOnAModuleFormClosesItsTab)
 
     // Another module stays open behind, so a tab left over would show.
     ASSERT_TRUE(w.openModule(103));
-    for (const BaseModuleCase &c : kBaseModules) {
+    for (const MenuCase &c : kBaseModules) {
         if (c.code == 103)
             continue;
         SCOPED_TRACE(c.code);
@@ -238,7 +198,7 @@ TEST_F(DemoDatabase, CashiersWithoutRightsAreRefused)
         for (const QString &c : codes)
             EXPECT_TRUE(c.startsWith(u'7')) << c.toStdString();
         const auto entries = menuEntries(w);
-        for (const BaseModuleCase &c : kBaseModules) {
+        for (const MenuCase &c : kBaseModules) {
             EXPECT_EQ(entries.count(QString::fromUtf8(c.caption)), 0u) << c.code;
             EXPECT_FALSE(w.openModule(c.code)) << c.code;
         }
@@ -259,7 +219,7 @@ TEST_F(DemoDatabase, CashiersWithoutRightsAreRefused)
         ASSERT_EQ(w.moduleTree()->topLevelItemCount(), 1);
         EXPECT_EQ(w.moduleTree()->topLevelItem(0)->text(0), "没有可用的模块,请与系统管理员联系!");
         const auto entries = menuEntries(w);
-        for (const BaseModuleCase &c : kBaseModules) {
+        for (const MenuCase &c : kBaseModules) {
             EXPECT_EQ(entries.count(QString::fromUtf8(c.caption)), 0u) << c.code;
             EXPECT_FALSE(w.openModule(c.code)) << c.code;
         }

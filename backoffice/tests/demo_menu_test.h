@@ -1,10 +1,12 @@
 #pragma once
 // A database as the top README makes it for the demo: the schema, the
 // administrator as tovix-sql --init makes it, and the demo data; the host's
-// menu read from it.
+// menu read from it, and a walk that opens the menu's entries one by one.
 #include "backoffice/host_session.h"
 #include "backoffice/main_window.h"
+#include "platform/basekit/forms/panel_form.h"
 #include "platform/basekit/utils.h"
+#include "platform/data/client_dataset.h"
 #include "platform/sqlserver/engine.h"
 #include "resources/tovixres.h"
 #include "tests/support/form_testing/form_test.h"
@@ -14,6 +16,8 @@
 #include <QAction>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeWidget>
@@ -22,11 +26,21 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <span>
 #include <sstream>
 
 namespace tovix::host::testing {
 
 inline constexpr const char *kDemoPassword = "tovix-demo";
+
+// A module entry of the menu and the form it opens.
+struct MenuCase {
+    int code;
+    const char *form;    // the form it opens
+    const char *caption; // its caption
+    int rows = -1;       // a list: at least these rows as it opens on the demo data
+    const char *entry = nullptr; // the menu's text, where it is not the caption
+};
 
 // The demo database: the schema, the administrator as tovix-sql --init makes
 // it, and the demo data.
@@ -79,6 +93,34 @@ protected:
             if (a->menu())
                 walk(a->menu());
         return out;
+    }
+
+    // Opens each case from the menu bar in turn: its code stands in the
+    // module tree, one more window opens with the form's name and caption,
+    // shown, and a list holds its rows.
+    static void opensEachFromTheMenu(MainWindow &w, std::span<const MenuCase> cases)
+    {
+        const QStringList inTree = treeCodes(w);
+        const auto entries = menuEntries(w);
+        for (const MenuCase &c : cases) {
+            SCOPED_TRACE(c.code);
+            EXPECT_TRUE(inTree.contains(QString::number(c.code)));
+            const auto entry = entries.find(QString::fromUtf8(c.entry ? c.entry : c.caption));
+            ASSERT_NE(entry, entries.end());
+            const auto before = w.mdiArea()->subWindowList().size();
+            entry->second->trigger();
+            ASSERT_EQ(w.mdiArea()->subWindowList().size(), before + 1);
+            QWidget *form = w.mdiArea()->subWindowList().last()->widget();
+            ASSERT_TRUE(form);
+            EXPECT_EQ(form->objectName(), c.form);
+            EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.caption));
+            EXPECT_TRUE(form->isVisible());
+            if (c.rows < 0)
+                continue;
+            auto *list = qobject_cast<tovix::basekit::TFrm_Base_Panel *>(form);
+            ASSERT_TRUE(list);
+            EXPECT_GE(list->AdoQry_Main->recordCount(), c.rows);
+        }
     }
 
     static QStringList treeCodes(MainWindow &w)

@@ -18,16 +18,9 @@ using namespace tovix::host;
 using tovix::basekit::ScopedRecordingSink;
 using tovix::host::testing::DemoDatabase;
 using tovix::host::testing::kDemoPassword;
+using tovix::host::testing::MenuCase;
 
 namespace {
-
-struct FinanceMenuCase {
-    int code;
-    const char *entry; // the menu's text
-    const char *form;  // the form it opens
-    const char *caption;
-    int rows; // at least, as the list opens on the demo data
-};
 
 TEST_F(DemoDatabase, AdministratorOpensEveryFinanceModuleFromTheMenu)
 {
@@ -43,35 +36,17 @@ TEST_F(DemoDatabase, AdministratorOpensEveryFinanceModuleFromTheMenu)
         if (auto *d = qobject_cast<tovix::basekit::TFrm_Base_Dialog *>(&f))
             d->btn_ok->click();
     });
-    const QStringList inTree = treeCodes(w);
-    const auto entries = menuEntries(w);
-    const FinanceMenuCase lists[] = {
-        {628, "期初应收款", "TCW628", "期初应收款", 1},
-        {629, "期初应付款", "TCW629", "期初应付款", 1},
-        {631, "销售收款", "TCW631", "销售收款", 1},
-        {632, "收款明细表", "TCW631M", "销售收款明细表", 1},
-        {633, "收款汇总表", "TCW631G", "销售收款汇总表", 1},
-        {641, "采购付款", "TCW641", "采购付款", 1},
-        {642, "付款明细表", "TCW641M", "采购付款明细表", 1},
-        {643, "付款汇总表", "TCW641G", "采购付款汇总表", 1},
+    const MenuCase lists[] = {
+        {628, "TCW628", "期初应收款", 1},
+        {629, "TCW629", "期初应付款", 1},
+        {631, "TCW631", "销售收款", 1},
+        {632, "TCW631M", "销售收款明细表", 1, "收款明细表"},
+        {633, "TCW631G", "销售收款汇总表", 1, "收款汇总表"},
+        {641, "TCW641", "采购付款", 1},
+        {642, "TCW641M", "采购付款明细表", 1, "付款明细表"},
+        {643, "TCW641G", "采购付款汇总表", 1, "付款汇总表"},
     };
-    for (const FinanceMenuCase &c : lists) {
-        SCOPED_TRACE(c.code);
-        EXPECT_TRUE(inTree.contains(QString::number(c.code)));
-        const auto entry = entries.find(QString::fromUtf8(c.entry));
-        ASSERT_NE(entry, entries.end());
-        const auto before = w.mdiArea()->subWindowList().size();
-        entry->second->trigger();
-        ASSERT_EQ(w.mdiArea()->subWindowList().size(), before + 1);
-        QWidget *form = w.mdiArea()->subWindowList().last()->widget();
-        ASSERT_TRUE(form);
-        EXPECT_EQ(form->objectName(), c.form);
-        EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.caption));
-        EXPECT_TRUE(form->isVisible());
-        auto *list = qobject_cast<tovix::basekit::TFrm_Base_Panel *>(form);
-        ASSERT_TRUE(list);
-        EXPECT_GE(list->AdoQry_Main->recordCount(), c.rows);
-    }
+    ASSERT_NO_FATAL_FAILURE(opensEachFromTheMenu(w, lists));
     EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
     w.mdiArea()->closeAllSubWindows();
 }

@@ -18,16 +18,9 @@ using namespace tovix::host;
 using tovix::basekit::ScopedRecordingSink;
 using tovix::host::testing::DemoDatabase;
 using tovix::host::testing::kDemoPassword;
+using tovix::host::testing::MenuCase;
 
 namespace {
-
-struct PosMenuCase {
-    int code;
-    const char *entry; // the menu's text
-    const char *form;  // the form it opens
-    const char *caption;
-    int rows; // at least, as the list opens on the demo data
-};
 
 TEST_F(DemoDatabase, AdministratorOpensEveryPosModuleFromTheMenu)
 {
@@ -50,36 +43,18 @@ TEST_F(DemoDatabase, AdministratorOpensEveryPosModuleFromTheMenu)
             d->btn_ok->click();
         }
     });
-    const QStringList inTree = treeCodes(w);
-    const auto entries = menuEntries(w);
-    const PosMenuCase lists[] = {
-        {701, "会员资料", "TV702", "会员信息管理", 10},
-        {704, "促销方案", "TV704", "促销方案", 1},
-        {710, "POS终端", "tV701", "终端资料", 6},
-        {711, "积分换购设定", "TV705", "积分换购", 1},
-        {718, "POS日结单", "TV718", "POS日结单", 1},
-        {719, "POS销售单", "TV719", "POS销售单", 1},
-        {721, "POS销售明细表", "TV722M", "POS单明细表", 1},
-        {722, "POS销售汇总表", "TV722G", "POS销售单汇总查询", 1},
-        {731, "交班明细表", "TV731", "交班明细表", 1},
+    const MenuCase lists[] = {
+        {701, "TV702", "会员信息管理", 10, "会员资料"},
+        {704, "TV704", "促销方案", 1},
+        {710, "tV701", "终端资料", 6, "POS终端"},
+        {711, "TV705", "积分换购", 1, "积分换购设定"},
+        {718, "TV718", "POS日结单", 1},
+        {719, "TV719", "POS销售单", 1},
+        {721, "TV722M", "POS单明细表", 1, "POS销售明细表"},
+        {722, "TV722G", "POS销售单汇总查询", 1, "POS销售汇总表"},
+        {731, "TV731", "交班明细表", 1},
     };
-    for (const PosMenuCase &c : lists) {
-        SCOPED_TRACE(c.code);
-        EXPECT_TRUE(inTree.contains(QString::number(c.code)));
-        const auto entry = entries.find(QString::fromUtf8(c.entry));
-        ASSERT_NE(entry, entries.end());
-        const auto before = w.mdiArea()->subWindowList().size();
-        entry->second->trigger();
-        ASSERT_EQ(w.mdiArea()->subWindowList().size(), before + 1);
-        QWidget *form = w.mdiArea()->subWindowList().last()->widget();
-        ASSERT_TRUE(form);
-        EXPECT_EQ(form->objectName(), c.form);
-        EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.caption));
-        EXPECT_TRUE(form->isVisible());
-        auto *list = qobject_cast<tovix::basekit::TFrm_Base_Panel *>(form);
-        ASSERT_TRUE(list);
-        EXPECT_GE(list->AdoQry_Main->recordCount(), c.rows);
-    }
+    ASSERT_NO_FATAL_FAILURE(opensEachFromTheMenu(w, lists));
     EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
     w.mdiArea()->closeAllSubWindows();
 }
