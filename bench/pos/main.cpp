@@ -14,7 +14,11 @@
 // the POS sales reports (722, 721).
 //
 //   tovix-bench-pos --db FILE [--runs 10] [--server [--user 01] [--password bench]]
+//                   [--group NAME] [--only TEXT]
 //
+// --group NAME runs one group: daily_close, members, bills, promotions or
+// sales_reports. --only TEXT times only the sales reports' cases whose name
+// holds TEXT ("daily", "detail", "按 【会员】").
 // FILE is a database with the large data set (tovix-demo-data --size
 // large); only copies are used. The forms run as ADMIN (the password is
 // ADMIN's). Prints the median, the 95th and 99th percentiles and the maximum
@@ -27,12 +31,30 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <utility>
 
 #include "bench/common/data_calls.h"
 
 using namespace tovix::bench;
 
+namespace {
+
+// The value of option name, taken out of args; empty when absent.
+QString takeOption(QStringList &args, const QString &name)
+{
+    const qsizetype at = args.indexOf(name);
+    if (at < 1 || at + 1 >= args.size())
+        return {};
+    const QString value = args[at + 1];
+    args.remove(at, 2);
+    return value;
+}
+
+} // namespace
+
 namespace tovix::bench::pos {
+
+QString g_only;
 
 PrivateCopy::PrivateCopy(const QString &source) : db(tovix::sql::Database::open(copyDatabase(source, dir))) {}
 
@@ -54,18 +76,29 @@ int main(int argc, char **argv)
 {
     preferOffscreen();
     QApplication app(argc, argv);
-    setProgram("tovix-bench-pos", "tovix-bench-pos --db FILE [--runs 10] [--server [--user 01] [--password bench]]");
-    const Options o = parseOptions(app.arguments(), 10);
+    setProgram("tovix-bench-pos", "tovix-bench-pos --db FILE [--runs 10] [--server [--user 01] [--password bench]] "
+                                  "[--group NAME] [--only TEXT]");
+    QStringList args = app.arguments();
+    const QString group = takeOption(args, QStringLiteral("--group"));
+    pos::g_only = takeOption(args, QStringLiteral("--only"));
+    const Options o = parseOptions(args, 10);
     {
         auto db = tovix::sql::Database::open(o.db);
         auto s = db->newSession();
         const QDate day = pos::pinClockToBills(*s);
         std::printf("today %s\n", qPrintable(day.toString(Qt::ISODate)));
     }
-    pos::measureDailyClose(o);
-    pos::measureMembers(o);
-    pos::measureBills(o);
-    pos::measurePromotions(o);
-    pos::measureSalesReports(o);
+    const std::pair<const char *, void (*)(const Options &)> groups[] = {
+        {"daily_close", &pos::measureDailyClose}, {"members", &pos::measureMembers},
+        {"bills", &pos::measureBills},            {"promotions", &pos::measurePromotions},
+        {"sales_reports", &pos::measureSalesReports}};
+    bool ran = false;
+    for (const auto &[name, measure] : groups)
+        if (group.isEmpty() || group == QLatin1String(name)) {
+            measure(o);
+            ran = true;
+        }
+    if (!ran)
+        die(QStringLiteral("no group %1").arg(group));
     return 0;
 }

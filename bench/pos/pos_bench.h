@@ -9,6 +9,9 @@
 
 namespace tovix::bench::pos {
 
+// --only: the sales reports' cases timed are those whose name holds it.
+extern QString g_only;
+
 // A copy of the set for one destructive run (or a prepared state), gone with
 // it.
 struct PrivateCopy {

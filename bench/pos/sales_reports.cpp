@@ -67,6 +67,8 @@ template <class Report, class Dialog>
 void timeReportButton(const SalesRun &run, Report &report, const QString &name, int runs,
                       const std::function<void(Dialog &)> &set, const QString &button, std::vector<RanStatement> *ran)
 {
+    if (!name.contains(g_only))
+        return;
     Timings t;
     Steady::time_point t0;
     tovix::basekit::ScopedModalDriver driver([&](TFrm_Base &f) {
