@@ -82,6 +82,72 @@ size_t findFolded(std::string_view s, std::string_view find, size_t from)
     return std::string_view::npos;
 }
 
+void encode(char32_t c, std::string &out)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | ((c >> 18) & 0x07));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// Whether s is well-formed UTF-8 (no overlong forms, surrogates or code
+// points past U+10FFFF): then its bytes and its decoded characters match alike.
+bool wellFormed(std::string_view s)
+{
+    for (size_t i = 0; i < s.size();) {
+        const auto c = std::uint8_t(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t n = 0;
+        std::uint8_t lo = 0x80, hi = 0xBF; // the second byte's range
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 3;
+            lo = c == 0xE0 ? 0xA0 : 0x80;
+            hi = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 4;
+            lo = c == 0xF0 ? 0x90 : 0x80;
+            hi = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (i + n > s.size())
+            return false;
+        const auto b1 = std::uint8_t(s[i + 1]);
+        if (b1 < lo || b1 > hi)
+            return false;
+        for (size_t k = 2; k < n; ++k)
+            if ((std::uint8_t(s[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += n;
+    }
+    return true;
+}
+
+// Whether s from byte at holds the folded literal.
+bool foldedAt(std::string_view s, size_t at, std::string_view folded)
+{
+    for (size_t k = 0; k < folded.size(); ++k)
+        if (fold(s[at + k]) != folded[k])
+            return false;
+    return true;
+}
+
 } // namespace
 
 std::int64_t charIndex(std::string_view find, std::string_view s, std::int64_t start)
@@ -196,6 +262,47 @@ LikePattern::LikePattern(std::string_view pattern, char32_t escape)
         }
         items_.push_back({Item::Char, false, fold(c)});
     }
+    const bool leading = !items_.empty() && items_.front().kind == Item::Any;
+    const bool trailing = items_.size() > size_t(leading ? 1 : 0) && items_.back().kind == Item::Any;
+    for (size_t i = leading ? 1 : 0; i < items_.size() - (trailing ? 1 : 0); ++i) {
+        if (items_[i].kind != Item::Char)
+            return;
+        encode(items_[i].c, folded_);
+    }
+    literal_ = leading ? (trailing ? Literal::Contains : Literal::Suffix) : (trailing ? Literal::Prefix : Literal::Whole);
+}
+
+bool LikePattern::literalMatches(std::string_view value) const
+{
+    const std::string_view f = folded_;
+    // Whole: v is the literal; Suffix: v ends with it.
+    const auto holds = [&](std::string_view v) {
+        if (literal_ == Literal::Whole ? v.size() != f.size() : v.size() < f.size())
+            return false;
+        return foldedAt(v, v.size() - f.size(), f);
+    };
+    switch (literal_) {
+    case Literal::Contains:
+        for (size_t i = 0; i + f.size() <= value.size(); ++i)
+            if (foldedAt(value, i, f))
+                return true;
+        return false;
+    case Literal::Prefix:
+        return value.size() >= f.size() && foldedAt(value, 0, f);
+    case Literal::Suffix:
+    case Literal::Whole: {
+        // as the value stands, then without its trailing blanks
+        if (holds(value))
+            return true;
+        size_t n = value.size();
+        while (n > 0 && value[n - 1] == ' ')
+            --n;
+        return n < value.size() && holds(value.substr(0, n));
+    }
+    case Literal::No:
+        break;
+    }
+    return false;
 }
 
 bool LikePattern::itemMatches(const Item &item, char32_t c) const
@@ -244,6 +351,8 @@ bool LikePattern::matchAt(const std::vector<char32_t> &v, size_t from, size_t it
 
 bool LikePattern::matches(std::string_view value) const
 {
+    if (literal_ != Literal::No && wellFormed(value))
+        return literalMatches(value);
     thread_local std::vector<char32_t> v;
     decodeFolded(value, v);
     if (matchAt(v, 0, 0))

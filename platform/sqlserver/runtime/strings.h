@@ -45,6 +45,12 @@ private:
     };
     std::vector<Item> items_;
     std::vector<std::pair<char32_t, char32_t>> ranges_;
+    // Without _ and [ ] the pattern is a literal, optionally after and before
+    // a %: matched on the bytes of well-formed UTF-8 values, folded.
+    enum class Literal : std::uint8_t { No, Whole, Prefix, Suffix, Contains } literal_ = Literal::No;
+    std::string folded_; // the literal, UTF-8, ASCII letters upper case
+
+    bool literalMatches(std::string_view value) const;
 
     bool itemMatches(const Item &item, char32_t c) const;
     bool matchAt(const std::vector<char32_t> &v, size_t from, size_t itemFrom) const;

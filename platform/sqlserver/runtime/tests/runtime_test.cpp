@@ -3,6 +3,7 @@
 #include "platform/sqlserver/engine.h"
 #include "platform/sqlserver/runtime/collation.h"
 #include "platform/sqlserver/runtime/runtime.h"
+#include "platform/sqlserver/runtime/strings.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -361,6 +362,9 @@ const Case stringCases[] = {
     {"tsql_like('xzy', 'x\\_y', '\\')", "int:0"},
     {"tsql_like('a', 'a', 'xy')", "error:ESCAPE 子句中的转义字符无效。"},
     {"tsql_like(NULL, 'a')", "NULL"},
+    {"tsql_like(NULL, '%a%')", "NULL"},
+    {"tsql_like('a', NULL)", "NULL"},
+    {"tsql_like('10%', '%0!%%', '!')", "int:1"},
     {"tsql_patindex('%料%', '饮料')", "int:2"},
     {"tsql_patindex('%[^0-9]%', '12a')", "int:3"},
     {"tsql_patindex('%x%', 'abc')", "int:0"},
@@ -378,6 +382,62 @@ const Case stringCases[] = {
     {"tsql_str('x')", "error:从数据类型 varchar 转换为 float 时出错。"},
 };
 INSTANTIATE_TEST_SUITE_P(Strings, RuntimeCase, ::testing::ValuesIn(stringCases));
+
+// LIKE on literal patterns (a text with % before or after it) and on others:
+// case folded for ASCII letters only, trailing blanks of the value ignored,
+// ill-formed UTF-8 decoded as the general matcher decodes it.
+TEST(RuntimeLike, LiteralAndWildcardPatternsMatchAlike)
+{
+    const struct {
+        const char *value, *pattern;
+        char32_t escape;
+        bool matches;
+    } cases[] = {
+        {"6930008913528", "%6930008913528%", 0, true},
+        {"6930008913528", "%0089%", 0, true},
+        {"6930008913528", "%0098%", 0, false},
+        {"693", "%6930008913528%", 0, false},
+        {"abcabd", "%abd%", 0, true},
+        {"ABC", "%b%", 0, true},
+        {"abc", "%B%", 0, true},
+        {"abc", "B%", 0, false},
+        {"bcd", "B%", 0, true},
+        {"xab", "%AB", 0, true},
+        {"xab  ", "%ab", 0, true},
+        {"xa b", "%ab", 0, false},
+        {"ab  ", "ab", 0, true},
+        {"AB", "ab", 0, true},
+        {"ab", "ab ", 0, false},
+        {"ab ", "%b %", 0, true},
+        {"ab", "%b %", 0, false},
+        {"  ", "", 0, true},
+        {"", "", 0, true},
+        {"a", "", 0, false},
+        {"", "%", 0, true},
+        {"x", "%%", 0, true},
+        {"axc", "%a_c%", 0, true},
+        {"abc", "%[a-b]c%", 0, true},
+        {"abc", "%[^a-c]%", 0, false},
+        {"a_c", "%a\\_c%", U'\\', true},
+        {"abc", "%a\\_c%", U'\\', false},
+        {"10%", "%0!%%", U'!', true},
+        {"105", "%0!%%", U'!', false},
+        {"a[b]", "%[[]b%", 0, true},
+        {"ＡＢＣ", "%ａｂ%", 0, false},
+        {"ＡＢＣ", "%ＡＢ%", 0, true},
+        {"可乐ABC", "%乐a%", 0, true},
+        {"饮料", "%乐%", 0, false},
+        {"饮料A", "饮料a%", 0, true},
+        {"饮料A ", "%料A", 0, true},
+        {"\xC1\x81", "%A%", 0, true},  // an overlong 'A'
+        {"\xE4" "a", "%a%", 0, false}, // a cut sequence swallows the 'a'
+        {"\xF8" "x", "%x%", 0, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " LIKE " + c.pattern);
+        EXPECT_EQ(tovix::sql::strings::LikePattern(c.pattern, c.escape).matches(c.value), c.matches);
+    }
+}
 
 TEST(RuntimeCollation, OrdersChineseByPinyinAndFoldsCaseInColumns)
 {
