@@ -158,7 +158,9 @@ CREATE TABLE D1801DW (
 GO
 CREATE INDEX IX_D1801DW_TM ON D1801DW (TM)
 GO
-CREATE INDEX IX_D1801DW_WL_ID ON D1801DW (WL_ID, T)
+-- TM too: a search by barcode or item code over an item's units reads the
+-- barcode from the index and the unit's row only where it matches.
+CREATE INDEX IX_D1801DW_WL_ID ON D1801DW (WL_ID, T, TM)
 GO
 
 -- Extra barcodes of a unit; inserted without a column list: ADW, TM.
