@@ -1,18 +1,20 @@
 // A grouping over a view or a UNION derived table: SQLite reads such a
 // source through a co-routine and sorts every row of it to group. Instead
-// the rows go once through tsql_partial_groups, which keeps per key (its
-// exact value) the partial SUM, COUNT, MIN and MAX, and the query's own
-// GROUP BY finishes on those partials: SUM of the sums, SUM of the counts,
-// MIN of the minima, MAX of the maxima. Items, HAVING and ORDER BY are
-// written as before over the partials, so types, rounding and the grouping's
-// collation stay the query's own.
+// the rows go once through tsql_partial_groups, which keeps per group (the
+// keys compared as the GROUP BY compares them) its SUM, COUNT, MIN and MAX
+// and gives the groups in the order of their keys, numbered; the query's own
+// GROUP BY becomes one on that number, which SQLite reads without sorting,
+// over SUM of the sums, SUM of the counts, MIN of the minima, MAX of the
+// maxima. Items, HAVING and ORDER BY are written as before over the groups,
+// so types, rounding and comparisons stay the query's own.
 //
-// Only where nothing else can differ: plain columns of the source as keys;
-// SUM, COUNT, MIN and MAX without DISTINCT (MIN and MAX not of text, which
-// compares by collation); outside the aggregates only the keys, variables
-// and constants; no subquery in the select list, HAVING or ORDER BY; a
-// query that is not inside another one's expressions. Anything else, and
-// any failure on the way, is written the plain way.
+// Only where nothing else can differ: columns of the source or expressions
+// of them without a subquery or a value of the moment (GETDATE, NEWID) as
+// keys; SUM, COUNT, MIN and MAX without DISTINCT (MIN and MAX not of text,
+// which compares by collation); outside the aggregates only the keys,
+// variables and constants; no subquery in the select list, HAVING or ORDER
+// BY; a query that is not inside another one's expressions. Anything else,
+// and any failure on the way, is written the plain way.
 #include "platform/sqlserver/engine_testing.h"
 #include "platform/sqlserver/translator_internal.h"
 
@@ -48,23 +50,88 @@ bool pgHasSubqueryOrAggregate(const Expr *e)
     return false;
 }
 
-// The query's parts as the rewrite sees them: the keys by name, the
-// aggregate calls in the order found.
+bool pgMomentFunction(const std::string &f)
+{
+    return f == "GETDATE" || f == "GETUTCDATE" || f == "CURRENT_TIMESTAMP" || f == "SYSDATETIME" || f == "NEWID";
+}
+
+bool pgOwnColumn(const Expr *e, const std::string &alias) { return e->qual.empty() || iequals(e->qual, alias); }
+
+// An expression a group may be keyed on: the same value for the same row
+// wherever it is worked out.
+bool pgKeyExpression(const Expr *e, const std::string &alias)
+{
+    if (!e || e->sub)
+        return false;
+    switch (e->kind) {
+    case EK::Column:
+        return pgOwnColumn(e, alias);
+    case EK::Star:
+    case EK::InSelect:
+    case EK::Exists:
+    case EK::Subquery:
+    case EK::CountStar:
+        return false;
+    case EK::Function:
+        if (pgAggregateName(e->op) || pgMomentFunction(e->op))
+            return false;
+        break;
+    default:
+        break;
+    }
+    for (const Expr *a : e->args)
+        if (!pgKeyExpression(a, alias))
+            return false;
+    return true;
+}
+
+// The same expression as written, columns of the one source by name.
+bool pgSameExpression(Expr *a, Expr *b, const std::string &alias)
+{
+    a = unparen(a);
+    b = unparen(b);
+    if (!a || !b)
+        return a == b;
+    if (a->kind == EK::Column && b->kind == EK::Column)
+        return iequals(a->text, b->text) && pgOwnColumn(a, alias) && pgOwnColumn(b, alias);
+    if (a->kind != b->kind || a->neg != b->neg || a->distinct != b->distinct || a->hasBase != b->hasBase
+        || a->hasElse != b->hasElse || a->op != b->op || a->args.size() != b->args.size() || a->sub || b->sub
+        || a->type.name != b->type.name || a->type.length != b->type.length || a->type.scale != b->type.scale)
+        return false;
+    if (a->kind == EK::Variable ? !iequals(a->text, b->text) : a->text != b->text)
+        return false;
+    for (size_t i = 0; i < a->args.size(); ++i)
+        if (!pgSameExpression(a->args[i], b->args[i], alias))
+            return false;
+    return true;
+}
+
+// The query's parts as the rewrite sees them: the keys (columns by name,
+// expressions as written), the aggregate calls in the order found, and
+// where an expression key stands in the list, HAVING, ORDER BY and GROUP BY.
 struct PgShape {
     std::string alias;
-    std::vector<Expr *> keys; // the first GROUP BY column of each name
+    std::vector<Expr *> keys; // the first GROUP BY item of each key
     std::vector<Expr *> aggregates;
+    struct Use {
+        Expr *node;
+        size_t key;
+    };
+    std::vector<Use> uses;
     const std::vector<SelectItem> *items = nullptr;
     bool ok = true;
 
-    bool isKey(const Expr *e) const
+    // The key e is, or -1: a column by its name, an expression as written.
+    int keyOf(Expr *e) const
     {
-        if (!e->qual.empty() && !iequals(e->qual, alias))
-            return false;
-        for (const Expr *k : keys)
-            if (iequals(k->text, e->text))
-                return true;
-        return false;
+        Expr *u = unparen(e);
+        for (size_t k = 0; k < keys.size(); ++k) {
+            Expr *key = unparen(keys[k]);
+            if (u->kind == EK::Column ? key->kind == EK::Column && pgSameExpression(u, key, alias)
+                                      : key->kind != EK::Column && pgSameExpression(u, key, alias))
+                return int(k);
+        }
+        return -1;
     }
     bool isItemAlias(const Expr *e) const
     {
@@ -79,6 +146,13 @@ struct PgShape {
     {
         if (!e || !ok)
             return;
+        if (unparen(e)->kind != EK::Column) {
+            const int k = keyOf(e);
+            if (k >= 0) {
+                uses.push_back({e, size_t(k)});
+                return;
+            }
+        }
         if (pgIsAggregate(e)) {
             if (e->distinct || e->op == "AVG")
                 ok = false;
@@ -93,7 +167,7 @@ struct PgShape {
             return;
         }
         if (e->kind == EK::Column) {
-            if (!isKey(e) && !(orderItem && isItemAlias(e)))
+            if (keyOf(e) < 0 && !(orderItem && isItemAlias(e)))
                 ok = false;
             return;
         }
@@ -145,12 +219,18 @@ bool Translator::emitPartialGroups(SelectCore *c, Scope *parent, std::string &o,
         return false;
     }
     for (Expr *g : c->groupBy) {
-        Expr *u = unparen(g);
-        if (u->kind != EK::Column || (!u->qual.empty() && !iequals(u->qual, shape.alias)))
+        if (!pgKeyExpression(g, shape.alias))
             return false;
-        if (!shape.isKey(u))
-            shape.keys.push_back(u);
+        const int k = shape.keyOf(g);
+        if (k < 0)
+            shape.keys.push_back(g);
+        else if (unparen(g)->kind != EK::Column)
+            shape.uses.push_back({g, size_t(k)});
     }
+    // each GROUP BY expression stands for its key
+    for (size_t k = 0; k < shape.keys.size(); ++k)
+        if (unparen(shape.keys[k])->kind != EK::Column)
+            shape.uses.push_back({shape.keys[k], k});
     shape.items = &c->items;
     for (const SelectItem &it : c->items) {
         if (!it.assign.empty())
@@ -191,14 +271,17 @@ bool Translator::emitPartialGroups(SelectCore *c, Scope *parent, std::string &o,
                         return col.name;
             return n;
         };
-        for (Expr *k : shape.keys) {
+        for (size_t k = 0; k < shape.keys.size(); ++k) {
+            Expr *key = shape.keys[k];
             if (!kinds.empty())
                 query += ", ";
-            const SqlType t = emitExpr(k, &inner, query);
+            const SqlType t = emitExpr(key, &inner, query);
             if (t.t == T::Unknown)
                 throw Failure{"a key of unknown type"};
-            kinds += 'K';
-            partials.push_back({sourceName(k->text), t});
+            // a text made from numbers or dates groups as its bytes, as the GROUP BY does
+            kinds += t.t == T::Text && !t.madeOfNumber ? 'T' : 'K';
+            Expr *u = unparen(key);
+            partials.push_back({u->kind == EK::Column ? sourceName(u->text) : "\x01k" + std::to_string(k), t});
         }
         for (size_t j = 0; j < shape.aggregates.size(); ++j) {
             Expr *a = shape.aggregates[j];
@@ -234,14 +317,16 @@ bool Translator::emitPartialGroups(SelectCore *c, Scope *parent, std::string &o,
         for (size_t i = 0; i < partials.size(); ++i) {
             if (i)
                 source += ", ";
-            // a key of text groups by the collation, as the source's column
+            // a key of text compares by the collation, as the source's
+            // column or as an expression of text does
             source += "\"c" + std::to_string(i) + '"';
-            if (i < shape.keys.size() && partials[i].type.t == T::Text && !partials[i].type.madeOfNumber)
+            const bool column = i < shape.keys.size() && unparen(shape.keys[i])->kind == EK::Column;
+            if (i < shape.keys.size() && partials[i].type.t == T::Text && (!column || !partials[i].type.madeOfNumber))
                 source += " COLLATE TSQL_CI";
             source += " AS ";
             quoteIdent(source, partials[i].name);
         }
-        source += " FROM tsql_partial_groups(";
+        source += ", \"g\" AS \"\x01g\" FROM tsql_partial_groups(";
         quoteString(source, query);
         source += ", '" + kinds + "'";
         for (size_t k = 1; k <= step_->params.size(); ++k)
@@ -261,21 +346,34 @@ bool Translator::emitPartialGroups(SelectCore *c, Scope *parent, std::string &o,
         // query is written
         PgRestore restore;
         std::deque<Expr> refs;
-        for (size_t j = 0; j < shape.aggregates.size(); ++j) {
-            Expr *a = shape.aggregates[j];
-            restore.saved.push_back({a, *a});
+        auto refer = [&](Expr *node, const std::string &name) {
+            restore.saved.push_back({node, *node});
             Expr &ref = refs.emplace_back();
             ref.kind = EK::Column;
             ref.qual = shape.alias;
-            ref.text = partials[shape.keys.size() + j].name;
-            ref.pos = a->pos;
+            ref.text = name;
+            ref.pos = node->pos;
+            return &ref;
+        };
+        // each expression key where it stands: its group's value
+        for (const PgShape::Use &use : shape.uses) {
+            const Expr ref = *refer(use.node, partials[use.key].name);
+            *use.node = ref;
+        }
+        for (size_t j = 0; j < shape.aggregates.size(); ++j) {
+            Expr *a = shape.aggregates[j];
+            Expr *ref = refer(a, partials[shape.keys.size() + j].name);
             const char kind = kinds[shape.keys.size() + j];
             a->kind = EK::Function;
             a->op = kind == 'N' ? "MIN" : kind == 'X' ? "MAX" : "SUM";
             a->distinct = false;
-            a->args = {&ref};
+            a->args = {ref};
         }
-        emitCoreBody(c, sc, source, nullptr, o, cols, known, orderBy, limit, offset, spans);
+        // one row a group, numbered in order
+        std::string groupBy;
+        quoteIdent(groupBy, shape.alias);
+        groupBy += ".\"\x01g\"";
+        emitCoreBody(c, sc, source, nullptr, o, cols, known, orderBy, limit, offset, spans, &groupBy);
         ++g_partialGroupsWritten;
         return true;
     } catch (const Failure &) {

@@ -189,7 +189,7 @@ void Translator::emitCore(SelectCore *c, Scope *parent, std::string &o, std::vec
 
 void Translator::emitCoreBody(SelectCore *c, Scope &sc, const std::string &from, Expr *where, std::string &o,
                               std::vector<OutCol> &cols, bool &known, const std::vector<OrderItem> *orderBy,
-                              Expr *limit, Expr *offset, std::vector<ItemSpan> *spans)
+                              Expr *limit, Expr *offset, std::vector<ItemSpan> *spans, const std::string *groupByText)
 {
     o += "SELECT ";
     if (c->distinct)
@@ -258,7 +258,8 @@ void Translator::emitCoreBody(SelectCore *c, Scope &sc, const std::string &from,
             oc.name = it.alias;
         } else {
             Expr *u = unparen(it.expr);
-            if (u->kind == EK::Column)
+            // a name from \x01 on is the partial groups' own: no name
+            if (u->kind == EK::Column && (u->text.empty() || u->text[0] != '\x01'))
                 oc.name = u->text;
         }
         cols.push_back(std::move(oc));
@@ -271,7 +272,10 @@ void Translator::emitCoreBody(SelectCore *c, Scope &sc, const std::string &from,
         o += " WHERE ";
         emitExpr(where, &sc, o);
     }
-    if (!c->groupBy.empty()) {
+    if (groupByText) {
+        o += " GROUP BY ";
+        o += *groupByText;
+    } else if (!c->groupBy.empty()) {
         o += " GROUP BY ";
         NoLift noLift(noLift_);
         for (size_t i = 0; i < c->groupBy.size(); ++i) {

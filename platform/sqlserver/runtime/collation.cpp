@@ -151,6 +151,43 @@ size_t firstDifference(std::string_view a, std::string_view b, size_t common)
 
 } // namespace
 
+void appendKey(std::string_view s, std::string &out)
+{
+    size_t keep = out.size(); // the key's end after its last non-blank character
+    size_t pos = 0;
+    while (pos < s.size()) {
+        const auto c = std::uint8_t(s[pos]);
+        if (c < 0x80) {
+            ++pos;
+            out += char((c >= 'A' && c <= 'Z') ? c + 32u : c);
+            if (c != ' ')
+                keep = out.size();
+            continue;
+        }
+        const std::uint32_t k = nextKey(s, pos); // 0x80 and up
+        const char w[4] = {char(0x80), char(k >> 16), char(k >> 8), char(k)};
+        out.append(w, 4);
+        keep = out.size();
+    }
+    out.resize(keep);
+}
+
+int compareKeys(std::string_view a, std::string_view b)
+{
+    const size_t common = std::min(a.size(), b.size());
+    const int c = common ? std::memcmp(a.data(), b.data(), common) : 0;
+    if (c)
+        return c < 0 ? -1 : 1;
+    if (a.size() == b.size())
+        return 0;
+    // the shorter is padded with blanks: the longer's first other weight decides
+    const std::string_view rest = a.size() > b.size() ? a.substr(common) : b.substr(common);
+    const size_t i = rest.find_first_not_of(' ');
+    const bool below = i != std::string_view::npos && std::uint8_t(rest[i]) < ' ';
+    const int longer = below ? -1 : 1;
+    return a.size() > b.size() ? longer : -longer;
+}
+
 int compare(std::string_view a, std::string_view b)
 {
     // Identical bytes compare equal: skip the common prefix, a word at a time.

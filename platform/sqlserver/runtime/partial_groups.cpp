@@ -1,18 +1,21 @@
-// tsql_partial_groups(query, kinds, p1, p2, ...): the partial aggregates of a
-// query by hashing, one row per group, for an outer GROUP BY to finish.
+// tsql_partial_groups(query, kinds, p1, p2, ...): the aggregates of a query
+// by hashing, one row per group, for an outer GROUP BY to finish.
 //
 // query is run on the same connection with p1.. bound as ?1..; kinds has a
-// letter per column of its result: K a grouping key, S the SUM of the
-// column, C the COUNT of its non-NULL values, N its MIN, X its MAX. Keys are
-// equal only when their values are identical (type and bytes), so a group
-// of the outer GROUP BY (its collation, 1 = 1.0) may gather several rows;
-// SUM, COUNT (as a SUM), MIN and MAX of the rows give the same answer as
-// over the query's rows. A SUM is SQLite's: an integer while every value is
+// letter per column of its result: K a grouping key compared as SQLite's
+// BINARY does (numbers by value, 1 = 1.0), T a grouping key whose texts
+// compare by TSQL_CI, S the SUM of the column, C the COUNT of its non-NULL
+// values, N its MIN, X its MAX. A group gives the key values of its first
+// row. The groups come in the order of their keys (NULL, numbers, texts,
+// blobs, each key by its comparison), numbered in the column g; a GROUP BY g
+// reads them as they come. A SUM is SQLite's: an integer while every value is
 // one, else a real; NULL without a value. MIN and MAX compare numbers by
-// value, texts and blobs by their bytes (the translator sends no text to
-// them).
+// value, texts and blobs by their bytes (the translator sends no collated
+// text to them).
+#include "platform/sqlserver/runtime/collation.h"
 #include "platform/sqlserver/runtime/runtime_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -23,39 +26,47 @@
 namespace tovix::sql::runtime {
 namespace {
 
-constexpr int kPgColumns = 64; // c0 .. c63
-constexpr int kPgParams = 100; // p1 .. p100
-constexpr int kPgHiddenQuery = kPgColumns; // then kinds, then p1 ..
+constexpr int kPgColumns = 64;                 // c0 .. c63
+constexpr int kPgGroupColumn = kPgColumns;     // g
+constexpr int kPgParams = 100;                 // p1 .. p100
+constexpr int kPgHiddenQuery = kPgColumns + 1; // then kinds, then p1 ..
 constexpr size_t kPgBlock = 4096;
 
-struct PgSum {
+// A group's cell of one column. A value (K, T, N, X) is its type with the
+// integer, the real, or the bytes in the cursor's arena; a SUM keeps the
+// integer and the real sum with its compensation (type NULL until a value,
+// then INTEGER, or FLOAT once a value was no integer); a COUNT the integer.
+struct PgCell {
+    double r = 0, c = 0;
     std::int64_t i = 0;
-    double r = 0, c = 0; // the real sum with its compensation
-    bool any = false, real = false, overflow = false;
-    void add(sqlite3_value *v)
-    {
-        const int type = sqlite3_value_numeric_type(v);
-        if (type == SQLITE_NULL)
-            return;
-        any = true;
-        if (type == SQLITE_INTEGER && !real) {
-            const std::int64_t x = sqlite3_value_int64(v);
-            if (__builtin_add_overflow(i, x, &i))
-                overflow = true;
-        } else {
-            real = true;
-        }
-        const double x = sqlite3_value_double(v);
-        const double t = r + x;
-        c += std::fabs(r) >= std::fabs(x) ? (r - t) + x : (x - t) + r;
-        r = t;
-    }
+    size_t off = 0;
+    int len = 0;
+    std::uint8_t type = SQLITE_NULL;
+    bool overflow = false;
 };
 
-// SQLite's order of values: NULL, numbers, texts, blobs.
-int pgClassOf(sqlite3_value *v)
+void pgSumAdd(PgCell &s, sqlite3_value *v)
 {
-    switch (sqlite3_value_type(v)) {
+    const int type = sqlite3_value_numeric_type(v);
+    if (type == SQLITE_NULL)
+        return;
+    if (type == SQLITE_INTEGER && s.type != SQLITE_FLOAT) {
+        s.type = SQLITE_INTEGER;
+        if (__builtin_add_overflow(s.i, sqlite3_value_int64(v), &s.i))
+            s.overflow = true;
+    } else {
+        s.type = SQLITE_FLOAT;
+    }
+    const double x = sqlite3_value_double(v);
+    const double t = s.r + x;
+    s.c += std::fabs(s.r) >= std::fabs(x) ? (s.r - t) + x : (x - t) + s.r;
+    s.r = t;
+}
+
+// SQLite's order of values: NULL, numbers, texts, blobs.
+int pgClassOf(int type)
+{
+    switch (type) {
     case SQLITE_NULL:
         return 0;
     case SQLITE_INTEGER:
@@ -68,38 +79,31 @@ int pgClassOf(sqlite3_value *v)
     }
 }
 
-int pgCompareValues(sqlite3_value *a, sqlite3_value *b)
+int pgCompareNumbers(bool aInt, std::int64_t ai, double ar, bool bInt, std::int64_t bi, double br)
 {
-    const int ca = pgClassOf(a), cb = pgClassOf(b);
-    if (ca != cb)
-        return ca < cb ? -1 : 1;
-    if (ca == 1) {
-        if (sqlite3_value_type(a) == SQLITE_INTEGER && sqlite3_value_type(b) == SQLITE_INTEGER) {
-            const auto x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
-            return x < y ? -1 : x > y ? 1 : 0;
-        }
-        const double x = sqlite3_value_double(a), y = sqlite3_value_double(b);
-        return x < y ? -1 : x > y ? 1 : 0;
-    }
-    const void *pa = ca == 2 ? static_cast<const void *>(sqlite3_value_text(a)) : sqlite3_value_blob(a);
-    const void *pb = ca == 2 ? static_cast<const void *>(sqlite3_value_text(b)) : sqlite3_value_blob(b);
-    const int na = sqlite3_value_bytes(a), nb = sqlite3_value_bytes(b);
-    const int n = std::memcmp(pa ? pa : "", pb ? pb : "", size_t(std::min(na, nb)));
-    return n ? n : na < nb ? -1 : na > nb ? 1 : 0;
+    if (aInt && bInt)
+        return ai < bi ? -1 : ai > bi ? 1 : 0;
+    const double x = aInt ? double(ai) : ar, y = bInt ? double(bi) : br;
+    return x < y ? -1 : x > y ? 1 : 0;
 }
 
-struct PgValueFree {
-    void operator()(sqlite3_value *v) const { sqlite3_value_free(v); }
-};
-using PgValue = std::unique_ptr<sqlite3_value, PgValueFree>;
+int pgCompareBytes(std::string_view a, std::string_view b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    const int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+    return c ? (c < 0 ? -1 : 1) : a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
 
-struct PgCell {
-    PgValue value;       // K: the key; N/X: the least / greatest so far
-    PgSum sum;           // S
-    std::int64_t n = 0; // C
-};
+std::string_view pgBytesOf(sqlite3_value *v, int type)
+{
+    const void *p = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
+    const int n = sqlite3_value_bytes(v);
+    return p && n > 0 ? std::string_view(static_cast<const char *>(p), size_t(n)) : std::string_view();
+}
 
 // The group of each key: open addressing over a table of a power of two.
+// A slot holds the key's hash and where its record starts: the group's
+// number, the key's length and its bytes, one record after another.
 class PgIndex {
 public:
     // The number of key's group; added when it is new (numbered next).
@@ -110,35 +114,47 @@ public:
         const std::uint64_t h = hashOf(key);
         for (size_t i = size_t(h) & mask_;; i = (i + 1) & mask_) {
             Slot &s = slots_[i];
-            if (s.group == 0) {
-                s = {h, ++count_};
-                offsets_.push_back(keys_.size());
-                keys_.append(key);
+            if (s.at == 0) {
+                s = {h, records_.size() + 1};
+                const Head head{std::uint32_t(count_), std::uint32_t(key.size())};
+                records_.append(reinterpret_cast<const char *>(&head), sizeof head);
+                records_.append(key);
+                starts_.push_back(s.at - 1);
                 added = true;
-                return count_ - 1;
+                return count_++;
             }
-            if (s.hash == h && keyOf(s.group - 1) == key) {
-                added = false;
-                return s.group - 1;
+            if (s.hash == h) {
+                Head head;
+                std::memcpy(&head, records_.data() + s.at - 1, sizeof head);
+                if (head.length == key.size()
+                    && std::memcmp(records_.data() + s.at - 1 + sizeof head, key.data(), key.size()) == 0) {
+                    added = false;
+                    return head.group;
+                }
             }
         }
+    }
+
+    std::string_view keyOf(size_t g) const
+    {
+        Head head;
+        std::memcpy(&head, records_.data() + starts_[g], sizeof head);
+        return {records_.data() + starts_[g] + sizeof head, head.length};
     }
 
 private:
     struct Slot {
         std::uint64_t hash = 0;
-        size_t group = 0; // 1-based; 0 empty
+        size_t at = 0; // the record's start + 1; 0 empty
+    };
+    struct Head {
+        std::uint32_t group = 0, length = 0;
     };
     std::vector<Slot> slots_;
     size_t mask_ = 0, count_ = 0;
-    std::string keys_;
-    std::vector<size_t> offsets_;
+    std::string records_;
+    std::vector<size_t> starts_; // each group's record
 
-    std::string_view keyOf(size_t g) const
-    {
-        const size_t b = offsets_[g], e = g + 1 < offsets_.size() ? offsets_[g + 1] : keys_.size();
-        return {keys_.data() + b, e - b};
-    }
     void grow()
     {
         const size_t n = slots_.empty() ? 1024 : slots_.size() * 2;
@@ -146,12 +162,21 @@ private:
         old.swap(slots_);
         mask_ = n - 1;
         for (const Slot &s : old)
-            if (s.group)
+            if (s.at)
                 for (size_t i = size_t(s.hash) & mask_;; i = (i + 1) & mask_)
-                    if (!slots_[i].group) {
+                    if (!slots_[i].at) {
                         slots_[i] = s;
                         break;
                     }
+    }
+    static std::uint64_t mix(std::uint64_t h)
+    {
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ULL;
+        h ^= h >> 33;
+        return h;
     }
     static std::uint64_t hashOf(std::string_view k)
     {
@@ -160,15 +185,144 @@ private:
         for (; i + 8 <= k.size(); i += 8) {
             std::uint64_t w;
             std::memcpy(&w, k.data() + i, 8);
-            h = (h ^ w) * 0xff51afd7ed558ccdULL;
-            h ^= h >> 29;
+            h = mix(h ^ w) + 0x9E3779B97F4A7C15ULL;
         }
         std::uint64_t w = 0;
         std::memcpy(&w, k.data() + i, k.size() - i);
-        h = (h ^ w) * 0xc4ceb9fe1a85ec53ULL;
-        return h ^ (h >> 32);
+        return mix(h ^ w);
     }
 };
+
+// A key's bytes, per key column: a tag, then for a number its integer
+// (a real of an integral value counts as that integer) or its real, for a
+// text or blob its length and its bytes (a T text its collation key). The
+// groups are ordered by decoding them.
+enum PgTag : char { PgNull = 0, PgInt = 1, PgReal = 2, PgText = 3, PgCollated = 4, PgBlob = 5 };
+
+void pgAppendLength(std::string &key, size_t at)
+{
+    const auto n = std::uint32_t(key.size() - at - sizeof(std::uint32_t));
+    std::memcpy(key.data() + at, &n, sizeof n);
+}
+
+void pgAppendKey(std::string &key, sqlite3_value *v, bool collated)
+{
+    const int type = sqlite3_value_type(v);
+    switch (type) {
+    case SQLITE_NULL:
+        key += char(PgNull);
+        return;
+    case SQLITE_INTEGER: {
+        const std::int64_t x = sqlite3_value_int64(v);
+        key += char(PgInt);
+        key.append(reinterpret_cast<const char *>(&x), sizeof x);
+        return;
+    }
+    case SQLITE_FLOAT: {
+        const double r = sqlite3_value_double(v);
+        if (r >= -9223372036854775808.0 && r < 9223372036854775808.0 && std::trunc(r) == r) {
+            const auto x = std::int64_t(r);
+            key += char(PgInt);
+            key.append(reinterpret_cast<const char *>(&x), sizeof x);
+        } else {
+            key += char(PgReal);
+            key.append(reinterpret_cast<const char *>(&r), sizeof r);
+        }
+        return;
+    }
+    default: {
+        const std::string_view b = pgBytesOf(v, type);
+        const bool text = type == SQLITE_TEXT;
+        key += char(!text ? PgBlob : collated ? PgCollated : PgText);
+        const size_t at = key.size();
+        key.append(sizeof(std::uint32_t), '\0');
+        if (text && collated)
+            collation::appendKey(b, key);
+        else
+            key.append(b);
+        pgAppendLength(key, at);
+        return;
+    }
+    }
+}
+
+// Reads one key column's part at p, advancing it.
+struct PgKeyPart {
+    char tag = PgNull;
+    std::int64_t i = 0;
+    double r = 0;
+    std::string_view bytes;
+};
+
+PgKeyPart pgReadKeyPart(const char *&p)
+{
+    PgKeyPart k;
+    k.tag = *p++;
+    switch (k.tag) {
+    case PgNull:
+        break;
+    case PgInt:
+        std::memcpy(&k.i, p, sizeof k.i);
+        p += sizeof k.i;
+        break;
+    case PgReal:
+        std::memcpy(&k.r, p, sizeof k.r);
+        p += sizeof k.r;
+        break;
+    default: {
+        std::uint32_t n = 0;
+        std::memcpy(&n, p, sizeof n);
+        p += sizeof n;
+        k.bytes = {p, n};
+        p += n;
+        break;
+    }
+    }
+    return k;
+}
+
+int pgTagClass(char tag)
+{
+    switch (tag) {
+    case PgNull:
+        return 0;
+    case PgInt:
+    case PgReal:
+        return 1;
+    case PgText:
+    case PgCollated:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+// The order of two groups' keys, column by column.
+int pgCompareKeys(std::string_view a, std::string_view b, size_t columns)
+{
+    const char *p = a.data(), *q = b.data();
+    for (size_t k = 0; k < columns; ++k) {
+        const PgKeyPart x = pgReadKeyPart(p), y = pgReadKeyPart(q);
+        const int cx = pgTagClass(x.tag), cy = pgTagClass(y.tag);
+        int c = 0;
+        if (cx != cy)
+            c = cx < cy ? -1 : 1;
+        else if (cx == 1)
+            c = pgCompareNumbers(x.tag == PgInt, x.i, x.r, y.tag == PgInt, y.i, y.r);
+        else if (x.tag == PgCollated)
+            c = collation::compareKeys(x.bytes, y.bytes);
+        else if (cx != 0)
+            c = pgCompareBytes(x.bytes, y.bytes);
+        if (c)
+            return c;
+    }
+    return 0;
+}
+
+struct PgValueFree {
+    void operator()(sqlite3_value *v) const { sqlite3_value_free(v); }
+};
+using PgValue = std::unique_ptr<sqlite3_value, PgValueFree>;
 
 struct PgTable : sqlite3_vtab {
     sqlite3 *db = nullptr;
@@ -180,37 +334,62 @@ struct PgCursor : sqlite3_vtab_cursor {
     // kinds.size() cells per group, in blocks of kPgBlock groups that never
     // move once made
     std::vector<std::unique_ptr<PgCell[]>> blocks;
+    std::string arena; // the bytes of the cells' texts and blobs
+    std::vector<std::uint32_t> order; // the groups by their keys
     size_t groups = 0;
     PgCell *cellsOf(size_t g) const { return blocks[g / kPgBlock].get() + (g % kPgBlock) * kinds.size(); }
     size_t row = 0;
-};
 
-// The key of a row: per key column its type and bytes.
-void pgAppendKey(std::string &key, sqlite3_value *v)
-{
-    const int type = sqlite3_value_type(v);
-    key += char(type);
-    if (type == SQLITE_INTEGER) {
-        const auto x = sqlite3_value_int64(v);
-        key.append(reinterpret_cast<const char *>(&x), sizeof x);
-    } else if (type == SQLITE_FLOAT) {
-        const double x = sqlite3_value_double(v);
-        key.append(reinterpret_cast<const char *>(&x), sizeof x);
-    } else if (type != SQLITE_NULL) {
-        const void *p = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
-        const int n = sqlite3_value_bytes(v);
-        key.append(reinterpret_cast<const char *>(&n), sizeof n);
-        if (n > 0)
-            key.append(static_cast<const char *>(p), size_t(n));
+    void keep(PgCell &cell, sqlite3_value *v)
+    {
+        const int type = sqlite3_value_type(v);
+        const bool wasBytes = cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB;
+        cell.type = std::uint8_t(type);
+        if (type == SQLITE_INTEGER) {
+            cell.i = sqlite3_value_int64(v);
+        } else if (type == SQLITE_FLOAT) {
+            cell.r = sqlite3_value_double(v);
+        } else if (type != SQLITE_NULL) {
+            // a MIN or MAX overwrites its bytes where they fit
+            const std::string_view b = pgBytesOf(v, type);
+            if (!(wasBytes && size_t(cell.len) >= b.size())) {
+                cell.off = arena.size();
+                arena.append(b.size(), '\0');
+            }
+            if (!b.empty())
+                std::memcpy(arena.data() + cell.off, b.data(), b.size());
+            cell.len = int(b.size());
+        }
     }
-}
+    int compare(sqlite3_value *v, const PgCell &cell) const
+    {
+        const int type = sqlite3_value_type(v);
+        const int cv = pgClassOf(type), cc = pgClassOf(cell.type);
+        if (cv != cc)
+            return cv < cc ? -1 : 1;
+        if (cv == 0)
+            return 0;
+        if (cv == 1)
+            return pgCompareNumbers(type == SQLITE_INTEGER, sqlite3_value_int64(v), sqlite3_value_double(v),
+                                    cell.type == SQLITE_INTEGER, cell.i, cell.r);
+        return pgCompareBytes(pgBytesOf(v, type), std::string_view(arena.data() + cell.off, size_t(cell.len)));
+    }
+    void clear()
+    {
+        blocks.clear();
+        arena.clear();
+        order.clear();
+        groups = 0;
+        row = 0;
+    }
+};
 
 int pgConnect(sqlite3 *db, void *, int, const char *const *, sqlite3_vtab **out, char **)
 {
     std::string decl = "CREATE TABLE x(";
     for (int i = 0; i < kPgColumns; ++i)
         decl += "c" + std::to_string(i) + ", ";
-    decl += "query HIDDEN, kinds HIDDEN";
+    decl += "g, query HIDDEN, kinds HIDDEN";
     for (int i = 1; i <= kPgParams; ++i)
         decl += ", p" + std::to_string(i) + " HIDDEN";
     decl += ')';
@@ -247,6 +426,9 @@ int pgBestIndex(sqlite3_vtab *, sqlite3_index_info *info)
     }
     if (given < 2)
         return SQLITE_CONSTRAINT;
+    // the groups come numbered in order
+    if (info->nOrderBy == 1 && info->aOrderBy[0].iColumn == kPgGroupColumn && !info->aOrderBy[0].desc)
+        info->orderByConsumed = 1;
     info->idxNum = given;
     info->estimatedCost = 1e9;
     return SQLITE_OK;
@@ -275,9 +457,7 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
 {
     auto *c = static_cast<PgCursor *>(cur);
     auto *t = static_cast<PgTable *>(cur->pVtab);
-    c->blocks.clear();
-    c->groups = 0;
-    c->row = 0;
+    c->clear();
     c->args.clear();
     // SQLite checks the arguments beyond the first 16 itself against the
     // hidden columns: they read back as given
@@ -294,7 +474,7 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
         return pgFail(t, "tsql_partial_groups: query and column kinds expected", SQLITE_ERROR);
     c->kinds = kinds;
     const int width = int(c->kinds.size());
-    if (width < 1 || width > kPgColumns || c->kinds.find_first_not_of("KSCNX") != std::string::npos)
+    if (width < 1 || width > kPgColumns || c->kinds.find_first_not_of("KTSCNX") != std::string::npos)
         return pgFail(t, "tsql_partial_groups: bad column kinds", SQLITE_ERROR);
     sqlite3_stmt *st = nullptr;
     int rc = sqlite3_prepare_v2(t->db, query, -1, &st, nullptr);
@@ -306,48 +486,52 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
     for (int i = 2; i < argc; ++i)
         if (i - 1 <= sqlite3_bind_parameter_count(st))
             sqlite3_bind_value(st, i - 1, argv[i]);
+    const char *kind = c->kinds.data();
+    size_t keyColumns = 0;
+    for (char k : c->kinds)
+        keyColumns += k == 'K' || k == 'T' ? 1 : 0;
     PgIndex index;
     std::string key;
+    sqlite3_value *row[kPgColumns];
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         key.clear();
-        for (int i = 0; i < width; ++i)
-            if (c->kinds[size_t(i)] == 'K')
-                pgAppendKey(key, sqlite3_column_value(st, i));
+        for (int i = 0; i < width; ++i) {
+            row[i] = sqlite3_column_value(st, i);
+            if (kind[i] == 'K' || kind[i] == 'T')
+                pgAppendKey(key, row[i], kind[i] == 'T');
+        }
         bool added = false;
         const size_t group = index.find(key, added);
-        PgCell *g = nullptr;
         if (added) {
             if (group % kPgBlock == 0)
                 c->blocks.emplace_back(new PgCell[kPgBlock * size_t(width)]);
             ++c->groups;
-            g = c->cellsOf(group);
+            PgCell *g = c->cellsOf(group);
             for (int i = 0; i < width; ++i)
-                if (c->kinds[size_t(i)] == 'K') {
-                    g[i].value.reset(sqlite3_value_dup(sqlite3_column_value(st, i)));
-                    if (!g[i].value)
-                        return SQLITE_NOMEM;
-                }
+                if (kind[i] == 'K' || kind[i] == 'T')
+                    c->keep(g[i], row[i]);
         }
-        g = c->cellsOf(group);
+        PgCell *g = c->cellsOf(group);
         for (int i = 0; i < width; ++i) {
             PgCell &cell = g[i];
-            sqlite3_value *v = sqlite3_column_value(st, i);
-            switch (c->kinds[size_t(i)]) {
+            sqlite3_value *v = row[i];
+            switch (kind[i]) {
             case 'S':
-                cell.sum.add(v);
+                pgSumAdd(cell, v);
                 break;
             case 'C':
                 if (sqlite3_value_type(v) != SQLITE_NULL)
-                    ++cell.n;
+                    ++cell.i;
                 break;
             case 'N':
             case 'X':
                 if (sqlite3_value_type(v) != SQLITE_NULL) {
-                    const int cmp = cell.value ? pgCompareValues(v, cell.value.get()) : 0;
-                    if (!cell.value || (c->kinds[size_t(i)] == 'N' ? cmp < 0 : cmp > 0)) {
-                        cell.value.reset(sqlite3_value_dup(v));
-                        if (!cell.value)
-                            return SQLITE_NOMEM;
+                    if (cell.type == SQLITE_NULL) {
+                        c->keep(cell, v);
+                    } else {
+                        const int cmp = c->compare(v, cell);
+                        if (kind[i] == 'N' ? cmp < 0 : cmp > 0)
+                            c->keep(cell, v);
                     }
                 }
                 break;
@@ -357,10 +541,16 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
         }
     }
     if (rc != SQLITE_DONE) {
-        c->blocks.clear();
-        c->groups = 0;
+        c->clear();
         return pgFail(t, sqlite3_errmsg(t->db), rc);
     }
+    c->order.resize(c->groups);
+    for (size_t g = 0; g < c->groups; ++g)
+        c->order[g] = std::uint32_t(g);
+    if (keyColumns > 0)
+        std::sort(c->order.begin(), c->order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return pgCompareKeys(index.keyOf(a), index.keyOf(b), keyColumns) < 0;
+        });
     return SQLITE_OK;
 }
 
@@ -387,30 +577,47 @@ int pgColumn(sqlite3_vtab_cursor *cur, sqlite3_context *ctx, int i)
             sqlite3_result_null(ctx);
         return SQLITE_OK;
     }
+    if (i == kPgGroupColumn) {
+        sqlite3_result_int64(ctx, sqlite3_int64(c->row));
+        return SQLITE_OK;
+    }
     if (i >= int(c->kinds.size())) {
         sqlite3_result_null(ctx);
         return SQLITE_OK;
     }
-    const PgCell &cell = c->cellsOf(c->row)[i];
+    const PgCell &cell = c->cellsOf(c->order[c->row])[i];
     switch (c->kinds[size_t(i)]) {
     case 'S':
-        if (!cell.sum.any)
+        if (cell.type == SQLITE_NULL)
             sqlite3_result_null(ctx);
-        else if (cell.sum.real)
-            sqlite3_result_double(ctx, cell.sum.r + cell.sum.c);
-        else if (cell.sum.overflow)
+        else if (cell.type == SQLITE_FLOAT)
+            sqlite3_result_double(ctx, cell.r + cell.c);
+        else if (cell.overflow)
             sqlite3_result_error(ctx, "integer overflow", -1);
         else
-            sqlite3_result_int64(ctx, cell.sum.i);
+            sqlite3_result_int64(ctx, cell.i);
         break;
     case 'C':
-        sqlite3_result_int64(ctx, cell.n);
+        sqlite3_result_int64(ctx, cell.i);
         break;
     default:
-        if (cell.value)
-            sqlite3_result_value(ctx, cell.value.get());
-        else
+        switch (cell.type) {
+        case SQLITE_INTEGER:
+            sqlite3_result_int64(ctx, cell.i);
+            break;
+        case SQLITE_FLOAT:
+            sqlite3_result_double(ctx, cell.r);
+            break;
+        case SQLITE_TEXT:
+            sqlite3_result_text(ctx, c->arena.data() + cell.off, cell.len, SQLITE_TRANSIENT);
+            break;
+        case SQLITE_BLOB:
+            sqlite3_result_blob(ctx, c->arena.data() + cell.off, cell.len, SQLITE_TRANSIENT);
+            break;
+        default:
             sqlite3_result_null(ctx);
+            break;
+        }
         break;
     }
     return SQLITE_OK;

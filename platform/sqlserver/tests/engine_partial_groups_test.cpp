@@ -24,6 +24,24 @@ const char *const kGroupSetup[] = {
     "INSERT INTO PG_B VALUES ('b', NULL, NULL) "
     "INSERT INTO PG_B VALUES ('d', 1.25, 7) "
     "INSERT INTO PG_B VALUES ('C', 0.75, 2)",
+    // keys equal only under the collation, NULL keys, times of several days,
+    // amounts that round; PG_X has no rows
+    "CREATE TABLE PG_D (K varchar(10) NULL, S varchar(10) NULL, D datetime NULL, Q decimal(18,4) NULL, "
+    "P decimal(18,2) NULL, N int NULL) "
+    "CREATE TABLE PG_E (K varchar(10) NULL, Q decimal(18,4) NULL, N int NULL)",
+    "CREATE VIEW PG_W AS SELECT K, S, D, Q, P, N, Q AS QN FROM PG_D "
+    "UNION ALL SELECT K, 'e', '2024-03-05 10:30', Q, 1.25, N, N FROM PG_E",
+    "CREATE VIEW PG_X AS SELECT K, Q FROM PG_D WHERE N = -1 UNION ALL SELECT K, Q FROM PG_E WHERE N = -1",
+    "INSERT INTO PG_D VALUES ('x', 's', '2024-03-01 09:15', 1.2345, 2.5, 1) "
+    "INSERT INTO PG_D VALUES ('X', 'S', '2024-03-01 09:45', 0.0001, 0.35, 2) "
+    "INSERT INTO PG_D VALUES ('x  ', NULL, '2024-03-01 17:00', 2.00005, 1.15, 3) "
+    "INSERT INTO PG_D VALUES (NULL, NULL, '2024-03-02 09:00', 3, 2, NULL) "
+    "INSERT INTO PG_D VALUES (' x', 's ', NULL, -1.5, 0.05, 4) "
+    "INSERT INTO PG_D VALUES ('甲', '乙', '2024-03-02 23:59', 0.3333, 3, 5) "
+    "INSERT INTO PG_D VALUES ('y', 'a', '2024-03-05 10:00', 1, 1, 1) "
+    "INSERT INTO PG_E VALUES ('Y ', 2.5, 1) "
+    "INSERT INTO PG_E VALUES (NULL, NULL, 2) "
+    "INSERT INTO PG_E VALUES ('甲 ', 1.1111, NULL)",
 };
 
 struct GroupCase {
@@ -96,6 +114,39 @@ const GroupCase kGroupCases[] = {
      "SELECT a.K, (SELECT SUM(v.N) FROM PG_V v WHERE v.K = a.K GROUP BY v.K) AS S FROM PG_A a ORDER BY a.K", false},
     {"TableNotSplit", "SELECT RTRIM(UPPER(K)) AS K, SUM(Q) AS S FROM PG_A GROUP BY K ORDER BY K", false},
     {"ErrorInsideTheRows", "SELECT RTRIM(UPPER(K)) AS K, SUM(N / (N - N)) AS S FROM PG_V GROUP BY K", true},
+    {"KeysEqualUnderTheCollation",
+     "SELECT UPPER(RTRIM(K)) AS K, COUNT(*) AS C, SUM(Q) AS S, MIN(D) AS MD FROM PG_W GROUP BY K ORDER BY 1", true},
+    {"TwoCollatedKeysWithNulls",
+     "SELECT UPPER(RTRIM(K)) AS K, UPPER(RTRIM(S)) AS S, COUNT(*) AS C, MAX(N) AS MN FROM PG_W GROUP BY S, K ORDER BY 2, 1",
+     true},
+    {"GroupsInTheirKeysOrderWithoutOrderBy", "SELECT N, COUNT(*) AS C, SUM(Q) AS S FROM PG_W GROUP BY N", true},
+    {"IntegersAndRealsOfOneValueMeet", "SELECT QN, COUNT(*) AS C FROM PG_W GROUP BY QN", true},
+    {"EmptySource", "SELECT K, SUM(Q) AS S, COUNT(*) AS C FROM PG_X GROUP BY K ORDER BY K", true},
+    {"DailyAndHourlyBuckets",
+     "SELECT CONVERT(char(10), D, 20) AS DAY, SUBSTRING(CONVERT(char(19), D, 120), 12, 2) AS HH, SUM(Q) AS S, "
+     "COUNT(*) AS C FROM PG_W GROUP BY CONVERT(char(10), D, 20), SUBSTRING(CONVERT(char(19), D, 120), 12, 2)",
+     true},
+    {"ExpressionKeyWithoutAName",
+     "SELECT DATEDIFF(day, '2024-03-01', D), COUNT(*), SUM(N) FROM PG_W GROUP BY DATEDIFF(day, '2024-03-01', D) ORDER BY 1",
+     true},
+    {"ExpressionKeyInsideTheItems",
+     "SELECT UPPER(SUBSTRING(K, 1, 1)) + '*' AS F, CASE WHEN N > 2 THEN 'big' WHEN N IS NULL THEN NULL ELSE 'small' END AS B, "
+     "SUM(Q * N) AS S FROM PG_W GROUP BY SUBSTRING(K, 1, 1), CASE WHEN N > 2 THEN 'big' WHEN N IS NULL THEN NULL ELSE 'small' END "
+     "ORDER BY 1, 2",
+     true},
+    {"SumsOfExpressionsRound",
+     "SELECT UPPER(RTRIM(K)) AS K, SUM(Q * P) AS QP, SUM(ROUND(Q, 2)) AS R, SUM(Q) / NULLIF(COUNT(Q), 0) AS M, "
+     "SUM(CONVERT(decimal(18,2), Q)) AS C2 FROM PG_W GROUP BY K ORDER BY 1",
+     true},
+    {"HavingAndOrderByOnAnExpressionKey",
+     "SELECT CONVERT(char(10), D, 20) AS DAY, SUM(Q) AS S FROM PG_W GROUP BY CONVERT(char(10), D, 20) "
+     "HAVING SUM(Q) > 0.5 AND CONVERT(char(10), D, 20) >= '2024-03-01' ORDER BY SUM(Q) DESC, CONVERT(char(10), D, 20)",
+     true},
+    {"KeyOfTheMomentNotSplit",
+     "SELECT DATEDIFF(day, D, GETDATE()) - DATEDIFF(day, '2024-03-01', GETDATE()) AS A, COUNT(*) AS C FROM PG_W "
+     "GROUP BY DATEDIFF(day, D, GETDATE()) ORDER BY 1",
+     false},
+    {"ColumnBesideAnExpressionKeyNotSplit", "SELECT SUBSTRING(K, 1, 1) AS F, S FROM PG_W GROUP BY SUBSTRING(K, 1, 1)", false},
 };
 
 struct GroupAnswer {
