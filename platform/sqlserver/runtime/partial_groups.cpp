@@ -15,8 +15,12 @@
 #include "platform/sqlserver/runtime/collation.h"
 #include "platform/sqlserver/runtime/runtime_internal.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -30,7 +34,6 @@ constexpr int kPgColumns = 64;                 // c0 .. c63
 constexpr int kPgGroupColumn = kPgColumns;     // g
 constexpr int kPgParams = 100;                 // p1 .. p100
 constexpr int kPgHiddenQuery = kPgColumns + 1; // then kinds, then p1 ..
-constexpr size_t kPgBlock = 4096;
 
 // A group's cell of one column. A value (K, T, N, X) is its type with the
 // integer, the real, or the bytes in the cursor's arena; a SUM keeps the
@@ -45,19 +48,29 @@ struct PgCell {
     bool overflow = false;
 };
 
-void pgSumAdd(PgCell &s, sqlite3_value *v)
+// A value of a row, copied out of the statement: its type with the integer,
+// the real, or where its bytes are in the batch.
+struct PgCopy {
+    std::int64_t i = 0;
+    double r = 0;
+    std::uint32_t off = 0, len = 0;
+    int type = SQLITE_NULL;
+};
+
+// S of a value read with sqlite3_value_numeric_type: a text that is no
+// number counts as the real 0, as SQLite's sum() counts it.
+void pgSumAdd(PgCell &s, const PgCopy &v)
 {
-    const int type = sqlite3_value_numeric_type(v);
-    if (type == SQLITE_NULL)
+    if (v.type == SQLITE_NULL)
         return;
-    if (type == SQLITE_INTEGER && s.type != SQLITE_FLOAT) {
+    if (v.type == SQLITE_INTEGER && s.type != SQLITE_FLOAT) {
         s.type = SQLITE_INTEGER;
-        if (__builtin_add_overflow(s.i, sqlite3_value_int64(v), &s.i))
+        if (__builtin_add_overflow(s.i, v.i, &s.i))
             s.overflow = true;
     } else {
         s.type = SQLITE_FLOAT;
     }
-    const double x = sqlite3_value_double(v);
+    const double x = v.r;
     const double t = s.r + x;
     s.c += std::fabs(s.r) >= std::fabs(x) ? (s.r - t) + x : (x - t) + s.r;
     s.r = t;
@@ -101,45 +114,162 @@ std::string_view pgBytesOf(sqlite3_value *v, int type)
     return p && n > 0 ? std::string_view(static_cast<const char *>(p), size_t(n)) : std::string_view();
 }
 
-// The group of each key: open addressing over a table of a power of two.
-// A slot holds the key's hash and where its record starts: the group's
-// number, the key's length and its bytes, one record after another.
-class PgIndex {
+std::uint64_t pgMix(std::uint64_t h)
+{
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return h;
+}
+
+std::uint64_t pgHash(std::string_view k)
+{
+    std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ k.size();
+    size_t i = 0;
+    for (; i + 8 <= k.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, k.data() + i, 8);
+        h = pgMix(h ^ w) + 0x9E3779B97F4A7C15ULL;
+    }
+    std::uint64_t w = 0;
+    std::memcpy(&w, k.data() + i, k.size() - i);
+    return pgMix(h ^ w);
+}
+
+// Bytes that grow by doubling; from 2 MiB on on huge pages where the system
+// gives them on request, as the hash's random reads miss the TLB less.
+class PgBuffer {
 public:
-    // The number of key's group; added when it is new (numbered next).
-    size_t find(std::string_view key, bool &added)
+    PgBuffer() = default;
+    PgBuffer(const PgBuffer &) = delete;
+    PgBuffer &operator=(const PgBuffer &) = delete;
+    ~PgBuffer() { std::free(data_); }
+
+    char *data() const { return data_; }
+    size_t size() const { return size_; }
+    // Grows to n bytes, the new ones zero.
+    void resize(size_t n)
     {
-        if ((count_ + 1) * 2 > slots_.size())
+        if (n > capacity_)
+            reallocate(std::max(n, capacity_ * 2));
+        if (n > size_)
+            std::memset(data_ + size_, 0, n - size_);
+        size_ = n;
+    }
+    void clearTo(size_t n) // n bytes, all zero
+    {
+        size_ = 0;
+        if (n > capacity_) {
+            std::free(data_);
+            data_ = nullptr;
+            capacity_ = 0;
+        }
+        resize(n);
+    }
+
+private:
+    char *data_ = nullptr;
+    size_t size_ = 0, capacity_ = 0;
+
+    void reallocate(size_t n)
+    {
+        constexpr size_t kHuge = size_t(2) << 20;
+        n = std::max(n, size_t(1) << 12);
+        char *p = nullptr;
+        if (n >= kHuge) {
+            n = (n + kHuge - 1) / kHuge * kHuge;
+            p = static_cast<char *>(std::aligned_alloc(kHuge, n));
+            if (p)
+                madvise(p, n, MADV_HUGEPAGE);
+        } else {
+            p = static_cast<char *>(std::malloc(n));
+        }
+        if (!p)
+            throw std::bad_alloc();
+        if (size_)
+            std::memcpy(p, data_, size_);
+        std::free(data_);
+        data_ = p;
+        capacity_ = n;
+    }
+};
+
+// The groups: per group a record of the key's length, its bytes and the
+// group's cells, one record after another; open addressing over a table
+// of a power of two finds a key's record by its hash.
+class PgGroups {
+public:
+    explicit PgGroups(size_t width) : width_(width) {}
+
+    size_t count() const { return starts_.size(); }
+    PgCell *cells(size_t g) { return cellsAt(starts_[g]); }
+    std::string_view keyOf(size_t g) const
+    {
+        std::uint32_t n;
+        std::memcpy(&n, records_.data() + starts_[g], sizeof n);
+        return {records_.data() + starts_[g] + sizeof n, n};
+    }
+
+    void prefetchSlot(std::uint64_t h) const
+    {
+        if (slotCount_)
+            __builtin_prefetch(slot(size_t(h) & mask_));
+    }
+
+    // The record of the first group of hash h on the key's way (the key to
+    // be checked against it), else a new group's; fetches the record ahead.
+    size_t probe(std::string_view key, std::uint64_t h, bool &added)
+    {
+        if ((count() + 1) * 2 > slotCount_)
             grow();
-        const std::uint64_t h = hashOf(key);
         for (size_t i = size_t(h) & mask_;; i = (i + 1) & mask_) {
-            Slot &s = slots_[i];
+            Slot &s = *slot(i);
             if (s.at == 0) {
-                s = {h, records_.size() + 1};
-                const Head head{std::uint32_t(count_), std::uint32_t(key.size())};
-                records_.append(reinterpret_cast<const char *>(&head), sizeof head);
-                records_.append(key);
-                starts_.push_back(s.at - 1);
+                s = {h, add(key) + 1};
                 added = true;
-                return count_++;
+                return s.at - 1;
             }
             if (s.hash == h) {
-                Head head;
-                std::memcpy(&head, records_.data() + s.at - 1, sizeof head);
-                if (head.length == key.size()
-                    && std::memcmp(records_.data() + s.at - 1 + sizeof head, key.data(), key.size()) == 0) {
-                    added = false;
-                    return head.group;
-                }
+                added = false;
+                __builtin_prefetch(records_.data() + s.at - 1);
+                __builtin_prefetch(records_.data() + s.at - 1 + 64);
+                return s.at - 1;
             }
         }
     }
-
-    std::string_view keyOf(size_t g) const
+    // The record of key, comparing the keys themselves.
+    size_t find(std::string_view key, std::uint64_t h, bool &added)
     {
-        Head head;
-        std::memcpy(&head, records_.data() + starts_[g], sizeof head);
-        return {records_.data() + starts_[g] + sizeof head, head.length};
+        for (size_t i = size_t(h) & mask_;; i = (i + 1) & mask_) {
+            Slot &s = *slot(i);
+            if (s.at == 0) {
+                if ((count() + 1) * 2 > slotCount_) {
+                    grow();
+                    return find(key, h, added);
+                }
+                s = {h, add(key) + 1};
+                added = true;
+                return s.at - 1;
+            }
+            if (s.hash == h && keyAt(s.at - 1) == key) {
+                added = false;
+                return s.at - 1;
+            }
+        }
+    }
+    std::string_view keyAt(size_t at) const
+    {
+        std::uint32_t n;
+        std::memcpy(&n, records_.data() + at, sizeof n);
+        return {records_.data() + at + sizeof n, n};
+    }
+    PgCell *cellsAt(size_t at)
+    {
+        std::uint32_t n;
+        std::memcpy(&n, records_.data() + at, sizeof n);
+        return reinterpret_cast<PgCell *>(records_.data() + at + cellsOffset(n));
     }
 
 private:
@@ -147,49 +277,44 @@ private:
         std::uint64_t hash = 0;
         size_t at = 0; // the record's start + 1; 0 empty
     };
-    struct Head {
-        std::uint32_t group = 0, length = 0;
-    };
-    std::vector<Slot> slots_;
-    size_t mask_ = 0, count_ = 0;
-    std::string records_;
+    size_t width_;
+    PgBuffer slots_;
+    size_t slotCount_ = 0, mask_ = 0;
+    PgBuffer records_;
     std::vector<size_t> starts_; // each group's record
 
+    static size_t cellsOffset(size_t keyLength)
+    {
+        return (sizeof(std::uint32_t) + keyLength + alignof(PgCell) - 1) / alignof(PgCell) * alignof(PgCell);
+    }
+    size_t add(std::string_view key)
+    {
+        const size_t at = records_.size();
+        records_.resize(at + cellsOffset(key.size()) + width_ * sizeof(PgCell));
+        const auto n = std::uint32_t(key.size());
+        std::memcpy(records_.data() + at, &n, sizeof n);
+        std::memcpy(records_.data() + at + sizeof n, key.data(), key.size());
+        PgCell *c = cellsAt(at);
+        for (size_t i = 0; i < width_; ++i)
+            new (c + i) PgCell();
+        starts_.push_back(at);
+        return at;
+    }
+    Slot *slot(size_t i) const { return reinterpret_cast<Slot *>(slots_.data()) + i; }
     void grow()
     {
-        const size_t n = slots_.empty() ? 1024 : slots_.size() * 2;
-        std::vector<Slot> old(n);
-        old.swap(slots_);
+        const size_t n = slotCount_ ? slotCount_ * 2 : 1024;
+        std::vector<Slot> old(slot(0), slot(slotCount_));
+        slots_.clearTo(n * sizeof(Slot));
+        slotCount_ = n;
         mask_ = n - 1;
         for (const Slot &s : old)
             if (s.at)
                 for (size_t i = size_t(s.hash) & mask_;; i = (i + 1) & mask_)
-                    if (!slots_[i].at) {
-                        slots_[i] = s;
+                    if (!slot(i)->at) {
+                        *slot(i) = s;
                         break;
                     }
-    }
-    static std::uint64_t mix(std::uint64_t h)
-    {
-        h ^= h >> 33;
-        h *= 0xff51afd7ed558ccdULL;
-        h ^= h >> 33;
-        h *= 0xc4ceb9fe1a85ec53ULL;
-        h ^= h >> 33;
-        return h;
-    }
-    static std::uint64_t hashOf(std::string_view k)
-    {
-        std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ k.size();
-        size_t i = 0;
-        for (; i + 8 <= k.size(); i += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, k.data() + i, 8);
-            h = mix(h ^ w) + 0x9E3779B97F4A7C15ULL;
-        }
-        std::uint64_t w = 0;
-        std::memcpy(&w, k.data() + i, k.size() - i);
-        return mix(h ^ w);
     }
 };
 
@@ -331,67 +456,93 @@ struct PgTable : sqlite3_vtab {
 struct PgCursor : sqlite3_vtab_cursor {
     std::vector<PgValue> args; // what the hidden columns read back
     std::string kinds;
-    // kinds.size() cells per group, in blocks of kPgBlock groups that never
-    // move once made
-    std::vector<std::unique_ptr<PgCell[]>> blocks;
+    std::unique_ptr<PgGroups> groups;
     std::string arena; // the bytes of the cells' texts and blobs
     std::vector<std::uint32_t> order; // the groups by their keys
-    size_t groups = 0;
-    PgCell *cellsOf(size_t g) const { return blocks[g / kPgBlock].get() + (g % kPgBlock) * kinds.size(); }
     size_t row = 0;
 
-    void keep(PgCell &cell, sqlite3_value *v)
+    size_t count() const { return groups ? groups->count() : 0; }
+
+    void keep(PgCell &cell, const PgCopy &v, const std::string &bytes)
     {
-        const int type = sqlite3_value_type(v);
         const bool wasBytes = cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB;
-        cell.type = std::uint8_t(type);
-        if (type == SQLITE_INTEGER) {
-            cell.i = sqlite3_value_int64(v);
-        } else if (type == SQLITE_FLOAT) {
-            cell.r = sqlite3_value_double(v);
-        } else if (type != SQLITE_NULL) {
+        cell.type = std::uint8_t(v.type);
+        if (v.type == SQLITE_INTEGER) {
+            cell.i = v.i;
+        } else if (v.type == SQLITE_FLOAT) {
+            cell.r = v.r;
+        } else if (v.type != SQLITE_NULL) {
             // a MIN or MAX overwrites its bytes where they fit
-            const std::string_view b = pgBytesOf(v, type);
-            if (!(wasBytes && size_t(cell.len) >= b.size())) {
+            if (!(wasBytes && size_t(cell.len) >= v.len)) {
                 cell.off = arena.size();
-                arena.append(b.size(), '\0');
+                arena.append(v.len, '\0');
             }
-            if (!b.empty())
-                std::memcpy(arena.data() + cell.off, b.data(), b.size());
-            cell.len = int(b.size());
+            if (v.len)
+                std::memcpy(arena.data() + cell.off, bytes.data() + v.off, v.len);
+            cell.len = int(v.len);
         }
     }
-    int compare(sqlite3_value *v, const PgCell &cell) const
+    int compare(const PgCopy &v, const std::string &bytes, const PgCell &cell) const
     {
-        const int type = sqlite3_value_type(v);
-        const int cv = pgClassOf(type), cc = pgClassOf(cell.type);
+        const int cv = pgClassOf(v.type), cc = pgClassOf(cell.type);
         if (cv != cc)
             return cv < cc ? -1 : 1;
         if (cv == 0)
             return 0;
         if (cv == 1)
-            return pgCompareNumbers(type == SQLITE_INTEGER, sqlite3_value_int64(v), sqlite3_value_double(v),
-                                    cell.type == SQLITE_INTEGER, cell.i, cell.r);
-        return pgCompareBytes(pgBytesOf(v, type), std::string_view(arena.data() + cell.off, size_t(cell.len)));
+            return pgCompareNumbers(v.type == SQLITE_INTEGER, v.i, v.r, cell.type == SQLITE_INTEGER, cell.i, cell.r);
+        return pgCompareBytes(std::string_view(bytes.data() + v.off, v.len),
+                              std::string_view(arena.data() + cell.off, size_t(cell.len)));
     }
     void clear()
     {
-        blocks.clear();
+        groups.reset();
         arena.clear();
         order.clear();
-        groups = 0;
         row = 0;
     }
 };
 
+// Copies a row's value: a SUM's as a number, a COUNT's type, the others whole.
+void pgCopy(PgCopy &to, sqlite3_value *v, char kind, std::string &bytes)
+{
+    if (kind == 'S') {
+        to.type = sqlite3_value_numeric_type(v);
+        if (to.type == SQLITE_INTEGER)
+            to.i = sqlite3_value_int64(v);
+        if (to.type != SQLITE_NULL)
+            to.r = sqlite3_value_double(v);
+        return;
+    }
+    to.type = sqlite3_value_type(v);
+    if (kind == 'C')
+        return;
+    if (to.type == SQLITE_INTEGER) {
+        to.i = sqlite3_value_int64(v);
+    } else if (to.type == SQLITE_FLOAT) {
+        to.r = sqlite3_value_double(v);
+    } else if (to.type != SQLITE_NULL) {
+        const std::string_view b = pgBytesOf(v, to.type);
+        to.off = std::uint32_t(bytes.size());
+        to.len = std::uint32_t(b.size());
+        bytes.append(b);
+    }
+}
+
 int pgConnect(sqlite3 *db, void *, int, const char *const *, sqlite3_vtab **out, char **)
 {
     std::string decl = "CREATE TABLE x(";
-    for (int i = 0; i < kPgColumns; ++i)
-        decl += "c" + std::to_string(i) + ", ";
+    for (int i = 0; i < kPgColumns; ++i) {
+        decl += 'c';
+        decl += std::to_string(i);
+        decl += ", ";
+    }
     decl += "g, query HIDDEN, kinds HIDDEN";
-    for (int i = 1; i <= kPgParams; ++i)
-        decl += ", p" + std::to_string(i) + " HIDDEN";
+    for (int i = 1; i <= kPgParams; ++i) {
+        decl += ", p";
+        decl += std::to_string(i);
+        decl += " HIDDEN";
+    }
     decl += ')';
     const int rc = sqlite3_declare_vtab(db, decl.c_str());
     if (rc != SQLITE_OK)
@@ -490,53 +641,88 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
     size_t keyColumns = 0;
     for (char k : c->kinds)
         keyColumns += k == 'K' || k == 'T' ? 1 : 0;
-    PgIndex index;
-    std::string key;
-    sqlite3_value *row[kPgColumns];
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        key.clear();
-        for (int i = 0; i < width; ++i) {
-            row[i] = sqlite3_column_value(st, i);
-            if (kind[i] == 'K' || kind[i] == 'T')
-                pgAppendKey(key, row[i], kind[i] == 'T');
-        }
+    c->groups = std::make_unique<PgGroups>(size_t(width));
+    PgGroups &groups = *c->groups;
+    // Rows go in batches: their keys hashed and their slots fetched ahead,
+    // then each found by its hash and its record fetched ahead, then each
+    // checked against its key and added to its group's cells.
+    constexpr size_t kBatch = 32;
+    struct Pending {
+        size_t keyAt = 0, keyLength = 0, at = 0;
+        std::uint64_t hash = 0;
         bool added = false;
-        const size_t group = index.find(key, added);
-        if (added) {
-            if (group % kPgBlock == 0)
-                c->blocks.emplace_back(new PgCell[kPgBlock * size_t(width)]);
-            ++c->groups;
-            PgCell *g = c->cellsOf(group);
-            for (int i = 0; i < width; ++i)
+    };
+    Pending pending[kBatch];
+    std::vector<PgCopy> copies(kBatch * size_t(width));
+    std::string keys, bytes;
+    size_t n = 0;
+    bool done = false;
+    while (!done) {
+        n = 0;
+        keys.clear();
+        bytes.clear();
+        while (n < kBatch) {
+            rc = sqlite3_step(st);
+            if (rc != SQLITE_ROW) {
+                done = true;
+                break;
+            }
+            Pending &p = pending[n];
+            p.keyAt = keys.size();
+            PgCopy *row = &copies[n * size_t(width)];
+            for (int i = 0; i < width; ++i) {
+                sqlite3_value *v = sqlite3_column_value(st, i);
                 if (kind[i] == 'K' || kind[i] == 'T')
-                    c->keep(g[i], row[i]);
+                    pgAppendKey(keys, v, kind[i] == 'T');
+                pgCopy(row[i], v, kind[i], bytes);
+            }
+            p.keyLength = keys.size() - p.keyAt;
+            p.hash = pgHash(std::string_view(keys).substr(p.keyAt, p.keyLength));
+            groups.prefetchSlot(p.hash);
+            ++n;
         }
-        PgCell *g = c->cellsOf(group);
-        for (int i = 0; i < width; ++i) {
-            PgCell &cell = g[i];
-            sqlite3_value *v = row[i];
-            switch (kind[i]) {
-            case 'S':
-                pgSumAdd(cell, v);
-                break;
-            case 'C':
-                if (sqlite3_value_type(v) != SQLITE_NULL)
-                    ++cell.i;
-                break;
-            case 'N':
-            case 'X':
-                if (sqlite3_value_type(v) != SQLITE_NULL) {
-                    if (cell.type == SQLITE_NULL) {
-                        c->keep(cell, v);
-                    } else {
-                        const int cmp = c->compare(v, cell);
-                        if (kind[i] == 'N' ? cmp < 0 : cmp > 0)
-                            c->keep(cell, v);
+        for (size_t r = 0; r < n; ++r) {
+            Pending &p = pending[r];
+            p.at = groups.probe(std::string_view(keys).substr(p.keyAt, p.keyLength), p.hash, p.added);
+        }
+        for (size_t r = 0; r < n; ++r) {
+            Pending &p = pending[r];
+            const std::string_view key = std::string_view(keys).substr(p.keyAt, p.keyLength);
+            if (!p.added && groups.keyAt(p.at) != key)
+                p.at = groups.find(key, p.hash, p.added); // another key of the same hash
+            PgCell *g = groups.cellsAt(p.at);
+            const PgCopy *row = &copies[r * size_t(width)];
+            for (int i = 0; i < width; ++i) {
+                PgCell &cell = g[i];
+                const PgCopy &v = row[i];
+                switch (kind[i]) {
+                case 'K':
+                case 'T':
+                    if (p.added)
+                        c->keep(cell, v, bytes);
+                    break;
+                case 'S':
+                    pgSumAdd(cell, v);
+                    break;
+                case 'C':
+                    if (v.type != SQLITE_NULL)
+                        ++cell.i;
+                    break;
+                case 'N':
+                case 'X':
+                    if (v.type != SQLITE_NULL) {
+                        if (cell.type == SQLITE_NULL) {
+                            c->keep(cell, v, bytes);
+                        } else {
+                            const int cmp = c->compare(v, bytes, cell);
+                            if (kind[i] == 'N' ? cmp < 0 : cmp > 0)
+                                c->keep(cell, v, bytes);
+                        }
                     }
+                    break;
+                default:
+                    break;
                 }
-                break;
-            default:
-                break;
             }
         }
     }
@@ -544,12 +730,13 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
         c->clear();
         return pgFail(t, sqlite3_errmsg(t->db), rc);
     }
-    c->order.resize(c->groups);
-    for (size_t g = 0; g < c->groups; ++g)
+    const size_t count = groups.count();
+    c->order.resize(count);
+    for (size_t g = 0; g < count; ++g)
         c->order[g] = std::uint32_t(g);
     if (keyColumns > 0)
         std::sort(c->order.begin(), c->order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return pgCompareKeys(index.keyOf(a), index.keyOf(b), keyColumns) < 0;
+            return pgCompareKeys(groups.keyOf(a), groups.keyOf(b), keyColumns) < 0;
         });
     return SQLITE_OK;
 }
@@ -563,7 +750,7 @@ int pgNext(sqlite3_vtab_cursor *cur)
 int pgEof(sqlite3_vtab_cursor *cur)
 {
     auto *c = static_cast<PgCursor *>(cur);
-    return c->row >= c->groups;
+    return c->row >= c->count();
 }
 
 int pgColumn(sqlite3_vtab_cursor *cur, sqlite3_context *ctx, int i)
@@ -585,7 +772,7 @@ int pgColumn(sqlite3_vtab_cursor *cur, sqlite3_context *ctx, int i)
         sqlite3_result_null(ctx);
         return SQLITE_OK;
     }
-    const PgCell &cell = c->cellsOf(c->order[c->row])[i];
+    const PgCell &cell = c->groups->cells(c->order[c->row])[i];
     switch (c->kinds[size_t(i)]) {
     case 'S':
         if (cell.type == SQLITE_NULL)
