@@ -1,5 +1,6 @@
-// A grouping over a view or a UNION derived table: SQLite reads such a
-// source through a co-routine and sorts every row of it to group. Instead
+// A grouping over a view, a UNION derived table or a temporary table: SQLite
+// reads such a source through a co-routine, or a table without an index,
+// and sorts every row of it to group. Instead
 // the rows go once through tsql_partial_groups, which keeps per group (the
 // keys compared as the GROUP BY compares them) its SUM, COUNT, MIN and MAX
 // and gives the groups in the order of their keys, numbered; the query's own
@@ -207,8 +208,9 @@ bool Translator::emitPartialGroups(SelectCore *c, Scope *parent, std::string &o,
     TableRef *f = c->from;
     PgShape shape;
     if (f->kind == TableRef::Table) {
+        // a temporary table has no index to read its groups in order by
         const CatTable *t = lookupTable(f->name);
-        if (!t || !t->view)
+        if (!t || !(t->view || t->temp))
             return false;
         shape.alias = f->alias.empty() ? f->name : f->alias;
     } else if (f->kind == TableRef::Derived) {

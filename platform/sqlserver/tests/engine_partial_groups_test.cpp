@@ -146,6 +146,14 @@ const GroupCase kGroupCases[] = {
      "SELECT DATEDIFF(day, D, GETDATE()) - DATEDIFF(day, '2024-03-01', GETDATE()) AS A, COUNT(*) AS C FROM PG_W "
      "GROUP BY DATEDIFF(day, D, GETDATE()) ORDER BY 1",
      false},
+    {"TemporaryTable",
+     "CREATE TABLE #t (K varchar(10), Q decimal(18,4), N int) INSERT INTO #t SELECT K, Q, N FROM PG_W "
+     "SELECT UPPER(RTRIM(K)) AS K, SUM(Q) AS S, COUNT(N) AS C, MAX(N) AS MN FROM #t GROUP BY K HAVING COUNT(*) > 0 DROP TABLE #t",
+     true},
+    {"TableVariable",
+     "DECLARE @t TABLE (K varchar(10), Q decimal(18,4)) INSERT INTO @t SELECT K, Q FROM PG_W "
+     "SELECT UPPER(RTRIM(K)) AS K, SUM(Q) AS S FROM @t GROUP BY K ORDER BY 1",
+     true},
     {"ColumnBesideAnExpressionKeyNotSplit", "SELECT SUBSTRING(K, 1, 1) AS F, S FROM PG_W GROUP BY SUBSTRING(K, 1, 1)", false},
 };
 
