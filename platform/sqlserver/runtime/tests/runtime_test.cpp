@@ -508,6 +508,36 @@ TEST(RuntimeCollation, AsciiTextsCompareAsFoldedBlankPaddedBytes)
     }
 }
 
+// Sort keys agree with compare(): equal keys for equal texts, and the same
+// order, across case, blanks, characters below the blank, Chinese, a
+// character outside GBK and a stray byte.
+TEST(RuntimeCollation, SortKeysAgreeWithTheComparison)
+{
+    const std::vector<std::string> pieces = {"a", "A", "b", "Z", "0", " ", "\t", "\x01", "~", "甲", "乙", "€", "😀", "\xff"};
+    std::uint64_t seed = 777;
+    auto next = [&seed](std::uint64_t bound) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return size_t((seed >> 33) % bound);
+    };
+    auto text = [&] {
+        std::string t;
+        for (size_t k = next(6); k > 0; --k)
+            t += pieces[next(pieces.size())];
+        return t;
+    };
+    auto sign = [](int x) { return (x > 0) - (x < 0); };
+    for (int round = 0; round < 20000; ++round) {
+        const std::string a = text();
+        std::string b = next(3) ? text() : a + std::string(next(3), ' ');
+        std::string ka, kb;
+        tovix::sql::collation::appendKey(a, ka);
+        tovix::sql::collation::appendKey(b, kb);
+        const int expected = sign(tovix::sql::collation::compare(a, b));
+        ASSERT_EQ(ka == kb, expected == 0) << "'" << a << "' against '" << b << "'";
+        ASSERT_EQ(sign(tovix::sql::collation::compareKeys(ka, kb)), expected) << "'" << a << "' against '" << b << "'";
+    }
+}
+
 // A line's amount (quantity times price, both at four places) rounded to
 // eight places is the nearest double to the exact decimal product.
 TEST(RuntimeRound, ProductsOfAmountsKeepTheirExactValue)
