@@ -58,9 +58,27 @@ bool pgMomentFunction(const std::string &f)
 
 bool pgOwnColumn(const Expr *e, const std::string &alias) { return e->qual.empty() || iequals(e->qual, alias); }
 
+bool pgKeyParts(const Expr *e, const std::string &alias);
+
+bool pgHasColumn(const Expr *e)
+{
+    if (e->kind == EK::Column)
+        return true;
+    for (const Expr *a : e->args)
+        if (a && pgHasColumn(a))
+            return true;
+    return false;
+}
+
 // An expression a group may be keyed on: the same value for the same row
-// wherever it is worked out.
+// wherever it is worked out. A key without a column (a constant, which an
+// ORDER BY position could be taken for) is left to the plain way.
 bool pgKeyExpression(const Expr *e, const std::string &alias)
+{
+    return e && pgHasColumn(e) && pgKeyParts(e, alias);
+}
+
+bool pgKeyParts(const Expr *e, const std::string &alias)
 {
     if (!e || e->sub)
         return false;
@@ -81,7 +99,7 @@ bool pgKeyExpression(const Expr *e, const std::string &alias)
         break;
     }
     for (const Expr *a : e->args)
-        if (!pgKeyExpression(a, alias))
+        if (!pgKeyParts(a, alias))
             return false;
     return true;
 }

@@ -154,6 +154,7 @@ const GroupCase kGroupCases[] = {
      "DECLARE @t TABLE (K varchar(10), Q decimal(18,4)) INSERT INTO @t SELECT K, Q FROM PG_W "
      "SELECT UPPER(RTRIM(K)) AS K, SUM(Q) AS S FROM @t GROUP BY K ORDER BY 1",
      true},
+    {"ConstantKeyNotSplit", "SELECT W, COUNT(*) AS C FROM PG_V GROUP BY W, 1 ORDER BY 1 DESC", false},
     {"ColumnBesideAnExpressionKeyNotSplit", "SELECT SUBSTRING(K, 1, 1) AS F, S FROM PG_W GROUP BY SUBSTRING(K, 1, 1)", false},
 };
 
