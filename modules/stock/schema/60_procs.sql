@@ -308,9 +308,9 @@ BEGIN
     SET @params = N'@BDATE datetime, @EDATE datetime, @ck_id1 varchar(20), @ck_id2 varchar(20), '
         + N'@wl_id1 varchar(20), @wl_id2 varchar(20), @userid varchar(10)'
 
-    -- the opening rows, the movements before the period per item, and the
-    -- period's per item and kind turned into its columns: each movement is
-    -- summed once, by the key it is grouped on
+    -- the opening rows and the movements before the period per item; in the
+    -- summary also the period's per item and kind turned into its columns:
+    -- each movement is summed once, by the key it is grouped on
     SET @sql = N'INSERT INTO #z
 SELECT m.WL_ID, 1, 0, m.BEGIN_SL, m.BEGIN_MONEY,
        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
@@ -322,7 +322,9 @@ SELECT o.WL_ID, 0, 0, o.Q, o.M,
 FROM (SELECT m.WL_ID, SUM(m.IN2 - m.OU2) AS Q, SUM(m.IN_MON - m.OU_MON) AS M
       FROM V_STOCK_MOVES m
       WHERE m.BDATE < @BDATE AND ' + @scope + N'
-      GROUP BY m.WL_ID) o
+      GROUP BY m.WL_ID) o'
+    IF ISNULL(@param, 0) <> 1
+        SET @sql = @sql + N'
 UNION ALL
 SELECT p.WL_ID, 0, 1, 0, 0,
        SUM(CASE WHEN p.KIND = ''IN1'' THEN p.I ELSE 0 END),
@@ -352,14 +354,8 @@ GROUP BY p.WL_ID'
 
     IF @param = 1
     BEGIN
-        -- the items shown, with their opening
-        CREATE TABLE #w (WL_ID varchar(20) PRIMARY KEY, B decimal(18,4), BM decimal(18,4))
-        INSERT INTO #w (WL_ID, B, BM)
-        SELECT WL_ID, SUM(B), SUM(BM) FROM #z
-        GROUP BY WL_ID
-        HAVING MAX(P) = 1 OR (@param1 <> 1 AND MAX(S) = 1)
-
-        -- the movements of the period (each of a shown item)
+        -- the movements of the period, read once: the rows and the items
+        -- that moved
         CREATE TABLE #v (KIND varchar(4), TYPE_NAME varchar(20), CK_ID varchar(4), BDATE datetime, NOID varchar(12),
             WL_ID varchar(20), ADW int, in2 decimal(18,4), in_mon decimal(18,4), ou2 decimal(18,4), ou_mon decimal(18,4))
         SET @sql = N'INSERT INTO #v (KIND, TYPE_NAME, CK_ID, BDATE, NOID, WL_ID, ADW, in2, in_mon, ou2, ou_mon)
@@ -367,6 +363,15 @@ SELECT m.KIND, m.TYPE_NAME, m.CK_ID, m.BDATE, m.NOID, m.WL_ID, m.ADW, m.IN2, m.I
 FROM V_STOCK_MOVES m
 WHERE m.BDATE >= @BDATE AND m.BDATE < @EDATE AND ' + @scope
         EXEC sp_executesql @sql, @params, @BDATE, @EDATE, @ck_id1, @ck_id2, @wl_id1, @wl_id2, @userid
+        INSERT INTO #z (WL_ID, S, P, B, BM)
+        SELECT DISTINCT WL_ID, 0, 1, 0, 0 FROM #v
+
+        -- the items shown, with their opening
+        CREATE TABLE #w (WL_ID varchar(20) PRIMARY KEY, B decimal(18,4), BM decimal(18,4))
+        INSERT INTO #w (WL_ID, B, BM)
+        SELECT WL_ID, SUM(B), SUM(BM) FROM #z
+        GROUP BY WL_ID
+        HAVING MAX(P) = 1 OR (@param1 <> 1 AND MAX(S) = 1)
 
         -- the rows in their order: per item the opening, the movements by
         -- date and number, the period's sums and the closing

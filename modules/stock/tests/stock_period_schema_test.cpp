@@ -280,6 +280,57 @@ TEST(StockPeriodMoves, LineModeListsTheMovementsWithTheRunningBalance)
     }
 }
 
+// The line mode finds its items and openings apart from the summary; both
+// must agree on every item, its opening, the period's sums and the closing,
+// with a till bill (7190 off and on), an unapproved document, a line whose
+// unit row is gone and the transfer in and out of the range.
+TEST(StockPeriodMoves, LineModeAgreesWithTheSummary)
+{
+    const char *const extra = R"(
+insert into D712 (NOID, CK_ID, BDATE, F) values ('B7', '02', '2024-03-07', 1)
+insert into D712A (NOID, WL_ID, ADW, CK_ID, SL, MONEY) values ('B7', 'B', 3, '02', 1, 9)
+insert into D8401 (NOID, T, CK_ID, BDATE) values ('X20', 0, '01', '2024-03-20')
+insert into D8401A (NOID, WL_ID, ADW, SL, MONEY) values ('X20', 'E', 5, 1, 6)
+insert into D1801DW (WL_ID, DW_ID, ABASE, T) values ('C', '02', 6, 0)
+insert into D8401 (NOID, T, CK_ID, BDATE) values ('L21', 1, '01', '2024-03-21')
+insert into D8401A (NOID, WL_ID, ADW, SL, MONEY) values ('L21', 'C', 7, 1, 6)
+delete from D1801DW where ADW = 7
+)";
+    const QStringList summary = {"wl_id", "BeginKc", "TOL_IN", "TOL_OUT", "END_KC",
+                                 "BeginKc_mon", "TOL_IN_mon", "TOL_OUT_mon", "END_KC_mon"};
+    const QStringList lines = {"mytype", "wl_id", "in2", "ou2", "in_mon", "ou_mon", "jc", "jc_mon"};
+    const char *const scopes[] = {
+        ",@ck_id1='',@ck_id2='ZZZZZZ'",
+        ",@ck_id1='',@ck_id2='ZZZZZZ',@param1=1",
+        ",@ck_id1='01',@ck_id2='01'",
+        ",@ck_id1='02',@ck_id2='02',@param1=1",
+        ",@ck_id1='',@ck_id2='ZZZZZZ',@CheckCk=1,@userid='U1'",
+        ",@ck_id1='',@ck_id2='ZZZZZZ',@wl_id1='B',@wl_id2='C'",
+    };
+    PeriodDb db((std::string(kPeriodRows) + extra).c_str());
+    for (const char *till : {"update d1999 set t = 0 where mtype = 7190", "update d1999 set t = 1 where mtype = 7190"}) {
+        ASSERT_TRUE(db.session->run(QString::fromUtf8(till)).ok);
+        for (const char *scope : scopes) {
+            SCOPED_TRACE(std::string(till) + scope);
+            const Rows sums = db.columns(kMarch + QString::fromUtf8(scope), summary);
+            // per item: the opening row, the period's sums, the closing row
+            Rows fromLines{texts(summary)};
+            for (const auto &r : db.columns(kMarch + QStringLiteral(",@param=1") + QString::fromUtf8(scope), lines)) {
+                if (r[0] == QLatin1String("0"))
+                    fromLines.push_back({r[1], r[6], {}, {}, {}, r[7], {}, {}, {}});
+                else if (r[0] == QLatin1String("2"))
+                    fromLines.back() = {r[1], fromLines.back()[1], r[2], r[3], {}, fromLines.back()[5], r[4], r[5], {}};
+                else if (r[0] == QLatin1String("100")) {
+                    fromLines.back()[4] = r[6];
+                    fromLines.back()[8] = r[7];
+                }
+            }
+            ASSERT_GT(sums.size(), 1u);
+            EXPECT_EQ(fromLines, sums) << show(fromLines) << "\n" << show(sums);
+        }
+    }
+}
+
 TEST(StockPeriodMoves, ViewBqGivesTheMovementsOfTheMovementView)
 {
     PeriodDb db(kPeriodRows);
