@@ -31,11 +31,14 @@ QString shareOfFundsSql(bool historical, const QDate &day)
             "FROM D1801 INNER JOIN D1801DW ON D1801.WL_ID = D1801DW.WL_ID INNER JOIN D1003 ON D1801DW.DW_ID = "
             "D1003.DW_ID INNER JOIN D1802 ON D1801.WL_ID = D1802.WL_ID WHERE (D1801DW.T = 1) GROUP BY D1801.WL_ID, "
             "D1801.WL_NAME, D1801.WL_GG, D1003.DW_NAME,D1801.KC, D1801.money ORDER BY D1801.WL_ID");
-    return QStringLiteral("SELECT TMP.WL_ID, D1801.WL_NAME, D1801.WL_GG, D1003.DW_NAME,SUM(SL) AS SL,SUM(MON) AS "
-                          "MONEY,0.00 AS BL  FROM ( SELECT WL_ID,SUM(IN2 - OU2) AS SL, SUM(IN_MON - OU_MON) AS MON "
-                          "FROM VIEW_BQ TMP WHERE (BDATE <")
+    // The movements and the opening rows summed per item in one grouping
+    // before the names are joined: the names' grouping then sorts one row
+    // per item instead of one per stock row.
+    return QStringLiteral("SELECT TMP.WL_ID, D1801.WL_NAME, D1801.WL_GG, D1003.DW_NAME,SUM(TMP.SL) AS SL,SUM(TMP.MON) "
+                          "AS MONEY,0.00 AS BL FROM (SELECT s.WL_ID, SUM(s.SL) AS SL, SUM(s.MON) AS MON FROM (SELECT "
+                          "WL_ID, IN2 - OU2 AS SL, IN_MON - OU_MON AS MON FROM VIEW_BQ WHERE (BDATE <")
         + sqlDate(day.addDays(1))
-        + QStringLiteral(") group by tmp.wl_id union all SELECT WL_ID, BEGIN_SL, BEGIN_MONEY FROM D1802 ) tmp "
+        + QStringLiteral(") union all SELECT WL_ID, BEGIN_SL, BEGIN_MONEY FROM D1802) s GROUP BY s.WL_ID) tmp "
                          "INNER JOIN D1801 ON TMP.WL_ID = D1801.WL_ID INNER JOIN D1801DW ON D1801.WL_ID = "
                          "D1801DW.WL_ID INNER JOIN D1003 ON D1801DW.DW_ID = D1003.DW_ID WHERE (D1801DW.T = 1) "
                          "GROUP BY TMP.WL_ID, D1801.WL_NAME, D1801.WL_GG, D1003.DW_NAME ORDER BY TMP.WL_ID");

@@ -68,6 +68,49 @@ TEST_F(AnalysisRows, TheShareOfFundsTakesTheBaseUnitOnce)
               "A:甲:500g:个:19:115:0 B:乙:null:个:0:0:0 C:丙:null:个:-2:-10:0");
 }
 
+TEST_F(AnalysisRows, TheHistoricalShareGivesTheRowsOfTheStatementAsFirstWritten)
+{
+    // The statement as first written: the movements grouped per item, the
+    // opening rows beside them, both grouped again with the names.
+    const auto firstWritten = [](const QDate &day) {
+        return QStringLiteral("SELECT TMP.WL_ID, D1801.WL_NAME, D1801.WL_GG, D1003.DW_NAME,SUM(SL) AS SL,SUM(MON) AS "
+                              "MONEY,0.00 AS BL  FROM ( SELECT WL_ID,SUM(IN2 - OU2) AS SL, SUM(IN_MON - OU_MON) AS MON "
+                              "FROM VIEW_BQ TMP WHERE (BDATE <'%1') group by tmp.wl_id union all SELECT WL_ID, "
+                              "BEGIN_SL, BEGIN_MONEY FROM D1802 ) tmp INNER JOIN D1801 ON TMP.WL_ID = D1801.WL_ID "
+                              "INNER JOIN D1801DW ON D1801.WL_ID = D1801DW.WL_ID INNER JOIN D1003 ON D1801DW.DW_ID = "
+                              "D1003.DW_ID WHERE (D1801DW.T = 1) GROUP BY TMP.WL_ID, D1801.WL_NAME, D1801.WL_GG, "
+                              "D1003.DW_NAME ORDER BY TMP.WL_ID")
+            .arg(day.addDays(1).toString(Qt::ISODate));
+    };
+    // Beside the seed: a transfer of A from 01 to 02, a till bill of B, a
+    // line of C whose unit row is gone, D with a second base unit, and E
+    // that only moved (no stock row).
+    db.run(QStringLiteral(
+        "update sys_co set CK_END_DATE = '2023-01-01';"
+        "insert into D8303 (NOID, T, CK_ID, CK_ID_IN, BDATE) values ('T1', 1, '01', '02', '2024-02-01');"
+        "insert into D8303A (NOID, WL_ID, ADW, SL, MONEY) values ('T1', 'A', 2, 1, 75);"
+        "insert into D712 (NOID, CK_ID, BDATE, F) values ('B1', '01', '2024-03-01', 1);"
+        "insert into D712A (NOID, WL_ID, ADW, CK_ID, SL, MONEY) values ('B1', 'B', 3, '01', 2, 60);"
+        "insert into D1801DW (WL_ID, DW_ID, ABASE, T) values ('C', '02', 5, 0);"
+        "insert into D8102 (NOID, T, CK_ID, KH_GYS_ID, BDATE) values ('S9', 1, '01', 'K1', '2024-02-02');"
+        "insert into D8102A (NOID, WL_ID, ADW, SL, SJ, SMONEY, MONEY) values ('S9', 'C', 6, 1, 3, 3, 5);"
+        "delete from D1801DW where ADW = 6;"
+        "insert into D1801DW (WL_ID, DW_ID, ABASE, T) values ('D', '02', 1, 1);"
+        "insert into D1801 (WL_ID, WL_NAME, KC, MONEY) values ('E', '戊', 0, 0);"
+        "insert into D1801DW (WL_ID, DW_ID, ABASE, T) values ('E', '01', 1, 1);"
+        "insert into D8202 (NOID, T, CK_ID, KH_GYS_ID, BDATE) values ('R9', 1, '02', 'G1', '2024-01-05');"
+        "insert into D8202A (NOID, WL_ID, ADW, SL, DJ, MONEY) values ('R9', 'E', 8, 3, 2, 6);"));
+    for (const char *till : {"update d1999 set t = 0 where mtype = 7190", "update d1999 set t = 1 where mtype = 7190"}) {
+        db.run(QString::fromUtf8(till));
+        for (const QDate &day : {QDate(2023, 12, 31), QDate(2024, 2, 1), QDate(2024, 3, 5), QDate(2024, 12, 31)}) {
+            SCOPED_TRACE(std::string(till) + " " + day.toString(Qt::ISODate).toStdString());
+            const QString was = db.table(firstWritten(day));
+            EXPECT_FALSE(was.isEmpty());
+            EXPECT_EQ(db.table(shareOfFundsSql(true, day)).toStdString(), was.toStdString());
+        }
+    }
+}
+
 TEST_F(AnalysisRows, ThePricesStandBesideTheLastAndFirstLines)
 {
     EXPECT_EQ(db.table(priceAnalysisSql(PurchasePrices, QDate(2024, 1, 1), QDate(2024, 12, 31))).toStdString(),
