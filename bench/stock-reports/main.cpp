@@ -12,10 +12,12 @@
 //   - 282's six analyses on a year;
 //   - 255 over every item and warehouse, 256 with its defaults and a
 //     category, 283 with 60 days.
-// Then 252, 253 and 254 (as above, only items with movements) and 283,
+// Then 252, 253 and 254 (as above, only items with movements), 263 and 273
+// (a year, every source), 255 and 256 (the options' defaults) and 283,
 // opened from their module as the options' user, from the options' OK to
 // the rows shown, offscreen, through the in-process data server and, with
-// --server, on loopback.
+// --server, on loopback; a report that says something (its time-out) is
+// printed with the time it took, and the others still run.
 //
 //   tovix-bench-stock-reports --db FILE [--runs 5] [--server] [--user 01] [--password bench]
 //
@@ -34,6 +36,7 @@
 #include "modules/stock/holdings/holdings_logic.h"
 #include "modules/stock/inout/inout_forms.h"
 #include "modules/stock/inout/inout_logic.h"
+#include "modules/stock/yearly/year_report_forms.h"
 #include "modules/stock/yearly/year_report_logic.h"
 #include "platform/basekit/forms/list_logic.h"
 #include "platform/basekit/messages.h"
@@ -163,6 +166,9 @@ void measureForm(const QString &name, int code, int runs, const std::function<vo
     int rows = 0;
     for (int i = 0; i < runs; ++i) {
         std::chrono::steady_clock::time_point t0;
+        // A report that says something (its time-out) is a figure too; the
+        // others still run.
+        tovix::basekit::ScopedRecordingSink said;
         auto report = tovix::testing::openModule<Report>(&ProcDLL2, code, [&](TFrm_Base &f) {
             auto *d = qobject_cast<Dialog *>(&f);
             if (!d)
@@ -174,7 +180,14 @@ void measureForm(const QString &name, int code, int runs, const std::function<vo
         if (!report)
             die(name + QStringLiteral(": the report did not open"));
         paintNow(report.get());
-        t.add(msSince(t0));
+        const double ms = msSince(t0);
+        if (!said->lastText().isEmpty()) {
+            std::printf("%-46s refused after %.0f ms: %s\n", name.toUtf8().constData(), ms,
+                        said->lastText().left(200).toUtf8().constData());
+            std::fflush(stdout);
+            return;
+        }
+        t.add(ms);
         rows = report->AdoQry_Main->recordCount();
     }
     if (rows == 0)
@@ -196,6 +209,16 @@ void measureForms(const QDate &day, int runs)
     measureForm<TCK252, InOutDialog>(QStringLiteral("252 year, moved items"), 252, slow, dates(day.addYears(-1), true));
     measureForm<TCK253, InOutDialog>(QStringLiteral("253 year, moved items"), 253, slow, dates(day.addYears(-1), true));
     measureForm<TCK254, InOutDialog>(QStringLiteral("254 month, every item"), 254, slow, dates(day.addMonths(-1), true));
+    const auto everySource = [yesterday, day](YearReportOptions &d) {
+        d.BDATE->setValue(day.addYears(-1));
+        d.EDATE->setValue(yesterday);
+        for (QCheckBox *b : d.Sources)
+            b->setChecked(true);
+    };
+    measureForm<TCK263, TCK263F>(QStringLiteral("263 year, every source"), 263, slow, everySource);
+    measureForm<TCK273, TCK273F>(QStringLiteral("273 year, every source"), 273, slow, everySource);
+    measureForm<TCK255, TCK255F>(QStringLiteral("255 every item and warehouse"), 255, slow, [](TCK255F &) {});
+    measureForm<TCK255A, TCK255AF>(QStringLiteral("256 defaults"), 256, slow, [](TCK255AF &) {});
     measureForm<TCK283, TCK283F>(QStringLiteral("283 60 days"), 283, runs, [](TCK283F &d) { d.eDAY->setValue(60); });
 }
 
