@@ -469,11 +469,11 @@ BEGIN
     -- #s keeps the columns' own types, so the keys order as their type does;
     -- it lives only in this text, which therefore also makes the pivot. The
     -- rows are summed per row and column key first: a year of lines becomes
-    -- a few sums before anything else reads them.
+    -- a few sums before anything else reads them. The pivot reads those sums
+    -- with their column's number beside them, kept in no third table.
     SET @sql = N'SELECT rk, ck, SUM(v) AS v INTO #s FROM (' + @param1 + N') d (rk, ck, v) GROUP BY rk, ck
 SELECT x.ck, (SELECT COUNT(*) FROM (SELECT DISTINCT ck FROM #s) y WHERE y.ck < x.ck) + 1 AS n
 INTO #k FROM (SELECT DISTINCT ck FROM #s WHERE ck IS NOT NULL) x
-SELECT s.rk, k.n, s.v INTO #p FROM #s s LEFT OUTER JOIN #k k ON k.ck = s.ck
 DECLARE @cols nvarchar(max), @names nvarchar(max), @name nvarchar(258), @i int, @count int, @q nvarchar(max)
 SET @cols = N''''
 SET @names = N''''
@@ -489,7 +489,7 @@ BEGIN
     SET @i = @i + 1
 END
 SET @q = N''SELECT d.'' + QUOTENAME(@rowkey) + @selectstr + @names + N'', d.total FROM (SELECT rk AS '' + QUOTENAME(@rowkey)
-    + @cols + N'', ISNULL(SUM(CASE WHEN n IS NOT NULL THEN v END), 0) AS total FROM #p GROUP BY rk) d '' + @innerstr
+    + @cols + N'', ISNULL(SUM(CASE WHEN n IS NOT NULL THEN v END), 0) AS total FROM #s s LEFT OUTER JOIN #k k ON k.ck = s.ck GROUP BY s.rk) d '' + @innerstr
 EXEC (@q)'
     EXEC sp_executesql @sql, N'@rowkey nvarchar(128), @selectstr nvarchar(max), @innerstr nvarchar(max)',
         @param2, @selectstr, @innerstr

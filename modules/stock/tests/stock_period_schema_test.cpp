@@ -373,6 +373,10 @@ TEST(StockPivot, OneColumnPerKeyInKeyOrder)
          "@innerstr='inner join d1801 on d1801.wl_id = d.wl_id order by wl_id desc'",
          {}, {{"wl_id", "wl_name", "01", "02", "total"}, {"C", "丙", "0", "0", "0"}, {"B", "乙", "0", "3", "3"},
               {"A", "甲", "28", "10", "38"}}},
+        {"a row whose column key is NULL counts in no column, and its row key stays",
+         "@param1='SELECT ''A'', ''x'', 1 UNION ALL SELECT ''A'', NULL, 2 UNION ALL SELECT ''B'', NULL, 4 "
+         "UNION ALL SELECT ''C'', ''y'', 5',@param2='k'",
+         {}, {{"k", "x", "y", "total"}, {"A", "1", "0", "1"}, {"B", "0", "0", "0"}, {"C", "0", "5", "5"}}},
         {"an empty @param1 gives no rows", "@param1='SELECT WL_ID, CK_ID, KC FROM D1802 WHERE 1 = 0',@param2='wl_id'",
          {}, {{"wl_id", "total"}}},
     };
