@@ -124,24 +124,28 @@ QString priceAnalysisSql(int tag, const QDate &from, const QDate &to)
     const QString partner = sales ? QStringLiteral("D1102") : QStringLiteral("d1103");
     const QString when = QStringLiteral("(bdate>=") + sqlDate(from) + QStringLiteral(") and (bdate<")
         + sqlDate(to.addDays(1)) + QStringLiteral(")");
-    const auto side = [&](const QString &agg, const QString &name) {
-        return QStringLiteral("(SELECT t1.wl_id,t1.%2_dj,%H.bdate AS %2_date, %P.kg_name AS %2_kg_name FROM (SELECT "
-                              "%L.wl_id,%1(distinct %L.id) AS id, %1(%L.%R / d1801dw.abase) AS %2_dj FROM %L INNER "
-                              "JOIN d1801dw ON %L.adw = d1801dw.adw inner join %H on %L.noid=%H.noid where %W group "
-                              "by %L.wl_id) t1 INNER JOIN %L ON t1.id = %L.id INNER JOIN %H ON %L.noid = %H.noid "
-                              "INNER JOIN %P ON %H.kh_gys_id = %P.kh_gys_id)")
-            .arg(agg, name)
-            .replace(QStringLiteral("%H"), head)
-            .replace(QStringLiteral("%L"), line)
-            .replace(QStringLiteral("%R"), price)
-            .replace(QStringLiteral("%P"), partner)
-            .replace(QStringLiteral("%W"), when);
+    // The highest and the lowest price per item and the last and the first
+    // line of the period in one grouping; each price stands beside the
+    // date and partner of its line (the last line for the highest, the
+    // first for the lowest).
+    const auto side = [&](const QString &n) {
+        return QStringLiteral(" INNER JOIN %L l%1 ON t.%1_id = l%1.id INNER JOIN %H h%1 ON l%1.noid = h%1.noid INNER "
+                              "JOIN %P p%1 ON h%1.kh_gys_id = p%1.kh_gys_id")
+            .arg(n);
     };
-    return QStringLiteral(" SELECT d1801.wl_id,d1801.wl_name,d1801.wl_gg,b1.max_date,b1.max_dj, b1.max_kg_name,"
-                          "b2.min_date,b2.min_dj,b2.min_kg_name,b1.max_dj-b2.min_dj as WCS FROM ")
-        + side(QStringLiteral("max"), QStringLiteral("max")) + QStringLiteral(" b1 INNER JOIN ")
-        + side(QStringLiteral("min"), QStringLiteral("min"))
-        + QStringLiteral(" b2 ON b1.wl_id = b2.wl_id INNER JOIN d1801 ON b1.wl_id = d1801.wl_id");
+    QString sql = QStringLiteral(" SELECT d1801.wl_id,d1801.wl_name,d1801.wl_gg,hmax.bdate AS max_date,t.max_dj,"
+                                 "pmax.kg_name AS max_kg_name,hmin.bdate AS min_date,t.min_dj,pmin.kg_name AS "
+                                 "min_kg_name,t.max_dj-t.min_dj as WCS FROM (SELECT %L.wl_id,max(%L.id) AS max_id,"
+                                 "min(%L.id) AS min_id,max(%L.%R / d1801dw.abase) AS max_dj,min(%L.%R / "
+                                 "d1801dw.abase) AS min_dj FROM %L INNER JOIN d1801dw ON %L.adw = d1801dw.adw inner "
+                                 "join %H on %L.noid=%H.noid where %W group by %L.wl_id) t")
+        + side(QStringLiteral("max")) + side(QStringLiteral("min"))
+        + QStringLiteral(" INNER JOIN d1801 ON t.wl_id = d1801.wl_id");
+    return sql.replace(QStringLiteral("%H"), head)
+        .replace(QStringLiteral("%L"), line)
+        .replace(QStringLiteral("%R"), price)
+        .replace(QStringLiteral("%P"), partner)
+        .replace(QStringLiteral("%W"), when);
 }
 
 QString monthsAnalysisSql(int tag, int year)

@@ -100,7 +100,8 @@ TEST_F(AnalysisRows, TheHistoricalShareGivesTheRowsOfTheStatementAsFirstWritten)
         "insert into D1801DW (WL_ID, DW_ID, ABASE, T) values ('E', '01', 1, 1);"
         "insert into D8202 (NOID, T, CK_ID, KH_GYS_ID, BDATE) values ('R9', 1, '02', 'G1', '2024-01-05');"
         "insert into D8202A (NOID, WL_ID, ADW, SL, DJ, MONEY) values ('R9', 'E', 8, 3, 2, 6);"));
-    for (const char *till : {"update d1999 set t = 0 where mtype = 7190", "update d1999 set t = 1 where mtype = 7190"}) {
+    for (const char *till :
+         {"update d1999 set t = 0 where mtype = 7190", "update d1999 set t = 1 where mtype = 7190"}) {
         db.run(QString::fromUtf8(till));
         for (const QDate &day : {QDate(2023, 12, 31), QDate(2024, 2, 1), QDate(2024, 3, 5), QDate(2024, 12, 31)}) {
             SCOPED_TRACE(std::string(till) + " " + day.toString(Qt::ISODate).toStdString());
@@ -117,6 +118,48 @@ TEST_F(AnalysisRows, ThePricesStandBesideTheLastAndFirstLines)
               "A:甲:500g:2024-12-31T18:00:00.000Z:12:供三:2024-01-10T00:00:00.000Z:9:供一:3 B:乙:null:2024-12-31T18:00:00.000Z:20:供三:2024-12-31T18:00:00.000Z:20:供三:0 D:丁:null:2024-03-20T00:00:00.000Z:30:供二:2024-03-20T00:00:00.000Z:30:供二:0");
     EXPECT_EQ(db.table(priceAnalysisSql(SalePrices, QDate(2024, 1, 1), QDate(2024, 12, 31))).toStdString(),
               "A:甲:500g:2024-02-20T00:00:00.000Z:20:客一:2024-03-05T00:00:00.000Z:15:客一:5 C:丙:null:2024-03-05T00:00:00.000Z:3:客一:2024-03-05T00:00:00.000Z:3:客一:0");
+}
+
+TEST_F(AnalysisRows, ThePricesGiveTheRowsOfTheStatementAsFirstWritten)
+{
+    // The statement as first written: the highest and the lowest side each
+    // grouped on its own, then joined on the item.
+    const auto firstWritten = [](bool sales) {
+        const auto side = [sales](const QString &agg) {
+            return QStringLiteral("(SELECT t1.wl_id,t1.%1_dj,%H.bdate AS %1_date, %P.kg_name AS %1_kg_name FROM (SELECT "
+                                  "%L.wl_id,%1(distinct %L.id) AS id, %1(%L.%R / d1801dw.abase) AS %1_dj FROM %L INNER "
+                                  "JOIN d1801dw ON %L.adw = d1801dw.adw inner join %H on %L.noid=%H.noid where "
+                                  "(bdate>='2024-01-01') and (bdate<'2025-01-01') group by %L.wl_id) t1 INNER JOIN %L "
+                                  "ON t1.id = %L.id INNER JOIN %H ON %L.noid = %H.noid INNER JOIN %P ON %H.kh_gys_id = "
+                                  "%P.kh_gys_id)")
+                .arg(agg)
+                .replace(QStringLiteral("%H"), sales ? QStringLiteral("D8102") : QStringLiteral("d8202"))
+                .replace(QStringLiteral("%L"), sales ? QStringLiteral("D8102a") : QStringLiteral("d8202a"))
+                .replace(QStringLiteral("%R"), sales ? QStringLiteral("Sj") : QStringLiteral("dj"))
+                .replace(QStringLiteral("%P"), sales ? QStringLiteral("D1102") : QStringLiteral("d1103"));
+        };
+        return QStringLiteral(" SELECT d1801.wl_id,d1801.wl_name,d1801.wl_gg,b1.max_date,b1.max_dj, b1.max_kg_name,"
+                              "b2.min_date,b2.min_dj,b2.min_kg_name,b1.max_dj-b2.min_dj as WCS FROM ")
+            + side(QStringLiteral("max")) + QStringLiteral(" b1 INNER JOIN ") + side(QStringLiteral("min"))
+            + QStringLiteral(" b2 ON b1.wl_id = b2.wl_id INNER JOIN d1801 ON b1.wl_id = d1801.wl_id");
+    };
+    // Beside the seed: D's last receipt from a supplier that is gone, C sold
+    // once more in boxes of 10 and once in a unit row that is gone.
+    db.run(QStringLiteral(
+        "insert into D1801DW (WL_ID, DW_ID, ABASE, T) values ('C', '02', 10, 0);"
+        "insert into D8202 (NOID, T, CK_ID, KH_GYS_ID, BDATE) values ('R8', 1, '01', 'GX', '2024-06-01');"
+        "insert into D8202A (NOID, WL_ID, ADW, SL, DJ, MONEY) values ('R8', 'D', 5, 1, 33, 33);"
+        "insert into D8102 (NOID, T, CK_ID, KH_GYS_ID, BDATE) values ('S8', 1, '01', 'K1', '2024-07-01');"
+        "insert into D8102A (NOID, WL_ID, ADW, SL, SJ, SMONEY, MONEY) values ('S8', 'C', 6, 1, 40, 40, 30);"
+        "insert into D8102A (NOID, WL_ID, ADW, SL, SJ, SMONEY, MONEY) values ('S8', 'C', 9, 1, 1, 1, 1);"));
+    for (const bool sales : {false, true}) {
+        SCOPED_TRACE(sales ? "sales" : "purchases");
+        const QString was = db.table(firstWritten(sales));
+        EXPECT_FALSE(was.isEmpty());
+        const int tag = sales ? SalePrices : PurchasePrices;
+        EXPECT_EQ(db.table(priceAnalysisSql(tag, QDate(2024, 1, 1), QDate(2024, 12, 31))).toStdString(),
+                  was.toStdString());
+    }
 }
 
 TEST_F(AnalysisRows, TheMonthsCountTheLastDayOfDecemberAndNotTheNextYear)
