@@ -80,6 +80,10 @@ struct Scope {
     Scope *parent = nullptr;
     std::vector<Source> sources;
     const std::vector<OutCol> *aliases = nullptr; // select list, for ORDER BY
+    // X RIGHT JOIN Y ON c is written Y LEFT JOIN X ON c, so that SQLite can
+    // narrow Y by the WHERE first (a query whose sources all have a name)
+    bool turnRightJoins = false;
+    bool turnedRightJoin = false; // one was turned: a bare * is written per source
 };
 
 class Translator {

@@ -79,6 +79,25 @@ void Translator::emitTableRef(TableRef *t, Scope &sc, std::string &o)
         return;
     }
     case TableRef::Join: {
+        if (t->joinType == "RIGHT" && sc.turnRightJoins) {
+            // the sources keep the written order (X's, then Y's): a bare *
+            // and the names resolve as written
+            std::string x, y;
+            emitTableRef(t->left, sc, x);
+            emitTableRef(t->right, sc, y);
+            o += y;
+            o += " LEFT OUTER JOIN ";
+            const bool nested = t->left->kind == TableRef::Join;
+            if (nested)
+                o += '(';
+            o += x;
+            if (nested)
+                o += ')';
+            o += " ON ";
+            emitExpr(t->on, &sc, o);
+            sc.turnedRightJoin = true;
+            return;
+        }
         emitTableRef(t->left, sc, o);
         if (t->joinType == ",") {
             o += ", ";
@@ -104,6 +123,16 @@ void Translator::emitTableRef(TableRef *t, Scope &sc, std::string &o)
         return;
     }
     }
+}
+
+// A derived table without an alias: it cannot be named in a select list.
+static bool hasUnnamedSource(const TableRef *t)
+{
+    if (!t)
+        return false;
+    if (t->kind == TableRef::Join)
+        return hasUnnamedSource(t->left) || hasUnnamedSource(t->right);
+    return t->kind == TableRef::Derived && t->alias.empty();
 }
 
 // The 1-based position of the one select-list column named as the plain
@@ -181,6 +210,7 @@ void Translator::emitCore(SelectCore *c, Scope *parent, std::string &o, std::vec
         return;
     Scope sc;
     sc.parent = parent;
+    sc.turnRightJoins = !hasUnnamedSource(c->from);
     std::string from;
     if (c->from)
         emitTableRef(c->from, sc, from);
@@ -215,9 +245,19 @@ void Translator::emitCoreBody(SelectCore *c, Scope &sc, const std::string &from,
         }
         if (it.expr->kind == EK::Star) {
             if (it.expr->qual.empty()) {
-                o += '*';
                 if (sc.sources.empty())
                     fail("必须指定要从中选择的表。");
+                if (sc.turnedRightJoin) {
+                    // each source's columns in the order the FROM was written
+                    for (size_t k = 0; k < sc.sources.size(); ++k) {
+                        if (k)
+                            o += ", ";
+                        quoteIdent(o, sc.sources[k].alias);
+                        o += ".*";
+                    }
+                } else {
+                    o += '*';
+                }
                 for (const Source &src : sc.sources)
                     addSourceColumns(src, cols, known);
                 if (spans)

@@ -89,6 +89,78 @@ const Case kSelectForms[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Select, EngineCases, ::testing::ValuesIn(kSelectForms), caseName);
 
+// X RIGHT JOIN Y: every row of Y, X's columns NULL where no row of X
+// matches; wherever the join stands, whatever the WHERE names. A bare *
+// gives the columns in the order the FROM names the tables.
+const Case kRightJoins[] = {
+    {"Single",
+     "SELECT D712.NOID, D702.VIPNAME FROM D702 RIGHT JOIN D712 ON D702.VIPID = D712.VIPID ORDER BY D712.NOID",
+     Rows{{"10510000001", "张三"}, {"10510000002", "NULL"}, {"10510000003", "NULL"}}, nullptr, nullptr, {},
+     {"INSERT INTO D702 (VIPID, VIPNAME) VALUES ('V002','李四')"}},
+    {"OfAJoinTreeWithNestedOn",
+     "SELECT D712.NOID, D712A.WL_ID, D1007.CK_NAME, D702.VIPNAME FROM D702 RIGHT OUTER JOIN D712 INNER JOIN "
+     "D712A ON D712.NOID = D712A.NOID INNER JOIN D1007 ON D712.CK_ID = D1007.CK_ID ON D702.VIPID = D712.VIPID "
+     "ORDER BY D712.NOID",
+     Rows{{"10510000001", "A1", "总店", "张三"}, {"10510000002", "A2", "总店", "NULL"},
+          {"10510000003", "A1", "总店", "NULL"}}},
+    {"InsideALargerTree",
+     "SELECT D1007.CK_NAME, D712.NOID, D702.VIPNAME, D701.ZD_NAME FROM D1007 INNER JOIN D702 RIGHT JOIN D712 ON "
+     "D702.VIPID = D712.VIPID ON D1007.CK_ID = D712.CK_ID LEFT JOIN D701 ON D701.ZD_ID = D712.ZD_ID ORDER BY "
+     "D712.NOID",
+     Rows{{"总店", "10510000001", "张三", "一号机"}, {"总店", "10510000002", "NULL", "一号机"},
+          {"总店", "10510000003", "NULL", "一号机"}}},
+    {"OfAJoinTreeOnTheLeft",
+     "SELECT D701.ZD_ID, D712.NOID, D1007.CK_NAME FROM D1007 INNER JOIN D712 ON D1007.CK_ID = D712.CK_ID RIGHT "
+     "JOIN D701 ON D701.ZD_ID = D712.ZD_ID ORDER BY D701.ZD_ID, D712.NOID",
+     Rows{{"099", "NULL", "NULL"}, {"105", "10510000001", "总店"}, {"105", "10510000002", "总店"},
+          {"105", "10510000003", "总店"}}},
+    {"InASubquery",
+     "SELECT COUNT(*) FROM D712 WHERE NOID IN (SELECT D712.NOID FROM D702 RIGHT JOIN D712 ON D702.VIPID = "
+     "D712.VIPID WHERE D702.VIPID IS NULL)",
+     Rows{{"2"}}},
+    {"WhereOnThePreservedSide",
+     "SELECT D712.NOID, D702.VIPNAME FROM D702 RIGHT JOIN D712 ON D702.VIPID = D712.VIPID WHERE D712.BDATE >= "
+     "'2024-03-31' ORDER BY D712.NOID",
+     Rows{{"10510000002", "NULL"}, {"10510000003", "NULL"}}},
+    {"WhereOnTheNullExtendedSideMakesItInner",
+     "SELECT D712.NOID, D702.VIPNAME FROM D702 RIGHT JOIN D712 ON D702.VIPID = D712.VIPID WHERE D702.VIPNAME = "
+     "'张三' ORDER BY D712.NOID",
+     Rows{{"10510000001", "张三"}}},
+    {"WhereIsNullOnTheNullExtendedSide",
+     "SELECT D712.NOID FROM D702 RIGHT JOIN D712 ON D702.VIPID = D712.VIPID WHERE D702.VIPID IS NULL ORDER BY "
+     "D712.NOID",
+     Rows{{"10510000002"}, {"10510000003"}}},
+    {"OnNarrowsOnlyTheNullExtendedSide",
+     "SELECT D712.NOID, D702.VIPNAME FROM D702 RIGHT JOIN D712 ON D702.VIPID = D712.VIPID AND D702.VIPNAME = "
+     "'李四' ORDER BY D712.NOID",
+     Rows{{"10510000001", "NULL"}, {"10510000002", "NULL"}, {"10510000003", "NULL"}}},
+    {"StarInTheWrittenOrder",
+     "SELECT * FROM D1007 RIGHT JOIN D701 ON D1007.CK_ID = D701.CK_ID ORDER BY D701.ZD_ID",
+     Rows{{"01", "总店", "Z", "ZD", "099", "二号机", "01"}, {"01", "总店", "Z", "ZD", "105", "一号机", "01"},
+          {"NULL", "NULL", "NULL", "NULL", "200", "三号机", "09"}},
+     nullptr, nullptr, {}, {"INSERT INTO D701 VALUES ('200','三号机','09')"}},
+    {"StarOverAJoinTreeOnTheLeft",
+     "SELECT * FROM D1003 INNER JOIN D1007 ON D1003.DW_ID = D1007.CK_ID RIGHT JOIN D701 ON D1007.CK_ID = "
+     "D701.CK_ID ORDER BY D701.ZD_ID",
+     Rows{{"01", "瓶", "01", "总店", "Z", "ZD", "099", "二号机", "01"},
+          {"01", "瓶", "01", "总店", "Z", "ZD", "105", "一号机", "01"},
+          {"NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "200", "三号机", "09"}},
+     nullptr, nullptr, {}, {"INSERT INTO D701 VALUES ('200','三号机','09')"}},
+    {"QualifiedStars",
+     "SELECT D701.*, D1007.CK_NAME, D1007.* FROM D1007 RIGHT JOIN D701 ON D1007.CK_ID = D701.CK_ID ORDER "
+     "BY D701.ZD_ID",
+     Rows{{"099", "二号机", "01", "总店", "01", "总店", "Z", "ZD"},
+          {"105", "一号机", "01", "总店", "01", "总店", "Z", "ZD"},
+          {"200", "三号机", "09", "NULL", "NULL", "NULL", "NULL", "NULL"}},
+     nullptr, nullptr, {}, {"INSERT INTO D701 VALUES ('200','三号机','09')"}},
+    {"FullJoinKept",
+     "SELECT D1007.CK_ID, D701.ZD_ID FROM D1007 FULL JOIN D701 ON D1007.CK_ID = D701.CK_ID ORDER BY D1007.CK_ID, "
+     "D701.ZD_ID",
+     Rows{{"NULL", "200"}, {"01", "099"}, {"01", "105"}, {"02", "NULL"}}, nullptr, nullptr, {},
+     {"INSERT INTO D701 VALUES ('200','三号机','09')"}},
+};
+INSTANTIATE_TEST_SUITE_P(RightJoins, EngineCases, ::testing::ValuesIn(kRightJoins), caseName);
+
 const Case kDates[] = {
     {"HalfOpenRange", "select noid from d712 where (bdate>='2024-03-01') and (bdate<'2024-04-01') order by noid",
      Rows{{"10510000001"}, {"10510000002"}}},

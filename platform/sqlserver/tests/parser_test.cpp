@@ -1,10 +1,12 @@
 // Parser and translator checks that need no database.
 #include "platform/sqlserver/engine.h"
 #include "platform/sqlserver/parser.h"
+#include "platform/sqlserver/runtime/runtime.h"
 #include "platform/sqlserver/translator.h"
 #include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace tovix::sql::detail;
 
@@ -99,6 +101,75 @@ TEST(Translator, NeverCrashesOnMutatedInput)
         TranslateError err;
         auto p = translate(std::string_view(base).substr(0, n), in, err);
         EXPECT_TRUE(p || !err.message.empty()) << n;
+    }
+}
+
+// SQLite's plan of the statement the translator writes for sql: one line a
+// step, over tables made by ddl.
+std::vector<std::string> planOf(const char *ddl, const char *sql)
+{
+    Catalog cat;
+    TranslateInput in;
+    in.catalog = &cat;
+    TranslateError err;
+    const auto p = translate(sql, in, err);
+    EXPECT_TRUE(p) << err.message;
+    if (!p || p->nodes.empty())
+        return {};
+    const std::string &text = p->nodes.front().step.sql;
+    sqlite3 *db = nullptr;
+    sqlite3_open(":memory:", &db);
+    tovix::sql::runtime::install(db, nullptr);
+    char *message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, ddl, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    std::vector<std::string> plan;
+    sqlite3_stmt *st = nullptr;
+    const std::string explain = "EXPLAIN QUERY PLAN " + text;
+    EXPECT_EQ(sqlite3_prepare_v2(db, explain.c_str(), -1, &st, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db) << "\n" << text;
+    while (st && sqlite3_step(st) == SQLITE_ROW)
+        plan.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return plan;
+}
+
+size_t planStep(const std::vector<std::string> &plan, const std::string &step)
+{
+    for (size_t i = 0; i < plan.size(); ++i)
+        if (plan[i].find(step) != std::string::npos)
+            return i;
+    return plan.size();
+}
+
+// In X RIGHT JOIN Y the WHERE narrows Y first (the bills of a week by
+// their date), and X is looked up by its key for each row left.
+TEST(Translator, RightJoinNarrowsThePreservedSideFirst)
+{
+    const char *ddl =
+        "CREATE TABLE D702 (VIPID TEXT PRIMARY KEY, VIPNAME TEXT);"
+        "CREATE TABLE D712 (NOID TEXT PRIMARY KEY, CK_ID TEXT, VIPID TEXT, BDATE TEXT, F INT);"
+        "CREATE INDEX D712_BDATE ON D712 (BDATE);"
+        "CREATE TABLE D712A (NOID TEXT, XH INT, WL_ID TEXT, PRIMARY KEY (NOID, XH));"
+        "CREATE TABLE D1007 (CK_ID TEXT PRIMARY KEY, CK_NAME TEXT);";
+    const char *const queries[] = {
+        "SELECT D712.NOID, D702.VIPNAME FROM D702 RIGHT OUTER JOIN D712 INNER JOIN D1007 on D712.CK_ID = "
+        "D1007.CK_ID INNER JOIN D712A ON D712.NOID = D712A.NOID on D702.VIPID = D712.VIPID where (D712.F=1) AND "
+        "(D1007.CK_ID='01') AND (D712.bdate>='2024-03-01') and (D712.bdate<'2024-03-08')",
+        "SELECT D712.NOID, D702.VIPNAME FROM D1007 INNER JOIN D702 RIGHT JOIN D712 ON D702.VIPID = D712.VIPID ON "
+        "D712.CK_ID = D1007.CK_ID WHERE (D712.bdate>='2024-03-01') and (D712.bdate<'2024-03-08')",
+    };
+    for (const char *sql : queries) {
+        const auto plan = planOf(ddl, sql);
+        std::string shown;
+        for (const auto &line : plan)
+            shown += line + "\n";
+        const size_t bills = planStep(plan, "SEARCH D712 USING INDEX D712_BDATE (BDATE>? AND BDATE<?)");
+        const size_t member = planStep(plan, "SEARCH D702 USING INDEX sqlite_autoindex_D702_1 (VIPID=?)");
+        EXPECT_LT(bills, plan.size()) << sql << "\n" << shown;
+        EXPECT_LT(member, plan.size()) << sql << "\n" << shown;
+        EXPECT_LT(bills, member) << sql << "\n" << shown;
     }
 }
 
