@@ -81,15 +81,13 @@ ReportStatement posDetailCall(const DetailOptions &o, int tag, const QString &bu
     const QString baseQuantity = QStringLiteral("ISNULL(D712A.SL*D1801DW_NOID.ABASE,D712A.SL)");
     const QString basePrice =
         QStringLiteral("ISNULL(CONVERT(DECIMAL(18,3),D712A.MONEY/NULLIF(D712A.SL*D1801DW_NOID.ABASE,0)),D712A.DJ)");
-    // The member joins last, from the left: as the right side of a RIGHT JOIN
-    // the bills and lines were read whole, before the date and warehouse.
     QString inner = QStringLiteral(" SELECT 1 as t,D712.bdate,D712.noid,null as GYS_NOID,null as bm_name,") +
                     QLatin1String(g->leading) + QStringLiteral(" ,D712A.SL, D712A.DJ,") + basePrice +
                     QStringLiteral(" as DJ_BASE,d1003_noid.dw_name,") + baseQuantity +
                     QStringLiteral(" as SL_BASE,D1801DW_BASE.DW_BASE AS dw_base,") +
                     QStringLiteral(" D712a.money,D712A.ODJ AS money_send,d712a.zk,") + QString::fromUtf8(g->oid) +
                     u',' + QLatin1String(g->oname) +
-                    QStringLiteral(" FROM D712 INNER JOIN   D1007 on D712.CK_ID = D1007.CK_ID INNER JOIN ");
+                    QStringLiteral(" FROM D702 RIGHT OUTER JOIN  D712 INNER JOIN   D1007 on D712.CK_ID = D1007.CK_ID INNER JOIN ");
     if (o.userWarehousesOnly)
         inner += QStringLiteral(" sys_USER_CK ON d1007.CK_ID = sys_USER_CK.CK_ID AND (sys_USER_CK.user_id=%1) INNER JOIN ")
                      .arg(QuotedStr(o.userId));
@@ -99,8 +97,8 @@ ReportStatement posDetailCall(const DetailOptions &o, int tag, const QString &bu
         " (SELECT D1801DW. * , D1003.DW_NAME as DW_BASE  FROM D1801DW INNER JOIN  D1003 on D1801DW.DW_ID = "
         "D1003.DW_ID  WHERE(D1801DW.T = 1))D1801DW_BASE on  D712A.WL_ID = D1801DW_BASE.WL_ID LEFT OUTER JOIN "
         " D1003 D1003_NOID INNER JOIN  D1801DW D1801DW_NOID on D1003_NOID.DW_ID = D1801DW_NOID.DW_ID on "
-        " D712A.ADW = D1801DW_NOID.ADW LEFT OUTER JOIN  D1101 on D712.YW_ID = D1101.YW_ID LEFT OUTER JOIN  D702 on "
-        "D702.VIPID = D712.VIPID where (D712.F=1) ");
+        " D712A.ADW = D1801DW_NOID.ADW LEFT OUTER JOIN  D1101 on D712.YW_ID = D1101.YW_ID on D702.VIPID = "
+        "D712.VIPID where (D712.F=1) ");
     inner += posFilterPieces({{"D701.ZD_ID", o.terminal},
                               {"SYS_USER.USER_ID", o.cashier},
                               {"d1801.wl_id", o.item},
