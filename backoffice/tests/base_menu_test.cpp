@@ -37,7 +37,7 @@
 
 using namespace tovix::host;
 using tovix::host::testing::DemoDatabase;
-using tovix::host::testing::kDemoPassword;
+using tovix::host::testing::LoggedInHost;
 using tovix::host::testing::MenuCase;
 using tovix::basekit::ScopedRecordingSink;
 
@@ -55,12 +55,9 @@ const MenuCase kBaseModules[] = {
 TEST_F(DemoDatabase, AdministratorOpensEveryBaseModuleFromTheMenu)
 {
     ScopedRecordingSink sink;
-    HostSession session(*data, settings);
-    ASSERT_EQ(session.login("ADMIN", kDemoPassword).status, LoginStatus::Accepted);
-    PluginLoader loader(QStringLiteral(TOVIX_PROGRAM_DIR));
-    MainWindow w(session.menu(), loader);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    std::unique_ptr<LoggedInHost> host;
+    ASSERT_NO_FATAL_FAILURE(logIn(host));
+    MainWindow &w = *host->window;
     // Lists opening with their filter get it cancelled.
     tovix::basekit::ScopedModalDriver driver(
         [](tovix::basekit::TFrm_Base &f) { f.setModalResult(tovix::basekit::mrCancel); });
@@ -73,12 +70,9 @@ TEST_F(DemoDatabase, AdministratorOpensEveryBaseModuleFromTheMenu)
 TEST_F(DemoDatabase, AdministratorOpensEveryTradeModuleFromTheMenu)
 {
     ScopedRecordingSink sink;
-    HostSession session(*data, settings);
-    ASSERT_EQ(session.login("ADMIN", kDemoPassword).status, LoginStatus::Accepted);
-    PluginLoader loader(QStringLiteral(TOVIX_PROGRAM_DIR));
-    MainWindow w(session.menu(), loader);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    std::unique_ptr<LoggedInHost> host;
+    ASSERT_NO_FATAL_FAILURE(logIn(host));
+    MainWindow &w = *host->window;
     // The filter opening each list and the options of each report are taken
     // as they come (the lists: the last 30 days, or as each list opens).
     tovix::basekit::ScopedModalDriver driver([](tovix::basekit::TFrm_Base &f) {
@@ -107,12 +101,9 @@ TEST_F(DemoDatabase, AdministratorOpensEveryTradeModuleFromTheMenu)
 TEST_F(DemoDatabase, AdministratorOpensTheStockDialogsFromTheMenu)
 {
     ScopedRecordingSink sink;
-    HostSession session(*data, settings);
-    ASSERT_EQ(session.login("ADMIN", kDemoPassword).status, LoginStatus::Accepted);
-    PluginLoader loader(QStringLiteral(TOVIX_PROGRAM_DIR));
-    MainWindow w(session.menu(), loader);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    std::unique_ptr<LoggedInHost> host;
+    ASSERT_NO_FATAL_FAILURE(logIn(host));
+    MainWindow &w = *host->window;
     const auto entries = menuEntries(w);
     const struct {
         int code;
@@ -141,12 +132,9 @@ TEST_F(DemoDatabase, AdministratorOpensTheStockDialogsFromTheMenu)
 TEST_F(DemoDatabase, CloseOnAModuleFormClosesItsTab)
 {
     ScopedRecordingSink sink;
-    HostSession session(*data, settings);
-    ASSERT_EQ(session.login("ADMIN", kDemoPassword).status, LoginStatus::Accepted);
-    PluginLoader loader(QStringLiteral(TOVIX_PROGRAM_DIR));
-    MainWindow w(session.menu(), loader);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    std::unique_ptr<LoggedInHost> host;
+    ASSERT_NO_FATAL_FAILURE(logIn(host));
+    MainWindow &w = *host->window;
     tovix::basekit::ScopedModalDriver driver(
         [](tovix::basekit::TFrm_Base &f) { f.setModalResult(tovix::basekit::mrCancel); });
     QTabBar *tabs = w.mdiArea()->findChild<QTabBar *>();
@@ -189,10 +177,9 @@ TEST_F(DemoDatabase, CashiersWithoutRightsAreRefused)
     // The cashiers' role grants the POS modules and nothing of the base data.
     {
         ScopedRecordingSink sink;
-        HostSession session(*data, settings);
-        ASSERT_EQ(session.login("01", kDemoPassword).status, LoginStatus::Accepted);
-        PluginLoader loader(QStringLiteral(TOVIX_PROGRAM_DIR));
-        MainWindow w(session.menu(), loader);
+        std::unique_ptr<LoggedInHost> host;
+        ASSERT_NO_FATAL_FAILURE(logIn(host, "01", false));
+        MainWindow &w = *host->window;
         const QStringList codes = treeCodes(w);
         EXPECT_FALSE(codes.isEmpty());
         for (const QString &c : codes)
@@ -208,12 +195,9 @@ TEST_F(DemoDatabase, CashiersWithoutRightsAreRefused)
     for (const char *user : {"01", "02", "03", "04"}) {
         SCOPED_TRACE(user);
         ScopedRecordingSink sink;
-        HostSession session(*data, settings);
-        ASSERT_EQ(session.login(user, kDemoPassword).status, LoginStatus::Accepted);
-        PluginLoader loader(QStringLiteral(TOVIX_PROGRAM_DIR));
-        MainWindow w(session.menu(), loader);
-        w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        std::unique_ptr<LoggedInHost> host;
+        ASSERT_NO_FATAL_FAILURE(logIn(host, user));
+        MainWindow &w = *host->window;
         // No module in the tree or the menu, the host's notice instead.
         EXPECT_TRUE(treeCodes(w).isEmpty());
         ASSERT_EQ(w.moduleTree()->topLevelItemCount(), 1);

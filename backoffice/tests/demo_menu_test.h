@@ -4,6 +4,7 @@
 // menu read from it, and a walk that opens the menu's entries one by one.
 #include "backoffice/host_session.h"
 #include "backoffice/main_window.h"
+#include "backoffice/plugin_loader.h"
 #include "platform/basekit/forms/panel_form.h"
 #include "platform/basekit/utils.h"
 #include "platform/data/client_dataset.h"
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeWidget>
+#include <QTest>
 #include <QTreeWidgetItemIterator>
 #include <functional>
 #include <gtest/gtest.h>
@@ -40,6 +42,15 @@ struct MenuCase {
     const char *caption; // its caption
     int rows = -1;       // a list: at least these rows as it opens on the demo data
     const char *entry = nullptr; // the menu's text, where it is not the caption
+};
+
+// The host as a user of the demo logs in: his menu, the plug-ins from the
+// program folder, the main window.
+struct LoggedInHost {
+    LoggedInHost(HostData &data, const HostSettings &settings) : session(data, settings) {}
+    HostSession session;
+    PluginLoader loader{QStringLiteral(TOVIX_PROGRAM_DIR)};
+    std::unique_ptr<MainWindow> window;
 };
 
 // The demo database: the schema, the administrator as tovix-sql --init makes
@@ -75,6 +86,21 @@ protected:
     {
         QFile::remove(userFile);
         tovix::basekit::resetGlobals();
+    }
+
+    // Logs user in and makes his main window, shown (at size, where one is
+    // given) unless shown is false.
+    void logIn(std::unique_ptr<LoggedInHost> &host, const char *user = "ADMIN", bool shown = true, QSize size = {})
+    {
+        host = std::make_unique<LoggedInHost>(*data, settings);
+        ASSERT_EQ(host->session.login(user, kDemoPassword).status, LoginStatus::Accepted);
+        host->window = std::make_unique<MainWindow>(host->session.menu(), host->loader);
+        if (size.isValid())
+            host->window->resize(size);
+        if (!shown)
+            return;
+        host->window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host->window.get()));
     }
 
     // The menu bar's module entries by their text.

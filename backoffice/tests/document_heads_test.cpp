@@ -31,7 +31,7 @@ using tovix::basekit::ScopedRecordingSink;
 using tovix::documents::DocumentEditor;
 using tovix::documents::DocumentList;
 using tovix::host::testing::DemoDatabase;
-using tovix::host::testing::kDemoPassword;
+using tovix::host::testing::LoggedInHost;
 
 namespace {
 
@@ -80,13 +80,9 @@ TEST_F(DemoDatabase, NoCaptionOfADocumentHeadStandsOverAControl)
     // The shops' smallest screen: a head as wide as it scrolls only beyond it.
     ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().size(), QSize(1024, 768));
     ScopedRecordingSink sink;
-    HostSession session(*data, settings);
-    ASSERT_EQ(session.login("ADMIN", kDemoPassword).status, LoginStatus::Accepted);
-    PluginLoader loader(QStringLiteral(TOVIX_PROGRAM_DIR));
-    MainWindow w(session.menu(), loader);
-    w.resize(1024, 768);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    std::unique_ptr<LoggedInHost> host;
+    ASSERT_NO_FATAL_FAILURE(logIn(host, "ADMIN", true, QSize(1024, 768)));
+    MainWindow &w = *host->window;
     // Filters taken as they come, every other dialog cancelled; each
     // document editor's head checked as it shows, then left unchanged.
     QStringList editors;

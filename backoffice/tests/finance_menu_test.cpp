@@ -17,7 +17,7 @@
 using namespace tovix::host;
 using tovix::basekit::ScopedRecordingSink;
 using tovix::host::testing::DemoDatabase;
-using tovix::host::testing::kDemoPassword;
+using tovix::host::testing::LoggedInHost;
 using tovix::host::testing::MenuCase;
 
 namespace {
@@ -25,12 +25,9 @@ namespace {
 TEST_F(DemoDatabase, AdministratorOpensEveryFinanceModuleFromTheMenu)
 {
     ScopedRecordingSink sink;
-    HostSession session(*data, settings);
-    ASSERT_EQ(session.login("ADMIN", kDemoPassword).status, LoginStatus::Accepted);
-    PluginLoader loader(QStringLiteral(TOVIX_PROGRAM_DIR));
-    MainWindow w(session.menu(), loader);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    std::unique_ptr<LoggedInHost> host;
+    ASSERT_NO_FATAL_FAILURE(logIn(host));
+    MainWindow &w = *host->window;
     // Filters and report options taken as they come.
     tovix::basekit::ScopedModalDriver driver([](tovix::basekit::TFrm_Base &f) {
         if (auto *d = qobject_cast<tovix::basekit::TFrm_Base_Dialog *>(&f))

@@ -17,7 +17,7 @@
 using namespace tovix::host;
 using tovix::basekit::ScopedRecordingSink;
 using tovix::host::testing::DemoDatabase;
-using tovix::host::testing::kDemoPassword;
+using tovix::host::testing::LoggedInHost;
 using tovix::host::testing::MenuCase;
 
 namespace {
@@ -25,13 +25,9 @@ namespace {
 TEST_F(DemoDatabase, AdministratorOpensEveryPosModuleFromTheMenu)
 {
     ScopedRecordingSink sink;
-    HostSession session(*data, settings);
-    ASSERT_EQ(session.login("ADMIN", kDemoPassword).status, LoginStatus::Accepted);
-    PluginLoader loader(QStringLiteral(TOVIX_PROGRAM_DIR));
-    MainWindow w(session.menu(), loader);
-    w.resize(1024, 768);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    std::unique_ptr<LoggedInHost> host;
+    ASSERT_NO_FATAL_FAILURE(logIn(host, "ADMIN", true, QSize(1024, 768)));
+    MainWindow &w = *host->window;
     // Filters and report options taken as they come; the detail's options,
     // which have no OK, by their first grouping.
     tovix::basekit::ScopedModalDriver driver([](tovix::basekit::TFrm_Base &f) {
@@ -62,12 +58,9 @@ TEST_F(DemoDatabase, AdministratorOpensEveryPosModuleFromTheMenu)
 TEST_F(DemoDatabase, AdministratorOpensTheDailyCloseFromTheMenu)
 {
     ScopedRecordingSink sink;
-    HostSession session(*data, settings);
-    ASSERT_EQ(session.login("ADMIN", kDemoPassword).status, LoginStatus::Accepted);
-    PluginLoader loader(QStringLiteral(TOVIX_PROGRAM_DIR));
-    MainWindow w(session.menu(), loader);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    std::unique_ptr<LoggedInHost> host;
+    ASSERT_NO_FATAL_FAILURE(logIn(host));
+    MainWindow &w = *host->window;
     const auto entries = menuEntries(w);
     const auto entry = entries.find(QStringLiteral("POS日结"));
     ASSERT_NE(entry, entries.end());
