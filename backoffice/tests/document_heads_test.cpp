@@ -8,6 +8,7 @@
 #include "modules/documents/document_forms.h"
 #include "platform/basekit/forms/base_form.h"
 #include "platform/basekit/forms/dialog_form.h"
+#include "platform/basekit/forms/entry_body_form.h"
 #include "platform/basekit/messages.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/stored_length.h"
@@ -28,7 +29,7 @@
 
 using namespace tovix::host;
 using tovix::basekit::ScopedRecordingSink;
-using tovix::documents::DocumentEditor;
+using tovix::basekit::Tfrm_Base_Entry_Body;
 using tovix::documents::DocumentList;
 using tovix::host::testing::DemoDatabase;
 using tovix::host::testing::LoggedInHost;
@@ -43,7 +44,7 @@ QRect rectIn(QWidget *w, QWidget *head)
 // The captions and their controls that overlap in the head, and the
 // controls squeezed below their own minimum or too narrow for what their
 // column holds.
-QStringList headFaults(DocumentEditor &e)
+QStringList headFaults(Tfrm_Base_Entry_Body &e)
 {
     QWidget *head = e.HeadPanel;
     std::vector<std::pair<QString, QRect>> parts;
@@ -87,7 +88,7 @@ TEST_F(DemoDatabase, NoCaptionOfADocumentHeadStandsOverAControl)
     // document editor's head checked as it shows, then left unchanged.
     QStringList editors;
     tovix::basekit::ScopedModalDriver driver([&](tovix::basekit::TFrm_Base &f) {
-        if (auto *e = qobject_cast<DocumentEditor *>(&f)) {
+        if (auto *e = qobject_cast<Tfrm_Base_Entry_Body *>(&f)) {
             QCoreApplication::processEvents();
             editors << e->objectName();
             EXPECT_EQ(headFaults(*e), QStringList()) << e->objectName().toStdString();
@@ -103,16 +104,20 @@ TEST_F(DemoDatabase, NoCaptionOfADocumentHeadStandsOverAControl)
         SCOPED_TRACE(code.toStdString());
         if (!w.openModule(code.toInt()) || !w.mdiArea()->activeSubWindow())
             continue;
+        // A list that adds opens a new document; one that does not opens its
+        // current row as its own action offers it (the arrival check's "点收").
         if (auto *list = qobject_cast<DocumentList *>(w.mdiArea()->activeSubWindow()->widget())) {
-            if (list->Act_Add->isEnabled())
+            if (list->Act_Add->isEnabled()) {
                 list->Act_Add->trigger();
-            else if (!list->AdoQry_Main->isEmpty())
-                list->Act_ReadOnly->trigger();
+            } else if (!list->AdoQry_Main->isEmpty()) {
+                (list->Act_Edit->isEnabled() ? list->Act_Edit : list->Act_ReadOnly)->trigger();
+            }
         }
         w.mdiArea()->closeAllSubWindows();
     }
-    // The receipt and payment editors (a fixed width) among them.
-    for (const char *editor : {"TCK201_1", "TCK202_1", "TCK231_1", "TV719_1", "TCW631_1", "TCW641_1"})
+    // The receipt and payment editors (a fixed width) and the arrival check
+    // among them.
+    for (const char *editor : {"TCK201_1", "TCK202_1", "TCK231_1", "TV719_1", "TCW631_1", "TCW641_1", "TCK234_1"})
         EXPECT_TRUE(editors.contains(editor)) << editor << " in " << editors.join(u' ').toStdString();
 }
 
