@@ -1,11 +1,13 @@
 #include "bench/common/form_support.h"
 
 #include "platform/core/clock.h"
+#include "platform/data/client_dataset.h"
 #include "platform/dataserver/protocol.h"
 #include "platform/widgets/edits/date_edit.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "tests/support/form_testing/module_host.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
 #include <chrono>
@@ -66,6 +68,48 @@ std::unique_ptr<tovix::documents::DocumentList> openList(int code, bool year, do
     paintNow(list->DBGridEh->view()->viewport());
     ms = msSince(t0);
     return list;
+}
+
+void timeReport(tovix::basekit::TFrm_Base_Qry &report, const QString &name, int runs,
+                const std::function<ReportPress(tovix::basekit::TFrm_Base &)> &answer,
+                tovix::basekit::RecordingSink &sink, const StatementLog &log, std::vector<Ran> *ran)
+{
+    Timings t;
+    Steady::time_point t0;
+    tovix::basekit::ScopedModalDriver driver([&](tovix::basekit::TFrm_Base &d) {
+        const ReportPress press = answer(d);
+        if (!press.button->isEnabled()) {
+            d.setModalResult(tovix::basekit::mrCancel);
+            return;
+        }
+        t0 = Steady::now();
+        press.button->click();
+        if (d.ModalResult() == tovix::basekit::mrNone)
+            die(QStringLiteral("%1: %2 built no statement").arg(name, press.what));
+    });
+    int rows = 0;
+    for (int i = 0; i < runs; ++i) {
+        sink.clear();
+        t0 = {};
+        report.Act_Locate->trigger();
+        if (t0 == Steady::time_point{})
+            return; // the button is off for this run
+        paintNow(report.DBGridEh->view()->viewport());
+        const double ms = msSince(t0);
+        if (!sink.messages().empty()) {
+            std::printf("%-62s the form said \"%s\" after %.0f ms\n", name.toUtf8().constData(),
+                        sink.lastText().toUtf8().constData(), ms);
+            std::fflush(stdout);
+            return;
+        }
+        t.add(ms);
+        rows = report.AdoQry_Main->recordCount();
+    }
+    if (rows == 0)
+        die(name + QStringLiteral(": no rows"));
+    print(name, t, rows);
+    if (ran)
+        ran->push_back({name, log.lastQuery});
 }
 
 bool StatementLog::openSql(const QString &moduleId, const QString &sql, tovix::ResultSet &out)

@@ -1,16 +1,23 @@
 #pragma once
 // What the benchmarks of the document forms share: forms that die on any
 // message, the figures' line, the program's clock pinned to the data set's
-// last day, a document list opened from its module, and the statements the
-// forms sent last (to send them again bare through the engine).
+// last day, a document list opened from its module, a report timed from its
+// options dialog, and the statements the forms sent last (to send them again
+// bare through the engine).
 #include "bench/common/bench_support.h"
 #include "modules/documents/document_forms.h"
 #include "platform/basekit/forms/data_access.h"
+#include "platform/basekit/forms/query_form.h"
 #include "platform/basekit/messages.h"
+#include "tests/support/form_testing/module_host.h"
 
 #include <QDate>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <vector>
+
+class QAbstractButton;
 
 namespace tovix::bench {
 
@@ -41,6 +48,56 @@ void paintNow(QWidget *w);
 // The document list of code opened as from the menu; year: the filter's
 // from-date a year back. ms: until its rows are painted.
 std::unique_ptr<tovix::documents::DocumentList> openList(int code, bool year, double &ms);
+
+// The report of code as from the menu through the library's entry, shown;
+// the options dialog that opens with it is left unanswered.
+template <class Report>
+std::unique_ptr<Report> openReport(tovix::basekit::ModuleEntry entry, int code)
+{
+    auto report = tovix::testing::openModule<Report>(entry, code, [](tovix::basekit::TFrm_Base &) {});
+    if (!report)
+        die(QStringLiteral("module %1 opened no report").arg(code));
+    report->show();
+    paintNow(report.get());
+    return report;
+}
+
+// A statement a report ran, kept from the in-process runs.
+struct Ran {
+    QString name, sql;
+};
+
+// The button that answers a report's options dialog, and what a refusal
+// calls it ("OK"). A button that is off: the report has no such run.
+struct ReportPress {
+    QAbstractButton *button = nullptr;
+    QString what;
+};
+
+// Times report runs times: its options action shows the dialog, answer sets
+// it and names the button, each run from the press to the rows painted. A
+// message of the form ends the figure with its line, no rows end the
+// program; the last statement of the runs goes into ran.
+void timeReport(tovix::basekit::TFrm_Base_Qry &report, const QString &name, int runs,
+                const std::function<ReportPress(tovix::basekit::TFrm_Base &)> &answer,
+                tovix::basekit::RecordingSink &sink, const StatementLog &log, std::vector<Ran> *ran);
+
+// The same with the options dialog of class Dialog (any other ends the program).
+template <class Dialog>
+void timeReport(tovix::basekit::TFrm_Base_Qry &report, const QString &name, int runs,
+                const std::function<ReportPress(Dialog &)> &answer, tovix::basekit::RecordingSink &sink,
+                const StatementLog &log, std::vector<Ran> *ran)
+{
+    timeReport(
+        report, name, runs,
+        [&answer](tovix::basekit::TFrm_Base &f) {
+            auto *d = qobject_cast<Dialog *>(&f);
+            if (!d)
+                die(QStringLiteral("no options dialog"));
+            return answer(*d);
+        },
+        sink, log, ran);
+}
 
 // The forms' data calls, keeping the last query and the batches sent.
 class StatementLog : public tovix::basekit::DataAccess {

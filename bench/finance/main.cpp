@@ -52,58 +52,18 @@ namespace {
 std::shared_ptr<StatementLog> g_log;
 std::shared_ptr<tovix::basekit::RecordingSink> g_sink;
 
-struct Ran {
-    QString name, sql;
-};
-
-std::unique_ptr<DetailReport> openReport(int code)
-{
-    // The options dialog opens with the report; it is left unanswered.
-    auto report = tovix::testing::openModule<DetailReport>(&ProcDLL6, code, [](TFrm_Base &) {});
-    if (!report)
-        die(QStringLiteral("module %1 opened no report").arg(code));
-    report->show();
-    paintNow(report.get());
-    return report;
-}
-
 // The options set, OK pressed runs times; each time from the press to the
 // report's rows painted.
 void timeOk(DetailReport &report, const QString &name, int runs, const std::function<void(DetailDialog &)> &set,
             std::vector<Ran> *ran)
 {
-    Timings t;
-    Steady::time_point t0;
-    tovix::basekit::ScopedModalDriver driver([&](TFrm_Base &f) {
-        auto *d = qobject_cast<DetailDialog *>(&f);
-        if (!d)
-            die(QStringLiteral("no options dialog"));
-        set(*d);
-        t0 = Steady::now();
-        d->btn_ok->click();
-        if (d->ModalResult() == tovix::basekit::mrNone)
-            die(name + QStringLiteral(": OK built no statement"));
-    });
-    int rows = 0;
-    for (int i = 0; i < runs; ++i) {
-        g_sink->clear();
-        report.Act_Locate->trigger();
-        paintNow(report.DBGridEh->view()->viewport());
-        const double ms = msSince(t0);
-        if (!g_sink->messages().empty()) {
-            std::printf("%-62s the form said \"%s\" after %.0f ms\n", name.toUtf8().constData(),
-                        g_sink->lastText().toUtf8().constData(), ms);
-            std::fflush(stdout);
-            return;
-        }
-        t.add(ms);
-        rows = report.AdoQry_Main->recordCount();
-    }
-    if (rows == 0)
-        die(name + QStringLiteral(": no rows"));
-    print(name, t, rows);
-    if (ran)
-        ran->push_back({name, g_log->lastQuery});
+    timeReport<DetailDialog>(
+        report, name, runs,
+        [&](DetailDialog &d) {
+            set(d);
+            return ReportPress{d.btn_ok, QStringLiteral("OK")};
+        },
+        *g_sink, *g_log, ran);
 }
 
 void measureReports(const QString &where, int runs, const QString &customer, const QString &supplier,
@@ -119,7 +79,7 @@ void measureReports(const QString &where, int runs, const QString &customer, con
                               {642, "payment detail", false},
                               {643, "payment summary", true}};
     for (const Report &r : reports) {
-        auto report = openReport(r.code);
+        auto report = openReport<DetailReport>(&ProcDLL6, r.code);
         const QString partner = r.code < 640 ? customer : supplier;
         for (const bool ledger : {true, false})
             for (int type = 1; type <= (r.summary && !ledger ? 4 : 1); ++type)

@@ -53,21 +53,24 @@ std::shared_ptr<StatementLog> g_log;
 std::shared_ptr<tovix::basekit::RecordingSink> g_sink;
 QString g_only;
 
-// A statement a report ran, kept from the in-process runs.
-struct Ran {
-    QString name, sql;
-};
-
-template <class Report>
-std::unique_ptr<Report> openReport(int code)
+// Presses button (of the dialog Act_Locate shows) runs times; each time
+// from the press to the report's rows painted.
+template <class Dialog>
+void timeButton(tovix::basekit::TFrm_Base_Qry &report, const QString &name, int runs,
+                const std::function<void(Dialog &)> &set, const QString &button, std::vector<Ran> *ran)
 {
-    // The options dialog opens with the report; it is left unanswered.
-    auto report = tovix::testing::openModule<Report>(&ProcDLL2, code, [](TFrm_Base &) {});
-    if (!report)
-        die(QStringLiteral("module %1 opened no report").arg(code));
-    report->show();
-    paintNow(report.get());
-    return report;
+    if (!name.contains(g_only))
+        return;
+    timeReport<Dialog>(
+        report, name, runs,
+        [&](Dialog &d) {
+            set(d);
+            auto *b = d.template findChild<QPushButton *>(button);
+            if (!b)
+                die(QStringLiteral("%1: no button %2").arg(name, button));
+            return ReportPress{b, QStringLiteral("the button")};
+        },
+        *g_sink, *g_log, ran);
 }
 
 void tick(std::initializer_list<QAbstractButton *> boxes)
@@ -75,58 +78,6 @@ void tick(std::initializer_list<QAbstractButton *> boxes)
     for (QAbstractButton *b : boxes)
         if (b)
             b->setChecked(true);
-}
-
-// Presses button (of the dialog Act_Locate shows) runs times; each time
-// from the press to the report's rows painted.
-template <class Report, class Dialog>
-void timeButton(Report &report, const QString &name, int runs, const std::function<void(Dialog &)> &set,
-                const QString &button, std::vector<Ran> *ran)
-{
-    if (!name.contains(g_only))
-        return;
-    Timings t;
-    Steady::time_point t0;
-    tovix::basekit::ScopedModalDriver driver([&](TFrm_Base &f) {
-        auto *d = qobject_cast<Dialog *>(&f);
-        if (!d)
-            die(QStringLiteral("no options dialog"));
-        set(*d);
-        auto *b = d->template findChild<QPushButton *>(button);
-        if (!b)
-            die(QStringLiteral("%1: no button %2").arg(name, button));
-        if (!b->isEnabled()) {
-            d->setModalResult(tovix::basekit::mrCancel);
-            return;
-        }
-        t0 = Steady::now();
-        b->click();
-        if (d->ModalResult() == tovix::basekit::mrNone)
-            die(QStringLiteral("%1: the button built no statement").arg(name));
-    });
-    int rows = 0;
-    for (int i = 0; i < runs; ++i) {
-        g_sink->clear();
-        t0 = {};
-        report.Act_Locate->trigger();
-        if (t0 == Steady::time_point{})
-            return; // the button is off for this source
-        paintNow(report.DBGridEh->view()->viewport());
-        const double ms = msSince(t0);
-        if (!g_sink->messages().empty()) {
-            std::printf("%-62s the form said \"%s\" after %.0f ms\n", name.toUtf8().constData(),
-                        g_sink->lastText().toUtf8().constData(), ms);
-            std::fflush(stdout);
-            return;
-        }
-        t.add(ms);
-        rows = report.AdoQry_Main->recordCount();
-    }
-    if (rows == 0)
-        die(name + QStringLiteral(": no rows"));
-    print(name, t, rows);
-    if (ran)
-        ran->push_back({name, g_log->lastQuery});
 }
 
 void measureSummaries(const QString &where, int runs, std::vector<Ran> *ran)
@@ -153,7 +104,7 @@ void measureSummaries(const QString &where, int runs, std::vector<Ran> *ran)
                               {false, false, true, true, "orders, a year"},
                               {false, false, true, false, "orders, a year, no date"}};
     for (const Side &s : sides) {
-        auto report = openReport<tovix::trade::SummaryReport>(s.code);
+        auto report = openReport<tovix::trade::SummaryReport>(&ProcDLL2, s.code);
         for (const Source &src : sources) {
             const bool sales = s.side().sales;
             if (!sales && src.movements && (src.closes || !src.year))
@@ -169,7 +120,7 @@ void measureSummaries(const QString &where, int runs, std::vector<Ran> *ran)
                 const QString name = QStringLiteral("%1, %2, %3 (%4)")
                                          .arg(QString::fromLatin1(s.name), source, QString::fromUtf8(p.description),
                                               where);
-                timeButton<tovix::trade::SummaryReport, tovix::trade::SummaryDialog>(
+                timeButton<tovix::trade::SummaryDialog>(
                     *report, name, runs,
                     [src](tovix::trade::SummaryDialog &d) {
                         (src.movements ? d.BSCHK1 : d.BSCHK2)->setChecked(true);
@@ -199,7 +150,7 @@ void measureDetails(const QString &where, int runs, std::vector<Ran> *ran)
                           {262, "purchase detail", &tovix::trade::purchaseDetail, true},
                           {198, "quotation detail", &tovix::trade::quotationDetail, false}};
     for (const Side &s : sides) {
-        auto report = openReport<tovix::trade::DetailReport>(s.code);
+        auto report = openReport<tovix::trade::DetailReport>(&ProcDLL2, s.code);
         for (const bool movements : {true, false}) {
             if (!movements && !s.orders)
                 continue;
@@ -210,7 +161,7 @@ void measureDetails(const QString &where, int runs, std::vector<Ran> *ran)
                                               : movements ? QStringLiteral("movements")
                                                           : QStringLiteral("orders"),
                                               QString::fromUtf8(g.caption).trimmed(), where);
-                timeButton<tovix::trade::DetailReport, tovix::trade::DetailDialog>(
+                timeButton<tovix::trade::DetailDialog>(
                     *report, name, runs,
                     [movements](tovix::trade::DetailDialog &d) {
                         if (d.BSCHK1)
