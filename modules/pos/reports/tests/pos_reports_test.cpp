@@ -188,12 +188,41 @@ FROM D712 INNER JOIN D712A ON D712A.NOID = D712.NOID
      LEFT OUTER JOIN D702 ON D702.VIPID = D712.VIPID
 WHERE D712.F = 1 AND D712.M = 0)";
 
+// The sales view as it read its items before: every item with its base unit
+// in a DISTINCT subquery joined per line, the names joined per line.
+const char *const kEarlierSalesView = R"(
+CREATE VIEW V_D712_EARLIER AS
+SELECT D712.NOID, D712.BDATE,
+       CASE DATEDIFF(d, 0, D712.BDATE) % 7 WHEN 0 THEN '星期一' WHEN 1 THEN '星期二' WHEN 2 THEN '星期三'
+            WHEN 3 THEN '星期四' WHEN 4 THEN '星期五' WHEN 5 THEN '星期六' ELSE '星期日' END AS BWEEK,
+       SUBSTRING(CONVERT(char(19), D712.BDATE, 120), 12, 2) AS hh,
+       D712.ZD_ID, D701.ZD_NAME, D712.USER_ID, sys_user.USER_NAME, D712.YW_ID, D1101.YW_NAME,
+       D712.CK_ID, D1007.CK_NAME, D712.VIPID, D702.VIPNAME, D712.T,
+       D712A.WL_ID AS wl_id, I.WL_NAME, I.WL_GG, I.CLASS_ID, I.DW_NAME,
+       D712A.SL * ISNULL(D1801DW.ABASE, 1) AS SL,
+       D712A.MONEY,
+       D712A.SL * D712A.ODJ AS OMONEY,
+       D712A.SL * ISNULL(D1801DW.ABASE, 1) * I.DJ AS CBMONEY
+FROM D712 INNER JOIN D712A ON D712A.NOID = D712.NOID
+     INNER JOIN (SELECT DISTINCT D1801.WL_ID, D1801.WL_NAME, D1801.WL_GG, D1801.CLASS_ID, D1801.DJ,
+                        B.ADW AS BASE_ADW, D1003.DW_NAME
+                 FROM D1801 LEFT OUTER JOIN D1801DW B ON B.WL_ID = D1801.WL_ID AND B.T = 1
+                      LEFT OUTER JOIN D1003 ON D1003.DW_ID = B.DW_ID) I ON I.WL_ID = D712A.WL_ID
+     LEFT OUTER JOIN D1801DW ON D1801DW.ADW = D712A.ADW
+     LEFT OUTER JOIN D701 ON D701.ZD_ID = D712.ZD_ID
+     LEFT OUTER JOIN sys_user ON sys_user.USER_ID = D712.USER_ID
+     LEFT OUTER JOIN D1101 ON D1101.YW_ID = D712.YW_ID
+     LEFT OUTER JOIN D1007 ON D1007.CK_ID = D712.CK_ID
+     LEFT OUTER JOIN D702 ON D702.VIPID = D712.VIPID
+WHERE D712.F = 1 AND D712.M = 0)";
+
 TEST_F(PosReports, SalesViewKeepsTheRowsOfThePlainJoin)
 {
     // Besides the bills above (a member-less bill, a return, a bill still
     // being uploaded): a top-up bill (M 1); an item without a base unit sold
     // in a unit whose row is gone; a line of an item not in the item table;
-    // a salesman and a terminal without their rows; an item of two base units.
+    // a salesman and a terminal without their rows; an item of two base units,
+    // sold in another item's unit and in its own.
     db->run("INSERT INTO D712 (NOID, CK_ID, ZD_ID, CLASSID, VIPID, YW_ID, BDATE, USER_ID, T, F, M) VALUES"
             " ('001-0003','10','001','1','V001',NULL,'2024-03-07 08:00:00','U1',1,1,1),"
             " ('009-0001','30','009','1','V404','P9','2024-03-07 23:59:59','U9',0,1,0);"
@@ -203,8 +232,11 @@ TEST_F(PosReports, SalesViewKeepsTheRowsOfThePlainJoin)
             "INSERT INTO D712A (NOID, WL_ID, ADW, CK_ID, SL, ODJ, DJ, MONEY, ZK) VALUES"
             " ('001-0003','A1',1,'10',1,3,3,3,1),"
             " ('009-0001','A4',99,'30',3,1.5,1.4,4.2,0.9333), ('009-0001','A4',NULL,'30',-1,1.5,1.5,-1.5,1),"
-            " ('009-0001','ZZ',1,'30',1,1,1,1,1), ('009-0001','A5',2,'30',2,4,4,8,1);");
+            " ('009-0001','ZZ',1,'30',1,1,1,1,1), ('009-0001','A5',2,'30',2,4,4,8,1);"
+            "INSERT INTO D712A (NOID, WL_ID, ADW, CK_ID, SL, ODJ, DJ, MONEY, ZK)"
+            " SELECT '009-0001', 'A5', ADW, '30', 3, 4, 4, 12, 1 FROM D1801DW WHERE WL_ID = 'A5' AND DW_ID = 'X';");
     db->run(QString::fromUtf8(kPlainSalesView));
+    db->run(QString::fromUtf8(kEarlierSalesView));
     const char *order = " ORDER BY NOID, wl_id, SL, DW_NAME";
     const tovix::ResultSet plain = db->rows(QStringLiteral("SELECT * FROM V_D712_PLAIN") + order);
     const tovix::ResultSet view = db->rows(QStringLiteral("SELECT * FROM V_D712") + order);
@@ -213,6 +245,7 @@ TEST_F(PosReports, SalesViewKeepsTheRowsOfThePlainJoin)
         EXPECT_EQ(view.columns[i].name, plain.columns[i].name);
     const QString plainRows = db->table(QStringLiteral("SELECT * FROM V_D712_PLAIN") + order);
     EXPECT_EQ(db->table(QStringLiteral("SELECT * FROM V_D712") + order), plainRows);
+    EXPECT_EQ(db->table(QStringLiteral("SELECT * FROM V_D712_EARLIER") + order), plainRows);
     // the cases are there: the missing unit, the two base units, no member,
     // the return, the names missing
     EXPECT_TRUE(plainRows.contains(QStringLiteral(":A4:散装糖:500g:02:null:3:")));
