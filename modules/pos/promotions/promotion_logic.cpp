@@ -202,7 +202,11 @@ QString itemSearchSql(const QString &warehouse, const QString &text)
                "INNER JOIN V_CKSJ D1801DW ON D1801.WL_ID = D1801DW.WL_ID INNER JOIN D1003 ON D1801DW.DW_ID = "
                "D1003.DW_ID WHERE (D1802.CK_ID = ") +
            ck + QStringLiteral(") and (D1801DW.CK_ID= ") + ck + QStringLiteral(") and ((d1801dw.tm like ") + like +
-           QStringLiteral(") or (D1801.wl_id like ") + like + QStringLiteral("))");
+           QStringLiteral(") or (D1801.wl_id like ") + like +
+           // The same test on the unit index alone, per item of the warehouse
+           // before its rows are read: a whole barcode no longer reads every item.
+           QStringLiteral(")) and exists (SELECT 1 FROM D1801DW X WHERE X.WL_ID = D1802.WL_ID and ((X.TM like ") +
+           like + QStringLiteral(") or (X.WL_ID like ") + like + QStringLiteral(")))");
 }
 
 QString chosenItemsSql(const QString &warehouse, int slot)

@@ -3,6 +3,7 @@
 #include "modules/pos/promotions/promotion_logic.h"
 #include "modules/pos/tests/pos_form_test.h"
 
+#include "platform/basekit/sql_literal.h"
 #include "platform/data/client_dataset.h"
 
 using namespace tovix::pos;
@@ -157,6 +158,62 @@ TEST_F(PromotionStatements, SearchGivesAtMostTenUnits)
                     .arg(i);
     db->run(seed + "SET IDENTITY_INSERT D1801DW OFF;");
     EXPECT_EQ(db->rows(itemSearchSql("10", "88")).rows.size(), 10u);
+}
+
+// The search as it read every item of the warehouse before: its answers
+// are the ones the search must keep.
+QString earlierItemSearchSql(const QString &warehouse, const QString &text)
+{
+    const QString ck = tovix::basekit::QuotedStr(warehouse);
+    const QString like = tovix::basekit::likeContains(text);
+    return QStringLiteral(
+               "SELECT TOP 10 D1004.CLASS_ID, D1004.CLASS_NAME, D1801DW.ADW, D1003.DW_NAME,D1801DW.TM, D1801.WL_ID, "
+               "D1801.WL_NAME, D1801DW.SJ,D1801DW.VIPSJ, D1801DW.SJ as SJT,D1801DW.VIPSJ AS VIPSJT FROM D1801 "
+               "INNER JOIN D1004 ON D1801.CLASS_ID = D1004.CLASS_ID INNER JOIN D1802 ON D1801.WL_ID = D1802.WL_ID "
+               "INNER JOIN V_CKSJ D1801DW ON D1801.WL_ID = D1801DW.WL_ID INNER JOIN D1003 ON D1801DW.DW_ID = "
+               "D1003.DW_ID WHERE (D1802.CK_ID = ") +
+           ck + QStringLiteral(") and (D1801DW.CK_ID= ") + ck + QStringLiteral(") and ((d1801dw.tm like ") + like +
+           QStringLiteral(") or (D1801.wl_id like ") + like + QStringLiteral("))");
+}
+
+TEST_F(PromotionStatements, TheSearchKeepsTheAnswersOfItsEarlierText)
+{
+    // Fifteen items in both warehouses, each a piece and (every third) a
+    // case, stocked in "10" or "20" by turns, units without a barcode and a
+    // unit whose item code is written in lower case: more matches than ten.
+    QString seed = "SET IDENTITY_INSERT D1801DW ON;";
+    for (int i = 1; i <= 15; ++i) {
+        const QString id = QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0'));
+        seed += QStringLiteral("INSERT INTO D1801 (WL_ID, WL_NAME, CLASS_ID) VALUES ('%1','货%2','%3');"
+                               "INSERT INTO D1802 (WL_ID, CK_ID, KC, DJ) VALUES ('%1','%4',1,1);")
+                    .arg(id)
+                    .arg(i)
+                    .arg(i % 2 ? "01" : "02", i % 4 == 3 ? "20" : "10");
+        seed += QStringLiteral("INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE, T, TM, SJ, VIPSJ) VALUES "
+                               "(%1,'%2','P',1,1,%3,1,1);")
+                    .arg(100 + i)
+                    .arg(i == 7 ? id.toLower() : id)
+                    .arg(i == 5 ? QStringLiteral("NULL") : QStringLiteral("'77%1'").arg(30 - i));
+        if (i % 3 == 0)
+            seed += QStringLiteral("INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE, T, TM, SJ, VIPSJ) VALUES "
+                                   "(%1,'%2','X',6,0,'78%3',6,6);")
+                        .arg(200 + i)
+                        .arg(id)
+                        .arg(i);
+    }
+    db->run(seed + "SET IDENTITY_INSERT D1801DW OFF;");
+    for (const char *warehouse : {"10", "20"})
+        for (const char *text : {"", "7", "77", "772", "78", "C", "c0", "C1", "C05", "69", "x"}) {
+            SCOPED_TRACE(std::string(warehouse) + " " + text);
+            const auto adws = [&](const QString &sql) {
+                QStringList out;
+                for (const auto &r : db->rows(sql).rows)
+                    out << r[2].toString();
+                out.sort();
+                return out.join(' ');
+            };
+            EXPECT_EQ(adws(itemSearchSql(warehouse, text)), adws(earlierItemSearchSql(warehouse, text)));
+        }
 }
 
 TEST_F(PromotionStatements, ItemRowsAreReplacedPerSlotAndWarehouse)
