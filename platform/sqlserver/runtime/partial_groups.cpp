@@ -444,6 +444,117 @@ int pgCompareKeys(std::string_view a, std::string_view b, size_t columns)
     return 0;
 }
 
+// The groups in the order of their keys. Each key is first written as bytes
+// that compare as its columns do: per column its class, then the value
+// padded to the column's widest (a collated text with blanks, other bytes
+// with zeros; integers biased, big-endian; numbers as ordered doubles where
+// the column holds a real). Its first 16 bytes sort the groups; the keys
+// themselves decide only between equal prefixes. A column whose different
+// values may write the same bytes (texts that end in a zero byte, integers
+// past 2^53 beside reals) ends the prefix.
+struct PgOrderColumn {
+    size_t width = 0; // of the value, after the class byte
+    bool reals = false, last = false;
+};
+
+void pgPutBigEndian(unsigned char *to, std::uint64_t x)
+{
+    for (int b = 7; b >= 0; --b) {
+        to[b] = static_cast<unsigned char>(x);
+        x >>= 8;
+    }
+}
+
+std::uint64_t pgOrderedDouble(double d)
+{
+    std::uint64_t u;
+    std::memcpy(&u, &d, sizeof u);
+    return (u >> 63) ? ~u : u | (std::uint64_t(1) << 63);
+}
+
+void pgOrderGroups(const PgGroups &groups, size_t keyColumns, std::vector<std::uint32_t> &order)
+{
+    const size_t count = groups.count();
+    order.resize(count);
+    for (size_t g = 0; g < count; ++g)
+        order[g] = std::uint32_t(g);
+    if (keyColumns == 0 || count < 2)
+        return;
+    constexpr size_t kPrefix = 16;
+    std::vector<PgOrderColumn> columns(keyColumns);
+    for (size_t g = 0; g < count; ++g) {
+        const char *p = groups.keyOf(g).data();
+        for (size_t k = 0; k < keyColumns; ++k) {
+            const PgKeyPart part = pgReadKeyPart(p);
+            PgOrderColumn &col = columns[k];
+            if (part.tag == PgInt || part.tag == PgReal)
+                col.width = std::max(col.width, sizeof(std::uint64_t));
+            else if (part.tag != PgNull)
+                col.width = std::max(col.width, part.bytes.size());
+            col.reals = col.reals || part.tag == PgReal;
+            if ((part.tag == PgText || part.tag == PgBlob) && !part.bytes.empty() && part.bytes.back() == '\0')
+                col.last = true;
+        }
+    }
+    const bool reals = std::any_of(columns.begin(), columns.end(), [](const PgOrderColumn &col) { return col.reals; });
+    for (size_t g = 0; reals && g < count; ++g) {
+        const char *p = groups.keyOf(g).data();
+        for (size_t k = 0; k < keyColumns; ++k) {
+            const PgKeyPart part = pgReadKeyPart(p);
+            constexpr std::int64_t kExact = std::int64_t(1) << 53;
+            if (columns[k].reals && part.tag == PgInt && (part.i > kExact || part.i < -kExact))
+                columns[k].last = true;
+        }
+    }
+    struct Sorted {
+        std::uint64_t high, low;
+        std::uint32_t group;
+    };
+    std::vector<Sorted> sorted(count);
+    for (size_t g = 0; g < count; ++g) {
+        unsigned char prefix[kPrefix] = {};
+        size_t at = 0;
+        const char *p = groups.keyOf(g).data();
+        for (size_t k = 0; k < keyColumns && at < kPrefix; ++k) {
+            const PgKeyPart part = pgReadKeyPart(p);
+            const PgOrderColumn &col = columns[k];
+            unsigned char value[8];
+            std::string_view bytes;
+            unsigned char pad = 0;
+            if (part.tag == PgInt || part.tag == PgReal) {
+                const std::uint64_t x = col.reals ? pgOrderedDouble(part.tag == PgInt ? double(part.i) : part.r)
+                                                  : std::uint64_t(part.i) ^ (std::uint64_t(1) << 63);
+                pgPutBigEndian(value, x);
+                bytes = std::string_view(reinterpret_cast<const char *>(value), sizeof value);
+            } else if (part.tag != PgNull) {
+                bytes = part.bytes;
+                pad = part.tag == PgCollated ? ' ' : 0;
+            }
+            prefix[at++] = static_cast<unsigned char>(pgTagClass(part.tag));
+            for (size_t i = 0; i < col.width && at < kPrefix; ++i)
+                prefix[at++] = i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : pad;
+            if (col.last)
+                break;
+        }
+        Sorted &s = sorted[g];
+        s.high = s.low = 0;
+        for (size_t i = 0; i < 8; ++i) {
+            s.high = s.high << 8 | prefix[i];
+            s.low = s.low << 8 | prefix[8 + i];
+        }
+        s.group = std::uint32_t(g);
+    }
+    std::sort(sorted.begin(), sorted.end(), [&](const Sorted &a, const Sorted &b) {
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.low != b.low)
+            return a.low < b.low;
+        return pgCompareKeys(groups.keyOf(a.group), groups.keyOf(b.group), keyColumns) < 0;
+    });
+    for (size_t g = 0; g < count; ++g)
+        order[g] = sorted[g].group;
+}
+
 struct PgValueFree {
     void operator()(sqlite3_value *v) const { sqlite3_value_free(v); }
 };
@@ -730,14 +841,7 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
         c->clear();
         return pgFail(t, sqlite3_errmsg(t->db), rc);
     }
-    const size_t count = groups.count();
-    c->order.resize(count);
-    for (size_t g = 0; g < count; ++g)
-        c->order[g] = std::uint32_t(g);
-    if (keyColumns > 0)
-        std::sort(c->order.begin(), c->order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return pgCompareKeys(groups.keyOf(a), groups.keyOf(b), keyColumns) < 0;
-        });
+    pgOrderGroups(groups, keyColumns, c->order);
     return SQLITE_OK;
 }
 

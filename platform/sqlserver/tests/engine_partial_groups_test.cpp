@@ -42,6 +42,25 @@ const char *const kGroupSetup[] = {
     "INSERT INTO PG_E VALUES ('Y ', 2.5, 1) "
     "INSERT INTO PG_E VALUES (NULL, NULL, 2) "
     "INSERT INTO PG_E VALUES ('甲 ', 1.1111, NULL)",
+    // keys that differ only past their first bytes, texts below a blank,
+    // integers past 2^53 beside reals in one column
+    "CREATE TABLE PG_F (T varchar(30) NULL, B varchar(4) NULL, I bigint NULL) "
+    "CREATE TABLE PG_G (T varchar(30) NULL, B varchar(4) NULL, R decimal(18,4) NULL)",
+    "CREATE VIEW PG_O AS SELECT T, B, I AS N FROM PG_F UNION ALL SELECT T, B, R FROM PG_G",
+    "INSERT INTO PG_F VALUES ('abcdefghijklmnopqrs1', 'a', 9007199254740993) "
+    "INSERT INTO PG_F VALUES ('ABCDEFGHIJKLMNOPQRS0', 'z', 9007199254740992) "
+    "INSERT INTO PG_F VALUES ('abcdefghijklmnopqrs', 'b', -5) "
+    "INSERT INTO PG_F VALUES ('abcdefghijklmnopqrs\t', 'c', 3) "
+    "INSERT INTO PG_F VALUES ('a', 'd', NULL) "
+    "INSERT INTO PG_F VALUES ('a\t', 'e', -9007199254740993) "
+    "INSERT INTO PG_F VALUES ('A ', 'f', 0) "
+    "INSERT INTO PG_F VALUES ('a!', 'g', 7) "
+    "INSERT INTO PG_F VALUES (NULL, 'h', 1) "
+    "INSERT INTO PG_G VALUES ('甲乙', 'a', 2.5) "
+    "INSERT INTO PG_G VALUES ('甲', 'b', -0.5) "
+    "INSERT INTO PG_G VALUES ('abcdefghijklmnopqrs1 ', 'c', 3.0) "
+    "INSERT INTO PG_G VALUES ('x', 'd', NULL) "
+    "INSERT INTO PG_G VALUES ('9', 'z', -9007199254740992)",
 };
 
 struct GroupCase {
@@ -121,6 +140,10 @@ const GroupCase kGroupCases[] = {
      true},
     {"GroupsInTheirKeysOrderWithoutOrderBy", "SELECT N, COUNT(*) AS C, SUM(Q) AS S FROM PG_W GROUP BY N", true},
     {"IntegersAndRealsOfOneValueMeet", "SELECT QN, COUNT(*) AS C FROM PG_W GROUP BY QN", true},
+    {"LongTextKeysInOrder", "SELECT UPPER(RTRIM(T)) AS T, COUNT(*) AS C FROM PG_O GROUP BY T", true},
+    {"TextKeysInOrderBeforeANumber", "SELECT UPPER(RTRIM(T)) AS T, N, COUNT(*) AS C FROM PG_O GROUP BY T, N", true},
+    {"NumberKeysInOrderBeforeAText", "SELECT N, B, COUNT(*) AS C FROM PG_O GROUP BY N, B", true},
+    {"ShortTextKeysInOrderBeforeANumber", "SELECT B, N, COUNT(*) AS C FROM PG_O GROUP BY B, N", true},
     {"EmptySource", "SELECT K, SUM(Q) AS S, COUNT(*) AS C FROM PG_X GROUP BY K ORDER BY K", true},
     {"DailyAndHourlyBuckets",
      "SELECT CONVERT(char(10), D, 20) AS DAY, SUBSTRING(CONVERT(char(19), D, 120), 12, 2) AS HH, SUM(Q) AS S, "
