@@ -200,6 +200,23 @@ void TDBGridEh::columnsChanged()
     footer_->update();
 }
 
+int TDBGridEh::footerFigureWidth(int col) const
+{
+    const TColumnEh *c = column(col);
+    int width = 0;
+    if (!c || !ds_ || !ds_->active())
+        return width;
+    for (int r = 0; r < std::min(footerRows_, int(c->Footers.size())); ++r) {
+        const FooterValueType kind = c->Footers[size_t(r)].ValueType;
+        if (kind != FooterValueType::Sum && kind != FooterValueType::Count)
+            continue;
+        const CellParams p = footerParams(col, r);
+        // The footer's margins (2 and 3) and its line.
+        width = std::max(width, QFontMetrics(p.font).horizontalAdvance(p.text) + 6);
+    }
+    return width;
+}
+
 void TDBGridEh::applyColumnLayout()
 {
     QHeaderView *h = view_->horizontalHeader();
@@ -208,11 +225,12 @@ void TDBGridEh::applyColumnLayout()
         // Showing a hidden section gives it back its old size (and the
         // resize handler would take that as the width): the width set
         // meanwhile wins. A date column narrower than a date widens to show
-        // it whole.
+        // it whole, and so does a column narrower than its total or count.
         const data::Field *f = ds_ ? ds_->findField(c->FieldName) : nullptr;
-        const int width = f && f->dataType() == data::FieldType::DateTime
-                              ? std::max(c->Width, grid_rules::dateColumnWidth(view_->fontMetrics()))
-                              : c->Width;
+        const int width = std::max(f && f->dataType() == data::FieldType::DateTime
+                                       ? std::max(c->Width, grid_rules::dateColumnWidth(view_->fontMetrics()))
+                                       : c->Width,
+                                   footerFigureWidth(i));
         view_->setColumnHidden(i, !c->Visible);
         if (c->Visible && !autoFit_) {
             c->Width = width;

@@ -212,6 +212,8 @@ private:
     void titleClicked(int col);
     void reportError(const QString &message);
     void invalidateFooters();
+    // The width that shows the column's sums and counts whole (0: none).
+    int footerFigureWidth(int col) const;
     void updateIndicatorWidth();
     bool cellEditable(int row, int col) const;
     bool columnEditable(int col) const;

@@ -163,8 +163,8 @@ void GridModel::dataSetEvent(data::ClientDataSet &, const data::DataSetEvent &e)
             grid_->rebuildDefaultColumns();
         rows_ = liveRowCount();
         endResetModel();
-        grid_->applyColumnLayout();
         grid_->invalidateFooters();
+        grid_->applyColumnLayout();
         grid_->updateIndicatorWidth();
         grid_->syncCurrentFromDataSet();
         break;

@@ -1,3 +1,4 @@
+#include "platform/data/controls_disabled.h"
 #include "platform/text/ini_file.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/grid/grid_rules.h"
@@ -295,6 +296,35 @@ TEST_F(GridTest, FootersSumCountAndStaticText)
     ds.deleteRecord();
     EXPECT_EQ(grid->footerText(2), "9.00");
     EXPECT_DOUBLE_EQ(grid->footerSum(3), 8.75);
+}
+
+// A total wider than its column widens the column as the rows load: none is
+// shown cut. A total that fits and a static text keep the width given.
+TEST_F(GridTest, AFooterFigureIsNotCutByANarrowColumn)
+{
+    grid->setFooterRowCount(1);
+    grid->column(0)->Footer().ValueType = FooterValueType::StaticText;
+    grid->column(0)->Footer().Value = "合计合计合计合计合计合计";
+    money->Footer().ValueType = FooterValueType::Sum;
+    money->Footer().DisplayFormat = "0.00";
+    grid->columnsChanged();
+    showWindow();
+    QHeaderView *h = grid->view()->horizontalHeader();
+    const auto holds = [&](int col) {
+        const QString text = grid->footerText(col);
+        return h->sectionSize(col) >= QFontMetrics(grid->footerParams(col).font).horizontalAdvance(text) + 6;
+    };
+    EXPECT_EQ(h->sectionSize(3), 80) << "a total that fits leaves the width";
+    {
+        const tovix::data::ControlsDisabled loading(ds);
+        for (int i = 0; i < 3; ++i)
+            addRow("C0" + QString::number(i), "大额", 1, 12345678.9, false);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(grid->footerText(3), "37037045.45");
+    EXPECT_TRUE(holds(3)) << h->sectionSize(3);
+    EXPECT_EQ(money->Width, h->sectionSize(3));
+    EXPECT_EQ(h->sectionSize(0), 80);
 }
 
 TEST_F(GridTest, ColouringHooksSeeTheirOwnRow)
