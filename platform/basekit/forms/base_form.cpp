@@ -12,6 +12,9 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -143,6 +146,19 @@ void TFrm_Base::Release() { deleteLater(); }
 void TFrm_Base::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
+    // A form in a child window of a multi-document area (the host's tabs)
+    // has the area's room.
+    if (auto *child = qobject_cast<QMdiSubWindow *>(parentWidget()); child && child->mdiArea()) {
+        const QSize room = child->mdiArea()->viewport()->size();
+        fitInto(room);
+        // A maximised child grown to what the form needed before takes the
+        // area's size again.
+        if (child->layout())
+            child->layout()->activate();
+        if (child->isMaximized() && child->size() != room)
+            child->setGeometry(QRect(QPoint(0, 0), room));
+        return;
+    }
     if (!isWindow() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     const WindowRoom room = roomOf(this);

@@ -120,7 +120,9 @@ protected:
     // screen's free area (window_placement.h).
     void showEvent(QShowEvent *e) override;
     // Before a window is shrunk to room (the most its inside may take on the
-    // screen): a form whose controls need more makes them scroll.
+    // screen), and as a form shows in a child window of a multi-document
+    // area (room: the area's): a form whose controls need more makes them
+    // scroll.
     virtual void fitInto(const QSize &room);
 
     void closeEvent(QCloseEvent *e) override;

@@ -7,6 +7,7 @@
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/entry_body_form.h"
 #include "platform/basekit/forms/filter_logic.h"
+#include "platform/basekit/forms/list_form.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/forms/window_placement.h"
 #include "platform/widgets/edits/date_edit.h"
@@ -21,6 +22,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QStyle>
 #include <QToolButton>
@@ -619,6 +622,50 @@ TEST_F(Placement, AnEditorWiderThanTheScreenScrollsItsHead)
         }
         EXPECT_GE(editor.DBGridEh->height(), 100);
         editor.hide();
+    }
+}
+
+// A list whose head needs more than the tabbed multi-document area it is
+// shown in (as the host shows its modules): the form keeps to the area and
+// the head scrolls sideways to the control that takes the focus.
+TEST_F(Placement, AFormWiderThanItsTabScrollsItsHead)
+{
+    struct Case {
+        const char *name;
+        int headWidth;
+        bool scrolls;
+    } cases[] = {
+        {"a head that fits", 300, false},
+        {"a head wider than the area", 900, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QMdiArea area;
+        area.setViewMode(QMdiArea::TabbedView);
+        area.resize(700, 500);
+        activate(&area);
+        auto *list = new TFrm_Base_List;
+        auto *row = new QWidget(list->HeadPanel);
+        auto *lay = new QHBoxLayout(row);
+        auto *left = new QLineEdit(row);
+        auto *right = new QLineEdit(row);
+        left->setMinimumWidth(c.headWidth / 2);
+        right->setMinimumWidth(c.headWidth / 2);
+        lay->addWidget(left);
+        lay->addWidget(right);
+        list->HeadLayout->addWidget(row);
+        QMdiSubWindow *child = area.addSubWindow(list);
+        list->show();
+        child->showMaximized();
+        settle();
+        EXPECT_EQ(list->findChild<QScrollArea *>("HeadScroll") != nullptr, c.scrolls);
+        EXPECT_LE(list->width(), area.viewport()->width());
+        for (QLineEdit *edit : {right, left}) {
+            edit->setFocus(Qt::TabFocusReason);
+            settle();
+            const QRect shown(edit->mapTo(area.viewport(), QPoint(0, 0)), edit->size());
+            EXPECT_TRUE(area.viewport()->rect().contains(shown)) << shown.x() << " " << shown.width();
+        }
     }
 }
 
