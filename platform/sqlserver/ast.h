@@ -63,6 +63,7 @@ struct TableRef {
     std::string alias;
     Select *sub = nullptr;
     std::vector<std::string> columnNames; // (SELECT …) AS s (a, b)
+    std::string indexHint; // WITH (INDEX(name))
     // Join
     std::string joinType;  // INNER LEFT RIGHT FULL CROSS ,
     TableRef *left = nullptr;

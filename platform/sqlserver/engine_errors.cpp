@@ -23,6 +23,23 @@ namespace tovix::sql::detail {
 
 namespace {
 const char *const kPrimaryKeyText = "违反了 PRIMARY KEY 约束 '";
+
+// The table the statement reads by index (INDEXED BY "index"), "" unknown.
+std::string tableOfIndexHint(const std::string &sql, const std::string &index)
+{
+    auto quotedBefore = [&](size_t end, size_t &start) {
+        if (end < 2 || end == std::string::npos || sql[end - 1] != '"')
+            return std::string();
+        start = sql.rfind('"', end - 2);
+        return start == std::string::npos ? std::string() : sql.substr(start + 1, end - start - 2);
+    };
+    const size_t at = sql.find(" INDEXED BY \"" + index + '"');
+    size_t start = 0;
+    std::string name = quotedBefore(at, start);
+    if (!name.empty() && start >= 4 && sql.compare(start - 4, 4, " AS ") == 0)
+        name = quotedBefore(start - 4, start);
+    return name;
+}
 } // namespace
 
 std::string mapError(const SqliteFailure &failure, const TableLookup &lookup)
@@ -99,6 +116,10 @@ std::string mapError(const SqliteFailure &failure, const TableLookup &lookup)
         return failure.timedOut ? kTimeoutText : kCancelText;
     if (startsWith("no such table: "))
         return "对象名 '" + stripSchema(afterColon()) + "' 无效。";
+    if (startsWith("no such index: ")) {
+        const std::string index = afterColon();
+        return "表 '" + tableOfIndexHint(failure.sql, index) + "' (在 FROM 子句中指定)上的索引 '" + index + "' 不存在。";
+    }
     if (startsWith("no such column: ")) {
         std::string c = afterColon();
         if (c.find('.') != std::string::npos)
@@ -183,6 +204,7 @@ int errorNumberOfText(std::string_view text)
         {kPrimaryKeyText, true, errnum::kDuplicateKey},
         {"不能在具有唯一索引 '", true, errnum::kDuplicateIndexKey},
         {"对象名 '", true, 208},
+        {"' (在 FROM 子句中指定)上的索引 '", false, 308},
         {"无法绑定由多个部分组成的标识符", true, 4104},
         {"' 不明确。", false, 209},
         {"列名 '", true, 207},
@@ -260,6 +282,8 @@ SqlError SessionImpl::mapError(int xrc, const std::string &msg, const SqlStep *s
     failure.code = xrc;
     failure.message = msg;
     failure.verb = step ? step->verb : nullptr;
+    if (step)
+        failure.sql = step->sql;
     failure.timedOut = guard_.timedOut;
     const auto cat = db_->catalog();
     const std::string text = detail::mapError(failure, [&](const std::string &table) -> const CatTable * {

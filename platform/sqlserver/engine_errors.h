@@ -96,6 +96,7 @@ struct SqliteFailure {
     std::string message;        // sqlite3_errmsg
     const char *verb = nullptr; // INSERT / UPDATE / DELETE of the failing statement; null or empty: INSERT
     bool timedOut = false;      // an interrupt was the call's time-out, not a cancel
+    std::string sql;            // the failing statement's SQLite text, when known
 };
 
 // The table of that name as the failing call sees it (its temporary tables

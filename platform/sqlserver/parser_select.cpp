@@ -266,11 +266,31 @@ void Parser::parseTableAlias(TableRef *t)
         t->alias = cur().text;
         ++p;
     }
-    // table hints: WITH (NOLOCK)
+    // table hints: WITH (NOLOCK, INDEX(name)); one index by name is kept,
+    // the others are passed over
     if (isWord("WITH") && isOp(peek(), "(")) {
         p += 2;
         int depth = 1;
         while (!atEnd() && depth > 0) {
+            if (depth == 1 && isWord("INDEX") && (isOp(peek(), "(") || isOp(peek(), "="))) {
+                ++p;
+                const bool listed = acceptOp("(") || (acceptOp("=") && acceptOp("("));
+                std::vector<std::string> names;
+                bool byName = true;
+                do {
+                    if (atEnd())
+                        break;
+                    const Token &n = cur();
+                    byName = byName && (n.kind == Tok::Ident || n.kind == Tok::Quoted);
+                    names.push_back(n.text);
+                    ++p;
+                } while (listed && acceptOp(","));
+                if (listed)
+                    expectOp(")");
+                if (names.size() == 1 && byName)
+                    t->indexHint = names.front();
+                continue;
+            }
             if (isOp("("))
                 ++depth;
             else if (isOp(")"))

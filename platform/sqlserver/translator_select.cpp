@@ -39,6 +39,12 @@ void Translator::emitTableRef(TableRef *t, Scope &sc, std::string &o)
         } else {
             src.alias = sqlName(t->name);
         }
+        // an index named in the table's hints is the one SQLite reads it by
+        const bool ownTable = tab ? !tab->view && !tab->temp : t->name[0] != '#' && t->name[0] != '@';
+        if (!t->indexHint.empty() && ownTable) {
+            o += " INDEXED BY ";
+            quoteIdent(o, t->indexHint);
+        }
         sc.sources.push_back(std::move(src));
         return;
     }

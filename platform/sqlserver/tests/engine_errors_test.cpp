@@ -19,6 +19,7 @@ struct ErrorCase {
     const char *verb;
     bool timedOut;
     const char *expected;
+    const char *sql = ""; // the failing statement
 };
 
 std::ostream &operator<<(std::ostream &os, const ErrorCase &c) { return os << c.name; }
@@ -54,6 +55,11 @@ const ErrorCase kCases[] = {
     {"cancel", SQLITE_INTERRUPT, "interrupted", nullptr, false, "操作已被取消。"},
     {"208 no such table, schema dropped", SQLITE_ERROR, "no such table: main.D999", nullptr, false,
      "对象名 'D999' 无效。"},
+    {"308 index of a hint, the table by its alias", SQLITE_ERROR, "no such index: IX_X", nullptr, false,
+     "表 'D1801DW' (在 FROM 子句中指定)上的索引 'IX_X' 不存在。",
+     "SELECT 1 FROM \"D712\" AS \"h\" INNER JOIN \"D1801DW\" AS \"u\" INDEXED BY \"IX_X\" ON (1 = 1)"},
+    {"308 index of a hint, the table without an alias", SQLITE_ERROR, "no such index: IX_X", nullptr, false,
+     "表 'D1801DW' (在 FROM 子句中指定)上的索引 'IX_X' 不存在。", "SELECT 1 FROM \"D1801DW\" INDEXED BY \"IX_X\""},
     {"207 no such column", SQLITE_ERROR, "no such column: ZD_XX", nullptr, false, "列名 'ZD_XX' 无效。"},
     {"4104 multi-part column", SQLITE_ERROR, "no such column: a.ZD_XX", nullptr, false,
      "无法绑定由多个部分组成的标识符 \"a.ZD_XX\"。"},
@@ -98,6 +104,7 @@ TEST_P(MapError, GivesSqlServersText)
     f.message = c.message;
     f.verb = c.verb;
     f.timedOut = c.timedOut;
+    f.sql = c.sql;
     const std::string text = mapError(f, lookup);
     EXPECT_EQ(text, c.expected);
     // The number the case's name starts with (none: 0) goes with the text.

@@ -161,6 +161,29 @@ const Case kRightJoins[] = {
 };
 INSTANTIATE_TEST_SUITE_P(RightJoins, EngineCases, ::testing::ValuesIn(kRightJoins), caseName);
 
+// WITH (INDEX(name)): the table read by that index, the same rows; other
+// hints, an index by number and two indexes are passed over.
+const char *const kUnitIndex = "CREATE INDEX IX_D1801DW_ADW_ABASE ON D1801DW (ADW, ABASE)";
+const Case kIndexHints[] = {
+    {"JoinByTheNamedIndex",
+     "SELECT l.NOID, l.SL * u.ABASE AS Q FROM D712A l INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) "
+     "ON u.ADW = l.ADW ORDER BY l.NOID",
+     Rows{{"10510000001", "1"}, {"10510000002", "1"}, {"10510000003", "12"}}, nullptr, nullptr,
+     {}, {kUnitIndex}},
+    {"BesideOtherHintsWithoutAnAlias",
+     "SELECT COUNT(*), SUM(D1801DW.ABASE) FROM D1801DW WITH (NOLOCK, INDEX = IX_D1801DW_ADW_ABASE) WHERE ADW >= 2",
+     Rows{{"2", "13"}}, nullptr, nullptr, {}, {kUnitIndex}},
+    {"IndexInParenthesesAfterTheEquals",
+     "SELECT u.TM FROM D1801DW AS u WITH (INDEX = (IX_D1801DW_ADW_ABASE)) WHERE u.ADW = 3", Rows{{"690003"}},
+     nullptr, nullptr, {}, {kUnitIndex}},
+    {"IndexByNumberPassedOver", "SELECT u.TM FROM D1801DW u WITH (INDEX(0)) WHERE u.ADW = 2", Rows{{"690002"}}},
+    {"TwoIndexesPassedOver", "SELECT u.TM FROM D1801DW u WITH (INDEX(IX_A, IX_B)) WHERE u.ADW = 2",
+     Rows{{"690002"}}},
+    {"UnknownIndexWorded", "SELECT u.TM FROM D1801DW u WITH (INDEX(IX_NONE)) WHERE u.ADW = 2", std::nullopt,
+     "表 'D1801DW' (在 FROM 子句中指定)上的索引 'IX_NONE' 不存在。"},
+};
+INSTANTIATE_TEST_SUITE_P(IndexHints, EngineCases, ::testing::ValuesIn(kIndexHints), caseName);
+
 const Case kDates[] = {
     {"HalfOpenRange", "select noid from d712 where (bdate>='2024-03-01') and (bdate<'2024-04-01') order by noid",
      Rows{{"10510000001"}, {"10510000002"}}},

@@ -173,6 +173,21 @@ TEST(Translator, RightJoinNarrowsThePreservedSideFirst)
     }
 }
 
+// WITH (INDEX(name)) reads the table by that index, where SQLite would
+// take its integer key.
+TEST(Translator, IndexHintIsTheIndexRead)
+{
+    const char *ddl = "CREATE TABLE L (NOID TEXT, ADW INT, SL REAL);"
+                      "CREATE TABLE U (ADW INTEGER PRIMARY KEY, WL_ID TEXT, ABASE REAL, TM TEXT);"
+                      "CREATE INDEX IX_U_ADW_ABASE ON U (ADW, ABASE);";
+    const auto hinted =
+        planOf(ddl, "SELECT SUM(l.SL * u.ABASE) FROM L l INNER JOIN U u WITH (NOLOCK, INDEX(IX_U_ADW_ABASE)) ON "
+                    "u.ADW = l.ADW");
+    EXPECT_LT(planStep(hinted, "SEARCH u USING COVERING INDEX IX_U_ADW_ABASE (ADW=?)"), hinted.size());
+    const auto plain = planOf(ddl, "SELECT SUM(l.SL * u.ABASE) FROM L l INNER JOIN U u WITH (NOLOCK) ON u.ADW = l.ADW");
+    EXPECT_LT(planStep(plain, "SEARCH u USING INTEGER PRIMARY KEY (rowid=?)"), plain.size());
+}
+
 } // namespace
 
 namespace {
