@@ -35,18 +35,32 @@ constexpr int kPgGroupColumn = kPgColumns;     // g
 constexpr int kPgParams = 100;                 // p1 .. p100
 constexpr int kPgHiddenQuery = kPgColumns + 1; // then kinds, then p1 ..
 
-// A group's cell of one column. A value (K, T, N, X) is its type with the
-// integer, the real, or the bytes in the cursor's arena; a SUM keeps the
-// integer and the real sum with its compensation (type NULL until a value,
-// then INTEGER, or FLOAT once a value was no integer); a COUNT the integer.
-struct PgCell {
+// A group's cells, one per column, each as small as its kind allows. A value
+// (K, T, N, X) is its type with the integer, the real, or where its bytes
+// are in the cursor's arena; a SUM keeps the integer and the real sum with
+// its compensation (type NULL until a value, then INTEGER, or FLOAT once a
+// value was no integer); a COUNT is an integer.
+struct PgValueCell {
+    union {
+        std::int64_t i = 0;
+        double r;
+        std::uint64_t off;
+    };
+    std::uint32_t len = 0;
+    std::uint8_t type = SQLITE_NULL;
+};
+
+struct PgSumCell {
     double r = 0, c = 0;
     std::int64_t i = 0;
-    size_t off = 0;
-    int len = 0;
     std::uint8_t type = SQLITE_NULL;
     bool overflow = false;
 };
+
+size_t pgCellSize(char kind)
+{
+    return kind == 'S' ? sizeof(PgSumCell) : kind == 'C' ? sizeof(std::int64_t) : sizeof(PgValueCell);
+}
 
 // A value of a row, copied out of the statement: its type with the integer,
 // the real, or where its bytes are in the batch.
@@ -59,7 +73,7 @@ struct PgCopy {
 
 // S of a value read with sqlite3_value_numeric_type: a text that is no
 // number counts as the real 0, as SQLite's sum() counts it.
-void pgSumAdd(PgCell &s, const PgCopy &v)
+void pgSumAdd(PgSumCell &s, const PgCopy &v)
 {
     if (v.type == SQLITE_NULL)
         return;
@@ -197,20 +211,27 @@ private:
 };
 
 // The groups: per group a record of the key's length, its bytes and the
-// group's cells, one record after another; open addressing over a table
-// of a power of two finds a key's record by its hash.
+// group's cells, in blocks that are never moved (the first small, doubling
+// to 4 MiB on huge pages), so that a growing set of groups neither copies
+// its records nor touches more fresh pages than it fills; open addressing
+// over a table of a power of two finds a key's record by its hash.
 class PgGroups {
 public:
-    explicit PgGroups(size_t width) : width_(width) {}
-
-    size_t count() const { return starts_.size(); }
-    PgCell *cells(size_t g) { return cellsAt(starts_[g]); }
-    std::string_view keyOf(size_t g) const
+    explicit PgGroups(const std::string &kinds)
     {
-        std::uint32_t n;
-        std::memcpy(&n, records_.data() + starts_[g], sizeof n);
-        return {records_.data() + starts_[g] + sizeof n, n};
+        for (char k : kinds) {
+            offsets_.push_back(cellsBytes_);
+            cellsBytes_ += pgCellSize(k);
+        }
+        kinds_ = kinds;
     }
+    PgGroups(const PgGroups &) = delete;
+    PgGroups &operator=(const PgGroups &) = delete;
+
+    size_t count() const { return records_.size(); }
+    const char *record(size_t g) const { return records_[g]; }
+    std::string_view keyOf(size_t g) const { return keyAt(records_[g]); }
+    size_t offset(size_t column) const { return offsets_[column]; }
 
     void prefetchSlot(std::uint64_t h) const
     {
@@ -220,85 +241,125 @@ public:
 
     // The record of the first group of hash h on the key's way (the key to
     // be checked against it), else a new group's; fetches the record ahead.
-    size_t probe(std::string_view key, std::uint64_t h, bool &added)
+    char *probe(std::string_view key, std::uint64_t h, bool &added)
     {
         if ((count() + 1) * 2 > slotCount_)
             grow();
         for (size_t i = size_t(h) & mask_;; i = (i + 1) & mask_) {
             Slot &s = *slot(i);
-            if (s.at == 0) {
-                s = {h, add(key) + 1};
+            if (!s.record) {
+                s = {h, add(key)};
                 added = true;
-                return s.at - 1;
+                return s.record;
             }
             if (s.hash == h) {
                 added = false;
-                __builtin_prefetch(records_.data() + s.at - 1);
-                __builtin_prefetch(records_.data() + s.at - 1 + 64);
-                return s.at - 1;
+                __builtin_prefetch(s.record);
+                __builtin_prefetch(s.record + 64);
+                return s.record;
             }
         }
     }
     // The record of key, comparing the keys themselves.
-    size_t find(std::string_view key, std::uint64_t h, bool &added)
+    char *find(std::string_view key, std::uint64_t h, bool &added)
     {
         for (size_t i = size_t(h) & mask_;; i = (i + 1) & mask_) {
             Slot &s = *slot(i);
-            if (s.at == 0) {
+            if (!s.record) {
                 if ((count() + 1) * 2 > slotCount_) {
                     grow();
                     return find(key, h, added);
                 }
-                s = {h, add(key) + 1};
+                s = {h, add(key)};
                 added = true;
-                return s.at - 1;
+                return s.record;
             }
-            if (s.hash == h && keyAt(s.at - 1) == key) {
+            if (s.hash == h && keyAt(s.record) == key) {
                 added = false;
-                return s.at - 1;
+                return s.record;
             }
         }
     }
-    std::string_view keyAt(size_t at) const
+    static std::string_view keyAt(const char *record)
     {
         std::uint32_t n;
-        std::memcpy(&n, records_.data() + at, sizeof n);
-        return {records_.data() + at + sizeof n, n};
+        std::memcpy(&n, record, sizeof n);
+        return {record + sizeof n, n};
     }
-    PgCell *cellsAt(size_t at)
+    static char *cellsAt(char *record)
     {
         std::uint32_t n;
-        std::memcpy(&n, records_.data() + at, sizeof n);
-        return reinterpret_cast<PgCell *>(records_.data() + at + cellsOffset(n));
+        std::memcpy(&n, record, sizeof n);
+        return record + cellsOffset(n);
     }
+    static const char *cellsAt(const char *record) { return cellsAt(const_cast<char *>(record)); }
 
 private:
     struct Slot {
         std::uint64_t hash = 0;
-        size_t at = 0; // the record's start + 1; 0 empty
+        char *record = nullptr; // null: empty
     };
-    size_t width_;
+    struct BlockFree {
+        void operator()(char *p) const { std::free(p); }
+    };
+    std::string kinds_;
+    std::vector<size_t> offsets_; // each column's cell in the cells
+    size_t cellsBytes_ = 0;
     PgBuffer slots_;
     size_t slotCount_ = 0, mask_ = 0;
-    PgBuffer records_;
-    std::vector<size_t> starts_; // each group's record
+    std::vector<std::unique_ptr<char, BlockFree>> blocks_;
+    size_t blockSize_ = 0, blockUsed_ = 0;
+    std::vector<char *> records_; // each group's record
 
+    static constexpr size_t kAlign = 8;
+    static_assert(alignof(PgSumCell) <= kAlign && alignof(PgValueCell) <= kAlign);
     static size_t cellsOffset(size_t keyLength)
     {
-        return (sizeof(std::uint32_t) + keyLength + alignof(PgCell) - 1) / alignof(PgCell) * alignof(PgCell);
+        return (sizeof(std::uint32_t) + keyLength + kAlign - 1) / kAlign * kAlign;
     }
-    size_t add(std::string_view key)
+    char *allocate(size_t n)
     {
-        const size_t at = records_.size();
-        records_.resize(at + cellsOffset(key.size()) + width_ * sizeof(PgCell));
+        if (blocks_.empty() || blockUsed_ + n > blockSize_) {
+            constexpr size_t kFirst = size_t(16) << 10, kLast = size_t(4) << 20, kHuge = size_t(2) << 20;
+            size_t size = blocks_.empty() ? kFirst : std::min(blockSize_ * 2, kLast);
+            size = std::max(size, n);
+            char *p = nullptr;
+            if (size >= kHuge) {
+                size = (size + kHuge - 1) / kHuge * kHuge;
+                p = static_cast<char *>(std::aligned_alloc(kHuge, size));
+                if (p)
+                    madvise(p, size, MADV_HUGEPAGE);
+            } else {
+                p = static_cast<char *>(std::malloc(size));
+            }
+            if (!p)
+                throw std::bad_alloc();
+            blocks_.emplace_back(p);
+            blockSize_ = size;
+            blockUsed_ = 0;
+        }
+        char *p = blocks_.back().get() + blockUsed_;
+        blockUsed_ += n;
+        return p;
+    }
+    char *add(std::string_view key)
+    {
+        char *r = allocate(cellsOffset(key.size()) + cellsBytes_);
         const auto n = std::uint32_t(key.size());
-        std::memcpy(records_.data() + at, &n, sizeof n);
-        std::memcpy(records_.data() + at + sizeof n, key.data(), key.size());
-        PgCell *c = cellsAt(at);
-        for (size_t i = 0; i < width_; ++i)
-            new (c + i) PgCell();
-        starts_.push_back(at);
-        return at;
+        std::memcpy(r, &n, sizeof n);
+        std::memcpy(r + sizeof n, key.data(), key.size());
+        char *c = cellsAt(r);
+        for (size_t i = 0; i < kinds_.size(); ++i) {
+            char *cell = c + offsets_[i];
+            if (kinds_[i] == 'S')
+                new (cell) PgSumCell();
+            else if (kinds_[i] == 'C')
+                new (cell) std::int64_t(0);
+            else
+                new (cell) PgValueCell();
+        }
+        records_.push_back(r);
+        return r;
     }
     Slot *slot(size_t i) const { return reinterpret_cast<Slot *>(slots_.data()) + i; }
     void grow()
@@ -309,9 +370,9 @@ private:
         slotCount_ = n;
         mask_ = n - 1;
         for (const Slot &s : old)
-            if (s.at)
+            if (s.record)
                 for (size_t i = size_t(s.hash) & mask_;; i = (i + 1) & mask_)
-                    if (!slot(i)->at) {
+                    if (!slot(i)->record) {
                         *slot(i) = s;
                         break;
                     }
@@ -574,7 +635,7 @@ struct PgCursor : sqlite3_vtab_cursor {
 
     size_t count() const { return groups ? groups->count() : 0; }
 
-    void keep(PgCell &cell, const PgCopy &v, const std::string &bytes)
+    void keep(PgValueCell &cell, const PgCopy &v, const std::string &bytes)
     {
         const bool wasBytes = cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB;
         cell.type = std::uint8_t(v.type);
@@ -590,10 +651,10 @@ struct PgCursor : sqlite3_vtab_cursor {
             }
             if (v.len)
                 std::memcpy(arena.data() + cell.off, bytes.data() + v.off, v.len);
-            cell.len = int(v.len);
+            cell.len = v.len;
         }
     }
-    int compare(const PgCopy &v, const std::string &bytes, const PgCell &cell) const
+    int compare(const PgCopy &v, const std::string &bytes, const PgValueCell &cell) const
     {
         const int cv = pgClassOf(v.type), cc = pgClassOf(cell.type);
         if (cv != cc)
@@ -601,7 +662,8 @@ struct PgCursor : sqlite3_vtab_cursor {
         if (cv == 0)
             return 0;
         if (cv == 1)
-            return pgCompareNumbers(v.type == SQLITE_INTEGER, v.i, v.r, cell.type == SQLITE_INTEGER, cell.i, cell.r);
+            return cell.type == SQLITE_INTEGER ? pgCompareNumbers(v.type == SQLITE_INTEGER, v.i, v.r, true, cell.i, 0)
+                                               : pgCompareNumbers(v.type == SQLITE_INTEGER, v.i, v.r, false, 0, cell.r);
         return pgCompareBytes(std::string_view(bytes.data() + v.off, v.len),
                               std::string_view(arena.data() + cell.off, size_t(cell.len)));
     }
@@ -752,14 +814,15 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
     size_t keyColumns = 0;
     for (char k : c->kinds)
         keyColumns += k == 'K' || k == 'T' ? 1 : 0;
-    c->groups = std::make_unique<PgGroups>(size_t(width));
+    c->groups = std::make_unique<PgGroups>(c->kinds);
     PgGroups &groups = *c->groups;
     // Rows go in batches: their keys hashed and their slots fetched ahead,
     // then each found by its hash and its record fetched ahead, then each
     // checked against its key and added to its group's cells.
     constexpr size_t kBatch = 32;
     struct Pending {
-        size_t keyAt = 0, keyLength = 0, at = 0;
+        size_t keyAt = 0, keyLength = 0;
+        char *record = nullptr;
         std::uint64_t hash = 0;
         bool added = false;
     };
@@ -794,34 +857,35 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
         }
         for (size_t r = 0; r < n; ++r) {
             Pending &p = pending[r];
-            p.at = groups.probe(std::string_view(keys).substr(p.keyAt, p.keyLength), p.hash, p.added);
+            p.record = groups.probe(std::string_view(keys).substr(p.keyAt, p.keyLength), p.hash, p.added);
         }
         for (size_t r = 0; r < n; ++r) {
             Pending &p = pending[r];
             const std::string_view key = std::string_view(keys).substr(p.keyAt, p.keyLength);
-            if (!p.added && groups.keyAt(p.at) != key)
-                p.at = groups.find(key, p.hash, p.added); // another key of the same hash
-            PgCell *g = groups.cellsAt(p.at);
+            if (!p.added && PgGroups::keyAt(p.record) != key)
+                p.record = groups.find(key, p.hash, p.added); // another key of the same hash
+            char *g = PgGroups::cellsAt(p.record);
             const PgCopy *row = &copies[r * size_t(width)];
             for (int i = 0; i < width; ++i) {
-                PgCell &cell = g[i];
+                char *at = g + groups.offset(size_t(i));
                 const PgCopy &v = row[i];
                 switch (kind[i]) {
                 case 'K':
                 case 'T':
                     if (p.added)
-                        c->keep(cell, v, bytes);
+                        c->keep(*reinterpret_cast<PgValueCell *>(at), v, bytes);
                     break;
                 case 'S':
-                    pgSumAdd(cell, v);
+                    pgSumAdd(*reinterpret_cast<PgSumCell *>(at), v);
                     break;
                 case 'C':
                     if (v.type != SQLITE_NULL)
-                        ++cell.i;
+                        ++*reinterpret_cast<std::int64_t *>(at);
                     break;
                 case 'N':
                 case 'X':
                     if (v.type != SQLITE_NULL) {
+                        PgValueCell &cell = *reinterpret_cast<PgValueCell *>(at);
                         if (cell.type == SQLITE_NULL) {
                             c->keep(cell, v, bytes);
                         } else {
@@ -876,9 +940,11 @@ int pgColumn(sqlite3_vtab_cursor *cur, sqlite3_context *ctx, int i)
         sqlite3_result_null(ctx);
         return SQLITE_OK;
     }
-    const PgCell &cell = c->groups->cells(c->order[c->row])[i];
+    const PgGroups &groups = *c->groups;
+    const char *at = PgGroups::cellsAt(groups.record(c->order[c->row])) + groups.offset(size_t(i));
     switch (c->kinds[size_t(i)]) {
-    case 'S':
+    case 'S': {
+        const auto &cell = *reinterpret_cast<const PgSumCell *>(at);
         if (cell.type == SQLITE_NULL)
             sqlite3_result_null(ctx);
         else if (cell.type == SQLITE_FLOAT)
@@ -888,10 +954,12 @@ int pgColumn(sqlite3_vtab_cursor *cur, sqlite3_context *ctx, int i)
         else
             sqlite3_result_int64(ctx, cell.i);
         break;
+    }
     case 'C':
-        sqlite3_result_int64(ctx, cell.i);
+        sqlite3_result_int64(ctx, *reinterpret_cast<const std::int64_t *>(at));
         break;
-    default:
+    default: {
+        const auto &cell = *reinterpret_cast<const PgValueCell *>(at);
         switch (cell.type) {
         case SQLITE_INTEGER:
             sqlite3_result_int64(ctx, cell.i);
@@ -900,16 +968,17 @@ int pgColumn(sqlite3_vtab_cursor *cur, sqlite3_context *ctx, int i)
             sqlite3_result_double(ctx, cell.r);
             break;
         case SQLITE_TEXT:
-            sqlite3_result_text(ctx, c->arena.data() + cell.off, cell.len, SQLITE_TRANSIENT);
+            sqlite3_result_text(ctx, c->arena.data() + cell.off, int(cell.len), SQLITE_TRANSIENT);
             break;
         case SQLITE_BLOB:
-            sqlite3_result_blob(ctx, c->arena.data() + cell.off, cell.len, SQLITE_TRANSIENT);
+            sqlite3_result_blob(ctx, c->arena.data() + cell.off, int(cell.len), SQLITE_TRANSIENT);
             break;
         default:
             sqlite3_result_null(ctx);
             break;
         }
         break;
+    }
     }
     return SQLITE_OK;
 }
