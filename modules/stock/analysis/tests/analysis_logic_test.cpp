@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using namespace tovix::stock;
 
 namespace {
@@ -38,6 +41,25 @@ TEST(StockAnalysisRules, TheYearSpinsReachTheNextYear)
     EXPECT_EQ(r.last, 2027);
 }
 
+// Beside the seed: a transfer of A from 01 to 02, a till bill of B, a line
+// of C whose unit row is gone, D with a second base unit, and E that only
+// moved (no stock row).
+const char *const kMoreMovements =
+    "update sys_co set CK_END_DATE = '2023-01-01';"
+    "insert into D8303 (NOID, T, CK_ID, CK_ID_IN, BDATE) values ('T1', 1, '01', '02', '2024-02-01');"
+    "insert into D8303A (NOID, WL_ID, ADW, SL, MONEY) values ('T1', 'A', 2, 1, 75);"
+    "insert into D712 (NOID, CK_ID, BDATE, F) values ('B1', '01', '2024-03-01', 1);"
+    "insert into D712A (NOID, WL_ID, ADW, CK_ID, SL, MONEY) values ('B1', 'B', 3, '01', 2, 60);"
+    "insert into D1801DW (WL_ID, DW_ID, ABASE, T) values ('C', '02', 5, 0);"
+    "insert into D8102 (NOID, T, CK_ID, KH_GYS_ID, BDATE) values ('S9', 1, '01', 'K1', '2024-02-02');"
+    "insert into D8102A (NOID, WL_ID, ADW, SL, SJ, SMONEY, MONEY) values ('S9', 'C', 6, 1, 3, 3, 5);"
+    "delete from D1801DW where ADW = 6;"
+    "insert into D1801DW (WL_ID, DW_ID, ABASE, T) values ('D', '02', 1, 1);"
+    "insert into D1801 (WL_ID, WL_NAME, KC, MONEY) values ('E', '戊', 0, 0);"
+    "insert into D1801DW (WL_ID, DW_ID, ABASE, T) values ('E', '01', 1, 1);"
+    "insert into D8202 (NOID, T, CK_ID, KH_GYS_ID, BDATE) values ('R9', 1, '02', 'G1', '2024-01-05');"
+    "insert into D8202A (NOID, WL_ID, ADW, SL, DJ, MONEY) values ('R9', 'E', 8, 3, 2, 6);";
+
 class AnalysisRows : public ::testing::Test {
 protected:
     void SetUp() override { db.run(QString::fromUtf8(tovix::stock::testing::kAnalysisSeed)); }
@@ -57,6 +79,65 @@ TEST_F(AnalysisRows, TheYearStockStartsFromTheOpeningStock)
     // Months beyond the period stay empty.
     EXPECT_EQ(db.table(yearStockSql(2024, 2)).toStdString(),
               "1:A:甲:500g:个:15:75:25:175:null:null:null:null:null:null:null:null:null:null:null:null:null:null:null:null:null:null:null:null");
+}
+
+TEST_F(AnalysisRows, TheYearStockGivesTheRowsOfTheStatementAsFirstWritten)
+{
+    // The balances as first written: one pass over the movements with a
+    // sum per month of those before its first day.
+    const auto firstWritten = [](int year, int months) {
+        QString s = QStringLiteral("CREATE TABLE #tmp281(idd int identity(1,1),wl_id varchar(20),wl_name varchar(80),"
+                                   "wl_gg varchar(30),dw_name varchar(6)");
+        for (int k = 1; k <= 12; ++k)
+            s += QStringLiteral(",s%1 decimal(18,2) NULL,m%1 decimal(18,2) NULL").arg(k);
+        s += QStringLiteral(");insert into #tmp281(wl_id,wl_name,wl_gg,dw_name) SELECT d1801.wl_id, d1801.wl_name, "
+                            "d1801.wl_gg, d1003.dw_name FROM d1801 INNER JOIN d1802 ON d1801.wl_id = d1802.wl_id "
+                            "INNER JOIN d1801dw ON d1801.wl_id = d1801dw.wl_id INNER JOIN d1003 ON d1801dw.dw_id = "
+                            "d1003.dw_id where (d1801dw.t = 1) group by d1801.wl_id, d1801.wl_name, d1801.wl_gg, "
+                            "d1003.dw_name;");
+        QString set, sums, open;
+        for (int k = 1; k <= months; ++k) {
+            const QString before = QStringLiteral("tmp.bdate<'%1'").arg(QDate(year, k, 1).toString(Qt::ISODate));
+            set += QStringLiteral("%1s%2=m.s%2,m%2=m.m%2").arg(k > 1 ? QStringLiteral(",") : QString()).arg(k);
+            sums += QStringLiteral(",sum(case when %1 then in2 - ou2 else 0 end) AS s%2,sum(case when %1 then "
+                                   "in_mon - ou_mon else 0 end) AS m%2")
+                        .arg(before)
+                        .arg(k);
+            open += QStringLiteral("%1s%2=isnull(s%2,0)+o.sl,m%2=isnull(m%2,0)+o.money").arg(k > 1 ? QStringLiteral(",") : QString()).arg(k);
+        }
+        s += QStringLiteral(" update #tmp281 set %1 from (SELECT wl_id as wlid%2 FROM view_bq tmp where "
+                            "(tmp.bdate<'%3') group by tmp.wl_id ) m where WL_ID=m.wlid;")
+                 .arg(set, sums, QDate(year, months, 1).toString(Qt::ISODate));
+        s += QStringLiteral(" update #tmp281 set %1 from (SELECT wl_id as wlid,sum(BEGIN_SL) AS sl,sum(BEGIN_MONEY) "
+                            "AS money FROM D1802 group by wl_id) o where WL_ID=o.wlid;")
+                 .arg(open);
+        for (int k = 1; k <= 12; ++k)
+            s += QStringLiteral("%1isnull(S%2,0)").arg(k > 1 ? QStringLiteral("+") : QStringLiteral(" DELETE FROM #tmp281 WHERE (")).arg(k);
+        return s + QStringLiteral(")=0; SELECT * FROM #tmp281 ORDER BY WL_ID; drop table #tmp281");
+    };
+    // Beside those: an unapproved receipt, A moved before 2024 and on both
+    // sides of the first of February, and the unit row of a moved line gone.
+    db.run(QString::fromUtf8(kMoreMovements));
+    db.run(QStringLiteral(
+        "insert into D8202 (NOID, T, CK_ID, KH_GYS_ID, BDATE) values ('R0', 1, '01', 'G1', '2023-06-30 12:00');"
+        "insert into D8202A (NOID, WL_ID, ADW, SL, DJ, MONEY) values ('R0', 'A', 1, 4, 2.5, 10);"
+        "insert into D8202 (NOID, T, CK_ID, KH_GYS_ID, BDATE) values ('R6', 0, '01', 'G1', '2024-04-01');"
+        "insert into D8202A (NOID, WL_ID, ADW, SL, DJ, MONEY) values ('R6', 'B', 3, 9, 1, 9);"
+        "insert into D8102 (NOID, T, CK_ID, KH_GYS_ID, BDATE) values ('S7', 1, '02', 'K1', '2024-01-31 23:59:59');"
+        "insert into D8102A (NOID, WL_ID, ADW, SL, SJ, SMONEY, MONEY) values ('S7', 'A', 2, 0.5, 3, 1.5, 2.345);"
+        "insert into D8202 (NOID, T, CK_ID, KH_GYS_ID, BDATE) values ('R7', 1, '02', 'G1', '2024-02-01');"
+        "insert into D8202A (NOID, WL_ID, ADW, SL, DJ, MONEY) values ('R7', 'A', 1, 0.125, 8, 1.0049);"));
+    for (const char *till :
+         {"update d1999 set t = 0 where mtype = 7190", "update d1999 set t = 1 where mtype = 7190"}) {
+        db.run(QString::fromUtf8(till));
+        for (const auto &[year, months] : std::vector<std::pair<int, int>>{{2023, 12}, {2024, 1}, {2024, 2},
+                                                                           {2024, 3}, {2024, 12}, {2025, 1}}) {
+            SCOPED_TRACE(std::string(till) + " " + std::to_string(year) + " " + std::to_string(months));
+            const QString was = db.table(firstWritten(year, months));
+            EXPECT_FALSE(was.isEmpty());
+            EXPECT_EQ(db.table(yearStockSql(year, months)).toStdString(), was.toStdString());
+        }
+    }
 }
 
 TEST_F(AnalysisRows, TheShareOfFundsTakesTheBaseUnitOnce)
@@ -82,24 +163,7 @@ TEST_F(AnalysisRows, TheHistoricalShareGivesTheRowsOfTheStatementAsFirstWritten)
                               "D1003.DW_NAME ORDER BY TMP.WL_ID")
             .arg(day.addDays(1).toString(Qt::ISODate));
     };
-    // Beside the seed: a transfer of A from 01 to 02, a till bill of B, a
-    // line of C whose unit row is gone, D with a second base unit, and E
-    // that only moved (no stock row).
-    db.run(QStringLiteral(
-        "update sys_co set CK_END_DATE = '2023-01-01';"
-        "insert into D8303 (NOID, T, CK_ID, CK_ID_IN, BDATE) values ('T1', 1, '01', '02', '2024-02-01');"
-        "insert into D8303A (NOID, WL_ID, ADW, SL, MONEY) values ('T1', 'A', 2, 1, 75);"
-        "insert into D712 (NOID, CK_ID, BDATE, F) values ('B1', '01', '2024-03-01', 1);"
-        "insert into D712A (NOID, WL_ID, ADW, CK_ID, SL, MONEY) values ('B1', 'B', 3, '01', 2, 60);"
-        "insert into D1801DW (WL_ID, DW_ID, ABASE, T) values ('C', '02', 5, 0);"
-        "insert into D8102 (NOID, T, CK_ID, KH_GYS_ID, BDATE) values ('S9', 1, '01', 'K1', '2024-02-02');"
-        "insert into D8102A (NOID, WL_ID, ADW, SL, SJ, SMONEY, MONEY) values ('S9', 'C', 6, 1, 3, 3, 5);"
-        "delete from D1801DW where ADW = 6;"
-        "insert into D1801DW (WL_ID, DW_ID, ABASE, T) values ('D', '02', 1, 1);"
-        "insert into D1801 (WL_ID, WL_NAME, KC, MONEY) values ('E', '戊', 0, 0);"
-        "insert into D1801DW (WL_ID, DW_ID, ABASE, T) values ('E', '01', 1, 1);"
-        "insert into D8202 (NOID, T, CK_ID, KH_GYS_ID, BDATE) values ('R9', 1, '02', 'G1', '2024-01-05');"
-        "insert into D8202A (NOID, WL_ID, ADW, SL, DJ, MONEY) values ('R9', 'E', 8, 3, 2, 6);"));
+    db.run(QString::fromUtf8(kMoreMovements));
     for (const char *till :
          {"update d1999 set t = 0 where mtype = 7190", "update d1999 set t = 1 where mtype = 7190"}) {
         db.run(QString::fromUtf8(till));
