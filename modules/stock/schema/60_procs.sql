@@ -308,14 +308,15 @@ BEGIN
     SET @params = N'@BDATE datetime, @EDATE datetime, @ck_id1 varchar(20), @ck_id2 varchar(20), '
         + N'@wl_id1 varchar(20), @wl_id2 varchar(20), @userid varchar(10)'
 
-    -- the opening rows and the movements before the period per item; in the
-    -- summary also the period's per item and kind turned into its columns:
-    -- each movement is summed once, by the key it is grouped on
+    -- the opening stock and the movements before the period per item; in
+    -- the summary also the period's per item and kind turned into its
+    -- columns: each movement is summed once, by the key it is grouped on
     SET @sql = N'INSERT INTO #z
-SELECT m.WL_ID, 1, 0, m.BEGIN_SL, m.BEGIN_MONEY,
+SELECT m.WL_ID, 1, 0, SUM(m.BEGIN_SL), SUM(m.BEGIN_MONEY),
        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
 FROM D1802 m
 WHERE ' + @scope + N'
+GROUP BY m.WL_ID
 UNION ALL
 SELECT o.WL_ID, 0, 0, o.Q, o.M,
        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0

@@ -5,6 +5,8 @@
 #include "platform/sqlserver/engine.h"
 #include "tests/support/result_rows.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -329,6 +331,47 @@ delete from D1801DW where ADW = 7
             EXPECT_EQ(fromLines, sums) << show(fromLines) << "\n" << show(sums);
         }
     }
+}
+
+TEST(StockPeriodMoves, GivesTheRowsOfTheProcedureAsFirstWritten)
+{
+    // Beside the March rows: C in a second warehouse with a part of a piece,
+    // a sale of A in 02 whose unit row is gone, and an item moved only in
+    // the last hours of February.
+    PeriodDb db(kPeriodRows);
+    const CallResult more = db.session->run(QStringLiteral(
+        "insert into D1802 (WL_ID, CK_ID, KC, BEGIN_SL, BEGIN_MONEY) values ('C', '03', 0.25, 0.125, 0.3333)\n"
+        "insert into D1801DW (WL_ID, DW_ID, ABASE, T) values ('A', '02', 6, 0)\n"
+        "insert into D8102 (NOID, T, CK_ID, BDATE) values ('D20', 1, '02', '2024-03-20')\n"
+        "insert into D8102A (NOID, WL_ID, ADW, SL, MONEY) values ('D20', 'A', 7, 1, 12)\n"
+        "delete from D1801DW where ADW = 7\n"
+        "insert into D8202 (NOID, T, CK_ID, BDATE) values ('R29', 1, '03', '2024-02-29 23:59:59')\n"
+        "insert into D8202A (NOID, WL_ID, ADW, SL, MONEY) values ('R29', 'C', 4, 2, 5)\n"));
+    ASSERT_TRUE(more.ok) << more.error.toStdString();
+    QFile file(QStringLiteral(TOVIX_SOURCE_DIR "/modules/stock/tests/reference/sys_zm.sql"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString reference = QString::fromUtf8(file.readAll());
+    reference.remove(QRegularExpression(QStringLiteral("\\nGO\\s*$")));
+    const CallResult made = db.session->run(reference);
+    ASSERT_TRUE(made.ok) << made.error.toStdString();
+    const char *periods[] = {"@BDATE='2024-03-01',@EDATE='2024-04-01'", "@BDATE='2024-02-29',@EDATE='2024-03-05'",
+                             "@BDATE='2024-03-05',@EDATE='2024-04-02'", "@BDATE='2023-01-01',@EDATE='2024-03-01'"};
+    const char *scopes[] = {",@ck_id1='',@ck_id2='ZZZZZZ'",
+                            ",@ck_id1='',@ck_id2='ZZZZZZ',@param1=1",
+                            ",@ck_id1='',@ck_id2='ZZZZZZ',@param2=0",
+                            ",@ck_id1='02',@ck_id2='03'",
+                            ",@ck_id1='',@ck_id2='ZZZZZZ',@CheckCk=1,@userid='U1'",
+                            ",@ck_id1='',@ck_id2='ZZZZZZ',@wl_id1='B',@wl_id2='C'",
+                            ",@ck_id1='01',@ck_id2='01',@wl_id1='A',@wl_id2='A'"};
+    for (const char *mode : {"", ",@param=1"})
+        for (const char *period : periods)
+            for (const char *scope : scopes) {
+                const QString args = QString::fromUtf8(period) + QString::fromUtf8(mode) + QString::fromUtf8(scope);
+                SCOPED_TRACE(args.toStdString());
+                const Rows was = db.all(QStringLiteral("EXEC SYS_ZM_REF ") + args);
+                EXPECT_GT(was.size(), size_t(1));
+                EXPECT_EQ(db.all(QStringLiteral("EXEC SYS_ZM ") + args), was) << show(was);
+            }
 }
 
 TEST(StockPeriodMoves, ViewBqGivesTheMovementsOfTheMovementView)
