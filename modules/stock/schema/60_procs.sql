@@ -375,7 +375,8 @@ WHERE m.BDATE >= @BDATE AND m.BDATE < @EDATE AND ' + @scope
         HAVING MAX(P) = 1 OR (@param1 <> 1 AND MAX(S) = 1)
 
         -- the rows in their order: per item the opening, the movements by
-        -- date and number, the period's sums and the closing
+        -- date and number, the period's sums and the closing; the sums and
+        -- the closing hold the balance at the period's end
         CREATE TABLE #t (ID int IDENTITY(1,1) PRIMARY KEY, mytype int, TYPE_NAME varchar(20), CK_ID varchar(4),
             BDATE datetime, NOID varchar(12), WL_ID varchar(20), ADW int,
             in2 decimal(18,4), in_mon decimal(18,4), ou2 decimal(18,4), ou_mon decimal(18,4),
@@ -389,23 +390,27 @@ WHERE m.BDATE >= @BDATE AND m.BDATE < @EDATE AND ' + @scope
               SELECT 1, TYPE_NAME, CK_ID, BDATE, NOID, WL_ID, ADW, in2, in_mon, ou2, ou_mon, 0, 0, KIND
               FROM #v
               UNION ALL
-              SELECT 2, '本期合计', NULL, DATEADD(day, -1, @EDATE), NULL, w.WL_ID, NULL,
-                     ISNULL(s.in2, 0), ISNULL(s.in_mon, 0), ISNULL(s.ou2, 0), ISNULL(s.ou_mon, 0), 0, 0, ''
+              SELECT k.mytype, k.TYPE_NAME, NULL, DATEADD(day, -1, @EDATE), NULL, w.WL_ID, NULL,
+                     CASE WHEN k.mytype = 2 THEN ISNULL(s.in2, 0) ELSE 0 END,
+                     CASE WHEN k.mytype = 2 THEN ISNULL(s.in_mon, 0) ELSE 0 END,
+                     CASE WHEN k.mytype = 2 THEN ISNULL(s.ou2, 0) ELSE 0 END,
+                     CASE WHEN k.mytype = 2 THEN ISNULL(s.ou_mon, 0) ELSE 0 END,
+                     w.B + ISNULL(s.in2, 0) - ISNULL(s.ou2, 0), w.BM + ISNULL(s.in_mon, 0) - ISNULL(s.ou_mon, 0), ''
               FROM #w w LEFT OUTER JOIN (SELECT WL_ID, SUM(in2) AS in2, SUM(in_mon) AS in_mon, SUM(ou2) AS ou2, SUM(ou_mon) AS ou_mon
                                          FROM #v GROUP BY WL_ID) s ON s.WL_ID = w.WL_ID
-              UNION ALL
-              SELECT 100, '期末结存', NULL, DATEADD(day, -1, @EDATE), NULL, WL_ID, NULL, 0, 0, 0, 0, 0, 0, ''
-              FROM #w) r
+                   CROSS JOIN (SELECT 2 AS mytype, '本期合计' AS TYPE_NAME UNION ALL SELECT 100, '期末结存') k) r
         ORDER BY r.WL_ID, r.mytype, r.BDATE, r.NOID, r.KIND, r.CK_ID
 
-        -- the running balance, row after row in their order
+        -- the running balance, row after row in their order: each item's
+        -- opening, then its movements
         DECLARE @jc decimal(18,4), @jc_mon decimal(18,4)
         SET @jc = 0
         SET @jc_mon = 0
         UPDATE #t
-        SET @jc = CASE WHEN mytype = 0 THEN jc WHEN mytype = 1 THEN @jc + in2 - ou2 ELSE @jc END,
-            @jc_mon = CASE WHEN mytype = 0 THEN jc_mon WHEN mytype = 1 THEN @jc_mon + in_mon - ou_mon ELSE @jc_mon END,
+        SET @jc = CASE WHEN mytype = 0 THEN jc ELSE @jc + in2 - ou2 END,
+            @jc_mon = CASE WHEN mytype = 0 THEN jc_mon ELSE @jc_mon + in_mon - ou_mon END,
             jc = @jc, jc_mon = @jc_mon
+        WHERE mytype < 2
 
         SELECT t.mytype, t.TYPE_NAME, t.CK_ID, c.CK_NAME, t.BDATE, t.NOID, t.WL_ID AS wl_id,
                i.WL_NAME AS wl_name, i.WL_GG AS wl_gg, d.DW_NAME AS dw_name, ld.DW_NAME AS yw_dw_name,
