@@ -412,16 +412,25 @@ WHERE m.BDATE >= @BDATE AND m.BDATE < @EDATE AND ' + @scope
             jc = @jc, jc_mon = @jc_mon
         WHERE mytype < 2
 
+        -- the names of the items shown, looked up once per item (per base
+        -- unit row, as the rows join them)
+        CREATE TABLE #n (WL_ID varchar(20), WL_NAME varchar(80), WL_GG varchar(40), DW_NAME varchar(6))
+        INSERT INTO #n (WL_ID, WL_NAME, WL_GG, DW_NAME)
+        SELECT w.WL_ID, i.WL_NAME, i.WL_GG, d.DW_NAME
+        FROM #w w
+             LEFT OUTER JOIN D1801 i ON i.WL_ID = w.WL_ID
+             LEFT OUTER JOIN D1801DW b ON b.WL_ID = w.WL_ID AND b.T = 1
+             LEFT OUTER JOIN D1003 d ON d.DW_ID = b.DW_ID
+        CREATE INDEX IX_n_WL_ID ON #n (WL_ID)
+
         SELECT t.mytype, t.TYPE_NAME, t.CK_ID, c.CK_NAME, t.BDATE, t.NOID, t.WL_ID AS wl_id,
-               i.WL_NAME AS wl_name, i.WL_GG AS wl_gg, d.DW_NAME AS dw_name, ld.DW_NAME AS yw_dw_name,
+               n.WL_NAME AS wl_name, n.WL_GG AS wl_gg, n.DW_NAME AS dw_name, ld.DW_NAME AS yw_dw_name,
                t.in2 AS in1, t.in2, CASE WHEN @param2 = 0 THEN 0 ELSE t.in_mon END AS in_mon,
                t.ou2 AS ou1, t.ou2, CASE WHEN @param2 = 0 THEN 0 ELSE t.ou_mon END AS ou_mon,
                t.jc, CASE WHEN @param2 = 0 THEN 0 ELSE t.jc_mon END AS jc_mon
         FROM #t t
              LEFT OUTER JOIN D1007 c ON c.CK_ID = t.CK_ID
-             LEFT OUTER JOIN D1801 i ON i.WL_ID = t.WL_ID
-             LEFT OUTER JOIN D1801DW b ON b.WL_ID = t.WL_ID AND b.T = 1
-             LEFT OUTER JOIN D1003 d ON d.DW_ID = b.DW_ID
+             LEFT OUTER JOIN #n n ON n.WL_ID = t.WL_ID
              LEFT OUTER JOIN D1801DW l ON l.ADW = t.ADW
              LEFT OUTER JOIN D1003 ld ON ld.DW_ID = l.DW_ID
         ORDER BY t.ID

@@ -336,8 +336,8 @@ delete from D1801DW where ADW = 7
 TEST(StockPeriodMoves, GivesTheRowsOfTheProcedureAsFirstWritten)
 {
     // Beside the March rows: C in a second warehouse with a part of a piece,
-    // a sale of A in 02 whose unit row is gone, and an item moved only in
-    // the last hours of February.
+    // a sale of A in 02 whose unit row is gone, an item moved only in the
+    // last hours of February, and M with a second base unit.
     PeriodDb db(kPeriodRows);
     const CallResult more = db.session->run(QStringLiteral(
         "insert into D1802 (WL_ID, CK_ID, KC, BEGIN_SL, BEGIN_MONEY) values ('C', '03', 0.25, 0.125, 0.3333)\n"
@@ -346,7 +346,8 @@ TEST(StockPeriodMoves, GivesTheRowsOfTheProcedureAsFirstWritten)
         "insert into D8102A (NOID, WL_ID, ADW, SL, MONEY) values ('D20', 'A', 7, 1, 12)\n"
         "delete from D1801DW where ADW = 7\n"
         "insert into D8202 (NOID, T, CK_ID, BDATE) values ('R29', 1, '03', '2024-02-29 23:59:59')\n"
-        "insert into D8202A (NOID, WL_ID, ADW, SL, MONEY) values ('R29', 'C', 4, 2, 5)\n"));
+        "insert into D8202A (NOID, WL_ID, ADW, SL, MONEY) values ('R29', 'C', 4, 2, 5)\n"
+        "insert into D1801DW (WL_ID, DW_ID, ABASE, T) values ('M', '02', 1, 1)\n"));
     ASSERT_TRUE(more.ok) << more.error.toStdString();
     QFile file(QStringLiteral(TOVIX_SOURCE_DIR "/modules/stock/tests/reference/sys_zm.sql"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
