@@ -210,6 +210,35 @@ struct PgRestore {
     }
 };
 
+// The text of a UNION derived table's own query where the rows are its
+// columns, every one in order (keys, then the aggregates' arguments), else
+// "". from is the table as written: "(query) AS alias".
+std::string pgWholeDerivedBody(const TableRef *f, const Scope &inner, const PgShape &shape, const std::string &from)
+{
+    if (f->kind != TableRef::Derived || inner.sources.empty() || !inner.sources.front().derived)
+        return {};
+    const std::vector<OutCol> &columns = *inner.sources.front().derived;
+    std::vector<const Expr *> read(shape.keys.begin(), shape.keys.end());
+    for (const Expr *a : shape.aggregates) {
+        if (a->kind == EK::CountStar || a->args.size() != 1)
+            return {};
+        read.push_back(a->args[0]);
+    }
+    if (read.size() != columns.size())
+        return {};
+    for (size_t i = 0; i < read.size(); ++i) {
+        const Expr *e = unparen(const_cast<Expr *>(read[i]));
+        if (e->kind != EK::Column || !pgOwnColumn(e, shape.alias) || !iequals(e->text, columns[i].name))
+            return {};
+    }
+    std::string tail = ") AS ";
+    quoteIdent(tail, shape.alias);
+    if (from.size() <= tail.size() + 1 || from.front() != '('
+        || from.compare(from.size() - tail.size(), tail.size(), tail) != 0)
+        return {};
+    return from.substr(1, from.size() - tail.size() - 1);
+}
+
 } // namespace
 
 void setPartialGroups(bool on) { g_partialGroups = on; }
@@ -329,6 +358,9 @@ bool Translator::emitPartialGroups(SelectCore *c, Scope *parent, std::string &o,
         if (c->where) {
             query += " WHERE ";
             emitExpr(c->where, &inner, query);
+        } else if (const std::string body = pgWholeDerivedBody(f, inner, shape, from); !body.empty()) {
+            // the UNION's branches read straight, without a co-routine between
+            query = body;
         }
         if (step_->params.size() > 100)
             throw Failure{"too many parameters"};

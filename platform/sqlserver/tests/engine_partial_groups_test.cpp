@@ -92,6 +92,12 @@ const GroupCase kGroupCases[] = {
      "SELECT RTRIM(UPPER(x.K)) AS K, SUM(x.Q) AS S, COUNT(x.Q) AS C FROM (SELECT K, Q FROM PG_A UNION ALL SELECT K, Q FROM PG_B) x "
      "GROUP BY x.K ORDER BY x.K",
      true},
+    // every column of the UNION, in order: its branches read straight
+    {"UnionBranchesReadStraight",
+     "SELECT UPPER(RTRIM(x.K)) AS K, x.N, SUM(x.Q) AS S, MAX(x.D) AS MD, COUNT(x.W) AS CW FROM (SELECT K, N, Q, D, W "
+     "FROM PG_A UNION ALL SELECT K, N, -Q, '2024-01-02', 'W2' FROM PG_B UNION ALL SELECT K, N, Q, NULL, NULL FROM PG_W) x "
+     "GROUP BY x.K, x.N ORDER BY 1, 2",
+     true},
     {"GroupedDerivedTableUnderAJoin",
      "SELECT p.K, p.S, b.N FROM (SELECT RTRIM(UPPER(x.K)) AS K, SUM(x.Q) AS S FROM (SELECT K, Q FROM PG_A UNION ALL SELECT K, Q FROM PG_V) x "
      "GROUP BY x.K) p LEFT OUTER JOIN PG_B b ON b.K = p.K WHERE ROUND(p.S, 4) <> 0 ORDER BY p.K",
