@@ -230,6 +230,10 @@ std::string pgWholeDerivedBody(const TableRef *f, const Scope &inner, const PgSh
         const Expr *e = unparen(const_cast<Expr *>(read[i]));
         if (e->kind != EK::Column || !pgOwnColumn(e, shape.alias) || !iequals(e->text, columns[i].name))
             return {};
+        // a name given twice reads its first column
+        for (size_t j = 0; j < i; ++j)
+            if (iequals(columns[j].name, columns[i].name))
+                return {};
     }
     std::string tail = ") AS ";
     quoteIdent(tail, shape.alias);

@@ -98,6 +98,10 @@ const GroupCase kGroupCases[] = {
      "FROM PG_A UNION ALL SELECT K, N, -Q, '2024-01-02', 'W2' FROM PG_B UNION ALL SELECT K, N, Q, NULL, NULL FROM PG_W) x "
      "GROUP BY x.K, x.N ORDER BY 1, 2",
      true},
+    {"UnionWithANameTwiceReadsItsFirstColumn",
+     "SELECT x.K, SUM(x.K) AS S FROM (SELECT N AS K, K FROM PG_A UNION ALL SELECT N, K FROM PG_B) x "
+     "GROUP BY x.K ORDER BY 1",
+     true},
     {"GroupedDerivedTableUnderAJoin",
      "SELECT p.K, p.S, b.N FROM (SELECT RTRIM(UPPER(x.K)) AS K, SUM(x.Q) AS S FROM (SELECT K, Q FROM PG_A UNION ALL SELECT K, Q FROM PG_V) x "
      "GROUP BY x.K) p LEFT OUTER JOIN PG_B b ON b.K = p.K WHERE ROUND(p.S, 4) <> 0 ORDER BY p.K",
