@@ -162,6 +162,10 @@ GO
 -- barcode from the index and the unit's row only where it matches.
 CREATE INDEX IX_D1801DW_WL_ID ON D1801DW (WL_ID, T, TM)
 GO
+-- A unit's factor by its key, for readers that take nothing else of the unit
+-- (the stock movements): far narrower than the table's rows.
+CREATE INDEX IX_D1801DW_ADW_ABASE ON D1801DW (ADW, ABASE)
+GO
 
 -- Extra barcodes of a unit; inserted without a column list: ADW, TM.
 CREATE TABLE D1801DWTM (
