@@ -1,9 +1,12 @@
 // The view over the records: filter, index order, locate and lookup, aggregates.
 #include "platform/data/client_dataset_internal.h"
 
+#include <QHash>
 #include <QStringEncoder>
 #include <algorithm>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 
 namespace tovix::data {
 
@@ -124,6 +127,82 @@ bool ClientDataSet::lessThan(int a, int b, const std::vector<SortSpec> &specs) c
     return false;
 }
 
+namespace {
+
+// A row's sort key of one field: NULL first, then by value; a text's value is
+// the rank of its key among the column's distinct texts (equal keys, equal
+// ranks), so that the sort compares numbers only.
+struct RowKey {
+    double v = 0;
+    bool null = true;
+};
+
+int compareRowKeys(const RowKey &a, const RowKey &b)
+{
+    if (a.null || b.null)
+        return a.null == b.null ? 0 : (a.null ? -1 : 1);
+    return a.v < b.v ? -1 : (a.v > b.v ? 1 : 0);
+}
+
+// The distinct texts of one sort field and the key of each, made once per
+// text rather than once per row, and their ranks.
+class TextRanks {
+public:
+    TextRanks(KeyMaker &km, bool caseIns) : km_(km), caseIns_(caseIns) {}
+
+    // A text as the result holds it (UTF-8; the view must outlive this).
+    int ofBytes(std::string_view utf8)
+    {
+        const auto [it, fresh] = byBytes_.try_emplace(utf8, int(keys_.size()));
+        if (fresh)
+            keys_.push_back(km_.make(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), FieldType::String, caseIns_));
+        return it->second;
+    }
+    // Any other value of the field.
+    int ofValue(const QVariant &v)
+    {
+        const QString s = v.toString();
+        const auto it = byText_.constFind(s);
+        if (it != byText_.cend())
+            return *it;
+        const int i = int(keys_.size());
+        byText_.insert(s, i);
+        keys_.push_back(km_.make(s, FieldType::String, caseIns_));
+        return i;
+    }
+    // A key of its own (blobs, not looked up).
+    int add(SortKey key)
+    {
+        keys_.push_back(std::move(key));
+        return int(keys_.size()) - 1;
+    }
+    // Ranks of the keys, by the index ofBytes/ofValue/add gave.
+    std::vector<int> ranks() const
+    {
+        std::vector<int> byKey(keys_.size());
+        std::iota(byKey.begin(), byKey.end(), 0);
+        std::sort(byKey.begin(), byKey.end(),
+                  [&](int a, int b) { return compareKeys(keys_[size_t(a)], keys_[size_t(b)]) < 0; });
+        std::vector<int> rank(keys_.size());
+        int r = 0;
+        for (size_t i = 0; i < byKey.size(); ++i) {
+            if (i > 0 && compareKeys(keys_[size_t(byKey[i - 1])], keys_[size_t(byKey[i])]) != 0)
+                ++r;
+            rank[size_t(byKey[i])] = r;
+        }
+        return rank;
+    }
+
+private:
+    KeyMaker &km_;
+    bool caseIns_;
+    std::vector<SortKey> keys_;
+    std::unordered_map<std::string_view, int> byBytes_;
+    QHash<QString, int> byText_;
+};
+
+} // namespace
+
 void ClientDataSet::rebuildView(bool notifyViews)
 {
     const int keepId = currentId();
@@ -142,17 +221,68 @@ void ClientDataSet::rebuildView(bool notifyViews)
     if (!specs.empty() && view_.size() > 1) {
         const size_t n = view_.size();
         const size_t k = specs.size();
-        std::vector<SortKey> keys(n * k);
+        std::vector<RowKey> keys(n * k);
         KeyMaker km;
-        for (size_t i = 0; i < n; ++i)
-            for (size_t j = 0; j < k; ++j)
-                keys[i * k + j] = km.make(valueOf(view_[i], specs[j].field->slot_),
-                                          specs[j].field->type_, specs[j].caseIns);
+        for (size_t j = 0; j < k; ++j) {
+            const Field *f = specs[j].field;
+            const int slot = f->slot_;
+            const int column = size_t(slot) < baseColumns_.size() ? baseColumns_[size_t(slot)] : -1;
+            // The row of base_ that holds a record's values as loaded, else -1.
+            auto baseRowOf = [&](int id) {
+                if (column < 0 || id == editId_ || (size_t(id) < cells_.size() && !cells_[size_t(id)].empty()))
+                    return -1;
+                return recs_[size_t(id)].baseRow;
+            };
+            if (f->type_ == FieldType::String) {
+                TextRanks texts(km, specs[j].caseIns);
+                std::vector<int> of(n, -1); // distinct text of each row, -1: NULL
+                for (size_t i = 0; i < n; ++i) {
+                    const int id = view_[i];
+                    const int row = baseRowOf(id);
+                    if (row >= 0) {
+                        const CellKind kind = base_.kind(size_t(row), size_t(column));
+                        if (kind == CellKind::Null)
+                            continue;
+                        if (kind == CellKind::Text) {
+                            of[i] = texts.ofBytes(base_.textBytes(size_t(row), size_t(column)));
+                            continue;
+                        }
+                    }
+                    const QVariant v = valueOf(id, slot);
+                    if (!v.isNull())
+                        of[i] = texts.ofValue(v);
+                }
+                const std::vector<int> rank = texts.ranks();
+                for (size_t i = 0; i < n; ++i)
+                    if (of[i] >= 0)
+                        keys[i * k + j] = {double(rank[size_t(of[i])]), false};
+                continue;
+            }
+            if (f->type_ == FieldType::Blob) {
+                TextRanks blobs(km, false);
+                std::vector<int> of(n, -1);
+                for (size_t i = 0; i < n; ++i) {
+                    const QVariant v = valueOf(view_[i], slot);
+                    if (!v.isNull())
+                        of[i] = blobs.add(km.make(v, FieldType::Blob, false));
+                }
+                const std::vector<int> rank = blobs.ranks();
+                for (size_t i = 0; i < n; ++i)
+                    if (of[i] >= 0)
+                        keys[i * k + j] = {double(rank[size_t(of[i])]), false};
+                continue;
+            }
+            for (size_t i = 0; i < n; ++i) {
+                const QVariant v = valueOf(view_[i], slot);
+                if (!v.isNull())
+                    keys[i * k + j] = {km.make(v, f->type_, false).num, false};
+            }
+        }
         std::vector<int> perm(n);
         std::iota(perm.begin(), perm.end(), 0);
         std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
             for (size_t j = 0; j < k; ++j) {
-                int c = compareKeys(keys[size_t(a) * k + j], keys[size_t(b) * k + j]);
+                int c = compareRowKeys(keys[size_t(a) * k + j], keys[size_t(b) * k + j]);
                 if (specs[j].desc)
                     c = -c;
                 if (c != 0)

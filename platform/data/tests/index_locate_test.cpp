@@ -174,4 +174,64 @@ TEST_F(ItemsTest, CalculatedRatioFollowsTheData)
     EXPECT_DOUBLE_EQ(ds.fieldByName("BL")->asFloat(), 62.5);
 }
 
+// Rows loaded from a result: the sort reads the result's texts as they lie,
+// a record written since then from its own values; both must order alike.
+class LoadedRowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QVariant null;
+        const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80"); // no GBK code: encoded as the substitute
+        const QString grin = QString::fromUtf8("\xF0\x9F\x98\x81");  // the same substitute
+        tovix::ResultSet rs;
+        rs.columns = {{"ID", tovix::ColumnType::Text, 4, -1},
+                      {"NAME", tovix::ColumnType::Text, 20, -1},
+                      {"QTY", tovix::ColumnType::Decimal, 0, 2}};
+        rs.rows = {{QString("1"), QString("b"), 2.0},       {QString("2"), QString("B"), null},
+                   {QString("3"), null, 1.0},               {QString("4"), smile, 2.0},
+                   {QString("5"), QString("a"), 1.0},       {QString("6"), grin, 3.0},
+                   {QString("7"), QString("b"), 2.0},       {QString("8"), QString::fromUtf8("陈"), null}};
+        ds.loadFromResultSet(rs);
+    }
+    QStringList orderBy(const char *fields, const char *desc, const char *caseIns)
+    {
+        ds.clearIndexDefs();
+        ds.setIndexFieldNames(QString());
+        ds.addIndex("ix", fields, desc, caseIns);
+        ds.setIndexName("ix");
+        return column(ds, "ID");
+    }
+    ClientDataSet ds{"AdoQry_Main"};
+};
+
+TEST_F(LoadedRowsTest, IndexesOrderLoadedAndWrittenRowsAlike)
+{
+    const SortCase cases[] = {
+        {"NULL first, texts equal once encoded and equal texts keep the load order", "NAME", "", "",
+         {"3", "4", "6", "2", "5", "1", "7", "8"}},
+        {"case-insensitive: B ties with the two b", "NAME", "", "NAME", {"3", "4", "6", "5", "1", "2", "7", "8"}},
+        {"descending: ties still keep the load order, NULL last", "NAME", "NAME", "",
+         {"8", "1", "7", "5", "2", "4", "6", "3"}},
+        {"number then text", "QTY;NAME", "", "", {"2", "8", "3", "5", "4", "1", "7", "6"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(orderBy(c.fields, c.desc, c.caseIns), c.order);
+    }
+
+    // a written record's text ties with the equal loaded one
+    ds.setIndexFieldNames(QString());
+    ASSERT_TRUE(ds.locate("ID", "5"));
+    ds.edit();
+    ds.fieldByName("NAME")->setAsString("B");
+    ds.post();
+    EXPECT_EQ(orderBy("NAME", "", ""), QStringList({"3", "4", "6", "2", "5", "1", "7", "8"}));
+    // a written NULL becomes a text among the loaded ones
+    ASSERT_TRUE(ds.locate("ID", "3"));
+    ds.edit();
+    ds.fieldByName("NAME")->setAsString("a");
+    ds.post();
+    EXPECT_EQ(orderBy("NAME", "", "NAME"), QStringList({"4", "6", "3", "1", "2", "5", "7", "8"}));
+}
+
 } // namespace
