@@ -41,6 +41,27 @@ tovix::ResultSet makeRows(int n)
     return rs;
 }
 
+// A daily summary by item as a report shows it: the day and the weekday as
+// texts, the item code, the sums; sorted after load by the three texts.
+tovix::ResultSet makeSummaryRows(int n)
+{
+    static const char16_t *weekdays[] = {u"星期一", u"星期二", u"星期三", u"星期四", u"星期五", u"星期六", u"星期日"};
+    tovix::ResultSet rs;
+    rs.columns = {{"开单日期", ColumnType::Text, 10, -1}, {"星期", ColumnType::Text, 6, -1},
+                  {"商品编码", ColumnType::Text, 20, -1}, {"数量", ColumnType::Decimal, 0, 4},
+                  {"金额", ColumnType::Decimal, 0, 2}};
+    std::mt19937 rng(7);
+    const QDate first(2026, 10, 1);
+    rs.rows.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const QDate day = first.addDays(i % 60);
+        rs.rows.push_back({day.toString(Qt::ISODate), QString::fromUtf16(weekdays[day.dayOfWeek() - 1]),
+                           QString::asprintf("%08d", int(rng() % 20000)), double(rng() % 100),
+                           double(rng() % 100000) / 100.0});
+    }
+    return rs;
+}
+
 double cpuMs()
 {
     timespec ts{};
@@ -134,6 +155,15 @@ int main(int argc, char **argv)
     measure("named index, MONEY descending", runs, [&] { ds.setIndexFieldNames(QString()); },
             [&] { ds.setIndexName("desc"); }, 100);
     ds.setIndexFieldNames(QString());
+
+    {
+        const tovix::ResultSet summary = makeSummaryRows(n);
+        ClientDataSet sums("AdoQry_Main");
+        sums.loadFromResultSet(summary);
+        measure("index sort of a summary by day;weekday;item (texts)", runs,
+                [&] { sums.setIndexFieldNames(QString()); },
+                [&] { sums.setIndexFieldNames(QString::fromUtf8("开单日期;星期;商品编码")); }, 100);
+    }
 
     double total = 0;
     measure("sum of MONEY", runs, nullptr, [&] { total = ds.sum("MONEY"); });

@@ -153,9 +153,16 @@ public:
     // A text as the result holds it (UTF-8; the view must outlive this).
     int ofBytes(std::string_view utf8)
     {
+        // The result keeps one copy of a text repeated in a column, and
+        // rows of one group come together: the same place as the last row's
+        // is the same text.
+        if (utf8.data() == last_.data() && utf8.size() == last_.size() && lastIndex_ >= 0)
+            return lastIndex_;
         const auto [it, fresh] = byBytes_.try_emplace(utf8, int(keys_.size()));
         if (fresh)
             keys_.push_back(km_.make(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), FieldType::String, caseIns_));
+        last_ = utf8;
+        lastIndex_ = it->second;
         return it->second;
     }
     // Any other value of the field.
@@ -198,6 +205,8 @@ private:
     bool caseIns_;
     std::vector<SortKey> keys_;
     std::unordered_map<std::string_view, int> byBytes_;
+    std::string_view last_;
+    int lastIndex_ = -1;
     QHash<QString, int> byText_;
 };
 
