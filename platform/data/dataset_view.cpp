@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QStringEncoder>
 #include <algorithm>
+#include <bit>
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
@@ -129,9 +130,7 @@ bool ClientDataSet::lessThan(int a, int b, const std::vector<SortSpec> &specs) c
 
 namespace {
 
-// A row's sort key of one field: NULL first, then by value; a text's value is
-// the rank of its key among the column's distinct texts (equal keys, equal
-// ranks), so that the sort compares numbers only.
+// A row's sort key of a number, date or flag field: NULL first, then by value.
 struct RowKey {
     double v = 0;
     bool null = true;
@@ -230,8 +229,20 @@ void ClientDataSet::rebuildView(bool notifyViews)
     if (!specs.empty() && view_.size() > 1) {
         const size_t n = view_.size();
         const size_t k = specs.size();
-        std::vector<RowKey> keys(n * k);
+        // Texts and blobs get ranks (0: NULL, else 1 + the rank of the key),
+        // other fields a key of their own per row.
+        std::vector<std::vector<quint32>> ranked(k);
+        std::vector<std::vector<RowKey>> nums(k);
+        std::vector<quint32> top(k, 0); // the highest rank of a field
         KeyMaker km;
+        auto rankRows = [](const TextRanks &distinct, std::vector<quint32> &of, quint32 &high) {
+            const std::vector<int> rank = distinct.ranks();
+            for (quint32 &r : of)
+                if (r != 0) {
+                    r = quint32(rank[r - 1]) + 1;
+                    high = std::max(high, r);
+                }
+        };
         for (size_t j = 0; j < k; ++j) {
             const Field *f = specs[j].field;
             const int slot = f->slot_;
@@ -244,7 +255,8 @@ void ClientDataSet::rebuildView(bool notifyViews)
             };
             if (f->type_ == FieldType::String) {
                 TextRanks texts(km, specs[j].caseIns);
-                std::vector<int> of(n, -1); // distinct text of each row, -1: NULL
+                std::vector<quint32> &of = ranked[j]; // 1 + the distinct text of each row, 0: NULL
+                of.assign(n, 0);
                 for (size_t i = 0; i < n; ++i) {
                     const int id = view_[i];
                     const int row = baseRowOf(id);
@@ -253,55 +265,87 @@ void ClientDataSet::rebuildView(bool notifyViews)
                         if (kind == CellKind::Null)
                             continue;
                         if (kind == CellKind::Text) {
-                            of[i] = texts.ofBytes(base_.textBytes(size_t(row), size_t(column)));
+                            of[i] = quint32(texts.ofBytes(base_.textBytes(size_t(row), size_t(column)))) + 1;
                             continue;
                         }
                     }
                     const QVariant v = valueOf(id, slot);
                     if (!v.isNull())
-                        of[i] = texts.ofValue(v);
+                        of[i] = quint32(texts.ofValue(v)) + 1;
                 }
-                const std::vector<int> rank = texts.ranks();
-                for (size_t i = 0; i < n; ++i)
-                    if (of[i] >= 0)
-                        keys[i * k + j] = {double(rank[size_t(of[i])]), false};
+                rankRows(texts, of, top[j]);
                 continue;
             }
             if (f->type_ == FieldType::Blob) {
                 TextRanks blobs(km, false);
-                std::vector<int> of(n, -1);
+                std::vector<quint32> &of = ranked[j];
+                of.assign(n, 0);
                 for (size_t i = 0; i < n; ++i) {
                     const QVariant v = valueOf(view_[i], slot);
                     if (!v.isNull())
-                        of[i] = blobs.add(km.make(v, FieldType::Blob, false));
+                        of[i] = quint32(blobs.add(km.make(v, FieldType::Blob, false))) + 1;
                 }
-                const std::vector<int> rank = blobs.ranks();
-                for (size_t i = 0; i < n; ++i)
-                    if (of[i] >= 0)
-                        keys[i * k + j] = {double(rank[size_t(of[i])]), false};
+                rankRows(blobs, of, top[j]);
                 continue;
             }
+            nums[j].resize(n);
             for (size_t i = 0; i < n; ++i) {
                 const QVariant v = valueOf(view_[i], slot);
                 if (!v.isNull())
-                    keys[i * k + j] = {km.make(v, f->type_, false).num, false};
+                    nums[j][i] = {km.make(v, f->type_, false).num, false};
             }
         }
-        std::vector<int> perm(n);
-        std::iota(perm.begin(), perm.end(), 0);
-        std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
-            for (size_t j = 0; j < k; ++j) {
-                int c = compareRowKeys(keys[size_t(a) * k + j], keys[size_t(b) * k + j]);
-                if (specs[j].desc)
-                    c = -c;
-                if (c != 0)
-                    return c < 0;
-            }
-            return false;
-        });
         std::vector<int> sorted(n);
-        for (size_t i = 0; i < n; ++i)
-            sorted[i] = view_[size_t(perm[i])];
+        // All ranks, few enough bits: one number per row, the ranks (turned
+        // over where descending) and then the row's place, which keeps equal
+        // keys in their order.
+        int bits = std::bit_width(n - 1);
+        for (size_t j = 0; j < k && bits <= 64; ++j)
+            bits = nums[j].empty() ? bits + std::bit_width(top[j]) : 65;
+        if (bits <= 64) {
+            const int placeBits = std::bit_width(n - 1);
+            std::vector<quint64> packed(n, 0);
+            for (size_t j = 0; j < k; ++j) {
+                const int w = std::bit_width(top[j]);
+                const std::vector<quint32> &r = ranked[j];
+                for (size_t i = 0; i < n; ++i)
+                    packed[i] = (packed[i] << w) | (specs[j].desc ? top[j] - r[i] : r[i]);
+            }
+            for (size_t i = 0; i < n; ++i)
+                packed[i] = (packed[i] << placeBits) | i;
+            std::sort(packed.begin(), packed.end());
+            const quint64 place = placeBits >= 64 ? ~quint64(0) : (quint64(1) << placeBits) - 1;
+            for (size_t i = 0; i < n; ++i)
+                sorted[i] = view_[size_t(packed[i] & place)];
+        } else {
+            std::vector<const quint32 *> rankOf(k, nullptr);
+            std::vector<const RowKey *> numOf(k, nullptr);
+            for (size_t j = 0; j < k; ++j) {
+                if (nums[j].empty())
+                    rankOf[j] = ranked[j].data();
+                else
+                    numOf[j] = nums[j].data();
+            }
+            std::vector<int> perm(n);
+            std::iota(perm.begin(), perm.end(), 0);
+            std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
+                for (size_t j = 0; j < k; ++j) {
+                    int c;
+                    if (const quint32 *r = rankOf[j]) {
+                        c = r[a] < r[b] ? -1 : (r[a] > r[b] ? 1 : 0);
+                    } else {
+                        c = compareRowKeys(numOf[j][a], numOf[j][b]);
+                    }
+                    if (specs[j].desc)
+                        c = -c;
+                    if (c != 0)
+                        return c < 0;
+                }
+                return false;
+            });
+            for (size_t i = 0; i < n; ++i)
+                sorted[i] = view_[size_t(perm[i])];
+        }
         view_.swap(sorted);
     }
     posDirty_ = true;
