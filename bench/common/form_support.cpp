@@ -76,7 +76,9 @@ void timeReport(tovix::basekit::TFrm_Base_Qry &report, const QString &name, int 
 {
     Timings t;
     Steady::time_point t0;
+    bool shown = false;
     tovix::basekit::ScopedModalDriver driver([&](tovix::basekit::TFrm_Base &d) {
+        shown = true;
         const ReportPress press = answer(d);
         if (!press.button->isEnabled()) {
             d.setModalResult(tovix::basekit::mrCancel);
@@ -85,13 +87,16 @@ void timeReport(tovix::basekit::TFrm_Base_Qry &report, const QString &name, int 
         t0 = Steady::now();
         press.button->click();
         if (d.ModalResult() == tovix::basekit::mrNone)
-            die(QStringLiteral("%1: %2 built no statement").arg(name, press.what));
+            die(QStringLiteral("%1: %2 built no statement (%3)").arg(name, press.what, sink.lastText()));
     });
     int rows = 0;
     for (int i = 0; i < runs; ++i) {
         sink.clear();
         t0 = {};
+        shown = false;
         report.Act_Locate->trigger();
+        if (!shown)
+            die(name + QStringLiteral(": the dialog did not show"));
         if (t0 == Steady::time_point{})
             return; // the button is off for this run
         paintNow(report.DBGridEh->view()->viewport());

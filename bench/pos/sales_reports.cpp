@@ -20,19 +20,16 @@
 #include "platform/widgets/grid/db_grid.h"
 #include "tests/support/form_testing/module_host.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <chrono>
 #include <cstdio>
 
 namespace tovix::bench::pos {
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
 using tovix::basekit::TFrm_Base;
 
 // The four columns of the custom summary: two groupings and two sums.
@@ -45,68 +42,24 @@ struct SalesRun {
     std::shared_ptr<tovix::basekit::RecordingSink> sink;
 };
 
-struct RanStatement {
-    QString name, sql;
-};
-
-template <class Report>
-std::unique_ptr<Report> openPosReport(int code)
-{
-    // The options dialog opens with the report; it is left unanswered.
-    auto report = tovix::testing::openModule<Report>(&ProcDLL7, code, [](TFrm_Base &) {});
-    if (!report)
-        die(QStringLiteral("module %1 opened no report").arg(code));
-    report->show();
-    paintNow(report.get());
-    return report;
-}
-
 // Presses button of the dialog that F3 shows, runs times; each from the
-// press to the report's rows painted.
-template <class Report, class Dialog>
-void timeReportButton(const SalesRun &run, Report &report, const QString &name, int runs,
-                      const std::function<void(Dialog &)> &set, const QString &button, std::vector<RanStatement> *ran)
+// press to the report's rows painted. A button that is off ends the program.
+template <class Dialog>
+void timeReportButton(const SalesRun &run, tovix::basekit::TFrm_Base_Qry &report, const QString &name, int runs,
+                      const std::function<void(Dialog &)> &set, const QString &button, std::vector<Ran> *ran)
 {
     if (!name.contains(g_only))
         return;
-    Timings t;
-    Steady::time_point t0;
-    tovix::basekit::ScopedModalDriver driver([&](TFrm_Base &f) {
-        auto *d = qobject_cast<Dialog *>(&f);
-        if (!d)
-            die(QStringLiteral("no options dialog"));
-        set(*d);
-        auto *b = d->template findChild<QPushButton *>(button);
-        if (!b || !b->isEnabled())
-            die(QStringLiteral("%1: no button %2").arg(name, button));
-        t0 = Steady::now();
-        b->click();
-        if (d->ModalResult() == tovix::basekit::mrNone)
-            die(QStringLiteral("%1: the button built no statement (%2)").arg(name, run.sink->lastText()));
-    });
-    int rows = 0;
-    for (int i = 0; i < runs; ++i) {
-        run.sink->clear();
-        t0 = {};
-        report.Act_Locate->trigger();
-        if (t0 == Steady::time_point{})
-            die(name + QStringLiteral(": the dialog did not show"));
-        paintNow(report.DBGridEh->view()->viewport());
-        const double ms = msSince(t0);
-        if (!run.sink->messages().empty()) {
-            std::printf("%-62s the form said \"%s\" after %.0f ms\n", name.toUtf8().constData(),
-                        run.sink->lastText().toUtf8().constData(), ms);
-            std::fflush(stdout);
-            return;
-        }
-        t.add(ms);
-        rows = report.AdoQry_Main->recordCount();
-    }
-    if (rows == 0)
-        die(name + QStringLiteral(": no rows"));
-    print(name, t, rows);
-    if (ran)
-        ran->push_back({name, run.log->lastQuery});
+    timeReport<Dialog>(
+        report, name, runs,
+        [&](Dialog &d) {
+            set(d);
+            auto *b = d.template findChild<QPushButton *>(button);
+            if (!b || !b->isEnabled())
+                die(QStringLiteral("%1: no button %2").arg(name, button));
+            return ReportPress{b, button};
+        },
+        *run.sink, *run.log, ran);
 }
 
 // Ticks exactly the custom columns in the dialog's grouping grid.
@@ -130,9 +83,9 @@ void chooseCustomColumns(tovix::reports::SummaryDialog &d)
         die(QStringLiteral("the grouping rows lack a custom column"));
 }
 
-void measureSummary(const SalesRun &run, const QString &where, int runs, std::vector<RanStatement> *ran)
+void measureSummary(const SalesRun &run, const QString &where, int runs, std::vector<Ran> *ran)
 {
-    auto report = openPosReport<tovix::pos::TV722G>(722);
+    auto report = openReport<tovix::pos::TV722G>(&ProcDLL7, 722);
     struct Button {
         QString button, caption;
     };
@@ -145,7 +98,7 @@ void measureSummary(const SalesRun &run, const QString &where, int runs, std::ve
             const QString name = QStringLiteral("POS summary, 60 days, %1, %2 (%3)")
                                      .arg(hourly ? QStringLiteral("hourly") : QStringLiteral("daily"), b.caption, where);
             const bool custom = b.button == QLatin1String("btn_ok");
-            timeReportButton<tovix::pos::TV722G, tovix::pos::TV722GF>(
+            timeReportButton<tovix::pos::TV722GF>(
                 run, *report, name, runs,
                 [&](tovix::pos::TV722GF &d) {
                     d.CHKF->setChecked(true);
@@ -163,13 +116,13 @@ void measureSummary(const SalesRun &run, const QString &where, int runs, std::ve
     }
 }
 
-void measureDetail(const SalesRun &run, const QString &where, int runs, std::vector<RanStatement> *ran)
+void measureDetail(const SalesRun &run, const QString &where, int runs, std::vector<Ran> *ran)
 {
-    auto report = openPosReport<tovix::pos::TV722M>(721);
+    auto report = openReport<tovix::pos::TV722M>(&ProcDLL7, 721);
     for (const auto &g : tovix::pos::posDetail().groupings) {
         const QString name = QStringLiteral("POS detail, a week of warehouse %1, %2 (%3)")
                                  .arg(QString::fromLatin1(kDetailWarehouse), QString::fromUtf8(g.caption).trimmed(), where);
-        timeReportButton<tovix::pos::TV722M, tovix::pos::TV722MF>(
+        timeReportButton<tovix::pos::TV722MF>(
             run, *report, name, runs,
             [](tovix::pos::TV722MF &d) {
                 d.CHKF->setChecked(true);
@@ -196,7 +149,7 @@ QString innerOfCall(const QString &call)
     return inner;
 }
 
-void measureBare(tovix::sql::Database &db, int runs, const std::vector<RanStatement> &ran)
+void measureBare(tovix::sql::Database &db, int runs, const std::vector<Ran> &ran)
 {
     const Call call = engineCall(db);
     // The view alone and the bill-and-line join it stands on, over the 60 days.
@@ -217,7 +170,7 @@ void measureBare(tovix::sql::Database &db, int runs, const std::vector<RanStatem
                     .arg(from, to);
             },
             {}, Expect::Rows);
-    for (const RanStatement &r : ran) {
+    for (const Ran &r : ran) {
         const QString name = r.name.left(r.name.lastIndexOf(QLatin1String(" (")));
         const bool procedure = r.sql.contains(QStringLiteral("exec SYS_M"), Qt::CaseInsensitive);
         measure(name + (procedure ? QStringLiteral(", the call (engine)") : QStringLiteral(" (engine)")), runs, call,
@@ -240,7 +193,7 @@ void measureSalesReports(const Options &o)
     SalesRun run{std::make_shared<StatementLog>(), std::make_shared<tovix::basekit::RecordingSink>()};
     const auto access = tovix::basekit::setDataAccess(run.log);
     const auto sink = tovix::basekit::setMessageSink(run.sink);
-    std::vector<RanStatement> ran;
+    std::vector<Ran> ran;
     measureSummary(run, QStringLiteral("in-process"), o.runs, &ran);
     measureDetail(run, QStringLiteral("in-process"), o.runs, &ran);
     if (o.server) {
