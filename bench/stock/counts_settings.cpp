@@ -31,7 +31,7 @@ using tovix::basekit::QuotedStr;
 
 constexpr int kFullEntries = 10, kPerFullEntry = 2000, kPartLines = 2000;
 
-// The Part's reads of the settings dialog, before the menu rows.
+// What the settings dialog reads when it opens, before the menu rows.
 const char *const kSettingsReads[] = {"select * from d1999 where mtype=7190 and t=1", "select top 1 * from d712",
                                       "select * from sys_co"};
 
