@@ -1,11 +1,14 @@
 #include "tools/tovix-sql/database_check.h"
 
 #include "platform/sqlserver/engine.h"
+#include "platform/sqltext/sql_literal.h"
+#include "platform/sqltext/statements.h"
 #include "platform/sqlserver/runtime/runtime.h"
 #include "tools/tovix-sql/schema_loading.h"
 
 #include <QTemporaryDir>
 #include <map>
+#include <set>
 #include <sqlite3.h>
 
 namespace tovix::sql::cli {
@@ -164,6 +167,43 @@ void compare(const Schema &want, const Schema &have, CheckReport &report, QStrin
             report.extras << shown;
 }
 
+// Module table rows the program seeds and the database lacks (a database made
+// by an older program): each is a problem, and its seeded row a fix.
+void compareModules(Reader &reference, Reader &target, CheckReport &report)
+{
+    std::vector<QStringList> have, columns;
+    if (!target.rows("SELECT MOD_ID FROM sys_MODUL", have)
+        || !reference.rows("SELECT name FROM pragma_table_xinfo('sys_MODUL')", columns))
+        return;
+    std::set<QString> held;
+    for (const QStringList &r : have)
+        held.insert(r.value(0));
+    QStringList names;
+    for (const QStringList &c : columns)
+        names << c.value(0);
+    // Each value with its type, so that the fix writes it as it was seeded.
+    QString select = QStringLiteral("SELECT MOD_ID, CHS_NAME");
+    for (const QString &n : names)
+        select += QStringLiteral(", typeof(%1), %1").arg(n);
+    select += QStringLiteral(" FROM sys_MODUL ORDER BY MOD_ID");
+    std::vector<QStringList> seeded;
+    if (!reference.rows(select.toUtf8().constData(), seeded))
+        return;
+    for (const QStringList &row : seeded) {
+        if (held.count(row.value(0)))
+            continue;
+        report.problems << QStringLiteral("模块表: 缺少模块 %1 (%2)").arg(row.value(0), row.value(1));
+        std::vector<sqltext::ColumnValue> values;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString type = row.value(2 + 2 * i), value = row.value(3 + 2 * i);
+            values.push_back({names[i], type == QLatin1String("null")      ? QStringLiteral("NULL")
+                                        : type == QLatin1String("integer") ? sqltext::sqlInt(value.toLongLong())
+                                                                           : sqltext::QuotedStr(value)});
+        }
+        report.rowFixes << sqltext::insertStatement(QStringLiteral("sys_MODUL"), values);
+    }
+}
+
 // The T-SQL batch that rebuilds a table by the program's definition and
 // writes its rows back, converted to the new types (a row that does not
 // convert fails the whole batch, which then changes nothing); empty when the
@@ -259,6 +299,8 @@ CheckReport checkDatabase(const QString &path, const std::vector<schema_files::F
     report.tables = int(want.tables.size());
     QStringList retyped;
     compare(want, have, report, retyped);
+    if (want.tables.count(QStringLiteral("SYS_MODUL")) && have.tables.count(QStringLiteral("SYS_MODUL")))
+        compareModules(reference, target, report);
     for (const QString &name : retyped) {
         const QString batch = rebuildBatch(reference, want.tables.at(name.toUpper()));
         if (!batch.isEmpty())

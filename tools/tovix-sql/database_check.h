@@ -1,7 +1,7 @@
 #pragma once
 // tovix-sql --check: is a database file whole, and does it hold the schema the
 // program's schema files make (tables with their columns and declared types,
-// views, indexes, triggers and procedures)?
+// views, indexes, triggers and procedures, and the module table's rows)?
 #include "tools/tovix-sql/schema_files.h"
 
 #include <QString>
@@ -17,6 +17,8 @@ struct CheckReport {
     // Batches that bring a table whose columns differ only in their types to
     // the program's definition, keeping its rows (for tovix-sql -Q)
     QStringList fixes;
+    // Inserts of the module table rows the program seeds and the database lacks
+    QStringList rowFixes;
 };
 
 // Checks the file against a database built from the files in a temporary folder.

@@ -173,6 +173,9 @@ int checkFile(const Options &o, const Io &io)
     for (const QString &batch : report.fixes)
         io.out(line(QStringLiteral("列类型与程序不同的表可保留其行按程序的定义重建, 请运行: tovix-sql --db %1 -Q \"%2\"")
                         .arg(o.db, batch)));
+    if (!report.rowFixes.isEmpty())
+        io.out(line(QStringLiteral("补上程序的模块表缺少的行, 请运行: tovix-sql --db %1 -Q \"%2\"")
+                        .arg(o.db, report.rowFixes.join(QLatin1Char(' ')))));
     if (!report.problems.isEmpty()) {
         io.out(line(QStringLiteral("检查发现 %1 个问题: %2").arg(QString::number(report.problems.size()), o.db)));
         return kBatchFailed;

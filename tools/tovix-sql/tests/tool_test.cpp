@@ -365,6 +365,7 @@ TEST_F(ToolTest, CheckFindsSchemaDifferencesAndNamesExtras)
         {"DROP TABLE D1007", 1, QStringLiteral("缺少表 D1007")},
         {"DROP TABLE D701; " + narrowed, 1, QStringLiteral("表 D701 的列 ZD_ID 类型为 VARCHAR(4), 应为 VARCHAR(6)")},
         {"DELETE FROM tovix_schema WHERE kind = 'PROCEDURE'", 1, QStringLiteral("缺少存储过程")},
+        {"DELETE FROM sys_MODUL WHERE MOD_ID = 712", 1, QStringLiteral("模块表: 缺少模块 712 (终端资料)")},
         // A shop's own additions are named but are no fault.
         {"CREATE TABLE MY_NOTES (ID int); ALTER TABLE D1007 ADD COLUMN MY_FLAG int", 0,
          QStringLiteral("表结构文件之外的对象(不影响程序): 表 D1007 的列 MY_FLAG, 表 MY_NOTES")},
@@ -411,6 +412,33 @@ TEST_F(ToolTest, CheckSaysHowToRetypeAnOlderStagingTable)
     EXPECT_EQ(sound.code, 0) << sound.out.toStdString();
     const ToolRun rows = tool({"--db", db_, "-Q", "SELECT C, X * W AS M FROM D1801IMP ORDER BY C"});
     EXPECT_EQ(rows.out, "C\tM\nc1\t7.50000000\nc2\tNULL\n") << rows.err.toStdString();
+}
+
+// A database made before the module table held every row the programs open:
+// the check names the rows and the batch that writes them as seeded.
+TEST_F(ToolTest, CheckSaysHowToAddMissingModuleRows)
+{
+    const QString seeded = scalar(db_, "select group_concat(MOD_ID || CHS_NAME || XH || ifnull(READER_ALL, '?'), ',') "
+                                       "from sys_MODUL where MOD_ID in (199, 216, 220, 712, 750)");
+    ASSERT_EQ(seeded, QStringLiteral("199-201 ,216-230 ,220-234 ,712终端资料7121,750系统消息7501"));
+    ASSERT_EQ(tool({"--db", db_, "-Q", "DELETE FROM sys_MODUL WHERE MOD_ID IN (199, 712, 750)"}).code, 0);
+
+    const ToolRun found = tool({"--db", db_, "--check"});
+    EXPECT_EQ(found.code, 1) << found.out.toStdString();
+    for (const char *said : {"缺少模块 199 (-)", "缺少模块 712 (终端资料)", "缺少模块 750 (系统消息)"})
+        EXPECT_TRUE(found.out.contains(QString::fromUtf8(said))) << said << "\n" << found.out.toStdString();
+    const QString prefix = QStringLiteral("请运行: tovix-sql --db %1 -Q \"").arg(db_);
+    const qsizetype at = found.out.indexOf(prefix);
+    ASSERT_GE(at, 0) << found.out.toStdString();
+    const qsizetype from = at + prefix.size();
+    const QString batch = found.out.mid(from, found.out.indexOf(QLatin1String("\"\n"), from) - from);
+
+    const ToolRun fixed = tool({"--db", db_, "-Q", batch});
+    ASSERT_EQ(fixed.code, 0) << batch.toStdString() << "\n" << fixed.out.toStdString() << fixed.err.toStdString();
+    EXPECT_EQ(tool({"--db", db_, "--check"}).code, 0);
+    EXPECT_EQ(scalar(db_, "select group_concat(MOD_ID || CHS_NAME || XH || ifnull(READER_ALL, '?'), ',') "
+                          "from sys_MODUL where MOD_ID in (199, 216, 220, 712, 750)"),
+              seeded);
 }
 
 TEST_F(ToolTest, CheckFindsADamagedFile)
