@@ -30,6 +30,7 @@
 #include "platform/text/gbk.h"
 #include "platform/text/ini_file.h"
 #include "platform/widgets/grid/db_grid.h"
+#include "resources/tovixres.h"
 
 #include <algorithm>
 #include <QApplication>
@@ -642,12 +643,60 @@ void TMainForm::HotKeyPressed(int virtualKey)
         showMinimized();
         break;
     case HotKeyAction::Restore:
-        showFullScreen();
-        activateWindow();
+        restoreFromTray();
         break;
     case HotKeyAction::Ignore:
         break;
     }
+}
+
+void TMainForm::bsTrayIcon1DblClick()
+{
+    if (isVisible())
+        showMinimized();
+    else
+        restoreFromTray();
+}
+
+void TMainForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && till_.MinimizeToTray
+        && services_.trayAvailable && services_.trayAvailable())
+        // hidden once the state change is done
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized())
+                hideToTray();
+        });
+}
+
+void TMainForm::hideToTray()
+{
+    if (!bsTrayIcon1) {
+        bsTrayIcon1 = new QSystemTrayIcon(this);
+        QIcon icon = res::moduleIcon(719);
+        if (icon.isNull()) {
+            QPixmap square(32, 32);
+            square.fill(QColor(0x1e, 0x5a, 0xa8));
+            icon = QIcon(square);
+        }
+        bsTrayIcon1->setIcon(icon);
+        bsTrayIcon1->setToolTip(windowTitle());
+        connect(bsTrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::DoubleClick)
+                bsTrayIcon1DblClick();
+        });
+    }
+    bsTrayIcon1->show();
+    hide();
+}
+
+void TMainForm::restoreFromTray()
+{
+    if (bsTrayIcon1)
+        bsTrayIcon1->hide();
+    showFullScreen();
+    activateWindow();
 }
 
 void TMainForm::ApplyLoginState()

@@ -12,6 +12,7 @@
 #include "platform/net/tcp_client.h"
 #include "platform/os/screen_capture.h"
 
+#include <QSystemTrayIcon>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -48,6 +49,8 @@ public:
         std::function<void()> closeLoginLog;   // CloseLoginLog of the login
         std::function<void()> stopHeartbeat;   // asks the heartbeat to end
         std::function<void(int seconds)> setServerTimeout; // [POS] NUM3 for the server calls
+        // Whether the desktop shows a tray; without one a minimised till stays on the taskbar.
+        std::function<bool()> trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     };
 
     TMainForm(const QString &programDir, const StartOptions &options, Services services, QWidget *parent = nullptr);
@@ -84,6 +87,11 @@ public:
 
     // The global hot key: hides the till or brings it back.
     void HotKeyPressed(int virtualKey);
+    // The tray icon, made when the minimised sale screen first goes into the
+    // tray (till_.MinimizeToTray and a tray on the desktop); hidden otherwise.
+    QSystemTrayIcon *bsTrayIcon1 = nullptr;
+    // A shown sale screen is minimised; a hidden one comes back maximised.
+    void bsTrayIcon1DblClick();
 
     // The sale screen: grid, labels, input line, keys and commands.
     SaleScreen *saleScreen = nullptr;
@@ -148,6 +156,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void FormCreate();
@@ -155,6 +164,8 @@ private:
     bool FormClose();
     void FormDestroy();
     void step(const QString &text);
+    void hideToTray();
+    void restoreFromTray();
     void readTemplates();
     void openPorts();
     void loadSkin(const UserSettings &user);

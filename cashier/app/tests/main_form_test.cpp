@@ -199,6 +199,44 @@ TEST_F(MainFormTest, HotKeyIsRegisteredAtStartAndReleasedWithTheForm)
     EXPECT_EQ(releasedHotKeys, std::vector<int>{116});
 }
 
+// A minimised till hides into the tray only when its settings ask for it and
+// the desktop has a tray; a double click on the icon or the hot key brings it
+// back maximised, and a second double click minimises it again.
+TEST_F(MainFormTest, MinimisedTillGoesIntoTheTrayAndComesBack)
+{
+    struct Case {
+        bool toTray, trayOnDesktop, hidden;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    for (const Case &c : cases) {
+        services.trayAvailable = [&c] { return c.trayOnDesktop; };
+        TMainForm &f = started("[POS]\r\nMINKEY=5\r\n");
+        f.Till().MinimizeToTray = c.toTray;
+        f.Till().LoginGuid = QStringLiteral("guid");
+        f.show();
+        f.showMinimized();
+        QCoreApplication::processEvents();
+        const std::string at = "to tray " + std::to_string(c.toTray) + ", tray " + std::to_string(c.trayOnDesktop);
+        EXPECT_EQ(!f.isVisible(), c.hidden) << at;
+        EXPECT_EQ(f.bsTrayIcon1 && f.bsTrayIcon1->isVisible(), c.hidden) << at;
+        if (!c.hidden) {
+            form.reset();
+            continue;
+        }
+        f.bsTrayIcon1DblClick();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_TRUE(f.isFullScreen());
+        EXPECT_FALSE(f.bsTrayIcon1->isVisible());
+        f.bsTrayIcon1DblClick();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_TRUE(f.bsTrayIcon1->isVisible());
+        f.HotKeyPressed(116);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_FALSE(f.bsTrayIcon1->isVisible());
+        form.reset();
+    }
+}
+
 TEST_F(MainFormTest, SkinFromThePerUserFileElseTheBuiltInOne)
 {
     writeFile("skin/a.qss", "QWidget { color: red; }");
