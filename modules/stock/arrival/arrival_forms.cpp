@@ -237,17 +237,15 @@ void TCK234_1::Act_QuitExecute()
 void TCK234_1::SaveData()
 {
     Tfrm_Base_Entry_Body::SaveData();
-    ArrivalSave s{.number = Edit1->text(),
-                  .mark = Mark,
-                  .userName = U_glo().G_UserName,
-                  .note = Y_NOTE->text(),
-                  .difference = Y_WC->text()};
+    ArrivalSave s{.number = Edit1->text(), .mark = Mark, .userName = U_glo().G_UserName, .note = Y_NOTE->text()};
     {
         const tovix::data::ControlsDisabled quiet(*AdoQry_Main);
         AdoQry_Main->checkBrowseMode();
         for (AdoQry_Main->first(); !AdoQry_Main->eof(); AdoQry_Main->next()) {
             const Field *got = AdoQry_Main->fieldByName("SL_Y");
             s.lines.push_back({.item = AdoQry_Main->fieldByName("WL_ID")->asString(),
+                               .unit = static_cast<int>(AdoQry_Main->fieldByName("ADW")->asInteger()),
+                               .sent = AdoQry_Main->fieldByName("SL")->asFloat(),
                                .received = got->isNull() ? std::nullopt : std::optional<double>(got->asFloat())});
         }
         AdoQry_Main->first();

@@ -24,8 +24,12 @@ int quitMark(double received);
 // "放弃前请先将收货数量清0"; none when it may go ahead.
 std::optional<QString> giveBackRefusal(double received);
 
+// A line as the check loaded it: item, unit row and quantity sent, and what
+// was entered as received.
 struct ArrivalLine {
     QString item = {};
+    int unit = 0;
+    double sent = 0;
     std::optional<double> received = {}; // empty counts as 0
 };
 
@@ -34,14 +38,18 @@ struct ArrivalSave {
     int mark = 1;
     QString userName = {};
     QString note = {};
-    QString difference = {}; // the shown difference, a whole number
     std::vector<ArrivalLine> lines = {};
 };
 
+// "该调拨单的明细已被修改,请重新打开后再点收!".
+QString transferChangedText();
+
 // One batch: refused with the family's "该单据已被其他用户删除,不能保存!",
-// nothing written, when another user deleted the transfer; then the
-// head's arrival fields (y, YDATE, YNAME, y_note, y_wc) and each line's
-// received quantity by number and item.
+// nothing written, when another user deleted the transfer; refused with
+// transferChangedText when the stored lines (item, unit row, quantity
+// sent) are not the ones loaded; then each line's received quantity by
+// number and item, and the head's arrival fields (y, YDATE, YNAME, y_note)
+// with y_wc computed from the stored lines.
 QString arrivalBatch(const ArrivalSave &s);
 
 } // namespace tovix::stock
