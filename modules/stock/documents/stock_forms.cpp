@@ -59,7 +59,7 @@ QString TCK233_1::saveBatchOf(const HeadSave &head, const std::vector<SaveLine> 
                               const std::vector<LoadedLine> &loaded) const
 {
     const QString batch = StockEditor::saveBatchOf(head, lines, loaded);
-    return head.mode == SaveMode::Edit ? keepingReceived(head.listNumber, batch) : batch;
+    return head.mode == SaveMode::Edit ? transferEditBatch(head.listNumber, batch) : batch;
 }
 
 // ---------------------------------------------------------------- assembly and split

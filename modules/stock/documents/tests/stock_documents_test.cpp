@@ -466,8 +466,9 @@ TEST(TransferSteps, TheSameWarehouseInAnyCaseOrWithBlanksIsTheSame)
 // A transfer between two warehouses: the receiving one shown and saved with
 // its own name, the shelf-life date stored or NULL, the same warehouse twice
 // and an unknown receiving warehouse refused; an edit after the arrival
-// check keeps the received quantities of the items it keeps.
-TEST_F(StockDocuments, ATransferKeepsWhatWasReceivedThroughAnEdit)
+// check is refused while the arrival is confirmed, and otherwise keeps the
+// received quantities of the items it keeps.
+TEST_F(StockDocuments, ATransferEditKeepsWhatWasEnteredUnlessTheArrivalIsConfirmed)
 {
     seedItem("A3", "垫片", 3, 2);
     TCK233 list;
@@ -501,22 +502,39 @@ TEST_F(StockDocuments, ATransferKeepsWhatWasReceivedThroughAnEdit)
     EXPECT_EQ(list.AdoQry_Main->fieldByName("CK_NAME_IN")->asString(), "分仓");
     EXPECT_EQ(list.AdoQry_Main->fieldByName("CK_NAME")->asString(), "总仓");
 
-    // Received on arrival, then edited: A1 changes, A2 goes, A3 comes.
-    db->run("UPDATE D8303A SET SL_Y=SL; UPDATE D8303 SET y=1, y_wc=0;");
-    savedThrough(list.Act_Edit, [&](StockEditor &editor) {
-        auto &e = static_cast<TCK233_1 &>(editor);
-        EXPECT_EQ(e.CK_ID_IN_NAME->text(), "分仓");
-        EXPECT_EQ(e.CK_NAME->text(), "总仓");
-        e.AdoQry_Main->first();
-        e.AdoQry_Main->edit();
-        e.AdoQry_Main->fieldByName("SL")->setText("5");
-        e.AdoQry_Main->post();
-        e.AdoQry_Main->last();
-        e.AdoQry_Main->deleteRecord();
-        addLine(e, "A3", "1");
-    });
-    EXPECT_EQ(db->table("select WL_ID, SL, SL_Y from D8303A order by WL_ID"), "A1:5:3 A3:1:0");
-    EXPECT_EQ(db->table("select y, CK_ID_IN from D8303"), "true:02");
+    // Entered on arrival, then edited: A1 changes, A2 goes, A3 comes. While
+    // the arrival is confirmed the edit is refused and nothing changes; once
+    // it is not (given back, or not yet confirmed) the edit keeps what was
+    // entered of the items it keeps.
+    db->run("UPDATE D8303A SET SL_Y=SL;");
+    for (const bool confirmed : {true, false}) {
+        SCOPED_TRACE(confirmed);
+        db->run(QStringLiteral("UPDATE D8303 SET y=%1, y_wc=0;").arg(confirmed ? 1 : 0));
+        sink->clear();
+        through(list.Act_Edit, [&](StockEditor &editor) {
+            auto &e = static_cast<TCK233_1 &>(editor);
+            EXPECT_EQ(e.CK_ID_IN_NAME->text(), "分仓");
+            EXPECT_EQ(e.CK_NAME->text(), "总仓");
+            e.AdoQry_Main->first();
+            e.AdoQry_Main->edit();
+            e.AdoQry_Main->fieldByName("SL")->setText("5");
+            e.AdoQry_Main->post();
+            e.AdoQry_Main->last();
+            e.AdoQry_Main->deleteRecord();
+            addLine(e, "A3", "1");
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+            if (confirmed) {
+                EXPECT_TRUE(e.isVisible());
+                EXPECT_EQ(sink->lastText(), receivedTransferText());
+                sink->answer("n");
+                e.Act_Quit->trigger();
+            }
+        });
+        EXPECT_EQ(db->table("select WL_ID, SL, SL_Y from D8303A order by WL_ID"),
+                  confirmed ? "A1:3:3 A2:2:2" : "A1:5:3 A3:1:0");
+        EXPECT_EQ(db->table("select y, CK_ID_IN from D8303"), confirmed ? "true:02" : "false:02");
+    }
+    EXPECT_EQ(receivedTransferText(), QStringLiteral("该调拨单已确认收货,不能修改!"));
 }
 
 // With warehouse rights on, the sending warehouse's lookup lists the
