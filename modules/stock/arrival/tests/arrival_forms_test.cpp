@@ -1,7 +1,11 @@
 // The arrival check driven as the receiving side drives it, on the real
 // schema: received as sent and confirmed, given back, typed quantities, a
-// refused batch, a second transfer, and the locked number.
+// refused batch, a second transfer, the locked number, and a transfer and
+// its check saved one after the other.
 #include "modules/stock/arrival/arrival_forms.h"
+#include "modules/stock/arrival/arrival_logic.h"
+#include "modules/stock/documents/stock_forms.h"
+#include "modules/stock/documents/transfer_steps.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/entry_head_form.h"
 #include "platform/data/client_dataset.h"
@@ -12,6 +16,7 @@
 #include "platform/widgets/grid/grid_column.h"
 #include "platform/widgets/support/delphi_color.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
+#include "tests/support/form_testing/document_form_test.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/module_host.h"
 #include "tests/support/form_testing/typing.h"
@@ -498,6 +503,129 @@ TEST_F(ArrivalList, TheFilterOffersTheReceivingWarehouseByRights)
     f.runFormAction([&] { f.btn_okClick(); });
     EXPECT_TRUE(f.Condition.contains("d1007_1.ck_ID")) << f.Condition.toStdString();
     EXPECT_TRUE(f.ConditionCaption.contains(QStringLiteral(" ●调入仓库=02"))) << f.ConditionCaption.toStdString();
+}
+
+// A transfer and its arrival check open at once over one database, the
+// sending clerk in the transfer editor, the receiving one in the check:
+// both load T1 (A, 10 sent), the check enters A as received in full, the
+// transfer sends 6 of A and adds 5 of B; one saves, then the other.
+class TransferAndArrival
+    : public tovix::testing::DocumentFormTestOn<tovix::testing::DbFormTest, tovix::stock::StockEditor> {
+protected:
+    void SetUp() override
+    {
+        DocumentFormTestOn::SetUp();
+        db->run("INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('02','门店');"
+                "INSERT INTO D1801 (WL_ID, WL_NAME, WL_YS, DJ) VALUES ('A','可乐',1,2), ('B','雪碧',1,3);"
+                "SET IDENTITY_INSERT D1801DW ON;"
+                "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE, T) VALUES (1,'A','01',1,1), (2,'B','01',1,1);"
+                "SET IDENTITY_INSERT D1801DW OFF;"
+                "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A','01',100), ('B','01',100);"
+                "UPDATE sys_co SET CK_END_DATE='2024-01-01';"
+                "INSERT INTO D8303 (NOID, T, CK_ID, CK_ID_IN, BDATE, USER_ID, y) VALUES "
+                "('T1', 1, '01', '02', GETDATE(), 'TEST', 0);"
+                "INSERT INTO D8303A (NOID, CK_ID, WL_ID, ADW, SL, DJ, MONEY) VALUES ('T1','01','A',1,10,2,20);");
+        auto &g = U_glo();
+        g.G_SKSTR = "1";
+        g.G_CHKCK = false;
+        g.G_SK = false;
+        driveModals();
+        transfers.InitForm(tovix::testing::moduleRecord(233, tovix::testing::kAllRights));
+        arrivals.InitForm(tovix::testing::moduleRecord(234, tovix::testing::kAllRights));
+        ASSERT_TRUE(transfers.AdoQry_Main->locate("NOID", "T1"));
+        ASSERT_TRUE(arrivals.AdoQry_Main->locate("NOID", "T1"));
+    }
+    // The sending clerk's changes: 6 of A, 5 of B added.
+    static void sendOtherwise(tovix::stock::StockEditor &e)
+    {
+        tovix::data::ClientDataSet &l = *e.AdoQry_Main;
+        l.first();
+        l.edit();
+        l.fieldByName("SL")->setText("6");
+        l.post();
+        l.append();
+        l.fieldByName("WL_ID")->setText("B");
+        l.fieldByName("SL")->setText("5");
+        l.post();
+    }
+    // Opens the transfer in the arrival list's check; act drives it.
+    void inTheCheck(const std::function<void(TCK234_1 &)> &act)
+    {
+        onOther = [&](TFrm_Base &f) {
+            auto *e = qobject_cast<TCK234_1 *>(&f);
+            if (e)
+                act(*e);
+            return e != nullptr;
+        };
+        arrivals.Act_Edit->trigger();
+        onOther = nullptr;
+    }
+    void inTheTransfer(const std::function<void(tovix::stock::StockEditor &)> &act)
+    {
+        onEditor = [&](tovix::stock::StockEditor &e) { act(e); };
+        transfers.Act_Edit->trigger();
+        onEditor = nullptr;
+    }
+    QString stored() { return db->table("SELECT WL_ID, SL, SL_Y FROM D8303A WHERE NOID='T1' ORDER BY WL_ID"); }
+    QString arrival() { return db->table("SELECT CONVERT(int,y), CONVERT(int,y_wc) FROM D8303 WHERE NOID='T1'"); }
+
+    tovix::stock::TCK233 transfers;
+    tovix::stock::TCK234 arrivals;
+};
+
+TEST_F(TransferAndArrival, TheTransferSavedFirstRefusesTheCheckLoadedBefore)
+{
+    inTheCheck([&](TCK234_1 &check) {
+        check.Act_Other->trigger(); // all of A received
+        inTheTransfer([&](tovix::stock::StockEditor &e) {
+            sendOtherwise(e);
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+            EXPECT_EQ(e.ModalResult(), mrOk);
+        });
+        EXPECT_EQ(stored(), "A:6:0 B:5:0");
+        activate(&check);
+        sink->clear();
+        check.Act_Save->trigger();
+        EXPECT_EQ(sink->lastText(), tovix::stock::transferChangedText());
+        EXPECT_EQ(check.ModalResult(), mrNone);
+        sink->answer("n");
+        check.Act_Quit->trigger();
+    });
+    EXPECT_EQ(stored(), "A:6:0 B:5:0");
+    EXPECT_EQ(arrival(), "0:0");
+    EXPECT_FALSE(arrivals.AdoQry_Main->fieldByName("Y")->asBoolean());
+
+    // Opened again, the check shows the transfer as it stands and stores it.
+    inTheCheck([&](TCK234_1 &check) {
+        EXPECT_EQ(check.Y_WC->text(), "11");
+        check.AdoQry_Main->first();
+        EXPECT_TRUE(tovix::testing::typeCell(check.DBGridEh, "SL_Y", "6"));
+        check.Act_Save->trigger();
+    });
+    EXPECT_EQ(stored(), "A:6:6 B:5:0");
+    EXPECT_EQ(arrival(), "1:5");
+}
+
+TEST_F(TransferAndArrival, TheCheckConfirmedFirstRefusesTheTransfersEdit)
+{
+    inTheTransfer([&](tovix::stock::StockEditor &e) {
+        sendOtherwise(e);
+        inTheCheck([&](TCK234_1 &check) {
+            check.Act_Other->trigger();
+            check.Act_Save->trigger();
+            EXPECT_EQ(check.ModalResult(), mrOk);
+        });
+        EXPECT_EQ(stored(), "A:10:10");
+        activate(&e);
+        sink->clear();
+        QTest::keyClick(e.Edit1, Qt::Key_F2);
+        EXPECT_EQ(sink->lastText(), tovix::stock::receivedTransferText());
+        EXPECT_EQ(e.ModalResult(), mrNone);
+        sink->answer("n");
+        e.Act_Quit->trigger();
+    });
+    EXPECT_EQ(stored(), "A:10:10");
+    EXPECT_EQ(arrival(), "1:0");
 }
 
 } // namespace
