@@ -6,6 +6,8 @@
 #include "platform/basekit/forms/long_work.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/sql_literal.h"
+#include "platform/core/clock.h"
+#include "platform/core/sql_status.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/support/delphi_color.h"
@@ -135,6 +137,13 @@ void TCK342::InitForm(const Trecord &r)
 {
     TFrm_Base_Dialog::InitForm(r);
     btn_ok->setEnabled(r.qsrecord.allowModify());
+    readPeriod();
+    // Anyone who may open the dialog may close the period.
+    btn_ok->setEnabled(true);
+}
+
+void TCK342::readPeriod()
+{
     opensql(*AdoQry_Tmp, QStringLiteral("select CK_END_DATE from sys_co"));
     start_ = {};
     if (!AdoQry_Tmp->isEmpty()) {
@@ -143,8 +152,6 @@ void TCK342::InitForm(const Trecord &r)
     }
     BDATE->setText(openMonthLabel(start_));
     EDATE->setText(nextMonthLabel(start_));
-    // Anyone who may open the dialog may close the period.
-    btn_ok->setEnabled(true);
 }
 
 void TCK342::btn_okClick() { btn_okClick(btn_ok); }
@@ -156,22 +163,33 @@ void TCK342::btn_okClick(QPushButton *button)
     const ClosingAction action = closingAction(tag, start_);
     if (action.word.isEmpty())
         return;
-    bool done = false;
+    if (const auto refusal = closeRefusal(tag, start_, tovix::today())) {
+        DISPINFO(*refusal, MsgNotice);
+        return;
+    }
+    tovix::sql::ExecOutcome outcome = tovix::sql::ExecOutcome::failed(QString());
     if (!action.statement.isEmpty()) {
         DataAccess &da = requireDataAccess();
         const ExecFlags flags = closingFlags(tag);
         const auto send = [&] {
-            done = da.execFlagged(UserParam1, QStringLiteral("l"), kModeEdit, action.statement, flags).ok();
+            outcome = da.execFlagged(UserParam1, QStringLiteral("l"), kModeEdit, action.statement, flags);
         };
         // A call without a time-out goes behind a progress the user can cancel.
         if (flags.flag3) {
             if (LongWork::run(this, action.word, [&](LongWork::Progress &) { send(); }) != LongWork::Outcome::Done)
-                done = false;
+                outcome = tovix::sql::ExecOutcome::failed(QString());
         } else {
             send();
         }
+        // The months as they stand now, whoever moved them.
+        if (movesPeriod(tag))
+            readPeriod();
     }
-    DISPINFO(done ? closingDoneText(action.word) : closingFailedText(action.word), MsgNotice);
+    QString answer = outcome.ok() ? closingDoneText(action.word) : closingFailedText(action.word);
+    // A rule of the database says why.
+    if (!outcome.ok() && outcome.number == tovix::sql::errnum::kRaised && !outcome.text.isEmpty())
+        answer += u'\n' + outcome.text;
+    DISPINFO(answer, MsgNotice);
 }
 
 void TCK342::bsSkinButton4Click()

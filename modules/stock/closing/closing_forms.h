@@ -38,7 +38,8 @@ public:
     QPushButton *bsSkinButton4 = nullptr, *bsSkinButton1 = nullptr, *bsSkinButton3 = nullptr,
                 *bsSkinButton2 = nullptr, *btn_c = nullptr;
 
-    // The open period's first day, as read when the dialog opened.
+    // The open period's first day, as read when the dialog opened and again
+    // after each close or reopening.
     QDate start() const { return start_; }
     QString startText() const;
 
@@ -53,6 +54,9 @@ public:
     static int tagOf(const QPushButton *button);
 
 private:
+    // Reads the open period and shows its month and the next.
+    void readPeriod();
+
     QDate start_;
 };
 

@@ -1,6 +1,7 @@
 #include "modules/stock/closing/closing_logic.h"
 
 #include "platform/basekit/sql_literal.h"
+#include "platform/sqltext/statements.h"
 
 namespace tovix::stock {
 
@@ -24,28 +25,51 @@ QString recomputeFrom(const QDate &start)
     return QStringLiteral("EXEC SYS_CBKS @BDATE=") + tovix::basekit::sqlDate(start);
 }
 
+// Refuses the rest of the batch unless the stored start is still start's day.
+QString periodGuard(const QDate &start)
+{
+    return QStringLiteral("IF NOT EXISTS (SELECT 1 FROM sys_co WHERE CK_END_DATE>=%1 AND CK_END_DATE<%2) ")
+               .arg(tovix::basekit::sqlDate(start), tovix::basekit::sqlDate(start.addDays(1))) +
+           tovix::sqltext::raiseErrorStatement(tovix::basekit::QuotedStr(periodMovedText())) + u';';
+}
+
 } // namespace
 
 ClosingAction closingAction(int tag, const QDate &start)
 {
+    const auto guarded = [&](const QString &statement) {
+        return start.isValid() ? periodGuard(start) + statement : QString();
+    };
     switch (tag) {
     case RecomputeAll:
         return {QStringLiteral("EXEC SYS_CBKS"), QStringLiteral("全部成本重算")};
     case RecomputePeriod:
         return {recomputeFrom(start), QStringLiteral("仅本期成本重算")};
-    case RecomputeAndClose: {
-        const QString recompute = recomputeFrom(start);
-        return {recompute.isEmpty() ? QString() : recompute + QStringLiteral(";") + movePeriodSql("UPDATE sys_CO", 1),
+    case RecomputeAndClose:
+        return {guarded(recomputeFrom(start) + QStringLiteral(";") + movePeriodSql("UPDATE sys_CO", 1)),
                 QStringLiteral("成本重算并月结")};
-    }
     case CloseMonth:
-        return {movePeriodSql("UPDATE sys_CO ", 1), QStringLiteral("月结")};
+        return {guarded(movePeriodSql("UPDATE sys_CO ", 1)), QStringLiteral("月结")};
     case ReopenMonth:
-        return {movePeriodSql("UPDATE sys_CO ", -1), QStringLiteral("反月结")};
+        return {guarded(movePeriodSql("UPDATE sys_CO ", -1)), QStringLiteral("反月结")};
     default:
         return {};
     }
 }
+
+bool movesPeriod(int tag) { return tag == RecomputeAndClose || tag == CloseMonth || tag == ReopenMonth; }
+
+std::optional<QString> closeRefusal(int tag, const QDate &start, const QDate &today)
+{
+    if ((tag != RecomputeAndClose && tag != CloseMonth) || !start.isValid())
+        return std::nullopt;
+    const QDate lastDay(start.year(), start.month(), start.daysInMonth());
+    if (lastDay > today)
+        return monthLabel(start) + QStringLiteral("尚未结束,不能月结!");
+    return std::nullopt;
+}
+
+QString periodMovedText() { return QStringLiteral("库存期间已被其他用户更改,请核对月份后再操作!"); }
 
 ExecFlags closingFlags(int tag)
 {

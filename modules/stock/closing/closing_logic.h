@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 namespace tovix::stock {
 
@@ -24,10 +25,23 @@ struct ClosingAction {
     QString word; // "全部成本重算", "月结", ...
 };
 
-// The statement and word of a Tag; start is the kept first day of the open
-// period. An unknown Tag, or a recompute of a period without a start, gives
-// an empty statement.
+// The statement and word of a Tag; start is the open period's first day as
+// the dialog shows it. A close or reopen is refused inside its batch with
+// periodMovedText, nothing changed, when the stored start is no longer that
+// day (another user moved it meanwhile). An unknown Tag, or a recompute,
+// close or reopen without a start, gives an empty statement.
 ClosingAction closingAction(int tag, const QDate &start);
+
+// Whether a Tag moves the period (the closes and the reopening).
+bool movesPeriod(int tag);
+
+// A close (Tags 3 and 4) of a month whose last day is after today is
+// refused: "3月份尚未结束,不能月结!"; none for the other Tags or when the
+// month has ended.
+std::optional<QString> closeRefusal(int tag, const QDate &start, const QDate &today);
+
+// "库存期间已被其他用户更改,请核对月份后再操作!".
+QString periodMovedText();
 
 // How the statements go: mark 0 and the flags False, True, False, True; the
 // recomputes (Tags 1 to 3) without a time-out, the full one may take longer

@@ -1,14 +1,17 @@
 // The month-end dialog opened through the library's entry and driven by its
-// buttons and F2 on the real schema: the labels, the period moved once per
-// press, the recomputes' calls, a refused statement, the balance check and
-// the balance dialog's grid, bands and detail hook.
+// buttons and F2 on the real schema: the labels read again after each move,
+// a month not yet ended kept open, two clerks at once, the recomputes'
+// calls, a refused statement, the balance check and the balance dialog's
+// grid, bands and detail hook.
 #include "modules/stock/closing/closing_forms.h"
+#include "modules/stock/closing/closing_logic.h"
 #include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/messages.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/support/delphi_color.h"
 #include "tests/support/form_testing/form_test.h"
+#include "tests/support/form_testing/module_host.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -66,7 +69,7 @@ protected:
     int shown = 0, balanceShown = 0;
 };
 
-TEST_F(MonthEnd, F2ClosesTheMonthOncePerPressAndTheLabelsStay)
+TEST_F(MonthEnd, F2ClosesTheShownMonthOnceAndTheLabelsFollow)
 {
     open([&](TCK342 &d) {
         EXPECT_EQ(d.windowTitle(), "库存期间月结");
@@ -76,13 +79,17 @@ TEST_F(MonthEnd, F2ClosesTheMonthOncePerPressAndTheLabelsStay)
         EXPECT_TRUE(d.btn_ok->isEnabled());
         QTest::keyClick(focused(d), Qt::Key_F2);
         EXPECT_EQ(period(), "2024-04-01");
+        // Read again: the next F2 closes April, not March a second time.
+        EXPECT_EQ(d.BDATE->text(), "4月份");
+        EXPECT_EQ(d.EDATE->text(), "5月份");
+        EXPECT_EQ(d.startText(), "2024-04-01");
         QTest::keyClick(focused(d), Qt::Key_F2);
         EXPECT_EQ(period(), "2024-05-01");
-        // Kept as opened: the labels and the start are not read again.
-        EXPECT_EQ(d.BDATE->text(), "3月份");
-        EXPECT_EQ(d.startText(), "2024-03-01");
+        EXPECT_EQ(d.BDATE->text(), "5月份");
         press(d.btn_c);
         EXPECT_EQ(period(), "2024-04-01");
+        EXPECT_EQ(d.BDATE->text(), "4月份");
+        EXPECT_EQ(d.EDATE->text(), "5月份");
         EXPECT_EQ(d.ModalResult(), mrNone);
     });
     const std::vector<RecordingSink::Message> answers = {
@@ -94,6 +101,87 @@ TEST_F(MonthEnd, F2ClosesTheMonthOncePerPressAndTheLabelsStay)
         EXPECT_EQ(e.key, "l");
         EXPECT_EQ(e.operation, "Edit");
         EXPECT_EQ(e.flags, kPlain);
+    }
+}
+
+// Today is 15 December 2026 and November is open: F2 closes November, then
+// December has not ended and is not closed, however often F2 is pressed;
+// neither is it by the recompute and close.
+TEST_F(MonthEnd, AMonthThatHasNotEndedIsNotClosed)
+{
+    db->clock().set(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+    setPeriod("2026-11-01");
+    open([&](TCK342 &d) {
+        EXPECT_EQ(d.BDATE->text(), "11月份");
+        EXPECT_EQ(d.EDATE->text(), "12月份");
+        QTest::keyClick(focused(d), Qt::Key_F2);
+        EXPECT_EQ(period(), "2026-12-01");
+        EXPECT_EQ(d.BDATE->text(), "12月份");
+        EXPECT_EQ(d.EDATE->text(), "1月份");
+        QTest::keyClick(focused(d), Qt::Key_F2);
+        QTest::keyClick(focused(d), Qt::Key_F2);
+        press(d.bsSkinButton2);
+        EXPECT_EQ(period(), "2026-12-01");
+        EXPECT_EQ(d.BDATE->text(), "12月份");
+    });
+    const std::vector<RecordingSink::Message> answers = {{"月结->>操作完成!", MsgNotice},
+                                                         {"12月份尚未结束,不能月结!", MsgNotice},
+                                                         {"12月份尚未结束,不能月结!", MsgNotice},
+                                                         {"12月份尚未结束,不能月结!", MsgNotice}};
+    EXPECT_EQ(sink->messages(), answers);
+    EXPECT_EQ(calls->execs.size(), 1); // nothing sent for December
+}
+
+// Two clerks open the dialog on October; the first presses, then the
+// second: the second is refused inside its batch, the period moved once,
+// and the second dialog then shows the months as they stand.
+TEST_F(MonthEnd, TwoClerksPressingAtOnceMoveThePeriodOnce)
+{
+    db->clock().set(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+    const struct {
+        const char *button;
+        const char *word, *after, *shown;
+    } cases[] = {
+        {"btn_ok", "月结", "2026-11-01", "11月份"},
+        {"bsSkinButton2", "成本重算并月结", "2026-11-01", "11月份"},
+        {"btn_c", "反月结", "2026-09-01", "9月份"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        setPeriod("2026-10-01");
+        sink->clear();
+        open([&](TCK342 &first) {
+            tovix::testing::RecordingHost otherHost;
+            tovix::testing::openHosted<TCK342>(&ProcDLL2, otherHost, 242, tovix::testing::kAllRights,
+                                               [&](TFrm_Base &f) {
+                                                   auto *second = qobject_cast<TCK342 *>(&f);
+                                                   ASSERT_TRUE(second);
+                                                   activate(second);
+                                                   EXPECT_EQ(second->BDATE->text(), "10月份");
+                                                   // the first clerk presses
+                                                   activate(&first);
+                                                   auto *b = first.findChild<QPushButton *>(c.button);
+                                                   if (b == first.btn_ok)
+                                                       QTest::keyClick(focused(first), Qt::Key_F2);
+                                                   else
+                                                       press(b);
+                                                   EXPECT_EQ(period(), c.after);
+                                                   // then the second
+                                                   activate(second);
+                                                   b = second->findChild<QPushButton *>(c.button);
+                                                   if (b == second->btn_ok)
+                                                       QTest::keyClick(focused(*second), Qt::Key_F2);
+                                                   else
+                                                       press(b);
+                                                   EXPECT_EQ(period(), c.after);
+                                                   EXPECT_EQ(second->BDATE->text(), c.shown);
+                                               });
+        });
+        const QString word = QString::fromUtf8(c.word);
+        const std::vector<RecordingSink::Message> answers = {
+            {word + "->>操作完成!", MsgNotice},
+            {word + "->>操作失败!\n" + tovix::stock::periodMovedText(), MsgNotice}};
+        EXPECT_EQ(sink->messages(), answers);
     }
 }
 
@@ -127,7 +215,9 @@ TEST_F(MonthEnd, TheRecomputesGoWithoutATimeOutFromTheKeptStart)
                             "EXEC SYS_CBKS @BDATE='2024-03-15';UPDATE sys_CO SET"};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(calls->execs[i].sql.startsWith(sent[i])) << calls->execs[i].sql.toStdString();
+        // the close behind its guard of the shown period
+        EXPECT_TRUE(i < 2 ? calls->execs[i].sql.startsWith(sent[i]) : calls->execs[i].sql.contains(sent[i]))
+            << calls->execs[i].sql.toStdString();
         EXPECT_EQ(calls->execs[i].operation, "Edit");
         EXPECT_EQ(calls->execs[i].flags, kNoTimeOut);
     }

@@ -38,10 +38,10 @@ TEST_F(ClosingStatements, CloseAndReopenMoveThePeriodToAFirstDay)
         EXPECT_EQ(periodAfter(closingAction(ReopenMonth, start).statement, c.start), c.reopened);
         // The recompute and close: its close after the recompute's call.
         const QString both = closingAction(RecomputeAndClose, start).statement;
-        const qsizetype semicolon = both.indexOf(u';');
-        ASSERT_GT(semicolon, 0);
-        EXPECT_EQ(both.left(semicolon), QStringLiteral("EXEC SYS_CBKS @BDATE='%1'").arg(QString::fromLatin1(c.start)));
-        EXPECT_EQ(periodAfter(both.mid(semicolon + 1), c.start), c.closed);
+        const QString recompute = QStringLiteral("EXEC SYS_CBKS @BDATE='%1';").arg(QString::fromLatin1(c.start));
+        const qsizetype at = both.indexOf(recompute);
+        ASSERT_GT(at, 0);
+        EXPECT_EQ(periodAfter(both.left(at) + both.mid(at + recompute.size()), c.start), c.closed);
     }
 }
 
@@ -64,7 +64,11 @@ TEST_F(ClosingStatements, EachButtonHasItsStatementWordAndFlags)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.tag);
         const ClosingAction a = closingAction(c.tag, start);
-        EXPECT_TRUE(a.statement.startsWith(QString::fromUtf8(c.statementStart))) << a.statement.toStdString();
+        // the moves behind the guard of the shown period
+        const QString statement = QString::fromUtf8(c.statementStart);
+        EXPECT_TRUE(movesPeriod(c.tag) ? a.statement.startsWith("IF NOT EXISTS") && a.statement.contains(statement)
+                                       : a.statement.startsWith(statement))
+            << a.statement.toStdString();
         EXPECT_EQ(a.word, QString::fromUtf8(c.word));
         EXPECT_EQ(closingFlags(c.tag), c.flags);
     }
@@ -72,6 +76,55 @@ TEST_F(ClosingStatements, EachButtonHasItsStatementWordAndFlags)
     // Without a period start the period's recompute is never a full one.
     EXPECT_TRUE(closingAction(RecomputePeriod, QDate()).statement.isEmpty());
     EXPECT_TRUE(closingAction(RecomputeAndClose, QDate()).statement.isEmpty());
+    // Nor is a close or reopening sent without the period it moves.
+    EXPECT_TRUE(closingAction(CloseMonth, QDate()).statement.isEmpty());
+    EXPECT_TRUE(closingAction(ReopenMonth, QDate()).statement.isEmpty());
+}
+
+// The dialog shows March; another user has moved the stored start since:
+// each move is refused in its batch and the period stays where it was.
+TEST_F(ClosingStatements, AMoveOfAPeriodThatIsNoLongerTheShownOneIsRefused)
+{
+    const QDate shown(2024, 3, 1);
+    for (const char *stored : {"2024-04-01", "2024-02-01", "2024-03-02"}) {
+        for (const int tag : {CloseMonth, ReopenMonth, RecomputeAndClose}) {
+            SCOPED_TRACE(::testing::Message() << stored << " tag " << tag);
+            db->run(QStringLiteral("UPDATE sys_co SET CK_END_DATE = '%1'").arg(QString::fromLatin1(stored)));
+            try {
+                db->run(closingAction(tag, shown).statement);
+                ADD_FAILURE() << "the move went through";
+            } catch (const std::exception &e) {
+                EXPECT_NE(QString::fromUtf8(e.what()).indexOf(periodMovedText()), -1) << e.what();
+            }
+            EXPECT_EQ(db->value("SELECT CONVERT(varchar(10), CK_END_DATE, 120) FROM sys_co"), stored);
+        }
+    }
+    // A stored start with a time of day is still the shown day.
+    EXPECT_EQ(periodAfter(closingAction(CloseMonth, shown).statement, "2024-03-01 08:30:00"), "2024-04-01");
+}
+
+TEST(ClosingRules, OnlyAMonthThatHasEndedCloses)
+{
+    const struct {
+        QDate start, today;
+        const char *refusal; // empty: it closes
+    } cases[] = {
+        {QDate(2026, 11, 1), QDate(2026, 12, 15), ""},
+        {QDate(2026, 12, 1), QDate(2026, 12, 15), "12月份尚未结束,不能月结!"},
+        {QDate(2026, 12, 1), QDate(2026, 12, 31), ""}, // its last day
+        {QDate(2026, 12, 1), QDate(2026, 12, 30), "12月份尚未结束,不能月结!"},
+        {QDate(2027, 2, 1), QDate(2026, 12, 15), "2月份尚未结束,不能月结!"},
+        {QDate(2024, 2, 15), QDate(2024, 2, 29), ""}, // a start inside the month: the month's last day
+        {QDate(2024, 2, 15), QDate(2024, 2, 28), "2月份尚未结束,不能月结!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.start.toString(Qt::ISODate).toStdString() + " on " + c.today.toString(Qt::ISODate).toStdString());
+        for (const int tag : {CloseMonth, RecomputeAndClose})
+            EXPECT_EQ(closeRefusal(tag, c.start, c.today).value_or(QString()), QString::fromUtf8(c.refusal));
+        // recomputes and the reopening are not closes
+        for (const int tag : {RecomputeAll, RecomputePeriod, ReopenMonth})
+            EXPECT_FALSE(closeRefusal(tag, c.start, c.today).has_value());
+    }
 }
 
 TEST_F(ClosingStatements, LabelsAndAnswers)
