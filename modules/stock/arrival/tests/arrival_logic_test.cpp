@@ -88,6 +88,26 @@ TEST_F(ArrivalBatch, StoresTheCheckByNumberAndItem)
     EXPECT_EQ(db.value("SELECT SL_Y FROM D8303A WHERE NOID='T2'"), "1");
 }
 
+// Quantities sent with decimals are the stored ones as the check loads them.
+TEST_F(ArrivalBatch, DecimalQuantitiesSentMatchTheStoredLines)
+{
+    db.run("INSERT INTO D8303 (NOID, T, CK_ID, CK_ID_IN, BDATE, USER_ID, y) VALUES "
+           "('T3', 1, '01', '02', GETDATE(), 'U1', 0);"
+           "INSERT INTO D8303A (NOID, CK_ID, WL_ID, ADW, SL) VALUES ('T3','01','A',1,2.3456), ('T3','01','B',2,0.1),"
+           " ('T3','01','C',3,0.2);");
+    const tovix::ResultSet loaded = db.rows("SELECT WL_ID, ADW, SL FROM D8303A WHERE NOID='T3' ORDER BY WL_ID");
+    ArrivalSave save{.number = "T3", .mark = 1, .userName = "李四"};
+    for (size_t r = 0; r < loaded.rows.size(); ++r)
+        save.lines.push_back({.item = loaded.rows.value(r, 0).toString(),
+                              .unit = loaded.rows.value(r, 1).toInt(),
+                              .sent = loaded.rows.value(r, 2).toDouble(),
+                              .received = loaded.rows.value(r, 2).toDouble()});
+    db.run(arrivalBatch(save));
+    EXPECT_EQ(db.table("SELECT CONVERT(int,y), CONVERT(int,y_wc) FROM D8303 WHERE NOID='T3'"), "1:0");
+    // received at the quantity format's two decimals
+    EXPECT_EQ(db.table("SELECT WL_ID, SL_Y FROM D8303A WHERE NOID='T3' ORDER BY WL_ID"), "A:2.35 B:0.1 C:0.2");
+}
+
 // What the batch's refusal says; empty when it went through.
 QString refusalOf(tovix::testing::TestDatabase &db, const QString &sql)
 {
