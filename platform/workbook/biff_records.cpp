@@ -39,6 +39,9 @@ enum Record : quint16 {
     kBoolErr = 0x0205,
     kString = 0x0207,
     kRk = 0x027E,
+    kArray = 0x0221,
+    kTable = 0x0236,
+    kSharedFormula = 0x04BC,
     kFormat = 0x041E,
     kBof = 0x0809,
 };
@@ -411,26 +414,30 @@ XlsRecords readXlsRecords(const QByteArray &book)
             if (!inFirstSheet)
                 break;
             XlsValue v{u16(data, 0), u16(data, 2), u16(data, 4), 0, {}, false, false};
-            if (u16(data, 12) != 0xFFFF) {
+            // A text result stands in the STRING record after the formula,
+            // past the shared-formula, array or table record of a group.
+            qint64 next = at;
+            while (next + 4 <= book.size()
+                   && (u16(book, next) == kSharedFormula || u16(book, next) == kArray || u16(book, next) == kTable))
+                next += 4 + u16(book, next + 2);
+            if (next + 4 <= book.size() && u16(book, next) == kString) {
+                if (!recordString(book.mid(next + 4, u16(book, next + 2)), 0, 2, biff8, &v.text))
+                    return damaged(next, QStringLiteral("公式的文本结果超出其记录"));
+            } else if (u16(data, 12) != 0xFFFF) {
                 v.number = f64(data, 6);
                 v.isNumber = true;
-                // A text formula saved with a number for its result (as
-                // LibreOffice does in this format): the text is not in the file.
+                // A text formula saved with a number for its result and no
+                // text after it: the text is not in the file.
                 v.formulaTextLost = biff8 && formulaGivesText(data.mid(22, u16(data, 20)));
             } else {
                 switch (static_cast<unsigned char>(data[6])) {
-                case 0: // the text follows in a STRING record
-                    if (at + 4 <= book.size() && u16(book, at) == kString
-                        && !recordString(book.mid(at + 4, u16(book, at + 2)), 0, 2, biff8, &v.text))
-                        return damaged(at, QStringLiteral("公式的文本结果超出其记录"));
-                    break;
                 case 1:
                     v.text = data[8] ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
                     break;
                 case 2:
                     v.text = errorText(static_cast<unsigned char>(data[8]));
                     break;
-                default:
+                default: // an empty text, or a text whose STRING record is missing
                     break;
                 }
             }

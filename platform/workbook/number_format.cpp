@@ -551,6 +551,45 @@ QString formattedNumber(double value, const QString &code, bool date1904)
     return text;
 }
 
+QString cellValue(double value, const QString &code, bool date1904)
+{
+    if (!std::isfinite(value))
+        return {};
+    const Section first = parseSection(splitSections(code).front());
+    if (first.date) {
+        bool day = false;
+        bool time = false;
+        bool elapsed = false;
+        for (const Token &t : first.tokens) {
+            if (t.kind == Kind::AmPm || t.kind == Kind::SubSecond)
+                time = true;
+            if (t.kind != Kind::Date)
+                continue;
+            elapsed = elapsed || t.elapsed;
+            const QChar c = t.text[0];
+            if (c == u'h' || c == u's' || t.minute)
+                time = true;
+            else
+                day = true;
+        }
+        if (elapsed)
+            return numberText(value); // a duration, not a date
+        if (!time)
+            return serialDateText(std::floor(value), date1904);
+        return serialDateText(value, date1904, !day);
+    }
+    // A whole number under zeros alone (a code such as 0123456789012) keeps
+    // the leading zeros its format gives it.
+    if (value >= 0 && value == std::floor(value) && !first.tokens.empty()) {
+        bool zeros = true;
+        for (const Token &t : first.tokens)
+            zeros = zeros && t.kind == Kind::Digit && t.text == u"0";
+        if (zeros)
+            return formattedNumber(value, code, date1904);
+    }
+    return numberText(value);
+}
+
 QString builtInFormatCode(int id)
 {
     static const struct {

@@ -1,11 +1,11 @@
 #pragma once
-// Reads the cell texts of a workbook's first worksheet: .xls (BIFF, through
+// Reads the cell values of a workbook's first worksheet: .xls (BIFF, through
 // FreeXL) and .xlsx (Office Open XML, through QuaZip), told apart by the
-// file's content, not its name. Cell texts as Excel shows them: text as
-// stored; numbers and dates through their cell's number format
-// (number_format.h), General as the shortest plain form with '.' (whole
-// numbers as digits, never an exponent); a formula's cached value. Reading is
-// bounded by the limits below.
+// file's content, not its name. A text as stored; a number as its value
+// whatever its format shows (thousands separators, currency, percent,
+// decimals): the plain form of numberText, a date as yyyy-mm-dd (cellValue
+// in number_format.h); a formula's cached value. Reading is bounded by the
+// limits below.
 #include <QString>
 #include <QStringList>
 #include <set>
@@ -49,8 +49,8 @@ public:
 
     void set(int row, int column, const QString &text);
 
-    // A formula cell whose file kept a number where its result is a text (as
-    // LibreOffice writes text formulas to .xls): its text is not in the file.
+    // A formula cell whose .xls file kept a number where its result is a
+    // text, with no text after it: its text is not in the file.
     bool formulaTextLost(int row, int column) const { return textLost_.count({row, column}) > 0; }
     void markFormulaTextLost(int row, int column) { textLost_.insert({row, column}); }
 

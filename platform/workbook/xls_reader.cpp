@@ -110,15 +110,15 @@ WorkbookResult readXls(const QString &path, const WorkbookLimits &limits)
             result.sheet.set(static_cast<int>(r), c, text);
         }
     }
-    // Numbers as their cell's format shows them, and the formulas' saved
-    // results (FreeXL gives neither).
+    // Numbers as their values under their cell's format, and the formulas'
+    // saved results (FreeXL gives neither).
     for (const XlsValue &v : records.values) {
         if (v.column >= limits.maxColumns)
             continue;
         const QString text =
             !v.isNumber ? v.text
             : v.xf < static_cast<int>(records.xfFormats.size())
-                ? formattedNumber(v.number, records.xfFormats[static_cast<std::size_t>(v.xf)], records.date1904)
+                ? cellValue(v.number, records.xfFormats[static_cast<std::size_t>(v.xf)], records.date1904)
                 : numberText(v.number);
         if (text.isEmpty() && !v.formulaTextLost)
             continue;

@@ -285,7 +285,7 @@ QString valueText(const QString &type, const QString &value, int style, const Sh
     if (!ok)
         return value;
     return style >= 0 && style < static_cast<int>(ctx.formats.size())
-               ? formattedNumber(number, ctx.formats[static_cast<std::size_t>(style)], ctx.date1904)
+               ? cellValue(number, ctx.formats[static_cast<std::size_t>(style)], ctx.date1904)
                : numberText(number);
 }
 

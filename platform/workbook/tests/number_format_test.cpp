@@ -128,3 +128,30 @@ TEST(NumberFormats, BuiltInFormatsByTheirId)
     for (const auto &c : cases)
         EXPECT_EQ(formattedNumber(c.value, builtInFormatCode(c.id)), QString::fromUtf8(c.text)) << c.id;
 }
+
+TEST(NumberFormats, CellValuesLeaveSeparatorsCurrencyAndDateFormatsAside)
+{
+    const struct {
+        const char *code;
+        double value;
+        const char *text;
+    } cases[] = {
+        {"General", 2899, "2899"},
+        {"#,##0.00", 2899, "2899"},                              // shown 2,899.00
+        {"[$\xC2\xA5-804]#,##0.00", 2999, "2999"},               // shown ¥2,999.00
+        {"\"\xC2\xA5\"#,##0.00;\"\xC2\xA5\"-#,##0.00", -12.5, "-12.5"},
+        {"0.00", 3.5, "3.5"},
+        {"0%", 0.95, "0.95"},
+        {"0", 2.5, "2.5"},
+        {"0000000000000", 123456789012, "0123456789012"},         // a code: its zeros kept
+        {"000000", 2.5, "2.5"},
+        {"yyyy\"\xE5\xB9\xB4\"m\"\xE6\x9C\x88\"d\"\xE6\x97\xA5\"", 45366, "2024-03-15"}, // 2024年3月15日
+        {"MM/DD/YY", 45366, "2024-03-15"},                         // LibreOffice's default, shown 03/15/24
+        {"m/d/yy", 45366.75, "2024-03-15"},                        // a date format shows no time
+        {"yyyy-mm-dd hh:mm", 45366.75, "2024-03-15 18:00:00"},
+        {"hh:mm", 0.34375, "08:15:00"},
+        {"[h]:mm", 1.5, "1.5"},                                    // a duration
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(cellValue(c.value, QString::fromUtf8(c.code)), QString::fromUtf8(c.text)) << c.code << " " << c.value;
+}

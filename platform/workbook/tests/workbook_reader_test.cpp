@@ -86,7 +86,7 @@ void expectItemCells(const WorkbookResult &r, const QString &which)
         {2, 4, "10.25"},
         {2, 5, "08:15:00"},              // a time alone
         {3, 1, "2024-03-05"},            // date
-        {3, 2, "2024-03-05 14:30"},      // date with the time its format shows
+        {3, 2, "2024-03-05 14:30:00"},   // date with the time its format shows
         {3, 3, "7"},                     // formula: its cached value
         {3, 4, "0.1"},
         {3, 5, "-2.5"},
@@ -452,39 +452,89 @@ TEST_F(WorkbookReader, RefusalsSayWhichPartIsWrongAndHow)
     }
 }
 
-// tests/data/calc_items.fods saved by LibreOffice Calc as calc_items.xls and
-// calc_items.xlsx: a barcode kept as a number formatted 0000000000000, a price
-// formatted 0.00, a date-time formatted yyyy-mm-dd hh:mm holding seconds, and
-// text formulas in row 3.
-TEST_F(WorkbookReader, CellsReadAsTheirNumberFormatShowsThem)
+// Workbooks saved by LibreOffice Calc 7.4: calc_items.xls and .xlsx (from
+// calc_items.fods): a barcode kept as a number formatted 0000000000000, a
+// price formatted 0.00, a date-time formatted yyyy-mm-dd hh:mm holding
+// seconds, and text formulas in row 3. calc_imp.xls and .xlsx: item rows
+// whose names are a shared text formula filled down (="雪碧"&D2), prices
+// with thousands separators (2,899.00) and currency (¥2,999.00). calc_vip.xls:
+// dates formatted 2024年3月15日 and 03/15/24, a percent, a member without a
+// phone.
+TEST_F(WorkbookReader, CellsAreReadAsValuesWhateverTheirFormatShows)
 {
     const struct {
+        const char *file;
         int row;
         int column;
         const char *text;
     } cells[] = {
-        {1, 0, "0123456789012"},
-        {1, 1, "可乐"},
-        {1, 2, "330ml"},            // ="3"&"30ml"
-        {1, 3, "3.50"},
-        {1, 4, "3"},
-        {1, 5, "2024-03-05 14:30"}, // its 45 seconds not shown
-        {2, 0, "6901234"},          // ="69"&"01234"
-        {2, 1, "雪碧"},             // =CONCATENATE("雪";"碧")
-        {2, 2, "330ml"},            // =C2
-        {2, 3, "7"},                // =D2*2
-        {2, 4, "AB"},
-        {2, 5, "005"},              // =TEXT(5;"000")
+        {"calc_items", 1, 0, "0123456789012"},
+        {"calc_items", 1, 1, "可乐"},
+        {"calc_items", 1, 2, "330ml"},               // ="3"&"30ml"
+        {"calc_items", 1, 3, "3.5"},                 // shown 3.50
+        {"calc_items", 1, 4, "3"},
+        {"calc_items", 1, 5, "2024-03-05 14:30:45"}, // shown without its seconds
+        {"calc_items", 2, 0, "6901234"},             // ="69"&"01234"
+        {"calc_items", 2, 1, "雪碧"},                // =CONCATENATE("雪";"碧")
+        {"calc_items", 2, 2, "330ml"},               // =C2
+        {"calc_items", 2, 3, "7"},                   // =D2*2
+        {"calc_items", 2, 4, "AB"},
+        {"calc_items", 2, 5, "005"},                 // =TEXT(5;"000")
+        {"calc_imp", 1, 2, "雪碧330ml"},             // the first of a shared formula
+        {"calc_imp", 2, 2, "雪碧600ml"},
+        {"calc_imp", 1, 10, "2899"},                 // shown 2,899.00
+        {"calc_imp", 1, 11, "2999"},                 // shown ¥2,999.00
+        {"calc_imp", 1, 23, "1234.5"},
+        {"calc_imp", 1, 24, "1000"},                 // shown 1,000
+        {"calc_imp", 2, 10, "3.5"},                  // shown ¥3.50
+        {"calc_imp", 3, 2, "饼干"},
     };
-    for (const char *name : {"calc_items.xls", "calc_items.xlsx"}) {
-        SCOPED_TRACE(name);
-        const WorkbookResult r = readFirstSheet(fixtures + "/" + name);
-        ASSERT_TRUE(r.ok()) << r.detail.toStdString();
+    for (const char *ext : {".xls", ".xlsx"}) {
         for (const auto &c : cells) {
-            EXPECT_EQ(r.sheet.cell(c.row, c.column), QString::fromUtf8(c.text)) << c.row << "," << c.column;
+            const QString name = QLatin1String(c.file) + QLatin1String(ext);
+            const WorkbookResult r = readFirstSheet(fixtures + "/" + name);
+            ASSERT_TRUE(r.ok()) << name.toStdString() << r.detail.toStdString();
+            EXPECT_EQ(r.sheet.cell(c.row, c.column), QString::fromUtf8(c.text))
+                << name.toStdString() << " " << c.row << "," << c.column;
             EXPECT_FALSE(r.sheet.formulaTextLost(c.row, c.column)) << c.row << "," << c.column;
         }
     }
+    const struct {
+        int row;
+        int column;
+        const char *text;
+    } members[] = {
+        {1, 0, " V0001 "},     // a text as stored
+        {1, 7, "2024-03-15"},  // shown 2024年3月15日
+        {1, 8, "2025-03-15"},  // shown 03/15/25
+        {1, 11, "0.95"},       // shown 95%
+        {1, 12, "1200"},       // shown 1,200
+        {1, 13, "2300"},       // shown ¥2,300.00
+        {2, 0, "V0002"},
+        {2, 2, ""},            // no phone
+        {2, 7, "2024-03-15"},  // shown 03/15/24
+        {3, 13, "1234.5"},     // shown 1,234.50
+    };
+    const WorkbookResult vip = readFirstSheet(fixtures + "/calc_vip.xls");
+    ASSERT_TRUE(vip.ok()) << vip.detail.toStdString();
+    for (const auto &c : members)
+        EXPECT_EQ(vip.sheet.cell(c.row, c.column), QString::fromUtf8(c.text)) << c.row << "," << c.column;
+}
+
+// A text formula whose .xls record holds a number for its result keeps the
+// text of the STRING record that follows it.
+TEST_F(WorkbookReader, TheStringAfterAFormulaIsItsTextWhateverItsRecordHolds)
+{
+    QByteArray xls = readBytes(fixtures + "/calc_items.xls");
+    const int at = static_cast<int>(xls.indexOf(QByteArray::fromHex("06002400020000000f00"))); // A3
+    ASSERT_GT(at, 0);
+    for (int k = 10; k < 18; ++k)
+        xls[at + k] = '\0'; // the saved result: the number 0
+    ASSERT_EQ(qFromLittleEndian<quint16>(xls.constData() + at + 4 + 36), 0x0207);
+    const WorkbookResult r = readFirstSheet(writeBytes(path("number.xls"), xls));
+    ASSERT_TRUE(r.ok()) << r.detail.toStdString();
+    EXPECT_EQ(r.sheet.cell(2, 0), "6901234");
+    EXPECT_FALSE(r.sheet.formulaTextLost(2, 0));
 }
 
 // An .xls whose text formulas were saved with the number 0 for their result
