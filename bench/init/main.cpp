@@ -163,7 +163,8 @@ int main(int argc, char **argv)
         readScanned(xls, QStringLiteral("read and scan .xls"), o.runs, rows);
     else
         std::printf("read .xls: skipped (perl with Spreadsheet::WriteExcel did not write it)\n");
-    const std::vector<stock::UploadChunk> chunks = stock::uploadChunks(scanned);
+    const stock::UploadPlan uploadPlan = stock::uploadPlan(scanned);
+    const std::vector<stock::UploadChunk> &chunks = uploadPlan.chunks;
 
     // Checks, import, customers and clearing: fresh copies, straight on the engine.
     {
@@ -196,7 +197,7 @@ int main(int argc, char **argv)
         bench::Timings t;
         for (int i = 0; i < o.runs; ++i) {
             Copy c(o.db, {});
-            t.add(c.timed(plan.front().sql, QStringLiteral("customers")));
+            t.add(c.timed(plan.sends.front().sql, QStringLiteral("customers")));
         }
         report(QStringLiteral("customers with the clearing, one call"), t, rows);
     }
@@ -223,12 +224,12 @@ int main(int argc, char **argv)
         for (int i = 0; i < o.runs; ++i) {
             basekit::BasekitDataAccess access;
             const auto t0 = Steady::now();
-            const stock::UploadOutcome out = stock::uploadRows(access, QStringLiteral("932"), chunks, dir.filePath("LOG/C.TXT"));
+            const stock::UploadOutcome out = stock::uploadRows(access, QStringLiteral("932"), uploadPlan, dir.filePath("LOG/C.TXT"));
             t.add(bench::msSince(t0));
-            if (out.failed != 0)
-                bench::die(QStringLiteral("%1: %2 rows refused (see %3)").arg(name).arg(out.failed).arg(dir.filePath("LOG/C.TXT")));
+            if (!out.complete())
+                bench::die(QStringLiteral("%1: %2 rows refused (see %3)").arg(name).arg(out.read - out.stored).arg(dir.filePath("LOG/C.TXT")));
         }
-        report(name + QStringLiteral(" (%1 calls)").arg(chunks.size()), t, rows);
+        report(name + QStringLiteral(" (%1 calls)").arg(chunks.size() + 1), t, rows);
     };
     upload(QStringLiteral("upload in-process"));
     if (o.server) {

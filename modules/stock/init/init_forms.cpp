@@ -234,20 +234,27 @@ void TCKS01::Button2Click()
     const int total = g.dataRows();
     const QDate day = tovix::today();
     DataAccess &da = requireDataAccess();
+    const UploadPlan plan = uploadPlan(g);
     UploadOutcome outcome;
+    outcome.read = plan.read;
     int sent = 0;
     LongWork::run(this, Button2->text(), [&](LongWork::Progress &p) {
-        outcome = uploadRows(da, UserParam1, uploadChunks(g), uploadLogPath(ProgramDir, day), [&](int done) {
+        outcome = uploadRows(da, UserParam1, plan, uploadLogPath(ProgramDir, day), [&](int done) {
             sent = done;
             p.setText(QString::number(done) + u'/' + QString::number(total));
         });
     });
+    lastUpload = outcome;
     Button2->setText(QString::number(sent) + u'/' + QString::number(total));
-    DISPINFO(uploadReport(outcome, day), MsgNotice);
+    DISPINFO(uploadReport(outcome, day), outcome.complete() ? MsgNotice : MsgFailure);
 }
 
 void TCKS01::Button3Click()
 {
+    if (const QString refusal = uploadRefusal(lastUpload); !refusal.isEmpty()) {
+        DISPINFO(refusal, MsgFailure);
+        return;
+    }
     for (const StagingCheck &check : stagingChecks()) {
         tovix::ResultSet rows;
         opensql(rows, QString::fromUtf8(check.sql));
@@ -261,6 +268,10 @@ void TCKS01::Button3Click()
 
 void TCKS01::Button4Click()
 {
+    if (const QString refusal = uploadRefusal(lastUpload); !refusal.isEmpty()) {
+        DISPINFO(refusal, MsgFailure);
+        return;
+    }
     if (g.names[0].isEmpty() || g.names[1].isEmpty() || g.names[2].isEmpty()) {
         DISPINFO(QStringLiteral("请先运行第2步!"), MsgNotice);
         return;
@@ -297,19 +308,22 @@ void TCKS01::Button6Click(int tag)
     if (!scanBehindProgress(this, path, kPartnerColumns, kPartnerLastRow, scanned))
         return;
     const bool clear = clearBeforeImport(tag);
+    const PartnerPlan plan = partnerPlan(*sheet, scanned, clear);
+    if (!plan.refusal.isEmpty()) {
+        DISPINFO(plan.refusal, MsgFailure);
+        return;
+    }
     if (clear && DISPINFO(partnerQuestion(*sheet), MsgQuestion) != QLatin1String("y"))
         return;
     int stored = 0;
     QString failure;
     DataAccess &da = requireDataAccess();
-    const std::vector<PartnerSend> plan = partnerPlan(*sheet, scanned, clear);
     LongWork::run(this, button->text(), [&](LongWork::Progress &p) {
-        for (const PartnerSend &send : plan) {
-            const QString answer =
+        for (const PartnerSend &send : plan.sends) {
+            const tovix::sql::ExecOutcome answer =
                 da.execFlagged(UserParam1, QString(), QStringLiteral("E"), send.sql,
-                               ExecFlags{.mark = 0xFFFF, .flag1 = false, .flag2 = false, .flag3 = false, .flag4 = true})
-                    .text;
-            if (answer != QLatin1String("Y")) {
+                               ExecFlags{.mark = 0xFFFF, .flag1 = false, .flag2 = false, .flag3 = false, .flag4 = true});
+            if (!answer.ok()) {
                 failure = partnerFailureText(send, stored, answer);
                 return;
             }
@@ -322,7 +336,7 @@ void TCKS01::Button6Click(int tag)
         return;
     }
     button->setText(QStringLiteral("共导入记录...") + QString::number(stored));
-    DISPINFO(kPartnerDone, MsgNotice);
+    DISPINFO(partnerReport(plan, stored), MsgNotice);
 }
 
 void TCKS01::Button9Click()

@@ -6,6 +6,7 @@
 #include "platform/basekit/forms/dialog_form.h"
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -47,6 +48,9 @@ public:
 
     // The scanned rows (the hidden grid g) and the warehouse names of the last scan.
     ScannedRows g;
+    // How the last upload ended: the checks, the confirmation and the import
+    // refuse after one that did not store every row.
+    std::optional<UploadOutcome> lastUpload;
     // The folder of the templates (r/) and the upload log (LOG/).
     QString ProgramDir;
 

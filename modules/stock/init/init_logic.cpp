@@ -3,9 +3,13 @@
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/utils.h"
 #include "platform/core/clock.h"
+#include "platform/text/stored_length.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
 #include <set>
 
 namespace tovix::stock {
@@ -21,12 +25,16 @@ ScannedRows scanSheet(const tovix::workbook::Sheet &sheet, int columns, int last
     for (int i = 0; i < 3; ++i)
         out.names[i] = sheet.cell(0, 24 + i);
     for (int r = 0; r < lastRow; ++r) {
-        if (sheet.cell(r, 2).trimmed().isEmpty())
+        if (sheet.cell(r, 0).trimmed().isEmpty() && sheet.cell(r, 1).trimmed().isEmpty() &&
+            sheet.cell(r, 2).trimmed().isEmpty())
             break;
         QStringList cells;
         cells.reserve(columns);
-        for (int c = 0; c < columns; ++c)
+        for (int c = 0; c < columns; ++c) {
             cells << sheet.cell(r, c);
+            if (sheet.formulaTextLost(r, c))
+                out.lostFormulas.insert({r, c});
+        }
         out.rows.push_back(std::move(cells));
         if (progress)
             progress(r); // the worksheet row's number less one
@@ -39,9 +47,41 @@ QString unreadableWorkbookText(const QString &path, const tovix::workbook::Workb
     return QStringLiteral("无法读取文件【") + path + QStringLiteral("】!\n原因: ") + result.detail;
 }
 
+QString sheetColumnName(int column)
+{
+    QString name;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        name.prepend(QChar(u'A' + (c - 1) % 26));
+    return name;
+}
+
 // ---- the upload into D1801IMP
 
 namespace {
+
+// Where a note points: "第5行" or "第5行K列(售价)".
+QString atRow(int row) { return QStringLiteral("第%1行").arg(row + 1); }
+QString atCell(int row, int column, const QString &caption)
+{
+    return atRow(row) + sheetColumnName(column) + QStringLiteral("列(") + caption + u')';
+}
+
+// A cell's number, or false when it holds none (a text "1,234" is none:
+// the reader gives a number cell's value without separators).
+bool cellNumber(const QString &text, double *value)
+{
+    static const QLocale plain = [] {
+        QLocale l = QLocale::c();
+        l.setNumberOptions(QLocale::RejectGroupSeparator);
+        return l;
+    }();
+    bool ok = false;
+    const double v = plain.toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
+}
 
 // The staged text of a cell: trimmed, a single quote turned into a double one.
 QString stagedText(const QString &cell)
@@ -68,9 +108,10 @@ QString stagingInsertSql(const QStringList &row)
 {
     QString sql = QStringLiteral("insert into d1801imp (A, B, C, pym,D ,E,check_kc, F, G, H, I, J, K, L, M, N, O, P, "
                                  "Q, R, S, T, U, V, W, X, Y, Z) values (");
-    const QString name = stagedText(cellOf(row, 3)).left(80);
+    // The name as much as its column holds, and its initials likewise.
+    const QString name = tovix::text::leftStored(stagedText(cellOf(row, 3)), 80);
     sql += QuotedStr(stagedText(cellOf(row, 1)).left(1)) + u',' + staged(cellOf(row, 2)) + u',' + QuotedStr(name) +
-           u',' + QuotedStr(stagedText(GetPY(cellOf(row, 3).trimmed()))) + u',' + staged(cellOf(row, 4)) + u',' +
+           u',' + QuotedStr(tovix::text::leftStored(stagedText(GetPY(name)), 40)) + u',' + staged(cellOf(row, 4)) + u',' +
            staged(cellOf(row, 5)) + u',' + QuotedStr(stagedText(cellOf(row, 6)).left(1));
     for (int c = 7; c <= 27; ++c) {
         const QString text = stagedText(cellOf(row, c));
@@ -79,22 +120,89 @@ QString stagingInsertSql(const QStringList &row)
     return sql + QStringLiteral(");\r\n");
 }
 
-std::vector<UploadChunk> uploadChunks(const ScannedRows &scanned)
+namespace {
+
+// The item sheet's columns (from 0) past the name: what the stage holds.
+struct ItemColumn {
+    int column = 0;
+    const char *caption = "";
+    bool number = false;
+    int width = 0; // a text's stored bytes in D1801IMP
+};
+const ItemColumn kItemSheetColumns[] = {
+    {.column = 1, .caption = "商品编码", .width = 40},
+    {.column = 3, .caption = "规格", .width = 40},
+    {.column = 4, .caption = "商品类别", .width = 80},
+    {.column = 6, .caption = "产地", .width = 40},
+    {.column = 7, .caption = "会员价", .number = true},
+    {.column = 8, .caption = "批发价", .number = true},
+    {.column = 9, .caption = "基本单位", .width = 40},
+    {.column = 10, .caption = "售价", .number = true},
+    {.column = 11, .caption = "进价", .number = true},
+    {.column = 12, .caption = "条码", .width = 40},
+    {.column = 13, .caption = "单位2", .width = 40},
+    {.column = 14, .caption = "单位2换算", .number = true},
+    {.column = 15, .caption = "单位2售价", .number = true},
+    {.column = 16, .caption = "单位2进价", .number = true},
+    {.column = 17, .caption = "单位2条码", .width = 40},
+    {.column = 18, .caption = "单位3", .width = 40},
+    {.column = 19, .caption = "单位3换算", .number = true},
+    {.column = 20, .caption = "单位3售价", .number = true},
+    {.column = 21, .caption = "单位3进价", .number = true},
+    {.column = 22, .caption = "单位3条码", .width = 40},
+    {.column = 23, .caption = "成本价", .number = true},
+    {.column = 24, .caption = "仓库1数量", .number = true},
+    {.column = 25, .caption = "仓库2数量", .number = true},
+    {.column = 26, .caption = "仓库3数量", .number = true},
+};
+
+} // namespace
+
+QString stagingRowRefusal(const ScannedRows &scanned, int row)
 {
-    std::vector<UploadChunk> chunks;
-    UploadChunk current{QStringLiteral("delete from d1801imp;"), 0, false};
+    const QStringList &cells = scanned.rows[size_t(row)];
+    for (int c = 0; c < 27; ++c)
+        if (scanned.lostFormulas.count({row, c}))
+            return atRow(row) + sheetColumnName(c) +
+                   QStringLiteral("列是公式,文件未存其文本结果,该商品未导入!");
+    if (cellOf(cells, 3).trimmed().isEmpty())
+        return atRow(row) + QStringLiteral(": 品名不能为空,该商品未导入!");
+    for (const ItemColumn &col : kItemSheetColumns) {
+        const QString text = stagedText(cellOf(cells, col.column + 1));
+        if (text.isEmpty())
+            continue;
+        double value = 0;
+        if (col.number && !cellNumber(text, &value))
+            return atCell(row, col.column, QString::fromUtf8(col.caption)) + QStringLiteral(": 【") + text +
+                   QStringLiteral("】不是数字,该商品未导入!");
+        if (!col.number && tovix::text::storedLength(text) > col.width)
+            return atCell(row, col.column, QString::fromUtf8(col.caption)) +
+                   QStringLiteral(": 超过%1个字节,该商品未导入!").arg(col.width);
+    }
+    return {};
+}
+
+UploadPlan uploadPlan(const ScannedRows &scanned)
+{
+    UploadPlan plan;
+    plan.read = scanned.dataRows();
+    UploadChunk current;
     for (size_t r = 1; r < scanned.rows.size(); ++r) {
+        if (const QString note = stagingRowRefusal(scanned, int(r)); !note.isEmpty()) {
+            plan.notes << note;
+            continue;
+        }
         current.sql += stagingInsertSql(scanned.rows[r]);
         if (++current.rows == kUploadChunkRows) {
-            chunks.push_back(std::move(current));
+            plan.chunks.push_back(std::move(current));
             current = UploadChunk{};
         }
     }
-    if (current.rows > 0 || chunks.empty()) {
+    if (current.rows > 0) {
         current.last = true;
-        chunks.push_back(std::move(current));
+        plan.chunks.push_back(std::move(current));
     }
-    return chunks;
+    return plan;
 }
 
 QString uploadLogPath(const QString &programDir, const QDate &day)
@@ -109,11 +217,27 @@ QString uploadLogEntry(const QDateTime &at, const QString &message, const QStrin
            QStringLiteral("\r\nErrmsg:") + sql;
 }
 
-UploadOutcome uploadRows(DataAccess &data, const QString &moduleId, const std::vector<UploadChunk> &chunks,
-                         const QString &logPath, const std::function<void(int)> &sent)
+UploadOutcome uploadRows(DataAccess &data, const QString &moduleId, const UploadPlan &plan, const QString &logPath,
+                         const std::function<void(int)> &sent)
 {
     UploadOutcome outcome;
-    for (const UploadChunk &chunk : chunks) {
+    outcome.read = plan.read;
+    outcome.refused = int(plan.notes.size());
+    outcome.notes = plan.notes;
+    const auto logRefusal = [&](const QString &answer, const QString &sql) {
+        NewTxt(logPath);
+        AppendTxt(uploadLogEntry(tovix::now(), answer, sql), logPath);
+    };
+    const QString cleared =
+        data.execFlagged(moduleId, QString(), QStringLiteral("E"), kClearStagingSql, ExecFlags{}).text;
+    if (cleared != QLatin1String("Y")) {
+        outcome.clearError = cleared;
+        logRefusal(cleared, kClearStagingSql);
+        for (const UploadChunk &chunk : plan.chunks)
+            outcome.failed += chunk.rows;
+        return outcome;
+    }
+    for (const UploadChunk &chunk : plan.chunks) {
         const QString answer =
             data.execFlagged(chunk.last ? QString() : moduleId, QString(), QStringLiteral("E"), chunk.sql, ExecFlags{})
                 .text;
@@ -121,8 +245,7 @@ UploadOutcome uploadRows(DataAccess &data, const QString &moduleId, const std::v
             outcome.stored += chunk.rows;
         } else {
             outcome.failed += chunk.rows;
-            NewTxt(logPath);
-            AppendTxt(uploadLogEntry(tovix::now(), answer, chunk.sql), logPath);
+            logRefusal(answer, chunk.sql);
         }
         if (sent)
             sent(outcome.stored + outcome.failed);
@@ -130,14 +253,45 @@ UploadOutcome uploadRows(DataAccess &data, const QString &moduleId, const std::v
     return outcome;
 }
 
+namespace {
+// The notes of refused rows, the first twenty of them.
+QString noteList(const QStringList &notes)
+{
+    constexpr int kShown = 20;
+    QString text;
+    for (int i = 0; i < notes.size() && i < kShown; ++i)
+        text += u'\n' + notes[i];
+    if (notes.size() > kShown)
+        text += QStringLiteral("\n……等%1行").arg(notes.size());
+    return text;
+}
+} // namespace
+
 QString uploadReport(const UploadOutcome &outcome, const QDate &day)
 {
-    if (outcome.failed == 0)
+    if (outcome.complete())
         return QStringLiteral("资料上传完毕!共上传记录") + QString::number(outcome.stored) +
                QStringLiteral("笔!请进行下一步数据验证!");
-    return QStringLiteral("资料上传未全部成功!已上传") + QString::number(outcome.stored) + QStringLiteral("笔,失败") +
-           QString::number(outcome.failed) + QStringLiteral("笔,详见LOG/C") +
-           day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".TXT!");
+    const QString log = QStringLiteral("LOG/C") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".TXT");
+    if (!outcome.clearError.isEmpty())
+        return QStringLiteral("资料上传失败!清空上传表出错,未上传任何记录,详见") + log + QStringLiteral("!\n") +
+               outcome.clearError;
+    QString text = QStringLiteral("资料上传失败!共读取%1行,已上传%2行,未上传%3行,不能导入,请修改后重新上传!")
+                       .arg(outcome.read)
+                       .arg(outcome.stored)
+                       .arg(outcome.refused + outcome.failed);
+    text += noteList(outcome.notes);
+    if (outcome.failed > 0)
+        text += QStringLiteral("\n另有%1行被服务器拒绝,详见").arg(outcome.failed) + log + u'!';
+    return text;
+}
+
+QString uploadRefusal(const std::optional<UploadOutcome> &last)
+{
+    if (!last || last->complete())
+        return {};
+    return QStringLiteral("上次上传失败,有%1行未上传!请修改后重新上传,再进行此步骤。")
+        .arg(last->read - last->stored);
 }
 
 // ---- the checks of the staged rows
@@ -224,9 +378,12 @@ QString importCodeRefusal(const ImportGrids &grids)
 
 QString importBatchSql(const ImportGrids &grids, const QString &userId, const QDate &today)
 {
+    // Nothing without staged rows: an empty stage would only clear.
+    QString sql = QStringLiteral("IF NOT EXISTS (SELECT 1 FROM D1801IMP) BEGIN RAISERROR(") + QuotedStr(kEmptyStaging) +
+                  QStringLiteral(",16,1); RETURN; END;\r\n");
     // Every document, till record and log; the warehouse rights, count
     // entries and promotions too, which hang on the codes the import reuses.
-    QString sql = QStringLiteral(
+    sql += QStringLiteral(
         "DELETE FROM[D631];DELETE FROM[D641];DELETE FROM[D8403];DELETE FROM[D8402];DELETE FROM[D8401];"
         "DELETE FROM[D8305];DELETE FROM[D8304];DELETE FROM[D8303];DELETE FROM[D8302];DELETE FROM[D8300];"
         "DELETE FROM[D8301];DELETE FROM[D8203];DELETE FROM[D8202];DELETE FROM[D8201];DELETE FROM[D8100];"
@@ -310,11 +467,110 @@ QString importFailureText(const QString &serverText) { return QStringLiteral("�
 // ---- customers, suppliers and members
 
 namespace {
-const PartnerSheet kPartnerSheets[] = {
-    {21, "kh.xls", "D1102", "delete from d1102;", "客户资料"},
-    {22, "gys.xls", "D1103", "delete  from d1103;", "供应商资料"},
-    {23, "vip.xls", "D702", "delete from D702;", "会员资料"},
+using enum PartnerCell;
+const PartnerColumn kPartnerSheetColumns[] = {
+    {.field = "KH_GYS_ID", .caption = "编号", .width = 10},
+    {.field = "KG_NAME", .caption = "简称", .width = 40},
+    {.field = "FULL_NAME", .caption = "全称", .width = 40},
+    {.field = "FZR", .caption = "负责人", .width = 20},
+    {.field = "TEL", .caption = "电话", .width = 50},
+    {.field = "TEL1", .caption = "电话1", .width = 50},
+    {.field = "FAX", .caption = "传真", .width = 30},
+    {.field = "GRADE", .caption = "等级", .width = 2},
+    {.field = "ADDR_ID", .caption = "地区", .width = 4},
+    {.field = "SEND_ID", .caption = "送货方式", .width = 2},
+    {.field = "BDATE", .caption = "开始日期", .kind = Date},
+    {.field = "EDATE", .caption = "结束日期", .kind = Date},
+    {.field = "ADDR", .caption = "地址", .width = 100},
+    {.field = "EMAIL", .caption = "邮箱", .width = 100},
+    {.field = "WEB", .caption = "网址", .width = 100},
+    {.field = "NOTE", .caption = "备注", .width = 100},
+    {.field = "BEGIN_MONEY", .caption = "期初余额", .kind = Number},
 };
+const PartnerColumn kMemberColumns[] = {
+    {.field = "VIPID", .caption = "卡号", .width = 30},
+    {.field = "VIPNAME", .caption = "姓名", .width = 20},
+    {.field = "VIPTEL", .caption = "电话", .width = 30},
+    {.field = "VIPFAX", .caption = "传真", .width = 30},
+    {.field = "VIPADD", .caption = "地址", .width = 100},
+    {.field = "VIPEMAIL", .caption = "邮箱", .width = 30},
+    {.field = "VIPNUM", .caption = "证件号", .width = 30},
+    {.field = "BDATE", .caption = "开始日期", .kind = Date},
+    {.field = "EDATE", .caption = "结束日期", .kind = Date},
+    {.field = "BIRDATE", .caption = "生日", .kind = Birthday, .width = 5},
+    {.field = "VIPGRARD", .caption = "等级", .width = 1},
+    {.field = "VIPZK", .caption = "折扣", .kind = Number, .emptyNumber = "1"},
+    {.field = "VIPF", .caption = "积分", .kind = Number},
+    {.field = "VIPM", .caption = "储值", .kind = Number},
+    {.field = "VIPNOTE", .caption = "备注", .width = 100},
+    {.field = "T", .caption = "类型", .kind = Number},
+};
+const char *const kCustomerUse[] = {"D8100", "D8101", "D8102", "D8103", "D631", "D631A"};
+const char *const kSupplierUse[] = {"D8201", "D8202", "D8203", "D641", "D641A"};
+const char *const kMemberUse[] = {"D712"};
+
+const PartnerSheet kPartnerSheets[] = {
+    {.tag = 21, .file = "kh.xls", .table = "D1102", .clearSql = "delete from d1102;", .what = "客户资料",
+     .who = "客户", .key = "KH_GYS_ID", .name = "KG_NAME", .nameCaption = "名称", .columns = kPartnerSheetColumns,
+     .usedBy = kCustomerUse, .openingBalance = true},
+    {.tag = 22, .file = "gys.xls", .table = "D1103", .clearSql = "delete  from d1103;", .what = "供应商资料",
+     .who = "供应商", .key = "KH_GYS_ID", .name = "KG_NAME", .nameCaption = "名称", .columns = kPartnerSheetColumns,
+     .usedBy = kSupplierUse, .openingBalance = true},
+    {.tag = 23, .file = "vip.xls", .table = "D702", .clearSql = "delete from D702;", .what = "会员资料",
+     .who = "会员", .key = "VIPID", .name = "VIPNAME", .nameCaption = "姓名", .columns = kMemberColumns,
+     .usedBy = kMemberUse, .openingBalance = false},
+};
+
+// A date cell: yyyy-mm-dd as the reader writes a date, or with / . or
+// 年月日 between its parts, a time optional.
+bool partnerDate(const QString &text, QDateTime *at)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(\\d{4})[-/.年](\\d{1,2})[-/.月](\\d{1,2})日?(?:[ T]+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    const QRegularExpressionMatch m = pattern.match(text.trimmed());
+    if (!m.hasMatch())
+        return false;
+    const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!day.isValid() || !time.isValid())
+        return false;
+    *at = QDateTime(day, time);
+    return true;
+}
+
+// A birthday's text: a date gives its month and day.
+QString birthdayText(const QString &text)
+{
+    QDateTime at;
+    return partnerDate(text, &at) ? at.date().toString(QStringLiteral("MM-dd")) : text.trimmed();
+}
+
+QString partnerValue(const PartnerColumn &column, const QString &cell)
+{
+    const QString text = cell.trimmed();
+    switch (column.kind) {
+    case Text:
+        return QuotedStr(text);
+    case Birthday:
+        return QuotedStr(birthdayText(text));
+    case Number: {
+        double value = 0;
+        if (!cellNumber(text.isEmpty() ? QString::fromUtf8(column.emptyNumber) : text, &value))
+            return QStringLiteral("NULL");
+        return sqlValue(QVariant(value));
+    }
+    case Date: {
+        QDateTime at;
+        if (!partnerDate(text, &at))
+            return QStringLiteral("NULL");
+        return at.time() == QTime(0, 0) ? sqlDate(at.date()) : sqlDateTime(at);
+    }
+    }
+    return QStringLiteral("NULL");
+}
+
+bool emptyName(const QStringList &row) { return cellOf(row, 2).trimmed().isEmpty(); }
+
 } // namespace
 
 const PartnerSheet *partnerSheet(int tag)
@@ -325,62 +581,114 @@ const PartnerSheet *partnerSheet(int tag)
     return nullptr;
 }
 
-namespace {
-// A number column's value when its cell is empty: its default, since an
-// empty text is no number (a member's discount 1 is none).
-QString emptyNumber(const PartnerSheet &sheet, int column)
+QString partnerValueRefusal(const PartnerSheet &sheet, const ScannedRows &scanned, int row)
 {
-    if (sheet.tag == 23)
-        return column == 12 ? QStringLiteral("1") : column == 13 || column == 14 ? QStringLiteral("0") : QString();
-    return column == 17 ? QStringLiteral("0") : QString();
+    const QStringList &cells = scanned.rows[size_t(row)];
+    for (int c = 0; c < int(sheet.columns.size()); ++c) {
+        const PartnerColumn &column = sheet.columns[size_t(c)];
+        const QString caption = QString::fromUtf8(column.caption);
+        if (scanned.lostFormulas.count({row, c}))
+            return atCell(row, c, caption) + QStringLiteral(": 是公式,文件未存其文本结果,导入未执行!");
+        const QString text = cellOf(cells, c + 1).trimmed();
+        if (text.isEmpty())
+            continue;
+        double number = 0;
+        QDateTime at;
+        const QString bad = atCell(row, c, caption) + QStringLiteral(": 【") + text + QStringLiteral("】");
+        switch (column.kind) {
+        case Number:
+            if (!cellNumber(text, &number))
+                return bad + QStringLiteral("不是数字,导入未执行!");
+            break;
+        case Date:
+            if (!partnerDate(text, &at))
+                return bad + QStringLiteral("不是日期,导入未执行!");
+            break;
+        case Text:
+        case Birthday:
+            if (tovix::text::storedLength(column.kind == Text ? text : birthdayText(text)) > column.width)
+                return bad + QStringLiteral("超过%1个字节,导入未执行!").arg(column.width);
+            break;
+        }
+    }
+    return {};
 }
-} // namespace
 
 QString partnerInsertSql(const PartnerSheet &sheet, const QStringList &row)
 {
-    const auto cell = [&](int column) {
-        const QString text = cellOf(row, column);
-        const QString number = emptyNumber(sheet, column);
-        return QuotedStr(text.trimmed().isEmpty() && !number.isEmpty() ? number : text);
-    };
-    const QString pym = QuotedStr(GetPY(cellOf(row, 2).trimmed()));
-    QString sql;
-    int lastColumn = 0;
-    if (sheet.tag == 23) {
-        sql = QStringLiteral("INSERT INTO D702 (VIPID, VIPNAME, PYM, VIPTEL, VIPFAX, VIPADD, VIPEMAIL, VIPNUM, BDATE, "
-                             "EDATE,BIRDATE, VIPGRARD, VIPZK, VIPF, VIPM, VIPNOTE, T)VALUES(");
-        lastColumn = 16;
-    } else {
-        sql = QStringLiteral("INSERT INTO ") + QLatin1String(sheet.table) +
-              QStringLiteral(" (KH_GYS_ID, KG_NAME,PYM,FULL_NAME, FZR, TEL, TEL1, FAX, GRADE, ADDR_ID, SEND_ID, BDATE,"
-                             "EDATE, ADDR, EMAIL, WEB, NOTE,BEGIN_MONEY, KM_IDA,KM_IDB)VALUES(");
-        lastColumn = 17;
+    QStringList fields, values;
+    for (int c = 0; c < int(sheet.columns.size()); ++c) {
+        const PartnerColumn &column = sheet.columns[size_t(c)];
+        fields << QLatin1String(column.field);
+        values << partnerValue(column, cellOf(row, c + 1));
+        if (c == 1) { // the name's initials follow it
+            fields << QStringLiteral("PYM");
+            values << QuotedStr(GetPY(cellOf(row, 2).trimmed()));
+        }
     }
-    sql += cell(1) + u',' + cell(2) + u',' + pym;
-    for (int c = 3; c <= lastColumn; ++c)
-        sql += u',' + cell(c);
-    sql += sheet.tag == 23 ? QStringLiteral(");") : QStringLiteral(",'A','A');");
-    return sql + QStringLiteral("\r\n");
+    if (sheet.tag != 23) {
+        fields << QStringLiteral("KM_IDA") << QStringLiteral("KM_IDB");
+        values << QStringLiteral("'A'") << QStringLiteral("'A'");
+    }
+    return QStringLiteral("INSERT INTO ") + QLatin1String(sheet.table) + QStringLiteral(" (") +
+           fields.join(u',') + QStringLiteral(")VALUES(") + values.join(u',') + QStringLiteral(");\r\n");
 }
 
-std::vector<PartnerSend> partnerPlan(const PartnerSheet &sheet, const ScannedRows &scanned, bool clearFirst)
+QString partnerClearingSql(const PartnerSheet &sheet)
 {
-    std::vector<PartnerSend> sends;
+    const QString key = QLatin1String(sheet.key);
+    QStringList uses;
+    if (sheet.openingBalance)
+        uses << QStringLiteral("P.BEGIN_MONEY <> 0");
+    for (const char *table : sheet.usedBy)
+        uses << QStringLiteral("EXISTS (SELECT 1 FROM %1 U WHERE U.%2 = P.%2)").arg(QLatin1String(table), key);
+    const QString message = QString::fromUtf8(sheet.who) + QStringLiteral("【");
+    return QStringLiteral("DECLARE @INUSE varchar(200); SET @INUSE = NULL; SELECT TOP 1 @INUSE = P.%1 + ' ' + "
+                          "ISNULL(P.%2, '') FROM %3 P WHERE %4 ORDER BY P.%1; IF @INUSE IS NOT NULL BEGIN "
+                          "DECLARE @INUSE_TEXT varchar(400); SET @INUSE_TEXT = %5 + @INUSE + %6; "
+                          "RAISERROR('%s',16,1,@INUSE_TEXT); RETURN; END;\r\n")
+               .arg(key, QLatin1String(sheet.name), QLatin1String(sheet.table), uses.join(QStringLiteral(" OR ")),
+                    QuotedStr(message), QuotedStr(kPartnerInUse)) +
+           QLatin1String(sheet.clearSql);
+}
+
+PartnerPlan partnerPlan(const PartnerSheet &sheet, const ScannedRows &scanned, bool clearFirst)
+{
+    PartnerPlan plan;
+    plan.read = scanned.dataRows();
+    std::vector<int> rows;
+    for (int r = 1; r < int(scanned.rows.size()); ++r) {
+        if (emptyName(scanned.rows[size_t(r)])) {
+            plan.notes << atRow(r) + QStringLiteral(": ") + QString::fromUtf8(sheet.nameCaption) +
+                              QStringLiteral("不能为空,该") + QString::fromUtf8(sheet.who) + QStringLiteral("未导入!");
+            continue;
+        }
+        if (const QString refusal = partnerValueRefusal(sheet, scanned, r); !refusal.isEmpty()) {
+            plan.refusal = refusal;
+            return plan;
+        }
+        rows.push_back(r);
+    }
+    if (rows.empty()) {
+        plan.refusal = QStringLiteral("表中没有可导入的【") + QString::fromUtf8(sheet.what) + QStringLiteral("】!") +
+                       (clearFirst ? QStringLiteral("原有资料未清空。") : QString()) + noteList(plan.notes);
+        return plan;
+    }
     PartnerSend current;
     if (clearFirst)
-        current.sql = QLatin1String(sheet.clearSql);
-    for (size_t r = 1; r < scanned.rows.size(); ++r) {
-        current.sql += partnerInsertSql(sheet, scanned.rows[r]);
+        current.sql = partnerClearingSql(sheet);
+    for (const int r : rows) {
+        current.sql += partnerInsertSql(sheet, scanned.rows[size_t(r)]);
         if (++current.rows == kPartnerChunkRows && !clearFirst) {
-            sends.push_back(std::move(current));
+            plan.sends.push_back(std::move(current));
             current = PartnerSend{};
         }
     }
-    if (current.rows > 0 || clearFirst) {
+    if (current.rows > 0) {
         current.last = true;
-        sends.push_back(std::move(current));
+        plan.sends.push_back(std::move(current));
     }
-    return sends;
+    return plan;
 }
 
 QString partnerQuestion(const PartnerSheet &sheet)
@@ -389,11 +697,21 @@ QString partnerQuestion(const PartnerSheet &sheet)
            QStringLiteral("】,此操作不可恢复,确定要导入吗?");
 }
 
-QString partnerFailureText(const PartnerSend &send, int stored, const QString &serverText)
+QString partnerFailureText(const PartnerSend &send, int stored, const tovix::sql::ExecOutcome &answer)
 {
+    if (answer.number == tovix::sql::errnum::kRaised)
+        return QStringLiteral("导入失败!\n") + answer.text;
     QString text = send.last ? QStringLiteral("导入失败!,请检查编号是否重复!")
                              : QStringLiteral("导入失败,请检查编号是否重复!");
-    return text + QStringLiteral("\n此前已导入记录%1笔。\n").arg(stored) + serverText;
+    return text + QStringLiteral("\n此前已导入记录%1笔。\n").arg(stored) + answer.text;
+}
+
+QString partnerReport(const PartnerPlan &plan, int stored)
+{
+    const QString counts = QStringLiteral("共读取%1行,导入%2行,未导入%3行。").arg(plan.read).arg(stored).arg(plan.notes.size());
+    if (plan.notes.isEmpty())
+        return kPartnerDone + u'\n' + counts;
+    return QStringLiteral("导入完成,有%1行未导入!\n").arg(plan.notes.size()) + counts + noteList(plan.notes);
 }
 
 // ---- clearing all documents

@@ -5,12 +5,15 @@
 // import batch, the customer, supplier and member statements and how they
 // are sent, the clearing of all documents and the reports after each.
 #include "platform/basekit/forms/data_access.h"
+#include "platform/core/sql_status.h"
 #include "platform/workbook/workbook_reader.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -19,10 +22,13 @@ namespace tovix::stock {
 // ---- scanning a sheet
 
 // The scanned rows (the grid g): the title row, then the data rows; each row
-// holds `columns` cells.
+// holds `columns` cells. Row i of g is worksheet row i + 1.
 struct ScannedRows {
     std::vector<QStringList> rows;
     QString names[3]; // the warehouses of Y1, Z1 and AA1 (the item sheet)
+    // Cells (row of g, column from 0) holding a formula whose text the file
+    // did not keep.
+    std::set<std::pair<int, int>> lostFormulas;
     int dataRows() const { return rows.size() > 1 ? int(rows.size()) - 1 : 0; }
 };
 
@@ -31,18 +37,29 @@ constexpr int kItemLastRow = 80001;
 constexpr int kPartnerColumns = 20;
 constexpr int kPartnerLastRow = 60001;
 
-// Rows 1, 2, … of the sheet until the first whose column C is empty (that
-// row left out), at most up to lastRow; progress(n) after each row kept, n
-// its number less one.
+// Rows 1, 2, … of the sheet until the first whose columns A, B and C are all
+// empty (that row left out), at most up to lastRow; progress(n) after each
+// row kept, n its number less one.
 ScannedRows scanSheet(const tovix::workbook::Sheet &sheet, int columns, int lastRow,
                       const std::function<void(int)> &progress = {});
 
 // The reader's refusal of a workbook, for the user.
 QString unreadableWorkbookText(const QString &path, const tovix::workbook::WorkbookResult &result);
 
+// A worksheet column's letters: 0 A, 25 Z, 26 AA.
+QString sheetColumnName(int column);
+
 // ---- the upload into D1801IMP
 
 constexpr int kUploadChunkRows = 50;
+
+// Emptied in a statement of its own before the rows go.
+inline const QString kClearStagingSql = QStringLiteral("delete from d1801imp;");
+
+// Why a data row (row of g) cannot be staged, naming its worksheet row and
+// column; "" when it can. An empty name, a formula without its text, a
+// number column holding no number, a text longer than its column.
+QString stagingRowRefusal(const ScannedRows &scanned, int row);
 
 // One data row's insert into D1801IMP, CR LF ended.
 QString stagingInsertSql(const QStringList &row);
@@ -52,9 +69,12 @@ struct UploadChunk {
     int rows = 0;
     bool last = false; // the remainder after the last full chunk (sent under no module id)
 };
-// The data rows (the title row skipped) in chunks of 50; the first begins
-// with emptying D1801IMP.
-std::vector<UploadChunk> uploadChunks(const ScannedRows &scanned);
+struct UploadPlan {
+    int read = 0;       // the data rows scanned
+    QStringList notes;  // the rows refused, each with its note
+    std::vector<UploadChunk> chunks; // the other rows in chunks of 50
+};
+UploadPlan uploadPlan(const ScannedRows &scanned);
 
 // "LOG/C" + yyyyMMdd + ".TXT" in the program folder.
 QString uploadLogPath(const QString &programDir, const QDate &day);
@@ -63,14 +83,24 @@ QString uploadLogPath(const QString &programDir, const QDate &day);
 QString uploadLogEntry(const QDateTime &at, const QString &message, const QString &sql);
 
 struct UploadOutcome {
-    int stored = 0, failed = 0;
+    int read = 0;
+    int stored = 0;
+    int refused = 0;   // refused before sending
+    int failed = 0;    // in chunks the server refused
+    QStringList notes; // the refused rows'
+    QString clearError; // the emptying was refused: nothing was sent
+    // Every scanned row stored: the stage holds this sheet.
+    bool complete() const { return read > 0 && stored == read; }
 };
-// Sends the chunks, each answer examined: a refused one is written to the
-// log and dropped, and the upload goes on. sent(done) after each chunk.
-UploadOutcome uploadRows(tovix::basekit::DataAccess &data, const QString &moduleId,
-                         const std::vector<UploadChunk> &chunks, const QString &logPath,
-                         const std::function<void(int)> &sent = {});
+// Empties the stage, then sends the chunks, each answer examined: a refused
+// one is written to the log and dropped, and the upload goes on. When the
+// emptying is refused nothing else is sent. sent(done) after each chunk.
+UploadOutcome uploadRows(tovix::basekit::DataAccess &data, const QString &moduleId, const UploadPlan &plan,
+                         const QString &logPath, const std::function<void(int)> &sent = {});
 QString uploadReport(const UploadOutcome &outcome, const QDate &day);
+// The refusal of the checks, the confirmation and the import after an
+// upload that did not store every row; "" after a complete one or none.
+QString uploadRefusal(const std::optional<UploadOutcome> &last);
 
 // ---- the checks of the staged rows
 
@@ -120,10 +150,11 @@ struct ImportGrids {
 };
 // An empty or repeated code of any grid; "" when every code may be written.
 QString importCodeRefusal(const ImportGrids &grids);
-// The batch: everything cleared, the open period from the first day of
+// The batch: refused (RAISERROR) when the stage holds no row; everything cleared, the open period from the first day of
 // today's month, the grids' rows, the staged items with their units and
 // stock, the items' totals.
 QString importBatchSql(const ImportGrids &grids, const QString &userId, const QDate &today);
+inline const QString kEmptyStaging = QStringLiteral("没有上传成功的资料,导入未执行!请重新上传。");
 inline const QString kImportQuestion = QStringLiteral(
     "导入将删除全部业务单据、日志,以及商品、单位、类别、仓库和库存资料,再写入导入的资料。此操作不可恢复,确定要导入吗?");
 
@@ -145,17 +176,48 @@ QString importFailureText(const QString &serverText);
 
 // ---- customers, suppliers and members
 
+enum class PartnerCell {
+    Text,     // trimmed; longer than its column: refused
+    Number,   // a number, or the column's default when empty
+    Date,     // yyyy-mm-dd (or with / . 年月日), a time optional; NULL when empty
+    Birthday, // mm-dd: a date gives its month and day
+};
+struct PartnerColumn {
+    const char *field;
+    const char *caption;
+    PartnerCell kind = PartnerCell::Text;
+    int width = 0;                   // Text, Birthday: stored bytes
+    const char *emptyNumber = "0";   // Number: the value of an empty cell
+};
+
 struct PartnerSheet {
     int tag;                 // 21, 22, 23
     const char *file;        // in the program folder's r/
     const char *table;
     const char *clearSql;
     const char *what;        // 客户资料, 供应商资料, 会员资料
+    const char *who;         // 客户, 供应商, 会员
+    const char *key;         // the code's column
+    const char *name;        // the name's column
+    const char *nameCaption; // 名称, 姓名
+    std::span<const PartnerColumn> columns; // sheet columns A, B, … in order
+    // Tables whose rows name a partner by `key` (a document, receipt, payment
+    // or bill); and whether a stored opening balance (BEGIN_MONEY) keeps it.
+    std::span<const char *const> usedBy;
+    bool openingBalance;
 };
 // By the import button's Tag; null for another.
 const PartnerSheet *partnerSheet(int tag);
-// A data row's insert.
+// A data row's insert; every cell trimmed, numbers and dates as such.
 QString partnerInsertSql(const PartnerSheet &sheet, const QStringList &row);
+// Why a data row (row of g) cannot be written as it stands, naming its
+// worksheet row and column; "" when it can. An empty name is no such
+// refusal (the row alone is left out).
+QString partnerValueRefusal(const PartnerSheet &sheet, const ScannedRows &scanned, int row);
+// The clearing, refused inside the batch (RAISERROR, nothing deleted) while
+// a stored partner is named by a document, receipt, payment or bill, or
+// holds an opening balance; the message names one.
+QString partnerClearingSql(const PartnerSheet &sheet);
 
 struct PartnerSend {
     QString sql;
@@ -163,14 +225,26 @@ struct PartnerSend {
     bool last = false;
 };
 constexpr int kPartnerChunkRows = 10;
+struct PartnerPlan {
+    int read = 0;          // the data rows scanned
+    QStringList notes;     // rows left out (an empty name), each with its note
+    QString refusal;       // the whole import refused: nothing is sent
+    std::vector<PartnerSend> sends;
+};
 // With the clearing: one call holding it and every row. Without: every ten
-// rows, then the remainder.
-std::vector<PartnerSend> partnerPlan(const PartnerSheet &sheet, const ScannedRows &scanned, bool clearFirst);
+// rows, then the remainder. Refused whole for a value that cannot be
+// written, or when no row is left to import.
+PartnerPlan partnerPlan(const PartnerSheet &sheet, const ScannedRows &scanned, bool clearFirst);
 QString partnerQuestion(const PartnerSheet &sheet);
-// The refusal of a send: the Part's text by whether it was the last, how
-// many rows are stored and the server's reason.
-QString partnerFailureText(const PartnerSend &send, int stored, const QString &serverText);
+// The refusal of a send: a rule of the batch in its own words, else the
+// Part's text by whether it was the last, how many rows are stored and the
+// server's reason.
+QString partnerFailureText(const PartnerSend &send, int stored, const tovix::sql::ExecOutcome &answer);
 inline const QString kPartnerDone = QStringLiteral("成功导入!");
+inline const QString kPartnerInUse =
+    QStringLiteral("】已有业务往来单据或期初余额,不能清空原有资料!导入未执行。");
+// The closing notice: rows read, imported and left out, with their notes.
+QString partnerReport(const PartnerPlan &plan, int stored);
 
 // ---- clearing all documents
 

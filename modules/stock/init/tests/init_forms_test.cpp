@@ -236,7 +236,8 @@ TEST_F(InitDialogs, TheItemTabsFiveStepsImportAfterTheQuestion)
     EXPECT_EQ(db->value("SELECT CONVERT(varchar(10), CK_END_DATE, 120) FROM sys_co"), "2024-03-01");
     // One call, without a time-out.
     const auto &batch = calls->execs.back();
-    EXPECT_TRUE(batch.sql.startsWith("DELETE FROM[D631]"));
+    EXPECT_TRUE(batch.sql.startsWith("IF NOT EXISTS (SELECT 1 FROM D1801IMP)"));
+    EXPECT_TRUE(batch.sql.contains("DELETE FROM[D631]"));
     EXPECT_TRUE(batch.flags.flag3);
 }
 
@@ -312,10 +313,79 @@ TEST_F(InitDialogs, CustomersWithTheClearingAreOneCallAfterTheQuestion)
         d.Button6->click();
         EXPECT_EQ(d.Button6->text(), QStringLiteral("共导入记录...12"));
     });
-    EXPECT_EQ(sink->lastText(), QStringLiteral("成功导入!"));
+    EXPECT_EQ(sink->lastText(), QStringLiteral("成功导入!\n共读取12行,导入12行,未导入0行。"));
     EXPECT_EQ(db->count("SELECT COUNT(*) FROM D1102"), 12);
     EXPECT_EQ(db->count("SELECT COUNT(*) FROM D1102 WHERE KH_GYS_ID = 'OLD'"), 0);
     EXPECT_EQ(calls->execs.size(), 2);
+}
+
+// An upload that leaves a row out is no upload to import: the checks and the
+// confirmation refuse, saying so, and nothing is cleared.
+TEST_F(InitDialogs, AFailedUploadRefusesTheChecksAndTheImport)
+{
+    writeItems();
+    int importShown = 0;
+    const QString before = documents();
+    open(
+        932,
+        [&](TCKS01 &d) {
+            d.Button1->click();
+            d.Button2->click(); // a complete upload first
+            ASSERT_EQ(sink->lastText(), QStringLiteral("资料上传完毕!共上传记录3笔!请进行下一步数据验证!"));
+            QStringList title(28), good(28), bad(28);
+            title[2] = QStringLiteral("商品名称");
+            title[24] = QStringLiteral("一号仓");
+            title[25] = QStringLiteral("二号仓");
+            title[26] = QStringLiteral("三号仓");
+            good[1] = "N1";
+            good[2] = QStringLiteral("新品");
+            good[4] = QStringLiteral("饮料");
+            bad = good;
+            bad[1] = "N2";
+            bad[10] = "abc";
+            writeSheet("imp.xls", {title, good, bad});
+            d.Button1->click();
+            d.Button2->click();
+            EXPECT_EQ(sink->messages().back().kind, MsgFailure);
+            EXPECT_EQ(sink->lastText(), QStringLiteral("资料上传失败!共读取2行,已上传1行,未上传1行,不能导入,请修改后重新上传!\n"
+                                                       "第3行K列(售价): 【abc】不是数字,该商品未导入!"));
+            EXPECT_EQ(db->table("SELECT B FROM D1801IMP"), "N1"); // the earlier upload is gone
+            const QString refusal = QStringLiteral("上次上传失败,有1行未上传!请修改后重新上传,再进行此步骤。");
+            d.Button3->click();
+            EXPECT_EQ(sink->lastText(), refusal);
+            d.Button4->click();
+            EXPECT_EQ(sink->lastText(), refusal);
+        },
+        [&](TCKS01_1 &) { ++importShown; });
+    EXPECT_EQ(importShown, 0);
+    EXPECT_EQ(documents(), before);
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM D1801 WHERE CLASS_ID IS NOT NULL"), 0);
+}
+
+TEST_F(InitDialogs, CustomersInUseAreNotCleared)
+{
+    db->run("UPDATE D8102 SET KH_GYS_ID = 'OLD'");
+    writeCustomers(3);
+    open(932, [&](TCKS01 &d) {
+        d.bspc->setCurrentIndex(1);
+        sink->answer("y");
+        d.Button6->click();
+    });
+    EXPECT_EQ(sink->lastText(), QStringLiteral("导入失败!\n客户【OLD 老客户】已有业务往来单据或期初余额,不能清空原有资料!导入未执行。"));
+    EXPECT_EQ(db->table("SELECT KH_GYS_ID FROM D1102"), "OLD");
+}
+
+TEST_F(InitDialogs, MembersFromALibreOfficeSheetAreImportedWhole)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TOVIX_WORKBOOK_FIXTURES "/calc_vip.xls"), program.filePath("r/vip.xls")));
+    open(932, [&](TCKS01 &d) {
+        d.bspc->setCurrentIndex(3);
+        sink->answer("y");
+        d.Button8->click();
+        EXPECT_EQ(d.Button8->text(), QStringLiteral("共导入记录...3"));
+    });
+    EXPECT_EQ(sink->lastText(), QStringLiteral("成功导入!\n共读取3行,导入3行,未导入0行。"));
+    EXPECT_EQ(db->table("SELECT VIPID, VIPTEL FROM D702 ORDER BY VIPID"), QStringLiteral("V0001:13800000000 V0002: V0003:13900000000"));
 }
 
 TEST_F(InitDialogs, ClearingAllDocumentsAsksAndReports)

@@ -66,14 +66,14 @@ protected:
     // Uploads the rows; the outcome.
     UploadOutcome upload(const ScannedRows &rows)
     {
-        return uploadRows(*calls, QStringLiteral("932"), uploadChunks(rows), log.filePath("LOG/C.TXT"));
+        return uploadRows(*calls, QStringLiteral("932"), uploadPlan(rows), log.filePath("LOG/C.TXT"));
     }
     QTemporaryDir log;
 };
 
 // ---- scan
 
-TEST(InitScan, StopsAtTheFirstEmptyNameAndKeepsTheWarehouseNames)
+TEST(InitScan, StopsAtTheFirstRowWithoutCodeValidAndNameAndKeepsTheWarehouseNames)
 {
     QTemporaryDir dir;
     const struct {
@@ -81,10 +81,13 @@ TEST(InitScan, StopsAtTheFirstEmptyNameAndKeepsTheWarehouseNames)
         std::vector<std::vector<QString>> cells; // rows of columns A, B, C
         int rows;                                // in g, the title row included
     } cases[] = {
-        {"rows until the first empty C", {{"", "", "名称"}, {"1", "A", "可乐"}, {"1", "B", "雪碧"}, {"1", "C", ""}, {"1", "D", "茶"}}, 3},
-        {"blanks count as empty", {{"", "", "名称"}, {"1", "A", "可乐"}, {"1", "B", "  "}}, 2},
+        {"an empty name ends nothing",
+         {{"", "", "名称"}, {"1", "A", "可乐"}, {"1", "B", "雪碧"}, {"1", "C", ""}, {"", "D", ""}, {"", "", "茶"}, {}, {"1", "E", "x"}},
+         6},
+        {"blanks count as empty", {{"", "", "名称"}, {"1", "A", "可乐"}, {" ", "  ", "  "}, {"1", "B", "雪碧"}}, 2},
         {"a title row alone", {{"", "", "名称"}}, 1},
-        {"an empty C in the title row", {{"有效", "编码", ""}, {"1", "A", "可乐"}}, 0},
+        {"an empty C in the title row", {{"有效", "编码", ""}, {"1", "A", "可乐"}}, 2},
+        {"an empty title row", {{"", "", ""}, {"1", "A", "可乐"}}, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,7 +150,7 @@ TEST(InitScan, TheShippedTemplatesHoldTheirTitlesAndNoRows)
 
 // ---- upload
 
-TEST_F(InitRules, UploadsInChunksOfFiftyTheFirstEmptyingTheStagingTable)
+TEST_F(InitRules, UploadsInChunksOfFiftyAfterEmptyingTheStagingTableOnItsOwn)
 {
     db->run("INSERT INTO D1801IMP (B, C) VALUES ('OLD', '旧')");
     std::vector<QStringList> rows;
@@ -155,15 +158,17 @@ TEST_F(InitRules, UploadsInChunksOfFiftyTheFirstEmptyingTheStagingTable)
         rows.push_back(item(QStringLiteral("I%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("商品%1").arg(i),
                             QStringLiteral("饮料"), QStringLiteral("瓶")));
     const UploadOutcome outcome = upload(scanned(rows));
+    EXPECT_EQ(outcome.read, 120);
     EXPECT_EQ(outcome.stored, 120);
     EXPECT_EQ(outcome.failed, 0);
-    ASSERT_EQ(calls->execs.size(), 3);
-    EXPECT_TRUE(calls->execs[0].sql.startsWith("delete from d1801imp;"));
-    EXPECT_FALSE(calls->execs[1].sql.contains("delete"));
-    const int counts[] = {50, 50, 20};
-    const char *modules[] = {"932", "932", ""};
-    for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(outcome.complete());
+    ASSERT_EQ(calls->execs.size(), 4);
+    EXPECT_EQ(calls->execs[0].sql, "delete from d1801imp;");
+    const int counts[] = {0, 50, 50, 20};
+    const char *modules[] = {"932", "932", "932", ""};
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(calls->execs[i].sql.count("insert into d1801imp"), counts[i]);
+        EXPECT_EQ(calls->execs[i].sql.contains("delete"), i == 0);
         EXPECT_EQ(calls->execs[i].moduleId, QLatin1String(modules[i]));
         EXPECT_EQ(calls->execs[i].operation, "E");
         EXPECT_EQ(calls->execs[i].flags, tovix::basekit::ExecFlags{});
@@ -171,6 +176,52 @@ TEST_F(InitRules, UploadsInChunksOfFiftyTheFirstEmptyingTheStagingTable)
     EXPECT_EQ(db->count("SELECT COUNT(*) FROM D1801IMP"), 120);
     EXPECT_EQ(db->count("SELECT COUNT(*) FROM D1801IMP WHERE B = 'OLD'"), 0);
     EXPECT_EQ(uploadReport(outcome, QDate(2024, 3, 5)), QStringLiteral("资料上传完毕!共上传记录120笔!请进行下一步数据验证!"));
+    EXPECT_EQ(uploadRefusal(outcome), "");
+    EXPECT_EQ(uploadRefusal(std::nullopt), "");
+}
+
+// A row the stage cannot hold used to refuse its whole chunk with the
+// emptying of the stage in it: the old upload stayed and was imported.
+TEST_F(InitRules, ARowTheStageCannotHoldIsRefusedAloneAndTheOldUploadIsGone)
+{
+    std::vector<QStringList> old;
+    for (int i = 1; i <= 10; ++i)
+        old.push_back(item(QStringLiteral("OLD%1").arg(i), QStringLiteral("旧商品"), QStringLiteral("饮料"), QStringLiteral("瓶")));
+    ASSERT_TRUE(upload(scanned(old)).complete());
+    const QString longName = QString(41, QChar(0x540D)); // 41 Chinese characters: 82 bytes
+    QStringList twoBoxes = item("B2", QStringLiteral("雪碧"), QStringLiteral("饮料"), QStringLiteral("瓶"));
+    twoBoxes[13] = QStringLiteral("箱");
+    twoBoxes[14] = QStringLiteral("两箱"); // the second unit's factor
+    const struct {
+        const char *name;
+        QStringList bad;
+        const char *note;
+    } cases[] = {
+        {"no number in a factor", twoBoxes, "第3行O列(单位2换算): 【两箱】不是数字,该商品未导入!"},
+        {"a separator in a price", sheetRow({{"A", "1"}, {"B", "B2"}, {"C", QStringLiteral("雪碧")}, {"K", "1,234"}}),
+         "第3行K列(售价): 【1,234】不是数字,该商品未导入!"},
+        {"a text in a quantity", sheetRow({{"A", "1"}, {"B", "B2"}, {"C", QStringLiteral("雪碧")}, {"Y", "abc"}}),
+         "第3行Y列(仓库1数量): 【abc】不是数字,该商品未导入!"},
+        {"a code too long", sheetRow({{"B", QString(21, QChar(0x7801))}, {"C", QStringLiteral("雪碧")}}),
+         "第3行B列(商品编码): 超过40个字节,该商品未导入!"},
+        {"an empty name", sheetRow({{"A", "1"}, {"B", "B2"}, {"E", QStringLiteral("饮料")}}), "第3行: 品名不能为空,该商品未导入!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const UploadOutcome outcome =
+            upload(scanned({item("A1", longName, QStringLiteral("饮料"), QStringLiteral("瓶")), c.bad}));
+        EXPECT_FALSE(outcome.complete());
+        EXPECT_EQ(outcome.read, 2);
+        EXPECT_EQ(outcome.stored, 1);
+        EXPECT_EQ(outcome.refused, 1);
+        EXPECT_EQ(db->count("SELECT COUNT(*) FROM D1801IMP WHERE B LIKE 'OLD%'"), 0);
+        // The long name as much as its column holds.
+        EXPECT_EQ(db->table("SELECT B, C FROM D1801IMP"), QStringLiteral("A1:") + QString(40, QChar(0x540D)));
+        EXPECT_EQ(uploadReport(outcome, QDate(2024, 3, 5)),
+                  QStringLiteral("资料上传失败!共读取2行,已上传1行,未上传1行,不能导入,请修改后重新上传!\n") +
+                      QString::fromUtf8(c.note));
+        EXPECT_EQ(uploadRefusal(outcome), QStringLiteral("上次上传失败,有1行未上传!请修改后重新上传,再进行此步骤。"));
+    }
 }
 
 TEST_F(InitRules, UploadedTextsAreTrimmedWithQuotesDoubledAndEmptyCellsNullOrText)
@@ -196,37 +247,53 @@ TEST_F(InitRules, ARefusedChunkIsLoggedAndCountedApartAndTheUploadGoesOn)
 {
     const struct {
         const char *name;
-        int badRow; // from 1
+        int badChunk; // from 1, the emptying not counted
         int stored, failed;
-    } cases[] = {{"a middle chunk", 60, 70, 50}, {"the last chunk", 110, 100, 20}};
+    } cases[] = {{"a middle chunk", 2, 70, 50}, {"the last chunk", 3, 100, 20}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         calls->execs.clear();
         QFile::remove(log.filePath("LOG/C.TXT"));
         std::vector<QStringList> rows;
-        for (int i = 1; i <= 120; ++i) {
-            QStringList r = item(QStringLiteral("I%1").arg(i), QStringLiteral("商品"), QStringLiteral("饮料"),
-                                 QStringLiteral("瓶"));
-            if (i == c.badRow)
-                r[14] = QStringLiteral("两箱"); // the second unit's factor: no number
-            rows.push_back(r);
-        }
-        const UploadOutcome outcome = upload(scanned(rows));
+        for (int i = 1; i <= 120; ++i)
+            rows.push_back(item(QStringLiteral("I%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("商品"),
+                                QStringLiteral("饮料"), QStringLiteral("瓶")));
+        // The server refuses one chunk (a lock held elsewhere).
+        int sent = 0;
+        const UploadOutcome outcome =
+            uploadRows(*calls, QStringLiteral("932"), uploadPlan(scanned(rows)), log.filePath("LOG/C.TXT"), [&](int) {
+                calls->failWith = ++sent == c.badChunk - 1 ? QStringLiteral("锁请求超时") : QString();
+            });
+        calls->failWith.clear();
         EXPECT_EQ(outcome.stored, c.stored);
         EXPECT_EQ(outcome.failed, c.failed);
+        EXPECT_FALSE(outcome.complete());
         EXPECT_EQ(db->count("SELECT COUNT(*) FROM D1801IMP"), c.stored);
         QFile f(log.filePath("LOG/C.TXT"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QString entry = tovix::text::fromGbk(f.readAll());
-        EXPECT_TRUE(entry.contains("\r\nMainform\r\n"));
+        EXPECT_TRUE(entry.contains(QStringLiteral("\r\nMainform\r\n锁请求超时\r\n")));
         EXPECT_TRUE(entry.contains(QStringLiteral("Errmsg:insert into d1801imp")));
-        EXPECT_TRUE(entry.contains(QStringLiteral("两箱")));
+        EXPECT_TRUE(entry.contains(c.badChunk == 2 ? "I051" : "I101"));
         EXPECT_TRUE(entry.endsWith("\r\n"));
         EXPECT_EQ(entry.count("Mainform"), 1);
         EXPECT_EQ(uploadReport(outcome, QDate(2024, 3, 5)),
-                  QStringLiteral("资料上传未全部成功!已上传%1笔,失败%2笔,详见LOG/C20240305.TXT!").arg(c.stored).arg(c.failed));
+                  QStringLiteral("资料上传失败!共读取120行,已上传%1行,未上传%2行,不能导入,请修改后重新上传!\n"
+                                 "另有%2行被服务器拒绝,详见LOG/C20240305.TXT!")
+                      .arg(c.stored)
+                      .arg(c.failed));
     }
     EXPECT_EQ(uploadLogPath("/opt/tovix", QDate(2024, 3, 5)), "/opt/tovix/LOG/C20240305.TXT");
+    // The emptying refused: nothing else goes.
+    calls->execs.clear();
+    calls->failWith = QStringLiteral("锁请求超时");
+    const UploadOutcome none = upload(scanned({item("A1", QStringLiteral("可乐"), QStringLiteral("饮料"), QStringLiteral("瓶"))}));
+    calls->failWith.clear();
+    EXPECT_EQ(calls->execs.size(), 1);
+    EXPECT_EQ(none.stored, 0);
+    EXPECT_FALSE(none.complete());
+    EXPECT_EQ(uploadReport(none, QDate(2024, 3, 5)),
+              QStringLiteral("资料上传失败!清空上传表出错,未上传任何记录,详见LOG/C20240305.TXT!\n锁请求超时"));
 }
 
 // ---- checks
@@ -350,6 +417,10 @@ protected:
     ImportGrids stage(const std::vector<QStringList> &rows, const QString (&names)[3])
     {
         EXPECT_EQ(upload(scanned(rows)).failed, 0);
+        return gridsOf(names);
+    }
+    ImportGrids gridsOf(const QString (&names)[3])
+    {
         ImportGrids g;
         QStringList categories, units;
         const auto cats = db->rows(kStagedCategoriesSql);
@@ -461,6 +532,48 @@ TEST_F(InitImport, AFailingBatchChangesNothing)
     EXPECT_EQ(now(), before);
 }
 
+// With every chunk refused the stage was empty and the import cleared
+// everything and wrote nothing.
+TEST_F(InitImport, AnEmptyStageRefusesTheImportInsideTheBatch)
+{
+    const auto now = [&] {
+        return db->table("SELECT WL_ID FROM D1801 ORDER BY WL_ID") + db->table("SELECT COUNT(*) FROM D1802") +
+               db->table("SELECT COUNT(*) FROM D8101") + db->table("SELECT COUNT(*) FROM D1007");
+    };
+    const QString before = now();
+    db->run("DELETE FROM D1801IMP");
+    ImportGrids g;
+    g.categories = {{"01", QStringLiteral("饮料"), 0}};
+    g.warehouses = {{"01", QStringLiteral("一号仓"), 1}};
+    const auto answer = calls->execFlagged("", "", "E", importBatchSql(g, QLatin1String(TestDatabase::kUser), QDate(2024, 3, 17)),
+                                           tovix::basekit::ExecFlags{0xFFFF, false, true, true, true});
+    EXPECT_FALSE(answer.ok());
+    EXPECT_TRUE(answer.text.contains(kEmptyStaging)) << answer.text.toStdString();
+    EXPECT_EQ(now(), before);
+}
+
+// A sheet saved by LibreOffice: names from a shared text formula, prices
+// and quantities shown with thousands separators and currency.
+TEST_F(InitImport, ALibreOfficeSheetIsImportedByItsCellValues)
+{
+    for (const char *file : {"calc_imp.xls", "calc_imp.xlsx"}) {
+        SCOPED_TRACE(file);
+        const auto read = tovix::workbook::readFirstSheet(QStringLiteral(TOVIX_WORKBOOK_FIXTURES "/") + file);
+        ASSERT_TRUE(read.ok()) << read.detail.toStdString();
+        const ScannedRows s = scanSheet(read.sheet, kItemColumns, kItemLastRow);
+        ASSERT_EQ(s.dataRows(), 3);
+        const UploadOutcome outcome = upload(s);
+        ASSERT_TRUE(outcome.complete()) << uploadReport(outcome, QDate(2024, 3, 17)).toStdString();
+        ASSERT_EQ(importAs(gridsOf(s.names)), "Y");
+        EXPECT_EQ(db->table("SELECT D1801.WL_ID, WL_NAME, SJ, CGJ FROM D1801 JOIN D1801DW ON D1801.WL_ID = D1801DW.WL_ID "
+                            "ORDER BY D1801.WL_ID"),
+                  QStringLiteral("A001:雪碧330ml:2899:2999 A002:雪碧600ml:3.5:2 A003:饼干:5:4"));
+        EXPECT_EQ(db->table("SELECT WL_ID, CK_NAME, KC, BEGIN_MONEY FROM D1802 JOIN D1007 ON D1802.CK_ID = D1007.CK_ID "
+                            "ORDER BY WL_ID, D1802.CK_ID"),
+                  QStringLiteral("A001:一号仓:1000:1234500 A002:一号仓:10:20 A002:三号仓:3:6 A003:一号仓:2:0"));
+    }
+}
+
 TEST(InitImportCodes, EmptyOrRepeatedCodesAreRefused)
 {
     const CodedName a{"01", "a", 0}, b{"02", "b", 0}, blank{" ", "c", 0};
@@ -490,7 +603,7 @@ TEST(InitPartners, KeepingTheRowsSendsTensWithTheClearingOneCall)
     for (int i = 0; i < 25; ++i)
         s.rows.push_back(QStringList{QStringLiteral("K%1").arg(i), QStringLiteral("客户")});
     const PartnerSheet &customers = *partnerSheet(21);
-    const auto kept = partnerPlan(customers, s, false);
+    const auto kept = partnerPlan(customers, s, false).sends;
     ASSERT_EQ(kept.size(), 3u);
     const int rows[] = {10, 10, 5};
     for (int i = 0; i < 3; ++i) {
@@ -499,43 +612,178 @@ TEST(InitPartners, KeepingTheRowsSendsTensWithTheClearingOneCall)
         EXPECT_EQ(kept[size_t(i)].last, i == 2);
         EXPECT_FALSE(kept[size_t(i)].sql.contains("delete"));
     }
-    const auto cleared = partnerPlan(customers, s, true);
+    const auto cleared = partnerPlan(customers, s, true).sends;
     ASSERT_EQ(cleared.size(), 1u);
-    EXPECT_TRUE(cleared[0].sql.startsWith("delete from d1102;"));
+    EXPECT_EQ(cleared[0].sql.count("delete from d1102;"), 1);
+    EXPECT_LT(cleared[0].sql.indexOf("delete from d1102;"), cleared[0].sql.indexOf("INSERT INTO D1102"));
     EXPECT_EQ(cleared[0].rows, 25);
     EXPECT_TRUE(cleared[0].last);
-    EXPECT_EQ(partnerPlan(*partnerSheet(22), s, true)[0].sql.left(19), "delete  from d1103;");
+    EXPECT_TRUE(partnerPlan(*partnerSheet(22), s, true).sends[0].sql.contains("delete  from d1103;"));
     EXPECT_EQ(partnerQuestion(*partnerSheet(23)), QStringLiteral("导入前将清空全部【会员资料】,此操作不可恢复,确定要导入吗?"));
     EXPECT_EQ(partnerSheet(24), nullptr);
 }
 
-TEST_F(InitRules, PartnerCellsLandInTheirColumnsAsTyped)
+// A row without a name is left out with its note; a value that cannot be
+// written refuses the whole import, naming its row and column; a sheet
+// without a row to import clears nothing.
+TEST(InitPartners, RowsWithoutANameAreLeftOutAndBadValuesRefuseTheImport)
+{
+    const auto sheetOf = [](std::vector<QStringList> rows) {
+        ScannedRows s;
+        s.rows.push_back(QStringList{"编号", "名称"});
+        for (auto &r : rows)
+            s.rows.push_back(r);
+        return s;
+    };
+    const PartnerPlan plan = partnerPlan(*partnerSheet(23), sheetOf({{"V1", QStringLiteral("张三")}, {"V2", " "}, {"V3", QStringLiteral("王五")}}), true);
+    EXPECT_EQ(plan.refusal, "");
+    EXPECT_EQ(plan.read, 3);
+    ASSERT_EQ(plan.sends.size(), 1u);
+    EXPECT_EQ(plan.sends[0].rows, 2);
+    EXPECT_EQ(plan.notes, QStringList{QStringLiteral("第3行: 姓名不能为空,该会员未导入!")});
+    EXPECT_EQ(partnerReport(plan, 2), QStringLiteral("导入完成,有1行未导入!\n共读取3行,导入2行,未导入1行。\n第3行: 姓名不能为空,该会员未导入!"));
+
+    QStringList customer(17);
+    customer[0] = "K1";
+    customer[1] = QStringLiteral("客户");
+    const auto with = [&](int column, const QString &text) {
+        QStringList r = customer;
+        r[column] = text;
+        return r;
+    };
+    const struct {
+        const char *name;
+        int tag;
+        std::vector<QStringList> rows;
+        bool clear;
+        const char *refusal;
+    } cases[] = {
+        {"no number", 21, {customer, with(16, "1,234.5")}, false, "第3行Q列(期初余额): 【1,234.5】不是数字,导入未执行!"},
+        {"no date", 22, {with(10, QStringLiteral("三月"))}, false, "第2行K列(开始日期): 【三月】不是日期,导入未执行!"},
+        {"no such day", 21, {with(11, "2024-02-30")}, false, "第2行L列(结束日期): 【2024-02-30】不是日期,导入未执行!"},
+        {"too long", 21, {with(0, "K0000000001")}, false, "第2行A列(编号): 【K0000000001】超过10个字节,导入未执行!"},
+        {"a member's discount", 23, {{"V1", QStringLiteral("张三"), "", "", "", "", "", "", "", "", "", "九五折"}}, false,
+         "第2行L列(折扣): 【九五折】不是数字,导入未执行!"},
+        {"no row, cleared", 21, {{"K1", ""}}, true, "表中没有可导入的【客户资料】!原有资料未清空。\n第2行: 名称不能为空,该客户未导入!"},
+        {"no row, kept", 23, {}, false, "表中没有可导入的【会员资料】!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PartnerPlan p = partnerPlan(*partnerSheet(c.tag), sheetOf(c.rows), c.clear);
+        EXPECT_EQ(p.refusal, QString::fromUtf8(c.refusal));
+        EXPECT_TRUE(p.sends.empty());
+    }
+    ScannedRows lost = sheetOf({{"K1", "0"}});
+    lost.lostFormulas.insert({1, 1});
+    EXPECT_EQ(partnerPlan(*partnerSheet(21), lost, false).refusal,
+              QStringLiteral("第2行B列(简称): 是公式,文件未存其文本结果,导入未执行!"));
+}
+
+TEST_F(InitRules, PartnerCellsLandInTheirColumnsTrimmed)
 {
     QStringList member;
-    const char *cells[] = {"V1", "张'三", "13800", "fax", "上海路1号", "a@b.c", "ID9", "2024-01-01", "2025-01-01",
-                           "03-08", "A", "0.95", "12", "300", "备注", "0"};
+    const char *cells[] = {" V1 ", "张'三", " 13800 ", "fax", "上海路1号", "a@b.c", "ID9", "2024-01-01", "2025/1/2 08:30",
+                           "1990-03-08", "A", "0.95", "12", "300", "备注", "0"};
     for (const char *c : cells)
         member << QString::fromUtf8(c);
     ScannedRows s;
     s.rows = {QStringList{"卡号"}, member};
-    ASSERT_EQ(calls->execSql("", "", "E", partnerPlan(*partnerSheet(23), s, true)[0].sql), "Y");
+    ASSERT_EQ(calls->execSql("", "", "E", partnerPlan(*partnerSheet(23), s, true).sends[0].sql), "Y");
     EXPECT_EQ(db->table("SELECT VIPID, VIPNAME, PYM, VIPTEL, VIPFAX, VIPADD, VIPEMAIL, VIPNUM, "
-                        "CONVERT(varchar(10), BDATE, 120), CONVERT(varchar(10), EDATE, 120), BIRDATE, VIPGRARD, VIPZK, "
+                        "CONVERT(varchar(10), BDATE, 120), CONVERT(varchar(16), EDATE, 120), BIRDATE, VIPGRARD, VIPZK, "
                         "VIPF, VIPM, VIPNOTE, T FROM D702"),
-              QStringLiteral("V1:张'三:ZS:13800:fax:上海路1号:a@b.c:ID9:2024-01-01:2025-01-01:03-08:A:0.95:12:300:备注:0"));
-    // Empty number cells take the columns' defaults.
-    s.rows = {QStringList{"卡号"}, QStringList{"V2", "李四"}};
-    ASSERT_EQ(calls->execSql("", "", "E", partnerPlan(*partnerSheet(23), s, false)[0].sql), "Y");
-    EXPECT_EQ(db->table("SELECT VIPZK, VIPF, VIPM FROM D702 WHERE VIPID = 'V2'"), "1:0:0");
-    s.rows = {QStringList{"编号"}, QStringList{"K2", "客户二"}};
-    ASSERT_EQ(calls->execSql("", "", "E", partnerPlan(*partnerSheet(21), s, false)[0].sql), "Y");
-    EXPECT_EQ(db->table("SELECT BEGIN_MONEY FROM D1102 WHERE KH_GYS_ID = 'K2'"), "0");
-    QStringList customer{"K1", " 客户 ", "全称", "王", "1", "2", "3", "A", "01", "02", "2024-01-01", "2025-01-01",
+              QStringLiteral("V1:张'三:ZS:13800:fax:上海路1号:a@b.c:ID9:2024-01-01:2025-01-02 08:30:03-08:A:0.95:12:300:备注:0"));
+    // Empty number cells take the columns' defaults, empty dates none.
+    s.rows = {QStringList{"卡号"}, QStringList{"V2", QStringLiteral("李四")}};
+    ASSERT_EQ(calls->execSql("", "", "E", partnerPlan(*partnerSheet(23), s, false).sends[0].sql), "Y");
+    EXPECT_EQ(db->table("SELECT VIPZK, VIPF, VIPM, T, BDATE, EDATE FROM D702 WHERE VIPID = 'V2'"), "1:0:0:0:null:null");
+    s.rows = {QStringList{"编号"}, QStringList{"K2", QStringLiteral("客户二")}};
+    ASSERT_EQ(calls->execSql("", "", "E", partnerPlan(*partnerSheet(21), s, false).sends[0].sql), "Y");
+    EXPECT_EQ(db->table("SELECT BEGIN_MONEY, BDATE FROM D1102 WHERE KH_GYS_ID = 'K2'"), "0:null");
+    QStringList customer{" K1 ", " 客户 ", "全称", "王", " 1 ", "2", "3", "A", "01", "02", "2024-01-01", "2025-01-01",
                          "地址", "m@x", "web", "note", "12.5"};
     s.rows = {QStringList{"编号"}, customer};
-    ASSERT_EQ(calls->execSql("", "", "E", partnerPlan(*partnerSheet(22), s, false)[0].sql), "Y");
-    EXPECT_EQ(db->table("SELECT KH_GYS_ID, KG_NAME, PYM, FULL_NAME, GRADE, BEGIN_MONEY, KM_IDA, KM_IDB FROM D1103"),
-              QStringLiteral("K1: 客户 :KH:全称:A:12.5:A:A"));
+    ASSERT_EQ(calls->execSql("", "", "E", partnerPlan(*partnerSheet(22), s, false).sends[0].sql), "Y");
+    EXPECT_EQ(db->table("SELECT KH_GYS_ID, KG_NAME, PYM, FULL_NAME, TEL, GRADE, BEGIN_MONEY, KM_IDA, KM_IDB FROM D1103"),
+              QStringLiteral("K1:客户:KH:全称:1:A:12.5:A:A"));
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM D1103 WHERE KH_GYS_ID = 'K1' AND DATALENGTH(KH_GYS_ID) = 2"), 1);
+}
+
+// Sheets saved by LibreOffice: codes, names and phones with blanks, dates
+// shown 2024年3月15日 and 03/15/24, amounts with separators and currency, a
+// member without a phone and a customer without a full name, rows after them.
+TEST_F(InitRules, LibreOfficePartnerSheetsAreImportedWhole)
+{
+    const auto scan = [](const char *file) {
+        const auto r = tovix::workbook::readFirstSheet(QStringLiteral(TOVIX_WORKBOOK_FIXTURES "/") + file);
+        EXPECT_TRUE(r.ok()) << r.detail.toStdString();
+        return scanSheet(r.sheet, kPartnerColumns, kPartnerLastRow);
+    };
+    const PartnerPlan members = partnerPlan(*partnerSheet(23), scan("calc_vip.xls"), true);
+    ASSERT_EQ(members.refusal, "");
+    ASSERT_EQ(members.sends.size(), 1u);
+    ASSERT_EQ(calls->execSql("932", "", "E", members.sends[0].sql), "Y");
+    EXPECT_EQ(partnerReport(members, members.sends[0].rows), QStringLiteral("成功导入!\n共读取3行,导入3行,未导入0行。"));
+    EXPECT_EQ(db->table("SELECT VIPID, VIPNAME, VIPTEL, CONVERT(varchar(10), BDATE, 120), CONVERT(varchar(10), EDATE, 120), "
+                        "VIPZK, VIPF, VIPM FROM D702 ORDER BY VIPID"),
+              QStringLiteral("V0001:张三:13800000000:2024-03-15:2025-03-15:0.95:1200:2300 "
+                             "V0002:李四::2024-03-15:null:1:0:0 V0003:王五:13900000000:null:null:1:0:1234.5"));
+    const PartnerPlan customers = partnerPlan(*partnerSheet(21), scan("calc_kh.xls"), false);
+    ASSERT_EQ(customers.refusal, "");
+    ASSERT_EQ(calls->execSql("932", "", "E", customers.sends[0].sql), "Y");
+    EXPECT_EQ(db->table("SELECT KH_GYS_ID, KG_NAME, FULL_NAME, TEL, CONVERT(varchar(10), BDATE, 120), "
+                        "CONVERT(varchar(10), EDATE, 120), BEGIN_MONEY FROM D1102 WHERE KH_GYS_ID LIKE 'K%' ORDER BY 1"),
+              QStringLiteral("K0001:老客户:老客户有限公司:0571-88888888:2024-03-15:2025-03-15:1234.5 "
+                             "K0002:新客户::0571-1:2024-03-15:null:2899 K0003:第三客户:第三客户全称::null:null:0"));
+}
+
+// Clearing the partners while a document, receipt, payment, bill or opening
+// balance names one is refused inside the batch: nothing deleted, nothing
+// written, the message names the partner.
+TEST_F(InitRules, ClearingPartnersInUseIsRefusedInsideTheBatch)
+{
+    db->run("INSERT INTO D1102 (KH_GYS_ID, KG_NAME) VALUES ('C1','甲客户'), ('C2','乙客户');"
+            "INSERT INTO D1103 (KH_GYS_ID, KG_NAME) VALUES ('C1','甲供应商');"
+            "INSERT INTO D702 (VIPID, VIPNAME) VALUES ('M1','张三')");
+    const struct {
+        const char *name;
+        int tag;
+        const char *use; // makes C2 (customers, suppliers) or M1 (members) in use
+        const char *named;
+    } cases[] = {
+        {"a delivery", 21, "INSERT INTO D8102 (NOID, KH_GYS_ID) VALUES ('SD1','C2')", "客户【C2 乙客户"},
+        {"a quotation", 21, "INSERT INTO D8100 (NOID, KH_GYS_ID) VALUES ('Q1','C2')", "客户【C2 乙客户"},
+        {"a receipt line", 21, "INSERT INTO D631A (NOID, KH_GYS_ID) VALUES ('R1','C2')", "客户【C2 乙客户"},
+        {"an opening receivable", 21, "UPDATE D1102 SET BEGIN_MONEY = 5 WHERE KH_GYS_ID = 'C2'", "客户【C2 乙客户"},
+        {"a purchase receipt", 22, "INSERT INTO D8202 (NOID, KH_GYS_ID) VALUES ('PR1','C1')", "供应商【C1 甲供应商"},
+        {"a payment", 22, "INSERT INTO D641 (NOID, KH_GYS_ID) VALUES ('P1','C1')", "供应商【C1 甲供应商"},
+        {"a bill", 23, "INSERT INTO D712 (NOID, VIPID) VALUES ('B1','M1')", "会员【M1 张三"},
+    };
+    ScannedRows s;
+    s.rows = {QStringList{"编号"}, QStringList{"N1", QStringLiteral("新")}};
+    const auto state = [&] {
+        return db->table("SELECT KH_GYS_ID FROM D1102 ORDER BY 1") + db->table("SELECT KH_GYS_ID FROM D1103") +
+               db->table("SELECT VIPID FROM D702");
+    };
+    const QString before = state();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db->run("DELETE FROM D8102; DELETE FROM D8100; DELETE FROM D631A; DELETE FROM D8202; DELETE FROM D641;"
+                "DELETE FROM D712; UPDATE D1102 SET BEGIN_MONEY = 0");
+        db->run(c.use);
+        const PartnerPlan plan = partnerPlan(*partnerSheet(c.tag), s, true);
+        ASSERT_EQ(plan.sends.size(), 1u);
+        const auto answer = calls->execFlagged("932", "", "E", plan.sends[0].sql, tovix::basekit::ExecFlags{});
+        EXPECT_FALSE(answer.ok());
+        EXPECT_EQ(partnerFailureText(plan.sends[0], 0, answer),
+                  QStringLiteral("导入失败!\n") + QString::fromUtf8(c.named) + kPartnerInUse);
+        EXPECT_EQ(state(), before);
+    }
+    // Unused partners are cleared.
+    db->run("DELETE FROM D712");
+    const PartnerPlan plan = partnerPlan(*partnerSheet(21), s, true);
+    ASSERT_EQ(calls->execSql("932", "", "E", plan.sends[0].sql), "Y");
+    EXPECT_EQ(db->table("SELECT KH_GYS_ID FROM D1102"), "N1");
 }
 
 // ---- clearing
