@@ -2,9 +2,12 @@
 #include "modules/base/itemimport/import_logic.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/result_rows.h"
+#include "tests/support/xlsx_writer/xlsx_fixture.h"
 
 #include "platform/basekit/forms/data_access.h"
 #include "platform/data/client_dataset.h"
+
+#include <QTemporaryDir>
 
 using namespace tovix::base;
 using tovix::testing::Rows;
@@ -210,4 +213,24 @@ TEST(ImportRows, FormulasSavedWithoutTheirTextRefuseTheRow)
     sheet.markFormulaTextLost(2, 5); // a column the import does not take
     EXPECT_EQ(lostFormulaNote(sheet, 1), QStringLiteral("条码、品名是公式,文件未存其文本结果,该商品未导入!"));
     EXPECT_EQ(lostFormulaNote(sheet, 2), QString());
+}
+
+// Prices shown with thousands separators or a currency are read as their
+// values, as the reader gives them.
+TEST(ImportRows, PricesShownWithSeparatorsOrCurrencyAreTheirValues)
+{
+    QTemporaryDir dir;
+    tovix::testing::XlsxFixture book;
+    book.sheet().format("thousands", "#,##0.00").format("yuan", "[$\u00A5-804]#,##0.00");
+    book.text(0, 0, "条码").text(1, 0, "6901").text(1, 1, "可乐");
+    book.number(1, 3, 2899, "thousands").number(1, 4, 2999, "yuan");
+    QString error;
+    ASSERT_TRUE(book.write(dir.filePath("prices.xlsx"), &error)) << error.toStdString();
+    const auto read = tovix::workbook::readFirstSheet(dir.filePath("prices.xlsx"));
+    ASSERT_TRUE(read.ok()) << read.detail.toStdString();
+    const auto rows = importRowsOf(read.sheet);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].retail, "2899");
+    EXPECT_EQ(rows[0].member, "2999");
+    EXPECT_EQ(importRowRefusal(rows[0]), QString());
 }
