@@ -150,9 +150,9 @@ struct ImportGrids {
 };
 // An empty or repeated code of any grid; "" when every code may be written.
 QString importCodeRefusal(const ImportGrids &grids);
-// The batch: refused (RAISERROR) when the stage holds no row; everything cleared, the open period from the first day of
-// today's month, the grids' rows, the staged items with their units and
-// stock, the items' totals.
+// The batch: refused (RAISERROR) when the stage holds no row; everything
+// cleared, the open period from the first day of today's month, the grids'
+// rows, the staged items with their units and stock, the items' totals.
 QString importBatchSql(const ImportGrids &grids, const QString &userId, const QDate &today);
 inline const QString kEmptyStaging = QStringLiteral("没有上传成功的资料,导入未执行!请重新上传。");
 inline const QString kImportQuestion = QStringLiteral(
@@ -237,8 +237,8 @@ struct PartnerPlan {
 PartnerPlan partnerPlan(const PartnerSheet &sheet, const ScannedRows &scanned, bool clearFirst);
 QString partnerQuestion(const PartnerSheet &sheet);
 // The refusal of a send: a rule of the batch in its own words, else the
-// Part's text by whether it was the last, how many rows are stored and the
-// server's reason.
+// duplicate-code text by whether it was the last, how many rows are stored
+// and the server's reason.
 QString partnerFailureText(const PartnerSend &send, int stored, const tovix::sql::ExecOutcome &answer);
 inline const QString kPartnerDone = QStringLiteral("成功导入!");
 inline const QString kPartnerInUse =
