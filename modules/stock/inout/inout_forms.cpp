@@ -335,6 +335,11 @@ TCK255_1::TCK255_1(QWidget *owner) : TFrm_Base_Detail(owner), rows_(std::make_un
                            {.field = "jc", .title = "存", .format = "0.##", .width = 60, .zeroEmpty = true},
                            {.field = "wl_gg", .title = "现库存", .width = 70}});
     DBGridEh->findColumn(QStringLiteral("wl_gg"))->Alignment = Qt::AlignRight | Qt::AlignVCenter;
+    // The opening, the period's total and the closing are no movements.
+    DBGridEh->setTotalRows([](const ClientDataSet &d, int row) {
+        const auto *kind = d.findField(QStringLiteral("mytype"));
+        return kind && d.valueAt(row, kind->index()).toInt() != 1;
+    });
     DBGridEh->setDataSet(Rows);
     ClientLayout->addWidget(DBGridEh, 1);
     auto *hint = new QLabel(

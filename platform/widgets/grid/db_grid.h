@@ -171,6 +171,12 @@ public:
     QString cellText(int row, int col) const;
     CellParams cellParams(int row, int col, bool selected, bool focused) const;
     QString footerText(int col, int footerRow = 0) const;
+    // Rows that total others (a report's subtotals, the period's total, a
+    // closing balance): footers neither sum nor count them. Unset: every row
+    // is a line.
+    using RowTest = std::function<bool(const data::ClientDataSet &, int row)>;
+    void setTotalRows(RowTest isTotal);
+    bool isTotalRow(int row) const;
     double footerSum(int col, int footerRow = 0) const;
     CellParams footerParams(int col, int footerRow = 0) const;
     int indicatorWidth() const;
@@ -253,6 +259,7 @@ private:
     qint64 incLast_ = 0;
     bool incrementalSearch(QChar ch);
     int footerRows_ = 0;
+    RowTest totalRows_;
     int frozenCols_ = 0;
     GridView *frozenView_ = nullptr;
     void updateFrozenView();

@@ -195,12 +195,41 @@ double TDBGridEh::footerSum(int col, int footerRow) const
     const QString name = ft.FieldName.isEmpty() ? c->FieldName : ft.FieldName;
     if (!ds_->findField(name))
         return slot = 0.0;
-    switch (ft.ValueType) {
-    case FooterValueType::Sum: slot = ds_->sum(name); break;
-    case FooterValueType::Count: slot = ds_->recordCount(); break;
-    default: slot = 0.0;
+    if (!totalRows_) {
+        switch (ft.ValueType) {
+        case FooterValueType::Sum: slot = ds_->sum(name); break;
+        case FooterValueType::Count: slot = ds_->recordCount(); break;
+        default: slot = 0.0;
+        }
+        return slot;
     }
-    return slot;
+    // The lines alone: a total row already holds what the lines above it sum.
+    const data::Field *f = ds_->findField(name);
+    const bool boolean = f->dataType() == data::FieldType::Boolean;
+    double total = 0.0;
+    for (int r = 0; r < ds_->recordCount(); ++r) {
+        if (totalRows_(*ds_, r))
+            continue;
+        if (ft.ValueType == FooterValueType::Count) {
+            total += 1;
+            continue;
+        }
+        const QVariant v = ds_->valueAt(r, f->index());
+        if (!v.isNull())
+            total += boolean ? (v.toBool() ? 1 : 0) : v.toDouble();
+    }
+    return slot = (ft.ValueType == FooterValueType::Sum || ft.ValueType == FooterValueType::Count) ? total : 0.0;
+}
+
+void TDBGridEh::setTotalRows(RowTest isTotal)
+{
+    totalRows_ = std::move(isTotal);
+    invalidateFooters();
+}
+
+bool TDBGridEh::isTotalRow(int row) const
+{
+    return totalRows_ && ds_ && ds_->active() && row >= 0 && row < ds_->recordCount() && totalRows_(*ds_, row);
 }
 
 QString TDBGridEh::footerText(int col, int footerRow) const

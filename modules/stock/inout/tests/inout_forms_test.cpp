@@ -234,6 +234,8 @@ TEST_F(InOutReports, TheItemDetailTakesItsCallersWarehouseAndStock)
     for (int i = 0; i < d.Rows->recordCount(); ++i)
         in << d.DBGridEh->cellText(i, d.DBGridEh->findColumn("in1")->Index());
     EXPECT_EQ(in, QStringList({"", "5", "", "5", ""}));
+    // The footer sums the movement, not the period's total under it.
+    EXPECT_EQ(d.DBGridEh->footerText(d.DBGridEh->findColumn("in1")->Index()), "5");
 }
 
 // The balance check's double click opens the detail through the hook.

@@ -298,6 +298,37 @@ TEST_F(GridTest, FootersSumCountAndStaticText)
     EXPECT_DOUBLE_EQ(grid->footerSum(3), 8.75);
 }
 
+// A report's total rows (the period's total under its lines, a subtotal)
+// hold what the lines above them sum: footers sum and count the lines alone,
+// also after the rows change.
+TEST_F(GridTest, FootersLeaveOutTotalRows)
+{
+    grid->setFooterRowCount(1);
+    sl->Footer().ValueType = FooterValueType::Sum;
+    grid->column(1)->Footer().ValueType = FooterValueType::Count;
+    while (!ds.isEmpty()) {
+        ds.first();
+        ds.deleteRecord();
+    }
+    addRow("A01", "出", 3, 0, false);
+    addRow("A01", "出", 2, 0, false);
+    addRow("A01", "出", 5, 0, false);
+    addRow("A01", "本期合计", 10, 0, false);
+    grid->columnsChanged();
+    EXPECT_EQ(grid->footerText(2), "20"); // every row
+    grid->setTotalRows([](const ClientDataSet &d, int row) {
+        return d.valueAt(row, d.fieldByName("WL_NAME")->index()).toString().endsWith(QStringLiteral("合计"));
+    });
+    EXPECT_EQ(grid->footerText(2), "10");
+    EXPECT_EQ(grid->footerText(1), "3");
+    EXPECT_TRUE(grid->isTotalRow(3));
+    EXPECT_FALSE(grid->isTotalRow(0));
+    addRow("A01", "出", 1, 0, false);
+    addRow("A01", "小计合计", 1, 0, false);
+    EXPECT_EQ(grid->footerText(2), "11");
+    EXPECT_EQ(grid->footerText(1), "4");
+}
+
 // A total wider than its column widens the column as the rows load: none is
 // shown cut. A total that fits and a static text keep the width given.
 TEST_F(GridTest, AFooterFigureIsNotCutByANarrowColumn)
