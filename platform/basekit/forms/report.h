@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class QPrinter;
@@ -15,6 +16,9 @@ class QPainter;
 class QPagedPaintDevice;
 class QComboBox;
 class QFontMetrics;
+class QPageLayout;
+class QPaintDevice;
+class QSize;
 class QLineEdit;
 
 namespace tovix::widgets {
@@ -23,11 +27,16 @@ class TDBGridEh;
 
 namespace tovix::basekit {
 
+// What a column holds, for the layout on paper: numbers, dates and codes
+// always print whole; only names may be cut, and only when nothing else fits.
+enum class ReportColumnKind { Name, Code, Number, Date };
+
 struct ReportColumn {
     QString field;
-    QString title;
+    QString title;  // "期初结存|数量": the group's title over its columns, then the column's
     int width = 80; // relative width
-    bool numeric = false;
+    ReportColumnKind kind = ReportColumnKind::Name;
+    bool numeric() const { return kind == ReportColumnKind::Number; }
 };
 
 // What goes on paper.
@@ -37,20 +46,42 @@ struct ReportContent {
     QStringList headLines;       // "label: value" lines of a document head
     QList<ReportColumn> columns; // table columns
     std::vector<QStringList> rows;
-    QStringList totals;          // one text per column, empty for none
+    std::vector<QStringList> footers; // the grid's footer rows (sums, counts), after the last row
 };
 
-// The table's column edges across width from left (one more than columns):
-// where the page has room, every column is as wide as its widest text (the
-// title measured with titles, the cells with cells, plus the cell padding) and
-// the room left is shared out by the columns' relative widths; on a page too
-// narrow the widest columns give way first, so short codes and numbers stay
-// whole.
-std::vector<int> reportColumnEdges(const ReportContent &content, const QFontMetrics &titles,
-                                   const QFontMetrics &cells, int left, int width);
+// A text column holds codes when every text in it is one word of printable
+// ASCII (item numbers, document numbers, barcodes); otherwise names.
+ReportColumnKind textColumnKind(const std::vector<QStringList> &rows, int column);
 
-// Draws the content on a paged device (printer or PDF writer), page by page;
-// returns the number of pages.
+// How the content goes on the page: the first of these that keeps every
+// number, date, code and title whole: the orientation chosen; landscape; a
+// smaller font down to 7 pt; the titles on two lines; the names cut. Should
+// even that not fit, the font goes on shrinking.
+struct ReportPlan {
+    bool landscape = false;
+    qreal points = 9;                    // the table's font
+    bool titlesWrapped = false;          // some titles on two lines
+    bool namesCut = false;               // some names narrower than their texts
+    std::vector<int> edges;              // column edges across the paint rect, from 0
+    std::vector<QStringList> titleLines; // each column's own title, one or two lines
+    std::vector<QStringList> groupLines; // the group title over each column ("" none)
+    int groupBandLines = 0;              // lines of the group titles' band (0: no groups)
+    int titleBandLines = 1;              // lines of the columns' own titles
+};
+
+// The plan for a page layout (the orientation in it is the one chosen) on a
+// device of this resolution; metrics measures the texts at that resolution.
+ReportPlan planReport(const ReportContent &content, const QPageLayout &page, const QPaintDevice &metrics);
+
+// Draws the content as planned on pages of the painter's device (each page
+// the paint rect of size pageSize), calling newPage between pages; returns
+// the number of pages.
+int drawReport(QPainter &painter, const ReportContent &content, const ReportPlan &plan, const QSize &pageSize,
+               const std::function<void()> &newPage);
+
+// Plans the content on a paged device (printer or PDF writer), turns the
+// device to landscape when the plan needs it and draws page by page; returns
+// the number of pages.
 int renderReport(QPagedPaintDevice &device, const ReportContent &content);
 // Writes the content to a PDF file; false when the file cannot be written.
 bool writeReportPdf(const QString &file, const ReportContent &content, bool landscape = false);

@@ -11,6 +11,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QHash>
+#include <QPageLayout>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegularExpression>
+#include <climits>
+#include <memory>
 
 using namespace tovix::basekit;
 using tovix::testing::DbFormTest;
@@ -212,44 +219,276 @@ TEST_F(Report, PrintThatFailsIsShownAndTheDialogStays)
     tovix::os::setPrinter(old);
 }
 
-// Columns take the width their texts need where the page has room (the
-// item numbers and barcodes of a price-tag list were cut short when the grid's
-// widths were scaled to the page); a page too narrow narrows the widest.
-TEST(ReportColumns, TextsKeepTheirWidthWhereThePageHasRoom)
+// ---------------------------------------------------------------- layout on paper
+
+// A paint device that keeps the texts drawn on it: where each starts and how
+// wide it is, as the painter laid it out for the page.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Drawn {
+        QString text;
+        qreal x, y, width;
+        int page;
+    };
+    std::vector<Drawn> drawn;
+    int page = 0;
+
+    QPaintEngine *paintEngine() const override { return engine_.get(); }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+        case PdmHeight:
+            return 4000;
+        case PdmWidthMM:
+        case PdmHeightMM:
+            return 4000 * 254 / 3000;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 300;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder &owner) : QPaintEngine(AllFeatures), owner_(owner) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawRects(const QRectF *, int) override {}
+        void drawRects(const QRect *, int) override {}
+        void drawLines(const QLineF *, int) override {}
+        void drawPath(const QPainterPath &) override {}
+        // A text in two scripts ("POS销售") comes in one item per font: items
+        // that follow on from each other are one text.
+        void drawTextItem(const QPointF &p, const QTextItem &item) override
+        {
+            auto &drawn = owner_.drawn;
+            if (!drawn.empty() && drawn.back().page == owner_.page && qAbs(drawn.back().y - p.y()) < 0.5 &&
+                qAbs(drawn.back().x + drawn.back().width - p.x()) < 0.5) {
+                drawn.back().text += item.text();
+                drawn.back().width += item.width();
+                return;
+            }
+            drawn.push_back({item.text(), p.x(), p.y(), item.width(), owner_.page});
+        }
+        Type type() const override { return User; }
+
+    private:
+        TextRecorder &owner_;
+    };
+    std::unique_ptr<Engine> engine_ = std::make_unique<Engine>(*this);
+};
+
+QString money(int i) { return QString::number(10293 + i * 977.31, 'f', 2); }
+
+// The stock summary of 253: item columns, then 数量/均价/本金 under four
+// group titles, and the footer's totals.
+ReportContent stockSummary(int rows)
 {
     ReportContent c;
-    c.columns = {{"WL_ID", QStringLiteral("商品编号"), 10, false},
-                 {"WL_NAME", QStringLiteral("商品名称"), 300, false},
-                 {"SJ", QStringLiteral("售价"), 10, true}};
-    c.rows = {{"0101000001", QStringLiteral("好日子香辣牛肉干五连包家庭装"), "15.5"},
-              {"6930000000073", QStringLiteral("山泉沙琪玛"), "1234.56"}};
-    QFont font;
-    font.setPointSize(9);
-    const QFontMetrics m(font);
-    auto need = [&](int col) {
-        int w = m.horizontalAdvance(c.columns[col].title);
-        for (const auto &row : c.rows)
-            w = std::max(w, m.horizontalAdvance(row[col]));
-        return w + 6;
-    };
-    const struct {
-        const char *what;
-        int width;
-        bool nameWhole;
-    } pages[] = {
-        {"room for all", need(0) + need(1) + need(2) + 400, true},
-        {"too narrow", need(0) * 2 + need(2) + 10, false},
-    };
-    for (const auto &page : pages) {
-        SCOPED_TRACE(page.what);
-        const std::vector<int> xs = reportColumnEdges(c, m, m, 20, page.width);
-        ASSERT_EQ(xs.size(), 4u);
-        EXPECT_EQ(xs.front(), 20);
-        EXPECT_EQ(xs.back(), 20 + page.width);
-        EXPECT_GE(xs[1] - xs[0], need(0));
-        EXPECT_GE(xs[3] - xs[2], need(2));
-        EXPECT_EQ(xs[2] - xs[1] >= need(1), page.nameWhole);
+    c.title = QStringLiteral("进出存汇总表");
+    c.condition = QStringLiteral(" ●帐目日期:12-01 至 12-15 (15天)");
+    c.columns = {{"wl_id", QStringLiteral("商品编号"), 100, ReportColumnKind::Code},
+                 {"wl_name", QStringLiteral("商品名称"), 160, ReportColumnKind::Name},
+                 {"wl_gg", QStringLiteral("规格"), 80, ReportColumnKind::Name},
+                 {"dw_name", QStringLiteral("单位"), 50, ReportColumnKind::Name}};
+    for (const char *group : {"期初结存", "本期收入", "本期发出", "期末结存"})
+        for (const char *leaf : {"|数量", "| 均价", "|本金"})
+            c.columns.push_back({leaf, QString::fromUtf8(group) + QString::fromUtf8(leaf), 70,
+                                 ReportColumnKind::Number});
+    for (int r = 0; r < rows; ++r) {
+        QStringList row{QString("0101%1").arg(r, 6, 10, QChar('0')), QStringLiteral("好日子香辣牛肉干五连包家庭装特惠"),
+                        QStringLiteral("250克*20袋"), QStringLiteral("箱")};
+        for (int g = 0; g < 4; ++g)
+            row << QString::number(10293 + r) << "12.3456" << money(r);
+        c.rows.push_back(row);
     }
+    QStringList totals{QStringLiteral("合计"), "", "", ""};
+    for (int g = 0; g < 4; ++g)
+        totals << "1029300" << "" << "123456789.01";
+    c.footers.push_back(totals);
+    return c;
+}
+
+// The classes report of 252: 25 columns, the quantities under two groups.
+ReportContent stockClasses(int rows, const QString &name = QStringLiteral("山泉沙琪玛蛋黄味"))
+{
+    ReportContent c;
+    c.title = QStringLiteral("进出存分类表");
+    c.columns = {{"wl_id", QStringLiteral("商品编号"), 100, ReportColumnKind::Code},
+                 {"wl_name", QStringLiteral("商品名称"), 160, ReportColumnKind::Name},
+                 {"wl_gg", QStringLiteral("规格"), 80, ReportColumnKind::Name},
+                 {"dw_name", QStringLiteral("单位"), 50, ReportColumnKind::Name},
+                 {"BeginKc", QStringLiteral("期初结存"), 70, ReportColumnKind::Number}};
+    for (const char *t : {"退料", "完工入库", "销售退", "盘盈", "调拔进", "采购入", "组装增加", "拆分增加", "进项合计"})
+        c.columns.push_back({"in", QStringLiteral("本期进仓项目|") + QString::fromUtf8(t), 70, ReportColumnKind::Number});
+    for (const char *t : {"领料", "销售出", "POS销售", "报废", "盘亏", "调拔出", "采购退", "组装减少", "拆分减少", "出仓合计"})
+        c.columns.push_back({"ou", QStringLiteral("本期发出项目|") + QString::fromUtf8(t), 70, ReportColumnKind::Number});
+    c.columns.push_back({"END_KC", QStringLiteral("期末结存"), 70, ReportColumnKind::Number});
+    for (int r = 0; r < rows; ++r) {
+        QStringList row{QString("0101%1").arg(r, 6, 10, QChar('0')), name, "500g", "袋"};
+        for (int i = 4; i < c.columns.size(); ++i)
+            row << QString::number(10293 + r * 7 + i);
+        c.rows.push_back(row);
+    }
+    return c;
+}
+
+// A document list of 233: numbers, dates, names and an amount.
+ReportContent transferList(int rows, const QString &note = QStringLiteral("月底补货"))
+{
+    ReportContent c;
+    c.title = QStringLiteral("调拨单");
+    c.columns = {{"NOID", QStringLiteral("单号"), 80, ReportColumnKind::Code},
+                 {"BDATE", QStringLiteral("开单日期"), 70, ReportColumnKind::Date},
+                 {"CK_NAME", QStringLiteral("调出仓库"), 90, ReportColumnKind::Name},
+                 {"CK_NAME2", QStringLiteral("调入仓库"), 90, ReportColumnKind::Name},
+                 {"MONEY", QStringLiteral("金额"), 60, ReportColumnKind::Number},
+                 {"NOTE", QStringLiteral("备注"), 200, ReportColumnKind::Name}};
+    for (int r = 0; r < rows; ++r)
+        c.rows.push_back({QString("DB%1").arg(r + 1, 10, 10, QChar('0')), "2026-12-15", QStringLiteral("总店仓库"),
+                          QStringLiteral("第三分店仓库"), money(r), note});
+    c.footers.push_back({"", "", "", "", "9876543.21", ""});
+    return c;
+}
+
+QPageLayout a4(QPageLayout::Orientation o)
+{
+    return QPageLayout(QPageSize(QPageSize::A4), o, QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+}
+
+// Printed on A4, a number, a date or a code is never cut: each cell's whole
+// text is drawn inside its column, and so is each title (on two lines at
+// most) and each group title over its columns; the totals follow the rows.
+// Landscape comes when the columns need it; names are cut last.
+TEST(ReportLayout, NumbersDatesCodesAndTitlesPrintWhole)
+{
+    const struct Case {
+        const char *name;
+        ReportContent content;
+        QPageLayout::Orientation chosen;
+        bool landscape, namesCut;
+    } cases[] = {
+        {"253 summary", stockSummary(300), QPageLayout::Portrait, true, false},
+        {"253 summary, landscape chosen", stockSummary(40), QPageLayout::Landscape, true, false},
+        {"252 classes", stockClasses(200), QPageLayout::Portrait, true, false},
+        {"252 classes, long names", stockClasses(50, QStringLiteral("山泉沙琪玛蛋黄味家庭分享装特惠十二连包（新老包装随机发货，以实物为准）")),
+         QPageLayout::Portrait, true, true},
+        {"233 list", transferList(200), QPageLayout::Portrait, false, false},
+        {"233 list, long remarks", transferList(50, QStringLiteral("月底补货，按分店要货单调拨，到货后请分店当日验收并回传签收单")),
+         QPageLayout::Portrait, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TextRecorder device;
+        const ReportPlan plan = planReport(c.content, a4(c.chosen), device);
+        EXPECT_EQ(plan.landscape, c.landscape);
+        EXPECT_GE(plan.points, 7);
+        EXPECT_EQ(plan.namesCut, c.namesCut);
+        const QSize page = a4(plan.landscape ? QPageLayout::Landscape : QPageLayout::Portrait).paintRectPixels(300).size();
+        ASSERT_EQ(plan.edges.size(), size_t(c.content.columns.size()) + 1);
+        EXPECT_LE(plan.edges.back(), page.width());
+        int pages = 0;
+        {
+            QPainter p(&device);
+            pages = drawReport(p, c.content, plan, page, [&] { ++device.page; });
+        }
+        EXPECT_EQ(pages, device.page + 1);
+        EXPECT_GT(pages, 1);
+
+        // Where each text was drawn.
+        QHash<QString, std::vector<std::pair<qreal, qreal>>> at;
+        for (const auto &d : device.drawn)
+            at[d.text].push_back({d.x, d.x + d.width});
+        auto drawnWithin = [&](const QString &text, int from, int to) {
+            for (const auto &[left, right] : at.value(text))
+                if (left >= plan.edges[size_t(from)] - 0.5 && right <= plan.edges[size_t(to)] + 0.5)
+                    return true;
+            return false;
+        };
+        std::vector<QStringList> all = c.content.rows;
+        all.insert(all.end(), c.content.footers.begin(), c.content.footers.end());
+        int whole = 0;
+        for (const QStringList &row : all)
+            for (int i = 0; i < c.content.columns.size(); ++i) {
+                if (c.content.columns[i].kind == ReportColumnKind::Name || row[i].isEmpty())
+                    continue;
+                ++whole;
+                EXPECT_TRUE(drawnWithin(row[i], i, i + 1)) << c.content.columns[i].title.toStdString() << ": "
+                                                           << row[i].toStdString();
+            }
+        EXPECT_GT(whole, 0);
+        for (int i = 0; i < c.content.columns.size(); ++i) {
+            const QString title = c.content.columns[i].title;
+            const QString leaf = title.section(u'|', -1).trimmed();
+            const QStringList &lines = plan.titleLines[size_t(i)];
+            EXPECT_LE(lines.size(), 2);
+            EXPECT_EQ(lines.join(QString()), QString(leaf).remove(u' ')) << leaf.toStdString();
+            for (const QString &l : lines)
+                EXPECT_TRUE(drawnWithin(l, i, i + 1)) << l.toStdString();
+            // A group's title over its columns, once.
+            const QString group = title.section(u'|', 0, 0);
+            auto sameGroup = [&](int k) { return c.content.columns[k].title.section(u'|', 0, 0) == group; };
+            if (!title.contains(u'|') || (i > 0 && sameGroup(i - 1)))
+                continue;
+            int last = i;
+            while (last + 1 < c.content.columns.size() && sameGroup(last + 1))
+                ++last;
+            EXPECT_EQ(plan.groupLines[size_t(i)].join(QString()), group);
+            for (const QString &l : plan.groupLines[size_t(i)])
+                EXPECT_TRUE(drawnWithin(l, i, last + 1)) << l.toStdString();
+        }
+    }
+}
+
+// The print's pages and the PDF's are one: the summary of 253 written to a
+// PDF from a portrait choice comes out on landscape pages.
+TEST(ReportLayout, APdfTurnsLandscapeWhenTheColumnsNeedIt)
+{
+    QTemporaryDir dir;
+    const struct {
+        ReportContent content;
+        bool landscape;
+    } cases[] = {{stockSummary(30), true}, {transferList(30), false}};
+    for (const auto &c : cases) {
+        const QString file = dir.filePath(c.content.title + ".pdf");
+        ASSERT_TRUE(writeReportPdf(file, c.content, false));
+        const QByteArray pdf = readAll(file);
+        const QRegularExpression box(R"(/MediaBox \[0 0 ([\d.]+) ([\d.]+)\])");
+        const auto m = box.match(QString::fromLatin1(pdf));
+        ASSERT_TRUE(m.hasMatch());
+        EXPECT_EQ(m.captured(1).toDouble() > m.captured(2).toDouble(), c.landscape) << c.content.title.toStdString();
+    }
+}
+
+// A text column is a code column when all its texts are single words of
+// printable ASCII.
+TEST(ReportLayout, CodesAreToldFromNames)
+{
+    const std::vector<QStringList> rows = {{"0101000001", QStringLiteral("可乐"), "DB0000000001", "A B", ""},
+                                           {"", "Cola", "DB0000000002", "AB", ""}};
+    const ReportColumnKind expected[] = {ReportColumnKind::Code, ReportColumnKind::Name, ReportColumnKind::Code,
+                                         ReportColumnKind::Name, ReportColumnKind::Name};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(textColumnKind(rows, i), expected[i]) << i;
 }
 
 } // namespace
