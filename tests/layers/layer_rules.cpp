@@ -85,7 +85,7 @@ const std::vector<Layer> &layerTable()
          .what = "serial port, customer display, cash drawer"},
         {.folder = "platform/basekit",
          .may = {"platform/core", "platform/text", "platform/os", "platform/net", "platform/sqltext", "platform/data",
-                 "platform/dataserver", "platform/widgets"},
+                 "platform/dataserver", "platform/widgets", "platform/workbook"},
          .what = "globals, Trecord, rights, data calls, base forms, module kit: record descriptions, card builder, "
                  "module entry, lent forms, long work"},
         {.folder = "resources", .may = {"platform/core"}, .what = "TOVIXRES"},

@@ -5,6 +5,7 @@
 #include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/entry_body_form.h"
+#include "platform/basekit/forms/grid_export.h"
 #include "platform/basekit/forms/list_logic.h"
 #include "platform/basekit/forms/long_work.h"
 #include "platform/basekit/forms/report.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -317,42 +319,23 @@ void TFrm_Base_List::Act_ShowReportExecute()
     Act_PrintExecute();
 }
 
-bool TFrm_Base_List::exportTo(const QString &file) const
+QString TFrm_Base_List::exportTo(const QString &file) const
 {
-    QStringList lines;
-    QStringList head;
-    std::vector<int> cols;
-    auto csv = [](QString s) {
-        if (s.contains(u',') || s.contains(u'"') || s.contains(u'\n'))
-            s = "\"" + s.replace("\"", "\"\"") + "\"";
-        return s;
-    };
-    for (int i = 0; i < DBGridEh->columnCount(); ++i)
-        if (DBGridEh->column(i)->Visible) {
-            cols.push_back(i);
-            head << csv(DBGridEh->column(i)->displayTitle());
-        }
-    lines << head.join(u',');
-    for (int r = 0; r < AdoQry_Main->recordCount(); ++r) {
-        QStringList cells;
-        for (int c : cols)
-            cells << csv(DBGridEh->cellText(r, c));
-        lines << cells.join(u',');
-    }
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return f.write(tovix::text::toGbk(lines.join("\r\n") + "\r\n")) >= 0;
+    return exportGrid(*DBGridEh, Caption() + FormParam1, file);
 }
 
 void TFrm_Base_List::Act_ExportExecute()
 {
-    const QString suggested = UserParam1 + Caption() + ".csv";
-    const QString file = tovix::widgets::chooseSaveFile(this, QStringLiteral("导出"), suggested, "CSV (*.csv)");
+    const QString suggested = UserParam1 + Caption() + ".xlsx";
+    QString file = tovix::widgets::chooseSaveFile(this, QStringLiteral("导出"), suggested,
+                                                  QStringLiteral("Excel 工作簿 (*.xlsx);;CSV (*.csv)"));
     if (file.isEmpty())
         return;
-    if (!exportTo(file))
-        DISPINFO(QStringLiteral("无法写入文件 ") + file, MsgFailure);
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".xlsx");
+    const QString why = exportTo(file);
+    if (!why.isEmpty())
+        DISPINFO(QStringLiteral("无法写入文件 ") + file + QStringLiteral(": ") + why, MsgFailure);
     else
         DISPINFO(QStringLiteral("已导出到 ") + file, MsgSuccess);
 }

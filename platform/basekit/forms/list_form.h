@@ -87,8 +87,10 @@ public:
     virtual void Act_ShowReportExecute();
     virtual void Act_ExportExecute();
 
-    // Writes the visible columns of the list as CSV (GBK) to file.
-    bool exportTo(const QString &file) const;
+    // Writes the grid's visible columns, rows and footers under the list's
+    // title: a .csv file as CSV (GBK), any other as an .xlsx workbook. Empty
+    // when written, else why not.
+    QString exportTo(const QString &file) const;
 
     // Applies the rights to the actions as the call record's switches do
     // (ModuleRights::allows); a query-only user (UserParam2 "1", or rights

@@ -8,6 +8,8 @@
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/entry_body_form.h"
 #include "platform/basekit/forms/entry_head_form.h"
+#include "platform/basekit/forms/grid_columns.h"
+#include "platform/basekit/forms/list_form.h"
 #include "platform/basekit/forms/outer_form.h"
 #include "platform/basekit/forms/query_form.h"
 #include "platform/basekit/forms/report.h"
@@ -15,6 +17,8 @@
 #include "platform/basekit/validators.h"
 #include "platform/core/silent_abort.h"
 #include "platform/data/client_dataset.h"
+#include "platform/text/gbk.h"
+#include "platform/workbook/workbook_reader.h"
 #include "platform/widgets/edits/date_edit.h"
 #include "platform/widgets/grid/db_grid.h"
 
@@ -381,6 +385,90 @@ TEST_F(Lists, ExportWritesTheVisibleColumns)
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], "NOID,KH_GYS_ID,NOTE");
     EXPECT_EQ(lines[1], "SO1,K01,first");
+}
+
+// Order lines with their dates, as a report lists them: a code with leading
+// zeros, a date, quantities and amounts under one group title, and footer sums.
+class DatedLineList : public TFrm_Base_List {
+public:
+    using TFrm_Base_List::TFrm_Base_List;
+    void InitForm(const Trecord &r) override
+    {
+        TFrm_Base_List::InitForm(r);
+        setCaption("销售明细");
+        BodyParams body;
+        body.headQuery = "SELECT a.WL_ID, h.BDATE, a.SL, a.MONEY FROM D8101A a JOIN D8101 h ON h.NOID = a.NOID";
+        body.keyField = "WL_ID";
+        setBodyParams(*this, body);
+        setColumns(*DBGridEh, {{.field = "WL_ID", .title = "商品编号"},
+                               {.field = "BDATE", .title = "开单日期", .format = "yyyy-MM-dd"},
+                               {.field = "SL", .title = "销售|数量", .format = "0.##", .footerSum = true},
+                               {.field = "MONEY", .title = "销售|金额", .format = "0.00", .zeroEmpty = true,
+                                .footerSum = true, .footerFormat = "0.00"}});
+        OpenList();
+    }
+};
+
+// "导出" writes a workbook: the title, the titles with the group over its
+// columns, codes as texts with their zeros, numbers and dates in the
+// column's format, the footer's sums as the last row; CSV stays a choice.
+TEST_F(Lists, ExportWritesAWorkbookWithTheTotals)
+{
+    grant("11111111111");
+    db->run("DELETE FROM D8101A; UPDATE D8101 SET BDATE = '2024-02-03 10:30'; "
+            "INSERT INTO D8101A (NOID, WL_ID, SL, DJ, MONEY) VALUES ('SO1','0101000001',2,3,6), "
+            "('SO1','0101000002',1.5,5,7.25), ('SO2','0001',4,0,0);");
+    QTemporaryDir dir;
+    const struct Case {
+        const char *answer, *written;
+        std::vector<QStringList> rows; // the file's rows read back
+    } cases[] = {
+        {"lines.xlsx", "lines.xlsx",
+         {{"销售明细"},
+          {"商品编号", "开单日期", "销售"},
+          {"", "", "数量", "金额"},
+          {"0101000001", "2024-02-03", "2", "6.00"},
+          {"0101000002", "2024-02-03", "1.5", "7.25"},
+          {"0001", "2024-02-03", "4"},
+          {"", "", "7.5", "13.25"}}},
+        {"lines", "lines.xlsx", {}},
+        {"lines.csv", "lines.csv",
+         {{"商品编号", "开单日期", "销售|数量", "销售|金额"},
+          {"0101000001", "2024-02-03", "2", "6.00"},
+          {"0101000002", "2024-02-03", "1.5", "7.25"},
+          {"0001", "2024-02-03", "4", ""},
+          {"", "", "7.5", "13.25"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        tovix::testing::ScopedFakeFileChooser chooser;
+        chooser->answers << dir.filePath(c.answer);
+        DatedLineList list;
+        list.InitForm(orderRecord());
+        ASSERT_EQ(list.AdoQry_Main->recordCount(), 3);
+        list.Act_Export->trigger();
+        ASSERT_EQ(chooser->requests.size(), 1u);
+        EXPECT_TRUE(chooser->requests[0].filter.contains("*.xlsx"));
+        EXPECT_TRUE(chooser->requests[0].filter.contains("*.csv"));
+        const QString file = dir.filePath(c.written);
+        EXPECT_EQ(sink->lastText(), "已导出到 " + file);
+        std::vector<QStringList> rows;
+        if (QString(c.written).endsWith(".csv")) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            for (const QString &line : tovix::text::fromGbk(f.readAll()).split("\r\n", Qt::SkipEmptyParts))
+                rows.push_back(line.split(u','));
+        } else {
+            EXPECT_EQ(tovix::workbook::detectFormat(file), tovix::workbook::WorkbookFormat::Xlsx);
+            const auto read = tovix::workbook::readFirstSheet(file);
+            ASSERT_TRUE(read.ok()) << read.detail.toStdString();
+            rows = read.sheet.rows();
+        }
+        if (!c.rows.empty()) {
+            EXPECT_EQ(rows, c.rows);
+        }
+        sink->clear();
+    }
 }
 
 // ------------------------------------------------------------------ report form
