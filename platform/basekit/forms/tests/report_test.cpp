@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QHash>
 #include <QPageLayout>
 #include <QPaintEngine>
@@ -477,6 +478,19 @@ TEST(ReportLayout, APdfTurnsLandscapeWhenTheColumnsNeedIt)
         ASSERT_TRUE(m.hasMatch());
         EXPECT_EQ(m.captured(1).toDouble() > m.captured(2).toDouble(), c.landscape) << c.content.title.toStdString();
     }
+}
+
+// The first pages of the stock reports as PDF, for a look by eye
+// (TOVIX_REPORT_PAGES=folder).
+TEST(ReportLayout, PagesToLookAt)
+{
+    const QByteArray folder = qgetenv("TOVIX_REPORT_PAGES");
+    if (folder.isEmpty())
+        GTEST_SKIP();
+    const QDir dir(QString::fromLocal8Bit(folder));
+    EXPECT_TRUE(writeReportPdf(dir.filePath("253.pdf"), stockSummary(60)));
+    EXPECT_TRUE(writeReportPdf(dir.filePath("252.pdf"), stockClasses(60)));
+    EXPECT_TRUE(writeReportPdf(dir.filePath("233.pdf"), transferList(60)));
 }
 
 // A text column is a code column when all its texts are single words of
