@@ -140,7 +140,7 @@ void Tsys_back::openHistory()
 void Tsys_back::btn_okClick()
 {
     TFrm_Base_Dialog::btn_okClick();
-    const QString file = backupFileName(path->text(), stamp_);
+    const QString file = backupFileName(path->text(), stamp_, folderTest());
     if (file.isEmpty()) {
         DISPINFO(QStringLiteral("请指定备份文件路径!"), MsgNotice);
         throw tovix::SilentAbort();
@@ -163,7 +163,7 @@ void Tsys_back::btn_okClick()
     ini.writeBool(kBack, QStringLiteral("update"), c_ftp->isChecked());
 
     if (c_ftp->isChecked() && g.g_net == 1) {
-        DISPINFO(QStringLiteral("备份完成!  系统将自动将备份文件上传至服务器!"), MsgNotice);
+        DISPINFO(QStringLiteral("备份完成: ") + file + QStringLiteral("  系统将自动将备份文件上传至服务器!"), MsgNotice);
         const tovix::os::Command upload{QDir(ProgramDir).filePath(QStringLiteral("TovixBackFtp")),
                                         {QStringLiteral("AUTO")}};
         auto &launcher = tovix::os::processLauncher();
@@ -171,14 +171,23 @@ void Tsys_back::btn_okClick()
             DISPINFO(upload.program + QStringLiteral(": ") + launcher.errorString(), MsgFailure);
         setModalResult(tovix::basekit::mrOk);
     } else {
-        DISPINFO(QStringLiteral("备份完成"), MsgNotice);
+        DISPINFO(QStringLiteral("备份完成: ") + file, MsgNotice);
     }
     secondCopy(file);
 }
 
+std::function<bool(const QString &)> Tsys_back::folderTest() const
+{
+    // The stand-alone edition shares the server's computer; the networked
+    // server's folders are not seen from here.
+    if (tovix::basekit::U_glo().g_net != 1)
+        return {};
+    return localFolderTest(tovix::basekit::standAloneDatabasePath());
+}
+
 void Tsys_back::secondCopy(const QString &file)
 {
-    const auto copy = secondCopyOf(tovix::basekit::U_glo().g_net, path->text(), stamp_);
+    const auto copy = secondCopyOf(tovix::basekit::U_glo().g_net, path->text(), stamp_, folderTest());
     if (!copy)
         return;
     const QString why = CopySecond(file, copy->target, copy->folder, tovix::basekit::standAloneDatabasePath());

@@ -56,6 +56,8 @@ private:
     QString settingsFile() const;
     void openHistory();
     void secondCopy(const QString &file);
+    // Where a typed folder is known to exist.
+    std::function<bool(const QString &)> folderTest() const;
 
     std::unique_ptr<tovix::data::ClientDataSet> back_;
     QString stamp_;

@@ -19,10 +19,25 @@ using tovix::sqltext::QuotedStr;
 
 QString backupStamp(const QDateTime &serverNow) { return serverNow.toString(QStringLiteral("yyyyMMdd")); }
 
-QString backupFileName(const QString &pathText, const QString &stamp)
+FolderTest localFolderTest(const QString &liveDatabase)
+{
+    const QString base = liveDatabase.isEmpty() ? QDir::currentPath() : QFileInfo(liveDatabase).absolutePath();
+    return [base](const QString &folder) { return QFileInfo(QDir(base).absoluteFilePath(folder.trimmed())).isDir(); };
+}
+
+QString stampedFile(const QString &folder, const QString &stamp, const FolderTest &isFolder)
+{
+    if (folder.endsWith(u'/'))
+        return folder + stamp;
+    if (isFolder && isFolder(folder))
+        return folder + u'/' + stamp;
+    return folder + stamp;
+}
+
+QString backupFileName(const QString &pathText, const QString &stamp, const FolderTest &isFolder)
 {
     const QString folder = tovix::basekit::getno(pathText, QStringLiteral(";"), 1);
-    return folder.isEmpty() ? QString() : folder + stamp;
+    return folder.isEmpty() ? QString() : stampedFile(folder, stamp, isFolder);
 }
 
 QString backupStatement(const QString &databaseName, const QString &file)
@@ -49,7 +64,8 @@ QString deleteHistorySql(const QString &noid) { return QStringLiteral("delete sy
 
 ExecFlags settingsFlags() { return ExecFlags{.mark = 0, .flag1 = false, .flag2 = true, .flag3 = false, .flag4 = true}; }
 
-std::optional<SecondCopy> secondCopyOf(int net, const QString &pathText, const QString &stamp)
+std::optional<SecondCopy> secondCopyOf(int net, const QString &pathText, const QString &stamp,
+                                       const FolderTest &isFolder)
 {
     if (net != 1)
         return std::nullopt;
@@ -57,7 +73,7 @@ std::optional<SecondCopy> secondCopyOf(int net, const QString &pathText, const Q
     const QString second = tovix::basekit::getno(pathText, QStringLiteral(";"), 2);
     if (second.isEmpty() || second == first)
         return std::nullopt;
-    return SecondCopy{second, second + stamp};
+    return SecondCopy{second, stampedFile(second, stamp, isFolder)};
 }
 
 QString copyBackup(const QString &source, const QString &target, const QString &folder, const QString &liveDatabase)

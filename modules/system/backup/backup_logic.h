@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace tovix::sys {
@@ -14,9 +15,21 @@ namespace tovix::sys {
 // The date stamp of the backup files: the server's date as "yyyyMMdd".
 QString backupStamp(const QDateTime &serverNow);
 
-// The first folder of the path text ("A;B": A) followed directly by the
-// stamp; empty when there is no first folder.
-QString backupFileName(const QString &pathText, const QString &stamp);
+// Whether a folder text names an existing folder where the backup is
+// written (none: no folder is known to exist).
+using FolderTest = std::function<bool(const QString &folder)>;
+// The stand-alone edition's: a relative folder is taken in the database's
+// folder.
+FolderTest localFolderTest(const QString &liveDatabase);
+
+// A folder text and the stamp: the file named by the stamp inside the folder
+// when the text ends in "/" or names an existing folder; else the text
+// followed directly by the stamp.
+QString stampedFile(const QString &folder, const QString &stamp, const FolderTest &isFolder = {});
+
+// The first folder of the path text ("A;B": A) and the stamp (stampedFile);
+// empty when there is no first folder.
+QString backupFileName(const QString &pathText, const QString &stamp, const FolderTest &isFolder = {});
 
 // The backup alone: no write may share its call, or the database's write
 // turn would be held for the whole copy.
@@ -36,11 +49,12 @@ tovix::basekit::ExecFlags settingsFlags();
 // The second copy: where it goes, and the folder it must stay under.
 struct SecondCopy {
     QString folder; // the second folder as typed
-    QString target; // that folder followed by the stamp
+    QString target; // that folder and the stamp (stampedFile)
 };
 // Only in the stand-alone edition (net 1), when the path text names a
 // second folder that differs from the first.
-std::optional<SecondCopy> secondCopyOf(int net, const QString &pathText, const QString &stamp);
+std::optional<SecondCopy> secondCopyOf(int net, const QString &pathText, const QString &stamp,
+                                       const FolderTest &isFolder = {});
 
 // Copies the backup source to target, a name under folder (a relative one is
 // taken in the database's folder). The target is checked by the engine's

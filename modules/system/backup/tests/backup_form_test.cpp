@@ -173,7 +173,7 @@ TEST_F(BackupDialog, ABackupIsTheCopyAloneThenItsHistoryRow)
     EXPECT_EQ(calls->execs[1].operation, "B");
     EXPECT_TRUE(calls->execs[1].sql.startsWith("insert into sys_back"));
     EXPECT_EQ(db->value("SELECT path FROM sys_back"), file);
-    EXPECT_EQ(sink->lastText(), QStringLiteral("备份完成"));
+    EXPECT_EQ(sink->lastText(), QStringLiteral("备份完成: ") + file);
     EXPECT_EQ(sink->messages().back().kind, int(MsgNotice));
     EXPECT_TRUE(launcher->started.isEmpty());
     EXPECT_EQ(d->ModalResult(), mrNone) << "the dialog stays open";
@@ -231,11 +231,12 @@ TEST_F(BackupDialog, TheUploadStartsOnlyWhenTickedInTheStandAloneEdition)
             ASSERT_EQ(launcher->started.size(), 1);
             EXPECT_EQ(launcher->started[0].program, QDir(program.path()).filePath("TovixBackFtp"));
             EXPECT_EQ(launcher->started[0].arguments, QStringList{"AUTO"});
-            EXPECT_EQ(sink->lastText(), QStringLiteral("备份完成!  系统将自动将备份文件上传至服务器!"));
+            EXPECT_EQ(sink->lastText(),
+                      QStringLiteral("备份完成: ") + folder() + kStamp + QStringLiteral("  系统将自动将备份文件上传至服务器!"));
             EXPECT_EQ(d->ModalResult(), mrOk) << "the dialog closes";
         } else {
             EXPECT_TRUE(launcher->started.isEmpty());
-            EXPECT_EQ(sink->lastText(), QStringLiteral("备份完成"));
+            EXPECT_EQ(sink->lastText(), QStringLiteral("备份完成: ") + folder() + kStamp);
             EXPECT_EQ(d->ModalResult(), mrNone);
         }
     }
@@ -296,7 +297,7 @@ TEST_F(BackupDialog, TheSecondCopyOfTheStandAloneEdition)
         if (c.notice) {
             EXPECT_EQ(sink->lastText(), QString::fromUtf8(c.notice));
         } else {
-            EXPECT_EQ(sink->lastText(), QStringLiteral("备份完成"));
+            EXPECT_EQ(sink->lastText(), QStringLiteral("备份完成: ") + folder() + kStamp);
         }
         EXPECT_EQ(tovix::sql::isEarlierBackup(second.filePath(kStamp)), c.copied);
         EXPECT_EQ(contents(db->path()), live);
@@ -441,7 +442,25 @@ TEST_F(BackupDialog, OpenedFromTheMenuItBacksUpIntoTheTypedFolder)
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(tovix::sql::isEarlierBackup(typed.filePath(kStamp)));
     EXPECT_EQ(db->value("SELECT path FROM sys_back"), typed.path() + "/" + kStamp);
-    EXPECT_EQ(sink->lastText(), QStringLiteral("备份完成"));
+    EXPECT_EQ(sink->lastText(), QStringLiteral("备份完成: ") + typed.path() + "/" + kStamp);
+}
+
+// A folder typed without its closing "/" is still the folder: the file goes
+// inside it, and the notice names the whole file.
+TEST_F(BackupDialog, AFolderWithoutItsSlashGetsTheFileInside)
+{
+    for (const QString &typed : {bak.path(), bak.path() + "/"}) {
+        SCOPED_TRACE(typed.toStdString());
+        QFile::remove(bak.filePath(kStamp));
+        sink->clear();
+        auto d = open();
+        d->path->clear();
+        tovix::testing::typeText(d->path, typed);
+        backUp(*d);
+        EXPECT_TRUE(tovix::sql::isEarlierBackup(bak.filePath(kStamp)));
+        EXPECT_EQ(db->value("SELECT path FROM sys_back ORDER BY noid DESC"), bak.filePath(kStamp));
+        EXPECT_EQ(sink->lastText(), QStringLiteral("备份完成: ") + bak.filePath(kStamp));
+    }
 }
 
 } // namespace

@@ -22,21 +22,35 @@ TEST(BackupLogic, TheStampIsTheServersDate)
     EXPECT_EQ(backupStamp(QDateTime(QDate(2026, 12, 1), QTime(0, 0))), QStringLiteral("20261201"));
 }
 
-TEST(BackupLogic, TheFileIsTheFirstFolderFollowedByTheStamp)
+// A folder that exists gets the file inside it, with or without its closing
+// "/"; a text that names no folder is the start of the file's name.
+TEST(BackupLogic, TheFileGoesInsideTheFirstFolder)
 {
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath("db/bak"));
+    const QString live = root.filePath("db/RV.db");
+    const QString r = root.path();
     const struct {
-        const char *path;
-        const char *file;
+        QString path, file;
     } cases[] = {
-        {"/var/backups/tovix/", "/var/backups/tovix/20240131"},
-        {"/var/backups/tovix", "/var/backups/tovix20240131"}, // beside the folder
-        {"/var/bak/;/mnt/copy/", "/var/bak/20240131"},
+        {r + "/db/bak/", r + "/db/bak/20240131"},
+        {r + "/db/bak", r + "/db/bak/20240131"}, // an existing folder without its "/"
+        {r + "/db/bak/tovix", r + "/db/bak/tovix20240131"}, // no such folder: a name's start
+        {r + "/db/bak;/mnt/copy/", r + "/db/bak/20240131"},
+        {"bak", "bak/20240131"},   // in the database's folder
         {"bak/", "bak/20240131"},
+        {"old", "old20240131"},
         {"", ""},
         {";/mnt/copy/", ""},
     };
+    const FolderTest isFolder = localFolderTest(live);
     for (const auto &c : cases)
-        EXPECT_EQ(backupFileName(QString::fromUtf8(c.path), kStamp), QString::fromUtf8(c.file)) << c.path;
+        EXPECT_EQ(backupFileName(c.path, kStamp, isFolder), c.file) << c.path.toStdString();
+    // Without a folder test (the networked server's folders): the closing "/" alone.
+    EXPECT_EQ(backupFileName(r + "/db/bak", kStamp), r + "/db/bak20240131");
+    const auto copy = secondCopyOf(1, r + "/a/;" + r + "/db/bak", kStamp, isFolder);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->target, r + "/db/bak/20240131");
 }
 
 TEST(BackupLogic, StatementsQuoteWhatWasTyped)
