@@ -6,6 +6,7 @@
 // lookups.
 #include "modules/stock/closing/closing_forms.h"
 #include "modules/stock/inout/inout_forms.h"
+#include "platform/basekit/forms/report.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
@@ -16,11 +17,16 @@
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/typing.h"
+#include "tests/support/fake_file_chooser.h"
+#include "platform/workbook/workbook_reader.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
@@ -131,6 +137,64 @@ TEST_F(InOutReports, SummaryShowsItsOptionsAtOnceAndLoadsAgainOnF3)
     EXPECT_EQ(column(*r, "TOL_IN"), QStringList({"1", "", ""}));
     EXPECT_EQ(column(*r, "idj"), QStringList({"2.0000", "", ""}));
     EXPECT_EQ(column(*r, "bdj"), QStringList({"2.0000", "4.0000", "2.0000"}));
+}
+
+// 253 on paper and in the export: the footer's totals after the last row,
+// the pages landscape (16 columns do not fit across a portrait A4), the item
+// codes as texts with their zeros.
+TEST_F(InOutReports, SummaryPrintsAndExportsItsTotals)
+{
+    db->run("update D1801 set WL_ID = '0101000001' where WL_ID = 'C'; "
+            "update D1801DW set WL_ID = '0101000001' where WL_ID = 'C'; "
+            "update D1802 set WL_ID = '0101000001' where WL_ID = 'C'; "
+            "update D1801 set WL_NAME = '好日子香辣牛肉干五连包家庭装', WL_GG = '250克*20袋'; "
+            "update D1802 set BEGIN_SL = BEGIN_SL * 1000 + 293, BEGIN_MONEY = BEGIN_MONEY * 1000000 + 0.5");
+    auto *r = open<TCK253>(253, QDate(2024, 2, 1), QDate(2024, 2, 29),
+                           [](InOutDialog &d) { d.YS->setChecked(false); });
+    ASSERT_TRUE(r);
+    ASSERT_EQ(column(*r, "wl_id"), QStringList({"0101000001", "A", "B"}));
+    QStringList footer;
+    for (int i = 0; i < r->DBGridEh->columnCount(); ++i)
+        if (r->DBGridEh->column(i)->Visible)
+            footer << r->DBGridEh->footerText(i);
+    EXPECT_TRUE(footer.contains("17879")) << footer.join(u'|').toStdString(); // 10293 + 3293 + 4293 at the start
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("253.pdf");
+    TFrm_Sys_Report::setPrintTarget(pdf);
+    {
+        ScopedModalDriver driver([](TFrm_Base &f) {
+            auto *report = qobject_cast<TFrm_Sys_Report *>(&f);
+            ASSERT_TRUE(report);
+            report->btn_print->click();
+        });
+        r->Act_Print->trigger();
+    }
+    TFrm_Sys_Report::setPrintTarget({});
+    ASSERT_TRUE(r->ReportForm);
+    const ReportContent &printed = r->ReportForm->content();
+    ASSERT_EQ(printed.footers.size(), 1u);
+    EXPECT_EQ(printed.footers[0], footer);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto box = QRegularExpression(R"(/MediaBox \[0 0 ([\d.]+) ([\d.]+)\])").match(QString::fromLatin1(file.readAll()));
+    ASSERT_TRUE(box.hasMatch());
+    EXPECT_GT(box.captured(1).toDouble(), box.captured(2).toDouble()) << "landscape";
+
+    const QString xlsx = dir.filePath("253.xlsx");
+    tovix::testing::ScopedFakeFileChooser chooser;
+    chooser->answers << xlsx;
+    r->Act_Export->trigger();
+    const auto read = tovix::workbook::readFirstSheet(xlsx);
+    ASSERT_TRUE(read.ok()) << read.detail.toStdString();
+    const auto &rows = read.sheet.rows();
+    ASSERT_EQ(rows.size(), 1u + 2u + 3u + 1u); // title, two title rows, the items, the totals
+    EXPECT_EQ(rows[0].value(0), "进出存汇总表");
+    EXPECT_EQ(rows[3].value(0), "0101000001");
+    QStringList last = rows.back();
+    while (last.size() < footer.size())
+        last << QString();
+    EXPECT_EQ(last, footer);
 }
 
 TEST_F(InOutReports, ARefreshBeforeAnyOkAsksForF3)
