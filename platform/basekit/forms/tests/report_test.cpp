@@ -491,6 +491,8 @@ TEST(ReportLayout, PagesToLookAt)
     EXPECT_TRUE(writeReportPdf(dir.filePath("253.pdf"), stockSummary(60)));
     EXPECT_TRUE(writeReportPdf(dir.filePath("252.pdf"), stockClasses(60)));
     EXPECT_TRUE(writeReportPdf(dir.filePath("233.pdf"), transferList(60)));
+    EXPECT_TRUE(writeReportPdf(dir.filePath("252-names.pdf"),
+                               stockClasses(60, QStringLiteral("山泉沙琪玛蛋黄味家庭分享装特惠十二连包（新老包装随机发货，以实物为准）"))));
 }
 
 // A text column is a code column when all its texts are single words of
