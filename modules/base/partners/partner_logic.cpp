@@ -59,8 +59,8 @@ QString partnerListSql(const PartnerKind &k)
     QString t = k.table.toLower();
     return QStringLiteral(" SELECT %1.kh_gys_id,%1.kg_name,%1.full_name,%1.grade, d1002.addr_id,d1002.addr_name,"
                           "d1011.send_id,d1011.send_name, %1.km_ida,%1.km_idb,%1.bdate,%1.edate,%1.fzr, %1.tel,"
-                          "%1.tel1,%1.fax,%1.addr,%1.email,%1.web, %1.note FROM %1 INNER JOIN d1011 ON %1.send_id = "
-                          "d1011.send_id INNER JOIN d1002 ON %1.addr_id = d1002.addr_id")
+                          "%1.tel1,%1.fax,%1.addr,%1.email,%1.web, %1.note FROM %1 LEFT OUTER JOIN d1011 ON %1.send_id = "
+                          "d1011.send_id LEFT OUTER JOIN d1002 ON %1.addr_id = d1002.addr_id")
         .arg(t);
 }
 

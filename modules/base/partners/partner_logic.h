@@ -31,7 +31,8 @@ const PartnerKind &supplierKind();
 // delivery method).
 const tovix::basekit::RecordDescription &partnerRecord(const PartnerKind &kind);
 
-// The list: partners joined to their region and delivery method.
+// The list: every partner with its region and delivery method, both empty
+// where the partner has none (or one no longer registered).
 QString partnerListSql(const PartnerKind &k);
 // Delete template for one key (%S): refuses with the partner's code when its
 // ledger accounts are in use, else deletes the ledger rows and the partner.

@@ -50,13 +50,16 @@ protected:
     }
 };
 
-TEST_F(PartnerForms, ListsOpenWithTheirFilterAndShowPartnersWithRegionAndDeliveryMethod)
+// Every partner is listed, also one without a region or a delivery method
+// (as the initialisation's import leaves them), with those columns empty.
+TEST_F(PartnerForms, ListsOpenWithTheirFilterAndShowEveryPartner)
 {
     for (const Kind &k : kKinds) {
         SCOPED_TRACE(k.code);
         seedPartner(*k.kind, "P01", "'01'", "'01'");
         seedPartner(*k.kind, "P02", "NULL", "'01'");
-        seedPartner(*k.kind, "P03", "'01'", "NULL");
+        seedPartner(*k.kind, "P03", "'01'", "''");
+        seedPartner(*k.kind, "P04", "'99'", "NULL");
         QString label;
         filter = [&](TFrm_Base &f) {
             label = f.findChild<QLabel *>("Label1")->text();
@@ -66,8 +69,45 @@ TEST_F(PartnerForms, ListsOpenWithTheirFilterAndShowPartnersWithRegionAndDeliver
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->Caption(), k.kind->caption);
         EXPECT_EQ(label, k.kind->filterLabel);
+        EXPECT_EQ(column(list->AdoQry_Main, "kh_gys_id"), (QStringList{"P01", "P02", "P03", "P04"}));
+        EXPECT_EQ(column(list->AdoQry_Main, "addr_name"), (QStringList{QStringLiteral("华南"), "", QStringLiteral("华南"), ""}));
+        EXPECT_EQ(column(list->AdoQry_Main, "addr_id"), (QStringList{"01", "", "01", ""}));
+        EXPECT_EQ(column(list->AdoQry_Main, "send_name"), (QStringList{QStringLiteral("自提"), QStringLiteral("自提"), "", ""}));
+    }
+}
+
+// A partner listed without region and delivery method is completed in its
+// card and deleted from the list like any other.
+TEST_F(PartnerForms, APartnerWithoutRegionOrDeliveryMethodIsEditedAndDeleted)
+{
+    for (const Kind &k : kKinds) {
+        SCOPED_TRACE(k.code);
+        seedPartner(*k.kind, "P01", "NULL", "NULL");
+        seedPartner(*k.kind, "P02", "''", "''");
+        TB_PartnerList *list = openList(k);
+        ASSERT_EQ(list->AdoQry_Main->recordCount(), 2);
+        list->AdoQry_Main->first();
+        sink->clear();
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            auto &card = dynamic_cast<TB_PartnerCard &>(f);
+            activate(&card);
+            EXPECT_EQ(card.addr_id->text(), "");
+            EXPECT_EQ(card.SEND_ID->text(), "");
+            typeText(card.addr_id, "02");
+            typeText(card.SEND_ID, "01");
+            QTest::keyClick(card.Edit2, Qt::Key_F2);
+        });
+        list->Act_Edit->trigger();
+        EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
+        EXPECT_EQ(db->value("SELECT ADDR_ID + '|' + SEND_ID FROM " + k.kind->table + " WHERE KH_GYS_ID='P01'"), "02|01");
+        EXPECT_EQ(list->AdoQry_Main->fieldByName("addr_name")->asString(), QStringLiteral("华北"));
+        EXPECT_EQ(list->AdoQry_Main->fieldByName("send_name")->asString(), QStringLiteral("自提"));
+
+        ASSERT_TRUE(tovix::testing::locateRow(*list->AdoQry_Main, "kh_gys_id", "P02"));
+        sink->answer("y");
+        list->Act_Delete->trigger();
         EXPECT_EQ(column(list->AdoQry_Main, "kh_gys_id"), QStringList{"P01"});
-        EXPECT_EQ(column(list->AdoQry_Main, "addr_name"), QStringList{QStringLiteral("华南")});
+        EXPECT_EQ(db->count("SELECT COUNT(*) FROM " + k.kind->table), 1);
     }
 }
 

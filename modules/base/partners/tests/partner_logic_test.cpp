@@ -193,9 +193,9 @@ TEST_F(PartnerFilter, MatchesCodeNameContactPinyinAndTelephone)
         const char *typed;
         const char *keys;
     } cases[] = {
-        {"", "K01,K02"}, // every partner with a region and a delivery method
-        {"   ", "K01,K02"},
-        {"k0", "K01,K02"},
+        {"", "K01,K02,K03"}, // every partner, with or without a delivery method
+        {"   ", "K01,K02,K03"},
+        {"k0", "K01,K02,K03"},
         {"宏", "K01"},
         {"王", "K02"},
         {"jy", "K02"},
