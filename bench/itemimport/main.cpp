@@ -218,7 +218,6 @@ int main(int argc, char **argv)
     d.unitName = bench::firstValue(*session, "SELECT DW_NAME FROM D1003 WHERE DW_ID=" + sqltext::QuotedStr(d.unit));
     d.digits = 6;
     d.userId = o.user;
-    d.oneWarehouse = bench::firstValue(*session, "SELECT COUNT(*) FROM D1007") == QLatin1String("1");
     const std::vector<base::ImportRow> sheetRows = base::importRowsOf(workbook::readFirstSheet(xlsx).sheet);
     std::printf("items %s, units %s; importing %d rows per run under category ZB\n",
                 qPrintable(bench::firstValue(*session, "SELECT COUNT(*) FROM D1801")),

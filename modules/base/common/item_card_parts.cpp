@@ -141,7 +141,6 @@ ItemSaveContext itemSaveContext(const TFrm_Base_Detail &card, bool costShown)
     ItemSaveContext ctx;
     ctx.mode = card.EntryMode;
     ctx.userId = U_glo().G_UserId;
-    ctx.oneWarehouse = U_glo().G_CKCOUNT_C;
     ctx.costShown = costShown;
     return ctx;
 }

@@ -98,10 +98,8 @@ QString stockRowsSql(const QString &number, const ItemCardValues &item, const It
 {
     if (ctx.mode == QLatin1String("Edit"))
         return updateStatement("d1802", {{"CHECK_KC", bitText(item.negativeAllowed)}}, {"wl_id", number}) + u';';
-    if (!ctx.oneWarehouse)
-        return {};
     return insertSelectStatement("D1802", {{"WL_ID", number}, {"CHECK_KC", bitText(item.negativeAllowed)}, {"CK_ID", "ck_id"}},
-                                 "from d1007", 1) +
+                                 "from d1007") +
            u';';
 }
 

@@ -25,8 +25,7 @@ struct ItemCardValues {
 struct ItemSaveContext {
     QString mode;              // "Add", "CopyAdd", "Edit"
     QString userId;
-    bool oneWarehouse = false; // G_CKCOUNT_C: a new item gets its stock row
-    bool costShown = true;     // false: the purchase price was not shown
+    bool costShown = true; // false: the purchase price was not shown
 };
 
 // The item's number as SQL text: quoted, blanks trimmed.
@@ -52,7 +51,8 @@ QString mainUnitInsertSql(const QString &number, const ItemCardValues &item, boo
 QString mainUnitUpdateSql(const ItemCardValues &item, bool costShown, const ItemColumns &own = {});
 
 // The stock rows: on "Edit" every row of the item takes its negative-stock
-// flag; a new item gets its row in the warehouse when the system has one.
+// flag; a new item (from a card or the import) gets a row in every
+// warehouse, so every till finds it.
 QString stockRowsSql(const QString &number, const ItemCardValues &item, const ItemSaveContext &ctx);
 
 } // namespace tovix::base

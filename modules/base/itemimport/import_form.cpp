@@ -226,7 +226,6 @@ ImportDefaults TB001_IMP::defaults() const
     d.digits = U_glo().GPARAM2;
     d.userId = U_glo().G_UserId;
     d.userName = U_glo().G_UserName;
-    d.oneWarehouse = U_glo().G_CKCOUNT_C;
     return d;
 }
 

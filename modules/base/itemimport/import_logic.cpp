@@ -119,7 +119,6 @@ QString importRowSql(const ImportRow &row, const ImportDefaults &defaults)
     ItemSaveContext ctx;
     ctx.mode = QStringLiteral("Add");
     ctx.userId = defaults.userId;
-    ctx.oneWarehouse = defaults.oneWarehouse;
     const QString no = QStringLiteral("@NOID");
     return itemInsertSql(no, item, ctx.userId, {{"DW_ZH", QuotedStr(QStringLiteral("1"))}, {"DW_J_NAME", QuotedStr(QString())}}) +
            mainUnitInsertSql(no, item, true) + stockRowsSql(no, item, ctx);

@@ -53,13 +53,12 @@ struct ImportDefaults {
     QString unit, unitName;         // D1003, kind 504
     int digits = 6;                 // GPARAM2
     QString userId, userName;
-    bool oneWarehouse = false;      // G_CKCOUNT_C: the item gets its stock row
 };
 
 // A row when the barcode is stored.
 QString importBarcodeSql(const QString &barcode);
-// The batch of one row: item, unit row and, in a one-warehouse system, the
-// stock row, under the number drawn with it (@NOID).
+// The batch of one row: item, unit row and the stock rows a card gives a new
+// item, under the number drawn with it (@NOID).
 QString importRowSql(const ImportRow &row, const ImportDefaults &defaults);
 
 struct ImportOutcome {

@@ -123,7 +123,7 @@ TEST_F(ItemImport, NewItemIsStoredWithItsUnitRow)
               (Rows{{"可口'可乐", "330ml", "1", "1", "77", "1", "TEST", "1", "KKKL"}}));
     EXPECT_EQ(rowsOf(db->rows("select WL_ID, DW_ID, TM, T, ABASE, SJ, VIPSJ, PFJ, CGJ from D1801DW where WL_ID like '77%'")),
               (Rows{{"77000001", "P", "6901234567892", "1", "1", "3.5", "3", "3.5", "0"}}));
-    EXPECT_EQ(db->count("select count(*) from D1802"), 0); // several warehouses: no stock row
+    EXPECT_EQ(db->count("select count(*) from D1802"), 0); // no warehouse: no stock row
     ASSERT_EQ(calls->execs.size(), 1);
     EXPECT_EQ(calls->execs[0].key, "77000001");
     EXPECT_EQ(calls->execs[0].operation, "Add");
@@ -133,12 +133,40 @@ TEST_F(ItemImport, NewItemIsStoredWithItsUnitRow)
     EXPECT_EQ(db->value("select max(WL_ID) from D1801 where CLASS_ID='77'"), "77000002");
 }
 
-TEST_F(ItemImport, OneWarehouseGivesTheStockRow)
+// An imported item gets the stock rows a card gives a new item: one in every
+// warehouse, so the till of any warehouse finds its barcode.
+TEST_F(ItemImport, TheItemGetsAStockRowInEveryWarehouseAndTheTillsFindIt)
 {
-    db->run("insert into D1007 (CK_ID, CK_NAME) values ('01', '总仓')");
-    defaults.oneWarehouse = true;
-    ASSERT_TRUE(import({"690", "可乐", "", "1", "1"}).imported);
-    EXPECT_EQ(rowsOf(db->rows("select WL_ID, CHECK_KC, CK_ID from D1802")), (Rows{{"77000001", "1", "01"}}));
+    const struct {
+        const char *what;
+        QStringList warehouses;
+    } cases[] = {
+        {"one warehouse", {"01"}},
+        {"three warehouses", {"01", "02", "03"}},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        db->run("delete from D1007; delete from D701");
+        Rows expected;
+        const QString number = QStringLiteral("7700000") + QString::number(++n);
+        const QString barcode = QStringLiteral("69000") + QString::number(n);
+        for (const QString &ck : c.warehouses) {
+            db->run("insert into D1007 (CK_ID, CK_NAME) values ('" + ck + "', '仓" + ck + "')");
+            db->run("insert into D701 (ZD_ID, ZD_NAME, CK_ID) values ('T" + ck + "', '收银" + ck + "', '" + ck + "')");
+            expected.push_back({number, "1", ck});
+        }
+        const ImportOutcome out = import({barcode, "可乐", "", "3.5", "3"});
+        ASSERT_TRUE(out.imported) << out.note.toStdString();
+        ASSERT_EQ(out.number, number);
+        EXPECT_EQ(rowsOf(db->rows("select WL_ID, CHECK_KC, CK_ID from D1802 where WL_ID='" + number + "' order by CK_ID")),
+                  expected);
+        for (const QString &ck : c.warehouses) {
+            const tovix::ResultSet found = db->rows("exec SYS_POS @TM='" + barcode + "', @ZD_ID='T" + ck + "'");
+            ASSERT_EQ(found.rows.size(), 1u) << ck.toStdString();
+            EXPECT_EQ(found.text(0, "WL_ID") + "|" + found.text(0, "tm"), number + "|" + barcode);
+        }
+    }
 }
 
 TEST_F(ItemImport, RefusedAndFailedRowsLeaveNothingBehind)

@@ -379,7 +379,6 @@ TEST_F(ItemCardLogic, SingleUnitSaves)
         ctx.mode = c.mode;
         ctx.userId = "TEST";
         ctx.costShown = c.costShown;
-        ctx.oneWarehouse = true;
         ctx.unitCount = 1;
         EXPECT_EQ(ExecSql("101", v.number, c.mode, itemCardSaveSql(v, ctx)), "Y");
         EXPECT_EQ(db->value("SELECT DW_ID + '|' + TM + '|' + CAST(SJ AS varchar) + '|' + CAST(PFJ AS varchar) + '|' + "

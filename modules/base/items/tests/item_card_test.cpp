@@ -13,6 +13,7 @@
 #include "platform/sqlserver/engine.h"
 #include "platform/sqltext/sql_literal.h"
 #include "tests/support/fake_file_chooser.h"
+#include "tests/support/result_rows.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -134,6 +135,33 @@ TEST_F(ItemCard, SetStatusSavesANewItemAsAPurchaseEditorOpensIt)
               QStringLiteral("矿泉水|550ml|01|10|1"));
     EXPECT_EQ(unitRow("N1", "01"), "2000000000001|2.5000|2.3000|0.0000|1.2000");
     EXPECT_EQ(db->count("SELECT COUNT(*) FROM D1802 WHERE WL_ID='N1' AND CK_ID='0001'"), 1);
+}
+
+// A new item gets a stock row in every warehouse, as the import gives one,
+// so the till of each warehouse finds it.
+TEST_F(ItemCard, ANewItemGetsAStockRowInEveryWarehouse)
+{
+    db->run("INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('0002', '东店'), ('0003', '西店')");
+    db->run("INSERT INTO D701 (ZD_ID, ZD_NAME, CK_ID) VALUES ('T3', '西店收银', '0003')");
+    U_glo().G_CKCOUNT_C = false;
+    auto *card = new TB001_1(owner.get());
+    card->SettingsDir = settings.path();
+    setEntry(false);
+    card->SetStatus();
+    ScopedModalDriver driver([&](TFrm_Base &f) {
+        auto &c = dynamic_cast<TB001_1 &>(f);
+        activate(&c);
+        fill(c, "N1", "2000000000002");
+        QTest::keyClick(c.check_kc, Qt::Key_Space);
+        save(c);
+    });
+    EXPECT_EQ(card->ShowModal(), mrOk) << sink->lastText().toStdString();
+    card->Release();
+    EXPECT_EQ(tovix::testing::rowsOf(db->rows("SELECT CK_ID, CHECK_KC FROM D1802 WHERE WL_ID='N1' ORDER BY CK_ID")),
+              (tovix::testing::Rows{{"0001", "1"}, {"0002", "1"}, {"0003", "1"}}));
+    const tovix::ResultSet found = db->rows("exec SYS_POS @TM='2000000000002', @ZD_ID='T3'");
+    ASSERT_EQ(found.rows.size(), 1u);
+    EXPECT_EQ(found.text(0, "WL_ID"), "N1");
 }
 
 TEST_F(ItemCard, ANumberIsDrawnAtSaveAndNeverMissing)
