@@ -321,6 +321,18 @@ void DocumentEditor::RefreshData()
     }
 }
 
+void DocumentEditor::DataSourceDataChange(Field *field)
+{
+    Tfrm_Base_Entry_Body::DataSourceDataChange(field);
+    for (const QString &column : Document.linesFixHead) {
+        QWidget *w = headCard().control(column);
+        if (!w || (w == KH_ID && KH_ID->text().trimmed().isEmpty()))
+            continue;
+        moveFocusOff(w);
+        w->setEnabled(false);
+    }
+}
+
 void DocumentEditor::Edit1Exit()
 {
     // A number the user cannot change is the document's own: never replaced.
@@ -411,6 +423,9 @@ void DocumentEditor::SaveData()
     const auto mode = saveModeOf(EntryMode);
     if (!mode)
         return;
+    if (KH_ID && KH_ID->isEnabled() && KH_ID->text().trimmed().isEmpty())
+        KH_ID->setFocus(Qt::OtherFocusReason);
+    checkPartner(Document, headText(QStringLiteral("KH_GYS_ID")));
     const HeadSave h = headToSave(*mode);
     const bool keepIds = *mode == SaveMode::Edit && Document.linesHaveId();
     const std::vector<SaveLine> lines = linesToSave(Document, *AdoQry_Main, keepIds, lineExtras());

@@ -100,7 +100,8 @@ public:
     // lines' refusal (lineRefusal) with the controls quiet, no two lines of
     // one duplicateKey (none while it is empty), then checkMoreLines.
     void AllCheck() override;
-    // The one save of the family: the head (headToSave), the grid's lines
+    // The one save of the family: refused first for a head without its
+    // partner (checkPartner), whatever its control's state; the head (headToSave), the grid's lines
     // (linesToSave with lineExtras; IDs kept on edit where later documents
     // point to the lines) and the batch (saveBatchOf) in one ExecSql; or,
     // where the descriptor says so, in chunks (chunkedSave, each chunk ending
@@ -125,6 +126,9 @@ public:
     // The quantity-price-amount rule; a price of 0 typed while the price
     // picker shows takes the picker's price instead.
     void SetFloatText(tovix::data::Field &field, const QString &text) override;
+    // The descriptor's head columns fixed once the lines change; a blank
+    // partner is never fixed, so it can still be chosen.
+    void DataSourceDataChange(tovix::data::Field *field) override;
     // A taken number is replaced by a fresh one.
     void Edit1Exit();
     // The head's text of a column ("" when the head has no such control).

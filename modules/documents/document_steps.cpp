@@ -5,6 +5,7 @@
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/utils.h"
+#include "platform/basekit/validators.h"
 #include "platform/data/client_dataset.h"
 #include "platform/text/delphi_format.h"
 
@@ -194,6 +195,17 @@ QString checkLines(ClientDataSet &lines, const QString &itemField, const QString
             return QStringLiteral("数量必须大于0");
     }
     return {};
+}
+
+const FieldDescription *partnerField(const DocumentDescriptor &d)
+{
+    return d.partner == Partner::None ? nullptr : findField(d.head, QStringLiteral("KH_GYS_ID"));
+}
+
+void checkPartner(const DocumentDescriptor &d, const QString &partner)
+{
+    if (const FieldDescription *f = partnerField(d))
+        tovix::basekit::CheckBlank(partner, messageCaptionOf(*f));
 }
 
 std::optional<SaveMode> saveModeOf(const QString &entryMode)

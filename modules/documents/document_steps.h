@@ -125,6 +125,13 @@ QString checkLines(tovix::data::ClientDataSet &lines, const QString &itemField, 
 
 // ---------------------------------------------------------------- save
 
+// The head's partner field (KH_GYS_ID); null for a document without one.
+const tovix::basekit::FieldDescription *partnerField(const DocumentDescriptor &d);
+// Refuses a head whose partner is blank ("【客户】不能为空!"), whatever the
+// state of its control: nothing is saved without the partner. Documents
+// without a partner pass.
+void checkPartner(const DocumentDescriptor &d, const QString &partner);
+
 enum class SaveMode { Add, CopyAdd, Edit };
 // "Add", "CopyAdd", "Edit"; other modes save nothing.
 std::optional<SaveMode> saveModeOf(const QString &entryMode);

@@ -172,16 +172,6 @@ void WarehouseEditor::SetFloatText(Field &field, const QString &text)
     }
 }
 
-void WarehouseEditor::DataSourceDataChange(Field *field)
-{
-    DocumentEditor::DataSourceDataChange(field);
-    for (const QString &column : Document.linesFixHead)
-        if (QWidget *w = headCard().control(column)) {
-            moveFocusOff(w);
-            w->setEnabled(false);
-        }
-}
-
 LineExtras WarehouseEditor::lineExtras() const
 {
     LineExtras e = DocumentEditor::lineExtras();

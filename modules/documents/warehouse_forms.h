@@ -44,8 +44,6 @@ public:
     // Lines with a sale price (SJ): the sale figures rule, after the price
     // picker's step while GPARAM24 is on; other lines as the family has them.
     void SetFloatText(tovix::data::Field &field, const QString &text) override;
-    // The descriptor's head columns fixed once the lines change.
-    void DataSourceDataChange(tovix::data::Field *field) override;
 
 protected:
     // The price picker stays only while GPARAM24 is on; otherwise its columns

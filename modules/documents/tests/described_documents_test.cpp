@@ -299,6 +299,50 @@ TEST_F(DescribedDocuments, AReceiptWithoutItemLinesIsAddedAndEdited)
     EXPECT_EQ(db->table("select D8102NOID, MONEY from D631A"), "F1:100");
 }
 
+// A head is never saved without its partner: a blank partner stays open to
+// choose while the lines change, and the save refuses it whatever the state
+// of its control; once named, the partner is fixed by the lines.
+TEST_F(DescribedDocuments, AHeadWithoutItsPartnerIsNeverSaved)
+{
+    static const DocumentDescriptor fixing = [] {
+        DocumentDescriptor d = receipt();
+        d.linesFixHead = {"KH_GYS_ID"};
+        return d;
+    }();
+    DocumentList list(fixing);
+    list.InitForm(recordOf(631));
+    bool openWhileBlank = false, fixedOnceNamed = false;
+    QString refusal;
+    int savedWithout = -1;
+    onEditor = [&](DocumentEditor &e) {
+        typeText(e.findChild<QLineEdit *>("JY_ID"), "1");
+        const auto addLine = [&](const char *source) {
+            e.AdoQry_Main->append();
+            e.AdoQry_Main->fieldByName("D8102NOID")->setValue(QString::fromLatin1(source));
+            e.AdoQry_Main->fieldByName("MONEY")->setValue(10);
+            e.AdoQry_Main->post();
+        };
+        addLine("F1");
+        openWhileBlank = e.KH_ID->isEnabled();
+        e.KH_ID->setEnabled(false); // as a locked control
+        QTest::keyClick(e.Edit1, Qt::Key_F2);
+        refusal = sink->lastText();
+        savedWithout = db->count("select count(*) from D631");
+        e.KH_ID->setEnabled(true);
+        typeText(e.KH_ID, "K1");
+        addLine("F2");
+        fixedOnceNamed = !e.KH_ID->isEnabled();
+        QTest::keyClick(e.Edit1, Qt::Key_F2);
+    };
+    list.Act_Add->trigger();
+    EXPECT_TRUE(openWhileBlank);
+    EXPECT_EQ(refusal, QStringLiteral("【客户】不能为空!"));
+    EXPECT_EQ(savedWithout, 0);
+    EXPECT_TRUE(fixedOnceNamed);
+    EXPECT_EQ(db->table("select KH_GYS_ID from D631"), "K1");
+    EXPECT_EQ(db->table("select D8102NOID from D631A order by D8102NOID"), "F1 F2");
+}
+
 } // namespace
 
 // Every edit over the warehouses opens the warehouse lookup, as its record

@@ -5,6 +5,7 @@
 #include "modules/documents/document_steps.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
+#include "platform/core/silent_abort.h"
 #include "platform/data/client_dataset.h"
 #include "tests/support/form_testing/form_test.h"
 
@@ -116,6 +117,41 @@ protected:
 
     std::vector<int> ids;
 };
+
+// A head is never saved without its partner: the check reads the head's
+// value, not its control, and names the partner's caption.
+TEST_F(DocumentSteps, AHeadWithoutItsPartnerIsRefused)
+{
+    DocumentDescriptor receipt = documentOf(631, "D631", "D631A", Partner::Customer);
+    receipt.head.fields = {heads::number("单    号"), heads::partner(Partner::Customer, "客    户")};
+    DocumentDescriptor payment = documentOf(641, "D641", "D641A", Partner::Supplier);
+    payment.head.fields = {heads::number("单    号"), heads::partner(Partner::Supplier, "供 应 商")};
+    const DocumentDescriptor issue = documentOf(401, "D8401", "D8401A", Partner::None);
+    const struct {
+        const DocumentDescriptor *d;
+        const char *partner;
+        QString refusal; // "": passes
+    } cases[] = {
+        {&receipt, "", QStringLiteral("【客户】不能为空!")},
+        {&receipt, "  ", QStringLiteral("【客户】不能为空!")},
+        {&receipt, "K1", {}},
+        {&payment, "", QStringLiteral("【供应商】不能为空!")},
+        {&payment, "G1", {}},
+        {&issue, "", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.d->headTable.toStdString()) + " '" + c.partner + "'");
+        sink->clear();
+        bool refused = false;
+        try {
+            checkPartner(*c.d, QString::fromLatin1(c.partner));
+        } catch (const tovix::SilentAbort &) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, !c.refusal.isEmpty());
+        EXPECT_EQ(sink->lastText(), c.refusal);
+    }
+}
 
 TEST_F(DocumentSteps, NewDocumentsInsertTheHeadAndTheLinesInGridOrder)
 {

@@ -222,16 +222,6 @@ void SettlementEditor::SetFloatText(Field &field, const QString &text)
         MONEY->setText(plainDecimal(linesSum()));
 }
 
-void SettlementEditor::DataSourceDataChange(Field *field)
-{
-    DocumentEditor::DataSourceDataChange(field);
-    // The partner cannot change once the lines do.
-    if (KH_ID) {
-        moveFocusOff(KH_ID);
-        KH_ID->setEnabled(false);
-    }
-}
-
 void SettlementEditor::Act_SaveExecute()
 {
     ClientDataSet &lines = *AdoQry_Main;

@@ -55,7 +55,6 @@ public:
     void RefreshData() override;
     void ColumnClick() override;
     void SetFloatText(tovix::data::Field &field, const QString &text) override;
-    void DataSourceDataChange(tovix::data::Field *field) override;
     void Act_SaveExecute() override;
     void AllCheck() override;
     void SaveHeadData() override;

@@ -27,6 +27,7 @@ struct Side {
     int code;
     const SettlementSide *side;
     const char *documents, *prefix, *partner;
+    const char *partnerBlank; // the refusal of a blank partner
 };
 
 class SettlementForms : public tovix::finance::testing::SettlementFormTest<SettlementEditor>,
@@ -280,6 +281,41 @@ TEST_P(SettlementForms, AMonthlySettlementIsTheTypedAmountAlone)
     EXPECT_EQ(settled(), "0 0 0");
 }
 
+// A monthly settlement whose partner is cleared: F2 refuses it, the line the
+// save puts in leaves the blank partner open to choose, and no further F2
+// stores it until a partner is named.
+TEST_P(SettlementForms, AMonthlySettlementIsNeverSavedWithoutItsPartner)
+{
+    SettlementList *list = open();
+    ASSERT_TRUE(list);
+    QStringList refusals;
+    bool stillOpen = true;
+    int stored = -1;
+    onEditor = [&](SettlementEditor &e) {
+        typeText(e.KH_ID, partner());
+        e.CB1->setFocus();
+        QTest::keyClick(e.CB1, Qt::Key_End);
+        typeText(e.MONEY, "300.5");
+        typeText(e.KH_ID, "");
+        for (int i = 0; i < 2; ++i) {
+            sink->clear();
+            QTest::keyClick(e.Edit1, Qt::Key_F2);
+            refusals << sink->lastText();
+            stillOpen = stillOpen && e.isVisible() && e.KH_ID->isEnabled();
+        }
+        stored = db->count(QString("SELECT COUNT(*) FROM %1").arg(head()));
+        typeText(e.KH_ID, partner());
+        QTest::keyClick(e.Edit1, Qt::Key_F2);
+    };
+    list->Act_Add->trigger();
+    ASSERT_FALSE(refusals.isEmpty());
+    EXPECT_EQ(refusals.front(), QString::fromUtf8(GetParam().partnerBlank));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(stored, 0);
+    EXPECT_EQ(db->table(QString("SELECT KH_GYS_ID, JY_KM, MONEY FROM %1").arg(head())), partner() + ":2:300.5");
+    EXPECT_EQ(db->count(QString("SELECT COUNT(*) FROM %1").arg(lineTable())), 0);
+}
+
 TEST_P(SettlementForms, ThePickerNarrowsByNumberAndStaysOpenWhileRowsAreTaken)
 {
     SettlementList *list = open();
@@ -399,8 +435,8 @@ TEST_P(SettlementForms, AFailedSaveChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSides, SettlementForms,
-                         ::testing::Values(Side{631, &receipts(), "D8102", "XS", "K1"},
-                                           Side{641, &payments(), "D8202", "SH", "G1"}),
+                         ::testing::Values(Side{631, &receipts(), "D8102", "XS", "K1", "【客户】不能为空!"},
+                                           Side{641, &payments(), "D8202", "SH", "G1", "【供应商】不能为空!"}),
                          [](const auto &info) { return info.param.code == 631 ? "Receipts" : "Payments"; });
 
 } // namespace
