@@ -101,9 +101,10 @@ public:
     // one duplicateKey (none while it is empty), then checkMoreLines.
     void AllCheck() override;
     // The one save of the family: refused first for a head without its
-    // partner (checkPartner), whatever its control's state; the head (headToSave), the grid's lines
-    // (linesToSave with lineExtras; IDs kept on edit where later documents
-    // point to the lines) and the batch (saveBatchOf) in one ExecSql; or,
+    // partner (checkPartner), whatever its control's state; then the head
+    // (headToSave), the grid's lines (linesToSave with lineExtras; IDs kept
+    // on edit where later documents point to the lines) and the batch
+    // (saveBatchOf) in one ExecSql; or,
     // where the descriptor says so, in chunks (chunkedSave, each chunk ending
     // with chunkEnd) sent one call each with its mark through the data
     // object's execFlagged under the chunks' operation word. A first chunk

@@ -23,7 +23,7 @@ struct ItemCardValues {
 
 // What a save depends on besides the values.
 struct ItemSaveContext {
-    QString mode;              // "Add", "CopyAdd", "Edit"
+    QString mode; // "Add", "CopyAdd", "Edit"
     QString userId;
     bool costShown = true; // false: the purchase price was not shown
 };
