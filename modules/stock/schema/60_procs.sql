@@ -533,3 +533,184 @@ BEGIN
     ORDER BY l.WL_ID, l.JDATE, h.NOID, l.ID
 END
 GO
+
+-- SYS_STOCK_POST: posts one document's stock movements into the stored stock.
+-- What moves is read from V_STOCK_MOVES for the document's number and the
+-- kinds of its head table (@TABLE): the same definition the reports, the
+-- balance check and the cost recompute read. @SIGN 1 posts, -1 reverses; the
+-- view lists approved documents only, so a reversal runs while the document
+-- is still approved (before its lines, head or state change) and either does
+-- nothing for a document awaiting approval.
+--   D1802.KC per warehouse and item (a missing stock row is made; the stock
+--   rule refuses a shortage where the item forbids one); D1801.KC, MONEY and
+--   DJ by the rule of SYS_CBKS: a receipt or cash purchase (IN6) at its own
+--   amount, setting the average to its price when it comes into nothing or a
+--   shortage; every other movement at the item's current average; an item
+--   left at or below 0 keeps MONEY = KC * DJ.
+--   Refused for a document dated before the open stock period while the
+--   period check is on (system parameter 20 not '0').
+CREATE PROCEDURE SYS_STOCK_POST
+    @TABLE varchar(10), @NOID varchar(20), @SIGN int
+AS
+BEGIN
+    DECLARE @k1 varchar(4), @k2 varchar(4), @bdate datetime, @end datetime, @p varchar(1000), @i int, @at int
+
+    SET @TABLE = UPPER(@TABLE)
+    IF @TABLE = 'D8402' SET @k1 = 'IN1'
+    ELSE IF @TABLE = 'D8403' SET @k1 = 'IN2'
+    ELSE IF @TABLE = 'D8103' SET @k1 = 'IN3'
+    ELSE IF @TABLE = 'D8301' BEGIN SET @k1 = 'IN4' SET @k2 = 'OU4' END
+    ELSE IF @TABLE = 'D8303' BEGIN SET @k1 = 'IN5' SET @k2 = 'OU5' END
+    ELSE IF @TABLE = 'D8202' SET @k1 = 'IN6'
+    ELSE IF @TABLE = 'D8401' SET @k1 = 'OU1'
+    ELSE IF @TABLE = 'D8102' SET @k1 = 'OU2'
+    ELSE IF @TABLE = 'D8302' SET @k1 = 'OU3'
+    ELSE IF @TABLE = 'D8203' SET @k1 = 'OU6'
+    ELSE
+    BEGIN
+        RAISERROR('单据类型不能过账!', 16, 1)
+        RETURN
+    END
+    IF @k2 IS NULL SET @k2 = @k1
+    IF @SIGN <> 1 SET @SIGN = -1
+
+    CREATE TABLE #pm (WL_ID varchar(20) NOT NULL, CK_ID varchar(4) NOT NULL, Q decimal(18,4) NOT NULL,
+                      M decimal(18,4) NOT NULL, BDATE datetime NULL)
+    INSERT INTO #pm (WL_ID, CK_ID, Q, M, BDATE)
+    SELECT WL_ID, CK_ID, @SIGN * (ISNULL(IN2, 0) - ISNULL(OU2, 0)), @SIGN * (ISNULL(IN_MON, 0) - ISNULL(OU_MON, 0)), BDATE
+    FROM V_STOCK_MOVES
+    WHERE NOID = @NOID AND (KIND = @k1 OR KIND = @k2) AND WL_ID IS NOT NULL AND CK_ID IS NOT NULL
+
+    -- The closed period: parameter 20 of sys_co.param, '0' turns the check off.
+    SELECT @bdate = MIN(BDATE) FROM #pm
+    SELECT @end = MIN(CK_END_DATE) FROM sys_co
+    IF @bdate IS NOT NULL AND @bdate < @end
+    BEGIN
+        SELECT TOP 1 @p = param FROM sys_co
+        SET @i = 0
+        WHILE @i < 20 AND @p IS NOT NULL
+        BEGIN
+            SET @at = CHARINDEX(',', @p)
+            IF @at = 0 SET @p = NULL ELSE SET @p = SUBSTRING(@p, @at + 1, 1000)
+            SET @i = @i + 1
+        END
+        IF @p IS NOT NULL AND CHARINDEX(',', @p) > 0 SET @p = LEFT(@p, CHARINDEX(',', @p) - 1)
+        IF ISNULL(@p, '1') <> '0'
+        BEGIN
+            RAISERROR('单据日期不在当前进销存期间内,已月结期间的单据不能保存!', 16, 1)
+            RETURN
+        END
+    END
+
+    -- The warehouses' stock.
+    INSERT INTO D1802 (WL_ID, CK_ID, KC, BEGIN_SL, BEGIN_MONEY, CHECK_KC)
+    SELECT DISTINCT p.WL_ID, p.CK_ID, 0, 0, 0, 0 FROM #pm p
+    WHERE NOT EXISTS (SELECT 1 FROM D1802 s WHERE s.WL_ID = p.WL_ID AND s.CK_ID = p.CK_ID)
+    UPDATE D1802 SET KC = D1802.KC + r.q
+    FROM (SELECT WL_ID, CK_ID, SUM(Q) AS q FROM #pm GROUP BY WL_ID, CK_ID) r
+    WHERE D1802.WL_ID = r.WL_ID AND D1802.CK_ID = r.CK_ID AND r.q <> 0
+
+    -- The items' quantity, value and average.
+    IF @k1 = 'IN6'
+        UPDATE D1801
+        SET KC = ISNULL(D1801.KC, 0) + r.q,
+            MONEY = CASE WHEN ISNULL(D1801.KC, 0) > 0 AND ISNULL(D1801.KC, 0) + r.q > 0 THEN ISNULL(D1801.MONEY, 0) + r.v
+                         WHEN ISNULL(D1801.KC, 0) <= 0 AND r.q > 0
+                             THEN ROUND((ISNULL(D1801.KC, 0) + r.q) * (CONVERT(float, r.v) / r.q), 4)
+                         ELSE ISNULL(D1801.MONEY, 0) + r.v END,
+            DJ = CASE WHEN ISNULL(D1801.KC, 0) > 0 AND ISNULL(D1801.KC, 0) + r.q > 0
+                          THEN ROUND(CONVERT(float, ISNULL(D1801.MONEY, 0) + r.v) / (ISNULL(D1801.KC, 0) + r.q), 6)
+                      WHEN ISNULL(D1801.KC, 0) <= 0 AND r.q > 0 THEN ROUND(CONVERT(float, r.v) / r.q, 6)
+                      ELSE D1801.DJ END
+        FROM (SELECT WL_ID, SUM(Q) AS q, SUM(M) AS v FROM #pm GROUP BY WL_ID) r
+        WHERE D1801.WL_ID = r.WL_ID
+    ELSE
+        UPDATE D1801
+        SET KC = ISNULL(D1801.KC, 0) + r.q,
+            MONEY = ISNULL(D1801.MONEY, 0) + ROUND(r.q * ISNULL(D1801.DJ, 0), 4)
+        FROM (SELECT WL_ID, SUM(Q) AS q FROM #pm GROUP BY WL_ID) r
+        WHERE D1801.WL_ID = r.WL_ID AND r.q <> 0
+    UPDATE D1801 SET MONEY = ROUND(ISNULL(KC, 0) * ISNULL(DJ, 0), 4)
+    WHERE ISNULL(KC, 0) <= 0 AND WL_ID IN (SELECT WL_ID FROM #pm)
+
+    DROP TABLE #pm
+END
+GO
+
+-- SYS_APPROVE: the approval step of one document: @ON 1 approves it (T 1,
+-- SK the user, SDATE the server's time) and posts its stock; @ON 0 takes the
+-- approval back (stock reversed, T 0, SK and SDATE cleared). A return's
+-- approval raises its source lines' returned quantity and amount, refused
+-- where a source line would give back more than it holds; taking it back
+-- lowers them. The state is read inside the call, so of two clerks doing the
+-- same at once the second is refused and nothing is posted twice.
+CREATE PROCEDURE SYS_APPROVE
+    @TABLE varchar(10), @NOID varchar(20), @USER varchar(10), @ON int
+AS
+BEGIN
+    DECLARE @t int, @sql nvarchar(400), @src varchar(10), @amount varchar(10), @item varchar(20)
+
+    SET @TABLE = UPPER(@TABLE)
+    IF @TABLE NOT IN ('D8102', 'D8103', 'D8202', 'D8203', 'D8401', 'D8402', 'D8403', 'D8302', 'D8303', 'D8301')
+    BEGIN
+        RAISERROR('单据类型不能审批!', 16, 1)
+        RETURN
+    END
+    SET @sql = N'SELECT @t = T FROM ' + @TABLE + N' WHERE NOID = @n'
+    EXEC sp_executesql @sql, N'@t int OUTPUT, @n varchar(20)', @t OUTPUT, @NOID
+    IF @t IS NULL
+    BEGIN
+        RAISERROR('该单据已被其他用户删除!', 16, 1)
+        RETURN
+    END
+    IF @ON = 1 AND @t = 1
+    BEGIN
+        RAISERROR('该单据已审批!', 16, 1)
+        RETURN
+    END
+    IF @ON <> 1 AND @t <> 1
+    BEGIN
+        RAISERROR('该单据未审批!', 16, 1)
+        RETURN
+    END
+
+    IF @TABLE = 'D8103' BEGIN SET @src = 'D8102A' SET @amount = 'SMONEY' END
+    IF @TABLE = 'D8203' BEGIN SET @src = 'D8202A' SET @amount = 'MONEY' END
+
+    IF @ON = 1
+    BEGIN
+        SET @sql = N'UPDATE ' + @TABLE + N' SET T = 1, SK = @u, SDATE = GETDATE() WHERE NOID = @n'
+        EXEC sp_executesql @sql, N'@u varchar(10), @n varchar(20)', @USER, @NOID
+        EXEC SYS_STOCK_POST @TABLE, @NOID, 1
+        IF @src IS NOT NULL
+        BEGIN
+            SET @sql = N'UPDATE ' + @src + N' SET SL_RETURN = ISNULL(SL_RETURN, 0) + t.SL, sl_return_money = '
+                     + N'ISNULL(sl_return_money, 0) + t.' + @amount + N' FROM ' + @TABLE + N'A t WHERE t.NOID = @n AND '
+                     + @src + N'.ID = t.' + @src + N'ID'
+            EXEC sp_executesql @sql, N'@n varchar(20)', @NOID
+            SET @sql = N'SELECT TOP 1 @i = s.WL_ID FROM ' + @src + N' s INNER JOIN ' + @TABLE + N'A t ON t.' + @src
+                     + N'ID = s.ID WHERE t.NOID = @n AND ISNULL(s.SL_RETURN, 0) - s.SL > 0.000000001'
+            EXEC sp_executesql @sql, N'@i varchar(20) OUTPUT, @n varchar(20)', @item OUTPUT, @NOID
+            IF @item IS NOT NULL
+            BEGIN
+                SET @sql = N'商品【' + @item + N'】的退货数量不能大于可退数量!'
+                RAISERROR('%s', 16, 1, @sql)
+                RETURN
+            END
+        END
+    END
+    ELSE
+    BEGIN
+        IF @src IS NOT NULL
+        BEGIN
+            SET @sql = N'UPDATE ' + @src + N' SET SL_RETURN = ISNULL(SL_RETURN, 0) - t.SL, sl_return_money = '
+                     + N'ISNULL(sl_return_money, 0) - t.' + @amount + N' FROM ' + @TABLE + N'A t WHERE t.NOID = @n AND '
+                     + @src + N'.ID = t.' + @src + N'ID'
+            EXEC sp_executesql @sql, N'@n varchar(20)', @NOID
+        END
+        EXEC SYS_STOCK_POST @TABLE, @NOID, -1
+        SET @sql = N'UPDATE ' + @TABLE + N' SET T = 0, SK = NULL, SDATE = NULL WHERE NOID = @n'
+        EXEC sp_executesql @sql, N'@n varchar(20)', @NOID
+    END
+END
+GO
