@@ -84,6 +84,9 @@ struct WarehouseVariant {
     // A row with T 0 coloured whatever the approval step says (the arrival
     // list, whose T is the arrival mark).
     bool colourAlways = false;
+    // The list approves and takes back whatever G_SK says, and an approved
+    // document stays as it is until taken back (counts, born awaiting it).
+    bool approvalAlways = false;
 };
 
 // A head label of a read-only view: its caption and the list row's columns
@@ -134,6 +137,10 @@ struct DocumentDescriptor {
     bool hasDeliveryDate = false;
     LineLinks links;
     WarehouseVariant warehouse;
+    // The approved document moves stock: its save, edit and delete post or
+    // reverse its movements (SYS_STOCK_POST on the head table) in their own
+    // batch, so that the stored stock follows it.
+    bool stockPosting = false;
 
     // The line fields the grid shows for the price and the amount; the
     // table's columns are DJ and MONEY (a quotation shows SJ, SMONEY).

@@ -700,7 +700,7 @@ void DocumentList::InitForm(const Trecord &r)
     BodyParams body = listBody(r);
     body.deleteTemplate = deleteTemplateOf(Document, body);
     BodyParams guarded = body;
-    guarded.deleteTemplate = linkGuardedDelete(Document, body);
+    guarded.deleteTemplate = linkGuardedDelete(Document, body, approvedLocked());
     setBodyParams(*this, guarded);
     EditForm = listEditor(r, body);
     auto *filter = createFilter();

@@ -236,6 +236,8 @@ protected:
     virtual tovix::basekit::BodyParams listBody(const tovix::basekit::Trecord &) const { return Document.body; }
     // Whether a list column of the descriptor is shown.
     virtual bool listColumnShown(const tovix::basekit::ColumnDescription &) const { return true; }
+    // Whether an approved document is kept from deletion.
+    virtual bool approvedLocked() const { return false; }
 };
 
 } // namespace tovix::documents

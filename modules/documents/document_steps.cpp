@@ -330,7 +330,29 @@ QString saveBatch(const DocumentDescriptor &d, const HeadSave &head, const std::
     QString sql = linesAndHeadBatch(d, head, lines, loaded, hooks);
     if (!d.repricing.isEmpty())
         sql += withQuotedKey(d.repricing, head.number);
-    return sql;
+    return sql + stockPostStatement(d, QuotedStr(head.number), 1);
+}
+
+QString approvalStatement(const DocumentDescriptor &d, const QString &number, const QString &user, bool on)
+{
+    return QStringLiteral("exec SYS_APPROVE %1, %2, %3, %4;")
+        .arg(QuotedStr(d.headTable), QuotedStr(number), QuotedStr(user), on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString approvedDocumentText() { return QStringLiteral("该单据已审批,请先取消审批再修改或删除!"); }
+
+QString approvedGuard(const DocumentDescriptor &d, const QString &quotedNumber)
+{
+    return QStringLiteral("IF EXISTS (SELECT 1 FROM %1 WHERE %2=%3 AND T=1)").arg(d.headTable, d.keyColumn, quotedNumber) +
+           raise(approvedDocumentText());
+}
+
+QString stockPostStatement(const DocumentDescriptor &d, const QString &quotedNumber, int sign)
+{
+    if (!d.stockPosting)
+        return {};
+    return QStringLiteral("exec SYS_STOCK_POST %1, %2, %3;")
+        .arg(QuotedStr(d.headTable), quotedNumber, sign < 0 ? QStringLiteral("-1") : QStringLiteral("1"));
 }
 
 namespace {
@@ -348,7 +370,11 @@ QString linesAndHeadBatch(const DocumentDescriptor &d, const HeadSave &head, con
         return sql + hooks.afterLinesIn;
     }
 
+    // The stored document's movements go before anything of it changes.
     sql = headGuard(d, head.listNumber);
+    if (head.approvedLocked)
+        sql += approvedGuard(d, QuotedStr(head.listNumber));
+    sql += stockPostStatement(d, QuotedStr(head.listNumber), -1);
     const QString update = updateStatement(d.headTable, joined(head.updateOnly, head.columns),
                                            {d.keyColumn, QuotedStr(head.listNumber)}) +
                            u';';
@@ -404,6 +430,8 @@ std::vector<SaveChunk> chunkedSave(const DocumentDescriptor &d, const HeadSave &
         first = insertStatement(d.headTable, joined(joined(row, head.columns), head.insertOnly)) + u';';
     } else {
         first = headGuard(d, head.listNumber) +
+                (head.approvedLocked ? approvedGuard(d, QuotedStr(head.listNumber)) : QString()) +
+                stockPostStatement(d, QuotedStr(head.listNumber), -1) +
                 updateStatement(d.headTable, joined(head.updateOnly, head.columns),
                                 {d.keyColumn, QuotedStr(head.listNumber)}) +
                 u';' + QStringLiteral("delete from %1 WHERE %2=%3;").arg(d.lineTable, d.keyColumn, number);
@@ -421,6 +449,7 @@ std::vector<SaveChunk> chunkedSave(const DocumentDescriptor &d, const HeadSave &
         c.mark = size_t(c.lines) == size ? 0 : 0xFFFF;
         out.push_back(std::move(c));
     } while (at < lines.size());
+    out.back().sql += stockPostStatement(d, QuotedStr(head.number), 1);
     return out;
 }
 
@@ -459,9 +488,11 @@ QString deleteTemplateOf(const DocumentDescriptor &d, const BodyParams &body)
     return QStringLiteral("delete from %1 Where %2=%S").arg(d.headTable, d.keyColumn);
 }
 
-QString linkGuardedDelete(const DocumentDescriptor &d, const BodyParams &body)
+QString linkGuardedDelete(const DocumentDescriptor &d, const BodyParams &body, bool approvedLocked)
 {
-    const QString deleteTemplate = deleteTemplateOf(d, body);
+    const QString key = QStringLiteral("%S");
+    const QString deleteTemplate = (approvedLocked ? approvedGuard(d, key) : QString()) +
+                                   stockPostStatement(d, key, -1) + deleteTemplateOf(d, body);
     if (!d.links.any())
         return deleteTemplate;
     return QStringLiteral("IF EXISTS (SELECT 1 FROM %1 A INNER JOIN %2 B ON B.%3=A.ID WHERE A.%4=%S)")

@@ -146,6 +146,8 @@ struct HeadSave {
     std::vector<ColumnValue> updateOnly = {}; // ("EDATE","GETDATE()")
     // The decimals of the quantities the batch's refusals show.
     int quantityDecimals = 0;
+    // An edit of an approved document is refused (approval in use).
+    bool approvedLocked = false;
 };
 
 // A line of the grid as it is saved: its ID as loaded (0 for a new line or a
@@ -258,6 +260,24 @@ ChunksSent sendChunks(const std::vector<SaveChunk> &chunks,
 // "明细未全部保存:前N行已保存,从第M行起未保存!" and the server's text on the next line.
 QString chunksStoppedText(int storedLines, const QString &serverText);
 
+// ---------------------------------------------------------------- stock
+
+// "exec SYS_STOCK_POST '<head>', <number>, <sign>;": the document's approved
+// movements posted (sign 1) or reversed (-1); number is a quoted literal or
+// "%S" in a template. Empty for a document that posts nothing.
+QString stockPostStatement(const DocumentDescriptor &d, const QString &quotedNumber, int sign);
+
+// "exec SYS_APPROVE '<head>', <number>, <user>, 1|0;": the approval step of
+// one document (on: approves and posts; off: takes back and reverses).
+QString approvalStatement(const DocumentDescriptor &d, const QString &number, const QString &user, bool on);
+
+// "该单据已审批,请先取消审批再修改或删除!".
+QString approvedDocumentText();
+
+// Refuses, inside a batch, a document that is approved (number a quoted
+// literal or "%S").
+QString approvedGuard(const DocumentDescriptor &d, const QString &quotedNumber);
+
 // ---------------------------------------------------------------- delete
 
 // "该单据已有后续单据引用,不能删除!".
@@ -268,8 +288,11 @@ QString linkedDocumentText();
 QString deleteTemplateOf(const DocumentDescriptor &d, const tovix::basekit::BodyParams &body);
 
 // That template with the guard in front that refuses a document whose lines
-// later documents point to; the template alone when nothing points to its lines.
-QString linkGuardedDelete(const DocumentDescriptor &d, const tovix::basekit::BodyParams &body);
+// later documents point to (the template alone when nothing points to its
+// lines), and the reversal of a posting document's stock before it goes.
+// With approvedLocked an approved document is refused first.
+QString linkGuardedDelete(const DocumentDescriptor &d, const tovix::basekit::BodyParams &body,
+                          bool approvedLocked = false);
 
 // ---------------------------------------------------------------- suspend
 

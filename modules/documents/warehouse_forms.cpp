@@ -7,8 +7,10 @@
 #include "platform/basekit/forms/item_picker.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/messages.h"
+#include "platform/basekit/module_rights.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
+#include "platform/core/result_set.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
 #include "platform/widgets/grid/db_grid.h"
@@ -198,6 +200,7 @@ HeadSave WarehouseEditor::headToSave(SaveMode mode) const
     HeadSave h = headSave(mode);
     if (Document.warehouse.approval)
         addWarehouseInsert(Document, h, U_glo().G_SKSTR);
+    h.approvedLocked = approvalStepOn(Document, U_glo().G_SK);
     return h;
 }
 
@@ -212,6 +215,11 @@ void WarehouseEditor::SaveHeadData()
 
 WarehouseList::WarehouseList(const DocumentDescriptor &d, QWidget *owner) : DocumentList(d, owner)
 {
+    Act_Approve = addAction(QStringLiteral("Act_Approve"), QStringLiteral("审批"), {},
+                            [this] { approveCurrent(true); });
+    Act_Unapprove = addAction(QStringLiteral("Act_Unapprove"), QStringLiteral("取消审批"), {},
+                              [this] { approveCurrent(false); });
+    applyRights();
     if (!d.warehouse.approval)
         return;
     DBGridEh->OnGetCellParams = [always = d.warehouse.colourAlways](tovix::widgets::TDBGridEh &,
@@ -222,6 +230,51 @@ WarehouseList::WarehouseList(const DocumentDescriptor &d, QWidget *owner) : Docu
         if (const unsigned colour = warehouseRowColour(cell.value("T").toInt(), U_glo().G_SK || always))
             params.background = tovix::widgets::delphiColor(colour);
     };
+}
+
+bool WarehouseList::approvedLocked() const { return approvalStepOn(Document, U_glo().G_SK); }
+
+void WarehouseList::applyRights()
+{
+    DocumentList::applyRights();
+    if (!Act_Approve)
+        return;
+    const bool readOnlyUser = UserParam2 == QLatin1String("1") || Rights.queryOnly();
+    const bool shown = approvedLocked() && Rights.allows(tovix::basekit::Approve) && !readOnlyUser;
+    for (QAction *a : {Act_Approve, Act_Unapprove}) {
+        a->setVisible(shown);
+        a->setEnabled(shown);
+    }
+}
+
+void WarehouseList::approveCurrent(bool on)
+{
+    if (!AdoQry_Main->active() || AdoQry_Main->isEmpty())
+        return;
+    const QString number = rowText(AdoQry_Main, "NOID");
+    const QString question =
+        on ? QStringLiteral("是否审批单据【%1】?").arg(number) : QStringLiteral("是否取消审批单据【%1】?").arg(number);
+    if (DISPINFO(question, MsgQuestion) != QLatin1String("y"))
+        return;
+    const auto outcome = tryExecSql(number, QStringLiteral("E"), approvalStatement(Document, number, U_glo().G_UserId, on));
+    if (!outcome.ok()) {
+        DISPINFO(outcome.text, MsgFailure);
+        return;
+    }
+    // The row shows the state, the approver and the time as stored.
+    tovix::ResultSet stored;
+    if (!opensql(stored, QStringLiteral("SELECT T, SK, SDATE FROM %1 WHERE %2=%3")
+                             .arg(Document.headTable, Document.keyColumn, QuotedStr(number))) ||
+        stored.rows.empty())
+        return;
+    const auto &row = stored.rows.front();
+    AdoQry_Main->edit();
+    AdoQry_Main->fieldByName("T")->setAsInteger(row[0].toInt());
+    for (const char *column : {"SK", "SDATE"})
+        if (Field *f = AdoQry_Main->findField(QString::fromLatin1(column)))
+            f->setValue(row[column[1] == 'K' ? 1 : 2]);
+    AdoQry_Main->post();
+    AdoQry_Main->mergeChangeLog();
 }
 
 BodyParams WarehouseList::listBody(const Trecord &r) const

@@ -75,7 +75,14 @@ class WarehouseList : public DocumentList {
 public:
     WarehouseList(const DocumentDescriptor &d, QWidget *owner = nullptr);
 
+    // "审批" and "取消审批": the approval step on the current document, shown
+    // to a user with the approve right while the step is on for the list.
+    QAction *Act_Approve = nullptr, *Act_Unapprove = nullptr;
+    void approveCurrent(bool on);
+    void applyRights() override;
+
 protected:
+    bool approvedLocked() const override;
     // The family's warehouse editor, unless a member makes its own.
     DocumentEditor *createEditor() override { return new WarehouseEditor(Document, this); }
     tovix::basekit::BodyParams listBody(const tovix::basekit::Trecord &r) const override;

@@ -121,4 +121,9 @@ QString quotedQty(double v) { return QuotedStr(sqlQty(v)); }
 QString quotedPrice(double v) { return QuotedStr(sqlPrice(v)); }
 QString quotedAmount(double v) { return QuotedStr(sqlAmount(v)); }
 
+bool approvalStepOn(const DocumentDescriptor &d, bool gSk)
+{
+    return d.stockPosting && d.warehouse.on && d.warehouse.approval && (gSk || d.warehouse.approvalAlways);
+}
+
 } // namespace tovix::documents

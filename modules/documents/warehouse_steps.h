@@ -68,6 +68,12 @@ bool approvalColumnShown(const tovix::basekit::ColumnDescription &c, bool approv
 // approval (T 0) while approval is in use, else 0 (none).
 unsigned warehouseRowColour(int state, bool approvalInUse);
 
+// Whether the list approves and takes back its documents, and an approved one
+// stays as it is until taken back: a posting document with an approval,
+// while the approval step is in use (gSk) or whatever it says
+// (approvalAlways).
+bool approvalStepOn(const DocumentDescriptor &d, bool gSk);
+
 // The insert-only columns of a warehouse document's head: the kind C (when
 // the table holds two kinds) and the state T as the new documents' state.
 void addWarehouseInsert(const DocumentDescriptor &d, HeadSave &head, const QString &newState);

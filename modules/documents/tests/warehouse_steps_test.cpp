@@ -198,3 +198,56 @@ TEST_F(WarehouseSteps, RefusalsNameItemCodesHoldingPercentMarks)
 }
 
 } // namespace
+
+// A posting document's save, edit and delete move its stock in their own
+// batch while it is approved; with the approval step on, the approved
+// document is kept from edits and deletes until its approval is taken back.
+TEST_F(WarehouseSteps, ApprovedDocumentsMoveTheirStockWithTheirSaves)
+{
+    db->run("INSERT INTO D1801 (WL_ID, WL_NAME, DJ, KC, MONEY, CHECK_KC) VALUES ('A1','甲',2,100,200,0);"
+            "SET IDENTITY_INSERT D1801DW ON;"
+            "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, T, ABASE) VALUES (1,'A1','01',1,1);"
+            "SET IDENTITY_INSERT D1801DW OFF;"
+            "INSERT INTO D1802 (WL_ID, CK_ID, KC, BEGIN_SL, BEGIN_MONEY) VALUES ('A1','01',100,100,200);");
+    DocumentDescriptor d = delivery();
+    d.stockPosting = true;
+    const QString stock = "select KC from D1802";
+    const QString unbalanced = "select count(*) from V_CHECKKC";
+    auto ids = [&] {
+        std::vector<LoadedLine> loaded;
+        for (const auto &r : db->rows("select ID from D8102A order by ID").rows)
+            loaded.push_back({r[0].toInt(), "A1", 1});
+        return loaded;
+    };
+    const QString deleteSql = withQuotedKey(linkGuardedDelete(d, d.body), "F1");
+
+    // Approval off: born approved, the stock follows every save.
+    U_glo().G_SKSTR = "1";
+    ASSERT_EQ(exec(saveBatch(d, head(SaveMode::Add, "n"), {line(0, "A1", 5, 2)}, {})), "Y");
+    EXPECT_EQ(db->value(stock), "95");
+    ASSERT_EQ(exec(saveBatch(d, head(SaveMode::Edit, "n"), {line(ids()[0].id, "A1", 3, 2)}, ids())), "Y");
+    EXPECT_EQ(db->value(stock), "97");
+    ASSERT_EQ(exec(deleteSql), "Y");
+    EXPECT_EQ(db->value(stock), "100");
+    EXPECT_EQ(db->count(unbalanced), 0);
+
+    // Approval on: born awaiting it, posted by its approval, kept until taken back.
+    U_glo().G_SKSTR = "0";
+    ASSERT_EQ(exec(saveBatch(d, head(SaveMode::Add, "n"), {line(0, "A1", 5, 2)}, {})), "Y");
+    EXPECT_EQ(db->value(stock), "100");
+    ASSERT_EQ(exec(approvalStatement(d, "F1", "U1", true)), "Y");
+    EXPECT_EQ(db->value(stock), "95");
+    EXPECT_EQ(db->table("select T, SK from D8102"), "1:U1");
+    HeadSave locked = head(SaveMode::Edit, "改");
+    locked.approvedLocked = true;
+    EXPECT_EQ(exec(saveBatch(d, locked, {line(ids()[0].id, "A1", 1, 2)}, ids())), approvedDocumentText());
+    EXPECT_EQ(exec(withQuotedKey(linkGuardedDelete(d, d.body, true), "F1")), approvedDocumentText());
+    EXPECT_EQ(db->value(stock), "95");
+    EXPECT_EQ(db->value("select NOTE from D8102"), "n");
+    ASSERT_EQ(exec(approvalStatement(d, "F1", "U1", false)), "Y");
+    EXPECT_EQ(db->value(stock), "100");
+    ASSERT_EQ(exec(saveBatch(d, locked, {line(ids()[0].id, "A1", 1, 2)}, ids())), "Y");
+    ASSERT_EQ(exec(withQuotedKey(linkGuardedDelete(d, d.body, true), "F1")), "Y");
+    EXPECT_EQ(db->value(stock), "100");
+    EXPECT_EQ(db->count(unbalanced), 0);
+}

@@ -69,6 +69,8 @@ const DocumentDescriptor &stockCount()
 {
     static const DocumentDescriptor d = [] {
         DocumentDescriptor d = countDocument(231, "D8301", "D8301A", "盘点单", "盘点单号", "E");
+        d.stockPosting = true;
+        d.warehouse.approvalAlways = true; // born awaiting approval, approved from the list
         d.warehouse.colourAlways = true; // coloured and approval columns kept whatever G_SK says
         d.warehouse.headQuery = [](const QString &userWarehouses) {
             return QStringLiteral(" SELECT D8301.noid,d1007.ck_id,d1007.ck_name,D8301.bdate,D8301.edate, "

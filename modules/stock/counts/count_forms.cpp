@@ -1,11 +1,13 @@
 #include "modules/stock/counts/count_forms.h"
 
 #include "modules/documents/document_steps.h"
+#include "modules/documents/warehouse_steps.h"
 #include "modules/stock/counts/count_logic.h"
 #include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/sql_literal.h"
+#include "platform/basekit/u_glo.h"
 #include "platform/basekit/validators.h"
 #include "platform/core/result_set.h"
 #include "platform/data/client_dataset.h"
@@ -163,6 +165,7 @@ HeadSave TCK231_1::headToSave(SaveMode mode) const
     HeadSave h = headSave(mode);
     h.columns.push_back({QStringLiteral("CA"), sqlInt(CA->currentIndex())});
     h.insertOnly.push_back({QStringLiteral("T"), sqlInt(0)});
+    h.approvedLocked = approvalStepOn(Document, U_glo().G_SK);
     return h;
 }
 

@@ -62,6 +62,7 @@ DocumentDescriptor stockDocument(const StockKind &k)
     const QString lines = QString::fromLatin1(k.lines);
     DocumentDescriptor d = documentOf(k.module, QString::fromLatin1(k.head), lines, Partner::None);
     d.warehouse = {.on = true, .userWarehouseTable = "d1007", .costColumns = lines + ".DJ, " + lines + ".MONEY,"};
+    d.stockPosting = true;
     d.warehouse.headQuery = [head](const QString &userWarehouses) {
         return QStringLiteral(" SELECT %1.noid,d1007.ck_id,d1007.ck_name,%1.bdate,%1.edate, %1.STRparam1,"
                               "sys_user.user_id,sys_user.user_name,%1.note,%1.t,sk,sdate FROM %1 INNER JOIN d1007 ON "
@@ -213,6 +214,7 @@ const DocumentDescriptor &arrivalCheck()
     static const DocumentDescriptor d = [] {
         DocumentDescriptor d = transfer();
         d.module = 234;
+        d.stockPosting = false; // the arrival check keeps the transfer's posting as it is
         d.warehouse.headQuery = [](const QString &userWarehouses) {
             return QStringLiteral(" SELECT d8303.noid,d8303.y,d8303.yname,d8303.ydate,d8303.Y_WC,d8303.y_NOTE,"
                                   "d1007.ck_id,d1007.ck_name,d8303.bdate,d8303.edate, d8303.strparam1,"
@@ -255,6 +257,7 @@ DocumentDescriptor assemblyDocument(int module, const char *head, const char *li
     const QString h = QString::fromLatin1(head), l = QString::fromLatin1(lines);
     d.editorCaption = QString::fromUtf8(editorCaption);
     d.warehouse.approval = false;
+    d.stockPosting = false; // moves its stock as it always has
     d.warehouse.costForAll = true;
     d.warehouse.quotedUnit = true;
     d.repricing.clear();

@@ -30,6 +30,7 @@ DocumentDescriptor movementDocument(int module, Partner partner, const QString &
     const bool sales = partner == Partner::Customer;
     DocumentDescriptor d = sales ? documentOf(module, "D8102", "D8102A", partner)
                                  : documentOf(module, "D8202", "D8202A", partner);
+    d.stockPosting = true;
     d.links = sales ? LineLinks{"D8103A", "D8102AID", "SL_RETURN"} : LineLinks{"D8203A", "D8202AID", "SL_RETURN"};
     d.warehouse = {.on = true,
                    .kind = kind,

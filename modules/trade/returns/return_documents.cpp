@@ -31,6 +31,7 @@ const DocumentDescriptor &salesReturnDocument()
 {
     static const DocumentDescriptor d = [] {
         DocumentDescriptor d = documentOf(204, "D8103", "D8103A", Partner::Customer);
+        d.stockPosting = true;
         d.warehouse = {.on = true,
                        .userWarehouseTable = "d1007",
                        .costColumns = "D8103A.DJ, D8103A.MONEY,"};
@@ -91,6 +92,7 @@ const DocumentDescriptor &purchaseReturnDocument()
 {
     static const DocumentDescriptor d = [] {
         DocumentDescriptor d = documentOf(214, "D8203", "D8203A", Partner::Supplier);
+        d.stockPosting = true;
         d.warehouse = {.on = true,
                        .userWarehouseTable = "d1007",
                        .costColumns = "D8203A.DJ, D8203A.MONEY,",

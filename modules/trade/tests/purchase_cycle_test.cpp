@@ -119,7 +119,10 @@ TEST_P(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
     });
     onOther = {};
     ASSERT_FALSE(cash.isEmpty());
-    EXPECT_EQ(db->table("select WL_ID, CK_ID, KC from D1802 order by WL_ID"), "A1:01:100 M1:01:0");
+    // Born approved the cash purchase brings its goods in at once (N1 and M1
+    // gain their stock rows); awaiting approval only the approved receipt has.
+    EXPECT_EQ(db->table("select WL_ID, CK_ID, KC from D1802 order by WL_ID"),
+              approvalOn() ? "A1:01:106 M1:01:0" : "A1:01:109 M1:01:5 N1:01:2");
     EXPECT_EQ(db->table(QString("select C, T, KH_GYS_ID, CK_ID, JY_ID from D8202 where NOID='%1'").arg(cash)),
               "1:" + born() + ":G1:01:1");
     EXPECT_EQ(db->table(QString("select WL_ID, D8201AID, SL, DJ, MONEY from D8202A where NOID='%1' order by ID")
@@ -133,10 +136,15 @@ TEST_P(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
         EXPECT_EQ(offeredToAReturn(), QStringList({receipt + "|采购收货|6"}));
         approve("D8202", cash);
     }
+    // The approved cash purchase brought N1 into the warehouse; its stock row
+    // is cleared again (as the initialisation tools clear them), so that N1
+    // is an item the warehouse keeps no row of.
+    db->run("DELETE FROM D1802 WHERE WL_ID='N1'");
 
     // 4. The return: the picker offers every line whole; 2 of the receipt,
-    //    1 of A1 and 1 of M1 of the cash purchase go back (M1 with nothing in
-    //    stock), N1 cannot leave a warehouse without its stock row. The
+    //    1 of A1 and 1 of M1 of the cash purchase go back (M1 with the 5 the
+    //    cash purchase brought), N1 cannot leave a warehouse without its stock
+    //    row. The
     //    return's amount of A1 and price of M1 are typed.
     const QString returned = add<WarehouseList, ReturnEditor>(214, [&](ReturnEditor &e) {
         head(e, {"YW_ID"});
@@ -152,7 +160,7 @@ TEST_P(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
         EXPECT_EQ(e.LinePicker->AdoQry_Main->recordCount(), 2);
         QTest::keyClick(rows, Qt::Key_Down);
         ASSERT_EQ(e.LinePicker->AdoQry_Main->fieldByName("WL_ID")->asString(), "M1");
-        EXPECT_EQ(e.LinePicker->AdoQry_Main->fieldByName("KC")->asString(), "0");
+        EXPECT_EQ(e.LinePicker->AdoQry_Main->fieldByName("KC")->asString(), "5");
         QTest::keyClick(rows, Qt::Key_Insert);
         QTest::keyClick(e.LinePicker->wl_name, Qt::Key_Escape);
         EXPECT_EQ(e.AdoQry_Main->recordCount(), 3);
@@ -171,16 +179,18 @@ TEST_P(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
     ASSERT_FALSE(returned.isEmpty());
     EXPECT_EQ(db->table("select T, KH_GYS_ID, CK_ID, JY_ID from D8203"), born() + ":G1:01:1");
     // The return price is the source's purchase price unless typed, the
-    // cost the item's (nothing yet for the new item).
+    // cost the item's average: A1's 100 at 2.00 with 6 at 5 and 3 at 6 in,
+    // the new item at the price it came in at.
     EXPECT_EQ(db->table("select D8202AID, SL, SJ, SMONEY, DJ, MONEY from D8203A order by D8202AID"),
-              receiptLine + ":2:5:10:2:4 " + cashLine + ":1:5:5:2:2 " + newLine + ":1:1.2:1.2:0:0");
+              receiptLine + ":2:5:10:2.28:4.55 " + cashLine + ":1:5:5:2.28:2.28 " + newLine + ":1:1.2:1.2:1.5:1.5");
     if (approvalOn()) {
         // Awaiting approval it takes nothing back yet.
         EXPECT_EQ(returnedOnTheSources(), receiptLine + ":0:0 " + cashLine + ":0:0 " + unstocked + ":0:0 " + newLine + ":0:0");
         approve(purchaseReturn(), returned);
     }
     // The source lines know what went back, at the return's cost amounts.
-    EXPECT_EQ(returnedOnTheSources(), receiptLine + ":2:4 " + cashLine + ":1:2 " + unstocked + ":0:0 " + newLine + ":1:0");
+    EXPECT_EQ(returnedOnTheSources(),
+              receiptLine + ":2:4.55 " + cashLine + ":1:2.28 " + unstocked + ":0:0 " + newLine + ":1:1.5");
     // The order is not reopened by a return.
     EXPECT_EQ(sentOnTheOrder(order), "6");
 
@@ -204,6 +214,7 @@ TEST_P(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
     EXPECT_EQ(rowsOf(*summary->AdoQry_Main, {"供应商", "采购金额"}), QStringList({"乙工厂|47.3"}));
 
     // 7. Deleting the return gives the source lines back what it took.
+    takeBackForDelete("D8203", returned);
     remove(214, returned);
     EXPECT_EQ(returnedOnTheSources(), receiptLine + ":0:0 " + cashLine + ":0:0 " + unstocked + ":0:0 " + newLine + ":0:0");
     EXPECT_EQ(offeredToAReturn(), QStringList({receipt + "|采购收货|6", cash + "|现款采购|3", cash + "|现款采购|2",
@@ -228,8 +239,9 @@ TEST_P(PurchaseCycle, OrderReceiptCashPurchaseAndReturn)
         approve("D8202", rest);
     }
     EXPECT_EQ(offeredToADrawnDocument(), "rows: 0");
-    // Saving moved no stock.
-    EXPECT_EQ(db->table("select WL_ID, CK_ID, KC from D1802 order by WL_ID"), "A1:01:100 M1:01:0");
+    // The approved receipts and the cash purchase brought their goods in;
+    // the deleted return took nothing away.
+    EXPECT_EQ(db->table("select WL_ID, CK_ID, KC from D1802 order by WL_ID"), "A1:01:113 M1:01:5");
 }
 
 } // namespace

@@ -125,12 +125,14 @@ TEST_P(SalesCycle, OrderDeliveryCashSaleAndReturn)
     EXPECT_EQ(rowsOf(*summary->AdoQry_Main, {"客户", "销售额", "本金", "盈利"}), QStringList({"甲公司|34|12|22"}));
 
     // 7. Deleting the return gives the source lines back what it took.
+    takeBackForDelete("D8103", returned);
     remove(204, returned);
     EXPECT_EQ(db->table("select ID, SL_RETURN, sl_return_money from D8102A order by ID"),
               deliveryLine + ":0:0 " + cashLine + ":0:0");
     EXPECT_EQ(offeredToAReturn(), QStringList({delivery + "|销售出货|6", cash + "|现款销售|3"}));
-    // Saving moved no stock.
-    EXPECT_EQ(db->value("select KC from D1802"), "100");
+    // The approved delivery and cash sale took their stock; the return gave
+    // its back when it went.
+    EXPECT_EQ(db->value("select KC from D1802"), "91");
 }
 
 } // namespace

@@ -52,6 +52,7 @@ protected:
                 "INSERT INTO D1004 (CLASS_ID, CLASS_NAME, OID) VALUES ('1','五金','Z'), ('11','紧固件','1');"
                 "INSERT INTO D1801 (WL_ID, WL_NAME, PYM, WL_YS, DJ, CHECK_KC, CLASS_ID) VALUES "
                 "('A1','螺丝','LS',1,2,0,'11');"
+                "UPDATE D1801 SET KC=100, MONEY=200 WHERE WL_ID='A1';"
                 "SET IDENTITY_INSERT D1801DW ON;"
                 "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, T, ABASE, TM) VALUES (1,'A1','01',1,1,'69001');"
                 "SET IDENTITY_INSERT D1801DW OFF;"
@@ -74,27 +75,23 @@ protected:
     bool approvalOn() const { return tovix::basekit::U_glo().G_SK; }
     // The state T a saved warehouse document is born in.
     QString born() const { return tovix::basekit::U_glo().G_SKSTR; }
-    // The approval step outside these forms, on a document awaiting it: its
-    // head's T becomes 1. False, nothing done, for an approved document.
+    // The database's approval step on a document awaiting it: T becomes 1
+    // and its stock is posted (a return's source lines take back its lines).
+    // False, nothing done, for an approved document.
     bool approve(const char *head, const QString &number)
     {
         if (db->count(QStringLiteral("select count(*) from %1 where NOID='%2' and T=0").arg(QLatin1String(head), number)) == 0)
             return false;
-        db->run(QStringLiteral("update %1 set T=1, SK='ADMIN', SDATE=getdate() where NOID='%2'")
-                    .arg(QLatin1String(head), number));
+        db->run(QStringLiteral("exec SYS_APPROVE '%1', '%2', 'ADMIN', 1").arg(QLatin1String(head), number));
         return true;
     }
-    // The same for a return, whose source lines then take back its lines:
-    // their quantity and the side's amount.
-    void approve(const ReturnSide &side, const QString &number)
+    void approve(const ReturnSide &side, const QString &number) { approve(side.head, number); }
+    // With approval on, an approved document is deleted only once its
+    // approval is taken back.
+    void takeBackForDelete(const char *head, const QString &number)
     {
-        if (!approve(side.head, number))
-            return;
-        db->run(QStringLiteral("update %1 set SL_RETURN = SL_RETURN + (select SUM(t.SL) from %2 t where t.NOID='%5' "
-                               "and t.%3 = %1.ID), sl_return_money = sl_return_money + (select SUM(t.%4) from %2 t "
-                               "where t.NOID='%5' and t.%3 = %1.ID) where ID in (select %3 from %2 where NOID='%5')")
-                    .arg(QLatin1String(side.sourceLines), QLatin1String(side.lines), QLatin1String(side.sourceId),
-                         QLatin1String(side.amount), number));
+        if (approvalOn())
+            db->run(QStringLiteral("exec SYS_APPROVE '%1', '%2', 'ADMIN', 0").arg(QLatin1String(head), number));
     }
 
     // Runs edit on a new document of the module's list, opened through the

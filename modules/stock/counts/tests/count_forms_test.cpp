@@ -488,6 +488,60 @@ TEST_F(CountForms, TheListColours)
     }
 }
 
+// The count list approves a count awaiting it and takes the approval back,
+// for a user with the approve right, whether or not approval is in use; the
+// count moves its stock with its approval, and an approved count is kept
+// from deletes until its approval is taken back.
+TEST_F(CountForms, TheListApprovesAndTakesBackACount)
+{
+    const QString stock = "select KC from D1802 where WL_ID='A' and CK_ID='01'";
+    for (const bool approval : {false, true}) {
+        SCOPED_TRACE(approval);
+        U_glo().G_SK = approval;
+        db->run("DELETE FROM D8301; UPDATE D1802 SET KC=30 WHERE WL_ID='A' AND CK_ID='01';");
+        seedCount("P1", 0);
+        db->run("INSERT INTO D8301A (NOID, CK_ID, WL_ID, ADW, SL, DJ, MONEY) VALUES ('P1','01','A',2,1,30,30)");
+        TCK231 counts;
+        counts.InitForm(recordOf(231));
+        ASSERT_TRUE(counts.Act_Approve->isVisible() && counts.Act_Approve->isEnabled());
+        ASSERT_TRUE(counts.Act_Unapprove->isVisible());
+        ASSERT_TRUE(tovix::testing::locateRow(*counts.AdoQry_Main, "NOID", "P1"));
+
+        sink->clear();
+        sink->answer("y");
+        counts.Act_Approve->trigger();
+        EXPECT_EQ(sink->messages().front().text, "是否审批单据【P1】?");
+        EXPECT_EQ(db->value(stock), "42");
+        EXPECT_EQ(db->table("select T, SK from D8301"), "1:" + QString(tovix::testing::TestDatabase::kUser));
+        EXPECT_EQ(counts.AdoQry_Main->fieldByName("T")->asInteger(), 1);
+        EXPECT_EQ(counts.AdoQry_Main->fieldByName("SK")->asString(), tovix::testing::TestDatabase::kUser);
+
+        // A second approval is refused; so is the delete of the approved count.
+        sink->clear();
+        sink->answer("y");
+        counts.Act_Approve->trigger();
+        EXPECT_EQ(sink->messages().back(), (RecordingSink::Message{"该单据已审批!", MsgFailure}));
+        sink->clear();
+        sink->answer("y");
+        counts.Act_Delete->trigger();
+        EXPECT_EQ(db->count("select count(*) from D8301"), 1);
+        EXPECT_EQ(db->value(stock), "42");
+
+        sink->clear();
+        sink->answer("y");
+        counts.Act_Unapprove->trigger();
+        EXPECT_EQ(db->value(stock), "30");
+        EXPECT_EQ(db->table("select T, SK from D8301"), "0:null");
+        EXPECT_EQ(counts.AdoQry_Main->fieldByName("T")->asInteger(), 0);
+    }
+    // Without the approve right neither action shows.
+    TCK231 counts;
+    Trecord r = tovix::testing::moduleRecord(231, QStringLiteral("11111111101"));
+    counts.InitForm(r);
+    EXPECT_FALSE(counts.Act_Approve->isVisible());
+    EXPECT_FALSE(counts.Act_Unapprove->isVisible());
+}
+
 // The round a shop makes, through the library's entry: an empty full count,
 // two entries against it, the count opened in "Edit", "汇总" and saved.
 class CountRound : public tovix::testing::DocumentFormTest<&ProcDLL2, StockEditor> {

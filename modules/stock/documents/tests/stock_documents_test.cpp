@@ -471,6 +471,7 @@ TEST(TransferSteps, TheSameWarehouseInAnyCaseOrWithBlanksIsTheSame)
 TEST_F(StockDocuments, ATransferEditKeepsWhatWasEnteredUnlessTheArrivalIsConfirmed)
 {
     seedItem("A3", "垫片", 3, 2);
+    db->run("UPDATE D1802 SET KC=10 WHERE WL_ID='A3'"); // the transfer takes one out of 01
     TCK233 list;
     list.InitForm(recordOf(233));
     QString number;

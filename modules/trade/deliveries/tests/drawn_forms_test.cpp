@@ -402,7 +402,10 @@ TEST_F(DrawnForms, TheWarehouseVariantFollowsTheUserAndTheSwitches)
                         " ('F1',0,0,'%2','01','Y1','01','TEST','%3'), ('F2',0,1,'%2','02','Y1','01','TEST','%3'),"
                         " ('F3',1,0,'%2','01','Y1','01','TEST','%3');"
                         "INSERT INTO %4 (NOID, WL_ID, ADW, CK_ID, SL, DJ, MONEY) VALUES ('F1','A1',1,'01',2,7,14);"
-                        "INSERT INTO sys_USER_CK (USER_ID, CK_ID) VALUES ('TEST','01')")
+                        "INSERT INTO sys_USER_CK (USER_ID, CK_ID) VALUES ('TEST','01');"
+                        // the copy, born approved in 02, takes its 2 from there
+                        "IF NOT EXISTS (SELECT 1 FROM D1802 WHERE WL_ID='A1' AND CK_ID='02') "
+                        "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A1','02',10)")
                     .arg(s.docs, s.partner, today, s.docLines));
         onEditor = nullptr;
         driveModals();

@@ -151,7 +151,8 @@ protected:
 // With approval in use a return is born awaiting approval: the list shows
 // the approval columns and tints its row; it takes nothing from its source
 // line, neither saved nor edited nor deleted, so the picker goes on offering
-// everything; once approved outside, it counts against a second return.
+// everything; once approved from the list, it counts against a second return
+// and is deleted only after its approval is taken back.
 TEST_F(ReturnLists, AReturnAwaitingApproval)
 {
     auto &g = U_glo();
@@ -205,13 +206,15 @@ TEST_F(ReturnLists, AReturnAwaitingApproval)
         EXPECT_EQ(db->value(QString("select SL from %1 where NOID='%2'").arg(s.returnLines, numbers[0])), "8");
         EXPECT_EQ(returnedOf(s, line), "0:0");
 
-        // Approved outside: its 8 count, the row loses its tint.
-        db->run(QString("update %1 set T=1, SK='ADMIN', SDATE=getdate() where NOID='%2';"
-                        "update %3 set SL_RETURN=8, sl_return_money=%4 where ID=%5")
-                    .arg(s.returns, numbers[0], s.sourceLines, s.code == 204 ? "40" : "16", line));
+        // Approved from the list: its 8 count, the row loses its tint.
+        ASSERT_TRUE(list->Act_Approve->isVisible());
+        ASSERT_TRUE(locateRow(*list->AdoQry_Main, "NOID", numbers[0]));
+        sink->answer("y");
+        list->Act_Approve->trigger();
+        EXPECT_EQ(returnedOf(s, line), s.code == 204 ? "8:40" : "8:16");
         list->Act_Refresh->trigger();
         EXPECT_FALSE(rowColour(*list, numbers[0]).isValid() && rowColour(*list, numbers[0]) == tint);
-        EXPECT_EQ(list->AdoQry_Main->fieldByName("SK")->asString(), "ADMIN");
+        EXPECT_EQ(list->AdoQry_Main->fieldByName("SK")->asString(), "TEST");
         EXPECT_EQ(rowColour(*list, numbers[1]), tint);
 
         // The second, still awaiting, may now take 2 only.
@@ -227,11 +230,21 @@ TEST_F(ReturnLists, AReturnAwaitingApproval)
         EXPECT_EQ(db->value(QString("select SL from %1 where NOID='%2'").arg(s.returnLines, numbers[1])), "2");
         EXPECT_EQ(returnedOf(s, line).section(u':', 0, 0), "8");
 
-        // Deleting it gives nothing back; deleting the approved one does.
+        // Deleting it gives nothing back; the approved one is kept until its
+        // approval is taken back, which gives its 8 back.
         sink->answer("y");
         ASSERT_TRUE(locateRow(*list->AdoQry_Main, "NOID", numbers[1]));
         list->Act_Delete->trigger();
         EXPECT_EQ(returnedOf(s, line).section(u':', 0, 0), "8");
+        ASSERT_TRUE(locateRow(*list->AdoQry_Main, "NOID", numbers[0]));
+        sink->answer("y");
+        list->Act_Delete->trigger();
+        EXPECT_EQ(sink->lastText(), "该单据已审批,请先取消审批再修改或删除!");
+        EXPECT_EQ(returnedOf(s, line).section(u':', 0, 0), "8");
+        ASSERT_TRUE(locateRow(*list->AdoQry_Main, "NOID", numbers[0]));
+        sink->answer("y");
+        list->Act_Unapprove->trigger();
+        EXPECT_EQ(returnedOf(s, line), "0:0");
         ASSERT_TRUE(locateRow(*list->AdoQry_Main, "NOID", numbers[0]));
         sink->answer("y");
         list->Act_Delete->trigger();

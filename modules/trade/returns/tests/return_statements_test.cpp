@@ -21,7 +21,8 @@ protected:
     {
         DbFormTest::SetUp();
         tovix::trade::testing::seedReportDocuments(*db);
-        db->run("UPDATE D1801 SET DJ = 2.5 WHERE WL_ID = 'A1';"
+        db->run("UPDATE sys_co SET CK_END_DATE='2000-01-01';"
+                "UPDATE D1801 SET DJ = 2.5 WHERE WL_ID = 'A1';"
                 "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A1','01',24);");
     }
     QString value(const QString &sql) { return db->value(sql); }
