@@ -825,6 +825,74 @@ TEST(Schema, AdministratorAndDemoDataLoad)
               QStringLiteral("1"));
 }
 
+// A new user of the demo database with approval off: a transfer, a delivery
+// and a goods receipt saved approved and a count approved from its list move
+// the stock as their documents say, in the batch that saves or approves them,
+// and the balance check still lists only the rows the demo leaves off.
+TEST(Schema, DemoStockFollowsSavedAndApprovedDocuments)
+{
+    Store s;
+    tovix::demo::DemoOptions o;
+    o.items = 120;
+    o.members = 5;
+    o.days = 3;
+    o.billLines = 100;
+    o.password = QStringLiteral("demo");
+    o.today = QDate(2024, 3, 15);
+    std::ostringstream text;
+    tovix::demo::writeDemoData(text, o);
+    for (const QString &b : splitBatches(QString::fromStdString(text.str())))
+        ASSERT_EQ(s.exec(b), QStringLiteral("Y")) << b.left(300).toStdString();
+    const QString checkKc = QStringLiteral("select ck_id, wl_id, TOTKC, KC from V_CHECKKC order by ck_id, wl_id");
+    const Rows planted = s.rows(checkKc);
+    EXPECT_EQ(planted.size(), 3u) << show(planted);
+
+    const Rows picked = s.rows(QStringLiteral(
+        "select top 1 r.WL_ID, w.ADW from D1802 r join D1801DW w on w.WL_ID=r.WL_ID and w.T=1 and w.ABASE=1 "
+        "where r.CK_ID='01' and r.KC>=20 and not exists (select 1 from V_CHECKKC c where c.wl_id=r.WL_ID) "
+        "order by r.WL_ID"));
+    ASSERT_EQ(picked.size(), 1u);
+    const QString item = picked[0][0], unit = picked[0][1];
+    auto stock = [&](const char *warehouse) {
+        return s.one(QStringLiteral("select isnull(sum(KC),0) from D1802 where WL_ID='%1' and CK_ID='%2'")
+                         .arg(item, QLatin1String(warehouse)))
+            .toDouble();
+    };
+    const double in01 = stock("01"), in02 = stock("02");
+    auto line = [&](const char *table, const char *noid, const char *more, double qty) {
+        return QStringLiteral("insert into %1 (NOID, WL_ID, ADW, SL, DJ, MONEY%2) values ('%3', '%4', %5, %6, 2, %7%8);")
+            .arg(QLatin1String(table), QLatin1String(*more ? ", CK_ID" : ""), QLatin1String(noid), item, unit,
+                 QString::number(qty), QString::number(qty * 2), QLatin1String(more));
+    };
+    // The transfer of 5 + 3 from 01 to 02.
+    ASSERT_EQ(s.exec(QStringLiteral("insert into D8303 (NOID, T, CK_ID, CK_ID_IN, BDATE, USER_ID) values "
+                                    "('TX1', 1, '01', '02', '2024-03-15', 'ADMIN');") +
+                     line("D8303A", "TX1", "", 5) + line("D8303A", "TX1", "", 3) +
+                     QStringLiteral("exec SYS_STOCK_POST 'D8303', 'TX1', 1")),
+              QStringLiteral("Y"));
+    EXPECT_DOUBLE_EQ(stock("01"), in01 - 8);
+    EXPECT_DOUBLE_EQ(stock("02"), in02 + 8);
+    // A delivery of 2 and a receipt of 10 into 01.
+    ASSERT_EQ(s.exec(QStringLiteral("insert into D8102 (NOID, C, T, CK_ID, BDATE, USER_ID) values "
+                                    "('SX1', 0, 1, '01', '2024-03-15', 'ADMIN');") +
+                     line("D8102A", "SX1", ", '01'", 2) + QStringLiteral("exec SYS_STOCK_POST 'D8102', 'SX1', 1")),
+              QStringLiteral("Y"));
+    ASSERT_EQ(s.exec(QStringLiteral("insert into D8202 (NOID, C, T, CK_ID, BDATE, USER_ID) values "
+                                    "('RX1', 0, 1, '01', '2024-03-15', 'ADMIN');") +
+                     line("D8202A", "RX1", ", '01'", 10) + QStringLiteral("exec SYS_STOCK_POST 'D8202', 'RX1', 1")),
+              QStringLiteral("Y"));
+    EXPECT_DOUBLE_EQ(stock("01"), in01 - 8 - 2 + 10);
+    // A count born awaiting approval moves nothing until approved.
+    ASSERT_EQ(s.exec(QStringLiteral("insert into D8301 (NOID, T, CK_ID, BDATE, USER_ID, CA) values "
+                                    "('PX1', 0, '01', '2024-03-15', 'ADMIN', 0);") +
+                     line("D8301A", "PX1", ", '01'", 1) + QStringLiteral("exec SYS_STOCK_POST 'D8301', 'PX1', 1")),
+              QStringLiteral("Y"));
+    EXPECT_DOUBLE_EQ(stock("01"), in01);
+    ASSERT_EQ(s.exec(QStringLiteral("exec SYS_APPROVE 'D8301', 'PX1', 'ADMIN', 1")), QStringLiteral("Y"));
+    EXPECT_DOUBLE_EQ(stock("01"), in01 + 1);
+    EXPECT_EQ(show(s.rows(checkKc)), show(planted));
+}
+
 // A set made as the large one is, at a small size: a count per warehouse on
 // the last day of each quarter, each with its four entries, and every stock
 // row as its documents leave it.
