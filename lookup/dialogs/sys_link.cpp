@@ -99,6 +99,7 @@ void TFrm_Sys_LINK_Pattern::init(widgets::TLinkEdit *edit, const QString &where)
 {
     edit_ = edit;
     where_ = where;
+    setValueColumn(edit, QString::fromUtf8(patternLookup(kind_).codeField));
 }
 
 widgets::TBase_Link *hangLookupDialog(const tovix::basekit::RecordDescription &record, widgets::TLinkEdit *edit,
@@ -184,6 +185,7 @@ void TFrm_Sys_LINK_WL::init(ClientDataSet *cds, widgets::TLinkEdit *warehouseEdi
     cds_ = cds;
     warehouseEdit_ = warehouseEdit;
     itemEdit_ = itemEdit;
+    setValueColumn(itemEdit, QStringLiteral("WL_ID"));
     SqlText = wlBaseQuery(warehouseEdit != nullptr);
 }
 
@@ -226,6 +228,7 @@ void TFrm_Sys_LINK_DW::init(ClientDataSet *cds, QLabel *unitLabel, widgets::TLin
     label_ = unitLabel;
     warehouseEdit_ = warehouseEdit;
     unitEdit_ = unitEdit;
+    setValueColumn(unitEdit, QStringLiteral("DW_ID"));
     SqlText = dwBaseQuery(unitLabel != nullptr, itemCode, warehouseEdit ? warehouseEdit->text() : QString());
 }
 
@@ -270,6 +273,7 @@ void TFrm_Sys_LINK_CK::init(ClientDataSet *cds, widgets::TLinkEdit *modeEdit, wi
     cds_ = cds;
     modeEdit_ = modeEdit;
     targetEdit_ = targetEdit;
+    setValueColumn(targetEdit, QStringLiteral("CK_ID"));
     applyVariant();
 }
 

@@ -349,6 +349,67 @@ TEST_F(LookupDialogs, PickWritesCodeAndNameAndCloses)
     EXPECT_EQ(label->text(), QString());
 }
 
+// The drop-down opens on the edit's value (or the first row), each Down moves
+// one row, and Enter, in the list or in the edit, takes the highlighted row.
+TEST_F(LookupDialogs, KeysTakeTheRowTheUserMovedTo)
+{
+    showWindow();
+    edit->CheckParam1 = records::customers().lookupKind;
+    TFrm_Sys_LINK_Pattern link(PatternKind::KH, window.get());
+    link.init(edit, QString());
+    edit->MyForm = &link;
+    edit->OnButtonClick = [](QObject *s) {
+        if (auto *e = qobject_cast<TLinkEdit *>(s); e && e->MyForm)
+            e->MyForm->RefreshDate(false);
+    };
+    struct Stroke {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods = Qt::NoModifier;
+    };
+    struct Case {
+        const char *name;
+        const char *value;
+        std::vector<Stroke> strokes;
+        const char *highlighted; // after the opening key
+        const char *taken;
+        const char *takenName;
+    };
+    const Case cases[] = {
+        {"F3, Down twice, Enter", "", {{Qt::Key_F3}, {Qt::Key_Down}, {Qt::Key_Down}, {Qt::Key_Return}}, "A1", "C3",
+         "丙类"},
+        {"F3, Enter in the edit takes the first row", "", {{Qt::Key_F3}, {Qt::Key_Return}}, "A1", "A1", "甲方"},
+        {"F3 opens on the value's row", "b2", {{Qt::Key_F3}, {Qt::Key_Return}}, "B2", "B2", "乙方"},
+        {"from the value's row Down moves on", "B2", {{Qt::Key_F3}, {Qt::Key_Down}, {Qt::Key_Return}}, "B2", "C3",
+         "丙类"},
+        {"an unlisted value opens on the first row", "X9", {{Qt::Key_F3}, {Qt::Key_Down}, {Qt::Key_Return}}, "A1",
+         "B2", "乙方"},
+        {"F4 opens as F3", "", {{Qt::Key_F4}, {Qt::Key_Down}, {Qt::Key_Return}}, "A1", "B2", "乙方"},
+        {"Alt+Down opens as F3", "", {{Qt::Key_Down, Qt::AltModifier}, {Qt::Key_Return}}, "A1", "A1", "甲方"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        link.Close();
+        edit->setFocus();
+        edit->setText(QString::fromUtf8(c.value));
+        label->clear();
+        for (size_t i = 0; i < c.strokes.size(); ++i) {
+            QWidget *at = QApplication::focusWidget();
+            ASSERT_TRUE(at);
+            QTest::keyClick(at, c.strokes[i].key, c.strokes[i].mods);
+            if (i == 0) {
+                ASSERT_TRUE(link.isVisible());
+                EXPECT_TRUE(edit->hasFocus()) << "opening leaves the focus in the edit";
+                EXPECT_EQ(link.AdoQry_Tmp->fieldByName(QStringLiteral("KH_GYS_ID"))->asString(),
+                          QString::fromUtf8(c.highlighted));
+            }
+        }
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.taken));
+        EXPECT_EQ(label->text(), QString::fromUtf8(c.takenName));
+        EXPECT_FALSE(link.isVisible());
+        EXPECT_TRUE(edit->hasFocus());
+    }
+}
+
 TEST_F(LookupDialogs, ItemLookupLimitsWarehouseAndSearchColumns)
 {
     TLinkEdit warehouse(window.get());
@@ -415,12 +476,13 @@ TEST_F(LookupDialogs, ItemLookupRunsOneQueryPerBurstOfKeysAndPicks)
     if (qEnvironmentVariableIsSet("TOVIX_LOOKUP_PNG"))
         window->grab().save(qEnvironmentVariable("TOVIX_LOOKUP_PNG"));
 
+    // Each Down moves one row, the first from the edit into the list.
     QTest::keyClick(edit, Qt::Key_Down);
     ASSERT_TRUE(link.DBGridEh->view()->hasFocus());
     QTest::keyClick(link.DBGridEh->view(), Qt::Key_Down);
     QTest::keyClick(link.DBGridEh->view(), Qt::Key_Return);
-    EXPECT_EQ(edit->text(), QStringLiteral("I002"));
-    EXPECT_EQ(label->text(), QStringLiteral("商品02"));
+    EXPECT_EQ(edit->text(), QStringLiteral("I003"));
+    EXPECT_EQ(label->text(), QStringLiteral("商品03"));
     EXPECT_FALSE(link.isVisible());
     EXPECT_FALSE(link.AdoQry_Tmp->active());
 }

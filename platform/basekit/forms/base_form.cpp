@@ -4,6 +4,7 @@
 
 #include "platform/basekit/messages.h"
 #include "platform/core/silent_abort.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/widgets/support/popup_host.h"
 
 #include <QAbstractSpinBox>
@@ -209,7 +210,15 @@ bool TFrm_Base::eventFilter(QObject *watched, QEvent *event)
     int key = ke->key();
     QPointer<TFrm_Base> self(this);
     bool swallow = false;
+    bool picked = false;
     runAction([&] {
+        // Enter in a lookup edit takes its drop-down's highlighted row first,
+        // then goes on as Enter does in the form (the edit itself gets no
+        // Enter after a pick).
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)))
+            if (auto *link = qobject_cast<tovix::widgets::TLinkEdit *>(watched))
+                picked = link->takeHighlighted();
         FormKeyDown(key, ke->modifiers());
         if (key == 0) {
             swallow = true;
@@ -232,7 +241,7 @@ bool TFrm_Base::eventFilter(QObject *watched, QEvent *event)
             swallow = true;
         }
     });
-    return swallow || !self;
+    return swallow || picked || !self;
 }
 
 bool userCanChange(const QWidget *w)

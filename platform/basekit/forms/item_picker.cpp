@@ -180,9 +180,8 @@ void TFrm_Sys_GETCK_WL::FormKeyDown(int &key, Qt::KeyboardModifiers)
     } else if (key == Qt::Key_Escape) {
         key = 0;
         closePicker();
-    } else if (key == Qt::Key_Down && SearchEdit->hasFocus() && List->rowCount() > 0) {
+    } else if (key == Qt::Key_Down && stepIntoList(SearchEdit, List)) {
         key = 0;
-        List->setFocus(Qt::OtherFocusReason);
     }
 }
 

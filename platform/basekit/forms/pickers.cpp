@@ -5,6 +5,7 @@
 #include "platform/widgets/grid/db_grid.h"
 
 #include <QHeaderView>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +25,16 @@ bool keepPickerKeys(QWidget *picker, QObject *watched, QEvent *event)
     if (key != Qt::Key_Escape && key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
     event->accept();
+    return true;
+}
+
+bool stepIntoList(QLineEdit *search, QTableWidget *list)
+{
+    if (!search->hasFocus() || list->rowCount() == 0)
+        return false;
+    const int row = list->currentRow();
+    list->setFocus(Qt::OtherFocusReason);
+    list->selectRow(row < 0 ? 0 : std::min(row + 1, list->rowCount() - 1));
     return true;
 }
 
@@ -114,6 +125,8 @@ void TFrm_Sys_GETDW::FormKeyDown(int &key, Qt::KeyboardModifiers)
     } else if (key == Qt::Key_Escape) {
         key = 0;
         hide();
+    } else if (key == Qt::Key_Down && stepIntoList(SearchEdit, List)) {
+        key = 0;
     }
 }
 

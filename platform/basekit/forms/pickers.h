@@ -50,6 +50,11 @@ private:
 // Call from the picker's eventFilter; true when the event was taken.
 bool keepPickerKeys(QWidget *picker, QObject *watched, QEvent *event);
 
+// Down in a picker's search edit: the focus goes to the picker's list and the
+// highlight one row on, as every further Down moves it. False (the key left
+// alone) when the search edit has not the focus or the list is empty.
+bool stepIntoList(QLineEdit *search, QTableWidget *list);
+
 // Sort dialog of a report grid: the columns to sort by, each ascending or
 // descending ("-" in front); OK applies the order to the grid's rows.
 class TFrm_Sys_SortOrder : public TFrm_Base_Dialog {

@@ -88,7 +88,7 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent *e)
     TColumnEh *c = column();
     // Down into a showing pop-up comes before anything else.
     if (key == Qt::Key_Down && c && !c->ReadOnly && c->PopupForm && c->PopupForm->isVisible()) {
-        PopupHost::instance().focusInto(c->PopupForm);
+        PopupHost::instance().stepInto(c->PopupForm);
         e->accept();
         return;
     }

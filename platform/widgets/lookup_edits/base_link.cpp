@@ -26,6 +26,7 @@ TBase_Link::TBase_Link(QWidget *owner) : QWidget(owner)
     layout->setSpacing(0);
     list_ = std::make_unique<tovix::data::ClientDataSet>(QStringLiteral("AdoQry_Tmp"));
     AdoQry_Tmp = list_.get();
+    AdoQry_Tmp->setAfterOpen([this](tovix::data::ClientDataSet &) { showValueRow(); });
     DBGridEh = new tovix::widgets::TDBGridEh(this);
     DBGridEh->setObjectName(QStringLiteral("DBGridEh"));
     DBGridEh->setReadOnly(true);
@@ -78,6 +79,22 @@ void TBase_Link::Close()
         hide();
         popupClosed();
     }
+}
+
+void TBase_Link::setValueColumn(QLineEdit *edit, const QString &codeField)
+{
+    valueEdit_ = edit;
+    valueField_ = codeField;
+}
+
+void TBase_Link::showValueRow()
+{
+    tovix::data::ClientDataSet *ds = AdoQry_Tmp;
+    if (!valueEdit_ || valueField_.isEmpty() || ds->isEmpty() || !ds->findField(valueField_))
+        return;
+    const QString code = valueEdit_->text().trimmed();
+    if (code.isEmpty() || !ds->locate(valueField_, code, tovix::data::ClientDataSet::CaseInsensitive))
+        ds->first();
 }
 
 QColor TBase_Link::hintColor() const { return Pnl_hint->palette().color(QPalette::Window); }

@@ -6,6 +6,8 @@
 #include "platform/widgets/support/popup_host.h"
 
 #include <QFrame>
+#include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -24,6 +26,11 @@ public:
 
     // Hides the lookup (Esc, a pick); the list is closed.
     void Close();
+
+    // The edit the lookup picks for and the list's column of the picked code:
+    // each load of the list makes the row of the edit's code the current
+    // (highlighted) one, the first row when the code is not listed.
+    void setValueColumn(QLineEdit *edit, const QString &codeField);
 
     // The list, its grid and the hint strip at the bottom.
     tovix::data::ClientDataSet *AdoQry_Tmp = nullptr;
@@ -57,7 +64,10 @@ protected:
 private:
     void setHintColor(unsigned bgr);
     void previewKeys();
+    void showValueRow();
     std::unique_ptr<tovix::data::ClientDataSet> list_;
+    QPointer<QLineEdit> valueEdit_;
+    QString valueField_;
     int hintTag_ = 0;
 };
 

@@ -82,6 +82,24 @@ void TLinkEdit::EditButtonClick()
         OnButtonClick(this);
 }
 
+bool TLinkEdit::opensByDropDownKey(const QKeyEvent *e) const
+{
+    // F4 and Alt+Down open a lookup the edit has, as they open a drop-down list.
+    if (!MyForm || linkStyle_ != lsEllipsis || isReadOnly())
+        return false;
+    const auto mods = e->modifiers() & kModifiers;
+    return (e->key() == Qt::Key_F4 && mods == Qt::NoModifier) ||
+           (e->key() == Qt::Key_Down && mods == Qt::AltModifier);
+}
+
+bool TLinkEdit::takeHighlighted()
+{
+    if (!lookupShowing() || isReadOnly())
+        return false;
+    MyForm->DBGridEhDblClick(MyForm->DBGridEh);
+    return true;
+}
+
 bool TLinkEdit::event(QEvent *e)
 {
     if (e->type() == QEvent::ReadOnlyChange) {
@@ -90,11 +108,13 @@ bool TLinkEdit::event(QEvent *e)
         boundsChanged();
     }
     if (e->type() == QEvent::ShortcutOverride) {
-        // F3 and Down (with the lookup showing) are the edit's, not the window's shortcuts.
+        // F3, Down (with the lookup showing) and the drop-down keys are the
+        // edit's, not the window's shortcuts.
         auto *ke = static_cast<QKeyEvent *>(e);
         const bool noMods = !(ke->modifiers() & kModifiers);
-        if (noMods && ((ke->key() == Qt::Key_F3 && linkStyle_ == lsEllipsis) ||
-                       (ke->key() == Qt::Key_Down && lookupShowing()))) {
+        if ((noMods && ((ke->key() == Qt::Key_F3 && linkStyle_ == lsEllipsis) ||
+                        (ke->key() == Qt::Key_Down && lookupShowing()))) ||
+            opensByDropDownKey(ke)) {
             e->accept();
             return true;
         }
@@ -114,11 +134,15 @@ void TLinkEdit::keyPressEvent(QKeyEvent *e)
     }
     modifierHeld_ = (e->modifiers() & kModifiers) != 0;
     if (key == Qt::Key_Down && lookupShowing() && !modifierHeld_) {
-        PopupHost::instance().focusInto(MyForm);
+        PopupHost::instance().stepInto(MyForm);
         e->accept();
         return;
     }
-    if (linkStyle_ == lsEllipsis && key == Qt::Key_F3 && !modifierHeld_) {
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !modifierHeld_ && takeHighlighted()) {
+        e->accept();
+        return;
+    }
+    if ((linkStyle_ == lsEllipsis && key == Qt::Key_F3 && !modifierHeld_) || opensByDropDownKey(e)) {
         EditButtonClick();
         e->accept();
         return;
@@ -204,7 +228,9 @@ void TLinkEdit::keyReleaseEvent(QKeyEvent *e)
     int key = e->key();
     if (OnKeyUp)
         OnKeyUp(this, key, e->modifiers());
-    if (CheckKeypress && MyForm && key != Qt::Key_F3 && !text().isEmpty() && !isReadOnly())
+    // The keys that open the whole list (F3, F4, Alt+Down) do not narrow it.
+    const bool opening = key == Qt::Key_F3 || key == Qt::Key_F4 || key == Qt::Key_Down;
+    if (CheckKeypress && MyForm && !opening && !text().isEmpty() && !isReadOnly())
         MyForm->RefreshDate(true);
     else if (key == Qt::Key_Backspace && lookupShowing())
         closeLookup();

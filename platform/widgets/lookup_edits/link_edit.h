@@ -44,6 +44,9 @@ public:
 
     // Shows MyForm (when there is one) and fires OnButtonClick.
     void EditButtonClick();
+    // Enter with the lookup showing: its highlighted row is picked. False
+    // when no lookup shows.
+    bool takeHighlighted();
 
     int buttonWidth() const { return buttonWidth_; }
     // The button's rectangle in widget coordinates (drawn only while focused).
@@ -67,6 +70,7 @@ private:
     void showLookup();
     void closeLookup();
     bool lookupShowing() const;
+    bool opensByDropDownKey(const QKeyEvent *e) const;
     void typedChar(QChar ch, QKeyEvent *e);
     void boundsChanged();
     void onFocusChanged(QWidget *old, QWidget *now);

@@ -233,6 +233,22 @@ void PopupHost::focusInto(QWidget *popup)
     (target ? target : popup)->setFocus(Qt::OtherFocusReason);
 }
 
+void PopupHost::stepInto(QWidget *popup)
+{
+    if (!popup || !popup->isVisible())
+        return;
+    focusInto(popup);
+    QWidget *at = QApplication::focusWidget();
+    if (!contains(popup, at))
+        return;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(at, &press);
+    if (QWidget *now = QApplication::focusWidget()) {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(now, &release);
+    }
+}
+
 bool PopupHost::isShowing(const QWidget *popup) const { return popup && popup->isVisible(); }
 
 QWidget *PopupHost::ownerOf(const QWidget *popup) const

@@ -52,8 +52,11 @@ public:
     // Closes it (Esc, a pick): hidden, the client told, and the focus, if it was
     // inside, given back to the owner.
     void close(QWidget *popup);
-    // Moves the focus into the pop-up (Down arrow in the owner).
+    // Moves the focus into the pop-up.
     void focusInto(QWidget *popup);
+    // Down arrow in the owner: the focus goes into the pop-up and the key with
+    // it, so the pop-up's list moves one row as a Down inside it does.
+    void stepInto(QWidget *popup);
 
     bool isShowing(const QWidget *popup) const;
     QWidget *ownerOf(const QWidget *popup) const;

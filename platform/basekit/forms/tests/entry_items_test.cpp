@@ -296,6 +296,56 @@ TEST_F(EntryItems, TypingInTheItemColumnDrivesThePicker)
     EXPECT_TRUE(e->isVisible());
 }
 
+// In the picker each Down moves the highlight one row, also the first one
+// from the item column or the search text, and Enter takes the highlighted
+// item: after a pick, Down and Enter take the next item, not the same again.
+TEST_F(EntryItems, PickerKeysTakeTheRowTheUserMovedTo)
+{
+    db->run("INSERT INTO D1801 (WL_ID, WL_NAME, WL_GG, WL_YS, DJ, DW_ZH, PYM, KC) VALUES ('C1','芬达','',1,1,0,'FD',0);"
+            "SET IDENTITY_INSERT D1801DW ON;"
+            "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE, T, TM, SJ) VALUES (31,'C1','01',1,1,'690031',2.0);"
+            "SET IDENTITY_INSERT D1801DW OFF;");
+    struct Case {
+        const char *name;
+        bool typed; // opened by typing "1" in the item column, else by its button
+        std::vector<Qt::Key> keys;
+        const char *lines;
+    };
+    const Case cases[] = {
+        {"button: Enter, then Down and Enter twice",
+         false,
+         {Qt::Key_Return, Qt::Key_Down, Qt::Key_Return, Qt::Key_Down, Qt::Key_Return},
+         "A1; B1; C1"},
+        {"button: Down twice, Enter", false, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, "C1"},
+        {"typed: Down from the cell, Enter", true, {Qt::Key_Down, Qt::Key_Return}, "B1"},
+        {"typed: Down, Enter, Down, Enter", true, {Qt::Key_Down, Qt::Key_Return, Qt::Key_Down, Qt::Key_Return},
+         "B1; C1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto e = editor("219", {}, "");
+        activate(e.get());
+        if (c.typed) {
+            e->AdoQry_Main->append();
+            ASSERT_TRUE(typeInCell(*e, 0, "1"));
+        } else {
+            e->showItemPicker();
+            settle();
+        }
+        ASSERT_TRUE(e->ItemPicker->isVisible());
+        ASSERT_EQ(e->ItemPicker->List->rowCount(), 3);
+        for (Qt::Key k : c.keys) {
+            QTest::keyClick(QApplication::focusWidget(), k);
+            settle();
+        }
+        QStringList items;
+        auto &ds = *e->AdoQry_Main;
+        for (ds.first(); !ds.eof(); ds.next())
+            items << ds.fieldByName("WL_ID")->asString();
+        EXPECT_EQ(items.join("; "), c.lines);
+    }
+}
+
 // ------------------------------------------------------------------ typed codes
 
 TEST_F(EntryItems, TypedCodeFillsTheLineOrIsRefused)

@@ -169,6 +169,8 @@ TEST_F(LinkEditTest, DownMovesIntoTheLookupAndItsKeysWrap)
     ASSERT_TRUE(link->grid->hasFocus());
     EXPECT_TRUE(link->isVisible());
     EXPECT_EQ(exits, 0) << "moving into the lookup is not leaving the edit";
+    EXPECT_EQ(link->row(), 2) << "the Down that moves into the list moves one row too";
+    QTest::keyClick(link->grid, Qt::Key_Up);
     EXPECT_EQ(link->row(), 1);
     QTest::keyClick(link->grid, Qt::Key_Up);
     EXPECT_EQ(link->row(), 3) << "up on the first row wraps to the last";
