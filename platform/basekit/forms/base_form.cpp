@@ -8,10 +8,12 @@
 #include "platform/widgets/support/popup_host.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QLayout>
 #include <QMdiArea>
@@ -242,6 +244,39 @@ bool TFrm_Base::eventFilter(QObject *watched, QEvent *event)
         }
     });
     return swallow || picked || !self;
+}
+
+QString keyCaption(const QKeySequence &key)
+{
+    if (key.isEmpty())
+        return {};
+    const QKeyCombination k = key[0];
+    QString text;
+    if (k.keyboardModifiers() & Qt::ControlModifier)
+        text += QStringLiteral("Ctrl+");
+    if (k.keyboardModifiers() & Qt::AltModifier)
+        text += QStringLiteral("Alt+");
+    if (k.keyboardModifiers() & Qt::ShiftModifier)
+        text += QStringLiteral("Shift+");
+    switch (k.key()) {
+    case Qt::Key_Insert: return text + QStringLiteral("Insert");
+    case Qt::Key_Delete: return text + QStringLiteral("Delete");
+    case Qt::Key_Escape: return text + QStringLiteral("Esc");
+    default: return text + QKeySequence(k.key()).toString(QKeySequence::PortableText);
+    }
+}
+
+void showKeyInText(QAction *action)
+{
+    auto apply = [action] {
+        const QString key = keyCaption(action->shortcut());
+        const QString text = action->text();
+        if (key.isEmpty() || text.isEmpty() || text.endsWith(QLatin1Char(')')))
+            return;
+        action->setText(text + QLatin1Char('(') + key + QLatin1Char(')'));
+    };
+    apply();
+    QObject::connect(action, &QAction::changed, action, apply);
 }
 
 bool userCanChange(const QWidget *w)

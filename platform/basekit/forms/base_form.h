@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+class QAction;
 class QEventLoop;
+class QKeySequence;
 
 namespace tovix::basekit {
 
@@ -27,6 +29,12 @@ enum ModalResult : int {
 };
 
 class TFrm_Base;
+
+// A key as the buttons name it: "F4", "Ctrl+Insert", "Ctrl+P".
+QString keyCaption(const QKeySequence &key);
+// Shows the action's key after its text ("查询(F4)"), now and whenever the
+// text changes; a text that already ends in a bracketed key keeps its own.
+void showKeyInText(QAction *action);
 
 // Whether the user can change the control's value: enabled and, for a line
 // edit or spin box, not read-only.

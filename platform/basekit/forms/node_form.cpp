@@ -60,6 +60,7 @@ QAction *TFrm_Base_Node::addAction(const char *name, const QString &text, const 
         a->setShortcutContext(Qt::WindowShortcut);
     }
     connect(a, &QAction::triggered, this, [this, run = std::move(run)] { runFormAction(run); });
+    showKeyInText(a);
     ToolBar->addAction(a);
     return a;
 }

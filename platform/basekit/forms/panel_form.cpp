@@ -105,6 +105,7 @@ QAction *TFrm_Base_Panel::addAction(const QString &name, const QString &text, co
         a->setShortcutContext(Qt::WindowShortcut);
     }
     connect(a, &QAction::triggered, this, [this, run = std::move(run)] { runFormAction(run); });
+    showKeyInText(a);
     ToolBar->addAction(a);
     return a;
 }

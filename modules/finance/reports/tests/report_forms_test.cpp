@@ -177,7 +177,7 @@ TEST_P(SettlementReports, SummaryRunsTheLedgerAndTheReceiptsByReportType)
     ASSERT_TRUE(report);
     EXPECT_FALSE(typesVisibleWithLedger);
     EXPECT_TRUE(typesVisibleWithReceipts);
-    EXPECT_EQ(report->Act_Locate->text(), "汇总");
+    EXPECT_EQ(report->Act_Locate->text(), "汇总(F3)");
     EXPECT_EQ(titles(*report->DBGridEh), side.summaryTitles);
     auto &rows = *report->AdoQry_Main;
     EXPECT_GE(rowOf(rows, "KH_GYS_ID", side.partner), 0);

@@ -227,7 +227,7 @@ TEST_F(ArrivalCheck, OnlyAnEditOffersTheArrivalActions)
     for (QAction *a : {editor->Act_Other, editor->Act_Check, editor->Act_SetColumn, editor->Act_InsertLine,
                        editor->Act_DeleteLine})
         EXPECT_FALSE(a->isVisible() || a->isEnabled()) << a->objectName().toStdString();
-    EXPECT_EQ(editor->Act_Save->text(), QStringLiteral("确认"));
+    EXPECT_EQ(editor->Act_Save->text(), QStringLiteral("确认(F2)"));
     EXPECT_EQ(editor->Y_NOTE->text(), QStringLiteral("一号备注"));
 }
 
@@ -441,7 +441,7 @@ TEST_F(ArrivalList, EveryRightOffersOnlyTheCheck)
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     }
     EXPECT_TRUE(l.Act_Edit->isVisible() && l.Act_Edit->isEnabled());
-    EXPECT_EQ(l.Act_Edit->text(), QStringLiteral("点收"));
+    EXPECT_EQ(l.Act_Edit->text(), QStringLiteral("点收(F2)"));
     EXPECT_EQ(l.Act_Edit->toolTip(), QStringLiteral("根据点收数量填写"));
     l.Act_Delete->trigger();
     EXPECT_EQ(db->table("SELECT COUNT(*) FROM D8303 WHERE NOID='T1'"), "1");

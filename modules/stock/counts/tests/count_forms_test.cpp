@@ -609,7 +609,7 @@ TEST_F(CountRound, AnEmptyCountTwoEntriesAndTheSummary)
     onEditor = [&](StockEditor &editor) {
         auto &e = static_cast<TCK231_1 &>(editor);
         ASSERT_TRUE(e.Act_Other->isVisible() && e.Act_Other->isEnabled());
-        EXPECT_EQ(e.Act_Other->text(), "汇总");
+        EXPECT_EQ(e.Act_Other->text(), "汇总(F10)");
         e.Act_Other->trigger();
         EXPECT_EQ(e.AdoQry_Main->recordCount(), 3);
         EXPECT_TRUE(e.Act_Save->isEnabled());

@@ -111,7 +111,7 @@ TEST_F(InOutReports, SummaryShowsItsOptionsAtOnceAndLoadsAgainOnF3)
     ASSERT_TRUE(r);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(r->windowTitle(), "进出存汇总表");
-    EXPECT_EQ(r->Act_Locate->text(), "汇总");
+    EXPECT_EQ(r->Act_Locate->text(), "汇总(F3)");
     EXPECT_FALSE(r->Busy);
     // only A moved in March: opening 10 + 1 bought before, 5 in, 2 out, 14 left
     EXPECT_EQ(column(*r, "wl_id"), QStringList({"A"}));

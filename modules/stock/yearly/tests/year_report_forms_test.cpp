@@ -83,7 +83,7 @@ TEST_F(YearReports, TheOptionsShowAtOnceAndTheYearsLoadWithoutTheMonthList)
     EXPECT_FALSE(f->Act_Filter->isVisible());
     EXPECT_FALSE(f->Act_Order->isEnabled());
     EXPECT_FALSE(f->Act_SetColumn->isEnabled());
-    EXPECT_EQ(f->Act_Locate->text(), "汇总");
+    EXPECT_EQ(f->Act_Locate->text(), "汇总(F3)");
     EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
 }
 

@@ -84,7 +84,7 @@ TEST_F(ReportForms, SalesSummaryByPresetFromTheDialogShownAtOnce)
     auto *report = openHosted<TCK201G>(271);
     ASSERT_TRUE(report);
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(report->Act_Locate->text(), "汇总");
+    EXPECT_EQ(report->Act_Locate->text(), "汇总(F3)");
     EXPECT_FALSE(report->Act_Filter->isVisible());
     EXPECT_FALSE(report->Act_SetColumn->isEnabled());
     EXPECT_FALSE(report->DBGridEh->FullGrid());

@@ -9,6 +9,8 @@
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/entry_body_form.h"
 #include "platform/basekit/forms/entry_head_form.h"
+#include "platform/basekit/forms/inner_form.h"
+#include "platform/basekit/forms/query_form.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
@@ -263,6 +265,47 @@ TEST_F(EntryBody, TheOtherActionAnswersF10OnlyWhenAnEditorUsesIt)
     EXPECT_EQ(e.others, 1);
 }
 
+// Every action with a key shows the key in its tool button, also after an
+// editor names it; a caption that names its key already keeps its own.
+TEST_F(EntryBody, TheButtonsShowTheirKeys)
+{
+    OtherEditor e;
+    e.useOther(QStringLiteral("汇总"));
+    e.useCheck(QStringLiteral("审批"));
+    TFrm_Base_Inner inner;
+    TFrm_Base_Qry report;
+    report.Act_Locate->setText(QStringLiteral("汇总"));
+    struct Case {
+        QAction *action;
+        QWidget *form;
+        const char *text;
+    };
+    const Case cases[] = {
+        {e.Act_Save, &e, "保存(F2)"},
+        {e.Act_InsertLine, &e, "插入行(Ctrl+Insert)"},
+        {e.Act_DeleteLine, &e, "删除行(Ctrl+Delete)"},
+        {e.Act_Other, &e, "汇总(F10)"},
+        {e.Act_Check, &e, "审批"}, // no key, nothing shown
+        {e.Act_TM, &e, "条码录入(F5)"},
+        {e.Act_Quit, &e, "关闭(Esc)"},
+        {inner.Act_Save, &inner, "保存(F6)"},
+        {inner.Act_Filter, &inner, "查询(F4)"},
+        {inner.Act_Refresh, &inner, "刷新(F5)"},
+        {inner.Act_Print, &inner, "打印(Ctrl+P)"},
+        {report.Act_Locate, &report, "汇总(F3)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.action->text(), QString::fromUtf8(c.text));
+        QToolButton *button = nullptr;
+        for (auto *bar : c.form->findChildren<QToolBar *>())
+            if (auto *b = qobject_cast<QToolButton *>(bar->widgetForAction(c.action)))
+                button = b;
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.text));
+    }
+}
+
 TEST_F(EntryBody, TheModuleActionsHaveToolButtonsOnlyWhenAnEditorUsesThem)
 {
     struct Case {
@@ -271,12 +314,15 @@ TEST_F(EntryBody, TheModuleActionsHaveToolButtonsOnlyWhenAnEditorUsesThem)
         void (Tfrm_Base_Entry_Body::*use)(const QString &);
         int OtherEditor::*runs;
         const char *caption;
+        const char *shown; // with the action's key, where it has one
     };
     const Case cases[] = {
-        {"other", &OtherEditor::Act_Other, &Tfrm_Base_Entry_Body::useOther, &OtherEditor::others, "全数收货"},
-        {"check", &OtherEditor::Act_Check, &Tfrm_Base_Entry_Body::useCheck, &OtherEditor::checks, "全数清零"},
+        {"other", &OtherEditor::Act_Other, &Tfrm_Base_Entry_Body::useOther, &OtherEditor::others, "全数收货",
+         "全数收货(F10)"},
+        {"check", &OtherEditor::Act_Check, &Tfrm_Base_Entry_Body::useCheck, &OtherEditor::checks, "全数清零",
+         "全数清零"},
         {"set column", &OtherEditor::Act_SetColumn, &Tfrm_Base_Entry_Body::useSetColumn, &OtherEditor::setColumns,
-         "放弃"},
+         "放弃", "放弃"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,7 +339,7 @@ TEST_F(EntryBody, TheModuleActionsHaveToolButtonsOnlyWhenAnEditorUsesThem)
         (e.*c.use)(QString::fromUtf8(c.caption));
         settle();
         ASSERT_TRUE(button->isVisible());
-        EXPECT_EQ(button->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.shown));
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(e.*c.runs, 1);
         EXPECT_EQ(e.others + e.checks + e.setColumns, 1); // no other action ran
