@@ -135,9 +135,11 @@ protected:
 
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Whether an event sent to receiver is this form's (not another form's,
+    // nor a window of its own such as a message box).
+    bool ownsEvent(QObject *receiver) const;
 
 private:
-    bool ownsEvent(QObject *receiver) const;
     void onFocusChanged(QWidget *old, QWidget *now);
 
     int modalResult_ = mrNone;

@@ -9,6 +9,7 @@
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/widgets/support/delphi_color.h"
+#include "platform/widgets/support/popup_host.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractSpinBox>
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -82,6 +84,8 @@ Tfrm_Base_Entry_Body::Tfrm_Base_Entry_Body(QWidget *owner) : TFrm_Base_Panel(own
     Act_Save = addAction("Act_Save", QStringLiteral("保存(F2)"), QKeySequence(Qt::Key_F2), [this] { Act_SaveExecute(); });
     Act_InsertLine = addAction("Act_InsertLine", QStringLiteral("插入行"), QKeySequence(Qt::CTRL | Qt::Key_Insert),
                                [this] { Act_InsertLineExecute(); });
+    // Insert alone adds a line too.
+    Act_InsertLine->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Insert), QKeySequence(Qt::Key_Insert)});
     Act_DeleteLine = addAction("Act_DeleteLine", QStringLiteral("删除行"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
                                [this] { Act_DeleteLineExecute(); });
     Act_Quit = addAction("Act_Quit", QStringLiteral("关闭(Esc)"), QKeySequence(Qt::Key_Escape), [this] { Act_QuitExecute(); });
@@ -534,6 +538,20 @@ void Tfrm_Base_Entry_Body::closeEvent(QCloseEvent *e)
         }
     }
     TFrm_Base_Panel::closeEvent(e);
+}
+
+bool Tfrm_Base_Entry_Body::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && Act_InsertLine->isEnabled() && ownsEvent(watched)) {
+        const QKeySequence typed(static_cast<QKeyEvent *>(event)->keyCombination());
+        bool inPopup = false;
+        for (auto *w = qobject_cast<QWidget *>(watched); w && w != this && !inPopup; w = w->parentWidget())
+            inPopup = tovix::widgets::PopupHost::instance().ownerOf(w) != nullptr;
+        // Left unaccepted: the window's shortcut runs instead of the edit's key.
+        if (!inPopup && Act_InsertLine->shortcuts().contains(typed))
+            return true;
+    }
+    return TFrm_Base_Panel::eventFilter(watched, event);
 }
 
 void Tfrm_Base_Entry_Body::Act_InsertLineExecute()

@@ -12,6 +12,7 @@
 #include "platform/widgets/lookup_edits/link_edit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -432,6 +433,28 @@ TEST_P(SettlementForms, AFailedSaveChangesNothing)
     EXPECT_EQ(settled(), "0 0 0");
     EXPECT_EQ(db->count(QString("SELECT COUNT(*) FROM %1").arg(lineTable())), 0);
     EXPECT_EQ(db->count(QString("SELECT COUNT(*) FROM %1").arg(head())), 0);
+}
+
+// The first line by keys: Ctrl+Insert and Insert each add a line to a new
+// receipt, wherever the focus is, and its button opens the picker.
+TEST_P(SettlementForms, InsertAndCtrlInsertAddTheFirstLine)
+{
+    SettlementList *list = open();
+    ASSERT_TRUE(list);
+    for (const Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers()}) {
+        SCOPED_TRACE(int(mods));
+        int added = -1;
+        bool focusInLines = false;
+        onEditor = [&](SettlementEditor &e) {
+            typeText(e.KH_ID, partner());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert, mods);
+            added = e.AdoQry_Main->active() ? e.AdoQry_Main->recordCount() : -1;
+            focusInLines = e.DBGridEh->isAncestorOf(QApplication::focusWidget());
+        };
+        list->Act_Add->trigger();
+        EXPECT_EQ(added, 1);
+        EXPECT_TRUE(focusInLines);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSides, SettlementForms,
