@@ -12,6 +12,9 @@
 #include "platform/widgets/support/popup_host.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -190,6 +193,16 @@ void Tfrm_Base_Entry_Body::Act_TMExecute()
         DISPINFO(QStringLiteral("请选择仓库!"), MsgNotice);
         return;
     }
+    // The focus goes back where the user was: into the lines when it was
+    // there (the cell editor it was in is closed by then).
+    const QPointer<QWidget> was = QApplication::focusWidget();
+    const bool inLines = !was || was == DBGridEh || DBGridEh->isAncestorOf(was);
+    const auto focusBack = qScopeGuard([this, was, inLines] {
+        QWidget *to = inLines || !was || !was->isVisible() || !was->isEnabled() ? DBGridEh : was.data();
+        if (isVisible())
+            activateWindow();
+        to->setFocus(Qt::OtherFocusReason);
+    });
     AdoQry_Main->checkBrowseMode();
     auto *prompt = new TFrm_Sys_TMInput(this);
     const std::unique_ptr<TFrm_Sys_TMInput> freeIt(prompt);

@@ -7,6 +7,7 @@
 #include "modules/stock/counts/count_forms.h"
 #include "modules/stock/counts/count_logic.h"
 #include "platform/basekit/forms/filter_description.h"
+#include "platform/basekit/forms/item_picker.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/core/clock.h"
@@ -403,6 +404,55 @@ TEST_F(CountForms, AnEntryIsBoundToAnUnapprovedCount)
         auto &e = static_cast<TCK235_1 &>(editor);
         EXPECT_TRUE(e.D8301NOID->currentText().isEmpty());
         EXPECT_TRUE(userCanChange(e.D8301NOID));
+        e.Act_Quit->trigger();
+    });
+}
+
+// After the barcode entry (F5) the focus is back in the lines where the user
+// was: the keys that follow go into the line, not into a head field.
+TEST_F(CountForms, TheFocusReturnsToTheLinesAfterTheBarcodeEntry)
+{
+    seedCount("P1", 0);
+    TCK235 list;
+    list.InitForm(recordOf(235));
+    int prompts = 0;
+    onOther = [&](TFrm_Base &f) {
+        auto *prompt = qobject_cast<TFrm_Sys_TMInput *>(&f);
+        if (!prompt)
+            return false;
+        if (prompts++ == 0) {
+            QTest::keyClicks(prompt->Edit1, "690003");
+            QTest::keyClick(prompt->Edit1, Qt::Key_Return);
+        } else {
+            QTest::keyClick(prompt->Edit1, Qt::Key_Escape);
+        }
+        return true;
+    };
+    through(list.Act_Add, [&](StockEditor &editor) {
+        auto &e = static_cast<TCK235_1 &>(editor);
+        typeText(e.D8301NOID, "P1");
+        typeText(e.NOTE, "n");
+        // In the first line's quantity, being typed.
+        e.DBGridEh->setFocus();
+        e.AdoQry_Main->append();
+        e.DBGridEh->setSelectedIndex(0);
+        QTest::keyClicks(e.DBGridEh->view(), "A");
+        ASSERT_TRUE(e.DBGridEh->cellEditor());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        settle();
+        EXPECT_EQ(prompts, 2);
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        EXPECT_TRUE(focus == e.DBGridEh || e.DBGridEh->isAncestorOf(focus)) << focus->objectName().toStdString();
+        QTest::keyClicks(focus, "7");
+        settle();
+        EXPECT_EQ(e.NOTE->text(), "n");
+        QStringList items;
+        for (e.AdoQry_Main->first(); !e.AdoQry_Main->eof(); e.AdoQry_Main->next())
+            items << e.AdoQry_Main->fieldByName("WL_ID")->asString();
+        EXPECT_EQ(items.join(u' '), "A B");
         e.Act_Quit->trigger();
     });
 }
