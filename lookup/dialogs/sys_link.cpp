@@ -126,6 +126,9 @@ widgets::TBase_Link *hangLookupDialog(const tovix::basekit::RecordDescription &r
     case LookupDialog::Accounts:
         kind = PatternKind::JY;
         break;
+    case LookupDialog::Departments:
+        kind = PatternKind::BM;
+        break;
     }
     if (record.dialog == LookupDialog::Warehouses && edit) {
         auto *lookup = new TFrm_Sys_LINK_CK(owner);

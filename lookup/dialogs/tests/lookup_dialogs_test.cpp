@@ -283,7 +283,7 @@ TEST_F(LookupDialogs, ARecordOpensTheDialogItNames)
         {records::customers(), PatternKind::KH},      {records::suppliers(), PatternKind::KH},
         {records::staff(), PatternKind::YW},          {records::deliveryMethods(), PatternKind::SE},
         {records::paymentMethods(), PatternKind::FS}, {records::accounts(), PatternKind::JY},
-        {records::units(), std::nullopt},
+        {records::departments(), PatternKind::BM},    {records::units(), std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.record.table);

@@ -21,7 +21,7 @@ TOVIX_RECORD(categories, .table = "D1004", .key = "CLASS_ID", .name = "CLASS_NAM
 TOVIX_RECORD(warehouses, .table = "D1007", .key = "CK_ID", .name = "CK_NAME", .lookupKind = 1007, .pinyin = "PYM",
              .dialog = LookupDialog::Warehouses)
 TOVIX_RECORD(departments, .table = "D1008", .key = "BM_ID", .name = "BM_NAME", .lookupKind = 1008,
-             .pinyin = "PYM")
+             .pinyin = "PYM", .dialog = LookupDialog::Departments)
 TOVIX_RECORD(accounts, .table = "D1010", .key = "JY_ID", .name = "JY_NAME", .lookupKind = 1010, .pinyin = "PYM",
              .dialog = LookupDialog::Accounts)
 TOVIX_RECORD(deliveryMethods, .table = "D1011", .key = "SEND_ID", .name = "SEND_NAME", .lookupKind = 1011,

@@ -60,7 +60,7 @@ struct FieldDescription {
 
 // The lookup dialog an edit of the table's codes opens while typing (made by
 // lookup/dialogs); None: the edit has none.
-enum class LookupDialog { None, Partners, Staff, DeliveryMethods, PaymentMethods, Accounts, Warehouses };
+enum class LookupDialog { None, Partners, Staff, DeliveryMethods, PaymentMethods, Accounts, Warehouses, Departments };
 
 struct RecordDescription {
     const char *table = "";

@@ -9,9 +9,11 @@
 #include "platform/data/client_dataset.h"
 #include "platform/dataserver/inprocess.h"
 #include "platform/widgets/grid/db_grid.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "tests/support/form_testing/typing.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -210,6 +212,7 @@ TEST_F(UserForms, TheServerRefusesAUserWithoutTheRight)
     Drivers d;
     auto driver = drive(d);
     d.user = [&](TSYS_USER_1 &e) {
+        activate(&e);
         typeText(e.Edit1, "U8");
         typeText(e.Edit2, "八号");
         typeText(e.edit3, "01");
@@ -480,4 +483,37 @@ TEST_F(UserForms, TheRoleHeadTakesTheLengthsOfItsColumns)
     ASSERT_TRUE(roles);
     roles->Act_Add->trigger();
     EXPECT_EQ(kept, "ABCDEF");
+}
+
+// The department edit drops the department lookup: F3 opens it on the
+// first row, Down moves one row, Enter takes it.
+TEST_F(UserForms, TheDepartmentLookupOpensByKeys)
+{
+    db->run("insert into D1008 (BM_ID, BM_NAME) values ('02', '仓储')");
+    // The second department as the lookup lists them.
+    const auto departments = db->rows("SELECT BM_ID, BM_NAME FROM D1008 where (1>0)").rows;
+    ASSERT_GE(departments.size(), 2u);
+    const QString second = departments[1][0].toString(), secondName = departments[1][1].toString();
+    auto *list = openHosted<Tsys_user>(911);
+    ASSERT_TRUE(list);
+    Drivers d;
+    auto driver = drive(d);
+    QStringList shown;
+    d.user = [&](TSYS_USER_1 &e) {
+        activate(&e);
+        typeText(e.Edit1, "U8");
+        typeText(e.Edit2, "八号");
+        e.edit3->setFocus();
+        QTest::keyClick(e.edit3, Qt::Key_F3);
+        ASSERT_TRUE(e.edit3->MyForm) << "the department edit drops its lookup";
+        EXPECT_TRUE(e.edit3->MyForm->isVisible());
+        QTest::keyClick(e.edit3, Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        shown << e.edit3->text() << e.BM_NAME->text();
+        save(&e);
+    };
+    list->Act_Add->trigger();
+    EXPECT_TRUE(texts().empty()) << texts().front().toStdString();
+    EXPECT_EQ(shown, (QStringList{second, secondName}));
+    EXPECT_EQ(db->value("select BM_ID from sys_user where USER_ID='U8'"), second);
 }
