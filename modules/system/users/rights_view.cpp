@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -144,7 +145,8 @@ RightsTreeView::RightsTreeView(QWidget *parent) : QTreeView(parent), model_(new 
     setModel(model_);
     setItemDelegate(new CheckCellDelegate(RightsTreeModel::kFirstRightColumn, this));
     setEditTriggers(NoEditTriggers);
-    setSelectionBehavior(SelectRows);
+    // One cell is current, so the keys can reach a right.
+    setSelectionBehavior(SelectItems);
     setUniformRowHeights(true);
     header()->setStretchLastSection(false);
     header()->setSectionsClickable(false);
@@ -160,13 +162,38 @@ void RightsTreeView::setTree(RightsTree tree)
     expandAll();
 }
 
+void RightsTreeView::flip(const QModelIndex &at)
+{
+    if (!ReadOnly && at.column() >= RightsTreeModel::kFirstRightColumn && model_->toggle(at))
+        emit rightToggled();
+}
+
 void RightsTreeView::mousePressEvent(QMouseEvent *e)
 {
     QTreeView::mousePressEvent(e);
-    const QModelIndex at = indexAt(e->position().toPoint());
-    if (!ReadOnly && e->button() == Qt::LeftButton && at.column() >= RightsTreeModel::kFirstRightColumn &&
-        model_->toggle(at))
-        emit rightToggled();
+    if (e->button() == Qt::LeftButton)
+        flip(indexAt(e->position().toPoint()));
+}
+
+void RightsTreeView::keyPressEvent(QKeyEvent *e)
+{
+    const QModelIndex at = currentIndex();
+    if (at.isValid() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
+        const int step = e->key() == Qt::Key_Right ? 1 : e->key() == Qt::Key_Left ? -1 : 0;
+        // Left on the first column stays the tree's (collapse, to the parent).
+        if (step != 0 && at.column() + step >= 0 && at.column() + step < model_->columnCount() &&
+            !(step < 0 && at.column() == 0)) {
+            setCurrentIndex(at.sibling(at.row(), at.column() + step));
+            e->accept();
+            return;
+        }
+        if (e->key() == Qt::Key_Space) {
+            flip(at);
+            e->accept();
+            return;
+        }
+    }
+    QTreeView::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------- grid
@@ -210,8 +237,24 @@ void CheckGrid::setCell(int row, int column, const QString &text)
 void CheckGrid::mousePressEvent(QMouseEvent *e)
 {
     QTableWidget::mousePressEvent(e);
-    const QModelIndex at = indexAt(e->position().toPoint());
-    if (ReadOnly || e->button() != Qt::LeftButton || !at.isValid() || at.column() < firstCheckColumn_)
+    if (e->button() == Qt::LeftButton)
+        flip(indexAt(e->position().toPoint()));
+}
+
+void CheckGrid::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Space && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        currentIndex().isValid()) {
+        flip(currentIndex());
+        e->accept();
+        return;
+    }
+    QTableWidget::keyPressEvent(e);
+}
+
+void CheckGrid::flip(const QModelIndex &at)
+{
+    if (ReadOnly || !at.isValid() || at.column() < firstCheckColumn_)
         return;
     const QString v = cell(at.row(), at.column());
     if (v != QLatin1String("1") && v != QLatin1String("0"))

@@ -50,7 +50,8 @@ private:
     int firstColumn_;
 };
 
-// The rights tree `tre`: a click on a right cell flips it unless read-only.
+// The rights tree `tre`: a click on a right cell, or Space on the current
+// one, flips it unless read-only; Left and Right move between the cells.
 class RightsTreeView : public QTreeView {
     Q_OBJECT
 public:
@@ -64,13 +65,15 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    void flip(const QModelIndex &at);
     RightsTreeModel *model_;
 };
 
 // A grid of texts whose cells from firstCheckColumn on hold "1" or "0" and
-// flip on a click unless read-only.
+// flip on a click, or Space on the current cell, unless read-only.
 class CheckGrid : public QTableWidget {
     Q_OBJECT
 public:
@@ -86,8 +89,10 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    void flip(const QModelIndex &at);
     int firstCheckColumn_;
 };
 

@@ -92,6 +92,18 @@ void GridView::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
+    // Space ticks or clears a check-box cell (the delegate toggles it); it is
+    // not typed, nor a search.
+    if (key == Qt::Key_Space && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        currentIndex().isValid()) {
+        TColumnEh *c = grid_->column(currentIndex().column());
+        if (c && c->Checkboxes) {
+            if (model()->flags(currentIndex()) & Qt::ItemIsUserCheckable)
+                QTableView::keyPressEvent(e);
+            e->accept();
+            return;
+        }
+    }
     const QChar ch = keyChar(e);
     if (!ch.isNull() && ch.unicode() != 9) {
         QChar k = ch;

@@ -517,3 +517,54 @@ TEST_F(UserForms, TheDepartmentLookupOpensByKeys)
     EXPECT_EQ(shown, (QStringList{second, secondName}));
     EXPECT_EQ(db->value("select BM_ID from sys_user where USER_ID='U8'"), second);
 }
+
+// By keys alone the arrows reach a right of the tree and a cell of the
+// roles and warehouse grids, and Space flips it.
+TEST_F(UserForms, ArrowsReachTheRightsAndSpaceFlipsThem)
+{
+    auto *list = openHosted<Tsys_user>(911);
+    ASSERT_TRUE(list);
+    Drivers d;
+    auto driver = drive(d);
+    QStringList shown;
+    d.user = [&](TSYS_USER_1 &e) {
+        activate(&e);
+        typeText(e.Edit1, "U9");
+        typeText(e.Edit2, "九号");
+        typeText(e.edit3, "01");
+
+        // The tree: from the name of module 101 two cells right is "部门".
+        const RightsTree &t = e.tre->rights()->tree();
+        int node = -1;
+        for (int i = 0; i < int(t.nodes.size()); ++i)
+            if (t.nodes[size_t(i)].text == QLatin1String("101"))
+                node = i;
+        ASSERT_GE(node, 0);
+        e.tre->setFocus();
+        e.tre->setCurrentIndex(e.tre->rights()->indexOf(node, 1));
+        QTest::keyClick(e.tre, Qt::Key_Right);
+        QTest::keyClick(e.tre, Qt::Key_Right);
+        shown << QString::number(e.tre->currentIndex().column()) << treeCell(e.tre, "101", kDepartment);
+        QTest::keyClick(e.tre, Qt::Key_Space);
+        shown << treeCell(e.tre, "101", kDepartment);
+
+        // The grids: from a row's code, the arrows to its check cells.
+        e.StringGrid1->setFocus();
+        e.StringGrid1->setCurrentCell(gridRow(e.StringGrid1, "R2"), 0);
+        QTest::keyClick(e.StringGrid1, Qt::Key_Right);
+        QTest::keyClick(e.StringGrid1, Qt::Key_Right);
+        QTest::keyClick(e.StringGrid1, Qt::Key_Space);
+        e.StringGrid2->setFocus();
+        e.StringGrid2->setCurrentCell(gridRow(e.StringGrid2, "01"), 0);
+        QTest::keyClick(e.StringGrid2, Qt::Key_Right);
+        QTest::keyClick(e.StringGrid2, Qt::Key_Right);
+        QTest::keyClick(e.StringGrid2, Qt::Key_Space);
+        save(&e);
+    };
+    list->Act_Add->trigger();
+    EXPECT_TRUE(texts().empty()) << texts().front().toStdString();
+    EXPECT_EQ(shown, (QStringList{"3", "0", "1"}));
+    EXPECT_EQ(db->value("select READER_BM from sys_USER_LIST where USER_ID='U9' and MOD_ID=101"), "1");
+    EXPECT_EQ(db->value("select SP_ID from sys_USER_SPA where USER_ID='U9'"), "R2");
+    EXPECT_EQ(db->value("select CK_ID+convert(varchar,W) from sys_USER_CK where USER_ID='U9'"), "010");
+}

@@ -521,6 +521,29 @@ TEST_F(GridTest, TypingEditsTheFieldAndEscGivesUp)
     EXPECT_FALSE(ds.fieldByName("T")->asBoolean());
 }
 
+// Space ticks and clears a check-box cell, also in a grid that searches
+// as the user types, and on a row reached by the arrows.
+TEST_F(GridTest, SpaceTogglesACheckBoxCell)
+{
+    for (const bool search : {false, true}) {
+        SCOPED_TRACE(search);
+        grid->setIncSearch(search);
+        showWindow();
+        ds.first();
+        grid->setSelectedIndex(4);
+        grid->view()->setFocus();
+        QTest::keyClick(grid->view(), Qt::Key_Down);
+        ASSERT_EQ(ds.recNo(), 2);
+        const bool before = ds.fieldByName("T")->asBoolean();
+        QTest::keyClick(grid->view(), Qt::Key_Space);
+        EXPECT_EQ(ds.fieldByName("T")->asBoolean(), !before);
+        EXPECT_EQ(ds.recNo(), 2) << "a space is no search";
+        QTest::keyClick(grid->view(), Qt::Key_Space);
+        EXPECT_EQ(ds.fieldByName("T")->asBoolean(), before);
+        EXPECT_FALSE(grid->editorShowing());
+    }
+}
+
 // The cell editor of a varchar(10) column takes at most ten code page 936
 // bytes: a Chinese character counts two.
 TEST_F(GridTest, CellEditorStopsAtTheStoredLength)
