@@ -11,6 +11,7 @@
 
 #include <QScopedValueRollback>
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
@@ -159,6 +160,29 @@ void TFrm_Base_Detail::watchInputs()
             connect(d, &QDoubleSpinBox::valueChanged, this, changed);
         }
     }
+}
+
+void TFrm_Base_Detail::FormKeyPress(QChar &key)
+{
+    TFrm_Base_Dialog::FormKeyPress(key);
+    if (key != QChar(13))
+        return;
+    QWidget *f = focusWidget();
+    if (!f || f->window() != this || !ClientPanel->isAncestorOf(f))
+        return;
+    // A grid's cell editor keeps its Enter.
+    for (QWidget *p = f->parentWidget(); p && p != ClientPanel; p = p->parentWidget())
+        if (qobject_cast<QAbstractItemView *>(p))
+            return;
+    QWidget *box = f->parentWidget();
+    const bool input = qobject_cast<QComboBox *>(box) || qobject_cast<QAbstractSpinBox *>(box) ||
+                       qobject_cast<QLineEdit *>(f) || qobject_cast<QComboBox *>(f) ||
+                       qobject_cast<QAbstractSpinBox *>(f) || qobject_cast<QCheckBox *>(f) ||
+                       qobject_cast<QRadioButton *>(f);
+    if (!input)
+        return;
+    key = QChar();
+    focusNextChild();
 }
 
 void TFrm_Base_Detail::setChanged()

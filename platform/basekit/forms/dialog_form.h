@@ -130,6 +130,9 @@ protected:
     // Applies the mode to the inputs of the card.
     void applyMode();
     void showEvent(QShowEvent *e) override;
+    // Enter in an input of the card (not a text of several lines) moves on as
+    // Tab. A card's own Enter handling runs first.
+    void FormKeyPress(QChar &key) override;
 
 private:
     void watchInputs();

@@ -249,3 +249,36 @@ TEST_F(VipCard, Screenshots)
 }
 
 } // namespace
+
+// Enter moves on as in every editor: what is typed after each Enter lands in
+// the next field, not in the card number.
+TEST_F(VipCard, EnterMovesToTheNextField)
+{
+    U_glo().GPARAM29 = 0;
+    TV702_1 card;
+    card.SetStatus();
+    QStringList typed;
+    QString third;
+    ScopedModalDriver driver([&](TFrm_Base &f) {
+        activate(&f);
+        settle();
+        for (const char *text : {"V9", "Wang", "139"}) {
+            QWidget *at = QApplication::focusWidget();
+            ASSERT_TRUE(at);
+            typed << at->objectName();
+            QTest::keyClicks(at, QString::fromLatin1(text));
+            QTest::keyClick(at, Qt::Key_Return);
+            settle();
+        }
+        if (auto *e = qobject_cast<QLineEdit *>(card.findChild<QWidget *>(typed.value(2))))
+            third = e->text();
+    });
+    card.ShowModal();
+    ASSERT_EQ(typed.size(), 3);
+    EXPECT_EQ(typed[0], "Edit1");
+    EXPECT_EQ(typed[1], "Edit2");
+    EXPECT_NE(typed[2], "Edit2");
+    EXPECT_EQ(card.Edit1->text(), "V9");
+    EXPECT_EQ(card.Edit2->text(), "Wang");
+    EXPECT_EQ(third, "139");
+}
