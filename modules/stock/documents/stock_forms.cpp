@@ -48,11 +48,11 @@ TCK233_1::TCK233_1(QWidget *owner) : StockEditor(transfer(), owner)
     CK_ID_IN_NAME = headCard().nameLabel(QStringLiteral("CK_ID_IN"));
 }
 
-QString TCK233_1::lineRefusal(tovix::data::ClientDataSet &lines)
+void TCK233_1::HeadCheck()
 {
+    StockEditor::HeadCheck();
     if (sameWarehouses(CK_ID->text(), CK_ID_IN->text()))
-        return sameWarehousesText();
-    return StockEditor::lineRefusal(lines);
+        failWith(sameWarehousesText());
 }
 
 QString TCK233_1::saveBatchOf(const HeadSave &head, const std::vector<SaveLine> &lines,

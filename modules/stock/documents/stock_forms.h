@@ -125,8 +125,8 @@ protected:
 };
 
 // Transfer: the receiving warehouse CK_ID_IN (every warehouse) beside the
-// sending one, refused when both are the same; an edit keeps what the
-// arrival check received.
+// sending one, refused when both are the same (two empty ones too) before
+// any other check; an edit keeps what the arrival check received.
 class TCK233_1 : public StockEditor {
     Q_OBJECT
 public:
@@ -136,7 +136,7 @@ public:
     QLabel *CK_ID_IN_NAME = nullptr;
 
 protected:
-    QString lineRefusal(tovix::data::ClientDataSet &lines) override;
+    void HeadCheck() override;
     QString saveBatchOf(const tovix::documents::HeadSave &head, const std::vector<tovix::documents::SaveLine> &lines,
                         const std::vector<tovix::documents::LoadedLine> &loaded) const override;
 };

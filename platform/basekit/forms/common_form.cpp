@@ -288,12 +288,14 @@ void TFrm_Base_Common::InitForm(const Trecord &r)
     SetUserParam(r);
 }
 
-bool TFrm_Base_Common::runSave(const std::vector<std::function<void()>> &steps)
+bool TFrm_Base_Common::runSave(const std::vector<std::function<void()>> &steps, const std::function<void()> &first)
 {
     if (saveRunning_)
         return false;
     saveRunning_ = true;
     const bool ok = runFormAction([&] {
+        if (first)
+            first();
         if (!runFocusedExitCheck())
             throw tovix::SilentAbort();
         for (const auto &step : steps)

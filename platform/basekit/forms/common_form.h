@@ -117,8 +117,9 @@ public:
     // silent stop (a failed ExecSql among them) end it. True when every step
     // ran; false at once while a save of this form is running.
     // First the control holding the focus runs its exit check, as leaving it
-    // would: a save by key takes no value the field itself refuses.
-    bool runSave(const std::vector<std::function<void()>> &steps);
+    // would: a save by key takes no value the field itself refuses. A first
+    // step, when given, runs before even that check.
+    bool runSave(const std::vector<std::function<void()>> &steps, const std::function<void()> &first = {});
     // The exit check of the focused control of this form (a bound check or a
     // lookup edit's OnExit) run as if the focus left it; false when refused.
     bool runFocusedExitCheck();

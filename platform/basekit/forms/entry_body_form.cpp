@@ -482,7 +482,7 @@ bool Tfrm_Base_Entry_Body::SaveOpen(bool check)
             throw;
         }
     });
-    if (!runSave(steps))
+    if (!runSave(steps, check ? std::function<void()>([this] { HeadCheck(); }) : std::function<void()>()))
         return false;
     if (ListData && ListData->active())
         ListData->mergeChangeLog();

@@ -61,6 +61,11 @@ public:
     // Loads the lines with slot 2 (the key of the list row, or none for "Add")
     // and applies the mode.
     virtual void RefreshData();
+    // A document's own check of its head, run by a save that checks before
+    // any exit check of the head controls (the focused one's included) and
+    // before AllCheck; a message and a silent stop refuse the save. Nothing
+    // here.
+    virtual void HeadCheck() {}
     // Writes typed cell text into its line, runs the exit checks of the head
     // controls the user can change and posts a pending line.
     virtual void AllCheck();
@@ -91,12 +96,13 @@ public:
     virtual void Act_InsertLineExecute();
     // Deletes the current line.
     virtual void Act_DeleteLineExecute();
-    // The save action's steps (AllCheck, SaveData, SaveHeadData with the list
-    // row posted), then the editor closes; true when saved.
+    // The save action's steps (HeadCheck, the focused control's exit check,
+    // AllCheck, SaveData, SaveHeadData with the list row posted), then the
+    // editor closes; true when saved.
     bool Save();
-    // The same steps, AllCheck only when check is set, with the editor left
-    // open and what it shows taken as unchanged; true when saved. A failed
-    // step leaves the list row as it was.
+    // The same steps, HeadCheck and AllCheck only when check is set, with the
+    // editor left open and what it shows taken as unchanged; true when saved.
+    // A failed step leaves the list row as it was.
     bool SaveOpen(bool check);
 
     // --- item lines (entry_items.cpp). The editors create the pickers and

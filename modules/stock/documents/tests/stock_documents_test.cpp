@@ -538,6 +538,50 @@ TEST_F(StockDocuments, ATransferEditKeepsWhatWasEnteredUnlessTheArrivalIsConfirm
     EXPECT_EQ(receivedTransferText(), QStringLiteral("该调拨单已确认收货,不能修改!"));
 }
 
+// The transfer's own check of its two warehouses comes before the exit
+// checks of the head's edits: a new transfer without a default warehouse,
+// saved at once with both warehouses empty (F2, or yes to the question of
+// the quit), stops with the transfer's notice alone, not with an empty
+// edit's. Nothing is stored.
+TEST_F(StockDocuments, ATransferWithBothWarehousesEmptyIsRefusedAsTheSameFirst)
+{
+    U_glo().G_ckid.clear();
+    U_glo().G_CkName.clear();
+    TCK233 list;
+    list.InitForm(recordOf(233));
+    through(list.Act_Add, [&](StockEditor &editor) {
+        auto &e = static_cast<TCK233_1 &>(editor);
+        ASSERT_TRUE(e.CK_ID->text().isEmpty());
+        ASSERT_TRUE(e.CK_ID_IN->text().isEmpty());
+        addLine(e, "A1", "3");
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        const std::vector<std::function<void()>> saves = {
+            [&] { QTest::keyClick(focused, Qt::Key_F2); },
+            [&] {
+                sink->answer("y"); // 是否保存所做的修改?
+                e.Act_Quit->trigger();
+            },
+        };
+        for (size_t i = 0; i < saves.size(); ++i) {
+            SCOPED_TRACE(i);
+            sink->clear();
+            saves[i]();
+            settle();
+            QStringList texts;
+            for (const auto &m : sink->messages())
+                if (m.kind != MsgQuestion)
+                    texts << m.text;
+            EXPECT_EQ(texts, QStringList{sameWarehousesText()});
+            EXPECT_TRUE(e.isVisible());
+            EXPECT_EQ(db->value("select count(*) from D8303"), "0");
+        }
+        sink->clear();
+        sink->answer("n");
+        e.Act_Quit->trigger();
+    });
+}
+
 // With warehouse rights on, the sending warehouse's lookup lists the
 // warehouses the user may write to, the receiving one's every warehouse.
 TEST_F(StockDocuments, TheTransfersWarehouseLookupsListWhatEachEditAsksFor)
