@@ -469,6 +469,8 @@ bool liftedValue(const Lift &lift, std::string_view raw, Tok kind, Value &v)
         if (v.s.find_first_not_of(' ', kept) != std::string::npos)
             return false;
         v.s.resize(kept);
+        if (lift.pad)
+            v.s.append(size_t(lift.fit) - std::min(size_t(lift.fit), textlen::length(v.s, lift.unicode)), ' ');
     }
     return true;
 }

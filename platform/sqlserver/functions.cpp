@@ -655,6 +655,7 @@ SqlType emitConvert(ExprWriter &w, Expr *e, std::string &o)
         o.resize(start);
         int len = e->type.length > 0 ? e->type.length : (e->type.length == -2 ? 0 : 30);
         const int style = convertStyle(w, e);
+        bool fullLength = false; // the text is always len long
         if (t.t == T::Text) {
             if (len > 0)
                 o += "tsql_convert_char(" + inner + ", " + std::to_string(len) + ")";
@@ -673,6 +674,7 @@ SqlType emitConvert(ExprWriter &w, Expr *e, std::string &o)
                    && (style == 20 || style == 120 || ((style == 23 || style == 121) && len <= 10))) {
             // canonical storage already has these styles' layout
             o += "substr(" + inner + ", 1, " + std::to_string(len) + ")";
+            fullLength = true;
         } else {
             o += "tsql_convert_char(" + inner + ", " + std::to_string(len) + ", " + std::to_string(style) + ")";
         }
@@ -681,7 +683,14 @@ SqlType emitConvert(ExprWriter &w, Expr *e, std::string &o)
             o.insert(start, "tsql_fit_number(");
             o += ", " + std::to_string(len) + (t.t == T::Int || t.t == T::Bool ? ", 1)" : ", 0)");
         }
+        if (target.fixed && len > 0 && !fullLength) {
+            // char(n)/nchar(n): padded with blanks to n
+            o.insert(start, target.unicode ? "tsql_npad(" : "tsql_pad(");
+            o += ", " + std::to_string(len) + ")";
+        }
         SqlType made{T::Text, len};
+        made.unicode = target.unicode;
+        made.fixed = target.fixed;
         made.madeOfNumber = t.numeric() || t.t == T::DateTime;
         return made;
     }

@@ -108,9 +108,11 @@ struct Lift {
     bool negate = false;       // a number written after a '-'
     Conv conv = AsWritten;
     // written to a char/varchar(fit) column (unicode: nchar/nvarchar): blanks
-    // past the length dropped; a value that does not fit gets no binding
+    // past the length dropped; a value that does not fit gets no binding;
+    // pad (char/nchar): padded with blanks to the length
     int fit = 0;
     bool unicode = false;
+    bool pad = false;
 };
 
 struct Program {

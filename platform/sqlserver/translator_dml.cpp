@@ -150,6 +150,7 @@ void Translator::translateInsert(Stmt *s, std::vector<Node> &out)
         for (size_t i = 0; i < types.size(); ++i)
             if ((types[i].t == T::DateTime && cols[i].type.t != T::DateTime)
                 || (isSmallDateTime(types[i]) && !isSmallDateTime(cols[i].type)) || mayNotFit(cols[i].type, types[i])
+                || padded(types[i])
                 || (types[i].t == T::Decimal
                     && !(cols[i].type.t == T::Int
                          || (cols[i].type.t == T::Decimal && cols[i].type.scale >= 0

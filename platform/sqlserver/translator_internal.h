@@ -211,6 +211,8 @@ private:
 
     // translator_types.cpp: typing: literal types and values converted to a column or variable type
     static bool mayNotFit(const SqlType &from, const SqlType &to);
+    // A char(n)/nchar(n) column: what is written is padded with blanks to n.
+    static bool padded(const SqlType &to);
     void fitLiteral(std::string &o, size_t start, const std::string &text, const SqlType &to);
     void wrapWrite(std::string &o, size_t start, SqlType from, Expr *e, const SqlType &to, bool column = true);
     void wrapAssign(std::string &o, size_t start, SqlType from, Expr *e, const SqlType &to);

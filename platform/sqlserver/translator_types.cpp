@@ -77,6 +77,8 @@ bool trimInt(std::string_view text, std::string &out)
 }
 
 // ---- writes ---------------------------------------------------------------
+bool Translator::padded(const SqlType &to) { return to.t == T::Text && to.fixed && to.size > 0; }
+
 // True when a value of type `from` may be too long for a text column of type `to`.
 bool Translator::mayNotFit(const SqlType &from, const SqlType &to)
 {
@@ -101,14 +103,20 @@ bool Translator::mayNotFit(const SqlType &from, const SqlType &to)
 }
 
 // A text or number literal written to a char/varchar column: blanks past
-// the length are dropped here; a literal that does not fit fails when the
-// statement runs.
+// the length are dropped here, and blanks up to it added for char/nchar; a
+// literal that does not fit fails when the statement runs.
 void Translator::fitLiteral(std::string &o, size_t start, const std::string &text, const SqlType &to)
 {
     o.resize(start);
     std::string_view kept = textlen::cut(text, size_t(to.size), to.unicode);
     if (text.find_first_not_of(' ', kept.size()) == std::string::npos) {
-        quoteString(o, kept);
+        if (!to.fixed) {
+            quoteString(o, kept);
+            return;
+        }
+        std::string padded(kept);
+        padded.append(size_t(to.size) - std::min(size_t(to.size), textlen::length(kept, to.unicode)), ' ');
+        quoteString(o, padded);
         return;
     }
     o += to.unicode ? "tsql_nfit(" : "tsql_fit(";
@@ -199,6 +207,7 @@ void Translator::wrapWrite(std::string &o, size_t start, SqlType from, Expr *e, 
                 if (column && to.size > 0) {
                     lift->fit = to.size;
                     lift->unicode = to.unicode;
+                    lift->pad = to.fixed;
                 }
                 return;
             }
@@ -219,9 +228,10 @@ void Translator::wrapWrite(std::string &o, size_t start, SqlType from, Expr *e, 
             o.insert(start, "substr(");
             o += ", 1, " + std::to_string(to.size) + ")";
         }
-        if (column && mayNotFit(from, to)) {
+        if (column && (mayNotFit(from, to) || padded(to))) {
+            // a char/nchar column holds its values padded with blanks to its length
             o.insert(start, to.unicode ? "tsql_nfit(" : "tsql_fit(");
-            o += ", " + std::to_string(to.size) + ")";
+            o += ", " + std::to_string(to.size) + (padded(to) ? ", 1)" : ")");
         }
         return;
     default:

@@ -50,6 +50,11 @@ int install(sqlite3 *db, std::shared_ptr<const Clock> clock)
     int rc = sqlite3_create_collation_v2(db, collation::kName, SQLITE_UTF8, nullptr, compareCi, nullptr);
     if (rc != SQLITE_OK)
         return rc;
+    // SQLite's Bloom filters over a join's automatic index hash a text's
+    // bytes whatever the collation: under TSQL_CI they drop rows the join
+    // matches ('a   ' = 'a', 'A1' = 'a1'). They are turned off.
+    constexpr int kBloomFilter = 0x00080000, kBloomPulldown = 0x00100000;
+    sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kBloomFilter | kBloomPulldown);
 
     constexpr int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     auto *clockHolder = new std::shared_ptr<const Clock>(std::move(clock));
@@ -69,6 +74,10 @@ int install(sqlite3 *db, std::shared_ptr<const Clock> clock)
         {"tsql_datetime", 2, fnDatetime},
         {"tsql_fit", 2, fnFit<false>},
         {"tsql_nfit", 2, fnFit<true>},
+        {"tsql_fit", 3, fnFit<false>},
+        {"tsql_nfit", 3, fnFit<true>},
+        {"tsql_pad", 2, fnPad<false>},
+        {"tsql_npad", 2, fnPad<true>},
         {"tsql_dateadd", 3, fnDateadd},
         {"tsql_datediff", 3, fnDatediff},
         {"tsql_year", 1, fnDatePart<0>},

@@ -41,9 +41,12 @@
 //   tsql_partial_groups(query, kinds, p1, ...)  table-valued: the partial SUM/COUNT/MIN/MAX of
 //                                  query's rows per key by hashing, for an outer GROUP BY to finish
 //                                  (partial_groups.cpp)
-//   tsql_fit(x, n), tsql_nfit(x, n)  a value written to a varchar(n) / nvarchar(n) column: blanks past
-//                                  n dropped, other text past n raises the truncation error; varchar
-//                                  counts code page 936 bytes, nvarchar characters
+//   tsql_fit(x, n [, pad]), tsql_nfit(x, n [, pad])  a value written to a varchar(n) / nvarchar(n)
+//                                  column: blanks past n dropped, other text past n raises the
+//                                  truncation error; varchar counts code page 936 bytes, nvarchar
+//                                  characters; pad not 0 (a char(n) / nchar(n) column): padded with
+//                                  blanks to n
+//   tsql_pad(x, n), tsql_npad(x, n)  a value converted to char(n) / nchar(n): padded with blanks to n
 #include <memory>
 
 struct sqlite3;

@@ -185,5 +185,7 @@ template <bool Left>
 void fnLeftRight(sqlite3_context *ctx, int argc, sqlite3_value **argv);
 template <bool Unicode>
 void fnFit(sqlite3_context *ctx, int argc, sqlite3_value **argv);
+template <bool Unicode>
+void fnPad(sqlite3_context *ctx, int argc, sqlite3_value **argv);
 
 } // namespace tovix::sql::runtime

@@ -121,21 +121,40 @@ void fnPatindex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     });
 }
 
+namespace {
+
+// text followed by the blanks that make it len long as char(len) (Unicode:
+// nchar(len)) counts it.
+void resultPadded(sqlite3_context *ctx, std::string_view text, std::size_t len, bool unicode)
+{
+    const std::size_t has = textlen::length(text, unicode);
+    if (has >= len)
+        return resultText(ctx, text);
+    std::string padded(text);
+    padded.append(len - has, ' ');
+    resultText(ctx, padded);
+}
+
+} // namespace
+
 // A value written to a char/varchar(n) column (Unicode: nchar/nvarchar):
-// blanks past n are dropped, anything else past n is the truncation error.
+// blanks past n are dropped, anything else past n is the truncation error;
+// with a third argument not 0 (a char/nchar column) the value is padded
+// with blanks to n.
 template <bool Unicode>
-void fnFit(sqlite3_context *ctx, int, sqlite3_value **argv)
+void fnFit(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     sqlite3_value *x = argv[0];
     const int type = sqlite3_value_type(x);
     if (type == SQLITE_NULL || type == SQLITE_BLOB)
         return sqlite3_result_value(ctx, x);
     const auto len = std::size_t(std::max<sqlite3_int64>(sqlite3_value_int64(argv[1]), 0));
+    const bool pad = argc > 2 && sqlite3_value_int(argv[2]) != 0;
     std::string number;
     std::string_view s;
     if (type == SQLITE_TEXT) {
         s = textOf(x);
-        if (s.size() <= len) // UTF-8 never counts fewer bytes or characters
+        if (s.size() <= len && (!pad || s.size() == len)) // UTF-8 never counts fewer bytes or characters
             return sqlite3_result_value(ctx, x);
     } else {
         number = numberText(x);
@@ -147,7 +166,24 @@ void fnFit(sqlite3_context *ctx, int, sqlite3_value **argv)
         msg += "语句已终止。";
         return resultError(ctx, msg);
     }
+    if (pad)
+        return resultPadded(ctx, kept, len, Unicode);
     resultText(ctx, kept);
+}
+
+// tsql_pad(x, n), tsql_npad(x, n): a value converted to char(n) (Unicode:
+// nchar(n)) and already cut to n, padded with blanks to n.
+template <bool Unicode>
+void fnPad(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *x = argv[0];
+    const int type = sqlite3_value_type(x);
+    if (type == SQLITE_NULL || type == SQLITE_BLOB)
+        return sqlite3_result_value(ctx, x);
+    const auto len = std::size_t(std::max<sqlite3_int64>(sqlite3_value_int64(argv[1]), 0));
+    if (type == SQLITE_TEXT)
+        return resultPadded(ctx, textOf(x), len, Unicode);
+    resultPadded(ctx, numberText(x), len, Unicode);
 }
 
 // DATALENGTH of a value of unknown type: text in code page 936 bytes (a
@@ -236,5 +272,7 @@ template void fnLeftRight<true>(sqlite3_context *, int, sqlite3_value **);
 template void fnLeftRight<false>(sqlite3_context *, int, sqlite3_value **);
 template void fnFit<false>(sqlite3_context *, int, sqlite3_value **);
 template void fnFit<true>(sqlite3_context *, int, sqlite3_value **);
+template void fnPad<false>(sqlite3_context *, int, sqlite3_value **);
+template void fnPad<true>(sqlite3_context *, int, sqlite3_value **);
 
 } // namespace tovix::sql::runtime

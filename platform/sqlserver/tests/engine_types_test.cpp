@@ -5,6 +5,8 @@
 // number and whole text.
 #include "platform/sqlserver/tests/engine_fixture.h"
 
+#include <QFile>
+
 using namespace tovix::sql;
 using namespace tovix::sql::enginetest;
 
@@ -124,6 +126,113 @@ TEST_P(TypePrecedence, AsSqlServer)
 
 INSTANTIATE_TEST_SUITE_P(Cases, TypePrecedence, ::testing::ValuesIn(kTypeCases),
                          [](const ::testing::TestParamInfo<TypeCase> &info) { return std::string(info.param.name); });
+
+// char(n)/nchar(n) columns hold their values padded with blanks to n, as
+// SQL Server stores them, whatever writes them (INSERT with VALUES, SELECT
+// or EXEC, UPDATE, a DEFAULT, a temporary table, a table variable); varchar
+// does not. LEN ignores the blanks, DATALENGTH counts them (char in code
+// page 936 bytes), comparisons, keys and grouping ignore them, joining keeps
+// them. CAST/CONVERT to char(n) pads too.
+const char *const kPadTable =
+    "CREATE TABLE PADC (id int NULL, c char(4) NULL, v varchar(4) NULL, n nchar(3) NULL, d char(3) NULL DEFAULT 'x')";
+const char *const kPadRow = "INSERT INTO PADC (id, c, v, n) VALUES (1, 'a', 'a', N'中')";
+const char *const kPadShow = "SELECT '[' + c + ']', DATALENGTH(c), LEN(c) FROM PADC ORDER BY id";
+
+const Case kCharColumns[] = {
+    {"InsertedValuesPadded",
+     "SELECT '[' + c + ']', DATALENGTH(c), LEN(c), '[' + v + ']', DATALENGTH(v), '[' + n + ']', DATALENGTH(n), "
+     "'[' + d + ']' FROM PADC",
+     Rows{{"[a   ]", "4", "1", "[a]", "1", "[中  ]", "6", "[x  ]"}}, nullptr, nullptr, {}, {kPadTable, kPadRow}},
+    {"ChineseCountsTwoBytes", "INSERT INTO PADC (id, c) VALUES (2, '中')", std::nullopt, nullptr,
+     "SELECT '[' + c + ']', DATALENGTH(c), LEN(c) FROM PADC WHERE id = 2", Rows{{"[中  ]", "4", "1"}},
+     {kPadTable}},
+    {"EmptyTextIsBlanksNullStaysNull", "INSERT INTO PADC (id, c, d) VALUES (1, '', NULL)", std::nullopt, nullptr,
+     "SELECT '[' + c + ']', DATALENGTH(c), LEN(c), d FROM PADC", Rows{{"[    ]", "4", "0", "NULL"}}, {kPadTable}},
+    {"BlanksPastTheLengthDropped", "INSERT INTO PADC (id, c) VALUES (1, 'abcd   ')", std::nullopt, nullptr, kPadShow,
+     Rows{{"[abcd]", "4", "4"}}, {kPadTable}},
+    {"TooLongStillRefused", "INSERT INTO PADC (id, c) VALUES (1, 'abcde')", std::nullopt, "将截断字符串", kPadShow,
+     Rows{}, {kPadTable}},
+    {"UpdatedValuesPadded", "UPDATE PADC SET c = 'ab', d = v + 'b' WHERE id = 1", std::nullopt, nullptr,
+     "SELECT '[' + c + ']', '[' + d + ']', DATALENGTH(d) FROM PADC", Rows{{"[ab  ]", "[ab ]", "3"}},
+     {kPadTable, kPadRow}},
+    {"UpdateFromPads", "UPDATE PADC SET c = s.v FROM (SELECT 'z' AS v) s", std::nullopt, nullptr, kPadShow,
+     Rows{{"[z   ]", "4", "1"}}, {kPadTable, kPadRow}},
+    {"RowByRowUpdatePads", "DECLARE @i int SET @i = 0 UPDATE PADC SET @i = @i + 1, c = CONVERT(varchar(4), @i)",
+     std::nullopt, nullptr, kPadShow, Rows{{"[1   ]", "4", "1"}}, {kPadTable, kPadRow}},
+    {"InsertSelectPads", "INSERT INTO PADC (id, c, n) SELECT 2, v + 'b', v FROM PADC", std::nullopt, nullptr,
+     "SELECT '[' + c + ']', '[' + n + ']' FROM PADC ORDER BY id", Rows{{"[a   ]", "[中  ]"}, {"[ab  ]", "[a  ]"}},
+     {kPadTable, kPadRow}},
+    {"InsertExecPads", "INSERT INTO PADC (id, c) EXEC('SELECT 2, ''q''')", std::nullopt, nullptr, kPadShow,
+     Rows{{"[a   ]", "4", "1"}, {"[q   ]", "4", "1"}}, {kPadTable, kPadRow}},
+    {"NumberIntoCharPadded", "INSERT INTO PADC (id, c) VALUES (1, 12)", std::nullopt, nullptr, kPadShow,
+     Rows{{"[12  ]", "4", "2"}}, {kPadTable}},
+    {"TemporaryTableAndTableVariable",
+     "CREATE TABLE #p (c char(3)) INSERT INTO #p VALUES ('a') DECLARE @p TABLE (c char(3)) "
+     "INSERT INTO @p SELECT 'b' SELECT '[' + c + ']' FROM #p UNION ALL SELECT '[' + c + ']' FROM @p",
+     Rows{{"[a  ]"}, {"[b  ]"}}},
+    {"SelectIntoKeepsTheCharColumn",
+     "SELECT c INTO #s FROM PADC INSERT INTO #s (c) VALUES ('b') SELECT '[' + c + ']', DATALENGTH(c) FROM #s "
+     "ORDER BY c",
+     Rows{{"[a   ]", "4"}, {"[b   ]", "4"}}, nullptr, nullptr, {}, {kPadTable, kPadRow}},
+    {"ComparedWithoutTheBlanks",
+     "SELECT COUNT(*), (SELECT COUNT(*) FROM PADC WHERE c = 'a   '), (SELECT COUNT(*) FROM PADC WHERE c IN ('a')), "
+     "(SELECT COUNT(*) FROM PADC WHERE c LIKE 'a'), (SELECT COUNT(*) FROM PADC p JOIN PADC q ON p.c = q.v), "
+     "(SELECT COUNT(*) FROM PADC p JOIN PADC q ON p.v = q.c) FROM PADC WHERE c = 'a'",
+     Rows{{"1", "1", "1", "1", "1", "1"}}, nullptr, nullptr, {}, {kPadTable, kPadRow}},
+    {"JoinedWithoutCaseOrBlanksByAnyPlan",
+     "SELECT COUNT(*) FROM PADC p JOIN PADC q ON p.c = q.v", Rows{{"2"}}, nullptr, nullptr, {},
+     {kPadTable, kPadRow, "INSERT INTO PADC (id, c, v) VALUES (2, 'B', 'b ')"}},
+    {"GroupedAndDistinctWithoutTheBlanks",
+     "SELECT COUNT(DISTINCT c), (SELECT COUNT(*) FROM (SELECT c FROM PADC GROUP BY c) g) FROM PADC",
+     Rows{{"1", "1"}}, nullptr, nullptr, {},
+     {kPadTable, kPadRow, "INSERT INTO PADC (id, c, v) VALUES (2, 'a ', 'a ')"}},
+    {"KeyIgnoresTheBlanks", "INSERT INTO PADK (c) VALUES ('a ')", std::nullopt, "PRIMARY KEY",
+     "SELECT COUNT(*) FROM PADK", Rows{{"1"}},
+     {"CREATE TABLE PADK (c char(4) NOT NULL, CONSTRAINT PK_PADK PRIMARY KEY (c))", "INSERT INTO PADK VALUES ('a')"}},
+    {"CastAndConvertPad",
+     "SELECT '[' + CAST('a' AS char(3)) + ']', '[' + CONVERT(char(4), 12) + ']', DATALENGTH(CAST('中' AS char(4))), "
+     "'[' + CONVERT(nchar(2), 'a') + ']', DATALENGTH(CONVERT(nchar(2), 'a')), '[' + CAST('abc' AS char(2)) + ']', "
+     "'[' + CAST('a' AS varchar(3)) + ']', CONVERT(char(10), CONVERT(datetime, '2024-03-01'), 20)",
+     Rows{{"[a  ]", "[12  ]", "4", "[a ]", "4", "[ab]", "[a]", "2024-03-01"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(CharColumns, EngineCases, ::testing::ValuesIn(kCharColumns), caseName);
+
+// Each value of a batch shape cached with its literals bound is padded.
+TEST(CharColumnShapes, EveryBoundValuePadded)
+{
+    Fixture f;
+    ASSERT_TRUE(f.run(kPadTable).ok);
+    for (const char *sql : {"INSERT INTO PADC (id, c) VALUES (1, 'a')", "INSERT INTO PADC (id, c) VALUES (2, 'bb')",
+                            "INSERT INTO PADC (id, c) VALUES (3, '中')", "INSERT INTO PADC (id, c) VALUES (4, 'dddd  ')",
+                            "UPDATE PADC SET d = 'e' WHERE id = 1", "UPDATE PADC SET d = 'ff' WHERE id = 2"}) {
+        const CallResult r = f.run(sql);
+        ASSERT_TRUE(r.ok) << sql << " -> " << r.error.toStdString();
+    }
+    EXPECT_EQ(f.rows("SELECT '[' + c + ']', DATALENGTH(c), '[' + d + ']' FROM PADC ORDER BY id"),
+              (Rows{{"[a   ]", "4", "[e  ]"}, {"[bb  ]", "4", "[ff ]"}, {"[中  ]", "4", "[x  ]"},
+                    {"[dddd]", "4", "[x  ]"}}));
+}
+
+// The schema loader's seed rows are written as every INSERT is.
+TEST(CharColumnShapes, SeedRowsPadded)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("pad.sql");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("CREATE TABLE SEEDC (c char(4) NULL)\nGO\nINSERT INTO SEEDC (c) VALUES ('a')\nGO\n");
+    }
+    OpenOptions o;
+    o.create = true;
+    auto db = Database::open(dir.filePath("s.db"), o);
+    db->loadSchema({file});
+    auto s = db->newSession();
+    const CallResult r = s->run("SELECT '[' + c + ']', DATALENGTH(c) FROM SEEDC");
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(rowsOf(*r.rows), (Rows{{"[a   ]", "4"}}));
+}
 
 // A batch of one shape with other literals runs the cached program with its
 // own values: the conversions hold for every value bound.

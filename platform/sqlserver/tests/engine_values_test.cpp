@@ -360,7 +360,7 @@ const Case kAnswers[] = {
     {"IntegerBeyondIntIsNumeric", "select 3000000000 / 7000, 2147483647 / 2, convert(varchar(20), 10510000001)",
      Rows{{"428571.428571", "1073741823", "10510000001"}}},
     {"NumberLongerThanItsText", "select convert(varchar(3), 12345), convert(char(2), 5), convert(varchar(4), -12)",
-     Rows{{"*", "5", "-12"}}},
+     Rows{{"*", "5 ", "-12"}}},
     {"DecimalLongerThanItsTextRefused", "select convert(varchar(4), 123.45)", std::nullopt,
      "将 numeric 转换为数据类型 varchar 时出现算术溢出错误。"},
     {"ModuloOfDecimals", "select 5.5 % 2, 7 % 3, -7 % 3", Rows{{"1.5", "1", "-1"}}},
