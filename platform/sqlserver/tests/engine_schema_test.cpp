@@ -97,6 +97,12 @@ TEST(Schema, WholeServerAndLocalSchemaLoads)
             // a procedure with table variables, twice in one call
             r = s->run("EXEC SYS_POS @TM='690001',@ZD_ID='105' EXEC SYS_POS @TM='6900',@ZD_ID='105'");
             EXPECT_TRUE(r.ok) << r.error.toStdString();
+            // the char(4) operation word of the log held padded, still found by its word
+            r = s->run("INSERT INTO sys_LOG_IUD (eid, modid) VALUES ('D', 1) "
+                       "SELECT '[' + eid + ']', DATALENGTH(eid), (SELECT COUNT(*) FROM sys_LOG_IUD WHERE eid = 'D'), "
+                       "CASE eid WHEN 'D' THEN 1 ELSE 0 END FROM sys_LOG_IUD");
+            ASSERT_TRUE(r.ok) << r.error.toStdString();
+            EXPECT_EQ(rowsOf(*r.rows), (Rows{{"[D   ]", "4", "1", "1"}}));
         }
     }
 }
