@@ -22,19 +22,34 @@
 namespace tovix::sql {
 
 // A change a statement makes to the database's own (not temporary) objects,
-// the statements of the triggers it fires included.
+// the statements of the triggers it fires included, or a procedure it runs.
 struct WriteAccess {
-    enum class Kind { Insert, Update, Delete, Schema };
+    enum class Kind { Insert, Update, Delete, Schema, Execute };
     Kind kind = Kind::Insert;
-    QString table;  // the table as the database names it; Schema: the object changed
+    QString table;  // the table as the database names it; Schema: the object changed; Execute: the procedure
     QString column; // Update: one column the statement sets
+    bool whole = false; // Update, Delete: the statement's own target, every row (no WHERE, TRUNCATE)
 };
 // Whether the call may make a change; unset: every change is allowed.
 using WriteCheck = std::function<bool(const WriteAccess &)>;
 
+// One row a statement (or a trigger it fires) inserts, updates or deletes.
+struct RowChange {
+    WriteAccess::Kind kind = WriteAccess::Kind::Insert; // Insert, Update or Delete
+    QString table;
+    int triggerDepth = 0; // 0: the statement's own row; 1 and more: a trigger's
+    // A column's value before (Update, Delete) and after (Insert, Update) the
+    // change; NULL for a column the table lacks or a side the change has not.
+    std::function<QVariant(const QString &column)> before, after;
+};
+// Whether the call may make this change of a row; asked only for the tables
+// of CallOptions::rowTables.
+using RowCheck = std::function<bool(const RowChange &)>;
+
 // SQL Server's permission error (msg 229): a statement the call may not run.
 inline constexpr int kPermissionDenied = 229;
-// Its text: "INSERT", "UPDATE", "DELETE", or "ALTER" for a schema change.
+// Its text: "INSERT", "UPDATE", "DELETE", "ALTER" for a schema change,
+// "EXECUTE" for a procedure.
 QString permissionDeniedText(const WriteAccess &access);
 
 struct CallOptions {
@@ -45,6 +60,11 @@ struct CallOptions {
     // triggers included) for each change it makes; a refused change fails
     // the call with msg 229 and nothing of it stays.
     WriteCheck mayWrite;
+    // Asked for every row a change of one of these tables makes (triggers'
+    // changes included); a refused row fails the call with msg 229 and
+    // nothing of it stays.
+    QStringList rowTables;
+    RowCheck mayWriteRow;
 };
 
 struct CallResult {

@@ -13,7 +13,7 @@ namespace tovix::sql {
 
 QString permissionDeniedText(const WriteAccess &access)
 {
-    static const char *const words[] = {"INSERT", "UPDATE", "DELETE", "ALTER"};
+    static const char *const words[] = {"INSERT", "UPDATE", "DELETE", "ALTER", "EXECUTE"};
     return QStringLiteral("拒绝了对对象 '%1' 的 %2 权限。").arg(access.table, QLatin1String(words[int(access.kind)]));
 }
 
@@ -278,6 +278,8 @@ SqlError SessionImpl::mapError(int xrc, const std::string &msg, const SqlStep *s
 {
     if (!refusal_.empty() && (xrc & 0xff) == SQLITE_AUTH)
         return SqlError(qs(refusal_), kPermissionDenied);
+    if (!rowRefusal_.empty())
+        return SqlError(qs(rowRefusal_), kPermissionDenied);
     SqliteFailure failure;
     failure.code = xrc;
     failure.message = msg;

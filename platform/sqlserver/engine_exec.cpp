@@ -82,6 +82,7 @@ void SessionImpl::bindParams(sqlite3_stmt *st, const SqlStep &step, const Frame 
 
 void SessionImpl::stepFailed(int rc, const SqlStep &step)
 {
+    checkRowRefusal();
     std::string msg = sqlite3_errmsg(conn_);
     int xrc = sqlite3_extended_errcode(conn_);
     if (rc == SQLITE_INTERRUPT || xrc == SQLITE_INTERRUPT)
@@ -170,6 +171,10 @@ long long SessionImpl::runStep(const SqlStep &step, const Frame &frame, tovix::R
             if (types[size_t(c)] == tovix::ColumnType::Integer && out->rows.intsToDoublesIfFractions(size_t(c)))
                 out->columns[size_t(c)].type = tovix::ColumnType::Decimal;
         out->rows.finishBuilding();
+    }
+    if (!rowRefusal_.empty()) {
+        release(st, cache);
+        checkRowRefusal();
     }
     long long changed = 0;
     if (sqlite3_total_changes64(conn_) != totalBefore) {
@@ -400,6 +405,7 @@ void SessionImpl::execNode(const Node &n, Frame &frame, ResultSlot &slot, int de
 
 void SessionImpl::checkStop()
 {
+    checkRowRefusal();
     if (guard_.cancel.load(std::memory_order_relaxed))
         raise(kCancelText);
     if (guard_.hasDeadline && std::chrono::steady_clock::now() > guard_.deadline) {

@@ -226,6 +226,7 @@ struct Guard {
     std::chrono::steady_clock::time_point deadline{};
     bool hasDeadline = false;
     bool timedOut = false;
+    bool rowRefused = false; // the call's row check refused a row: stop
 };
 
 // SQLite's progress and busy handlers over a Guard.
@@ -322,6 +323,14 @@ private:
     // kept statement serves calls of other users).
     static int authorize(void *self, int action, const char *a, const char *b, const char *db, const char *trigger);
     void checkWrites(const std::vector<WriteAccess> &writes);
+    static void markWhole(std::vector<WriteAccess> &writes, const SqlStep &step);
+    // Rows of the tables the call's row check names, as SQLite changes them.
+    static void rowChanging(void *self, sqlite3 *db, int op, const char *dbName, const char *table,
+                            sqlite3_int64 oldKey, sqlite3_int64 newKey);
+    void checkRowRefusal();
+    const CallOptions *rowOptions_ = nullptr;       // the running call's options when they check rows
+    std::vector<std::string> rowTables_;            // their tables, upper case
+    std::string rowRefusal_;                        // the first row the check refused
     const WriteCheck *mayWrite_ = nullptr;          // the running call's check; null: no call or no check
     std::vector<WriteAccess> *collecting_ = nullptr; // the statement being prepared
     std::string refusal_;                           // a change refused while SQLite prepared again

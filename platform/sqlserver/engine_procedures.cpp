@@ -70,6 +70,7 @@ void SessionImpl::execProcedure(const Node &n, Frame &frame, ResultSlot &slot, i
             raise("'sp_executesql' 附近有语法错误。");
     }
     if (NativeProcedure fn = dynamic ? NativeProcedure() : db_->native(key)) {
+        checkWrites({WriteAccess{WriteAccess::Kind::Execute, qs(n.name), {}}});
         ProcedureArgs args;
         for (size_t i = 0; i < values.size(); ++i) {
             if (isDefault(i))
@@ -105,6 +106,8 @@ void SessionImpl::execProcedure(const Node &n, Frame &frame, ResultSlot &slot, i
     }
     if (!proc)
         raise("找不到存储过程 '" + n.name + "'。");
+    if (!dynamic)
+        checkWrites({WriteAccess{WriteAccess::Kind::Execute, qs(proc->name), {}}});
     Frame inner;
     std::vector<std::pair<std::string, SqlType>> vars;
     std::vector<bool> given(proc->params.size(), false);

@@ -107,7 +107,7 @@ bool TranslationCache::advance(std::uint64_t generation)
 int progressHandler(void *p)
 {
     auto *g = static_cast<Guard *>(p);
-    if (g->cancel.load(std::memory_order_relaxed))
+    if (g->cancel.load(std::memory_order_relaxed) || g->rowRefused)
         return 1;
     if (g->hasDeadline && std::chrono::steady_clock::now() > g->deadline) {
         g->timedOut = true;
@@ -173,6 +173,15 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
     mayBackup_ = options.mayBackup;
     mayWrite_ = options.mayWrite ? &options.mayWrite : nullptr;
     refusal_.clear();
+    rowRefusal_.clear();
+    rowTables_.clear();
+    rowOptions_ = nullptr;
+    if (options.mayWriteRow && !options.rowTables.isEmpty()) {
+        for (const QString &t : options.rowTables)
+            rowTables_.push_back(t.toUpper().toStdString());
+        rowOptions_ = &options;
+        sqlite3_preupdate_hook(conn_, rowChanging, this);
+    }
     if (mayWrite_) {
         // After another session's schema change SQLite prepares a kept
         // statement again by itself, maybe in an unchecked call: a new
@@ -255,6 +264,7 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
             execNodes(programs[i]->nodes, frame, slot_, 0);
         }
         dropTemps();
+        checkRowRefusal();
         if (held)
             control(5);
         else
@@ -269,6 +279,7 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
         result.rows = std::move(slot_.rows);
         result.rowsAffected = changes_;
     } catch (const SqlError &e) {
+        guard_.rowRefused = false;
         if (began)
             undoCall(held);
         overlay_ = Overlay();
@@ -278,6 +289,7 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
         if (failedBatch)
             *failedBatch = current;
     } catch (const std::exception &e) {
+        guard_.rowRefused = false;
         if (began)
             undoCall(held);
         overlay_ = Overlay();
@@ -289,6 +301,11 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
     }
     guard_.hasDeadline = false;
     mayWrite_ = nullptr;
+    if (rowOptions_) {
+        sqlite3_preupdate_hook(conn_, nullptr, nullptr);
+        rowOptions_ = nullptr;
+        guard_.rowRefused = false;
+    }
     return result;
 }
 
@@ -755,6 +772,63 @@ int SessionImpl::authorize(void *p, int action, const char *a, const char *b, co
     return SQLITE_OK;
 }
 
+// The statement's own target without a WHERE: its rows all go (or change).
+void SessionImpl::markWhole(std::vector<WriteAccess> &writes, const SqlStep &step)
+{
+    const WriteAccess::Kind kind = std::strcmp(step.verb, "UPDATE") == 0 ? WriteAccess::Kind::Update
+                                                                       : WriteAccess::Kind::Delete;
+    const QString table = QString::fromStdString(step.wholeTable);
+    for (WriteAccess &w : writes)
+        if (w.kind == kind && w.table.compare(table, Qt::CaseInsensitive) == 0)
+            w.whole = true;
+}
+
+void SessionImpl::rowChanging(void *p, sqlite3 *db, int op, const char *dbName, const char *table, sqlite3_int64,
+                              sqlite3_int64)
+{
+    auto *self = static_cast<SessionImpl *>(p);
+    if (!self->rowOptions_ || !self->rowRefusal_.empty() || std::strcmp(dbName, "main") != 0)
+        return;
+    const auto watched = std::find_if(self->rowTables_.begin(), self->rowTables_.end(), [&](const std::string &t) {
+        return sqlite3_stricmp(t.c_str(), table) == 0;
+    });
+    if (watched == self->rowTables_.end())
+        return;
+    using Kind = WriteAccess::Kind;
+    RowChange change;
+    change.kind = op == SQLITE_INSERT ? Kind::Insert : op == SQLITE_DELETE ? Kind::Delete : Kind::Update;
+    change.table = QString::fromUtf8(table);
+    change.triggerDepth = sqlite3_preupdate_depth(db);
+    const auto cat = self->db_->catalog();
+    const CatTable *tab = cat->table(table);
+    const auto value = [&](bool after) {
+        return [db, tab, after, kind = change.kind](const QString &column) -> QVariant {
+            if (!tab || (after ? kind == Kind::Delete : kind == Kind::Insert))
+                return {};
+            const int c = tab->find(column.toStdString());
+            if (c < 0)
+                return {};
+            sqlite3_value *v = nullptr;
+            const int rc = after ? sqlite3_preupdate_new(db, c, &v) : sqlite3_preupdate_old(db, c, &v);
+            return rc == SQLITE_OK && v ? Value::fromValue(v).toVariant() : QVariant();
+        };
+    };
+    change.before = value(false);
+    change.after = value(true);
+    if (self->rowOptions_->mayWriteRow(change))
+        return;
+    self->rowRefusal_ = permissionDeniedText(WriteAccess{change.kind, change.table, {}}).toStdString();
+    // stops the statement at SQLite's next look (progress handler)
+    self->guard_.rowRefused = true;
+}
+
+// A row refused while the statement ran fails the call.
+void SessionImpl::checkRowRefusal()
+{
+    if (!rowRefusal_.empty())
+        throw SqlError(qs(rowRefusal_), kPermissionDenied);
+}
+
 void SessionImpl::checkWrites(const std::vector<WriteAccess> &writes)
 {
     if (!mayWrite_)
@@ -794,6 +868,8 @@ sqlite3_stmt *SessionImpl::prepare(const SqlStep &step, bool cache)
     int rc = sqlite3_prepare_v3(conn_, step.sql.c_str(), int(step.sql.size()),
                                 cache ? SQLITE_PREPARE_PERSISTENT : 0, &st, nullptr);
     collecting_ = nullptr;
+    if (!step.wholeTable.empty())
+        markWhole(writes, step);
     if (rc != SQLITE_OK) {
         std::string msg = sqlite3_errmsg(conn_);
         int xrc = sqlite3_extended_errcode(conn_);

@@ -64,7 +64,7 @@ bool sameType(const SqlType &a, const SqlType &b)
 // for the interpreter are read as they come.
 bool sameStep(const SqlStep &a, const SqlStep &b, bool rows)
 {
-    if (a.sql != b.sql || a.params != b.params || std::strcmp(a.verb, b.verb) != 0)
+    if (a.sql != b.sql || a.params != b.params || std::strcmp(a.verb, b.verb) != 0 || a.wholeTable != b.wholeTable)
         return false;
     if (!rows)
         return true;

@@ -56,6 +56,7 @@ void Translator::translateStmt(Stmt *s, std::vector<Node> &out)
         st.sql = "DELETE FROM ";
         quoteIdent(st.sql, sqlName(s->target));
         st.verb = "DELETE";
+        st.wholeTable = sqlName(s->target);
         if (!isTempName(s->target))
             prog_->writesMain = true;
         out.push_back(sqlNode(std::move(st)));

@@ -24,6 +24,7 @@ struct SqlStep {
     std::vector<OutCol> cols;
     bool colsKnown = false;
     const char *verb = "";           // INSERT / UPDATE / DELETE for error texts
+    std::string wholeTable;          // UPDATE / DELETE of every row of this table (no WHERE, TRUNCATE)
 };
 
 struct Node {

@@ -427,6 +427,8 @@ void Translator::translateUpdate(Stmt *s, std::vector<Node> &out)
     }
     if (s->top)
         fail("不支持 UPDATE TOP。");
+    if (!s->where && extraConds.empty() && !from)
+        st.wholeTable = sqlName(realName);
     step_ = nullptr;
     out.push_back(sqlNode(std::move(st)));
 }
@@ -498,6 +500,8 @@ void Translator::translateQuirky(Stmt *s, const CatTable *tab, const std::string
             st.sql += " WHERE rowid = ?";
             st.params.push_back("\x01rowid");
             st.sql += std::to_string(st.params.size());
+            if (!s->where)
+                st.wholeTable = sqlName(name);
         }
         n.steps.push_back(std::move(st));
         n.quirky.push_back(qi);
@@ -526,6 +530,8 @@ void Translator::translateDelete(Stmt *s, std::vector<Node> &out)
         if (s->where) {
             st.sql += " WHERE ";
             emitExpr(s->where, &sc, st.sql);
+        } else {
+            st.wholeTable = sqlName(s->target);
         }
         step_ = nullptr;
         out.push_back(sqlNode(std::move(st)));
@@ -556,6 +562,9 @@ void Translator::translateDelete(Stmt *s, std::vector<Node> &out)
         emitExpr(s->where, &sc, st.sql);
     }
     st.sql += ')';
+    // DELETE t FROM t: no join narrows it
+    if (!s->where && s->from->kind == TableRef::Table)
+        st.wholeTable = sqlName(realName);
     step_ = nullptr;
     out.push_back(sqlNode(std::move(st)));
 }
