@@ -7,6 +7,7 @@
 #include <openssl/crypto.h>
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <utility>
 
 namespace tovix::dataserver {
@@ -372,11 +373,15 @@ sql::CallOptions ClientSession::callOptions(const Request &q)
     sql::CallOptions o = optionsOf(q);
     // The security and audit tables, the backup and the schema: by the
     // rights the server keeps (write_rights.h).
-    SessionRights rights{.admin = admin_, .held = heldRights_, .ownPassword = false};
+    SessionRights rights{.admin = admin_, .held = heldRights_, .ownPassword = false, .userId = user_};
     o.mayBackup = rights.holds(kBackupModule, ModuleRight::Read);
     if (!admin_) {
         rights.ownPassword = isOwnPasswordChange(q.sql, user_);
-        o.mayWrite = [rights = std::move(rights)](const sql::WriteAccess &a) { return writeAllowed(a, rights); };
+        auto shared = std::make_shared<const SessionRights>(std::move(rights));
+        o.mayWrite = [shared](const sql::WriteAccess &a) { return writeAllowed(a, *shared); };
+        static const QStringList rowTables = rowRuledTables();
+        o.rowTables = rowTables;
+        o.mayWriteRow = [shared](const sql::RowChange &c) { return rowAllowed(c, *shared); };
     }
     return o;
 }

@@ -3,6 +3,7 @@
 #include "platform/dataserver/write_rights.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace tovix::dataserver;
 using Kind = tovix::sql::WriteAccess::Kind;
@@ -23,6 +24,7 @@ struct RuleCase {
     const char *column;
     SessionRights rights;
     bool allowed;
+    bool whole = false; // the statement writes every row of the table
 };
 
 const RuleCase kRuleCases[] = {
@@ -49,7 +51,41 @@ const RuleCase kRuleCases[] = {
     {"the settings add no module", Kind::Insert, "sys_MODUL", "", holding({{901, ModuleRight::Read}}), false},
     {"the settings delete no module", Kind::Delete, "sys_MODUL", "", holding({{901, ModuleRight::Read}}), false},
     {"the backup reminder by the backup module", Kind::Update, "sys_co", "BACKDAY", holding({{931, ModuleRight::Read}}), true},
-    {"the other settings", Kind::Update, "sys_co", "CK_END_DATE", {}, true},
+    {"the company's name", Kind::Update, "sys_co", "co", {}, true},
+    {"the stock period", Kind::Update, "sys_co", "CK_END_DATE", {}, false},
+    {"the stock period by the month end", Kind::Update, "sys_co", "CK_END_DATE", holding({{242, ModuleRight::Read}}), true},
+    {"the stock period by the settings", Kind::Update, "sys_co", "ck_end_date", holding({{901, ModuleRight::Read}}), true},
+    {"the stock period by the import", Kind::Update, "sys_co", "CK_END_DATE", holding({{932, ModuleRight::Read}}), true},
+    {"the stock period not by the backup", Kind::Update, "sys_co", "CK_END_DATE", holding({{931, ModuleRight::Read}}), false},
+    {"the parameters: their rows decide", Kind::Update, "sys_co", "param", {}, true},
+    {"the settings row kept", Kind::Delete, "sys_co", "", holding({{901, ModuleRight::Read}, {242, ModuleRight::Read}}), false},
+    {"the stock switches", Kind::Update, "d1999", "t", holding({{242, ModuleRight::Read}}), false},
+    {"the stock switches by the settings", Kind::Update, "D1999", "t", holding({{901, ModuleRight::Read}}), true},
+    {"a switch added", Kind::Insert, "d1999", "", {}, false},
+    {"a switch removed", Kind::Delete, "d1999", "", {}, false},
+    {"the cost recompute", Kind::Execute, "SYS_CBKS", "", holding({{901, ModuleRight::Read}}), false},
+    {"the cost recompute by the month end", Kind::Execute, "sys_cbks", "", holding({{242, ModuleRight::Read}}), true},
+    {"a report's procedure", Kind::Execute, "SYS_ZM", "", {}, true},
+    {"a document head deleted", Kind::Delete, "D8102", "", holding({{201, ModuleRight::Delete}}), false},
+    {"by one of its table's modules", Kind::Delete, "D8102", "", holding({{203, ModuleRight::Delete}}), true},
+    {"not by that module's modify", Kind::Delete, "D8102", "", holding({{202, ModuleRight::Modify}}), false},
+    {"a document head changed", Kind::Update, "D8102", "BDATE", {}, true},
+    {"a document line deleted", Kind::Delete, "D8102A", "", {}, true},
+    {"every document head", Kind::Delete, "D8102", "", holding({{202, ModuleRight::Delete}}), false, true},
+    {"every document head by the initialisation", Kind::Delete, "D8102", "", holding({{932, ModuleRight::Read}}), true, true},
+    {"every document line by the carry-forward", Kind::Delete, "d8102a", "", holding({{933, ModuleRight::Read}}), true, true},
+    {"every item's stock", Kind::Update, "D1801", "KC", {}, false, true},
+    {"one item's stock", Kind::Update, "D1801", "KC", {}, true},
+    {"every member", Kind::Delete, "D702", "", {}, false, true},
+    {"every unit", Kind::Delete, "D1003", "", {}, true, true},
+    {"a POS bill: its rows decide", Kind::Delete, "D712", "", {}, true},
+    {"every POS bill", Kind::Delete, "D712", "", holding({{719, ModuleRight::Delete}}), false, true},
+    {"a daily-close document", Kind::Delete, "D713", "", holding({{719, ModuleRight::Delete}}), false},
+    {"a daily-close document by its list", Kind::Delete, "D713", "", holding({{718, ModuleRight::Delete}}), true},
+    {"a daily close written", Kind::Insert, "D713", "", {}, true},
+    {"the error log rewritten", Kind::Update, "sys_LOG_ERR", "errormessage", holding({{921, ModuleRight::Delete}, {932, ModuleRight::Read}}), false},
+    {"the operation log rewritten", Kind::Update, "sys_LOG_IUD", "user_id", holding({{922, ModuleRight::Delete}}), false},
+    {"the login log's user", Kind::Update, "sys_log_login", "user_id", {}, false},
     {"a log row written", Kind::Insert, "sys_LOG_ERR", "", {}, true},
     {"the log-out record", Kind::Update, "sys_log_login", "enddate", {}, true},
     {"a log purged without its module", Kind::Delete, "sys_LOG_IUD", "", holding({{921, ModuleRight::Delete}}), false},
@@ -68,7 +104,7 @@ class WriteRules : public ::testing::TestWithParam<RuleCase> {};
 TEST_P(WriteRules, AllowOnlyWithTheirRights)
 {
     const RuleCase &c = GetParam();
-    const tovix::sql::WriteAccess access{c.kind, QLatin1String(c.table), QLatin1String(c.column)};
+    const tovix::sql::WriteAccess access{c.kind, QLatin1String(c.table), QLatin1String(c.column), c.whole};
     EXPECT_EQ(writeAllowed(access, c.rights), c.allowed);
 }
 
@@ -92,9 +128,86 @@ TEST(WriteRules, HeldRightsFromTheRows)
     tovix::ResultSet rows;
     for (const char *c : {"MOD_ID", "READER_ALL", "READER_BM", "READER_ME", "NEW", "MODIFY", "DELETED"})
         rows.columns.push_back({QLatin1String(c), tovix::ColumnType::Text});
-    rows.rows = {{911, "0", "1", "0", "0", "1", "0"}, {931, "1", " ", " ", " ", " ", " "}, {922, "0", "0", "0", " ", " ", "0"}};
-    const std::set<HeldRight> expected{{911, ModuleRight::Read}, {911, ModuleRight::Modify}, {931, ModuleRight::Read}};
+    for (const char *c : {"MODULE_NEW", "MODULE_MODIFY", "MODULE_DELETED"})
+        rows.columns.push_back({QLatin1String(c), tovix::ColumnType::Text});
+    rows.rows = {{911, "0", "1", "0", "0", "1", "0", "0", "0", "0"},
+                 {931, "1", " ", " ", " ", " ", " ", " ", " ", " "},
+                 {922, "0", "0", "0", " ", " ", "0", " ", " ", "0"},
+                 // a right that does not apply to the module goes with its read
+                 {718, "1", "0", "0", " ", " ", " ", " ", " ", " "},
+                 {719, "1", "0", "0", " ", " ", "0", " ", " ", "0"},
+                 {717, "0", " ", " ", " ", "1", " ", " ", "0", " "}};
+    const std::set<HeldRight> expected{{911, ModuleRight::Read},   {911, ModuleRight::Modify}, {931, ModuleRight::Read},
+                                       {931, ModuleRight::New},    {931, ModuleRight::Modify}, {931, ModuleRight::Delete},
+                                       {718, ModuleRight::Read},   {718, ModuleRight::New},    {718, ModuleRight::Modify},
+                                       {718, ModuleRight::Delete}, {719, ModuleRight::Read},   {719, ModuleRight::New},
+                                       {719, ModuleRight::Modify}, {717, ModuleRight::Modify}};
     EXPECT_EQ(heldRights(rows), expected);
+}
+
+// The rules that look at the row: the period check kept in the parameters,
+// the own login record, a till's unfinished upload, a bill's lines with it.
+TEST(WriteRules, RowsDecide)
+{
+    using Values = std::map<QString, QVariant>;
+    const auto change = [](Kind kind, const char *table, Values before, Values after, int depth = 0) {
+        tovix::sql::RowChange c;
+        c.kind = kind;
+        c.table = QLatin1String(table);
+        c.triggerDepth = depth;
+        const auto reader = [](Values v) {
+            return [v](const QString &column) {
+                for (const auto &[k, x] : v)
+                    if (k.compare(column, Qt::CaseInsensitive) == 0)
+                        return x;
+                return QVariant();
+            };
+        };
+        c.before = reader(std::move(before));
+        c.after = reader(std::move(after));
+        return c;
+    };
+    const QString on = QStringLiteral("1,1,6,1,1,1,1,1,1,0,1,99,5,6,1,1,4,1,1,1,1,1,1,无码商品,1,1,1,1,1,0");
+    const auto withPlace = [&](int place, const char *value) {
+        QStringList places = on.split(QLatin1Char(','));
+        places[place] = QLatin1String(value);
+        return places.join(QLatin1Char(','));
+    };
+    const QString off = withPlace(20, "0"), other = withPlace(0, "0");
+    SessionRights cashier = holding({});
+    cashier.userId = QStringLiteral("001");
+    SessionRights settings = holding({{901, ModuleRight::Read}});
+    SessionRights bills = holding({{719, ModuleRight::Delete}});
+    SessionRights init = holding({{932, ModuleRight::Read}});
+    const struct {
+        const char *name;
+        tovix::sql::RowChange change;
+        SessionRights rights;
+        bool allowed;
+    } cases[] = {
+        {"another parameter", change(Kind::Update, "sys_co", {{"param", on}}, {{"param", other}}), cashier, true},
+        {"the period check off", change(Kind::Update, "SYS_CO", {{"param", on}}, {{"param", off}}), cashier, false},
+        {"the period check cut off", change(Kind::Update, "sys_co", {{"param", on}}, {{"param", "1,1"}}), cashier, true},
+        {"the period check moved", change(Kind::Update, "sys_co", {{"param", on}}, {{"param", "," + off}}), cashier, true},
+        {"the period check by the settings", change(Kind::Update, "sys_co", {{"param", on}}, {{"param", off}}), settings, true},
+        {"the own log-out", change(Kind::Update, "sys_log_login", {{"user_id", "001 "}}, {}), cashier, true},
+        {"another's log-out", change(Kind::Update, "sys_log_login", {{"user_id", "ADMIN"}}, {}), cashier, false},
+        {"a log-out without a user", change(Kind::Update, "sys_log_login", {{"user_id", QVariant()}}, {}), cashier, false},
+        {"an unfinished upload", change(Kind::Delete, "D712", {{"F", 0}, {"TJ", 1}}, {}), cashier, true},
+        {"an uploaded bill", change(Kind::Delete, "D712", {{"F", 1}, {"TJ", 1}}, {}), cashier, false},
+        {"a bill saved online", change(Kind::Delete, "d712", {{"F", 1}, {"TJ", 0}}, {}), cashier, false},
+        {"a bill by the POS bill list", change(Kind::Delete, "D712", {{"F", 1}, {"TJ", 0}}, {}), bills, true},
+        {"a bill by the initialisation", change(Kind::Delete, "D712", {{"F", 1}, {"TJ", 0}}, {}), init, true},
+        {"the lines of a deleted bill", change(Kind::Delete, "D712A", {}, {}, 1), cashier, true},
+        {"a bill's line", change(Kind::Delete, "D712A", {}, {}), cashier, false},
+        {"a bill's line by the POS bill list", change(Kind::Delete, "D712A", {}, {}), bills, true},
+        {"a bill written", change(Kind::Insert, "D712", {}, {{"F", 1}}), cashier, true},
+        {"a bill closed", change(Kind::Update, "D712", {{"T", 0}}, {{"T", 1}}), cashier, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(rowAllowed(c.change, c.rights), c.allowed) << c.name;
+    for (const char *t : {"sys_co", "sys_log_login", "D712", "D712A"})
+        EXPECT_TRUE(rowRuledTables().contains(QLatin1String(t), Qt::CaseInsensitive)) << t;
 }
 
 TEST(WriteRules, OwnPasswordStatement)
