@@ -108,7 +108,7 @@ bool unfinishedUpload(const sql::RowChange &c, const SessionRights &)
            !c.before(QStringLiteral("F")).isNull();
 }
 
-// A bill's lines go with their head, by the database's rule on the head.
+// A document's lines go with their head, by the database's rule on the head.
 bool linesOfDeletedHead(const sql::RowChange &c, const SessionRights &)
 {
     return c.triggerDepth > 0;
@@ -183,7 +183,7 @@ constexpr WriteRule kRules[] = {
     {.table = "D712", .kind = Kind::Delete, .rights = kPosBillDelete, .row = unfinishedUpload},
     {.table = "D712A", .kind = Kind::Delete, .rights = kPosBillDelete, .row = linesOfDeletedHead},
     {.table = "D713", .kind = Kind::Delete, .rights = kDailyCloseDelete},
-    {.table = "D713A", .kind = Kind::Delete, .rights = kDailyCloseDelete},
+    {.table = "D713A", .kind = Kind::Delete, .rights = kDailyCloseDelete, .row = linesOfDeletedHead},
     // Every row at once: documents (heads and lines), bills, items,
     // partners, members, stock.
     {.table = "D8100", .kind = Kind::Delete, .rights = kInitTools, .whole = true},

@@ -291,7 +291,7 @@ TEST_F(EngineServerTest, NumberedExecAnswersTheNumberItStored)
         {"@NOID set by an update", QStringLiteral("01"), store + QStringLiteral("; UPDATE sys_LOG_ERR SET @NOID = 'X' WHERE 1 = 0"), false},
         {"@NOID given a procedure's return status", QStringLiteral("01"), QStringLiteral("EXEC @NOID = SYS_DW; ") + store, false},
         {"@NOID set in a block", QStringLiteral("01"), QStringLiteral("IF 1 = 1 BEGIN SET @NOID = 'X' END; ") + store, false},
-        {"@NOID compared", QStringLiteral("01"), store + QStringLiteral("; UPDATE sys_LOG_ERR SET modparam = 'm' WHERE errid = 'N' AND @NOID > ''"), true},
+        {"@NOID compared", QStringLiteral("01"), store + QStringLiteral("; UPDATE D1003 SET DW_NAME = 'm' WHERE DW_ID = 'zz' AND @NOID > ''"), true},
     };
     int stored = 0;
     for (const auto &c : cases) {
