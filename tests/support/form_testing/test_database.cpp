@@ -5,6 +5,7 @@
 #include "platform/basekit/utils.h"
 #include "platform/dataserver/client.h"
 #include "platform/dataserver/inprocess.h"
+#include "platform/dataserver/write_rights.h"
 #include "platform/sqlserver/engine.h"
 
 #include <QCryptographicHash>
@@ -25,11 +26,31 @@ namespace {
 
 constexpr const char *kPassword = "test";
 
-// What the template depends on: the schema files and the engine that
-// loaded them (a rebuilt engine may store the schema differently).
+// The fixture user holds the rights the back office's flows need where the
+// data server keeps them: every right of the business modules it rules. The
+// system administration modules (9xx) and the warehouse card's rights dialog
+// (107) are granted by the tests that use them.
+QString fixtureRightsSql()
+{
+    QString sql;
+    for (int module : tovix::dataserver::ruledModules()) {
+        if (module >= 900 || module == 107)
+            continue;
+        sql += QStringLiteral("INSERT INTO sys_USER_LIST (USER_ID, MOD_ID, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, "
+                              "DELETED) VALUES ('%1', %2, '1', '1', '1', '1', '1', '1');")
+                   .arg(QLatin1String(TestDatabase::kUser))
+                   .arg(module);
+    }
+    return sql;
+}
+
+// What the template depends on: the schema files, the fixture user's rights
+// and the engine that loaded them (a rebuilt engine may store the schema
+// differently).
 QByteArray templateKey(const QStringList &files)
 {
     QCryptographicHash h(QCryptographicHash::Sha1);
+    h.addData(fixtureRightsSql().toUtf8());
     for (const QString &f : files) {
         QFile file(f);
         if (!file.open(QIODevice::ReadOnly))
@@ -55,8 +76,9 @@ void makeTemplate(const QString &path, const QStringList &files)
     auto db = tovix::sql::Database::open(path, o);
     db->loadSchema(files);
     const auto r = db->newSession()->run(
-        QStringLiteral("INSERT INTO SYS_USER (USER_ID, USER_NAME, password) VALUES ('%1', '%1', '%2')")
-            .arg(QLatin1String(TestDatabase::kUser), tovix::basekit::GetMD5(QLatin1String(kPassword))));
+        QStringLiteral("INSERT INTO SYS_USER (USER_ID, USER_NAME, password) VALUES ('%1', '%1', '%2');")
+            .arg(QLatin1String(TestDatabase::kUser), tovix::basekit::GetMD5(QLatin1String(kPassword))) +
+        fixtureRightsSql());
     if (!r.ok)
         throw std::runtime_error(("fixture user: " + r.error).toStdString());
 }
