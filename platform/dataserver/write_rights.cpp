@@ -53,6 +53,20 @@ constexpr HeldRight kPeriod[] = {{242, Read}, {901, Read}, {932, Read}};
 constexpr HeldRight kPeriodCheck[] = {{242, Read}, {901, Read}};
 constexpr HeldRight kSettings[] = {{901, Read}};
 constexpr HeldRight kMonthEnd[] = {{242, Read}};
+// The approval step: the approve right of a module of an approvable kind; the
+// posting a save, edit or delete sends (or the approval runs): a write or the
+// approve right of one of them.
+constexpr HeldRight kApprove[] = {{202, Approve}, {203, Approve}, {204, Approve}, {212, Approve},
+                                  {213, Approve}, {214, Approve}, {217, Approve}, {218, Approve},
+                                  {219, Approve}, {231, Approve}, {232, Approve}, {233, Approve}};
+constexpr HeldRight kPosting[] = {
+    {202, New}, {202, Modify}, {202, Delete}, {203, New}, {203, Modify}, {203, Delete}, {204, New}, {204, Modify},
+    {204, Delete}, {212, New}, {212, Modify}, {212, Delete}, {213, New}, {213, Modify}, {213, Delete}, {214, New},
+    {214, Modify}, {214, Delete}, {217, New}, {217, Modify}, {217, Delete}, {218, New}, {218, Modify}, {218, Delete},
+    {219, New}, {219, Modify}, {219, Delete}, {231, New}, {231, Modify}, {231, Delete}, {232, New}, {232, Modify},
+    {232, Delete}, {233, New}, {233, Modify}, {233, Delete}, {202, Approve}, {203, Approve}, {204, Approve},
+    {212, Approve}, {213, Approve}, {214, Approve}, {217, Approve}, {218, Approve}, {219, Approve}, {231, Approve},
+    {232, Approve}, {233, Approve}};
 // Every row of a document, bill, item, partner, member or stock table: the
 // initialisation tools.
 constexpr HeldRight kInitTools[] = {{932, Read}, {933, Read}};
@@ -152,6 +166,8 @@ constexpr WriteRule kRules[] = {
     {.table = "d1999", .kind = Kind::Update, .rights = kSettings},
     {.table = "d1999", .kind = Kind::Delete, .rights = kSettings},
     {.table = "SYS_CBKS", .kind = Kind::Execute, .rights = kMonthEnd},
+    {.table = "SYS_APPROVE", .kind = Kind::Execute, .rights = kApprove},
+    {.table = "SYS_STOCK_POST", .kind = Kind::Execute, .rights = kPosting},
     {.table = "sys_LOG_ERR", .kind = Kind::Update, .rights = kAdminOnly},
     {.table = "sys_LOG_ERR", .kind = Kind::Delete, .rights = kErrorLogPurge},
     {.table = "sys_LOG_IUD", .kind = Kind::Update, .rights = kAdminOnly},
@@ -400,9 +416,9 @@ QString heldRightsSql(const QString &userId)
     const QString in = modules.join(QLatin1Char(','));
     const QString user = sqltext::QuotedStr(userId);
     return QStringLiteral("SELECT R.*, M.NEW AS MODULE_NEW, M.MODIFY AS MODULE_MODIFY, M.DELETED AS MODULE_DELETED FROM ("
-                          "SELECT MOD_ID, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED FROM sys_USER_LIST "
+                          "SELECT MOD_ID, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, DELETED, OT2 FROM sys_USER_LIST "
                           "WHERE USER_ID=%1 AND MOD_ID IN (%2) "
-                          "UNION ALL SELECT L.MOD_ID, L.READER_ALL, L.READER_BM, L.READER_ME, L.NEW, L.MODIFY, L.DELETED "
+                          "UNION ALL SELECT L.MOD_ID, L.READER_ALL, L.READER_BM, L.READER_ME, L.NEW, L.MODIFY, L.DELETED, L.OT2 "
                           "FROM sys_USER_SP_LIST L INNER JOIN sys_USER_SPA A ON L.SP_ID=A.SP_ID "
                           "WHERE A.USER_ID=%1 AND L.MOD_ID IN (%2)) R LEFT JOIN sys_MODUL M ON M.MOD_ID=R.MOD_ID")
         .arg(user, in);
@@ -438,6 +454,8 @@ std::set<HeldRight> heldRights(const tovix::ResultSet &rows)
             held.insert({module, Modify});
         if (granted(i, "DELETED") || (read && notApplying(i, "MODULE_DELETED")))
             held.insert({module, Delete});
+        if (granted(i, "OT2")) // the approve right, the tenth
+            held.insert({module, Approve});
     }
     return held;
 }

@@ -15,8 +15,9 @@
 
 namespace tovix::dataserver {
 
-// What a rule asks of a module: a read right (any of the three), or a write right.
-enum class ModuleRight { Read, New, Modify, Delete };
+// What a rule asks of a module: a read right (any of the three), a write
+// right, or the approve right.
+enum class ModuleRight { Read, New, Modify, Delete, Approve };
 
 struct HeldRight {
     int module = 0;

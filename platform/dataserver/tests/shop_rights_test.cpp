@@ -136,7 +136,8 @@ const char *const kEverything =
     "(SELECT CK_END_DATE FROM sys_co) AS period, (SELECT param FROM sys_co) AS param, (SELECT t FROM d1999 WHERE mtype=7190) AS d1999, "
     "(SELECT errormessage FROM sys_LOG_ERR WHERE errid='E') AS err, (SELECT MAX(user_id) FROM sys_LOG_IUD WHERE eid='Add') AS iud, "
     "(SELECT COUNT(*) FROM sys_LOG_IUD) AS logged, (SELECT COUNT(*) FROM sys_log_login WHERE enddate IS NULL) AS open_logins, "
-    "(SELECT MAX(user_id) FROM sys_log_login WHERE guid='g001') AS login_user";
+    "(SELECT MAX(user_id) FROM sys_log_login WHERE guid='g001') AS login_user, "
+    "(SELECT SUM(ISNULL(T, 0)) FROM D8102) AS approved";
 
 // Each rule: refused without the right (error 229, the table and the
 // change named, nothing written, no operation log row), run with it.
@@ -163,6 +164,8 @@ TEST_F(ShopRightsTest, EachRuinousOperationNeedsItsRight)
         {"how the tills' sales move stock", "update d1999 set t=1 where mtype=7190;", grant(901, "READER_ALL"),
          "拒绝了对对象 'd1999' 的 UPDATE 权限。"},
         {"the cost recompute", "EXEC SYS_CBKS", grant(242, "READER_ALL"), "拒绝了对对象 'SYS_CBKS' 的 EXECUTE 权限。"},
+        {"a sale approved", "UPDATE D8102 SET T=0 WHERE NOID='S1'; EXEC SYS_APPROVE 'D8102', 'S1', '001', 1",
+         grant(202, "READER_ALL, OT2"), "拒绝了对对象 'SYS_APPROVE' 的 EXECUTE 权限。"},
         {"the error log rewritten", "update sys_LOG_ERR set errormessage='改'", QString(),
          "拒绝了对对象 'sys_LOG_ERR' 的 UPDATE 权限。"},
         {"the operation log rewritten", "update sys_log_iud set user_id='ADMIN' where eid='Add'", QString(),

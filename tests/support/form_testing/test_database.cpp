@@ -37,7 +37,7 @@ QString fixtureRightsSql()
         if (module >= 900 || module == 107)
             continue;
         sql += QStringLiteral("INSERT INTO sys_USER_LIST (USER_ID, MOD_ID, READER_ALL, READER_BM, READER_ME, NEW, MODIFY, "
-                              "DELETED) VALUES ('%1', %2, '1', '1', '1', '1', '1', '1');")
+                              "DELETED, OT2) VALUES ('%1', %2, '1', '1', '1', '1', '1', '1', '1');")
                    .arg(QLatin1String(TestDatabase::kUser))
                    .arg(module);
     }
