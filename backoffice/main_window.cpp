@@ -95,8 +95,7 @@ MainWindow::MainWindow(const std::vector<MenuNode> &menu, PluginLoader &loader, 
 void MainWindow::placeOnScreen(const QString &settingsFile)
 {
     settingsFile_ = settingsFile;
-    frameFitPending_ = true;
-    centreWhenFramed_ = false;
+    framed_.wait(this, false);
     const QSettings settings(settingsFile_, QSettings::IniFormat);
     const QByteArray saved = settings.value(QStringLiteral("MainWindow/geometry")).toByteArray();
     // restoreGeometry moves and shrinks a saved frame onto the screen it has now.
@@ -104,34 +103,15 @@ void MainWindow::placeOnScreen(const QString &settingsFile)
         return;
     const QRect available = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
     setGeometry(basekit::insideCentredIn(available, kFrameStandIn, QSize(1100, 720), minimumSize()));
-    centreWhenFramed_ = true;
+    // the first start's place is by the frame's stand-in: centred again by the real one
+    framed_.wait(this, true);
 }
 
 bool MainWindow::event(QEvent *event)
 {
     const bool handled = QMainWindow::event(event);
-    if (frameFitPending_ && isVisible()) {
-        switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Paint:
-        case QEvent::WindowActivate:
-            fitFrame();
-            break;
-        default:
-            break;
-        }
-    }
+    framed_.onEvent(this, event->type());
     return handled;
-}
-
-void MainWindow::fitFrame()
-{
-    if (basekit::frameMargins(this).isNull())
-        return; // not framed yet
-    frameFitPending_ = false;
-    if (!isMaximized() && !isFullScreen())
-        basekit::placeWindow(this, basekit::roomOf(this), centreWhenFramed_);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -3,6 +3,7 @@
 // area in which module forms live as child windows.
 #include "platform/basekit/module_host.h"
 #include "backoffice/host_logic.h"
+#include "platform/basekit/forms/window_placement.h"
 
 #include <QMainWindow>
 
@@ -48,15 +49,13 @@ private:
     void addTreeNodes(QTreeWidgetItem *parent, const std::vector<MenuNode> &nodes);
     void addMenuNodes(QMenu *menu, const std::vector<MenuNode> &nodes);
     const MenuNode *findModule(const std::vector<MenuNode> &nodes, int code) const;
-    void fitFrame();
 
     std::vector<MenuNode> menu_;
     PluginLoader &loader_;
     QTreeWidget *tree_;
     QMdiArea *mdi_;
     QString settingsFile_;
-    bool frameFitPending_ = false;
-    bool centreWhenFramed_ = false; // the first start's place, by the frame's stand-in
+    basekit::PlaceWhenFramed framed_;
 };
 
 } // namespace tovix::host

@@ -92,7 +92,10 @@ bool TFrm_Base::event(QEvent *e)
         if (!cls.startsWith(QLatin1String("tovix::basekit::")))
             setObjectName(cls.section(u':', -1));
     }
-    return QWidget::event(e);
+    const bool handled = QWidget::event(e);
+    if (framed_.waiting())
+        framed_.onEvent(this, e->type(), [this](const QSize &room) { fitInto(room); });
+    return handled;
 }
 
 int TFrm_Base::ShowModal()
@@ -162,13 +165,22 @@ void TFrm_Base::showEvent(QShowEvent *e)
             child->setGeometry(QRect(QPoint(0, 0), room));
         return;
     }
-    if (!isWindow() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    if (!isWindow())
         return;
+    const bool centre = !e->spontaneous() && !testAttribute(Qt::WA_Moved);
+    // A window the window manager frames only now, or one shown maximised
+    // that is restored later, is fitted and placed again once it has its frame.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        framed_.wait(this, centre);
+        return;
+    }
+    if (frameMargins(this).isNull())
+        framed_.wait(this, centre);
     const WindowRoom room = roomOf(this);
     if (room.area.isNull())
         return;
     fitInto(room.inside());
-    placeWindow(this, room, !e->spontaneous() && !testAttribute(Qt::WA_Moved));
+    placeWindow(this, room, centre);
 }
 
 void TFrm_Base::fitInto(const QSize &) {}

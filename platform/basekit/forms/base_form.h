@@ -3,6 +3,8 @@
 // form that creates it), modal showing with a test seam, the key preview the
 // forms' FormKeyDown/FormKeyPress handlers rely on, skins, and the exit checks
 // that keep the focus in an edit whose text is refused.
+#include "platform/basekit/forms/window_placement.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -125,7 +127,8 @@ protected:
     // A window shown by its program (not restored by the platform) opens
     // centred over what it was opened from, or on the screen, unless its code
     // placed it or it is maximised; every window stays wholly inside the
-    // screen's free area (window_placement.h).
+    // screen's free area, its frame counted once the window manager has
+    // framed it (window_placement.h).
     void showEvent(QShowEvent *e) override;
     // Before a window is shrunk to room (the most its inside may take on the
     // screen), and as a form shows in a child window of a multi-document
@@ -149,6 +152,7 @@ private:
     std::vector<std::pair<QPointer<QWidget>, std::function<void()>>> exitChecks_;
     bool exitRefused_ = false;
     bool inExitCheck_ = false;
+    PlaceWhenFramed framed_;
 };
 
 // Creates nothing: shows a form made for one modal showing, frees it, and

@@ -87,4 +87,37 @@ void placeWindow(QWidget *window, const WindowRoom &room, bool centre)
     window->setAttribute(Qt::WA_Moved, false);
 }
 
+void PlaceWhenFramed::wait(const QWidget *window, bool centre)
+{
+    waiting_ = window->isWindow() && !window->windowFlags().testFlag(Qt::FramelessWindowHint);
+    centre_ = centre;
+}
+
+bool PlaceWhenFramed::onEvent(QWidget *window, QEvent::Type type, const std::function<void(const QSize &)> &fit)
+{
+    if (!waiting_ || !window->isVisible())
+        return false;
+    switch (type) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Paint:
+    case QEvent::WindowActivate:
+        break;
+    default:
+        return false;
+    }
+    // A maximised window waits until it is restored.
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized) ||
+        frameMargins(window).isNull())
+        return false;
+    waiting_ = false;
+    const WindowRoom room = roomOf(window);
+    if (room.area.isNull())
+        return false;
+    if (fit)
+        fit(room.inside());
+    placeWindow(window, room, centre_);
+    return true;
+}
+
 } // namespace tovix::basekit

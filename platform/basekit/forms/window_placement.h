@@ -4,9 +4,12 @@
 // wholly inside the screen's free area, its frame counted. The forms place
 // themselves by it when shown (TFrm_Base::showEvent); the host's frame sizes
 // and places itself by it.
+#include <QEvent>
 #include <QMargins>
 #include <QRect>
 #include <QSize>
+
+#include <functional>
 
 class QWidget;
 
@@ -53,5 +56,25 @@ WindowRoom roomOf(const QWidget *window);
 // inside. A centred window is left unmarked as moved, so that it is centred
 // again at its next showing.
 void placeWindow(QWidget *window, const WindowRoom &room, bool centre);
+
+// Under X11 a window manager frames a window only after its first showing, so
+// a window placed without its frame may run past the free area by it. The
+// window waits for its frame once it is shown, hands its events here, and is
+// fitted and placed again as soon as the frame is known.
+class PlaceWhenFramed {
+public:
+    // The window waits to be placed once framed (centre: centred then); a
+    // frameless window never waits.
+    void wait(const QWidget *window, bool centre);
+    // An event of the waiting window: once it is framed and neither
+    // maximised nor full screen, fit(room inside) runs and the window is
+    // placed in the room (centred again when it was). True when it was placed.
+    bool onEvent(QWidget *window, QEvent::Type type, const std::function<void(const QSize &)> &fit = {});
+    bool waiting() const { return waiting_; }
+
+private:
+    bool waiting_ = false;
+    bool centre_ = false;
+};
 
 } // namespace tovix::basekit

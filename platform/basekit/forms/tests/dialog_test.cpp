@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTest>
 
 #include <optional>
 
@@ -579,6 +580,49 @@ TEST_F(Placement, WindowsOpenCentredOverTheirFormAndWhollyOnTheScreen)
         EXPECT_TRUE(centredOver(shownAt(*w), form.frameGeometry()));
         form.move(form.pos() + QPoint(120, 90));
         EXPECT_TRUE(centredOver(shownAt(*w), form.frameGeometry()));
+    }
+}
+
+// A window framed only after it showed, as a window manager frames it (here:
+// shown full screen, without a frame, then restored with one): once framed it
+// is fitted again, its controls scrolling where they need more room, and
+// placed with its frame wholly in the free area and OK and Cancel on it.
+TEST_F(Placement, AWindowFramedAfterItShowedFitsOnceFramed)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char *name;
+        QSize size;     // as its code sized it
+        QSize controls; // its controls' least size
+        bool scrolls;
+    } cases[] = {
+        {"as high as the screen", {area.width() / 2, area.height()}, {}, false},
+        {"as large as the screen", area.size(), {}, false},
+        {"controls higher than the screen", {}, {area.width() / 2, area.height() + 200}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OrderFilter d;
+        d.InitForm();
+        if (c.size.isValid())
+            d.resize(c.size);
+        if (c.controls.isValid())
+            d.KH_ID->setMinimumSize(c.controls);
+        d.showFullScreen();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        ASSERT_TRUE(frameMargins(&d).isNull()) << "full screen without a frame";
+        d.showNormal();
+        settle();
+        ASSERT_FALSE(frameMargins(&d).isNull()) << "restored with its frame";
+        EXPECT_TRUE(area.contains(d.frameGeometry()))
+            << d.frameGeometry().x() << "," << d.frameGeometry().y() << " " << d.frameGeometry().width() << "x"
+            << d.frameGeometry().height();
+        for (QPushButton *b : {d.btn_ok, d.btn_Cancel}) {
+            const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
+            EXPECT_TRUE(area.contains(r)) << b->objectName().toStdString() << " at " << r.y() << "+" << r.height();
+        }
+        EXPECT_EQ(d.findChild<QScrollArea *>("ClientScroll") != nullptr, c.scrolls);
+        d.hide();
     }
 }
 
