@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QPainter>
 
 namespace tovix::widgets {
@@ -41,6 +42,14 @@ void GridView::navigate(int key)
 
 bool GridView::event(QEvent *e)
 {
+    if (e->type() == QEvent::Show && this == grid_->view_) {
+        // A grid shows anew from its first column, whichever column its
+        // cursor stands in (the view would scroll to it by the size it had
+        // before it was laid out).
+        const bool handled = QTableView::event(e);
+        horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+        return handled;
+    }
     if (this != grid_->view_ || (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride))
         return QTableView::event(e);
     auto *ke = static_cast<QKeyEvent *>(e);
