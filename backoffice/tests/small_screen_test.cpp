@@ -141,9 +141,9 @@ TEST_F(SmallScreen, OpeningBalancesOpenAtTheFirstColumn)
     QCoreApplication::processEvents();
     QTableView *view = list->DBGridEh->view();
     const int shownWidth = view->viewport()->width();
-    // The customer's code and name show whole; the cursor stands in the
-    // opening balance.
-    for (const char *field : {"KH_GYS_ID", "KG_NAME"}) {
+    // The customer's code and name show whole, and the opening balance the
+    // cursor stands in beside them.
+    for (const char *field : {"KH_GYS_ID", "KG_NAME", "BEGIN_MONEY"}) {
         const int col = columnOf(*list->DBGridEh, field);
         ASSERT_GE(col, 0);
         const int x = view->columnViewportPosition(col);

@@ -57,12 +57,14 @@ OpeningBalances::OpeningBalances(const BalanceRegister &r, QWidget *owner) : TFr
     DBGridEh->setAlwaysShowEditor(true);
     DBGridEh->setMultiSelect(true);
     const QByteArray id = r.idCaption.toUtf8(), money = r.moneyCaption.toUtf8();
+    // Narrow enough that on 800x600 the partner and the balance typed into
+    // show side by side.
     tovix::basekit::setColumns(*DBGridEh, {{.field = "KH_GYS_ID", .title = id.constData(), .width = 90, .notTyped = true},
-                                           {.field = "KG_NAME", .title = "简称", .width = 140, .notTyped = true},
-                                           {.field = "FULL_NAME", .title = "全称", .width = 220, .notTyped = true},
+                                           {.field = "KG_NAME", .title = "简称", .width = 120, .notTyped = true},
+                                           {.field = "FULL_NAME", .title = "全称", .width = 150, .notTyped = true},
                                            {.field = "BEGIN_MONEY",
                                             .title = money.constData(),
-                                            .width = 110,
+                                            .width = 100,
                                             .fontColour = 0xFF0000,
                                             .bold = true}});
 }
