@@ -109,6 +109,8 @@ void MainWindow::placeOnScreen(const QString &settingsFile)
 
 bool MainWindow::event(QEvent *event)
 {
+    if (!framed_.waiting() || !basekit::PlaceWhenFramed::framingEvent(event->type()))
+        return QMainWindow::event(event);
     const bool handled = QMainWindow::event(event);
     framed_.onEvent(this, event->type());
     return handled;

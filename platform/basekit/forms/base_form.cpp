@@ -92,9 +92,11 @@ bool TFrm_Base::event(QEvent *e)
         if (!cls.startsWith(QLatin1String("tovix::basekit::")))
             setObjectName(cls.section(u':', -1));
     }
+    // Asked before the event is handled: a deferred delete frees the form.
+    if (!framed_.waiting() || !PlaceWhenFramed::framingEvent(e->type()))
+        return QWidget::event(e);
     const bool handled = QWidget::event(e);
-    if (framed_.waiting())
-        framed_.onEvent(this, e->type(), [this](const QSize &room) { fitInto(room); });
+    framed_.onEvent(this, e->type(), [this](const QSize &room) { fitInto(room); });
     return handled;
 }
 

@@ -93,19 +93,23 @@ void PlaceWhenFramed::wait(const QWidget *window, bool centre)
     centre_ = centre;
 }
 
-bool PlaceWhenFramed::onEvent(QWidget *window, QEvent::Type type, const std::function<void(const QSize &)> &fit)
+bool PlaceWhenFramed::framingEvent(QEvent::Type type)
 {
-    if (!waiting_ || !window->isVisible())
-        return false;
     switch (type) {
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Paint:
     case QEvent::WindowActivate:
-        break;
+        return true;
     default:
         return false;
     }
+}
+
+bool PlaceWhenFramed::onEvent(QWidget *window, QEvent::Type type, const std::function<void(const QSize &)> &fit)
+{
+    if (!waiting_ || !framingEvent(type) || !window->isVisible())
+        return false;
     // A maximised window waits until it is restored.
     if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized) ||
         frameMargins(window).isNull())

@@ -71,6 +71,9 @@ public:
     // placed in the room (centred again when it was). True when it was placed.
     bool onEvent(QWidget *window, QEvent::Type type, const std::function<void(const QSize &)> &fit = {});
     bool waiting() const { return waiting_; }
+    // The events onEvent looks at (a move, a resize, a paint, an
+    // activation); none of them frees the window.
+    static bool framingEvent(QEvent::Type type);
 
 private:
     bool waiting_ = false;
