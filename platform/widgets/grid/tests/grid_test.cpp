@@ -696,6 +696,29 @@ TEST_F(GridTest, FrozenColumnsStayWhenScrolledSideways)
     EXPECT_EQ(grid->frozenView(), nullptr);
 }
 
+// A grid whose cursor was put in a column beyond its width before it showed
+// (as a form that opens in the column typed into) shows from its first
+// column, each time it shows anew.
+TEST_F(GridTest, ShownAnewItStartsAtTheFirstColumn)
+{
+    for (int i = 0; i < grid->columnCount(); ++i)
+        grid->column(i)->Width = 300;
+    grid->columnsChanged();
+    const int last = grid->columnCount() - 1;
+    QScrollBar *bar = grid->view()->horizontalScrollBar();
+    for (const char *showing : {"first showing", "shown again"}) {
+        SCOPED_TRACE(showing);
+        grid->setSelectedIndex(last);
+        showWindow();
+        ASSERT_GT(bar->maximum(), 0);
+        EXPECT_EQ(bar->value(), bar->minimum());
+        EXPECT_EQ(grid->view()->columnViewportPosition(0), 0);
+        EXPECT_EQ(grid->SelectedIndex(), last);
+        window->hide();
+        grid->setSelectedIndex(0);
+    }
+}
+
 // At the width it asks for, a grid of numbered rows shows every column,
 // also with a vertical scroll bar; a pixel less scrolls sideways. A hidden
 // column takes no room.
