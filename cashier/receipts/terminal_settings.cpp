@@ -386,7 +386,10 @@ TS004::TS004(const QString &programDir, QWidget *owner)
     auto *methods = new QHBoxLayout;
     for (QRadioButton *r : {chkparam20_1, chkparam20_2, chkparam20_3})
         methods->addWidget(r);
-    otherForm->addRow(QStringLiteral("金额计算方法："), methods);
+    // The methods under their caption: beside the long captions of this
+    // group they would widen the dialog past 800x600.
+    otherForm->addRow(new QLabel(QStringLiteral("金额计算方法："), other));
+    otherForm->addRow(methods);
     QStringList keys = {QString()};
     for (int i = 1; i <= 11; ++i)
         keys << QStringLiteral("F%1").arg(i);

@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <functional>
@@ -80,6 +82,10 @@ TEST_F(DialogsFitTest, EveryDialogFitsTheSmallestScreen)
         QCoreApplication::processEvents();
         EXPECT_TRUE(area.contains(d->frameGeometry()))
             << rectText(d->frameGeometry()).toStdString() << " on " << rectText(area).toStdString();
+        // Taller controls scroll, never sideways.
+        if (auto *scroll = d->findChild<QScrollArea *>(QStringLiteral("ClientScroll"))) {
+            EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "scrolls sideways";
+        }
         for (QPushButton *b : {d->btn_ok, d->btn_Cancel}) {
             if (!b->isVisible())
                 continue;

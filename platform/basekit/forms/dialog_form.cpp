@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QToolButton>
@@ -111,8 +112,14 @@ void TFrm_Base_Dialog::fitInto(const QSize &room)
         clientScroll_->setWidget(ClientPanel);
         clientScroll_->show();
     }
-    if (clientScroll_)
-        setMinimumSize(minimumSize().boundedTo(room));
+    if (!clientScroll_)
+        return;
+    setMinimumSize(minimumSize().boundedTo(room));
+    // As wide as the controls need beside the scroll bar, as far as the room
+    // allows: they scroll downwards, not sideways.
+    const int wide = needed.width() + clientScroll_->verticalScrollBar()->sizeHint().width();
+    if (width() < wide)
+        resize(qMin(wide, room.width()), height());
 }
 
 void TFrm_Base_Dialog::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
