@@ -33,11 +33,12 @@ TEST(WorkbookWriter, CellsReadBackAsWritten)
     ASSERT_EQ(writeXlsx(file, sheet), QString());
     const WorkbookResult read = readFirstSheet(file);
     ASSERT_TRUE(read.ok()) << read.detail.toStdString();
+    // The reader hands over values: numbers whole, dates and times as text.
     const std::vector<QStringList> expected = {
         {QStringLiteral("标题")},
-        {"0101000001", " <a & b> ", "xy", "1,234,567.89", "-0.5", "2026-12-15", "2026-12-15 14:30", "", "42"},
+        {"0101000001", " <a & b> ", "xy", "1234567.891", "-0.5", "2026-12-15", "2026-12-15 14:30:00", "", "42"},
         {"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-         "AA", "", "", "7.00"},
+         "AA", "", "", "7"},
     };
     EXPECT_EQ(read.sheet.rows(), expected);
     EXPECT_DOUBLE_EQ(excelSerial(QDateTime(QDate(1900, 3, 1), QTime(12, 0))), 61.5);

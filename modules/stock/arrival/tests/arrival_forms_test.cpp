@@ -520,7 +520,8 @@ protected:
                 "SET IDENTITY_INSERT D1801DW ON;"
                 "INSERT INTO D1801DW (ADW, WL_ID, DW_ID, ABASE, T) VALUES (1,'A','01',1,1), (2,'B','01',1,1);"
                 "SET IDENTITY_INSERT D1801DW OFF;"
-                "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A','01',100), ('B','01',100);"
+                // the stock as the approved transfer of 10 A left it
+                "INSERT INTO D1802 (WL_ID, CK_ID, KC) VALUES ('A','01',90), ('A','02',10), ('B','01',100);"
                 "UPDATE sys_co SET CK_END_DATE='2024-01-01';"
                 "INSERT INTO D8303 (NOID, T, CK_ID, CK_ID_IN, BDATE, USER_ID, y) VALUES "
                 "('T1', 1, '01', '02', GETDATE(), 'TEST', 0);"
