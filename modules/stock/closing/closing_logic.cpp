@@ -1,5 +1,6 @@
 #include "modules/stock/closing/closing_logic.h"
 
+#include "platform/basekit/forms/filter_logic.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/sqltext/statements.h"
 
@@ -28,8 +29,8 @@ QString recomputeFrom(const QDate &start)
 // Refuses the rest of the batch unless the stored start is still start's day.
 QString periodGuard(const QDate &start)
 {
-    return QStringLiteral("IF NOT EXISTS (SELECT 1 FROM sys_co WHERE CK_END_DATE>=%1 AND CK_END_DATE<%2) ")
-               .arg(tovix::basekit::sqlDate(start), tovix::basekit::sqlDate(start.addDays(1))) +
+    return QStringLiteral("IF NOT EXISTS (SELECT 1 FROM sys_co WHERE %1) ")
+               .arg(tovix::basekit::dateRangeCondition(QStringLiteral("CK_END_DATE"), start, start)) +
            tovix::sqltext::raiseErrorStatement(tovix::basekit::QuotedStr(periodMovedText())) + u';';
 }
 
