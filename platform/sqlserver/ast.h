@@ -18,6 +18,13 @@ struct TypeName {
 };
 
 struct Select;
+struct Expr;
+struct WindowSpec;
+
+struct OrderItem {
+    Expr *expr = nullptr;
+    bool desc = false;
+};
 
 enum class EK : std::uint8_t {
     Null,
@@ -54,7 +61,27 @@ struct Expr {
     std::vector<Expr *> args;
     Select *sub = nullptr;
     TypeName type;         // CONVERT / CAST target
+    WindowSpec *over = nullptr; // a windowed function: its OVER (...)
     std::uint32_t pos = 0;
+};
+
+// One end of a window frame: UNBOUNDED PRECEDING, n PRECEDING, CURRENT ROW,
+// n FOLLOWING, UNBOUNDED FOLLOWING.
+struct FrameBound {
+    enum Kind : std::uint8_t { UnboundedPreceding, Preceding, CurrentRow, Following, UnboundedFollowing };
+    Kind kind = CurrentRow;
+    std::string offset; // n, an unsigned integer
+};
+
+// OVER ([PARTITION BY ...] [ORDER BY ...] [ROWS|RANGE frame]).
+struct WindowSpec {
+    std::vector<Expr *> partitionBy;
+    std::vector<OrderItem> orderBy;
+    std::string unit; // ROWS or RANGE; empty without a frame
+    FrameBound start;
+    FrameBound end;   // CURRENT ROW when the frame gives its start only
+    std::uint32_t pos = 0;
+    std::uint32_t framePos = 0;
 };
 
 struct TableRef {
@@ -77,11 +104,6 @@ struct SelectItem {
     std::string alias;
     bool hasAlias = false;
     std::string assign; // SELECT @v = expr: the variable (lower case)
-};
-
-struct OrderItem {
-    Expr *expr = nullptr;
-    bool desc = false;
 };
 
 struct SelectCore {
@@ -249,8 +271,10 @@ struct Arena {
     std::deque<Select> selects;
     std::deque<Stmt> stmts;
     std::deque<TableDef> tableDefs;
+    std::deque<WindowSpec> windows;
 
     Expr *expr() { return &exprs.emplace_back(); }
+    WindowSpec *window() { return &windows.emplace_back(); }
     TableRef *table() { return &tables.emplace_back(); }
     SelectCore *core() { return &cores.emplace_back(); }
     detail::Select *select() { return &selects.emplace_back(); }

@@ -260,6 +260,14 @@ int errorNumberOfText(std::string_view text)
         {"' 包含的列少于列列表中指定的列。", false, 8159},
         {"必须指定要从中选择的表。", true, 263},
         {"在 SELECT INTO 语句中多次指定了列名 '", true, 2705},
+        // windowed functions
+        {kWindowPlaceText, true, 4108},
+        {kWindowNestedText, true, 4109},
+        {"' 不是有效的开窗函数，不能与 OVER 子句一起使用。", false, 4113},
+        {kWindowDistinctText, true, 10759},
+        {kFrameWithoutOrderText, true, 10756},
+        {kRangeOffsetText, true, 4194},
+        {kWindowOrderPositionText, true, 5308},
         // functions
         {"' 不是可以识别的 datepart 选项。", false, 155},
         {"”不是可以识别的 ", false, 155},

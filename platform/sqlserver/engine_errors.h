@@ -66,6 +66,21 @@ inline constexpr const char *kColumnCountText = "列名或所提供值的数目�
 // (msg 1033).
 inline constexpr const char *kOrderWithoutTopText =
     "除非另外还指定了 TOP、OFFSET 或 FOR XML，否则，ORDER BY 子句在视图、内联函数、派生表、子查询和公用表表达式中无效。";
+// Windowed functions: outside a select list and ORDER BY (msg 4108), inside
+// an aggregate or another windowed function (4109), OVER on a function that
+// takes none (4113), DISTINCT with OVER (10759), a frame without ORDER BY
+// (10756), RANGE with an offset (4194), a position in OVER's ORDER BY (5308).
+inline constexpr const char *kWindowPlaceText = "开窗函数只能出现在 SELECT 或 ORDER BY 子句中。";
+inline constexpr const char *kWindowNestedText = "不能在另一个开窗函数或聚合的上下文中使用开窗函数。";
+inline std::string notWindowFunctionText(const std::string &name)
+{
+    return "函数 '" + name + "' 不是有效的开窗函数，不能与 OVER 子句一起使用。";
+}
+inline constexpr const char *kWindowDistinctText = "不允许将 DISTINCT 与 OVER 子句一起使用。";
+inline constexpr const char *kFrameWithoutOrderText = "带有 ROWS 或 RANGE 的窗口框架必须具有 ORDER BY 子句。";
+inline constexpr const char *kRangeOffsetText = "RANGE 仅支持 UNBOUNDED 和 CURRENT ROW 窗口框架分隔符。";
+inline constexpr const char *kWindowOrderPositionText =
+    "开窗函数、聚合和 NEXT VALUE FOR 函数不支持将整数索引作为 ORDER BY 子句表达式。";
 // Where a grouped query names a column that is neither grouped nor inside an
 // aggregate: its select list (msg 8120), HAVING (8121) or ORDER BY (8127).
 enum class GroupedClause { SelectList, Having, OrderBy };

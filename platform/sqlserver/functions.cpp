@@ -173,6 +173,8 @@ SqlType plain(ExprWriter &w, Expr *call, std::string &o, const char *name)
         o += "DISTINCT ";
     SqlType t = args(w, call, o);
     o += ')';
+    if (call->over)
+        w.over(call, o);
     return t;
 }
 
@@ -474,6 +476,8 @@ SqlType minMax(ExprWriter &w, Expr *e, std::string &o, const char *name)
         o += ") COLLATE TSQL_CI";
     }
     o += ')';
+    if (e->over)
+        w.over(e, o);
     return t;
 }
 SqlType fnMax(ExprWriter &w, Expr *e, std::string &o) { return minMax(w, e, o, "max"); }
@@ -624,6 +628,12 @@ const FunctionDef *findFunction(std::string_view name)
     auto it = std::lower_bound(kFunctions.begin(), kFunctions.end(), name,
                                [](const FunctionDef &f, std::string_view n) { return f.name < n; });
     return it != kFunctions.end() && it->name == name ? &*it : nullptr;
+}
+
+bool isAggregateFunction(std::string_view name)
+{
+    return name == "COUNT" || name == "COUNT_BIG" || name == "SUM" || name == "AVG" || name == "MIN"
+           || name == "MAX";
 }
 
 SqlType emitFunctionCall(ExprWriter &w, Expr *call, std::string &o)

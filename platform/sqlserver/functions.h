@@ -21,6 +21,8 @@ public:
     virtual void toDate(std::string &o, size_t start, Expr *e, SqlType &t) = 0;
     // Appends a quoted text literal.
     virtual void literal(std::string &o, std::string_view text) = 0;
+    // Appends a windowed aggregate's OVER (...) right after its call.
+    virtual void over(Expr *call, std::string &o) = 0;
     [[noreturn]] void fail(std::string message)
     {
         raise(std::move(message));
@@ -56,6 +58,9 @@ SqlType decimalResult(const SqlType &a, const SqlType &b, char op);
 // Converts o[start, end) (emitted from e, null when none, of type from) to
 // `to` as SQL Server's implicit conversion of a value does.
 void coerceAt(ExprWriter &w, std::string &o, size_t start, size_t end, Expr *e, SqlType from, const SqlType &to);
+
+// COUNT, COUNT_BIG, SUM, AVG, MIN, MAX: the functions that may take OVER.
+bool isAggregateFunction(std::string_view name);
 
 // The built-in function of that (upper-case) name, or null.
 const FunctionDef *findFunction(std::string_view name);

@@ -20,7 +20,7 @@ constexpr std::array kReserved = {
     "GO"sv,         "GOTO"sv,       "GROUP"sv,      "HAVING"sv,     "IF"sv,         "IN"sv,         "INNER"sv,
     "INSERT"sv,     "INTERSECT"sv,  "INTO"sv,       "IS"sv,         "JOIN"sv,       "LEFT"sv,       "LIKE"sv,
     "LIMIT"sv,      "NOT"sv,        "NULL"sv,       "OFFSET"sv,     "ON"sv,         "OPEN"sv,       "OPTION"sv,
-    "OR"sv,         "ORDER"sv,      "OUTER"sv,      "PRINT"sv,      "RAISERROR"sv,  "RETURN"sv,     "RIGHT"sv,
+    "OR"sv,         "ORDER"sv,      "OUTER"sv,      "OVER"sv,      "PRINT"sv,      "RAISERROR"sv,  "RETURN"sv,     "RIGHT"sv,
     "ROLLBACK"sv,   "SELECT"sv,     "SET"sv,        "THEN"sv,       "TOP"sv,        "TRUNCATE"sv,   "UNION"sv,
     "UPDATE"sv,     "USE"sv,        "VALUES"sv,     "WHEN"sv,       "WHERE"sv,      "WHILE"sv,      "WITH"sv,
 };

@@ -330,6 +330,7 @@ Expr *Parser::parsePrimary()
                 expectOp(")");
                 Expr *e = mk(EK::CountStar, t.pos);
                 e->op = name;
+                parseOver(e);
                 return e;
             }
             Expr *e = mk(EK::Function, t.pos);
@@ -344,6 +345,7 @@ Expr *Parser::parsePrimary()
                 } while (acceptOp(","));
             }
             expectOp(")");
+            parseOver(e);
             return e;
         }
         if (isReserved(t.raw))
@@ -355,6 +357,73 @@ Expr *Parser::parsePrimary()
     default:
         fail();
     }
+}
+
+void Parser::parseOver(Expr *call)
+{
+    if (!isWord("OVER"))
+        return;
+    WindowSpec *w = A->window();
+    w->pos = cur().pos;
+    ++p;
+    expectOp("(");
+    if (isWord("PARTITION") && isWord(peek(), "BY")) {
+        p += 2;
+        do {
+            w->partitionBy.push_back(parseExpr());
+        } while (acceptOp(","));
+    }
+    if (isWord("ORDER") && isWord(peek(), "BY")) {
+        p += 2;
+        w->orderBy = parseOrderList();
+    }
+    if (isWord("ROWS") || isWord("RANGE")) {
+        w->framePos = cur().pos;
+        w->unit = upper(cur().raw);
+        ++p;
+        if (acceptWord("BETWEEN")) {
+            w->start = parseFrameBound();
+            expectWord("AND");
+            w->end = parseFrameBound();
+        } else {
+            // the start alone: the frame ends at the current row
+            w->start = parseFrameBound();
+            if (w->start.kind == FrameBound::Following || w->start.kind == FrameBound::UnboundedFollowing)
+                fail(p - 1);
+        }
+    }
+    expectOp(")");
+    call->over = w;
+}
+
+FrameBound Parser::parseFrameBound()
+{
+    FrameBound b;
+    if (acceptWord("UNBOUNDED")) {
+        if (acceptWord("PRECEDING"))
+            b.kind = FrameBound::UnboundedPreceding;
+        else if (acceptWord("FOLLOWING"))
+            b.kind = FrameBound::UnboundedFollowing;
+        else
+            fail();
+        return b;
+    }
+    if (acceptWord("CURRENT")) {
+        expectWord("ROW");
+        b.kind = FrameBound::CurrentRow;
+        return b;
+    }
+    if (cur().kind != Tok::Number || cur().text.find_first_not_of("0123456789") != std::string::npos)
+        fail();
+    b.offset = cur().text;
+    ++p;
+    if (acceptWord("PRECEDING"))
+        b.kind = FrameBound::Preceding;
+    else if (acceptWord("FOLLOWING"))
+        b.kind = FrameBound::Following;
+    else
+        fail();
+    return b;
 }
 
 bool Parser::startsSelectInParens() const

@@ -83,6 +83,9 @@ struct Parser {
     Expr *parseCase();
     Expr *parsePrimary();
     bool startsSelectInParens() const;
+    // OVER (...) after a function call, when there is one
+    void parseOver(Expr *call);
+    FrameBound parseFrameBound();
 
     // name [. name]* [. *]
     Expr *parseColumnRef();

@@ -1,4 +1,5 @@
 // Expressions: operators, CASE, collation and the types of arithmetic.
+#include "platform/sqlserver/engine_errors.h"
 #include "platform/sqlserver/translator_internal.h"
 
 #include <algorithm>
@@ -253,13 +254,14 @@ SqlType Translator::emitExpr(Expr *e, Scope *sc, std::string &o)
         return cols.empty() ? SqlType{} : cols[0].type;
     }
     case EK::CountStar:
-        o += "count(*)";
-        return {T::Int};
+        return emitAggregate(e, sc, o);
     case EK::Function: {
-        if (e->op == "SCOPE_IDENTITY" && e->args.empty()) {
+        if (e->op == "SCOPE_IDENTITY" && e->args.empty() && !e->over) {
             bindVariable(o, "@@scope_identity");
             return {T::Int};
         }
+        if (e->over || isAggregateFunction(e->op))
+            return emitAggregate(e, sc, o);
         Writer w(*this, sc);
         return emitFunctionCall(w, e, o);
     }
@@ -273,21 +275,134 @@ SqlType Translator::emitExpr(Expr *e, Scope *sc, std::string &o)
     return {};
 }
 
-// An aggregate call in e, outside its subqueries.
+// An aggregate call in e, outside its subqueries; a windowed one is no
+// aggregate of the query (the aggregates inside it are).
 bool Translator::hasAggregate(const Expr *e)
 {
     if (!e)
         return false;
-    if (e->kind == EK::CountStar)
-        return true;
-    if (e->kind == EK::Function
-        && (e->op == "COUNT" || e->op == "COUNT_BIG" || e->op == "SUM" || e->op == "AVG" || e->op == "MIN"
-            || e->op == "MAX"))
+    if (!e->over && (e->kind == EK::CountStar || (e->kind == EK::Function && isAggregateFunction(e->op))))
         return true;
     for (const Expr *a : e->args)
         if (hasAggregate(a))
             return true;
+    if (e->over) {
+        for (const Expr *p : e->over->partitionBy)
+            if (hasAggregate(p))
+                return true;
+        for (const OrderItem &i : e->over->orderBy)
+            if (hasAggregate(i.expr))
+                return true;
+    }
     return false;
+}
+
+bool Translator::hasWindow(const Expr *e)
+{
+    if (!e)
+        return false;
+    if (e->over)
+        return true;
+    for (const Expr *a : e->args)
+        if (hasWindow(a))
+            return true;
+    return false;
+}
+
+// SQL Server's rules for a windowed aggregate, then the call; an aggregate
+// (windowed or not) holds no windowed function.
+SqlType Translator::emitAggregate(Expr *e, Scope *sc, std::string &o)
+{
+    if (const WindowSpec *w = e->over) {
+        if (e->kind == EK::Function && !isAggregateFunction(e->op)) {
+            if (!findFunction(e->op))
+                fail("'" + e->op + "' 不是可以识别的 内置函数名称。");
+            fail(notWindowFunctionText(e->op));
+        }
+        if (windowPlace_ == WindowPlace::InAggregate)
+            fail(kWindowNestedText);
+        if (windowPlace_ != WindowPlace::Allowed)
+            fail(kWindowPlaceText);
+        if (e->distinct)
+            fail(kWindowDistinctText);
+        if (!w->unit.empty() && w->orderBy.empty())
+            fail(kFrameWithoutOrderText);
+        const auto offset = [](const FrameBound &b) {
+            return b.kind == FrameBound::Preceding || b.kind == FrameBound::Following;
+        };
+        if (w->unit == "RANGE" && (offset(w->start) || offset(w->end)))
+            fail(kRangeOffsetText);
+        for (const OrderItem &i : w->orderBy)
+            if (unparen(i.expr)->kind == EK::Number)
+                fail(kWindowOrderPositionText);
+    }
+    PlaceWindows inside(windowPlace_, WindowPlace::InAggregate);
+    if (e->kind == EK::CountStar) {
+        o += "count(*)";
+        if (e->over)
+            emitOver(e->over, sc, o);
+        return {T::Int};
+    }
+    Writer w(*this, sc);
+    return emitFunctionCall(w, e, o);
+}
+
+// OVER (...) as SQLite writes it: texts partitioned and ordered with the
+// collation, a frame always as BETWEEN start AND end.
+void Translator::emitOver(WindowSpec *w, Scope *sc, std::string &o)
+{
+    NoLift noLift(noLift_);
+    o += " OVER (";
+    const char *sep = "";
+    if (!w->partitionBy.empty()) {
+        o += "PARTITION BY ";
+        for (size_t i = 0; i < w->partitionBy.size(); ++i) {
+            if (i)
+                o += ", ";
+            emitCollated(w->partitionBy[i], sc, o);
+        }
+        sep = " ";
+    }
+    if (!w->orderBy.empty()) {
+        o += sep;
+        o += "ORDER BY ";
+        for (size_t i = 0; i < w->orderBy.size(); ++i) {
+            if (i)
+                o += ", ";
+            emitCollated(w->orderBy[i].expr, sc, o);
+            if (w->orderBy[i].desc)
+                o += " DESC";
+        }
+        sep = " ";
+    }
+    if (!w->unit.empty()) {
+        const auto bound = [&](const FrameBound &b) {
+            switch (b.kind) {
+            case FrameBound::UnboundedPreceding:
+                o += "UNBOUNDED PRECEDING";
+                break;
+            case FrameBound::Preceding:
+                o += b.offset + " PRECEDING";
+                break;
+            case FrameBound::CurrentRow:
+                o += "CURRENT ROW";
+                break;
+            case FrameBound::Following:
+                o += b.offset + " FOLLOWING";
+                break;
+            case FrameBound::UnboundedFollowing:
+                o += "UNBOUNDED FOLLOWING";
+                break;
+            }
+        };
+        o += sep;
+        o += w->unit;
+        o += " BETWEEN ";
+        bound(w->start);
+        o += " AND ";
+        bound(w->end);
+    }
+    o += ')';
 }
 
 // A query that gives one row at most: no FROM, TOP 1, or aggregates

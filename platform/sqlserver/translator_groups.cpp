@@ -12,9 +12,11 @@ bool isAggregateName(const std::string &f)
     return f == "COUNT" || f == "COUNT_BIG" || f == "SUM" || f == "AVG" || f == "MIN" || f == "MAX";
 }
 
+// An aggregate of the query: a windowed one is not (its arguments and its
+// OVER name the groups' values).
 inline bool isAggregateCall(const Expr *e)
 {
-    return e->kind == EK::CountStar || (e->kind == EK::Function && isAggregateName(e->op));
+    return !e->over && (e->kind == EK::CountStar || (e->kind == EK::Function && isAggregateName(e->op)));
 }
 
 // A column of the query's own sources: the source and the column's name as
@@ -102,6 +104,8 @@ bool sameExpr(const Expr *a, const Expr *b, const Scope &sc)
             return x.source == y.source && iequals(x.column, y.column);
         return iequals(a->qual, b->qual) && iequals(a->text, b->text);
     }
+    if (a->over || b->over)
+        return a == b;
     if (a->kind != b->kind || a->neg != b->neg || a->distinct != b->distinct || a->hasBase != b->hasBase
         || a->hasElse != b->hasElse || a->op != b->op || a->args.size() != b->args.size() || a->sub != b->sub
         || a->type.name != b->type.name || a->type.length != b->type.length || a->type.scale != b->type.scale)
@@ -150,6 +154,14 @@ public:
             for (const Expr *a : e->args)
                 if (const Expr *u = ungrouped(a))
                     return u;
+            if (e->over) {
+                for (const Expr *p : e->over->partitionBy)
+                    if (const Expr *u = ungrouped(p))
+                        return u;
+                for (const OrderItem &i : e->over->orderBy)
+                    if (const Expr *u = ungrouped(i.expr))
+                        return u;
+            }
             return nullptr;
         }
     }
@@ -230,6 +242,14 @@ bool anyAggregate(const SelectCore &c, const std::vector<OrderItem> *orderBy)
         for (const Expr *a : e->args)
             if (self(a, self))
                 return true;
+        if (e->over) {
+            for (const Expr *p : e->over->partitionBy)
+                if (self(p, self))
+                    return true;
+            for (const OrderItem &i : e->over->orderBy)
+                if (self(i.expr, self))
+                    return true;
+        }
         return false;
     };
     for (const SelectItem &it : c.items)

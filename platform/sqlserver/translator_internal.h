@@ -138,6 +138,19 @@ private:
 
     [[noreturn]] void fail(std::string msg) { throw Failure{std::move(msg)}; }
 
+    // Where a windowed function may stand: in a query's select list and
+    // ORDER BY, not inside an aggregate or another windowed function.
+    enum class WindowPlace : std::uint8_t { Refused, Allowed, InAggregate };
+    WindowPlace windowPlace_ = WindowPlace::Refused;
+    struct PlaceWindows {
+        PlaceWindows(WindowPlace &place, WindowPlace now) : place_(place), saved_(place) { place_ = now; }
+        ~PlaceWindows() { place_ = saved_; }
+        PlaceWindows(const PlaceWindows &) = delete;
+        PlaceWindows &operator=(const PlaceWindows &) = delete;
+        WindowPlace &place_;
+        WindowPlace saved_;
+    };
+
     // The translator as the built-in functions' emitters see it, in one scope.
     class Writer final : public ExprWriter {
     public:
@@ -148,6 +161,7 @@ private:
             t_.normaliseDateOperand(o, start, e, t);
         }
         void literal(std::string &o, std::string_view text) override { quoteString(o, text); }
+        void over(Expr *call, std::string &o) override { t_.emitOver(call->over, sc_, o); }
         void raise(std::string message) override { t_.fail(std::move(message)); }
 
     private:
@@ -183,6 +197,12 @@ private:
 
     // translator_expr.cpp: expressions: operators, CASE, collation, arithmetic types
     static bool hasAggregate(const Expr *e);
+    // A windowed function in e, outside its subqueries.
+    static bool hasWindow(const Expr *e);
+    // An aggregate call, windowed or not: checks where it stands, writes it
+    // (a windowed one with its OVER through emitOver).
+    SqlType emitAggregate(Expr *e, Scope *sc, std::string &o);
+    void emitOver(WindowSpec *w, Scope *sc, std::string &o);
     static bool givesOneRow(const Select *s);
     static void collate(std::string &o, size_t start, const SqlType &t, Expr *e);
     SqlType emitCollated(Expr *e, Scope *sc, std::string &o);

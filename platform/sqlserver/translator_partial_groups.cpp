@@ -256,6 +256,14 @@ bool Translator::emitPartialGroups(SelectCore *c, Scope *parent, std::string &o,
     if (!g_partialGroups || parent || !step_ || assignCore_ || !c->from || c->groupBy.empty() || c->distinct
         || c->top || !c->into.empty())
         return false;
+    // a windowed function runs over the query's groups: left to SQLite
+    for (const SelectItem &it : c->items)
+        if (hasWindow(it.expr))
+            return false;
+    if (orderBy)
+        for (const OrderItem &i : *orderBy)
+            if (hasWindow(i.expr))
+                return false;
     TableRef *f = c->from;
     PgShape shape;
     if (f->kind == TableRef::Table) {

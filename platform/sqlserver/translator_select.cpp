@@ -218,8 +218,10 @@ void Translator::emitCore(SelectCore *c, Scope *parent, std::string &o, std::vec
     sc.parent = parent;
     sc.turnRightJoins = !hasUnnamedSource(c->from);
     std::string from;
-    if (c->from)
+    if (c->from) {
+        PlaceWindows refused(windowPlace_, WindowPlace::Refused);
         emitTableRef(c->from, sc, from);
+    }
     emitCoreBody(c, sc, from, c->where, o, cols, known, orderBy, limit, offset, spans);
 }
 
@@ -238,6 +240,7 @@ void Translator::emitCoreBody(SelectCore *c, Scope &sc, const std::string &from,
             if (c != assignCore_ || it.assign.empty())
                 fail(kAssignWithRetrieval);
             size_t start = o.size();
+            PlaceWindows allowed(windowPlace_, WindowPlace::Allowed);
             SqlType t = emitExpr(it.expr, &sc, o);
             wrapAssign(o, start, t, it.expr, assignTypes_[i]);
             if (assignLive_) {
@@ -292,6 +295,7 @@ void Translator::emitCoreBody(SelectCore *c, Scope &sc, const std::string &from,
         const size_t itemStart = o.size();
         {
             NoLift noLift(noLift_);
+            PlaceWindows allowed(windowPlace_, WindowPlace::Allowed);
             t = emitCollated(it.expr, &sc, o);
         }
         if (spans)
@@ -314,6 +318,7 @@ void Translator::emitCoreBody(SelectCore *c, Scope &sc, const std::string &from,
         o += " FROM ";
         o += from;
     }
+    PlaceWindows refused(windowPlace_, WindowPlace::Refused);
     if (where) {
         o += " WHERE ";
         emitExpr(where, &sc, o);
@@ -347,6 +352,7 @@ void Translator::emitCoreBody(SelectCore *c, Scope &sc, const std::string &from,
             && std::none_of(c->items.begin(), c->items.end(), [](const SelectItem &it) {
                    return it.expr->kind == EK::Star || !it.assign.empty();
                });
+        PlaceWindows allowed(windowPlace_, WindowPlace::Allowed);
         emitOrderBy(*orderBy, &sc, o, false, cols, oneColumnPerItem);
     }
     emitLimit(limit, offset, &sc, o);
