@@ -401,16 +401,18 @@ WHERE m.BDATE >= @BDATE AND m.BDATE < @EDATE AND ' + @scope
                    CROSS JOIN (SELECT 2 AS mytype, '本期合计' AS TYPE_NAME UNION ALL SELECT 100, '期末结存') k) r
         ORDER BY r.WL_ID, r.mytype, r.BDATE, r.NOID, r.KIND, r.CK_ID
 
-        -- the running balance, row after row in their order: each item's
-        -- opening, then its movements
-        DECLARE @jc decimal(18,4), @jc_mon decimal(18,4)
-        SET @jc = 0
-        SET @jc_mon = 0
-        UPDATE #t
-        SET @jc = CASE WHEN mytype = 0 THEN jc ELSE @jc + in2 - ou2 END,
-            @jc_mon = CASE WHEN mytype = 0 THEN jc_mon ELSE @jc_mon + in_mon - ou_mon END,
-            jc = @jc, jc_mon = @jc_mon
-        WHERE mytype < 2
+        -- the running balance in one statement: per item its opening, then
+        -- its movements in their order
+        UPDATE t
+        SET jc = r.jc, jc_mon = r.jc_mon
+        FROM #t t
+             INNER JOIN (SELECT ID,
+                                SUM(CASE WHEN mytype = 0 THEN jc ELSE in2 - ou2 END)
+                                    OVER (PARTITION BY WL_ID ORDER BY ID ROWS UNBOUNDED PRECEDING) AS jc,
+                                SUM(CASE WHEN mytype = 0 THEN jc_mon ELSE in_mon - ou_mon END)
+                                    OVER (PARTITION BY WL_ID ORDER BY ID ROWS UNBOUNDED PRECEDING) AS jc_mon
+                         FROM #t
+                         WHERE mytype < 2) r ON r.ID = t.ID
 
         -- the names of the items shown, looked up once per item (per base
         -- unit row, as the rows join them)
