@@ -417,3 +417,36 @@ CREATE TABLE D1801IMP (
     Z            decimal(18,4) NULL
 )
 GO
+
+-- The movement ledger: the rows of V_STOCK_DOC_MOVES (what the documents
+-- move), kept by the triggers of the stock rules in the batch that changes a
+-- document, and read by V_STOCK_MOVES and the stock reports. SRC and LINE
+-- name the row it comes from (the line table, or the head of an assembly or
+-- split for its head side, and that row's rowid). A till bill's OU_MON is
+-- NULL here: it is valued at the item's current cost when read.
+CREATE TABLE STOCK_LEDGER (
+    SRC     varchar(8)    NOT NULL,
+    LINE    bigint        NOT NULL,
+    KIND    varchar(4)    NOT NULL,
+    NOID    varchar(20)   NULL,
+    BDATE   datetime      NULL,
+    CK_ID   varchar(4)    NULL,
+    WL_ID   varchar(20)   NULL,
+    ADW     int           NULL,
+    SL      decimal(18,4) NULL,
+    IN2     decimal(38,8) NULL,
+    OU2     decimal(38,8) NULL,
+    IN_MON  decimal(18,4) NULL,
+    OU_MON  decimal(18,4) NULL
+)
+GO
+-- The writers find a document's or a line's rows.
+CREATE INDEX IX_STOCK_LEDGER_SRC ON STOCK_LEDGER (SRC, NOID, LINE)
+GO
+-- Per warehouse and item, the kinds and dates with their sums: the balance
+-- check per stock row and the year's sums per item read only this index.
+CREATE INDEX IX_STOCK_LEDGER_CK ON STOCK_LEDGER (CK_ID, WL_ID, KIND, BDATE, IN2, OU2, IN_MON, OU_MON, SRC)
+GO
+-- A period's movements by date.
+CREATE INDEX IX_STOCK_LEDGER_BDATE ON STOCK_LEDGER (BDATE, CK_ID, WL_ID, KIND, IN2, OU2, IN_MON, OU_MON, SRC)
+GO

@@ -1,104 +1,122 @@
--- V_STOCK_MOVES: every stock movement, one row per side. KIND is the report
--- column it feeds, TYPE_NAME that column's caption; CK_ID the warehouse it is
--- in; SL the moved quantity in the line's unit ADW, IN2/OU2 in base units and
--- IN_MON/OU_MON the stored cost amount. Approved documents only, except the
--- assemblies, splits and daily closes, which have no approval. A line whose
--- unit row is gone is no movement. A count line moves in (IN4) or out (OU4)
--- by its sign. The till lines of complete bills count only while d1999 row
--- 7190 has t 1 (a bill takes its stock when saved); a returned item's negative
--- quantity is a negative out, valued at the item's current average cost.
--- Count entries, orders and quotations move nothing; the opening stock of
--- D1802 is no movement. The daily closes and bills are read head first (the
--- CROSS JOIN keeps that order), so a date range reads only its days' lines.
+-- V_STOCK_DOC_MOVES: what the documents move, one row per movement side, the
+-- one definition of it. KIND is the report column it feeds, TYPE_NAME that
+-- column's caption; CK_ID the warehouse it is in; SL the moved quantity in the
+-- line's unit ADW, IN2/OU2 in base units and IN_MON/OU_MON the stored cost
+-- amount; SRC the table of the row it comes from and LINE that row's rowid.
+-- Approved documents only, except the assemblies, splits and daily closes,
+-- which have no approval. A line whose unit row is gone is no movement. A
+-- count line moves in (IN4) or out (OU4) by its sign. The till lines of
+-- complete bills count only while d1999 row 7190 has t 1 (a bill takes its
+-- stock when saved); a returned item's negative quantity is a negative out,
+-- valued at the item's current average cost. Count entries, orders and
+-- quotations move nothing; the opening stock of D1802 is no movement.
+-- The stock rules' triggers read it for one document or line and keep the
+-- ledger STOCK_LEDGER equal to it; the reports read the ledger (V_STOCK_MOVES).
 -- The unit rows are read from their narrow index (ADW, ABASE), not the wide
 -- table: a fifth less per line.
-CREATE VIEW V_STOCK_MOVES AS
+CREATE VIEW V_STOCK_DOC_MOVES AS
 SELECT 'IN1' AS KIND, '退料' AS TYPE_NAME, h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
-       l.SL * u.ABASE AS IN2, 0 AS OU2, l.MONEY AS IN_MON, 0 AS OU_MON
+       l.SL * u.ABASE AS IN2, 0 AS OU2, l.MONEY AS IN_MON, 0 AS OU_MON, 'D8402A' AS SRC, l.rowid AS LINE
 FROM D8402 h INNER JOIN D8402A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 WHERE h.T = 1
 UNION ALL
 SELECT 'IN2', '完工入库', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
-       l.SL * u.ABASE, 0, l.MONEY, 0
+       l.SL * u.ABASE, 0, l.MONEY, 0, 'D8403A', l.rowid
 FROM D8403 h INNER JOIN D8403A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 WHERE h.T = 1
 UNION ALL
 SELECT 'IN3', '销售退', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
-       l.SL * u.ABASE, 0, l.MONEY, 0
+       l.SL * u.ABASE, 0, l.MONEY, 0, 'D8103A', l.rowid
 FROM D8103 h INNER JOIN D8103A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 WHERE h.T = 1
 UNION ALL
 SELECT 'IN4', '盘盈', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
-       l.SL * u.ABASE, 0, l.MONEY, 0
+       l.SL * u.ABASE, 0, l.MONEY, 0, 'D8301A', l.rowid
 FROM D8301 h INNER JOIN D8301A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 WHERE h.T = 1 AND l.SL > 0
 UNION ALL
 SELECT 'OU4', '盘亏', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, -l.SL,
-       0, -l.SL * u.ABASE, 0, -l.MONEY
+       0, -l.SL * u.ABASE, 0, -l.MONEY, 'D8301A', l.rowid
 FROM D8301 h INNER JOIN D8301A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 WHERE h.T = 1 AND l.SL < 0
 UNION ALL
 SELECT 'IN5', '调拔进', h.NOID, h.BDATE, h.CK_ID_IN, l.WL_ID, l.ADW, l.SL,
-       l.SL * u.ABASE, 0, l.MONEY, 0
+       l.SL * u.ABASE, 0, l.MONEY, 0, 'D8303A', l.rowid
 FROM D8303 h INNER JOIN D8303A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 WHERE h.T = 1
 UNION ALL
 SELECT 'OU5', '调拔出', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
-       0, l.SL * u.ABASE, 0, l.MONEY
+       0, l.SL * u.ABASE, 0, l.MONEY, 'D8303A', l.rowid
 FROM D8303 h INNER JOIN D8303A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 WHERE h.T = 1
 UNION ALL
 SELECT 'IN6', '采购入', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
-       l.SL * u.ABASE, 0, l.MONEY, 0
+       l.SL * u.ABASE, 0, l.MONEY, 0, 'D8202A', l.rowid
 FROM D8202 h INNER JOIN D8202A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 WHERE h.T = 1
 UNION ALL
 SELECT 'IN7', '组装增加', h.NOID, h.BDATE, h.CK_ID, h.WL_ID, h.ADW, h.SL,
-       h.SL * u.ABASE, 0, h.MONEY, 0
+       h.SL * u.ABASE, 0, h.MONEY, 0, 'D8304', h.rowid
 FROM D8304 h INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = h.ADW
 UNION ALL
 SELECT 'OU7', '组装减少', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
-       0, l.SL * u.ABASE, 0, l.MONEY
+       0, l.SL * u.ABASE, 0, l.MONEY, 'D8304A', l.rowid
 FROM D8304 h INNER JOIN D8304A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 UNION ALL
 SELECT 'IN8', '拆分增加', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
-       l.SL * u.ABASE, 0, l.MONEY, 0
+       l.SL * u.ABASE, 0, l.MONEY, 0, 'D8305A', l.rowid
 FROM D8305 h INNER JOIN D8305A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 UNION ALL
 SELECT 'OU8', '拆分减少', h.NOID, h.BDATE, h.CK_ID, h.WL_ID, h.ADW, h.SL,
-       0, h.SL * u.ABASE, 0, h.MONEY
+       0, h.SL * u.ABASE, 0, h.MONEY, 'D8305', h.rowid
 FROM D8305 h INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = h.ADW
 UNION ALL
 SELECT 'OU1', '领料', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
-       0, l.SL * u.ABASE, 0, l.MONEY
+       0, l.SL * u.ABASE, 0, l.MONEY, 'D8401A', l.rowid
 FROM D8401 h INNER JOIN D8401A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 WHERE h.T = 1
 UNION ALL
 SELECT 'OU2', '销售出', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
-       0, l.SL * u.ABASE, 0, l.MONEY
+       0, l.SL * u.ABASE, 0, l.MONEY, 'D8102A', l.rowid
 FROM D8102 h INNER JOIN D8102A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 WHERE h.T = 1
 UNION ALL
 SELECT 'OU3', '报废', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
-       0, l.SL * u.ABASE, 0, l.MONEY
+       0, l.SL * u.ABASE, 0, l.MONEY, 'D8302A', l.rowid
 FROM D8302 h INNER JOIN D8302A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 WHERE h.T = 1
 UNION ALL
 SELECT 'OU6', '采购退', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
-       0, l.SL * u.ABASE, 0, l.MONEY
+       0, l.SL * u.ABASE, 0, l.MONEY, 'D8203A', l.rowid
 FROM D8203 h INNER JOIN D8203A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 WHERE h.T = 1
 UNION ALL
 SELECT 'OU10', 'POS销售', h.NOID, h.BDATE, l.CK_ID, l.WL_ID, l.ADW, l.SL,
-       0, l.SL * u.ABASE, 0, l.MONEY
-FROM D713 h CROSS JOIN D713A l INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
-WHERE l.NOID = h.NOID
+       0, l.SL * u.ABASE, 0, l.MONEY, 'D713A', l.rowid
+FROM D713 h INNER JOIN D713A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 UNION ALL
 SELECT 'OU10', 'POS销售', h.NOID, h.BDATE, l.CK_ID, l.WL_ID, l.ADW, l.SL,
-       0, l.SL * u.ABASE, 0, ROUND(l.SL * u.ABASE * ISNULL(i.DJ, 0), 4)
-FROM D712 h CROSS JOIN D712A l INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
+       0, l.SL * u.ABASE, 0, ROUND(l.SL * u.ABASE * ISNULL(i.DJ, 0), 4), 'D712A', l.rowid
+FROM D712 h INNER JOIN D712A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
      LEFT OUTER JOIN D1801 i ON i.WL_ID = l.WL_ID
-WHERE l.NOID = h.NOID AND h.F = 1 AND EXISTS (SELECT 1 FROM d1999 WHERE mtype = 7190 AND t = 1)
+WHERE h.F = 1 AND EXISTS (SELECT 1 FROM d1999 WHERE mtype = 7190 AND t = 1)
+GO
+
+-- V_STOCK_MOVES: the movements as V_STOCK_DOC_MOVES defines them, read from
+-- the ledger: the same columns and rows. A till bill's out amount is valued
+-- at the item's current average cost as it is read.
+CREATE VIEW V_STOCK_MOVES AS
+SELECT m.KIND,
+       CASE m.KIND WHEN 'IN1' THEN '退料' WHEN 'IN2' THEN '完工入库' WHEN 'IN3' THEN '销售退'
+                   WHEN 'IN4' THEN '盘盈' WHEN 'OU4' THEN '盘亏' WHEN 'IN5' THEN '调拔进'
+                   WHEN 'OU5' THEN '调拔出' WHEN 'IN6' THEN '采购入' WHEN 'IN7' THEN '组装增加'
+                   WHEN 'OU7' THEN '组装减少' WHEN 'IN8' THEN '拆分增加' WHEN 'OU8' THEN '拆分减少'
+                   WHEN 'OU1' THEN '领料' WHEN 'OU2' THEN '销售出' WHEN 'OU3' THEN '报废'
+                   WHEN 'OU6' THEN '采购退' WHEN 'OU10' THEN 'POS销售' END AS TYPE_NAME,
+       m.NOID, m.BDATE, m.CK_ID, m.WL_ID, m.ADW, m.SL, m.IN2, m.OU2, m.IN_MON,
+       CASE WHEN m.SRC = 'D712A' THEN ROUND(m.OU2 * ISNULL((SELECT i.DJ FROM D1801 i WHERE i.WL_ID = m.WL_ID), 0), 4)
+            ELSE m.OU_MON END AS OU_MON
+FROM STOCK_LEDGER m
 GO
 
 -- V_CHECKKC: the warehouses and items whose stock does not balance: TOTKC the

@@ -537,12 +537,13 @@ END
 GO
 
 -- SYS_STOCK_POST: posts one document's stock movements into the stored stock.
--- What moves is read from V_STOCK_MOVES for the document's number and the
--- kinds of its head table (@TABLE): the same definition the reports, the
--- balance check and the cost recompute read. @SIGN 1 posts, -1 reverses; the
--- view lists approved documents only, so a reversal runs while the document
--- is still approved (before its lines, head or state change) and either does
--- nothing for a document awaiting approval.
+-- What moves is read from the ledger STOCK_LEDGER for the document's number
+-- and its line table (@TABLE's lines), through the ledger's writers' index:
+-- the rows of the one definition the reports, the balance check and the cost
+-- recompute read. @SIGN 1 posts, -1 reverses; the ledger holds approved
+-- documents only, so a reversal runs while the document is still approved
+-- (before its lines, head or state change) and either does nothing for a
+-- document awaiting approval.
 --   D1802.KC per warehouse and item (a missing stock row is made; the stock
 --   rule refuses a shortage where the item forbids one); D1801.KC, MONEY and
 --   DJ by the rule of SYS_CBKS: a receipt or cash purchase (IN6) at its own
@@ -555,14 +556,14 @@ CREATE PROCEDURE SYS_STOCK_POST
     @TABLE varchar(10), @NOID varchar(20), @SIGN int
 AS
 BEGIN
-    DECLARE @k1 varchar(4), @k2 varchar(4), @bdate datetime, @end datetime, @p varchar(1000), @i int, @at int
+    DECLARE @k1 varchar(4), @src varchar(10), @bdate datetime, @end datetime, @p varchar(1000), @i int, @at int
 
     SET @TABLE = UPPER(@TABLE)
     IF @TABLE = 'D8402' SET @k1 = 'IN1'
     ELSE IF @TABLE = 'D8403' SET @k1 = 'IN2'
     ELSE IF @TABLE = 'D8103' SET @k1 = 'IN3'
-    ELSE IF @TABLE = 'D8301' BEGIN SET @k1 = 'IN4' SET @k2 = 'OU4' END
-    ELSE IF @TABLE = 'D8303' BEGIN SET @k1 = 'IN5' SET @k2 = 'OU5' END
+    ELSE IF @TABLE = 'D8301' SET @k1 = 'IN4'
+    ELSE IF @TABLE = 'D8303' SET @k1 = 'IN5'
     ELSE IF @TABLE = 'D8202' SET @k1 = 'IN6'
     ELSE IF @TABLE = 'D8401' SET @k1 = 'OU1'
     ELSE IF @TABLE = 'D8102' SET @k1 = 'OU2'
@@ -573,15 +574,15 @@ BEGIN
         RAISERROR('单据类型不能过账!', 16, 1)
         RETURN
     END
-    IF @k2 IS NULL SET @k2 = @k1
     IF @SIGN <> 1 SET @SIGN = -1
+    SET @src = @TABLE + 'A'
 
     CREATE TABLE #pm (WL_ID varchar(20) NOT NULL, CK_ID varchar(4) NOT NULL, Q decimal(18,4) NOT NULL,
                       M decimal(18,4) NOT NULL, BDATE datetime NULL)
     INSERT INTO #pm (WL_ID, CK_ID, Q, M, BDATE)
     SELECT WL_ID, CK_ID, @SIGN * (ISNULL(IN2, 0) - ISNULL(OU2, 0)), @SIGN * (ISNULL(IN_MON, 0) - ISNULL(OU_MON, 0)), BDATE
-    FROM V_STOCK_MOVES
-    WHERE NOID = @NOID AND (KIND = @k1 OR KIND = @k2) AND WL_ID IS NOT NULL AND CK_ID IS NOT NULL
+    FROM STOCK_LEDGER
+    WHERE SRC = @src AND NOID = @NOID AND WL_ID IS NOT NULL AND CK_ID IS NOT NULL
 
     -- The closed period: parameter 20 of sys_co.param, '0' turns the check off.
     SELECT @bdate = MIN(BDATE) FROM #pm
