@@ -1,5 +1,7 @@
--- V_STOCK_DOC_MOVES: what the documents move, one row per movement side, the
--- one definition of it. KIND is the report column it feeds, TYPE_NAME that
+-- V_STOCK_DOC_<table>: what the documents move, one row per movement side,
+-- the one definition of it, one view per table the rows come from (the line
+-- table, or an assembly's or split's head for its head side); their union is
+-- V_STOCK_DOC_MOVES. KIND is the report column it feeds, TYPE_NAME that
 -- column's caption; CK_ID the warehouse it is in; SL the moved quantity in the
 -- line's unit ADW, IN2/OU2 in base units and IN_MON/OU_MON the stored cost
 -- amount; SRC the table of the row it comes from and LINE that row's rowid.
@@ -10,28 +12,32 @@
 -- stock when saved); a returned item's negative quantity is a negative out,
 -- valued at the item's current average cost. Count entries, orders and
 -- quotations move nothing; the opening stock of D1802 is no movement.
--- The stock rules' triggers read it for one document or line and keep the
--- ledger STOCK_LEDGER equal to it; the reports read the ledger (V_STOCK_MOVES).
+-- The ledger's triggers read a table's view for one document or line (each
+-- statement on a table compiles only its own views) and keep STOCK_LEDGER
+-- equal to the definition; the reports read the ledger (V_STOCK_MOVES).
 -- The unit rows are read from their narrow index (ADW, ABASE), not the wide
 -- table: a fifth less per line.
-CREATE VIEW V_STOCK_DOC_MOVES AS
+CREATE VIEW V_STOCK_DOC_D8402A AS
 SELECT 'IN1' AS KIND, '退料' AS TYPE_NAME, h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
        l.SL * u.ABASE AS IN2, 0 AS OU2, l.MONEY AS IN_MON, 0 AS OU_MON, 'D8402A' AS SRC, l.rowid AS LINE
 FROM D8402 h INNER JOIN D8402A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 WHERE h.T = 1
-UNION ALL
-SELECT 'IN2', '完工入库', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
-       l.SL * u.ABASE, 0, l.MONEY, 0, 'D8403A', l.rowid
+GO
+CREATE VIEW V_STOCK_DOC_D8403A AS
+SELECT 'IN2' AS KIND, '完工入库' AS TYPE_NAME, h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
+       l.SL * u.ABASE AS IN2, 0 AS OU2, l.MONEY AS IN_MON, 0 AS OU_MON, 'D8403A' AS SRC, l.rowid AS LINE
 FROM D8403 h INNER JOIN D8403A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 WHERE h.T = 1
-UNION ALL
-SELECT 'IN3', '销售退', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
-       l.SL * u.ABASE, 0, l.MONEY, 0, 'D8103A', l.rowid
+GO
+CREATE VIEW V_STOCK_DOC_D8103A AS
+SELECT 'IN3' AS KIND, '销售退' AS TYPE_NAME, h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
+       l.SL * u.ABASE AS IN2, 0 AS OU2, l.MONEY AS IN_MON, 0 AS OU_MON, 'D8103A' AS SRC, l.rowid AS LINE
 FROM D8103 h INNER JOIN D8103A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 WHERE h.T = 1
-UNION ALL
-SELECT 'IN4', '盘盈', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
-       l.SL * u.ABASE, 0, l.MONEY, 0, 'D8301A', l.rowid
+GO
+CREATE VIEW V_STOCK_DOC_D8301A AS
+SELECT 'IN4' AS KIND, '盘盈' AS TYPE_NAME, h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
+       l.SL * u.ABASE AS IN2, 0 AS OU2, l.MONEY AS IN_MON, 0 AS OU_MON, 'D8301A' AS SRC, l.rowid AS LINE
 FROM D8301 h INNER JOIN D8301A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 WHERE h.T = 1 AND l.SL > 0
 UNION ALL
@@ -39,9 +45,10 @@ SELECT 'OU4', '盘亏', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, -l.SL,
        0, -l.SL * u.ABASE, 0, -l.MONEY, 'D8301A', l.rowid
 FROM D8301 h INNER JOIN D8301A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 WHERE h.T = 1 AND l.SL < 0
-UNION ALL
-SELECT 'IN5', '调拔进', h.NOID, h.BDATE, h.CK_ID_IN, l.WL_ID, l.ADW, l.SL,
-       l.SL * u.ABASE, 0, l.MONEY, 0, 'D8303A', l.rowid
+GO
+CREATE VIEW V_STOCK_DOC_D8303A AS
+SELECT 'IN5' AS KIND, '调拔进' AS TYPE_NAME, h.NOID, h.BDATE, h.CK_ID_IN AS CK_ID, l.WL_ID, l.ADW, l.SL,
+       l.SL * u.ABASE AS IN2, 0 AS OU2, l.MONEY AS IN_MON, 0 AS OU_MON, 'D8303A' AS SRC, l.rowid AS LINE
 FROM D8303 h INNER JOIN D8303A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 WHERE h.T = 1
 UNION ALL
@@ -49,57 +56,104 @@ SELECT 'OU5', '调拔出', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
        0, l.SL * u.ABASE, 0, l.MONEY, 'D8303A', l.rowid
 FROM D8303 h INNER JOIN D8303A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 WHERE h.T = 1
-UNION ALL
-SELECT 'IN6', '采购入', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
-       l.SL * u.ABASE, 0, l.MONEY, 0, 'D8202A', l.rowid
+GO
+CREATE VIEW V_STOCK_DOC_D8202A AS
+SELECT 'IN6' AS KIND, '采购入' AS TYPE_NAME, h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
+       l.SL * u.ABASE AS IN2, 0 AS OU2, l.MONEY AS IN_MON, 0 AS OU_MON, 'D8202A' AS SRC, l.rowid AS LINE
 FROM D8202 h INNER JOIN D8202A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 WHERE h.T = 1
-UNION ALL
-SELECT 'IN7', '组装增加', h.NOID, h.BDATE, h.CK_ID, h.WL_ID, h.ADW, h.SL,
-       h.SL * u.ABASE, 0, h.MONEY, 0, 'D8304', h.rowid
+GO
+CREATE VIEW V_STOCK_DOC_D8304 AS
+SELECT 'IN7' AS KIND, '组装增加' AS TYPE_NAME, h.NOID, h.BDATE, h.CK_ID, h.WL_ID, h.ADW, h.SL,
+       h.SL * u.ABASE AS IN2, 0 AS OU2, h.MONEY AS IN_MON, 0 AS OU_MON, 'D8304' AS SRC, h.rowid AS LINE
 FROM D8304 h INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = h.ADW
-UNION ALL
-SELECT 'OU7', '组装减少', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
-       0, l.SL * u.ABASE, 0, l.MONEY, 'D8304A', l.rowid
+GO
+CREATE VIEW V_STOCK_DOC_D8304A AS
+SELECT 'OU7' AS KIND, '组装减少' AS TYPE_NAME, h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
+       0 AS IN2, l.SL * u.ABASE AS OU2, 0 AS IN_MON, l.MONEY AS OU_MON, 'D8304A' AS SRC, l.rowid AS LINE
 FROM D8304 h INNER JOIN D8304A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
-UNION ALL
-SELECT 'IN8', '拆分增加', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
-       l.SL * u.ABASE, 0, l.MONEY, 0, 'D8305A', l.rowid
+GO
+CREATE VIEW V_STOCK_DOC_D8305A AS
+SELECT 'IN8' AS KIND, '拆分增加' AS TYPE_NAME, h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
+       l.SL * u.ABASE AS IN2, 0 AS OU2, l.MONEY AS IN_MON, 0 AS OU_MON, 'D8305A' AS SRC, l.rowid AS LINE
 FROM D8305 h INNER JOIN D8305A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
-UNION ALL
-SELECT 'OU8', '拆分减少', h.NOID, h.BDATE, h.CK_ID, h.WL_ID, h.ADW, h.SL,
-       0, h.SL * u.ABASE, 0, h.MONEY, 'D8305', h.rowid
+GO
+CREATE VIEW V_STOCK_DOC_D8305 AS
+SELECT 'OU8' AS KIND, '拆分减少' AS TYPE_NAME, h.NOID, h.BDATE, h.CK_ID, h.WL_ID, h.ADW, h.SL,
+       0 AS IN2, h.SL * u.ABASE AS OU2, 0 AS IN_MON, h.MONEY AS OU_MON, 'D8305' AS SRC, h.rowid AS LINE
 FROM D8305 h INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = h.ADW
-UNION ALL
-SELECT 'OU1', '领料', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
-       0, l.SL * u.ABASE, 0, l.MONEY, 'D8401A', l.rowid
+GO
+CREATE VIEW V_STOCK_DOC_D8401A AS
+SELECT 'OU1' AS KIND, '领料' AS TYPE_NAME, h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
+       0 AS IN2, l.SL * u.ABASE AS OU2, 0 AS IN_MON, l.MONEY AS OU_MON, 'D8401A' AS SRC, l.rowid AS LINE
 FROM D8401 h INNER JOIN D8401A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 WHERE h.T = 1
-UNION ALL
-SELECT 'OU2', '销售出', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
-       0, l.SL * u.ABASE, 0, l.MONEY, 'D8102A', l.rowid
+GO
+CREATE VIEW V_STOCK_DOC_D8102A AS
+SELECT 'OU2' AS KIND, '销售出' AS TYPE_NAME, h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
+       0 AS IN2, l.SL * u.ABASE AS OU2, 0 AS IN_MON, l.MONEY AS OU_MON, 'D8102A' AS SRC, l.rowid AS LINE
 FROM D8102 h INNER JOIN D8102A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 WHERE h.T = 1
-UNION ALL
-SELECT 'OU3', '报废', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
-       0, l.SL * u.ABASE, 0, l.MONEY, 'D8302A', l.rowid
+GO
+CREATE VIEW V_STOCK_DOC_D8302A AS
+SELECT 'OU3' AS KIND, '报废' AS TYPE_NAME, h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
+       0 AS IN2, l.SL * u.ABASE AS OU2, 0 AS IN_MON, l.MONEY AS OU_MON, 'D8302A' AS SRC, l.rowid AS LINE
 FROM D8302 h INNER JOIN D8302A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 WHERE h.T = 1
-UNION ALL
-SELECT 'OU6', '采购退', h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
-       0, l.SL * u.ABASE, 0, l.MONEY, 'D8203A', l.rowid
+GO
+CREATE VIEW V_STOCK_DOC_D8203A AS
+SELECT 'OU6' AS KIND, '采购退' AS TYPE_NAME, h.NOID, h.BDATE, h.CK_ID, l.WL_ID, l.ADW, l.SL,
+       0 AS IN2, l.SL * u.ABASE AS OU2, 0 AS IN_MON, l.MONEY AS OU_MON, 'D8203A' AS SRC, l.rowid AS LINE
 FROM D8203 h INNER JOIN D8203A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
 WHERE h.T = 1
-UNION ALL
-SELECT 'OU10', 'POS销售', h.NOID, h.BDATE, l.CK_ID, l.WL_ID, l.ADW, l.SL,
-       0, l.SL * u.ABASE, 0, l.MONEY, 'D713A', l.rowid
+GO
+CREATE VIEW V_STOCK_DOC_D713A AS
+SELECT 'OU10' AS KIND, 'POS销售' AS TYPE_NAME, h.NOID, h.BDATE, l.CK_ID, l.WL_ID, l.ADW, l.SL,
+       0 AS IN2, l.SL * u.ABASE AS OU2, 0 AS IN_MON, l.MONEY AS OU_MON, 'D713A' AS SRC, l.rowid AS LINE
 FROM D713 h INNER JOIN D713A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
-UNION ALL
-SELECT 'OU10', 'POS销售', h.NOID, h.BDATE, l.CK_ID, l.WL_ID, l.ADW, l.SL,
-       0, l.SL * u.ABASE, 0, ROUND(l.SL * u.ABASE * ISNULL(i.DJ, 0), 4), 'D712A', l.rowid
+GO
+CREATE VIEW V_STOCK_DOC_D712A AS
+SELECT 'OU10' AS KIND, 'POS销售' AS TYPE_NAME, h.NOID, h.BDATE, l.CK_ID, l.WL_ID, l.ADW, l.SL,
+       0 AS IN2, l.SL * u.ABASE AS OU2, 0 AS IN_MON, ROUND(l.SL * u.ABASE * ISNULL(i.DJ, 0), 4) AS OU_MON, 'D712A' AS SRC, l.rowid AS LINE
 FROM D712 h INNER JOIN D712A l ON l.NOID = h.NOID INNER JOIN D1801DW u WITH (INDEX(IX_D1801DW_ADW_ABASE)) ON u.ADW = l.ADW
      LEFT OUTER JOIN D1801 i ON i.WL_ID = l.WL_ID
 WHERE h.F = 1 AND EXISTS (SELECT 1 FROM d1999 WHERE mtype = 7190 AND t = 1)
+GO
+
+-- All of them, the whole definition: tovix-sql --check and --rebuild-ledger
+-- read it.
+CREATE VIEW V_STOCK_DOC_MOVES AS
+SELECT * FROM V_STOCK_DOC_D8402A
+UNION ALL
+SELECT * FROM V_STOCK_DOC_D8403A
+UNION ALL
+SELECT * FROM V_STOCK_DOC_D8103A
+UNION ALL
+SELECT * FROM V_STOCK_DOC_D8301A
+UNION ALL
+SELECT * FROM V_STOCK_DOC_D8303A
+UNION ALL
+SELECT * FROM V_STOCK_DOC_D8202A
+UNION ALL
+SELECT * FROM V_STOCK_DOC_D8304
+UNION ALL
+SELECT * FROM V_STOCK_DOC_D8304A
+UNION ALL
+SELECT * FROM V_STOCK_DOC_D8305A
+UNION ALL
+SELECT * FROM V_STOCK_DOC_D8305
+UNION ALL
+SELECT * FROM V_STOCK_DOC_D8401A
+UNION ALL
+SELECT * FROM V_STOCK_DOC_D8102A
+UNION ALL
+SELECT * FROM V_STOCK_DOC_D8302A
+UNION ALL
+SELECT * FROM V_STOCK_DOC_D8203A
+UNION ALL
+SELECT * FROM V_STOCK_DOC_D713A
+UNION ALL
+SELECT * FROM V_STOCK_DOC_D712A
 GO
 
 -- V_STOCK_MOVES: the movements as V_STOCK_DOC_MOVES defines them, read from
