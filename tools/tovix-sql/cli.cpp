@@ -19,7 +19,9 @@ QString usage()
         "用法:\n"
         "  tovix-sql --db FILE --init [--force] [--admin-password PW]   由程序内的表结构文件建立新数据库\n"
         "  tovix-sql --db FILE --init-local [--force]                   建立收银机本地库\n"
-        "  tovix-sql --db FILE --check                                  检查数据库: 文件完整性, 表结构与程序是否一致\n"
+        "  tovix-sql --db FILE --check                                  检查数据库: 文件完整性, 表结构与程序是否一致,\n"
+        "                                                               出入库账与单据是否一致\n"
+        "  tovix-sql --db FILE --rebuild-ledger                         由单据重建出入库账\n"
         "  tovix-sql --db FILE -Q \"batch\"                               执行一批语句\n"
         "  tovix-sql --db FILE -i script.sql                            执行脚本(以单独一行的 GO 分批)\n"
         "  tovix-sql -S host[,port] -U user [-P password] -Q|-i ...     在数据服务器上执行(也可写 host:port,\n"
@@ -79,6 +81,8 @@ std::optional<Options> parseArguments(const QStringList &args, QString &error)
             o.initLocal = true;
         } else if (a == QLatin1String("--check")) {
             o.check = true;
+        } else if (a == QLatin1String("--rebuild-ledger")) {
+            o.rebuildLedger = true;
         } else if (a == QLatin1String("--force")) {
             o.force = true;
         } else {
@@ -87,9 +91,10 @@ std::optional<Options> parseArguments(const QStringList &args, QString &error)
         }
     }
     const int actions =
-        int(o.init) + int(o.initLocal) + int(o.check) + int(o.query.has_value()) + int(o.inputFile.has_value());
+        int(o.init) + int(o.initLocal) + int(o.check) + int(o.rebuildLedger) + int(o.query.has_value())
+                        + int(o.inputFile.has_value());
     if (actions != 1) {
-        error = QStringLiteral("请给出 --init、--init-local、--check、-Q 或 -i 之一");
+        error = QStringLiteral("请给出 --init、--init-local、--check、--rebuild-ledger、-Q 或 -i 之一");
         return std::nullopt;
     }
     if (o.db.isEmpty() == o.server.isEmpty()) {
@@ -114,8 +119,8 @@ std::optional<Options> parseArguments(const QStringList &args, QString &error)
         error = QStringLiteral("-Q 的语句是空的");
         return std::nullopt;
     }
-    if (!o.server.isEmpty() && (o.init || o.initLocal || o.check)) {
-        error = QStringLiteral("--init 和 --check 只能用于本地数据库文件 (--db)");
+    if (!o.server.isEmpty() && (o.init || o.initLocal || o.check || o.rebuildLedger)) {
+        error = QStringLiteral("--init、--check 和 --rebuild-ledger 只能用于本地数据库文件 (--db)");
         return std::nullopt;
     }
     if (o.force && !(o.init || o.initLocal)) {

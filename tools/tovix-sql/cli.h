@@ -4,6 +4,7 @@
 //   tovix-sql --db FILE --init [--force] [--admin-password PW]
 //   tovix-sql --db FILE --init-local [--force]
 //   tovix-sql --db FILE --check
+//   tovix-sql --db FILE --rebuild-ledger
 //   tovix-sql --db FILE -Q "batch"
 //   tovix-sql --db FILE -i script.sql
 //   tovix-sql -S host[,port] -U user [-P password] -Q "batch" | -i script.sql
@@ -40,6 +41,7 @@ struct Options {
     bool initLocal = false; // --init-local
     bool force = false;     // --force
     bool check = false;     // --check
+    bool rebuildLedger = false; // --rebuild-ledger
     std::optional<QString> adminPassword; // --admin-password (else prompted)
     std::optional<QString> query;         // -Q
     std::optional<QString> inputFile;     // -i

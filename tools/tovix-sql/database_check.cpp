@@ -246,6 +246,64 @@ QString rebuildBatch(Reader &reference, const Table &t)
     return batch;
 }
 
+// The movement ledger against the documents it is made from: the rows of
+// V_STOCK_DOC_MOVES, each by its source row and kind, both ways, and no row
+// twice. A till bill's out amount is valued when read, so the ledger keeps
+// none. One problem line per difference.
+void compareLedger(Reader &r, CheckReport &report)
+{
+    std::vector<QStringList> rows;
+    const char *const fill =
+        "CREATE TEMP TABLE ledger_docs AS "
+        "SELECT SRC, LINE, KIND, NOID, BDATE, CK_ID, WL_ID, ADW, SL, IN2, OU2, IN_MON, "
+        "CASE WHEN SRC = 'D712A' THEN NULL ELSE OU_MON END AS OU_MON FROM main.V_STOCK_DOC_MOVES";
+    if (!r.rows("DROP TABLE IF EXISTS temp.ledger_docs", rows) || !r.rows(fill, rows)
+        || !r.rows("CREATE INDEX temp.ledger_docs_key ON ledger_docs (SRC, NOID, LINE, KIND)", rows)) {
+        report.problems << QStringLiteral("账本: 无法读取单据的出入库: %1").arg(r.error());
+        return;
+    }
+    const char *const differences =
+        "SELECT 1, d.SRC, d.LINE, d.KIND, d.NOID, d.CK_ID, d.WL_ID, printf('%.15g', d.IN2 - d.OU2), '', 1 FROM temp.ledger_docs d "
+        "WHERE NOT EXISTS (SELECT 1 FROM main.STOCK_LEDGER k "
+        "                  WHERE k.SRC = d.SRC AND k.NOID = d.NOID AND k.LINE = d.LINE AND k.KIND = d.KIND) "
+        "UNION ALL "
+        "SELECT 2, k.SRC, k.LINE, k.KIND, k.NOID, k.CK_ID, k.WL_ID, printf('%.15g', k.IN2 - k.OU2), '', 1 FROM main.STOCK_LEDGER k "
+        "WHERE NOT EXISTS (SELECT 1 FROM temp.ledger_docs d "
+        "                  WHERE d.SRC = k.SRC AND d.NOID = k.NOID AND d.LINE = k.LINE AND d.KIND = k.KIND) "
+        "UNION ALL "
+        "SELECT 3, d.SRC, d.LINE, d.KIND, d.NOID, d.CK_ID, d.WL_ID, printf('%.15g', d.IN2 - d.OU2), "
+        "       ifnull(k.BDATE, 'NULL') || ' ' || ifnull(k.CK_ID, 'NULL') || ' ' || ifnull(k.WL_ID, 'NULL') || ' ' || ifnull(k.ADW, 'NULL') || ' ' || ifnull(k.SL, 'NULL') || ' ' || ifnull(k.IN2, 'NULL') || ' ' || ifnull(k.OU2, 'NULL') || ' ' || ifnull(k.IN_MON, 'NULL') || ' ' || ifnull(k.OU_MON, 'NULL') || ' / ' || "
+        "       ifnull(d.BDATE, 'NULL') || ' ' || ifnull(d.CK_ID, 'NULL') || ' ' || ifnull(d.WL_ID, 'NULL') || ' ' || ifnull(d.ADW, 'NULL') || ' ' || ifnull(d.SL, 'NULL') || ' ' || ifnull(d.IN2, 'NULL') || ' ' || ifnull(d.OU2, 'NULL') || ' ' || ifnull(d.IN_MON, 'NULL') || ' ' || ifnull(d.OU_MON, 'NULL'), 1 "
+        "FROM temp.ledger_docs d INNER JOIN main.STOCK_LEDGER k "
+        "     ON k.SRC = d.SRC AND k.NOID = d.NOID AND k.LINE = d.LINE AND k.KIND = d.KIND "
+        "WHERE k.BDATE IS NOT d.BDATE OR k.CK_ID IS NOT d.CK_ID OR k.WL_ID IS NOT d.WL_ID OR k.ADW IS NOT d.ADW "
+        "   OR k.SL IS NOT d.SL OR k.IN2 IS NOT d.IN2 OR k.OU2 IS NOT d.OU2 OR k.IN_MON IS NOT d.IN_MON "
+        "   OR k.OU_MON IS NOT d.OU_MON "
+        "UNION ALL "
+        "SELECT 4, SRC, LINE, KIND, NOID, CK_ID, WL_ID, printf('%.15g', SUM(IN2 - OU2)), '', COUNT(*) FROM main.STOCK_LEDGER "
+        "GROUP BY SRC, NOID, LINE, KIND HAVING COUNT(*) > 1 "
+        "ORDER BY 2, 5, 3, 4, 1";
+    rows.clear();
+    if (!r.rows(differences, rows)) {
+        report.problems << QStringLiteral("账本: 无法对照: %1").arg(r.error());
+        return;
+    }
+    for (const QStringList &d : rows) {
+        const QString row = QStringLiteral("%1 单据 %2 (%3 第 %4 行) 仓库 %5 商品 %6 数量 %7")
+                                .arg(d[3], d[4], d[1], d[2], d[5], d[6], d[7]);
+        if (d[0] == QLatin1String("1"))
+            report.problems << QStringLiteral("账本: 缺少 %1").arg(row);
+        else if (d[0] == QLatin1String("2"))
+            report.problems << QStringLiteral("账本: 多出 %1").arg(row);
+        else if (d[0] == QLatin1String("3"))
+            report.problems << QStringLiteral("账本: 不符 %1: 账本 %2 (单据)").arg(row, d[8]);
+        else
+            report.problems << QStringLiteral("账本: 重复 %1 次 %2").arg(d[9], row);
+    }
+    if (!rows.empty())
+        report.ledgerStale = true;
+}
+
 } // namespace
 
 CheckReport checkDatabase(const QString &path, const std::vector<schema_files::File> &files)
@@ -299,6 +357,10 @@ CheckReport checkDatabase(const QString &path, const std::vector<schema_files::F
     report.tables = int(want.tables.size());
     QStringList retyped;
     compare(want, have, report, retyped);
+    if (have.tables.count(QStringLiteral("STOCK_LEDGER")) && have.others.count(QStringLiteral("VIEW V_STOCK_DOC_MOVES")))
+        compareLedger(target, report);
+    else if (want.tables.count(QStringLiteral("STOCK_LEDGER")))
+        report.ledgerStale = true;
     if (want.tables.count(QStringLiteral("SYS_MODUL")) && have.tables.count(QStringLiteral("SYS_MODUL")))
         compareModules(reference, target, report);
     for (const QString &name : retyped) {

@@ -1,7 +1,8 @@
 #pragma once
 // tovix-sql --check: is a database file whole, and does it hold the schema the
 // program's schema files make (tables with their columns and declared types,
-// views, indexes, triggers and procedures, and the module table's rows)?
+// views, indexes, triggers and procedures, and the module table's rows), and
+// does its movement ledger hold what its documents move?
 #include "tools/tovix-sql/schema_files.h"
 
 #include <QString>
@@ -19,6 +20,9 @@ struct CheckReport {
     QStringList fixes;
     // Inserts of the module table rows the program seeds and the database lacks
     QStringList rowFixes;
+    // The movement ledger differs from the documents or is missing: tovix-sql
+    // --rebuild-ledger makes it anew
+    bool ledgerStale = false;
 };
 
 // Checks the file against a database built from the files in a temporary folder.

@@ -1,6 +1,7 @@
 // run(): the program's steps on a database file.
 #include "tools/tovix-sql/cli.h"
 #include "tools/tovix-sql/database_check.h"
+#include "tools/tovix-sql/ledger_rebuild.h"
 #include "tools/tovix-sql/schema_files.h"
 #include "tools/tovix-sql/schema_loading.h"
 #include "tools/tovix-sql/server_runner.h"
@@ -176,11 +177,38 @@ int checkFile(const Options &o, const Io &io)
     if (!report.rowFixes.isEmpty())
         io.out(line(QStringLiteral("补上程序的模块表缺少的行, 请运行: tovix-sql --db %1 -Q \"%2\"")
                         .arg(o.db, report.rowFixes.join(QLatin1Char(' ')))));
+    if (report.ledgerStale)
+        io.out(line(QStringLiteral("由单据重建出入库账, 请运行: tovix-sql --db %1 --rebuild-ledger").arg(o.db)));
     if (!report.problems.isEmpty()) {
         io.out(line(QStringLiteral("检查发现 %1 个问题: %2").arg(QString::number(report.problems.size()), o.db)));
         return kBatchFailed;
     }
     io.out(line(QStringLiteral("数据库完好, 表结构与程序一致 (%1 个表): %2").arg(QString::number(report.tables), o.db)));
+    return kOk;
+}
+
+int rebuildLedgerFile(const Options &o, const Io &io)
+{
+    if (!QFileInfo::exists(o.db)) {
+        io.err(line(missingDatabase(o.db)));
+        return kUsage;
+    }
+    if (servedByServer(o.db, io))
+        return kUsage;
+    std::unique_ptr<Database> db;
+    try {
+        db = Database::open(o.db);
+    } catch (const std::exception &e) {
+        io.err(line(QString::fromUtf8(e.what())));
+        return kUsage;
+    }
+    long long rows = 0;
+    const QString error = rebuildLedger(*db, schema_files::files(schema_files::Store::Server), &rows);
+    if (!error.isEmpty()) {
+        io.err(line(QStringLiteral("重建出入库账失败: %1").arg(error)));
+        return kBatchFailed;
+    }
+    io.out(line(QStringLiteral("已由单据重建出入库账 (%1 行): %2").arg(QString::number(rows), o.db)));
     return kOk;
 }
 
@@ -204,6 +232,8 @@ int run(const QStringList &args, const Io &io)
         return initDatabase(o, io);
     if (o.check)
         return checkFile(o, io);
+    if (o.rebuildLedger)
+        return rebuildLedgerFile(o, io);
 
     QString script;
     if (o.inputFile) {

@@ -441,6 +441,63 @@ TEST_F(ToolTest, CheckSaysHowToAddMissingModuleRows)
               seeded);
 }
 
+// The movement ledger against the documents: each kind of difference is a
+// line and the check names --rebuild-ledger, which makes the ledger anew,
+// also in a database made before the ledger.
+TEST_F(ToolTest, CheckComparesTheLedgerWithTheDocumentsAndRebuildMakesItAnew)
+{
+    const ToolRun made = tool({"--db", db_, "-Q",
+                               "update sys_co set CK_END_DATE = '2024-01-01' "
+                               "insert into D1801 (WL_ID, WL_NAME) values ('A', 'a') "
+                               "insert into D1801DW (WL_ID, DW_ID, ABASE, T) values ('A', '01', 2, 1) "
+                               "insert into D8202 (NOID, T, CK_ID, BDATE) values ('R1', 1, '01', '2024-03-05') "
+                               "insert into D8202A (NOID, WL_ID, ADW, SL, MONEY) values ('R1', 'A', 1, 3, 9) "
+                               "insert into D8202A (NOID, WL_ID, ADW, SL, MONEY) values ('R1', 'A', 1, 4, 12) "
+                               "insert into D8401 (NOID, T, CK_ID, BDATE) values ('I1', 1, '01', '2024-03-06') "
+                               "insert into D8401A (NOID, WL_ID, ADW, SL, MONEY) values ('I1', 'A', 1, 1, 3)"});
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    const ToolRun sound = tool({"--db", db_, "--check"});
+    ASSERT_EQ(sound.code, 0) << sound.out.toStdString();
+    ASSERT_EQ(tool({"--db", db_, "-Q", "SELECT COUNT(*) AS N FROM STOCK_LEDGER"}).out, "N\n3\n");
+
+    alter(db_, "DELETE FROM STOCK_LEDGER WHERE NOID = 'I1';"
+               "UPDATE STOCK_LEDGER SET IN2 = 7 WHERE NOID = 'R1' AND SL = 3;"
+               "INSERT INTO STOCK_LEDGER SELECT * FROM STOCK_LEDGER WHERE NOID = 'R1' AND SL = 4;"
+               "INSERT INTO STOCK_LEDGER (SRC, LINE, KIND, NOID, CK_ID, WL_ID, IN2, OU2) "
+               "VALUES ('D8402A', 99, 'IN1', 'X9', '02', 'A', 5, 0)");
+    const ToolRun found = tool({"--db", db_, "--check"});
+    EXPECT_EQ(found.code, 1) << found.out.toStdString();
+    for (const QString &said : {QStringLiteral("账本: 缺少 OU1 单据 I1 (D8401A 第 1 行) 仓库 01 商品 A 数量 -2"),
+                                QStringLiteral("账本: 多出 IN1 单据 X9 (D8402A 第 99 行) 仓库 02 商品 A 数量 5"),
+                                QStringLiteral("账本: 不符 IN6 单据 R1 (D8202A 第 1 行) 仓库 01 商品 A 数量 6"),
+                                QStringLiteral("账本: 重复 2 次 IN6 单据 R1 (D8202A 第 2 行)"),
+                                QStringLiteral("检查发现 4 个问题"),
+                                QStringLiteral("请运行: tovix-sql --db %1 --rebuild-ledger").arg(db_)})
+        EXPECT_TRUE(found.out.contains(said)) << said.toStdString() << "\n" << found.out.toStdString();
+
+    const ToolRun rebuilt = tool({"--db", db_, "--rebuild-ledger"});
+    EXPECT_EQ(rebuilt.code, 0) << rebuilt.err.toStdString();
+    EXPECT_EQ(rebuilt.out, QStringLiteral("已由单据重建出入库账 (3 行): %1\n").arg(db_));
+    EXPECT_EQ(tool({"--db", db_, "--check"}).code, 0);
+
+    // A database made before the ledger: no table, views or triggers of it.
+    alter(db_, scalar(db_, "select group_concat('DROP TRIGGER ' || name, ';') from sqlite_schema "
+                           "where type = 'trigger' and name like '%\\_LEDGER\\_%' escape '\\'"));
+    ASSERT_EQ(tool({"--db", db_, "-Q", "DROP VIEW V_STOCK_MOVES DROP VIEW V_STOCK_DOC_MOVES DROP TABLE STOCK_LEDGER"}).code, 0);
+    const ToolRun older = tool({"--db", db_, "--check"});
+    EXPECT_EQ(older.code, 1);
+    EXPECT_TRUE(older.out.contains(QStringLiteral("缺少表 STOCK_LEDGER"))) << older.out.toStdString();
+    EXPECT_TRUE(older.out.contains(QStringLiteral("--rebuild-ledger"))) << older.out.toStdString();
+    const ToolRun upgraded = tool({"--db", db_, "--rebuild-ledger"});
+    EXPECT_EQ(upgraded.code, 0) << upgraded.err.toStdString();
+    const ToolRun after = tool({"--db", db_, "--check"});
+    EXPECT_EQ(after.code, 0) << after.out.toStdString();
+    // and the ledger is kept from then on
+    ASSERT_EQ(tool({"--db", db_, "-Q", "update D8401 set T = 0 where NOID = 'I1'"}).code, 0);
+    const ToolRun moves = tool({"--db", db_, "-Q", "SELECT KIND, SUM(IN2 - OU2) FROM V_STOCK_MOVES GROUP BY KIND"});
+    EXPECT_EQ(moves.out, "KIND\t\nIN6\t14.00000000\n") << moves.err.toStdString();
+}
+
 TEST_F(ToolTest, CheckFindsADamagedFile)
 {
     // Overwrite the first page of the users' table.
