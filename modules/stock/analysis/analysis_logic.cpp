@@ -88,24 +88,24 @@ QString yearStockSql(int year, int months)
     if (months < 1)
         return s + dropZeroYears(QStringLiteral("#tmp281"))
             + QStringLiteral(" SELECT * FROM #tmp281 ORDER BY WL_ID; drop table #tmp281");
-    // Each month's balance as it starts: the movements before its first day.
-    // The movements are summed per item and month first (months before the
-    // year below 0), then each balance sums the months before its own.
-    const QString month =
-        QStringLiteral("DATEDIFF(mm, ") + sqlDate(QDate(year, 1, 1)) + QStringLiteral(", tmp.bdate)");
-    QString set, sums;
+    // Each month's balance as it starts: the movements before its first day,
+    // summed per warehouse and item in the order of the ledger's warehouse
+    // and item index (nothing sorted but one row per stock pair), then per
+    // item.
+    QString set, sums, outer;
     for (int k = 1; k <= months; ++k) {
+        const QString first = sqlDate(QDate(year, k, 1));
         set += QStringLiteral("%1s%2=m.s%2,m%2=m.m%2").arg(k > 1 ? QStringLiteral(",") : QString()).arg(k);
-        sums += QStringLiteral(",sum(case when g.mk<%1 then g.q else 0 end) AS s%2,sum(case when g.mk<%1 then g.mon "
-                               "else 0 end) AS m%2")
-                    .arg(k - 1)
+        sums += QStringLiteral(",sum(case when tmp.bdate<%1 then tmp.in2 - tmp.ou2 else 0 end) AS s%2,sum(case when "
+                               "tmp.bdate<%1 then tmp.in_mon - tmp.ou_mon else 0 end) AS m%2")
+                    .arg(first)
                     .arg(k);
+        outer += QStringLiteral(",sum(g.s%1) AS s%1,sum(g.m%1) AS m%1").arg(k);
     }
-    s += QStringLiteral(" update #tmp281 set ") + set + QStringLiteral(" from (SELECT g.wlid") + sums
-        + QStringLiteral(" FROM (SELECT tmp.wl_id AS wlid,") + month
-        + QStringLiteral(" AS mk,sum(in2 - ou2) AS q,sum(in_mon - ou_mon) AS mon FROM view_bq tmp where (tmp.bdate<")
-        + sqlDate(QDate(year, months, 1)) + QStringLiteral(") group by tmp.wl_id,") + month
-        + QStringLiteral(") g group by g.wlid) m where WL_ID=m.wlid;");
+    s += QStringLiteral(" update #tmp281 set ") + set + QStringLiteral(" from (SELECT g.wlid") + outer
+        + QStringLiteral(" FROM (SELECT tmp.wl_id AS wlid") + sums
+        + QStringLiteral(" FROM view_bq tmp where (tmp.bdate<") + sqlDate(QDate(year, months, 1))
+        + QStringLiteral(") group by tmp.ck_id,tmp.wl_id) g group by g.wlid) m where WL_ID=m.wlid;");
     // The balance a month starts with holds the opening stock too.
     QString open;
     for (int k = 1; k <= months; ++k)

@@ -176,16 +176,21 @@ GO
 -- V_CHECKKC: the warehouses and items whose stock does not balance: TOTKC the
 -- opening stock plus the movements in less the movements out, KC the stored
 -- stock (0 when the pair has movements but no stock row). Empty when the
--- stock balances. The grouping sorts one narrow row per stock row and
--- movement (the item first: few compares reach the warehouse); the names are
--- looked up only for the rows that differ.
+-- stock balances. The stock rows are read in warehouse and item order, each
+-- joined to its own movements in the ledger's warehouse and item index; the
+-- movements of pairs without a stock row are summed in that index's order:
+-- nothing is sorted. The names are looked up
+-- only for the rows that differ.
 CREATE VIEW V_CHECKKC AS
 SELECT p.ck_id, p.wl_id, D1007.CK_NAME, D1801.WL_NAME, D1801.WL_GG, D1003.DW_NAME, p.TOTKC, p.KC
-FROM (SELECT x.CK_ID AS ck_id, x.WL_ID AS wl_id, SUM(x.Q) AS TOTKC, SUM(x.K) AS KC
-      FROM (SELECT WL_ID, CK_ID, BEGIN_SL AS Q, KC AS K FROM D1802
-            UNION ALL
-            SELECT WL_ID, CK_ID, IN2 - OU2, 0 FROM V_STOCK_MOVES) x
-      GROUP BY x.WL_ID, x.CK_ID) p
+FROM (SELECT s.CK_ID AS ck_id, s.WL_ID AS wl_id, MAX(s.BEGIN_SL) + ISNULL(SUM(m.IN2 - m.OU2), 0) AS TOTKC,
+             MAX(s.KC) AS KC
+      FROM D1802 s LEFT OUTER JOIN STOCK_LEDGER m ON m.CK_ID = s.CK_ID AND m.WL_ID = s.WL_ID
+      GROUP BY s.CK_ID, s.WL_ID
+      UNION ALL
+      SELECT g.CK_ID, g.WL_ID, g.Q, 0
+      FROM (SELECT m.CK_ID, m.WL_ID, SUM(m.IN2 - m.OU2) AS Q FROM STOCK_LEDGER m GROUP BY m.CK_ID, m.WL_ID) g
+      WHERE NOT EXISTS (SELECT 1 FROM D1802 s WHERE s.WL_ID = g.WL_ID AND s.CK_ID = g.CK_ID)) p
      LEFT OUTER JOIN D1007 ON D1007.CK_ID = p.ck_id
      LEFT OUTER JOIN D1801 ON D1801.WL_ID = p.wl_id
      LEFT OUTER JOIN D1801DW b ON b.WL_ID = p.wl_id AND b.T = 1

@@ -42,6 +42,8 @@ BEGIN
     CREATE INDEX IX_mv_DAY ON #mv (D, KIND, WL_ID, NOID)
 
     -- The state per item: quantity, value, average; W 1 when D1801 gets it.
+    -- The movements before the start are summed per warehouse and item, in
+    -- the order of the ledger's index, then per item.
     CREATE TABLE #st (WL_ID varchar(20) NOT NULL PRIMARY KEY, Q decimal(18,4) NOT NULL, V decimal(18,4) NOT NULL,
                       A decimal(18,6) NULL, W int NOT NULL)
     IF @start IS NULL
@@ -59,7 +61,7 @@ BEGIN
         FROM (SELECT WL_ID, SUM(BEGIN_SL) AS Q, SUM(BEGIN_MONEY) AS V, 0 AS W FROM D1802 GROUP BY WL_ID
               UNION ALL
               SELECT WL_ID, SUM(ISNULL(IN2, 0) - ISNULL(OU2, 0)), SUM(ISNULL(IN_MON, 0) - ISNULL(OU_MON, 0)), 0
-              FROM V_STOCK_MOVES WHERE BDATE < @start AND WL_ID IS NOT NULL GROUP BY WL_ID
+              FROM V_STOCK_MOVES WHERE BDATE < @start AND WL_ID IS NOT NULL GROUP BY CK_ID, WL_ID
               UNION ALL
               SELECT DISTINCT WL_ID, 0, 0, 1 FROM #mv) s
         GROUP BY s.WL_ID
@@ -310,7 +312,9 @@ BEGIN
 
     -- the opening stock and the movements before the period per item; in
     -- the summary also the period's per item and kind turned into its
-    -- columns: each movement is summed once, by the key it is grouped on
+    -- columns: each movement is summed once, by the key it is grouped on.
+    -- The movements are summed per warehouse and item, in the order of the
+    -- ledger's warehouse and item index (no sort); #z sums the warehouses.
     SET @sql = N'INSERT INTO #z
 SELECT m.WL_ID, 1, 0, SUM(m.BEGIN_SL), SUM(m.BEGIN_MONEY),
        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
@@ -323,7 +327,7 @@ SELECT o.WL_ID, 0, 0, o.Q, o.M,
 FROM (SELECT m.WL_ID, SUM(m.IN2 - m.OU2) AS Q, SUM(m.IN_MON - m.OU_MON) AS M
       FROM V_STOCK_MOVES m
       WHERE m.BDATE < @BDATE AND ' + @scope + N'
-      GROUP BY m.WL_ID) o'
+      GROUP BY m.CK_ID, m.WL_ID) o'
     IF ISNULL(@param, 0) <> 1
         SET @sql = @sql + N'
 UNION ALL
@@ -346,11 +350,11 @@ SELECT p.WL_ID, 0, 1, 0, 0,
        SUM(CASE WHEN p.KIND = ''OU8'' THEN p.O ELSE 0 END),
        SUM(CASE WHEN p.KIND = ''OU10'' THEN p.O ELSE 0 END),
        SUM(p.I), SUM(p.O), SUM(p.IM), SUM(p.OM)
-FROM (SELECT m.WL_ID, m.KIND, SUM(m.IN2) AS I, SUM(m.OU2) AS O, SUM(m.IN_MON) AS IM, SUM(m.OU_MON) AS OM
+FROM (SELECT m.CK_ID, m.WL_ID, m.KIND, SUM(m.IN2) AS I, SUM(m.OU2) AS O, SUM(m.IN_MON) AS IM, SUM(m.OU_MON) AS OM
       FROM V_STOCK_MOVES m
       WHERE m.BDATE >= @BDATE AND m.BDATE < @EDATE AND ' + @scope + N'
-      GROUP BY m.WL_ID, m.KIND) p
-GROUP BY p.WL_ID'
+      GROUP BY m.CK_ID, m.WL_ID, m.KIND) p
+GROUP BY p.CK_ID, p.WL_ID'
     EXEC sp_executesql @sql, @params, @BDATE, @EDATE, @ck_id1, @ck_id2, @wl_id1, @wl_id2, @userid
 
     IF @param = 1

@@ -1,8 +1,9 @@
 // The movement ledger STOCK_LEDGER on the real schema: after every save,
 // edit, delete, approval and take-back, assembly, split, daily close, till
 // bill, cost recompute, unit change and refused batch it holds exactly the
-// rows of the definition V_STOCK_DOC_MOVES, and V_STOCK_MOVES (read from the
-// ledger) gives the rows the definition gives.
+// rows of the definition V_STOCK_DOC_MOVES, V_STOCK_MOVES (read from the
+// ledger) gives the rows the definition gives, and the balance check (per
+// stock row through the ledger) the rows of a grouping of every movement.
 #include "platform/sqlserver/engine.h"
 #include "tests/support/result_rows.h"
 
@@ -38,6 +39,18 @@ insert into D1801DW (WL_ID, DW_ID, ABASE, T) values ('B', '01', 1, 1)
 insert into D1801DW (WL_ID, DW_ID, ABASE, T) values ('M', '02', 6, 1)
 insert into D1802 (WL_ID, CK_ID, KC, BEGIN_SL, BEGIN_MONEY, CHECK_KC) values ('A', '01', 100, 100, 200, 1)
 insert into D1802 (WL_ID, CK_ID, KC, BEGIN_SL, BEGIN_MONEY, CHECK_KC) values ('B', '01', 10, 10, 40, 1)
+)";
+
+// The balance check as first written: every movement and stock row grouped.
+const char *const kCheckAsFirstWritten = R"(
+SELECT p.ck_id, p.wl_id, p.TOTKC, p.KC
+FROM (SELECT x.CK_ID AS ck_id, x.WL_ID AS wl_id, SUM(x.Q) AS TOTKC, SUM(x.K) AS KC
+      FROM (SELECT WL_ID, CK_ID, BEGIN_SL AS Q, KC AS K FROM D1802
+            UNION ALL
+            SELECT WL_ID, CK_ID, IN2 - OU2, 0 FROM V_STOCK_DOC_MOVES) x
+      GROUP BY x.WL_ID, x.CK_ID) p
+WHERE ROUND(p.TOTKC - p.KC, 4) <> 0
+ORDER BY p.ck_id, p.wl_id
 )";
 
 struct LedgerDb {
@@ -82,6 +95,10 @@ struct LedgerDb {
         EXPECT_EQ(rows(QStringLiteral("select %1 from V_STOCK_MOVES").arg(moves) + order),
                   rows(QStringLiteral("select %1 from V_STOCK_DOC_MOVES").arg(moves) + order))
             << step;
+        // The balance check gives the rows of its first grouping of every
+        // movement of the definition.
+        const Rows check = rows(QStringLiteral("select ck_id, wl_id, TOTKC, KC from V_CHECKKC order by ck_id, wl_id"));
+        EXPECT_EQ(check, rows(QString::fromUtf8(kCheckAsFirstWritten))) << step << "\n" << show(check);
     }
 };
 
