@@ -19,6 +19,7 @@
 #include "platform/widgets/support/delphi_color.h"
 #include "platform/widgets/support/popup_host.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QHBoxLayout>
@@ -411,9 +412,22 @@ void SourceLinePicker::rowTaken(bool close)
 void SourceLinePicker::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 {
     TFrm_Base_Dialog::FormKeyDown(key, mods);
+    const bool plain = !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
+    const bool inSearch = wl_name && wl_name->hasFocus();
+    const bool inList = DBGridEh && DBGridEh->isAncestorOf(QApplication::focusWidget());
     if (key == Qt::Key_Insert) {
         key = 0;
         BTN_INSClick(false);
+    } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && plain && (inSearch || inList)) {
+        // Enter takes the highlighted row, as Insert does.
+        key = 0;
+        BTN_INSClick(false);
+    } else if (key == Qt::Key_Down && plain && inSearch && AdoQry_Main->active() && !AdoQry_Main->isEmpty()) {
+        // The first Down from the search text moves into the list and on by
+        // one row, as each further Down does.
+        key = 0;
+        DBGridEh->view()->setFocus(Qt::OtherFocusReason);
+        AdoQry_Main->next();
     }
 }
 

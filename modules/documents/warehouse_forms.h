@@ -90,8 +90,10 @@ protected:
 };
 
 // A picker of source lines (order lines, delivered or received lines): a tool
-// window whose "加入(INS)", Insert key and setnoid take the current row and stay
-// open, and whose double-click takes it and closes. A taken row leaves the list.
+// window whose "加入(INS)", Insert key, Enter and setnoid take the current row
+// and stay open, and whose double-click takes it and closes. A taken row leaves
+// the list. It opens on its first row; each Down moves one row, the first one
+// from the search text into the list as well.
 // Each picker lays out its own search row, columns and legends with the makers
 // below, in the order its controls are to be tabbed through. However it is
 // closed (its own Esc, a double-click, the editor's quit), the search is

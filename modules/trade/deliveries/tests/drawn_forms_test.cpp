@@ -16,6 +16,7 @@
 #include "tests/support/form_testing/module_host.h"
 #include "tests/support/form_testing/typing.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -251,6 +252,55 @@ TEST_F(DrawnForms, ThePickerDrawsANothingDeliveredEmpty)
         list->Act_Add->trigger();
         onEditor = nullptr;
         EXPECT_EQ(shown.join(u'|'), "3|");
+    }
+}
+
+// By keys alone: F3 in the order column opens the picker on its first row,
+// each Down moves one row, Enter takes the highlighted row (in the list or in
+// the search text) and the picker stays for the next one.
+TEST_F(DrawnForms, ThePickerTakesTheRowTheUserMovedTo)
+{
+    const Side &s = kSides[0];
+    const auto ids = order(s, "S1", s.partner, {{"A1", 1, 10, 5}, {"A1", 4, 2, 50}, {"A2", 1, 4, 3}});
+    struct Case {
+        const char *name;
+        std::vector<Qt::Key> keys; // after F3
+        std::vector<int> taken;    // order lines, by their place
+    };
+    const Case cases[] = {
+        {"Enter takes the first row", {Qt::Key_Return}, {0}},
+        {"Down, Enter takes the second", {Qt::Key_Down, Qt::Key_Return}, {1}},
+        {"Down twice, Enter takes the third", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, {2}},
+        {"Enter, Down, Enter", {Qt::Key_Return, Qt::Key_Down, Qt::Key_Return}, {0, 2}},
+    };
+    driveModals();
+    auto *list = openHosted<WarehouseList>(s.code);
+    ASSERT_TRUE(list);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList taken;
+        onEditor = [&](DrawnEditor &e) {
+            typeText(e.KH_ID, s.partner);
+            e.DBGridEh->setFocus();
+            e.DBGridEh->setSelectedIndex(0);
+            QTest::keyClick(e.DBGridEh->view(), Qt::Key_F3);
+            OrderLinePicker *p = e.OrderPicker;
+            ASSERT_TRUE(tovix::widgets::PopupHost::instance().isShowing(p));
+            EXPECT_EQ(p->DBGridEh->row(), 0);
+            for (Qt::Key k : c.keys)
+                QTest::keyClick(QApplication::focusWidget(), k);
+            EXPECT_TRUE(tovix::widgets::PopupHost::instance().isShowing(p));
+            auto &lines = *e.AdoQry_Main;
+            for (lines.first(); !lines.eof(); lines.next())
+                taken << lines.fieldByName(s.link)->asString();
+            e.EntryMode = kModeReadOnly;
+            e.Close();
+        };
+        list->Act_Add->trigger();
+        QStringList wanted;
+        for (int at : c.taken)
+            wanted << QString::number(ids[size_t(at)]);
+        EXPECT_EQ(taken, wanted);
     }
 }
 
