@@ -542,14 +542,18 @@ void Tfrm_Base_Entry_Body::closeEvent(QCloseEvent *e)
 
 bool Tfrm_Base_Entry_Body::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride && Act_InsertLine->isEnabled() && ownsEvent(watched)) {
+    if (event->type() == QEvent::ShortcutOverride && ownsEvent(watched)) {
         const QKeySequence typed(static_cast<QKeyEvent *>(event)->keyCombination());
-        bool inPopup = false;
-        for (auto *w = qobject_cast<QWidget *>(watched); w && w != this && !inPopup; w = w->parentWidget())
-            inPopup = tovix::widgets::PopupHost::instance().ownerOf(w) != nullptr;
-        // Left unaccepted: the window's shortcut runs instead of the edit's key.
-        if (!inPopup && Act_InsertLine->shortcuts().contains(typed))
-            return true;
+        const auto lineKey = [&typed](const QAction *a) { return a->isEnabled() && a->shortcuts().contains(typed); };
+        if (lineKey(Act_InsertLine) || lineKey(Act_DeleteLine)) {
+            bool inPopup = false;
+            for (auto *w = qobject_cast<QWidget *>(watched); w && w != this && !inPopup; w = w->parentWidget())
+                inPopup = tovix::widgets::PopupHost::instance().ownerOf(w) != nullptr;
+            // Left unaccepted: the window's shortcut runs instead of the
+            // edit's key (Ctrl+Insert's copy, Ctrl+Delete's word deletion).
+            if (!inPopup)
+                return true;
+        }
     }
     return TFrm_Base_Panel::eventFilter(watched, event);
 }

@@ -155,8 +155,9 @@ protected:
     void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
-    // The keys of the line actions are the editor's also in a head edit
-    // (where Ctrl+Insert would copy), though not in a pop-up's controls.
+    // The keys of the line actions are the editor's also in a head edit or
+    // a cell editor (where Ctrl+Insert would copy and Ctrl+Delete delete a
+    // word), though not in a pop-up's controls.
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Writes the open cell editor's text into the line; false when refused.
     bool commitCellEditor();

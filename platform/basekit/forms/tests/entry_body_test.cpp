@@ -674,6 +674,50 @@ TEST_F(EntryBody, LineActions)
     EXPECT_FALSE(editor->DocumentChanged());
 }
 
+// The line keys act on the lines wherever the focus is in the editor: in a
+// head edit Ctrl+Delete deletes the current line, not a word of the edit, and
+// Ctrl+Insert adds one instead of copying; in a cell being typed likewise.
+TEST_F(EntryBody, LineKeysActOnTheLinesFromAHeadEditAndACell)
+{
+    struct Case {
+        const char *name;
+        bool inCell; // else in the head's note
+        Qt::Key key;
+        int wantLines;
+    };
+    const Case cases[] = {
+        {"Ctrl+Delete in the head", false, Qt::Key_Delete, 1},
+        {"Ctrl+Insert in the head", false, Qt::Key_Insert, 3},
+        {"Ctrl+Delete in a cell", true, Qt::Key_Delete, 1},
+        {"Ctrl+Insert in a cell", true, Qt::Key_Insert, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(kModeEdit);
+        QLineEdit *typedIn = editor->NOTE;
+        if (c.inCell) {
+            at(1, cNOTE);
+            editor->DBGridEh->showEditor();
+            typedIn = qobject_cast<QLineEdit *>(editor->DBGridEh->cellEditor());
+            ASSERT_TRUE(typedIn);
+        } else {
+            typedIn->setFocus();
+            settle();
+        }
+        typedIn->setText("two words");
+        typedIn->setCursorPosition(0);
+        QTest::keyClick(typedIn, c.key, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(editor->AdoQry_Main->recordCount(), c.wantLines);
+        if (!c.inCell) {
+            EXPECT_EQ(editor->NOTE->text(), "two words");
+        }
+        if (c.key == Qt::Key_Delete) {
+            EXPECT_EQ(line(1, "WL_ID"), "A2");
+        }
+    }
+}
+
 TEST_F(EntryBody, TypingAndDownAddLinesUnlessReadOnly)
 {
     struct Case {
