@@ -178,11 +178,8 @@ void Tsys_back::btn_okClick()
 
 std::function<bool(const QString &)> Tsys_back::folderTest() const
 {
-    // The stand-alone edition shares the server's computer; the networked
-    // server's folders are not seen from here.
-    if (tovix::basekit::U_glo().g_net != 1)
-        return {};
-    return localFolderTest(tovix::basekit::standAloneDatabasePath());
+    const int net = tovix::basekit::U_glo().g_net;
+    return editionFolderTest(net, net == 1 ? tovix::basekit::standAloneDatabasePath() : QString());
 }
 
 void Tsys_back::secondCopy(const QString &file)

@@ -25,6 +25,13 @@ FolderTest localFolderTest(const QString &liveDatabase)
     return [base](const QString &folder) { return QFileInfo(QDir(base).absoluteFilePath(folder.trimmed())).isDir(); };
 }
 
+FolderTest editionFolderTest(int net, const QString &liveDatabase)
+{
+    if (net == 1)
+        return localFolderTest(liveDatabase);
+    return [](const QString &) { return true; };
+}
+
 QString stampedFile(const QString &folder, const QString &stamp, const FolderTest &isFolder)
 {
     if (folder.endsWith(u'/'))

@@ -21,6 +21,11 @@ using FolderTest = std::function<bool(const QString &folder)>;
 // The stand-alone edition's: a relative folder is taken in the database's
 // folder.
 FolderTest localFolderTest(const QString &liveDatabase);
+// The edition's (net 1 stand-alone, else networked). The networked server's
+// folders are not seen from the client: the path names a folder on the
+// server's computer, as the server's backup rule takes it, and the server's
+// BACKUP refuses a folder that is not there.
+FolderTest editionFolderTest(int net, const QString &liveDatabase);
 
 // A folder text and the stamp: the file named by the stamp inside the folder
 // when the text ends in "/" or names an existing folder; else the text

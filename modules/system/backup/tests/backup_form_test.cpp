@@ -463,4 +463,42 @@ TEST_F(BackupDialog, AFolderWithoutItsSlashGetsTheFileInside)
     }
 }
 
+// The networked edition: the folder typed is one on the server's computer,
+// which the client does not see; without its "/" it is still the folder, and
+// a folder the server has not is refused by the server's BACKUP, shown.
+TEST_F(BackupDialog, TheNetworkedEditionsFolderIsTheServers)
+{
+    const struct {
+        const char *name;
+        QString typed, file; // the file written, none when refused
+    } cases[] = {
+        {"a folder without its slash", bak.path(), bak.filePath(kStamp)},
+        {"a folder with its slash", bak.path() + "/", bak.filePath(kStamp)},
+        {"no such folder on the server", bak.filePath("none"), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(bak.filePath(kStamp));
+        db->run("DELETE FROM sys_back");
+        sink->clear();
+        auto d = open();
+        edition->net = 0;
+        U_glo().g_net = 0;
+        d->path->clear();
+        tovix::testing::typeText(d->path, c.typed);
+        backUp(*d);
+        edition->net = 1;
+        U_glo().g_net = 1;
+        if (c.file.isEmpty()) {
+            EXPECT_EQ(historyRows(), 0);
+            EXPECT_EQ(sink->messages().back().kind, int(MsgFailure));
+            EXPECT_TRUE(sink->lastText().contains(bak.filePath("none/") + kStamp)) << sink->lastText().toStdString();
+        } else {
+            EXPECT_TRUE(tovix::sql::isEarlierBackup(c.file));
+            EXPECT_EQ(db->value("SELECT path FROM sys_back"), c.file);
+            EXPECT_EQ(sink->lastText(), QStringLiteral("备份完成: ") + c.file);
+        }
+    }
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace tovix::sys;
@@ -46,8 +47,15 @@ TEST(BackupLogic, TheFileGoesInsideTheFirstFolder)
     const FolderTest isFolder = localFolderTest(live);
     for (const auto &c : cases)
         EXPECT_EQ(backupFileName(c.path, kStamp, isFolder), c.file) << c.path.toStdString();
-    // Without a folder test (the networked server's folders): the closing "/" alone.
+    // Without a folder test: the closing "/" alone.
     EXPECT_EQ(backupFileName(r + "/db/bak", kStamp), r + "/db/bak20240131");
+    // The networked edition: the first folder is a folder on the server's
+    // computer, whatever this computer holds; the server's BACKUP checks it.
+    const FolderTest onServer = editionFolderTest(0, QString());
+    for (const QString &typed : {QString("/srv/bak"), QString("/srv/bak/"), r + "/db/bak"})
+        EXPECT_EQ(backupFileName(typed, kStamp, onServer), QString(typed).remove(QRegularExpression("/$")) + "/20240131")
+            << typed.toStdString();
+    EXPECT_EQ(backupFileName(r + "/db/bak/tovix", kStamp, editionFolderTest(1, live)), r + "/db/bak/tovix20240131");
     const auto copy = secondCopyOf(1, r + "/a/;" + r + "/db/bak", kStamp, isFolder);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->target, r + "/db/bak/20240131");
