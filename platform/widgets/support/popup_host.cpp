@@ -27,6 +27,21 @@ QPoint keepInside(QPoint wanted, const QSize &popup, const QSize &areaSize)
     return {std::max(x, 0), std::max(y, 0)};
 }
 
+QRect besideAnchor(const QRect &anchor, const QSize &popup, const QSize &areaSize)
+{
+    const int x = std::max(0, std::min(anchor.x(), areaSize.width() - popup.width()));
+    const int below = anchor.y() + anchor.height();
+    const int roomBelow = std::max(0, areaSize.height() - below);
+    const int roomAbove = std::max(0, anchor.y());
+    if (popup.height() <= roomBelow)
+        return {QPoint(x, below), popup};
+    if (popup.height() <= roomAbove)
+        return {QPoint(x, anchor.y() - popup.height()), popup};
+    if (roomBelow >= roomAbove)
+        return {x, below, popup.width(), roomBelow};
+    return {x, 0, popup.width(), roomAbove};
+}
+
 PopupHost &PopupHost::instance()
 {
     static PopupHost *host = nullptr;
@@ -130,10 +145,17 @@ void PopupHost::show(QWidget *popup, QWidget *owner, PopupPlacement placement)
     forget(nullptr);
     Entry *e = find(popup);
     if (!e) {
-        entries_.push_back({popup, owner, false});
+        Entry added;
+        added.popup = popup;
+        entries_.push_back(added);
         e = &entries_.back();
     }
     e->owner = owner;
+    // A size set since it was fitted is the pop-up's own size now.
+    if (!e->fitted.isValid() || popup->size() != e->fitted) {
+        e->natural = popup->size();
+        e->fitted = QSize();
+    }
 
     const bool topLevel = placement == PopupPlacement::ScreenCorner && canPlaceWindows();
     const bool wasShowing = popup->isVisible() && popup->isWindow() == topLevel &&
@@ -144,15 +166,22 @@ void PopupHost::show(QWidget *popup, QWidget *owner, PopupPlacement placement)
     QWidget *window = owner->window();
     QPoint pos;
     if (topLevel) {
+        // No wider or higher than the screen's free area: its list scrolls instead.
         QScreen *screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+        const QRect free = screen->availableGeometry();
+        resizeTo(*e, e->natural.boundedTo(free.size()));
         pos = screenCornerPosition(screen->geometry(), popup->size());
+        pos = QPoint(std::max(pos.x(), free.left()), std::max(pos.y(), free.top()));
     } else if (placement == PopupPlacement::ScreenCorner) {
+        resizeTo(*e, e->natural.boundedTo(window->size()));
         pos = keepInside(QPoint(window->width() - popup->width(),
                                 window->height() - popup->height() - 25),
                          popup->size(), window->size());
     } else {
-        const QPoint anchor = owner->mapTo(window, QPoint(0, owner->height()));
-        pos = keepInside(anchor, popup->size(), window->size());
+        const QRect at = besideAnchor(QRect(owner->mapTo(window, QPoint(0, 0)), owner->size()), e->natural,
+                                      window->size());
+        resizeTo(*e, at.size());
+        pos = at.topLeft();
     }
     popup->move(pos);
     if (wasShowing) {
@@ -182,6 +211,13 @@ void PopupHost::show(QWidget *popup, QWidget *owner, PopupPlacement placement)
     giveBack();
     if (topLevel)
         QTimer::singleShot(0, this, giveBack);
+}
+
+void PopupHost::resizeTo(Entry &e, const QSize &size)
+{
+    e.fitted = size == e.natural ? QSize() : size;
+    if (e.popup->size() != size)
+        e.popup->resize(size);
 }
 
 void PopupHost::hide(QWidget *popup)

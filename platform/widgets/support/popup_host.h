@@ -30,8 +30,8 @@ public:
 };
 
 enum class PopupPlacement {
-    UnderAnchor,  // at the owner's bottom-left corner
-    ScreenCorner, // screen width - width, screen height - height - 25
+    UnderAnchor,  // at the owner's bottom-left corner (above it where there is no room below)
+    ScreenCorner, // screen width - width, screen height - height - 25; never larger than the screen
 };
 
 // Screen-corner position of a pop-up of the given size.
@@ -39,6 +39,11 @@ QPoint screenCornerPosition(const QRect &screen, const QSize &popup);
 // Top-left of a child overlay inside an area of areaSize, wanted at `wanted`:
 // moved left/up only as far as needed to stay inside the area.
 QPoint keepInside(QPoint wanted, const QSize &popup, const QSize &areaSize);
+// Where a drop-down of the given size goes for an anchor (its control) inside
+// an area: below the anchor, else above it, never over it; where it fits on
+// neither side, on the side with more room, as high as that room. Moved left
+// only as far as needed to stay inside the area.
+QRect besideAnchor(const QRect &anchor, const QSize &popup, const QSize &areaSize);
 
 class PopupHost : public QObject {
     Q_OBJECT
@@ -76,7 +81,11 @@ private:
         QPointer<QWidget> popup;
         QPointer<QWidget> owner;
         bool focusInside = false;
+        QSize natural; // the pop-up's own size
+        QSize fitted;  // the smaller size it was given to fit beside its owner
     };
+    // Gives the pop-up the size it is to have: its own, or smaller to fit.
+    static void resizeTo(Entry &e, const QSize &size);
     Entry *find(const QWidget *popup);
     const Entry *find(const QWidget *popup) const;
     void onFocusChanged(QWidget *old, QWidget *now);

@@ -39,6 +39,31 @@ TEST(PopupPlacement, OverlayStaysInsideItsWindow)
     EXPECT_EQ(keepInside({10, 10}, QSize(600, 500), QSize(500, 400)), QPoint(0, 0));
 }
 
+// A drop-down goes below its control, else above it, never over it; where
+// neither side holds it, it takes the larger side's room.
+TEST(PopupPlacement, ADropDownNeverCoversItsControl)
+{
+    const QSize area(400, 300);
+    struct Case {
+        const char *name;
+        QRect anchor;
+        QSize popup;
+        QRect expected;
+    } cases[] = {
+        {"room below", {10, 20, 120, 22}, {200, 150}, {10, 42, 200, 150}},
+        {"no room below: above", {10, 250, 120, 22}, {200, 150}, {10, 100, 200, 150}},
+        {"past the right edge: moved left", {300, 20, 90, 22}, {200, 150}, {200, 42, 200, 150}},
+        {"neither side: the room below", {10, 100, 120, 22}, {200, 329}, {10, 122, 200, 178}},
+        {"neither side: the room above", {10, 180, 120, 22}, {200, 329}, {10, 0, 200, 180}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect r = besideAnchor(c.anchor, c.popup, area);
+        EXPECT_EQ(r, c.expected);
+        EXPECT_FALSE(r.intersects(c.anchor));
+    }
+}
+
 class PopupHostTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -91,6 +116,66 @@ TEST_F(PopupHostTest, ScreenCornerUsesAToolWindowWhereWindowsCanBePlaced)
     PopupHost::instance().show(popup, owner, PopupPlacement::UnderAnchor);
     EXPECT_FALSE(popup->isWindow());
     EXPECT_EQ(popup->pos(), owner->mapTo(window.get(), QPoint(0, owner->height())));
+}
+
+// In a small window a drop-down whose control sits low opens above it; where
+// it fits on neither side it is made as high as the room, and takes its own
+// size again where it fits.
+TEST_F(PopupHostTest, ADropDownInASmallWindowLeavesItsControlFree)
+{
+    PopupHost &host = PopupHost::instance();
+    popup->resize(200, 329);
+    auto *edit = new QLineEdit(window.get()); // placed by hand, out of the layout
+    edit->show();
+    struct Case {
+        const char *name;
+        QSize window;
+        bool above;
+        int height;
+    } cases[] = {
+        {"low in a small window: above, its own size", {400, 450}, true, 329},
+        {"fits nowhere: the larger room", {400, 200}, false, -1},
+        {"a tall window: below, its own size again", {600, 800}, false, 329},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        host.hide(popup);
+        window->resize(c.window);
+        edit->setGeometry(10, c.above ? c.window.height() - 40 : 30, 120, 22);
+        host.show(popup, edit, PopupPlacement::UnderAnchor);
+        const QRect field = edit->geometry();
+        EXPECT_FALSE(popup->geometry().intersects(field));
+        EXPECT_TRUE(QRect(QPoint(0, 0), window->size()).contains(popup->geometry()));
+        EXPECT_EQ(popup->geometry().bottom() < field.top(), c.above);
+        if (c.height > 0)
+            EXPECT_EQ(popup->height(), c.height);
+        else
+            EXPECT_EQ(popup->geometry().bottom(), window->height() - 1);
+    }
+}
+
+// A corner pop-up wider or higher than the screen (a line picker with many
+// columns on an 800x600 screen) is made as large as the screen's free area
+// and lies wholly on it; once smaller again it takes its own size.
+TEST_F(PopupHostTest, ACornerPopupLargerThanTheScreenStaysOnIt)
+{
+    PopupHost &host = PopupHost::instance();
+    const QRect free = owner->screen()->availableGeometry();
+    for (const int canPlace : {1, 0}) {
+        SCOPED_TRACE(canPlace);
+        PopupHost::overrideCanPlaceWindows(canPlace);
+        host.hide(popup);
+        popup->resize(free.width() + 300, 400);
+        host.show(popup, owner, PopupPlacement::ScreenCorner);
+        const QRect area = canPlace ? free : QRect(QPoint(0, 0), window->size());
+        const QRect at = canPlace ? popup->geometry() : QRect(popup->pos(), popup->size());
+        EXPECT_TRUE(area.contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+        EXPECT_EQ(popup->width(), area.width());
+    }
+    host.hide(popup);
+    popup->resize(200, 120);
+    host.show(popup, owner, PopupPlacement::ScreenCorner);
+    EXPECT_EQ(popup->size(), QSize(200, 120));
 }
 
 TEST_F(PopupHostTest, DownMovesInTabAwayHides)
