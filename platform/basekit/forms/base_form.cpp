@@ -231,10 +231,15 @@ bool TFrm_Base::eventFilter(QObject *watched, QEvent *event)
         // Enter in a lookup edit takes its drop-down's highlighted row first,
         // then goes on as Enter does in the form (the edit itself gets no
         // Enter after a pick).
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
-            !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)))
-            if (auto *link = qobject_cast<tovix::widgets::TLinkEdit *>(watched))
-                picked = link->takeHighlighted();
+        const bool plain = !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
+        auto *link = qobject_cast<tovix::widgets::TLinkEdit *>(watched);
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && plain && link)
+            picked = link->takeHighlighted();
+        // Esc with its drop-down showing closes the drop-down only, not the form.
+        if (key == Qt::Key_Escape && plain && link && link->closeShowingLookup()) {
+            swallow = true;
+            return;
+        }
         FormKeyDown(key, ke->modifiers());
         if (key == 0) {
             swallow = true;

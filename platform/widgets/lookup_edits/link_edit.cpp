@@ -100,6 +100,14 @@ bool TLinkEdit::takeHighlighted()
     return true;
 }
 
+bool TLinkEdit::closeShowingLookup()
+{
+    if (!lookupShowing())
+        return false;
+    closeLookup();
+    return true;
+}
+
 bool TLinkEdit::event(QEvent *e)
 {
     if (e->type() == QEvent::ReadOnlyChange) {
@@ -108,12 +116,12 @@ bool TLinkEdit::event(QEvent *e)
         boundsChanged();
     }
     if (e->type() == QEvent::ShortcutOverride) {
-        // F3, Down (with the lookup showing) and the drop-down keys are the
-        // edit's, not the window's shortcuts.
+        // F3, Down and Esc (with the lookup showing) and the drop-down keys
+        // are the edit's, not the window's shortcuts.
         auto *ke = static_cast<QKeyEvent *>(e);
         const bool noMods = !(ke->modifiers() & kModifiers);
         if ((noMods && ((ke->key() == Qt::Key_F3 && linkStyle_ == lsEllipsis) ||
-                        (ke->key() == Qt::Key_Down && lookupShowing()))) ||
+                        ((ke->key() == Qt::Key_Down || ke->key() == Qt::Key_Escape) && lookupShowing()))) ||
             opensByDropDownKey(ke)) {
             e->accept();
             return true;
@@ -139,6 +147,10 @@ void TLinkEdit::keyPressEvent(QKeyEvent *e)
         return;
     }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !modifierHeld_ && takeHighlighted()) {
+        e->accept();
+        return;
+    }
+    if (key == Qt::Key_Escape && !modifierHeld_ && closeShowingLookup()) {
         e->accept();
         return;
     }

@@ -47,6 +47,9 @@ public:
     // Enter with the lookup showing: its highlighted row is picked. False
     // when no lookup shows.
     bool takeHighlighted();
+    // Esc with the lookup showing: the lookup closes, the edit keeps the
+    // focus and its text. False when no lookup shows.
+    bool closeShowingLookup();
 
     int buttonWidth() const { return buttonWidth_; }
     // The button's rectangle in widget coordinates (drawn only while focused).

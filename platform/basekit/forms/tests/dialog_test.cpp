@@ -5,6 +5,7 @@
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/basekit/forms/date_presets.h"
 #include "platform/basekit/forms/dialog_form.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/basekit/forms/entry_body_form.h"
 #include "platform/basekit/forms/filter_logic.h"
 #include "platform/basekit/forms/list_form.h"
@@ -91,6 +92,36 @@ TEST_F(DialogKeys, F2RunsOkWithoutClosingAndEscCancels)
         EXPECT_EQ(showing, c.stillShowing);
         EXPECT_FALSE(dlg.isVisible());
     }
+}
+
+// Esc in a lookup edit whose drop-down shows closes the drop-down only; the
+// next Esc closes the dialog.
+TEST_F(DialogKeys, EscWithADropDownShowingClosesTheDropDownOnly)
+{
+    OkCounting dlg;
+    auto *edit = new tovix::widgets::TLinkEdit(dlg.ClientPanel);
+    dlg.ClientLayout->addWidget(edit);
+    auto *lookup = new tovix::widgets::TBase_Link(&dlg);
+    edit->MyForm = lookup;
+    bool shown = false, shownAfterEsc = true, dialogAfterEsc = false, focusAfterEsc = false;
+    ScopedModalDriver driver([&](TFrm_Base &f) {
+        activate(&f);
+        edit->setFocus();
+        edit->setText("K1");
+        QTest::keyClick(edit, Qt::Key_F3);
+        shown = lookup->isVisible();
+        QTest::keyClick(edit, Qt::Key_Escape);
+        shownAfterEsc = lookup->isVisible();
+        dialogAfterEsc = f.ModalResult() == mrNone;
+        focusAfterEsc = edit->hasFocus();
+        QTest::keyClick(edit, Qt::Key_Escape);
+    });
+    EXPECT_EQ(dlg.ShowModal(), mrCancel);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(shownAfterEsc);
+    EXPECT_TRUE(dialogAfterEsc) << "the first Esc leaves the dialog open";
+    EXPECT_TRUE(focusAfterEsc);
+    EXPECT_EQ(edit->text(), "K1");
 }
 
 TEST_F(DialogKeys, SkinnedOptionAppliesStoredSkinToThatDialogOnly)
