@@ -17,7 +17,9 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace tovix::host {
 
@@ -57,6 +59,22 @@ MainWindow::MainWindow(const std::vector<MenuNode> &menu, PluginLoader &loader, 
         auto *item = new QTreeWidgetItem(tree_, {QStringLiteral("没有可用的模块,请与系统管理员联系!")});
         item->setFlags(Qt::ItemIsEnabled);
     }
+    // The keys start in the tree, on its first module, and come back to it
+    // when the last module window closes.
+    for (QTreeWidgetItemIterator it(tree_); *it; ++it)
+        if ((*it)->data(0, kCodeRole).isValid()) {
+            tree_->setCurrentItem(*it);
+            break;
+        }
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *active) {
+        if (active)
+            return;
+        QTimer::singleShot(0, this, [this] {
+            QWidget *focus = QApplication::focusWidget();
+            if (mdi_->subWindowList().isEmpty() && (!focus || focus->window() == this))
+                tree_->setFocus(Qt::OtherFocusReason);
+        });
+    });
     connect(tree_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
         const QVariant code = item->data(0, kCodeRole);
         if (code.isValid())
@@ -68,6 +86,7 @@ MainWindow::MainWindow(const std::vector<MenuNode> &menu, PluginLoader &loader, 
     dock->setWidget(tree_);
     dock->setMinimumWidth(210);
     addDockWidget(Qt::LeftDockWidgetArea, dock);
+    tree_->setFocus(Qt::OtherFocusReason);
 
     QMenu *sys = menuBar()->addMenu(QStringLiteral("文件(&F)"));
     QAction *quit = sys->addAction(QStringLiteral("退出(&X)"));

@@ -8,6 +8,7 @@
 #include "backoffice/tests/host_test_data.h"
 #include "resources/tovixres.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QScreen>
 #include <QSettings>
@@ -174,9 +175,14 @@ TEST_F(HostUi, MainWindowOpensModulesFromTheTree)
     PluginLoader loader(TOVIX_TEST_PLUGIN_DIR);
     MainWindow w(session.menu(), loader);
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
 
     QTreeWidget *tree = w.moduleTree();
+    // The keys start in the tree, on its first module.
+    EXPECT_TRUE(tree->hasFocus());
+    ASSERT_TRUE(tree->currentItem());
+    EXPECT_EQ(tree->currentItem()->text(0), "商品基本资料");
     ASSERT_EQ(tree->topLevelItemCount(), 3);
     EXPECT_EQ(tree->topLevelItem(0)->text(0), "基础资料");
     ASSERT_EQ(tree->topLevelItem(0)->childCount(), 2);
@@ -200,8 +206,12 @@ TEST_F(HostUi, MainWindowOpensModulesFromTheTree)
     EXPECT_TRUE(sink->lastText().contains("libRV_CK.so"));
     EXPECT_EQ(w.mdiArea()->subWindowList().size(), 1);
 
-    // The form closing itself takes its child window along.
+    // The form closing itself takes its child window along; the keys are
+    // back in the tree.
+    form->setFocus();
     delete form;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+    QApplication::processEvents();
+    EXPECT_TRUE(tree->hasFocus());
 }
