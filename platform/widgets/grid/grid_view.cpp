@@ -18,8 +18,15 @@ using grid_keys::kMods;
 
 GridView::GridView(TDBGridEh *grid) : QTableView(grid), grid_(grid) {}
 
+void GridView::keepCurrentRow()
+{
+    if (!currentIndex().isValid() && model() && model()->rowCount() > 0)
+        grid_->syncCurrentFromDataSet();
+}
+
 void GridView::navigate(int key)
 {
+    keepCurrentRow();
     QAbstractItemView::CursorAction action;
     switch (key) {
     case Qt::Key_Up: action = MoveUp; break;
@@ -45,8 +52,9 @@ bool GridView::event(QEvent *e)
     if (e->type() == QEvent::Show && this == grid_->view_) {
         // A grid shows anew from its first column, whichever column its
         // cursor stands in (the view would scroll to it by the size it had
-        // before it was laid out).
+        // before it was laid out), and with a current row: its data's.
         const bool handled = QTableView::event(e);
+        keepCurrentRow();
         horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
         return handled;
     }
@@ -78,6 +86,11 @@ bool GridView::event(QEvent *e)
 
 void GridView::keyPressEvent(QKeyEvent *e)
 {
+    // A grid whose rows were laid out anew (its columns set, say) has lost
+    // its current row: the first key moves from the data's row, not onto
+    // the first line.
+    if (this == grid_->view_)
+        keepCurrentRow();
     int key = e->key();
     if (grid_->OnKeyDown) {
         grid_->OnKeyDown(*grid_, key, e->modifiers());

@@ -25,6 +25,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // Without a current row (its rows laid out anew), the data's row becomes current.
+    void keepCurrentRow();
     TDBGridEh *grid_;
 };
 

@@ -696,6 +696,37 @@ TEST_F(GridTest, FrozenColumnsStayWhenScrolledSideways)
     EXPECT_EQ(grid->frozenView(), nullptr);
 }
 
+// A grid shows with a current row, at its data's cursor (the first line of
+// data just opened), also when its columns were set after the data: the
+// first Down moves to the second line, Space ticks the line highlighted.
+TEST_F(GridTest, ShownAnewItHasACurrentRowForTheFirstKey)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> before;
+        Qt::Key key;
+        int wantRecNo;
+    };
+    const Case cases[] = {
+        {"columns set after the data", [&] { grid->addColumn("MONEY", "金额2", 60); }, Qt::Key_Down, 2},
+        {"columns restored after the data", [&] { grid->clearColumns(); }, Qt::Key_Down, 2},
+        {"data loaded again", [&] { ds.setData(ds.data()); }, Qt::Key_Down, 2},
+        {"Space on the first line", [&] { grid->addColumn("MONEY", "金额3", 60); }, Qt::Key_Space, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->hide();
+        ds.first();
+        c.before();
+        showWindow();
+        ASSERT_TRUE(grid->view()->currentIndex().isValid());
+        EXPECT_EQ(grid->row(), 0);
+        QTest::keyClick(grid->view(), c.key);
+        EXPECT_EQ(ds.recNo(), c.wantRecNo);
+        EXPECT_EQ(grid->row(), c.wantRecNo - 1);
+    }
+}
+
 // A grid whose cursor was put in a column beyond its width before it showed
 // (as a form that opens in the column typed into) shows from its first
 // column, each time it shows anew.
