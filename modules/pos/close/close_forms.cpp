@@ -92,6 +92,8 @@ TV717::TV717(QWidget *owner) : TFrm_Base_Dialog(owner), cdsM_(std::make_unique<t
                             {.field = "MINNOID", .title = "开始单号", .width = 130, .readOnly = true},
                             {.field = "MAXNOID", .title = "结束单号", .width = 130, .readOnly = true}});
     ClientLayout->addWidget(DBGridEh1, 1);
+    // The keys start in the terminal list, before "刷新".
+    setTabOrder(DBGridEh1->view(), bsSkinButton1);
 
     btn_ok->setText(QStringLiteral("日结(F2)"));
     connect(bsSkinButton1, &QPushButton::clicked, this, [this] { runFormAction([this] { bsSkinButton1Click(); }); });

@@ -107,6 +107,25 @@ TEST_F(CloseDialog, ClosesTheTickedTerminalsAndReloadsTheList)
     EXPECT_EQ(db->table("SELECT NOID FROM D712 WHERE T = 0 ORDER BY NOID"), "002-0002 003-0001");
 }
 
+// By keys alone: the dialog opens in the terminal list on its first
+// terminal; the first Down goes to the second, Space unticks it.
+TEST_F(CloseDialog, TheFirstDownMovesFromTheFirstTerminal)
+{
+    run([&](TV717 &d) {
+        QTableView *view = d.DBGridEh1->view();
+        EXPECT_EQ(QApplication::focusWidget(), view);
+        EXPECT_EQ(d.DBGridEh1->row(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        settle();
+        EXPECT_EQ(d.CDS_M->fieldByName("ZD_ID")->asString(), "002");
+        EXPECT_EQ(d.DBGridEh1->row(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        settle();
+        EXPECT_EQ(d.CDS_M->fieldByName("ZD_ID")->asString(), "002");
+        EXPECT_FALSE(d.CDS_M->fieldByName("T")->asBoolean());
+    });
+}
+
 TEST_F(CloseDialog, AShortageShowsTheShortItemsAndWritesNothing)
 {
     db->run(closeBill("003-0002", "003", "20"));
