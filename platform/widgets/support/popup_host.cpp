@@ -216,6 +216,10 @@ void PopupHost::show(QWidget *popup, QWidget *owner, PopupPlacement placement)
 void PopupHost::resizeTo(Entry &e, const QSize &size)
 {
     e.fitted = size == e.natural ? QSize() : size;
+    // A layout's least size gives way: the pop-up's contents scroll or squeeze.
+    const QSize least = e.popup->minimumSize().expandedTo(e.popup->minimumSizeHint());
+    if (size.width() < least.width() || size.height() < least.height())
+        e.popup->setMinimumSize(least.boundedTo(size));
     if (e.popup->size() != size)
         e.popup->resize(size);
 }
@@ -224,6 +228,8 @@ void PopupHost::hide(QWidget *popup)
 {
     if (!popup)
         return;
+    if (stepsFor_ == popup)
+        pendingSteps_ = 0;
     if (Entry *e = find(popup))
         setFocusInside(*e, false);
     popup->hide();
@@ -233,6 +239,8 @@ void PopupHost::close(QWidget *popup)
 {
     if (!popup)
         return;
+    if (stepsFor_ == popup)
+        pendingSteps_ = 0;
     Entry *e = find(popup);
     if (e && e->owner && contains(popup, QApplication::focusWidget()) && e->owner->isVisible() &&
         e->owner->isEnabled()) {
@@ -275,14 +283,42 @@ void PopupHost::stepInto(QWidget *popup)
         return;
     focusInto(popup);
     QWidget *at = QApplication::focusWidget();
-    if (!contains(popup, at))
+    if (!contains(popup, at)) {
+        // A window of its own has the focus once the platform has activated
+        // it: the key waits for that instead of being lost.
+        if (popup->isWindow()) {
+            if (stepsFor_ != popup)
+                pendingSteps_ = 0;
+            stepsFor_ = popup;
+            ++pendingSteps_;
+        }
         return;
+    }
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     QApplication::sendEvent(at, &press);
     if (QWidget *now = QApplication::focusWidget()) {
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
         QApplication::sendEvent(now, &release);
     }
+}
+
+void PopupHost::sendPendingSteps(QWidget *now)
+{
+    if (!stepsFor_ || pendingSteps_ == 0 || !contains(stepsFor_, now))
+        return;
+    const int steps = pendingSteps_;
+    pendingSteps_ = 0;
+    QPointer<QWidget> popup = stepsFor_;
+    stepsFor_ = nullptr;
+    QTimer::singleShot(0, this, [popup, steps] {
+        for (int i = 0; i < steps && popup && popup->isVisible(); ++i) {
+            QWidget *at = QApplication::focusWidget();
+            if (!contains(popup, at))
+                return;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QApplication::sendEvent(at, &press);
+        }
+    });
 }
 
 bool PopupHost::isShowing(const QWidget *popup) const { return popup && popup->isVisible(); }
@@ -309,6 +345,7 @@ void PopupHost::setFocusInside(Entry &e, bool inside)
 void PopupHost::onFocusChanged(QWidget *, QWidget *now)
 {
     forget(nullptr);
+    sendPendingSteps(now);
     // Copy: hiding may run code that shows or hides other pop-ups.
     std::vector<QPointer<QWidget>> popups;
     for (auto &e : entries_)

@@ -98,6 +98,12 @@ private:
     // button's) opened from a control in it.
     static bool holdsFocusOf(const QWidget *popup, const QWidget *w);
 
+    // Down keys for a window of its own that takes the focus only once the
+    // platform has activated it: sent into it then.
+    void sendPendingSteps(QWidget *now);
+    QPointer<QWidget> stepsFor_;
+    int pendingSteps_ = 0;
+
     std::vector<Entry> entries_;
     bool recheckQueued_ = false;
     bool forwarding_ = false;

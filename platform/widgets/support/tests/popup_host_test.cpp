@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -161,21 +162,54 @@ TEST_F(PopupHostTest, ACornerPopupLargerThanTheScreenStaysOnIt)
 {
     PopupHost &host = PopupHost::instance();
     const QRect free = owner->screen()->availableGeometry();
-    for (const int canPlace : {1, 0}) {
-        SCOPED_TRACE(canPlace);
-        PopupHost::overrideCanPlaceWindows(canPlace);
-        host.hide(popup);
-        popup->resize(free.width() + 300, 400);
-        host.show(popup, owner, PopupPlacement::ScreenCorner);
-        const QRect area = canPlace ? free : QRect(QPoint(0, 0), window->size());
-        const QRect at = canPlace ? popup->geometry() : QRect(popup->pos(), popup->size());
-        EXPECT_TRUE(area.contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
-        EXPECT_EQ(popup->width(), area.width());
+    // A picker whose layout asks for more than the screen's width.
+    auto *wide = new QWidget(window.get());
+    auto *row = new QHBoxLayout(wide);
+    auto *list = new QListWidget(wide);
+    list->setMinimumWidth(free.width() / 2 + 150);
+    row->addWidget(list);
+    row->addWidget(new QLineEdit(wide));
+    row->itemAt(1)->widget()->setMinimumWidth(free.width() / 2 + 150);
+    wide->hide();
+    for (QWidget *shown : {static_cast<QWidget *>(popup), wide}) {
+        for (const int canPlace : {1, 0}) {
+            SCOPED_TRACE(canPlace);
+            PopupHost::overrideCanPlaceWindows(canPlace);
+            host.hide(shown);
+            shown->resize(free.width() + 300, 400);
+            host.show(shown, owner, PopupPlacement::ScreenCorner);
+            const QRect area = canPlace ? free : QRect(QPoint(0, 0), window->size());
+            const QRect at = canPlace ? shown->geometry() : QRect(shown->pos(), shown->size());
+            EXPECT_TRUE(area.contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+            EXPECT_EQ(shown->width(), area.width());
+        }
+        host.hide(shown);
     }
     host.hide(popup);
     popup->resize(200, 120);
     host.show(popup, owner, PopupPlacement::ScreenCorner);
     EXPECT_EQ(popup->size(), QSize(200, 120));
+}
+
+// Down from the owner into a pop-up that is a window of its own: the window
+// takes the focus once the platform has activated it, and the Down moves
+// its list then, not lost meanwhile.
+TEST_F(PopupHostTest, DownIntoAToolWindowMovesItsListOnceItIsActive)
+{
+    PopupHost::overrideCanPlaceWindows(1);
+    PopupHost &host = PopupHost::instance();
+    popup->addItems({"one", "two", "three"});
+    popup->setCurrentRow(0);
+    host.show(popup, owner, PopupPlacement::ScreenCorner);
+    ASSERT_TRUE(popup->isWindow());
+    for (int i = 0; i < 20 && !owner->hasFocus(); ++i)
+        QTest::qWait(5);
+    ASSERT_TRUE(owner->hasFocus());
+    host.stepInto(popup);
+    for (int i = 0; i < 40 && popup->currentRow() == 0; ++i)
+        QTest::qWait(5);
+    EXPECT_TRUE(popup->hasFocus());
+    EXPECT_EQ(popup->currentRow(), 1);
 }
 
 TEST_F(PopupHostTest, DownMovesInTabAwayHides)
