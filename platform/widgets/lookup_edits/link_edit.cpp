@@ -104,7 +104,7 @@ bool TLinkEdit::closeShowingLookup()
 {
     if (!lookupShowing())
         return false;
-    closeLookup();
+    MyForm->Close(); // the focus, where it was inside the lookup, comes back to the edit
     return true;
 }
 
