@@ -67,9 +67,9 @@ void measureQueries(const Call &call, int runs)
 {
     auto same = [](const QString &sql) { return [sql](int) { return sql; }; };
     measure(QStringLiteral("category tree query (item counts)"), runs, call,
-            same(QString::fromUtf8(categoryRegister().treeSql)));
+            same(QString::fromUtf8(categoryRegister().listSql)));
     measure(QStringLiteral("warehouse tree query (stock-row counts)"), runs, call,
-            same(QString::fromUtf8(warehouseRegister().treeSql)));
+            same(QString::fromUtf8(warehouseRegister().listSql)));
     measure(QStringLiteral("category card query"), runs, call, same(nodeLoadSql(categoryRegister().card, QStringLiteral("01"))));
     measure(QStringLiteral("warehouse card query"), runs, call, same(nodeLoadSql(warehouseRegister().card, QStringLiteral("01"))));
     measure(QStringLiteral("warehouse rights query, 1 000 users"), runs, call, same(warehouseRightsSql(QStringLiteral("01"))));
@@ -80,9 +80,9 @@ void measureQueries(const Call &call, int runs)
                 same(tovix::basekit::composeListSql(staff, {staffFilterCondition(QString::fromUtf8(text))})));
 }
 
-std::unique_ptr<TTreeForm> openTree(int code)
+std::unique_ptr<tovix::basekit::TFrm_Register_Tree> openTree(int code)
 {
-    auto f = tovix::testing::openModule<TTreeForm>(&ProcDLL1, code);
+    auto f = tovix::testing::openModule<tovix::basekit::TFrm_Register_Tree>(&ProcDLL1, code);
     if (!f)
         die(QStringLiteral("no module %1").arg(code));
     return f;

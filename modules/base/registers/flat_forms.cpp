@@ -21,35 +21,6 @@ namespace tovix::base {
 using namespace tovix::basekit;
 using tovix::widgets::TLinkEdit;
 
-// ---------------------------------------------------------------- list
-
-TFlatList::TFlatList(const FlatRegister &reg, QWidget *owner) : TFrm_Base_Outer(owner), Register(reg) {}
-
-void TFlatList::InitForm(const Trecord &r)
-{
-    TFrm_Base_Outer::InitForm(r);
-    const BodyParams params{.headQuery = QString::fromUtf8(Register.listSql),
-                            .deleteTemplate = deleteTemplate(Register),
-                            .keyField = QString::fromLatin1(Register.record.key)};
-    setBodyParams(*this, params);
-    setColumns(*DBGridEh, Register.record.columns);
-    if (!Card) {
-        Card = createCard();
-        Card->InitForm(r);
-        setBodyParams(*Card, params);
-        EditForm = Card;
-    }
-    openRows();
-}
-
-void TFlatList::openRows()
-{
-    // No filter: the rows load at once.
-    Act_Filter->setVisible(false);
-    Act_Filter->setEnabled(false);
-    GetData();
-}
-
 // ---------------------------------------------------------------- staff
 
 TB002_1::TB002_1(QWidget *owner) : TFrm_Record_Card(staffRegister().record, staffRegister().card, owner)

@@ -1,10 +1,8 @@
 #pragma once
-// The flat registers' lists, cards and the staff filter: one list class and
-// the record card driven by the register's descriptor; each register's forms
-// name it.
+// The flat registers' lists, cards and the staff filter: Basekit's register
+// list and record card over each register's description.
 #include "modules/base/registers/flat_register.h"
 #include "platform/basekit/forms/dialog_form.h"
-#include "platform/basekit/forms/outer_form.h"
 #include "platform/basekit/forms/record_card.h"
 
 #include <QPointer>
@@ -23,23 +21,6 @@ class TFrm_sys_LINK_BM;
 }
 
 namespace tovix::base {
-
-// A list of a flat register; its card is created in InitForm.
-class TFlatList : public tovix::basekit::TFrm_Base_Outer {
-    Q_OBJECT
-public:
-    TFlatList(const FlatRegister &reg, QWidget *owner);
-    const FlatRegister &Register;
-    tovix::basekit::TFrm_Record_Card *Card = nullptr;
-
-    void InitForm(const tovix::basekit::Trecord &r) override;
-    using TFrm_Base_Outer::InitForm;
-
-protected:
-    virtual tovix::basekit::TFrm_Record_Card *createCard() = 0;
-    // Staff: the filter and the opening action; the others load at once.
-    virtual void openRows();
-};
 
 // ---------------------------------------------------------------- staff
 
@@ -72,10 +53,10 @@ protected:
     void showEvent(QShowEvent *e) override;
 };
 
-class TB002 : public TFlatList {
+class TB002 : public tovix::basekit::TFrm_Register_List {
     Q_OBJECT
 public:
-    explicit TB002(QWidget *owner = nullptr) : TFlatList(staffRegister(), owner) {}
+    explicit TB002(QWidget *owner = nullptr) : TFrm_Register_List(staffRegister(), owner) {}
 
 protected:
     tovix::basekit::TFrm_Record_Card *createCard() override { return new TB002_1(this); }
@@ -93,10 +74,10 @@ public:
     }
 };
 
-class TB003 : public TFlatList {
+class TB003 : public tovix::basekit::TFrm_Register_List {
     Q_OBJECT
 public:
-    explicit TB003(QWidget *owner = nullptr) : TFlatList(unitRegister(), owner) {}
+    explicit TB003(QWidget *owner = nullptr) : TFrm_Register_List(unitRegister(), owner) {}
 
 protected:
     tovix::basekit::TFrm_Record_Card *createCard() override { return new TB003_1(this); }
@@ -111,10 +92,10 @@ public:
     }
 };
 
-class TB123 : public TFlatList {
+class TB123 : public tovix::basekit::TFrm_Register_List {
     Q_OBJECT
 public:
-    explicit TB123(QWidget *owner = nullptr) : TFlatList(deliveryRegister(), owner) {}
+    explicit TB123(QWidget *owner = nullptr) : TFrm_Register_List(deliveryRegister(), owner) {}
 
 protected:
     tovix::basekit::TFrm_Record_Card *createCard() override { return new TB123_1(this); }
@@ -129,10 +110,10 @@ public:
     }
 };
 
-class TB124 : public TFlatList {
+class TB124 : public tovix::basekit::TFrm_Register_List {
     Q_OBJECT
 public:
-    explicit TB124(QWidget *owner = nullptr) : TFlatList(paymentRegister(), owner) {}
+    explicit TB124(QWidget *owner = nullptr) : TFrm_Register_List(paymentRegister(), owner) {}
 
 protected:
     tovix::basekit::TFrm_Record_Card *createCard() override { return new TB124_1(this); }
@@ -147,10 +128,10 @@ public:
     }
 };
 
-class TB125 : public TFlatList {
+class TB125 : public tovix::basekit::TFrm_Register_List {
     Q_OBJECT
 public:
-    explicit TB125(QWidget *owner = nullptr) : TFlatList(currencyRegister(), owner) {}
+    explicit TB125(QWidget *owner = nullptr) : TFrm_Register_List(currencyRegister(), owner) {}
 
 protected:
     tovix::basekit::TFrm_Record_Card *createCard() override { return new TB125_1(this); }

@@ -13,9 +13,9 @@ namespace tovix::base {
 using namespace tovix::basekit;
 using K = FieldKind;
 
-const FlatRegister &staffRegister()
+const RegisterDescription &staffRegister()
 {
-    static const FlatRegister r{
+    static const RegisterDescription r{
         .code = 112,
         .listSql = "SELECT D1101.*, D1008.BM_NAME FROM D1101 INNER JOIN  D1008 ON D1101.BM_ID = D1008.BM_ID",
         .deleteSql = "delete from D1101 Where yw_id=%S",
@@ -64,9 +64,9 @@ const FlatRegister &staffRegister()
     return r;
 }
 
-const FlatRegister &unitRegister()
+const RegisterDescription &unitRegister()
 {
-    static const FlatRegister r{
+    static const RegisterDescription r{
         .code = 103,
         .listSql = "select * From D1003",
         .deleteSql = "delete from D1003 Where dw_id=%S",
@@ -91,9 +91,9 @@ const FlatRegister &unitRegister()
     return r;
 }
 
-const FlatRegister &deliveryRegister()
+const RegisterDescription &deliveryRegister()
 {
-    static const FlatRegister r{
+    static const RegisterDescription r{
         .code = 123,
         .listSql = "select * From d1011",
         .deleteSql = "delete from d1011 Where send_id=%S",
@@ -118,9 +118,9 @@ const FlatRegister &deliveryRegister()
     return r;
 }
 
-const FlatRegister &paymentRegister()
+const RegisterDescription &paymentRegister()
 {
-    static const FlatRegister r{
+    static const RegisterDescription r{
         .code = 124,
         .listSql = "SELECT * FROM D1012 ",
         .deleteSql = "delete from D1012 Where FF_id=%S",
@@ -145,9 +145,9 @@ const FlatRegister &paymentRegister()
     return r;
 }
 
-const FlatRegister &currencyRegister()
+const RegisterDescription &currencyRegister()
 {
-    static const FlatRegister r{
+    static const RegisterDescription r{
         .code = 125,
         .listSql = "select * From D1001",
         .deleteSql = "delete from D1001 Where hb_id=%S",
@@ -187,18 +187,11 @@ const FlatRegister &currencyRegister()
     return r;
 }
 
-const std::vector<const FlatRegister *> &flatRegisters()
+const std::vector<const RegisterDescription *> &flatRegisters()
 {
-    static const std::vector<const FlatRegister *> all{&staffRegister(), &unitRegister(), &deliveryRegister(),
+    static const std::vector<const RegisterDescription *> all{&staffRegister(), &unitRegister(), &deliveryRegister(),
                                                        &paymentRegister(), &currencyRegister()};
     return all;
-}
-
-QString deleteTemplate(const FlatRegister &reg)
-{
-    return guardedDeleteTemplate(
-        {QLatin1String(reg.record.table), QLatin1String(reg.record.key), QString::fromUtf8(reg.noun)}, reg.guards,
-        QString::fromUtf8(reg.deleteSql));
 }
 
 QString staffFilterCondition(const QString &text)

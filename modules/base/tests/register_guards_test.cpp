@@ -52,25 +52,25 @@ const Register &currencies()
 }
 const Register &categories()
 {
-    static const Register r{treeDeleteTemplate(categoryRegister()), "D1004", "CLASS_ID",
+    static const Register r{deleteTemplate(categoryRegister()), "D1004", "CLASS_ID",
                             "INSERT INTO D1004 (CLASS_ID, CLASS_NAME, OID) VALUES ('%1', '饮料', 'Z')"};
     return r;
 }
 const Register &regions()
 {
-    static const Register r{treeDeleteTemplate(regionRegister()), "D1002", "ADDR_ID",
+    static const Register r{deleteTemplate(regionRegister()), "D1002", "ADDR_ID",
                             "INSERT INTO D1002 (ADDR_ID, ADDR_NAME, OID) VALUES ('%1', '华南', 'Z')"};
     return r;
 }
 const Register &warehouses()
 {
-    static const Register r{treeDeleteTemplate(warehouseRegister()), "D1007", "CK_ID",
+    static const Register r{deleteTemplate(warehouseRegister()), "D1007", "CK_ID",
                             "INSERT INTO D1007 (CK_ID, CK_NAME, OID) VALUES ('%1', '总仓', 'Z')"};
     return r;
 }
 const Register &departments()
 {
-    static const Register r{treeDeleteTemplate(departmentRegister()), "D1008", "BM_ID",
+    static const Register r{deleteTemplate(departmentRegister()), "D1008", "BM_ID",
                             "INSERT INTO D1008 (BM_ID, BM_NAME, OID) VALUES ('%1', '财务', 'Z')"};
     return r;
 }

@@ -19,28 +19,6 @@ namespace tovix::base {
 using namespace tovix::basekit;
 using tovix::data::ClientDataSet;
 
-// ---------------------------------------------------------------- tree form
-
-TTreeForm::TTreeForm(const TreeRegister &reg, QWidget *owner) : TFrm_Base_Node(owner), Register(reg) {}
-
-void TTreeForm::InitForm(const Trecord &r)
-{
-    const BodyParams params{.headQuery = QString::fromUtf8(Register.treeSql),
-                            .deleteTemplate = treeDeleteTemplate(Register),
-                            .keyField = QString::fromLatin1(Register.record.key),
-                            .parentField = QString::fromLatin1(Register.card.parentField),
-                            .rootValue = QStringLiteral("Z")};
-    setBodyParams(*this, params);
-    if (!Card) {
-        Card = createCard();
-        setBodyParams(*Card, params);
-        Card->SetUserParam(r);
-        setEditForm(Card);
-    }
-    // The tree is built only now.
-    TFrm_Base_Node::InitForm(r);
-}
-
 // ---------------------------------------------------------------- warehouses
 
 TB007_1::TB007_1(QWidget *owner)

@@ -3,7 +3,6 @@
 // descriptors, and the warehouse rights dialog.
 #include "modules/base/trees/tree_register.h"
 #include "platform/basekit/forms/dialog_form.h"
-#include "platform/basekit/forms/node_form.h"
 #include "platform/basekit/forms/record_card.h"
 
 #include <QPointer>
@@ -17,20 +16,6 @@ class TDBGridEh;
 }
 
 namespace tovix::base {
-
-class TTreeForm : public tovix::basekit::TFrm_Base_Node {
-    Q_OBJECT
-public:
-    TTreeForm(const TreeRegister &reg, QWidget *owner);
-    const TreeRegister &Register;
-    tovix::basekit::TFrm_Record_Card *Card = nullptr;
-
-    void InitForm(const tovix::basekit::Trecord &r) override;
-    using TFrm_Base_Node::InitForm;
-
-protected:
-    virtual tovix::basekit::TFrm_Record_Card *createCard() = 0;
-};
 
 // ---------------------------------------------------------------- warehouse rights
 
@@ -106,37 +91,37 @@ public:
     }
 };
 
-class TB004 : public TTreeForm {
+class TB004 : public tovix::basekit::TFrm_Register_Tree {
     Q_OBJECT
 public:
-    explicit TB004(QWidget *owner = nullptr) : TTreeForm(categoryRegister(), owner) {}
+    explicit TB004(QWidget *owner = nullptr) : TFrm_Register_Tree(categoryRegister(), owner) {}
 
 protected:
     tovix::basekit::TFrm_Record_Card *createCard() override { return new TB004_1(this); }
 };
 
-class TB006 : public TTreeForm {
+class TB006 : public tovix::basekit::TFrm_Register_Tree {
     Q_OBJECT
 public:
-    explicit TB006(QWidget *owner = nullptr) : TTreeForm(regionRegister(), owner) {}
+    explicit TB006(QWidget *owner = nullptr) : TFrm_Register_Tree(regionRegister(), owner) {}
 
 protected:
     tovix::basekit::TFrm_Record_Card *createCard() override { return new TB006_1(this); }
 };
 
-class TB007 : public TTreeForm {
+class TB007 : public tovix::basekit::TFrm_Register_Tree {
     Q_OBJECT
 public:
-    explicit TB007(QWidget *owner = nullptr) : TTreeForm(warehouseRegister(), owner) {}
+    explicit TB007(QWidget *owner = nullptr) : TFrm_Register_Tree(warehouseRegister(), owner) {}
 
 protected:
     tovix::basekit::TFrm_Record_Card *createCard() override { return new TB007_1(this); }
 };
 
-class TB008 : public TTreeForm {
+class TB008 : public tovix::basekit::TFrm_Register_Tree {
     Q_OBJECT
 public:
-    explicit TB008(QWidget *owner = nullptr) : TTreeForm(departmentRegister(), owner) {}
+    explicit TB008(QWidget *owner = nullptr) : TFrm_Register_Tree(departmentRegister(), owner) {}
 
 protected:
     tovix::basekit::TFrm_Record_Card *createCard() override { return new TB008_1(this); }

@@ -10,11 +10,11 @@ namespace tovix::base {
 
 using namespace tovix::basekit;
 
-const TreeRegister &categoryRegister()
+const RegisterDescription &categoryRegister()
 {
-    static const TreeRegister r{
+    static const RegisterDescription r{
         .code = 104,
-        .treeSql =
+        .listSql =
             "SELECT D1004.CLASS_ID, D1004.CLASS_NAME + ' (' + CONVERT(varchar(10),COUNT(D1801.WL_ID)) + ')' AS "
             "CLASS_NAME, D1004.OID FROM D1004 LEFT OUTER JOIN D1801 ON D1004.CLASS_ID = D1801.CLASS_ID GROUP BY "
             "D1004.CLASS_ID, D1004.CLASS_NAME, D1004.OID ORDER BY D1004.OID, D1004.CLASS_ID",
@@ -32,20 +32,20 @@ const TreeRegister &categoryRegister()
                  .codeCaption = "类型编号",
                  .existsSql = "select * from D1004 where CLASS_id=",
                  .takenMessage = "类型编号已登记!",
-                 .loadSql = "SELECT CLASS_ID, CLASS_NAME, CLASS_NOTE, OID FROM D1004 WHERE (CLASS_id =",
-                 .parentField = "OID"},
+                 .loadSql = "SELECT CLASS_ID, CLASS_NAME, CLASS_NOTE, OID FROM D1004 WHERE (CLASS_id ="},
         .noun = "类别",
         .guards = {usedBy("D1801", "CLASS_ID", QStringLiteral("商品")),
                    hasChildren("D1004", "OID", QStringLiteral("下级类别"))},
+        .parentColumn = "OID",
     };
     return r;
 }
 
-const TreeRegister &regionRegister()
+const RegisterDescription &regionRegister()
 {
-    static const TreeRegister r{
+    static const RegisterDescription r{
         .code = 111,
-        .treeSql = "SELECT  * from  D1002 ORDER BY  OID,ADDR_ID ",
+        .listSql = "SELECT  * from  D1002 ORDER BY  OID,ADDR_ID ",
         .deleteSql = "delete from d1002 Where ADDR_id=%S",
         .record = withFields(
             records::regions(),
@@ -64,20 +64,20 @@ const TreeRegister &regionRegister()
                  .existsSql = "select * from d1002 where addr_id=",
                  .takenMessage = "区域代号已登记!",
                  .trimUpdate = true,
-                 .loadSql = "SELECT * FROM D1002 WHERE (D1002.addr_id =",
-                 .parentField = "OID"},
+                 .loadSql = "SELECT * FROM D1002 WHERE (D1002.addr_id ="},
         .noun = "区域",
         .guards = {usedBy("D1102", "ADDR_ID", QStringLiteral("客户")), usedBy("D1103", "ADDR_ID", QStringLiteral("供应商")),
                    hasChildren("D1002", "OID", QStringLiteral("下级区域"))},
+        .parentColumn = "OID",
     };
     return r;
 }
 
-const TreeRegister &warehouseRegister()
+const RegisterDescription &warehouseRegister()
 {
-    static const TreeRegister r{
+    static const RegisterDescription r{
         .code = 107,
-        .treeSql =
+        .listSql =
             "SELECT D1007.CK_ID, D1007.CK_NAME + ' (' + CONVERT(varchar(10),COUNT(D1802.WL_ID)) + ')' AS CK_NAME, "
             "D1007.OID FROM D1007 LEFT OUTER JOIN D1802 ON D1007.CK_ID = D1802.CK_ID GROUP BY D1007.CK_ID, "
             "D1007.CK_NAME, D1007.OID ORDER BY D1007.OID, D1007.CK_ID ",
@@ -99,8 +99,7 @@ const TreeRegister &warehouseRegister()
                  .existsSql = "select * from d1007 where ck_id=",
                  .takenMessage = "仓库编号已登记!",
                  .trimUpdate = true,
-                 .loadSql = "SELECT D1007.* FROM D1007  WHERE (D1007.ck_id =",
-                 .parentField = "OID"},
+                 .loadSql = "SELECT D1007.* FROM D1007  WHERE (D1007.ck_id ="},
         .noun = "仓库",
         .guards = documentsUsing("CK_ID",
                                  {"D712", "D713", "D8102", "D8103", "D8202", "D8203", "D8300", "D8301", "D8302",
@@ -109,15 +108,16 @@ const TreeRegister &warehouseRegister()
                                   usedBy("D701", "CK_ID", QStringLiteral("收银终端")),
                                   usedBy("D8303", "CK_ID_IN", QStringLiteral("调拨单")),
                                   hasChildren("D1007", "OID", QStringLiteral("下级仓库"))}),
+        .parentColumn = "OID",
     };
     return r;
 }
 
-const TreeRegister &departmentRegister()
+const RegisterDescription &departmentRegister()
 {
-    static const TreeRegister r{
+    static const RegisterDescription r{
         .code = 108,
-        .treeSql = "SELECT BM_ID, BM_NAME, BM_ZG, BM_NOTE, OID FROM D1008 ORDER BY OID,BM_ID ",
+        .listSql = "SELECT BM_ID, BM_NAME, BM_ZG, BM_NOTE, OID FROM D1008 ORDER BY OID,BM_ID ",
         .deleteSql = "delete from d1008 Where BM_id=%S",
         .record = withFields(
             records::departments(),
@@ -133,27 +133,20 @@ const TreeRegister &departmentRegister()
                  .codeCaption = "部门编号",
                  .existsSql = "select * from d1008 where bm_id=",
                  .takenMessage = "部门编号已登记!",
-                 .loadSql = "SELECT BM_ID, BM_NAME, BM_ZG, BM_NOTE, OID FROM D1008 WHERE (BM_id =",
-                 .parentField = "OID"},
+                 .loadSql = "SELECT BM_ID, BM_NAME, BM_ZG, BM_NOTE, OID FROM D1008 WHERE (BM_id ="},
         .noun = "部门",
         .guards = {usedBy("D1101", "BM_ID", QStringLiteral("职员")), usedBy("sys_user", "BM_ID", QStringLiteral("用户")),
                    hasChildren("D1008", "OID", QStringLiteral("下级部门"))},
+        .parentColumn = "OID",
     };
     return r;
 }
 
-const std::vector<const TreeRegister *> &treeRegisters()
+const std::vector<const RegisterDescription *> &treeRegisters()
 {
-    static const std::vector<const TreeRegister *> all{&categoryRegister(), &regionRegister(), &warehouseRegister(),
+    static const std::vector<const RegisterDescription *> all{&categoryRegister(), &regionRegister(), &warehouseRegister(),
                                                        &departmentRegister()};
     return all;
-}
-
-QString treeDeleteTemplate(const TreeRegister &reg)
-{
-    return guardedDeleteTemplate(
-        {QLatin1String(reg.record.table), QLatin1String(reg.record.key), QString::fromUtf8(reg.noun)}, reg.guards,
-        QString::fromUtf8(reg.deleteSql));
 }
 
 // ---------------------------------------------------------------- warehouse rights

@@ -1,9 +1,7 @@
 #pragma once
 // The tree registers (categories, regions, warehouses, departments) as
 // descriptors, their statements, and the warehouse rights statements.
-#include "platform/basekit/forms/list_logic.h"
-#include "platform/basekit/forms/record_card.h"
-#include "platform/basekit/forms/record_description.h"
+#include "platform/basekit/forms/register_form.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,26 +9,13 @@
 
 namespace tovix::base {
 
-// One tree register: the tree's query, the record with its card, the guards.
-struct TreeRegister {
-    int code = 0;
-    const char *treeSql = "";
-    const char *deleteSql = ""; // "%S" stands for the quoted key
-    tovix::basekit::RecordDescription record = {};
-    tovix::basekit::RecordCardDescription card = {}; // with the node's load query and parent column
-    // What a refusal calls a node, and the rows that keep one from being deleted.
-    const char *noun = "";
-    std::vector<tovix::basekit::DeleteGuard> guards = {};
-};
+using tovix::basekit::RegisterDescription;
 
-const TreeRegister &categoryRegister();   // 104
-const TreeRegister &regionRegister();     // 111
-const TreeRegister &warehouseRegister();  // 107
-const TreeRegister &departmentRegister(); // 108
-const std::vector<const TreeRegister *> &treeRegisters();
-
-// The tree's delete template: refused while a guard finds the node in use.
-QString treeDeleteTemplate(const TreeRegister &reg);
+const RegisterDescription &categoryRegister();   // 104
+const RegisterDescription &regionRegister();     // 111
+const RegisterDescription &warehouseRegister();  // 107
+const RegisterDescription &departmentRegister(); // 108
+const std::vector<const RegisterDescription *> &treeRegisters();
 
 // ---------------------------------------------------------------- warehouse rights
 

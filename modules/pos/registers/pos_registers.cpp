@@ -1,16 +1,15 @@
 #include "modules/pos/registers/pos_registers.h"
 
 #include "platform/basekit/forms/lookup_kinds.h"
-#include "platform/basekit/sql_literal.h"
 
 namespace tovix::pos {
 
 using namespace tovix::basekit;
 using K = FieldKind;
 
-const PosRegister &terminalRegister()
+const RegisterDescription &terminalRegister()
 {
-    static const PosRegister r{
+    static const RegisterDescription r{
         .caption = "终端资料",
         .listSql = " SELECT d701.ck_id,d1007.ck_name,d701.zd_id,d701.zd_name,d701.bdate, "
                    "d701.edate,d701.t,d701.db FROM d701 INNER JOIN d1007 ON d701.ck_id = d1007.ck_id",
@@ -49,19 +48,24 @@ const PosRegister &terminalRegister()
                  .existsSql = "select zd_id from d701 where zd_id=",
                  .takenMessage = "终端编号已登记!",
                  .changedAt = "EDATE"},
+        // Their bills would never be closed: the close joins the terminal.
+        .guards = {{.table = "D712",
+                    .column = "ZD_ID",
+                    .what = "",
+                    .where = "U.T=0",
+                    .message = QString::fromUtf8(kTerminalHasOpenBills)}},
         // Terminals come from the till's registration with the number the
         // bill numbers depend on.
         .adds = false,
-        // Their bills would never be closed: the close joins the terminal.
-        .keptWhile = "SELECT 1 FROM D712 WHERE D712.ZD_ID=%S AND D712.T=0",
-        .keptMessage = kTerminalHasOpenBills,
+        // Several rows are deleted in one batch, as in every POS register.
+        .multiSelect = true,
     };
     return r;
 }
 
-const PosRegister &shiftClassRegister()
+const RegisterDescription &shiftClassRegister()
 {
-    static const PosRegister r{
+    static const RegisterDescription r{
         .caption = "POS班次资料",
         .listSql = "select * From D711",
         .deleteSql = "delete from D711 Where classid=%S",
@@ -88,13 +92,14 @@ const PosRegister &shiftClassRegister()
                  .codeCaption = "班次编号",
                  .existsSql = "select * from D711 where CLASSID=",
                  .takenMessage = "班次编号已登记!"},
+        .multiSelect = true,
     };
     return r;
 }
 
-const PosRegister &pointsRuleRegister()
+const RegisterDescription &pointsRuleRegister()
 {
-    static const PosRegister r{
+    static const RegisterDescription r{
         .caption = "积分换购",
         .listSql = "select * From D705",
         .deleteSql = "delete from D705 Where id=%S",
@@ -120,19 +125,9 @@ const PosRegister &pointsRuleRegister()
                     },
             },
         .card = {.caption = "积分换购", .width = 420, .height = 260, .keyFromGuid = true},
+        .multiSelect = true,
     };
     return r;
-}
-
-QString registerDeleteTemplate(const PosRegister &reg)
-{
-    const QString del = QString::fromUtf8(reg.deleteSql);
-    if (!*reg.keptWhile)
-        return del;
-    // RAISERROR reads % in its message as a mark.
-    const QString message = QString::fromUtf8(reg.keptMessage).replace(u'%', QStringLiteral("%%"));
-    return QStringLiteral("IF EXISTS (%1) RAISERROR(%2,16,1);").arg(QString::fromUtf8(reg.keptWhile), QuotedStr(message)) +
-           del;
 }
 
 } // namespace tovix::pos

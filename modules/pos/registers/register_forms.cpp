@@ -19,58 +19,6 @@ namespace tovix::pos {
 using namespace tovix::basekit;
 using tovix::widgets::TLinkEdit;
 
-// ---------------------------------------------------------------- list
-
-TPosRegisterList::TPosRegisterList(const PosRegister &reg, QWidget *owner) : TFrm_Base_Outer(owner), Register(reg)
-{
-    setCaption(QString::fromUtf8(reg.caption));
-    // Several rows are deleted in one batch.
-    DBGridEh->setMultiSelect(true);
-}
-
-void TPosRegisterList::InitForm(const Trecord &r)
-{
-    TFrm_Base_Outer::InitForm(r);
-    const BodyParams params{.headQuery = QString::fromUtf8(Register.listSql),
-                            .deleteTemplate = registerDeleteTemplate(Register),
-                            .keyField = QString::fromLatin1(Register.record.key)};
-    setBodyParams(*this, params);
-    setColumns(*DBGridEh, Register.record.columns);
-    if (!Card) {
-        Card = createCard();
-        Card->InitForm(r);
-        setBodyParams(*Card, params);
-        EditForm = Card;
-    }
-    // No filter: the rows load at once.
-    Act_Filter->setVisible(false);
-    Act_Filter->setEnabled(false);
-    GetData();
-}
-
-void TPosRegisterList::applyRights()
-{
-    TFrm_Base_Outer::applyRights();
-    if (Register.adds)
-        return;
-    for (QAction *a : {Act_Add, Act_CopyAdd}) {
-        a->setVisible(false);
-        a->setEnabled(false);
-    }
-}
-
-void TPosRegisterList::Act_AddExecute()
-{
-    if (Register.adds)
-        TFrm_Base_Outer::Act_AddExecute();
-}
-
-void TPosRegisterList::Act_CopyAddExecute()
-{
-    if (Register.adds)
-        TFrm_Base_Outer::Act_CopyAddExecute();
-}
-
 // ---------------------------------------------------------------- terminals
 
 namespace {

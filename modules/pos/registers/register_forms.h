@@ -1,8 +1,7 @@
 #pragma once
-// The POS registers' lists and cards: one list class and the record card
-// driven by the register's descriptor; each register's forms name it.
+// The POS registers' lists and cards: Basekit's register list and record card
+// over each register's description.
 #include "modules/pos/registers/pos_registers.h"
-#include "platform/basekit/forms/outer_form.h"
 #include "platform/basekit/forms/record_card.h"
 
 #include <QPointer>
@@ -19,25 +18,6 @@ class TFrm_Sys_LINK_CK;
 }
 
 namespace tovix::pos {
-
-// A register's list: no filter, loads at once; its card is created in
-// InitForm.
-class TPosRegisterList : public tovix::basekit::TFrm_Base_Outer {
-    Q_OBJECT
-public:
-    TPosRegisterList(const PosRegister &reg, QWidget *owner);
-    const PosRegister &Register;
-    tovix::basekit::TFrm_Record_Card *Card = nullptr;
-
-    void InitForm(const tovix::basekit::Trecord &r) override;
-    using TFrm_Base_Outer::InitForm;
-    void applyRights() override;
-    void Act_AddExecute() override;
-    void Act_CopyAddExecute() override;
-
-protected:
-    virtual tovix::basekit::TFrm_Record_Card *createCard() = 0;
-};
 
 // ---------------------------------------------------------------- terminals
 
@@ -62,10 +42,10 @@ protected:
     void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
 };
 
-class tV701 : public TPosRegisterList {
+class tV701 : public tovix::basekit::TFrm_Register_List {
     Q_OBJECT
 public:
-    explicit tV701(QWidget *owner = nullptr) : TPosRegisterList(terminalRegister(), owner) {}
+    explicit tV701(QWidget *owner = nullptr) : TFrm_Register_List(terminalRegister(), owner) {}
 
 protected:
     tovix::basekit::TFrm_Record_Card *createCard() override { return new TV701_1(this); }
@@ -82,10 +62,10 @@ public:
     }
 };
 
-class TV711 : public TPosRegisterList {
+class TV711 : public tovix::basekit::TFrm_Register_List {
     Q_OBJECT
 public:
-    explicit TV711(QWidget *owner = nullptr) : TPosRegisterList(shiftClassRegister(), owner) {}
+    explicit TV711(QWidget *owner = nullptr) : TFrm_Register_List(shiftClassRegister(), owner) {}
 
 protected:
     tovix::basekit::TFrm_Record_Card *createCard() override { return new TV711_1(this); }
@@ -104,10 +84,10 @@ public:
     void RefreshData() override;
 };
 
-class TV705 : public TPosRegisterList {
+class TV705 : public tovix::basekit::TFrm_Register_List {
     Q_OBJECT
 public:
-    explicit TV705(QWidget *owner = nullptr) : TPosRegisterList(pointsRuleRegister(), owner) {}
+    explicit TV705(QWidget *owner = nullptr) : TFrm_Register_List(pointsRuleRegister(), owner) {}
 
 protected:
     tovix::basekit::TFrm_Record_Card *createCard() override { return new TV705_1(this); }

@@ -72,7 +72,10 @@ QString guardedDeleteTemplate(const GuardedRegister &reg, const std::vector<Dele
         QString use = QStringLiteral("SELECT 1 FROM %1 U WHERE U.%2%3").arg(g.table, g.column, value);
         if (!g.where.isEmpty())
             use += QStringLiteral(" AND (%1)").arg(g.where);
-        sql += QStringLiteral("IF EXISTS (%1) %2;").arg(use, keyRefusal(reg.noun + kOpen, QStringLiteral("】") + g.what + kRefused));
+        const QString refusal = g.message.isEmpty()
+                                    ? keyRefusal(reg.noun + kOpen, QStringLiteral("】") + g.what + kRefused)
+                                    : QStringLiteral("RAISERROR(%1,16,1)").arg(QuotedStr(raiseText(g.message)));
+        sql += QStringLiteral("IF EXISTS (%1) %2;").arg(use, refusal);
     }
     return sql + deleteTemplate;
 }

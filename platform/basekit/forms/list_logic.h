@@ -19,13 +19,15 @@ QString deleteBatch(const QString &deleteTemplate, const QStringList &keys);
 
 // A register row in use: rows of `table` name it in `column`. By default the
 // column holds the row's key; `of` names another column of the register row
-// whose value it holds. `where` narrows the using rows (alias U).
+// whose value it holds. `where` narrows the using rows (alias U). A guard
+// with a `message` refuses with that text in place of naming the row.
 struct DeleteGuard {
     QString table;
     QString column;
     QString what;  // the use, as the refusal names it: "已被商品使用"
     QString where = {};
     QString of = {};
+    QString message = {};
 };
 
 // The register a delete template guards: its table, key column and what

@@ -97,6 +97,8 @@ void TFrm_Base_Node::applyRights()
 
 QString TFrm_Base_Node::rootValue() const { return bodyParam(14); }
 
+QString TFrm_Base_Node::parentField() const { return bodyParam(5); }
+
 void TFrm_Base_Node::LoadTree()
 {
     if (bodyParam(1).isEmpty())

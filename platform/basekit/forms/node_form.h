@@ -47,6 +47,8 @@ public:
     // or with nothing selected.
     QString selectedParentCode() const;
     QString rootValue() const;
+    // The column naming a node's parent.
+    QString parentField() const;
     // Adds a node "code name" beside the selected one (at the top level when
     // none is or it is at the top) or under it, and selects it.
     QTreeWidgetItem *addNode(const QString &code, const QString &caption, bool asChild);

@@ -126,7 +126,7 @@ void TFrm_Record_Card::SaveData()
         if (NodeForm) {
             // "Add" puts the node beside the selected one, "CopyAdd" under it.
             ParentId = EntryMode == kModeAdd ? NodeForm->selectedParentCode() : NodeForm->selectedCode();
-            extra.push_back({QString::fromLatin1(Card.parentField), QuotedStr(ParentId)});
+            extra.push_back({NodeForm->parentField(), QuotedStr(ParentId)});
         }
         sql = recordInsertSql(Record, v, extra);
     } else {

@@ -31,10 +31,8 @@ struct RecordCardDescription {
     bool keyFromGuid = false;
     // A column the update sets to the server's time ("" for none).
     const char *changedAt = "";
-    // A tree's node: its row by code (the quoted code and ")" appended), and
-    // the column that names the parent node.
+    // A tree's node: its row by code (the quoted code and ")" appended).
     const char *loadSql = "";
-    const char *parentField = "";
 };
 
 // The statements of a card: every field with its value, the pinyin column,

@@ -28,7 +28,7 @@ using tovix::testing::DbFormTest;
 using tovix::testing::typeText;
 namespace {
 
-class FlatRegisters : public tovix::base::testing::RegisterFormTest<TFlatList> {
+class FlatRegisters : public tovix::base::testing::RegisterFormTest<tovix::basekit::TFrm_Register_List> {
 protected:
     void SetUp() override
     {

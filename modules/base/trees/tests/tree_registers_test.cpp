@@ -25,7 +25,7 @@ using tovix::testing::DbFormTest;
 using tovix::testing::typeText;
 namespace {
 
-class TreeRegisters : public tovix::base::testing::RegisterFormTest<TTreeForm> {
+class TreeRegisters : public tovix::base::testing::RegisterFormTest<tovix::basekit::TFrm_Register_Tree> {
 protected:
     void SetUp() override
     {

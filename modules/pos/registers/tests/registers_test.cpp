@@ -47,7 +47,7 @@ protected:
 
     // The list of a register: 710 and 711 as the host opens them; the shift
     // classes, which no code opens, made and initialised here.
-    TPosRegisterList *open(const PosRegister &reg)
+    TFrm_Register_List *open(const RegisterDescription &reg)
     {
         if (&reg == &terminalRegister())
             return openHosted<tV701>(710);
@@ -60,7 +60,7 @@ protected:
 
     // Opens the card in mode on the row with key (none: the current row),
     // runs steps and saves with F2; true when it closed saved.
-    bool save(TPosRegisterList &list, const QString &mode, const QString &key,
+    bool save(TFrm_Register_List &list, const QString &mode, const QString &key,
               const std::function<void(TFrm_Record_Card &)> &steps)
     {
         if (!key.isEmpty() && !tovix::testing::locateRow(*list.AdoQry_Main, list.Register.record.key, key))
@@ -93,7 +93,7 @@ protected:
 // One case per register: what the user changes, the row it leaves and the
 // list row's text.
 struct SaveCase {
-    const PosRegister &(*reg)();
+    const RegisterDescription &(*reg)();
     QString mode;
     const char *key; // the row edited ("" for a new one)
     std::function<void(TFrm_Record_Card &)> typeIn;
@@ -141,10 +141,10 @@ TEST_F(PosRegisters, AddAndEditLeaveTheRowsTheUserTyped)
          "-100:-10:100分代10元 'A'", "SELECT VIPF, VIPFM, NOTE FROM D705", "NOTE", "100分代10元 'A'"},
     };
     for (const SaveCase &c : cases) {
-        const PosRegister &reg = c.reg();
+        const RegisterDescription &reg = c.reg();
         SCOPED_TRACE(std::string(reg.caption) + " " + c.mode.toStdString());
         sink->clear();
-        TPosRegisterList *list = open(reg);
+        TFrm_Register_List *list = open(reg);
         ASSERT_TRUE(list);
         EXPECT_TRUE(save(*list, c.mode, QString::fromLatin1(c.key), c.typeIn))
             << sink->lastText().toStdString();
@@ -156,7 +156,7 @@ TEST_F(PosRegisters, AddAndEditLeaveTheRowsTheUserTyped)
 TEST_F(PosRegisters, ATakenCodeIsRefusedWithTheFocusBack)
 {
     // The shift classes as the user types a number in use.
-    TPosRegisterList *list = open(shiftClassRegister());
+    TFrm_Register_List *list = open(shiftClassRegister());
     QString focus;
     onCard = [&](TFrm_Record_Card &card) {
         typeText(card.CodeEdit, "1");
@@ -184,14 +184,14 @@ TEST_F(PosRegisters, ATakenCodeIsRefusedWithTheFocusBack)
 TEST_F(PosRegisters, AFailedSaveLeavesTheListRowAndTheCardOpen)
 {
     const struct {
-        const PosRegister &(*reg)();
+        const RegisterDescription &(*reg)();
         const char *key;
         const char *nameColumn;
     } cases[] = {{&terminalRegister, "001", "ZD_NAME"}, {&shiftClassRegister, "1", "CLASSNAME"}};
     for (const auto &c : cases) {
-        const PosRegister &reg = c.reg();
+        const RegisterDescription &reg = c.reg();
         SCOPED_TRACE(reg.caption);
-        TPosRegisterList *list = open(reg);
+        TFrm_Register_List *list = open(reg);
         const QString before = list->AdoQry_Main->fieldByName(QLatin1String(c.nameColumn))->asString();
         calls->failWith = "连接已断开";
         EXPECT_FALSE(save(*list, kModeEdit, QString::fromLatin1(c.key),
@@ -208,7 +208,7 @@ TEST_F(PosRegisters, AFailedSaveLeavesTheListRowAndTheCardOpen)
 
 TEST_F(PosRegisters, ARuleGetsAFreshGuidThatEditKeepsAndNeedsItsPoints)
 {
-    TPosRegisterList *list = open(pointsRuleRegister());
+    TFrm_Register_List *list = open(pointsRuleRegister());
     for (const char *note : {"礼品", "代金"})
         ASSERT_TRUE(save(*list, kModeAdd, {}, [&](TFrm_Record_Card &c) {
             typeText(edit(c, "VIPF"), "-100");
