@@ -14,6 +14,7 @@
 #include "platform/basekit/forms/grid_columns.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "tests/support/form_testing/report_form_test.h"
+#include "tests/support/form_testing/report_printing.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -85,20 +86,14 @@ protected:
 TEST_P(SettlementReports, DetailRunsBothSourcesAndPrintsUnderTheSourcesKey)
 {
     const ReportFormSide &side = GetParam();
-    QTemporaryDir dir;
-    TFrm_Sys_Report::setPrintTarget(dir.filePath("detail.pdf"));
+    tovix::testing::ReportPrintDriver print(QStringLiteral("detail.pdf"));
+    const QString &printedKey = print.printedKey;
+    bool &failPrint = print.failPrint;
     int shown = 0;
-    bool ledger = true, failPrint = false;
-    QString printedKey;
+    bool ledger = true;
     onDialog = [&](TFrm_Base &f) {
-        if (auto *rep = qobject_cast<TFrm_Sys_Report *>(&f)) {
-            printedKey = rep->reportKey();
-            if (failPrint)
-                throw tovix::SilentAbort();
-            rep->btn_print->click();
-            f.setModalResult(mrOk);
+        if (print.answer(f))
             return;
-        }
         auto *d = qobject_cast<DetailDialog *>(&f);
         ASSERT_TRUE(d);
         if (++shown == 1) {

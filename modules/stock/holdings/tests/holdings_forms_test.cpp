@@ -6,6 +6,7 @@
 #include "platform/core/clock.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/grid/db_grid.h"
+#include "tests/support/form_testing/dataset_rows.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/typing.h"
 
@@ -34,21 +35,9 @@ using tovix::stock::TCK255AF;
 using tovix::stock::TCK255F;
 using tovix::stock::TCK283;
 using tovix::stock::TCK283F;
+using tovix::testing::rowsOf;
 
 namespace {
-
-// The rows of the data set, the named fields of each joined with "|".
-QStringList rowsOf(tovix::data::ClientDataSet &ds, const QStringList &fields)
-{
-    QStringList out;
-    for (int r = 0; r < ds.recordCount(); ++r) {
-        QStringList cells;
-        for (const QString &f : fields)
-            cells << ds.displayTextAt(r, ds.fieldByName(f)->index());
-        out << cells.join('|');
-    }
-    return out;
-}
 
 class ShelfLife : public tovix::testing::ModuleFormTest<&ProcDLL2> {
 protected:

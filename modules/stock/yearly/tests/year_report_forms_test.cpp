@@ -11,6 +11,7 @@
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
 #include "platform/core/clock.h"
+#include "tests/support/form_testing/dataset_rows.h"
 #include "tests/support/form_testing/form_test.h"
 
 #include <QAction>
@@ -28,20 +29,10 @@ using tovix::stock::TCK263;
 using tovix::stock::TCK263F;
 using tovix::stock::TCK273;
 using tovix::stock::YearReportOptions;
+using tovix::testing::CellsAs;
+using tovix::testing::rowsOf;
 
 namespace {
-
-QStringList rowsOf(tovix::data::ClientDataSet &ds, const QStringList &fields)
-{
-    QStringList out;
-    for (int r = 0; r < ds.recordCount(); ++r) {
-        QStringList cells;
-        for (const QString &f : fields)
-            cells << QString::number(ds.valueAt(r, ds.fieldByName(f)->index()).toDouble());
-        out << cells.join('|');
-    }
-    return out;
-}
 
 class YearReports : public tovix::testing::ModuleFormTest<&ProcDLL2> {
 protected:
@@ -76,7 +67,7 @@ TEST_F(YearReports, TheOptionsShowAtOnceAndTheYearsLoadWithoutTheMonthList)
     });
     ASSERT_TRUE(f);
     EXPECT_EQ(f->windowTitle(), "采购年报表(金额)");
-    EXPECT_EQ(rowsOf(*f->AdoQry_Main, {"wl_id", "2", "12", "total"}),
+    EXPECT_EQ(rowsOf(*f->AdoQry_Main, {"wl_id", "2", "12", "total"}, CellsAs::Numbers),
               (QStringList{"2023|0|100|100", "2024|25|0|25"}));
     EXPECT_EQ(f->Lab_Condition->text(), " ●日期范围:01-01 至 12-31 (731天)");
     EXPECT_EQ(f->FormParam2, f->Lab_Condition->text());
@@ -137,7 +128,7 @@ TEST_F(YearReports, F3WithOtherDatesLoadsAgainAndThePrintGoesToAPdf)
         activate(f);
         QTest::keyClick(f->DBGridEh->view(), Qt::Key_F3);
     }
-    EXPECT_EQ(rowsOf(*f->AdoQry_Main, {"wl_id", "2", "12", "total"}), (QStringList{"2024|25|0|25"}));
+    EXPECT_EQ(rowsOf(*f->AdoQry_Main, {"wl_id", "2", "12", "total"}, CellsAs::Numbers), (QStringList{"2024|25|0|25"}));
     EXPECT_EQ(f->Lab_Condition->text(), " ●日期范围:01-01 至 12-31 (366天)");
     EXPECT_EQ(f->FormParam2, f->Lab_Condition->text());
 

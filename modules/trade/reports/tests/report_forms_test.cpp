@@ -17,6 +17,7 @@
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/module_host.h"
 #include "tests/support/form_testing/report_form_test.h"
+#include "tests/support/form_testing/report_printing.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -190,20 +191,14 @@ TEST_F(ReportForms, SummaryDialogRefusesAndKeepsItsOptions)
 
 TEST_F(ReportForms, SalesDetailGroupsTabsAndPrints)
 {
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath("detail.pdf");
-    TFrm_Sys_Report::setPrintTarget(pdf);
-    bool orders = false, baseUnits = false, failPrint = false;
-    QString printedKey;
+    tovix::testing::ReportPrintDriver print(QStringLiteral("detail.pdf"));
+    const QString pdf = print.pdf();
+    const QString &printedKey = print.printedKey;
+    bool &failPrint = print.failPrint;
+    bool orders = false, baseUnits = false;
     onDialog = [&](TFrm_Base &f) {
-        if (auto *rep = qobject_cast<TFrm_Sys_Report *>(&f)) {
-            printedKey = rep->reportKey();
-            if (failPrint)
-                throw tovix::SilentAbort();
-            rep->btn_print->click();
-            f.setModalResult(mrOk);
+        if (print.answer(f))
             return;
-        }
         auto *d = qobject_cast<TCK201MF *>(&f);
         ASSERT_TRUE(d);
         march(*d);
