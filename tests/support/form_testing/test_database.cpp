@@ -1,5 +1,7 @@
 #include "tests/support/form_testing/test_database.h"
 
+#include "tests/support/schema_database/schema_database.h"
+
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/basekit/utils.h"
@@ -8,17 +10,9 @@
 #include "platform/dataserver/write_rights.h"
 #include "platform/sqlserver/engine.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <mutex>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace tovix::testing {
 
@@ -44,95 +38,12 @@ QString fixtureRightsSql()
     return sql;
 }
 
-// What the template depends on: the schema files, the fixture user's rights
-// and the engine that loaded them (a rebuilt engine may store the schema
-// differently).
-QByteArray templateKey(const QStringList &files)
+// The fixture user with its rights.
+QString fixtureSeed()
 {
-    QCryptographicHash h(QCryptographicHash::Sha1);
-    h.addData(fixtureRightsSql().toUtf8());
-    for (const QString &f : files) {
-        QFile file(f);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(("cannot read schema file " + f).toStdString());
-        h.addData(f.toUtf8());
-        h.addData(file.readAll());
-    }
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&tovix::sql::splitBatches), &info) && info.dli_fname) {
-        const QFileInfo engine(QString::fromLocal8Bit(info.dli_fname));
-        h.addData(engine.absoluteFilePath().toUtf8());
-        h.addData(QByteArray::number(engine.size()));
-        h.addData(QByteArray::number(engine.lastModified().toMSecsSinceEpoch()));
-    }
-    return h.result().toHex().left(16);
-}
-
-void makeTemplate(const QString &path, const QStringList &files)
-{
-    QFile::remove(path);
-    tovix::sql::OpenOptions o;
-    o.create = true;
-    auto db = tovix::sql::Database::open(path, o);
-    db->loadSchema(files);
-    const auto r = db->newSession()->run(
-        QStringLiteral("INSERT INTO SYS_USER (USER_ID, USER_NAME, password) VALUES ('%1', '%1', '%2');")
-            .arg(QLatin1String(TestDatabase::kUser), tovix::basekit::GetMD5(QLatin1String(kPassword))) +
-        fixtureRightsSql());
-    if (!r.ok)
-        throw std::runtime_error(("fixture user: " + r.error).toStdString());
-}
-
-// The template file of this build's schema and engine; made once and shared
-// by every test process (made under a name of its own, then renamed).
-QString templateFile()
-{
-    static std::mutex mutex;
-    static QString path;
-    std::lock_guard lock(mutex);
-    if (!path.isEmpty())
-        return path;
-    const QStringList files = TestDatabase::schemaFiles();
-    if (files.isEmpty())
-        throw std::runtime_error("no schema files under " TOVIX_SOURCE_DIR);
-    QDir dir(QStringLiteral(TOVIX_TEST_DATABASE_DIR));
-    dir.mkpath(QStringLiteral("."));
-    const QString name = QStringLiteral("schema-%1.db").arg(QString::fromLatin1(templateKey(files)));
-    const QString target = dir.filePath(name);
-    // Test processes start together: one makes the template, the others wait.
-    const int lockFd = ::open(QFile::encodeName(dir.filePath(QStringLiteral("template.lock"))).constData(),
-                            O_CREAT | O_RDWR | O_CLOEXEC, 0644);
-    if (lockFd >= 0)
-        ::flock(lockFd, LOCK_EX);
-    struct Unlock {
-        int fd;
-        ~Unlock()
-        {
-            if (fd >= 0)
-                ::close(fd); // releases the lock
-        }
-    } unlock{lockFd};
-    if (!QFileInfo::exists(target)) {
-        const QString part = dir.filePath(QStringLiteral("%1.%2.part").arg(name, QString::number(::getpid())));
-        try {
-            makeTemplate(part, files);
-        } catch (...) {
-            for (const char *suffix : {"", "-wal", "-shm"})
-                QFile::remove(part + QLatin1String(suffix));
-            throw;
-        }
-        if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
-            QFile::remove(part);
-            throw std::runtime_error(("cannot store the template database " + target).toStdString());
-        }
-        // Templates of earlier schemas or engines are of no further use.
-        const auto old = dir.entryInfoList({QStringLiteral("schema-*.db")}, QDir::Files);
-        for (const QFileInfo &f : old)
-            if (f.fileName() != name && f.lastModified().secsTo(QDateTime::currentDateTime()) > 3600)
-                QFile::remove(f.absoluteFilePath());
-    }
-    path = target;
-    return path;
+    return QStringLiteral("INSERT INTO SYS_USER (USER_ID, USER_NAME, password) VALUES ('%1', '%1', '%2');")
+               .arg(QLatin1String(TestDatabase::kUser), tovix::basekit::GetMD5(QLatin1String(kPassword))) +
+           fixtureRightsSql();
 }
 
 [[noreturn]] void fail(const QString &error, const QString &sql)
@@ -144,7 +55,7 @@ QString templateFile()
 
 QStringList TestDatabase::schemaFiles()
 {
-    return tovix::sql::findSchemaFiles(QStringLiteral(TOVIX_SOURCE_DIR));
+    return tovix::testing::schemaFiles();
 }
 
 namespace {
@@ -165,9 +76,7 @@ TestDatabase::TestDatabase(const QDateTime &pinnedAt)
     if (!dir_.isValid())
         throw std::runtime_error("no temporary folder for the test database");
     path_ = dir_.filePath(QStringLiteral("test.db"));
-    if (!QFile::copy(templateFile(), path_))
-        throw std::runtime_error(("cannot copy the template database to " + path_).toStdString());
-    QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner);
+    copySchemaDatabase(path_, fixtureSeed());
     tovix::sql::OpenOptions options;
     options.clock = clock_;
     auto db = tovix::sql::Database::open(path_, options);
