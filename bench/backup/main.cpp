@@ -14,10 +14,10 @@
 // saves, --backup-user, who needs the backup module's right, backs up).
 #include "platform/dataserver/client.h"
 #include "platform/dataserver/tcp_server.h"
-#include "platform/dataserver/tests/fake_engine.h"
 #include "platform/sqlserver/engine.h"
 #include "platform/sqltext/sql_literal.h"
 
+#include <QCryptographicHash>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -153,7 +153,7 @@ int main(int argc, char **argv)
         Request q;
         q.type = MessageType::Login;
         q.user = who;
-        q.digest = tovix::dataserver::testing::digestOf(password);
+        q.digest = QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
         q.database = QStringLiteral("RV");
         q.adapter = QStringLiteral("BENCH");
         q.computer = QStringLiteral("bench");

@@ -7,7 +7,7 @@
 #include "platform/dataserver/client.h"
 #include "platform/dataserver/inprocess.h"
 #include "platform/dataserver/tcp_server.h"
-#include "platform/dataserver/tests/fake_engine.h"
+#include "bench/dataserver-load/plain_engine.h"
 #include "platform/sqltext/sql_literal.h"
 
 #include <QCoreApplication>
@@ -230,7 +230,7 @@ Request login(const QString &user = QStringLiteral("001"), const QString &passwo
     Request q;
     q.type = MessageType::Login;
     q.user = user;
-    q.digest = testing::digestOf(password);
+    q.digest = plain::digestOf(password);
     q.database = QStringLiteral("RV");
     q.adapter = QStringLiteral("AA-BB");
     q.computer = QStringLiteral("bench");
@@ -355,8 +355,8 @@ bool registerTerminals(tovix::sql::Database &db, int tills, QString *error)
 
 void generate(const QString &path, int items)
 {
-    testing::createFixture(path);
-    testing::FakeDatabase db(path);
+    plain::createFixture(path);
+    plain::PlainDatabase db(path);
     auto s = db.newSession();
     QString sql = QStringLiteral(
         "CREATE TABLE BENCH_ITEM (WL_ID varchar(20) PRIMARY KEY, WL_NAME varchar(40), SJ decimal(18,2));"
@@ -458,7 +458,7 @@ int main(int argc, char **argv)
             return 1;
         }
     } else {
-        database = std::make_unique<testing::FakeDatabase>(dbPath);
+        database = std::make_unique<plain::PlainDatabase>(dbPath);
     }
     tovix::sql::Database *db = database.get();
     SystemData sys;

@@ -48,7 +48,7 @@ TEST_F(DataServerTest, PeersNotLoggedInAreDroppedAtTheDeadline)
         tillKept = tillKept || (c.id == tillId && c.authenticated && c.requests == 3); // challenge, login, query
     EXPECT_TRUE(tillKept);
     // The reopened connection was dropped too; the till's next save logs in again on a new one.
-    EXPECT_EQ(reopened.call(execRequest(QStringLiteral("INSERT INTO D8102 VALUES ('R1')"))).text, QStringLiteral("Y"));
+    EXPECT_EQ(reopened.call(execRequest(QStringLiteral("INSERT INTO D8102 (NOID) VALUES ('R1')"))).text, QStringLiteral("Y"));
     EXPECT_EQ(serverLog().count(QStringLiteral("not logged in within 0.6 s")), 4);
 }
 
@@ -105,7 +105,7 @@ TEST_F(DataServerTest, FramesBeforeLoginOnlyAsLargeAsALogin)
     }
     // A till still logs in, and once in may send large messages.
     auto till = loggedIn();
-    Response r = till->call(queryRequest(QStringLiteral("SELECT LENGTH('") + big + QStringLiteral("') AS N")));
+    Response r = till->call(queryRequest(QStringLiteral("SELECT LEN('") + big + QStringLiteral("') AS N")));
     ASSERT_TRUE(r.ok()) << r.text.toStdString();
     EXPECT_EQ(r.rows->rows[0][0].toInt(), 1 << 20);
 }
@@ -123,7 +123,7 @@ TEST_F(DataServerTest, LargeCallOnAConnectionTheHeartbeatOpenedLogsInFirst)
     QString bill;
     std::mt19937 random(3);
     for (int i = 0; i < 400; ++i)
-        bill += QStringLiteral("INSERT INTO D8102 VALUES ('B%1');").arg(random());
+        bill += QStringLiteral("INSERT INTO D8102 (NOID) VALUES ('B%1');").arg(random());
     EXPECT_EQ(till.call(execRequest(bill)).text, QStringLiteral("Y"));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM D8102")).rows[0][0].toInt(), 400);
 }
@@ -239,10 +239,10 @@ TEST_F(DataServerTest, FrameMemoryBoundsAllConnections)
     startServer(0, [](TcpServerOptions &t) { t.frameMemoryBytes = 256 << 10; });
     auto till = loggedIn();
     const QString big(1 << 20, QLatin1Char('a'));
-    Response r = till->call(queryRequest(QStringLiteral("SELECT LENGTH('") + big + QStringLiteral("') AS N")));
+    Response r = till->call(queryRequest(QStringLiteral("SELECT LEN('") + big + QStringLiteral("') AS N")));
     EXPECT_FALSE(r.ok()); // it would need more than all there is
     EXPECT_EQ(server->frameMemoryInUse(), 0);
-    r = till->call(queryRequest(QStringLiteral("SELECT LENGTH('") + big.left(100000) + QStringLiteral("') AS N")));
+    r = till->call(queryRequest(QStringLiteral("SELECT LEN('") + big.left(100000) + QStringLiteral("') AS N")));
     ASSERT_TRUE(r.ok()) << r.text.toStdString() << serverLog().toStdString();
     EXPECT_EQ(r.rows->rows[0][0].toInt(), 100000);
 }

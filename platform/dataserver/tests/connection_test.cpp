@@ -17,7 +17,7 @@ TEST_F(DataServerTest, ReconnectRepeatsLoginInvisibly)
     EXPECT_EQ(r.rows->rows[0][0].toInt(), 1);
     // Dropped by the caller (the heartbeat's failure path): the next call logs in again.
     c->disconnect();
-    EXPECT_EQ(c->call(execRequest(QStringLiteral("INSERT INTO D8102 VALUES ('A1')"))).text, QStringLiteral("Y"));
+    EXPECT_EQ(c->call(execRequest(QStringLiteral("INSERT INTO D8102 (NOID) VALUES ('A1')"))).text, QStringLiteral("Y"));
 }
 
 // A plain answer larger than the server's frame goes in several frames and
@@ -26,8 +26,7 @@ TEST_F(DataServerTest, APlainAnswerLargerThanAFrameArrivesWhole)
 {
     server.reset();
     startServer(0, [](TcpServerOptions &t) { t.plainFrameBytes = 64 << 10; });
-    const QString sql = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000)"
-                                       " SELECT i AS N, 'C' || i AS CODE, CASE WHEN i % 3 = 0 THEN NULL ELSE '饮料' END AS NAME FROM n");
+    const QString sql = numberedRowsSql(40000);
     const tovix::ResultSet direct = rows(sql);
     auto c = loggedIn();
     const Response r = c->call(queryRequest(sql));
@@ -44,8 +43,7 @@ TEST_F(DataServerTest, APlainAnswerLargerThanAFrameArrivesWhole)
 // channel reads either, and every row arrives.
 TEST_F(DataServerTest, LargeAnswersGoPlainToLocalClientsThatAskForThem)
 {
-    const QString sql = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 15000)"
-                                       " SELECT i AS N, 'C' || i AS CODE, CASE WHEN i % 3 = 0 THEN NULL ELSE '饮料' END AS NAME FROM n");
+    const QString sql = numberedRowsSql(15000);
     const tovix::ResultSet direct = rows(sql);
     ASSERT_EQ(direct.rows.size(), 15000u);
     const struct {
@@ -192,7 +190,7 @@ TEST_F(DataServerTest, LongCallEndsWhenItsClientGoesOrTheServerStops)
         int fd = rawSocket();
         ASSERT_TRUE(rawLogin(fd));
         db->sleepMsPerCall = 20000;
-        Request slow = execRequest(QStringLiteral("/*slow*/ INSERT INTO D712 VALUES ('L1', 1)"));
+        Request slow = execRequest(QStringLiteral("/*slow*/ INSERT INTO D712 (NOID, S1) VALUES ('L1', 1)"));
         slow.flags = FlagNoTimeout;
         const int before = db->calls;
         const QByteArray exec = encodeRequest(slow);
@@ -224,7 +222,7 @@ TEST_F(DataServerTest, ClientDropInTheMiddleOfACall)
     int fd = rawSocket();
     ASSERT_TRUE(rawLogin(fd));
     db->sleepMsPerCall = 500;
-    QByteArray exec = encodeRequest(execRequest(QStringLiteral("/*slow*/ INSERT INTO D712 VALUES ('1', 1); INSERT INTO D712 VALUES ('2', 2)"),
+    QByteArray exec = encodeRequest(execRequest(QStringLiteral("/*slow*/ INSERT INTO D712 (NOID, S1) VALUES ('1', 1); INSERT INTO D712 (NOID, S1) VALUES ('2', 2)"),
                                                 QStringLiteral("Add"), QStringLiteral("1")));
     ASSERT_EQ(net::writeAll(fd, exec.constData(), size_t(exec.size()), 1000), net::IoResult::Ok);
     ::shutdown(fd, SHUT_RDWR);

@@ -10,14 +10,14 @@ TEST(InProcessServer, SameCallsWithoutSocket)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.db"));
-    createFixture(path);
-    InProcessServer server(std::make_unique<FakeDatabase>(path));
+    makeServerDatabase(path);
+    InProcessServer server(std::make_unique<ProbedDatabase>(path));
     ASSERT_TRUE(server.started());
     EXPECT_EQ(server.databasePath(), path);
     auto c = server.connect();
     EXPECT_EQ(c->call(queryRequest(QStringLiteral("SELECT 1"))).status, Status::NotLoggedIn);
     EXPECT_TRUE(c->call(loginRequest()).authenticated);
-    EXPECT_EQ(c->call(execRequest(QStringLiteral("INSERT INTO D8102 VALUES ('Z1')"), QStringLiteral("Add"), QStringLiteral("Z1"))).text,
+    EXPECT_EQ(c->call(execRequest(QStringLiteral("INSERT INTO D8102 (NOID) VALUES ('Z1')"), QStringLiteral("Add"), QStringLiteral("Z1"))).text,
               QStringLiteral("Y"));
     Response r = c->call(queryRequest(QStringLiteral("SELECT computerid FROM sys_LOG_IUD")));
     ASSERT_TRUE(r.ok());
@@ -40,8 +40,8 @@ TEST(SessionPool, CallsShareEngineSessions)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.db"));
-    createFixture(path);
-    FakeDatabase db(path);
+    makeServerDatabase(path);
+    ProbedDatabase db(path);
     auto waitFor = [](const std::function<bool()> &done) {
         for (int i = 0; i < 500 && !done(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -2,7 +2,7 @@
 // challenge that cannot be replayed, users disabled while connected.
 #include "platform/dataserver/client.h"
 #include "platform/dataserver/service.h"
-#include "platform/dataserver/tests/fake_engine.h"
+#include "platform/dataserver/tests/server_database.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -93,8 +93,8 @@ protected:
         service.reset();
         db.reset();
         path = dir.filePath(name);
-        createFixture(path);
-        db = std::make_unique<FakeDatabase>(path);
+        makeServerDatabase(path);
+        db = std::make_unique<ProbedDatabase>(path);
     }
     void startService(ServiceOptions o)
     {
@@ -122,7 +122,7 @@ protected:
 
     QTemporaryDir dir;
     QString path;
-    std::unique_ptr<FakeDatabase> db;
+    std::unique_ptr<ProbedDatabase> db;
     std::unique_ptr<DataService> service;
 };
 
@@ -180,7 +180,7 @@ TEST_F(LoginTest, ParallelGuessesWaitForEachOther)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         openDatabase(QString::fromLatin1(c.name).left(8) + QStringLiteral(".db"));
-        run(QStringLiteral("INSERT INTO SYS_USER VALUES ('003', '王五', '111111111111111111', 1, '%1')").arg(digestOf(QStringLiteral("till"))));
+        run(QStringLiteral("INSERT INTO SYS_USER (USER_ID, USER_NAME, POS_QS, T, PASSWORD) VALUES ('003', '王五', '111111111111111111', 1, '%1')").arg(digestOf(QStringLiteral("till"))));
         const auto clock = std::make_shared<SteppingClock>();
         ServiceOptions o;
         o.loginDelayMs = 1000;
@@ -297,7 +297,7 @@ TEST_F(LoginTest, ABlankDigestNeverLogsIn)
 // serves the user again.
 TEST_F(LoginTest, OneUserHoldsALimitedNumberOfConnections)
 {
-    run(QStringLiteral("INSERT INTO SYS_USER VALUES ('003', '王五', '111111111111111111', 1, '%1')").arg(digestOf(QStringLiteral("till"))));
+    run(QStringLiteral("INSERT INTO SYS_USER (USER_ID, USER_NAME, POS_QS, T, PASSWORD) VALUES ('003', '王五', '111111111111111111', 1, '%1')").arg(digestOf(QStringLiteral("till"))));
     ServiceOptions o;
     o.maxPerUser = 2;
     startService(o);

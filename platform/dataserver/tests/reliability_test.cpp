@@ -3,7 +3,7 @@
 // there in part. The server runs in a child process on the test database.
 #include "platform/dataserver/client.h"
 #include "platform/dataserver/tcp_server.h"
-#include "platform/dataserver/tests/fake_engine.h"
+#include "platform/dataserver/tests/server_database.h"
 
 #include <QTemporaryDir>
 #include <atomic>
@@ -43,7 +43,7 @@ pid_t startServer(const QString &path, quint16 port)
     pid_t pid = ::fork();
     if (pid == 0) {
         ::close(ready[0]);
-        FakeDatabase db(path);
+        ProbedDatabase db(path);
         ServiceOptions o;
         o.log = std::make_shared<ServerLog>(path + QStringLiteral(".log"));
         DataService service([&db] { return db.newSession(); }, o);
@@ -80,7 +80,7 @@ constexpr int kLines = 6;
 Request bill(int n)
 {
     const QString noid = QStringLiteral("101%1").arg(10000000 + n);
-    QString sql = QStringLiteral("INSERT INTO D712 VALUES ('%1', %2);").arg(noid).arg(n);
+    QString sql = QStringLiteral("INSERT INTO D712 (NOID, S1) VALUES ('%1', %2);").arg(noid).arg(n);
     for (int i = 0; i < kLines; ++i)
         sql += QStringLiteral("INSERT INTO D712A (NOID, WL_ID, SL) VALUES ('%1', 'W%2', 1);").arg(noid).arg(i);
     Request q;
@@ -99,11 +99,7 @@ TEST(Reliability, KillDuringBillSavesLosesNothingAnsweredAndLeavesNoPartialBill)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("r.db"));
-    createFixture(path);
-    {
-        FakeDatabase db(path);
-        ASSERT_TRUE(db.newSession()->run(QStringLiteral("CREATE TABLE D712A (NOID varchar(20), WL_ID varchar(20), SL int)")).ok);
-    }
+    makeServerDatabase(path);
     const quint16 port = freePort();
     pid_t pid = startServer(path, port);
     ASSERT_GT(pid, 0);
@@ -145,7 +141,7 @@ TEST(Reliability, KillDuringBillSavesLosesNothingAnsweredAndLeavesNoPartialBill)
     ASSERT_TRUE(c.call(login()).authenticated);
     Request q;
     q.type = MessageType::Query;
-    q.sql = QStringLiteral("SELECT H.MONEY, (SELECT COUNT(*) FROM D712A A WHERE A.NOID = H.NOID) AS LINES FROM D712 H");
+    q.sql = QStringLiteral("SELECT H.S1, (SELECT COUNT(*) FROM D712A A WHERE A.NOID = H.NOID) AS LINES FROM D712 H");
     Response r = c.call(q);
     Request orphans = q;
     orphans.sql = QStringLiteral("SELECT COUNT(*) FROM D712A A WHERE NOT EXISTS (SELECT 1 FROM D712 H WHERE H.NOID = A.NOID)");

@@ -1,9 +1,9 @@
-// The data server's test fixture: a server on a fake engine over a small
-// fixture database, channels and raw sockets to it, and the requests the
-// tests send.
+// The data server's test fixture: a server on the real engine over a database
+// of the schema files with the rows the server reads, channels and raw
+// sockets to it, and the requests the tests send.
 #pragma once
 
-#include "platform/dataserver/tests/fake_engine.h"
+#include "platform/dataserver/tests/server_database.h"
 #include "platform/core/clock.h"
 #include "platform/net/frame.h"
 #include "platform/net/heartbeat.h"
@@ -53,6 +53,20 @@ inline Request loginRequest(const QString &user = QStringLiteral("001"), const Q
     return q;
 }
 
+// A query of count rows numbered from 1 (N; CODE "C" and the number; NAME
+// NULL in every third row), made from digits by the engine.
+inline QString numberedRowsSql(int count)
+{
+    const QString digit = QStringLiteral("(SELECT 0 AS D UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL "
+                                         "SELECT 4 UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL "
+                                         "SELECT 8 UNION ALL SELECT 9)");
+    return QStringLiteral("SELECT N, 'C' + CONVERT(varchar(10), N) AS CODE, CASE WHEN N % 3 = 0 THEN NULL ELSE '饮料' END AS NAME "
+                          "FROM (SELECT A.D + B.D * 10 + C.D * 100 + E.D * 1000 + F.D * 10000 + 1 AS N FROM %1 A "
+                          "CROSS JOIN %1 B CROSS JOIN %1 C CROSS JOIN %1 E CROSS JOIN %1 F) T WHERE N <= %2 ORDER BY N")
+        .arg(digit)
+        .arg(count);
+}
+
 inline Request queryRequest(const QString &sql)
 {
     Request q;
@@ -90,8 +104,8 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(QStringLiteral("t.db"));
-        createFixture(path);
-        db = std::make_unique<FakeDatabase>(path);
+        makeServerDatabase(path);
+        db = std::make_unique<ProbedDatabase>(path);
         ServiceOptions o;
         o.log = std::make_shared<ServerLog>(dir.filePath(QStringLiteral("server.log")));
         o.loginDelayMs = 10; // refused logins below slow the next ones a little only
@@ -211,7 +225,7 @@ protected:
 
     QTemporaryDir dir;
     QString path;
-    std::unique_ptr<FakeDatabase> db;
+    std::unique_ptr<ProbedDatabase> db;
     std::unique_ptr<DataService> service;
     std::unique_ptr<TcpServer> server;
 };

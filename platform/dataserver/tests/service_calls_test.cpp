@@ -119,10 +119,10 @@ TEST_F(DataServerTest, ExecWritesOperationAndErrorLogs)
 {
     auto c = loggedIn();
     // Successful call with an operation word: logged with the word cut to four characters.
-    EXPECT_EQ(c->call(execRequest(QStringLiteral("INSERT INTO D8102 VALUES ('XS1')"), QStringLiteral("CopyAdd"), QStringLiteral("XS1"))).text,
+    EXPECT_EQ(c->call(execRequest(QStringLiteral("INSERT INTO D8102 (NOID) VALUES ('XS1')"), QStringLiteral("CopyAdd"), QStringLiteral("XS1"))).text,
               QStringLiteral("Y"));
     // Without an operation word: not in the operation log.
-    EXPECT_EQ(c->call(execRequest(QStringLiteral("INSERT INTO D8102 VALUES ('XS2')"))).text, QStringLiteral("Y"));
+    EXPECT_EQ(c->call(execRequest(QStringLiteral("INSERT INTO D8102 (NOID) VALUES ('XS2')"))).text, QStringLiteral("Y"));
     auto iud = rows(QStringLiteral("SELECT eid, modid, noid, user_id, computerid, wdatetime FROM sys_LOG_IUD"));
     ASSERT_EQ(iud.rows.size(), 1u);
     EXPECT_EQ(iud.rows[0][0].toString(), QStringLiteral("Copy"));
@@ -133,7 +133,7 @@ TEST_F(DataServerTest, ExecWritesOperationAndErrorLogs)
     EXPECT_FALSE(iud.rows[0][5].isNull());
 
     // A failing batch: nothing of it stays, the error log has the statement and the message.
-    Request bad = execRequest(QStringLiteral("INSERT INTO D8102 VALUES ('XS3'); INSERT INTO D8102 VALUES ('XS1')"), QStringLiteral("Add"),
+    Request bad = execRequest(QStringLiteral("INSERT INTO D8102 (NOID) VALUES ('XS3'); INSERT INTO D8102 (NOID) VALUES ('XS1')"), QStringLiteral("Add"),
                               QStringLiteral("XS3"));
     bad.mark = 0xFFFF;
     bad.flags = Flag2;
@@ -145,7 +145,7 @@ TEST_F(DataServerTest, ExecWritesOperationAndErrorLogs)
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM sys_LOG_IUD")).rows[0][0].toInt(), 1);
     auto err = rows(QStringLiteral("SELECT errid, modid, user_id, computerid, sqltext, modparam, errormessage FROM sys_LOG_ERR"));
     ASSERT_EQ(err.rows.size(), 1u);
-    EXPECT_EQ(err.rows[0][0].toString(), QStringLiteral("Add"));
+    EXPECT_EQ(err.rows[0][0].toString(), QStringLiteral("Add ")); // char(4)
     EXPECT_EQ(err.rows[0][1].toInt(), 201);
     EXPECT_EQ(err.rows[0][4].toString(), bad.sql);
     EXPECT_EQ(err.rows[0][5].toString(), QStringLiteral("key=XS3 mark=65535 flags=0100"));
@@ -168,7 +168,7 @@ TEST_F(DataServerTest, TimeOutAnswersErrorAndLeavesNothing)
 {
     auto c = loggedIn();
     db->sleepMsPerCall = 3000;
-    Request q = execRequest(QStringLiteral("/*slow*/ INSERT INTO D712 VALUES ('10110000001', 5)"), QStringLiteral("Add"), QStringLiteral("10110000001"),
+    Request q = execRequest(QStringLiteral("/*slow*/ INSERT INTO D712 (NOID, S1) VALUES ('10110000001', 5)"), QStringLiteral("Add"), QStringLiteral("10110000001"),
                             QStringLiteral("719"));
     q.timeoutSeconds = 1;
     Response r = c->call(q);

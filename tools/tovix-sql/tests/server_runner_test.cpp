@@ -1,7 +1,7 @@
 #include "tools/tovix-sql/server_runner.h"
 
 #include "platform/dataserver/tcp_server.h"
-#include "platform/dataserver/tests/fake_engine.h"
+#include "platform/dataserver/tests/server_database.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@ TEST(ServerRunner, RunsBatchesOnADataServer)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.db"));
-    tovix::dataserver::testing::createFixture(path);
-    tovix::dataserver::testing::FakeDatabase db(path);
+    tovix::dataserver::testing::makeServerDatabase(path);
+    tovix::dataserver::testing::ProbedDatabase db(path);
     ServiceOptions so;
     so.log = std::make_shared<ServerLog>(dir.filePath(QStringLiteral("s.log")));
     DataService service([&db] { return db.newSession(); }, so);
@@ -38,10 +38,10 @@ TEST(ServerRunner, RunsBatchesOnADataServer)
     ASSERT_TRUE(rows.ok);
     ASSERT_TRUE(rows.rows);
     EXPECT_EQ(formatResult(rows), QStringLiteral("CK_ID\tCK_NAME\n01\t总仓\n").toUtf8());
-    const auto exec = runner.run(QStringLiteral("INSERT INTO D8102 VALUES ('T1')"));
+    const auto exec = runner.run(QStringLiteral("INSERT INTO D8102 (NOID) VALUES ('T1')"));
     EXPECT_TRUE(exec.ok);
     EXPECT_EQ(formatResult(exec), QByteArray("Y\n"));
-    const auto bad = runner.run(QStringLiteral("INSERT INTO D8102 VALUES ('T1')"));
+    const auto bad = runner.run(QStringLiteral("INSERT INTO D8102 (NOID) VALUES ('T1')"));
     EXPECT_FALSE(bad.ok);
     EXPECT_FALSE(bad.error.isEmpty());
 }

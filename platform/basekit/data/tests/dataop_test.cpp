@@ -6,7 +6,7 @@
 #include "platform/core/silent_abort.h"
 #include "platform/dataserver/inprocess.h"
 #include "platform/dataserver/tcp_server.h"
-#include "platform/dataserver/tests/fake_engine.h"
+#include "platform/dataserver/tests/server_database.h"
 #include "platform/net/tcp_client.h"
 
 #include <QDateTime>
@@ -29,10 +29,10 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(QStringLiteral("t.db"));
-        createFixture(path);
+        makeServerDatabase(path);
         U_glo().g_net = 1;
-        auto db = std::make_unique<FakeDatabase>(path);
-        fake = db.get();
+        auto db = std::make_unique<ProbedDatabase>(path);
+        engine = db.get();
         tovix::dataserver::ServiceOptions options;
         setTDmServer(std::make_unique<tovix::dataserver::InProcessServer>(std::move(db), options));
         sink = std::make_shared<RecordingSink>();
@@ -60,7 +60,7 @@ protected:
 
     QTemporaryDir dir;
     QString path;
-    FakeDatabase *fake = nullptr;
+    ProbedDatabase *engine = nullptr;
     std::shared_ptr<RecordingSink> sink;
     std::shared_ptr<MessageSink> oldSink;
 };
@@ -77,10 +77,10 @@ TEST_F(DataCallsTest, LoginThenQueryAndExecute)
     login();
     ASSERT_EQ(opensql(rs, QStringLiteral("100"), QStringLiteral("SELECT CK_ID, CK_NAME FROM D1007")), 1);
     EXPECT_EQ(rs.rows[0][1].toString(), QStringLiteral("总仓"));
-    EXPECT_EQ(ExecSql(QStringLiteral("201"), QStringLiteral("XS9"), QStringLiteral("Edit"), QStringLiteral("INSERT INTO D8102 VALUES ('XS9')"), 0xFFFF,
+    EXPECT_EQ(ExecSql(QStringLiteral("201"), QStringLiteral("XS9"), QStringLiteral("Edit"), QStringLiteral("INSERT INTO D8102 (NOID) VALUES ('XS9')"), 0xFFFF,
                       false, true, false, true),
               QStringLiteral("Y"));
-    const QString failed = ExecSql(QStringLiteral("201"), QStringLiteral("XS9"), QStringLiteral("Add"), QStringLiteral("INSERT INTO D8102 VALUES ('XS9')"));
+    const QString failed = ExecSql(QStringLiteral("201"), QStringLiteral("XS9"), QStringLiteral("Add"), QStringLiteral("INSERT INTO D8102 (NOID) VALUES ('XS9')"));
     EXPECT_NE(failed, QStringLiteral("Y"));
     EXPECT_FALSE(failed.isEmpty());
     EXPECT_EQ(count(QStringLiteral("sys_LOG_IUD")), 1);
@@ -110,10 +110,10 @@ TEST_F(DataCallsTest, TheLastErrorIsKeptPerThread)
 TEST_F(DataCallsTest, PosCallsHonourTheirTimeOut)
 {
     login();
-    fake->sleepMsPerCall = 3000;
-    const QString r = POSExecSql(QStringLiteral("719"), QString(), QStringLiteral("Add"), QStringLiteral("/*slow*/ INSERT INTO D712 VALUES ('1', 2)"),
+    engine->sleepMsPerCall = 3000;
+    const QString r = POSExecSql(QStringLiteral("719"), QString(), QStringLiteral("Add"), QStringLiteral("/*slow*/ INSERT INTO D712 (NOID, S1) VALUES ('1', 2)"),
                                  0xFFFF, false, false, false, false, 1);
-    fake->sleepMsPerCall = 0;
+    engine->sleepMsPerCall = 0;
     EXPECT_NE(r, QStringLiteral("Y"));
     EXPECT_EQ(count(QStringLiteral("D712")), 0);
     ResultSet rs;
@@ -124,14 +124,14 @@ TEST_F(DataCallsTest, PosCallsHonourTheirTimeOut)
 TEST_F(DataCallsTest, ResetOnAnotherThreadLeavesACallItsChannel)
 {
     login();
-    fake->sleepMsPerCall = 400;
-    const int before = fake->calls;
+    engine->sleepMsPerCall = 400;
+    const int before = engine->calls;
     int result = -1;
     ResultSet rs;
     std::thread caller([&] {
         result = opensql(rs, QStringLiteral("100"), QStringLiteral("/*slow*/ SELECT CK_NAME FROM D1007"));
     });
-    while (fake->calls == before) // the call is running in the engine
+    while (engine->calls == before) // the call is running in the engine
         std::this_thread::yield();
     resetDataConnections(); // log-out on the other thread
     setTDmServer(nullptr);
@@ -156,7 +156,7 @@ TEST_F(DataCallsTest, StandAloneServerThatDidNotStartAnswersErrorRow)
 
 TEST_F(DataCallsTest, NetworkedEditionGoesOverTcp)
 {
-    tovix::dataserver::DataService service([this] { return fake->newSession(); });
+    tovix::dataserver::DataService service([this] { return engine->newSession(); });
     tovix::dataserver::TcpServerOptions o;
     o.bindAddress = QStringLiteral("127.0.0.1");
     o.port = 0;
@@ -172,7 +172,7 @@ TEST_F(DataCallsTest, NetworkedEditionGoesOverTcp)
     login();
     EXPECT_EQ(GetNOID(QStringLiteral("202"), QString(), 0), QStringLiteral("CG0042"));
     client.disconnect(); // as a failed heartbeat does
-    EXPECT_EQ(ExecSql(QStringLiteral("201"), QString(), QString(), QStringLiteral("INSERT INTO D8102 VALUES ('N1')")), QStringLiteral("Y"));
+    EXPECT_EQ(ExecSql(QStringLiteral("201"), QString(), QString(), QStringLiteral("INSERT INTO D8102 (NOID) VALUES ('N1')")), QStringLiteral("Y"));
     U_glo().G_DBTCP = nullptr;
     resetDataConnections();
     const int stoppedPort = server.port();
@@ -189,7 +189,7 @@ TEST_F(DataCallsTest, NetworkedEditionGoesOverTcp)
 // and made again, and the kept login repeats with the new digest.
 TEST_F(DataCallsTest, OwnPasswordChangeKeepsTheConnectionGoing)
 {
-    tovix::dataserver::DataService service([this] { return fake->newSession(); });
+    tovix::dataserver::DataService service([this] { return engine->newSession(); });
     tovix::dataserver::TcpServerOptions o;
     o.bindAddress = QStringLiteral("127.0.0.1");
     o.port = 0;
@@ -448,7 +448,7 @@ TEST_F(DataCallsTest, ApplyUpdateAndPicture)
     const QByteArray png("\x89PNG\r\n\x1a\n\x00\xff", 10);
     EXPECT_EQ(Applyupdatapict(png, QStringLiteral("D1801"), QStringLiteral("WL_ID"), QStringLiteral("W2"), QStringLiteral("pict")), QStringLiteral("Y"));
     ResultSet rs;
-    ASSERT_EQ(opensql(rs, QStringLiteral("101"), QStringLiteral("SELECT WL_ID, PICT FROM D1801")), 1);
+    ASSERT_EQ(opensql(rs, QStringLiteral("101"), QStringLiteral("SELECT WL_ID, PICT FROM D1801 WHERE WL_ID IN ('W1', 'W2')")), 1);
     ASSERT_EQ(rs.rows.size(), 1u);
     EXPECT_EQ(rs.rows[0][0].toString(), QStringLiteral("W2"));
     EXPECT_EQ(rs.rows[0][1].toByteArray(), png);

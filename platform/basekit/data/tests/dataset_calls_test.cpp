@@ -4,7 +4,7 @@
 #include "platform/basekit/u_glo.h"
 #include "platform/core/silent_abort.h"
 #include "platform/dataserver/inprocess.h"
-#include "platform/dataserver/tests/fake_engine.h"
+#include "platform/dataserver/tests/server_database.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,16 +17,16 @@ TEST(DataSetCalls, QueryEditAndWriteBackTheChangeLog)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.db"));
-    createFixture(path);
+    makeServerDatabase(path);
     U_glo().g_net = 1;
-    setTDmServer(std::make_unique<tovix::dataserver::InProcessServer>(std::make_unique<FakeDatabase>(path)));
+    setTDmServer(std::make_unique<tovix::dataserver::InProcessServer>(std::make_unique<ProbedDatabase>(path)));
     ClientDataSet login;
     ASSERT_EQ(ThrGetLogin(login, QStringLiteral("001"), digestOf(QStringLiteral("abc")), QStringLiteral("RV"), QStringLiteral("AA-BB")), 1);
     ASSERT_EQ(login.recordCount(), 1);
     EXPECT_EQ(login.fieldByName(QStringLiteral("zd_id"))->asString(), QStringLiteral("101"));
 
     ASSERT_EQ(ExecSql(QStringLiteral("901"), QString(), QString(),
-                      QStringLiteral("INSERT INTO D1007 VALUES ('02', '二仓'); INSERT INTO D1007 VALUES ('03', '三仓')")),
+                      QStringLiteral("INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('02', '二仓'); INSERT INTO D1007 (CK_ID, CK_NAME) VALUES ('03', '三仓')")),
               QStringLiteral("Y"));
     ClientDataSet ds;
     ASSERT_EQ(opensql(ds, QStringLiteral("104"), QStringLiteral("SELECT CK_ID, CK_NAME FROM D1007 ORDER BY CK_ID")), 1);

@@ -1,4 +1,4 @@
-#include "platform/dataserver/tests/fake_engine.h"
+#include "bench/dataserver-load/plain_engine.h"
 
 #include "platform/core/clock.h"
 
@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace tovix::dataserver::testing {
+namespace tovix::dataserver::plain {
 
 namespace {
 
@@ -20,18 +20,18 @@ void getdate(sqlite3_context *ctx, int, sqlite3_value **)
     sqlite3_result_text(ctx, now.constData(), int(now.size()), SQLITE_TRANSIENT);
 }
 
-class FakeSession : public sql::Session {
+class PlainSession : public sql::Session {
 public:
-    FakeSession(FakeDatabase &owner, const QString &path) : owner_(owner)
+    PlainSession(PlainDatabase &owner, const QString &path) : owner_(owner)
     {
         if (sqlite3_open(path.toUtf8().constData(), &db_) != SQLITE_OK)
             throw std::runtime_error("cannot open test database");
         sqlite3_busy_timeout(db_, 10000);
         sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         sqlite3_create_function(db_, "GETDATE", 0, SQLITE_UTF8, nullptr, getdate, nullptr, nullptr);
-        sqlite3_progress_handler(db_, 1000, &FakeSession::progress, this);
+        sqlite3_progress_handler(db_, 1000, &PlainSession::progress, this);
     }
-    ~FakeSession() override { sqlite3_close(db_); }
+    ~PlainSession() override { sqlite3_close(db_); }
 
     sql::CallResult run(const QString &batch, const sql::CallOptions &options) override
     {
@@ -155,13 +155,13 @@ public:
 private:
     static int progress(void *self)
     {
-        auto *s = static_cast<FakeSession *>(self);
+        auto *s = static_cast<PlainSession *>(self);
         if (std::chrono::steady_clock::now() > s->deadline_)
             s->interrupted_ = true;
         return s->interrupted_ ? 1 : 0;
     }
 
-    FakeDatabase &owner_;
+    PlainDatabase &owner_;
     sqlite3 *db_ = nullptr;
     std::atomic<bool> interrupted_{false};
     std::chrono::steady_clock::time_point deadline_;
@@ -169,11 +169,11 @@ private:
 
 } // namespace
 
-FakeDatabase::FakeDatabase(const QString &path) : path_(path) {}
+PlainDatabase::PlainDatabase(const QString &path) : path_(path) {}
 
-std::unique_ptr<sql::Session> FakeDatabase::newSession()
+std::unique_ptr<sql::Session> PlainDatabase::newSession()
 {
-    return std::make_unique<FakeSession>(*this, path_);
+    return std::make_unique<PlainSession>(*this, path_);
 }
 
 QString digestOf(const QString &password)
@@ -183,7 +183,7 @@ QString digestOf(const QString &password)
 
 void createFixture(const QString &path)
 {
-    FakeDatabase db(path);
+    PlainDatabase db(path);
     auto s = db.newSession();
     const QString lowerDigest = digestOf(QStringLiteral("abc")).toLower();
     const auto r = s->run(QStringLiteral(
@@ -219,4 +219,4 @@ void createFixture(const QString &path)
         throw std::runtime_error(r.error.toStdString());
 }
 
-} // namespace tovix::dataserver::testing
+} // namespace tovix::dataserver::plain

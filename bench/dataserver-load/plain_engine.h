@@ -1,5 +1,5 @@
 #pragma once
-// A small stand-in for the SQL engine in tests: plain SQLite with one
+// The load benchmark's baseline beside the engine: plain SQLite with one
 // transaction per call, "TOP n " dropped, GETDATE() defined, time-outs and
 // interrupts honoured. It runs the few statements the server itself writes.
 #include "platform/sqlserver/engine.h"
@@ -8,14 +8,14 @@
 #include <atomic>
 #include <memory>
 
-namespace tovix::dataserver::testing {
+namespace tovix::dataserver::plain {
 
-class FakeDatabase : public sql::Database {
+class PlainDatabase : public sql::Database {
 public:
-    explicit FakeDatabase(const QString &path);
+    explicit PlainDatabase(const QString &path);
     std::unique_ptr<sql::Session> newSession() override;
     QString path() const override { return path_; }
-    // The fake has no schema loader and no procedures.
+    // Plain SQLite has no schema loader and no procedures.
     void loadSchema(const QStringList &) override {}
     void loadSchemaText(const QString &, const QString & = QString()) override {}
     void registerProcedure(const QString &, sql::NativeProcedure) override {}
@@ -31,4 +31,4 @@ private:
 void createFixture(const QString &path);
 QString digestOf(const QString &password); // upper-case MD5 hex
 
-} // namespace tovix::dataserver::testing
+} // namespace tovix::dataserver::plain
