@@ -1,14 +1,11 @@
 #include "modules/base/registers/flat_forms.h"
 
-#include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/form_support.h"
-#include "platform/basekit/forms/grid_columns.h"
 
 #include "lookup/dialogs/sys_link.h"
 #include "platform/basekit/messages.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/stored_length.h"
-#include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/ext_edit.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 

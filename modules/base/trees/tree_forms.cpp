@@ -1,6 +1,5 @@
 #include "modules/base/trees/tree_forms.h"
 
-#include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/messages.h"

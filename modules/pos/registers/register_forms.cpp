@@ -1,13 +1,10 @@
 #include "modules/pos/registers/register_forms.h"
 
 #include "lookup/dialogs/sys_link.h"
-#include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/form_support.h"
-#include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
-#include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 
 #include <QCheckBox>
