@@ -3,7 +3,9 @@
 #include "platform/core/clock.h"
 #include "platform/dataserver/inprocess.h"
 #include "platform/dataserver/tcp_server.h"
+#include "platform/dataserver/tests/answer_text.h"
 #include "platform/sqltext/sql_literal.h"
+#include "tests/support/schema_database/schema_database.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -29,19 +31,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        tovix::sql::OpenOptions o;
-        o.create = true;
-        auto db = tovix::sql::Database::open(dir.filePath(QStringLiteral("e.db")), o);
-        db->loadSchema(tovix::sql::findSchemaFiles(QStringLiteral(TOVIX_SOURCE_DIR)));
-        auto s = db->newSession();
-        const auto r = s->run(QStringLiteral("INSERT INTO sys_user (USER_ID, USER_NAME, POS_QS, POS, T, PASSWORD) "
-                                             "VALUES ('001', '张三', '111111111111111111', 1, 1, '%1')")
-                                  .arg(md5(QStringLiteral("abc"))));
-        ASSERT_TRUE(r.ok) << r.error.toStdString();
-        const auto a = s->run(QStringLiteral("INSERT INTO sys_user (USER_ID, USER_NAME, BM_ID, T, PASSWORD) "
-                                             "VALUES ('ADMIN', '管理员', '00', 1, '%1'), ('002', '李四', '00', 1, '')")
-                                  .arg(md5(QStringLiteral("adm"))));
-        ASSERT_TRUE(a.ok) << a.error.toStdString();
+        const QString path = dir.filePath(QStringLiteral("e.db"));
+        tovix::testing::copySchemaDatabase(
+            path, QStringLiteral("INSERT INTO sys_user (USER_ID, USER_NAME, POS_QS, POS, T, PASSWORD) "
+                                 "VALUES ('001', '张三', '111111111111111111', 1, 1, '%1');"
+                                 "INSERT INTO sys_user (USER_ID, USER_NAME, BM_ID, T, PASSWORD) "
+                                 "VALUES ('ADMIN', '管理员', '00', 1, '%2'), ('002', '李四', '00', 1, '')")
+                      .arg(md5(QStringLiteral("abc")), md5(QStringLiteral("adm"))));
+        auto db = tovix::sql::Database::open(path);
         ServiceOptions options;
         options.userCheckSeconds = 0; // a right granted counts from the next call
         server = std::make_unique<InProcessServer>(std::move(db), options);
@@ -69,17 +66,7 @@ protected:
         Request q;
         q.type = MessageType::Query;
         q.sql = sql;
-        const Response r = admin->call(q);
-        if (!r.ok() || !r.rows)
-            return r.text;
-        QStringList rows;
-        for (const auto &row : r.rows->rows) {
-            QStringList cells;
-            for (const QVariant &v : row)
-                cells << v.toString();
-            rows << cells.join(QLatin1Char(','));
-        }
-        return rows.join(QLatin1Char(';'));
+        return tovix::dataserver::testing::answerText(admin->call(q));
     }
     Response call(MessageType type, const QString &sql = {}, const QString &op = {}, const QString &mod = QStringLiteral("202"))
     {

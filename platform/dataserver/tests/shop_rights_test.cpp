@@ -5,6 +5,8 @@
 #include "platform/dataserver/client.h"
 #include "platform/dataserver/inprocess.h"
 #include "platform/dataserver/tcp_server.h"
+#include "platform/dataserver/tests/answer_text.h"
+#include "tests/support/schema_database/schema_database.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
@@ -45,15 +47,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        tovix::sql::OpenOptions o;
-        o.create = true;
-        auto db = tovix::sql::Database::open(dir.filePath(QStringLiteral("shop.db")), o);
-        db->loadSchema(tovix::sql::findSchemaFiles(QStringLiteral(TOVIX_SOURCE_DIR)));
-        const auto r = db->newSession()->run(
-            QStringLiteral("INSERT INTO sys_user (USER_ID, USER_NAME, BM_ID, POS_QS, POS, T, PASSWORD) VALUES "
-                           "('001', '收银', '00', '111111111111111111', 1, 1, '%1'), ('ADMIN', '管理员', '00', '0', 0, 1, '%2')")
-                .arg(md5(QStringLiteral("abc")), md5(QStringLiteral("adm"))));
-        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        const QString path = dir.filePath(QStringLiteral("shop.db"));
+        tovix::testing::copySchemaDatabase(
+            path, QStringLiteral("INSERT INTO sys_user (USER_ID, USER_NAME, BM_ID, POS_QS, POS, T, PASSWORD) VALUES "
+                                 "('001', '收银', '00', '111111111111111111', 1, 1, '%1'), ('ADMIN', '管理员', '00', '0', 0, 1, '%2')")
+                      .arg(md5(QStringLiteral("abc")), md5(QStringLiteral("adm"))));
+        auto db = tovix::sql::Database::open(path);
         ServiceOptions options;
         options.userCheckSeconds = 0; // a right granted counts from the next call
         server = std::make_unique<InProcessServer>(std::move(db), options);
@@ -101,17 +100,7 @@ protected:
         Request q;
         q.type = MessageType::Query;
         q.sql = sql;
-        const Response r = admin->call(q);
-        if (!r.ok() || !r.rows)
-            return r.text;
-        QStringList rows;
-        for (const auto &row : r.rows->rows) {
-            QStringList cells;
-            for (const QVariant &v : row)
-                cells << v.toString();
-            rows << cells.join(QLatin1Char(','));
-        }
-        return rows.join(QLatin1Char(';'));
+        return tovix::dataserver::testing::answerText(admin->call(q));
     }
     // The cashier's own right row of a module, the given columns granted.
     static QString grant(int module, const char *columns)
