@@ -111,13 +111,8 @@ TEST_F(ReportForms, SalesSummaryByPresetFromTheDialogShownAtOnce)
     EXPECT_EQ(sink->messages().size(), 1u);
 
     // Printed as the grid shows it: the amounts with their two decimals.
-    QTemporaryDir dir;
-    TFrm_Sys_Report::setPrintTarget(dir.filePath("summary.pdf"));
-    onDialog = [](TFrm_Base &f) {
-        auto *rep = qobject_cast<TFrm_Sys_Report *>(&f);
-        ASSERT_TRUE(rep);
-        rep->btn_print->click();
-    };
+    tovix::testing::ReportPrintDriver print(QStringLiteral("summary.pdf"));
+    onDialog = [&](TFrm_Base &f) { ASSERT_TRUE(print.answer(f)); };
     report->Act_Print->trigger();
     ASSERT_TRUE(report->ReportForm);
     const ReportContent &printed = report->ReportForm->content();
