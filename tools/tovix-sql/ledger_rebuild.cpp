@@ -62,7 +62,9 @@ QString rebuildLedger(Database &db, const std::vector<schema_files::File> &files
         return QString::fromUtf8(e.what());
     }
     session = db.newSession(); // the catalog with the objects just made
-    const CallResult r = session->run(ledgerFillBatch());
+    CallOptions unbounded; // a large set's ledger takes longer than a query's time-out
+    unbounded.noTimeout = true;
+    const CallResult r = session->run(ledgerFillBatch(), unbounded);
     if (!r.ok)
         return r.error;
     if (rows && r.rows && !r.rows->rows.empty())
