@@ -99,4 +99,28 @@ long long RawSqlite::readAll(const std::string &sql) const
     return rows;
 }
 
+void RawSqlite::exec(const std::string &sql) const
+{
+    char *error = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(error ? error : sqlite3_errmsg(db_));
+        sqlite3_free(error);
+        die(QStringLiteral("sqlite: %1").arg(text));
+    }
+}
+
+std::vector<std::string> RawSqlite::column(const std::string &sql) const
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+        die(QStringLiteral("sqlite: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_))));
+    std::vector<std::string> out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+        out.emplace_back(text ? text : "");
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
 } // namespace tovix::bench

@@ -5,6 +5,7 @@
 // SQLite itself would read them.
 #include <QString>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -22,6 +23,10 @@ public:
     // Steps through every row reading each column by its storage class;
     // answers the rows read.
     long long readAll(const std::string &sql) const;
+    // Runs statements in SQLite's own dialect; a failure ends the program.
+    void exec(const std::string &sql) const;
+    // The first column of a query's rows, as text.
+    std::vector<std::string> column(const std::string &sql) const;
 
 private:
     sqlite3 *db_ = nullptr;

@@ -1,6 +1,8 @@
 // tovix-bench-posting: what the stock posting adds to a save. A 200-line
-// delivery saved approved (approval off) as the editor's batch, once without
-// its posting and once with it, the two interleaved run by run on one CPU;
+// delivery saved approved (approval off) as the editor's batch: on a copy
+// whose movement ledger is not kept (its triggers dropped) without the
+// posting, and on a copy as shipped without and with it, the three
+// interleaved run by run on one CPU;
 // and the approval of a 200-line delivery awaiting it (SYS_APPROVE), with its
 // take-back. Each document is removed again after its run (not timed).
 //
@@ -8,8 +10,9 @@
 //
 // FILE is a database with the large data set (tovix-demo-data --size large);
 // only a copy is used. Prints the median and the 95th percentile in
-// milliseconds and the ratio of the medians and of the 95th percentiles.
+// milliseconds and the ratios of the medians and of the 95th percentiles.
 #include "bench/common/bench_support.h"
+#include "bench/common/raw_sqlite.h"
 #include "modules/documents/document_steps.h"
 #include "modules/trade/deliveries/drawn_documents.h"
 #include "platform/basekit/sql_literal.h"
@@ -111,42 +114,64 @@ int main(int argc, char **argv)
     CPU_SET(sched_getcpu(), &one);
     sched_setaffinity(0, sizeof one, &one);
 
-    QTemporaryDir dir;
+    QTemporaryDir dir, bareDir;
+    const QString barePath = copyDatabase(o.db, bareDir);
+    {
+        const RawSqlite raw(barePath);
+        for (const std::string &t :
+             raw.column("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE '%\\_LEDGER\\_%' ESCAPE '\\'"))
+            raw.exec("DROP TRIGGER " + t);
+    }
     auto db = tovix::sql::Database::open(copyDatabase(o.db, dir));
+    auto bareDb = tovix::sql::Database::open(barePath);
     auto s = db->newSession();
+    auto bare = bareDb->newSession();
     const std::vector<Item> items = readItems(*s);
+    readItems(*bare);
     mustRun(*s, QStringLiteral("UPDATE sys_co SET CK_END_DATE = '2000-01-01'"));
+    mustRun(*bare, QStringLiteral("UPDATE sys_co SET CK_END_DATE = '2000-01-01'"));
 
     DocumentDescriptor plain = tovix::trade::delivery(), posted = tovix::trade::delivery();
     plain.stockPosting = false;
     posted.stockPosting = true;
-    const QString plainDelete = withQuotedKey(linkGuardedDelete(plain, plain.body), QStringLiteral("BP"));
-    const QString postedDelete = withQuotedKey(linkGuardedDelete(posted, posted.body), QStringLiteral("BP"));
+    // A number of its own per save, as in a shop: no statement text comes twice.
+    int serial = 0;
+    const auto next = [&serial] { return QStringLiteral("BP%1").arg(++serial, 6, 10, QLatin1Char('0')); };
+    const auto removal = [&](const DocumentDescriptor &d, const QString &number) {
+        return withQuotedKey(linkGuardedDelete(d, d.body), number);
+    };
 
-    Series alone, withPosting, approve, takeBack;
+    Series noLedger, alone, withPosting, approve, takeBack;
     for (int run = -2; run < o.runs; ++run) { // two warm-up runs
-        const bool plainFirst = run % 2 == 0;
-        for (int k = 0; k < 2; ++k) {
-            const bool isPlain = (k == 0) == plainFirst;
-            const double ms = timed(*s, saveOf(isPlain ? plain : posted, QStringLiteral("BP"), QStringLiteral("1"), items));
+        for (int k = 0; k < 3; ++k) {
+            const int which = (k + run + 3) % 3; // each order in turn
+            tovix::sql::Session &on = which == 0 ? *bare : *s;
+            const DocumentDescriptor &d = which == 2 ? posted : plain;
+            const QString number = next();
+            const double ms = timed(on, saveOf(d, number, QStringLiteral("1"), items));
             if (run >= 0)
-                (isPlain ? alone : withPosting).ms.push_back(ms);
-            mustRun(*s, isPlain ? plainDelete : postedDelete);
+                (which == 0 ? noLedger : which == 1 ? alone : withPosting).ms.push_back(ms);
+            mustRun(on, removal(d, number));
         }
-        mustRun(*s, saveOf(posted, QStringLiteral("BP"), QStringLiteral("0"), items));
-        const double on = timed(*s, approvalStatement(posted, QStringLiteral("BP"), QStringLiteral("ADMIN"), true));
-        const double off = timed(*s, approvalStatement(posted, QStringLiteral("BP"), QStringLiteral("ADMIN"), false));
-        mustRun(*s, postedDelete);
+        const QString number = next();
+        mustRun(*s, saveOf(posted, number, QStringLiteral("0"), items));
+        const double on = timed(*s, approvalStatement(posted, number, QStringLiteral("ADMIN"), true));
+        const double off = timed(*s, approvalStatement(posted, number, QStringLiteral("ADMIN"), false));
+        mustRun(*s, removal(posted, number));
         if (run >= 0) {
             approve.ms.push_back(on);
             takeBack.ms.push_back(off);
         }
     }
     std::printf("%d runs, %d lines, engine in-process\n", o.runs, kLines);
-    print("save of a delivery, no posting", alone);
-    print("save of a delivery with its posting", withPosting);
-    std::printf("%-44s median %8.2f       p95 %8.2f\n", "ratio (with / without)", withPosting.at(0.5) / alone.at(0.5),
-                withPosting.at(0.95) / alone.at(0.95));
+    print("save, no ledger and no posting", noLedger);
+    print("save with its ledger rows, no posting", alone);
+    print("save with its ledger rows and posting", withPosting);
+    const auto ratio = [](const char *name, Series &a, Series &b) {
+        std::printf("%-44s median %8.2f       p95 %8.2f\n", name, a.at(0.5) / b.at(0.5), a.at(0.95) / b.at(0.95));
+    };
+    ratio("ratio (ledger and posting / neither)", withPosting, noLedger);
+    ratio("ratio (posting / ledger alone)", withPosting, alone);
     print("approval (SYS_APPROVE 1)", approve);
     print("take-back (SYS_APPROVE 0)", takeBack);
     return 0;
