@@ -566,6 +566,70 @@ void ResultRows::finishBuilding()
     memo_.reset();
 }
 
+void ResultRows::append(const ResultRows &from, size_t first, size_t count)
+{
+    if (first >= from.count_)
+        return;
+    count = std::min(count, from.count_ - first);
+    if (count_ == 0 && width_ < from.width_)
+        setWidth(from.width_);
+    else if (from.width_ > width_)
+        widen(from.width_);
+    own();
+    for (size_t i = 0; i < count; ++i) {
+        const size_t r = first + i;
+        appendRow();
+        const size_t to = count_ - 1;
+        for (size_t c = 0; c < from.width_; ++c) {
+            const CellKind k = CellKind(from.kindAt(r, c));
+            switch (k) {
+            case CellKind::Null:
+                break;
+            case CellKind::Text: {
+                quint32 n = 0;
+                const char *p = from.bytesAt(from.wordAt(r, c), &n);
+                setText(to, c, p, n);
+                break;
+            }
+            case CellKind::Blob: {
+                quint32 n = 0;
+                const char *p = from.bytesAt(from.wordAt(r, c), &n);
+                setBlob(to, c, p, n);
+                break;
+            }
+            case CellKind::Other:
+                others_.push_back(from.others_[size_t(from.wordAt(r, c))]);
+                put(to, c, CellKind::Other, qint64(others_.size() - 1));
+                break;
+            default:
+                put(to, c, k, from.wordAt(r, c));
+                break;
+            }
+        }
+    }
+}
+
+double ResultRows::columnSum(size_t c) const
+{
+    double sum = 0;
+    if (c >= width_)
+        return sum;
+    for (size_t r = 0; r < count_; ++r) {
+        switch (CellKind(kindAt(r, c))) {
+        case CellKind::Bool:
+        case CellKind::Int:
+            sum += double(wordAt(r, c));
+            break;
+        case CellKind::Double:
+            sum += std::bit_cast<double>(wordAt(r, c));
+            break;
+        default:
+            break;
+        }
+    }
+    return sum;
+}
+
 size_t ResultRows::memoryBytes() const
 {
     size_t n = sizeof(*this) + blocks_.capacity() * sizeof(Block) + bytes_.capacity() * sizeof(Bytes) +

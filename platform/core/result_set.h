@@ -212,6 +212,13 @@ public:
     bool intsToDoublesIfFractions(size_t c);
     // Drops what only building needs (the look-ups of equal texts).
     void finishBuilding();
+    // Appends count rows of from, starting at its row first, cell by cell
+    // (texts stored here, an equal text of a column held once). Rows wider
+    // than these widen them with NULLs; past from's end nothing is added.
+    void append(const ResultRows &from, size_t first, size_t count);
+    // The sum of column c's numbers (integers, decimals, Booleans as 1 and
+    // 0); NULLs and other kinds add nothing.
+    double columnSum(size_t c) const;
 
     // ---- the wire: the cells' bytes as they lie, little-endian; read()
     // checks every reference and answers false on a damaged image.

@@ -411,3 +411,72 @@ TEST(ResultRows, LargeResultsInSlabs)
 }
 
 } // namespace
+
+namespace {
+
+// Rows in parts, as a result goes out to a client piece by piece: each part
+// holds its rows' values and types, texts stored in it, whatever block or
+// message they lay in before.
+TEST(ResultRows, PartsOfRowsKeepTheirValues)
+{
+    const ResultRows values = everyValue();
+    // A result of several blocks: two columns, so 32 768 rows a block.
+    ResultRows big;
+    big.setWidth(3);
+    constexpr size_t kRows = 70000;
+    for (size_t r = 0; r < kRows; ++r) {
+        big.appendRow();
+        big.setInt(r, 0, qint64(r));
+        const QByteArray name = r % 3 ? QByteArray("饮料") : QByteArray("食品") + QByteArray::number(qulonglong(r));
+        big.setText(r, 1, name.constData(), size_t(name.size()));
+        if (r % 5)
+            big.setDouble(r, 2, double(r) / 4);
+    }
+    big.finishBuilding();
+    // Read from a kept message too, as the client holds it.
+    QByteArray image;
+    big.write(image);
+    ResultRows kept;
+    size_t used = 0;
+    ASSERT_TRUE(kept.read(image, 0, &used));
+
+    const struct {
+        const char *name;
+        const ResultRows &from;
+        size_t first, count, expected;
+    } cases[] = {
+        {"every kind of value", values, 0, values.size(), values.size()},
+        {"across blocks", big, 32000, 5000, 5000},
+        {"from a kept message", kept, 65536, 10000, kRows - 65536},
+        {"past the end", big, kRows, 10, 0},
+    };
+    for (const auto &c : cases) {
+        ResultRows part;
+        part.append(c.from, c.first, c.count);
+        ASSERT_EQ(part.size(), c.expected) << c.name;
+        for (size_t r = 0; r < part.size(); ++r)
+            for (size_t col = 0; col < c.from.width(); ++col)
+                ASSERT_EQ(part.value(r, col), c.from.value(c.first + r, col)) << c.name << " " << r << "," << col;
+    }
+    // Parts appended one after another make the whole.
+    ResultRows whole;
+    for (size_t first = 0; first < kRows; first += 9999)
+        whole.append(kept, first, 9999);
+    EXPECT_TRUE(whole == big);
+    // A repeated text is held once in the rows it went into.
+    EXPECT_EQ(whole.textBytes(1, 1).data(), whole.textBytes(kRows - 2, 1).data());
+}
+
+TEST(ResultRows, ColumnSumsAddNumbersOnly)
+{
+    const ResultRows rows{{QVariant(qlonglong(2)), QVariant(1.25), QVariant(true), QVariant(QStringLiteral("9"))},
+                          {QVariant(), QVariant(-0.5), QVariant(false), QVariant()},
+                          {QVariant(qlonglong(-7)), QVariant(), QVariant(true), QVariant(QStringLiteral("1"))}};
+    EXPECT_EQ(rows.columnSum(0), -5.0);
+    EXPECT_EQ(rows.columnSum(1), 0.75);
+    EXPECT_EQ(rows.columnSum(2), 2.0);
+    EXPECT_EQ(rows.columnSum(3), 0.0);
+    EXPECT_EQ(rows.columnSum(4), 0.0);
+}
+
+} // namespace
