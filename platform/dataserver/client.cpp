@@ -138,7 +138,8 @@ Response TcpChannel::exchange(const Request &q, QString *transportError)
     // A query's answer may come plain (see the protocol): this client reads
     // either form.
     Request wire = q;
-    if (q.type == MessageType::Query)
+    const bool rows = q.type == MessageType::Query || q.type == MessageType::FetchPart;
+    if (rows)
         wire.flags |= FlagPlainAnswer;
     QByteArray out;
     try {
@@ -162,13 +163,13 @@ Response TcpChannel::exchange(const Request &q, QString *transportError)
             client_->lastErrorTimedOut() ? QStringLiteral("服务器响应超时") : QStringLiteral("与服务器的连接中断");
         return {};
     }
-    if (!frameLength(header.constData(), &length, q.type == MessageType::Query ? kMaxPlainBody : kMaxFrameBody)
+    if (!frameLength(header.constData(), &length, rows ? kMaxPlainBody : kMaxFrameBody)
         || !client_->readExactly(qsizetype(length), 60000, &body)) {
         *transportError = QStringLiteral("与服务器的连接中断");
         return {};
     }
     try {
-        if (q.type == MessageType::Query && body.at(0) == kPlainMore) {
+        if (rows && body.at(0) == kPlainMore) {
             // a plain answer in several frames: the rest follow at once
             PlainAnswer whole;
             bool last = whole.add(body);

@@ -172,6 +172,10 @@ Response ClientSession::handle(const Request &q)
         if (q.type != MessageType::Login && q.type != MessageType::Challenge && !authenticated_)
             return answerTo(q, Status::NotLoggedIn, QStringLiteral("未登录:请先登录"));
         const auto refusedUser = [&] { return answerTo(q, Status::NotLoggedIn, QStringLiteral("用户已停用或删除,请重新登录")); };
+        // Rows kept for a Query in parts go with any request but the one
+        // that fetches them: nothing stays pending on the connection.
+        if (q.type != MessageType::FetchPart)
+            kept_.reset();
         switch (q.type) {
         case MessageType::Challenge:
             nonce_ = newNonce();
@@ -194,6 +198,10 @@ Response ClientSession::handle(const Request &q)
             Lease lease(*this);
             return userStillValid() ? numberedExec(q) : refusedUser();
         }
+        case MessageType::FetchPart:
+            return fetchPart(q);
+        case MessageType::CloseResult:
+            return answerTo(q, Status::Ok, QStringLiteral("Y"));
         default:
             break;
         }
@@ -332,6 +340,21 @@ Response ClientSession::login(const Request &q)
     return a;
 }
 
+namespace {
+
+// Rows first to first + count of a result, with its columns.
+tovix::ResultSet partOf(const tovix::ResultSet &whole, size_t first, size_t count)
+{
+    tovix::ResultSet part;
+    part.columns = whole.columns;
+    part.rows.setWidth(whole.columns.size());
+    part.rows.append(whole.rows, first, count);
+    part.rows.finishBuilding();
+    return part;
+}
+
+} // namespace
+
 Response ClientSession::query(const Request &q)
 {
     sql::CallResult r = session()->run(q.sql, callOptions(q));
@@ -341,6 +364,53 @@ Response ClientSession::query(const Request &q)
     }
     Response a = answerTo(q, Status::Ok, QStringLiteral("Y"));
     a.rows = r.rows ? std::move(*r.rows) : tovix::ResultSet{};
+    if (!(q.flags & FlagInParts))
+        return a;
+    // In parts: the row count and the totals of the whole result, its first
+    // part; the rest kept for FetchPart.
+    const tovix::ResultSet &whole = *a.rows;
+    a.totalRows = whole.rows.size();
+    tovix::ResultSet totals;
+    totals.columns = whole.columns;
+    totals.rows.setWidth(whole.columns.size());
+    totals.rows.appendRow();
+    // A column of numbers: declared so, or holding numbers and NULLs only.
+    const auto bit = [](tovix::CellKind k) { return 1u << unsigned(k); };
+    const unsigned numbers = bit(tovix::CellKind::Bool) | bit(tovix::CellKind::Int) | bit(tovix::CellKind::Double);
+    for (size_t c = 0; c < whole.columns.size(); ++c) {
+        const tovix::ColumnType t = whole.columns[c].type;
+        const unsigned kinds = whole.rows.columnKinds(c);
+        const bool summed = t == tovix::ColumnType::Integer || t == tovix::ColumnType::Decimal ||
+                            t == tovix::ColumnType::Boolean ||
+                            ((kinds & numbers) != 0 && (kinds & ~(numbers | bit(tovix::CellKind::Null))) == 0);
+        if (summed) {
+            totals.rows.setDouble(0, c, whole.rows.columnSum(c));
+            totals.columns[c].type = tovix::ColumnType::Decimal;
+        }
+    }
+    a.totals = std::move(totals);
+    const size_t part = q.partRows ? q.partRows : kDefaultPartRows;
+    if (whole.rows.size() <= part)
+        return a;
+    KeptRows kept{std::move(*a.rows), 0};
+    a.rows = partOf(kept.result, 0, part);
+    kept.next = part;
+    kept_ = std::move(kept);
+    a.moreRows = true;
+    return a;
+}
+
+Response ClientSession::fetchPart(const Request &q)
+{
+    if (!kept_)
+        return answerTo(q, Status::Failed, QStringLiteral("没有待取的查询结果"));
+    const size_t part = q.partRows ? q.partRows : kDefaultPartRows;
+    Response a = answerTo(q, Status::Ok, QStringLiteral("Y"));
+    a.rows = partOf(kept_->result, kept_->next, part);
+    kept_->next += a.rows->rows.size();
+    a.moreRows = kept_->next < kept_->result.rows.size();
+    if (!a.moreRows)
+        kept_.reset();
     return a;
 }
 

@@ -27,6 +27,9 @@ namespace {
 const QString kOverLimit = QStringLiteral("inflated message larger than the limit");
 
 constexpr quint8 kResponseBit = 0x80;
+// The has-rows byte of an answer: a result set follows; rows are left for
+// FetchPart; the row count and totals of a Query in parts come first.
+constexpr quint8 kHasRows = 1, kMoreRows = 2, kPartsHead = 4;
 constexpr quint32 kMaxColumns = 4096;
 
 
@@ -308,6 +311,14 @@ QByteArray encodeRequest(const Request &q)
         w.text(q.sql);
         w.i32(q.timeoutSeconds);
         w.u8(q.flags);
+        if (q.flags & FlagInParts)
+            w.u32(q.partRows);
+        break;
+    case MessageType::FetchPart:
+        w.u32(q.partRows);
+        w.u8(q.flags);
+        break;
+    case MessageType::CloseResult:
         break;
     case MessageType::Exec:
         w.text(q.moduleId);
@@ -391,7 +402,15 @@ OutFrame encodeResponseFrame(const Response &a, bool plain, quint32 plainFrame)
     w.text(a.text);
     w.i32(a.errorNumber);
     w.u8(a.authenticated ? 1 : 0);
-    w.u8(a.rows ? 1 : 0);
+    w.u8(quint8((a.rows ? kHasRows : 0) | (a.moreRows ? kMoreRows : 0) | (a.totalRows ? kPartsHead : 0)));
+    if (a.totalRows) {
+        w.u64(*a.totalRows);
+        w.u8(a.totals ? 1 : 0);
+        if (a.totals) {
+            writeColumns(w, *a.totals);
+            a.totals->rows.write(w.buf);
+        }
+    }
     OutFrame frame;
     if (a.rows) {
         writeColumns(w, *a.rows);
@@ -486,7 +505,7 @@ Request decodeRequest(const QByteArray &payload)
     Reader r(payload);
     Request q;
     quint8 t = r.u8();
-    if (t < 1 || t > 6)
+    if (t < 1 || t > 8)
         throw ProtocolError("unknown request type");
     q.type = MessageType(t);
     q.id = r.u32();
@@ -503,6 +522,14 @@ Request decodeRequest(const QByteArray &payload)
         q.sql = r.text();
         q.timeoutSeconds = r.i32();
         q.flags = r.u8();
+        if (q.flags & FlagInParts)
+            q.partRows = r.u32();
+        break;
+    case MessageType::FetchPart:
+        q.partRows = r.u32();
+        q.flags = r.u8();
+        break;
+    case MessageType::CloseResult:
         break;
     case MessageType::Exec:
         q.moduleId = r.text();
@@ -543,7 +570,7 @@ Response readResponse(Reader &r)
 {
     Response a;
     quint8 t = r.u8();
-    if (!(t & kResponseBit) || (t & ~kResponseBit) < 1 || (t & ~kResponseBit) > 6)
+    if (!(t & kResponseBit) || (t & ~kResponseBit) < 1 || (t & ~kResponseBit) > 8)
         throw ProtocolError("unknown response type");
     a.type = MessageType(t & ~kResponseBit);
     a.id = r.u32();
@@ -554,7 +581,16 @@ Response readResponse(Reader &r)
     a.text = r.text();
     a.errorNumber = r.i32();
     a.authenticated = r.u8() != 0;
-    if (r.u8())
+    const quint8 has = r.u8();
+    if (has & ~(kHasRows | kMoreRows | kPartsHead))
+        throw ProtocolError("unknown rows flags");
+    a.moreRows = (has & kMoreRows) != 0;
+    if (has & kPartsHead) {
+        a.totalRows = r.u64();
+        if (r.u8())
+            a.totals = readRows(r);
+    }
+    if (has & kHasRows)
         a.rows = readRows(r);
     r.end();
     return a;

@@ -38,6 +38,8 @@ enum class MessageType : quint8 {
     Challenge = 5,  // nothing -> a fresh nonce for the next Login of this connection
     NumberedExec = 6, // module id, group, digits, operation word, SQL, mark, flags, time-out
                       // -> the number drawn / error: NextNumber and Exec in one transaction
+    FetchPart = 7,    // rows, flags -> the next part of the rows a Query in parts keeps
+    CloseResult = 8,  // nothing -> "Y": the rows kept are dropped
 };
 
 enum class Status : quint8 {
@@ -51,7 +53,13 @@ enum class Status : quint8 {
 // Flags of an execute call, as the callers pass them; FlagPlainAnswer is the
 // TCP channel's own, never a caller's: on a Query it says that the client
 // reads plain answers (see encodeResponse).
-enum ExecFlag : quint8 { Flag1 = 1, Flag2 = 2, FlagNoTimeout = 4, Flag4 = 8, FlagPlainAnswer = 0x80 };
+// FlagInParts (Query): the answer holds the first partRows rows, the whole
+// result's row count and column totals; the server keeps the rest for this
+// connection until FetchPart has taken them, CloseResult drops them or any
+// other request comes.
+enum ExecFlag : quint8 { Flag1 = 1, Flag2 = 2, FlagNoTimeout = 4, Flag4 = 8, FlagInParts = 0x40, FlagPlainAnswer = 0x80 };
+// Rows of a part when the request names none.
+inline constexpr quint32 kDefaultPartRows = 50000;
 
 // A plain answer: a frame body of a zero byte (no zlib stream starts with
 // one) and the message as it is, up to the inflated limit. Compressing a
@@ -78,6 +86,7 @@ struct Request {
     quint8 flags = 0;
     qint32 timeoutSeconds = 0; // 0: the database's default
     qint32 digits = 0;
+    quint32 partRows = 0; // Query in parts, FetchPart: the most rows of the part (0: kDefaultPartRows)
 };
 
 struct Response {
@@ -86,8 +95,15 @@ struct Response {
     Status status = Status::Ok;
     QString text;                      // "Y", the error text, or the number (NextNumber, NumberedExec)
     qint32 errorNumber = 0;            // Failed: SQL Server's number of the error (0: none)
-    std::optional<tovix::ResultSet> rows; // Query and Login
+    std::optional<tovix::ResultSet> rows; // Query and Login; a Query in parts, FetchPart: the part
     bool authenticated = false;        // Login: the connection is logged in now
+    // A Query in parts and FetchPart: rows are left for the next FetchPart.
+    bool moreRows = false;
+    // A Query in parts (first answer only): the whole result's rows, and
+    // one row of its columns' totals (numbers summed over every row; NULL
+    // under the other columns).
+    std::optional<quint64> totalRows;
+    std::optional<tovix::ResultSet> totals;
 
     bool ok() const { return status == Status::Ok; }
 };

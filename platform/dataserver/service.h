@@ -188,6 +188,8 @@ private:
     Response login(const Request &request);
     bool userStillValid();
     Response query(const Request &request);
+    // The next part of the rows a Query in parts left (and kept here).
+    Response fetchPart(const Request &request);
     Response exec(const Request &request);
     Response nextNumber(const Request &request);
     // NextNumber and Exec as one transaction: nothing written and no number
@@ -217,6 +219,12 @@ private:
     std::set<HeldRight> heldRights_;
     void readHeldRights();
     std::atomic<bool> interrupted_{false};              // a login's wait ends on interrupt()
+    // The rows a Query in parts left for FetchPart; any other request drops them.
+    struct KeptRows {
+        tovix::ResultSet result;
+        size_t next = 0; // the first row not handed out yet
+    };
+    std::optional<KeptRows> kept_;
 };
 
 // The next document number for a scheme (pure part of GetNOID, for tests):

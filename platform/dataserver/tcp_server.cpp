@@ -473,7 +473,8 @@ void TcpServer::serve(Connection *c)
             break;
         }
         // A peer on this host that reads plain answers gets a large one plain.
-        const bool plain = c->local && request.type == MessageType::Query && (request.flags & FlagPlainAnswer);
+        const bool plain = c->local && (request.type == MessageType::Query || request.type == MessageType::FetchPart) &&
+                           (request.flags & FlagPlainAnswer);
         request.flags &= quint8(~FlagPlainAnswer);
         c->busy = true;
         const Response response = session.handle(request);
