@@ -377,13 +377,13 @@ void ClientDataSet::removeObserver(DataSetObserver *o)
     observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
 }
 
-void ClientDataSet::notify(DataSetEvent::Kind kind, int row, const Field *field)
+void ClientDataSet::notify(DataSetEvent::Kind kind, int row, const Field *field, int count)
 {
     if (disableCount_ > 0) {
         suppressed_ = true;
         return;
     }
-    const DataSetEvent e{kind, row, field};
+    const DataSetEvent e{kind, row, field, count};
     const auto observers = observers_;
     for (DataSetObserver *o : observers)
         if (std::find(observers_.begin(), observers_.end(), o) != observers_.end())

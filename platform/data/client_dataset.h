@@ -204,6 +204,7 @@ struct DataSetEvent {
     Kind kind;
     int row = -1;
     const Field *field = nullptr; // RowChanged: the field changed, null for the whole row
+    int count = 1;                // AboutToInsertRow, RowInserted: rows row to row + count - 1
 };
 
 class DataSetObserver {
@@ -255,6 +256,12 @@ public:
     void loadFromResultSet(const tovix::ResultSet &rs);
     // The same, taking over the result's rows rather than copying them.
     void loadFromResultSet(tovix::ResultSet &&rs);
+    // Adds the rows of a further part of the result loaded last (the same
+    // columns) after the records: a view without an index gets them at its
+    // end (views are told of the rows inserted, the cursor stays where it
+    // is); an index sorts them in, the current record kept. An inactive or
+    // emptied dataset loads them as loadFromResultSet does.
+    void appendFromResultSet(const tovix::ResultSet &part);
     DataPacket data() const;
     void setData(const DataPacket &packet);
     DataPacket delta() const;
@@ -409,7 +416,7 @@ private:
     QVariantList keyList(const QStringList &fields, const QVariant &keyValues) const;
     void compactDeadRecords();
 
-    void notify(DataSetEvent::Kind kind, int row = -1, const Field *field = nullptr);
+    void notify(DataSetEvent::Kind kind, int row = -1, const Field *field = nullptr, int count = 1);
     void dataChanged(Field *field);
     void fireAfterScroll();
 

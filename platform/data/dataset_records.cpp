@@ -50,6 +50,27 @@ int storageType(FieldType t)
     return QMetaType::QString;
 }
 
+// The kind of cell a field keeps as it stands (besides NULL).
+tovix::CellKind kindOfField(FieldType t)
+{
+    switch (t) {
+    case FieldType::Boolean:
+        return tovix::CellKind::Bool;
+    case FieldType::Integer:
+        return tovix::CellKind::Int;
+    case FieldType::Float:
+        return tovix::CellKind::Double;
+    case FieldType::DateTime:
+        return tovix::CellKind::DateTime;
+    case FieldType::Blob:
+        return tovix::CellKind::Blob;
+    case FieldType::String:
+        return tovix::CellKind::Text;
+    default:
+        return tovix::CellKind::Null;
+    }
+}
+
 // A NULL that still counts as assigned (a delta's "changed to NULL").
 QVariant assignedNull(FieldType t)
 {
@@ -267,6 +288,92 @@ void ClientDataSet::loadRows(const tovix::ResultSet &rs, tovix::ResultRows *take
     order_.resize(recs_.size());
     std::iota(order_.begin(), order_.end(), 0);
     finishLoad();
+}
+
+void ClientDataSet::appendFromResultSet(const tovix::ResultSet &rs)
+{
+    using tovix::CellKind;
+    if (!active() || (recs_.empty() && base_.size() == 0)) {
+        loadFromResultSet(rs);
+        return;
+    }
+    const size_t n = rs.rows.size();
+    if (n == 0)
+        return;
+    if (rs.rows.width() != base_.width() && base_.size() != 0)
+        throw DataSetError(QStringLiteral("数据集“%1”的续载结果与已载入的列不同").arg(name_));
+    // A cell that does not fit its field as it stands gets a converted row
+    // of the record's own, as a load gives it.
+    struct Map {
+        const Field *field;
+        int column;
+    };
+    std::vector<Map> unsure;
+    for (const auto &f : fields_) {
+        if (f->kind_ != FieldKind::Data)
+            continue;
+        const int column = size_t(f->slot_) < baseColumns_.size() ? baseColumns_[size_t(f->slot_)] : -1;
+        if (column < 0)
+            continue;
+        const unsigned fit = (1u << unsigned(CellKind::Null)) | (1u << unsigned(kindOfField(f->type_)));
+        if ((rs.rows.columnKinds(size_t(column)) & ~fit) != 0)
+            unsure.push_back({f.get(), column});
+    }
+    const size_t firstId = recs_.size();
+    for (size_t r = 0; r < n && !unsure.empty(); ++r) {
+        bool own = false;
+        for (const Map &m : unsure) {
+            const CellKind k = rs.rows.kind(r, size_t(m.column));
+            if (k != CellKind::Null && k != kindOfField(m.field->type_)) {
+                own = true;
+                break;
+            }
+        }
+        if (!own)
+            continue;
+        cells_.resize(firstId + r + 1);
+        std::vector<QVariant> &row = cells_.back();
+        row.resize(size_t(dataFields_));
+        for (const auto &f : fields_) {
+            if (f->kind_ != FieldKind::Data || size_t(f->slot_) >= baseColumns_.size() || baseColumns_[size_t(f->slot_)] < 0)
+                continue;
+            const QVariant v = rs.rows.value(r, size_t(baseColumns_[size_t(f->slot_)]));
+            row[size_t(f->slot_)] = v.isNull() ? QVariant() : f->convert(v);
+        }
+    }
+    const size_t baseFirst = base_.size();
+    base_.append(rs.rows, 0, n);
+    recs_.resize(firstId + n);
+    std::vector<int> added;
+    added.reserve(n);
+    for (size_t r = 0; r < n; ++r) {
+        recs_[firstId + r].baseRow = int(baseFirst + r);
+        order_.push_back(int(firstId + r));
+        added.push_back(int(firstId + r));
+    }
+    posDirty_ = true;
+    const bool wasEmpty = view_.empty();
+    if (!sortSpecs().empty()) {
+        rebuildView(true); // the rows sorted in, the current record kept
+        return;
+    }
+    if (filtered_ && filter_)
+        added.erase(std::remove_if(added.begin(), added.end(), [this](int id) { return !passesFilter(id); }), added.end());
+    if (added.empty())
+        return;
+    const int at = int(view_.size());
+    notify(DataSetEvent::AboutToInsertRow, at, nullptr, int(added.size()));
+    view_.insert(view_.end(), added.begin(), added.end());
+    posDirty_ = true;
+    notify(DataSetEvent::RowInserted, at, nullptr, int(added.size()));
+    if (wasEmpty && cur_ < 0) {
+        cur_ = 0;
+        bof_ = true;
+        eof_ = false;
+        notify(DataSetEvent::CurrentChanged, cur_);
+        dataChanged(nullptr);
+        fireAfterScroll();
+    }
 }
 
 DataPacket ClientDataSet::data() const

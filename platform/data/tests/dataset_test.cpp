@@ -603,3 +603,78 @@ TEST(DataSetLoad, TakingTheRowsLoadsWhatACopyLoads)
 }
 
 } // namespace
+
+namespace {
+
+// Parts of one result, as a report loads them: rows N = first .. first + n - 1.
+tovix::ResultSet partOfResult(int first, int n)
+{
+    tovix::ResultSet rs;
+    rs.columns = {{"N", tovix::ColumnType::Integer, 0, -1},
+                  {"NAME", tovix::ColumnType::Text, 20, -1},
+                  {"SL", tovix::ColumnType::Decimal, 0, 2}};
+    for (int i = first; i < first + n; ++i)
+        rs.rows.push_back({qlonglong(i), i % 2 ? QVariant(QStringLiteral("饮料")) : QVariant(),
+                           // a whole number in a decimal column arrives as an integer
+                           i % 3 ? QVariant(i / 2.0) : QVariant(qlonglong(i))});
+    return rs;
+}
+
+struct EventLog : DataSetObserver {
+    std::vector<DataSetEvent> events;
+    void dataSetEvent(ClientDataSet &, const DataSetEvent &e) override { events.push_back(e); }
+};
+
+// Further parts come after the rows loaded: views are told of the rows
+// inserted (no reset), the cursor stays, each value as a load gives it.
+TEST(DataSetLoad, PartsOfAResultAppendAfterTheRows)
+{
+    ClientDataSet ds("AdoQry_Main");
+    ds.loadFromResultSet(partOfResult(0, 10));
+    ds.setRecNo(4);
+    EventLog log;
+    ds.addObserver(&log);
+    ds.appendFromResultSet(partOfResult(10, 25));
+    ds.appendFromResultSet(partOfResult(35, 5));
+    ds.removeObserver(&log);
+    ASSERT_EQ(ds.recordCount(), 40);
+    EXPECT_EQ(ds.recNo(), 4);
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_EQ(ds.valueAt(i, 0), QVariant(qlonglong(i))) << i;
+        EXPECT_EQ(ds.valueAt(i, 1), i % 2 ? QVariant(QStringLiteral("饮料")) : QVariant()) << i;
+        const QVariant sl = ds.valueAt(i, 2);
+        EXPECT_EQ(sl.typeId(), QMetaType::Double) << i;
+        EXPECT_EQ(sl.toDouble(), i % 3 ? i / 2.0 : double(i)) << i;
+    }
+    ASSERT_EQ(log.events.size(), 4u);
+    const struct {
+        DataSetEvent::Kind kind;
+        int row, count;
+    } expected[] = {{DataSetEvent::AboutToInsertRow, 10, 25},
+                    {DataSetEvent::RowInserted, 10, 25},
+                    {DataSetEvent::AboutToInsertRow, 35, 5},
+                    {DataSetEvent::RowInserted, 35, 5}};
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(log.events[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(log.events[i].row, expected[i].row) << i;
+        EXPECT_EQ(log.events[i].count, expected[i].count) << i;
+    }
+    EXPECT_DOUBLE_EQ(ds.sum("N"), 39 * 40 / 2);
+    // An index sorts the new rows in; the current record stays current.
+    ds.setRecNo(3); // N = 2
+    ds.addIndex("BYNAME", "NAME;N", "N");
+    ds.setIndexName("BYNAME");
+    const qlonglong current = ds.fieldByName("N")->asInteger();
+    ds.appendFromResultSet(partOfResult(40, 4));
+    EXPECT_EQ(ds.recordCount(), 44);
+    EXPECT_EQ(ds.fieldByName("N")->asInteger(), current);
+    EXPECT_EQ(ds.valueAt(0, 0), QVariant(qlonglong(42))); // NULL names first, N descending
+    // A part of other columns is refused, the rows stay.
+    tovix::ResultSet other;
+    other.columns = {{"X", tovix::ColumnType::Integer, 0, -1}};
+    other.rows = {{qlonglong(5)}};
+    EXPECT_THROW(ds.appendFromResultSet(other), DataSetError);
+    EXPECT_EQ(ds.recordCount(), 44);
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include "platform/widgets/grid/grid_column.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
@@ -178,6 +179,16 @@ public:
     void setTotalRows(RowTest isTotal);
     bool isTotalRow(int row) const;
     double footerSum(int col, int footerRow = 0) const;
+    // Totals of the whole result, as its statement computed them (a report
+    // whose rows still load): a Sum footer over a field named in sums shows
+    // that value and a Count footer the rows, not what the loaded rows add
+    // up to. Unset (the default, or after a load without them): the rows'.
+    struct FooterTotals {
+        QHash<QString, double> sums; // by field name, any case
+        qint64 rows = -1;            // -1: count the rows
+    };
+    void setFooterTotals(std::optional<FooterTotals> totals);
+    const std::optional<FooterTotals> &footerTotals() const { return footerTotals_; }
     CellParams footerParams(int col, int footerRow = 0) const;
     int indicatorWidth() const;
     // The width that shows every visible column without scrolling sideways:
@@ -274,6 +285,7 @@ private:
     QPointer<QWidget> editor_;
     bool syncing_ = false;
     int lastCol_ = -1;
+    std::optional<FooterTotals> footerTotals_;
     mutable bool footerCacheValid_ = false;
     mutable std::vector<std::vector<double>> footerCache_;
 };

@@ -193,6 +193,15 @@ double TDBGridEh::footerSum(int col, int footerRow) const
         return slot;
     const TColumnFooterEh &ft = c->Footers[size_t(footerRow)];
     const QString name = ft.FieldName.isEmpty() ? c->FieldName : ft.FieldName;
+    if (footerTotals_) {
+        if (ft.ValueType == FooterValueType::Count && footerTotals_->rows >= 0)
+            return slot = double(footerTotals_->rows);
+        if (ft.ValueType == FooterValueType::Sum) {
+            const auto it = footerTotals_->sums.constFind(name.toUpper());
+            if (it != footerTotals_->sums.constEnd())
+                return slot = *it;
+        }
+    }
     if (!ds_->findField(name))
         return slot = 0.0;
     if (!totalRows_) {
@@ -219,6 +228,18 @@ double TDBGridEh::footerSum(int col, int footerRow) const
             total += boolean ? (v.toBool() ? 1 : 0) : v.toDouble();
     }
     return slot = (ft.ValueType == FooterValueType::Sum || ft.ValueType == FooterValueType::Count) ? total : 0.0;
+}
+
+void TDBGridEh::setFooterTotals(std::optional<FooterTotals> totals)
+{
+    if (totals) {
+        QHash<QString, double> upper;
+        for (auto it = totals->sums.constBegin(); it != totals->sums.constEnd(); ++it)
+            upper.insert(it.key().toUpper(), it.value());
+        totals->sums = std::move(upper);
+    }
+    footerTotals_ = std::move(totals);
+    invalidateFooters();
 }
 
 void TDBGridEh::setTotalRows(RowTest isTotal)

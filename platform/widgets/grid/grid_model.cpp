@@ -3,6 +3,8 @@
 #include "platform/widgets/grid/grid_rules.h"
 #include "platform/widgets/grid/grid_view.h"
 
+#include <algorithm>
+
 namespace tovix::widgets {
 
 GridModel::GridModel(TDBGridEh *grid) : QAbstractTableModel(grid), grid_(grid) {}
@@ -170,11 +172,11 @@ void GridModel::dataSetEvent(data::ClientDataSet &, const data::DataSetEvent &e)
         break;
     case data::DataSetEvent::AboutToInsertRow:
         inserting_ = true;
-        beginInsertRows({}, e.row, e.row);
+        beginInsertRows({}, e.row, e.row + std::max(1, e.count) - 1);
         break;
     case data::DataSetEvent::RowInserted:
         if (inserting_) {
-            ++rows_;
+            rows_ += std::max(1, e.count);
             endInsertRows();
         } else {
             columnsReset();

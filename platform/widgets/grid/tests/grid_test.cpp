@@ -301,6 +301,51 @@ TEST_F(GridTest, FootersSumCountAndStaticText)
 // A report's total rows (the period's total under its lines, a subtotal)
 // hold what the lines above them sum: footers sum and count the lines alone,
 // also after the rows change.
+// A report's rows in parts: each part is added under the rows shown, the
+// current row and the scroll position stay, and the footers show the whole
+// result's totals given by its statement, not the loaded rows' sums.
+TEST_F(GridTest, PartsOfAResultAppendWithoutMovingTheView)
+{
+    auto part = [](int first, int n) {
+        tovix::ResultSet rs;
+        rs.columns = {{"WL_ID", tovix::ColumnType::Text, 10, -1},
+                      {"WL_NAME", tovix::ColumnType::Text, 40, -1},
+                      {"SL", tovix::ColumnType::Decimal, 0, 2},
+                      {"MONEY", tovix::ColumnType::Decimal, 0, 2},
+                      {"T", tovix::ColumnType::Boolean, 0, -1}};
+        for (int i = first; i < first + n; ++i)
+            rs.rows.push_back({QStringLiteral("W%1").arg(i), QStringLiteral("商品"), double(i), 1.5, false});
+        return rs;
+    };
+    grid->setFooterRowCount(1);
+    sl->Footer().ValueType = FooterValueType::Sum;
+    sl->Footer().DisplayFormat = "0.00";
+    grid->column(1)->Footer().ValueType = FooterValueType::Count;
+    grid->columnsChanged();
+    showWindow();
+    ds.loadFromResultSet(part(0, 100));
+    grid->setFooterTotals(TDBGridEh::FooterTotals{.sums = {{"sl", 1234.5}}, .rows = 250});
+    ds.setRecNo(40);
+    QApplication::processEvents();
+    QScrollBar *bar = grid->view()->verticalScrollBar();
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+    ds.appendFromResultSet(part(100, 150));
+    QApplication::processEvents();
+    EXPECT_EQ(grid->view()->model()->rowCount(), 250);
+    EXPECT_EQ(grid->row(), 39);
+    EXPECT_EQ(ds.recNo(), 40);
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_GT(bar->maximum(), scrolled);
+    EXPECT_EQ(grid->cellText(249, 0), "W249");
+    EXPECT_EQ(grid->footerText(2), "1234.50");
+    EXPECT_EQ(grid->footerText(1), "250");
+    // Without the statement's totals the footers sum the rows again.
+    grid->setFooterTotals(std::nullopt);
+    EXPECT_EQ(grid->footerText(2), "31125.00");
+    EXPECT_EQ(grid->footerText(1), "250");
+}
+
 TEST_F(GridTest, FootersLeaveOutTotalRows)
 {
     grid->setFooterRowCount(1);
