@@ -287,6 +287,72 @@ QString lastDataError()
 
 // ------------------------------------------------------------------ calls
 
+QueryParts::QueryParts() = default;
+
+QueryParts::~QueryParts()
+{
+    close();
+}
+
+int QueryParts::open(const QString &modId, const QString &sqlText, int firstRows, ResultSet &part)
+{
+    close();
+    QString error;
+    channel_ = t_worker ? t_worker->channel(&error) : channel(&error);
+    if (!channel_) {
+        setLastError(error);
+        return 0;
+    }
+    Request q;
+    q.type = MessageType::Query;
+    q.moduleId = modId;
+    q.sql = sqlText;
+    q.flags = dataserver::FlagInParts;
+    q.partRows = quint32(qMax(1, firstRows));
+    Response a = channel_->call(q);
+    if (!a.ok()) {
+        setLastError(a.text);
+        channel_.reset();
+        return 0;
+    }
+    part = a.rows ? std::move(*a.rows) : ResultSet{};
+    more_ = a.moreRows;
+    totalRows_ = a.totalRows ? *a.totalRows : part.rows.size();
+    totals_ = a.totals ? std::move(*a.totals) : ResultSet{};
+    return 1;
+}
+
+int QueryParts::next(int rows, ResultSet &part)
+{
+    if (!channel_ || !more_) {
+        setLastError(QStringLiteral("没有待取的查询结果"));
+        return 0;
+    }
+    Request q;
+    q.type = MessageType::FetchPart;
+    q.partRows = quint32(qMax(1, rows));
+    Response a = channel_->call(q);
+    if (!a.ok()) {
+        setLastError(a.text);
+        more_ = false;
+        return 0;
+    }
+    part = a.rows ? std::move(*a.rows) : ResultSet{};
+    more_ = a.moreRows;
+    return 1;
+}
+
+void QueryParts::close()
+{
+    if (channel_ && more_ && !channel_->cancelled()) {
+        Request q;
+        q.type = MessageType::CloseResult;
+        (void)channel_->call(q); // a connection that failed has dropped them with itself
+    }
+    more_ = false;
+    channel_.reset();
+}
+
 int opensql(ResultSet &dataSet, const QString &modId, const QString &sqlText, int, int, const QString &, const QString &,
             bool)
 {

@@ -88,6 +88,41 @@ private:
 [[nodiscard]] int opensql(ResultSet &dataSet, const QString &modId, const QString &sqlText, int = 0, int = 0,
             const QString & = {}, const QString & = {}, bool batchFlag = false);
 
+// A query whose rows come in parts (a report of a million rows): the
+// statement runs whole on the data server, which keeps its rows for the
+// connection the query went on (this thread's WorkerConnection, else the
+// process's) and hands them out part by part. Every part is called for on
+// that connection; the rows left are dropped by close(), by the destructor
+// and by any other call on it. Not for sharing between threads.
+class QueryParts {
+public:
+    QueryParts();
+    ~QueryParts();
+    QueryParts(const QueryParts &) = delete;
+    QueryParts &operator=(const QueryParts &) = delete;
+
+    // Runs the query: non-zero when it ran, the first part (at most
+    // firstRows rows) then in part; 0 with the reason in lastDataError().
+    [[nodiscard]] int open(const QString &modId, const QString &sqlText, int firstRows, ResultSet &part);
+    // Rows are left for next().
+    bool more() const { return more_; }
+    // The whole result's rows, and one row of its columns' totals (each
+    // column of numbers summed over every row, NULL under the others).
+    quint64 totalRows() const { return totalRows_; }
+    const ResultSet &totals() const { return totals_; }
+    // The next part of at most rows rows: non-zero when it came; 0 with the
+    // reason in lastDataError().
+    [[nodiscard]] int next(int rows, ResultSet &part);
+    // The rows left are dropped on the server.
+    void close();
+
+private:
+    std::shared_ptr<dataserver::Channel> channel_;
+    bool more_ = false;
+    quint64 totalRows_ = 0;
+    ResultSet totals_;
+};
+
 // Runs a batch as one unit: "Y" or the error text. With an operation word the
 // server records it in the operation log; a failure goes to the error log.
 // mark and the flags are carried along; flag3 means "no time-out".

@@ -73,6 +73,15 @@ DataAccess *dataAccess() { return slot() ? slot().get() : &basekitCalls(); }
 
 DataAccess &requireDataAccess() { return *dataAccess(); }
 
+std::unique_ptr<QueryParts> DataAccess::openInParts(const QString &moduleId, const QString &sql, int firstRows,
+                                                   tovix::ResultSet &first)
+{
+    auto parts = std::make_unique<QueryParts>();
+    if (!parts->open(moduleId, sql, firstRows, first))
+        return nullptr;
+    return parts;
+}
+
 bool BasekitDataAccess::openSql(const QString &moduleId, const QString &sql, tovix::ResultSet &out)
 {
     return tovix::basekit::opensql(out, moduleId, sql) != 0;

@@ -50,6 +50,12 @@ public:
     // execSql of the batch with the number declared in front.
     [[nodiscard]] virtual QString execNumbered(const QString &moduleId, const QString &group, int digits,
                                  const QString &operation, const QString &sql, QString *number);
+    // A query in parts (a report's grid): the statement runs whole, its first
+    // part (at most firstRows rows) comes in first, the rest through the
+    // object returned (QueryParts); null when it did not run (lastError()
+    // says why). By default Basekit's QueryParts.
+    [[nodiscard]] virtual std::unique_ptr<QueryParts> openInParts(const QString &moduleId, const QString &sql,
+                                                                  int firstRows, tovix::ResultSet &first);
     // Why the last openSql or getNoid that failed did not go through.
     virtual QString lastError() const { return {}; }
     // ApplyUpdate: writes a change log into table by its key field as one

@@ -8,6 +8,7 @@
 #include "platform/basekit/forms/grid_export.h"
 #include "platform/basekit/forms/list_logic.h"
 #include "platform/basekit/forms/long_work.h"
+#include "platform/basekit/forms/part_loader.h"
 #include "platform/basekit/forms/report.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/sql_literal.h"
@@ -27,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 
 namespace tovix::basekit {
 
@@ -70,6 +72,8 @@ TFrm_Base_List::TFrm_Base_List(QWidget *owner) : TFrm_Base_Panel(owner)
     pages->addWidget(Lab_Page);
     MainLayout->addWidget(PagePanel);
     PagePanel->hide();
+    PartsPanel = new PartLoader(this);
+    MainLayout->addWidget(PartsPanel);
     DBGridEh->setReadOnly(true);
     DBGridEh->setRowSelect(true);
     DBGridEh->OnDblClick = [this](tovix::widgets::TDBGridEh &) {
@@ -126,6 +130,12 @@ void TFrm_Base_List::GetData()
     const QString sql = ListSql();
     const QString condition = FilterForm ? FilterForm->Condition : QString();
     const bool paging = pagingActive();
+    PartsPanel->stop(); // the rows of an earlier load stop coming
+    DBGridEh->setFooterTotals(std::nullopt);
+    if (LoadInParts && !paging) {
+        getDataInParts(sql, condition);
+        return;
+    }
     // The queries run behind the long-work progress (a year's report can be
     // cancelled); the rows are loaded here after them.
     const QString key = params.keyField.trimmed().section(u'.', -1); // the derived table's columns are unqualified
@@ -199,6 +209,67 @@ void TFrm_Base_List::GetData()
         applyNumberFormats();
         setcbj(costVisible());
     }
+}
+
+void TFrm_Base_List::getDataInParts(const QString &sql, const QString &condition)
+{
+    DataAccess &da = requireDataAccess();
+    // The statement runs behind the long-work progress on a connection the
+    // load keeps: the rows it leaves there come later.
+    auto connection = std::make_unique<WorkerConnection>();
+    std::unique_ptr<QueryParts> parts;
+    tovix::ResultSet first;
+    QString failure;
+    quint64 firstRows = 0;
+    const LongWork::Outcome outcome =
+        LongWork::run(this, QStringLiteral("正在查询数据..."), *connection, [&](LongWork::Progress &) {
+            parts = da.openInParts(UserParam1, sql, PartLoader::kFirstRows, first);
+            if (!parts)
+                failure = da.lastError(); // read on the thread that made the call
+        });
+    AdoQry_Main->disableControls();
+    try {
+        if (outcome != LongWork::Outcome::Done)
+            throw tovix::SilentAbort(); // cancelled, or another long work runs: nothing is loaded
+        if (!parts)
+            failWithError(failure);
+        firstRows = first.rows.size();
+        AdoQry_Main->loadFromResultSet(std::move(first));
+    } catch (...) {
+        parts.reset();
+        loadedCondition_.clear();
+        AdoQry_Main->close();
+        AdoQry_Main->enableControls();
+        updatePagePanel();
+        throw;
+    }
+    PageNo = 1;
+    PageCount = 1;
+    RecordTotal = int(std::min<quint64>(parts->totalRows(), quint64(INT_MAX)));
+    // The footers: the statement's totals over every row, right while the
+    // rows still load.
+    tovix::widgets::TDBGridEh::FooterTotals totals;
+    totals.rows = qint64(parts->totalRows());
+    const tovix::ResultSet &sums = parts->totals();
+    for (size_t c = 0; c < sums.columns.size(); ++c)
+        if (!sums.rows.empty() && sums.rows.kind(0, c) == tovix::CellKind::Double)
+            totals.sums.insert(sums.columns[c].name, sums.rows.value(0, c).toDouble());
+    DBGridEh->setFooterTotals(std::move(totals));
+    AdoQry_Main->enableControls();
+    updatePagePanel();
+    loadedCondition_ = condition;
+    applyNumberFormats();
+    setcbj(costVisible());
+    if (!parts->more())
+        return;
+    const quint64 total = parts->totalRows();
+    PartsPanel->start(
+        std::move(connection), std::move(parts), firstRows, total,
+        [this](const tovix::ResultSet &part) { AdoQry_Main->appendFromResultSet(part); },
+        [](PartLoader::Outcome outcome, const QString &error) {
+            if (outcome == PartLoader::Outcome::Failed)
+                showFailure(error);
+        });
 }
 
 void TFrm_Base_List::GotoPage(int page)

@@ -13,6 +13,7 @@ namespace tovix::basekit {
 
 class TFrm_Base_Condition;
 class TFrm_Sys_Report;
+class PartLoader;
 
 // A list of records on the grid: query with conditions, filter dialog,
 // record editor openings, delete with the slot-3 template, print, export,
@@ -57,6 +58,14 @@ public:
     // Loads another page (clamped to the pages there are).
     void GotoPage(int page);
     QWidget *PagePanel = nullptr;
+    // --- loading in parts (report grids of up to a million rows). On, and
+    // paging off, GetData shows the first rows as soon as the statement has
+    // run and returns; the rest load behind the progress in PartsPanel under
+    // the grid, which may cancel them (the rows loaded stay, with a note).
+    // The footers show the whole result's totals from the statement. A new
+    // load or closing the form stops a load running.
+    bool LoadInParts = false;
+    PartLoader *PartsPanel = nullptr;
     QPushButton *btn_FirstPage = nullptr, *btn_PriorPage = nullptr, *btn_NextPage = nullptr,
                 *btn_LastPage = nullptr;
     QLabel *Lab_Page = nullptr; // "第N页/共M页"
@@ -103,6 +112,7 @@ protected:
     void updatePagePanel();
 
 private:
+    void getDataInParts(const QString &sql, const QString &condition);
     QString loadedCondition_;
 };
 

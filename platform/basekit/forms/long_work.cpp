@@ -111,6 +111,13 @@ QWidget *LongWork::progressWindow()
 
 LongWork::Outcome LongWork::run(QWidget *parent, const QString &caption, const std::function<void(Progress &)> &work)
 {
+    WorkerConnection connection;
+    return run(parent, caption, connection, work);
+}
+
+LongWork::Outcome LongWork::run(QWidget *parent, const QString &caption, WorkerConnection &connection,
+                                const std::function<void(Progress &)> &work)
+{
     if (g_busy)
         return Outcome::Busy;
     g_busy = true;
@@ -122,7 +129,6 @@ LongWork::Outcome LongWork::run(QWidget *parent, const QString &caption, const s
         }
     } reset;
 
-    WorkerConnection connection;
     SharedProgress progress(connection);
     QEventLoop loop;
     std::mutex endMutex;

@@ -14,6 +14,8 @@ class QWidget;
 
 namespace tovix::basekit {
 
+class WorkerConnection;
+
 class LongWork {
 public:
     // What the work tells the progress; called on the worker thread.
@@ -38,6 +40,10 @@ public:
     // widgets; what it computes, the caller shows after. An exception the
     // work throws is thrown again here.
     static Outcome run(QWidget *parent, const QString &caption, const std::function<void(Progress &)> &work);
+    // The same over a connection the caller keeps (rows a query left on it
+    // outlive the work); cancelling cancels that connection.
+    static Outcome run(QWidget *parent, const QString &caption, WorkerConnection &connection,
+                       const std::function<void(Progress &)> &work);
 
     // True while a long work runs (the busy guard).
     static bool busy();

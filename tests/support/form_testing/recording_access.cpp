@@ -11,6 +11,16 @@ bool RecordingDataAccess::openSql(const QString &moduleId, const QString &sql, t
     return ok;
 }
 
+std::unique_ptr<tovix::basekit::QueryParts> RecordingDataAccess::openInParts(const QString &moduleId, const QString &sql,
+                                                                         int firstRows, tovix::ResultSet &first)
+{
+    queries << sql;
+    auto parts = calls_.openInParts(moduleId, sql, firstRows, first);
+    if (afterQuery)
+        afterQuery(sql);
+    return parts;
+}
+
 tovix::sql::ExecOutcome RecordingDataAccess::execOutcome(const QString &moduleId, const QString &key,
                                                          const QString &operation, const QString &sql)
 {

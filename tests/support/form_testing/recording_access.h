@@ -15,6 +15,9 @@ namespace tovix::testing {
 class RecordingDataAccess : public tovix::basekit::DataAccess {
 public:
     bool openSql(const QString &moduleId, const QString &sql, tovix::ResultSet &out) override;
+    // Recorded as a query too (afterQuery runs after its first part).
+    std::unique_ptr<tovix::basekit::QueryParts> openInParts(const QString &moduleId, const QString &sql, int firstRows,
+                                                            tovix::ResultSet &first) override;
     tovix::sql::ExecOutcome execOutcome(const QString &moduleId, const QString &key, const QString &operation,
                                         const QString &sql) override;
     tovix::sql::ExecOutcome execFlagged(const QString &moduleId, const QString &key, const QString &operation,
