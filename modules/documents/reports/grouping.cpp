@@ -1,5 +1,7 @@
 #include "modules/documents/reports/grouping.h"
 
+#include <QRegularExpression>
+
 #include "platform/basekit/sql_literal.h"
 #include "platform/data/client_dataset.h"
 
@@ -98,6 +100,38 @@ GroupedSelect groupedSelect(const std::vector<GroupRow> &rows, const QString &co
         }
     }
     return {sel, grp};
+}
+
+QStringList groupedColumns(const std::vector<GroupRow> &rows, const QString &column, int reportType,
+                           const std::vector<OwnBucket> &own)
+{
+    QStringList out;
+    const auto bucket = std::find_if(own.begin(), own.end(), [&](const OwnBucket &b) { return b.type == reportType; });
+    if (bucket != own.end()) {
+        // the aliases of its select ("... as 开单日期,hh as 时间")
+        static const QRegularExpression alias(QStringLiteral("\\bas\\s+([^\\s,]+)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        for (auto it = alias.globalMatch(bucket->select); it.hasNext();)
+            out << it.next().captured(1);
+    } else {
+        switch (reportType) {
+        case 1:
+            out << QStringLiteral("开单日期");
+            break;
+        case 2:
+            out << QStringLiteral("年") << QStringLiteral("月");
+            break;
+        case 3:
+            out << QStringLiteral("年");
+            break;
+        default:
+            break;
+        }
+    }
+    for (const GroupRow &r : rows)
+        if (r.marks(column))
+            out << r.name;
+    return out;
 }
 
 } // namespace tovix::reports

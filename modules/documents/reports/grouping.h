@@ -45,5 +45,8 @@ struct OwnBucket {
 };
 GroupedSelect groupedSelect(const std::vector<GroupRow> &rows, const QString &column, int reportType,
                             const QString &dateColumn = QStringLiteral("BDATE"), const std::vector<OwnBucket> &own = {});
+// The names of the columns groupedSelect's select gives, in its order.
+QStringList groupedColumns(const std::vector<GroupRow> &rows, const QString &column, int reportType,
+                           const std::vector<OwnBucket> &own = {});
 
 } // namespace tovix::reports

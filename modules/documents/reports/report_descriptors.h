@@ -125,6 +125,9 @@ struct SummaryDescriptor {
     // After a load the rows are sorted by those of their fields named here,
     // in the fields' order (none: as the statement gives them).
     QStringList sortFields{};
+    // The rows load in parts (presets over items run to a million rows): the
+    // statement then sorts them by sortFields itself, as each part comes.
+    bool inParts = false;
 };
 
 // The sort of a summary's rows: those of fields that sortable names, in
@@ -133,11 +136,14 @@ QString summarySortFields(const QStringList &sortable, const QStringList &fields
 
 // The statement of a summary for the sys_GROUP column ("A".."P",
 // "group_show") over the rows of the source's set, in their order;
-// description "按 [客户]". The first overload takes the source's builder.
+// description "按 [客户]". The first overload takes the source's builder and
+// the fields to sort by in the statement (those among its columns, in their
+// order); the second sorts by the descriptor's sort fields when it loads in
+// parts.
 ReportStatement buildSummary(const SummaryOptions &options, const std::vector<GroupRow> &rows, const QString &column,
                              const QString &description, const SourceBuilder &source,
                              const QString &dateColumn = QStringLiteral("BDATE"),
-                             const std::vector<DateBucket> &dateBuckets = {});
+                             const std::vector<DateBucket> &dateBuckets = {}, const QStringList &sortFields = {});
 ReportStatement buildSummary(const SummaryDescriptor &descriptor, const SummaryOptions &options,
                              const std::vector<GroupRow> &rows, const QString &column, const QString &description);
 

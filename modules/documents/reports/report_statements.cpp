@@ -12,7 +12,7 @@ QString mmdd(const QDate &d) { return d.toString(QStringLiteral("MM-dd")); }
 
 ReportStatement buildSummary(const SummaryOptions &o, const std::vector<GroupRow> &rows, const QString &column,
                              const QString &description, const SourceBuilder &source, const QString &dateColumn,
-                             const std::vector<DateBucket> &dateBuckets)
+                             const std::vector<DateBucket> &dateBuckets, const QStringList &sortFields)
 {
     ReportStatement out;
     if (o.from > o.to) {
@@ -28,7 +28,13 @@ ReportStatement buildSummary(const SummaryOptions &o, const std::vector<GroupRow
         out.refusal = s.refusal;
         return out;
     }
-    out.sql = s.before + grouped.select + s.from + QStringLiteral("\r\n") + grouped.groupBy + s.after;
+    QString orderBy;
+    if (!sortFields.isEmpty()) {
+        const QString by = summarySortFields(sortFields, groupedColumns(rows, column, o.reportType, own));
+        if (!by.isEmpty())
+            orderBy = QStringLiteral("\r\norder by ") + QString(by).replace(u';', u',');
+    }
+    out.sql = s.before + grouped.select + s.from + QStringLiteral("\r\n") + grouped.groupBy + orderBy + s.after;
     out.caption = QStringLiteral("●") + description + s.caption + QStringLiteral(" ●开单日期:") + mmdd(o.from) +
                   QStringLiteral(" 至 ") + mmdd(o.to) + " " + tovix::basekit::dayCountText(o.from, o.to) +
                   QStringLiteral("   ●单位:以<主单位>进行汇总");
@@ -41,7 +47,7 @@ ReportStatement buildSummary(const SummaryDescriptor &d, const SummaryOptions &o
     const size_t source = o.movements || d.sources.size() < 2 ? 0 : 1;
     const SourceBuilder none;
     return buildSummary(o, rows, column, description, source < d.sources.size() ? d.sources[source].statement : none,
-                        QString::fromLatin1(d.dateColumn), d.dateBuckets);
+                        QString::fromLatin1(d.dateColumn), d.dateBuckets, d.inParts ? d.sortFields : QStringList());
 }
 
 QString summarySortFields(const QStringList &sortable, const QStringList &fields)

@@ -245,6 +245,7 @@ void SummaryReport::InitForm(const Trecord &r)
 {
     TFrm_Base_Qry::InitForm(r);
     Dialog = createDialog();
+    LoadInParts = Dialog->descriptor().inParts;
     Dialog->SetUserParam(UserParam1, UserParam2, UserParam3, UserParam4, UserParam5, boltos(r.qsrecord.allowCost()));
     Dialog->setdataset(AdoQry_Tmp);
     Dialog->InitForm();
@@ -281,8 +282,9 @@ void SummaryReport::GetData()
     TFrm_Base_Qry::GetData();
     if (!AdoQry_Main->active())
         return;
-    // the descriptor's sort fields among the result's
-    if (Dialog && !Dialog->descriptor().sortFields.isEmpty()) {
+    // the descriptor's sort fields among the result's (loaded in parts, the
+    // statement has sorted them)
+    if (Dialog && !Dialog->descriptor().sortFields.isEmpty() && !LoadInParts) {
         QStringList fields;
         for (int i = 0; i < AdoQry_Main->fieldCount(); ++i)
             fields << AdoQry_Main->field(i)->fieldName();

@@ -147,6 +147,7 @@ const SummaryDescriptor &posSummary()
                          .groupBy = "convert(char(10),%1,20),BWEEK"}},
         .firstReportType = 5,
         .sortFields = {"开单日期", "时间", "年", "月", "星期", "终端", "仓库", "会员", "收银员", "营业员", "商品编码"},
+        .inParts = true,
     };
     return d;
 }

@@ -161,6 +161,7 @@ InOutReport::InOutReport(const InOutDescriptor &d, QWidget *owner) : TFrm_Base_Q
 {
     setCaption(QString::fromUtf8(d.caption));
     Paging = false;
+    LoadInParts = d.inParts;
     PagePanel->hide();
     PagePanel->setEnabled(false);
     if (d.locateAsSummary) {

@@ -112,7 +112,8 @@ InOutDescriptor makeMovements()
                       .costFlag = true,
                       .warehouseCaption = WarehouseCaption::NarrowedRange,
                       .ysCaption = "只显示有业务的商品(如输入商品编号时此项无效)",
-                      .reenablesSort = true};
+                      .reenablesSort = true,
+                      .inParts = true};
     d.body = BodyParams{.keyField = "NOID",
                         .itemField = "wl_id",
                         .quantityFields = "in1,in2,ou1,ou2,jc",

@@ -33,6 +33,7 @@ struct InOutDescriptor {
     bool showAllDate = false;     // the box "只显示有业务的类别(栏目)"
     bool locateAsSummary = false; // the options action captioned "汇总"
     bool reenablesSort = false;   // the refresh enables the sort action again
+    bool inParts = false;         // the rows load in parts (a month of every item runs to a million)
     tovix::basekit::BodyParams body = {};
     int frozenCols = 0;
     std::vector<tovix::basekit::ColumnDescription> columns = {};

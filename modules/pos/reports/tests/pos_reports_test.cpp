@@ -161,6 +161,46 @@ TEST_F(PosReports, EveryPresetOfTheSetRunsOverTheSalesView)
         }
 }
 
+// Loaded in parts, the summary's rows come sorted by the statement in the
+// order the report sorted them in after a whole load: by its sort fields
+// among the result's columns, in the columns' order.
+TEST_F(PosReports, TheStatementSortsAsTheLoadedRowsWereSorted)
+{
+    ASSERT_TRUE(posSummary().inParts);
+    const std::vector<GroupRow> rows = groupSetRows(*db, 722);
+    for (const char *column : {"A", "B", "D", "G"})
+        for (int type : {5, 1, 2}) {
+            SCOPED_TRACE(std::string(column) + " " + std::to_string(type));
+            SummaryOptions o;
+            o.from = QDate(2024, 3, 1);
+            o.to = QDate(2024, 3, 31);
+            o.reportType = type;
+            const ReportStatement s = buildSummary(posSummary(), o, rows, QString::fromLatin1(column), "x");
+            ASSERT_TRUE(s.ok()) << s.refusal.toStdString();
+            tovix::data::ClientDataSet sorted("AdoQry_Main");
+            sorted.loadFromResultSet(db->rows(s.sql));
+            ASSERT_GT(sorted.recordCount(), 1);
+            QStringList fields;
+            for (int i = 0; i < sorted.fieldCount(); ++i)
+                fields << sorted.field(i)->fieldName();
+            const QString by = summarySortFields(posSummary().sortFields, fields);
+            ASSERT_FALSE(by.isEmpty());
+            auto keys = [&] {
+                QStringList out;
+                for (int r = 0; r < sorted.recordCount(); ++r) {
+                    QStringList key;
+                    for (const QString &f : by.split(u';'))
+                        key << sorted.textAt(r, sorted.fieldByName(f)->index());
+                    out << key.join(u'|');
+                }
+                return out;
+            };
+            const QStringList asSent = keys();
+            sorted.setIndexFieldNames(by);
+            EXPECT_EQ(asSent, keys());
+        }
+}
+
 // The sales view as a plain join of every line to its names, item, unit and
 // base unit: the rows the view must keep.
 const char *const kPlainSalesView = R"(
