@@ -460,3 +460,60 @@ TEST_F(DataCallsTest, ApplyUpdateAndPicture)
 }
 
 } // namespace
+
+namespace {
+
+// A report's query in parts, as the forms make it on a connection of their
+// own, in both editions: every row in order, then a load stopped midway
+// that leaves the connection to the next call.
+TEST_F(DataCallsTest, QueryInPartsBothEditions)
+{
+    const QString sql = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500)"
+                                       " SELECT i AS N, 'C' || i AS CODE, i / 2.0 AS SL FROM n");
+    tovix::dataserver::DataService service([this] { return fake->newSession(); });
+    tovix::dataserver::TcpServerOptions o;
+    o.bindAddress = QStringLiteral("127.0.0.1");
+    o.port = 0;
+    tovix::dataserver::TcpServer server(service, o);
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    tovix::net::TcpClient client;
+    client.setHost(QStringLiteral("127.0.0.1"));
+    client.setPort(server.port());
+    for (const int net : {1, 0}) {
+        SCOPED_TRACE(net ? "stand-alone" : "networked");
+        U_glo().g_net = net;
+        U_glo().G_DBTCP = net ? nullptr : &client;
+        login();
+        WorkerConnection connection;
+        WorkerConnection::Use use(connection);
+        {
+            QueryParts parts;
+            ResultSet all;
+            ASSERT_EQ(parts.open(QStringLiteral("722"), sql, 100, all), 1) << lastDataError().toStdString();
+            EXPECT_EQ(all.rows.size(), 100u);
+            EXPECT_EQ(parts.totalRows(), 2500u);
+            EXPECT_EQ(parts.totals().number(0, QStringLiteral("SL")), 2500.0 * 2501 / 4);
+            while (parts.more()) {
+                ResultSet part;
+                ASSERT_EQ(parts.next(1000, part), 1) << lastDataError().toStdString();
+                all.rows.append(part.rows, 0, part.rows.size());
+            }
+            ASSERT_EQ(all.rows.size(), 2500u);
+            for (size_t r = 0; r < all.rows.size(); ++r)
+                ASSERT_EQ(all.rows[r][0].toLongLong(), qlonglong(r + 1)) << r;
+        }
+        QueryParts stopped;
+        ResultSet first, part;
+        ASSERT_EQ(stopped.open(QStringLiteral("722"), sql, 100, first), 1);
+        ASSERT_EQ(stopped.next(100, part), 1);
+        stopped.close();
+        EXPECT_FALSE(stopped.more());
+        EXPECT_EQ(stopped.next(100, part), 0);
+        EXPECT_EQ(count(QStringLiteral("D1007")), 1); // the same connection answers the next call
+        resetDataConnections();
+    }
+    U_glo().G_DBTCP = nullptr;
+}
+
+} // namespace
