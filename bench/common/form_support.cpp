@@ -1,5 +1,7 @@
 #include "bench/common/form_support.h"
 
+#include "platform/basekit/forms/part_loader.h"
+
 #include "platform/core/clock.h"
 #include "platform/data/client_dataset.h"
 #include "platform/dataserver/protocol.h"
@@ -50,6 +52,15 @@ void paintNow(QWidget *w)
         w->repaint();
 }
 
+bool waitForParts(tovix::basekit::TFrm_Base_List &list)
+{
+    if (!list.PartsPanel || !list.PartsPanel->loading())
+        return false;
+    while (list.PartsPanel->loading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return true;
+}
+
 std::unique_ptr<tovix::documents::DocumentList> openList(int code, bool year, double &ms)
 {
     const auto t0 = Steady::now();
@@ -74,7 +85,7 @@ void timeReport(tovix::basekit::TFrm_Base_Qry &report, const QString &name, int 
                 const std::function<ReportPress(tovix::basekit::TFrm_Base &)> &answer,
                 tovix::basekit::RecordingSink &sink, const StatementLog &log, std::vector<Ran> *ran)
 {
-    Timings t;
+    Timings t, whole;
     Steady::time_point t0;
     bool shown = false;
     tovix::basekit::ScopedModalDriver driver([&](tovix::basekit::TFrm_Base &d) {
@@ -108,11 +119,18 @@ void timeReport(tovix::basekit::TFrm_Base_Qry &report, const QString &name, int 
             return;
         }
         t.add(ms);
+        if (waitForParts(report))
+            whole.add(msSince(t0));
         rows = report.AdoQry_Main->recordCount();
     }
     if (rows == 0)
         die(name + QStringLiteral(": no rows"));
-    print(name, t, rows);
+    if (whole.empty()) {
+        print(name, t, rows);
+    } else {
+        print(name + QStringLiteral(", first rows"), t, rows);
+        print(name + QStringLiteral(", all rows"), whole, rows);
+    }
     if (ran)
         ran->push_back({name, log.lastQuery});
 }
@@ -121,6 +139,13 @@ bool StatementLog::openSql(const QString &moduleId, const QString &sql, tovix::R
 {
     lastQuery = sql;
     return calls_.openSql(moduleId, sql, out);
+}
+
+std::unique_ptr<tovix::basekit::QueryParts> StatementLog::openInParts(const QString &moduleId, const QString &sql,
+                                                                  int firstRows, tovix::ResultSet &first)
+{
+    lastQuery = sql;
+    return calls_.openInParts(moduleId, sql, firstRows, first);
 }
 
 tovix::sql::ExecOutcome StatementLog::execOutcome(const QString &moduleId, const QString &key,

@@ -45,6 +45,10 @@ QDate pinClockToData(tovix::sql::Session &s);
 // Processes what is pending and paints the widget at once (the rows shown).
 void paintNow(QWidget *w);
 
+// A list loading the rest of its rows in parts: lets its events run until
+// they are all shown. True when it was loading.
+bool waitForParts(tovix::basekit::TFrm_Base_List &list);
+
 // The document list of code opened as from the menu; year: the filter's
 // from-date a year back. ms: until its rows are painted.
 std::unique_ptr<tovix::documents::DocumentList> openList(int code, bool year, double &ms);
@@ -75,7 +79,9 @@ struct ReportPress {
 };
 
 // Times report runs times: its options action shows the dialog, answer sets
-// it and names the button, each run from the press to the rows painted. A
+// it and names the button, each run from the press to the rows painted (a
+// report that loads in parts: to its first rows painted, and again to all
+// of them shown). A
 // message of the form ends the figure with its line, no rows end the
 // program; the last statement of the runs goes into ran.
 void timeReport(tovix::basekit::TFrm_Base_Qry &report, const QString &name, int runs,
@@ -107,6 +113,8 @@ public:
         QString number; // drawn for the batch (sent numbered), else empty
     };
     bool openSql(const QString &moduleId, const QString &sql, tovix::ResultSet &out) override;
+    std::unique_ptr<tovix::basekit::QueryParts> openInParts(const QString &moduleId, const QString &sql, int firstRows,
+                                                            tovix::ResultSet &first) override;
     tovix::sql::ExecOutcome execOutcome(const QString &moduleId, const QString &key, const QString &operation,
                                         const QString &sql) override;
     tovix::sql::ExecOutcome execFlagged(const QString &moduleId, const QString &key, const QString &operation,

@@ -15,7 +15,8 @@
 // Then 252, 253 and 254 (as above, only items with movements), 263 and 273
 // (a year, every source), 255 and 256 (the options' defaults) and 283,
 // opened from their module as the options' user, from the options' OK to
-// the rows shown, offscreen, through the in-process data server and, with
+// the rows shown (254, which loads in parts: to its first rows shown, and to
+// all of them), offscreen, through the in-process data server and, with
 // --server, on loopback; a report that says something (its time-out) is
 // printed with the time it took, and the others still run.
 //
@@ -162,7 +163,7 @@ void measureAll(const std::vector<Statement> &all, const Call &call)
 template <class Report, class Dialog>
 void measureForm(const QString &name, int code, int runs, const std::function<void(Dialog &)> &fill)
 {
-    Timings t;
+    Timings t, whole;
     int rows = 0;
     for (int i = 0; i < runs; ++i) {
         std::chrono::steady_clock::time_point t0;
@@ -188,11 +189,18 @@ void measureForm(const QString &name, int code, int runs, const std::function<vo
             return;
         }
         t.add(ms);
+        if (waitForParts(*report))
+            whole.add(msSince(t0));
         rows = report->AdoQry_Main->recordCount();
     }
     if (rows == 0)
         die(name + QStringLiteral(": no rows"));
-    print(name, t, rows);
+    if (whole.empty()) {
+        print(name, t, rows);
+    } else {
+        print(name + QStringLiteral(", first rows"), t, rows);
+        print(name + QStringLiteral(", all rows"), whole, rows);
+    }
 }
 
 void measureForms(const QDate &day, int runs)

@@ -272,6 +272,15 @@ void TFrm_Base_List::getDataInParts(const QString &sql, const QString &condition
         });
 }
 
+bool TFrm_Base_List::refuseWhileLoading()
+{
+    // A print or export of the rows loaded so far would pass for the whole report.
+    if (!PartsPanel->loading())
+        return false;
+    DISPINFO(QStringLiteral("报表数据还在载入中,请等载入完成或取消载入后再打印、导出!"), MsgNotice);
+    return true;
+}
+
 void TFrm_Base_List::GotoPage(int page)
 {
     PageNo = std::max(1, page);
@@ -376,6 +385,8 @@ QString TFrm_Base_List::RowDeleteSql() const
 
 void TFrm_Base_List::Act_PrintExecute()
 {
+    if (refuseWhileLoading())
+        return;
     if (!ReportForm)
         ReportForm = new TFrm_Sys_Report(this);
     ReportForm->SetUserParam(UserParam1, QStringLiteral("Q"), UserParam3, UserParam4, UserParam5, UserParam6);
@@ -397,6 +408,8 @@ QString TFrm_Base_List::exportTo(const QString &file) const
 
 void TFrm_Base_List::Act_ExportExecute()
 {
+    if (refuseWhileLoading())
+        return;
     const QString suggested = UserParam1 + Caption() + ".xlsx";
     QString file = tovix::widgets::chooseSaveFile(this, QStringLiteral("导出"), suggested,
                                                   QStringLiteral("Excel 工作簿 (*.xlsx);;CSV (*.csv)"));

@@ -113,6 +113,8 @@ protected:
 
 private:
     void getDataInParts(const QString &sql, const QString &condition);
+    // While rows still load, print and export are refused with a notice.
+    bool refuseWhileLoading();
     QString loadedCondition_;
 };
 

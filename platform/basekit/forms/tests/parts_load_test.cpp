@@ -76,6 +76,14 @@ TEST_F(LoadInParts, TheFirstRowsShowBeforeTheRestArrive)
     EXPECT_EQ(form.DBGridEh->footerText(0), QString::number(kRows));
     EXPECT_NE(tovix::text::formatFloat("0.00", form.AdoQry_Main->sum("SL")), statementSum());
     form.AdoQry_Main->setRecNo(10);
+    // Printed or exported now, the rows loaded would pass for the report.
+    const std::function<void()> actions[] = {[&] { form.Act_ExportExecute(); }, [&] { form.Act_PrintExecute(); }};
+    for (const auto &action : actions) {
+        sink->clear();
+        action();
+        ASSERT_EQ(sink->messages().size(), 1u);
+        EXPECT_EQ(sink->lastText(), QStringLiteral("报表数据还在载入中,请等载入完成或取消载入后再打印、导出!"));
+    }
     ASSERT_TRUE(loaded());
     // Every row in the statement's order; the user's row still current.
     ASSERT_EQ(form.AdoQry_Main->recordCount(), kRows);
