@@ -2,6 +2,7 @@
 
 #include "platform/basekit/data/dataset_calls.h"
 #include "platform/basekit/forms/grid_columns.h"
+#include "platform/basekit/forms/lookup_dialogs.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/widgets/support/delphi_color.h"
@@ -102,48 +103,6 @@ void TFrm_Sys_LINK_Pattern::init(widgets::TLinkEdit *edit, const QString &where)
     setValueColumn(edit, QString::fromUtf8(patternLookup(kind_).codeField));
 }
 
-widgets::TBase_Link *hangLookupDialog(const tovix::basekit::RecordDescription &record, widgets::TLinkEdit *edit,
-                                      QWidget *owner)
-{
-    using tovix::basekit::LookupDialog;
-    std::optional<PatternKind> kind;
-    switch (record.dialog) {
-    case LookupDialog::None:
-    case LookupDialog::Warehouses:
-        break;
-    case LookupDialog::Partners:
-        kind = PatternKind::KH;
-        break;
-    case LookupDialog::Staff:
-        kind = PatternKind::YW;
-        break;
-    case LookupDialog::DeliveryMethods:
-        kind = PatternKind::SE;
-        break;
-    case LookupDialog::PaymentMethods:
-        kind = PatternKind::FS;
-        break;
-    case LookupDialog::Accounts:
-        kind = PatternKind::JY;
-        break;
-    case LookupDialog::Departments:
-        kind = PatternKind::BM;
-        break;
-    }
-    if (record.dialog == LookupDialog::Warehouses && edit) {
-        auto *lookup = new TFrm_Sys_LINK_CK(owner);
-        lookup->init(nullptr, edit, edit);
-        edit->MyForm = lookup;
-        return lookup;
-    }
-    if (!kind || !edit)
-        return nullptr;
-    auto *lookup = new TFrm_Sys_LINK_Pattern(*kind, owner);
-    lookup->init(edit, QString());
-    edit->MyForm = lookup;
-    return lookup;
-}
-
 void TFrm_Sys_LINK_Pattern::RefreshDate(bool Filter)
 {
     const int kind = edit_ ? edit_->CheckParam1 : 0;
@@ -235,8 +194,17 @@ void TFrm_Sys_LINK_DW::init(ClientDataSet *cds, QLabel *unitLabel, widgets::TLin
     SqlText = dwBaseQuery(unitLabel != nullptr, itemCode, warehouseEdit ? warehouseEdit->text() : QString());
 }
 
+void TFrm_Sys_LINK_DW::followItem(QLabel *unitLabel, widgets::TLinkEdit *warehouseEdit, widgets::TLinkEdit *unitEdit,
+                                  QLineEdit *itemEdit)
+{
+    init(nullptr, unitLabel, warehouseEdit, unitEdit, {}, itemEdit ? itemEdit->text() : QString());
+    itemEdit_ = itemEdit;
+}
+
 void TFrm_Sys_LINK_DW::RefreshDate(bool Filter)
 {
+    if (itemEdit_)
+        SqlText = dwBaseQuery(label_ != nullptr, itemEdit_->text(), warehouseEdit_ ? warehouseEdit_->text() : QString());
     const QString query = SqlText + dwCondition(Filter, unitEdit_ ? unitEdit_->text() : QString());
     lastQuery_ = TOPageSql(QStringLiteral("dw_ID"), query, kPageRows, 1);
     runList(*AdoQry_Tmp, ModuleId, lastQuery_);
@@ -327,5 +295,58 @@ void TFrm_Sys_LINK_CK::popupActivated()
         pal.setColor(group, QPalette::Window, c);
     Pnl_hint->setPalette(pal);
 }
+
+// ---------------------------------------------------------------- the kinds lent
+
+namespace {
+
+using tovix::basekit::LookupDialog;
+using tovix::basekit::LookupSource;
+
+tovix::basekit::LookupDialogFactory pattern(PatternKind kind)
+{
+    return [kind](QWidget *owner, widgets::TLinkEdit *edit, const LookupSource &) -> widgets::TBase_Link * {
+        auto *lookup = new TFrm_Sys_LINK_Pattern(kind, owner);
+        lookup->init(edit);
+        return lookup;
+    };
+}
+
+// Every kind's factory, registered when the library loads.
+[[maybe_unused]] const bool lookupDialogsLent = [] {
+    auto &dialogs = tovix::basekit::LookupDialogs::instance();
+    for (auto [dialog, kind] : {std::pair{LookupDialog::Partners, PatternKind::KH},
+                                std::pair{LookupDialog::Staff, PatternKind::YW},
+                                std::pair{LookupDialog::DeliveryMethods, PatternKind::SE},
+                                std::pair{LookupDialog::PaymentMethods, PatternKind::FS},
+                                std::pair{LookupDialog::Accounts, PatternKind::JY},
+                                std::pair{LookupDialog::Departments, PatternKind::BM},
+                                std::pair{LookupDialog::Categories, PatternKind::CL},
+                                std::pair{LookupDialog::Users, PatternKind::US},
+                                std::pair{LookupDialog::Terminals, PatternKind::ZD}})
+        dialogs.lend(dialog, pattern(kind));
+    // The warehouse lookup lists by its own edit's kind.
+    dialogs.lend(LookupDialog::Warehouses, [](QWidget *owner, widgets::TLinkEdit *edit, const LookupSource &) {
+        auto *lookup = new TFrm_Sys_LINK_CK(owner);
+        lookup->init(nullptr, edit, edit);
+        return static_cast<widgets::TBase_Link *>(lookup);
+    });
+    dialogs.lend(LookupDialog::Items, [](QWidget *owner, widgets::TLinkEdit *edit, const LookupSource &source) {
+        auto *lookup = new TFrm_Sys_LINK_WL(owner);
+        lookup->init(nullptr, source.warehouse, edit);
+        return static_cast<widgets::TBase_Link *>(lookup);
+    });
+    dialogs.lend(LookupDialog::Units, [](QWidget *owner, widgets::TLinkEdit *edit, const LookupSource &source) {
+        auto *lookup = new TFrm_Sys_LINK_DW(owner);
+        if (source.item)
+            lookup->followItem(source.unitLabel, source.warehouse, edit, source.item);
+        else
+            lookup->init(nullptr, nullptr, nullptr, edit);
+        return static_cast<widgets::TBase_Link *>(lookup);
+    });
+    return true;
+}();
+
+} // namespace
 
 } // namespace tovix::lookup

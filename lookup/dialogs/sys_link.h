@@ -2,7 +2,6 @@
 // The lookup dialogs hung under the lookup edits: nine pattern lookups (an edit and
 // an optional condition) and the item, unit and warehouse lookups.
 #include "lookup/dialogs/lookup_sql.h"
-#include "platform/basekit/forms/record_description.h"
 #include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 
@@ -55,12 +54,6 @@ TOVIX_PATTERN_LOOKUP(TFrm_Sys_LINK_SE, SE)
 TOVIX_PATTERN_LOOKUP(TFrm_Sys_LINK_JY, JY)
 #undef TOVIX_PATTERN_LOOKUP
 
-// The lookup dialog of the record's dialog kind, owned by owner, hung under
-// edit as its MyForm (a warehouse lookup with edit as mode and target edit);
-// null (nothing hung) for a record without one.
-widgets::TBase_Link *hangLookupDialog(const tovix::basekit::RecordDescription &record, widgets::TLinkEdit *edit,
-                                      QWidget *owner);
-
 // Items: the first 20 active items in their base unit, optionally only those the
 // warehouse stocks. Keys typed in a burst cost one query.
 class TFrm_Sys_LINK_WL : public widgets::TBase_Link {
@@ -97,6 +90,10 @@ public:
 
     void init(tovix::data::ClientDataSet *cds, QLabel *unitLabel, widgets::TLinkEdit *warehouseEdit, widgets::TLinkEdit *unitEdit,
               const QString &s1 = {}, const QString &itemCode = {}, const QString &s3 = {});
+    // The units of itemEdit's item stocked in the warehouse, its code read
+    // each time the list loads; the picked row's ADW into unitLabel.
+    void followItem(QLabel *unitLabel, widgets::TLinkEdit *warehouseEdit, widgets::TLinkEdit *unitEdit,
+                    QLineEdit *itemEdit);
     void RefreshDate(bool Filter) override;
     void refreshdate(bool Filter) { RefreshDate(Filter); }
     void DBGridEhDblClick(QObject *sender) override;
@@ -106,6 +103,7 @@ private:
     QPointer<QLabel> label_;
     QPointer<widgets::TLinkEdit> warehouseEdit_;
     QPointer<widgets::TLinkEdit> unitEdit_;
+    QPointer<QLineEdit> itemEdit_;
     tovix::data::ClientDataSet *cds_ = nullptr;
     QString lastQuery_;
 };

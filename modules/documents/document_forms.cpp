@@ -2,6 +2,7 @@
 
 #include "lookup/dialogs/sys_link.h"
 #include "lookup/dialogs/sys_link_bj.h"
+#include "platform/basekit/forms/lookup_dialogs.h"
 #include "platform/basekit/data/dataset_calls.h"
 #include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/data_access.h"
@@ -63,7 +64,7 @@ DocumentFilter::DocumentFilter(const DocumentDescriptor &d, QWidget *owner)
     KH_ID = linkEntry(QStringLiteral("KH_ID"));
     KG_NAME = card().nameLabel(QStringLiteral("KH_GYS_ID"));
     if (KH_ID && d.filterPartner)
-        KHLookup = tovix::lookup::hangLookupDialog(*d.filterPartner, KH_ID, this);
+        KHLookup = tovix::basekit::hangLookupDialog(*d.filterPartner, KH_ID, this);
     CK_ID = linkEntry(QStringLiteral("CK_ID"));
     CK_NAME = card().nameLabel(QStringLiteral("CK_ID"));
     GYS_NOID = entryEdit(QStringLiteral("GYS_NOID"));
@@ -80,12 +81,12 @@ DocumentFilter::DocumentFilter(const DocumentDescriptor &d, QWidget *owner)
         if (readEdit->DispLabelForId)
             readEdit->DispLabelForId->setEnabled(usable);
         if (usable)
-            readLookup = tovix::lookup::hangLookupDialog(records::warehouses(), readEdit, this);
+            readLookup = tovix::basekit::hangLookupDialog(records::warehouses(), readEdit, this);
         else
             readEdit->OnButtonClick = nullptr;
     }
     if (allEdit)
-        allLookup = tovix::lookup::hangLookupDialog(records::warehouses(), allEdit, this);
+        allLookup = tovix::basekit::hangLookupDialog(records::warehouses(), allEdit, this);
     if (!d.filterCaption.isEmpty())
         setWindowTitle(d.filterCaption);
     Edit1 = entryEdit(QStringLiteral("Edit1"));
@@ -161,7 +162,7 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner)
         if (!f.lookup)
             continue;
         auto *edit = qobject_cast<tovix::widgets::TLinkEdit *>(head_->control(QString::fromLatin1(f.column)));
-        tovix::widgets::TBase_Link *lookup = tovix::lookup::hangLookupDialog(*f.lookup, edit, this);
+        tovix::widgets::TBase_Link *lookup = tovix::basekit::hangLookupDialog(*f.lookup, edit, this);
         // A warehouse code that does not exist is refused on exit and at save.
         if (f.lookup == &records::warehouses() && edit)
             bindCheck(edit, &TFrm_Base_Common::CheckId);

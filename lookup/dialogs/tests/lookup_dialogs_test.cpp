@@ -2,6 +2,7 @@
 #include "lookup/dialogs/sys_link.h"
 #include "lookup/dialogs/sys_link_bj.h"
 #include "platform/basekit/data/dataset_calls.h"
+#include "platform/basekit/forms/lookup_dialogs.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
@@ -24,6 +25,7 @@ using tovix::data::ClientDataSet;
 using Codes = std::set<QString>;
 using tovix::testing::locateRow;
 namespace records = tovix::basekit::records;
+using tovix::basekit::hangLookupDialog;
 using tovix::basekit::kAccountsButTheSystems;
 using tovix::basekit::kCustomersOnly;
 using tovix::basekit::kReadableWarehouses;
@@ -304,6 +306,46 @@ TEST_F(LookupDialogs, ARecordOpensTheDialogItNames)
     ASSERT_TRUE(qobject_cast<TFrm_Sys_LINK_CK *>(hung));
     EXPECT_EQ(edit->MyForm.data(), hung);
     delete hung;
+}
+
+// The library lends a dialog for every kind a form hangs by kind; the units
+// lookup given an item edit lists that item's units as the edit holds it
+// when the list loads.
+TEST_F(LookupDialogs, TheLibraryLendsEveryKind)
+{
+    using tovix::basekit::LookupDialog;
+    const std::pair<LookupDialog, PatternKind> patterns[] = {
+        {LookupDialog::Categories, PatternKind::CL}, {LookupDialog::Users, PatternKind::US},
+        {LookupDialog::Terminals, PatternKind::ZD}, {LookupDialog::Departments, PatternKind::BM}};
+    for (auto [dialog, kind] : patterns) {
+        SCOPED_TRACE(int(dialog));
+        auto *pattern = qobject_cast<TFrm_Sys_LINK_Pattern *>(hangLookupDialog(dialog, edit, window.get()));
+        ASSERT_TRUE(pattern);
+        EXPECT_EQ(pattern->kind(), kind);
+        EXPECT_EQ(edit->MyForm.data(), pattern);
+        delete pattern;
+    }
+    TLinkEdit warehouse(window.get());
+    warehouse.setText(QStringLiteral("0001"));
+    auto *items = qobject_cast<TFrm_Sys_LINK_WL *>(
+        hangLookupDialog(LookupDialog::Items, edit, window.get(), {.warehouse = &warehouse}));
+    ASSERT_TRUE(items);
+    items->Timer1Timer();
+    EXPECT_EQ(codesOf(*items->AdoQry_Tmp, QStringLiteral("WL_ID")), (Codes{"I001", "I002", "I003", "I004", "I005"}));
+    delete items;
+
+    QLabel adw(window.get());
+    auto *units = qobject_cast<TFrm_Sys_LINK_DW *>(hangLookupDialog(
+        LookupDialog::Units, edit2, window.get(), {.warehouse = &warehouse, .item = edit, .unitLabel = &adw}));
+    ASSERT_TRUE(units);
+    edit->setText(QStringLiteral("I001"));
+    units->RefreshDate(false);
+    EXPECT_EQ(codesOf(*units->AdoQry_Tmp, QStringLiteral("DW_ID")), (Codes{"A1", "B2"}));
+    edit->setText(QStringLiteral("I004"));
+    units->RefreshDate(false);
+    EXPECT_EQ(codesOf(*units->AdoQry_Tmp, QStringLiteral("DW_ID")), Codes{"A1"});
+    delete units;
+    EXPECT_EQ(hangLookupDialog(LookupDialog::None, edit, window.get()), nullptr);
 }
 
 // The warehouse lookup lists by the mode edit's kind as it is when it

@@ -1,7 +1,8 @@
 #include "modules/base/common/item_card_parts.h"
 
-#include "lookup/dialogs/sys_link.h"
 #include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/lookup_dialogs.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "modules/base/common/item_card_logic.h"
 #include "modules/base/common/item_dialogs.h"
 #include "modules/base/common/quick_logic.h"
@@ -29,19 +30,15 @@ const RecordDescription &itemRecord()
     return r;
 }
 
-void makeItemCardLookups(QWidget *card, TLinkEdit *category, QPointer<tovix::lookup::TFrm_Sys_LINK_CL> &categories,
-                         TLinkEdit *unit, QPointer<tovix::lookup::TFrm_Sys_LINK_DW> &units)
+void makeItemCardLookups(QWidget *card, TLinkEdit *category, QPointer<tovix::widgets::TBase_Link> &categories,
+                         TLinkEdit *unit, QPointer<tovix::widgets::TBase_Link> &units)
 {
-    categories = new tovix::lookup::TFrm_Sys_LINK_CL(card);
-    categories->init(category);
-    category->MyForm = categories.data();
-    units = new tovix::lookup::TFrm_Sys_LINK_DW(card);
-    units->init(nullptr, nullptr, nullptr, unit);
-    unit->MyForm = units.data();
+    categories = hangLookupDialog(LookupDialog::Categories, category, card);
+    units = hangLookupDialog(LookupDialog::Units, unit, card);
 }
 
-bool takeItemCardKey(TFrm_Base_Detail &card, int &key, tovix::lookup::TFrm_Sys_LINK_CL *categories,
-                     tovix::lookup::TFrm_Sys_LINK_DW *units, const std::function<void()> &history)
+bool takeItemCardKey(TFrm_Base_Detail &card, int &key, tovix::widgets::TBase_Link *categories,
+                     tovix::widgets::TBase_Link *units, const std::function<void()> &history)
 {
     if (key == Qt::Key_Escape) {
         for (tovix::widgets::TBase_Link *drop :

@@ -18,11 +18,8 @@ class QPushButton;
 class QWidget;
 
 namespace tovix::widgets {
+class TBase_Link;
 class TLinkEdit;
-}
-namespace tovix::lookup {
-class TFrm_Sys_LINK_CL;
-class TFrm_Sys_LINK_DW;
 }
 
 namespace tovix::data {
@@ -43,12 +40,12 @@ const tovix::basekit::RecordDescription &itemRecord();
 // The card's drop-downs (owned by the card): the categories under category,
 // all units under unit.
 void makeItemCardLookups(QWidget *card, tovix::widgets::TLinkEdit *category,
-                         QPointer<tovix::lookup::TFrm_Sys_LINK_CL> &categories, tovix::widgets::TLinkEdit *unit,
-                         QPointer<tovix::lookup::TFrm_Sys_LINK_DW> &units);
+                         QPointer<tovix::widgets::TBase_Link> &categories, tovix::widgets::TLinkEdit *unit,
+                         QPointer<tovix::widgets::TBase_Link> &units);
 // The cards' own keys: Esc closes the drop-down that is open (not the card),
 // F11 opens the history. True, with key set to 0, when the key was taken.
 bool takeItemCardKey(tovix::basekit::TFrm_Base_Detail &card, int &key,
-                     tovix::lookup::TFrm_Sys_LINK_CL *categories, tovix::lookup::TFrm_Sys_LINK_DW *units,
+                     tovix::widgets::TBase_Link *categories, tovix::widgets::TBase_Link *units,
                      const std::function<void()> &history);
 
 // The line under the card: weighted cost (with its caption costCaption),

@@ -1,6 +1,7 @@
 #include "modules/base/itemimport/import_form.h"
 
-#include "lookup/dialogs/sys_link.h"
+#include "platform/basekit/forms/lookup_dialogs.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/forms/lookup_kinds.h"
@@ -148,13 +149,9 @@ TB001_IMP::TB001_IMP(QWidget *owner) : TFrm_Base_Dialog(owner), work_(std::make_
     hintRow->addStretch();
     ClientLayout->addLayout(hintRow);
 
-    ClassLink = new tovix::lookup::TFrm_Sys_LINK_CL(this);
-    ClassLink->init(CLASS_ID);
-    CLASS_ID->MyForm = ClassLink;
+    ClassLink = hangLookupDialog(LookupDialog::Categories, CLASS_ID, this);
     CLASS_ID->OnButtonClick = [this](QObject *) { runFormAction([this] { ClassLink->RefreshDate(false); }); };
-    UnitLink = new tovix::lookup::TFrm_Sys_LINK_DW(this);
-    UnitLink->init(nullptr, nullptr, nullptr, dw_id);
-    dw_id->MyForm = UnitLink;
+    UnitLink = hangLookupDialog(LookupDialog::Units, dw_id, this);
     dw_id->OnButtonClick = [this](QObject *) { runFormAction([this] { UnitLink->RefreshDate(false); }); };
     bindCheck(CLASS_ID, &TFrm_Base_Common::CheckId);
     bindCheck(dw_id, &TFrm_Base_Common::CheckId);

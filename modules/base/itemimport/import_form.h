@@ -13,11 +13,8 @@ class QPushButton;
 class QToolButton;
 
 namespace tovix::widgets {
+class TBase_Link;
 class TLinkEdit;
-}
-namespace tovix::lookup {
-class TFrm_Sys_LINK_CL;
-class TFrm_Sys_LINK_DW;
 }
 
 namespace tovix::data {
@@ -42,8 +39,8 @@ public:
 
     tovix::widgets::TLinkEdit *CLASS_ID = nullptr; // default category (kind 1004)
     tovix::widgets::TLinkEdit *dw_id = nullptr;    // default unit (kind 504)
-    tovix::lookup::TFrm_Sys_LINK_CL *ClassLink = nullptr;
-    tovix::lookup::TFrm_Sys_LINK_DW *UnitLink = nullptr;
+    tovix::widgets::TBase_Link *ClassLink = nullptr;
+    tovix::widgets::TBase_Link *UnitLink = nullptr;
     QLineEdit *Edt_path = nullptr;
     QToolButton *btn_path = nullptr; // browse
     QPushButton *btn_ref = nullptr;  // "刷新"

@@ -1,7 +1,8 @@
 #include "modules/base/itemquery/item_filter_form.h"
 
-#include "lookup/dialogs/sys_link.h"
 #include "modules/base/itemquery/item_query_logic.h"
+#include "platform/basekit/forms/lookup_dialogs.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/messages.h"
@@ -64,9 +65,7 @@ TB001F::TB001F(QWidget *owner) : TFrm_Sys_Filter(owner)
     h->addWidget(className, 1);
     CLASS_ID->DispLabel = className;
     CLASS_ID->DispLabelForId = place(QStringLiteral("商品类型"), classBox);
-    ClassLink = new tovix::lookup::TFrm_Sys_LINK_CL(this);
-    ClassLink->init(CLASS_ID);
-    CLASS_ID->MyForm = ClassLink;
+    ClassLink = hangLookupDialog(LookupDialog::Categories, CLASS_ID, this);
     CLASS_ID->OnButtonClick = [this](QObject *) { runFormAction([this] { ClassLink->RefreshDate(false); }); };
 
     auto *checks = new QHBoxLayout;

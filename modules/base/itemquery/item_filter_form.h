@@ -7,10 +7,8 @@ class QCheckBox;
 class QLineEdit;
 
 namespace tovix::widgets {
+class TBase_Link;
 class TLinkEdit;
-}
-namespace tovix::lookup {
-class TFrm_Sys_LINK_CL;
 }
 
 namespace tovix::base {
@@ -26,7 +24,7 @@ public:
     tovix::widgets::TLinkEdit *CLASS_ID = nullptr; // "商品类型"
     QCheckBox *YS = nullptr; // "有效"
     QCheckBox *NO = nullptr; // "失效"
-    tovix::lookup::TFrm_Sys_LINK_CL *ClassLink = nullptr;
+    tovix::widgets::TBase_Link *ClassLink = nullptr;
 
     void InitForm() override;
     using TFrm_Sys_Filter::InitForm;

@@ -1,6 +1,7 @@
 #include "modules/base/itemquery/tag_forms.h"
 
-#include "lookup/dialogs/sys_link.h"
+#include "platform/basekit/forms/lookup_dialogs.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/forms/grid_columns.h"
@@ -98,9 +99,7 @@ TB001AF::TB001AF(QWidget *owner) : TFrm_Sys_Filter(owner)
     CK_ID1 = ck;
     CK_ID1->CheckParam1 = kReadableWarehouses;
     LabelCk = ckLabel;
-    ItemLink = new tovix::lookup::TFrm_Sys_LINK_WL(this);
-    ItemLink->init(nullptr, nullptr, wl_id);
-    wl_id->MyForm = ItemLink;
+    ItemLink = hangLookupDialog(LookupDialog::Items, wl_id, this);
     ClientLayout->addStretch();
     resize(480, 260);
 }
@@ -111,9 +110,7 @@ void TB001AF::InitForm()
     LabelCk->setEnabled(chooseStore);
     CK_ID1->setEnabled(chooseStore);
     if (chooseStore && !StoreLink) {
-        StoreLink = new tovix::lookup::TFrm_Sys_LINK_CK(this);
-        StoreLink->init(nullptr, CK_ID1, CK_ID1);
-        CK_ID1->MyForm = StoreLink;
+        StoreLink = hangLookupDialog(LookupDialog::Warehouses, CK_ID1, this);
     }
 }
 

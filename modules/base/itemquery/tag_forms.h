@@ -10,11 +10,8 @@ class QLabel;
 class QRadioButton;
 
 namespace tovix::widgets {
+class TBase_Link;
 class TLinkEdit;
-}
-namespace tovix::lookup {
-class TFrm_Sys_LINK_CK;
-class TFrm_Sys_LINK_WL;
 }
 
 namespace tovix::base {
@@ -29,8 +26,8 @@ public:
     tovix::widgets::TLinkEdit *wl_id = nullptr;  // "商品编号/条码 ="
     tovix::widgets::TLinkEdit *CK_ID1 = nullptr; // "仓库代号:"
     QLabel *LabelCk = nullptr;
-    tovix::lookup::TFrm_Sys_LINK_WL *ItemLink = nullptr;
-    tovix::lookup::TFrm_Sys_LINK_CK *StoreLink = nullptr; // only when the warehouse can be chosen
+    tovix::widgets::TBase_Link *ItemLink = nullptr;
+    tovix::widgets::TBase_Link *StoreLink = nullptr; // only when the warehouse can be chosen
 
     // The query OK built, its kind and the heading describing it.
     QString QueryText;

@@ -23,11 +23,8 @@ class QAction;
 class QPushButton;
 
 namespace tovix::widgets {
+class TBase_Link;
 class TLinkEdit;
-}
-namespace tovix::lookup {
-class TFrm_Sys_LINK_CL;
-class TFrm_Sys_LINK_DW;
 }
 
 namespace tovix::data {
@@ -69,8 +66,8 @@ public:
     tovix::widgets::PictureView *pictp;
     QMenu *PopupMenu1;
     QAction *N_OpenPict, *N_ClearPict, *N_SavePict, *N_FitPict;
-    QPointer<tovix::lookup::TFrm_Sys_LINK_CL> ClassLookup;
-    QPointer<tovix::lookup::TFrm_Sys_LINK_DW> UnitLookup;
+    QPointer<tovix::widgets::TBase_Link> ClassLookup;
+    QPointer<tovix::widgets::TBase_Link> UnitLookup;
 
     // Folder of the per-user settings file (the program folder).
     QString SettingsDir;

@@ -23,11 +23,8 @@ class QLineEdit;
 class QPushButton;
 
 namespace tovix::widgets {
+class TBase_Link;
 class TLinkEdit;
-}
-namespace tovix::lookup {
-class TFrm_Sys_LINK_CL;
-class TFrm_Sys_LINK_DW;
 }
 
 namespace tovix::data {
@@ -91,8 +88,8 @@ public:
     QCheckBox *YS, *check_kc;
     QLabel *CLASS_NAME, *DW_NAME, *DJ, *USER_NAME, *BDATE, *EDATE, *Label13;
     QPushButton *BTN_CHANGE;
-    QPointer<tovix::lookup::TFrm_Sys_LINK_CL> ClassLookup;
-    QPointer<tovix::lookup::TFrm_Sys_LINK_DW> UnitLookup;
+    QPointer<tovix::widgets::TBase_Link> ClassLookup;
+    QPointer<tovix::widgets::TBase_Link> UnitLookup;
 
     // Where the chooser looks for the offline library (the program folder).
     QString LibraryDir;

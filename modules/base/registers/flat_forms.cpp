@@ -1,8 +1,10 @@
 #include "modules/base/registers/flat_forms.h"
 
+#include "platform/basekit/forms/lookup_dialogs.h"
+#include "platform/widgets/lookup_edits/base_link.h"
+#include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/form_support.h"
 
-#include "lookup/dialogs/sys_link.h"
 #include "platform/basekit/messages.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/stored_length.h"
@@ -25,9 +27,7 @@ TB002_1::TB002_1(QWidget *owner) : TFrm_Record_Card(staffRegister().record, staf
     BM_ID = qobject_cast<TLinkEdit *>(control(QStringLiteral("BM_ID")));
     bm_NAME = fields().nameLabel(QStringLiteral("BM_ID"));
     tc = qobject_cast<QLineEdit *>(control(QStringLiteral("TC")));
-    BMLookup = new tovix::lookup::TFrm_sys_LINK_BM(this);
-    BMLookup->init(BM_ID, QString());
-    BM_ID->MyForm = BMLookup.data();
+    BMLookup = hangLookupDialog(records::departments(), BM_ID, this);
     BM_ID->OnButtonClick = [this](QObject *s) { BM_IDButtonClick(s); };
     bindExitCheck(tc, [this] { tcExit(); });
 }

@@ -13,11 +13,9 @@ class QLabel;
 class QLineEdit;
 
 namespace tovix::widgets {
-class TLinkEdit;
+class TBase_Link;
 class TExtEdit;
-}
-namespace tovix::lookup {
-class TFrm_sys_LINK_BM;
+class TLinkEdit;
 }
 
 namespace tovix::base {
@@ -31,7 +29,7 @@ public:
     tovix::widgets::TLinkEdit *BM_ID = nullptr;
     QLabel *bm_NAME = nullptr;
     QLineEdit *tc = nullptr;
-    QPointer<tovix::lookup::TFrm_sys_LINK_BM> BMLookup;
+    QPointer<tovix::widgets::TBase_Link> BMLookup;
 
     void BM_IDButtonClick(QObject *sender);
     void tcExit();

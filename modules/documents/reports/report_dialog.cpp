@@ -1,6 +1,7 @@
 #include "modules/documents/reports/report_dialog.h"
 
-#include "lookup/dialogs/sys_link.h"
+#include "platform/basekit/forms/lookup_dialogs.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/u_glo.h"
@@ -219,29 +220,18 @@ void ReportDialog::initLookups()
             TLinkEdit *edit = linkEntry(QString::fromLatin1(e.field.object));
             if (!edit || !e.field.lookup || (edit == CK_ID && U_glo().G_CKCOUNT_R))
                 continue;
-            if (auto *lookup = tovix::lookup::hangLookupDialog(*e.field.lookup, edit, this))
+            if (auto *lookup = tovix::basekit::hangLookupDialog(*e.field.lookup, edit, this))
                 lookups_.push_back(lookup);
         }
         if (wl_id) {
-            wlLink_ = new tovix::lookup::TFrm_Sys_LINK_WL(this);
-            wl_id->MyForm = wlLink_;
+            wlLink_ = hangLookupDialog(LookupDialog::Items, wl_id, this);
             lookups_.push_back(wlLink_.data());
         }
-        if (ZD_ID) {
-            auto *zd = new tovix::lookup::TFrm_Sys_LINK_ZD(this);
-            zd->init(ZD_ID, QString());
-            ZD_ID->MyForm = zd;
+        if (auto *zd = hangLookupDialog(LookupDialog::Terminals, ZD_ID, this))
             lookups_.push_back(zd);
-        }
-        if (USER_ID) {
-            auto *us = new tovix::lookup::TFrm_Sys_LINK_US(this);
-            us->init(USER_ID, QString());
-            USER_ID->MyForm = us;
+        if (auto *us = hangLookupDialog(LookupDialog::Users, USER_ID, this))
             lookups_.push_back(us);
-        }
     }
-    if (wlLink_)
-        wlLink_->init(AdoQry_Tmp, nullptr, wl_id, UserParam1, QString(), QString());
 }
 
 void ReportDialog::enableWarehouse(bool movements)

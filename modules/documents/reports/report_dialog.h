@@ -18,9 +18,6 @@ class QFrame;
 class QLabel;
 class QRadioButton;
 
-namespace tovix::lookup {
-class TFrm_Sys_LINK_WL;
-}
 
 namespace tovix::widgets {
 class PropStorage;
@@ -108,7 +105,7 @@ protected:
 private:
     QWidget *filters_ = nullptr;
     std::vector<QPointer<tovix::widgets::TBase_Link>> lookups_;
-    QPointer<tovix::lookup::TFrm_Sys_LINK_WL> wlLink_;
+    QPointer<tovix::widgets::TBase_Link> wlLink_;
     std::unique_ptr<tovix::widgets::PropStorage> storage_;
 };
 

@@ -1,8 +1,9 @@
 #include "modules/pos/bills/handover_forms.h"
 
-#include "lookup/dialogs/sys_link.h"
 #include "modules/pos/bills/bill_descriptors.h"
 #include "modules/pos/bills/zero_cells.h"
+#include "platform/basekit/forms/lookup_dialogs.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/u_glo.h"
@@ -18,12 +19,8 @@ TV731F::TV731F(QWidget *owner) : DescribedFilter(handOverFilter(), owner)
 {
     KH_ID = linkEntry(QStringLiteral("KH_ID"));
     zd_id = linkEntry(QStringLiteral("zd_id"));
-    UserLink = new tovix::lookup::TFrm_Sys_LINK_US(this);
-    UserLink->init(KH_ID);
-    KH_ID->MyForm = UserLink.data();
-    TerminalLink = new tovix::lookup::TFrm_Sys_LINK_ZD(this);
-    TerminalLink->init(zd_id);
-    zd_id->MyForm = TerminalLink.data();
+    UserLink = tovix::basekit::hangLookupDialog(tovix::basekit::LookupDialog::Users, KH_ID, this);
+    TerminalLink = tovix::basekit::hangLookupDialog(tovix::basekit::LookupDialog::Terminals, zd_id, this);
     for (tovix::widgets::TLinkEdit *edit : {KH_ID, zd_id})
         edit->OnButtonClick = [this](QObject *sender) { KH_IDButtonClick(sender); };
 }

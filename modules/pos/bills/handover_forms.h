@@ -7,9 +7,8 @@
 
 #include <QPointer>
 
-namespace tovix::lookup {
-class TFrm_Sys_LINK_US;
-class TFrm_Sys_LINK_ZD;
+namespace tovix::widgets {
+class TBase_Link;
 }
 
 namespace tovix::pos {
@@ -21,8 +20,8 @@ public:
 
     tovix::widgets::TLinkEdit *KH_ID = nullptr; // the cashier
     tovix::widgets::TLinkEdit *zd_id = nullptr; // the terminal
-    QPointer<tovix::lookup::TFrm_Sys_LINK_US> UserLink;
-    QPointer<tovix::lookup::TFrm_Sys_LINK_ZD> TerminalLink;
+    QPointer<tovix::widgets::TBase_Link> UserLink;
+    QPointer<tovix::widgets::TBase_Link> TerminalLink;
 
     // The last 30 days.
     void InitForm() override;

@@ -1,6 +1,8 @@
 #include "modules/pos/registers/register_forms.h"
 
-#include "lookup/dialogs/sys_link.h"
+#include "platform/basekit/forms/lookup_dialogs.h"
+#include "platform/widgets/lookup_edits/base_link.h"
+#include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/u_glo.h"
@@ -45,9 +47,7 @@ TV701_1::TV701_1(QWidget *owner) : TFrm_Record_Card(terminalRegister().record, t
     fields_.place(QStringLiteral("更改日期"), EDATE);
     // Only warehouses the user may write are offered.
     CK_ID->CheckParam1 = kWritableWarehouses;
-    CkLookup = new tovix::lookup::TFrm_Sys_LINK_CK(this);
-    CkLookup->init(AdoQry_Tmp, CK_ID, CK_ID, UserParam1, QString(), QString());
-    CK_ID->MyForm = CkLookup.data();
+    CkLookup = hangLookupDialog(records::warehouses(), CK_ID, this);
     CK_ID->OnButtonClick = [this](QObject *s) { CK_IDButtonClick(s); };
 }
 

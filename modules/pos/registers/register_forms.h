@@ -11,10 +11,8 @@ class QLabel;
 class QLineEdit;
 
 namespace tovix::widgets {
+class TBase_Link;
 class TLinkEdit;
-}
-namespace tovix::lookup {
-class TFrm_Sys_LINK_CK;
 }
 
 namespace tovix::pos {
@@ -33,7 +31,7 @@ public:
     QLabel *EDATE = nullptr;
     QCheckBox *DB = nullptr;
     QCheckBox *TUS = nullptr;
-    QPointer<tovix::lookup::TFrm_Sys_LINK_CK> CkLookup;
+    QPointer<tovix::widgets::TBase_Link> CkLookup;
 
     void RefreshData() override;
     void CK_IDButtonClick(QObject *sender);

@@ -1,10 +1,11 @@
 #include "modules/stock/documents/stock_forms.h"
 
-#include "lookup/dialogs/sys_link.h"
 #include "modules/stock/documents/assembly_steps.h"
 #include "modules/stock/documents/transfer_steps.h"
 #include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/item_picker.h"
+#include "platform/basekit/forms/lookup_dialogs.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/basekit/data/dataset_calls.h"
 #include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/messages.h"
@@ -66,7 +67,6 @@ QString TCK233_1::saveBatchOf(const HeadSave &head, const std::vector<SaveLine> 
 
 AssemblyEditor::AssemblyEditor(const DocumentDescriptor &d, QWidget *owner) : StockEditor(d, owner)
 {
-    const QString module = QString::number(d.module);
     QWidget *itemBox = nullptr, *unitBox = nullptr;
     std::tie(wl_id, itemBox) = linkEditBox(*this, this, "wl_id", 0, 20, wl_name, "wl_name");
     std::tie(DW_ID, unitBox) = linkEditBox(*this, this, "DW_ID", 0, 2, dw_name, "dw_name");
@@ -85,31 +85,24 @@ AssemblyEditor::AssemblyEditor(const DocumentDescriptor &d, QWidget *owner) : St
     headCard().place(QStringLiteral("单价："), dj);
     headCard().place(QStringLiteral("金额："), money);
 
-    auto *items = new tovix::lookup::TFrm_Sys_LINK_WL(this);
-    items->init(AdoQry_Main, CK_ID, wl_id, module);
+    auto *items = hangLookupDialog(LookupDialog::Items, wl_id, this, {.warehouse = CK_ID});
     WLLookup = items;
-    wl_id->MyForm = items;
-    auto *units = new tovix::lookup::TFrm_Sys_LINK_DW(this);
-    DWLookup = units;
-    DW_ID->MyForm = units;
     // The unit lookup lists the units of the main item the warehouse stocks.
-    auto initUnits = [this, units, module] { units->init(AdoQry_Main, ADW, CK_ID, DW_ID, module, wl_id->text()); };
-    auto reloadOnTyping = [](tovix::widgets::TLinkEdit *edit, tovix::widgets::TBase_Link *lookup,
-                             std::function<void()> before) {
-        edit->OnKeyUp = [edit, lookup, before](QObject *, int &key, Qt::KeyboardModifiers) {
-            if (!edit->CheckKeypress || key == Qt::Key_F3)
+    auto *units = hangLookupDialog(LookupDialog::Units, DW_ID, this, {.warehouse = CK_ID, .item = wl_id, .unitLabel = ADW});
+    DWLookup = units;
+    auto reloadOnTyping = [](tovix::widgets::TLinkEdit *edit, tovix::widgets::TBase_Link *lookup) {
+        edit->OnKeyUp = [edit, lookup](QObject *, int &key, Qt::KeyboardModifiers) {
+            if (!edit->CheckKeypress || key == Qt::Key_F3 || !lookup)
                 return;
-            if (before)
-                before();
             lookup->RefreshDate(true);
             edit->CheckKeypress = false;
         };
     };
-    reloadOnTyping(wl_id, items, {});
-    reloadOnTyping(DW_ID, units, initUnits);
-    DW_ID->OnButtonClick = [units, initUnits](QObject *) {
-        initUnits();
-        units->RefreshDate(false);
+    reloadOnTyping(wl_id, items);
+    reloadOnTyping(DW_ID, units);
+    DW_ID->OnButtonClick = [units](QObject *) {
+        if (units)
+            units->RefreshDate(false);
     };
     // A main item or unit typed by hand has no unit row until one is picked.
     for (QLineEdit *typed : {static_cast<QLineEdit *>(wl_id), static_cast<QLineEdit *>(DW_ID)})

@@ -1,6 +1,7 @@
 #include "modules/stock/holdings/holdings_forms.h"
 
-#include "lookup/dialogs/sys_link.h"
+#include "platform/basekit/forms/lookup_dialogs.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/forms/lookup_kinds.h"
@@ -103,9 +104,7 @@ StockOptionsDialog::StockOptionsDialog(bool warehouseRange, QWidget *owner) : TF
         grid->addWidget(CK_NAME, 3, 2, 1, 2);
     }
     Rows = ClientPanel;
-    ItemLink = new tovix::lookup::TFrm_Sys_LINK_WL(this);
-    ItemLink->init(nullptr, nullptr, WL_ID);
-    WL_ID->MyForm = ItemLink;
+    ItemLink = hangLookupDialog(LookupDialog::Items, WL_ID, this);
     resize(480, 240);
 }
 
@@ -117,14 +116,8 @@ void StockOptionsDialog::InitForm()
             e->setEnabled(choose);
     if (!choose || StoreLink1)
         return;
-    StoreLink1 = new tovix::lookup::TFrm_Sys_LINK_CK(this);
-    StoreLink1->init(nullptr, CK_ID1, CK_ID1);
-    CK_ID1->MyForm = StoreLink1;
-    if (CK_ID2) {
-        StoreLink2 = new tovix::lookup::TFrm_Sys_LINK_CK(this);
-        StoreLink2->init(nullptr, CK_ID2, CK_ID2);
-        CK_ID2->MyForm = StoreLink2;
-    }
+    StoreLink1 = hangLookupDialog(LookupDialog::Warehouses, CK_ID1, this);
+    StoreLink2 = hangLookupDialog(LookupDialog::Warehouses, CK_ID2, this);
 }
 
 StockOptions StockOptionsDialog::options() const

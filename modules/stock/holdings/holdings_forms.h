@@ -21,12 +21,9 @@ namespace tovix::data {
 class ClientDataSet;
 }
 namespace tovix::widgets {
-class TLinkEdit;
 class PropStorage;
-}
-namespace tovix::lookup {
-class TFrm_Sys_LINK_CK;
-class TFrm_Sys_LINK_WL;
+class TBase_Link;
+class TLinkEdit;
 }
 
 namespace tovix::stock {
@@ -51,8 +48,8 @@ public:
     tovix::widgets::TLinkEdit *WL_ID = nullptr;
     tovix::widgets::TLinkEdit *CK_ID1 = nullptr, *CK_ID2 = nullptr; // CK_ID2 only with a range
     QLineEdit *Edit2 = nullptr, *Edit3 = nullptr;
-    tovix::lookup::TFrm_Sys_LINK_WL *ItemLink = nullptr;
-    tovix::lookup::TFrm_Sys_LINK_CK *StoreLink1 = nullptr, *StoreLink2 = nullptr;
+    tovix::widgets::TBase_Link *ItemLink = nullptr;
+    tovix::widgets::TBase_Link *StoreLink1 = nullptr, *StoreLink2 = nullptr;
     QLabel *CK_NAME = nullptr;
     void InitForm() override;
     using TFrm_Sys_Filter::InitForm;

@@ -1,7 +1,8 @@
 #include "modules/stock/inout/inout_forms.h"
 
-#include "lookup/dialogs/sys_link.h"
 #include "modules/stock/closing/closing_forms.h"
+#include "platform/basekit/forms/lookup_dialogs.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/date_presets.h"
@@ -95,20 +96,14 @@ InOutDialog::InOutDialog(const InOutDescriptor &d, QWidget *owner) : DescribedFi
                 e->DispLabelForId->setEnabled(false);
         }
     } else {
-        CkLink1 = new tovix::lookup::TFrm_Sys_LINK_CK(this);
-        CkLink1->init(nullptr, CK_ID1, CK_ID1);
-        CK_ID1->MyForm = CkLink1;
-        CkLink2 = new tovix::lookup::TFrm_Sys_LINK_CK(this);
-        CkLink2->init(nullptr, CK_ID2, CK_ID2);
-        CK_ID2->MyForm = CkLink2;
+        CkLink1 = hangLookupDialog(LookupDialog::Warehouses, CK_ID1, this);
+        CkLink2 = hangLookupDialog(LookupDialog::Warehouses, CK_ID2, this);
     }
-    WlLink = new tovix::lookup::TFrm_Sys_LINK_WL(this);
-    WL_ID->MyForm = WlLink;
+    WlLink = hangLookupDialog(LookupDialog::Items, WL_ID, this);
 }
 
 void InOutDialog::InitForm()
 {
-    WlLink->init(AdoQry_Tmp, nullptr, WL_ID, UserParam1, QString(), QString());
     const QDate today = tovix::today();
     EDATE->setValue(today);
     BDATE->setValue(QDate(today.year(), today.month(), 1));

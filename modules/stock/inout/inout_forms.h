@@ -14,14 +14,10 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
-namespace tovix::lookup {
-class TFrm_Sys_LINK_WL;
-class TFrm_Sys_LINK_CK;
-}
-
 namespace tovix::widgets {
-class TLinkEdit;
+class TBase_Link;
 class TDBGridEh;
+class TLinkEdit;
 }
 
 namespace tovix::basekit {
@@ -38,8 +34,8 @@ public:
     tovix::widgets::TLinkEdit *WL_ID = nullptr, *CK_ID1 = nullptr, *CK_ID2 = nullptr;
     QCheckBox *YS = nullptr;
     QCheckBox *showAllDate = nullptr; // 252 only
-    QPointer<tovix::lookup::TFrm_Sys_LINK_WL> WlLink;
-    QPointer<tovix::lookup::TFrm_Sys_LINK_CK> CkLink1, CkLink2;
+    QPointer<tovix::widgets::TBase_Link> WlLink;
+    QPointer<tovix::widgets::TBase_Link> CkLink1, CkLink2;
 
     // The SYS_ZM call and the condition text of the last OK; whether the
     // movement columns without movements are hidden (252).

@@ -1,7 +1,8 @@
 #include "modules/stock/opening/opening_stock_forms.h"
 
-#include "lookup/dialogs/sys_link.h"
 #include "modules/stock/opening/opening_stock_logic.h"
+#include "platform/basekit/forms/lookup_dialogs.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/forms/grid_columns.h"
@@ -186,9 +187,7 @@ TCK341F::TCK341F(QWidget *owner) : DescribedFilter(openingFilter(), owner)
 {
     setCaption(QStringLiteral("CK341F"));
     CLASS_ID = linkEntry(QStringLiteral("CLASS_ID"));
-    ClassLink = new tovix::lookup::TFrm_Sys_LINK_CL(this);
-    ClassLink->init(CLASS_ID);
-    CLASS_ID->MyForm = ClassLink;
+    ClassLink = hangLookupDialog(LookupDialog::Categories, CLASS_ID, this);
     CLASS_ID->OnButtonClick = [this](QObject *) { runFormAction([this] { ClassLink->RefreshDate(false); }); };
 }
 

@@ -8,10 +8,8 @@ class QLabel;
 class QLineEdit;
 
 namespace tovix::widgets {
+class TBase_Link;
 class TLinkEdit;
-}
-namespace tovix::lookup {
-class TFrm_Sys_LINK_CL;
 }
 
 namespace tovix::stock {
@@ -45,7 +43,7 @@ class TCK341F : public tovix::basekit::DescribedFilter {
 public:
     explicit TCK341F(QWidget *owner = nullptr);
     tovix::widgets::TLinkEdit *CLASS_ID = nullptr;
-    tovix::lookup::TFrm_Sys_LINK_CL *ClassLink = nullptr;
+    tovix::widgets::TBase_Link *ClassLink = nullptr;
 
 protected:
     // Esc closes the showing category drop-down, not the dialog.

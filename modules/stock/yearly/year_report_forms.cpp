@@ -1,6 +1,7 @@
 #include "modules/stock/yearly/year_report_forms.h"
 
-#include "lookup/dialogs/sys_link.h"
+#include "platform/basekit/forms/lookup_dialogs.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/messages.h"
@@ -57,9 +58,7 @@ YearReportOptions::YearReportOptions(const YearReportDescriptor &d, QWidget *own
     row->addWidget(name, 1);
     ClientLayout->addLayout(row);
     ClientLayout->addStretch();
-    ItemLink = new tovix::lookup::TFrm_Sys_LINK_WL(this);
-    ItemLink->init(nullptr, nullptr, WL_ID);
-    WL_ID->MyForm = ItemLink;
+    ItemLink = hangLookupDialog(LookupDialog::Items, WL_ID, this);
     WL_ID->OnButtonClick = [this](QObject *) {
         runFormAction([this] { ItemLink->RefreshDate(false); });
     };

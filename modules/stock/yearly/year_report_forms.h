@@ -12,10 +12,8 @@
 class QCheckBox;
 
 namespace tovix::widgets {
+class TBase_Link;
 class TLinkEdit;
-}
-namespace tovix::lookup {
-class TFrm_Sys_LINK_WL;
 }
 
 namespace tovix::stock {
@@ -27,7 +25,7 @@ public:
     const YearReportDescriptor &Descriptor;
     std::vector<QCheckBox *> Sources; // the source boxes, in the descriptor's order
     tovix::widgets::TLinkEdit *WL_ID = nullptr;
-    tovix::lookup::TFrm_Sys_LINK_WL *ItemLink = nullptr;
+    tovix::widgets::TBase_Link *ItemLink = nullptr;
     QString QueryText; // the SYS_JX call OK built
     void btn_okClick() override;
 

@@ -1,6 +1,7 @@
 #include "modules/system/logs/log_forms.h"
 
-#include "lookup/dialogs/sys_link.h"
+#include "platform/basekit/forms/lookup_dialogs.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/card_builder.h"
@@ -46,9 +47,7 @@ TSysLogFilter::TSysLogFilter(const LogDescriptor &log, QWidget *owner) : Describ
     Chk_Add = kindBox(QStringLiteral("Chk_Add"));
     Chk_Edit = kindBox(QStringLiteral("Chk_Edit"));
     Chk_DEL = kindBox(QStringLiteral("Chk_DEL"));
-    UserLink = new tovix::lookup::TFrm_Sys_LINK_US(this);
-    UserLink->init(USER_ID);
-    USER_ID->MyForm = UserLink;
+    UserLink = hangLookupDialog(LookupDialog::Users, USER_ID, this);
     ClientLayout->addStretch();
     resize(420, Chk_Add ? 260 : 200);
 }

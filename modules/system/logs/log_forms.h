@@ -15,11 +15,9 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 
-namespace tovix::lookup {
-class TFrm_Sys_LINK_US;
-}
 namespace tovix::widgets {
 class DateEdit;
+class TBase_Link;
 class TLinkEdit;
 }
 
@@ -39,7 +37,7 @@ public:
     tovix::widgets::TLinkEdit *mod_id = nullptr; // null in the login log's
     QLineEdit *TextEdit = nullptr;               // NOID, COMPUTERID or Computer
     QCheckBox *Chk_Add = nullptr, *Chk_Edit = nullptr, *Chk_DEL = nullptr; // null in the login log's
-    QPointer<tovix::lookup::TFrm_Sys_LINK_US> UserLink;
+    QPointer<tovix::widgets::TBase_Link> UserLink;
 
     // The base's opening, then the default range.
     void InitForm() override;

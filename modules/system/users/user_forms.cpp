@@ -2,6 +2,7 @@
 
 #include "lookup/dialogs/sys_link.h"
 
+#include "platform/basekit/forms/lookup_dialogs.h"
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/form_support.h"
@@ -152,7 +153,7 @@ TSYS_USER_1::TSYS_USER_1(QWidget *owner) : TRightsEditor(kUserRights, userRecord
     Edit2 = Head.edit("USER_NAME");
     edit3 = qobject_cast<tovix::widgets::TLinkEdit *>(Head.control("BM_ID"));
     BM_NAME = Head.nameLabel("BM_ID");
-    tovix::lookup::hangLookupDialog(records::departments(), edit3, this);
+    tovix::basekit::hangLookupDialog(records::departments(), edit3, this);
 
     Splitter1 = new QSplitter(Qt::Vertical, ClientPanel);
     Splitter1->setObjectName("Splitter1");

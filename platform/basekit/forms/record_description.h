@@ -58,9 +58,24 @@ struct FieldDescription {
     const char *messageCaption = "";
 };
 
-// The lookup dialog an edit of the table's codes opens while typing (made by
-// lookup/dialogs); None: the edit has none.
-enum class LookupDialog { None, Partners, Staff, DeliveryMethods, PaymentMethods, Accounts, Warehouses, Departments };
+// The lookup dialog an edit of the table's codes opens while typing (lent by
+// lookup/dialogs, lookup_dialogs.h); None: the edit has none. Categories,
+// units, items, users and terminals are hung by kind where a form offers them.
+enum class LookupDialog {
+    None,
+    Partners,
+    Staff,
+    DeliveryMethods,
+    PaymentMethods,
+    Accounts,
+    Warehouses,
+    Departments,
+    Categories,
+    Units,
+    Items,
+    Users,
+    Terminals,
+};
 
 struct RecordDescription {
     const char *table = "";

@@ -1,0 +1,74 @@
+// The registry of lookup dialogs: a form hangs the dialog of a kind, or of the
+// kind its record names, from the factory lent for it; a test's fake stands
+// in for the lookup library.
+#include "platform/basekit/forms/lookup_dialogs.h"
+
+#include "platform/basekit/forms/dialog_form.h"
+#include "platform/basekit/forms/lookup_kinds.h"
+#include "platform/widgets/lookup_edits/base_link.h"
+#include "platform/widgets/lookup_edits/link_edit.h"
+#include "tests/support/form_testing/form_test.h"
+
+#include <QPointer>
+
+using namespace tovix::basekit;
+using tovix::testing::FormTest;
+using tovix::widgets::TBase_Link;
+using tovix::widgets::TLinkEdit;
+
+namespace {
+
+// A fake dialog remembering what it was made for.
+struct Made {
+    QWidget *owner = nullptr;
+    TLinkEdit *edit = nullptr;
+    LookupSource source;
+    int count = 0;
+};
+
+LookupDialogFactory fake(Made &made)
+{
+    return [&made](QWidget *owner, TLinkEdit *edit, const LookupSource &source) {
+        made = {owner, edit, source, made.count + 1};
+        return new TBase_Link(owner);
+    };
+}
+
+using LookupDialogsTest = FormTest;
+
+TEST_F(LookupDialogsTest, AFormHangsTheDialogLentForItsKind)
+{
+    TFrm_Base_Dialog form;
+    auto *edit = new TLinkEdit(&form);
+    auto *warehouse = new TLinkEdit(&form);
+    Made staff, units;
+    {
+        ScopedLookupDialog staffLent(LookupDialog::Staff, fake(staff));
+        ScopedLookupDialog unitsLent(LookupDialog::Units, fake(units));
+
+        // by the record's kind
+        TBase_Link *hung = hangLookupDialog(records::staff(), edit, &form);
+        ASSERT_TRUE(hung);
+        EXPECT_EQ(edit->MyForm.data(), hung);
+        EXPECT_EQ(hung->parent(), &form);
+        EXPECT_EQ(staff.count, 1);
+        EXPECT_EQ(staff.edit, edit);
+        // by kind, with what it reads besides its edit
+        hung = hangLookupDialog(LookupDialog::Units, edit, &form, {.warehouse = warehouse});
+        EXPECT_EQ(edit->MyForm.data(), hung);
+        EXPECT_EQ(units.source.warehouse, warehouse);
+
+        // nothing for no edit, a record naming none, or a kind nobody lends
+        edit->MyForm = nullptr;
+        EXPECT_FALSE(hangLookupDialog(records::staff(), nullptr, &form));
+        EXPECT_FALSE(hangLookupDialog(records::units(), edit, &form));
+        EXPECT_FALSE(hangLookupDialog(LookupDialog::Terminals, edit, &form));
+        EXPECT_FALSE(edit->MyForm);
+        EXPECT_EQ(staff.count, 1);
+    }
+    // The fakes went with their scope.
+    EXPECT_FALSE(LookupDialogs::instance().factory(LookupDialog::Staff));
+    EXPECT_FALSE(hangLookupDialog(records::staff(), edit, &form));
+}
+
+} // namespace
