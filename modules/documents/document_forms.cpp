@@ -106,18 +106,6 @@ void DocumentFilter::InitForm()
     }
 }
 
-void DocumentFilter::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
-{
-    if (key == Qt::Key_Escape)
-        for (tovix::widgets::TBase_Link *lookup : {KHLookup.data(), CKLookup.data(), CK1Lookup.data()})
-            if (lookup && lookup->isVisible()) {
-                lookup->Close();
-                key = 0;
-                return;
-            }
-    DescribedFilter::FormKeyDown(key, mods);
-}
-
 // ---------------------------------------------------------------- editor
 
 DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner)
@@ -230,13 +218,16 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner)
     }
     if (d.pricePicker != PricePicker::Never)
         DBGridEh->OnKeyPress = [this](tovix::widgets::TDBGridEh &, QChar &key) { DBGridEhKeyPress(key); };
-    for (QWidget *popup : std::initializer_list<QWidget *>{KHLookup.data(), SELookup.data(), PricePicker.data(),
-                                                           FSLookup.data(), YWLookup.data()})
-        closeOnQuit(popup, false);
-    // the other head lookups (an account, the warehouses) after them
+    // Esc and the quit close the partner, delivery-method, price,
+    // payment-method and salesman pop-ups first, the other head lookups (an
+    // account, the warehouses) after them.
+    const std::initializer_list<QWidget *> first{KHLookup.data(), SELookup.data(), PricePicker.data(), FSLookup.data(),
+                                                 YWLookup.data()};
+    for (QWidget *popup : first)
+        closeOnQuit(popup);
     for (const auto &lookup : headLookups_)
-        if (lookup && !std::any_of(popups_.begin(), popups_.end(), [&](const Popup &p) { return p.widget == lookup; }))
-            closeOnQuit(lookup.data(), false);
+        if (lookup && std::find(first.begin(), first.end(), lookup.data()) == first.end())
+            closeOnQuit(lookup.data());
     if (d.lines == Lines::Items && d.ownEnterAndBarcode && !d.columns.empty())
         appendOnEnter(QString::fromLatin1(d.columns.front().field), {kItem});
     setBodyParams(*this, d.body);
@@ -590,44 +581,6 @@ void DocumentEditor::Act_TMExecute()
         throw;
     }
     AdoQry_Main->setBeforePost({});
-}
-
-void DocumentEditor::closeOnQuit(QWidget *popup, bool hosted, PopupPlace place)
-{
-    if (!popup)
-        return;
-    const Popup p{popup, hosted};
-    if (place == PopupPlace::First)
-        popups_.insert(popups_.begin(), p);
-    else
-        popups_.push_back(p);
-}
-
-bool DocumentEditor::closeFirstPopup()
-{
-    auto &host = tovix::widgets::PopupHost::instance();
-    for (const Popup &p : popups_) {
-        QWidget *w = p.widget.data();
-        if (!w || !(p.hosted ? host.isShowing(w) : w->isVisible()))
-            continue;
-        if (p.hosted)
-            host.close(w);
-        else if (auto *lookup = qobject_cast<tovix::widgets::TBase_Link *>(w))
-            lookup->Close();
-        else if (auto *form = qobject_cast<TFrm_Base *>(w))
-            form->Close();
-        else
-            w->close();
-        return true;
-    }
-    return false;
-}
-
-void DocumentEditor::Act_QuitExecute()
-{
-    if (closeFirstPopup())
-        return;
-    Tfrm_Base_Entry_Body::Act_QuitExecute();
 }
 
 void DocumentEditor::appendOnEnter(const QString &column, const QStringList &filled)

@@ -70,8 +70,6 @@ public:
     using TFrm_Sys_Filter::InitForm;
 
 protected:
-    // Escape while a lookup shows closes only the lookup.
-    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
 };
 
 class DocumentEditor : public tovix::basekit::Tfrm_Base_Entry_Body {
@@ -119,10 +117,6 @@ public:
     void SaveHeadData() override;
     void ColumnClick() override;
     void Act_SaveExecute() override;
-    // Closes the first showing of the pop-ups in their order (the partner,
-    // delivery-method, price, payment-method and salesman pop-ups here); with
-    // none showing, quits.
-    void Act_QuitExecute() override;
     void Act_TMExecute() override;
     // The quantity-price-amount rule; a price of 0 typed while the price
     // picker shows takes the picker's price instead.
@@ -145,12 +139,6 @@ protected:
     // filled.
     void appendOnEnter(const QString &column, const QStringList &filled);
     void clearAppendOnEnter() { appendRules_.clear(); }
-    // A pop-up the quit closes first while it shows: at the front of the
-    // order or at its end; hosted ones show through the pop-up host.
-    enum class PopupPlace { First, Last };
-    void closeOnQuit(QWidget *popup, bool hosted, PopupPlace place = PopupPlace::Last);
-    // Closes the first pop-up of the order that shows; false when none did.
-    bool closeFirstPopup();
     // The skeleton's pieces (see AllCheck).
     virtual bool lineIsBlank(const tovix::data::ClientDataSet &) const { return false; }
     virtual QString lineRefusal(tovix::data::ClientDataSet &lines);
@@ -199,11 +187,6 @@ private:
         QStringList filled;
     };
     std::vector<AppendRule> appendRules_;
-    struct Popup {
-        QPointer<QWidget> widget;
-        bool hosted;
-    };
-    std::vector<Popup> popups_;
     // The lookups hung under the head's edits, in the head's order.
     std::vector<QPointer<tovix::widgets::TBase_Link>> headLookups_;
 };

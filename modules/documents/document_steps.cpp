@@ -553,28 +553,28 @@ FilterDescription documentFilter(const DocumentDescriptor &d)
         f.entries.push_back(
             {.kind = FilterEntryKind::Lookup,
              .field = {.column = "KH_GYS_ID", .object = "KH_ID", .caption = keptText(d.filterPartnerLabel),
-                       .lookup = d.filterPartner, .nameLabel = "KG_NAME"},
+                       // every partner, not only the usable ones
+                       .lookup = d.filterPartner ? &records::partnersOnly(*d.filterPartner) : nullptr,
+                       .nameLabel = "KG_NAME"},
              .column = keptText(d.filterPartnerColumn),
-             .description = d.filterPartnerColumn.isEmpty() ? "" : keptText(d.filterPartnerCaption + "%1"),
-             // every partner, not only the usable ones (11020, 11030)
-             .lookupKind = d.filterPartner ? d.filterPartner->lookupKind * 10 : 0});
+             .description = d.filterPartnerColumn.isEmpty() ? "" : keptText(d.filterPartnerCaption + "%1")});
     if (d.warehouse.on || d.filterWarehouse)
         f.entries.push_back({.kind = FilterEntryKind::Lookup,
                              .field = {.column = "CK_ID", .object = "CK_ID", .caption = keptText(d.filterWarehouseLabel),
-                                       .lookup = &records::warehouses(), .nameLabel = "CK_NAME"},
+                                       .lookup = d.filterRightsOnSecond ? &records::warehouses()
+                                                                        : &records::readableWarehouses(),
+                                       .nameLabel = "CK_NAME"},
                              .column = "d1007.CK_ID",
-                             .description = keptText(d.filterWarehouseCaption + "%1"),
-                             .lookupKind = d.filterRightsOnSecond ? records::warehouses().lookupKind
-                                                                  : kReadableWarehouses});
+                             .description = keptText(d.filterWarehouseCaption + "%1")});
     if (!d.filterSecondWarehouseColumn.isEmpty())
         f.entries.push_back({.kind = FilterEntryKind::Lookup,
                              .field = {.column = "CK_ID_IN", .object = "ck_id1",
                                        .caption = keptText(d.filterSecondWarehouseLabel),
-                                       .lookup = &records::warehouses(), .nameLabel = "Label3"},
+                                       .lookup = d.filterRightsOnSecond ? &records::readableWarehouses()
+                                                                        : &records::warehouses(),
+                                       .nameLabel = "Label3"},
                              .column = keptText(d.filterSecondWarehouseColumn),
-                             .description = keptText(d.filterSecondWarehouseCaption + "%1"),
-                             .lookupKind = d.filterRightsOnSecond ? kReadableWarehouses
-                                                                  : records::warehouses().lookupKind});
+                             .description = keptText(d.filterSecondWarehouseCaption + "%1")});
     if (!d.filterNoteColumn.isEmpty())
         f.entries.push_back({.field = {.column = "GYS_NOID", .object = "GYS_NOID", .caption = "送货单号"},
                              .column = keptText(d.filterNoteColumn),

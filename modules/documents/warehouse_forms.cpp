@@ -47,7 +47,7 @@ WarehouseEditor::WarehouseEditor(const DocumentDescriptor &d, QWidget *owner) : 
     CK_ID = qobject_cast<tovix::widgets::TLinkEdit *>(headCard().control("CK_ID"));
     CK_NAME = headCard().nameLabel("CK_ID");
     if (CK_ID)
-        CK_ID->CheckParam1 = kWritableWarehouses;
+        CK_ID->CheckParam1 = records::writableWarehouses().lookupKind;
     if (d.warehouse.baseWarehouse)
         WarehouseEdit = CK_ID;
 }

@@ -37,19 +37,8 @@ void makeItemCardLookups(QWidget *card, TLinkEdit *category, QPointer<tovix::wid
     units = hangLookupDialog(LookupDialog::Units, unit, card);
 }
 
-bool takeItemCardKey(TFrm_Base_Detail &card, int &key, tovix::widgets::TBase_Link *categories,
-                     tovix::widgets::TBase_Link *units, const std::function<void()> &history)
+bool takeItemCardKey(TFrm_Base_Detail &card, int &key, const std::function<void()> &history)
 {
-    if (key == Qt::Key_Escape) {
-        for (tovix::widgets::TBase_Link *drop :
-             {static_cast<tovix::widgets::TBase_Link *>(categories), static_cast<tovix::widgets::TBase_Link *>(units)}) {
-            if (drop && drop->isVisible()) {
-                drop->Close();
-                key = 0;
-                return true;
-            }
-        }
-    }
     if (key == Qt::Key_F11) {
         key = 0;
         card.runFormAction(history);

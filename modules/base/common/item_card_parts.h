@@ -42,11 +42,9 @@ const tovix::basekit::RecordDescription &itemRecord();
 void makeItemCardLookups(QWidget *card, tovix::widgets::TLinkEdit *category,
                          QPointer<tovix::widgets::TBase_Link> &categories, tovix::widgets::TLinkEdit *unit,
                          QPointer<tovix::widgets::TBase_Link> &units);
-// The cards' own keys: Esc closes the drop-down that is open (not the card),
-// F11 opens the history. True, with key set to 0, when the key was taken.
-bool takeItemCardKey(tovix::basekit::TFrm_Base_Detail &card, int &key,
-                     tovix::widgets::TBase_Link *categories, tovix::widgets::TBase_Link *units,
-                     const std::function<void()> &history);
+// The cards' own key: F11 opens the history. True, with key set to 0, when
+// the key was taken.
+bool takeItemCardKey(tovix::basekit::TFrm_Base_Detail &card, int &key, const std::function<void()> &history);
 
 // The line under the card: weighted cost (with its caption costCaption),
 // user, creation and change date, and "更改记录(F11)"; editDateCaption names

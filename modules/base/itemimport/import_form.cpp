@@ -274,23 +274,6 @@ void TB001_IMP::btn_okClick()
         list_->checkBrowseMode();
 }
 
-void TB001_IMP::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
-{
-    // Esc closes an open drop-down, not the dialog.
-    if (key == Qt::Key_Escape) {
-        for (auto [link, edit] : {std::pair<tovix::widgets::TBase_Link *, TLinkEdit *>{ClassLink, CLASS_ID},
-                                  std::pair<tovix::widgets::TBase_Link *, TLinkEdit *>{UnitLink, dw_id}}) {
-            if (link->isVisible()) {
-                key = 0;
-                link->Close();
-                edit->setFocus(Qt::OtherFocusReason);
-                return;
-            }
-        }
-    }
-    TFrm_Base_Dialog::FormKeyDown(key, mods);
-}
-
 void openItemImport(TFrm_Base_Outer &list)
 {
     auto *form = new TB001_IMP(&list);

@@ -54,7 +54,6 @@ public:
     void btn_okClick() override;
 
 protected:
-    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
 
 private:
     void browse();

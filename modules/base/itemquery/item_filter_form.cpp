@@ -105,18 +105,6 @@ void TB001F::btn_okClick()
         hide();
 }
 
-void TB001F::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
-{
-    // Esc closes an open category drop-down, not the dialog.
-    if (key == Qt::Key_Escape && ClassLink->isVisible()) {
-        key = 0;
-        ClassLink->Close();
-        CLASS_ID->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    TFrm_Sys_Filter::FormKeyDown(key, mods);
-}
-
 void TB001F::showEvent(QShowEvent *e)
 {
     TFrm_Sys_Filter::showEvent(e);

@@ -97,7 +97,7 @@ TB001AF::TB001AF(QWidget *owner) : TFrm_Sys_Filter(owner)
     wl_id = link("wl_id", QStringLiteral("商品编号/条码 ="), 0, 30).first;
     auto [ck, ckLabel] = link("CK_ID1", QStringLiteral("仓库代号:"), 1, 10);
     CK_ID1 = ck;
-    CK_ID1->CheckParam1 = kReadableWarehouses;
+    CK_ID1->CheckParam1 = records::readableWarehouses().lookupKind;
     LabelCk = ckLabel;
     ItemLink = hangLookupDialog(LookupDialog::Items, wl_id, this);
     ClientLayout->addStretch();
@@ -133,21 +133,6 @@ void TB001AF::btn_okClick()
     setModalResult(mrOk);
     if (!isModalShowing())
         hide();
-}
-
-void TB001AF::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
-{
-    // Esc closes an open drop-down, not the dialog.
-    if (key == Qt::Key_Escape) {
-        for (tovix::widgets::TBase_Link *link : {static_cast<tovix::widgets::TBase_Link *>(ItemLink),
-                                               static_cast<tovix::widgets::TBase_Link *>(StoreLink)})
-            if (link && link->isVisible()) {
-                key = 0;
-                link->Close();
-                return;
-            }
-    }
-    TFrm_Sys_Filter::FormKeyDown(key, mods);
 }
 
 void TB001AF::showEvent(QShowEvent *e)

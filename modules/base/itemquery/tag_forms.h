@@ -40,7 +40,6 @@ public:
     void btn_okClick() override;
 
 protected:
-    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
     void showEvent(QShowEvent *e) override;
 };
 

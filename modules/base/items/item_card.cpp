@@ -598,7 +598,7 @@ void TB001_1::fitPicture(bool on)
 
 void TB001_1::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 {
-    if (takeItemCardKey(*this, key, ClassLookup, UnitLookup, [this] { BTN_CHANGEClick(); }))
+    if (takeItemCardKey(*this, key, [this] { BTN_CHANGEClick(); }))
         return;
     if (key == Qt::Key_F6) {
         key = 0;

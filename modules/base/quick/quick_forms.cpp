@@ -566,7 +566,7 @@ void TB00A_Card::writeListRow()
 
 void TB00A_Card::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 {
-    if (takeItemCardKey(*this, key, ClassLookup, UnitLookup, [this] { BTN_CHANGEClick(); }))
+    if (takeItemCardKey(*this, key, [this] { BTN_CHANGEClick(); }))
         return;
     TFrm_Base_Detail::FormKeyDown(key, mods);
 }

@@ -43,16 +43,6 @@ void TB002_1::tcExit()
     checkOn(tc, [&] { checkCommission(tc->text(), tc->property("Caption").toString()); });
 }
 
-void TB002_1::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
-{
-    if (key == Qt::Key_Escape && BMLookup && BMLookup->isVisible()) {
-        BMLookup->Close();
-        key = 0;
-        return;
-    }
-    TFrm_Record_Card::FormKeyDown(key, mods);
-}
-
 TB002F::TB002F(QWidget *owner) : TFrm_Sys_Filter(owner)
 {
     DatePanel->hide();

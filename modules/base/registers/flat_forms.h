@@ -35,7 +35,6 @@ public:
     void tcExit();
 
 protected:
-    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
 };
 
 class TB002F : public tovix::basekit::TFrm_Sys_Filter {

@@ -68,13 +68,13 @@ FilterDescription reportFilter(const ReportFilters &filters)
 {
     FilterDescription f;
     if (filters.partner) {
-        const RecordDescription &partners =
-            filters.partnerKind == kSuppliersOnly ? records::suppliers() : records::customers();
+        const RecordDescription &partners = filters.partnerKind == kSuppliersOnly   ? records::suppliersOnly()
+                                            : filters.partnerKind == kCustomersOnly ? records::customersOnly()
+                                                                                    : records::customers();
         f.entries.push_back({.kind = FilterEntryKind::Lookup,
                              .field = {.column = "KH_GYS_ID", .object = "KH_ID", .caption = filters.partner,
                                        .lookup = &partners, .nameLabel = "KH_NAME",
-                                       .storedLength = filters.partnerLength},
-                             .lookupKind = filters.partnerKind});
+                                       .storedLength = filters.partnerLength}});
     }
     // the item code: its lookup fills the name, nothing checks it on leaving
     if (filters.item)
@@ -84,8 +84,8 @@ FilterDescription reportFilter(const ReportFilters &filters)
     if (filters.warehouse)
         f.entries.push_back({.kind = FilterEntryKind::Lookup,
                              .field = {.column = "CK_ID", .object = "CK_ID", .caption = "仓    库",
-                                       .lookup = &records::warehouses(), .nameLabel = "CK_NAME", .storedLength = 4},
-                             .lookupKind = kReadableWarehouses});
+                                       .lookup = &records::readableWarehouses(), .nameLabel = "CK_NAME",
+                                       .storedLength = 4}});
     if (filters.salesman)
         f.entries.push_back({.kind = FilterEntryKind::Lookup,
                              .field = {.column = "YW_ID", .object = "YW_ID", .caption = filters.salesman,
@@ -260,19 +260,6 @@ ReportFilterValues ReportDialog::filterValues() const
             .userId = U_glo().G_UserId,
             .terminal = text("ZD_ID"),
             .cashier = text("USER_ID")};
-}
-
-void ReportDialog::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
-{
-    // Esc closes the first lookup showing, not the dialog.
-    if (key == Qt::Key_Escape)
-        for (const auto &link : lookups_)
-            if (link && link->isVisible()) {
-                link->Close();
-                key = 0;
-                return;
-            }
-    DescribedFilter::FormKeyDown(key, mods);
 }
 
 void ReportDialog::showEvent(QShowEvent *e)

@@ -97,7 +97,6 @@ protected:
     void enableWarehouse(bool movements);
     // The filters' texts (the warehouse only while enabled) and the user's rights.
     ReportFilterValues filterValues() const;
-    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
     QStringList storedProps_;

@@ -38,19 +38,6 @@ void TV731F::KH_IDButtonClick(QObject *sender)
         edit->MyForm->RefreshDate(false);
 }
 
-void TV731F::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
-{
-    if (key == Qt::Key_Escape)
-        for (tovix::widgets::TBase_Link *link : {static_cast<tovix::widgets::TBase_Link *>(UserLink.data()),
-                                                 static_cast<tovix::widgets::TBase_Link *>(TerminalLink.data())})
-            if (link && link->isVisible()) {
-                link->Close();
-                key = 0;
-                return;
-            }
-    DescribedFilter::FormKeyDown(key, mods);
-}
-
 TV731::TV731(QWidget *owner) : TFrm_Base_Qry(owner)
 {
     setCaption(QStringLiteral("交班明细表"));

@@ -30,8 +30,6 @@ public:
     void KH_IDButtonClick(QObject *sender);
 
 protected:
-    // Escape while a drop-down shows closes only the drop-down.
-    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
 };
 
 class TV731 : public tovix::basekit::TFrm_Base_Qry {

@@ -46,8 +46,12 @@ TV701_1::TV701_1(QWidget *owner) : TFrm_Record_Card(terminalRegister().record, t
     fields_.place(QStringLiteral("建立日期"), BDATE);
     fields_.place(QStringLiteral("更改日期"), EDATE);
     // Only warehouses the user may write are offered.
-    CK_ID->CheckParam1 = kWritableWarehouses;
+    CK_ID->CheckParam1 = records::writableWarehouses().lookupKind;
     CkLookup = hangLookupDialog(records::warehouses(), CK_ID, this);
+    // While the warehouse count allows no choice, Esc closes the card even
+    // with the lookup showing.
+    if (U_glo().G_CKCOUNT_R)
+        leaveOnQuit(CkLookup);
     CK_ID->OnButtonClick = [this](QObject *s) { CK_IDButtonClick(s); };
 }
 
@@ -65,16 +69,6 @@ void TV701_1::CK_IDButtonClick(QObject *sender)
 {
     if (auto *e = qobject_cast<TLinkEdit *>(sender); e && e->MyForm)
         e->MyForm->RefreshDate(false);
-}
-
-void TV701_1::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
-{
-    if (key == Qt::Key_Escape && !U_glo().G_CKCOUNT_R && CkLookup && CkLookup->isVisible()) {
-        CkLookup->Close();
-        key = 0;
-        return;
-    }
-    TFrm_Record_Card::FormKeyDown(key, mods);
 }
 
 // ---------------------------------------------------------------- points rules

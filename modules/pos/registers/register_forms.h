@@ -35,9 +35,6 @@ public:
 
     void RefreshData() override;
     void CK_IDButtonClick(QObject *sender);
-
-protected:
-    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
 };
 
 class tV701 : public tovix::basekit::TFrm_Register_List {

@@ -68,8 +68,8 @@ QString TCK233_1::saveBatchOf(const HeadSave &head, const std::vector<SaveLine> 
 AssemblyEditor::AssemblyEditor(const DocumentDescriptor &d, QWidget *owner) : StockEditor(d, owner)
 {
     QWidget *itemBox = nullptr, *unitBox = nullptr;
-    std::tie(wl_id, itemBox) = linkEditBox(*this, this, "wl_id", 0, 20, wl_name, "wl_name");
-    std::tie(DW_ID, unitBox) = linkEditBox(*this, this, "DW_ID", 0, 2, dw_name, "dw_name");
+    std::tie(wl_id, itemBox) = linkEditBox(*this, this, "wl_id", nullptr, 20, wl_name, "wl_name");
+    std::tie(DW_ID, unitBox) = linkEditBox(*this, this, "DW_ID", nullptr, 2, dw_name, "dw_name");
     sl = new QLineEdit(this);
     sl->setObjectName("sl");
     dj = new QLabel(this);

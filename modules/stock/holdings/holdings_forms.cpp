@@ -89,12 +89,12 @@ StockOptionsDialog::StockOptionsDialog(bool warehouseRange, QWidget *owner) : TF
     grid->addWidget(label("LAB3", QStringLiteral("规    格:")), 2, 0);
     grid->addWidget(Edit3, 2, 1, 1, 3);
     CK_ID1 = linkEdit("CK_ID1", 4);
-    CK_ID1->CheckParam1 = kReadableWarehouses;
+    CK_ID1->CheckParam1 = records::readableWarehouses().lookupKind;
     grid->addWidget(label("CK", QStringLiteral("仓库代号:")), 3, 0);
     grid->addWidget(CK_ID1, 3, 1);
     if (warehouseRange) {
         CK_ID2 = linkEdit("CK_ID2", 6);
-        CK_ID2->CheckParam1 = kReadableWarehouses;
+        CK_ID2->CheckParam1 = records::readableWarehouses().lookupKind;
         CK_ID2->setText(QStringLiteral("ZZZZZZ"));
         grid->addWidget(new QLabel(QStringLiteral("至："), ClientPanel), 3, 2);
         grid->addWidget(CK_ID2, 3, 3);
@@ -127,21 +127,6 @@ StockOptions StockOptionsDialog::options() const
             .spec = Edit3->text(),
             .ck1 = CK_ID1->text(),
             .ck2 = CK_ID2 ? CK_ID2->text() : QString()};
-}
-
-void StockOptionsDialog::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
-{
-    if (key == Qt::Key_Escape) {
-        for (tovix::widgets::TBase_Link *link : {static_cast<tovix::widgets::TBase_Link *>(ItemLink),
-                                               static_cast<tovix::widgets::TBase_Link *>(StoreLink1),
-                                               static_cast<tovix::widgets::TBase_Link *>(StoreLink2)})
-            if (link && link->isVisible()) {
-                key = 0;
-                link->Close();
-                return;
-            }
-    }
-    TFrm_Sys_Filter::FormKeyDown(key, mods);
 }
 
 TCK255F::TCK255F(QWidget *owner) : StockOptionsDialog(true, owner)

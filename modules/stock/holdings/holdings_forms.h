@@ -56,8 +56,6 @@ public:
     StockOptions options() const;
 
 protected:
-    // Esc closes a showing lookup first.
-    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
     QWidget *Rows = nullptr;
 };
 

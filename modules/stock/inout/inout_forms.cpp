@@ -35,7 +35,6 @@ using tovix::widgets::TLinkEdit;
 namespace {
 
 const QString kNoInOutQueryText = QStringLiteral("您还没选择任何查询参数,请按【F3】呼出查询选项!");
-constexpr int kWarehouseLookup = 10072;
 
 FilterDescription inOutFilter()
 {
@@ -43,11 +42,11 @@ FilterDescription inOutFilter()
     f.entries.push_back({.kind = FilterEntryKind::Picked,
                          .field = {.column = "WL_ID", .object = "WL_ID", .caption = "商品编号", .storedLength = 20}});
     f.entries.push_back({.kind = FilterEntryKind::Picked,
-                         .field = {.column = "CK_ID", .object = "CK_ID1", .caption = "仓库代号", .storedLength = 6},
-                         .lookupKind = kWarehouseLookup});
+                         .field = {.column = "CK_ID", .object = "CK_ID1", .caption = "仓库代号",
+                                   .lookup = &records::readableWarehouses(), .storedLength = 6}});
     f.entries.push_back({.kind = FilterEntryKind::Picked,
-                         .field = {.column = "CK_ID", .object = "CK_ID2", .caption = "至：", .storedLength = 6},
-                         .lookupKind = kWarehouseLookup});
+                         .field = {.column = "CK_ID", .object = "CK_ID2", .caption = "至：",
+                                   .lookup = &records::readableWarehouses(), .storedLength = 6}});
     return f;
 }
 
@@ -132,22 +131,6 @@ void InOutDialog::btn_okClick()
     ConditionCaption = ConditionText;
     HideEmptyColumns = showAllDate && showAllDate->isChecked();
     setModalResult(mrOk);
-}
-
-void InOutDialog::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
-{
-    // Esc closes a showing lookup, not the dialog.
-    if (key == Qt::Key_Escape)
-        for (tovix::widgets::TBase_Link *link :
-             {static_cast<tovix::widgets::TBase_Link *>(WlLink.data()),
-              static_cast<tovix::widgets::TBase_Link *>(CkLink1.data()),
-              static_cast<tovix::widgets::TBase_Link *>(CkLink2.data())})
-            if (link && link->isVisible()) {
-                link->Close();
-                key = 0;
-                return;
-            }
-    DescribedFilter::FormKeyDown(key, mods);
 }
 
 // ------------------------------------------------------------------ report

@@ -48,7 +48,6 @@ public:
     void btn_okClick() override;
 
 protected:
-    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
 
 private:
     const InOutDescriptor &d_;

@@ -64,7 +64,7 @@ TCK341_1::TCK341_1(QWidget *owner) : TFrm_Base_Detail(owner)
     CLASS_NAME = shown("CLASS_NAME", QStringLiteral("商品分类"));
     DW_NAME = shown("DW_NAME", QStringLiteral("单位"));
 
-    auto [warehouse, box] = linkEditBox(*this, ClientPanel, "CK_ID", records::warehouses().lookupKind, 4, CK_NAME,
+    auto [warehouse, box] = linkEditBox(*this, ClientPanel, "CK_ID", &records::warehouses(), 4, CK_NAME,
                                         "CK_NAME");
     CK_ID = warehouse;
     CK_ID->OnButtonClick = [this](QObject *sender) { runFormAction([&] { GetId(sender); }); };
@@ -189,17 +189,6 @@ TCK341F::TCK341F(QWidget *owner) : DescribedFilter(openingFilter(), owner)
     CLASS_ID = linkEntry(QStringLiteral("CLASS_ID"));
     ClassLink = hangLookupDialog(LookupDialog::Categories, CLASS_ID, this);
     CLASS_ID->OnButtonClick = [this](QObject *) { runFormAction([this] { ClassLink->RefreshDate(false); }); };
-}
-
-void TCK341F::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
-{
-    if (key == Qt::Key_Escape && ClassLink->isVisible()) {
-        key = 0;
-        ClassLink->Close();
-        CLASS_ID->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    DescribedFilter::FormKeyDown(key, mods);
 }
 
 // ---------------------------------------------------------------- list

@@ -46,8 +46,6 @@ public:
     tovix::widgets::TBase_Link *ClassLink = nullptr;
 
 protected:
-    // Esc closes the showing category drop-down, not the dialog.
-    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
 };
 
 // The opening stock of every item in every warehouse. A row is deleted by its

@@ -86,16 +86,6 @@ void YearReportOptions::btn_okClick()
         hide();
 }
 
-void YearReportOptions::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
-{
-    if (key == Qt::Key_Escape && ItemLink && ItemLink->isVisible()) {
-        key = 0;
-        ItemLink->Close();
-        return;
-    }
-    TFrm_Sys_Filter::FormKeyDown(key, mods);
-}
-
 // ---------------------------------------------------------------- report
 
 YearReport::YearReport(const YearReportDescriptor &d, QWidget *owner) : TFrm_Base_Qry(owner), Descriptor(d)

@@ -30,8 +30,6 @@ public:
     void btn_okClick() override;
 
 protected:
-    // Esc closes a showing item lookup first.
-    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
 };
 
 class YearReport : public tovix::basekit::TFrm_Base_Qry {

@@ -58,18 +58,6 @@ void TSysLogFilter::InitForm()
     setdate04click();
 }
 
-void TSysLogFilter::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
-{
-    // Esc closes an open user drop-down, not the dialog.
-    if (key == Qt::Key_Escape && UserLink && UserLink->isVisible()) {
-        key = 0;
-        UserLink->Close();
-        USER_ID->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    DescribedFilter::FormKeyDown(key, mods);
-}
-
 // ---------------------------------------------------------------- purge
 
 TSysLogPurge::TSysLogPurge(const LogDescriptor &log, QWidget *owner) : TFrm_Base_Dialog(owner), Log(log)

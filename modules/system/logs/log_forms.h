@@ -44,7 +44,6 @@ public:
     using DescribedFilter::InitForm;
 
 protected:
-    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
 };
 
 // The purge dialog "删除设定": the range, then the log's purge statement.

@@ -48,7 +48,7 @@ CashEditor::CashEditor(const DocumentDescriptor &d, CashSide side, bool doubleQu
     JY_ID = qobject_cast<tovix::widgets::TLinkEdit *>(headCard().control("JY_ID"));
     JY_NAME = headCard().nameLabel("JY_ID");
     if (JY_ID)
-        JY_ID->CheckParam1 = kAccountsButTheSystems;
+        JY_ID->CheckParam1 = records::accountsButTheSystems().lookupKind;
     if (sale)
         CustomerEdit = KH_ID;
     else

@@ -4,6 +4,7 @@
 
 #include "platform/basekit/messages.h"
 #include "platform/core/silent_abort.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "platform/widgets/support/popup_host.h"
 
@@ -240,7 +241,10 @@ bool TFrm_Base::eventFilter(QObject *watched, QEvent *event)
             swallow = true;
             return;
         }
-        FormKeyDown(key, ke->modifiers());
+        if (key == Qt::Key_Escape && closeFirstPopup())
+            key = 0;
+        else
+            FormKeyDown(key, ke->modifiers());
         if (key == 0) {
             swallow = true;
             return;
@@ -391,6 +395,43 @@ bool TFrm_Base::runFormAction(const std::function<void()> &action)
     if (exitRefused_)
         return false;
     return runAction(action);
+}
+
+void TFrm_Base::closeOnQuit(QWidget *popup, bool hosted, PopupPlace place)
+{
+    if (!popup)
+        return;
+    leaveOnQuit(popup);
+    const Popup p{popup, hosted};
+    if (place == PopupPlace::First)
+        popups_.insert(popups_.begin(), p);
+    else
+        popups_.push_back(p);
+}
+
+void TFrm_Base::leaveOnQuit(QWidget *popup)
+{
+    std::erase_if(popups_, [popup](const Popup &p) { return !p.widget || p.widget == popup; });
+}
+
+bool TFrm_Base::closeFirstPopup()
+{
+    auto &host = tovix::widgets::PopupHost::instance();
+    for (const Popup &p : popups_) {
+        QWidget *w = p.widget.data();
+        if (!w || !(p.hosted ? host.isShowing(w) : w->isVisible()))
+            continue;
+        if (p.hosted)
+            host.close(w);
+        else if (auto *lookup = qobject_cast<tovix::widgets::TBase_Link *>(w))
+            lookup->Close();
+        else if (auto *form = qobject_cast<TFrm_Base *>(w))
+            form->Close();
+        else
+            w->close();
+        return true;
+    }
+    return false;
 }
 
 int showModalOnce(TFrm_Base *form)

@@ -114,13 +114,24 @@ public:
     // to its end.
     bool runFormAction(const std::function<void()> &action);
 
+    // --- pop-ups (lookups, pickers) the form's Esc and quit close first while
+    // one shows: the first of the order that shows closes, not the form.
+    // Hosted ones show through the pop-up host. Enrolling one again moves it.
+    enum class PopupPlace { First, Last };
+    void closeOnQuit(QWidget *popup, bool hosted = false, PopupPlace place = PopupPlace::Last);
+    // Takes a pop-up out of the order: Esc and quit pass it by.
+    void leaveOnQuit(QWidget *popup);
+    // Closes the first pop-up of the order that shows; false when none did.
+    bool closeFirstPopup();
+
 protected:
     // A form is named after its class (its last part, "TB003") when it is
     // first polished, unless it has a name; Basekit's own bases name none.
     bool event(QEvent *e) override;
 
     // Key preview: every key for a control of this form comes here first; set
-    // key to 0 (or ch to a null character) to swallow it.
+    // key to 0 (or ch to a null character) to swallow it. Esc while a pop-up
+    // of the order shows only closes that pop-up, before it comes here.
     virtual void FormKeyDown(int &key, Qt::KeyboardModifiers mods);
     virtual void FormKeyPress(QChar &ch);
 
@@ -152,6 +163,11 @@ private:
     std::vector<std::pair<QPointer<QWidget>, std::function<void()>>> exitChecks_;
     bool exitRefused_ = false;
     bool inExitCheck_ = false;
+    struct Popup {
+        QPointer<QWidget> widget;
+        bool hosted;
+    };
+    std::vector<Popup> popups_;
     PlaceWhenFramed framed_;
 };
 

@@ -166,7 +166,7 @@ QWidget *CardBuilder::makeControl(const FieldDescription &f, QWidget *parent, QW
     placed = nullptr;
     if (f.lookup) {
         QLabel *name = nullptr;
-        auto [e, box] = linkEditBox(form_, parent, f.object, f.lookup->lookupKind, 0, name, f.nameLabel);
+        auto [e, box] = linkEditBox(form_, parent, f.object, f.lookup, 0, name, f.nameLabel);
         name->setMinimumWidth(120);
         nameLabels_[upper(f.column)] = name;
         placed = box;

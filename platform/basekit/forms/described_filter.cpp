@@ -79,9 +79,7 @@ DescribedFilter::DescribedFilter(const FilterDescription &filter, QWidget *owner
         }
         }
         if (auto *link = qobject_cast<TLinkEdit *>(control)) {
-            if (e.lookupKind)
-                link->CheckParam1 = e.lookupKind;
-            else if (e.field.lookup)
+            if (e.field.lookup)
                 link->CheckParam1 = e.field.lookup->lookupKind;
             link->CheckBlank = false;
         }

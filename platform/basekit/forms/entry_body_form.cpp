@@ -518,6 +518,8 @@ Tfrm_Base_Entry_Body::QuitAnswer Tfrm_Base_Entry_Body::askQuit()
 
 void Tfrm_Base_Entry_Body::Act_QuitExecute()
 {
+    if (closeFirstPopup())
+        return;
     // a save on the way out has closed the editor already
     if (askQuit() != QuitAnswer::GiveUp)
         return;

@@ -52,7 +52,6 @@ struct FilterEntry {
     const char *description = "";
     // Where only a whole number is allowed: the refusal of anything else.
     const char *wholeNumberRefusal = "";
-    int lookupKind = 0;        // the edit's CheckParam1 when not the lookup's own
     const char *toObject = ""; // a range's second edit
     const char *toCaption = "至";
     // Further columns an "=" or LIKE value is looked for in: one term per

@@ -110,8 +110,8 @@ void setRowNumber(ClientDataSet *ds, const QString &name, double value)
 }
 
 std::pair<tovix::widgets::TLinkEdit *, QWidget *> linkEditBox(TFrm_Base_Common &form, QWidget *parent,
-                                                             const char *name, int kindId, int length,
-                                                             QLabel *&nameLabel, const char *labelName)
+                                                             const char *name, const RecordDescription *record,
+                                                             int length, QLabel *&nameLabel, const char *labelName)
 {
     using tovix::widgets::TLinkEdit;
     auto *box = new QWidget(parent);
@@ -119,7 +119,7 @@ std::pair<tovix::widgets::TLinkEdit *, QWidget *> linkEditBox(TFrm_Base_Common &
     h->setContentsMargins(0, 0, 0, 0);
     auto *e = new TLinkEdit(box);
     e->setObjectName(name);
-    e->CheckParam1 = kindId;
+    e->CheckParam1 = record ? record->lookupKind : 0;
     tovix::widgets::limitStoredLength(e, length);
     e->setFixedWidth(80);
     nameLabel = new QLabel(box);

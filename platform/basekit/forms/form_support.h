@@ -25,6 +25,7 @@ class TLinkEdit;
 namespace tovix::basekit {
 
 class TFrm_Base_Common;
+struct RecordDescription;
 
 // Typed letters become capitals.
 class UpperCaseValidator : public QValidator {
@@ -75,11 +76,12 @@ void setRowBool(tovix::data::ClientDataSet *ds, const QString &name, bool value)
 void setRowCurrency(tovix::data::ClientDataSet *ds, const QString &name, double value);
 void setRowNumber(tovix::data::ClientDataSet *ds, const QString &name, double value);
 
-// A lookup edit (80 wide, kind kindId, at most length characters) and its
-// name label labelName in one box under parent; the button refreshes the
-// edit's drop-down, leaving the edit checks the code on form.
+// A lookup edit (80 wide, of the kind of the record it looks up, none when
+// null; at most length characters) and its name label labelName in one box
+// under parent; the button refreshes the edit's drop-down, leaving the edit
+// checks the code on form.
 std::pair<tovix::widgets::TLinkEdit *, QWidget *> linkEditBox(TFrm_Base_Common &form, QWidget *parent,
-                                                             const char *name, int kindId, int length,
-                                                             QLabel *&nameLabel, const char *labelName);
+                                                             const char *name, const RecordDescription *record,
+                                                             int length, QLabel *&nameLabel, const char *labelName);
 
 } // namespace tovix::basekit

@@ -1,5 +1,6 @@
 #include "platform/basekit/forms/lookup_dialogs.h"
 
+#include "platform/basekit/forms/base_form.h"
 #include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 
@@ -34,8 +35,14 @@ tovix::widgets::TBase_Link *hangLookupDialog(LookupDialog kind, tovix::widgets::
     if (!make)
         return nullptr;
     tovix::widgets::TBase_Link *dialog = make(owner, edit, source);
-    if (dialog)
-        edit->MyForm = dialog;
+    if (!dialog)
+        return nullptr;
+    edit->MyForm = dialog;
+    for (QObject *o = owner; o; o = o->parent())
+        if (auto *form = qobject_cast<TFrm_Base *>(o)) {
+            form->closeOnQuit(dialog);
+            break;
+        }
     return dialog;
 }
 

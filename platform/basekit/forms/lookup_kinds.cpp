@@ -39,6 +39,42 @@ TOVIX_RECORD(users, .table = "SYS_USER", .key = "USER_ID", .name = "USER_NAME", 
 
 #undef TOVIX_RECORD
 
+namespace {
+
+RecordDescription narrowed(const RecordDescription &table, int kind)
+{
+    RecordDescription r = table;
+    r.lookupKind = kind;
+    return r;
+}
+
+} // namespace
+
+#define TOVIX_NARROWED(fn, table, kind)                                                                                \
+    const RecordDescription &fn()                                                                                      \
+    {                                                                                                                  \
+        static const RecordDescription r = narrowed(table(), kind);                                                    \
+        return r;                                                                                                      \
+    }
+
+TOVIX_NARROWED(writableWarehouses, warehouses, kWritableWarehouses)
+TOVIX_NARROWED(readableWarehouses, warehouses, kReadableWarehouses)
+TOVIX_NARROWED(accountsButTheSystems, accounts, kAccountsButTheSystems)
+TOVIX_NARROWED(customersOnly, customers, kCustomersOnly)
+TOVIX_NARROWED(suppliersOnly, suppliers, kSuppliersOnly)
+
+#undef TOVIX_NARROWED
+
+const RecordDescription &partnersOnly(const RecordDescription &partners)
+{
+    if (&partners == &customers())
+        return customersOnly();
+    if (&partners == &suppliers())
+        return suppliersOnly();
+    return partners;
+}
+
+
 } // namespace records
 
 namespace {

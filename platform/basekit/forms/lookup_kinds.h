@@ -23,6 +23,16 @@ const RecordDescription &customers();       // D1102
 const RecordDescription &suppliers();       // D1103
 const RecordDescription &modules();         // sys_MODUL
 const RecordDescription &users();           // SYS_USER
+
+// Narrowed lookups over a table: its record with a kind of its own.
+const RecordDescription &writableWarehouses();    // the warehouses the user may write
+const RecordDescription &readableWarehouses();    // the warehouses the user may read
+const RecordDescription &accountsButTheSystems(); // cash and bank accounts but the system's own
+const RecordDescription &customersOnly();         // every customer
+const RecordDescription &suppliersOnly();         // every supplier
+// The narrowed record of partners (customers or suppliers): every one of
+// them; any other record as it is.
+const RecordDescription &partnersOnly(const RecordDescription &partners);
 } // namespace records
 
 struct LookupKind {

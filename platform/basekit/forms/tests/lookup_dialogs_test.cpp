@@ -10,6 +10,7 @@
 #include "tests/support/form_testing/form_test.h"
 
 #include <QPointer>
+#include <QVBoxLayout>
 
 using namespace tovix::basekit;
 using tovix::testing::FormTest;
@@ -69,6 +70,33 @@ TEST_F(LookupDialogsTest, AFormHangsTheDialogLentForItsKind)
     // The fakes went with their scope.
     EXPECT_FALSE(LookupDialogs::instance().factory(LookupDialog::Staff));
     EXPECT_FALSE(hangLookupDialog(records::staff(), edit, &form));
+}
+
+// Esc closes a showing lookup the form hung, not the form; with none
+// showing it goes to the form (a dialog's cancel). A pop-up taken out of the
+// order is passed by.
+TEST_F(LookupDialogsTest, EscClosesTheShowingLookupBeforeTheForm)
+{
+    Made made;
+    ScopedLookupDialog lent(LookupDialog::Staff, fake(made));
+    TFrm_Base_Dialog form;
+    auto *edit = new TLinkEdit(form.ClientPanel);
+    form.ClientLayout->addWidget(edit);
+    QPointer<TBase_Link> lookup = hangLookupDialog(records::staff(), edit, &form);
+    ASSERT_TRUE(lookup);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    edit->setFocus();
+    lookup->show();
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(lookup->isVisible());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.closeFirstPopup());
+
+    lookup->show();
+    form.leaveOnQuit(lookup);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
 }
 
 } // namespace
