@@ -63,8 +63,8 @@ DocumentFilter::DocumentFilter(const DocumentDescriptor &d, QWidget *owner)
 {
     KH_ID = linkEntry(QStringLiteral("KH_ID"));
     KG_NAME = card().nameLabel(QStringLiteral("KH_GYS_ID"));
-    if (KH_ID && d.filterPartner)
-        KHLookup = tovix::basekit::hangLookupDialog(*d.filterPartner, KH_ID, this);
+    if (KH_ID)
+        KHLookup = KH_ID->MyForm;
     CK_ID = linkEntry(QStringLiteral("CK_ID"));
     CK_NAME = card().nameLabel(QStringLiteral("CK_ID"));
     GYS_NOID = entryEdit(QStringLiteral("GYS_NOID"));
@@ -80,13 +80,15 @@ DocumentFilter::DocumentFilter(const DocumentDescriptor &d, QWidget *owner)
         readEdit->setEnabled(usable);
         if (readEdit->DispLabelForId)
             readEdit->DispLabelForId->setEnabled(usable);
-        if (usable)
-            readLookup = tovix::basekit::hangLookupDialog(records::warehouses(), readEdit, this);
-        else
+        if (usable) {
+            readLookup = readEdit->MyForm;
+        } else {
+            delete readEdit->MyForm.data();
             readEdit->OnButtonClick = nullptr;
+        }
     }
     if (allEdit)
-        allLookup = tovix::basekit::hangLookupDialog(records::warehouses(), allEdit, this);
+        allLookup = allEdit->MyForm;
     if (!d.filterCaption.isEmpty())
         setWindowTitle(d.filterCaption);
     Edit1 = entryEdit(QStringLiteral("Edit1"));
@@ -145,12 +147,13 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner)
     if (d.partner == Partner::Customer)
         CustomerEdit = KH_ID;
     // Each head lookup opens the dialog its record names (a second warehouse
-    // column as the first); the handles are found by record, not by column.
+    // column as the first), hung by the head's builder; the handles are found
+    // by record, not by column.
     for (const FieldDescription &f : d.head.fields) {
         if (!f.lookup)
             continue;
         auto *edit = qobject_cast<tovix::widgets::TLinkEdit *>(head_->control(QString::fromLatin1(f.column)));
-        tovix::widgets::TBase_Link *lookup = tovix::basekit::hangLookupDialog(*f.lookup, edit, this);
+        tovix::widgets::TBase_Link *lookup = edit ? edit->MyForm.data() : nullptr;
         // A warehouse code that does not exist is refused on exit and at save.
         if (f.lookup == &records::warehouses() && edit)
             bindCheck(edit, &TFrm_Base_Common::CheckId);

@@ -114,6 +114,22 @@ QString secondAccount(const PartnerKind &k, const QString &firstAccount)
     return k.secondClass + firstAccount.mid(4);
 }
 
+
+namespace {
+
+// The delivery methods the card picks from a list, without a drop-down.
+const RecordDescription &pickedDeliveryMethods()
+{
+    static const RecordDescription r = [] {
+        RecordDescription d = records::deliveryMethods();
+        d.dialog = LookupDialog::None;
+        return d;
+    }();
+    return r;
+}
+
+} // namespace
+
 namespace {
 
 // The partner's record: two label and control pairs a row, the web address
@@ -135,7 +151,7 @@ std::vector<FieldDescription> partnerFields(const char *numberCaption)
         {.column = "EMAIL", .object = "Edit8", .caption = "EMAIL", .span = 2},
         {.column = "NOTE", .object = "Edit9", .caption = "备    注", .span = 2},
         {.column = "WEB", .object = "web", .caption = "网    址", .span = 2},
-        {.column = "SEND_ID", .object = "SEND_ID", .caption = "送货方式", .lookup = &records::deliveryMethods(),
+        {.column = "SEND_ID", .object = "SEND_ID", .caption = "送货方式", .lookup = &pickedDeliveryMethods(),
          .nameLabel = "send_name", .span = 2},
     };
 }

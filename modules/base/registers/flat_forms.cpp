@@ -27,7 +27,7 @@ TB002_1::TB002_1(QWidget *owner) : TFrm_Record_Card(staffRegister().record, staf
     BM_ID = qobject_cast<TLinkEdit *>(control(QStringLiteral("BM_ID")));
     bm_NAME = fields().nameLabel(QStringLiteral("BM_ID"));
     tc = qobject_cast<QLineEdit *>(control(QStringLiteral("TC")));
-    BMLookup = hangLookupDialog(records::departments(), BM_ID, this);
+    BMLookup = BM_ID->MyForm;
     BM_ID->OnButtonClick = [this](QObject *s) { BM_IDButtonClick(s); };
     bindExitCheck(tc, [this] { tcExit(); });
 }

@@ -215,13 +215,15 @@ void ReportDialog::initLookups()
 {
     if (lookups_.empty()) {
         // the partner and salesman lookups (and the warehouse's while usable)
-        // as their records name them
+        // as their records name them, hung by the builder
         for (const FilterEntry &e : Filter.entries) {
             TLinkEdit *edit = linkEntry(QString::fromLatin1(e.field.object));
-            if (!edit || !e.field.lookup || (edit == CK_ID && U_glo().G_CKCOUNT_R))
+            if (!edit || !edit->MyForm)
                 continue;
-            if (auto *lookup = tovix::basekit::hangLookupDialog(*e.field.lookup, edit, this))
-                lookups_.push_back(lookup);
+            if (edit == CK_ID && U_glo().G_CKCOUNT_R)
+                delete edit->MyForm.data();
+            else
+                lookups_.push_back(edit->MyForm.data());
         }
         if (wl_id) {
             wlLink_ = hangLookupDialog(LookupDialog::Items, wl_id, this);

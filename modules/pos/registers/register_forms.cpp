@@ -47,7 +47,7 @@ TV701_1::TV701_1(QWidget *owner) : TFrm_Record_Card(terminalRegister().record, t
     fields_.place(QStringLiteral("更改日期"), EDATE);
     // Only warehouses the user may write are offered.
     CK_ID->CheckParam1 = records::writableWarehouses().lookupKind;
-    CkLookup = hangLookupDialog(records::warehouses(), CK_ID, this);
+    CkLookup = CK_ID->MyForm;
     // While the warehouse count allows no choice, Esc closes the card even
     // with the lookup showing.
     if (U_glo().G_CKCOUNT_R)

@@ -153,7 +153,6 @@ TSYS_USER_1::TSYS_USER_1(QWidget *owner) : TRightsEditor(kUserRights, userRecord
     Edit2 = Head.edit("USER_NAME");
     edit3 = qobject_cast<tovix::widgets::TLinkEdit *>(Head.control("BM_ID"));
     BM_NAME = Head.nameLabel("BM_ID");
-    tovix::basekit::hangLookupDialog(records::departments(), edit3, this);
 
     Splitter1 = new QSplitter(Qt::Vertical, ClientPanel);
     Splitter1->setObjectName("Splitter1");

@@ -2,6 +2,7 @@
 
 #include "platform/basekit/forms/common_form.h"
 #include "platform/basekit/forms/form_support.h"
+#include "platform/basekit/forms/lookup_dialogs.h"
 #include "platform/basekit/utils.h"
 #include "platform/basekit/validators.h"
 #include "platform/core/clock.h"
@@ -170,6 +171,8 @@ QWidget *CardBuilder::makeControl(const FieldDescription &f, QWidget *parent, QW
         name->setMinimumWidth(120);
         nameLabels_[upper(f.column)] = name;
         placed = box;
+        // the dialog its record names, closed first by the form's Esc and quit
+        hangLookupDialog(*f.lookup, e, &form_);
         return e;
     }
     if (f.kind == FieldKind::Date)

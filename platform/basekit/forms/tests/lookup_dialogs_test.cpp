@@ -3,6 +3,7 @@
 // in for the lookup library.
 #include "platform/basekit/forms/lookup_dialogs.h"
 
+#include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/widgets/lookup_edits/base_link.h"
@@ -97,6 +98,60 @@ TEST_F(LookupDialogsTest, EscClosesTheShowingLookupBeforeTheForm)
     form.leaveOnQuit(lookup);
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
+}
+
+// A card's field hangs the dialog its record names, a narrowed record the
+// dialog of its table with its own kind; Esc closes it before the card.
+TEST_F(LookupDialogsTest, TheCardBuilderHangsWhatTheRecordNames)
+{
+    Made warehouses;
+    ScopedLookupDialog lent(LookupDialog::Warehouses, fake(warehouses));
+    TFrm_Base_Dialog form;
+    CardBuilder card(form, form.ClientPanel);
+    const std::vector<FieldDescription> fields = {
+        {.column = "CK_ID", .object = "CK_ID", .caption = "仓库", .lookup = &records::readableWarehouses(),
+         .nameLabel = "CK_NAME"},
+        {.column = "DW_ID", .object = "DW_ID", .caption = "单位", .lookup = &records::units(), .nameLabel = "DW_NAME"}};
+    card.addFields(fields);
+    auto *warehouse = qobject_cast<TLinkEdit *>(card.control("CK_ID"));
+    auto *unit = qobject_cast<TLinkEdit *>(card.control("DW_ID"));
+    ASSERT_TRUE(warehouse && unit);
+    EXPECT_EQ(warehouse->CheckParam1, kReadableWarehouses);
+    EXPECT_EQ(warehouses.edit, warehouse);
+    ASSERT_TRUE(warehouse->MyForm);
+    EXPECT_FALSE(unit->MyForm); // the units name no dialog
+
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    warehouse->setFocus();
+    warehouse->MyForm->show();
+    QTest::keyClick(warehouse, Qt::Key_Escape);
+    EXPECT_FALSE(warehouse->MyForm->isVisible());
+    EXPECT_TRUE(form.isVisible());
+}
+
+// The narrowed records keep their table's key, name and dialog.
+TEST_F(LookupDialogsTest, NarrowedRecordsKeepTheirTable)
+{
+    const struct {
+        const RecordDescription &narrowed, &table;
+        int kind;
+    } cases[] = {{records::writableWarehouses(), records::warehouses(), kWritableWarehouses},
+                 {records::readableWarehouses(), records::warehouses(), kReadableWarehouses},
+                 {records::accountsButTheSystems(), records::accounts(), kAccountsButTheSystems},
+                 {records::customersOnly(), records::customers(), kCustomersOnly},
+                 {records::suppliersOnly(), records::suppliers(), kSuppliersOnly}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(c.narrowed.lookupKind, c.kind);
+        EXPECT_STREQ(c.narrowed.table, c.table.table);
+        EXPECT_STREQ(c.narrowed.key, c.table.key);
+        EXPECT_STREQ(c.narrowed.name, c.table.name);
+        EXPECT_EQ(c.narrowed.dialog, c.table.dialog);
+    }
+    EXPECT_EQ(&records::partnersOnly(records::customers()), &records::customersOnly());
+    EXPECT_EQ(&records::partnersOnly(records::suppliers()), &records::suppliersOnly());
+    EXPECT_EQ(&records::partnersOnly(records::staff()), &records::staff());
 }
 
 } // namespace
