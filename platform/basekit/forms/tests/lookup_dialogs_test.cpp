@@ -107,7 +107,9 @@ TEST_F(LookupDialogsTest, TheCardBuilderHangsWhatTheRecordNames)
     Made warehouses;
     ScopedLookupDialog lent(LookupDialog::Warehouses, fake(warehouses));
     TFrm_Base_Dialog form;
-    CardBuilder card(form, form.ClientPanel);
+    auto *box = new QWidget(form.ClientPanel);
+    form.ClientLayout->addWidget(box);
+    CardBuilder card(form, box);
     const std::vector<FieldDescription> fields = {
         {.column = "CK_ID", .object = "CK_ID", .caption = "仓库", .lookup = &records::readableWarehouses(),
          .nameLabel = "CK_NAME"},
