@@ -468,9 +468,14 @@ namespace {
 // that leaves the connection to the next call.
 TEST_F(DataCallsTest, QueryInPartsBothEditions)
 {
-    const QString sql = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500)"
-                                       " SELECT i AS N, 'C' || i AS CODE, i / 2.0 AS SL FROM n");
-    tovix::dataserver::DataService service([this] { return fake->newSession(); });
+    const QString digit = QStringLiteral("(SELECT 0 AS D UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL "
+                                         "SELECT 4 UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL "
+                                         "SELECT 8 UNION ALL SELECT 9)");
+    const QString sql = QStringLiteral("SELECT N, 'C' + CONVERT(varchar(10), N) AS CODE, N / 2.0 AS SL FROM (SELECT A.D + "
+                                       "B.D * 10 + C.D * 100 + E.D * 1000 + 1 AS N FROM %1 A CROSS JOIN %1 B CROSS JOIN %1 C "
+                                       "CROSS JOIN %1 E) T WHERE N <= 2500 ORDER BY N")
+                            .arg(digit);
+    tovix::dataserver::DataService service([this] { return engine->newSession(); });
     tovix::dataserver::TcpServerOptions o;
     o.bindAddress = QStringLiteral("127.0.0.1");
     o.port = 0;
