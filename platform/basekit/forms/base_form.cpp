@@ -9,6 +9,7 @@
 #include "platform/widgets/support/popup_host.h"
 
 #include <QAbstractSpinBox>
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -237,7 +238,7 @@ bool TFrm_Base::eventFilter(QObject *watched, QEvent *event)
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && plain && link)
             picked = link->takeHighlighted();
         // Esc with its drop-down showing closes the drop-down only, not the form.
-        if (key == Qt::Key_Escape && plain && link && link->closeShowingLookup()) {
+        if (key == Qt::Key_Escape && plain && link && !passedBy(link->MyForm.data()) && link->closeShowingLookup()) {
             swallow = true;
             return;
         }
@@ -401,7 +402,8 @@ void TFrm_Base::closeOnQuit(QWidget *popup, bool hosted, PopupPlace place)
 {
     if (!popup)
         return;
-    leaveOnQuit(popup);
+    dropPopup(popup);
+    std::erase_if(passedBy_, [popup](const QPointer<QWidget> &w) { return !w || w == popup; });
     const Popup p{popup, hosted};
     if (place == PopupPlace::First)
         popups_.insert(popups_.begin(), p);
@@ -411,7 +413,19 @@ void TFrm_Base::closeOnQuit(QWidget *popup, bool hosted, PopupPlace place)
 
 void TFrm_Base::leaveOnQuit(QWidget *popup)
 {
+    dropPopup(popup);
+    if (popup && !passedBy(popup))
+        passedBy_.emplace_back(popup);
+}
+
+void TFrm_Base::dropPopup(QWidget *popup)
+{
     std::erase_if(popups_, [popup](const Popup &p) { return !p.widget || p.widget == popup; });
+}
+
+bool TFrm_Base::passedBy(const QWidget *popup) const
+{
+    return popup && std::any_of(passedBy_.begin(), passedBy_.end(), [popup](const QPointer<QWidget> &w) { return w == popup; });
 }
 
 bool TFrm_Base::closeFirstPopup()

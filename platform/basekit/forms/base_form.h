@@ -119,7 +119,8 @@ public:
     // Hosted ones show through the pop-up host. Enrolling one again moves it.
     enum class PopupPlace { First, Last };
     void closeOnQuit(QWidget *popup, bool hosted = false, PopupPlace place = PopupPlace::Last);
-    // Takes a pop-up out of the order: Esc and quit pass it by.
+    // Takes a pop-up out of the order: Esc and quit pass it by, also when it
+    // is the showing drop-down of the edit Esc is typed in.
     void leaveOnQuit(QWidget *popup);
     // Closes the first pop-up of the order that shows; false when none did.
     bool closeFirstPopup();
@@ -168,6 +169,9 @@ private:
         bool hosted;
     };
     std::vector<Popup> popups_;
+    std::vector<QPointer<QWidget>> passedBy_; // taken out of the order on purpose
+    void dropPopup(QWidget *popup);
+    bool passedBy(const QWidget *popup) const;
     PlaceWhenFramed framed_;
 };
 

@@ -131,7 +131,7 @@ TEST_F(ResultParts, StoppingMidwayLeavesTheConnectionUsable)
         Request stop;
     } stops[] = {{"closed", closeResult()},
                  {"another statement", queryRequest(QStringLiteral("SELECT COUNT(*) AS N FROM D1007"))},
-                 {"a batch", execRequest(QStringLiteral("INSERT INTO D8102 VALUES ('P1')"))}};
+                 {"a batch", execRequest(QStringLiteral("UPDATE D1007 SET CK_NAME = CK_NAME WHERE CK_ID = 'none'"))}};
     for (auto &[name, c] : channels())
         for (const auto &s : stops) {
             const Response first = c->call(inParts(kRows, 100));
@@ -145,7 +145,6 @@ TEST_F(ResultParts, StoppingMidwayLeavesTheConnectionUsable)
             const Response next = c->call(queryRequest(QStringLiteral("SELECT 7 AS N")));
             ASSERT_TRUE(next.ok() && next.rows) << name << " " << s.name;
             EXPECT_EQ(next.rows->rows[0][0].toInt(), 7) << name << " " << s.name;
-            rows(QStringLiteral("DELETE FROM D8102 WHERE 1 = 1"));
         }
 }
 
