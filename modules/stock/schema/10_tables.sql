@@ -450,3 +450,6 @@ GO
 -- A period's movements by date.
 CREATE INDEX IX_STOCK_LEDGER_BDATE ON STOCK_LEDGER (BDATE, CK_ID, WL_ID, KIND, IN2, OU2, IN_MON, OU_MON, SRC)
 GO
+-- One item's movements by date (an item's reports and detail).
+CREATE INDEX IX_STOCK_LEDGER_WL ON STOCK_LEDGER (WL_ID, BDATE, CK_ID, KIND, IN2, OU2, IN_MON, OU_MON, SRC)
+GO
