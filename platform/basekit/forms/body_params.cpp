@@ -1,8 +1,9 @@
 #include "platform/basekit/forms/body_params.h"
-
 #include "platform/basekit/forms/common_form.h"
+#include "platform/basekit/forms/node_form.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace tovix::basekit {
 
@@ -60,6 +61,14 @@ BodyParams bodyParamsOf(const TFrm_Base_Common &form)
             .reserved15 = s[14],
             .reserved16 = s[15],
             .reserved17 = s[16]};
+}
+
+BodyParams bodyParamsOf(const TFrm_Base_Node &tree)
+{
+    BodyParams params = bodyParamsOf(static_cast<const TFrm_Base_Common &>(tree));
+    params.parentField = std::exchange(params.itemField, QString());
+    params.rootValue = std::exchange(params.numericFields, QString());
+    return params;
 }
 
 } // namespace tovix::basekit

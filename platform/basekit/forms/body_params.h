@@ -35,6 +35,7 @@ struct BodyParams {
 };
 
 class TFrm_Base_Common;
+class TFrm_Base_Node;
 
 // Fills the form's seventeen body parameter slots from params in one step
 // (as SetBodyParam(QStringList) does with the slot texts).
@@ -43,6 +44,8 @@ void setBodyParams(TFrm_Base_Common &form, const BodyParams &params);
 // The form's slots as body parameters by name (slots 5 and 14 as the item
 // field and the numeric fields).
 BodyParams bodyParamsOf(const TFrm_Base_Common &form);
+// A tree's slots by name: slots 5 and 14 as its parent field and root value.
+BodyParams bodyParamsOf(const TFrm_Base_Node &tree);
 
 // Changes some of the form's slots by name and keeps the others.
 template <typename Change>

@@ -1,4 +1,5 @@
 #include "platform/basekit/forms/node_form.h"
+#include "platform/basekit/forms/body_params.h"
 
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/node_logic.h"
@@ -95,9 +96,9 @@ void TFrm_Base_Node::applyRights()
         a->setEnabled(a->isVisible());
 }
 
-QString TFrm_Base_Node::rootValue() const { return bodyParam(14); }
+QString TFrm_Base_Node::rootValue() const { return bodyParamsOf(*this).rootValue; }
 
-QString TFrm_Base_Node::parentField() const { return bodyParam(5); }
+QString TFrm_Base_Node::parentField() const { return bodyParamsOf(*this).parentField; }
 
 void TFrm_Base_Node::LoadTree()
 {
@@ -108,7 +109,7 @@ void TFrm_Base_Node::LoadTree()
     if (!opensql(rs, bodyParam(1)))
         return;
     const int key = rs.columnIndex(bodyParam(4));
-    const int parentCol = rs.columnIndex(bodyParam(5));
+    const int parentCol = rs.columnIndex(parentField());
     const int nameCol = rs.columns.size() > 1 ? 1 : 0;
     QStringList codes, parents, captions;
     for (const auto &row : rs.rows) {
