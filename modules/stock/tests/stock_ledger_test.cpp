@@ -4,10 +4,8 @@
 // rows of the definition V_STOCK_DOC_MOVES, V_STOCK_MOVES (read from the
 // ledger) gives the rows the definition gives, and the balance check (per
 // stock row through the ledger) the rows of a grouping of every movement.
-#include "platform/sqlserver/engine.h"
-#include "tests/support/result_rows.h"
+#include "modules/stock/tests/stock_test_db.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -53,32 +51,8 @@ WHERE ROUND(p.TOTKC - p.KC, 4) <> 0
 ORDER BY p.ck_id, p.wl_id
 )";
 
-struct LedgerDb {
-    QTemporaryDir dir;
-    std::unique_ptr<Database> db;
-    std::unique_ptr<Session> session;
-
-    LedgerDb()
-    {
-        OpenOptions o;
-        o.create = true;
-        db = Database::open(dir.filePath(QStringLiteral("t.db")), o);
-        db->loadSchema(findSchemaFiles(QStringLiteral(TOVIX_SOURCE_DIR), false));
-        session = db->newSession();
-        run(QString::fromUtf8(kItems));
-    }
-    QString exec(const QString &sql) { return session->run(sql).resultText(); }
-    void run(const QString &sql)
-    {
-        const QString r = exec(sql);
-        ASSERT_EQ(r.toStdString(), "Y") << sql.toStdString();
-    }
-    Rows rows(const QString &sql)
-    {
-        CallResult r = session->run(sql);
-        EXPECT_TRUE(r.ok) << sql.toStdString() << "\n" << r.error.toStdString();
-        return r.rows ? rowsOf(*r.rows) : Rows{};
-    }
+struct LedgerDb : tovix::stock::testing::StockTestDb {
+    LedgerDb() : StockTestDb(kItems) {}
 
     // The ledger holds the definition's rows, each once, and V_STOCK_MOVES
     // gives what the definition gives.

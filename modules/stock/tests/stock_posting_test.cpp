@@ -3,10 +3,8 @@
 // stored stock equals the opening stock plus V_STOCK_MOVES, the balance check
 // lists nothing, and a cost recompute from the start moves no quantity and no
 // average beyond rounding.
-#include "platform/sqlserver/engine.h"
-#include "tests/support/result_rows.h"
+#include "modules/stock/tests/stock_test_db.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,32 +37,8 @@ insert into D1802 (WL_ID, CK_ID, KC, BEGIN_SL, BEGIN_MONEY, CHECK_KC) values ('A
 insert into D1802 (WL_ID, CK_ID, KC, BEGIN_SL, BEGIN_MONEY, CHECK_KC) values ('B', '01', 10, 10, 40, 0)
 )";
 
-struct PostingDb {
-    QTemporaryDir dir;
-    std::unique_ptr<Database> db;
-    std::unique_ptr<Session> session;
-
-    PostingDb()
-    {
-        OpenOptions o;
-        o.create = true;
-        db = Database::open(dir.filePath(QStringLiteral("t.db")), o);
-        db->loadSchema(findSchemaFiles(QStringLiteral(TOVIX_SOURCE_DIR), false));
-        session = db->newSession();
-        run(QString::fromUtf8(kOpening));
-    }
-    QString exec(const QString &sql) { return session->run(sql).resultText(); }
-    void run(const QString &sql)
-    {
-        const QString r = exec(sql);
-        ASSERT_EQ(r.toStdString(), "Y") << sql.toStdString();
-    }
-    Rows rows(const QString &sql)
-    {
-        CallResult r = session->run(sql);
-        EXPECT_TRUE(r.ok) << sql.toStdString() << "\n" << r.error.toStdString();
-        return r.rows ? rowsOf(*r.rows) : Rows{};
-    }
+struct PostingDb : tovix::stock::testing::StockTestDb {
+    PostingDb() : StockTestDb(kOpening) {}
     QString one(const QString &sql)
     {
         const Rows r = rows(sql);
