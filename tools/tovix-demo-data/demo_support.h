@@ -68,6 +68,12 @@ inline std::string stamp(const QDate &d, int secondsOfDay)
 
 inline double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
+// Surnames and given names of people: salesmen and members.
+inline const char *const kSurnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周",
+                                 "徐", "孙", "马", "朱", "胡", "郭", "何", "高", "林", "罗"};
+inline const char *const kGiven[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "艳",
+                              "杰", "娟", "涛", "明", "超", "秀英", "霞", "平", "刚", "桂英", "华", "建国"};
+
 // Warehouse code of a warehouse index ("01" for 0).
 inline std::string warehouseCode(int index) { return pad(index + 1, 2); }
 
