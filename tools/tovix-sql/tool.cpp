@@ -53,6 +53,23 @@ bool servedByServer(const QString &db, const Io &io)
     return true;
 }
 
+// The local database file opened to be written; null (and says why) when the
+// file is not there, a data server holds it or it does not open.
+std::unique_ptr<Database> openLocalDatabase(const QString &path, const Io &io)
+{
+    if (!QFileInfo::exists(path)) {
+        io.err(line(missingDatabase(path)));
+        return nullptr;
+    }
+    if (servedByServer(path, io))
+        return nullptr;
+    QString error;
+    std::unique_ptr<Database> db = dataserver::openDatabase(path, &error);
+    if (!db)
+        io.err(line(error));
+    return db;
+}
+
 // Runs every batch of a script; reports failing ones. True when all succeeded.
 bool runScript(BatchRunner &runner, const QString &script, const QString &name, const Io &io, bool printResults)
 {
@@ -189,19 +206,9 @@ int checkFile(const Options &o, const Io &io)
 
 int rebuildLedgerFile(const Options &o, const Io &io)
 {
-    if (!QFileInfo::exists(o.db)) {
-        io.err(line(missingDatabase(o.db)));
+    const std::unique_ptr<Database> db = openLocalDatabase(o.db, io);
+    if (!db)
         return kUsage;
-    }
-    if (servedByServer(o.db, io))
-        return kUsage;
-    std::unique_ptr<Database> db;
-    try {
-        db = Database::open(o.db);
-    } catch (const std::exception &e) {
-        io.err(line(QString::fromUtf8(e.what())));
-        return kUsage;
-    }
     long long rows = 0;
     const QString error = rebuildLedger(*db, schema_files::files(schema_files::Store::Server), &rows);
     if (!error.isEmpty()) {
@@ -270,19 +277,9 @@ int run(const QStringList &args, const Io &io)
         }
         return runScript(remote, script, *o.inputFile, io, true) ? kOk : kBatchFailed;
     }
-    if (!QFileInfo::exists(o.db)) {
-        io.err(line(missingDatabase(o.db)));
+    const std::unique_ptr<Database> db = openLocalDatabase(o.db, io);
+    if (!db)
         return kUsage;
-    }
-    if (servedByServer(o.db, io))
-        return kUsage;
-    std::unique_ptr<Database> db;
-    try {
-        db = Database::open(o.db);
-    } catch (const std::exception &e) {
-        io.err(line(QString::fromUtf8(e.what())));
-        return kUsage;
-    }
     LocalRunner runner(*db);
     if (o.query) {
         const CallResult r = runner.run(*o.query);

@@ -161,6 +161,7 @@ TEST_F(ToolTest, ServedDatabaseIsWrittenOnlyThroughItsServer)
         QStringList{"--db", db_, "--init-local", "--force"},
         QStringList{"--db", db_, "-Q", "delete from sys_user"},
         QStringList{"--db", link, "-i", script.fileName()},
+        QStringList{"--db", db_, "--rebuild-ledger"},
     };
     {
         tovix::dataserver::DatabaseLock server;
@@ -297,8 +298,13 @@ TEST_F(ToolTest, FailingBatchPrintsTheErrorAndExitsOne)
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_TRUE(r.err.contains(QStringLiteral("遇到以零作除数错误"))) << r.err.toStdString();
-    const ToolRun missing = tool({"--db", dir_.filePath("none.db"), "-Q", "select 1"});
-    EXPECT_EQ(missing.code, 2);
+    // a missing file is refused, not made, on each path that opens it
+    for (const QStringList &how : {QStringList{"-Q", "select 1"}, QStringList{"--rebuild-ledger"}}) {
+        const ToolRun missing = tool(QStringList{"--db", dir_.filePath("none.db")} + how);
+        EXPECT_EQ(missing.code, 2) << how.join(' ').toStdString();
+        EXPECT_TRUE(missing.err.contains(dir_.filePath("none.db"))) << missing.err.toStdString();
+        EXPECT_FALSE(QFile::exists(dir_.filePath("none.db")));
+    }
 }
 
 TEST_F(ToolTest, ScriptRunsEachGoBatchAndReportsFailures)
