@@ -13,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <map>
@@ -921,6 +922,93 @@ TEST(Schema, DemoDataMadeAsTheLargeSetBalances)
     EXPECT_EQ(s.one(QStringLiteral("select count(*) from D8301A")), QStringLiteral("240"));
     EXPECT_EQ(s.one(kCountLinesOff), QStringLiteral("0"));
     EXPECT_EQ(s.one(kCountEntries), QStringLiteral("24"));
+}
+
+// On a set made as the large one is (a year of stock documents, counts and
+// daily closes, till bills, stock rows off by a few), the reports that read
+// the movement ledger give what they gave when they read the documents:
+// each report's statement of before the ledger runs over the definition
+// (V_STOCK_DOC_MOVES), today's over the ledger.
+TEST(Schema, DemoReportsOnTheLedgerGiveWhatTheDocumentsGave)
+{
+    Store s;
+    tovix::demo::DemoOptions o;
+    o.items = 150;
+    o.warehouses = 2;
+    o.members = 5;
+    o.days = 20;
+    o.billLines = 600;
+    o.password = QStringLiteral("demo");
+    o.today = QDate(2024, 4, 1);
+    o.closes.days = 40;
+    o.stock.days = 200;
+    o.counts = {.lines = 40, .entries = 4, .quarterly = true};
+    o.stockDifferences = 3;
+    std::ostringstream text;
+    tovix::demo::writeDemoData(text, o);
+    for (const QString &b : splitBatches(QString::fromStdString(text.str())))
+        ASSERT_EQ(s.exec(b), QStringLiteral("Y")) << b.left(300).toStdString();
+    auto sorted = [&](const QString &sql) {
+        Rows r = s.rows(sql);
+        std::sort(r.begin(), r.end());
+        return r;
+    };
+
+    // The movements: the view over the ledger and the definition, whole.
+    const QString moves = QStringLiteral("select KIND, TYPE_NAME, NOID, BDATE, CK_ID, WL_ID, ADW, SL, IN2, OU2, IN_MON, "
+                                         "OU_MON from ");
+    const Rows definition = sorted(moves + QStringLiteral("V_STOCK_DOC_MOVES"));
+    ASSERT_GT(definition.size(), 500u);
+    EXPECT_GE(s.one(QStringLiteral("select count(distinct KIND) from V_STOCK_DOC_MOVES")).toInt(), 12);
+    EXPECT_EQ(show(sorted(moves + QStringLiteral("V_STOCK_MOVES"))), show(definition));
+
+    // The balance check as it was: every movement and stock row grouped.
+    const Rows check = s.rows(QStringLiteral(
+        "SELECT p.ck_id, p.wl_id, p.TOTKC, p.KC FROM (SELECT x.CK_ID AS ck_id, x.WL_ID AS wl_id, SUM(x.Q) AS TOTKC, "
+        "SUM(x.K) AS KC FROM (SELECT WL_ID, CK_ID, BEGIN_SL AS Q, KC AS K FROM D1802 UNION ALL SELECT WL_ID, CK_ID, "
+        "IN2 - OU2, 0 FROM V_STOCK_DOC_MOVES) x GROUP BY x.WL_ID, x.CK_ID) p WHERE ROUND(p.TOTKC - p.KC, 4) <> 0 "
+        "ORDER BY p.ck_id, p.wl_id"));
+    EXPECT_EQ(check.size(), 3u) << show(check);
+    EXPECT_EQ(show(s.rows(QStringLiteral("select ck_id, wl_id, TOTKC, KC from V_CHECKKC order by ck_id, wl_id"))),
+              show(check));
+
+    // 252/253 and 254 against the period procedure as first written, over
+    // the definition.
+    QFile file(QStringLiteral(TOVIX_SOURCE_DIR "/modules/stock/tests/reference/sys_zm.sql"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString reference = QString::fromUtf8(file.readAll());
+    reference.remove(QRegularExpression(QStringLiteral("\\nGO\\s*$")));
+    reference.replace(QStringLiteral("V_STOCK_MOVES"), QStringLiteral("V_STOCK_DOC_MOVES"));
+    ASSERT_EQ(s.exec(reference), QStringLiteral("Y"));
+    const QString item = s.one(QStringLiteral("SELECT TOP 1 WL_ID FROM D8401A ORDER BY NOID DESC, WL_ID"));
+    ASSERT_FALSE(item.isEmpty());
+    const QString calls[] = {
+        QStringLiteral("@BDATE='2023-04-01',@EDATE='2024-04-01',@ck_id1='',@ck_id2='ZZZZZZ',@param1=1"),
+        QStringLiteral("@BDATE='2023-04-01',@EDATE='2024-04-01',@ck_id1='',@ck_id2='ZZZZZZ',@param2=1"),
+        QStringLiteral("@param=1,@BDATE='2024-03-01',@EDATE='2024-04-01',@ck_id1='',@ck_id2='ZZZZZZ',@param1=1,"
+                       "@param2=1"),
+        QStringLiteral("@param=1,@BDATE='2023-04-01',@EDATE='2024-04-01',@ck_id1='',@ck_id2='ZZZZZZ',@WL_ID1='%1',"
+                       "@WL_ID2='%1',@param2=1")
+            .arg(item),
+    };
+    for (const QString &args : calls) {
+        SCOPED_TRACE(args.toStdString());
+        const Rows was = s.rows(QStringLiteral("EXEC SYS_ZM_REF ") + args);
+        EXPECT_GT(was.size(), 1u);
+        EXPECT_EQ(show(s.rows(QStringLiteral("EXEC SYS_ZM ") + args)), show(was));
+    }
+
+    // The month close's start state: the opening stock and the movements
+    // before the month, per item (grouped per item over the definition
+    // before the ledger, per warehouse and item over the ledger now).
+    const QString state = QStringLiteral(
+        "SELECT s.WL_ID, SUM(s.Q), SUM(s.V) FROM (SELECT WL_ID, SUM(BEGIN_SL) AS Q, SUM(BEGIN_MONEY) AS V FROM D1802 "
+        "GROUP BY WL_ID UNION ALL SELECT WL_ID, SUM(ISNULL(IN2, 0) - ISNULL(OU2, 0)), SUM(ISNULL(IN_MON, 0) - "
+        "ISNULL(OU_MON, 0)) FROM %1 WHERE BDATE < '2024-03-01' AND WL_ID IS NOT NULL GROUP BY %2) s GROUP BY s.WL_ID "
+        "ORDER BY s.WL_ID");
+    const Rows started = s.rows(state.arg(QStringLiteral("V_STOCK_DOC_MOVES"), QStringLiteral("WL_ID")));
+    EXPECT_GT(started.size(), 100u);
+    EXPECT_EQ(show(s.rows(state.arg(QStringLiteral("V_STOCK_MOVES"), QStringLiteral("CK_ID, WL_ID")))), show(started));
 }
 
 
