@@ -135,6 +135,26 @@ inline std::uint64_t pgHash(std::string_view k)
     return pgMix(h ^ w);
 }
 
+// At least n bytes, freed with std::free; from 2 MiB on n is rounded up to
+// whole 2 MiB pages and the bytes lie on huge pages where the system gives
+// them on request. n becomes the size taken.
+inline char *pgAllocate(size_t &n)
+{
+    constexpr size_t kHuge = size_t(2) << 20;
+    char *p = nullptr;
+    if (n >= kHuge) {
+        n = (n + kHuge - 1) / kHuge * kHuge;
+        p = static_cast<char *>(std::aligned_alloc(kHuge, n));
+        if (p)
+            madvise(p, n, MADV_HUGEPAGE);
+    } else {
+        p = static_cast<char *>(std::malloc(n));
+    }
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
 // Bytes that grow by doubling; from 2 MiB on on huge pages where the system
 // gives them on request, as the hash's random reads miss the TLB less.
 class PgBuffer {
@@ -172,19 +192,8 @@ private:
 
     void reallocate(size_t n)
     {
-        constexpr size_t kHuge = size_t(2) << 20;
         n = std::max(n, size_t(1) << 12);
-        char *p = nullptr;
-        if (n >= kHuge) {
-            n = (n + kHuge - 1) / kHuge * kHuge;
-            p = static_cast<char *>(std::aligned_alloc(kHuge, n));
-            if (p)
-                madvise(p, n, MADV_HUGEPAGE);
-        } else {
-            p = static_cast<char *>(std::malloc(n));
-        }
-        if (!p)
-            throw std::bad_alloc();
+        char *p = pgAllocate(n);
         if (size_)
             std::memcpy(p, data_, size_);
         std::free(data_);
@@ -303,21 +312,10 @@ private:
     char *allocate(size_t n)
     {
         if (blocks_.empty() || blockUsed_ + n > blockSize_) {
-            constexpr size_t kFirst = size_t(16) << 10, kLast = size_t(4) << 20, kHuge = size_t(2) << 20;
+            constexpr size_t kFirst = size_t(16) << 10, kLast = size_t(4) << 20;
             size_t size = blocks_.empty() ? kFirst : std::min(blockSize_ * 2, kLast);
             size = std::max(size, n);
-            char *p = nullptr;
-            if (size >= kHuge) {
-                size = (size + kHuge - 1) / kHuge * kHuge;
-                p = static_cast<char *>(std::aligned_alloc(kHuge, size));
-                if (p)
-                    madvise(p, size, MADV_HUGEPAGE);
-            } else {
-                p = static_cast<char *>(std::malloc(size));
-            }
-            if (!p)
-                throw std::bad_alloc();
-            blocks_.emplace_back(p);
+            blocks_.emplace_back(pgAllocate(size));
             blockSize_ = size;
             blockUsed_ = 0;
         }
