@@ -894,12 +894,13 @@ TEST(Schema, DemoStockFollowsSavedAndApprovedDocuments)
     EXPECT_EQ(show(s.rows(checkKc)), show(planted));
 }
 
+namespace {
+
 // A set made as the large one is, at a small size: a count per warehouse on
 // the last day of each quarter, each with its four entries, and every stock
 // row as its documents leave it.
-TEST(Schema, DemoDataMadeAsTheLargeSetBalances)
+tovix::demo::DemoOptions largeShaped()
 {
-    Store s;
     tovix::demo::DemoOptions o;
     o.items = 150;
     o.warehouses = 2;
@@ -911,10 +912,23 @@ TEST(Schema, DemoDataMadeAsTheLargeSetBalances)
     o.stock.days = 200;
     o.counts = {.lines = 40, .entries = 4, .quarterly = true};
     o.stockDifferences = 0;
+    return o;
+}
+
+void loadDemo(Store &s, const tovix::demo::DemoOptions &o)
+{
     std::ostringstream text;
     tovix::demo::writeDemoData(text, o);
     for (const QString &b : splitBatches(QString::fromStdString(text.str())))
         ASSERT_EQ(s.exec(b), QStringLiteral("Y")) << b.left(300).toStdString();
+}
+
+} // namespace
+
+TEST(Schema, DemoDataMadeAsTheLargeSetBalances)
+{
+    Store s;
+    ASSERT_NO_FATAL_FAILURE(loadDemo(s, largeShaped()));
     EXPECT_EQ(s.one(QStringLiteral("select count(*) from V_CHECKKC")), QStringLiteral("0"));
     EXPECT_EQ(show(s.rows(QStringLiteral("select convert(varchar(10), BDATE, 120), count(*), sum(T) from D8301 group "
                                          "by convert(varchar(10), BDATE, 120) order by 1"))),
@@ -932,22 +946,12 @@ TEST(Schema, DemoDataMadeAsTheLargeSetBalances)
 TEST(Schema, DemoReportsOnTheLedgerGiveWhatTheDocumentsGave)
 {
     Store s;
-    tovix::demo::DemoOptions o;
-    o.items = 150;
-    o.warehouses = 2;
-    o.members = 5;
+    tovix::demo::DemoOptions o = largeShaped();
     o.days = 20;
     o.billLines = 600;
-    o.password = QStringLiteral("demo");
-    o.today = QDate(2024, 4, 1);
     o.closes.days = 40;
-    o.stock.days = 200;
-    o.counts = {.lines = 40, .entries = 4, .quarterly = true};
     o.stockDifferences = 3;
-    std::ostringstream text;
-    tovix::demo::writeDemoData(text, o);
-    for (const QString &b : splitBatches(QString::fromStdString(text.str())))
-        ASSERT_EQ(s.exec(b), QStringLiteral("Y")) << b.left(300).toStdString();
+    ASSERT_NO_FATAL_FAILURE(loadDemo(s, o));
     auto sorted = [&](const QString &sql) {
         Rows r = s.rows(sql);
         std::sort(r.begin(), r.end());
