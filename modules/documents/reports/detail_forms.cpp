@@ -210,12 +210,8 @@ void DetailDialog::btn_group(int tag)
         if (g.tag == tag)
             caption = QString::fromUtf8(g.caption);
     const ReportStatement s = buildDetailCall(descriptor_, options(), tag, caption);
-    if (!s.ok()) {
-        DISPINFO(s.refusal, MsgNotice);
-        if (BDATE->value() > EDATE->value())
-            BDATE->setFocus(Qt::OtherFocusReason);
-        throw tovix::SilentAbort();
-    }
+    if (!s.ok())
+        refuse(s);
     if (s.sql.isEmpty())
         return;
     Condition = s.sql;

@@ -5,6 +5,7 @@
 // sources with their template grids, groupings and call), and the plain
 // decisions of both forms.
 #include "modules/documents/reports/grouping.h"
+#include "modules/documents/reports/report_statement.h"
 #include "platform/basekit/forms/column_description.h"
 
 #include <QDate>
@@ -16,13 +17,6 @@
 #include <vector>
 
 namespace tovix::reports {
-
-// The result of a builder: the statement and its description, or the refusal
-// the dialog shows (nothing built).
-struct ReportStatement {
-    QString sql{}, caption{}, refusal{};
-    bool ok() const { return refusal.isEmpty(); }
-};
 
 // The filter edits of an options dialog, in this order: the partner (none
 // without a caption), the item, the warehouse, the salesman, the terminal and

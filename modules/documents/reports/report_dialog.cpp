@@ -4,7 +4,9 @@
 #include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/lookup_kinds.h"
+#include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
+#include "platform/core/silent_abort.h"
 #include "platform/widgets/edits/prop_storage.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 
@@ -244,6 +246,15 @@ void ReportDialog::enableWarehouse(bool movements)
     CK_ID->setEnabled(on);
     if (CK_Caption)
         CK_Caption->setEnabled(on);
+}
+
+void ReportDialog::refuse(const ReportStatement &s)
+{
+    DISPINFO(s.refusal, MsgNotice);
+    if (!s.refusedObject.isEmpty())
+        if (auto *w = findChild<QWidget *>(s.refusedObject))
+            w->setFocus(Qt::OtherFocusReason);
+    throw tovix::SilentAbort();
 }
 
 ReportFilterValues ReportDialog::filterValues() const

@@ -95,6 +95,9 @@ protected:
     // The warehouse filter: enabled for goods movements while the warehouse
     // is not fixed when reading (G_CKCOUNT_R off).
     void enableWarehouse(bool movements);
+    // Shows a statement's refusal, the focus in the control it names, and
+    // leaves the dialog open.
+    [[noreturn]] void refuse(const ReportStatement &statement);
     // The filters' texts (the warehouse only while enabled) and the user's rights.
     ReportFilterValues filterValues() const;
     void showEvent(QShowEvent *e) override;

@@ -1,24 +1,41 @@
 #include "modules/documents/reports/report_descriptors.h"
 
 #include "platform/basekit/forms/filter_logic.h"
+#include "platform/basekit/sql_literal.h"
 
 namespace tovix::reports {
 
-namespace {
+ReportDates reportDates(const QString &column, const QDate &from, const QDate &to, const DateTitle &title)
+{
+    ReportDates out;
+    if (from > to) {
+        out.refusal = QStringLiteral("开始日期不能大于结束日期!");
+        return out;
+    }
+    out.condition = tovix::basekit::dateRangeCondition(column, from, to, QStringLiteral("and"));
+    out.from = tovix::basekit::sqlDate(from);
+    out.toExclusive = tovix::basekit::sqlDate(to.addDays(1));
+    const QString format = title.wholeDates ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("MM-dd");
+    out.caption = QStringLiteral(" ●") + QString::fromUtf8(title.title) + from.toString(format) +
+                  QStringLiteral(" 至 ") + to.toString(format);
+    if (!title.wholeDates)
+        out.caption += u' ' + tovix::basekit::dayCountText(from, to);
+    return out;
+}
 
-QString mmdd(const QDate &d) { return d.toString(QStringLiteral("MM-dd")); }
-
-} // namespace
+ReportStatement refusedDates(const ReportDates &dates)
+{
+    return {.refusal = dates.refusal, .refusedObject = dates.refusal.isEmpty() ? QString() : QStringLiteral("BDATE")};
+}
 
 ReportStatement buildSummary(const SummaryOptions &o, const std::vector<GroupRow> &rows, const QString &column,
                              const QString &description, const SourceBuilder &source, const QString &dateColumn,
                              const std::vector<DateBucket> &dateBuckets, const QStringList &sortFields)
 {
+    const ReportDates dates = reportDates(dateColumn, o.from, o.to);
+    if (!dates.ok())
+        return refusedDates(dates);
     ReportStatement out;
-    if (o.from > o.to) {
-        out.refusal = QStringLiteral("开始日期不能大于结束日期!");
-        return out;
-    }
     std::vector<OwnBucket> own;
     for (const DateBucket &b : dateBuckets)
         own.push_back({b.type, QString::fromUtf8(b.select), QString::fromUtf8(b.groupBy)});
@@ -35,8 +52,7 @@ ReportStatement buildSummary(const SummaryOptions &o, const std::vector<GroupRow
             orderBy = QStringLiteral("\r\norder by ") + QString(by).replace(u';', u',');
     }
     out.sql = s.before + grouped.select + s.from + QStringLiteral("\r\n") + grouped.groupBy + orderBy + s.after;
-    out.caption = QStringLiteral("●") + description + s.caption + QStringLiteral(" ●开单日期:") + mmdd(o.from) +
-                  QStringLiteral(" 至 ") + mmdd(o.to) + " " + tovix::basekit::dayCountText(o.from, o.to) +
+    out.caption = QStringLiteral("●") + description + s.caption + dates.caption +
                   QStringLiteral("   ●单位:以<主单位>进行汇总");
     return out;
 }
@@ -62,8 +78,8 @@ QString summarySortFields(const QStringList &sortable, const QStringList &fields
 ReportStatement buildDetailCall(const DetailDescriptor &d, const DetailOptions &o, int tag,
                                 const QString &buttonCaption)
 {
-    if (o.from > o.to)
-        return {.refusal = QStringLiteral("开始日期不能大于结束日期!")};
+    if (const ReportDates dates = reportDates(QString(), o.from, o.to); !dates.ok())
+        return refusedDates(dates);
     return d.statement ? d.statement(o, tag, buttonCaption) : ReportStatement{};
 }
 

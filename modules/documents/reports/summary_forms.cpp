@@ -188,19 +188,13 @@ void SummaryDialog::group(const QString &column)
         target_->setData(set->data());
     CheckDate(BDATE);
     CheckDate(EDATE);
-    if (BDATE->value() > EDATE->value()) {
-        DISPINFO(QStringLiteral("开始日期不能大于结束日期!"), MsgNotice);
-        BDATE->setFocus(Qt::OtherFocusReason);
-        throw tovix::SilentAbort();
-    }
     const std::vector<GroupRow> rows = groupRowsFrom(*set);
+    // the dates are checked by the statement, before anything else
+    const ReportStatement s = buildSummary(descriptor_, options(), rows, column, Description);
+    if (!s.ok())
+        refuse(s);
     if (rows.empty())
         return;
-    const ReportStatement s = buildSummary(descriptor_, options(), rows, column, Description);
-    if (!s.ok()) {
-        DISPINFO(s.refusal, MsgNotice);
-        throw tovix::SilentAbort();
-    }
     Condition = s.sql;
     ConditionCaption = s.caption;
     setModalResult(mrOk);

@@ -164,6 +164,47 @@ TEST_F(FamilyStatements, TillSalesSummaryOverTheShippedSet)
     EXPECT_EQ(s.caption, "●按 【终端】   ●开单日期:03-01 至 03-31 (31天)   ●单位:以<主单位>进行汇总");
 }
 
+// The one date range of the family, run on the till's bills: the from-day
+// from its first moment, the to-day to its last, with the span or whole
+// dates described; dates out of order refused with nothing built.
+TEST_F(FamilyStatements, TheDateRangeTakesTheWholeToDay)
+{
+    db->run("INSERT INTO D712 (NOID, CK_ID, ZD_ID, BDATE, USER_ID, F, M, T) VALUES"
+            " ('E1','01','01','2024-03-04 23:59:59',NULL,1,0,1), ('E2','01','01','2024-03-08 00:00:00',NULL,1,0,1)");
+    const struct {
+        QDate from, to;
+        DateTitle title;
+        const char *bills;
+        const char *caption;
+    } cases[] = {
+        {{2024, 3, 5}, {2024, 3, 5}, {}, "B1", " ●开单日期:03-05 至 03-05 (1天)"},
+        {{2024, 3, 6}, {2024, 3, 7}, {}, "B2 B3 B5", " ●开单日期:03-06 至 03-07 (2天)"},
+        {{2024, 3, 4}, {2024, 3, 4}, {}, "E1", " ●开单日期:03-04 至 03-04 (1天)"},
+        {{2024, 3, 8}, {2024, 3, 31}, {}, "E2", " ●开单日期:03-08 至 03-31 (24天)"},
+        {{2024, 2, 1}, {2024, 3, 3}, {.title = "日期：", .wholeDates = true}, "B4",
+         " ●日期：2024-02-01 至 2024-03-03"},
+        {{2024, 4, 1}, {2024, 4, 30}, {}, "", " ●开单日期:04-01 至 04-30 (30天)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.caption);
+        const ReportDates dates = reportDates("D712.BDATE", c.from, c.to, c.title);
+        ASSERT_TRUE(dates.ok());
+        QStringList bills;
+        for (const auto &r : rowsOf(db->rows("SELECT NOID FROM D712 WHERE " + dates.condition + " ORDER BY NOID")))
+            bills << r.at(0);
+        EXPECT_EQ(bills.join(u' '), QString::fromUtf8(c.bills));
+        EXPECT_EQ(dates.caption, QString::fromUtf8(c.caption));
+        // a call's bounds: the same from-day and the day after the to-day
+        const auto bounds = rowsOf(db->rows("SELECT COUNT(*) FROM D712 WHERE BDATE >= " + dates.from +
+                                            " AND BDATE < " + dates.toExclusive));
+        EXPECT_EQ(bounds.at(0).at(0), QString::number(bills.size()));
+    }
+    const ReportDates reversed = reportDates("D712.BDATE", {2024, 3, 2}, {2024, 3, 1});
+    EXPECT_EQ(reversed.refusal, "开始日期不能大于结束日期!");
+    EXPECT_TRUE(reversed.condition.isEmpty() && reversed.caption.isEmpty() && reversed.toExclusive.isEmpty());
+    EXPECT_EQ(refusedDates(reversed).refusedObject, "BDATE");
+}
+
 TEST(SummaryStatement, TheDatesAndTheSourceMayRefuse)
 {
     const std::vector<GroupRow> rows{{.name = "金额", .sql = "MONEY", .groupClass = "S", .presets = {true}}};
