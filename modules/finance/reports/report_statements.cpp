@@ -28,18 +28,11 @@ QString ledgerCallOf(const SettlementReportSide &side, int param, const DetailOp
     return sql;
 }
 
-QString periodTitle(const DetailOptions &o)
+// The receipts' dates over the head's date column, described with whole dates.
+tovix::reports::ReportDates datesOf(const SettlementReportSide &side, const DetailOptions &o, const char *column)
 {
-    return QStringLiteral(" ●日期：") + dateText(o.from) + QStringLiteral(" 至 ") + dateText(o.to);
-}
-
-// The date range of the receipts: the from-day included, the day after the to-date not.
-QString receiptRange(const SettlementReportSide &side, const DetailOptions &o, const char *column)
-{
-    const QString c = reportText(side.head) + QLatin1Char('.') + QLatin1String(column);
-    return QStringLiteral(" where (") + c + QStringLiteral(">=") + QuotedStr(dateText(o.from)) +
-           QStringLiteral(") and (") + c + QStringLiteral("<") + QuotedStr(dateText(o.to.addDays(1))) +
-           QStringLiteral(")");
+    return tovix::reports::reportDates(reportText(side.head) + QLatin1Char('.') + QLatin1String(column), o.from, o.to,
+                                       {.title = "日期：", .wholeDates = true});
 }
 
 QString sideTables(const SettlementReportSide &side, QString text)
@@ -167,6 +160,7 @@ const SettlementReportSide &paymentReports()
 ReportStatement settlementDetail(const SettlementReportSide &side, const DetailOptions &o)
 {
     const QString partner = o.partner.trimmed();
+    const tovix::reports::ReportDates dates = datesOf(side, o, "bdate");
     ReportStatement out;
     if (o.movements) {
         out.sql = ledgerCallOf(side, 1, o, partner);
@@ -184,7 +178,7 @@ ReportStatement settlementDetail(const SettlementReportSide &side, const DetailO
                                                    "FROM D631 INNER JOIN "
                                                    "  D1102 ON D631.KH_GYS_ID = D1102.KH_GYS_ID INNER JOIN "
                                                    "  D1010 ON D631.JY_ID = D1010.JY_ID ")) +
-            receiptRange(side, o, "bdate") +
+            QStringLiteral(" where ") + dates.condition +
             (partner.isEmpty() ? QString()
                                : QStringLiteral(" and (") + reportText(side.partners) + QStringLiteral(".KH_GYS_ID=") +
                                      QuotedStr(partner) + QStringLiteral(")"));
@@ -192,7 +186,7 @@ ReportStatement settlementDetail(const SettlementReportSide &side, const DetailO
                   QuotedStr(QStringLiteral(" SELECT * FROM (") + inner + QStringLiteral(") TMP order by oid,bdate,noid"));
         out.caption = reportText(side.paidTitle);
     }
-    out.caption += periodTitle(o);
+    out.caption += dates.caption;
     if (!partner.isEmpty())
         out.caption += reportText(side.partnerTitle) + partner;
     return out;
@@ -201,13 +195,14 @@ ReportStatement settlementDetail(const SettlementReportSide &side, const DetailO
 ReportStatement settlementSummary(const SettlementReportSide &side, const DetailOptions &o)
 {
     const QString partner = o.partner.trimmed();
+    const tovix::reports::ReportDates dates = datesOf(side, o, "BDATE");
     ReportStatement out;
     if (o.movements) {
         out.sql = ledgerCallOf(side, 0, o, partner);
         out.caption = reportText(side.ledgerTitle);
         if (!partner.isEmpty())
             out.caption += reportText(side.partnerTitle) + partner;
-        out.caption += periodTitle(o);
+        out.caption += dates.caption;
         return out;
     }
     static const char *const columns[] = {"convert(char(10),D631.BDATE,20) as 开单日期,",
@@ -225,12 +220,12 @@ ReportStatement settlementSummary(const SettlementReportSide &side, const Detail
     out.sql = sideTables(side, QStringLiteral("select ") + reportText(columns[type]) + QStringLiteral("\r\n")) +
               reportText(side.partnerColumns) +
               sideTables(side, QStringLiteral("FROM D631 INNER JOIN D1102 ON D631.KH_GYS_ID = D1102.KH_GYS_ID")) +
-              receiptRange(side, o, "BDATE") + narrowed + QStringLiteral("\r\ngroup by ") +
+              QStringLiteral(" where ") + dates.condition + narrowed + QStringLiteral("\r\ngroup by ") +
               sideTables(side, reportText(groups[type]) + QStringLiteral(" D1102.KH_GYS_ID, D1102.KG_NAME"));
     out.caption = reportText(side.paidSummaryTitle);
     if (!partner.isEmpty())
         out.caption += reportText(side.partnerTitle) + partner;
-    out.caption += QStringLiteral("  ●") + reportText(types[type]) + periodTitle(o);
+    out.caption += QStringLiteral("  ●") + reportText(types[type]) + dates.caption;
     return out;
 }
 

@@ -10,7 +10,6 @@ namespace tovix::pos {
 
 using namespace tovix::reports;
 using tovix::basekit::QuotedStr;
-using tovix::basekit::sqlDate;
 
 namespace {
 
@@ -22,12 +21,6 @@ QString posFilterPieces(const std::initializer_list<std::pair<const char *, QStr
         if (!value.trimmed().isEmpty())
             out += QStringLiteral(" AND (%1=%2)").arg(QLatin1String(column), QuotedStr(value.trimmed()));
     return out;
-}
-
-QString posPeriodText(const QDate &from, const QDate &to)
-{
-    return QStringLiteral(" ●开单日期:") + from.toString(QStringLiteral("MM-dd")) + QStringLiteral(" 至 ") +
-           to.toString(QStringLiteral("MM-dd")) + u' ' + tovix::basekit::dayCountText(from, to);
 }
 
 } // namespace
@@ -54,7 +47,7 @@ SourceStatement posSummarySource(const SummaryOptions &o, const std::vector<Grou
                                {"V_D712.CK_ID", o.warehouse}});
     if (!o.kinds[0])
         s.from += QStringLiteral(" AND (V_D712.T=1)");
-    s.from += QStringLiteral(" and (V_D712.BDATE>=%1) and (V_D712.BDATE<%2)").arg(sqlDate(o.from), sqlDate(o.to.addDays(1)));
+    s.from += " and " + reportDates(QStringLiteral("V_D712.BDATE"), o.from, o.to).condition;
     return s;
 }
 
@@ -106,10 +99,11 @@ ReportStatement posDetailCall(const DetailOptions &o, int tag, const QString &bu
                               {"D1007.CK_ID", o.warehouse}});
     if (!o.kinds[0])
         inner += QStringLiteral(" AND (D712.T=1)");
-    inner += QStringLiteral(" AND (D712.bdate>=%1) and (D712.bdate<%2)").arg(sqlDate(o.from), sqlDate(o.to.addDays(1)));
+    const ReportDates dates = reportDates(QStringLiteral("D712.bdate"), o.from, o.to);
+    inner += " AND " + dates.condition;
     ReportStatement out;
     out.sql = QStringLiteral("exec SYS_M @PARAM=1,@sqltext=") + QuotedStr(inner);
-    out.caption = posPeriodText(o.from, o.to) +
+    out.caption = dates.caption +
                   (o.baseUnits ? QStringLiteral("  ●单位:<主单位>") : QStringLiteral("  ●单位:<单据单位>"));
     return out;
 }

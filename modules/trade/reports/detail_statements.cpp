@@ -9,8 +9,6 @@ namespace tovix::trade {
 using namespace reporttext;
 using reports::DetailSource;
 using tovix::basekit::ColumnDescription;
-using tovix::basekit::dateRangeCondition;
-using tovix::basekit::dayCountText;
 using tovix::basekit::QuotedStr;
 
 namespace {
@@ -55,7 +53,7 @@ DetailGroupColumns detailColumns(const DetailSide &side, bool movements, int tag
 
 QString range(const char *table, const DetailOptions &o)
 {
-    return bdateRange(QLatin1String(table), o.from, o.to);
+    return " and " + reports::reportDates(QLatin1String(table) + QStringLiteral(".bdate"), o.from, o.to).condition;
 }
 
 QString unitJoins(const char *lines)
@@ -184,7 +182,7 @@ QString orderCall(const DetailSide &side, const DetailOptions &o, const DetailGr
                 " where (d1801dw_1.t = 1) " + cond;
     if (o.states[2] != o.states[3])
         q += o.states[2] ? " and (" + h + ".t=0) " : " and (" + h + ".t=1) ";
-    q += bdateRange(h, o.from, o.to) + ")tmp  ";
+    q += " and " + reports::reportDates(h + QStringLiteral(".bdate"), o.from, o.to).condition + ")tmp  ";
     if (o.states[0] != o.states[1])
         q += o.states[0] ? QStringLiteral(" where (sl_send>=sl) ") : QStringLiteral(" where (sl>sl_send) ");
     q += QStringLiteral("order by oid,bdate,noid ");
@@ -205,7 +203,7 @@ QString quotationCall(const DetailOptions &o, int tag, const QString &cond)
                       "D8100 ON D8100A.NOID = D8100.NOID INNER JOIN D1102 ON D8100.KH_GYS_ID = D1102.KH_GYS_ID "
                       "INNER JOIN D1101 ON D8100.YW_ID = D1101.YW_ID  where (D1801DW.t=1) " +
                       cond +
-                      " AND " + dateRangeCondition(QStringLiteral("D8100.bdate"), o.from, o.to, QStringLiteral("and"));
+                      " AND " + reports::reportDates(QStringLiteral("D8100.bdate"), o.from, o.to).condition;
     return "exec SYS_MX @sqltext=" + QuotedStr(q);
 }
 
@@ -214,7 +212,7 @@ QString quotationCall(const DetailOptions &o, int tag, const QString &cond)
 ReportStatement detailStatement(const DetailSide &side, const DetailOptions &o, int tag, const QString &buttonCaption)
 {
     ReportStatement out;
-    const QString days = " " + dayCountText(o.from, o.to);
+    const QString dates = reports::reportDates(QString(), o.from, o.to).caption;
     if (side.kind == DetailKind::Quotations) {
         if (tag < 1 || tag > 3)
             return out;
@@ -223,7 +221,7 @@ ReportStatement detailStatement(const DetailSide &side, const DetailOptions &o, 
         addFilter(cond, QStringLiteral("D1101.YW_ID"), o.salesman);
         addFilter(cond, QStringLiteral("D8100.KH_GYS_ID"), o.partner);
         out.sql = quotationCall(o, tag, cond);
-        out.caption = QStringLiteral(" ●开单日期:") + mmdd(o.from) + QStringLiteral(" 至 ") + mmdd(o.to) + days +
+        out.caption = dates +
                       (o.baseUnits ? QStringLiteral("  ●单位:<主单位>") : QStringLiteral("  ●单位:<单据单位>"));
         return out;
     }
@@ -267,7 +265,7 @@ ReportStatement detailStatement(const DetailSide &side, const DetailOptions &o, 
             if (o.states[i])
                 caption += QString::fromUtf8(states[i]);
     }
-    caption += QStringLiteral(" ●开单日期:") + mmdd(o.from) + QStringLiteral(" 至 ") + mmdd(o.to) + days +
+    caption += dates +
                (o.baseUnits ? QStringLiteral("   ●单位:主单位") : QStringLiteral("   ●单位:单据单位"));
     out.caption = caption;
     return out;

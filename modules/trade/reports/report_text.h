@@ -9,15 +9,6 @@
 
 namespace tovix::trade::reporttext {
 
-// " and (table.bdate>='from') and (table.bdate<'the day after to')".
-inline QString bdateRange(const QString &table, const QDate &from, const QDate &to)
-{
-    return QStringLiteral(" and ") +
-           tovix::basekit::dateRangeCondition(table + QStringLiteral(".bdate"), from, to, QStringLiteral("and"));
-}
-
-inline QString mmdd(const QDate &d) { return d.toString(QStringLiteral("MM-dd")); }
-
 // The warehouses that count: the user's, or all.
 inline QString warehouseTable(bool userWarehousesOnly, const QString &userId)
 {

@@ -84,7 +84,7 @@ struct CloseSums {
 
 QString closeLines(const SummaryOptions &o, const QString &posCond, const CloseSums &sums)
 {
-    const QString range = bdateRange(QStringLiteral("M"), o.from, o.to);
+    const QString range = " and " + reports::reportDates(QStringLiteral("M.bdate"), o.from, o.to).condition;
     const bool itemsOnce = !o.itemsPerLine;
     const auto head = [itemsOnce](const char *date) {
         return "SELECT 1 AS C, " + QLatin1String(date) +
@@ -225,7 +225,7 @@ QString salesMovements(const SummaryOptions &o, const QString &cond, const QStri
                        DocSums docs)
 {
     const auto range = [&](const char *table) {
-        return bdateRange(QLatin1String(table), o.from, o.to);
+        return " and " + reports::reportDates(QLatin1String(table) + QStringLiteral(".bdate"), o.from, o.to).condition;
     };
     // a line's value, or the head's (class's), taken from the sums of its lines
     const bool summed = docs != DocSums::Lines;
@@ -343,7 +343,7 @@ QString purchaseMovements(const SummaryOptions &o, const QString &cond)
                " INNER JOIN D1801DW B ON B.ADW = D8202A.ADW "
                " where (d1801dw.t = 1)  and (D8202.T = 1) " +
                cond +
-               bdateRange(QStringLiteral("d8202"), o.from, o.to) + u' ';
+               " and " + reports::reportDates(QStringLiteral("d8202.bdate"), o.from, o.to).condition + u' ';
         if (cash != receipt)
             sql += cash ? QStringLiteral(" and (D8202.C = 1) ") : QStringLiteral(" and (D8202.C = 0) ");
     }
@@ -367,7 +367,7 @@ QString purchaseMovements(const SummaryOptions &o, const QString &cond)
                " INNER JOIN D1801DW B ON B.ADW = D8203A.ADW "
                " where (d1801dw.t = 1) AND (D8203.T=1) " +
                cond +
-               bdateRange(QStringLiteral("d8203"), o.from, o.to);
+               " and " + reports::reportDates(QStringLiteral("d8203.bdate"), o.from, o.to).condition;
     }
     return sql;
 }
@@ -401,7 +401,7 @@ QString orderSource(const SummarySide &side, const SummaryOptions &o, const QStr
                   " where (d1801dw.t = 1) " + cond;
     if (o.states[2] != o.states[3])
         sql += o.states[2] ? " and (" + h + ".t=0) " : " and (" + h + ".t=1) ";
-    sql += bdateRange(h, o.from, o.to) +
+    sql += " and " + reports::reportDates(h + QStringLiteral(".bdate"), o.from, o.to).condition +
            QStringLiteral(")tmp  ");
     if (o.states[0] != o.states[1])
         sql += o.states[0] ? QStringLiteral(" where (sl_send>=sl) ") : QStringLiteral(" where (sl>sl_send) ");
