@@ -31,7 +31,7 @@ using tovix::widgets::TDBGridEh;
 
 // ---------------------------------------------------------------- DetailDialog
 
-DetailDialog::DetailDialog(const DetailDescriptor &d, QWidget *owner) : ReportDialog(d.filters, owner), descriptor_(d)
+DetailDialog::DetailDialog(const DetailDescriptor &d, QWidget *owner) : ReportDialog(d.filter, owner), descriptor_(d)
 {
     const bool twoSources = d.sources.size() > 1;
     setCaption(QString::fromUtf8(d.caption));

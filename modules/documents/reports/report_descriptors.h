@@ -7,6 +7,7 @@
 #include "modules/documents/reports/grouping.h"
 #include "modules/documents/reports/report_statement.h"
 #include "platform/basekit/forms/column_description.h"
+#include "platform/basekit/forms/filter_description.h"
 
 #include <QDate>
 #include <QString>
@@ -18,28 +19,44 @@
 
 namespace tovix::reports {
 
-// The filter edits of an options dialog, in this order: the partner (none
-// without a caption), the item, the warehouse, the salesman, the terminal and
-// the cashier (none without a caption).
-struct ReportFilters {
-    const char *partner = nullptr; // caption
-    int partnerKind = 0;           // lookup kind
-    int partnerLength = 10;
-    bool warehouse = true;
-    const char *salesman = "业 务 员"; // none without a caption
-    bool item = true;
-    const char *terminal = nullptr; // caption
-    const char *cashier = nullptr;  // caption
-};
-
 // What the filter edits hold and the user's rights, as both dialogs give them.
 struct ReportFilterValues {
-    QString partner, item, warehouse, salesman;
+    QString partner{}, item{}, warehouse{}, salesman{};
     bool costVisible = false;        // UserParam6 "1"
     bool userWarehousesOnly = false; // G_CHKCK
-    QString userId;
-    QString terminal, cashier;
+    QString userId{};
+    QString terminal{}, cashier{};
 };
+
+// The filter entries of the family's dialogs, each by its object: the
+// partner (KH_ID, the partners' record naming its lookup), the item (wl_id),
+// the warehouse (CK_ID, the warehouses the user may read), the salesman
+// (YW_ID), the terminal (ZD_ID) and the cashier (USER_ID). A descriptor's
+// filter lists those it offers, in their order on the dialog.
+tovix::basekit::FilterEntry partnerFilter(const char *caption, const tovix::basekit::RecordDescription &partners);
+tovix::basekit::FilterEntry itemFilter();
+tovix::basekit::FilterEntry warehouseFilter();
+tovix::basekit::FilterEntry salesmanFilter(const char *caption = "业 务 员");
+tovix::basekit::FilterEntry terminalFilter(const char *caption);
+tovix::basekit::FilterEntry cashierFilter(const char *caption);
+
+// The column a source narrows by for a filter entry, by the entry's object
+// ({"KH_ID", "D1102.KH_GYS_ID"}). An entry a source names no column for
+// does not narrow it.
+struct FilterColumn {
+    const char *object;
+    const char *column;
+};
+using FilterColumns = std::vector<FilterColumn>;
+
+// What the filter edits hold, by the entries' objects.
+tovix::basekit::FilterInput filterInput(const ReportFilterValues &values);
+
+// The terms of the values given over the source's columns, built by the
+// kit's filterCondition from the filter's entries in their order, each after
+// " and " (" and (D1102.KH_GYS_ID='K1') and (d1801.wl_id='A1')"); "" none.
+QString filterTerms(const tovix::basekit::FilterDescription &filter, const FilterColumns &columns,
+                    const ReportFilterValues &values);
 
 // ---------------------------------------------------------------- summaries
 
@@ -78,6 +95,7 @@ struct SummarySource {
     int groupSet = 0;                // the sys_GROUP set; 0 the module's own
     std::vector<const char *> boxes{}; // its check boxes, ticked at first
     SourceBuilder statement{};
+    FilterColumns filterColumns{}; // what its statement narrows by
 };
 
 // The section titles of the summary dialog (source none with one source).
@@ -106,7 +124,7 @@ struct SummaryDescriptor {
     const char *heading = "";
     std::vector<SummarySource> sources{}; // one or two
     SummarySections sections{};
-    ReportFilters filters{};
+    tovix::basekit::FilterDescription filter{}; // the entries; the dates are the statement's
     std::vector<SummaryPreset> presets{};
     QStringList firstSourceOnly{}; // buttons enabled for the first source only
     // AfterOpen: "0.00" on these, duplicates hidden on these.
@@ -165,6 +183,7 @@ struct DetailSource {
     std::vector<const char *> boxes{};
     std::vector<tovix::basekit::ColumnDescription> columns{};
     QStringList documentUnits{}, baseUnits{};
+    FilterColumns filterColumns{}; // what its call narrows by
 };
 
 // The section titles of the detail dialog.
@@ -189,7 +208,7 @@ struct DetailDescriptor {
     DetailSections sections{};
     bool recentDays = true; // "每次打开将时段默认为最近 n 天" (DAY), else from the first of the month
     bool unitChoice = true; // the unit radios shown
-    ReportFilters filters{};
+    tovix::basekit::FilterDescription filter{}; // the entries; the dates are the call's
     std::vector<DetailGrouping> groupings{};
     QStringList firstSourceOnly{};
     const char *numericFields = ""; // the grid's further numeric fields
@@ -205,6 +224,8 @@ struct DetailDescriptor {
     // the rows of groupid above 1 (where a sum means nothing).
     QStringList documentUnits{}, baseUnits{};
     QStringList emptyOnTotals{};
+    // What the call without sources narrows by.
+    FilterColumns filterColumns{};
     // The check boxes of the report without sources (BSCHK1_n, ticked at
     // first), read into the options' kinds.
     std::vector<const char *> boxes{};

@@ -3,7 +3,6 @@
 #include "platform/basekit/forms/lookup_dialogs.h"
 #include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/basekit/forms/card_builder.h"
-#include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/core/silent_abort.h"
@@ -66,46 +65,7 @@ void placeFrame(QFrame *frame, QRadioButton *radio)
     frame->lower();
 }
 
-FilterDescription reportFilter(const ReportFilters &filters)
-{
-    FilterDescription f;
-    if (filters.partner) {
-        const RecordDescription &partners = filters.partnerKind == kSuppliersOnly   ? records::suppliersOnly()
-                                            : filters.partnerKind == kCustomersOnly ? records::customersOnly()
-                                                                                    : records::customers();
-        f.entries.push_back({.kind = FilterEntryKind::Lookup,
-                             .field = {.column = "KH_GYS_ID", .object = "KH_ID", .caption = filters.partner,
-                                       .lookup = &partners, .nameLabel = "KH_NAME",
-                                       .storedLength = filters.partnerLength}});
-    }
-    // the item code: its lookup fills the name, nothing checks it on leaving
-    if (filters.item)
-        f.entries.push_back({.kind = FilterEntryKind::Picked,
-                             .field = {.column = "WL_ID", .object = "wl_id", .caption = "商    品",
-                                       .nameLabel = "WL_NAME", .storedLength = 20}});
-    if (filters.warehouse)
-        f.entries.push_back({.kind = FilterEntryKind::Lookup,
-                             .field = {.column = "CK_ID", .object = "CK_ID", .caption = "仓    库",
-                                       .lookup = &records::readableWarehouses(), .nameLabel = "CK_NAME",
-                                       .storedLength = 4}});
-    if (filters.salesman)
-        f.entries.push_back({.kind = FilterEntryKind::Lookup,
-                             .field = {.column = "YW_ID", .object = "YW_ID", .caption = filters.salesman,
-                                       .lookup = &records::staff(), .nameLabel = "YW_NAME", .storedLength = 4}});
-    // the terminal and the cashier: their lookups fill the names
-    if (filters.terminal)
-        f.entries.push_back({.kind = FilterEntryKind::Picked,
-                             .field = {.column = "ZD_ID", .object = "ZD_ID", .caption = filters.terminal,
-                                       .nameLabel = "ZD_NAME", .storedLength = 6}});
-    if (filters.cashier)
-        f.entries.push_back({.kind = FilterEntryKind::Picked,
-                             .field = {.column = "USER_ID", .object = "USER_ID", .caption = filters.cashier,
-                                       .nameLabel = "USER_NAME", .storedLength = 10}});
-    return f;
-}
-
-ReportDialog::ReportDialog(const ReportFilters &filters, QWidget *owner)
-    : DescribedFilter(reportFilter(filters), owner)
+ReportDialog::ReportDialog(const FilterDescription &filter, QWidget *owner) : DescribedFilter(filter, owner)
 {
     KH_ID = linkEntry(QStringLiteral("KH_ID"));
     wl_id = linkEntry(QStringLiteral("wl_id"));

@@ -30,12 +30,6 @@ namespace tovix::reports {
 // "您还没选择任何汇总参数,请按【F3】呼出汇总选项!": a refresh or print before any run.
 extern const QString kNoStatementText;
 
-// The filter edits of a report as Basekit's filter description: the partner
-// (KH_ID, when the filters name one), the item (wl_id), the warehouse
-// (CK_ID) and the salesman (YW_ID), each with its name label; the sources'
-// statements build the conditions.
-tovix::basekit::FilterDescription reportFilter(const ReportFilters &filters);
-
 // A button of a dialog's presets or groupings: its Tag goes to btn_group.
 struct GroupButton {
     const char *button = "";
@@ -52,7 +46,7 @@ struct SourceChoice {
 class ReportDialog : public tovix::basekit::DescribedFilter {
     Q_OBJECT
 public:
-    ReportDialog(const ReportFilters &filters, QWidget *owner = nullptr);
+    ReportDialog(const tovix::basekit::FilterDescription &filter, QWidget *owner = nullptr);
     ~ReportDialog() override;
 
     // The filter edits; KH_ID and CK_ID only where the descriptor has them.

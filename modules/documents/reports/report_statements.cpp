@@ -1,6 +1,7 @@
 #include "modules/documents/reports/report_descriptors.h"
 
 #include "platform/basekit/forms/filter_logic.h"
+#include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/sql_literal.h"
 
 namespace tovix::reports {
@@ -21,6 +22,82 @@ ReportDates reportDates(const QString &column, const QDate &from, const QDate &t
     if (!title.wholeDates)
         out.caption += u' ' + tovix::basekit::dayCountText(from, to);
     return out;
+}
+
+using tovix::basekit::FilterEntry;
+using tovix::basekit::FilterEntryKind;
+
+FilterEntry partnerFilter(const char *caption, const tovix::basekit::RecordDescription &partners)
+{
+    return {.kind = FilterEntryKind::Lookup,
+            .field = {.column = "KH_GYS_ID", .object = "KH_ID", .caption = caption, .lookup = &partners,
+                      .nameLabel = "KH_NAME", .storedLength = 10}};
+}
+
+// the item code: its lookup fills the name, nothing checks it on leaving
+FilterEntry itemFilter()
+{
+    return {.kind = FilterEntryKind::Picked,
+            .field = {.column = "WL_ID", .object = "wl_id", .caption = "商    品", .nameLabel = "WL_NAME",
+                      .storedLength = 20}};
+}
+
+FilterEntry warehouseFilter()
+{
+    return {.kind = FilterEntryKind::Lookup,
+            .field = {.column = "CK_ID", .object = "CK_ID", .caption = "仓    库",
+                      .lookup = &tovix::basekit::records::readableWarehouses(), .nameLabel = "CK_NAME",
+                      .storedLength = 4}};
+}
+
+FilterEntry salesmanFilter(const char *caption)
+{
+    return {.kind = FilterEntryKind::Lookup,
+            .field = {.column = "YW_ID", .object = "YW_ID", .caption = caption,
+                      .lookup = &tovix::basekit::records::staff(), .nameLabel = "YW_NAME", .storedLength = 4}};
+}
+
+// the terminal and the cashier: their lookups fill the names
+FilterEntry terminalFilter(const char *caption)
+{
+    return {.kind = FilterEntryKind::Picked,
+            .field = {.column = "ZD_ID", .object = "ZD_ID", .caption = caption, .nameLabel = "ZD_NAME",
+                      .storedLength = 6}};
+}
+
+FilterEntry cashierFilter(const char *caption)
+{
+    return {.kind = FilterEntryKind::Picked,
+            .field = {.column = "USER_ID", .object = "USER_ID", .caption = caption, .nameLabel = "USER_NAME",
+                      .storedLength = 10}};
+}
+
+tovix::basekit::FilterInput filterInput(const ReportFilterValues &v)
+{
+    return {.texts = {{QStringLiteral("KH_ID"), v.partner},
+                      {QStringLiteral("wl_id"), v.item},
+                      {QStringLiteral("CK_ID"), v.warehouse},
+                      {QStringLiteral("YW_ID"), v.salesman},
+                      {QStringLiteral("ZD_ID"), v.terminal},
+                      {QStringLiteral("USER_ID"), v.cashier}}};
+}
+
+QString filterTerms(const tovix::basekit::FilterDescription &filter, const FilterColumns &columns,
+                    const ReportFilterValues &values)
+{
+    // the entries the source names a column for, matched by "="; the dates
+    // are the statement's own
+    tovix::basekit::FilterDescription narrowing;
+    for (const FilterEntry &e : filter.entries)
+        for (const FilterColumn &c : columns)
+            if (qstrcmp(e.field.object, c.object) == 0) {
+                FilterEntry entry = e;
+                entry.column = c.column;
+                entry.match = tovix::basekit::FilterMatch::Equal;
+                narrowing.entries.push_back(entry);
+            }
+    const QString condition = tovix::basekit::filterCondition(narrowing, filterInput(values)).condition;
+    return condition.isEmpty() ? QString() : QStringLiteral(" and ") + condition;
 }
 
 ReportStatement refusedDates(const ReportDates &dates)

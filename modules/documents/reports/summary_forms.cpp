@@ -31,7 +31,7 @@ using tovix::widgets::TDBGridEh;
 
 // ---------------------------------------------------------------- SummaryDialog
 
-SummaryDialog::SummaryDialog(const SummaryDescriptor &d, QWidget *owner) : ReportDialog(d.filters, owner), descriptor_(d)
+SummaryDialog::SummaryDialog(const SummaryDescriptor &d, QWidget *owner) : ReportDialog(d.filter, owner), descriptor_(d)
 {
     setCaption(QString::fromUtf8(d.caption));
     const bool twoSources = d.sources.size() > 1;

@@ -35,6 +35,19 @@ tovix::reports::ReportDates datesOf(const SettlementReportSide &side, const Deta
                                        {.title = "日期：", .wholeDates = true});
 }
 
+// The reports' one filter: the partner, its record naming its lookup.
+tovix::basekit::FilterDescription partnerFilterOf(const SettlementReportSide &side)
+{
+    return {.entries = {tovix::reports::partnerFilter(side.partnerCaption, *side.partnerRecord)}};
+}
+
+// The partner filter over a table's KH_GYS_ID: " and (D1102.KH_GYS_ID='K1')", "" none.
+QString partnerTerm(const SettlementReportSide &side, const DetailOptions &o, const char *table)
+{
+    const QByteArray column = QByteArray(table) + ".KH_GYS_ID";
+    return tovix::reports::filterTerms(partnerFilterOf(side), {{"KH_ID", column.constData()}}, o);
+}
+
 QString sideTables(const SettlementReportSide &side, QString text)
 {
     text.replace(QStringLiteral("D631"), reportText(side.head));
@@ -53,11 +66,7 @@ DetailDescriptor settlementDetailOf(const SettlementReportSide &side, const char
     d.sections = {.source = "", .dates = "", .units = "", .filters = "", .groupings = "", .oneUnit = ""};
     d.recentDays = false;
     d.unitChoice = false;
-    d.filters = {.partner = side.partnerCaption,
-                 .partnerKind = side.partnerKind,
-                 .warehouse = false,
-                 .salesman = nullptr,
-                 .item = false};
+    d.filter = partnerFilterOf(side);
     d.numericFields = "A,B,C,D,MONEY";
     d.printPrefix = printPrefix;
     d.costOfRecord = false;
@@ -87,7 +96,7 @@ const SettlementReportSide &receiptReports()
         .paidSummaryTitle = "●数据来源->实际收款",
         .partnerCaption = "客    户",
         .partnerTitle = " ●客户：",
-        .partnerKind = tovix::basekit::kCustomersOnly,
+        .partnerRecord = &tovix::basekit::records::customersOnly(),
         .partnerColumns = " D1102.KH_GYS_ID AS 客户编号, D1102.KG_NAME as 客户简称, sum(D631.MONEY) as 金额 ",
         .ledgerDetail = {{.field = "KH_GYS_ID", .title = "客户编号", .width = 70, .hideDuplicates = true},
                          {.field = "KG_NAME", .title = "客户简称", .width = 110, .hideDuplicates = true},
@@ -131,7 +140,7 @@ const SettlementReportSide &paymentReports()
         .paidSummaryTitle = "●数据来源->实际付款 ",
         .partnerCaption = "供 应 商",
         .partnerTitle = " ●供应商：",
-        .partnerKind = tovix::basekit::kSuppliersOnly,
+        .partnerRecord = &tovix::basekit::records::suppliersOnly(),
         .partnerColumns = " D1103.KH_GYS_ID AS 供应商编号, D1103.KG_NAME as 供应商简称, sum(D641.MONEY) as 金额 ",
         .ledgerDetail = {{.field = "KH_GYS_ID", .title = "供应商编号", .width = 70, .hideDuplicates = true},
                          {.field = "KG_NAME", .title = "供应商简称", .width = 110, .hideDuplicates = true},
@@ -178,10 +187,7 @@ ReportStatement settlementDetail(const SettlementReportSide &side, const DetailO
                                                    "FROM D631 INNER JOIN "
                                                    "  D1102 ON D631.KH_GYS_ID = D1102.KH_GYS_ID INNER JOIN "
                                                    "  D1010 ON D631.JY_ID = D1010.JY_ID ")) +
-            QStringLiteral(" where ") + dates.condition +
-            (partner.isEmpty() ? QString()
-                               : QStringLiteral(" and (") + reportText(side.partners) + QStringLiteral(".KH_GYS_ID=") +
-                                     QuotedStr(partner) + QStringLiteral(")"));
+            QStringLiteral(" where ") + dates.condition + partnerTerm(side, o, side.partners);
         out.sql = QStringLiteral("exec SYS_M @PARAM=0,@sqltext=") +
                   QuotedStr(QStringLiteral(" SELECT * FROM (") + inner + QStringLiteral(") TMP order by oid,bdate,noid"));
         out.caption = reportText(side.paidTitle);
@@ -213,10 +219,7 @@ ReportStatement settlementSummary(const SettlementReportSide &side, const Detail
     static const char *const types[] = {"日报表", "月报表", "年报表", "不计日期"};
     const size_t type = size_t(std::clamp(o.reportType, 1, 4) - 1);
     // a partner named in the options narrows the receipts too
-    const QString narrowed = partner.isEmpty() ? QString()
-                                               : QStringLiteral(" and (") + reportText(side.head) +
-                                                     QStringLiteral(".KH_GYS_ID=") + QuotedStr(partner) +
-                                                     QStringLiteral(")");
+    const QString narrowed = partnerTerm(side, o, side.head);
     out.sql = sideTables(side, QStringLiteral("select ") + reportText(columns[type]) + QStringLiteral("\r\n")) +
               reportText(side.partnerColumns) +
               sideTables(side, QStringLiteral("FROM D631 INNER JOIN D1102 ON D631.KH_GYS_ID = D1102.KH_GYS_ID")) +

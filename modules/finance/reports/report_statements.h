@@ -16,7 +16,7 @@ struct SettlementReportSide {
     const char *ledgerSource, *paidSource;           // the radios
     const char *ledgerTitle, *paidTitle, *paidSummaryTitle;
     const char *partnerCaption, *partnerTitle;       // "客    户", " ●客户："
-    int partnerKind;
+    const tovix::basekit::RecordDescription *partnerRecord; // its lookup
     const char *partnerColumns; // the summary's partner and amount columns
     std::vector<tovix::basekit::ColumnDescription> ledgerDetail, paidDetail, ledgerSummary;
 };

@@ -11,19 +11,6 @@ namespace tovix::pos {
 using namespace tovix::reports;
 using tovix::basekit::QuotedStr;
 
-namespace {
-
-// The filter pieces, each only when not blank: " AND (column='value')".
-QString posFilterPieces(const std::initializer_list<std::pair<const char *, QString>> &filters)
-{
-    QString out;
-    for (const auto &[column, value] : filters)
-        if (!value.trimmed().isEmpty())
-            out += QStringLiteral(" AND (%1=%2)").arg(QLatin1String(column), QuotedStr(value.trimmed()));
-    return out;
-}
-
-} // namespace
 
 SourceStatement posSummarySource(const SummaryOptions &o, const std::vector<GroupRow> &rows, const QString &column)
 {
@@ -40,11 +27,7 @@ SourceStatement posSummarySource(const SummaryOptions &o, const std::vector<Grou
         s.from += QStringLiteral(" inner join sys_USER_CK ON V_D712.CK_ID = sys_USER_CK.CK_ID AND (sys_USER_CK.user_id=%1)")
                       .arg(QuotedStr(o.userId));
     s.from += QStringLiteral(" where (1>0) ") +
-              posFilterPieces({{"V_D712.ZD_ID", o.terminal},
-                               {"V_D712.USER_ID", o.cashier},
-                               {"V_D712.wl_id", o.item},
-                               {"V_D712.YW_ID", o.salesman},
-                               {"V_D712.CK_ID", o.warehouse}});
+              filterTerms(posSummary().filter, posSummary().sources.at(0).filterColumns, o);
     if (!o.kinds[0])
         s.from += QStringLiteral(" AND (V_D712.T=1)");
     s.from += " and " + reportDates(QStringLiteral("V_D712.BDATE"), o.from, o.to).condition;
@@ -92,11 +75,7 @@ ReportStatement posDetailCall(const DetailOptions &o, int tag, const QString &bu
         " D1003 D1003_NOID INNER JOIN  D1801DW D1801DW_NOID on D1003_NOID.DW_ID = D1801DW_NOID.DW_ID on "
         " D712A.ADW = D1801DW_NOID.ADW LEFT OUTER JOIN  D1101 on D712.YW_ID = D1101.YW_ID on D702.VIPID = "
         "D712.VIPID where (D712.F=1) ");
-    inner += posFilterPieces({{"D701.ZD_ID", o.terminal},
-                              {"SYS_USER.USER_ID", o.cashier},
-                              {"d1801.wl_id", o.item},
-                              {"D1101.YW_ID", o.salesman},
-                              {"D1007.CK_ID", o.warehouse}});
+    inner += filterTerms(posDetail().filter, posDetail().filterColumns, o);
     if (!o.kinds[0])
         inner += QStringLiteral(" AND (D712.T=1)");
     const ReportDates dates = reportDates(QStringLiteral("D712.bdate"), o.from, o.to);
@@ -113,13 +92,21 @@ const SummaryDescriptor &posSummary()
     static const SummaryDescriptor d{
         .caption = "POS销售汇总",
         .heading = "",
-        .sources = {{.groupSet = 0, .boxes = {kOpenBillsBox}, .statement = posSummarySource}},
+        .sources = {{.groupSet = 0,
+                     .boxes = {kOpenBillsBox},
+                     .statement = posSummarySource,
+                     .filterColumns = {{"ZD_ID", "V_D712.ZD_ID"},
+                                       {"USER_ID", "V_D712.USER_ID"},
+                                       {"wl_id", "V_D712.wl_id"},
+                                       {"YW_ID", "V_D712.YW_ID"},
+                                       {"CK_ID", "V_D712.CK_ID"}}}},
         .sections = {.source = "",
                      .dates = "1、日期/报表类型",
                      .filters = "2、筛选条件",
                      .presets = "4、按系统定义常用方式汇总",
                      .custom = "3、按自定义方式汇总"},
-        .filters = {.partner = nullptr, .salesman = "营 业 员", .terminal = "终    端", .cashier = "收 银 员"},
+        .filter = {.entries = {itemFilter(), warehouseFilter(), salesmanFilter("营 业 员"), terminalFilter("终    端"),
+                               cashierFilter("收 银 员")}},
         .presets = {{"BTN1", 1, "按 【终端】  ", "A", "按 【终端】  "},
                     {"BTN2", 2, "按 【终端/商品】", "B", "按 【终端/商品】"},
                     {"BTN3", 3, "按 【仓库】  ", "C", "按 【仓库】  "},
@@ -173,7 +160,8 @@ const DetailDescriptor &posDetail()
                      .groupings = "4、按系统定义常用方式查询明细",
                      .oneUnit = "2、未使用多单位 "},
         .recentDays = false,
-        .filters = {.partner = nullptr, .salesman = "营 业 员", .terminal = "终    端", .cashier = "收 银 员"},
+        .filter = {.entries = {itemFilter(), warehouseFilter(), salesmanFilter("营 业 员"), terminalFilter("终    端"),
+                               cashierFilter("收 银 员")}},
         .groupings = {{"BTN1", 1, "1.按 【仓库】"},
                       {"BTN2", 2, "2.按 【终端】"},
                       {"BTN3", 3, "3.按 【营业员】"},
@@ -186,6 +174,11 @@ const DetailDescriptor &posDetail()
         .documentUnits = {"SL", "DJ", "DW_NAME"},
         .baseUnits = {"SL_BASE", "DJ_BASE", "DW_BASE"},
         .emptyOnTotals = {"MONEY_SEND", "ZK"},
+        .filterColumns = {{"ZD_ID", "D701.ZD_ID"},
+                          {"USER_ID", "SYS_USER.USER_ID"},
+                          {"wl_id", "d1801.wl_id"},
+                          {"YW_ID", "D1101.YW_ID"},
+                          {"CK_ID", "D1007.CK_ID"}},
         .boxes = {kOpenBillsBox},
     };
     return d;

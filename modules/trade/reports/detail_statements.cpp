@@ -10,6 +10,7 @@ using namespace reporttext;
 using reports::DetailSource;
 using tovix::basekit::ColumnDescription;
 using tovix::basekit::QuotedStr;
+namespace records = tovix::basekit::records;
 
 namespace {
 
@@ -216,11 +217,7 @@ ReportStatement detailStatement(const DetailSide &side, const DetailOptions &o, 
     if (side.kind == DetailKind::Quotations) {
         if (tag < 1 || tag > 3)
             return out;
-        QString cond;
-        addFilter(cond, QStringLiteral("d1801.wl_id"), o.item);
-        addFilter(cond, QStringLiteral("D1101.YW_ID"), o.salesman);
-        addFilter(cond, QStringLiteral("D8100.KH_GYS_ID"), o.partner);
-        out.sql = quotationCall(o, tag, cond);
+        out.sql = quotationCall(o, tag, reports::filterTerms(side.report.filter, side.report.filterColumns, o));
         out.caption = dates +
                       (o.baseUnits ? QStringLiteral("  ●单位:<主单位>") : QStringLiteral("  ●单位:<单据单位>"));
         return out;
@@ -229,12 +226,8 @@ ReportStatement detailStatement(const DetailSide &side, const DetailOptions &o, 
     const DetailGroupColumns g = detailColumns(side, o.movements, tag);
     if (g.key.isEmpty())
         return out;
-    QString cond;
-    addFilter(cond, QString::fromLatin1(side.partnerTable) + ".KH_GYS_ID", o.partner);
-    addFilter(cond, QStringLiteral("d1801.wl_id"), o.item);
-    addFilter(cond, QStringLiteral("D1101.YW_ID"), o.salesman);
-    if (o.movements)
-        addFilter(cond, QStringLiteral("D1007.CK_ID"), o.warehouse);
+    const QString cond =
+        reports::filterTerms(side.report.filter, side.report.sources.at(o.movements ? 0 : 1).filterColumns, o);
     QString caption = QStringLiteral("●") + buttonCaption;
     if (o.movements) {
         if (!o.kinds[0] && !o.kinds[1] && !o.kinds[2]) {
@@ -274,6 +267,7 @@ ReportStatement detailStatement(const DetailSide &side, const DetailOptions &o, 
 // The goods movements' template grid and units.
 DetailSource movementTemplate(bool purchases, const char *caption, std::vector<const char *> kinds)
 {
+    const char *partner = purchases ? "D1103.KH_GYS_ID" : "D1102.KH_GYS_ID";
     std::vector<ColumnDescription> moves = {{.field = "class", .title = "单据类型", .width = 70},
                                             {.field = "BDATE", .title = "日期", .width = 80, .centred = true},
                                             {.field = "NOID", .title = purchases ? "入库单号" : "单号", .width = 100}};
@@ -294,7 +288,9 @@ DetailSource movementTemplate(bool purchases, const char *caption, std::vector<c
             .boxes = std::move(kinds),
             .columns = std::move(moves),
             .documentUnits = {"DW_NAME", "SL", "DJ"},
-            .baseUnits = {"DW_BASE", "SL_BASE", "DJ_BASE"}};
+            .baseUnits = {"DW_BASE", "SL_BASE", "DJ_BASE"},
+            .filterColumns = {{"KH_ID", partner}, {"wl_id", "d1801.wl_id"}, {"CK_ID", "D1007.CK_ID"},
+                              {"YW_ID", "D1101.YW_ID"}}};
 }
 
 // The orders' template grid and units.
@@ -303,6 +299,7 @@ DetailSource orderTemplate(bool purchases, const char *caption)
     const char *t[2][6] = {{"销售|数量", "销售|金额", "出货|数量", "出货|金额", "未出|数量", "未出|金额"},
                            {"采购|数量", "采购|金额", "收货|数量", "收货|金额", "未收|数量", "未收|金额"}};
     const auto &titles = t[purchases ? 1 : 0];
+    const char *partner = purchases ? "D1103.KH_GYS_ID" : "D1102.KH_GYS_ID";
     return {.caption = caption,
             .boxes = {"已 完 成", "未 完 成", "未 中 止", "中    止"},
             .columns = {{.field = "BDATE", .title = "日期", .width = 80},
@@ -322,7 +319,8 @@ DetailSource orderTemplate(bool purchases, const char *caption)
                         {.field = "BASE_SL_NOSEND", .title = titles[4], .visible = false, .width = 70},
                         {.field = "MONEY_NOSEND", .title = titles[5], .width = 80}},
             .documentUnits = {"DW_NAME", "SL", "SL_SEND", "SL_NOSEND"},
-            .baseUnits = {"DW_BASE", "BASE_SL", "BASE_SL_SEND", "BASE_SL_NOSEND"}};
+            .baseUnits = {"DW_BASE", "BASE_SL", "BASE_SL_SEND", "BASE_SL_NOSEND"},
+            .filterColumns = {{"KH_ID", partner}, {"wl_id", "d1801.wl_id"}, {"YW_ID", "D1101.YW_ID"}}};
 }
 
 } // namespace
@@ -339,7 +337,8 @@ const DetailSide &salesDetail()
                 .heading = "销售明细查询",
                 .sources = {movementTemplate(false, "按【实际出货】", {"现款销售", "销售出货", "销售退货"}),
                             orderTemplate(false, "按【销售订单】")},
-                .filters = {.partner = "客户代号", .partnerKind = tovix::basekit::kCustomersOnly},
+                .filter = {.entries = {reports::partnerFilter("客户代号", records::customersOnly()), reports::itemFilter(),
+                                       reports::warehouseFilter(), reports::salesmanFilter()}},
                 .groupings = {{"BTN1", 1, "1.按 【客户】"}, {"BTN2", 2, "2.按 【商品】"},
                               {"BTN3", 3, "3.按 【业务员】"}, {"BTN4", 4, "4.按 【仓库】"}},
                 .firstSourceOnly = {"BTN4"},
@@ -365,9 +364,8 @@ const DetailSide &purchaseDetail()
                 .heading = "采购明细查询",
                 .sources = {movementTemplate(true, "按【实际收退】", {"现款采购", "采购收货", "采购退货"}),
                             orderTemplate(true, "按【采购订单】")},
-                .filters = {.partner = "供 应 商",
-                            .partnerKind = tovix::basekit::kSuppliersOnly,
-                            .salesman = "采 购 员"},
+                .filter = {.entries = {reports::partnerFilter("供 应 商", records::suppliersOnly()), reports::itemFilter(),
+                                       reports::warehouseFilter(), reports::salesmanFilter("采 购 员")}},
                 .groupings = {{"BTN1", 1, "1.按 【供应商】"}, {"BTN2", 2, "2.按 【商品】"},
                               {"BTN3", 3, "3.按 【业务员】"}, {"BTN4", 4, "4.按 【仓库】"}},
                 .firstSourceOnly = {"BTN4"},
@@ -410,7 +408,8 @@ const DetailSide &quotationDetail()
                              .oneUnit = "2、未使用多单位 "},
                 .recentDays = false,
                 .unitChoice = false,
-                .filters = {.partner = "客    户", .partnerKind = tovix::basekit::kCustomersOnly, .warehouse = false},
+                .filter = {.entries = {reports::partnerFilter("客    户", records::customersOnly()), reports::itemFilter(),
+                                       reports::salesmanFilter()}},
                 .groupings = {{"BTN1", 1, "1.按 【客户】"}, {"BTN3", 2, "2.按 【业务】"}, {"BTN4", 3, "3.按 【商品】"}},
                 .numericFields = "",
                 .printPrefix = nullptr,
@@ -419,6 +418,7 @@ const DetailSide &quotationDetail()
                 .statement = [](const DetailOptions &o, int tag, const QString &caption) {
                     return detailStatement(quotationDetail(), o, tag, caption);
                 },
+                .filterColumns = {{"KH_ID", "D8100.KH_GYS_ID"}, {"wl_id", "d1801.wl_id"}, {"YW_ID", "D1101.YW_ID"}},
             },
     };
     return s;

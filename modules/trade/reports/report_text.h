@@ -17,13 +17,4 @@ inline QString warehouseTable(bool userWarehousesOnly, const QString &userId)
                : QStringLiteral("SELECT CK_ID INTO #TCK  FROM D1007;");
 }
 
-// " AND (column=value)" for a filter that is not blank: Basekit's term of
-// a filter entry, each after its own " AND " as the statements write it.
-inline void addFilter(QString &cond, const QString &column, const QString &value)
-{
-    const QString term = tovix::basekit::conditionTerm(QStringLiteral("="), column, value);
-    if (!term.isEmpty())
-        cond += QStringLiteral(" AND ") + term;
-}
-
 } // namespace tovix::trade::reporttext

@@ -8,8 +8,11 @@
 namespace tovix::trade {
 
 using namespace reporttext;
+namespace records = tovix::basekit::records;
 
 namespace {
+
+const reports::FilterColumns kCloseColumns = {{"wl_id", "d1801.wl_id"}, {"CK_ID", "D1007.CK_ID"}};
 
 // The trade options of the options the family's dialog gathers.
 SummaryOptions tradeOptions(const reports::SummaryOptions &o)
@@ -415,16 +418,11 @@ reports::SourceStatement sourceStatement(const SummarySide &side, const SummaryO
                                          const std::vector<GroupRow> &rows, const QString &column)
 {
     reports::SourceStatement out;
-    QString cond;
-    addFilter(cond, QString::fromLatin1(side.partnerTable) + ".KH_GYS_ID", o.partner);
-    addFilter(cond, QStringLiteral("d1801.wl_id"), o.item);
-    addFilter(cond, QStringLiteral("D1101.YW_ID"), o.salesman);
-    QString posCond;
-    addFilter(posCond, QStringLiteral("d1801.wl_id"), o.item);
-    if (o.movements) {
-        addFilter(cond, QStringLiteral("D1007.CK_ID"), o.warehouse);
-        addFilter(posCond, QStringLiteral("D1007.CK_ID"), o.warehouse);
-    }
+    const reports::SummaryDescriptor &report = side.report;
+    const QString cond =
+        reports::filterTerms(report.filter, report.sources.at(o.movements ? 0 : 1).filterColumns, o);
+    // the daily closes' lines: by item and warehouse only
+    const QString posCond = reports::filterTerms(report.filter, kCloseColumns, o);
 
     // The daily closes are summed by head (and class) first when the report
     // reads of them nothing of their item but its class and sums plain
@@ -504,6 +502,17 @@ reports::SourceStatement sourceOf(const SummarySide &side, const reports::Summar
     return sourceStatement(side, tradeOptions(o), rows, column);
 }
 
+// What the goods movements and the orders narrow by, and the daily closes' lines.
+reports::FilterColumns movementFilterColumns(const char *partner)
+{
+    return {{"KH_ID", partner}, {"wl_id", "d1801.wl_id"}, {"CK_ID", "D1007.CK_ID"}, {"YW_ID", "D1101.YW_ID"}};
+}
+
+reports::FilterColumns orderFilterColumns(const char *partner)
+{
+    return {{"KH_ID", partner}, {"wl_id", "d1801.wl_id"}, {"YW_ID", "D1101.YW_ID"}};
+}
+
 const std::vector<const char *> kOrderStates = {"已 完 成", "未 完 成", "未 中 止", "中    止"};
 
 } // namespace
@@ -527,9 +536,15 @@ const SummarySide &salesSummary()
                 .sources = {{.caption = "按【实际出货】",
                              .groupSet = 270,
                              .boxes = {"现款销售", "销售出货", "销售退货", "POS销售(日结单)"},
-                             .statement = source},
-                            {.caption = "按【销售订单】", .groupSet = 0, .boxes = kOrderStates, .statement = source}},
-                .filters = {.partner = "客    户", .partnerKind = tovix::basekit::kCustomersOnly},
+                             .statement = source,
+                             .filterColumns = movementFilterColumns("D1102.KH_GYS_ID")},
+                            {.caption = "按【销售订单】",
+                             .groupSet = 0,
+                             .boxes = kOrderStates,
+                             .statement = source,
+                             .filterColumns = orderFilterColumns("D1102.KH_GYS_ID")}},
+                .filter = {.entries = {reports::partnerFilter("客    户", records::customersOnly()),
+                                       reports::itemFilter(), reports::warehouseFilter(), reports::salesmanFilter()}},
                 .presets = {{"BTN1", 1, "&1.按 【客户】     ", "A", "按 [客户]"},
                             {"BTN2", 2, "&2.按 【客户/商品】", "B", "按 [客户/商品]"},
                             {"BTN7", 6, "&3.按 【仓库】     ", "F", "按 [仓库]"},
@@ -566,9 +581,15 @@ const SummarySide &purchaseSummary()
                 .sources = {{.caption = "按【实际收退】",
                              .groupSet = 260,
                              .boxes = {"现款采购", "采购收货", "采购退货"},
-                             .statement = source},
-                            {.caption = "按【采购订单】", .groupSet = 0, .boxes = kOrderStates, .statement = source}},
-                .filters = {.partner = "供 应 商", .partnerKind = tovix::basekit::kSuppliersOnly},
+                             .statement = source,
+                             .filterColumns = movementFilterColumns("D1103.KH_GYS_ID")},
+                            {.caption = "按【采购订单】",
+                             .groupSet = 0,
+                             .boxes = kOrderStates,
+                             .statement = source,
+                             .filterColumns = orderFilterColumns("D1103.KH_GYS_ID")}},
+                .filter = {.entries = {reports::partnerFilter("供 应 商", records::suppliersOnly()),
+                                       reports::itemFilter(), reports::warehouseFilter(), reports::salesmanFilter()}},
                 .presets = {{"BTN1", 1, "1.按 【供应商】     ", "A", "按 [供应商]"},
                             {"BTN2", 2, "2.按 供应商/商品】", "B", "按 [供应商/商品]"},
                             {"bsSkinButton2", 6, "3.按 【仓库】       ", "F", "按 [仓库]"},

@@ -205,6 +205,40 @@ TEST_F(FamilyStatements, TheDateRangeTakesTheWholeToDay)
     EXPECT_EQ(refusedDates(reversed).refusedObject, "BDATE");
 }
 
+// The filter of a report over its source's columns, run on the till's sales
+// view: each value given narrows by the column the source names for its
+// entry, blanks and entries the source names no column for narrow nothing,
+// and a value is quoted.
+TEST_F(FamilyStatements, TheFilterNarrowsBySourcesColumns)
+{
+    const FilterColumns &columns = tillSummary().sources.at(0).filterColumns;
+    const struct {
+        const char *name;
+        ReportFilterValues values;
+        const char *bills;
+    } cases[] = {
+        {"none", {}, "B1 B2 B3 B4"},
+        {"item", {.item = "A1"}, "B1 B2 B4"},
+        {"item with blanks", {.item = " A2 "}, "B3"},
+        {"item and warehouse", {.item = "A2", .warehouse = "01"}, "B3"},
+        {"another warehouse", {.warehouse = "02"}, ""},
+        {"a quote in the salesman", {.salesman = "P'1"}, ""},
+        // neither is in the till's filter
+        {"partner and terminal", {.partner = "K1", .terminal = "02"}, "B1 B2 B3 B4"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString terms = filterTerms(tillSummary().filter, columns, c.values);
+        QStringList bills;
+        for (const auto &r : rowsOf(db->rows("SELECT DISTINCT NOID FROM V_D712 WHERE (1>0)" + terms + " ORDER BY NOID")))
+            bills << r.at(0);
+        EXPECT_EQ(bills.join(u' '), QString::fromUtf8(c.bills)) << terms.toStdString();
+    }
+    // in the filter's order, each after " and "
+    EXPECT_EQ(filterTerms(tillSummary().filter, columns, {.item = "A1", .warehouse = "01", .salesman = "P'1"}),
+              " and (V_D712.wl_id='A1') and (V_D712.CK_ID='01') and (V_D712.YW_ID='P''1')");
+}
+
 TEST(SummaryStatement, TheDatesAndTheSourceMayRefuse)
 {
     const std::vector<GroupRow> rows{{.name = "金额", .sql = "MONEY", .groupClass = "S", .presets = {true}}};

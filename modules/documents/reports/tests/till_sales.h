@@ -3,8 +3,6 @@
 // V_D712 and the sys_GROUP set the database comes with for it (722), one
 // source and no partner, and a few till bills to read.
 #include "modules/documents/reports/report_descriptors.h"
-#include "platform/basekit/forms/filter_logic.h"
-#include "platform/basekit/sql_literal.h"
 #include "tests/support/form_testing/test_database.h"
 
 namespace tovix::reports::testing {
@@ -17,26 +15,19 @@ inline const SummaryDescriptor &tillSummary()
         .sources = {{.groupSet = 0,
                      .statement =
                          [](const SummaryOptions &o, const std::vector<GroupRow> &, const QString &) {
-                             QString cond;
-                             const auto add = [&cond](const char *column, const QString &value) {
-                                 if (!value.trimmed().isEmpty())
-                                     cond += " AND (" + QLatin1String(column) + "=" +
-                                             tovix::basekit::QuotedStr(value.trimmed()) + ")";
-                             };
-                             add("V_D712.wl_id", o.item);
-                             add("V_D712.YW_ID", o.salesman);
-                             add("V_D712.CK_ID", o.warehouse);
                              SourceStatement s;
-                             s.from = "\r\nFROM V_D712 where (1>0) " + cond + " and " +
-                                      tovix::basekit::dateRangeCondition(QStringLiteral("V_D712.BDATE"), o.from, o.to);
+                             s.from = "\r\nFROM V_D712 where (1>0) " +
+                                      filterTerms(tillSummary().filter, tillSummary().sources.at(0).filterColumns, o) +
+                                      " and " + reportDates(QStringLiteral("V_D712.BDATE"), o.from, o.to).condition;
                              return s;
-                         }}},
+                         },
+                     .filterColumns = {{"wl_id", "V_D712.wl_id"}, {"YW_ID", "V_D712.YW_ID"}, {"CK_ID", "V_D712.CK_ID"}}}},
         .sections = {.source = "",
                      .dates = "1、日期/报表类型",
                      .filters = "2、筛选条件",
                      .presets = "3、按系统定义常用方式汇总",
                      .custom = "4、按自定义方式汇总"},
-        .filters = {.partner = nullptr, .salesman = "营 业 员"},
+        .filter = {.entries = {itemFilter(), warehouseFilter(), salesmanFilter("营 业 员")}},
         .presets = {{"BTN1", 1, "按 【终端】  ", "A", "按 【终端】  "},
                     {"BTN3", 3, "按 【仓库】  ", "C", "按 【仓库】  "},
                     {"BTN7", 7, "按 【商品】 ", "G", "按 【商品】 "}},
