@@ -214,10 +214,8 @@ void DetailDialog::btn_group(int tag)
         refuse(s);
     if (s.sql.isEmpty())
         return;
-    Condition = s.sql;
-    ConditionCaption = s.caption;
     Movements = firstSource();
-    setModalResult(mrOk);
+    accept(s);
 }
 
 void DetailDialog::btn_okClick()
@@ -326,6 +324,8 @@ void DetailReport::InitForm(const Trecord &r)
     Act_Locate->trigger();
 }
 
+QString DetailReport::listQuery() const { return Statement.sql; }
+
 void DetailReport::showUnits(bool movements, bool baseUnits)
 {
     const bool own = !hasSources();
@@ -344,12 +344,10 @@ void DetailReport::Act_LocateExecute()
 {
     if (!Dialog || Dialog->ShowModal() != mrOk)
         return;
-    changeBodyParams(*this, [this](BodyParams &p) {
-        p.headQuery = Dialog->Condition;
-        p.secondCondition.clear();
-    });
+    Statement = Dialog->statement();
+    changeBodyParams(*this, [](BodyParams &p) { p.secondCondition.clear(); });
     GetData();
-    Lab_Condition->setText(Dialog->ConditionCaption);
+    Lab_Condition->setText(Statement.caption);
     if (!hasSources()) {
         if (!descriptor_.documentUnits.isEmpty() || !descriptor_.baseUnits.isEmpty())
             showUnits(true, Dialog->RB2->isChecked());
@@ -362,7 +360,7 @@ void DetailReport::Act_LocateExecute()
 
 void DetailReport::Act_RefreshExecute()
 {
-    if (bodyParamsOf(*this).headQuery.isEmpty()) {
+    if (Statement.sql.isEmpty()) {
         DISPINFO(kNoStatementText, MsgNotice);
         return;
     }
@@ -373,7 +371,7 @@ void DetailReport::Act_RefreshExecute()
 
 void DetailReport::printMarked(const std::function<void()> &print)
 {
-    if (bodyParamsOf(*this).headQuery.isEmpty()) {
+    if (Statement.sql.isEmpty()) {
         DISPINFO(kNoStatementText, MsgNotice);
         return;
     }

@@ -67,6 +67,9 @@ public:
     void Act_ShowReportExecute() override;
 
     QPointer<DetailDialog> Dialog;
+    // The statement of the last run, as its dialog built it.
+    ReportStatement Statement;
+    QString listQuery() const override;
     // The hidden template grids of the two sources (the second's, the first's).
     tovix::widgets::TDBGridEh *DBGridEh1 = nullptr, *DBGridEh2 = nullptr;
     // 1 the first source, 0 the second (the print layout).

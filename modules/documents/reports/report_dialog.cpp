@@ -217,6 +217,12 @@ void ReportDialog::refuse(const ReportStatement &s)
     throw tovix::SilentAbort();
 }
 
+void ReportDialog::accept(const ReportStatement &s)
+{
+    statement_ = s;
+    setModalResult(mrOk);
+}
+
 ReportFilterValues ReportDialog::filterValues() const
 {
     const FilterInput in = input();

@@ -62,6 +62,8 @@ public:
     QFrame *Pnl_m = nullptr;
     QCheckBox *BSCHK1_1 = nullptr, *BSCHK1_2 = nullptr, *BSCHK1_3 = nullptr, *BSCHK1_4 = nullptr;
     QCheckBox *BSCHK2_1 = nullptr, *BSCHK2_2 = nullptr, *BSCHK2_3 = nullptr, *BSCHK2_4 = nullptr;
+    // The statement the last run built, handed to the report as a value.
+    const ReportStatement &statement() const { return statement_; }
     // The stored options (made on the first opening, named after the dialog).
     tovix::widgets::PropStorage *storage();
     // A preset or grouping button pressed.
@@ -92,6 +94,8 @@ protected:
     // Shows a statement's refusal, the focus in the control it names, and
     // leaves the dialog open.
     [[noreturn]] void refuse(const ReportStatement &statement);
+    // Keeps the statement built and closes with OK.
+    void accept(const ReportStatement &statement);
     // The filters' texts (the warehouse only while enabled) and the user's rights.
     ReportFilterValues filterValues() const;
     void showEvent(QShowEvent *e) override;
@@ -99,6 +103,7 @@ protected:
     QStringList storedProps_;
 
 private:
+    ReportStatement statement_;
     QWidget *filters_ = nullptr;
     std::vector<QPointer<tovix::widgets::TBase_Link>> lookups_;
     QPointer<tovix::widgets::TBase_Link> wlLink_;

@@ -195,9 +195,7 @@ void SummaryDialog::group(const QString &column)
         refuse(s);
     if (rows.empty())
         return;
-    Condition = s.sql;
-    ConditionCaption = s.caption;
-    setModalResult(mrOk);
+    accept(s);
 }
 
 void SummaryDialog::btn_group(int tag)
@@ -252,24 +250,24 @@ void SummaryReport::Act_LocateExecute()
         return;
     if (Dialog->ShowModal() != mrOk)
         return;
-    changeBodyParams(*this, [this](BodyParams &p) {
-        p.headQuery = Dialog->Condition;
-        p.secondCondition.clear();
-    });
+    Statement = Dialog->statement();
+    changeBodyParams(*this, [](BodyParams &p) { p.secondCondition.clear(); });
     DBGridEh->setFullGrid(true);
-    Lab_Condition->setText(Dialog->ConditionCaption);
+    Lab_Condition->setText(Statement.caption);
     AdoQry_Main->setIndexFieldNames(QString());
     GetData();
 }
 
 void SummaryReport::Act_RefreshExecute()
 {
-    if (bodyParamsOf(*this).headQuery.isEmpty())
+    if (Statement.sql.isEmpty())
         DISPINFO(kNoStatementText, MsgNotice);
     else
         TFrm_Base_Qry::Act_RefreshExecute();
     changeBodyParams(*this, [](BodyParams &p) { p.furtherKeyField.clear(); });
 }
+
+QString SummaryReport::listQuery() const { return Statement.sql; }
 
 void SummaryReport::GetData()
 {

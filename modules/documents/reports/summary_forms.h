@@ -78,6 +78,9 @@ public:
     void AdoQry_MainAfterOpen();
 
     QPointer<SummaryDialog> Dialog;
+    // The statement of the last run, as its dialog built it.
+    ReportStatement Statement;
+    QString listQuery() const override;
     // The grouping rows of the last statement (for the widths).
     tovix::data::ClientDataSet *AdoQry_Tmp = nullptr;
 

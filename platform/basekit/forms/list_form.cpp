@@ -111,10 +111,12 @@ void TFrm_Base_List::applyRights()
         a->setEnabled(a->isVisible());
 }
 
+QString TFrm_Base_List::listQuery() const { return bodyParamsOf(*this).headQuery; }
+
 QString TFrm_Base_List::ListSql() const
 {
     const BodyParams params = bodyParamsOf(*this);
-    return composeListSql(params.headQuery, {params.condition, params.secondCondition, FilterForm ? FilterForm->Condition : QString()});
+    return composeListSql(listQuery(), {params.condition, params.secondCondition, FilterForm ? FilterForm->Condition : QString()});
 }
 
 bool TFrm_Base_List::pagingActive() const
@@ -125,7 +127,7 @@ bool TFrm_Base_List::pagingActive() const
 void TFrm_Base_List::GetData()
 {
     const BodyParams params = bodyParamsOf(*this);
-    if (params.headQuery.isEmpty())
+    if (listQuery().isEmpty())
         return;
     const QString sql = ListSql();
     const QString condition = FilterForm ? FilterForm->Condition : QString();

@@ -36,8 +36,12 @@ public:
 
     void InitForm(const Trecord &r) override;
     using TFrm_Base_Common::InitForm;
-    // The query: slot 1 joined to slot 6, slot 7 and the filter's condition.
+    // The query: the list's statement joined to slot 6, slot 7 and the
+    // filter's condition.
     QString ListSql() const;
+    // The list's statement: slot 1, unless the form holds its own (a report
+    // takes its statement from its dialog as a value); "" loads nothing.
+    virtual QString listQuery() const;
     // Loads AdoQry_Main: the whole result, or with paging on the page PageNo.
     virtual void GetData();
     // The filter's condition the rows on screen were loaded with (a filter
