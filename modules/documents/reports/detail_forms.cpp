@@ -53,9 +53,8 @@ DetailDialog::DetailDialog(const DetailDescriptor &d, QWidget *owner) : ReportDi
         th->setContentsMargins(0, 0, 0, 0);
         th->addWidget(new QLabel(QStringLiteral("报表类型："), types));
         const char *names[] = {"RB1", "RB2", "RB3", "RB4"};
-        const char *captions[] = {"日报表", "月报表", "年报表", "不计日期"};
         for (size_t i = 0; i < 4; ++i) {
-            ReportTypes[i] = namedBox<QRadioButton>(types, names[i], QString::fromUtf8(captions[i]), i == 0);
+            ReportTypes[i] = namedBox<QRadioButton>(types, names[i], reportTypeCaption(int(i) + 1), i == 0);
             th->addWidget(ReportTypes[i]);
         }
         th->addStretch();

@@ -102,6 +102,20 @@ GroupedSelect groupedSelect(const std::vector<GroupRow> &rows, const QString &co
     return {sel, grp};
 }
 
+QString reportTypeCaption(int reportType)
+{
+    switch (reportType) {
+    case 1:
+        return QStringLiteral("日报表");
+    case 2:
+        return QStringLiteral("月报表");
+    case 3:
+        return QStringLiteral("年报表");
+    default:
+        return QStringLiteral("不计日期");
+    }
+}
+
 QStringList groupedColumns(const std::vector<GroupRow> &rows, const QString &column, int reportType,
                            const std::vector<OwnBucket> &own)
 {

@@ -45,6 +45,9 @@ struct OwnBucket {
 };
 GroupedSelect groupedSelect(const std::vector<GroupRow> &rows, const QString &column, int reportType,
                             const QString &dateColumn = QStringLiteral("BDATE"), const std::vector<OwnBucket> &own = {});
+// The caption of a report type of the family: "日报表", "月报表", "年报表",
+// any other "不计日期".
+QString reportTypeCaption(int reportType);
 // The names of the columns groupedSelect's select gives, in its order.
 QStringList groupedColumns(const std::vector<GroupRow> &rows, const QString &column, int reportType,
                            const std::vector<OwnBucket> &own = {});

@@ -54,10 +54,10 @@ SummaryDialog::SummaryDialog(const SummaryDescriptor &d, QWidget *owner) : Repor
             ownTypes_.push_back({rb, b.type});
             th->addWidget(rb);
         }
-    RB1 = namedBox<QRadioButton>(types, "RB1", QStringLiteral("日报表"), true);
-    RB2 = namedBox<QRadioButton>(types, "RB2", QStringLiteral("月报表"), false);
-    RB3 = namedBox<QRadioButton>(types, "RB3", QStringLiteral("年报表"), false);
-    RB4 = namedBox<QRadioButton>(types, "RB4", QStringLiteral("不计日期"), false);
+    RB1 = namedBox<QRadioButton>(types, "RB1", reportTypeCaption(1), true);
+    RB2 = namedBox<QRadioButton>(types, "RB2", reportTypeCaption(2), false);
+    RB3 = namedBox<QRadioButton>(types, "RB3", reportTypeCaption(3), false);
+    RB4 = namedBox<QRadioButton>(types, "RB4", reportTypeCaption(4), false);
     for (QRadioButton *rb : {RB1, RB2, RB3, RB4})
         th->addWidget(rb);
     th->addStretch();

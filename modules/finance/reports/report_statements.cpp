@@ -211,24 +211,21 @@ ReportStatement settlementSummary(const SettlementReportSide &side, const Detail
         out.caption += dates.caption;
         return out;
     }
-    static const char *const columns[] = {"convert(char(10),D631.BDATE,20) as 开单日期,",
-                                          "year(D631.BDATE) as 年,month(D631.BDATE) as 月,",
-                                          "year(D631.BDATE) as 年,", ""};
-    static const char *const groups[] = {"convert(char(10),D631.BDATE,20),", "year(D631.BDATE),month(D631.BDATE), ",
-                                         "year(D631.BDATE), ", ""};
-    static const char *const types[] = {"日报表", "月报表", "年报表", "不计日期"};
-    const size_t type = size_t(std::clamp(o.reportType, 1, 4) - 1);
+    // the family's date bucket of the report type, then the partner and the amount
+    const int type = std::clamp(o.reportType, 1, 4);
+    const tovix::reports::GroupedSelect bucket =
+        tovix::reports::groupedSelect({}, QString(), type, sideTables(side, QStringLiteral("D631.BDATE")));
+    const QString then = type == 4 ? QString() : QStringLiteral(",");
     // a partner named in the options narrows the receipts too
     const QString narrowed = partnerTerm(side, o, side.head);
-    out.sql = sideTables(side, QStringLiteral("select ") + reportText(columns[type]) + QStringLiteral("\r\n")) +
-              reportText(side.partnerColumns) +
+    out.sql = bucket.select + then + QStringLiteral("\r\n") + reportText(side.partnerColumns) +
               sideTables(side, QStringLiteral("FROM D631 INNER JOIN D1102 ON D631.KH_GYS_ID = D1102.KH_GYS_ID")) +
-              QStringLiteral(" where ") + dates.condition + narrowed + QStringLiteral("\r\ngroup by ") +
-              sideTables(side, reportText(groups[type]) + QStringLiteral(" D1102.KH_GYS_ID, D1102.KG_NAME"));
+              QStringLiteral(" where ") + dates.condition + narrowed + QStringLiteral("\r\n") + bucket.groupBy + then +
+              sideTables(side, QStringLiteral(" D1102.KH_GYS_ID, D1102.KG_NAME"));
     out.caption = reportText(side.paidSummaryTitle);
     if (!partner.isEmpty())
         out.caption += reportText(side.partnerTitle) + partner;
-    out.caption += QStringLiteral("  ●") + reportText(types[type]) + dates.caption;
+    out.caption += QStringLiteral("  ●") + tovix::reports::reportTypeCaption(type) + dates.caption;
     return out;
 }
 
