@@ -3,6 +3,7 @@
 // once, a preset, F3 and the user's own choice of columns, a refusal.
 #include "modules/documents/reports/summary_forms.h"
 #include "modules/documents/reports/tests/till_sales.h"
+#include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/query_form.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
@@ -120,6 +121,27 @@ TEST_F(FamilyForms, TillSummaryByPresetThenByTheUsersChoice)
     EXPECT_TRUE(report->DBGridEh->findColumn("年")->Alignment == Qt::AlignCenter);
     EXPECT_TRUE(report->Lab_Condition->text().startsWith("●按 自定义汇总 ●开单日期:"));
     EXPECT_TRUE(sink->messages().empty());
+}
+
+// The report runs the statement its dialog built, handed over as a value:
+// the list's statement is the report's own, the body's slot 1 stays empty.
+TEST_F(FamilyForms, TheReportRunsTheStatementItsDialogHandsIt)
+{
+    onDialog = [&](TFrm_Base &f) {
+        auto *d = qobject_cast<SummaryDialog *>(&f);
+        ASSERT_TRUE(d);
+        march(*d);
+        click(*d, "BTN3"); // by warehouse
+    };
+    auto report = open();
+    ASSERT_TRUE(report->Dialog);
+    const ReportStatement &built = report->Dialog->statement();
+    ASSERT_TRUE(built.ok());
+    EXPECT_EQ(report->Statement.sql, built.sql);
+    EXPECT_EQ(report->ListSql(), built.sql);
+    EXPECT_EQ(report->Lab_Condition->text(), built.caption);
+    EXPECT_TRUE(bodyParamsOf(*report).headQuery.isEmpty());
+    EXPECT_EQ(report->AdoQry_Main->recordCount(), 2); // 总店 on two days
 }
 
 TEST_F(FamilyForms, ReversedDatesKeepTheDialogOpen)
