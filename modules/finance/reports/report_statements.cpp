@@ -41,13 +41,6 @@ tovix::basekit::FilterDescription partnerFilterOf(const SettlementReportSide &si
     return {.entries = {tovix::reports::partnerFilter(side.partnerCaption, *side.partnerRecord)}};
 }
 
-// The partner filter over a table's KH_GYS_ID: " and (D1102.KH_GYS_ID='K1')", "" none.
-QString partnerTerm(const SettlementReportSide &side, const DetailOptions &o, const char *table)
-{
-    const QByteArray column = QByteArray(table) + ".KH_GYS_ID";
-    return tovix::reports::filterTerms(partnerFilterOf(side), {{"KH_ID", column.constData()}}, o);
-}
-
 QString sideTables(const SettlementReportSide &side, QString text)
 {
     text.replace(QStringLiteral("D631"), reportText(side.head));
@@ -62,7 +55,7 @@ DetailDescriptor settlementDetailOf(const SettlementReportSide &side, const char
     d.caption = side.detailCaption;
     d.heading = "";
     d.sources = {{.caption = side.ledgerSource, .columns = side.ledgerDetail},
-                 {.caption = side.paidSource, .columns = side.paidDetail}};
+                 {.caption = side.paidSource, .columns = side.paidDetail, .filterColumns = side.paidDetailFilter}};
     d.sections = {.source = "", .dates = "", .units = "", .filters = "", .groupings = "", .oneUnit = ""};
     d.recentDays = false;
     d.unitChoice = false;
@@ -98,6 +91,8 @@ const SettlementReportSide &receiptReports()
         .partnerTitle = " ●客户：",
         .partnerRecord = &tovix::basekit::records::customersOnly(),
         .partnerColumns = " D1102.KH_GYS_ID AS 客户编号, D1102.KG_NAME as 客户简称, sum(D631.MONEY) as 金额 ",
+        .paidDetailFilter = {{"KH_ID", "D1102.KH_GYS_ID"}},
+        .paidSummaryFilter = {{"KH_ID", "D631.KH_GYS_ID"}},
         .ledgerDetail = {{.field = "KH_GYS_ID", .title = "客户编号", .width = 70, .hideDuplicates = true},
                          {.field = "KG_NAME", .title = "客户简称", .width = 110, .hideDuplicates = true},
                          {.field = "BDATE", .title = "日期", .width = 80, .centred = true},
@@ -142,6 +137,8 @@ const SettlementReportSide &paymentReports()
         .partnerTitle = " ●供应商：",
         .partnerRecord = &tovix::basekit::records::suppliersOnly(),
         .partnerColumns = " D1103.KH_GYS_ID AS 供应商编号, D1103.KG_NAME as 供应商简称, sum(D641.MONEY) as 金额 ",
+        .paidDetailFilter = {{"KH_ID", "D1103.KH_GYS_ID"}},
+        .paidSummaryFilter = {{"KH_ID", "D641.KH_GYS_ID"}},
         .ledgerDetail = {{.field = "KH_GYS_ID", .title = "供应商编号", .width = 70, .hideDuplicates = true},
                          {.field = "KG_NAME", .title = "供应商简称", .width = 110, .hideDuplicates = true},
                          {.field = "BDATE", .title = "日期", .width = 80, .centred = true},
@@ -187,7 +184,8 @@ ReportStatement settlementDetail(const SettlementReportSide &side, const DetailO
                                                    "FROM D631 INNER JOIN "
                                                    "  D1102 ON D631.KH_GYS_ID = D1102.KH_GYS_ID INNER JOIN "
                                                    "  D1010 ON D631.JY_ID = D1010.JY_ID ")) +
-            QStringLiteral(" where ") + dates.condition + partnerTerm(side, o, side.partners);
+            QStringLiteral(" where ") + dates.condition +
+            tovix::reports::filterTerms(partnerFilterOf(side), side.paidDetailFilter, o);
         out.sql = QStringLiteral("exec SYS_M @PARAM=0,@sqltext=") +
                   QuotedStr(QStringLiteral(" SELECT * FROM (") + inner + QStringLiteral(") TMP order by oid,bdate,noid"));
         out.caption = reportText(side.paidTitle);
@@ -217,7 +215,7 @@ ReportStatement settlementSummary(const SettlementReportSide &side, const Detail
         tovix::reports::groupedSelect({}, QString(), type, sideTables(side, QStringLiteral("D631.BDATE")));
     const QString then = type == 4 ? QString() : QStringLiteral(",");
     // a partner named in the options narrows the receipts too
-    const QString narrowed = partnerTerm(side, o, side.head);
+    const QString narrowed = tovix::reports::filterTerms(partnerFilterOf(side), side.paidSummaryFilter, o);
     out.sql = bucket.select + then + QStringLiteral("\r\n") + reportText(side.partnerColumns) +
               sideTables(side, QStringLiteral("FROM D631 INNER JOIN D1102 ON D631.KH_GYS_ID = D1102.KH_GYS_ID")) +
               QStringLiteral(" where ") + dates.condition + narrowed + QStringLiteral("\r\n") + bucket.groupBy + then +
@@ -254,6 +252,7 @@ DetailDescriptor settlementSummaryOf(const SettlementReportSide &side, tovix::re
     // the ledger's fixed columns, or the columns of the grouped statement
     d.sources[0].columns = side.ledgerSummary;
     d.sources[1].columns.clear();
+    d.sources[1].filterColumns = side.paidSummaryFilter;
     d.reportTypes = true;
     return d;
 }

@@ -18,6 +18,9 @@ struct SettlementReportSide {
     const char *partnerCaption, *partnerTitle;       // "客    户", " ●客户："
     const tovix::basekit::RecordDescription *partnerRecord; // its lookup
     const char *partnerColumns; // the summary's partner and amount columns
+    // What the receipts narrow by: the detail over the partners' table, the
+    // summary over the receipts' head.
+    tovix::reports::FilterColumns paidDetailFilter, paidSummaryFilter;
     std::vector<tovix::basekit::ColumnDescription> ledgerDetail, paidDetail, ledgerSummary;
 };
 
