@@ -1,6 +1,7 @@
 #include "modules/pos/members/member_logic.h"
 
 #include "modules/pos/members/card_logic.h"
+#include "platform/basekit/forms/filter_logic.h"
 #include "platform/basekit/sql_literal.h"
 
 #include <QStringList>
@@ -78,8 +79,7 @@ const MemberHistoryKind &purchaseHistory()
                  "D712A.DJ, D712A.MONEY, D712A.NOTE, D712.ZD_ID,D712.NOID, SYS_USER.USER_NAME FROM D712 INNER JOIN "
                  "D712A ON D712.NOID = D712A.NOID INNER JOIN D1801 ON D712A.WL_ID = D1801.WL_ID INNER JOIN D1801DW ON "
                  "D712A.ADW = D1801DW.ADW INNER JOIN D1003 ON D1801DW.DW_ID = D1003.DW_ID INNER JOIN SYS_USER ON "
-                 "D712.USER_ID = SYS_USER.USER_ID WHERE (D712.F=1) AND (D712.BDATE>=%1) AND (D712.BDATE<%2) AND "
-                 "D712.VIPID=%3",
+                 "D712.USER_ID = SYS_USER.USER_ID WHERE (D712.F=1) AND %1 AND D712.VIPID=%2",
         .columns = {{.field = "BDATE", .title = "日期", .format = "yyyy-MM-dd hh:mm", .width = 125},
                     {.field = "tm", .title = "条码", .width = 100},
                     {.field = "WL_ID", .title = "商品编号", .width = 80},
@@ -102,8 +102,7 @@ const MemberHistoryKind &pointsHistory()
     static const MemberHistoryKind k{
         .caption = "会员积分明细",
         .query = "SELECT D712.NOID, D712.CK_ID, D1007.CK_NAME, D712.BDATE, D712.S1, D712.VIPF FROM D712 INNER JOIN "
-                 "D1007 ON D712.CK_ID = D1007.CK_ID WHERE (D712.F=1) AND (D712.BDATE>=%1) AND (D712.BDATE<%2) and "
-                 "D712.VIPID=%3",
+                 "D1007 ON D712.CK_ID = D1007.CK_ID WHERE (D712.F=1) AND %1 and D712.VIPID=%2",
         .columns = {{.field = "NOID", .title = "单号", .width = 120},
                     {.field = "CK_NAME", .title = "仓库", .width = 100},
                     {.field = "BDATE", .title = "单据日期", .format = "yyyy-MM-dd hh:mm", .width = 125},
@@ -124,8 +123,8 @@ const MemberHistoryKind &countCardHistory()
         .caption = "计次卡充值与消费明细表",
         .query = "SELECT D712.NOID, D712.CK_ID, D1007.CK_NAME, D712.BDATE, case ci when 1 then D712A.SL ELSE "
                  "0-D712A.SL END AS VIPF   FROM D712 INNER JOIN D712A ON D712A.NOID = D712.NOID INNER JOIN D1007 ON "
-                 "D712.CK_ID = D1007.CK_ID WHERE (D712.F=1) AND ((D712.CI=1)OR (D712.CU=1)) AND (D712.BDATE>=%1) AND "
-                 "(D712.BDATE<%2) and D712.VIPID=%3",
+                 "D712.CK_ID = D1007.CK_ID WHERE (D712.F=1) AND ((D712.CI=1)OR (D712.CU=1)) AND %1 and "
+                 "D712.VIPID=%2",
         .columns = {{.field = "NOID", .title = "单号", .width = 120},
                     {.field = "CK_NAME", .title = "仓库", .width = 100},
                     {.field = "BDATE", .title = "单据日期", .format = "yyyy-MM-dd hh:mm", .width = 125},
@@ -142,7 +141,8 @@ const MemberHistoryKind &countCardHistory()
 QString memberHistorySql(const MemberHistoryKind &kind, const QDate &from, const QDate &to, const QString &vipId)
 {
     // One pass of arg: a % in the member's number stays as it is.
-    return QString::fromUtf8(kind.query).arg(sqlDate(from), sqlDate(to.addDays(1)), QuotedStr(vipId));
+    return QString::fromUtf8(kind.query)
+        .arg(tovix::basekit::dateRangeCondition(QStringLiteral("D712.BDATE"), from, to), QuotedStr(vipId));
 }
 
 } // namespace tovix::pos

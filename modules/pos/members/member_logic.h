@@ -34,8 +34,8 @@ QString birthdayCondition(BirthdayLink link, const QDate &today);
 // list row its header shows and its foot note.
 struct MemberHistoryKind {
     const char *caption = "";
-    // %1 the from-date, %2 the day after the to-date, %3 the member, each as
-    // an SQL literal.
+    // %1 the condition of the dates (the kit's date range on D712.BDATE), %2
+    // the member as an SQL literal.
     const char *query = "";
     std::vector<tovix::basekit::ColumnDescription> columns = {};
     // "初始积分：" + the row's VIPF_B and "可用积分：" + its VIPF ("" none).
