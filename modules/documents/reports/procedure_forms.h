@@ -1,0 +1,85 @@
+#pragma once
+// The third report form of the family and its options dialog, both read from
+// a procedure descriptor (procedure_descriptor.h); the report takes the
+// statement from the dialog as a value.
+#include "modules/documents/reports/procedure_descriptor.h"
+#include "platform/basekit/forms/described_filter.h"
+#include "platform/basekit/forms/query_form.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class QCheckBox;
+class QSpinBox;
+
+namespace tovix::widgets {
+class PropStorage;
+}
+
+namespace tovix::reports {
+
+// The options dialog of a procedure report.
+class ProcedureDialog : public tovix::basekit::DescribedFilter {
+    Q_OBJECT
+public:
+    explicit ProcedureDialog(const ProcedureDescriptor &descriptor, QWidget *owner = nullptr);
+    ~ProcedureDialog() override;
+
+    const ProcedureDescriptor &descriptor() const { return descriptor_; }
+    // A box (source or further) by object name, the number's spin.
+    QCheckBox *box(const QString &object) const;
+    QSpinBox *numberSpin() const { return number_; }
+    std::vector<QCheckBox *> sourceBoxes() const;
+
+    // The first dates.
+    void InitForm() override;
+    using DescribedFilter::InitForm;
+    ProcedureOptions options() const;
+    // The dates checked, then the statement built: kept, or its refusal shown.
+    void btn_okClick() override;
+    // The statement of the last OK.
+    const ReportStatement &statement() const { return statement_; }
+
+protected:
+    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
+
+private:
+    const ProcedureDescriptor &descriptor_;
+    std::map<QString, QCheckBox *> boxes_;
+    std::vector<QCheckBox *> sources_;
+    QSpinBox *number_ = nullptr;
+    ReportStatement statement_{};
+    std::unique_ptr<tovix::widgets::PropStorage> storage_;
+};
+
+class ProcedureReport : public tovix::basekit::TFrm_Base_Qry {
+    Q_OBJECT
+public:
+    explicit ProcedureReport(const ProcedureDescriptor &descriptor, QWidget *owner = nullptr);
+    ~ProcedureReport() override;
+
+    const ProcedureDescriptor &descriptor() const { return descriptor_; }
+    QPointer<ProcedureDialog> Dialog;
+
+    void InitForm(const tovix::basekit::Trecord &r) override;
+    using TFrm_Base_Qry::InitForm;
+    void Act_LocateExecute() override;
+    void Act_RefreshExecute() override;
+    void Act_LookExecute() override;
+    void Act_PrintExecute() override;
+    void Act_ShowReportExecute() override;
+
+protected:
+    // After the options' OK and each refresh, once the rows came.
+    virtual void afterLoad() {}
+
+private:
+    void load();
+    void underPrintKey(const std::function<void()> &print);
+    const ProcedureDescriptor &descriptor_;
+    ProcedureOptions last_{};
+    bool tabAtEnd_ = false;
+};
+
+} // namespace tovix::reports
