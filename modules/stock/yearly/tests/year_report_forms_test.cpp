@@ -25,10 +25,9 @@
 extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
 
 using namespace tovix::basekit;
+using tovix::reports::ProcedureDialog;
 using tovix::stock::TCK263;
-using tovix::stock::TCK263F;
 using tovix::stock::TCK273;
-using tovix::stock::YearReportOptions;
 using tovix::testing::CellsAs;
 using tovix::testing::rowsOf;
 
@@ -49,7 +48,7 @@ insert into D8203A (NOID, WL_ID, SMONEY) values ('T1', 'A', 15)
 )");
     }
     // Types the range into the options and confirms with the OK button.
-    static void answer(YearReportOptions &d, const QString &from, const QString &to)
+    static void answer(ProcedureDialog &d, const QString &from, const QString &to)
     {
         d.BDATE->setText(from);
         d.EDATE->setText(to);
@@ -60,7 +59,7 @@ insert into D8203A (NOID, WL_ID, SMONEY) values ('T1', 'A', 15)
 TEST_F(YearReports, TheOptionsShowAtOnceAndTheYearsLoadWithoutTheMonthList)
 {
     TCK263 *f = openHosted<TCK263>(263, tovix::testing::kAllRights, [](TFrm_Base &d) {
-        auto *o = qobject_cast<TCK263F *>(&d);
+        auto *o = qobject_cast<ProcedureDialog *>(&d);
         ASSERT_TRUE(o);
         EXPECT_EQ(o->BDATE->value(), QDate(tovix::today().year(), 1, 1));
         answer(*o, "2023-01-01", "2024-12-31");
@@ -81,7 +80,7 @@ TEST_F(YearReports, TheOptionsShowAtOnceAndTheYearsLoadWithoutTheMonthList)
 TEST_F(YearReports, ARangeWithoutDocumentsLeavesTheGridEmpty)
 {
     TCK273 *f = openHosted<TCK273>(273, tovix::testing::kAllRights, [](TFrm_Base &d) {
-        answer(*qobject_cast<YearReportOptions *>(&d), "2020-01-01", "2020-12-31");
+        answer(*qobject_cast<ProcedureDialog *>(&d), "2020-01-01", "2020-12-31");
     });
     ASSERT_TRUE(f);
     ASSERT_TRUE(f->AdoQry_Main->active());
@@ -93,8 +92,8 @@ TEST_F(YearReports, NoSourceTickedKeepsTheDialogOpenWithTheNotice)
     int shown = 0;
     TCK273 *f = openHosted<TCK273>(273, tovix::testing::kAllRights, [&](TFrm_Base &d) {
         ++shown;
-        auto *o = qobject_cast<YearReportOptions *>(&d);
-        for (QCheckBox *c : o->Sources)
+        auto *o = qobject_cast<ProcedureDialog *>(&d);
+        for (QCheckBox *c : o->sourceBoxes())
             c->setChecked(false);
         o->btn_ok->click();
         EXPECT_EQ(o->ModalResult(), mrNone);
@@ -115,13 +114,13 @@ TEST_F(YearReports, NoSourceTickedKeepsTheDialogOpenWithTheNotice)
 TEST_F(YearReports, F3WithOtherDatesLoadsAgainAndThePrintGoesToAPdf)
 {
     TCK263 *f = openHosted<TCK263>(263, tovix::testing::kAllRights, [](TFrm_Base &d) {
-        answer(*qobject_cast<YearReportOptions *>(&d), "2023-01-01", "2024-12-31");
+        answer(*qobject_cast<ProcedureDialog *>(&d), "2023-01-01", "2024-12-31");
     });
     ASSERT_TRUE(f);
     ASSERT_EQ(f->AdoQry_Main->recordCount(), 2);
     {
         ScopedModalDriver driver([](TFrm_Base &d) {
-            auto *o = qobject_cast<YearReportOptions *>(&d);
+            auto *o = qobject_cast<ProcedureDialog *>(&d);
             ASSERT_TRUE(o);
             answer(*o, "2024-01-01", "2024-12-31");
         });
@@ -168,17 +167,18 @@ insert into D1801DW (WL_ID, DW_ID, ABASE, T) values ('A', '01', 1, 1)
     bool shown = false, stayed = false;
     int result = -1;
     TCK273 *f = openHosted<TCK273>(273, tovix::testing::kAllRights, [&](TFrm_Base &d) {
-        auto *o = qobject_cast<YearReportOptions *>(&d);
+        auto *o = qobject_cast<ProcedureDialog *>(&d);
         ASSERT_TRUE(o);
         activate(o);
-        o->WL_ID->setFocus();
-        QTest::keyClick(o->WL_ID, Qt::Key_F3);
+        tovix::widgets::TLinkEdit *item = o->linkEntry("WL_ID");
+        item->setFocus();
+        QTest::keyClick(item, Qt::Key_F3);
         settle();
-        shown = o->ItemLink->isVisible();
-        QTest::keyClick(o->WL_ID, Qt::Key_Escape);
+        shown = item->MyForm->isVisible();
+        QTest::keyClick(item, Qt::Key_Escape);
         settle();
-        stayed = !o->ItemLink->isVisible() && o->ModalResult() == mrNone;
-        QTest::keyClick(o->WL_ID, Qt::Key_Escape); // now the dialog's cancel
+        stayed = !item->MyForm->isVisible() && o->ModalResult() == mrNone;
+        QTest::keyClick(item, Qt::Key_Escape); // now the dialog's cancel
         result = o->ModalResult();
         if (result == mrNone)
             o->setModalResult(mrCancel);
