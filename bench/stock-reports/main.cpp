@@ -207,27 +207,29 @@ void measureForms(const QDate &day, int runs)
 {
     const QDate yesterday = day.addDays(-1);
     const int slow = std::min(runs, 3);
+    using tovix::reports::ProcedureDialog;
     auto dates = [yesterday](const QDate &from, bool onlyMoved) {
-        return [=](InOutDialog &d) {
+        return [=](ProcedureDialog &d) {
             d.BDATE->setValue(from);
             d.EDATE->setValue(yesterday);
-            d.YS->setChecked(onlyMoved);
+            d.box(QStringLiteral("YS"))->setChecked(onlyMoved);
         };
     };
-    measureForm<TCK252, InOutDialog>(QStringLiteral("252 year, moved items"), 252, slow, dates(day.addYears(-1), true));
-    measureForm<TCK253, InOutDialog>(QStringLiteral("253 year, moved items"), 253, slow, dates(day.addYears(-1), true));
-    measureForm<TCK254, InOutDialog>(QStringLiteral("254 month, every item"), 254, slow, dates(day.addMonths(-1), true));
-    const auto everySource = [yesterday, day](YearReportOptions &d) {
+    measureForm<TCK252, ProcedureDialog>(QStringLiteral("252 year, moved items"), 252, slow, dates(day.addYears(-1), true));
+    measureForm<TCK253, ProcedureDialog>(QStringLiteral("253 year, moved items"), 253, slow, dates(day.addYears(-1), true));
+    measureForm<TCK254, ProcedureDialog>(QStringLiteral("254 month, every item"), 254, slow, dates(day.addMonths(-1), true));
+    const auto everySource = [yesterday, day](ProcedureDialog &d) {
         d.BDATE->setValue(day.addYears(-1));
         d.EDATE->setValue(yesterday);
-        for (QCheckBox *b : d.Sources)
+        for (QCheckBox *b : d.sourceBoxes())
             b->setChecked(true);
     };
-    measureForm<TCK263, TCK263F>(QStringLiteral("263 year, every source"), 263, slow, everySource);
-    measureForm<TCK273, TCK273F>(QStringLiteral("273 year, every source"), 273, slow, everySource);
-    measureForm<TCK255, TCK255F>(QStringLiteral("255 every item and warehouse"), 255, slow, [](TCK255F &) {});
-    measureForm<TCK255A, TCK255AF>(QStringLiteral("256 defaults"), 256, slow, [](TCK255AF &) {});
-    measureForm<TCK283, TCK283F>(QStringLiteral("283 60 days"), 283, runs, [](TCK283F &d) { d.eDAY->setValue(60); });
+    measureForm<TCK263, ProcedureDialog>(QStringLiteral("263 year, every source"), 263, slow, everySource);
+    measureForm<TCK273, ProcedureDialog>(QStringLiteral("273 year, every source"), 273, slow, everySource);
+    measureForm<TCK255, ProcedureDialog>(QStringLiteral("255 every item and warehouse"), 255, slow, [](ProcedureDialog &) {});
+    measureForm<TCK255A, ProcedureDialog>(QStringLiteral("256 defaults"), 256, slow, [](ProcedureDialog &) {});
+    measureForm<TCK283, ProcedureDialog>(QStringLiteral("283 60 days"), 283, runs,
+                                         [](ProcedureDialog &d) { d.numberSpin()->setValue(60); });
 }
 
 } // namespace

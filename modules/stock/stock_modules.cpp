@@ -82,14 +82,6 @@ QString singleWarehouseText()
 void registerStockModules(ModuleTable &table)
 {
     table.add(stockModules());
-    // the balance check opens an item's movements
-    registerItemDetail();
-    // and so do the stock distribution and the stock query, over their warehouses
-    setMovementDetailHook({.make = [](QWidget *owner) -> TFrm_Base_Detail * { return new TCK255_1(owner); },
-                           .initck = [](TFrm_Base_Detail &f, const QString &from, const QString &to) {
-                               if (auto *detail = qobject_cast<TCK255_1 *>(&f))
-                                   detail->Initck(from, to);
-                           }});
 }
 
 } // namespace tovix::stock

@@ -1,6 +1,7 @@
 #include "modules/stock/closing/closing_forms.h"
 
 #include "modules/stock/closing/closing_logic.h"
+#include "modules/stock/common/item_detail.h"
 #include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/forms/long_work.h"
@@ -27,12 +28,6 @@ using tovix::widgets::delphiColor;
 
 namespace {
 
-ItemDetailOpener &detailOpener()
-{
-    static ItemDetailOpener opener;
-    return opener;
-}
-
 // The selected cell of the balance grid.
 constexpr std::uint32_t kBalanceSelected = 0xE2D0C9;
 
@@ -58,10 +53,6 @@ QLabel *monthLabelWidget(const char *name, QWidget *parent)
 }
 
 } // namespace
-
-void setItemDetailOpener(ItemDetailOpener opener) { detailOpener() = std::move(opener); }
-
-const ItemDetailOpener &itemDetailOpener() { return detailOpener(); }
 
 // ------------------------------------------------------------------ TCK342
 
@@ -267,10 +258,9 @@ void TCK342_1::InitForm(tovix::data::ClientDataSet &rows)
 
 void TCK342_1::DBGridEhDblClick()
 {
-    const ItemDetailOpener &open = itemDetailOpener();
-    if (!open || AdoQry_Tmp->isEmpty())
+    if (AdoQry_Tmp->isEmpty())
         return;
-    open(this, {QStringLiteral("242"), UserParam2, UserParam3, UserParam4, UserParam5, UserParam6}, *AdoQry_Tmp);
+    openItemDetail(this, {QStringLiteral("242"), UserParam2, UserParam3, UserParam4, UserParam5, UserParam6}, *AdoQry_Tmp);
 }
 
 void TCK342_1::LAB_TOPDblClick()

@@ -18,14 +18,6 @@ class TDBGridEh;
 
 namespace tovix::stock {
 
-// The in/out/stock detail of one item, opened read-only on the current row of
-// rows with the six user parameters (the module id first), modal, released.
-// Registered by the stock reports; until then a double click opens nothing.
-using ItemDetailOpener = std::function<void(QWidget *owner, const std::array<QString, 6> &userParams,
-                                            tovix::data::ClientDataSet &rows)>;
-void setItemDetailOpener(ItemDetailOpener opener);
-const ItemDetailOpener &itemDetailOpener();
-
 class TCK342 : public tovix::basekit::TFrm_Base_Dialog {
     Q_OBJECT
 public:

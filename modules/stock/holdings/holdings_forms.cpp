@@ -1,265 +1,174 @@
 #include "modules/stock/holdings/holdings_forms.h"
 
-#include "platform/basekit/forms/lookup_dialogs.h"
-#include "platform/widgets/lookup_edits/base_link.h"
+#include "modules/stock/common/item_detail.h"
 #include "platform/basekit/forms/body_params.h"
-#include "platform/basekit/forms/grid_columns.h"
+#include "platform/basekit/forms/lookup_dialogs.h"
 #include "platform/basekit/forms/lookup_kinds.h"
-#include "platform/basekit/messages.h"
-#include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
-#include "platform/widgets/edits/prop_storage.h"
-#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/grid/db_grid.h"
-#include "platform/widgets/lookup_edits/link_edit.h"
 
-#include <QAction>
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
-#include <QSpinBox>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace tovix::stock {
 
 using namespace tovix::basekit;
-using tovix::widgets::TLinkEdit;
-
-QString noOptionsYetText() { return QStringLiteral("您还没选择任何查询参数,请按【F3】呼出查询选项!"); }
+using tovix::reports::ProcedureDescriptor;
+using tovix::reports::ProcedureOptions;
+using tovix::reports::ReportStatement;
 
 namespace {
 
-MovementDetailHook &movementDetail()
+// The item, name and specification of 255's and 256's options.
+std::vector<FilterEntry> itemEntries()
 {
-    static MovementDetailHook hook;
-    return hook;
+    return {{.kind = FilterEntryKind::Picked,
+             .field = {.column = "WL_ID", .object = "WL_ID", .caption = "商品编号:", .storedLength = 20}},
+            {.field = {.column = "WL_NAME", .object = "Edit2", .caption = "商品名称:", .storedLength = 80}},
+            {.field = {.column = "WL_GG", .object = "Edit3", .caption = "规    格:", .storedLength = 40}}};
 }
 
-// The detail form of the hook, owned by the report; none while unset.
-void makeMovementDetail(TFrm_Base_Qry &report)
+FilterEntry warehouseEntry(const char *object, const char *caption, int length, const char *nameLabel = "")
 {
-    if (movementDetail().make && !report.DetailForm)
-        report.setDetailForm(movementDetail().make(&report));
+    return {.kind = FilterEntryKind::Picked,
+            .field = {.column = "CK_ID", .object = object, .caption = caption,
+                      .lookup = &records::readableWarehouses(), .nameLabel = nameLabel, .storedLength = length}};
+}
+
+StockOptions stockOptionsOf(const ProcedureOptions &o)
+{
+    return {.item = o.text("WL_ID"), .name = o.text("Edit2"), .spec = o.text("Edit3"), .ck1 = o.text("CK_ID1"),
+            .ck2 = o.text("CK_ID2"), .hideZero = o.ticked("YS")};
+}
+
+// The movement detail, owned by the report.
+tovix::reports::RowDetail movementDetail(bool keptRange)
+{
+    tovix::reports::RowDetail d{.make = [](QWidget *owner) -> TFrm_Base_Detail * { return new TCK255_1(owner); }};
+    if (keptRange)
+        d.prepare = [](TFrm_Base_Detail &f, const ProcedureOptions &o) {
+            if (auto *detail = qobject_cast<TCK255_1 *>(&f))
+                detail->Initck(o.text("CK_ID1"), o.text("CK_ID2"));
+        };
+    return d;
+}
+
+ProcedureDescriptor makeDistribution()
+{
+    ProcedureDescriptor d{.caption = "库存分布查询", .dialogCaption = "库存分布查询选项"};
+    d.filter.entries = itemEntries();
+    d.filter.entries.push_back(warehouseEntry("CK_ID1", "仓库代号:", 4));
+    d.filter.entries.push_back(warehouseEntry("CK_ID2", "至：", 6));
+    d.lookups = {{"WL_ID", LookupDialog::Items}, {"CK_ID1", LookupDialog::Warehouses},
+                 {"CK_ID2", LookupDialog::Warehouses}};
+    d.warehouses = {"CK_ID1", "CK_ID2"};
+    d.firstTexts = {{"CK_ID2", "ZZZZZZ"}};
+    d.firstDates = tovix::reports::FirstDates::Recent;
+    d.width = 480;
+    d.height = 240;
+    d.statement = [](const ProcedureOptions &o) {
+        const StockOptions s = stockOptionsOf(o);
+        return ReportStatement{
+            .sql = distributionCall(distributionInner(distributionCondition(s), o.userWarehousesOnly, o.userId)),
+            .caption = distributionCaption(s)};
+    };
+    d.columnsOf = distributionColumns;
+    d.body = {.keyField = "NOID", .itemField = "wl_id"};
+    d.fullGridAfterLoad = true;
+    d.sortAgain = ProcedureDescriptor::SortAgain::AfterRefresh;
+    d.detail = movementDetail(true);
+    return d;
+}
+
+ProcedureDescriptor makeStockQuery()
+{
+    ProcedureDescriptor d{.caption = "库存查询", .dialogCaption = "库存查询选项"};
+    d.filter.entries = itemEntries();
+    d.filter.entries.push_back(warehouseEntry("CK_ID1", "仓库代号:", 4, "CK_NAME"));
+    d.lookups = {{"WL_ID", LookupDialog::Items}, {"CK_ID1", LookupDialog::Warehouses}};
+    d.warehouses = {"CK_ID1"};
+    d.boxes = {{.object = "YS", .caption = "隐藏库存为0的商品信息", .ticked = true, .stored = true},
+               {.object = "rtree", .caption = "显示类别目录", .ticked = false, .stored = true}};
+    d.firstDates = tovix::reports::FirstDates::Recent;
+    d.width = 480;
+    d.height = 240;
+    d.statement = [](const ProcedureOptions &o) {
+        const StockOptions s = stockOptionsOf(o);
+        return ReportStatement{.sql = stockQueryCondition(s), .caption = stockQueryCaption(s)};
+    };
+    d.listCondition = true;
+    d.paged = true;
+    d.columns = {{.field = "CK_ID", .title = "仓库号", .width = 60},
+                 {.field = "CK_NAME", .title = "仓库", .width = 100},
+                 {.field = "WL_ID", .title = "商品编码", .width = 90},
+                 {.field = "TM", .title = "条码", .width = 110},
+                 {.field = "WL_NAME", .title = "品名", .width = 160},
+                 {.field = "WL_GG", .title = "规格", .width = 80},
+                 {.field = "DW_NAME", .title = "单位", .width = 50},
+                 {.field = "KC", .title = "库存", .width = 70, .footerSum = true}};
+    d.body = {.headQuery = stockQuerySql(), .keyField = "wl_id", .condition = QStringLiteral(" (D1801DW.T = 1) ")};
+    d.switchOffInherited = false;
+    d.detail = movementDetail(false);
+    return d;
+}
+
+ProcedureDescriptor makeShelfLife()
+{
+    ProcedureDescriptor d{.caption = "保质期提醒", .dialogCaption = "保质期提醒选项"};
+    d.number = {.object = "eDAY", .before = "显示差", .after = "天到期商品", .minimum = 1, .maximum = 500, .value = 60};
+    d.firstDates = tovix::reports::FirstDates::Recent;
+    d.confirmOnEnter = true;
+    d.width = 320;
+    d.height = 140;
+    d.statement = [](const ProcedureOptions &o) {
+        return ReportStatement{.sql = shelfLifeCall(o.number), .caption = shelfLifeCaption(o.number)};
+    };
+    d.columns = {{.field = "WL_ID", .title = "商品编码", .width = 90, .hideDuplicates = true},
+                 {.field = "TM", .title = "条码", .width = 110, .hideDuplicates = true},
+                 {.field = "WL_NAME", .title = "品名", .width = 160, .hideDuplicates = true},
+                 {.field = "WL_GG", .title = "规格", .width = 80, .hideDuplicates = true},
+                 {.field = "DW_NAME", .title = "单位", .width = 50, .hideDuplicates = true},
+                 {.field = "KC", .title = "库存", .width = 70, .hideDuplicates = true},
+                 {.field = "SL", .title = "本批数量", .width = 70},
+                 {.field = "NOID", .title = "进货单号", .width = 100},
+                 {.field = "BDATE", .title = "进货日期", .format = "yyyy-mm-dd", .width = 80},
+                 {.field = "EDATE", .title = "保质期", .format = "yyyy-mm-dd", .width = 80},
+                 {.field = "D", .title = "天数", .width = 50}};
+    d.body = {.keyField = "NOID", .itemField = "wl_id"};
+    d.fullGridAfterLoad = true;
+    d.sortAgain = ProcedureDescriptor::SortAgain::AfterRefresh;
+    return d;
 }
 
 } // namespace
 
-void setMovementDetailHook(MovementDetailHook hook) { movementDetail() = std::move(hook); }
-
-// ---------------------------------------------------------------- options of 255 and 256
-
-StockOptionsDialog::StockOptionsDialog(bool warehouseRange, QWidget *owner) : TFrm_Sys_Filter(owner)
+const ProcedureDescriptor &distributionReport()
 {
-    DatePanel->hide();
-    auto *grid = new QGridLayout;
-    ClientLayout->addLayout(grid);
-    auto linkEdit = [this](const char *name, int length) {
-        auto *e = new TLinkEdit(ClientPanel);
-        e->setObjectName(name);
-        tovix::widgets::limitStoredLength(e, length);
-        e->CheckBlank = false;
-        e->setFixedWidth(140);
-        e->OnButtonClick = [this](QObject *sender) {
-            runFormAction([sender] {
-                if (auto *edit = qobject_cast<TLinkEdit *>(sender); edit && edit->MyForm)
-                    edit->MyForm->RefreshDate(false);
-            });
-        };
-        return e;
-    };
-    auto label = [this](const char *name, const QString &text) {
-        auto *l = new QLabel(text, ClientPanel);
-        l->setObjectName(name);
-        return l;
-    };
-    WL_ID = linkEdit("WL_ID", 20);
-    grid->addWidget(label("LAB1", QStringLiteral("商品编号:")), 0, 0);
-    grid->addWidget(WL_ID, 0, 1);
-    Edit2 = new QLineEdit(ClientPanel);
-    Edit2->setObjectName("Edit2");
-    tovix::widgets::limitStoredLength(Edit2, 80);
-    grid->addWidget(label("LAB2", QStringLiteral("商品名称:")), 1, 0);
-    grid->addWidget(Edit2, 1, 1, 1, 3);
-    Edit3 = new QLineEdit(ClientPanel);
-    Edit3->setObjectName("Edit3");
-    tovix::widgets::limitStoredLength(Edit3, 40);
-    grid->addWidget(label("LAB3", QStringLiteral("规    格:")), 2, 0);
-    grid->addWidget(Edit3, 2, 1, 1, 3);
-    CK_ID1 = linkEdit("CK_ID1", 4);
-    CK_ID1->CheckParam1 = records::readableWarehouses().lookupKind;
-    grid->addWidget(label("CK", QStringLiteral("仓库代号:")), 3, 0);
-    grid->addWidget(CK_ID1, 3, 1);
-    if (warehouseRange) {
-        CK_ID2 = linkEdit("CK_ID2", 6);
-        CK_ID2->CheckParam1 = records::readableWarehouses().lookupKind;
-        CK_ID2->setText(QStringLiteral("ZZZZZZ"));
-        grid->addWidget(new QLabel(QStringLiteral("至："), ClientPanel), 3, 2);
-        grid->addWidget(CK_ID2, 3, 3);
-    } else {
-        CK_NAME = label("CK_NAME", QString());
-        CK_ID1->DispLabel = CK_NAME;
-        grid->addWidget(CK_NAME, 3, 2, 1, 2);
-    }
-    Rows = ClientPanel;
-    ItemLink = hangLookupDialog(LookupDialog::Items, WL_ID, this);
-    resize(480, 240);
+    static const ProcedureDescriptor d = makeDistribution();
+    return d;
 }
 
-void StockOptionsDialog::InitForm()
+const ProcedureDescriptor &stockQueryReport()
 {
-    const bool choose = !U_glo().G_CKCOUNT_R;
-    for (TLinkEdit *e : {CK_ID1, CK_ID2})
-        if (e)
-            e->setEnabled(choose);
-    if (!choose || StoreLink1)
-        return;
-    StoreLink1 = hangLookupDialog(LookupDialog::Warehouses, CK_ID1, this);
-    StoreLink2 = hangLookupDialog(LookupDialog::Warehouses, CK_ID2, this);
+    static const ProcedureDescriptor d = makeStockQuery();
+    return d;
 }
 
-StockOptions StockOptionsDialog::options() const
+const ProcedureDescriptor &shelfLifeReport()
 {
-    return {.item = WL_ID->text(),
-            .name = Edit2->text(),
-            .spec = Edit3->text(),
-            .ck1 = CK_ID1->text(),
-            .ck2 = CK_ID2 ? CK_ID2->text() : QString()};
-}
-
-TCK255F::TCK255F(QWidget *owner) : StockOptionsDialog(true, owner)
-{
-    setCaption(QStringLiteral("库存分布查询选项"));
-    ClientLayout->addStretch();
-}
-
-void TCK255F::btn_okClick()
-{
-    TFrm_Base_Condition::btn_okClick();
-    const StockOptions o = options();
-    Condition = distributionCondition(o);
-    ConditionCaption = distributionCaption(o);
-    setModalResult(mrOk);
-    if (!isModalShowing())
-        hide();
-}
-
-TCK255AF::TCK255AF(QWidget *owner) : StockOptionsDialog(false, owner)
-{
-    setCaption(QStringLiteral("库存查询选项"));
-    YS = new QCheckBox(QStringLiteral("隐藏库存为0的商品信息"), ClientPanel);
-    YS->setObjectName("YS");
-    YS->setChecked(true);
-    rtree = new QCheckBox(QStringLiteral("显示类别目录"), ClientPanel);
-    rtree->setObjectName("rtree");
-    ClientLayout->addWidget(YS);
-    ClientLayout->addWidget(rtree);
-    ClientLayout->addStretch();
-    storage_ = std::make_unique<tovix::widgets::PropStorage>(this);
-    storage_->setIniFileName(tovix::widgets::PropStorage::defaultIniFileName());
-    storage_->setStoredProps({QStringLiteral("rtree.Checked"), QStringLiteral("YS.Checked")});
-    storage_->setActive(true);
-    storage_->load();
-}
-
-TCK255AF::~TCK255AF()
-{
-    // The boxes as last left, for the next run.
-    storage_->save();
-}
-
-void TCK255AF::btn_okClick()
-{
-    TFrm_Base_Condition::btn_okClick();
-    StockOptions o = options();
-    o.hideZero = YS->isChecked();
-    Condition = stockQueryCondition(o);
-    ConditionCaption = stockQueryCaption(o);
-    setModalResult(mrOk);
-    if (!isModalShowing())
-        hide();
-}
-
-// ---------------------------------------------------------------- 255
-
-TCK255::TCK255(QWidget *owner) : TFrm_Base_Qry(owner)
-{
-    setCaption(QStringLiteral("库存分布查询"));
-    PagePanel->setEnabled(false);
-    PagePanel->hide();
-    DBGridEh->setFullGrid(false);
-}
-
-void TCK255::InitForm(const Trecord &r)
-{
-    makeMovementDetail(*this);
-    TFrm_Base_Qry::InitForm(r);
-    PageSize = 0;
-    setBodyParams(*this, {.keyField = QStringLiteral("NOID"), .itemField = QStringLiteral("wl_id")});
-    SwitchOffInheritedActions();
-    if (!Options) {
-        Options = new TCK255F(this);
-        Options->SetUserParam(r);
-    }
-    Options->InitForm();
-    runFormAction([this] { Act_LocateExecute(); });
-}
-
-void TCK255::GetData()
-{
-    TFrm_Base_Qry::GetData();
-    if (AdoQry_Main->active())
-        AdoQry_MainAfterOpen();
-}
-
-void TCK255::AdoQry_MainAfterOpen()
-{
-    std::vector<QByteArray> names;
-    const int n = AdoQry_Main->fieldCount();
-    for (int i = 0; i < n; ++i)
-        names.push_back(AdoQry_Main->field(i)->fieldName().toUtf8());
-    setColumns(*DBGridEh, distributionColumns(names));
-}
-
-void TCK255::Act_LocateExecute()
-{
-    if (!Options || Options->ShowModal() != mrOk)
-        return;
-    ck1_ = Options->CK_ID1->text();
-    ck2_ = Options->CK_ID2->text();
-    const QString inner = distributionInner(Options->Condition, U_glo().G_CHKCK, U_glo().G_UserId);
-    Lab_Condition->setText(Options->ConditionCaption);
-    changeBodyParams(*this, [&](BodyParams &p) { p.headQuery = distributionCall(inner); });
-    DBGridEh->setFullGrid(true);
-    GetData();
-}
-
-void TCK255::Act_RefreshExecute()
-{
-    if (bodyParamsOf(*this).headQuery.isEmpty()) {
-        DISPINFO(noOptionsYetText(), MsgNotice);
-        return;
-    }
-    GetData();
-    if (AdoQry_Main->active() && !AdoQry_Main->isEmpty())
-        Act_Order->setEnabled(true);
-}
-
-void TCK255::Act_LookExecute()
-{
-    if (DetailForm && movementDetail().initck)
-        movementDetail().initck(*DetailForm, ck1_, ck2_);
-    TFrm_Base_Qry::Act_LookExecute();
+    static const ProcedureDescriptor d = makeShelfLife();
+    return d;
 }
 
 // ---------------------------------------------------------------- 256
 
 TCK255A::TCK255A(QWidget *owner)
-    : TFrm_Base_Qry(owner), tmp_(std::make_unique<tovix::data::ClientDataSet>("AdoQry_Tmp"))
+    : ProcedureReport(stockQueryReport(), owner), tmp_(std::make_unique<tovix::data::ClientDataSet>("AdoQry_Tmp"))
 {
-    setCaption(QStringLiteral("库存查询"));
     AdoQry_Tmp = tmp_.get();
     TV = new QTreeWidget(this);
     TV->setObjectName("TV");
@@ -278,40 +187,17 @@ TCK255A::TCK255A(QWidget *owner)
     connect(TV, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) {
         runFormAction([this, node] { TVClick(node); });
     });
-    setColumns(*DBGridEh, {{.field = "CK_ID", .title = "仓库号", .width = 60},
-                           {.field = "CK_NAME", .title = "仓库", .width = 100},
-                           {.field = "WL_ID", .title = "商品编码", .width = 90},
-                           {.field = "TM", .title = "条码", .width = 110},
-                           {.field = "WL_NAME", .title = "品名", .width = 160},
-                           {.field = "WL_GG", .title = "规格", .width = 80},
-                           {.field = "DW_NAME", .title = "单位", .width = 50},
-                           {.field = "KC", .title = "库存", .width = 70, .footerSum = true}});
 }
 
 TCK255A::~TCK255A() = default;
 
 void TCK255A::InitForm(const Trecord &r)
 {
-    makeMovementDetail(*this);
     // Kept as designed: the list loads under the module id held before the
     // inherited opening.
     opensql(*AdoQry_Tmp, categoryListSql());
     CreateTv();
-    TFrm_Base_Qry::InitForm(r);
-    changeBodyParams(*this, [](BodyParams &p) {
-        const QString units = QStringLiteral(" (D1801DW.T = 1) ");
-        p.condition = p.condition.trimmed().isEmpty() ? units : p.condition + QStringLiteral(" and ") + units;
-        p.secondCondition.clear();
-        p.headQuery = stockQuerySql();
-        p.keyField = QStringLiteral("wl_id");
-    });
-    if (!FilterForm) {
-        auto *options = new TCK255AF(this);
-        options->SetUserParam(r);
-        FilterForm = options;
-    }
-    static_cast<TCK255AF *>(FilterForm.data())->InitForm();
-    runFormAction([this] { Act_LocateExecute(); });
+    ProcedureReport::InitForm(r);
 }
 
 void TCK255A::CreateTv()
@@ -342,9 +228,9 @@ void TCK255A::CreateTv()
 
 void TCK255A::Act_LocateExecute()
 {
-    Act_FilterExecute();
-    if (auto *options = qobject_cast<TCK255AF *>(FilterForm.data()); options && options->ModalResult() == mrOk)
-        TV->setVisible(options->rtree->isChecked());
+    ProcedureReport::Act_LocateExecute();
+    if (Dialog && Dialog->ModalResult() == mrOk)
+        TV->setVisible(Dialog->box(QStringLiteral("rtree"))->isChecked());
 }
 
 void TCK255A::TVClick(QTreeWidgetItem *node)
@@ -354,102 +240,6 @@ void TCK255A::TVClick(QTreeWidgetItem *node)
     const QString code = nodeCode(node->text(0));
     changeBodyParams(*this, [&](BodyParams &p) { p.secondCondition = categoryCondition(code); });
     GetData();
-}
-
-// ---------------------------------------------------------------- 283
-
-TCK283F::TCK283F(QWidget *owner) : TFrm_Sys_Filter(owner)
-{
-    setCaption(QStringLiteral("保质期提醒选项"));
-    DatePanel->hide();
-    auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("显示差"), ClientPanel));
-    eDAY = new QSpinBox(ClientPanel);
-    eDAY->setObjectName("eDAY");
-    eDAY->setRange(1, 500);
-    eDAY->setValue(60);
-    row->addWidget(eDAY);
-    row->addWidget(new QLabel(QStringLiteral("天到期商品"), ClientPanel));
-    row->addStretch();
-    ClientLayout->addLayout(row);
-    ClientLayout->addStretch();
-    resize(320, 140);
-}
-
-void TCK283F::btn_okClick()
-{
-    TFrm_Base_Condition::btn_okClick();
-    eDAY->interpretText();
-    Condition = QStringLiteral("(1>0)  ");
-    ConditionCaption = shelfLifeCaption(eDAY->value());
-    Days = QString::number(eDAY->value());
-    setModalResult(mrOk);
-    if (!isModalShowing())
-        hide();
-}
-
-void TCK283F::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
-{
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) {
-        key = 0;
-        runFormAction([this] { btn_okClick(); });
-        return;
-    }
-    TFrm_Sys_Filter::FormKeyDown(key, mods);
-}
-
-TCK283::TCK283(QWidget *owner) : TFrm_Base_Qry(owner)
-{
-    setCaption(QStringLiteral("保质期提醒"));
-    PagePanel->setEnabled(false);
-    PagePanel->hide();
-    DBGridEh->setFullGrid(false);
-    setColumns(*DBGridEh, {{.field = "WL_ID", .title = "商品编码", .width = 90, .hideDuplicates = true},
-                           {.field = "TM", .title = "条码", .width = 110, .hideDuplicates = true},
-                           {.field = "WL_NAME", .title = "品名", .width = 160, .hideDuplicates = true},
-                           {.field = "WL_GG", .title = "规格", .width = 80, .hideDuplicates = true},
-                           {.field = "DW_NAME", .title = "单位", .width = 50, .hideDuplicates = true},
-                           {.field = "KC", .title = "库存", .width = 70, .hideDuplicates = true},
-                           {.field = "SL", .title = "本批数量", .width = 70},
-                           {.field = "NOID", .title = "进货单号", .width = 100},
-                           {.field = "BDATE", .title = "进货日期", .format = "yyyy-mm-dd", .width = 80},
-                           {.field = "EDATE", .title = "保质期", .format = "yyyy-mm-dd", .width = 80},
-                           {.field = "D", .title = "天数", .width = 50}});
-}
-
-void TCK283::InitForm(const Trecord &r)
-{
-    TFrm_Base_Qry::InitForm(r);
-    PageSize = 0;
-    setBodyParams(*this, {.keyField = QStringLiteral("NOID"), .itemField = QStringLiteral("wl_id")});
-    SwitchOffInheritedActions();
-    if (!Options) {
-        Options = new TCK283F(this);
-        Options->SetUserParam(r);
-    }
-    Options->InitForm();
-    runFormAction([this] { Act_LocateExecute(); });
-}
-
-void TCK283::Act_LocateExecute()
-{
-    if (!Options || Options->ShowModal() != mrOk)
-        return;
-    Lab_Condition->setText(Options->ConditionCaption);
-    changeBodyParams(*this, [this](BodyParams &p) { p.headQuery = shelfLifeCall(Options->Days.toInt()); });
-    DBGridEh->setFullGrid(true);
-    GetData();
-}
-
-void TCK283::Act_RefreshExecute()
-{
-    if (bodyParamsOf(*this).headQuery.isEmpty()) {
-        DISPINFO(noOptionsYetText(), MsgNotice);
-        return;
-    }
-    GetData();
-    if (AdoQry_Main->active() && !AdoQry_Main->isEmpty())
-        Act_Order->setEnabled(true);
 }
 
 } // namespace tovix::stock

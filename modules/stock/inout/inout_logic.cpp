@@ -1,5 +1,6 @@
 #include "modules/stock/inout/inout_logic.h"
 
+#include "platform/basekit/forms/filter_logic.h"
 #include "platform/basekit/sql_literal.h"
 
 #include <cmath>
@@ -9,7 +10,6 @@ namespace tovix::stock {
 using tovix::basekit::BodyParams;
 using tovix::basekit::ColumnDescription;
 using tovix::basekit::QuotedStr;
-using tovix::basekit::sqlDate;
 
 namespace {
 
@@ -162,18 +162,11 @@ const InOutDescriptor &movementReport()
     return d;
 }
 
-QString dayCountText(const QDate &from, const QDate &to)
-{
-    if (!from.isValid() || !to.isValid())
-        return {};
-    return QStringLiteral("(%1天)").arg(from.daysTo(to) + 1);
-}
-
 QString inOutQuery(const InOutDescriptor &d, const InOutOptions &o)
 {
-    QString sql = d.lineMode ? QStringLiteral("EXEC SYS_ZM @param=1,@BDATE=") : QStringLiteral("EXEC SYS_ZM @BDATE=");
-    sql += sqlDate(o.from) + QStringLiteral(",@EDATE=") + sqlDate(o.to.addDays(1)) + QStringLiteral(",@ck_id1=") +
-           QuotedStr(o.ck1) + QStringLiteral(",@ck_id2=") + QuotedStr(o.ck2);
+    QString sql = d.lineMode ? QStringLiteral("EXEC SYS_ZM @param=1,") : QStringLiteral("EXEC SYS_ZM ");
+    sql += tovix::basekit::dateRangeParameters(o.from, o.to) + QStringLiteral(",@ck_id1=") + QuotedStr(o.ck1) +
+           QStringLiteral(",@ck_id2=") + QuotedStr(o.ck2);
     const QString item = o.item.trimmed();
     if (!item.isEmpty())
         sql += QStringLiteral(",%1=%2,%3=%2").arg(QLatin1String(d.itemFrom), QuotedStr(item), QLatin1String(d.itemTo));
@@ -205,22 +198,11 @@ QString withCostFlag(const InOutDescriptor &d, const QString &query, bool costVi
                       : query;
 }
 
-std::optional<double> averagePrice(double money, double qty)
-{
-    if (money == 0 || qty == 0)
-        return std::nullopt;
-    return money / qty;
-}
+std::optional<double> averagePrice(double money, double qty) { return reports::unitPriceOf(money, qty, false); }
 
-std::optional<double> unitPrice(double money, double qty)
-{
-    const auto v = averagePrice(money, qty);
-    if (!v)
-        return std::nullopt;
-    return QString::number(*v, 'f', 4).toDouble();
-}
+std::optional<double> unitPrice(double money, double qty) { return reports::unitPriceOf(money, qty, true); }
 
-bool movementColumnShown(double footerSum, bool showAllDate) { return footerSum > 0 || !showAllDate; }
+bool movementColumnShown(double footerSum, bool showAllDate) { return reports::shownBySum(footerSum, showAllDate); }
 
 const QStringList &movementFields()
 {
@@ -231,47 +213,7 @@ const QStringList &movementFields()
 
 TabStep nextItemGroup(const QStringList &itemIds, int current, bool atEnd)
 {
-    if (itemIds.isEmpty())
-        return {current, false, false};
-    if (atEnd)
-        return {0, true, false};
-    const QString id = itemIds.value(current);
-    int row = current;
-    bool end = false;
-    const auto next = [&] {
-        if (row + 1 < itemIds.size())
-            ++row;
-        else
-            end = true;
-    };
-    next();
-    int skipped = 0;
-    while (!end && itemIds[row] == id) {
-        next();
-        ++skipped;
-    }
-    return {row, skipped > 0, end};
-}
-
-WarehouseRange detailWarehouses(const QString &caller, const QString &rowWarehouse, const WarehouseRange &kept)
-{
-    if (caller == QLatin1String("256") || caller == QLatin1String("242"))
-        return {rowWarehouse, rowWarehouse};
-    return kept;
-}
-
-bool stockFromKc(const QString &caller) { return caller == QLatin1String("242"); }
-
-QString itemDetailQuery(const QDate &from, const QDate &to, const WarehouseRange &ck, const QString &item,
-                        bool checkCk, const QString &userId)
-{
-    QString sql = QStringLiteral("EXEC SYS_ZM @param=1,@BDATE=") + sqlDate(from) + QStringLiteral(",@EDATE=") +
-                  sqlDate(to.addDays(1)) + QStringLiteral(",@ck_id1=") + QuotedStr(ck.from) +
-                  QStringLiteral(",@ck_id2=") + QuotedStr(ck.to) + QStringLiteral(",@wl_id1=") + QuotedStr(item) +
-                  QStringLiteral(",@wl_id2=") + QuotedStr(item);
-    if (checkCk)
-        sql += QStringLiteral(",@CheckCk=1,@userid=") + QuotedStr(userId);
-    return sql;
+    return reports::nextGroupRow(itemIds, current, atEnd);
 }
 
 } // namespace tovix::stock

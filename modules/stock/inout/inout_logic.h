@@ -3,6 +3,8 @@
 // movement detail: each report's descriptor, the SYS_ZM calls and condition
 // texts of the options, the calculated prices, the column choice and the Tab
 // rule, without a window.
+#include "modules/documents/reports/procedure_descriptor.h"
+#include "modules/stock/common/item_detail_logic.h"
 #include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/column_description.h"
 
@@ -71,29 +73,8 @@ bool movementColumnShown(double footerSum, bool showAllDate);
 // 252's movement columns, in grid order.
 const QStringList &movementFields();
 
-// 254's Tab over the rows' item ids (0-based current row): the row to go to
-// and whether the key is consumed (else the grid moves on a column too);
-// a step past the last row leaves atEnd, and the next Tab goes to the first.
-struct TabStep {
-    int row = 0;
-    bool consumed = false;
-    bool atEnd = false;
-};
+// 254's Tab over the rows' item ids: the family's Tab over groups of rows.
+using TabStep = tovix::reports::GroupStep;
 TabStep nextItemGroup(const QStringList &itemIds, int current, bool atEnd);
-
-// The item detail: the warehouse range (the row's warehouse for the stock
-// query "256" and the balance check "242", the Initck range otherwise).
-struct WarehouseRange {
-    QString from, to;
-};
-WarehouseRange detailWarehouses(const QString &caller, const QString &rowWarehouse, const WarehouseRange &kept);
-// Whether the current stock is the row's kc ("242") rather than the
-// caller's last field.
-bool stockFromKc(const QString &caller);
-// "EXEC SYS_ZM @param=1,…" for one item.
-QString itemDetailQuery(const QDate &from, const QDate &to, const WarehouseRange &ck, const QString &item,
-                        bool checkCk, const QString &userId);
-// "(N天)" of a date pair.
-QString dayCountText(const QDate &from, const QDate &to);
 
 } // namespace tovix::stock

@@ -2,8 +2,9 @@
 // buttons and F2 on the real schema: the labels read again after each move,
 // a month not yet ended kept open, two clerks at once, the recomputes'
 // calls, a refused statement, the balance check and the balance dialog's
-// grid, bands and detail hook.
+// grid, bands and item detail.
 #include "modules/stock/closing/closing_forms.h"
+#include "modules/stock/common/item_detail.h"
 #include "modules/stock/closing/closing_logic.h"
 #include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/messages.h"
@@ -358,26 +359,25 @@ TEST_F(BalanceDialog, ZeroCellsEmptyOkHiddenBandsToggleMaximisedAndTheDetailHook
         EXPECT_FALSE(d.isMaximized());
     }
 
-    // Without a detail registered (opening a module through the entry
-    // registers the stock reports' one) a double click opens nothing.
-    tovix::stock::setItemDetailOpener({});
+    // A double click opens the item's detail on the clicked row: the module
+    // id 242 and the user's parameters.
     d.AdoQry_Tmp->setRecNo(2);
-    d.DBGridEhDblClick();
-    EXPECT_TRUE(sink->messages().empty());
-    // With one: the module id 242, the user's parameters and the clicked row.
     QString item;
     std::array<QString, 6> params;
-    tovix::stock::setItemDetailOpener(
-        [&](QWidget *owner, const std::array<QString, 6> &p, tovix::data::ClientDataSet &r) {
-            EXPECT_EQ(owner, &d);
-            params = p;
-            item = r.fieldByName("wl_id")->asString() + "@" + r.fieldByName("ck_id")->asString();
-        });
+    ScopedModalDriver detail([&](TFrm_Base &f) {
+        auto *opened = qobject_cast<tovix::stock::TCK255_1 *>(&f);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->parentWidget(), &d);
+        params = {opened->UserParam1, opened->UserParam2, opened->UserParam3,
+                  opened->UserParam4, opened->UserParam5, opened->UserParam6};
+        item = d.AdoQry_Tmp->fieldByName("wl_id")->asString() + "@" + d.AdoQry_Tmp->fieldByName("ck_id")->asString();
+        f.setModalResult(mrCancel);
+    });
     QRect cell = d.DBGridEh->view()->visualRect(d.DBGridEh->view()->model()->index(1, kc));
     QTest::mouseDClick(d.DBGridEh->view()->viewport(), Qt::LeftButton, {}, cell.center());
-    tovix::stock::setItemDetailOpener({});
     EXPECT_EQ(item, "B@02");
     EXPECT_EQ(params, (std::array<QString, 6>{"242", "0", "", "", "", "1"}));
+    EXPECT_TRUE(sink->messages().empty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The current-stock reports opened through the library's entry on the real
 // schema and driven as a user would: the options that show at once, the rows
 // loaded, the refresh before any options, Esc on the options' lookups.
+#include "modules/stock/common/item_detail.h"
 #include "modules/stock/holdings/holdings_forms.h"
 #include "platform/basekit/messages.h"
 #include "platform/core/clock.h"
@@ -31,10 +32,8 @@ extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::
 using namespace tovix::basekit;
 using tovix::stock::TCK255;
 using tovix::stock::TCK255A;
-using tovix::stock::TCK255AF;
-using tovix::stock::TCK255F;
+using tovix::reports::ProcedureDialog;
 using tovix::stock::TCK283;
-using tovix::stock::TCK283F;
 using tovix::testing::rowsOf;
 
 namespace {
@@ -76,12 +75,12 @@ protected:
     TCK283 *open(int days)
     {
         return openHosted<TCK283>(283, tovix::testing::kAllRights, [&](TFrm_Base &f) {
-            auto *d = qobject_cast<TCK283F *>(&f);
+            auto *d = qobject_cast<ProcedureDialog *>(&f);
             ASSERT_TRUE(d);
             activate(d);
-            d->eDAY->selectAll();
-            QTest::keyClicks(d->eDAY, QString::number(days));
-            QTest::keyClick(d->eDAY, Qt::Key_Return);
+            d->numberSpin()->selectAll();
+            QTest::keyClicks(d->numberSpin(), QString::number(days));
+            QTest::keyClick(d->numberSpin(), Qt::Key_Return);
         });
     }
 };
@@ -101,16 +100,16 @@ TEST_F(ShelfLife, TheOptionsShowAtOnceAndEnterLoadsTheBatchesWithinTheDays)
 
 TEST_F(ShelfLife, TheDaysStartAt60AndStayWithinOneTo500)
 {
-    TCK283F d;
+    ProcedureDialog d(tovix::stock::shelfLifeReport());
     activate(&d);
-    EXPECT_EQ(d.eDAY->value(), 60);
+    EXPECT_EQ(d.numberSpin()->value(), 60);
     for (const char *typed : {"999", "0"}) {
         SCOPED_TRACE(typed);
-        d.eDAY->selectAll();
-        QTest::keyClicks(d.eDAY, typed);
-        d.eDAY->interpretText();
-        EXPECT_GE(d.eDAY->value(), 1);
-        EXPECT_LE(d.eDAY->value(), 500);
+        d.numberSpin()->selectAll();
+        QTest::keyClicks(d.numberSpin(), typed);
+        d.numberSpin()->interpretText();
+        EXPECT_GE(d.numberSpin()->value(), 1);
+        EXPECT_LE(d.numberSpin()->value(), 500);
     }
 }
 
@@ -126,7 +125,7 @@ TEST_F(ShelfLife, ARefreshBeforeAnyOptionsShowsTheNoticeAndTheSortReturnsWithRow
     EXPECT_EQ(sink->messages(), notice);
     EXPECT_FALSE(f->AdoQry_Main->active());
 
-    ScopedModalDriver ok([](TFrm_Base &d) { qobject_cast<TCK283F *>(&d)->btn_ok->click(); });
+    ScopedModalDriver ok([](TFrm_Base &d) { qobject_cast<ProcedureDialog *>(&d)->btn_ok->click(); });
     f->Act_Locate->trigger();
     // The default 60 days.
     EXPECT_EQ(rowsOf(*f->AdoQry_Main, {"WL_ID", "D"}), (QStringList{"S1|-5", "S1|20", "S2|40"}));
@@ -183,10 +182,10 @@ TEST_F(StockViews, DistributionMakesAColumnPerWarehouseWithZerosEmptyAndTheTotal
         if (*c.warehouses)
             db->run(QString("insert into sys_USER_CK (USER_ID, CK_ID) values ('U1', '%1')").arg(c.warehouses));
         TCK255 *f = openHosted<TCK255>(255, tovix::testing::kAllRights, [&](TFrm_Base &d) {
-            auto *o = qobject_cast<TCK255F *>(&d);
+            auto *o = qobject_cast<ProcedureDialog *>(&d);
             ASSERT_TRUE(o);
-            o->Edit2->setText("测");
-            o->WL_ID->setText(c.item);
+            o->entryEdit("Edit2")->setText("测");
+            o->linkEntry("WL_ID")->setText(c.item);
             o->btn_ok->click();
         });
         ASSERT_TRUE(f);
@@ -216,13 +215,12 @@ TEST_F(StockViews, DistributionMakesAColumnPerWarehouseWithZerosEmptyAndTheTotal
 TEST_F(StockViews, TheStockQueryHidesZeroStockAndItsTreeNarrowsToOneCategory)
 {
     QFile::remove(tovix::widgets::PropStorage::defaultIniFileName());
-    tovix::stock::setMovementDetailHook({.make = [](QWidget *owner) { return new TFrm_Base_Detail(owner); }});
     TCK255A *f = openHosted<TCK255A>(256, tovix::testing::kAllRights, [](TFrm_Base &d) {
-        auto *o = qobject_cast<TCK255AF *>(&d);
+        auto *o = qobject_cast<ProcedureDialog *>(&d);
         ASSERT_TRUE(o);
-        EXPECT_TRUE(o->YS->isChecked());
-        o->Edit2->setText("测");
-        o->rtree->setChecked(true);
+        EXPECT_TRUE(o->box("YS")->isChecked());
+        o->entryEdit("Edit2")->setText("测");
+        o->box("rtree")->setChecked(true);
         o->btn_ok->click();
     });
     ASSERT_TRUE(f);
@@ -254,37 +252,31 @@ TEST_F(StockViews, TheStockQueryHidesZeroStockAndItsTreeNarrowsToOneCategory)
         f->Act_Look->trigger();
     }
     EXPECT_EQ(shown, QStringList{"T1@W1"});
-    tovix::stock::setMovementDetailHook({});
 
     // Confirmed without the tree it hides; the boxes are kept for the next dialog.
     ScopedModalDriver again([](TFrm_Base &d) {
-        auto *o = qobject_cast<TCK255AF *>(&d);
-        o->rtree->setChecked(false);
-        o->YS->setChecked(false);
+        auto *o = qobject_cast<ProcedureDialog *>(&d);
+        o->box("rtree")->setChecked(false);
+        o->box("YS")->setChecked(false);
         o->btn_ok->click();
     });
     f->Act_Locate->trigger();
     EXPECT_FALSE(f->TV->isVisibleTo(f));
     delete f->FilterForm.data();
-    TCK255AF next;
-    EXPECT_FALSE(next.rtree->isChecked());
-    EXPECT_FALSE(next.YS->isChecked());
+    ProcedureDialog next(tovix::stock::stockQueryReport());
+    EXPECT_FALSE(next.box("rtree")->isChecked());
+    EXPECT_FALSE(next.box("YS")->isChecked());
     QFile::remove(tovix::widgets::PropStorage::defaultIniFileName());
 }
 
 TEST_F(StockViews, TheLookActionOpensTheMovementDetailWithTheKeptWarehouseRange)
 {
-    // The module table sets the real detail when it is first used: use it before replacing it.
-    openHosted<TCK255>(255, tovix::testing::kAllRights, [](TFrm_Base &d) { d.setModalResult(mrCancel); });
     QStringList ranges;
-    tovix::stock::setMovementDetailHook(
-        {.make = [](QWidget *owner) { return new TFrm_Base_Detail(owner); },
-         .initck = [&](TFrm_Base_Detail &, const QString &from, const QString &to) { ranges << from + "-" + to; }});
     TCK255 *f = openHosted<TCK255>(255, tovix::testing::kAllRights, [](TFrm_Base &d) {
-        auto *o = qobject_cast<TCK255F *>(&d);
-        o->Edit2->setText("测");
-        o->CK_ID1->setText("W1");
-        o->CK_ID2->setText("W2");
+        auto *o = qobject_cast<ProcedureDialog *>(&d);
+        o->entryEdit("Edit2")->setText("测");
+        o->linkEntry("CK_ID1")->setText("W1");
+        o->linkEntry("CK_ID2")->setText("W2");
         o->btn_ok->click();
     });
     ASSERT_TRUE(f);
@@ -293,25 +285,25 @@ TEST_F(StockViews, TheLookActionOpensTheMovementDetailWithTheKeptWarehouseRange)
     f->AdoQry_Main->setRecNo(2);
     QStringList shown;
     ScopedModalDriver look([&](TFrm_Base &d) {
-        auto *detail = qobject_cast<TFrm_Base_Detail *>(&d);
+        auto *detail = qobject_cast<tovix::stock::TCK255_1 *>(&d);
         ASSERT_TRUE(detail);
+        ranges << detail->keptWarehouses().from + "-" + detail->keptWarehouses().to;
         shown << detail->EntryMode + ":" + f->AdoQry_Main->fieldByName("wl_id")->asString();
         d.setModalResult(mrCancel);
     });
     f->Act_Look->trigger();
     EXPECT_EQ(ranges, QStringList{"W1-W2"});
     EXPECT_EQ(shown, QStringList{"ReadOnly:T2"});
-    tovix::stock::setMovementDetailHook({});
 }
 
 TEST_F(StockViews, TheStockQueryWithOneWarehouseShowsOnlyItsRows)
 {
     QFile::remove(tovix::widgets::PropStorage::defaultIniFileName());
     TCK255A *f = openHosted<TCK255A>(256, tovix::testing::kAllRights, [](TFrm_Base &d) {
-        auto *o = qobject_cast<TCK255AF *>(&d);
-        o->Edit2->setText("测");
-        o->CK_ID1->setText("W2");
-        o->YS->setChecked(false);
+        auto *o = qobject_cast<ProcedureDialog *>(&d);
+        o->entryEdit("Edit2")->setText("测");
+        o->linkEntry("CK_ID1")->setText("W2");
+        o->box("YS")->setChecked(false);
         o->btn_ok->click();
     });
     ASSERT_TRUE(f);
@@ -329,10 +321,10 @@ TEST_F(StockViews, EscClosesTheShowingLookupBeforeTheOptions)
         QStringList stayed;
         int result = -1;
         TFrm_Base_Qry *f = openHosted<TFrm_Base_Qry>(code, tovix::testing::kAllRights, [&](TFrm_Base &d) {
-            auto *o = qobject_cast<tovix::stock::StockOptionsDialog *>(&d);
+            auto *o = qobject_cast<ProcedureDialog *>(&d);
             ASSERT_TRUE(o);
             activate(o);
-            for (tovix::widgets::TLinkEdit *edit : {o->WL_ID, o->CK_ID1, o->CK_ID2}) {
+            for (tovix::widgets::TLinkEdit *edit : {o->linkEntry("WL_ID"), o->linkEntry("CK_ID1"), o->linkEntry("CK_ID2")}) {
                 if (!edit)
                     continue;
                 tovix::testing::typeText(edit, "");
@@ -344,7 +336,7 @@ TEST_F(StockViews, EscClosesTheShowingLookupBeforeTheOptions)
                 if (shown && !edit->MyForm->isVisible() && o->ModalResult() == mrNone)
                     stayed << edit->objectName();
             }
-            QTest::keyClick(o->WL_ID, Qt::Key_Escape); // now the dialog's cancel
+            QTest::keyClick(o->linkEntry("WL_ID"), Qt::Key_Escape); // now the dialog's cancel
             result = o->ModalResult();
             if (result == mrNone)
                 o->setModalResult(mrCancel);
@@ -360,8 +352,8 @@ TEST_F(StockViews, EscClosesTheShowingLookupBeforeTheOptions)
 TEST_F(StockViews, ADistributionWithoutRowsKeepsItsColumns)
 {
     TCK255 *f = openHosted<TCK255>(255, tovix::testing::kAllRights, [](TFrm_Base &d) {
-        auto *o = qobject_cast<TCK255F *>(&d);
-        o->Edit2->setText("无此商品");
+        auto *o = qobject_cast<ProcedureDialog *>(&d);
+        o->entryEdit("Edit2")->setText("无此商品");
         o->btn_ok->click();
     });
     ASSERT_TRUE(f);

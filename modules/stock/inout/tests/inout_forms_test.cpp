@@ -33,6 +33,8 @@ extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::
 
 using namespace tovix::basekit;
 using namespace tovix::stock;
+using tovix::reports::ProcedureDialog;
+using tovix::reports::ProcedureReport;
 using tovix::testing::typeText;
 
 namespace {
@@ -72,17 +74,17 @@ protected:
     // Opens the report through the entry; the options dialog that shows at
     // once gets dates (and drive's changes), then OK (or Cancel).
     template <class Form>
-    Form *open(int code, QDate from, QDate to, const std::function<void(InOutDialog &)> &drive = {}, bool ok = true)
+    Form *open(int code, QDate from, QDate to, const std::function<void(ProcedureDialog &)> &drive = {}, bool ok = true)
     {
         shown = 0;
         return openHosted<Form>(code, tovix::testing::kAllRights, [=, this](TFrm_Base &f) {
-            auto *d = qobject_cast<InOutDialog *>(&f);
+            auto *d = qobject_cast<ProcedureDialog *>(&f);
             ASSERT_TRUE(d);
             ++shown;
             answer(*d, from, to, drive, ok);
         });
     }
-    static void answer(InOutDialog &d, QDate from, QDate to, const std::function<void(InOutDialog &)> &drive, bool ok)
+    static void answer(ProcedureDialog &d, QDate from, QDate to, const std::function<void(ProcedureDialog &)> &drive, bool ok)
     {
         d.BDATE->setValue(from);
         d.EDATE->setValue(to);
@@ -94,7 +96,7 @@ protected:
             d.setModalResult(mrCancel);
     }
     // The grid's text of a column by field, row by row.
-    static QStringList column(InOutReport &r, const QString &field)
+    static QStringList column(ProcedureReport &r, const QString &field)
     {
         QStringList out;
         const int c = r.DBGridEh->findColumn(field)->Index();
@@ -126,9 +128,9 @@ TEST_F(InOutReports, SummaryShowsItsOptionsAtOnceAndLoadsAgainOnF3)
     // movement, so its averages in and out stay empty
     {
         ScopedModalDriver driver([&](TFrm_Base &f) {
-            auto *d = qobject_cast<InOutDialog *>(&f);
+            auto *d = qobject_cast<ProcedureDialog *>(&f);
             ASSERT_TRUE(d);
-            answer(*d, QDate(2024, 2, 1), QDate(2024, 2, 29), [](InOutDialog &d) { d.YS->setChecked(false); }, true);
+            answer(*d, QDate(2024, 2, 1), QDate(2024, 2, 29), [](ProcedureDialog &d) { d.box("YS")->setChecked(false); }, true);
         });
         activate(r);
         QTest::keyClick(r->DBGridEh->view(), Qt::Key_F3);
@@ -150,7 +152,7 @@ TEST_F(InOutReports, SummaryPrintsAndExportsItsTotals)
             "update D1801 set WL_NAME = '好日子香辣牛肉干五连包家庭装', WL_GG = '250克*20袋'; "
             "update D1802 set BEGIN_SL = BEGIN_SL * 1000 + 293, BEGIN_MONEY = BEGIN_MONEY * 1000000 + 0.5");
     auto *r = open<TCK253>(253, QDate(2024, 2, 1), QDate(2024, 2, 29),
-                           [](InOutDialog &d) { d.YS->setChecked(false); });
+                           [](ProcedureDialog &d) { d.box("YS")->setChecked(false); });
     ASSERT_TRUE(r);
     ASSERT_EQ(column(*r, "wl_id"), QStringList({"0101000001", "A", "B"}));
     QStringList footer;
@@ -212,7 +214,7 @@ TEST_F(InOutReports, ClassesHideMovementColumnsWithoutMovements)
 {
     for (const bool hide : {true, false}) {
         auto *r = open<TCK252>(252, QDate(2024, 3, 1), QDate(2024, 3, 31),
-                               [&](InOutDialog &d) { d.showAllDate->setChecked(hide); });
+                               [&](ProcedureDialog &d) { d.box("showAllDate")->setChecked(hide); });
         ASSERT_TRUE(r);
         EXPECT_TRUE(r->DBGridEh->findColumn("IN6")->Visible);  // the purchase
         EXPECT_TRUE(r->DBGridEh->findColumn("OU2")->Visible);  // the sale
@@ -226,7 +228,7 @@ TEST_F(InOutReports, ClassesHideMovementColumnsWithoutMovements)
 TEST_F(InOutReports, MovementsColourTheirTotalsAndTabToTheNextItem)
 {
     auto *r = open<TCK254>(254, QDate(2024, 3, 1), QDate(2024, 3, 31),
-                           [](InOutDialog &d) { d.YS->setChecked(false); });
+                           [](ProcedureDialog &d) { d.box("YS")->setChecked(false); });
     ASSERT_TRUE(r);
     // A: opening, two movements, the total, the closing; B and C: three rows each
     EXPECT_EQ(column(*r, "wl_id"), QStringList({"A", "", "", "", "", "B", "", "", "C", "", ""}));
@@ -302,10 +304,9 @@ TEST_F(InOutReports, TheItemDetailTakesItsCallersWarehouseAndStock)
     EXPECT_EQ(d.DBGridEh->footerText(d.DBGridEh->findColumn("in1")->Index()), "5");
 }
 
-// The balance check's double click opens the detail through the hook.
+// The balance check's double click opens the detail.
 TEST_F(InOutReports, TheBalanceCheckOpensTheDetail)
 {
-    registerItemDetail();
     tovix::data::ClientDataSet rows;
     rows.loadFromResultSet(db->rows("SELECT 'A' AS WL_ID, '甲' AS wl_name, '' AS wl_gg, '01' AS ck_id, 14 AS kc"));
     QString caption, stock;
@@ -316,7 +317,7 @@ TEST_F(InOutReports, TheBalanceCheckOpensTheDetail)
         stock = d->Rows->active() ? QString::number(d->Rows->recordCount()) : QString();
         f.setModalResult(mrCancel);
     });
-    itemDetailOpener()(nullptr, {"242", "0", "", "", "", "1"}, rows);
+    openItemDetail(nullptr, {"242", "0", "", "", "", "1"}, rows);
     EXPECT_EQ(caption, "进销存明细表");
     EXPECT_FALSE(stock.isEmpty());
 }
@@ -343,12 +344,12 @@ TEST_F(InOutReports, TheOptionsRowsAndConditionsOnTheEngine)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        auto drive = [&](InOutDialog &d) {
+        auto drive = [&](ProcedureDialog &d) {
             activate(&d);
-            typeText(d.WL_ID, c.item);
-            typeText(d.CK_ID1, c.ck1);
+            typeText(d.linkEntry("WL_ID"), c.item);
+            typeText(d.linkEntry("CK_ID1"), c.ck1);
         };
-        InOutReport *r = c.code == 253 ? static_cast<InOutReport *>(open<TCK253>(253, QDate(2024, 3, 1), QDate(2024, 3, 31), drive))
+        ProcedureReport *r = c.code == 253 ? static_cast<ProcedureReport *>(open<TCK253>(253, QDate(2024, 3, 1), QDate(2024, 3, 31), drive))
                                        : open<TCK254>(254, QDate(2024, 3, 1), QDate(2024, 3, 31), drive);
         ASSERT_TRUE(r);
         EXPECT_EQ(column(*r, "wl_id"), c.items);
@@ -362,9 +363,9 @@ TEST_F(InOutReports, EscClosesTheShowingLookupBeforeTheOptions)
 {
     QStringList stayed;
     int result = -1;
-    auto *r = open<TCK252>(252, QDate(2024, 3, 1), QDate(2024, 3, 31), [&](InOutDialog &d) {
+    auto *r = open<TCK252>(252, QDate(2024, 3, 1), QDate(2024, 3, 31), [&](ProcedureDialog &d) {
         activate(&d);
-        for (tovix::widgets::TLinkEdit *edit : {d.WL_ID, d.CK_ID1, d.CK_ID2}) {
+        for (tovix::widgets::TLinkEdit *edit : {d.linkEntry("WL_ID"), d.linkEntry("CK_ID1"), d.linkEntry("CK_ID2")}) {
             typeText(edit, "");
             QTest::keyClick(edit, Qt::Key_F3);
             settle();
@@ -374,7 +375,7 @@ TEST_F(InOutReports, EscClosesTheShowingLookupBeforeTheOptions)
             if (shown && !edit->MyForm->isVisible() && d.ModalResult() == mrNone)
                 stayed << edit->objectName();
         }
-        QTest::keyClick(d.WL_ID, Qt::Key_Escape); // now the dialog's cancel
+        QTest::keyClick(d.linkEntry("WL_ID"), Qt::Key_Escape); // now the dialog's cancel
         result = d.ModalResult();
     }, false);
     ASSERT_TRUE(r);
