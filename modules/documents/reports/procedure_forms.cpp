@@ -201,14 +201,17 @@ ProcedureOptions ProcedureDialog::options() const
 
 void ProcedureDialog::btn_okClick()
 {
-    // The dates and their order where there are dates; a refusal stops here.
-    if (*Filter.dateColumn)
-        TFrm_Sys_Filter::btn_okClick();
-    else
-        TFrm_Base_Condition::btn_okClick();
+    TFrm_Base_Condition::btn_okClick();
+    // The dates as dates; their order is the statement's to check.
+    if (*Filter.dateColumn) {
+        CheckDate(BDATE);
+        CheckDate(EDATE);
+    }
     ReportStatement s = descriptor_.statement(options());
     if (!s.ok()) {
         DISPINFO(s.refusal, MsgNotice);
+        if (QWidget *w = s.refusedObject.isEmpty() ? nullptr : findChild<QWidget *>(s.refusedObject))
+            w->setFocus(Qt::OtherFocusReason);
         return;
     }
     statement_ = std::move(s);

@@ -36,7 +36,8 @@ public:
     void InitForm() override;
     using DescribedFilter::InitForm;
     ProcedureOptions options() const;
-    // The dates checked, then the statement built: kept, or its refusal shown.
+    // The dates read, then the statement built (its dates checked there): kept,
+    // or its refusal shown with the focus in its control.
     void btn_okClick() override;
     // The statement of the last OK.
     const ReportStatement &statement() const { return statement_; }

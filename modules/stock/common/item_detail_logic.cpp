@@ -1,5 +1,6 @@
 #include "modules/stock/common/item_detail_logic.h"
 
+#include "modules/documents/reports/report_statement.h"
 #include "platform/basekit/forms/filter_logic.h"
 #include "platform/basekit/sql_literal.h"
 
@@ -19,8 +20,9 @@ bool stockFromKc(const QString &caller) { return caller == QLatin1String("242");
 QString itemDetailQuery(const QDate &from, const QDate &to, const WarehouseRange &ck, const QString &item,
                         bool checkCk, const QString &userId)
 {
-    QString sql = QStringLiteral("EXEC SYS_ZM @param=1,") + tovix::basekit::dateRangeParameters(from, to) +
-                  QStringLiteral(",@ck_id1=") + QuotedStr(ck.from) + QStringLiteral(",@ck_id2=") + QuotedStr(ck.to) +
+    const tovix::reports::ReportDates dates = tovix::reports::reportDates(QStringLiteral("BDATE"), from, to);
+    QString sql = QStringLiteral("EXEC SYS_ZM @param=1,@BDATE=") + dates.from + QStringLiteral(",@EDATE=") +
+                  dates.toExclusive + QStringLiteral(",@ck_id1=") + QuotedStr(ck.from) + QStringLiteral(",@ck_id2=") + QuotedStr(ck.to) +
                   QStringLiteral(",@wl_id1=") + QuotedStr(item) + QStringLiteral(",@wl_id2=") + QuotedStr(item);
     if (checkCk)
         sql += QStringLiteral(",@CheckCk=1,@userid=") + QuotedStr(userId);

@@ -15,7 +15,7 @@ WarehouseRange detailWarehouses(const QString &caller, const QString &rowWarehou
 // Whether the current stock is the row's kc ("242") rather than the
 // caller's last field.
 bool stockFromKc(const QString &caller);
-// "EXEC SYS_ZM @param=1,…" for one item.
+// "EXEC SYS_ZM @param=1,…" for one item (from not after to).
 QString itemDetailQuery(const QDate &from, const QDate &to, const WarehouseRange &ck, const QString &item,
                         bool checkCk, const QString &userId);
 // "(N天)" of a date pair.

@@ -47,6 +47,8 @@ ProcedureDescriptor inOutProcedure(const InOutDescriptor &io)
                                    .onlyMoved = o.ticked("YS"),
                                    .checkCk = o.userWarehousesOnly,
                                    .userId = o.userId};
+        if (const reports::ReportDates dates = inOutDates(options); !dates.ok())
+            return reports::refusedDates(dates);
         return ReportStatement{.sql = withCostFlag(io, inOutQuery(io, options), o.costVisible),
                                .caption = inOutCondition(io, options)};
     };

@@ -1,6 +1,5 @@
 #include "modules/stock/inout/inout_logic.h"
 
-#include "platform/basekit/forms/filter_logic.h"
 #include "platform/basekit/sql_literal.h"
 
 #include <cmath>
@@ -140,7 +139,6 @@ InOutDescriptor makeMovements()
     return d;
 }
 
-QString inOutDay(const QDate &d) { return d.toString(QStringLiteral("MM-dd")); }
 
 } // namespace
 
@@ -162,10 +160,16 @@ const InOutDescriptor &movementReport()
     return d;
 }
 
+reports::ReportDates inOutDates(const InOutOptions &o)
+{
+    return reports::reportDates(QStringLiteral("BDATE"), o.from, o.to, {.title = "帐目日期:"});
+}
+
 QString inOutQuery(const InOutDescriptor &d, const InOutOptions &o)
 {
-    QString sql = d.lineMode ? QStringLiteral("EXEC SYS_ZM @param=1,") : QStringLiteral("EXEC SYS_ZM ");
-    sql += tovix::basekit::dateRangeParameters(o.from, o.to) + QStringLiteral(",@ck_id1=") + QuotedStr(o.ck1) +
+    const reports::ReportDates dates = inOutDates(o);
+    QString sql = d.lineMode ? QStringLiteral("EXEC SYS_ZM @param=1,@BDATE=") : QStringLiteral("EXEC SYS_ZM @BDATE=");
+    sql += dates.from + QStringLiteral(",@EDATE=") + dates.toExclusive + QStringLiteral(",@ck_id1=") + QuotedStr(o.ck1) +
            QStringLiteral(",@ck_id2=") + QuotedStr(o.ck2);
     const QString item = o.item.trimmed();
     if (!item.isEmpty())
@@ -179,8 +183,7 @@ QString inOutQuery(const InOutDescriptor &d, const InOutOptions &o)
 
 QString inOutCondition(const InOutDescriptor &d, const InOutOptions &o)
 {
-    QString text = QStringLiteral(" ●帐目日期:") + inOutDay(o.from) + QStringLiteral(" 至 ") + inOutDay(o.to) +
-                   QStringLiteral(" ") + dayCountText(o.from, o.to);
+    QString text = inOutDates(o).caption;
     const QString item = o.item.trimmed();
     if (!item.isEmpty())
         text += QStringLiteral("  ●") + o.itemCaption + QStringLiteral("=") + item;

@@ -56,7 +56,9 @@ struct InOutOptions {
     QString itemCaption = QStringLiteral("商品编号:");
 };
 
-// "EXEC SYS_ZM …" of the options, every value quoted.
+// The options' date range (" ●帐目日期:MM-DD 至 MM-DD (N天)"), or its refusal.
+tovix::reports::ReportDates inOutDates(const InOutOptions &o);
+// "EXEC SYS_ZM …" of the options (dates in order), every value quoted.
 QString inOutQuery(const InOutDescriptor &d, const InOutOptions &o);
 // " ●帐目日期:MM-DD 至 MM-DD (N天)", the item, the warehouse range.
 QString inOutCondition(const InOutDescriptor &d, const InOutOptions &o);

@@ -28,6 +28,8 @@ ProcedureDescriptor yearProcedure(const YearReportDescriptor &y)
         for (const YearSource &s : y.sources)
             ticked.push_back(o.ticked(s.box));
         const QDate from = o.filter.from, to = o.filter.to;
+        if (const reports::ReportDates dates = reports::reportDates(QStringLiteral("BDATE"), from, to); !dates.ok())
+            return reports::refusedDates(dates);
         const QString item = o.text("WL_ID");
         const QString inner = yearInnerSelect(y, ticked, from, to, item);
         if (inner.isEmpty())

@@ -1,6 +1,6 @@
 #include "modules/stock/yearly/year_report_logic.h"
 
-#include "platform/basekit/forms/filter_logic.h"
+#include "modules/documents/reports/report_statement.h"
 #include "platform/basekit/sql_literal.h"
 
 namespace tovix::stock {
@@ -44,7 +44,7 @@ QString yearMonthColumns() { return QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12")
 
 QString yearCondition(const QDate &from, const QDate &to, const QString &item)
 {
-    QString c = QStringLiteral(" and ") + dateRangeCondition(QStringLiteral("BDATE"), from, to);
+    QString c = QStringLiteral(" and ") + reports::reportDates(QStringLiteral("BDATE"), from, to).condition;
     if (!item.trimmed().isEmpty())
         c += QStringLiteral(" and wl_id=") + QuotedStr(item.trimmed());
     return c;

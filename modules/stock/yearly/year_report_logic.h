@@ -27,7 +27,7 @@ const YearReportDescriptor &salesYearReport();    // 273
 // The body parameter of the month columns.
 QString yearMonthColumns();
 
-// The date range (to included) and the item of every branch.
+// The date range (to included, from not after it) and the item of every branch.
 QString yearCondition(const QDate &from, const QDate &to, const QString &item);
 // One branch per ticked source in the descriptor's order, each followed by
 // " UNION  ALL ", then the month list of year 1920; "" when none is ticked.

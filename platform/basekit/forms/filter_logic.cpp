@@ -63,9 +63,4 @@ QString dateRangeCondition(const QString &field, const QDate &from, const QDate 
            ")";
 }
 
-QString dateRangeParameters(const QDate &from, const QDate &to)
-{
-    return "@BDATE=" + sqlDate(from) + ",@EDATE=" + sqlDate(to.addDays(1));
-}
-
 } // namespace tovix::basekit

@@ -25,8 +25,5 @@ QString dateRangeCaption(const QString &title, const QDate &from, const QDate &t
 // statement writes it so).
 QString dateRangeCondition(const QString &field, const QDate &from, const QDate &to,
                            const QString &conjunction = QStringLiteral("AND"));
-// The same range as a procedure's parameters: "@BDATE='YYYY-MM-DD',@EDATE='YYYY-MM-DD'",
-// from inclusive, the day after to exclusive.
-QString dateRangeParameters(const QDate &from, const QDate &to);
 
 } // namespace tovix::basekit

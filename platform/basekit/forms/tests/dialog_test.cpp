@@ -371,7 +371,6 @@ TEST(FilterLogic, PresetsAndTexts)
               "(d8101.BDATE>='2024-02-01') AND (d8101.BDATE<'2024-03-01')");
     EXPECT_EQ(dateRangeCondition("M.bdate", QDate(2024, 12, 1), QDate(2024, 12, 31), "and"),
               "(M.bdate>='2024-12-01') and (M.bdate<'2025-01-01')");
-    EXPECT_EQ(dateRangeParameters(QDate(2024, 2, 1), QDate(2024, 2, 29)), "@BDATE='2024-02-01',@EDATE='2024-03-01'");
 }
 
 // A filter as the lists' filters are written: inherited OK first, then the
