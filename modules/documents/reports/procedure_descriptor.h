@@ -6,7 +6,7 @@
 // fields the call returns), the steps after loading (unit prices, hiding
 // empty columns, a row's detail) and the print key; and the plain rules of
 // the form (the prices, Tab over groups of rows).
-#include "modules/documents/reports/report_descriptors.h"
+#include "modules/documents/reports/report_statement.h"
 #include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/filter_description.h"
 
