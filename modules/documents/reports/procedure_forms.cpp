@@ -215,8 +215,11 @@ void ProcedureDialog::btn_okClick()
         return;
     }
     statement_ = std::move(s);
-    Condition = statement_.sql;
-    ConditionCaption = statement_.caption;
+    if (descriptor_.listCondition) {
+        // the list's filter: its condition and description
+        Condition = statement_.sql;
+        ConditionCaption = statement_.caption;
+    }
     setModalResult(mrOk);
     if (!isModalShowing())
         hide();
@@ -360,9 +363,8 @@ void ProcedureReport::Act_LocateExecute()
     if (!Dialog || Dialog->ShowModal() != mrOk)
         return;
     last_ = Dialog->options();
-    const ReportStatement &s = Dialog->statement();
-    changeBodyParams(*this, [&](BodyParams &p) { p.headQuery = s.sql; });
-    Lab_Condition->setText(s.caption);
+    Statement = Dialog->statement();
+    Lab_Condition->setText(Statement.caption);
     if (descriptor_.fullGridAfterLoad)
         DBGridEh->setFullGrid(true);
     load();
@@ -383,7 +385,7 @@ void ProcedureReport::Act_RefreshExecute()
         TFrm_Base_Qry::Act_RefreshExecute();
         return;
     }
-    if (bodyParamsOf(*this).headQuery.isEmpty()) {
+    if (Statement.sql.isEmpty()) {
         DISPINFO(QString::fromUtf8(descriptor_.noStatementText), MsgNotice);
         return;
     }
@@ -391,6 +393,11 @@ void ProcedureReport::Act_RefreshExecute()
     if (descriptor_.sortAgain == ProcedureDescriptor::SortAgain::AfterRefresh && AdoQry_Main->active() &&
         !AdoQry_Main->isEmpty())
         Act_Order->setEnabled(true);
+}
+
+QString ProcedureReport::listQuery() const
+{
+    return descriptor_.listCondition ? TFrm_Base_Qry::listQuery() : Statement.sql;
 }
 
 void ProcedureReport::load()

@@ -62,6 +62,8 @@ public:
 
     const ProcedureDescriptor &descriptor() const { return descriptor_; }
     QPointer<ProcedureDialog> Dialog;
+    // The statement the dialog handed over at its last OK.
+    ReportStatement Statement;
 
     void InitForm(const tovix::basekit::Trecord &r) override;
     using TFrm_Base_Qry::InitForm;
@@ -70,6 +72,8 @@ public:
     void Act_LookExecute() override;
     void Act_PrintExecute() override;
     void Act_ShowReportExecute() override;
+    // The held statement; a list whose dialog is its filter: its own query.
+    QString listQuery() const override;
 
 protected:
     // After the options' OK and each refresh, once the rows came.

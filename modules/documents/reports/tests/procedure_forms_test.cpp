@@ -4,6 +4,7 @@
 // a column hidden by its sum while a box is ticked, Tab over groups of rows.
 #include "modules/documents/reports/procedure_forms.h"
 #include "modules/documents/reports/tests/till_sales.h"
+#include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/messages.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
@@ -122,6 +123,9 @@ TEST_F(ProcedureForms, TheStatementLoadsWithItsPricesItsEmptyColumnAndTabOverGro
         EXPECT_EQ(column(*report, "DJ2"), (QStringList{"2.7500", "3.0000", "2.0000"}));
         EXPECT_EQ(report->DBGridEh->findColumn("Z")->Visible, c.zShown);
         EXPECT_EQ(report->Lab_Condition->text(), " ●开单日期:03-01 至 03-31 (31天)");
+        // the statement held as the dialog handed it, not through the body's slot
+        EXPECT_TRUE(report->Statement.sql.contains("D712.F = 1"));
+        EXPECT_TRUE(bodyParamsOf(*report).headQuery.isEmpty());
         EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
 
         // Tab: to the next item's first row, then round to the first.
