@@ -132,4 +132,10 @@ FilterOutcome filterCondition(const FilterDescription &f, const FilterInput &in)
     return out;
 }
 
+const char *FilterDescription::hold(const QString &text)
+{
+    heldTexts.push_back(std::make_shared<const QByteArray>(text.toUtf8()));
+    return heldTexts.back()->constData();
+}
+
 } // namespace tovix::basekit

@@ -17,7 +17,9 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QByteArray>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace tovix::basekit {
@@ -90,6 +92,11 @@ struct FilterDescription {
     // The to-date compared with "<=" ("(col>='from') AND (col<='to') ", for
     // a column holding days only); off: the whole to-day (dateRangeCondition).
     bool dateToInclusive = false;
+    // Texts composed at run time that the description points to (a column
+    // of a table its maker names), held by it and shared with its copies.
+    std::vector<std::shared_ptr<const QByteArray>> heldTexts = {};
+    // The text, held as long as the description or a copy of it lives.
+    const char *hold(const QString &text);
 };
 
 // What was typed and ticked: the texts by object name (a range's to by its

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <optional>
 
 using namespace tovix::basekit;
 using tovix::testing::DbFormTest;
@@ -197,6 +198,23 @@ TEST_F(Filters, AnInclusiveToDateComparesTheDaysAsStored)
     EXPECT_TRUE(r.condition.startsWith("(D8101.BDATE>='2024-05-01') AND (D8101.BDATE<='2024-05-31') "))
         << r.condition.toStdString();
     EXPECT_EQ(selected(r.condition), "S2 S5");
+}
+
+// A column composed at run time stays with the description's copies after
+// the description it was made for is gone.
+TEST_F(Filters, ComposedColumnsLiveWithTheCopies)
+{
+    std::optional<FilterDescription> made{std::in_place};
+    const QString table = QStringLiteral("D8101");
+    made->dateColumn = made->hold(table + QStringLiteral(".BDATE"));
+    made->entries.push_back({.field = {.column = "NOTE", .object = "NOTE"},
+                             .column = made->hold(table + QStringLiteral(".NOTE")),
+                             .match = FilterMatch::Like});
+    const FilterDescription copy = *made;
+    made.reset();
+    const FilterOutcome out = filterCondition(copy, {.from = kMay1, .to = kMay31, .texts = {{"NOTE", "off"}}});
+    ASSERT_TRUE(out.ok()) << out.refusal.toStdString();
+    EXPECT_EQ(selected(out.condition), "S1 S2");
 }
 
 TEST(FilterRefusals, FirstRefusalWithItsControl)
