@@ -187,7 +187,7 @@ void measureBills(const Options &o)
         // The bare statements first: the body and the delete of bills the forms do not take.
         const Call call = engineCall(raw);
         auto s = raw.newSession();
-        const tovix::basekit::BodyParams body = tovix::pos::posBills().document.body;
+        const tovix::basekit::BodyParams body = tovix::pos::posBills().body;
         measure(QStringLiteral("bill lines query (engine)"), runs, call,
                 [&](int i) { return tovix::basekit::withQuotedKey(body.lineQuery, bare[i]); }, {}, Expect::Rows);
         std::vector<QString> deletes;

@@ -1,11 +1,12 @@
 #pragma once
 // What tells one document of a family from another, as data: its tables, the
-// statement templates its forms run, the switches of its editor and the
-// pieces of its filter. The forms of the family (list, editor, filter) and
+// statement templates its forms run, its list, its filter, its editor and its
+// lines. The forms of the family (list, editor, filter) and
 // the shared steps of document_steps.h read it; a document's own class only
 // chooses its descriptor.
 #include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/column_description.h"
+#include "platform/basekit/forms/filter_description.h"
 #include "platform/basekit/forms/line_statements.h"
 #include "platform/basekit/forms/record_description.h"
 
@@ -56,16 +57,10 @@ struct WarehouseVariant {
     QString kind = {};
     // Slot 6: the kind condition, joined with " and " to what the slot holds.
     QString kindCondition = {};
-    // The list's statements for a user, built around what the user may see:
-    // the head query around the join on the user's warehouses (slot 1; ""
-    // while G_CHKCK is off), the line query around the cost columns (slot 2;
-    // costColumns with the cost right, else "0.00 as DJ,0.00 as MONEY,").
+    // The list's line query for a user, built around the cost columns (slot
+    // 2; costColumns with the cost right, else "0.00 as DJ,0.00 as MONEY,").
     // Unset: the body's own.
-    std::function<QString(const QString &userWarehouses)> headQuery = {};
     std::function<QString(const QString &costColumns)> lineQuery = {};
-    // The table whose CK_ID the join on the user's warehouses takes
-    // ("d8102", "d1007").
-    QString userWarehouseTable = {};
     QString costColumns = {};
     // Prices every user sees (cash purchases): the cost columns never hidden.
     bool costForAll = false;
@@ -122,19 +117,78 @@ enum class PricePicker {
     Always,
 };
 
+// The list of the documents: its caption, columns and colours, its head
+// query around the join on the user's warehouses, paging, and documents only
+// looked at; the caption and opening dates of its filter.
+struct ListDescription {
+    // The list's caption (and the editor's, unless it has its own); empty: the host's.
+    QString caption = {};
+    std::vector<tovix::basekit::ColumnDescription> columns = {};
+    // The head query built around the join on the user's warehouses (""
+    // while G_CHKCK is off) on the CK_ID of userWarehouseTable ("d8102",
+    // "d1007"). Unset: the body's own.
+    std::function<QString(const QString &userWarehouses)> headQuery = {};
+    QString userWarehouseTable = {};
+    // The colour of a suspended row ($BBGGRR, 0: none) and what the suspend
+    // question calls the documents.
+    unsigned suspendedColour = 0;
+    QString suspendNoun = QStringLiteral("订单");
+    // The list loads a page at a time.
+    bool paging = false;
+    // Documents written elsewhere and only looked at here: the list offers
+    // no adding, copying or editing and opens a document in its view, the
+    // editor read-only, whose head is viewHeads filled from the list row.
+    bool viewOnly = false;
+    std::vector<ViewHead> viewHeads = {};
+    // The filter dialog's caption (empty: the host's) and its dates at
+    // opening: yesterday and today, else the preset range.
+    QString filterCaption = {};
+    bool fromYesterday = false;
+};
+
+// The editor of one document beside its head and lines: its caption, the
+// number's caption and checks, the head controls locked or fixed, where
+// USER_NAME comes from on save (the user label, else G_UserName), the
+// background colour ($BBGGRR, 0 for none) and the delivery date JDATE, which
+// may not be earlier than BDATE.
+struct EditorDescription {
+    QString caption = {}; // empty: the list's
+    const char *numberCaption = "";
+    // The number check: %S for the quoted number (documentOf: the key from
+    // the head table).
+    QString numberQuery = {};
+    // "执行完毕": %S for the quoted number; the query answers a row while a
+    // line still waits for delivery. Empty: no such label.
+    QString overQuery = {};
+    // The head controls locked in "Edit" (object names).
+    QStringList editLocks = {QStringLiteral("EDIT1")};
+    // The head's columns fixed once the lines change.
+    QStringList linesFixHead = {};
+    bool userNameFromLabel = false;
+    unsigned background = 0;
+    bool deliveryDate = false;
+};
+
+// The pickers of an item document's lines: the price picker and its literal
+// (0: the module), and whether the item picker takes the editor's user
+// parameters (SetUserParam).
+struct LinePickers {
+    PricePicker price = PricePicker::Never;
+    int priceModule = 0;
+    bool itemUserParams = true;
+};
+
 struct DocumentDescriptor {
+    // ---- the document
     int module = 0;        // module code, also the item picker's literal
     QString headTable;     // "D8101"
     QString lineTable;     // "D8101A"
     QString keyColumn = QStringLiteral("NOID");
     tovix::basekit::BodyParams body; // the seventeen slots of the list
-
     Partner partner = Partner::Customer;
     // The head's state T (0 valid, 1 suspended): written 0 on insert, never
     // on update, toggled by the list's suspend action.
     bool hasState = false;
-    // The delivery date JDATE, which may not be earlier than BDATE.
-    bool hasDeliveryDate = false;
     LineLinks links;
     WarehouseVariant warehouse;
     // The approved document moves stock: its save, edit and delete post or
@@ -142,6 +196,16 @@ struct DocumentDescriptor {
     // batch, so that the stored stock follows it.
     bool stockPosting = false;
 
+    // ---- the forms: the list, its filter (documentOf fills the dates, the
+    // partner, the warehouse and the number range; a descriptor edits the
+    // entries), the editor and its head controls in tab order (the number
+    // first, as EDIT1; the partner as KH_ID)
+    ListDescription list;
+    tovix::basekit::FilterDescription filter;
+    EditorDescription editor;
+    tovix::basekit::RecordDescription head;
+
+    // ---- the lines
     // The line fields the grid shows for the price and the amount; the
     // table's columns are DJ and MONEY (a quotation shows SJ, SMONEY).
     QString priceField = QStringLiteral("DJ");
@@ -150,14 +214,12 @@ struct DocumentDescriptor {
     // Slot 2 selects the line's ID (kept on edit when links.any()).
     bool linesHaveId() const { return links.any(); }
 
-    // The lines: what they hold, and the values a line saves beside its
-    // key, its identity (identityColumns), the links its editor adds and the
-    // columns every line takes from the head.
+    // What they hold, and the values a line saves beside its key, its
+    // identity (identityColumns), the links its editor adds and the columns
+    // every line takes from the head.
     Lines lines = Lines::Items;
     AmountGives amountGives = AmountGives::Price;
     SingleUnit singleUnit = SingleUnit::NotTyped;
-    // The item picker takes the editor's user parameters (SetUserParam).
-    bool itemPickerUserParams = true;
     // Enter in the item column of the last filled line appends a line, and
     // each line the barcode entry posts gets its amount: the editor's own
     // keys. Off: the base editor's.
@@ -175,81 +237,12 @@ struct DocumentDescriptor {
     {
         return lines == Lines::Items ? QStringList{QStringLiteral("WL_ID"), QStringLiteral("ADW")} : QStringList{};
     }
-
-    // The number check of the editor: %S for the quoted number (documentOf:
-    // the key from the head table).
-    QString numberQuery;
-    // "执行完毕": %S for the quoted number; the query answers a row while a
-    // line still waits for delivery. Empty: no such label.
-    QString overQuery;
-    // What the list's suspend question calls the documents ("订单").
-    QString suspendNoun = QStringLiteral("订单");
-
-    // The captions of the list (and the editor, unless editorCaption) and of
-    // the filter; empty: the host's.
-    QString caption, editorCaption, filterCaption;
-
-    // The editor: the head controls in tab order (the number first, as
-    // EDIT1; the partner as KH_ID), the number's caption, the line grid, the
-    // price picker, where USER_NAME comes from on save (the user label, else
-    // G_UserName) and the background colour ($BBGGRR, 0 for none).
-    tovix::basekit::RecordDescription head;
-    QString numberCaption;
+    // The line grid, its pickers and the line columns typed only with the
+    // right to change prices and out of "ReadOnly"; the others as the grid
+    // has them.
     std::vector<tovix::basekit::ColumnDescription> columns;
-    PricePicker pricePicker = PricePicker::Never;
-    int pricePickerModule = 0; // the price picker's literal (0: module)
-    // The head controls locked in "Edit" (object names).
-    QStringList editLocks = {QStringLiteral("EDIT1")};
-    // The head's columns fixed once the lines change.
-    QStringList linesFixHead;
-    // The line columns typed only with the right to change prices and out of
-    // "ReadOnly"; the others as the grid has them.
+    LinePickers pickers;
     QStringList priceRightColumns;
-    bool userNameFromLabel = false;
-    unsigned background = 0;
-    // The list's columns and the colour of a suspended row ($BBGGRR, 0: none).
-    std::vector<tovix::basekit::ColumnDescription> listColumns;
-    unsigned suspendedColour = 0;
-
-    // The filter: the partner lookup and its caption, the date column of the condition and its caption, the
-    // partner column and caption, the number column and caption.
-    // documentOf derives the date column (BDATE) and the number column (the
-    // key) from the head table; a descriptor sets them where they differ.
-    const tovix::basekit::RecordDescription *filterPartner = nullptr;
-    QString filterPartnerLabel; // "客户代号"
-    QString filterDateColumn;   // "d8101.BDATE"
-    QString filterPartnerColumn; // "d1102.KH_gys_ID"
-    QString filterPartnerCaption; // "  ●客户编号:"
-    QString filterNumberColumn; // "d8101.noid"
-    QString filterNumberLabel;  // the number edits' label, when not the editor's number caption
-    QString filterNumberCaption; // " ●订 单 号:"
-    QString filterNoteColumn;   // "d8202.GYS_NOID" (receipts), else empty
-    QString filterWarehouseLabel = QStringLiteral("仓库代号");
-    QString filterWarehouseCaption = QStringLiteral(" ●仓库:");
-    // A second warehouse (a transfer's receiving one, ck_id1): its column,
-    // label and caption; every warehouse offered. Empty column: none.
-    QString filterSecondWarehouseColumn;  // "d1007_1.ck_ID"
-    QString filterSecondWarehouseLabel;   // "调入仓库"
-    QString filterSecondWarehouseCaption; // " ●调入仓库="
-    // The second warehouse is the one read by the user's rights (readable
-    // ones, usable only while G_CKCOUNT_R is off) and the first offers every
-    // warehouse, always usable.
-    bool filterRightsOnSecond = false;
-    // The filter's dates at opening: the preset range, else yesterday and today.
-    bool filterFromYesterday = false;
-    // The dates' description (%1, %2 the dates; empty: the span) and the
-    // to-date compared with "<=" (a date column of days only).
-    QString filterDateDescription;
-    bool filterToDateInclusive = false;
-    // The warehouse entry of the filter (d1007.CK_ID, the readable
-    // warehouses) for a document without the warehouse variant.
-    bool filterWarehouse = false;
-
-    // Documents written elsewhere and only looked at here: the list offers
-    // no adding, copying or editing and opens a document in its view, the
-    // editor read-only, whose head is viewHeads filled from the list row.
-    bool viewOnly = false;
-    std::vector<ViewHead> viewHeads;
 };
 
 } // namespace tovix::documents

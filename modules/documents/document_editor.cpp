@@ -71,7 +71,7 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner)
     BDATE = qobject_cast<tovix::widgets::DateEdit *>(head_->control("BDATE"));
     JDATE = qobject_cast<tovix::widgets::DateEdit *>(head_->control("JDATE"));
     NOTE = head_->edit("NOTE");
-    for (const ViewHead &v : d.viewHeads) {
+    for (const ViewHead &v : d.list.viewHeads) {
         auto *label = new QLabel(headBox);
         label->setObjectName(QStringLiteral("Lab_") + QString::fromLatin1(v.columns.empty() ? "" : v.columns.front()));
         head_->place(QString::fromUtf8(v.caption), label);
@@ -79,7 +79,7 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner)
     }
     EDATE = new QLabel(headBox);
     EDATE->setObjectName("EDATE");
-    if (d.viewOnly)
+    if (d.list.viewOnly)
         EDATE->hide();
     else
         head_->place(QStringLiteral("更改日期"), EDATE);
@@ -88,8 +88,8 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner)
     Lab_over->setStyleSheet(QStringLiteral("color: red; font-weight: bold; font-size: 14px;"));
     HeadLayout->addWidget(Lab_over, 0, Qt::AlignRight);
     Lab_over->hide();
-    if (!d.caption.isEmpty() || !d.editorCaption.isEmpty())
-        setWindowTitle(d.editorCaption.isEmpty() ? d.caption : d.editorCaption);
+    if (!d.list.caption.isEmpty() || !d.editor.caption.isEmpty())
+        setWindowTitle(d.editor.caption.isEmpty() ? d.list.caption : d.editor.caption);
     if (Edit1)
         bindExitCheck(Edit1, [this] { Edit1Exit(); });
     if (d.partner == Partner::Customer)
@@ -117,9 +117,9 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner)
         if (handle && !*handle)
             *handle = lookup;
     }
-    if (d.background) {
+    if (d.editor.background) {
         QPalette p = palette();
-        p.setColor(backgroundRole(), tovix::widgets::delphiColor(d.background));
+        p.setColor(backgroundRole(), tovix::widgets::delphiColor(d.editor.background));
         setPalette(p);
         setAutoFillBackground(true);
     }
@@ -127,47 +127,43 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner)
     setColumns(*DBGridEh, d.columns);
     DBGridEh->setFooterRowCount(1); // a footer row with or without sums
     const QString module = QString::number(d.module);
-    const bool pickers = d.lines == Lines::Items && !d.viewOnly;
-    if (pickers) {
-        bindItemButton(DBGridEh->column(0));
+    const bool pickers = d.lines == Lines::Items && !d.list.viewOnly;
+    if (auto *col = pickers ? pickerColumn(ColumnPicker::Item) : nullptr) {
+        bindItemButton(col);
         ItemPicker = new TFrm_Sys_GETCK_WL(this);
-        if (d.itemPickerUserParams)
+        if (d.pickers.itemUserParams)
             ItemPicker->SetUserParam(module, "", "", "", "", "1");
         ItemPicker->init(AdoQry_Main, nullptr, module, "", "", d.partner == Partner::Customer ? KH_ID : nullptr);
-        DBGridEh->column(0)->PopupForm = ItemPicker.data();
-        DBGridEh->column(0)->PopupEdit = ItemPicker->SearchEdit;
+        col->PopupForm = ItemPicker.data();
+        col->PopupEdit = ItemPicker->SearchEdit;
     }
-    for (int i = 0; pickers && i < DBGridEh->columnCount(); ++i) {
-        auto *col = DBGridEh->column(i);
-        if (isColumn(col, "DW_NAME")) {
-            const bool readOnly = !U_glo().GPARAM4 && d.singleUnit == SingleUnit::ReadOnly;
-            col->Tag = U_glo().GPARAM4 || readOnly ? 0 : 1;
-            if (readOnly) {
-                col->ReadOnly = true;
-                col->ShowEditButton = false;
-            }
-            if (U_glo().GPARAM4) {
-                UnitPicker = new TFrm_Sys_GETDW(this);
-                UnitPicker->SetUserParam(module, "", "", "", "", "1");
-                UnitPicker->init(AdoQry_Main, module);
-                col->PopupForm = UnitPicker.data();
-                col->PopupEdit = UnitPicker->SearchEdit;
-                col->ShowEditButton = true;
-                col->OnEditButtonClick = [this](tovix::widgets::TColumnEh &) { showdw(); };
-            }
+    if (auto *col = pickers ? pickerColumn(ColumnPicker::Unit) : nullptr) {
+        const bool readOnly = !U_glo().GPARAM4 && d.singleUnit == SingleUnit::ReadOnly;
+        col->Tag = U_glo().GPARAM4 || readOnly ? 0 : 1;
+        if (readOnly) {
+            col->ReadOnly = true;
+            col->ShowEditButton = false;
         }
-        if (d.pricePicker != PricePicker::Never &&
-            col->FieldName.compare(d.priceField, Qt::CaseInsensitive) == 0) {
-            const QString literal = d.pricePickerModule ? QString::number(d.pricePickerModule) : module;
-            PricePicker = new tovix::lookup::TFrm_Sys_BJ(this);
-            PricePicker->SetUserParam(module, "", "", "", "", "1");
-            PricePicker->init(AdoQry_Main, KH_ID, literal, "", "");
-            col->PopupForm = PricePicker.data();
-            col->PopupEdit = PricePicker->WL_ID;
+        if (U_glo().GPARAM4) {
+            UnitPicker = new TFrm_Sys_GETDW(this);
+            UnitPicker->SetUserParam(module, "", "", "", "", "1");
+            UnitPicker->init(AdoQry_Main, module);
+            col->PopupForm = UnitPicker.data();
+            col->PopupEdit = UnitPicker->SearchEdit;
             col->ShowEditButton = true;
+            col->OnEditButtonClick = [this](tovix::widgets::TColumnEh &) { showdw(); };
         }
     }
-    if (d.pricePicker != PricePicker::Never)
+    if (auto *col = pickers && d.pickers.price != PricePicker::Never ? pickerColumn(ColumnPicker::Price) : nullptr) {
+        const QString literal = d.pickers.priceModule ? QString::number(d.pickers.priceModule) : module;
+        PricePicker = new tovix::lookup::TFrm_Sys_BJ(this);
+        PricePicker->SetUserParam(module, "", "", "", "", "1");
+        PricePicker->init(AdoQry_Main, KH_ID, literal, "", "");
+        col->PopupForm = PricePicker.data();
+        col->PopupEdit = PricePicker->WL_ID;
+        col->ShowEditButton = true;
+    }
+    if (d.pickers.price != PricePicker::Never)
         DBGridEh->OnKeyPress = [this](tovix::widgets::TDBGridEh &, QChar &key) { DBGridEhKeyPress(key); };
     // Esc and the quit close the partner, delivery-method, price,
     // payment-method and salesman pop-ups first, the other head lookups (an
@@ -185,6 +181,17 @@ DocumentEditor::DocumentEditor(const DocumentDescriptor &d, QWidget *owner)
 }
 
 DocumentEditor::~DocumentEditor() = default;
+
+tovix::widgets::TColumnEh *DocumentEditor::pickerColumn(ColumnPicker role) const
+{
+    const std::vector<ColumnDescription> &described = Document.columns;
+    for (size_t i = 0; i < described.size(); ++i)
+        if (described[i].picker == role) {
+            auto *col = DBGridEh->column(int(i));
+            return isColumn(col, described[i].field) ? col : nullptr;
+        }
+    return nullptr;
+}
 
 
 void DocumentEditor::fitInto(const QSize &room)
@@ -228,7 +235,7 @@ void DocumentEditor::RefreshData()
     else
         head_->clear();
     for (size_t i = 0; i < ViewHeads.size(); ++i)
-        ViewHeads[i]->setText(viewHeadText(Document.viewHeads[i], ListData));
+        ViewHeads[i]->setText(viewHeadText(Document.list.viewHeads[i], ListData));
     if (fresh && Edit1) {
         Edit1->setText(GetNOID());
         BDATE->setValue(tovix::today());
@@ -237,10 +244,10 @@ void DocumentEditor::RefreshData()
     } else if (Edit1) {
         Edit1->setText(rowText(ListData, "NOID"));
         if (EntryMode == kModeEdit)
-            EditLockList = Document.editLocks.join(u',');
-        if (!Document.overQuery.isEmpty()) {
+            EditLockList = Document.editor.editLocks.join(u',');
+        if (!Document.editor.overQuery.isEmpty()) {
             tovix::ResultSet open;
-            if (opensql(open, withQuotedKey(Document.overQuery, Edit1->text())))
+            if (opensql(open, withQuotedKey(Document.editor.overQuery, Edit1->text())))
                 Lab_over->setVisible(open.rows.empty());
         }
     }
@@ -267,7 +274,7 @@ void DocumentEditor::RefreshData()
 void DocumentEditor::DataSourceDataChange(Field *field)
 {
     Tfrm_Base_Entry_Body::DataSourceDataChange(field);
-    for (const QString &column : Document.linesFixHead) {
+    for (const QString &column : Document.editor.linesFixHead) {
         QWidget *w = headCard().control(column);
         if (!w || (w == KH_ID && KH_ID->text().trimmed().isEmpty()))
             continue;
@@ -281,7 +288,7 @@ void DocumentEditor::Edit1Exit()
     // A number the user cannot change is the document's own: never replaced.
     if (!userCanChange(Edit1))
         return;
-    const QString caption = Document.numberCaption;
+    const QString caption = QString::fromUtf8(Document.editor.numberCaption);
     CheckBlankInstr(Edit1->text(), caption);
     tovix::basekit::CheckBlank(Edit1->text(), caption);
     CheckText(Edit1->text(), caption);
@@ -294,7 +301,7 @@ QString DocumentEditor::numberGroup() const { return KH_ID ? KH_ID->text() : QSt
 
 void DocumentEditor::Act_SaveExecute()
 {
-    if (Document.hasDeliveryDate && JDATE && BDATE->value().isValid() && JDATE->value().isValid() &&
+    if (Document.editor.deliveryDate && JDATE && BDATE->value().isValid() && JDATE->value().isValid() &&
         BDATE->value() > JDATE->value())
         refuse(JDATE, QStringLiteral("【交货日期】不能比【开单日期】还早!"));
     Tfrm_Base_Entry_Body::Act_SaveExecute();
@@ -429,7 +436,7 @@ void DocumentEditor::saveInChunks(const HeadSave &head, const std::vector<SaveLi
 void DocumentEditor::editFromNowOn()
 {
     EntryMode = kModeEdit;
-    EditLockList = Document.editLocks.join(u',');
+    EditLockList = Document.editor.editLocks.join(u',');
     applyMode();
 }
 
@@ -437,7 +444,7 @@ void DocumentEditor::SaveHeadData()
 {
     Tfrm_Base_Entry_Body::SaveHeadData();
     head_->writeRow(ListData, Document.head);
-    const QString user = Document.userNameFromLabel ? Lab_User->text() : U_glo().G_UserName;
+    const QString user = Document.editor.userNameFromLabel ? Lab_User->text() : U_glo().G_UserName;
     std::vector<std::pair<QString, QString>> values{{QStringLiteral("USER_ID"), U_glo().G_UserId},
                                                     {QStringLiteral("USER_NAME"), user}};
     if (Document.hasState && (EntryMode == kModeAdd || EntryMode == kModeCopyAdd)) {
@@ -466,7 +473,7 @@ void DocumentEditor::ColumnClick()
 
 bool DocumentEditor::pricePickerOn() const
 {
-    switch (Document.pricePicker) {
+    switch (Document.pickers.price) {
     case PricePicker::Never:
         return false;
     case PricePicker::WithParam24:

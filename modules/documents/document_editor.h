@@ -92,6 +92,9 @@ public:
     // The descriptor's head columns fixed once the lines change; a blank
     // partner is never fixed, so it can still be chosen.
     void DataSourceDataChange(tovix::data::Field *field) override;
+    // The grid column of the descriptor's first column in the picker role
+    // (null for none).
+    tovix::widgets::TColumnEh *pickerColumn(tovix::basekit::ColumnPicker role) const;
     // A taken number is replaced by a fresh one.
     void Edit1Exit();
     // The head's text of a column ("" when the head has no such control).

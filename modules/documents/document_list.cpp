@@ -3,6 +3,7 @@
 #include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/forms/grid_columns.h"
+#include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
@@ -37,28 +38,32 @@ DocumentFilter::DocumentFilter(const DocumentDescriptor &d, QWidget *owner)
     CK_NAME = card().nameLabel(QStringLiteral("CK_ID"));
     GYS_NOID = entryEdit(QStringLiteral("GYS_NOID"));
     ck_id1 = linkEntry(QStringLiteral("ck_id1"));
-    // The warehouse read by the user's rights is usable, with its lookup,
-    // only while the reading is not fixed; the other offers every warehouse.
-    tovix::widgets::TLinkEdit *readEdit = d.filterRightsOnSecond ? ck_id1 : CK_ID;
-    tovix::widgets::TLinkEdit *allEdit = d.filterRightsOnSecond ? CK_ID : ck_id1;
-    QPointer<tovix::widgets::TBase_Link> &readLookup = d.filterRightsOnSecond ? CK1Lookup : CKLookup;
-    QPointer<tovix::widgets::TBase_Link> &allLookup = d.filterRightsOnSecond ? CKLookup : CK1Lookup;
-    if (readEdit) {
-        const bool usable = !U_glo().G_CKCOUNT_R;
-        readEdit->setEnabled(usable);
-        if (readEdit->DispLabelForId)
-            readEdit->DispLabelForId->setEnabled(usable);
-        if (usable) {
-            readLookup = readEdit->MyForm;
-        } else {
-            delete readEdit->MyForm.data();
-            readEdit->OnButtonClick = nullptr;
+    // A warehouse read by the user's rights is usable, with its lookup, only
+    // while the reading is not fixed; one offering every warehouse always is.
+    const auto hang = [this](tovix::widgets::TLinkEdit *edit, QPointer<tovix::widgets::TBase_Link> &lookup) {
+        if (!edit)
+            return;
+        const bool readable = std::any_of(Filter.entries.begin(), Filter.entries.end(), [edit](const FilterEntry &e) {
+            return edit->objectName() == QLatin1String(e.field.object) &&
+                   e.field.lookup == &records::readableWarehouses();
+        });
+        const bool usable = !readable || !U_glo().G_CKCOUNT_R;
+        if (readable) {
+            edit->setEnabled(usable);
+            if (edit->DispLabelForId)
+                edit->DispLabelForId->setEnabled(usable);
         }
-    }
-    if (allEdit)
-        allLookup = allEdit->MyForm;
-    if (!d.filterCaption.isEmpty())
-        setWindowTitle(d.filterCaption);
+        if (usable) {
+            lookup = edit->MyForm;
+        } else {
+            delete edit->MyForm.data();
+            edit->OnButtonClick = nullptr;
+        }
+    };
+    hang(CK_ID, CKLookup);
+    hang(ck_id1, CK1Lookup);
+    if (!d.list.filterCaption.isEmpty())
+        setWindowTitle(d.list.filterCaption);
     Edit1 = entryEdit(QStringLiteral("Edit1"));
     Edit2 = entryEdit(QStringLiteral("Edit2"));
 }
@@ -68,7 +73,7 @@ DocumentFilter::~DocumentFilter() = default;
 void DocumentFilter::InitForm()
 {
     TFrm_Sys_Filter::InitForm();
-    if (Document.filterFromYesterday) {
+    if (Document.list.fromYesterday) {
         BDATE->setValue(tovix::today().addDays(-1));
         EDATE->setValue(tovix::today());
     } else {
@@ -81,23 +86,25 @@ void DocumentFilter::InitForm()
 DocumentList::DocumentList(const DocumentDescriptor &d, QWidget *owner) : TFrm_Base_Entry_Head(owner), Document(d)
 {
     costFields.clear();
+    // A list of many documents loads a page at a time.
+    Paging = d.list.paging;
     DBGridEh->setMultiSelect(true);
-    if (d.suspendedColour)
+    if (d.list.suspendedColour)
         DBGridEh->OnGetCellParams = [this](tovix::widgets::TDBGridEh &, const tovix::widgets::GridCell &cell,
                                            tovix::widgets::CellParams &params) {
             if (cell.value("T").toInt() == 1)
-                params.background = tovix::widgets::delphiColor(Document.suspendedColour);
+                params.background = tovix::widgets::delphiColor(Document.list.suspendedColour);
         };
 }
 
 void DocumentList::InitForm(const Trecord &r)
 {
     TFrm_Base_Entry_Head::InitForm(r);
-    if (!Document.caption.isEmpty())
-        setWindowTitle(Document.caption);
+    if (!Document.list.caption.isEmpty())
+        setWindowTitle(Document.list.caption);
     useSuspend(Document.hasState);
     std::vector<ColumnDescription> shown;
-    std::copy_if(Document.listColumns.begin(), Document.listColumns.end(), std::back_inserter(shown),
+    std::copy_if(Document.list.columns.begin(), Document.list.columns.end(), std::back_inserter(shown),
                  [this](const ColumnDescription &c) { return listColumnShown(c); });
     setColumns(*DBGridEh, shown);
     BodyParams body = listBody(r);
@@ -113,10 +120,18 @@ void DocumentList::InitForm(const Trecord &r)
     OpenList();
 }
 
+BodyParams DocumentList::listBody(const Trecord &) const
+{
+    BodyParams body = Document.body;
+    if (Document.list.headQuery)
+        body.headQuery = listHeadQuery(Document.list, U_glo().G_CHKCK, U_glo().G_UserId);
+    return body;
+}
+
 void DocumentList::applyRights()
 {
     TFrm_Base_Entry_Head::applyRights();
-    if (!Document.viewOnly)
+    if (!Document.list.viewOnly)
         return;
     for (QAction *a : {Act_Add, Act_CopyAdd, Act_Edit}) {
         a->setVisible(false);
@@ -139,8 +154,8 @@ void DocumentList::Act_CheckExecute()
     std::vector<int> recNos = DBGridEh->selectedRecNos();
     const bool selection = !recNos.empty();
     const QString question = selection ? QStringLiteral("是否 中止/取消中止 选定的%1张%2?")
-                                             .arg(QString::number(recNos.size()), Document.suspendNoun)
-                                       : QStringLiteral("是否 中止/取消中止 当前%1?").arg(Document.suspendNoun);
+                                             .arg(QString::number(recNos.size()), Document.list.suspendNoun)
+                                       : QStringLiteral("是否 中止/取消中止 当前%1?").arg(Document.list.suspendNoun);
     if (DISPINFO(question, MsgQuestion) != QLatin1String("y"))
         return;
     if (!selection)

@@ -70,8 +70,9 @@ protected:
                                                      const tovix::basekit::BodyParams &body);
     virtual DocumentEditor *createEditor() { return new DocumentEditor(Document, this); }
     virtual DocumentFilter *createFilter() { return new DocumentFilter(Document, this); }
-    // The seventeen slots the list and its editor take for this record.
-    virtual tovix::basekit::BodyParams listBody(const tovix::basekit::Trecord &) const { return Document.body; }
+    // The seventeen slots the list and its editor take for this record: the
+    // body's, the head query built for the user where the list builds one.
+    virtual tovix::basekit::BodyParams listBody(const tovix::basekit::Trecord &) const;
     // Whether a list column of the descriptor is shown.
     virtual bool listColumnShown(const tovix::basekit::ColumnDescription &) const { return true; }
     // Whether an approved document is kept from deletion.

@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <set>
 #include <stdexcept>
+#include <string>
 
 namespace tovix::documents {
 
@@ -45,7 +45,8 @@ std::vector<LineColumn> documentLineColumns(const char *priceField, const char *
             {.column = "NOTE", .value = LineValue::Text}};
 }
 
-DocumentDescriptor documentOf(int module, const QString &headTable, const QString &lineTable, Partner partner)
+DocumentDescriptor documentOf(int module, const QString &headTable, const QString &lineTable, Partner partner,
+                              HeadWarehouse warehouse)
 {
     DocumentDescriptor d;
     d.module = module;
@@ -53,17 +54,55 @@ DocumentDescriptor documentOf(int module, const QString &headTable, const QStrin
     d.lineTable = lineTable;
     d.partner = partner;
     d.lineColumns = documentLineColumns();
-    d.numberQuery = QStringLiteral("SELECT %1 FROM %2 WHERE %1=%S").arg(d.keyColumn, headTable);
-    d.filterDateColumn = headTable + QStringLiteral(".BDATE");
-    d.filterNumberColumn = headTable + u'.' + d.keyColumn;
-    if (partner == Partner::None)
-        return d;
-    d.filterPartner = &partnerRecords(partner);
-    const bool customer = partner == Partner::Customer;
-    d.filterPartnerLabel = customer ? QStringLiteral("客户代号") : QStringLiteral("供 应 商");
-    d.filterPartnerColumn = customer ? QStringLiteral("d1102.KH_gys_ID") : QStringLiteral("d1103.KH_gys_ID");
-    d.filterPartnerCaption = customer ? QStringLiteral(" ●客户编号:") : QStringLiteral(" ●供 应 商:");
+    d.editor.numberQuery = QStringLiteral("SELECT %1 FROM %2 WHERE %1=%S").arg(d.keyColumn, headTable);
+    FilterDescription &f = d.filter;
+    f.dateColumn = f.hold(headTable + QStringLiteral(".BDATE"));
+    f.dateTitle = "开单日期";
+    if (partner != Partner::None) {
+        const bool customer = partner == Partner::Customer;
+        f.entries.push_back(
+            {.kind = FilterEntryKind::Lookup,
+             .field = {.column = "KH_GYS_ID", .object = "KH_ID", .caption = customer ? "客户代号" : "供 应 商",
+                       // every partner, not only the usable ones
+                       .lookup = &records::partnersOnly(partnerRecords(partner)),
+                       .nameLabel = "KG_NAME"},
+             .column = customer ? "d1102.KH_gys_ID" : "d1103.KH_gys_ID",
+             .description = customer ? " ●客户编号:%1" : " ●供 应 商:%1"});
+    }
+    if (warehouse == HeadWarehouse::Kept)
+        f.entries.push_back({.kind = FilterEntryKind::Lookup,
+                             .field = {.column = "CK_ID", .object = "CK_ID", .caption = "仓库代号",
+                                       .lookup = &records::readableWarehouses(), .nameLabel = "CK_NAME"},
+                             .column = "d1007.CK_ID",
+                             .description = " ●仓库:%1"});
+    f.entries.push_back({.kind = FilterEntryKind::Range,
+                         .field = {.column = "NOID", .object = "Edit1"},
+                         .column = f.hold(headTable + u'.' + d.keyColumn),
+                         .match = FilterMatch::Range,
+                         .description = "%1 至 %2",
+                         .toObject = "Edit2"});
     return d;
+}
+
+const FilterEntry &filterEntry(const DocumentDescriptor &d, const char *object)
+{
+    for (const FilterEntry &e : d.filter.entries)
+        if (qstrcmp(e.field.object, object) == 0)
+            return e;
+    throw std::logic_error(std::string("the document's filter has no entry ") + object);
+}
+
+FilterEntry &filterEntry(DocumentDescriptor &d, const char *object)
+{
+    return const_cast<FilterEntry &>(filterEntry(std::as_const(d), object));
+}
+
+void addFilterEntry(DocumentDescriptor &d, const FilterEntry &entry)
+{
+    std::vector<FilterEntry> &entries = d.filter.entries;
+    const auto range = std::find_if(entries.begin(), entries.end(),
+                                    [](const FilterEntry &e) { return e.kind == FilterEntryKind::Range; });
+    entries.insert(range, entry);
 }
 
 namespace heads {
@@ -115,9 +154,20 @@ FieldDescription note() { return {.column = "NOTE", .object = "NOTE", .caption =
 
 } // namespace heads
 
+QString userWarehouseJoin(const QString &table, const QString &userId)
+{
+    return QStringLiteral(" sys_USER_CK ON %1.CK_ID = sys_USER_CK.CK_ID AND (sys_USER_CK.user_id=").arg(table) +
+           QuotedStr(userId) + QStringLiteral(") INNER JOIN ");
+}
+
+QString listHeadQuery(const ListDescription &list, bool userWarehouses, const QString &userId)
+{
+    return list.headQuery(userWarehouses ? userWarehouseJoin(list.userWarehouseTable, userId) : QString());
+}
+
 QString numberCheckSql(const DocumentDescriptor &d, const QString &number)
 {
-    return withQuotedKey(d.numberQuery, number);
+    return withQuotedKey(d.editor.numberQuery, number);
 }
 
 void writeHeadBack(ClientDataSet &list, const std::vector<std::pair<QString, QString>> &values)
@@ -530,63 +580,12 @@ SuspendBatch suspendBatch(const DocumentDescriptor &d, const std::vector<Suspend
 
 QString stateName(int state) { return state == 0 ? QStringLiteral("有效") : QStringLiteral("中止"); }
 
-namespace {
-
-// A text the filter description points to, kept once for the program's life.
-const char *keptText(const QString &text)
-{
-    static std::mutex guard;
-    static std::set<QByteArray> texts;
-    const std::lock_guard lock(guard);
-    return texts.insert(text.toUtf8()).first->constData();
-}
-
-} // namespace
-
 FilterDescription documentFilter(const DocumentDescriptor &d)
 {
-    FilterDescription f{.dateColumn = keptText(d.filterDateColumn), .dateTitle = "开单日期"};
-    if (!d.filterDateDescription.isEmpty())
-        f.dateDescription = keptText(d.filterDateDescription);
-    f.dateToInclusive = d.filterToDateInclusive;
-    if (d.filterPartner || !d.filterPartnerColumn.isEmpty())
-        f.entries.push_back(
-            {.kind = FilterEntryKind::Lookup,
-             .field = {.column = "KH_GYS_ID", .object = "KH_ID", .caption = keptText(d.filterPartnerLabel),
-                       // every partner, not only the usable ones
-                       .lookup = d.filterPartner ? &records::partnersOnly(*d.filterPartner) : nullptr,
-                       .nameLabel = "KG_NAME"},
-             .column = keptText(d.filterPartnerColumn),
-             .description = d.filterPartnerColumn.isEmpty() ? "" : keptText(d.filterPartnerCaption + "%1")});
-    if (d.warehouse.on || d.filterWarehouse)
-        f.entries.push_back({.kind = FilterEntryKind::Lookup,
-                             .field = {.column = "CK_ID", .object = "CK_ID", .caption = keptText(d.filterWarehouseLabel),
-                                       .lookup = d.filterRightsOnSecond ? &records::warehouses()
-                                                                        : &records::readableWarehouses(),
-                                       .nameLabel = "CK_NAME"},
-                             .column = "d1007.CK_ID",
-                             .description = keptText(d.filterWarehouseCaption + "%1")});
-    if (!d.filterSecondWarehouseColumn.isEmpty())
-        f.entries.push_back({.kind = FilterEntryKind::Lookup,
-                             .field = {.column = "CK_ID_IN", .object = "ck_id1",
-                                       .caption = keptText(d.filterSecondWarehouseLabel),
-                                       .lookup = d.filterRightsOnSecond ? &records::readableWarehouses()
-                                                                        : &records::warehouses(),
-                                       .nameLabel = "Label3"},
-                             .column = keptText(d.filterSecondWarehouseColumn),
-                             .description = keptText(d.filterSecondWarehouseCaption + "%1")});
-    if (!d.filterNoteColumn.isEmpty())
-        f.entries.push_back({.field = {.column = "GYS_NOID", .object = "GYS_NOID", .caption = "送货单号"},
-                             .column = keptText(d.filterNoteColumn),
-                             .description = " ●供应商送货单号:%1"});
-    f.entries.push_back(
-        {.kind = FilterEntryKind::Range,
-         .field = {.column = "NOID", .object = "Edit1",
-                   .caption = keptText(d.filterNumberLabel.isEmpty() ? d.numberCaption : d.filterNumberLabel)},
-         .column = keptText(d.filterNumberColumn),
-         .match = FilterMatch::Range,
-         .description = keptText(d.filterNumberCaption + "%1 至 %2"),
-         .toObject = "Edit2"});
+    FilterDescription f = d.filter;
+    for (FilterEntry &e : f.entries)
+        if (e.kind == FilterEntryKind::Range && !*e.field.caption)
+            e.field.caption = d.editor.numberCaption;
     return f;
 }
 

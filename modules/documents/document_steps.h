@@ -34,13 +34,23 @@ using tovix::sqltext::ColumnValue;
 const tovix::basekit::RecordDescription &partnerRecords(Partner partner);
 
 // A descriptor's start: the module, its tables and the partner, the number
-// query and the filter's date (BDATE) and number columns of the head table,
-// with the
-// filter's partner lookup, label, column and caption as the partner gives
-// them (customers "客户代号", "d1102.KH_gys_ID", " ●客户编号:"; suppliers
-// "供 应 商", "d1103.KH_gys_ID", " ●供 应 商:"; none without a partner), and
-// item lines saving documentLineColumns().
-DocumentDescriptor documentOf(int module, const QString &headTable, const QString &lineTable, Partner partner);
+// query and the filter: the dates of the head table's BDATE ("开单日期"), the
+// partner as the partner gives it (KH_ID over every customer "客户代号",
+// d1102.KH_gys_ID, " ●客户编号:%1"; every supplier "供 应 商",
+// d1103.KH_gys_ID, " ●供 应 商:%1"; none without a partner), the warehouse
+// where the head keeps one (CK_ID over the readable warehouses "仓库代号",
+// d1007.CK_ID, " ●仓库:%1") and the number range of the head's key (Edit1 to
+// Edit2, "%1 至 %2", captioned by the editor's number caption unless a
+// descriptor gives its own); item lines saving documentLineColumns().
+enum class HeadWarehouse { None, Kept };
+DocumentDescriptor documentOf(int module, const QString &headTable, const QString &lineTable, Partner partner,
+                              HeadWarehouse warehouse = HeadWarehouse::None);
+
+// The descriptor's filter entry of the object name (throws for none), and a
+// further entry put before the number range.
+tovix::basekit::FilterEntry &filterEntry(DocumentDescriptor &d, const char *object);
+const tovix::basekit::FilterEntry &filterEntry(const DocumentDescriptor &d, const char *object);
+void addFilterEntry(DocumentDescriptor &d, const tovix::basekit::FilterEntry &entry);
 
 // The saved values of a line of a document without warehouse: SL, DJ and
 // MONEY from the grid's price and amount fields, ZK 0 and NOTE.
@@ -63,6 +73,17 @@ tovix::basekit::FieldDescription deliveryMethod();
 tovix::basekit::FieldDescription paymentMethod();
 tovix::basekit::FieldDescription note();
 } // namespace heads
+
+// ---------------------------------------------------------------- list
+
+// The join on the user's warehouses, on the warehouse column of table
+// ("d8102", "d1007"): " sys_USER_CK ON <table>.CK_ID = sys_USER_CK.CK_ID AND
+// (sys_USER_CK.user_id='<user>') INNER JOIN ".
+QString userWarehouseJoin(const QString &table, const QString &userId);
+
+// The list's head query for a user: built around the join on the user's
+// warehouses while userWarehouses is on (G_CHKCK), around "" while it is off.
+QString listHeadQuery(const ListDescription &list, bool userWarehouses, const QString &userId);
 
 // ---------------------------------------------------------------- number
 
@@ -314,12 +335,9 @@ QString stateName(int state);
 
 // ---------------------------------------------------------------- filter
 
-// The list's filter as Basekit's filter description, for filterCondition
-// and DescribedFilter: the dates of the descriptor's date column ("开单日期"),
-// the partner (KH_ID, its lookup listing every partner), the warehouse of a
-// warehouse document (CK_ID, the readable warehouses), the supplier's
-// delivery-note number where the descriptor names its column (GYS_NOID),
-// and the number range (Edit1, Edit2), each with its caption part.
+// The list's filter as its dialog and filterCondition take it: the
+// descriptor's, its number range captioned by the editor's number caption
+// where the descriptor gives none.
 tovix::basekit::FilterDescription documentFilter(const DocumentDescriptor &d);
 
 } // namespace tovix::documents

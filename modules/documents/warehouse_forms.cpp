@@ -118,7 +118,7 @@ void WarehouseEditor::hangSourcePicker(SourceLinePicker *picker, const QString &
     warehouseMissing_ = warehouseMissing;
     picker->SetUserParam(QString::number(Document.module), "", "", "", "", "1");
     picker->init(AdoQry_Main, CK_ID, KH_ID);
-    auto *sources = DBGridEh->column(0);
+    auto *sources = pickerColumn(ColumnPicker::Item);
     sources->PopupForm = picker;
     sources->PopupEdit = picker->wl_name;
     closeOnQuit(PricePicker, true, PopupPlace::First);

@@ -6,12 +6,6 @@ namespace tovix::documents {
 
 using namespace tovix::basekit;
 
-QString userWarehouseJoin(const QString &table, const QString &userId)
-{
-    return QStringLiteral(" sys_USER_CK ON %1.CK_ID = sys_USER_CK.CK_ID AND (sys_USER_CK.user_id=").arg(table) +
-           QuotedStr(userId) + QStringLiteral(") INNER JOIN ");
-}
-
 RecordDescription warehouseHeadRecord(const WarehouseHead &h)
 {
     RecordDescription r{.table = h.table, .key = "NOID"};
@@ -93,8 +87,8 @@ BodyParams warehouseBody(const DocumentDescriptor &d, bool costRight, bool userW
 {
     BodyParams b = d.body;
     const WarehouseVariant &w = d.warehouse;
-    if (w.headQuery)
-        b.headQuery = w.headQuery(userWarehouses ? userWarehouseJoin(w.userWarehouseTable, userId) : QString());
+    if (d.list.headQuery)
+        b.headQuery = listHeadQuery(d.list, userWarehouses, userId);
     if (w.lineQuery)
         b.lineQuery = w.lineQuery(costRight || w.costForAll ? w.costColumns
                                                            : QStringLiteral("0.00 as DJ,0.00 as MONEY,"));

@@ -1,8 +1,8 @@
 #pragma once
 // The steps of the warehouse variant of the document family, as plain
-// functions: the pieces its descriptors share (the join on the user's
-// warehouses, the head's fields, the list's columns), the list's slots for a
-// user (the kind condition, that join, the cost columns or zeros), the list's
+// functions: the pieces its descriptors share (the head's fields, the list's
+// columns), the list's slots for a user (the kind condition, the head query
+// for the user, the cost columns or zeros), the list's
 // approval columns and row colour, and the head's insert-only columns.
 #include "modules/documents/document_descriptor.h"
 #include "modules/documents/document_steps.h"
@@ -10,10 +10,6 @@
 #include <QString>
 
 namespace tovix::documents {
-
-// The head query's join on the user's warehouses, on the warehouse column of
-// table ("d8102", "d1007").
-QString userWarehouseJoin(const QString &table, const QString &userId);
 
 // The head of a warehouse document, in tab order: the number, the partner,
 // the warehouse, the date, the supplier's delivery-note number, the
@@ -54,8 +50,8 @@ std::vector<tovix::basekit::LineColumn> warehouseLineColumns(Figures figures, bo
 // A condition joined with " and " to the one a slot already holds.
 QString joinedCondition(const QString &held, const QString &added);
 
-// The slots of a warehouse document's list: slot 1 built with the join on
-// the user's warehouses while userWarehouses is on, slot 2 with the cost
+// The slots of a warehouse document's list: slot 1 the list's head query
+// for the user (listHeadQuery), slot 2 with the cost
 // columns for a user with the cost right (else "0.00 as DJ,0.00 as MONEY,"),
 // slot 6 the kind condition joined to held.
 tovix::basekit::BodyParams warehouseBody(const DocumentDescriptor &d, bool costRight, bool userWarehouses,

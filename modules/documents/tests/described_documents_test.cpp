@@ -36,11 +36,10 @@ namespace {
 const DocumentDescriptor &stockIssue()
 {
     static const DocumentDescriptor d = [] {
-        DocumentDescriptor d = documentOf(401, "D8401", "D8401A", Partner::None);
-        d.warehouse = {.on = true,
-                       .userWarehouseTable = "d8401",
-                       .costColumns = "d8401a.DJ, d8401a.MONEY,"};
-        d.warehouse.headQuery = [](const QString &userWarehouses) {
+        DocumentDescriptor d = documentOf(401, "D8401", "D8401A", Partner::None, HeadWarehouse::Kept);
+        d.warehouse = {.on = true, .costColumns = "d8401a.DJ, d8401a.MONEY,"};
+        d.list.userWarehouseTable = "d8401";
+        d.list.headQuery = [](const QString &userWarehouses) {
             return QString("SELECT d8401.noid,d1007.ck_id,d1007.ck_name,d8401.bdate,d8401.edate,sys_user.user_id,"
                            "sys_user.user_name,d8401.note,d8401.t,d8401.sk,d8401.sdate FROM d8401 INNER JOIN sys_user "
                            "ON d8401.user_id = sys_user.user_id INNER JOIN" +
@@ -65,16 +64,16 @@ const DocumentDescriptor &stockIssue()
                   .key = "NOID",
                   .fields = {heads::number("领料单号"), heads::warehouse(), heads::date("BDATE", "开单日期"),
                              heads::note()}};
-        d.numberCaption = "领料单号";
-        d.columns = {{.field = "WL_ID", .title = "商品编号", .width = 90},
+        d.editor.numberCaption = "领料单号";
+        d.columns = {{.field = "WL_ID", .title = "商品编号", .width = 90, .picker = ColumnPicker::Item},
                      {.field = "WL_NAME", .title = "商品名称", .width = 140, .notTyped = true},
-                     {.field = "DW_NAME", .title = "单位", .width = 50},
+                     {.field = "DW_NAME", .title = "单位", .width = 50, .picker = ColumnPicker::Unit},
                      {.field = "SL", .title = "数量", .width = 70, .footerSum = true},
                      {.field = "DJ", .title = "单价", .width = 70},
                      {.field = "MONEY", .title = "金额", .width = 80, .footerSum = true},
                      {.field = "NOTE", .title = "备注", .width = 120}};
-        d.listColumns = warehouseListColumns({.partner = false});
-        d.filterNumberCaption = " ●领料单号:";
+        d.list.columns = warehouseListColumns({.partner = false});
+        filterEntry(d, "Edit1").description = " ●领料单号:%1 至 %2";
         return d;
     }();
     return d;
@@ -102,14 +101,14 @@ const DocumentDescriptor &receipt()
                   .key = "NOID",
                   .fields = {heads::number("收款单号"), heads::partner(Partner::Customer, "客    户"),
                              heads::date("BDATE", "收款日期"), heads::account("收款帐户")}};
-        d.numberCaption = "收款单号";
+        d.editor.numberCaption = "收款单号";
         d.columns = {{.field = "D8102NOID", .title = "出货单号", .width = 100},
                      {.field = "KH_GYS_ID", .title = "客户", .width = 80},
                      {.field = "MONEY", .title = "金额", .width = 80, .footerSum = true}};
-        d.listColumns = {{.field = "NOID", .title = "单号", .width = 100},
+        d.list.columns = {{.field = "NOID", .title = "单号", .width = 100},
                          {.field = "KG_NAME", .title = "客户", .width = 120},
                          {.field = "BDATE", .title = "收款日期", .format = "yyyy-mm-dd", .width = 85}};
-        d.filterNumberCaption = " ●收款单号:";
+        filterEntry(d, "Edit1").description = " ●收款单号:%1 至 %2";
         return d;
     }();
     return d;
@@ -306,7 +305,7 @@ TEST_F(DescribedDocuments, AHeadWithoutItsPartnerIsNeverSaved)
 {
     static const DocumentDescriptor fixing = [] {
         DocumentDescriptor d = receipt();
-        d.linesFixHead = {"KH_GYS_ID"};
+        d.editor.linesFixHead = {"KH_GYS_ID"};
         return d;
     }();
     DocumentList list(fixing);
@@ -445,21 +444,20 @@ namespace {
 const DocumentDescriptor &viewedIssue()
 {
     static const DocumentDescriptor d = [] {
-        DocumentDescriptor d = documentOf(401, "D8401", "D8401A", Partner::None);
+        DocumentDescriptor d = documentOf(401, "D8401", "D8401A", Partner::None, HeadWarehouse::Kept);
         d.body = {.headQuery = "SELECT d8401.noid,d8401.ck_id,d1007.ck_name,d8401.bdate,d8401.note FROM d8401 INNER "
                                "JOIN d1007 ON d8401.ck_id = d1007.ck_id",
                   .lineQuery = "SELECT d8401a.wl_id,d8401a.sl FROM d8401a WHERE (d8401a.noid =%s)",
                   .keyField = "NOID"};
-        d.viewOnly = true;
-        d.viewHeads = {{.caption = "单  号：", .columns = {"NOID"}},
+        d.list.viewOnly = true;
+        d.list.viewHeads = {{.caption = "单  号：", .columns = {"NOID"}},
                        {.caption = "日  期：", .columns = {"BDATE"}, .dateFormat = "yyyy-mm-dd"},
                        {.caption = "仓  库：", .columns = {"CK_NAME", "CK_ID"}},
                        {.caption = "备  注：", .columns = {"NOTE"}}};
         d.head = {.table = "D8401", .key = "NOID"};
         d.columns = {{.field = "WL_ID", .title = "商品编号"}, {.field = "SL", .title = "数量", .footerSum = true}};
-        d.listColumns = {{.field = "NOID", .title = "单号"}, {.field = "CK_NAME", .title = "仓库"}};
-        d.filterWarehouse = true;
-        d.filterWarehouseCaption = " ●仓库=";
+        d.list.columns = {{.field = "NOID", .title = "单号"}, {.field = "CK_NAME", .title = "仓库"}};
+        filterEntry(d, "CK_ID").description = " ●仓库=%1";
         return d;
     }();
     return d;

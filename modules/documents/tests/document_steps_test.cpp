@@ -25,11 +25,18 @@ DocumentDescriptor order()
     d.lineTable = "D8101A";
     d.hasState = true;
     d.links = {"D8102A", "D8101AID"};
-    d.filterDateColumn = "d8101.BDATE";
-    d.filterPartnerColumn = "d8101.KH_GYS_ID";
-    d.filterPartnerCaption = "  ●客户编号:";
-    d.filterNumberColumn = "d8101.noid";
-    d.filterNumberCaption = " ●订 单 号:";
+    d.filter = {.dateColumn = "d8101.BDATE",
+                .dateTitle = "开单日期",
+                .entries = {{.kind = tovix::basekit::FilterEntryKind::Lookup,
+                             .field = {.column = "KH_GYS_ID", .object = "KH_ID"},
+                             .column = "d8101.KH_GYS_ID",
+                             .description = "  ●客户编号:%1"},
+                            {.kind = tovix::basekit::FilterEntryKind::Range,
+                             .field = {.column = "NOID", .object = "Edit1"},
+                             .column = "d8101.noid",
+                             .match = tovix::basekit::FilterMatch::Range,
+                             .description = " ●订 单 号:%1 至 %2",
+                             .toObject = "Edit2"}}};
     return d;
 }
 
@@ -462,8 +469,8 @@ TEST_F(DocumentSteps, TheHeadTableGivesTheStatementsADescriptorDoesNotWrite)
             "insert into D8401 (NOID, T, BDATE) values ('L1', 0, '2024-05-02'), ('L2', 0, '2024-05-03');"
             "insert into D8401A (NOID, WL_ID, ADW, SL) values ('L1', 'A1', 1, 1)");
     const DocumentDescriptor d = documentOf(401, "D8401", "D8401A", Partner::None);
-    EXPECT_EQ(d.filterPartner, nullptr);
-    EXPECT_TRUE(d.filterPartnerColumn.isEmpty());
+    EXPECT_TRUE(std::none_of(d.filter.entries.begin(), d.filter.entries.end(),
+                             [](const tovix::basekit::FilterEntry &e) { return e.field.lookup || *e.column == 'd'; }));
     EXPECT_EQ(db->table(numberCheckSql(d, "L1")), "L1");
     EXPECT_EQ(db->table(numberCheckSql(d, "L9")), "");
     // The filter: the head's dates and numbers; a partner typed is no condition.
@@ -519,8 +526,8 @@ TEST_F(DocumentSteps, TheFilterSelectsTheRowsItDescribes)
 
     // A descriptor's own dates description and a to-date compared with "<=".
     DocumentDescriptor days = order();
-    days.filterDateDescription = "●开单日期:%1至%2";
-    days.filterToDateInclusive = true;
+    days.filter.dateDescription = "●开单日期:%1至%2";
+    days.filter.dateToInclusive = true;
     const FilterOutcome f = filterCondition(days, {may1, may31, "", "", "S2"});
     EXPECT_EQ(f.description, "●开单日期:2024-05-01至2024-05-31 ●订 单 号: 至 S2");
     EXPECT_TRUE(f.condition.contains("(d8101.BDATE<='2024-05-31')", Qt::CaseInsensitive)) << f.condition.toStdString();

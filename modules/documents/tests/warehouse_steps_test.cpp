@@ -23,18 +23,17 @@ DocumentDescriptor delivery()
     d.warehouse = {.on = true,
                    .kind = "0",
                    .kindCondition = "(D8102.C = 0)",
-                   .headQuery =
-                       [](const QString &userWarehouses) {
-                           return "SELECT d8102.noid,d8102.t FROM d8102 INNER JOIN d1007 ON d8102.ck_id = d1007.ck_id "
-                                  "INNER JOIN" +
-                                  userWarehouses + " d1011 ON d8102.send_id = d1011.send_id";
-                       },
                    .lineQuery =
                        [](const QString &costColumns) {
                            return "SELECT d8102a.sl," + costColumns + " d8102a.sj FROM d8102a WHERE (d8102a.noid =%s)";
                        },
-                   .userWarehouseTable = "d8102",
                    .costColumns = "d8102a.DJ, d8102a.MONEY,"};
+    d.list.headQuery = [](const QString &userWarehouses) {
+        return "SELECT d8102.noid,d8102.t FROM d8102 INNER JOIN d1007 ON d8102.ck_id = d1007.ck_id "
+               "INNER JOIN" +
+               userWarehouses + " d1011 ON d8102.send_id = d1011.send_id";
+    };
+    d.list.userWarehouseTable = "d8102";
     return d;
 }
 

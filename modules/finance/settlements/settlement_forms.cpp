@@ -140,7 +140,7 @@ SettlementEditor::SettlementEditor(const SettlementSide &side, QWidget *owner)
         bindCheck(BDATE, &TFrm_Base_Common::CheckDateCk);
     if (auto *account = qobject_cast<tovix::widgets::TLinkEdit *>(headCard().control("JY_ID")))
         account->CheckParam1 = records::accountsButTheSystems().lookupKind;
-    bindItemButton(DBGridEh->column(0));
+    bindItemButton(pickerColumn(ColumnPicker::Item));
     Act_TM->setVisible(false);
     // The quit closes the account lookup, then the partner's, then the picker.
     closeOnQuit(KHLookup.data(), false, PopupPlace::First);

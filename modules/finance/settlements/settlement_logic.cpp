@@ -58,36 +58,35 @@ SettlementSide sideOf(const SideTexts &t, const QString &headQuery, const QStrin
                          heads::date("BDATE", "开单日期"), heads::account(t.accountCaption),
                          {.column = "MONEY", .object = "MONEY", .caption = t.amountCaption, .kind = FieldKind::Number},
                          {.column = "PH", .object = "PH", .caption = "票    号", .storedLength = 200}}};
-    d.numberCaption = QStringLiteral("单    号");
-    d.editLocks = {QStringLiteral("EDIT1"), QStringLiteral("KH_GYS_ID")};
-    d.linesFixHead = {QStringLiteral("KH_GYS_ID")};
-    d.caption = QString::fromUtf8(t.caption);
+    d.editor.numberCaption = "单    号";
+    d.editor.editLocks = {QStringLiteral("EDIT1"), QStringLiteral("KH_GYS_ID")};
+    d.editor.linesFixHead = {QStringLiteral("KH_GYS_ID")};
+    d.list.caption = QString::fromUtf8(t.caption);
     // The document column's button opens the picker; typed text is not kept.
-    d.columns = {{.field = t.documentColumn, .title = t.lineDocument, .width = 110},
+    d.columns = {{.field = t.documentColumn, .title = t.lineDocument, .width = 110, .picker = ColumnPicker::Item},
                  {.field = "TOLMONEY", .title = t.lineTotal, .format = "0.00", .width = 90, .notTyped = true},
                  {.field = "SUMMONEY", .title = t.lineSettled, .format = "0.00", .width = 90, .notTyped = true},
                  {.field = "RMONEY", .title = t.lineReturned, .format = "0.00", .width = 90, .notTyped = true},
                  {.field = "MONEY", .title = t.lineAmount, .format = "0.00", .width = 100, .footerSum = true}};
-    d.listColumns = {{.field = "NOID", .title = "单号", .width = 100},
-                     {.field = "BDATE", .title = "开单日期", .format = "yyyy-mm-dd", .width = 85},
-                     {.field = "KG_NAME", .title = t.listPartner, .width = 120},
-                     {.field = "JY_KM_NAME", .title = t.typeCaption, .width = 70},
-                     {.field = "JY_NAME", .title = t.accountCaption, .width = 90},
-                     {.field = "MONEY", .title = t.amountCaption, .format = "0.00", .width = 90},
-                     {.field = "PH", .title = "票号", .width = 130},
-                     {.field = "EDATE", .title = "最后更改", .format = "yyyy-mm-dd", .width = 85},
-                     {.field = "USER_NAME", .title = "开单", .width = 70},
-                     {.field = "KH_GYS_ID", .title = "客户代号", .visible = false},
-                     {.field = "JY_KM", .title = "类型代号", .visible = false},
-                     {.field = "JY_ID", .title = "收款方式", .visible = false},
-                     {.field = "USER_ID", .title = "用户号", .visible = false},
-                     {.field = "KM_ID", .title = "KM_ID", .visible = false}};
-    d.filterNumberCaption = QStringLiteral(" ●单    号:");
-    d.filterNumberLabel = QStringLiteral("单    号");
-    d.filterDateDescription = QStringLiteral("●开单日期:%1至%2");
-    d.filterToDateInclusive = true;
-    d.filterPartnerCaption =
-        t.partner == Partner::Customer ? QStringLiteral(" ●客户编号:") : QStringLiteral(" ●供应商:");
+    d.list.columns = {{.field = "NOID", .title = "单号", .width = 100},
+                      {.field = "BDATE", .title = "开单日期", .format = "yyyy-mm-dd", .width = 85},
+                      {.field = "KG_NAME", .title = t.listPartner, .width = 120},
+                      {.field = "JY_KM_NAME", .title = t.typeCaption, .width = 70},
+                      {.field = "JY_NAME", .title = t.accountCaption, .width = 90},
+                      {.field = "MONEY", .title = t.amountCaption, .format = "0.00", .width = 90},
+                      {.field = "PH", .title = "票号", .width = 130},
+                      {.field = "EDATE", .title = "最后更改", .format = "yyyy-mm-dd", .width = 85},
+                      {.field = "USER_NAME", .title = "开单", .width = 70},
+                      {.field = "KH_GYS_ID", .title = "客户代号", .visible = false},
+                      {.field = "JY_KM", .title = "类型代号", .visible = false},
+                      {.field = "JY_ID", .title = "收款方式", .visible = false},
+                      {.field = "USER_ID", .title = "用户号", .visible = false},
+                      {.field = "KM_ID", .title = "KM_ID", .visible = false}};
+    filterEntry(d, "Edit1").description = " ●单    号:%1 至 %2";
+    filterEntry(d, "Edit1").field.caption = "单    号";
+    d.filter.dateDescription = "●开单日期:%1至%2";
+    d.filter.dateToInclusive = true;
+    filterEntry(d, "KH_ID").description = t.partner == Partner::Customer ? " ●客户编号:%1" : " ●供应商:%1";
     s.documentTable = QString::fromLatin1(t.documents);
     s.documentColumn = QString::fromLatin1(t.documentColumn);
     s.typeNames = types;

@@ -19,29 +19,15 @@ using tovix::basekit::Trecord;
 using tovix::basekit::U_glo;
 using tovix::data::ClientDataSet;
 
-PosDocumentForm::PosDocumentForm(const PosDocumentList &list, QWidget *owner)
-    : DocumentList(list.document, owner), List(list)
+TV718_1::TV718_1(QWidget *owner) : DocumentEditor(closeDocuments(), owner) {}
+TV718F::TV718F(QWidget *owner) : DocumentFilter(closeDocuments(), owner) {}
+TV718::TV718(QWidget *owner) : DocumentList(closeDocuments(), owner) {}
+
+TV719_1::TV719_1(QWidget *owner) : DocumentEditor(posBills(), owner) {}
+TV719F::TV719F(QWidget *owner) : DocumentFilter(posBills(), owner) {}
+
+TV719::TV719(QWidget *owner) : DocumentList(posBills(), owner)
 {
-}
-
-BodyParams PosDocumentForm::listBody(const Trecord &r) const
-{
-    BodyParams body = DocumentList::listBody(r);
-    body.headQuery = headQueryOf(List, U_glo().G_CHKCK, U_glo().G_UserId);
-    return body;
-}
-
-TV718_1::TV718_1(QWidget *owner) : DocumentEditor(closeDocuments().document, owner) {}
-TV718F::TV718F(QWidget *owner) : DocumentFilter(closeDocuments().document, owner) {}
-TV718::TV718(QWidget *owner) : PosDocumentForm(closeDocuments(), owner) {}
-
-TV719_1::TV719_1(QWidget *owner) : DocumentEditor(posBills().document, owner) {}
-TV719F::TV719F(QWidget *owner) : DocumentFilter(posBills().document, owner) {}
-
-TV719::TV719(QWidget *owner) : PosDocumentForm(posBills(), owner)
-{
-    // A month of a shop's bills runs to six figures: the list loads a page at a time.
-    Paging = true;
     drawZeroCells(*DBGridEh, ZeroFields::Float);
 }
 
@@ -93,7 +79,7 @@ void TV719::Act_DeleteExecute()
         DISPINFO(refusal, MsgNotice);
         return;
     }
-    PosDocumentForm::Act_DeleteExecute();
+    DocumentList::Act_DeleteExecute();
 }
 
 QString TV719::RowDeleteSql() const { return billDeleteSql(currentBill()); }

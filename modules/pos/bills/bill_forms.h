@@ -10,18 +10,6 @@
 
 namespace tovix::pos {
 
-// A list of the family: the head query built around the join on the user's
-// warehouses while G_CHKCK is on.
-class PosDocumentForm : public tovix::documents::DocumentList {
-    Q_OBJECT
-public:
-    PosDocumentForm(const PosDocumentList &list, QWidget *owner);
-    const PosDocumentList &List;
-
-protected:
-    tovix::basekit::BodyParams listBody(const tovix::basekit::Trecord &r) const override;
-};
-
 class TV718_1 : public tovix::documents::DocumentEditor {
     Q_OBJECT
 public:
@@ -34,7 +22,7 @@ public:
     explicit TV718F(QWidget *owner = nullptr);
 };
 
-class TV718 : public PosDocumentForm {
+class TV718 : public tovix::documents::DocumentList {
     Q_OBJECT
 public:
     explicit TV718(QWidget *owner = nullptr);
@@ -56,10 +44,9 @@ public:
     explicit TV719F(QWidget *owner = nullptr);
 };
 
-class TV719 : public PosDocumentForm {
+class TV719 : public tovix::documents::DocumentList {
     Q_OBJECT
 public:
-    // The list loads its bills a page at a time (Paging).
     explicit TV719(QWidget *owner = nullptr);
 
     // The bill of the list's current row.

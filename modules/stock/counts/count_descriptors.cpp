@@ -41,9 +41,10 @@ DocumentDescriptor countDocument(int module, const char *head, const char *lines
                                  const char *numberCaption, const char *operation)
 {
     DocumentDescriptor d =
-        documentOf(module, QString::fromLatin1(head), QString::fromLatin1(lines), Partner::None);
+        documentOf(module, QString::fromLatin1(head), QString::fromLatin1(lines), Partner::None, HeadWarehouse::Kept);
     const QString l = QString::fromLatin1(lines);
-    d.warehouse = {.on = true, .userWarehouseTable = "d1007", .costColumns = l + ".DJ, " + l + ".MONEY,"};
+    d.warehouse = {.on = true, .costColumns = l + ".DJ, " + l + ".MONEY,"};
+    d.list.userWarehouseTable = QStringLiteral("d1007");
     d.warehouse.typedInWarehouse = true;
     d.body = {.deleteTemplate = QStringLiteral("delete from %1 Where (noid=%s)").arg(QString::fromLatin1(head)),
               .keyField = "NOID",
@@ -52,12 +53,12 @@ DocumentDescriptor countDocument(int module, const char *head, const char *lines
               .priceFields = "dj",
               .amountFields = "money"};
     d.chunks = {.size = 100, .operation = QString::fromLatin1(operation)};
-    d.caption = QString::fromUtf8(caption);
-    d.filterCaption = QStringLiteral("CK%1F").arg(module);
-    d.numberCaption = QString::fromUtf8(numberCaption);
-    d.editLocks = {QStringLiteral("EDIT1"), QStringLiteral("CK_ID")};
-    d.linesFixHead = {QStringLiteral("CK_ID")};
-    d.filterWarehouseCaption = QStringLiteral(" ●仓库代号:");
+    d.list.caption = QString::fromUtf8(caption);
+    d.list.filterCaption = QStringLiteral("CK%1F").arg(module);
+    d.editor.numberCaption = numberCaption;
+    d.editor.editLocks = {QStringLiteral("EDIT1"), QStringLiteral("CK_ID")};
+    d.editor.linesFixHead = {QStringLiteral("CK_ID")};
+    filterEntry(d, "CK_ID").description = " ●仓库代号:%1";
     return d;
 }
 
@@ -72,7 +73,7 @@ const DocumentDescriptor &stockCount()
         d.stockPosting = true;
         d.warehouse.approvalAlways = true; // born awaiting approval, approved from the list
         d.warehouse.colourAlways = true; // coloured and approval columns kept whatever G_SK says
-        d.warehouse.headQuery = [](const QString &userWarehouses) {
+        d.list.headQuery = [](const QString &userWarehouses) {
             return QStringLiteral(" SELECT D8301.noid,d1007.ck_id,d1007.ck_name,D8301.bdate,D8301.edate, "
                                   "D8301.STRparam1,sys_user.user_id,sys_user.user_name,D8301.note,D8301.t,sk,sdate, "
                                   "D8301.CA,  CASE d8301.ca WHEN 0 THEN '部分盘点' ELSE '全部盘点' END AS CA_NAME FROM "
@@ -117,9 +118,9 @@ const DocumentDescriptor &stockCount()
                            {.field = "TM", .title = "条码", .width = 105, .centred = true, .notTyped = true},
                            {.field = "NOTE", .title = "备注"}});
         d.columns = c;
-        d.listColumns = countListColumns(false);
-        d.filterNumberLabel = QStringLiteral("盘点单号");
-        d.filterNumberCaption = QStringLiteral(" ●盘点单号:");
+        d.list.columns = countListColumns(false);
+        filterEntry(d, "Edit1").field.caption = "盘点单号";
+        filterEntry(d, "Edit1").description = " ●盘点单号:%1 至 %2";
         return d;
     }();
     return d;
@@ -129,7 +130,7 @@ const DocumentDescriptor &countEntry()
 {
     static const DocumentDescriptor d = [] {
         DocumentDescriptor d = countDocument(235, "D8300", "D8300A", "盘点录入", "单 号", "PASS");
-        d.warehouse.headQuery = [](const QString &userWarehouses) {
+        d.list.headQuery = [](const QString &userWarehouses) {
             return QStringLiteral(" SELECT D8300.NOID, D8300.D8301NOID, D1007.CK_ID, D1007.CK_NAME, "
                                   "D8300.BDATE,D8300.EDATE, D8300.STRPARAM1, SYS_USER.USER_ID, SYS_USER.USER_NAME,"
                                   "D8300.NOTE, D8300.T, D8300.sk, D8300.sdate FROM D8300 INNER JOIN D1007 ON "
@@ -155,7 +156,7 @@ const DocumentDescriptor &countEntry()
                   .key = "NOID",
                   .fields = {heads::number("单    号"), heads::date("BDATE", "开单日期"), warehouse, staffField(),
                              heads::note()}};
-        d.editLocks.push_back(QStringLiteral("D8301NOID"));
+        d.editor.editLocks.push_back(QStringLiteral("D8301NOID"));
         std::vector<ColumnDescription> c = itemColumns();
         c[0].width = 99;
         c[1].width = 173;
@@ -166,9 +167,9 @@ const DocumentDescriptor &countEntry()
                            {.field = "TM", .title = "条码", .width = 105, .centred = true, .notTyped = true},
                            {.field = "NOTE", .title = "备注", .width = 198}});
         d.columns = c;
-        d.listColumns = countListColumns(true);
-        d.filterNumberLabel = QStringLiteral("单    号");
-        d.filterNumberCaption = QStringLiteral(" ●单  号:");
+        d.list.columns = countListColumns(true);
+        filterEntry(d, "Edit1").field.caption = "单    号";
+        filterEntry(d, "Edit1").description = " ●单  号:%1 至 %2";
         return d;
     }();
     return d;

@@ -24,6 +24,7 @@ std::vector<ColumnDescription> casesColumns(const ColumnDescription &cases, cons
     std::vector<ColumnDescription> c = itemColumns();
     c.pop_back();
     c.insert(c.end(), {cases, {.field = "DW_L", .title = "数量|零数", .width = 60}, smallUnit});
+    c.back().picker = ColumnPicker::Unit; // the small unit in the unit's place
     return c;
 }
 
@@ -38,7 +39,7 @@ ColumnDescription untypedAmount(const char *field, const char *title)
 DocumentDescriptor sale()
 {
     DocumentDescriptor d = movementDocument(203, Partner::Customer, "1");
-    d.warehouse.headQuery = [](const QString &userWarehouses) {
+    d.list.headQuery = [](const QString &userWarehouses) {
         return QString(" SELECT d8102.noid,d1102.kh_gys_id,d1102.kg_name,d1007.ck_id, d1007.ck_name,d8102.bdate,"
                        "d8102.edate,d1011.send_id, d1011.send_name,sys_user.user_id,sys_user.user_name, D1010.JY_ID, "
                        "D1010.JY_NAME, D1101.YW_ID, D1101.YW_NAME,d8102.note,d8102.t,sk,sdate, D1102.FZR,D1102.TEL, "
@@ -70,32 +71,37 @@ DocumentDescriptor sale()
                                   .partnerCaption = "客    户",
                                   .account = "收款帐户",
                                   .deliveryMethod = true});
-    d.numberCaption = "销售单号";
+    d.editor.numberCaption = "销售单号";
     d.columns = itemColumns();
     d.columns.insert(
         d.columns.end(),
         {{.field = "SL", .title = "数量", .width = 70, .footerSum = true, .fontColour = dc::clBlue, .bold = true},
-         {.field = "SJ", .title = "售价", .width = 70, .fontColour = kPriceColour, .bold = true},
+         {.field = "SJ",
+          .title = "售价",
+          .width = 70,
+          .fontColour = kPriceColour,
+          .bold = true,
+          .picker = ColumnPicker::Price},
          greenAmount("SMONEY", "售价金额"),
          {.field = "DJ", .title = "成本价", .width = 70, .notTyped = true, .fontColour = kPriceColour, .bold = true},
          untypedAmount("MONEY", "成本金额"),
          {.field = "SL_RETURN", .title = "退货数量", .width = 70, .notTyped = true},
          {.field = "NOTE", .title = "备注", .width = 120},
          {.field = "TM", .title = "条码", .width = 110, .centred = true, .notTyped = true}});
-    d.pricePicker = PricePicker::WithParam24;
-    d.editLocks = {"EDIT1", "CK_ID"};
-    d.linesFixHead = {"CK_ID"};
+    d.pickers.price = PricePicker::WithParam24;
+    d.editor.editLocks = {"EDIT1", "CK_ID"};
+    d.editor.linesFixHead = {"CK_ID"};
     d.priceRightColumns = {"SJ", "SMONEY"};
-    d.listColumns = warehouseListColumns(
+    d.list.columns = warehouseListColumns(
         {.nameTitle = "客户简称", .accountCode = "收款方式", .accountTitle = "收款帐户", .deliveryMethod = true});
-    d.filterFromYesterday = true;
+    d.list.fromYesterday = true;
     return d;
 }
 
 DocumentDescriptor purchase()
 {
     DocumentDescriptor d = movementDocument(213, Partner::Supplier, "1");
-    d.warehouse.headQuery = [](const QString &userWarehouses) {
+    d.list.headQuery = [](const QString &userWarehouses) {
         return QString(" SELECT d8202.noid,d1103.kh_gys_id,d1103.kg_name,d1007.ck_id, d1007.ck_name,d8202.bdate,"
                        "d8202.edate,d1011.send_id, d1011.send_name,sys_user.user_id,sys_user.user_name, D1101.YW_ID, "
                        "D1101.YW_NAME, D1010.JY_ID, D1010.JY_NAME,d8202.note,d8202.t,sk,sdate FROM d8202 INNER JOIN "
@@ -125,8 +131,8 @@ DocumentDescriptor purchase()
                                   .partnerCaption = "供 应 商",
                                   .account = "付款帐户",
                                   .deliveryMethod = true});
-    d.numberCaption = "更改单号";
-    d.filterNumberLabel = "单    号";
+    d.editor.numberCaption = "更改单号";
+    filterEntry(d, "Edit1").field.caption = "单    号";
     d.columns = itemColumns();
     d.columns.insert(d.columns.end(),
                      {{.field = "SL", .title = "数量", .width = 70, .footerSum = true, .footerFormat = "0.00"},
@@ -137,8 +143,8 @@ DocumentDescriptor purchase()
                       {.field = "TM", .title = "条码", .width = 110, .notTyped = true},
                       {.field = "NOTE", .title = "备注", .width = 120}});
     d.expiryDate = true;
-    d.editLocks = {"EDIT1", "CK_ID"};
-    d.listColumns = warehouseListColumns(
+    d.editor.editLocks = {"EDIT1", "CK_ID"};
+    d.list.columns = warehouseListColumns(
         {.nameTitle = "供应商简称", .accountCode = "付款方式", .accountTitle = "付款帐户", .deliveryMethod = true});
     return d;
 }
@@ -165,7 +171,7 @@ const DocumentDescriptor &cashSaleDouble()
                           {.field = "SL_RETURN", .title = "退货数量", .width = 70, .notTyped = true},
                           {.field = "NOTE", .title = "备注", .width = 120},
                           {.field = "TM", .title = "条码", .width = 110, .centred = true, .notTyped = true}});
-        d.pricePicker = PricePicker::Never;
+        d.pickers.price = PricePicker::Never;
         d.priceRightColumns = {"SJ"};
         d.lineColumns = warehouseLineColumns(d.figures, true, true);
         return d;

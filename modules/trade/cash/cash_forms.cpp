@@ -55,15 +55,12 @@ CashEditor::CashEditor(const DocumentDescriptor &d, CashSide side, bool doubleQu
         WarehouseEdit = nullptr; // the purchase looks items up in the head's warehouse through FormParam1
     ItemPicker->init(AdoQry_Main, CK_ID, QString::number(d.module), "", "", sale ? KH_ID : nullptr);
     pricePickerOnlyWithParam24();
-    for (int i = 0; i < DBGridEh->columnCount(); ++i) {
-        auto *c = DBGridEh->column(i);
-        if (DoubleQuantity && isColumn(c, "DW_NAME")) {
-            // Cases and loose units keep the line's unit.
-            c->ReadOnly = true;
-            c->ShowEditButton = false;
-            c->PopupForm = nullptr;
-            c->PopupEdit = nullptr;
-        }
+    if (auto *c = DoubleQuantity ? pickerColumn(ColumnPicker::Unit) : nullptr) {
+        // Cases and loose units keep the line's unit.
+        c->ReadOnly = true;
+        c->ShowEditButton = false;
+        c->PopupForm = nullptr;
+        c->PopupEdit = nullptr;
     }
     if (sale) {
         AutoPrint = new QCheckBox(QStringLiteral("新单保存成功即打印(F6)"), this);

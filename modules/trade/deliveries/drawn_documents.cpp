@@ -14,12 +14,17 @@ namespace dc = tovix::widgets::dc;
 
 namespace {
 
-// The order a line was drawn from, then the item.
+// The order a line was drawn from, where the order-line picker hangs, then
+// the item.
 std::vector<ColumnDescription> orderItemColumns()
 {
-    std::vector<ColumnDescription> c = {{.field = "NOID", .title = "订单编号", .width = 90}};
-    const std::vector<ColumnDescription> items = itemColumns();
-    c.insert(c.end(), items.begin(), items.end());
+    std::vector<ColumnDescription> c = {
+        {.field = "NOID", .title = "订单编号", .width = 90, .picker = ColumnPicker::Item}};
+    for (ColumnDescription item : itemColumns()) {
+        if (item.picker == ColumnPicker::Item)
+            item.picker = ColumnPicker::None; // the order's picker takes the item's place
+        c.push_back(item);
+    }
     return c;
 }
 
@@ -28,22 +33,22 @@ std::vector<ColumnDescription> orderItemColumns()
 DocumentDescriptor movementDocument(int module, Partner partner, const QString &kind)
 {
     const bool sales = partner == Partner::Customer;
-    DocumentDescriptor d = sales ? documentOf(module, "D8102", "D8102A", partner)
-                                 : documentOf(module, "D8202", "D8202A", partner);
+    DocumentDescriptor d = sales ? documentOf(module, "D8102", "D8102A", partner, HeadWarehouse::Kept)
+                                 : documentOf(module, "D8202", "D8202A", partner, HeadWarehouse::Kept);
     d.stockPosting = true;
     d.links = sales ? LineLinks{"D8103A", "D8102AID", "SL_RETURN"} : LineLinks{"D8203A", "D8202AID", "SL_RETURN"};
     d.warehouse = {.on = true,
                    .kind = kind,
                    .kindCondition = QStringLiteral("(%1.C = %2)").arg(d.headTable, kind),
-                   .userWarehouseTable = sales ? "d8102" : "d1007",
                    .quotedUnit = !sales};
+    d.list.userWarehouseTable = sales ? "d8102" : "d1007";
     if (sales) {
         d.priceField = "SJ";
         d.amountField = "SMONEY";
         d.figures = Figures::CostAndSale;
     }
     d.lineColumns = warehouseLineColumns(d.figures, true);
-    d.filterNumberCaption = sales ? " ●销售单号:" : " ●收货单号:";
+    filterEntry(d, "Edit1").description = sales ? " ●销售单号:%1 至 %2" : " ●收货单号:%1 至 %2";
     return d;
 }
 
@@ -51,7 +56,7 @@ const DocumentDescriptor &delivery()
 {
     static const DocumentDescriptor d = [] {
         DocumentDescriptor d = movementDocument(202, Partner::Customer, "0");
-        d.warehouse.headQuery = [](const QString &userWarehouses) {
+        d.list.headQuery = [](const QString &userWarehouses) {
             return QString(" SELECT d8102.noid,d1102.kh_gys_id,d1102.kg_name,d1007.ck_id, d1007.ck_name,d8102.bdate,"
                            "d8102.edate,d1011.send_id, d1011.send_name,sys_user.user_id,sys_user.user_name, d1101.yw_id,"
                            "d1101.yw_name,d8102.note,d8102.t,sk,sdate, D1102.FZR,D1102.TEL, D1102.ADDR FROM d8102 INNER "
@@ -82,12 +87,12 @@ const DocumentDescriptor &delivery()
                                       .partnerCaption = "客    户",
                                       .dateCaption = "送货日期",
                                       .deliveryMethod = true});
-        d.numberCaption = "出货单号";
-        d.filterNumberLabel = "销售单号";
+        d.editor.numberCaption = "出货单号";
+        filterEntry(d, "Edit1").field.caption = "销售单号";
         d.columns = orderItemColumns();
         d.columns.insert(d.columns.end(),
                          {blueQuantity(),
-                          {.field = "SJ", .title = "售价", .width = 70},
+                          {.field = "SJ", .title = "售价", .width = 70, .picker = ColumnPicker::Price},
                           {.field = "SMONEY", .title = "售价金额", .width = 80, .footerSum = true,
                            .fontColour = dc::clGreen},
                           {.field = "DJ", .title = "成本价", .width = 70, .notTyped = true},
@@ -95,13 +100,13 @@ const DocumentDescriptor &delivery()
                           {.field = "SL_RETURN", .title = "退货数量", .width = 70, .notTyped = true},
                           {.field = "NOTE", .title = "备注", .width = 120},
                           {.field = "TM", .title = "条码", .width = 110, .notTyped = true}});
-        d.pricePicker = PricePicker::WithParam24;
-        d.pricePickerModule = 203;
-        d.editLocks = {"EDIT1", "kh_gys_id", "ck_id"};
-        d.linesFixHead = {"KH_GYS_ID", "CK_ID"};
+        d.pickers.price = PricePicker::WithParam24;
+        d.pickers.priceModule = 203;
+        d.editor.editLocks = {"EDIT1", "kh_gys_id", "ck_id"};
+        d.editor.linesFixHead = {"KH_GYS_ID", "CK_ID"};
         d.priceRightColumns = {"SJ", "SMONEY"};
-        d.listColumns = warehouseListColumns({.nameTitle = "客户简称", .deliveryMethod = true});
-        d.filterPartnerCaption = "  ●客户编号:";
+        d.list.columns = warehouseListColumns({.nameTitle = "客户简称", .deliveryMethod = true});
+        filterEntry(d, "KH_ID").description = "  ●客户编号:%1";
         return d;
     }();
     return d;
@@ -111,7 +116,7 @@ const DocumentDescriptor &goodsReceipt()
 {
     static const DocumentDescriptor d = [] {
         DocumentDescriptor d = movementDocument(212, Partner::Supplier, "0");
-        d.warehouse.headQuery = [](const QString &userWarehouses) {
+        d.list.headQuery = [](const QString &userWarehouses) {
             return QString(" SELECT d8202.noid,d1103.kh_gys_id,d8202.GYS_NOID,d1103.kg_name,d1007.ck_id, d1007.ck_name,"
                            "d8202.bdate,d8202.edate,d1011.send_id,D1101.YW_ID, D1101.YW_NAME, d1011.send_name,"
                            "sys_user.user_id,sys_user.user_name, d8202.note,d8202.t,sk,sdate FROM d8202 INNER JOIN d1103 "
@@ -145,7 +150,7 @@ const DocumentDescriptor &goodsReceipt()
                                       .dateCaption = "送货日期",
                                       .note = true,
                                       .deliveryMethod = true});
-        d.numberCaption = "收货单号";
+        d.editor.numberCaption = "收货单号";
         d.expiryDate = true;
         d.columns = orderItemColumns();
         d.columns.insert(d.columns.end(), {{.field = "SL", .title = "数量", .width = 70, .footerSum = true},
@@ -155,11 +160,13 @@ const DocumentDescriptor &goodsReceipt()
                                            {.field = "SL_RETURN", .title = "退货数量", .width = 70, .notTyped = true},
                                            {.field = "NOTE", .title = "备注", .width = 120},
                                            {.field = "TM", .title = "条码", .width = 110, .notTyped = true}});
-        d.editLocks = {"EDIT1", "KH_GYS_ID", "CK_ID"};
-        d.linesFixHead = {"KH_GYS_ID"};
-        d.listColumns =
+        d.editor.editLocks = {"EDIT1", "KH_GYS_ID", "CK_ID"};
+        d.editor.linesFixHead = {"KH_GYS_ID"};
+        d.list.columns =
             warehouseListColumns({.codeTitle = "供应商代号", .nameTitle = "供应商", .note = true, .deliveryMethod = true});
-        d.filterNoteColumn = "d8202.GYS_NOID";
+        addFilterEntry(d, {.field = {.column = "GYS_NOID", .object = "GYS_NOID", .caption = "送货单号"},
+                           .column = "d8202.GYS_NOID",
+                           .description = " ●供应商送货单号:%1"});
         return d;
     }();
     return d;

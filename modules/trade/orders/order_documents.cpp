@@ -61,7 +61,7 @@ std::vector<ColumnDescription> orderColumns(const char *sentTitle)
 {
     std::vector<ColumnDescription> c = itemColumns();
     c.insert(c.end(), {blueQuantity(),
-                       {.field = "DJ", .title = "单价", .width = 70, .bold = true},
+                       {.field = "DJ", .title = "单价", .width = 70, .bold = true, .picker = ColumnPicker::Price},
                        greenAmount("MONEY", "金额"),
                        {.field = "SL_SEND", .title = sentTitle, .width = 70, .notTyped = true},
                        {.field = "NOTE", .title = "备注", .width = 120},
@@ -121,18 +121,18 @@ const DocumentDescriptor &salesOrder()
             .amountFields = "money",
         };
         d.hasState = true;
-        d.hasDeliveryDate = true;
+        d.editor.deliveryDate = true;
         d.links = {"D8102A", "D8101AID"};
-        d.overQuery = openOrderLinesQuery(d);
+        d.editor.overQuery = openOrderLinesQuery(d);
         d.head = headOf("D8101", "订单单号", Partner::Customer, "客    户", true);
-        d.numberCaption = "订单单号";
+        d.editor.numberCaption = "订单单号";
         d.columns = orderColumns("交货数量");
-        d.pricePicker = PricePicker::WithParam24;
-        d.background = 0xF0FFFF;
-        d.listColumns = listColumns("客户代号", "客户简称", "付款代号", true);
-        d.suspendedColour = 0xB09C95;
-        d.filterPartnerCaption = "  ●客户编号:";
-        d.filterNumberCaption = " ●订 单 号:";
+        d.pickers.price = PricePicker::WithParam24;
+        d.editor.background = 0xF0FFFF;
+        d.list.columns = listColumns("客户代号", "客户简称", "付款代号", true);
+        d.list.suspendedColour = 0xB09C95;
+        filterEntry(d, "KH_ID").description = "  ●客户编号:%1";
+        filterEntry(d, "Edit1").description = " ●订 单 号:%1 至 %2";
         return d;
     }();
     return d;
@@ -163,15 +163,15 @@ const DocumentDescriptor &purchaseOrder()
             .amountFields = "money",
         };
         d.hasState = true;
-        d.hasDeliveryDate = true;
+        d.editor.deliveryDate = true;
         d.links = {"D8202A", "D8201AID"};
-        d.overQuery = openOrderLinesQuery(d);
+        d.editor.overQuery = openOrderLinesQuery(d);
         d.head = headOf("D8201", "采购单号", Partner::Supplier, "供 应 商", true);
-        d.numberCaption = "订单单号";
+        d.editor.numberCaption = "订单单号";
         d.columns = orderColumns("收货数量");
-        d.listColumns = listColumns("供应商代号", "供应商", "采购方式代号", true);
-        d.suspendedColour = 0xB09C95;
-        d.filterNumberCaption = " ●采购单号:";
+        d.list.columns = listColumns("供应商代号", "供应商", "采购方式代号", true);
+        d.list.suspendedColour = 0xB09C95;
+        filterEntry(d, "Edit1").description = " ●采购单号:%1 至 %2";
         return d;
     }();
     return d;
@@ -203,20 +203,20 @@ const DocumentDescriptor &quotation()
         d.amountField = "SMONEY";
         d.lineColumns = documentLineColumns("SJ", "SMONEY");
         d.head = headOf("D8100", "报价单号", Partner::Customer, "客    户", false);
-        d.numberCaption = "订单单号";
+        d.editor.numberCaption = "订单单号";
         d.columns = itemColumns();
         d.columns.insert(d.columns.end(),
                          {blueQuantity(),
-                          {.field = "SJ", .title = "单价", .width = 70, .bold = true},
+                          {.field = "SJ", .title = "单价", .width = 70, .bold = true, .picker = ColumnPicker::Price},
                           greenAmount("SMONEY", "金额"),
                           {.field = "TM", .title = "条码", .width = 110, .centred = true, .notTyped = true},
                           {.field = "NOTE", .title = "备注", .width = 120}});
-        d.pricePicker = PricePicker::Always;
-        d.userNameFromLabel = true;
-        d.listColumns = listColumns("供应商代号", "供应商", "采购方式代号", false);
-        d.filterPartnerLabel = "客    户";
-        d.filterPartnerCaption = " ●供 应 商:";
-        d.filterNumberCaption = " ●采购单号:";
+        d.pickers.price = PricePicker::Always;
+        d.editor.userNameFromLabel = true;
+        d.list.columns = listColumns("供应商代号", "供应商", "采购方式代号", false);
+        filterEntry(d, "KH_ID").field.caption = "客    户";
+        filterEntry(d, "KH_ID").description = " ●供 应 商:%1";
+        filterEntry(d, "Edit1").description = " ●采购单号:%1 至 %2";
         return d;
     }();
     return d;

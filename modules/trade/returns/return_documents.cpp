@@ -12,14 +12,17 @@ using namespace tovix::documents;
 
 namespace {
 
-// The returned line's source document, its kind and the item, none typed in:
-// the line comes whole from the source-line picker.
+// The returned line's source document, where the source-line picker hangs,
+// its kind and the item, none typed in: the line comes whole from the picker.
 std::vector<ColumnDescription> returnedItemColumns(const char *sourceTitle)
 {
-    std::vector<ColumnDescription> c = {{.field = "NOID", .title = sourceTitle, .width = 90},
-                                        {.field = "T", .title = "类型", .width = 70, .notTyped = true}};
+    std::vector<ColumnDescription> c = {
+        {.field = "NOID", .title = sourceTitle, .width = 90, .picker = ColumnPicker::Item},
+        {.field = "T", .title = "类型", .width = 70, .notTyped = true}};
     for (ColumnDescription item : itemColumns()) {
         item.notTyped = true;
+        if (item.picker == ColumnPicker::Item)
+            item.picker = ColumnPicker::None;
         c.push_back(item);
     }
     return c;
@@ -30,12 +33,11 @@ std::vector<ColumnDescription> returnedItemColumns(const char *sourceTitle)
 const DocumentDescriptor &salesReturnDocument()
 {
     static const DocumentDescriptor d = [] {
-        DocumentDescriptor d = documentOf(204, "D8103", "D8103A", Partner::Customer);
+        DocumentDescriptor d = documentOf(204, "D8103", "D8103A", Partner::Customer, HeadWarehouse::Kept);
         d.stockPosting = true;
-        d.warehouse = {.on = true,
-                       .userWarehouseTable = "d1007",
-                       .costColumns = "D8103A.DJ, D8103A.MONEY,"};
-        d.warehouse.headQuery = [](const QString &userWarehouses) {
+        d.warehouse = {.on = true, .costColumns = "D8103A.DJ, D8103A.MONEY,"};
+        d.list.userWarehouseTable = "d1007";
+        d.list.headQuery = [](const QString &userWarehouses) {
             return QString(" SELECT d8103.noid,d1102.kh_gys_id,d1102.kg_name,d1007.ck_id, d1007.ck_name,d8103.bdate,"
                            "d8103.edate,sys_user.user_id, D1010.JY_ID, D1010.JY_NAME,D1101.YW_ID, D1101.YW_NAME, "
                            "sys_user.user_name,d8103.note,d8103.t,sk,sdate FROM d8103 INNER JOIN d1007 ON d8103.ck_id = "
@@ -68,7 +70,7 @@ const DocumentDescriptor &salesReturnDocument()
         d.lineColumns = warehouseLineColumns(d.figures, true);
         d.head = warehouseHeadRecord(
             {.table = "D8103", .numberCaption = "退货单号", .partnerCaption = "客    户", .account = "退款帐户"});
-        d.numberCaption = "退货单号";
+        d.editor.numberCaption = "退货单号";
         d.columns = returnedItemColumns("销售单号");
         d.columns.insert(d.columns.end(),
                          {blueQuantity("退货数量"),
@@ -77,12 +79,12 @@ const DocumentDescriptor &salesReturnDocument()
                           {.field = "DJ", .title = "成本价", .width = 70, .notTyped = true},
                           greenAmount("MONEY", "成本金额", "0.00"),
                           {.field = "NOTE", .title = "备注", .width = 120}});
-        d.editLocks = {"EDIT1", "KH_GYS_ID", "ck_id"};
-        d.linesFixHead = {"KH_GYS_ID", "CK_ID"};
+        d.editor.editLocks = {"EDIT1", "KH_GYS_ID", "ck_id"};
+        d.editor.linesFixHead = {"KH_GYS_ID", "CK_ID"};
         d.priceRightColumns = {"SJ", "SMONEY"};
-        d.listColumns = warehouseListColumns(
+        d.list.columns = warehouseListColumns(
             {.nameTitle = "客户简称", .accountCode = "付款方式", .accountTitle = "退款帐户", .accountWidth = 120});
-        d.filterNumberCaption = " ●退货单号:";
+        filterEntry(d, "Edit1").description = " ●退货单号:%1 至 %2";
         return d;
     }();
     return d;
@@ -91,13 +93,11 @@ const DocumentDescriptor &salesReturnDocument()
 const DocumentDescriptor &purchaseReturnDocument()
 {
     static const DocumentDescriptor d = [] {
-        DocumentDescriptor d = documentOf(214, "D8203", "D8203A", Partner::Supplier);
+        DocumentDescriptor d = documentOf(214, "D8203", "D8203A", Partner::Supplier, HeadWarehouse::Kept);
         d.stockPosting = true;
-        d.warehouse = {.on = true,
-                       .userWarehouseTable = "d1007",
-                       .costColumns = "D8203A.DJ, D8203A.MONEY,",
-                       .quotedUnit = true};
-        d.warehouse.headQuery = [](const QString &userWarehouses) {
+        d.warehouse = {.on = true, .costColumns = "D8203A.DJ, D8203A.MONEY,", .quotedUnit = true};
+        d.list.userWarehouseTable = "d1007";
+        d.list.headQuery = [](const QString &userWarehouses) {
             return QString(" SELECT d8203.noid,d1103.kh_gys_id,d1103.kg_name,d1007.ck_id, d1007.ck_name,d8203.bdate,"
                            "d8203.edate,sys_user.user_id, D1010.JY_ID, D1010.JY_NAME,D1101.YW_ID, D1101.YW_NAME, "
                            "sys_user.user_name,d8203.note,d8203.t,sk,sdate FROM d8203 INNER JOIN d1007 ON d8203.ck_id = "
@@ -135,8 +135,8 @@ const DocumentDescriptor &purchaseReturnDocument()
                                       .partner = Partner::Supplier,
                                       .partnerCaption = "供 应 商",
                                       .account = "收款帐户"});
-        d.numberCaption = "更改单号";
-        d.filterNumberLabel = "退货单号";
+        d.editor.numberCaption = "更改单号";
+        filterEntry(d, "Edit1").field.caption = "退货单号";
         d.columns = returnedItemColumns("收货单号");
         d.columns.insert(
             d.columns.end(),
@@ -148,11 +148,11 @@ const DocumentDescriptor &purchaseReturnDocument()
               .footerFormat = "0.00"},
              {.field = "TM", .title = "条码", .width = 110, .notTyped = true},
              {.field = "NOTE", .title = "备注", .width = 120}});
-        d.editLocks = {"EDIT1", "KH_GYS_ID", "CK_ID"};
-        d.linesFixHead = {"KH_GYS_ID", "CK_ID"};
-        d.listColumns = warehouseListColumns(
+        d.editor.editLocks = {"EDIT1", "KH_GYS_ID", "CK_ID"};
+        d.editor.linesFixHead = {"KH_GYS_ID", "CK_ID"};
+        d.list.columns = warehouseListColumns(
             {.nameTitle = "供应商简称", .accountCode = "收款方式", .accountTitle = "收款帐户", .accountWidth = 120});
-        d.filterNumberCaption = " ●退货单号:";
+        filterEntry(d, "Edit1").description = " ●退货单号:%1 至 %2";
         return d;
     }();
     return d;

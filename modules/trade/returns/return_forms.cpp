@@ -175,13 +175,12 @@ ReturnEditor::ReturnEditor(const DocumentDescriptor &d, const ReturnSide &side, 
     // Lines come only from the source-line picker: no item or unit picker.
     LinePicker = new ReturnLinePicker(side, this);
     hangSourcePicker(LinePicker, QString::fromUtf8(side.partnerMissing), QStringLiteral("请选择仓库!"));
-    for (int i = 0; i < DBGridEh->columnCount(); ++i)
-        if (auto *c = DBGridEh->column(i); isColumn(c, "DW_NAME")) {
-            c->PopupForm = nullptr;
-            c->PopupEdit = nullptr;
-            c->ShowEditButton = false;
-            c->Tag = 1;
-        }
+    if (auto *c = pickerColumn(ColumnPicker::Unit)) {
+        c->PopupForm = nullptr;
+        c->PopupEdit = nullptr;
+        c->ShowEditButton = false;
+        c->Tag = 1;
+    }
     delete ItemPicker.data();
     delete UnitPicker.data();
     DBGridEh->columnsChanged();

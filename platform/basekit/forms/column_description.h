@@ -10,6 +10,10 @@
 
 namespace tovix::basekit {
 
+// The picker a line grid's column opens: the item picker (or what takes its
+// place, a source-line picker), the unit picker or the price picker.
+enum class ColumnPicker { None, Item, Unit, Price };
+
 struct ColumnDescription {
     const char *field = "";
     const char *title = "";  // "销售价格|零售": two title levels
@@ -33,6 +37,7 @@ struct ColumnDescription {
     std::uint32_t colour = 0;     // background, $BBGGRR; 0 the grid's
     bool bold = false;
     bool titleButton = true; // a title click sorts (with the grid's sorting on)
+    ColumnPicker picker = ColumnPicker::None; // the form hangs the picker of its role
 };
 
 } // namespace tovix::basekit

@@ -166,7 +166,8 @@ TEST_P(SettlementStatements, TheFilterSelectsTheRowsItsTitleNames)
         db->run(QString("INSERT INTO %1 (T, NOID, KH_GYS_ID, JY_KM, KM_ID, JY_ID, MONEY, BDATE, USER_ID) "
                         "VALUES (1, %2, %3, 0, '1001', '1', 1, %4, 'TEST')")
                     .arg(s.document.headTable, QuotedStr(r[0]), QuotedStr(r[1]), QuotedStr(r[2])));
-    const QString partnerTitle = s.document.filterPartnerCaption + QLatin1String(GetParam().partner);
+    const QString partnerTitle =
+        QString::fromUtf8(filterEntry(s.document, "KH_ID").description).arg(GetParam().partner);
     struct Case {
         QString partner, from, to;
         QString title, noids;

@@ -200,7 +200,7 @@ TEST_F(PosBills, TheDocumentFiltersNarrowTheLists)
 {
     const QDate today = tovix::today();
     struct Case {
-        const PosDocumentList *list;
+        const tovix::documents::DocumentDescriptor *list;
         QDate from, to;
         QString warehouse, fromNumber, toNumber;
         QString rows, caption;
@@ -219,14 +219,15 @@ TEST_F(PosBills, TheDocumentFiltersNarrowTheLists)
     for (const Case &c : cases) {
         SCOPED_TRACE((c.rows + "|" + c.caption).toStdString());
         const FilterOutcome out =
-            filterCondition(tovix::documents::documentFilter(c.list->document),
+            filterCondition(tovix::documents::documentFilter(*c.list),
                             {.from = c.from,
                              .to = c.to,
                              .texts = {{"CK_ID", c.warehouse}, {"Edit1", c.fromNumber}, {"Edit2", c.toNumber}}});
         ASSERT_TRUE(out.ok());
         EXPECT_TRUE(out.description.contains(c.caption)) << out.description.toStdString();
         QStringList got;
-        for (const auto &row : db->rows(headQueryOf(*c.list, false, "TEST") + " WHERE " + out.condition).rows)
+        for (const auto &row :
+             db->rows(tovix::documents::listHeadQuery(c.list->list, false, "TEST") + " WHERE " + out.condition).rows)
             got << row[0].toString();
         got.sort();
         EXPECT_EQ(got.join(u' '), c.rows);
@@ -268,8 +269,8 @@ TEST_F(PosBills, TheWarehouseLookupOnlyWhileTheReadingIsFree)
     for (bool fixed : {false, true}) {
         SCOPED_TRACE(fixed);
         U_glo().G_CKCOUNT_R = fixed;
-        for (const PosDocumentList *l : {&posBills(), &closeDocuments()}) {
-            DocumentFilter f(l->document);
+        for (const tovix::documents::DocumentDescriptor *l : {&posBills(), &closeDocuments()}) {
+            DocumentFilter f(*l);
             ASSERT_TRUE(f.CK_ID);
             EXPECT_EQ(f.CK_ID->isEnabled(), !fixed);
             EXPECT_EQ(bool(f.CKLookup), !fixed);

@@ -485,7 +485,7 @@ TEST_F(CountForms, TheFiltersSelectTheirHeads)
         EXPECT_TRUE(out.description.contains(c.caption)) << out.description.toStdString();
         QStringList got;
         for (const auto &row :
-             db->rows(c.d.warehouse.headQuery(QString()) + " WHERE " + out.condition + " ORDER BY 1").rows)
+             db->rows(c.d.list.headQuery(QString()) + " WHERE " + out.condition + " ORDER BY 1").rows)
             got << row[0].toString();
         EXPECT_EQ(got.join(u' '), c.rows);
     }

@@ -155,7 +155,7 @@ TEST_F(StockDocuments, EachMemberAddsEditsAndCopiesItsDocuments)
         SCOPED_TRACE(m.code);
         std::unique_ptr<StockList> list(m.make());
         list->InitForm(recordOf(m.code));
-        EXPECT_EQ(list->windowTitle(), d.caption);
+        EXPECT_EQ(list->windowTitle(), d.list.caption);
         const QString head = d.headTable, lines = d.lineTable;
 
         QString number;
@@ -415,7 +415,7 @@ TEST_F(StockDocuments, TheFilterSelectsTheDocumentsItDescribes)
             {.from = c.from, .to = c.to, .texts = {{"CK_ID", c.warehouse}, {"Edit1", c.fromNumber}, {"Edit2", c.toNumber}}});
         ASSERT_TRUE(out.ok());
         EXPECT_TRUE(out.description.contains(c.caption)) << out.description.toStdString();
-        const QString sql = d.warehouse.headQuery(QString()) + " WHERE " + out.condition + " ORDER BY d8401.noid";
+        const QString sql = d.list.headQuery(QString()) + " WHERE " + out.condition + " ORDER BY d8401.noid";
         QStringList got;
         for (const auto &row : db->rows(sql).rows)
             got << row[0].toString();
@@ -630,7 +630,7 @@ TEST_F(StockDocuments, TheTransferFilterTakesTheReceivingWarehouse)
         EXPECT_TRUE(out.description.contains(c.caption)) << out.description.toStdString();
         QStringList got;
         for (const auto &row :
-             db->rows(d.warehouse.headQuery(QString()) + " WHERE " + out.condition + " ORDER BY d8303.noid").rows)
+             db->rows(d.list.headQuery(QString()) + " WHERE " + out.condition + " ORDER BY d8303.noid").rows)
             got << row[0].toString();
         EXPECT_EQ(got.join(u' '), c.rows);
     }

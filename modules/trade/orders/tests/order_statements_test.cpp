@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 using tovix::documents::DocumentDescriptor;
+using tovix::documents::EditorDescription;
 
 namespace {
 
 struct PinnedStatement {
     const char *name;
     const DocumentDescriptor &(*document)();
-    QString DocumentDescriptor::*statement; // null: the body's line query
+    QString EditorDescription::*statement; // null: the body's line query
     const char *text;
 };
 
@@ -28,11 +29,11 @@ const PinnedStatement kPinnedOrderStatements[] = {
      "d8201a.wl_id = d1801.wl_id INNER JOIN d1801dw ON d8201a.adw = d1801dw.adw INNER JOIN d1003 ON d1801dw.dw_id = "
      "d1003.dw_id LEFT OUTER JOIN   (SELECT D8201AID AS ID, SUM(SL) AS SL_SEND  FROM D8202A GROUP BY D8201AID) S ON "
      "D8201A.ID = S.ID WHERE (d8201A.NOID =%S) ORDER BY d8201A.ID"},
-    {"sales order open lines", tovix::trade::salesOrder, &DocumentDescriptor::overQuery,
+    {"sales order open lines", tovix::trade::salesOrder, &EditorDescription::overQuery,
      "SELECT SL FROM (SELECT D8101A.SL, ISNULL(S.SL_SEND, 0) AS SL_SEND FROM D8101A LEFT OUTER JOIN (SELECT D8101AID "
      "AS ID, SUM(SL) AS SL_SEND, SUM(MONEY) AS MONEY_SEND FROM D8102A  GROUP BY D8101AID) S ON S.ID = D8101A.ID WHERE "
      "(D8101A.NOID = %S)) T WHERE SL>SL_SEND "},
-    {"purchase order open lines", tovix::trade::purchaseOrder, &DocumentDescriptor::overQuery,
+    {"purchase order open lines", tovix::trade::purchaseOrder, &EditorDescription::overQuery,
      "SELECT SL FROM (SELECT D8201A.SL, ISNULL(S.SL_SEND, 0) AS SL_SEND FROM D8201A LEFT OUTER JOIN (SELECT D8201AID "
      "AS ID, SUM(SL) AS SL_SEND, SUM(MONEY) AS MONEY_SEND FROM D8202A  GROUP BY D8201AID) S ON S.ID = D8201A.ID WHERE "
      "(D8201A.NOID = %S)) T WHERE SL>SL_SEND "},
@@ -43,7 +44,7 @@ TEST(OrderStatements, BothSidesBuildTheirStatementsToTheLetter)
     for (const PinnedStatement &c : kPinnedOrderStatements) {
         SCOPED_TRACE(c.name);
         const DocumentDescriptor &d = c.document();
-        const QString built = c.statement ? d.*c.statement : d.body.lineQuery;
+        const QString built = c.statement ? d.editor.*c.statement : d.body.lineQuery;
         EXPECT_EQ(built.toStdString(), std::string(c.text));
     }
 }
