@@ -9,15 +9,22 @@ using namespace tovix::documents;
 
 namespace {
 
-// What the two sides' texts differ in, besides their statements.
+// What the two sides differ in: their tables and texts, their statements
+// (the list's head and line queries, the delete), the names of their types,
+// the refusals of a monthly settlement with lines and of a missing partner,
+// and the picker's caption.
 struct SideTexts {
-    int module;
-    Partner partner;
-    const char *head, *lines, *documents, *documentColumn;
-    const char *caption, *partnerCaption, *typeCaption, *accountCaption, *amountCaption;
-    const char *listPartner;
-    const char *lineDocument, *lineTotal, *lineSettled, *lineReturned, *lineAmount;
-    const char *pickerDocument, *pickerReturned, *pickerOutstanding;
+    int module = 0;
+    Partner partner = Partner::Customer;
+    const char *head = "", *lines = "", *documents = "", *documentColumn = "";
+    const char *caption = "", *partnerCaption = "", *typeCaption = "", *accountCaption = "", *amountCaption = "";
+    const char *listPartner = "";
+    const char *lineDocument = "", *lineTotal = "", *lineSettled = "", *lineReturned = "", *lineAmount = "";
+    const char *pickerDocument = "", *pickerReturned = "", *pickerOutstanding = "";
+    QString headQuery = {}, lineQuery = {}, deleteTemplate = {};
+    QStringList types = {};
+    QString monthlyRefusal = {}, partnerMissing = {};
+    const char *pickerCaption = "";
 };
 
 // The receipt's statements; the payment's are the same over its tables.
@@ -36,16 +43,14 @@ const char *const kPickerSql =
     "'0') group by d8102a.noid) t ON d8102.noid = t.noid where  (D8102.T=1) and (D8102.c=0) AND "
     "(d8102.KH_gys_ID=%1) and (d8102.tolmoney>d8102.summoney))tmp  where tolmoney>(summoney+rmoney)";
 
-SettlementSide sideOf(const SideTexts &t, const QString &headQuery, const QString &lineQuery,
-                      const QString &deleteTemplate, const QStringList &types, const QString &monthly,
-                      const QString &missing, const char *pickerCaption)
+SettlementSide sideOf(const SideTexts &t)
 {
     SettlementSide s;
     DocumentDescriptor &d = s.document;
     d = documentOf(t.module, QString::fromLatin1(t.head), QString::fromLatin1(t.lines), t.partner);
-    d.body = {.headQuery = headQuery,
-              .lineQuery = lineQuery,
-              .deleteTemplate = deleteTemplate,
+    d.body = {.headQuery = t.headQuery,
+              .lineQuery = t.lineQuery,
+              .deleteTemplate = t.deleteTemplate,
               .keyField = QStringLiteral("NOID"),
               .itemField = QString::fromLatin1(t.documentColumn),
               .amountFields = QStringLiteral("money")};
@@ -89,11 +94,11 @@ SettlementSide sideOf(const SideTexts &t, const QString &headQuery, const QStrin
     filterEntry(d, "KH_ID").description = t.partner == Partner::Customer ? " ●客户编号:%1" : " ●供应商:%1";
     s.documentTable = QString::fromLatin1(t.documents);
     s.documentColumn = QString::fromLatin1(t.documentColumn);
-    s.typeNames = types;
+    s.typeNames = t.types;
     s.typeCaption = QString::fromUtf8(t.typeCaption);
-    s.monthlyRefusal = monthly;
-    s.partnerMissing = missing;
-    s.pickerCaption = QString::fromUtf8(pickerCaption);
+    s.monthlyRefusal = t.monthlyRefusal;
+    s.partnerMissing = t.partnerMissing;
+    s.pickerCaption = QString::fromUtf8(t.pickerCaption);
     s.pickerSearchLabel = QString::fromUtf8(t.pickerDocument) + QStringLiteral("(&C)");
     s.pickerColumns = {{.field = "NOID", .title = t.pickerDocument, .width = 100},
                        {.field = "BDATE", .title = "开单日期", .format = "yyyy-mm-dd", .width = 85},
@@ -109,53 +114,89 @@ SettlementSide sideOf(const SideTexts &t, const QString &headQuery, const QStrin
 
 const SettlementSide &receipts()
 {
-    static const SettlementSide s = sideOf(
-        {.module = 631, .partner = Partner::Customer, .head = "D631", .lines = "D631A", .documents = "d8102",
-         .documentColumn = "D8102NOID", .caption = "销售收款", .partnerCaption = "客    户",
-         .typeCaption = "收款类型", .accountCaption = "收款帐户", .amountCaption = "收款金额",
-         .listPartner = "客户简称", .lineDocument = "销售单号", .lineTotal = "应收款", .lineSettled = "累计收款",
-         .lineReturned = "冲抵退款", .lineAmount = "本次收款", .pickerDocument = "销售单号",
-         .pickerReturned = "退款冲抵", .pickerOutstanding = "待收款"},
-        QStringLiteral(" SELECT D631.*, D1102.KG_NAME, D1010.JY_NAME, SYS_USER.USER_NAME, CASE JY_KM WHEN 0 THEN "
-                       "'应收帐款' WHEN 1 THEN '预收帐款' WHEN 2 THEN '月结收款' END AS JY_KM_NAME FROM D631 INNER JOIN "
-                       "D1102 on D631.KH_GYS_ID = D1102.KH_GYS_ID INNER JOIN D1010 on D631.JY_ID = D1010.JY_ID INNER "
-                       "JOIN SYS_USER on D631.USER_ID = SYS_USER.USER_ID"),
-        QStringLiteral(" SELECT d631a.d8102noid,d8102.tolmoney,d8102.summoney,isnull(t.rmoney, 0) AS "
-                       "rmoney,d631a.money FROM d8102 INNER JOIN d631a ON d8102.noid = d631a.d8102noid AND "
-                       "(d631a.NOID =%s) LEFT JOIN (SELECT d8102a.noid,sum(d8103a.smoney) AS rmoney FROM d8103 INNER "
-                       "JOIN d8103a ON d8103.noid = d8103a.noid INNER JOIN d8102a ON d8103a.d8102aid = d8102a.id where "
-                       "D8103.T=1 AND (d8103.jy_id = '0') group by d8102a.noid) t ON d8102.noid = t.noid"),
-        QStringLiteral("update d8102 set sumMONEY = sumMONEY - t.MONEY FROM D631a t where d8102.noid = "
-                       "T.d8102noid and t.noid =%S;delete from d631 Where NOID=%S"),
-        {QStringLiteral("应收帐款"), QStringLiteral("预收帐款"), QStringLiteral("月结收款")},
-        QStringLiteral("当收款类型为<月结收款>时只可输入收款金额!不可以输入明细!"), QStringLiteral("请选择客户!"),
-        "销售单 | 待收款项 选择");
+    static const SettlementSide s =
+        sideOf({.module = 631,
+                .partner = Partner::Customer,
+                .head = "D631",
+                .lines = "D631A",
+                .documents = "d8102",
+                .documentColumn = "D8102NOID",
+                .caption = "销售收款",
+                .partnerCaption = "客    户",
+                .typeCaption = "收款类型",
+                .accountCaption = "收款帐户",
+                .amountCaption = "收款金额",
+                .listPartner = "客户简称",
+                .lineDocument = "销售单号",
+                .lineTotal = "应收款",
+                .lineSettled = "累计收款",
+                .lineReturned = "冲抵退款",
+                .lineAmount = "本次收款",
+                .pickerDocument = "销售单号",
+                .pickerReturned = "退款冲抵",
+                .pickerOutstanding = "待收款",
+                .headQuery = QStringLiteral(
+                    " SELECT D631.*, D1102.KG_NAME, D1010.JY_NAME, SYS_USER.USER_NAME, CASE JY_KM WHEN 0 THEN "
+                    "'应收帐款' WHEN 1 THEN '预收帐款' WHEN 2 THEN '月结收款' END AS JY_KM_NAME FROM D631 INNER JOIN "
+                    "D1102 on D631.KH_GYS_ID = D1102.KH_GYS_ID INNER JOIN D1010 on D631.JY_ID = D1010.JY_ID INNER "
+                    "JOIN SYS_USER on D631.USER_ID = SYS_USER.USER_ID"),
+                .lineQuery = QStringLiteral(
+                    " SELECT d631a.d8102noid,d8102.tolmoney,d8102.summoney,isnull(t.rmoney, 0) AS "
+                    "rmoney,d631a.money FROM d8102 INNER JOIN d631a ON d8102.noid = d631a.d8102noid AND "
+                    "(d631a.NOID =%s) LEFT JOIN (SELECT d8102a.noid,sum(d8103a.smoney) AS rmoney FROM d8103 INNER "
+                    "JOIN d8103a ON d8103.noid = d8103a.noid INNER JOIN d8102a ON d8103a.d8102aid = d8102a.id where "
+                    "D8103.T=1 AND (d8103.jy_id = '0') group by d8102a.noid) t ON d8102.noid = t.noid"),
+                .deleteTemplate =
+                    QStringLiteral("update d8102 set sumMONEY = sumMONEY - t.MONEY FROM D631a t where d8102.noid = "
+                                   "T.d8102noid and t.noid =%S;delete from d631 Where NOID=%S"),
+                .types = {QStringLiteral("应收帐款"), QStringLiteral("预收帐款"), QStringLiteral("月结收款")},
+                .monthlyRefusal = QStringLiteral("当收款类型为<月结收款>时只可输入收款金额!不可以输入明细!"),
+                .partnerMissing = QStringLiteral("请选择客户!"),
+                .pickerCaption = "销售单 | 待收款项 选择"});
     return s;
 }
 
 const SettlementSide &payments()
 {
-    static const SettlementSide s = sideOf(
-        {.module = 641, .partner = Partner::Supplier, .head = "D641", .lines = "D641A", .documents = "d8202",
-         .documentColumn = "D8202NOID", .caption = "采购付款", .partnerCaption = "供 应 商",
-         .typeCaption = "付款类型", .accountCaption = "付款帐户", .amountCaption = "付款金额",
-         .listPartner = "供应商简称", .lineDocument = "收货单号", .lineTotal = "应付款", .lineSettled = "累计付款",
-         .lineReturned = "冲抵退款", .lineAmount = "本次付款", .pickerDocument = "收货单号",
-         .pickerReturned = "冲抵退款", .pickerOutstanding = "待付款"},
-        QStringLiteral(" SELECT D641.*, D1103.KG_NAME, D1010.JY_NAME, SYS_USER.USER_NAME, CASE JY_KM WHEN 0 THEN "
-                       "'应付帐款' WHEN 1 THEN '预付帐款' WHEN 2 THEN '月结付款' END AS JY_KM_NAME FROM D641 INNER JOIN "
-                       "D1103 on D641.KH_GYS_ID = D1103.KH_GYS_ID INNER JOIN D1010 on D641.JY_ID = D1010.JY_ID INNER "
-                       "JOIN SYS_USER on D641.USER_ID = SYS_USER.USER_ID"),
-        QStringLiteral(" SELECT D641a.d8202noid,d8202.tolmoney,d8202.summoney,isnull(t.rmoney, 0) AS "
-                       "rmoney,D641a.money FROM d8202 INNER JOIN D641a ON d8202.noid = D641a.d8202noid AND "
-                       "(D641a.NOID =%s) LEFT JOIN (SELECT d8202a.noid,sum(d8203a.Smoney) AS rmoney FROM d8203 INNER "
-                       "JOIN d8203a ON d8203.noid = d8203a.noid INNER JOIN d8202a ON d8203a.d8202aid = d8202a.id where "
-                       "D8203.T=1 AND (d8203.jy_id = '0') group by d8202a.noid) t ON d8202.noid = t.noid"),
-        QStringLiteral(" update d8202 set sumMONEY = sumMONEY - t.MONEY  FROM D641a t where d8202.noid = "
-                       "T.d8202noid and t.noid =%S;delete from D641 Where NOID=%S"),
-        {QStringLiteral("应付帐款"), QStringLiteral("预付帐款"), QStringLiteral("月结付款")},
-        QStringLiteral("当付款类型为<月结付款>时只可输入付款金额!不可以输入明细"), QStringLiteral("请选择供应商!"),
-        "收货单选择");
+    static const SettlementSide s =
+        sideOf({.module = 641,
+                .partner = Partner::Supplier,
+                .head = "D641",
+                .lines = "D641A",
+                .documents = "d8202",
+                .documentColumn = "D8202NOID",
+                .caption = "采购付款",
+                .partnerCaption = "供 应 商",
+                .typeCaption = "付款类型",
+                .accountCaption = "付款帐户",
+                .amountCaption = "付款金额",
+                .listPartner = "供应商简称",
+                .lineDocument = "收货单号",
+                .lineTotal = "应付款",
+                .lineSettled = "累计付款",
+                .lineReturned = "冲抵退款",
+                .lineAmount = "本次付款",
+                .pickerDocument = "收货单号",
+                .pickerReturned = "冲抵退款",
+                .pickerOutstanding = "待付款",
+                .headQuery = QStringLiteral(
+                    " SELECT D641.*, D1103.KG_NAME, D1010.JY_NAME, SYS_USER.USER_NAME, CASE JY_KM WHEN 0 THEN "
+                    "'应付帐款' WHEN 1 THEN '预付帐款' WHEN 2 THEN '月结付款' END AS JY_KM_NAME FROM D641 INNER JOIN "
+                    "D1103 on D641.KH_GYS_ID = D1103.KH_GYS_ID INNER JOIN D1010 on D641.JY_ID = D1010.JY_ID INNER "
+                    "JOIN SYS_USER on D641.USER_ID = SYS_USER.USER_ID"),
+                .lineQuery = QStringLiteral(
+                    " SELECT D641a.d8202noid,d8202.tolmoney,d8202.summoney,isnull(t.rmoney, 0) AS "
+                    "rmoney,D641a.money FROM d8202 INNER JOIN D641a ON d8202.noid = D641a.d8202noid AND "
+                    "(D641a.NOID =%s) LEFT JOIN (SELECT d8202a.noid,sum(d8203a.Smoney) AS rmoney FROM d8203 INNER "
+                    "JOIN d8203a ON d8203.noid = d8203a.noid INNER JOIN d8202a ON d8203a.d8202aid = d8202a.id where "
+                    "D8203.T=1 AND (d8203.jy_id = '0') group by d8202a.noid) t ON d8202.noid = t.noid"),
+                .deleteTemplate =
+                    QStringLiteral(" update d8202 set sumMONEY = sumMONEY - t.MONEY  FROM D641a t where d8202.noid = "
+                                   "T.d8202noid and t.noid =%S;delete from D641 Where NOID=%S"),
+                .types = {QStringLiteral("应付帐款"), QStringLiteral("预付帐款"), QStringLiteral("月结付款")},
+                .monthlyRefusal = QStringLiteral("当付款类型为<月结付款>时只可输入付款金额!不可以输入明细"),
+                .partnerMissing = QStringLiteral("请选择供应商!"),
+                .pickerCaption = "收货单选择"});
     return s;
 }
 
