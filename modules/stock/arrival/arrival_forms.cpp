@@ -62,12 +62,14 @@ TCK234_1::TCK234_1(QWidget *owner) : Tfrm_Base_Entry_Body(owner)
     };
     Edit1 = lineEdit("Edit1", QStringLiteral("调拨单号"), 12);
     BDATE = lineEdit("BDATE", QStringLiteral("开单日期"), 10);
-    auto [from, fromBox] = linkEditBox(*this, headBox, "CK_ID", &records::writableWarehouses(), 4, CK_NAME, "CK_NAME");
+    auto [from, fromBox] = linkEditBox(*this, headBox, "CK_ID", &records::writableWarehouses(), CK_NAME, "CK_NAME");
     CK_ID = from;
+    limitToKey(*this, CK_ID, records::writableWarehouses());
     CK_ID->DispLabelForId = place(QStringLiteral("仓    库"), fromBox);
-    auto [to, toBox] = linkEditBox(*this, headBox, "CK_ID_IN", &records::writableWarehouses(), 4, CK_ID_IN_NAME,
+    auto [to, toBox] = linkEditBox(*this, headBox, "CK_ID_IN", &records::writableWarehouses(), CK_ID_IN_NAME,
                                      "CK_ID_IN_NAME");
     CK_ID_IN = to;
+    limitToKey(*this, CK_ID_IN, records::writableWarehouses());
     CK_ID_IN->DispLabelForId = place(QStringLiteral("调入仓库"), toBox);
     STRPARAM1 = lineEdit("STRPARAM1", QStringLiteral("经手"), 16);
     NOTE = lineEdit("NOTE", QStringLiteral("备注"), 100);

@@ -4,6 +4,7 @@
 #include "modules/stock/documents/transfer_steps.h"
 #include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/item_picker.h"
+#include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/forms/lookup_dialogs.h"
 #include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/basekit/data/dataset_calls.h"
@@ -68,8 +69,10 @@ QString TCK233_1::saveBatchOf(const HeadSave &head, const std::vector<SaveLine> 
 AssemblyEditor::AssemblyEditor(const DocumentDescriptor &d, QWidget *owner) : StockEditor(d, owner)
 {
     QWidget *itemBox = nullptr, *unitBox = nullptr;
-    std::tie(wl_id, itemBox) = linkEditBox(*this, this, "wl_id", nullptr, 20, wl_name, "wl_name");
-    std::tie(DW_ID, unitBox) = linkEditBox(*this, this, "DW_ID", nullptr, 2, dw_name, "dw_name");
+    std::tie(wl_id, itemBox) = linkEditBox(*this, this, "wl_id", &records::items(), wl_name, "wl_name");
+    std::tie(DW_ID, unitBox) = linkEditBox(*this, this, "DW_ID", &records::itemUnits(), dw_name, "dw_name");
+    limitToKey(*this, wl_id, records::items());
+    limitToKey(*this, DW_ID, records::itemUnits());
     sl = new QLineEdit(this);
     sl->setObjectName("sl");
     dj = new QLabel(this);

@@ -10,7 +10,6 @@
 #include "platform/basekit/validators.h"
 #include "platform/core/result_set.h"
 #include "platform/data/client_dataset.h"
-#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 
@@ -57,16 +56,16 @@ TCK341_1::TCK341_1(QWidget *owner) : TFrm_Base_Detail(owner)
     Edit1 = new QLineEdit(ClientPanel);
     Edit1->setObjectName("Edit1");
     Edit1->setValidator(new UpperCaseValidator(Edit1));
-    tovix::widgets::limitStoredLength(Edit1, 20);
+    limitToKey(*this, Edit1, records::items());
     place(QStringLiteral("商品编号"), Edit1);
     WL_NAME = shown("WL_NAME", QStringLiteral("商品名称"));
     WL_GG = shown("WL_GG", QStringLiteral("规格"));
     CLASS_NAME = shown("CLASS_NAME", QStringLiteral("商品分类"));
     DW_NAME = shown("DW_NAME", QStringLiteral("单位"));
 
-    auto [warehouse, box] = linkEditBox(*this, ClientPanel, "CK_ID", &records::warehouses(), 4, CK_NAME,
-                                        "CK_NAME");
+    auto [warehouse, box] = linkEditBox(*this, ClientPanel, "CK_ID", &records::warehouses(), CK_NAME, "CK_NAME");
     CK_ID = warehouse;
+    limitToKey(*this, CK_ID, records::warehouses());
     CK_ID->OnButtonClick = [this](QObject *sender) { runFormAction([&] { GetId(sender); }); };
     CK_ID->DispLabelForId = place(QStringLiteral("仓库"), box, "Label4");
 

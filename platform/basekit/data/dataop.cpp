@@ -8,6 +8,7 @@
 #include "platform/dataserver/inprocess.h"
 #include "platform/net/tcp_client.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -143,12 +144,20 @@ QString valueText(const QVariant &v)
 
 // ------------------------------------------------------------------ connection
 
+namespace {
+std::atomic<quint64> g_connectionEpoch{1};
+} // namespace
+
+quint64 dataConnectionEpoch() { return g_connectionEpoch.load(); }
+
 dataserver::InProcessServer &createTDmServer(const QString &databasePath)
 {
     Connections &c = connections();
     std::lock_guard lock(c.mutex);
-    if (!c.server)
+    if (!c.server) {
         c.server = std::make_shared<dataserver::InProcessServer>(databasePath);
+        ++g_connectionEpoch;
+    }
     return *c.server;
 }
 
@@ -158,6 +167,7 @@ void setTDmServer(std::unique_ptr<dataserver::InProcessServer> server)
     std::lock_guard lock(c.mutex);
     c.inProcess.reset();
     c.server = std::move(server);
+    ++g_connectionEpoch;
 }
 
 dataserver::InProcessServer *TDmServer()
@@ -182,6 +192,7 @@ void resetDataConnections()
     c.tcpClient = nullptr;
     c.login.reset();
     t_lastError.clear();
+    ++g_connectionEpoch;
 }
 
 // ------------------------------------------------------------------ worker connections

@@ -40,6 +40,10 @@ dataserver::InProcessServer *TDmServer();
 QString standAloneDatabasePath();
 // Drops the connections of this process (log-out, tests).
 void resetDataConnections();
+// Counts the moves of this process's connection (another in-process server,
+// the connections dropped): what was learnt of the database's tables before
+// a move is not trusted after it.
+quint64 dataConnectionEpoch();
 // The last failure text of a call that answers only 0 or an empty text, made
 // on this thread.
 QString lastDataError();

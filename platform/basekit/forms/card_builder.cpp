@@ -1,8 +1,10 @@
 #include "platform/basekit/forms/card_builder.h"
 
 #include "platform/basekit/forms/common_form.h"
+#include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/forms/lookup_dialogs.h"
+#include "platform/basekit/messages.h"
 #include "platform/basekit/utils.h"
 #include "platform/basekit/validators.h"
 #include "platform/core/clock.h"
@@ -162,17 +164,18 @@ QLabel *CardBuilder::placeField(const FieldDescription &f, QWidget *control, QWi
     return label;
 }
 
-QWidget *CardBuilder::makeControl(const FieldDescription &f, QWidget *parent, QWidget *&placed)
+QWidget *CardBuilder::makeControl(const FieldDescription &f, QWidget *parent, QWidget *&placed,
+                                  const LookupSource &source)
 {
     placed = nullptr;
     if (f.lookup) {
         QLabel *name = nullptr;
-        auto [e, box] = linkEditBox(form_, parent, f.object, f.lookup, 0, name, f.nameLabel);
+        auto [e, box] = linkEditBox(form_, parent, f.object, f.lookup, name, f.nameLabel);
         name->setMinimumWidth(120);
         nameLabels_[upper(f.column)] = name;
         placed = box;
         // the dialog its record names, closed first by the form's Esc and quit
-        hangLookupDialog(*f.lookup, e, &form_);
+        hangLookupDialog(*f.lookup, e, &form_, source);
         return e;
     }
     if (f.kind == FieldKind::Date)
@@ -190,7 +193,9 @@ void CardBuilder::registerField(const FieldDescription &f, QWidget *control)
     fields_.push_back(&f);
 }
 
-QWidget *CardBuilder::addField(const FieldDescription &f)
+QWidget *CardBuilder::addField(const FieldDescription &f) { return addField(f, {}); }
+
+QWidget *CardBuilder::addField(const FieldDescription &f, const LookupSource &source)
 {
     if (*f.group) {
         if (!group_ || qstrcmp(group_, f.group) != 0) {
@@ -201,7 +206,7 @@ QWidget *CardBuilder::addField(const FieldDescription &f)
             group_ = f.group;
         }
         QWidget *placed = nullptr;
-        QWidget *w = makeControl(f, groupBox_, placed);
+        QWidget *w = makeControl(f, groupBox_, placed, source);
         groupBox_->layout()->addWidget(placed ? placed : w);
         registerField(f, w);
         return w;
@@ -214,7 +219,7 @@ QWidget *CardBuilder::addField(const FieldDescription &f)
         return c;
     }
     QWidget *placed = nullptr;
-    QWidget *w = makeControl(f, parent_, placed);
+    QWidget *w = makeControl(f, parent_, placed, source);
     placeField(f, w, placed ? placed : w);
     registerField(f, w);
     return w;
@@ -284,13 +289,11 @@ void CardBuilder::closeGaps()
             put(p);
 }
 
-void CardBuilder::limitStoredLength(const FieldDescription &f, const tovix::ResultSet &shape)
+void CardBuilder::limitStoredLength(const FieldDescription &f, int size)
 {
     QLineEdit *e = edit(QLatin1String(f.column));
-    const int c = shape.columnIndex(QLatin1String(f.column));
-    if (!e || f.kind != FieldKind::Text || c < 0)
+    if (!e || f.kind != FieldKind::Text)
         return;
-    const int size = shape.columns[size_t(c)].size;
     const int limit = f.storedLength > 0 && (size <= 0 || f.storedLength < size) ? f.storedLength : size;
     if (limit <= 0)
         return;
@@ -299,41 +302,23 @@ void CardBuilder::limitStoredLength(const FieldDescription &f, const tovix::Resu
         giveRoom(e, limit);
 }
 
-void CardBuilder::limitStoredLengths(const tovix::ResultSet &shape)
-{
-    for (const FieldDescription *f : fields_)
-        limitStoredLength(*f, shape);
-}
-
-void CardBuilder::readStoredLengths(const QString &table)
-{
-    QStringList columns;
-    for (const FieldDescription *f : fields_)
-        if (f->kind == FieldKind::Text)
-            columns << QString::fromLatin1(f->column);
-    if (columns.isEmpty())
-        return;
-    tovix::ResultSet shape;
-    if (!form_.opensql(shape, QStringLiteral("select ") + columns.join(u',') + QStringLiteral(" from ") + table +
-                                  QStringLiteral(" where 1=0")))
-        throw tovix::SilentAbort();
-    limitStoredLengths(shape);
-}
+void CardBuilder::readStoredLengths(const QString &table) { readStoredLengths(QStringList{table}); }
 
 void CardBuilder::readStoredLengths(const QStringList &tables)
 {
-    std::vector<tovix::ResultSet> shapes(size_t(tables.size()));
-    for (qsizetype i = 0; i < tables.size(); ++i)
-        if (!form_.opensql(shapes[size_t(i)], QStringLiteral("select * from ") + tables[i] +
-                                                  QStringLiteral(" where 1=0")))
-            throw tovix::SilentAbort();
+    std::vector<ColumnLengths> lengths;
+    for (const QString &table : tables)
+        lengths.push_back(columnLengthsOrStop(requireDataAccess(), form_.UserParam1, table));
     for (const FieldDescription *f : fields_) {
-        for (const tovix::ResultSet &shape : shapes) {
-            if (shape.columnIndex(QLatin1String(f->column)) < 0)
-                continue;
-            limitStoredLength(*f, shape);
-            break;
-        }
+        const QString column = QString::fromLatin1(f->column).toUpper();
+        const auto held = std::find_if(lengths.begin(), lengths.end(),
+                                       [&](const ColumnLengths &table) { return table.contains(column); });
+        if (held != lengths.end())
+            limitStoredLength(*f, held->at(column));
+        else if (f->lookup && *f->lookup->table && *f->lookup->key)
+            // a code none of the tables keeps: as long as the key it looks up
+            limitStoredLength(*f, storedLengthOrStop(requireDataAccess(), form_.UserParam1,
+                                                     QLatin1String(f->lookup->table), QLatin1String(f->lookup->key)));
     }
 }
 

@@ -15,6 +15,7 @@
 // give the columns' sizes (never typed again in a description); such an edit
 // keeps the width of what it holds (up to twenty characters) however the
 // card is squeezed.
+#include "platform/basekit/forms/lookup_dialogs.h"
 #include "platform/basekit/forms/record_description.h"
 
 #include <QString>
@@ -54,6 +55,9 @@ public:
     void setHintsBetweenPairs(bool on);
 
     QWidget *addField(const FieldDescription &field);
+    // A field whose lookup dialog reads more than its edit (the items of the
+    // head's warehouse, the units of an item).
+    QWidget *addField(const FieldDescription &field, const LookupSource &source);
     void addFields(const std::vector<FieldDescription> &fields);
     // A field whose control the form makes itself (placed inside a widget of
     // its own, or alone when placed is null): named, captioned, placed with
@@ -83,14 +87,16 @@ public:
     QLabel *nameLabel(const QString &column) const;
     const std::vector<const FieldDescription *> &fields() const { return fields_; }
 
-    // Limits each text edit whose column shape holds to that column's size
-    // and gives it the room those characters take (lookup edits keep theirs).
-    void limitStoredLengths(const tovix::ResultSet &shape);
-    // The same with the shape of table's columns (one query that returns no
-    // row; a query that fails stops the action, as the form's opensql does).
+    // Limits each text edit to its column's stored length (or the field's
+    // own, where smaller) and gives it the room those characters take
+    // (lookup edits keep theirs): the lengths of table, read once per table
+    // and connection through the form's data object (DataAccess::
+    // columnLengths); a read that fails stops the action, as the form's
+    // opensql does.
     void readStoredLengths(const QString &table);
     // The same for fields from several tables (an item and its unit rows): a
-    // column takes its size in the first of tables that has it.
+    // column takes its length from the first of tables that has it; a lookup
+    // none of them has, from the key of the record it looks up.
     void readStoredLengths(const QStringList &tables);
 
     // The controls' values by column: check boxes "1"/"0", a blank date "".
@@ -121,10 +127,10 @@ private:
     void nextCell(int span);
     void put(const Placement &placement);
     void removeAll();
-    void limitStoredLength(const FieldDescription &f, const tovix::ResultSet &shape);
+    void limitStoredLength(const FieldDescription &f, int size);
     Placement &placeNew(Placement p);
     QLabel *placeField(const FieldDescription &f, QWidget *control, QWidget *placed);
-    QWidget *makeControl(const FieldDescription &f, QWidget *parent, QWidget *&placed);
+    QWidget *makeControl(const FieldDescription &f, QWidget *parent, QWidget *&placed, const LookupSource &source);
     void registerField(const FieldDescription &f, QWidget *control);
     int stride() const { return hintsBetweenPairs_ ? 3 : 2; }
     TFrm_Base_Common &form_;

@@ -3,6 +3,9 @@
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/messages.h"
 #include "platform/dataserver/protocol.h"
+#include "platform/sqltext/sql_literal.h"
+
+#include <algorithm>
 
 namespace tovix::basekit {
 
@@ -57,6 +60,50 @@ void openSqlOrStop(DataAccess &da, const QString &moduleId, const QString &sql, 
 {
     if (!da.openSql(moduleId, sql, out))
         failWithError(da.lastError());
+}
+
+bool DataAccess::columnLengths(const QString &moduleId, const QString &table, ColumnLengths &out)
+{
+    if (!tovix::sqltext::isSqlIdentifier(table))
+        return false;
+    const QString key = table.toUpper();
+    {
+        std::lock_guard lock(lengthsMutex_);
+        if (lengthsEpoch_ != dataConnectionEpoch()) {
+            lengths_.clear();
+            lengthsEpoch_ = dataConnectionEpoch();
+        }
+        if (const auto it = lengths_.find(key); it != lengths_.end()) {
+            out = it->second;
+            return true;
+        }
+    }
+    tovix::ResultSet shape;
+    if (!openSql(moduleId, QStringLiteral("select * from ") + table + QStringLiteral(" where 1=0"), shape))
+        return false;
+    ColumnLengths lengths;
+    for (const tovix::Column &c : shape.columns)
+        lengths[c.name.toUpper()] = c.type == tovix::ColumnType::Text ? std::max(c.size, 0) : 0;
+    std::lock_guard lock(lengthsMutex_);
+    lengths_[key] = lengths;
+    out = std::move(lengths);
+    return true;
+}
+
+ColumnLengths columnLengthsOrStop(DataAccess &da, const QString &moduleId, const QString &table)
+{
+    ColumnLengths lengths;
+    if (!da.columnLengths(moduleId, table, lengths))
+        failWithError(tovix::sqltext::isSqlIdentifier(table) ? da.lastError()
+                                                              : QStringLiteral("无效的表名: ") + table);
+    return lengths;
+}
+
+int storedLengthOrStop(DataAccess &da, const QString &moduleId, const QString &table, const QString &column)
+{
+    const ColumnLengths lengths = columnLengthsOrStop(da, moduleId, table);
+    const auto it = lengths.find(column.toUpper());
+    return it == lengths.end() ? 0 : it->second;
 }
 
 QString getNoidOrStop(DataAccess &da, const QString &moduleId, const QString &group, int digits)

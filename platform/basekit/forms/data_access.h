@@ -6,7 +6,9 @@
 #include "platform/core/result_set.h"
 
 #include <QString>
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace tovix::basekit {
 
@@ -17,6 +19,10 @@ struct ExecFlags {
     bool flag1 = false, flag2 = true, flag3 = false, flag4 = true;
     friend bool operator==(const ExecFlags &, const ExecFlags &) = default;
 };
+
+// The stored lengths of a table's columns by upper-case name: a text's bytes
+// in code page 936, as the column declares them (0: no text, or no length).
+using ColumnLengths = std::map<QString, int>;
 
 class DataAccess {
 public:
@@ -63,12 +69,26 @@ public:
     // By default the batch runs through execSql.
     [[nodiscard]] virtual QString applyUpdate(const QString &moduleId, const QString &table, const QString &keyField,
                                 const ChangeLog &log);
+    // The stored lengths of table's columns: one openSql that returns
+    // no row when a table is first asked for, kept until the connection
+    // moves (dataConnectionEpoch). False when that query fails (lastError()
+    // says why; a failure is not kept) or table is no plain name.
+    [[nodiscard]] bool columnLengths(const QString &moduleId, const QString &table, ColumnLengths &out);
+
+private:
+    std::mutex lengthsMutex_;
+    quint64 lengthsEpoch_ = 0;
+    std::map<QString, ColumnLengths> lengths_;
 };
 
 // The form-level calls: a query that does not run, or a document number that
 // does not come (empty), shows the error text as a failure (kind 4) and stops
 // the action with tovix::SilentAbort. The raw calls above stay quiet.
 void openSqlOrStop(DataAccess &da, const QString &moduleId, const QString &sql, tovix::ResultSet &out);
+// The stored lengths of table, and of table.column (0: a column of no text,
+// or none such); lengths that cannot be read stop the action in the same way.
+ColumnLengths columnLengthsOrStop(DataAccess &da, const QString &moduleId, const QString &table);
+int storedLengthOrStop(DataAccess &da, const QString &moduleId, const QString &table, const QString &column);
 QString getNoidOrStop(DataAccess &da, const QString &moduleId, const QString &group, int digits);
 
 // The data object the forms use: the one installed (tests), else Basekit's

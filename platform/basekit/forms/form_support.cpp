@@ -1,6 +1,7 @@
 #include "platform/basekit/forms/form_support.h"
 
 #include "platform/basekit/forms/common_form.h"
+#include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/validators.h"
 #include "platform/core/result_set.h"
 #include "platform/data/client_dataset.h"
@@ -109,9 +110,20 @@ void setRowNumber(ClientDataSet *ds, const QString &name, double value)
     setRowField(ds, name, [&](Field &f) { f.setAsFloat(value); });
 }
 
+void limitToColumn(const TFrm_Base_Common &form, QLineEdit *edit, const QString &table, const QString &column)
+{
+    if (edit)
+        tovix::widgets::limitStoredLength(edit, storedLengthOrStop(requireDataAccess(), form.UserParam1, table, column));
+}
+
+void limitToKey(const TFrm_Base_Common &form, QLineEdit *edit, const RecordDescription &record)
+{
+    limitToColumn(form, edit, QLatin1String(record.table), QLatin1String(record.key));
+}
+
 std::pair<tovix::widgets::TLinkEdit *, QWidget *> linkEditBox(TFrm_Base_Common &form, QWidget *parent,
                                                              const char *name, const RecordDescription *record,
-                                                             int length, QLabel *&nameLabel, const char *labelName)
+                                                             QLabel *&nameLabel, const char *labelName)
 {
     using tovix::widgets::TLinkEdit;
     auto *box = new QWidget(parent);
@@ -120,7 +132,6 @@ std::pair<tovix::widgets::TLinkEdit *, QWidget *> linkEditBox(TFrm_Base_Common &
     auto *e = new TLinkEdit(box);
     e->setObjectName(name);
     e->CheckParam1 = record ? record->lookupKind : 0;
-    tovix::widgets::limitStoredLength(e, length);
     e->setFixedWidth(80);
     nameLabel = new QLabel(box);
     nameLabel->setObjectName(labelName);

@@ -76,12 +76,24 @@ void setRowBool(tovix::data::ClientDataSet *ds, const QString &name, bool value)
 void setRowCurrency(tovix::data::ClientDataSet *ds, const QString &name, double value);
 void setRowNumber(tovix::data::ClientDataSet *ds, const QString &name, double value);
 
+// The bytes a register filter's search text takes (a code, name or pinyin
+// it contains): it is matched, not stored, so no column gives its length.
+inline constexpr int kSearchTextLength = 20;
+
+// Limits edit to the stored length of table.column, as the database declares
+// it (read once per table and connection through the form's data object;
+// a read that fails stops the action): a length is never typed again.
+void limitToColumn(const TFrm_Base_Common &form, QLineEdit *edit, const QString &table, const QString &column);
+// The same with the key of record's table (an item code, a category code).
+void limitToKey(const TFrm_Base_Common &form, QLineEdit *edit, const RecordDescription &record);
+
 // A lookup edit (80 wide, of the kind of the record it looks up, none when
-// null; at most length characters) and its name label labelName in one box
-// under parent; the button refreshes the edit's drop-down, leaving the edit
-// checks the code on form.
+// null) and its name label labelName in one box under parent; the button
+// refreshes the edit's drop-down, leaving the edit checks the code on form.
+// Its length comes from a column: a card's (CardBuilder::readStoredLengths),
+// else the record's key (limitToKey).
 std::pair<tovix::widgets::TLinkEdit *, QWidget *> linkEditBox(TFrm_Base_Common &form, QWidget *parent,
                                                              const char *name, const RecordDescription *record,
-                                                             int length, QLabel *&nameLabel, const char *labelName);
+                                                             QLabel *&nameLabel, const char *labelName);
 
 } // namespace tovix::basekit

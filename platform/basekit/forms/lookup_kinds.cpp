@@ -36,6 +36,8 @@ TOVIX_RECORD(suppliers, .table = "D1103", .key = "KH_GYS_ID", .name = "KG_NAME",
              .dialog = LookupDialog::Partners)
 TOVIX_RECORD(modules, .table = "sys_MODUL", .key = "MOD_ID", .name = "CHS_NAME", .lookupKind = 9001)
 TOVIX_RECORD(users, .table = "SYS_USER", .key = "USER_ID", .name = "USER_NAME", .lookupKind = 9011)
+TOVIX_RECORD(items, .table = "D1801", .key = "WL_ID", .name = "WL_NAME", .dialog = LookupDialog::Items)
+TOVIX_RECORD(itemUnits, .table = "D1003", .key = "DW_ID", .name = "DW_NAME", .dialog = LookupDialog::Units)
 
 #undef TOVIX_RECORD
 

@@ -23,6 +23,11 @@ const RecordDescription &customers();       // D1102
 const RecordDescription &suppliers();       // D1103
 const RecordDescription &modules();         // sys_MODUL
 const RecordDescription &users();           // SYS_USER
+// An item code, and the unit of an item, picked from their dialogs (the
+// items a warehouse stocks, the units of an item): no kind of their own, so
+// a code is checked where its line or head is, not on leaving the edit.
+const RecordDescription &items();     // D1801
+const RecordDescription &itemUnits(); // D1003, as an item is stocked in it
 
 // Narrowed lookups over a table: its record with a kind of its own.
 const RecordDescription &writableWarehouses();    // the warehouses the user may write

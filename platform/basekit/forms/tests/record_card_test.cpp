@@ -2,12 +2,14 @@
 // card builder lays out, the statements the card saves by (a quote, a number,
 // a date, a check box and a lookup each written once), the list row it writes
 // and the checks that refuse a save.
+#include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/forms/lookup_kinds.h"
 #include "platform/basekit/forms/record_card.h"
 #include "platform/data/client_dataset.h"
 #include "platform/widgets/edits/date_edit.h"
 #include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
+#include "platform/core/silent_abort.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/typing.h"
 
@@ -416,6 +418,53 @@ TEST_F(DescribedCard, BuilderPlacesHintsGroupsAndRowsAndClosesGaps)
     EXPECT_EQ(limit("TM"), 30);
     EXPECT_EQ(limit("NOTE"), 100);
     EXPECT_EQ(limit("PFJ1"), 0); // numbers are not limited by bytes
+}
+
+// The lengths come from the real schema, each table read once for the
+// connection: a text column's bytes, none for a date or a column the table
+// lacks. A card's lookup that none of the card's tables keeps takes the
+// length of the key it looks up (an item's unit: D1003.DW_ID varchar(2)),
+// and typing stops there. A table that cannot be read stops the action with
+// its error, and is asked again the next time.
+TEST_F(DescribedCard, LengthsComeFromTheColumnsEachTableReadOnce)
+{
+    const struct {
+        const char *table, *column;
+        int bytes;
+    } cases[] = {{"D8303", "STRPARAM1", 16}, {"d8303", "y_note", 100}, {"D8303", "BDATE", 0},
+                 {"sys_co", "BACKPATH", 200}, {"D1003", "DW_ID", 2},    {"D1801", "NO_SUCH", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(storedLengthOrStop(*calls, "112", QLatin1String(c.table), QLatin1String(c.column)), c.bytes);
+    }
+    const auto reads = [&](const char *table) {
+        return calls->queries.filter(QLatin1String(table), Qt::CaseInsensitive).size();
+    };
+    EXPECT_EQ(reads("D8303"), 1);
+
+    static const std::vector<FieldDescription> fields = {
+        {.column = "WL_ID", .object = "Code", .caption = "编号"},
+        {.column = "DW_ID", .object = "Unit", .caption = "单位", .lookup = &records::itemUnits(),
+         .nameLabel = "UnitName"}};
+    TFrm_Base_Detail form;
+    form.SetUserParam("101", "", "", "", "", "1");
+    CardBuilder b(form, form.ClientPanel);
+    b.addFields(fields);
+    for (int i = 0; i < 2; ++i)
+        b.readStoredLengths(QStringLiteral("D1801"));
+    QTest::keyClicks(b.edit("WL_ID"), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    EXPECT_EQ(b.edit("WL_ID")->text(), "ABCDEFGHIJKLMNOPQRST");
+    QTest::keyClicks(b.edit("DW_ID"), "123");
+    EXPECT_EQ(b.edit("DW_ID")->text(), "12");
+    EXPECT_EQ(reads("D1801"), 1);
+    EXPECT_EQ(reads("D1003"), 1);
+
+    sink->clear();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_THROW(storedLengthOrStop(*calls, "112", QStringLiteral("NO_SUCH_TABLE"), QStringLiteral("X")),
+                     tovix::SilentAbort);
+    EXPECT_EQ(sink->messages().size(), 2u);
+    EXPECT_EQ(reads("NO_SUCH_TABLE"), 2);
 }
 
 } // namespace
