@@ -88,12 +88,13 @@ TB001_IMP::TB001_IMP(QWidget *owner) : TFrm_Base_Dialog(owner), work_(std::make_
     D_MAIN->addField(kLostFormulas, FieldType::String); // not shown: why the row is refused as read
     D_MAIN->createDataSet();
 
-    auto linkRow = [this](QGridLayout *grid, int row, const char *name, int kind, int length, QLabel **nameLabel) {
+    auto linkRow = [this](QGridLayout *grid, int row, const char *name, const RecordDescription &record,
+                          QLabel **nameLabel) {
         auto *edit = new TLinkEdit(ClientPanel);
         edit->setObjectName(name);
-        edit->CheckParam1 = kind;
+        edit->CheckParam1 = record.lookupKind;
         edit->CheckBlank = true;
-        tovix::widgets::limitStoredLength(edit, length);
+        limitToKey(*this, edit, record);
         edit->setFixedWidth(90);
         auto *label = new QLabel(ClientPanel);
         label->setObjectName(QString::fromLatin1(name) + "_NAME");
@@ -110,11 +111,11 @@ TB001_IMP::TB001_IMP(QWidget *owner) : TFrm_Base_Dialog(owner), work_(std::make_
     QLabel *unitName = nullptr;
     QLabel *classBanner = banner(QStringLiteral("指定导入商品的默认【商品分类】"), ClientPanel);
     grid->addWidget(classBanner, 0, 0, 1, 2);
-    CLASS_ID = linkRow(grid, 1, "CLASS_ID", records::categories().lookupKind, 4, &className);
+    CLASS_ID = linkRow(grid, 1, "CLASS_ID", records::categories(), &className);
     CLASS_ID->DispLabelForId = classBanner;
     QLabel *unitBanner = banner(QStringLiteral("指定导入商品的默认【计量单位】"), ClientPanel);
     grid->addWidget(unitBanner, 2, 0, 1, 2);
-    dw_id = linkRow(grid, 3, "dw_id", records::units().lookupKind, 2, &unitName);
+    dw_id = linkRow(grid, 3, "dw_id", records::units(), &unitName);
     dw_id->DispLabelForId = unitBanner;
 
     auto *pathRow = new QHBoxLayout;

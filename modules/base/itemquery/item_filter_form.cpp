@@ -35,19 +35,21 @@ TB001F::TB001F(QWidget *owner) : TFrm_Sys_Filter(owner)
         ++row;
         return label;
     };
-    auto line = [&](const char *name, int length) {
+    // Each edit holds what the item's column holds.
+    const QString items = QLatin1String(records::items().table);
+    auto line = [&](const char *name, const char *column, bool capitals = false) {
         auto *e = new QLineEdit(ClientPanel);
         e->setObjectName(name);
-        tovix::widgets::limitStoredLength(e, length);
+        if (capitals)
+            e->setValidator(new UpperCaseValidator(e));
+        limitToColumn(*this, e, items, QLatin1String(column));
         return e;
     };
-    Edit1 = line("Edit1", 0);
-    Edit1->setValidator(new UpperCaseValidator(Edit1));
-    tovix::widgets::limitStoredLength(Edit1, 20);
+    Edit1 = line("Edit1", records::items().key, true);
     place(QStringLiteral("编码/条码"), Edit1);
-    Edit2 = line("Edit2", 80);
+    Edit2 = line("Edit2", "WL_NAME");
     place(QStringLiteral("商品名称"), Edit2);
-    Edit3 = line("Edit3", 40);
+    Edit3 = line("Edit3", "WL_GG");
     place(QStringLiteral("规格"), Edit3);
 
     auto *classBox = new QWidget(ClientPanel);
@@ -57,7 +59,7 @@ TB001F::TB001F(QWidget *owner) : TFrm_Sys_Filter(owner)
     CLASS_ID->setObjectName("CLASS_ID");
     CLASS_ID->CheckParam1 = records::categories().lookupKind;
     CLASS_ID->CheckBlank = false;
-    tovix::widgets::limitStoredLength(CLASS_ID, 4);
+    limitToKey(*this, CLASS_ID, records::categories());
     CLASS_ID->setFixedWidth(80);
     auto *className = new QLabel(classBox);
     className->setObjectName("CLASS_NAME");

@@ -168,7 +168,7 @@ TB_PartnerFilter::TB_PartnerFilter(const PartnerKind &k, QWidget *owner) : TFrm_
     Label1->setObjectName("Label1");
     Edit1 = new QLineEdit(ClientPanel);
     Edit1->setObjectName("Edit1");
-    tovix::widgets::limitStoredLength(Edit1, 20);
+    tovix::widgets::limitStoredLength(Edit1, kSearchTextLength);
     Label1->setBuddy(Edit1);
     ClientLayout->addWidget(Label1);
     ClientLayout->addWidget(Edit1);

@@ -51,7 +51,7 @@ TB002F::TB002F(QWidget *owner) : TFrm_Sys_Filter(owner)
     Label1 = new QLabel(QStringLiteral("编号/名称/拼音码"), row);
     Edit1 = new tovix::widgets::TExtEdit(row);
     Edit1->setObjectName("Edit1");
-    tovix::widgets::limitStoredLength(Edit1, 20);
+    tovix::widgets::limitStoredLength(Edit1, kSearchTextLength);
     Label1->setBuddy(Edit1);
     lay->addWidget(Label1, 0, 0);
     lay->addWidget(Edit1, 0, 1);

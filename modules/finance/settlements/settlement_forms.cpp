@@ -54,7 +54,7 @@ SettlementPicker::SettlementPicker(const SettlementSide &side, QWidget *owner) :
     auto *caption = new QLabel(side.pickerSearchLabel, ClientPanel);
     co_id = new QLineEdit(ClientPanel);
     co_id->setObjectName("co_id");
-    tovix::widgets::limitStoredLength(co_id, 12); // a document number's stored length
+    limitToColumn(*this, co_id, side.documentTable, QStringLiteral("NOID"));
     caption->setBuddy(co_id);
     Refresh = new QPushButton(QStringLiteral("刷新(F5)"), ClientPanel);
     Refresh->setObjectName("Refresh");

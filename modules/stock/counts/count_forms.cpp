@@ -250,7 +250,7 @@ TCK235_1::TCK235_1(QWidget *owner) : StockEditor(countEntry(), owner)
     D8301NOID->setObjectName("D8301NOID");
     D8301NOID->setEditable(true);
     D8301NOID->setInsertPolicy(QComboBox::NoInsert);
-    tovix::widgets::limitStoredLength(D8301NOID->lineEdit(), 12);
+    limitToColumn(*this, D8301NOID->lineEdit(), Document.headTable, QStringLiteral("D8301NOID"));
     D8301NOID->setProperty("Caption", kCountCaption);
     headCard().place(kCountCaption, D8301NOID);
     QWidget::setTabOrder(Edit1, D8301NOID);

@@ -48,6 +48,17 @@ QLineEdit *settingsEdit(const char *name, int maxBytes, QWidget *parent)
     return e;
 }
 
+// An edit of a column of the sys_co row, as long as the column.
+QLineEdit *companyEdit(const TFrm_Base_Common &form, const char *name, const char *column, QWidget *parent,
+                       bool capitals = false)
+{
+    auto *e = namedControl(new QLineEdit(parent), name);
+    if (capitals)
+        e->setValidator(new UpperCaseValidator(e));
+    limitToColumn(form, e, QStringLiteral("sys_co"), QLatin1String(column));
+    return e;
+}
+
 // Checks one radio of a group, or none.
 void setRadio(QRadioButton *r, bool on)
 {
@@ -122,15 +133,13 @@ TRVsys_co::TRVsys_co(QWidget *owner) : TFrm_Base_Dialog(owner)
     // The company.
     {
         auto *f = new QFormLayout(bsSkinTabSheet1);
-        t1 = settingsEdit("t1", 40, bsSkinTabSheet1);
-        t2 = settingsEdit("t2", 20, bsSkinTabSheet1);
-        t3 = namedControl(new QLineEdit(bsSkinTabSheet1), "t3");
-        t3->setValidator(new UpperCaseValidator(t3));
-        tovix::widgets::limitStoredLength(t3, 50);
-        t4 = settingsEdit("t4", 30, bsSkinTabSheet1);
-        t5 = settingsEdit("t5", 80, bsSkinTabSheet1);
-        t6 = settingsEdit("t6", 50, bsSkinTabSheet1);
-        t7 = settingsEdit("t7", 50, bsSkinTabSheet1);
+        t1 = companyEdit(*this, "t1", "co", bsSkinTabSheet1);
+        t2 = companyEdit(*this, "t2", "fzr", bsSkinTabSheet1);
+        t3 = companyEdit(*this, "t3", "tel", bsSkinTabSheet1, true);
+        t4 = companyEdit(*this, "t4", "fax", bsSkinTabSheet1);
+        t5 = companyEdit(*this, "t5", "addr", bsSkinTabSheet1);
+        t6 = companyEdit(*this, "t6", "email", bsSkinTabSheet1);
+        t7 = companyEdit(*this, "t7", "note", bsSkinTabSheet1);
         const std::pair<const char *, QLineEdit *> rows[] = {{"公司名称", t1}, {"负 责 人", t2}, {"电    话", t3},
                                                              {"传    真", t4}, {"地    址", t5}, {"电    邮", t6},
                                                              {"备    注", t7}};
@@ -142,7 +151,7 @@ TRVsys_co::TRVsys_co(QWidget *owner) : TFrm_Base_Dialog(owner)
     {
         auto *v = new QVBoxLayout(bsSkinTabSheet2);
         auto *f = new QFormLayout;
-        path = settingsEdit("path", 200, bsSkinTabSheet2);
+        path = companyEdit(*this, "path", "BACKPATH", bsSkinTabSheet2);
         f->addRow(QStringLiteral("备份文件存放路径:"), path);
         auto *dayRow = new QHBoxLayout;
         backday = settingsSpin("backday", 0, 365, 0, bsSkinTabSheet2);
@@ -266,12 +275,12 @@ TRVsys_co::TRVsys_co(QWidget *owner) : TFrm_Base_Dialog(owner)
         v->addLayout(weigh);
         auto *name = new QHBoxLayout;
         name->addWidget(new QLabel(QStringLiteral("无码商品名称显示为："), p));
-        chkparam7_1 = settingsEdit("chkparam7_1", 40, p);
+        chkparam7_1 = settingsEdit("chkparam7_1", kNoBarcodeNameLength, p);
         name->addWidget(chkparam7_1);
         v->addLayout(name);
         auto *points = new QHBoxLayout;
         points->addWidget(new QLabel(QStringLiteral("消费"), p));
-        VIPF = settingsEdit("VIPF", 10, p);
+        VIPF = settingsEdit("VIPF", kPointsRateLength, p);
         points->addWidget(VIPF);
         points->addWidget(new QLabel(QStringLiteral("元积 1 分"), p));
         points->addStretch();
@@ -339,8 +348,8 @@ TRVsys_co::TRVsys_co(QWidget *owner) : TFrm_Base_Dialog(owner)
     {
         auto *v = new QVBoxLayout(sk6);
         auto *f = new QFormLayout;
-        CI = settingsEdit("CI", 40, sk6);
-        CU = settingsEdit("CU", 40, sk6);
+        CI = companyEdit(*this, "CI", "CI", sk6);
+        CU = companyEdit(*this, "CU", "CU", sk6);
         f->addRow(QStringLiteral("充值定义的条码为："), CI);
         f->addRow(QStringLiteral("计次消费的条码为："), CU);
         v->addLayout(f);

@@ -41,6 +41,11 @@ struct ParamControls {
     friend bool operator==(const ParamControls &, const ParamControls &) = default;
 };
 
+// The bytes the text places of param take as typed: the till's name of an
+// item without a barcode, and the amount a member point costs.
+inline constexpr int kNoBarcodeNameLength = 40;
+inline constexpr int kPointsRateLength = 10;
+
 // Each place into its control by the codec's reading rules.
 ParamControls readParams(const tovix::basekit::SystemParams &p);
 // The controls into the thirty places by its writing rules.

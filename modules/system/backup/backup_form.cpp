@@ -1,6 +1,7 @@
 #include "modules/system/backup/backup_form.h"
 
 #include "modules/system/backup/backup_logic.h"
+#include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/data/dataop.h"
 #include "platform/basekit/forms/data_access.h"
 #include "platform/basekit/forms/grid_columns.h"
@@ -68,7 +69,7 @@ Tsys_back::Tsys_back(QWidget *owner)
     auto *pathRow = new QHBoxLayout;
     path = new QLineEdit(ClientPanel);
     path->setObjectName("path");
-    tovix::widgets::limitStoredLength(path, 200);
+    tovix::basekit::limitToColumn(*this, path, QStringLiteral("sys_back"), QStringLiteral("path"));
     pathLabel->setBuddy(path);
     bsSkinButton1 = new QPushButton(QStringLiteral("浏览文件"), ClientPanel);
     bsSkinButton1->setObjectName("bsSkinButton1");

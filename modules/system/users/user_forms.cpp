@@ -402,7 +402,7 @@ tSYS_USER_p::tSYS_USER_p(QWidget *owner) : TFrm_Base_Dialog(owner)
         e->setProperty("Caption", QStringLiteral("密码"));
         e->setEchoMode(QLineEdit::Password);
         e->setValidator(new LowerCaseValidator(e));
-        tovix::widgets::limitStoredLength(e, 12);
+        tovix::widgets::limitStoredLength(e, kPasswordLength);
         ClientLayout->addWidget(e);
         bindCheck(e, &TFrm_Base_Common::CheckBlank);
         *edit = e;

@@ -52,6 +52,8 @@ QString userExistsSql(const QString &code);
 QString userRolesSql(const QString &code);      // SP_ID of the user's roles
 QString userWarehousesSql(const QString &code); // the user's sys_USER_CK rows
 
+// The characters a typed password takes; only its digest is stored.
+inline constexpr int kPasswordLength = 12;
 // The stored digest of a typed password: GetMD5 of its lower case.
 QString passwordDigest(const QString &password);
 QString passwordSql(const QString &code, const QString &password);
