@@ -19,7 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <functional>
-#include <tuple>
+#include <vector>
 
 namespace tovix::stock {
 
@@ -66,32 +66,45 @@ QString TCK233_1::saveBatchOf(const HeadSave &head, const std::vector<SaveLine> 
 
 // ---------------------------------------------------------------- assembly and split
 
+namespace {
+
+// The main item and its unit in the head; a unit picked sets the hidden ADW.
+const std::vector<FieldDescription> &mainItemFields()
+{
+    static const std::vector<FieldDescription> fields{
+        {.column = "WL_ID", .object = "wl_id", .caption = "商品", .lookup = &records::items(), .nameLabel = "wl_name"},
+        {.column = "DW_ID", .object = "DW_ID", .caption = "单位", .lookup = &records::itemUnits(),
+         .nameLabel = "dw_name"}};
+    return fields;
+}
+
+} // namespace
+
 AssemblyEditor::AssemblyEditor(const DocumentDescriptor &d, QWidget *owner) : StockEditor(d, owner)
 {
-    QWidget *itemBox = nullptr, *unitBox = nullptr;
-    std::tie(wl_id, itemBox) = linkEditBox(*this, this, "wl_id", &records::items(), wl_name, "wl_name");
-    std::tie(DW_ID, unitBox) = linkEditBox(*this, this, "DW_ID", &records::itemUnits(), dw_name, "dw_name");
-    limitToKey(*this, wl_id, records::items());
-    limitToKey(*this, DW_ID, records::itemUnits());
+    ADW = new QLabel(this);
+    ADW->setObjectName("ADW");
+    ADW->hide();
+    const FieldDescription &item = mainItemFields()[0], &unit = mainItemFields()[1];
+    // The items the head's warehouse stocks; the units of the main item there.
+    wl_id = qobject_cast<tovix::widgets::TLinkEdit *>(headCard().addField(item, {.warehouse = CK_ID}));
+    DW_ID = qobject_cast<tovix::widgets::TLinkEdit *>(
+        headCard().addField(unit, {.warehouse = CK_ID, .item = wl_id, .unitLabel = ADW}));
+    wl_name = headCard().nameLabel(QStringLiteral("WL_ID"));
+    dw_name = headCard().nameLabel(QStringLiteral("DW_ID"));
     sl = new QLineEdit(this);
     sl->setObjectName("sl");
     dj = new QLabel(this);
     dj->setObjectName("dj");
     money = new QLabel(this);
     money->setObjectName("money");
-    ADW = new QLabel(this);
-    ADW->setObjectName("ADW");
-    ADW->hide();
-    headCard().place(QStringLiteral("商品"), itemBox);
-    headCard().place(QStringLiteral("单位"), unitBox);
     headCard().place(QStringLiteral("数量："), sl);
     headCard().place(QStringLiteral("单价："), dj);
     headCard().place(QStringLiteral("金额："), money);
 
-    auto *items = hangLookupDialog(LookupDialog::Items, wl_id, this, {.warehouse = CK_ID});
+    tovix::widgets::TBase_Link *items = wl_id->MyForm;
     WLLookup = items;
-    // The unit lookup lists the units of the main item the warehouse stocks.
-    auto *units = hangLookupDialog(LookupDialog::Units, DW_ID, this, {.warehouse = CK_ID, .item = wl_id, .unitLabel = ADW});
+    tovix::widgets::TBase_Link *units = DW_ID->MyForm;
     DWLookup = units;
     auto reloadOnTyping = [](tovix::widgets::TLinkEdit *edit, tovix::widgets::TBase_Link *lookup) {
         edit->OnKeyUp = [edit, lookup](QObject *, int &key, Qt::KeyboardModifiers) {
