@@ -2,6 +2,7 @@
 
 #include "modules/documents/document_steps.h"
 #include "modules/stock/arrival/arrival_logic.h"
+#include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/forms/grid_columns.h"
@@ -11,12 +12,11 @@
 #include "platform/core/result_set.h"
 #include "platform/data/client_dataset.h"
 #include "platform/data/controls_disabled.h"
-#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 
 #include <QAction>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -32,6 +32,33 @@ constexpr std::uint32_t kBlue = 0xFF0000; // $BBGGRR
 
 const char *const kArrivalNumberCaption = "调拔单号";
 
+// The transfer's head as the check shows it, locked but for what the
+// receiving side types: its remark.
+const RecordDescription &transferHead()
+{
+    static const RecordDescription r{
+        .table = "D8303",
+        .key = "NOID",
+        .fields = {{.column = "NOID", .object = "Edit1", .caption = "调拨单号", .messageCaption = kArrivalNumberCaption},
+                   // a date shown as the row's text
+                   {.column = "BDATE", .object = "BDATE", .caption = "开单日期", .storedLength = 10},
+                   {.column = "CK_ID", .object = "CK_ID", .caption = "仓    库",
+                    .lookup = &records::writableWarehouses(), .nameLabel = "CK_NAME"},
+                   {.column = "CK_ID_IN", .object = "CK_ID_IN", .caption = "调入仓库",
+                    .lookup = &records::writableWarehouses(), .nameLabel = "CK_ID_IN_NAME", .nameColumn = "CK_NAME_IN"},
+                   {.column = "STRPARAM1", .object = "STRPARAM1", .caption = "经手"},
+                   {.column = "NOTE", .object = "NOTE", .caption = "备注"}}};
+    return r;
+}
+
+const RecordDescription &receiptHead()
+{
+    static const RecordDescription r{.table = "D8303",
+                                     .key = "NOID",
+                                     .fields = {{.column = "Y_NOTE", .object = "Y_NOTE", .caption = "备注："}}};
+    return r;
+}
+
 } // namespace
 
 TCK234_1::TCK234_1(QWidget *owner) : Tfrm_Base_Entry_Body(owner)
@@ -39,51 +66,35 @@ TCK234_1::TCK234_1(QWidget *owner) : Tfrm_Base_Entry_Body(owner)
     setCaption(QStringLiteral("调拨到货点收"));
     auto *headBox = new QWidget(HeadPanel);
     HeadLayout->addWidget(headBox);
-    auto *grid = new QGridLayout(headBox);
-    int row = 0, col = 0;
-    const auto place = [&](const QString &caption, QWidget *control) {
-        auto *label = new QLabel(caption, headBox);
-        label->setBuddy(control);
-        grid->addWidget(label, row, col);
-        grid->addWidget(control, row, col + 1);
-        col += 2;
-        if (col >= 6) {
-            col = 0;
-            ++row;
-        }
-        return label;
-    };
-    const auto lineEdit = [&](const char *name, const QString &caption, int length) {
-        auto *e = new QLineEdit(headBox);
-        e->setObjectName(QString::fromLatin1(name));
-        tovix::widgets::limitStoredLength(e, length);
-        place(caption, e);
-        return e;
-    };
-    Edit1 = lineEdit("Edit1", QStringLiteral("调拨单号"), 12);
-    BDATE = lineEdit("BDATE", QStringLiteral("开单日期"), 10);
-    auto [from, fromBox] = linkEditBox(*this, headBox, "CK_ID", &records::writableWarehouses(), CK_NAME, "CK_NAME");
-    CK_ID = from;
-    limitToKey(*this, CK_ID, records::writableWarehouses());
-    CK_ID->DispLabelForId = place(QStringLiteral("仓    库"), fromBox);
-    auto [to, toBox] = linkEditBox(*this, headBox, "CK_ID_IN", &records::writableWarehouses(), CK_ID_IN_NAME,
-                                     "CK_ID_IN_NAME");
-    CK_ID_IN = to;
-    limitToKey(*this, CK_ID_IN, records::writableWarehouses());
-    CK_ID_IN->DispLabelForId = place(QStringLiteral("调入仓库"), toBox);
-    STRPARAM1 = lineEdit("STRPARAM1", QStringLiteral("经手"), 16);
-    NOTE = lineEdit("NOTE", QStringLiteral("备注"), 100);
+    head_ = std::make_unique<CardBuilder>(*this, headBox, nullptr, 3);
+    head_->addFields(transferHead().fields);
+    Edit1 = head_->edit(QStringLiteral("NOID"));
+    BDATE = head_->edit(QStringLiteral("BDATE"));
+    CK_ID = qobject_cast<tovix::widgets::TLinkEdit *>(head_->control(QStringLiteral("CK_ID")));
+    CK_NAME = head_->nameLabel(QStringLiteral("CK_ID"));
+    CK_ID_IN = qobject_cast<tovix::widgets::TLinkEdit *>(head_->control(QStringLiteral("CK_ID_IN")));
+    CK_ID_IN_NAME = head_->nameLabel(QStringLiteral("CK_ID_IN"));
+    STRPARAM1 = head_->edit(QStringLiteral("STRPARAM1"));
+    NOTE = head_->edit(QStringLiteral("NOTE"));
     EDATE = new QLabel(headBox);
     EDATE->setObjectName("EDATE");
-    place(QStringLiteral("更改日期"), EDATE);
-    ++row;
-    col = 0;
-    grid->addWidget(new QLabel(QStringLiteral("收货填写-->"), headBox), row, col++);
-    ++col;
-    Y_NOTE = lineEdit("Y_NOTE", QStringLiteral("备注："), 100);
-    Y_WC = new QLabel(headBox);
+    head_->place(QStringLiteral("更改日期"), EDATE);
+    // What the receiving side fills in, on a line of its own.
+    auto *receipt = new QWidget(headBox);
+    auto *line = new QHBoxLayout(receipt);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(new QLabel(QStringLiteral("收货填写-->"), receipt));
+    auto *receiptBox = new QWidget(receipt);
+    line->addWidget(receiptBox, 1);
+    receipt_ = std::make_unique<CardBuilder>(*this, receiptBox, nullptr, 2);
+    receipt_->addFields(receiptHead().fields);
+    Y_NOTE = receipt_->edit(QStringLiteral("Y_NOTE"));
+    Y_WC = new QLabel(receiptBox);
     Y_WC->setObjectName("Y_WC");
-    place(QStringLiteral("收货误差数量："), Y_WC);
+    receipt_->place(QStringLiteral("收货误差数量："), Y_WC);
+    head_->placeRow(receipt);
+    head_->readStoredLengths(QString::fromLatin1(transferHead().table));
+    receipt_->readStoredLengths(QString::fromLatin1(receiptHead().table));
     bindExitCheck(Edit1, [this] { Edit1Exit(); });
     // The goods arrive at the receiving warehouse.
     WarehouseEdit = CK_ID_IN;
@@ -117,12 +128,16 @@ TCK234_1::TCK234_1(QWidget *owner) : Tfrm_Base_Entry_Body(owner)
         a->setVisible(false);
 }
 
+TCK234_1::~TCK234_1() = default;
+
 void TCK234_1::RefreshData()
 {
     EditLockList = QStringLiteral("EDIT1,CK_ID,CK_ID_IN,CK_ID,STRPARAM1,NOTE,BDATE");
     FirstControl = Y_NOTE;
-    for (const auto &[field, show] : headFields())
-        show.set(rowText(ListData, field));
+    for (CardBuilder *card : {head_.get(), receipt_.get()}) {
+        card->clear();
+        card->fillFromRow(ListData);
+    }
     Lab_User->setText(rowText(ListData, "USER_NAME"));
     BDATE->setText(rowDate(ListData, "BDATE"));
     EDATE->setText(EntryMode == kModeCopyAdd ? QString() : rowDate(ListData, "EDATE"));
@@ -137,19 +152,6 @@ void TCK234_1::RefreshData()
         a->setEnabled(false);
     }
     showDifference();
-}
-
-std::vector<std::pair<QString, TCK234_1::Shown>> TCK234_1::headFields() const
-{
-    const auto edit = [](QLineEdit *e) {
-        return Shown{[e](const QString &t) { e->setText(t); }, [e] { return e->text(); }};
-    };
-    const auto label = [](QLabel *l) {
-        return Shown{[l](const QString &t) { l->setText(t); }, [l] { return l->text(); }};
-    };
-    return {{"NOID", edit(Edit1)},         {"CK_ID", edit(CK_ID)},         {"CK_NAME", label(CK_NAME)},
-            {"CK_ID_IN", edit(CK_ID_IN)},  {"CK_NAME_IN", label(CK_ID_IN_NAME)}, {"STRPARAM1", edit(STRPARAM1)},
-            {"NOTE", edit(NOTE)},          {"Y_NOTE", edit(Y_NOTE)}};
 }
 
 void TCK234_1::Edit1Exit()
@@ -259,8 +261,8 @@ void TCK234_1::SaveData()
 void TCK234_1::SaveHeadData()
 {
     Tfrm_Base_Entry_Body::SaveHeadData();
-    for (const auto &[field, show] : headFields())
-        setRowText(ListData, field, show.get());
+    head_->writeRow(ListData, transferHead());
+    receipt_->writeRow(ListData, receiptHead());
     setRowText(ListData, "BDATE", BDATE->text());
     setRowText(ListData, "YNAME", U_glo().G_UserName);
     setRowText(ListData, "Y_WC", Y_WC->text());

@@ -8,14 +8,16 @@
 #include "platform/basekit/trecord.h"
 
 #include <functional>
-#include <utility>
-#include <vector>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
 
 namespace tovix::widgets {
 class TLinkEdit;
+}
+namespace tovix::basekit {
+class CardBuilder;
 }
 
 namespace tovix::stock {
@@ -24,6 +26,7 @@ class TCK234_1 : public tovix::basekit::Tfrm_Base_Entry_Body {
     Q_OBJECT
 public:
     explicit TCK234_1(QWidget *owner = nullptr);
+    ~TCK234_1() override;
 
     QLineEdit *Edit1 = nullptr, *BDATE = nullptr, *STRPARAM1 = nullptr, *NOTE = nullptr, *Y_NOTE = nullptr;
     tovix::widgets::TLinkEdit *CK_ID = nullptr, *CK_ID_IN = nullptr;
@@ -52,16 +55,12 @@ protected:
     void FormKeyPress(QChar &key) override;
 
 private:
-    // The head controls the list row fills and takes back, by field.
-    struct Shown {
-        std::function<void(const QString &)> set;
-        std::function<QString()> get;
-    };
-    std::vector<std::pair<QString, Shown>> headFields() const;
     double received() const;
     void showDifference();
     // Every line's received quantity from what it sent.
     void setReceived(const std::function<double(double)> &fromSent);
+    // The transfer's head, and the receipt's remark on a line of its own.
+    std::unique_ptr<tovix::basekit::CardBuilder> head_, receipt_;
 };
 
 // What the arrival list opens its transfers with: the check editor, owned by
