@@ -448,7 +448,8 @@ TEST_F(DescribedCard, LengthsComeFromTheColumnsEachTableReadOnce)
          .nameLabel = "UnitName"}};
     TFrm_Base_Detail form;
     form.SetUserParam("101", "", "", "", "", "1");
-    CardBuilder b(form, form.ClientPanel);
+    CardBuilder b(form, form.ClientPanel, new QGridLayout);
+    form.ClientLayout->addLayout(b.grid());
     b.addFields(fields);
     for (int i = 0; i < 2; ++i)
         b.readStoredLengths(QStringLiteral("D1801"));
