@@ -1,5 +1,6 @@
 #include "modules/stock/settings/settings_forms.h"
 
+#include "platform/basekit/forms/card_builder.h"
 #include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
@@ -18,6 +19,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace tovix::stock {
 
@@ -48,15 +51,37 @@ QLineEdit *settingsEdit(const char *name, int maxBytes, QWidget *parent)
     return e;
 }
 
+const QString kCompanyTable = QStringLiteral("sys_co");
+
 // An edit of a column of the sys_co row, as long as the column.
-QLineEdit *companyEdit(const TFrm_Base_Common &form, const char *name, const char *column, QWidget *parent,
-                       bool capitals = false)
+QLineEdit *companyEdit(const TFrm_Base_Common &form, const char *name, const char *column, QWidget *parent)
 {
     auto *e = namedControl(new QLineEdit(parent), name);
-    if (capitals)
-        e->setValidator(new UpperCaseValidator(e));
-    limitToColumn(form, e, QStringLiteral("sys_co"), QLatin1String(column));
+    limitToColumn(form, e, kCompanyTable, QLatin1String(column));
     return e;
+}
+
+// The company's columns of the sys_co row (the first tab).
+const std::vector<FieldDescription> &companyFields()
+{
+    static const std::vector<FieldDescription> fields{
+        {.column = "co", .object = "t1", .caption = "公司名称"},
+        {.column = "fzr", .object = "t2", .caption = "负 责 人"},
+        {.column = "tel", .object = "t3", .caption = "电    话", .upperCase = true},
+        {.column = "fax", .object = "t4", .caption = "传    真"},
+        {.column = "addr", .object = "t5", .caption = "地    址"},
+        {.column = "email", .object = "t6", .caption = "电    邮"},
+        {.column = "note", .object = "t7", .caption = "备    注"}};
+    return fields;
+}
+
+// The barcodes that charge and spend a count card (the count cards' tab).
+const std::vector<FieldDescription> &countCardFields()
+{
+    static const std::vector<FieldDescription> fields{
+        {.column = "CI", .object = "CI", .caption = "充值定义的条码为："},
+        {.column = "CU", .object = "CU", .caption = "计次消费的条码为："}};
+    return fields;
 }
 
 // Checks one radio of a group, or none.
@@ -132,19 +157,14 @@ TRVsys_co::TRVsys_co(QWidget *owner) : TFrm_Base_Dialog(owner)
 
     // The company.
     {
-        auto *f = new QFormLayout(bsSkinTabSheet1);
-        t1 = companyEdit(*this, "t1", "co", bsSkinTabSheet1);
-        t2 = companyEdit(*this, "t2", "fzr", bsSkinTabSheet1);
-        t3 = companyEdit(*this, "t3", "tel", bsSkinTabSheet1, true);
-        t4 = companyEdit(*this, "t4", "fax", bsSkinTabSheet1);
-        t5 = companyEdit(*this, "t5", "addr", bsSkinTabSheet1);
-        t6 = companyEdit(*this, "t6", "email", bsSkinTabSheet1);
-        t7 = companyEdit(*this, "t7", "note", bsSkinTabSheet1);
-        const std::pair<const char *, QLineEdit *> rows[] = {{"公司名称", t1}, {"负 责 人", t2}, {"电    话", t3},
-                                                             {"传    真", t4}, {"地    址", t5}, {"电    邮", t6},
-                                                             {"备    注", t7}};
-        for (const auto &[caption, edit] : rows)
-            f->addRow(QString::fromUtf8(caption), edit);
+        company_ = std::make_unique<CardBuilder>(*this, bsSkinTabSheet1);
+        company_->addFields(companyFields());
+        company_->readStoredLengths(kCompanyTable);
+        company_->grid()->setRowStretch(company_->grid()->rowCount(), 1);
+        for (auto [edit, column] : {std::pair{&t1, "co"}, std::pair{&t2, "fzr"}, std::pair{&t3, "tel"},
+                                    std::pair{&t4, "fax"}, std::pair{&t5, "addr"}, std::pair{&t6, "email"},
+                                    std::pair{&t7, "note"}})
+            *edit = company_->edit(QLatin1String(column));
         bindCheck(t1, &TFrm_Base_Common::CheckBlank);
     }
     // Backup and the ways of working.
@@ -347,12 +367,14 @@ TRVsys_co::TRVsys_co(QWidget *owner) : TFrm_Base_Dialog(owner)
     // 计次卡功能.
     {
         auto *v = new QVBoxLayout(sk6);
-        auto *f = new QFormLayout;
-        CI = companyEdit(*this, "CI", "CI", sk6);
-        CU = companyEdit(*this, "CU", "CU", sk6);
-        f->addRow(QStringLiteral("充值定义的条码为："), CI);
-        f->addRow(QStringLiteral("计次消费的条码为："), CU);
-        v->addLayout(f);
+        auto *cards = new QWidget(sk6);
+        v->addWidget(cards);
+        countCards_ = std::make_unique<CardBuilder>(*this, cards);
+        countCards_->grid()->setContentsMargins(0, 0, 0, 0);
+        countCards_->addFields(countCardFields());
+        countCards_->readStoredLengths(kCompanyTable);
+        CI = countCards_->edit(QStringLiteral("CI"));
+        CU = countCards_->edit(QStringLiteral("CU"));
         auto *memo = new QHBoxLayout;
         CM = namedControl(new QPlainTextEdit(sk6), "CM");
         CM->setPlainText(QStringLiteral("1=50\n2=90\n3=120\n4=150\n5=190"));
@@ -371,6 +393,8 @@ TRVsys_co::TRVsys_co(QWidget *owner) : TFrm_Base_Dialog(owner)
     bspc->setCurrentWidget(bsSkinTabSheet1);
     resize(720, 470);
 }
+
+TRVsys_co::~TRVsys_co() = default;
 
 SettingsState TRVsys_co::state() const
 {

@@ -7,6 +7,7 @@
 #include "platform/basekit/forms/dialog_form.h"
 
 #include <array>
+#include <memory>
 
 class QButtonGroup;
 class QCheckBox;
@@ -16,12 +17,17 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 
+namespace tovix::basekit {
+class CardBuilder;
+}
+
 namespace tovix::stock {
 
 class TRVsys_co : public tovix::basekit::TFrm_Base_Dialog {
     Q_OBJECT
 public:
     explicit TRVsys_co(QWidget *owner = nullptr);
+    ~TRVsys_co() override;
 
     QTabWidget *bspc = nullptr;
     QWidget *bsSkinTabSheet1 = nullptr, *bsSkinTabSheet2 = nullptr, *bsSkinTabSheet3 = nullptr, *pnl_pos = nullptr,
@@ -61,6 +67,9 @@ public:
 
 private:
     QButtonGroup *group(std::initializer_list<QRadioButton *> radios);
+    // The sys_co row's text columns, as the tabs group them: the company,
+    // and the barcodes of the count cards.
+    std::unique_ptr<tovix::basekit::CardBuilder> company_, countCards_;
 };
 
 } // namespace tovix::stock
