@@ -12,6 +12,7 @@
 #include "platform/basekit/sql_literal.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/widgets/edits/date_edit.h"
+#include "platform/widgets/edits/stored_length.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/widgets/grid/grid_column.h"
 #include "platform/widgets/support/delphi_color.h"
@@ -22,6 +23,8 @@
 #include "tests/support/form_testing/typing.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -136,6 +139,34 @@ TEST_F(ArrivalCheck, ReceivedAsSentAndConfirmed)
     EXPECT_EQ(list.fieldByName("YNAME")->asString(), QStringLiteral("收货员"));
     EXPECT_EQ(received("T2"), "A:0");
     EXPECT_TRUE(sink->messages().empty()) << sink->lastText().toStdString();
+}
+
+// The head's edits hold what the transfer's columns hold (D8303: the number
+// 12 bytes, the handler 16, the warehouses 4, the remarks 100), the date its
+// ten characters; a remark typed longer stops where the column ends and is
+// stored so.
+TEST_F(ArrivalCheck, TheHeadHoldsWhatTheTransfersColumnsHold)
+{
+    const QString typed(60, QChar(0x5907)), held(50, QChar(0x5907)); // two bytes each
+    const bool saved = check("T1", [&](TCK234_1 &e) {
+        const std::pair<QLineEdit *, int> limits[] = {{e.Edit1, 12}, {e.BDATE, 10},     {e.CK_ID, 4},  {e.CK_ID_IN, 4},
+                                                      {e.STRPARAM1, 16}, {e.NOTE, 100}, {e.Y_NOTE, 100}};
+        for (const auto &[edit, bytes] : limits) {
+            SCOPED_TRACE(edit->objectName().toStdString());
+            EXPECT_EQ(tovix::widgets::storedLengthLimit(edit), bytes);
+        }
+        e.Y_NOTE->setFocus();
+        e.Y_NOTE->clear();
+        for (QChar c : typed) { // committed one by one, as an input method does
+            QInputMethodEvent commit;
+            commit.setCommitString(c);
+            QApplication::sendEvent(e.Y_NOTE, &commit);
+        }
+        EXPECT_EQ(e.Y_NOTE->text(), held);
+        e.Act_Save->trigger();
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(db->value("SELECT y_note FROM D8303 WHERE NOID='T1'"), held);
 }
 
 TEST_F(ArrivalCheck, OnlyTheReceivedQuantityIsTyped)
