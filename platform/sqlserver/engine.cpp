@@ -15,6 +15,18 @@ std::function<void()> &afterTranslateHook()
     return hook;
 }
 
+std::function<void(const std::string &)> &prepareHook()
+{
+    static std::function<void(const std::string &)> hook;
+    return hook;
+}
+
+bool &liftFirstSeen()
+{
+    static bool on = true;
+    return on;
+}
+
 // Test hook: runs between two steps of a backup.
 std::function<void()> &backupStepHook()
 {
@@ -148,6 +160,16 @@ void detail::setAfterTranslateHook(std::function<void()> hook)
 void detail::setBackupStepHook(std::function<void()> hook)
 {
     backupStepHook() = std::move(hook);
+}
+
+void detail::setPrepareHook(std::function<void(const std::string &)> hook)
+{
+    prepareHook() = std::move(hook);
+}
+
+void detail::setLiftFirstSeen(bool on)
+{
+    liftFirstSeen() = on;
 }
 
 } // namespace tovix::sql

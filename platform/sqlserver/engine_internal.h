@@ -127,6 +127,10 @@ private:
 
 // Test hook: runs after a translation, before it is cached.
 std::function<void()> &afterTranslateHook();
+// Whether a text met for the first time binds its literals (on unless a
+// test compares with the text translated as written).
+bool &liftFirstSeen();
+std::function<void(const std::string &)> &prepareHook();
 std::function<void()> &backupStepHook();
 
 class SessionImpl;
@@ -361,6 +365,13 @@ private:
     std::shared_ptr<const TranslationCache::ShapeVariant> liftShape(const std::string &text,
                                                                      const std::vector<Literal> &literals,
                                                                      const DatabaseImpl::CatalogSnapshot &snap);
+    // The text's own translation with its literals as parameters, kept for
+    // no other text (no probes); null when it is to be translated as written.
+    std::shared_ptr<const TranslationCache::ShapeVariant> liftForText(const std::string &text,
+                                                                       const std::vector<Literal> &literals,
+                                                                       const DatabaseImpl::CatalogSnapshot &snap);
+    std::shared_ptr<const Program> translateLifted(const std::string &text, const std::vector<Literal> &literals,
+                                                   const DatabaseImpl::CatalogSnapshot &snap);
     void execSimple(const char *sql);
 
     // BEGIN / COMMIT / ROLLBACK and the held transaction's call savepoint kept prepared

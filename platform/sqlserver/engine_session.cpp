@@ -457,20 +457,25 @@ Translation SessionImpl::program(const std::string &text, const std::vector<std:
 Translation SessionImpl::byShape(const std::string &text, const DatabaseImpl::CatalogSnapshot &snap)
 {
     using State = TranslationCache::ShapeState;
-    // long texts (loads of many rows) come once and would fill the cache
-    if (text.size() > 16384)
-        return {};
     std::string key;
     std::vector<Literal> literals;
     if (!shapeOf(text, key, literals) || literals.empty())
         return {};
-    State state;
-    auto variant = db_->cache_.findShape(key, snap.generation, text, literals, state);
+    // long texts (loads of many rows) come once and would fill the cache
+    State state = State::FirstSeen;
+    std::shared_ptr<const TranslationCache::ShapeVariant> variant;
+    if (text.size() <= 16384)
+        variant = db_->cache_.findShape(key, snap.generation, text, literals, state);
     if (!variant) {
-        if (state != State::Translate)
-            return {};
-        variant = liftShape(text, literals, snap);
-        db_->cache_.putShape(key, snap.generation, variant);
+        if (state == State::Translate) {
+            variant = liftShape(text, literals, snap);
+            db_->cache_.putShape(key, snap.generation, variant);
+        } else if (state == State::FirstSeen && liftFirstSeen()) {
+            // A text met for the first time still binds its literals: the
+            // statements it repeats (a document's lines) are one text for
+            // SQLite, prepared once with their triggers.
+            variant = liftForText(text, literals, snap);
+        }
         if (!variant)
             return {};
     }
@@ -486,17 +491,40 @@ Translation SessionImpl::byShape(const std::string &text, const DatabaseImpl::Ca
     return t;
 }
 
+std::shared_ptr<const Program> SessionImpl::translateLifted(const std::string &text,
+                                                            const std::vector<Literal> &literals,
+                                                            const DatabaseImpl::CatalogSnapshot &snap)
+{
+    TranslateInput in;
+    in.catalog = snap.catalog.get();
+    in.overlay = &overlay_;
+    in.literals = &literals;
+    TranslateError err;
+    return translate(text, in, err);
+}
+
+std::shared_ptr<const TranslationCache::ShapeVariant>
+SessionImpl::liftForText(const std::string &text, const std::vector<Literal> &literals,
+                         const DatabaseImpl::CatalogSnapshot &snap)
+{
+    auto prog = translateLifted(text, literals, snap);
+    // a schema change keeps its literals as written (a procedure's defaults)
+    if (!prog || prog->hasDdl)
+        return nullptr;
+    if (afterTranslateHook())
+        afterTranslateHook()();
+    auto v = std::make_shared<TranslationCache::ShapeVariant>();
+    v->used = usedLifts(*prog);
+    v->program = std::move(prog);
+    return v;
+}
+
 std::shared_ptr<const TranslationCache::ShapeVariant>
 SessionImpl::liftShape(const std::string &text, const std::vector<Literal> &literals,
                        const DatabaseImpl::CatalogSnapshot &snap)
 {
     auto translateLifted = [&](const std::string &t, const std::vector<Literal> &lits) {
-        TranslateInput in;
-        in.catalog = snap.catalog.get();
-        in.overlay = &overlay_;
-        in.literals = &lits;
-        TranslateError err;
-        return translate(t, in, err);
+        return this->translateLifted(t, lits, snap);
     };
     auto prog = translateLifted(text, literals);
     if (!prog || !prog->cacheable || prog->hasDdl)
@@ -862,6 +890,8 @@ sqlite3_stmt *SessionImpl::prepare(const SqlStep &step, bool cache)
     static const bool trace = qEnvironmentVariableIsSet("TOVIX_SQL_TRACE");
     if (trace)
         std::fprintf(stderr, "sql: %s\n", step.sql.c_str());
+    if (prepareHook())
+        prepareHook()(step.sql);
     sqlite3_stmt *st = nullptr;
     std::vector<WriteAccess> writes;
     collecting_ = &writes;

@@ -2,6 +2,7 @@
 // Hooks for the engine's own tests: they let a test put another session's
 // work between two steps of a call. Not for other use.
 #include <functional>
+#include <string>
 
 namespace tovix::sql::detail {
 
@@ -12,6 +13,15 @@ void setAfterTranslateHook(std::function<void()> hook);
 // Runs between two steps of a BACKUP DATABASE copy; empty: none.
 // Set it only while no call runs.
 void setBackupStepHook(std::function<void()> hook);
+
+// Runs with the SQL of every statement SQLite is asked to prepare; empty:
+// none. Set it only while no call runs.
+void setPrepareHook(std::function<void(const std::string &sql)> hook);
+
+// Whether a text met for the first time is translated with its literals as
+// parameters (on unless a test compares with the text as written). A
+// database's translations made before stay. Set it only while no call runs.
+void setLiftFirstSeen(bool on);
 
 // Whether a grouping over a view or a UNION derived table runs through its
 // partial aggregates (translator_partial_groups.cpp); on unless a test

@@ -78,8 +78,9 @@ TEST(Engine, TranslationOfAnOlderCatalogueIsNotCached)
 
 // ---------------------------------------------------------------------------
 // Texts of one shape share a program with their literals as parameters. Each
-// case runs its text with three sets of values on one database (the second
-// run translates the shape, the third finds it) and each run on a database
+// case runs its text with three sets of values on one database (the first
+// run translates the text alone with its literals as parameters, the second
+// translates the shape, the third finds it) and each run on a database
 // opened afresh for it (translated as written): every answer must be the same.
 
 struct ShapeCase {
@@ -167,6 +168,18 @@ const ShapeCase kShapes[] = {
      {{"120", "2024-03-01", "0", "2", "2"}, {"112", "20240331", "5", "3", "9"}, {"23", "2024-04-01", "0", "0", "1"}}},
     {"QuotesAndUnicode", "select count(*) from d1007 where ck_name = N'%1' or oid = '%2'",
      {{"总店", "it''s"}, {"", "Z"}, {"分店", "''"}}},
+    {"DocumentLines",
+     "INSERT INTO D8102 (NOID, BDATE, T) VALUES ('%1', '%2', 1);"
+     "INSERT INTO D8102A (NOID, WL_ID, ADW, SL, SJ, SMONEY, DJ) VALUES ('%1', '%3', %4, '%5', %6, %7, '%8');"
+     "INSERT INTO D8102A (NOID, WL_ID, ADW, SL, SJ, SMONEY, DJ) VALUES ('%1', %9, NULL, %5, '%6', -%7, %8);"
+     "INSERT INTO D8102A (NOID, WL_ID, ADW, SL, SJ, SMONEY, DJ) VALUES ('%1', N'%3', -%4, -1.0005, 0, 1e2, 0.00005);"
+     "SELECT @@ROWCOUNT AS n, SCOPE_IDENTITY() AS id",
+     {{"L1", "2024-3-1", "A1", "1", "1.5", "2.25", "3", "4.12345", "12"},
+      {"L2", "20240301 10:11", "薯片", "-2", " 2 ", "0.00005", "1.005", "-4", "0.5"},
+      {"L3", "2024/3/1", "", "0", "x", "99999999999999.9999", "12", "1", "''"},
+      {"L4", "not a date", "A2", "3", "1", "1", "1", "1", "1"},
+      {"L5", "2024-3-2", "it''s", "2147483647", "123456789012345.1", "1", "2", "3", "-0"}},
+     "select noid, wl_id, adw, sl, sj, smoney, dj from d8102a where noid like 'L%' order by id"},
     {"Procedure", "exec SYS_SHAPE @n = %1, @s = '%2', @d = '%3'",
      {{"1", "a", "2024-3-1"}, {"-2", "longer", "20240301"}, {"3", "", "x"}}},
 };
@@ -190,13 +203,96 @@ TEST_P(ShapeCases, AnswerAsTranslatedAlone)
         const CallResult viaShape = shared.session->run(text);
         auto db = Database::open(alone.path);
         auto session = db->newSession();
+        detail::setLiftFirstSeen(false);
         const CallResult asWritten = session->run(text);
+        const std::string checkAsWritten = c.check ? describe(session->run(c.check)) : std::string();
+        detail::setLiftFirstSeen(true);
         EXPECT_EQ(describe(viaShape), describe(asWritten)) << "values " << k << ": " << text.toStdString();
         if (c.check) {
-            EXPECT_EQ(describe(shared.session->run(c.check)), describe(session->run(c.check)))
-                << "after values " << k;
+            EXPECT_EQ(describe(shared.session->run(c.check)), checkAsWritten) << "after values " << k;
         }
     }
+}
+
+// A document's lines are statements of one shape in one text. Met for the
+// first time, short or too long for the shape cache, the text binds its
+// literals, so SQLite prepares the line insert with the trigger programs it
+// carries once or twice, not once per line, and every line keeps its values.
+TEST(Engine, LinesOfABatchArePreparedOnce)
+{
+    Fixture f;
+    ASSERT_TRUE(f.run("CREATE TRIGGER TR_D8102A_COPY AFTER INSERT ON D8102A BEGIN INSERT INTO D8103A (NOID, "
+                      "D8102AID, WL_ID, SMONEY) VALUES (NEW.NOID, NEW.ID, NEW.WL_ID, NEW.SMONEY); END")
+                    .ok);
+    for (const int lines : {12, 300}) {
+        const std::string number = "N" + std::to_string(lines);
+        std::string batch = "INSERT INTO D8102 (NOID, BDATE, T) VALUES ('" + number + "', '2024-3-1', 1);";
+        for (int i = 1; i <= lines; ++i)
+            batch += "INSERT INTO D8102A (NOID, WL_ID, ADW, SL, SJ, SMONEY) VALUES ('" + number + "', 'W" +
+                     std::to_string(i) + "', " + std::to_string(i) + ", '" + std::to_string(i) + ".5', " +
+                     std::to_string(i) + ".125, " + std::to_string(3 * i) + ");";
+        ASSERT_EQ(lines > 100, batch.size() > 16384) << "the long text is one the shape cache refuses";
+        int prepared = 0;
+        detail::setPrepareHook([&](const std::string &sql) {
+            if (sql.rfind("INSERT INTO \"D8102A\"", 0) == 0)
+                ++prepared;
+        });
+        const CallResult r = f.session->run(QString::fromStdString(batch));
+        detail::setPrepareHook({});
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_LE(prepared, 2) << lines << " lines";
+        const std::string sums = "SELECT COUNT(*), SUM(SL), SUM(SJ), SUM(SMONEY), MIN(WL_ID), MAX(ADW) FROM D8102A "
+                                 "WHERE NOID = '" + number + "'";
+        // the sums as the result shows them (no trailing zeros)
+        const auto fixed = [](long long units, int scale) {
+            double unit = 1;
+            for (int k = 0; k < scale; ++k)
+                unit *= 10;
+            return QString::number(double(units) / unit, 'g', 15);
+        };
+        const long long n = lines, triangle = n * (n + 1) / 2;
+        const Rows expected{{QString::number(n), fixed(1000 * triangle + 500 * n, 3),
+                             fixed(10000 * triangle + 1250 * n, 4), fixed(300 * triangle, 2), QStringLiteral("W1"),
+                             QString::number(n)}};
+        EXPECT_EQ(f.rows(sums.c_str()), expected) << lines << " lines";
+        const std::string copies = "SELECT COUNT(*), SUM(SMONEY) FROM D8103A WHERE NOID = '" + number + "'";
+        EXPECT_EQ(f.rows(copies.c_str()), (Rows{{QString::number(n), fixed(300 * triangle, 2)}}))
+            << "the trigger ran for every line";
+    }
+}
+
+// A line insert kept prepared by a session meets another session's schema
+// change between two batches: the table made again with other column types
+// converts the values as the new columns say, and a trigger added meanwhile
+// runs for the kept statement.
+TEST(Engine, KeptLineInsertFollowsSchemaChanges)
+{
+    Fixture f;
+    ASSERT_TRUE(f.run("CREATE TABLE LINES_T (NOID varchar(10) NOT NULL, CODE int NULL, Q decimal(18,2) NULL)").ok);
+    const auto batch = [](const char *number) {
+        std::string b;
+        for (int i = 0; i < 4; ++i)
+            b += std::string("INSERT INTO LINES_T (NOID, CODE, Q) VALUES ('") + number + "', '007', 1.255);";
+        return QString::fromStdString(b);
+    };
+    ASSERT_TRUE(f.session->run(batch("A")).ok);
+    ASSERT_TRUE(f.session->run(batch("B")).ok); // the line insert is kept prepared now
+    EXPECT_EQ(f.rows("SELECT CODE, Q, COUNT(*) FROM LINES_T GROUP BY CODE, Q"), (Rows{{"7", "1.26", "8"}}));
+
+    auto other = f.db->newSession();
+    ASSERT_TRUE(other->run(QStringLiteral("DROP TABLE LINES_T")).ok);
+    ASSERT_TRUE(other->run(QStringLiteral("CREATE TABLE LINES_T (NOID varchar(10) NOT NULL, CODE varchar(5) NULL, "
+                                          "Q decimal(18,1) NULL)"))
+                    .ok);
+    ASSERT_TRUE(other->run(QStringLiteral("CREATE TABLE LINES_LOG (NOID varchar(10) NULL)")).ok);
+    ASSERT_TRUE(other->run(QStringLiteral("CREATE TRIGGER TR_LINES_T AFTER INSERT ON LINES_T BEGIN "
+                                          "INSERT INTO LINES_LOG (NOID) VALUES (NEW.NOID); END"))
+                    .ok);
+    const CallResult r = f.session->run(batch("C"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(f.rows("SELECT NOID, CODE, Q, COUNT(*) FROM LINES_T GROUP BY NOID, CODE, Q"),
+              (Rows{{"C", "007", "1.3", "4"}}));
+    EXPECT_EQ(f.rows("SELECT NOID, COUNT(*) FROM LINES_LOG GROUP BY NOID"), (Rows{{"C", "4"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapeCases, ::testing::ValuesIn(kShapes),
