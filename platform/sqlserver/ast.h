@@ -204,6 +204,7 @@ struct Stmt {
         Continue,
         Tran,           // objectKind: BEGIN / COMMIT / ROLLBACK / SAVE; target: the name
         IdentityInsert, // SET IDENTITY_INSERT target ON (unique) / OFF
+        Isolation,      // SET TRANSACTION ISOLATION LEVEL …; unique: SNAPSHOT
     } kind = Nop;
     std::uint32_t pos = 0;
     std::uint32_t endPos = 0;

@@ -27,6 +27,13 @@ bool &liftFirstSeen()
     return on;
 }
 
+// Test hook: runs at a snapshot reader's BEGIN TRAN.
+std::function<void()> &snapshotTurnHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 // Test hook: runs between two steps of a backup.
 std::function<void()> &backupStepHook()
 {
@@ -155,6 +162,11 @@ std::unique_ptr<Database> Database::open(const QString &path, const OpenOptions 
 void detail::setAfterTranslateHook(std::function<void()> hook)
 {
     afterTranslateHook() = std::move(hook);
+}
+
+void detail::setSnapshotTurnHook(std::function<void()> hook)
+{
+    snapshotTurnHook() = std::move(hook);
 }
 
 void detail::setBackupStepHook(std::function<void()> hook)

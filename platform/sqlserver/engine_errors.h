@@ -13,6 +13,9 @@ namespace tovix::sql::detail {
 inline constexpr const char *kTimeoutText = "查询超时已过期。";
 inline constexpr const char *kCancelText = "操作已被取消。";
 inline constexpr const char *kLockTimeoutText = "已超过了锁请求超时时段。";
+// A permanent table changed while a call reads its snapshot outside BEGIN TRAN.
+inline constexpr const char *kSnapshotWriteText =
+    "快照隔离级别下只能在 BEGIN TRANSACTION 之内修改永久表。";
 inline constexpr const char *kHeldDdlText = "事务中不能修改表结构。";
 inline constexpr const char *kHeldTwiceText = "事务已经开始。";
 inline constexpr const char *kNoHeldText = "没有打开的事务。";

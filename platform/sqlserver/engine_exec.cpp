@@ -225,6 +225,8 @@ void SessionImpl::execNodes(const std::vector<Node> &nodes, Frame &frame, Result
         if (returned_ || loopJump_ != LoopJump::None)
             return;
         execNode(n, frame, slot, depth);
+        if (snapshotDepth_ >= 0 && !snapshotTran_)
+            checkSnapshotWrite();
     }
 }
 
@@ -270,6 +272,12 @@ void SessionImpl::execNode(const Node &n, Frame &frame, ResultSlot &slot, int de
     case Node::Tran:
         runTran(n);
         rowCount_ = 0;
+        return;
+    case Node::Isolation:
+        if (n.live)
+            enterSnapshot(depth);
+        else if (snapshotDepth_ >= 0)
+            leaveSnapshot();
         return;
     case Node::IdentityInsert:
         if (n.live) {
@@ -432,6 +440,15 @@ void SessionImpl::runTran(const Node &n)
     const std::string &kind = n.objectKind;
     const std::string name = upper(n.name);
     if (kind == "BEGIN") {
+        if (tranCount_ == 0 && snapshotDepth_ >= 0) {
+            // the snapshot's reading ends here: the write takes its turn
+            if (snapshotTurnHook())
+                snapshotTurnHook()();
+            commit();
+            takeWriteTurn();
+            begin(true);
+            snapshotTran_ = true;
+        }
         if (tranCount_ == 0) {
             execSimple("SAVEPOINT tovix_tran");
             tranName_ = name;
@@ -443,8 +460,10 @@ void SessionImpl::runTran(const Node &n)
     if (kind == "COMMIT") {
         if (tranCount_ == 0)
             raise("COMMIT TRANSACTION 请求没有对应的 BEGIN TRANSACTION。");
-        if (--tranCount_ == 0)
+        if (--tranCount_ == 0) {
             execSimple("RELEASE tovix_tran");
+            endSnapshotTran();
+        }
         return;
     }
     if (kind == "SAVE") {
@@ -469,6 +488,54 @@ void SessionImpl::runTran(const Node &n)
     execSimple("RELEASE tovix_tran");
     tranCount_ = 0;
     savepoints_.clear();
+    endSnapshotTran();
+}
+
+void SessionImpl::endSnapshotTran()
+{
+    if (!snapshotTran_)
+        return;
+    commit();
+    snapshotTran_ = false;
+    giveWriteTurn();
+    begin(false);
+}
+
+void SessionImpl::enterSnapshot(int depth)
+{
+    if (snapshotDepth_ >= 0 || held_ || tranCount_ > 0 || sqlite3_total_changes64(conn_) != callChanges_)
+        return; // the call's own transaction goes on
+    for (const auto &t : overlay_.tables)
+        if (!t.second || !t.second->temp)
+            return;
+    if (!overlay_.droppedTables.empty() || !overlay_.procedures.empty() || nativeDdl_)
+        return;
+    snapshotHadTurn_ = hasWriteTurn_;
+    if (hasWriteTurn_) {
+        commit();
+        giveWriteTurn();
+        begin(false);
+    }
+    snapshotDepth_ = depth;
+}
+
+void SessionImpl::leaveSnapshot()
+{
+    const bool inTran = snapshotTran_;
+    snapshotDepth_ = -1;
+    snapshotTran_ = false;
+    // inside BEGIN TRAN the call keeps the turn it took
+    if (inTran || !snapshotHadTurn_)
+        return;
+    commit();
+    takeWriteTurn();
+    begin(true);
+}
+
+void SessionImpl::checkSnapshotWrite()
+{
+    if (sqlite3_txn_state(conn_, "main") == SQLITE_TXN_WRITE)
+        raise(kSnapshotWriteText);
 }
 
 void SessionImpl::checkIdentityInsert(const Node &n) const

@@ -132,6 +132,7 @@ std::function<void()> &afterTranslateHook();
 bool &liftFirstSeen();
 std::function<void(const std::string &)> &prepareHook();
 std::function<void()> &backupStepHook();
+std::function<void()> &snapshotTurnHook();
 
 class SessionImpl;
 
@@ -386,6 +387,20 @@ private:
     bool hasWriteTurn_ = false;
     void takeWriteTurn();
     void giveWriteTurn();
+
+    // SET TRANSACTION ISOLATION LEVEL SNAPSHOT in a call that has changed
+    // nothing: the call gives its write turn back and reads one snapshot,
+    // writing only temporary tables, until the level is set back or the
+    // procedure that set it ends; an outermost BEGIN TRAN … COMMIT in it
+    // takes the turn and commits on its own.
+    int snapshotDepth_ = -1;      // the depth that set it; -1 none
+    bool snapshotHadTurn_ = false; // the call held the turn before
+    bool snapshotTran_ = false;    // its BEGIN TRAN holds the turn now
+    long long callChanges_ = 0;    // sqlite3_total_changes64 at the call's start
+    void enterSnapshot(int depth);
+    void leaveSnapshot();
+    void endSnapshotTran(); // the outermost COMMIT or ROLLBACK of one
+    void checkSnapshotWrite();
     bool tempUsed_ = false;
     // A transaction held over calls (beginTransaction); calls run in savepoints.
     bool held_ = false;

@@ -161,6 +161,9 @@ void SessionImpl::execProcedure(const Node &n, Frame &frame, ResultSlot &slot, i
     returned_ = false;
     returnStatus_ = 0;
     execNodes(prog->nodes, inner, slot, depth + 1);
+    // the level the procedure set ends with it
+    if (snapshotDepth_ > depth)
+        leaveSnapshot();
     const long long status = returnStatus_;
     returned_ = savedReturned;
     returnStatus_ = savedStatus;

@@ -210,6 +210,9 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
     loopJump_ = LoopJump::None;
     tableVars_.clear();
     tempUsed_ = false;
+    snapshotDepth_ = -1;
+    snapshotTran_ = false;
+    callChanges_ = sqlite3_total_changes64(conn_);
     std::vector<std::string> texts;
     texts.reserve(size_t(batches.size()));
     for (const auto &b : batches)

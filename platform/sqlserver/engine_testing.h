@@ -10,6 +10,11 @@ namespace tovix::sql::detail {
 // Set it only while no call runs.
 void setAfterTranslateHook(std::function<void()> hook);
 
+// Runs when a call reading a snapshot (SET TRANSACTION ISOLATION LEVEL
+// SNAPSHOT) reaches its outermost BEGIN TRAN: its snapshot still open, the
+// write turn not yet taken. Empty: none. Set it only while no call runs.
+void setSnapshotTurnHook(std::function<void()> hook);
+
 // Runs between two steps of a BACKUP DATABASE copy; empty: none.
 // Set it only while no call runs.
 void setBackupStepHook(std::function<void()> hook);

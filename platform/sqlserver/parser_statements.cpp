@@ -373,6 +373,23 @@ Stmt *Parser::parseSet()
             expectWord("OFF");
         return s;
     }
+    if (isWord("TRANSACTION")) {
+        ++p;
+        Stmt *s = mkStmt(Stmt::Isolation, pos);
+        expectWord("ISOLATION");
+        expectWord("LEVEL");
+        if (acceptWord("READ")) {
+            if (!acceptWord("COMMITTED"))
+                expectWord("UNCOMMITTED");
+        } else if (acceptWord("REPEATABLE")) {
+            expectWord("READ");
+        } else if (acceptWord("SNAPSHOT")) {
+            s->unique = true;
+        } else {
+            expectWord("SERIALIZABLE");
+        }
+        return s;
+    }
     // SET NOCOUNT ON, SET ANSI_NULLS ON, SET DATEFORMAT ymd ...
     if (cur().kind == Tok::Ident) {
         ++p;

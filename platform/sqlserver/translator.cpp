@@ -262,6 +262,13 @@ void Translator::translateStmt(Stmt *s, std::vector<Node> &out)
         out.push_back(std::move(n));
         return;
     }
+    case Stmt::Isolation: {
+        Node n;
+        n.kind = Node::Isolation;
+        n.live = s->unique;
+        out.push_back(std::move(n));
+        return;
+    }
     case Stmt::IdentityInsert: {
         const CatTable *tab = lookupTable(s->target);
         if (!tab)

@@ -54,6 +54,7 @@ struct Node {
         Tran,         // objectKind: BEGIN / COMMIT / ROLLBACK / SAVE; name: the transaction or savepoint
         IdentityInsert, // name: the table (upper case); var: as written; live: ON
         InsertExec,   // children: the EXEC; step: inserts one row from the variables "@\x05<k>"; names: columns
+        Isolation,    // live: SNAPSHOT, else any other level
     } kind = Nop;
     bool isQuery = false;
     bool hasStep = false;

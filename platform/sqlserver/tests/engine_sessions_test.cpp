@@ -1,4 +1,5 @@
 // Sessions: time-outs, interrupts, the write turn, transactions held over calls.
+#include "platform/sqlserver/engine_testing.h"
 #include "platform/sqlserver/tests/engine_fixture.h"
 
 #include <sqlite3.h>
@@ -6,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace tovix::sql;
 using namespace tovix::sql::enginetest;
@@ -159,6 +161,74 @@ TEST(Engine, HeldTransactionKeepsTheWriteTurnUntilItEnds)
         EXPECT_TRUE(f.session->commitTransaction().ok);
         EXPECT_EQ(f.rows("select count(*) from D701 where ZD_ID = 'H1'"), Rows{{"1"}});
         EXPECT_TRUE(other->run("insert into D701 (ZD_ID) values ('H9')", o).ok);
+    }
+}
+
+// A procedure that sets SNAPSHOT reads one snapshot without the write turn:
+// another session writes and commits meanwhile; its BEGIN TRAN takes the turn
+// and sees that write; its COMMIT commits on its own. A call that changed
+// something first keeps its transaction and the turn throughout. A permanent
+// table changed outside BEGIN TRAN fails the call; the caller's statements
+// after the procedure write with the turn again.
+TEST(Engine, SnapshotProcedureReadsWithoutTheWriteTurn)
+{
+    const char *proc = "CREATE PROCEDURE P_SNAP @bad int = 0 AS\n"
+                       "BEGIN\n"
+                       "    SET TRANSACTION ISOLATION LEVEL SNAPSHOT\n"
+                       "    CREATE TABLE #n (N int)\n"
+                       "    INSERT INTO #n SELECT COUNT(*) FROM D701 WHERE ZD_ID LIKE 'S%'\n"
+                       "    IF @bad = 1 INSERT INTO D701 (ZD_ID) VALUES ('SBAD')\n"
+                       "    BEGIN TRAN\n"
+                       "    INSERT INTO D701 (ZD_ID) SELECT 'SR' + CONVERT(varchar(5), N) FROM #n\n"
+                       "    INSERT INTO D701 (ZD_ID) SELECT 'SN' + CONVERT(varchar(5), COUNT(*)) FROM D701 WHERE ZD_ID LIKE 'SO%'\n"
+                       "    COMMIT TRAN\n"
+                       "END";
+    struct Case {
+        const char *name;
+        const char *batch;
+        bool otherCommits; // the other session's write while the procedure reads
+        bool ok;
+        Rows after;
+    };
+    const std::vector<Case> cases = {
+        {"snapshot", "exec P_SNAP", true, true, {{"SN1"}, {"SO1"}, {"SR0"}}},
+        {"caller writes after it", "exec P_SNAP; insert into D701 (ZD_ID) values ('SZ')", true, true,
+         {{"SN1"}, {"SO1"}, {"SR0"}, {"SZ"}}},
+        {"caller changed something before", "update D701 set ZD_ID = ZD_ID where 1 = 0; insert into D701 (ZD_ID) values ('SA'); exec P_SNAP",
+         false, true, {{"SA"}, {"SN0"}, {"SR1"}}},
+        {"write outside BEGIN TRAN", "exec P_SNAP @bad = 1", true, false, {{"SO1"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        ASSERT_TRUE(f.run(proc).ok);
+        auto other = f.db->newSession();
+        int calls = 0;
+        CallResult otherResult;
+        tovix::sql::detail::setSnapshotTurnHook([&] {
+            ++calls;
+            CallOptions o;
+            o.timeoutSeconds = 1;
+            otherResult = other->run("insert into D701 (ZD_ID) values ('SO1')", o);
+        });
+        CallResult r = f.run(c.batch);
+        tovix::sql::detail::setSnapshotTurnHook({});
+        EXPECT_EQ(r.ok, c.ok) << r.error.toStdString();
+        if (!c.ok) {
+            EXPECT_EQ(r.error, QStringLiteral("快照隔离级别下只能在 BEGIN TRANSACTION 之内修改永久表。"));
+        }
+        if (c.otherCommits) {
+            EXPECT_EQ(calls, c.ok ? 1 : 0);
+            if (!c.ok) // the hook never ran: the other session writes now
+                ASSERT_TRUE(other->run("insert into D701 (ZD_ID) values ('SO1')").ok);
+            else
+                EXPECT_TRUE(otherResult.ok) << otherResult.error.toStdString();
+        } else {
+            EXPECT_EQ(calls, 0);
+        }
+        EXPECT_EQ(f.rows("select ZD_ID from D701 where ZD_ID like 'S%' order by ZD_ID"), c.after);
+        // the turn is free again
+        EXPECT_TRUE(other->run("insert into D701 (ZD_ID) values ('T9')").ok);
     }
 }
 
