@@ -201,6 +201,11 @@ bool Translator::findColumn(const Source &src, std::string_view col, SqlType &t)
             t = src.table->columns[size_t(i)].type;
             return true;
         }
+        // SQLite's own row number of a table, as the runtime reads it
+        if (!src.table->view && iequals(col, "rowid")) {
+            t = SqlType{T::Int, 19};
+            return true;
+        }
         return false;
     }
     if (src.derived) {

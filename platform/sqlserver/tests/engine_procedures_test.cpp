@@ -107,4 +107,22 @@ TEST(Engine, StoredProcedureWithNamedParametersAndDefaults)
     EXPECT_EQ(f.run("exec SYS_DWX @t=1, @adw='1'").resultText(), "Y");
 }
 
+// A procedure names a table's (or temporary table's) SQLite row number as
+// rowid; a view has none.
+TEST(Engine, ProcedureFindsRowsByTheirRowNumber)
+{
+    Fixture f;
+    ASSERT_EQ(f.run("CREATE PROCEDURE P_ROW AS\n"
+                    "CREATE TABLE #r (K bigint)\n"
+                    "INSERT INTO #r SELECT d.rowid FROM d1801dw d WHERE d.adw = 2\n"
+                    "UPDATE d SET TM = 'R' FROM d1801dw d INNER JOIN #r r ON r.K = d.rowid\n"
+                    "SELECT COUNT(*) FROM #r r WHERE r.rowid > 0")
+                  .resultText(),
+              "Y");
+    EXPECT_EQ(f.rows("exec P_ROW"), Rows{{"1"}});
+    EXPECT_EQ(f.rows("select tm from d1801dw where adw = 2"), Rows{{"R"}});
+    EXPECT_EQ(f.run("CREATE PROCEDURE P_VROW AS\nSELECT v.rowid FROM VIEW_CK v").resultText(),
+              QStringLiteral("列名 'rowid' 无效。"));
+}
+
 } // namespace
