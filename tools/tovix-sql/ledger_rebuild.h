@@ -8,15 +8,18 @@
 #include "tools/tovix-sql/schema_files.h"
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace tovix::sql::cli {
 
 // The batches that bring the ledger's objects to the program's definition:
 // from the stock schema files, each view, procedure and trigger dropped (when
-// there) and made again; the ledger's table and indexes only when
-// ledgerExists is false. Pure: a test reads them without a database.
-std::vector<QString> ledgerSchemaBatches(const std::vector<schema_files::File> &files, bool ledgerExists);
+// there) and made again; a ledger table (STOCK_LEDGER, STOCK_LEDGER_SEQ) and
+// its indexes only when exists says it is missing. Pure: a test reads them
+// without a database.
+std::vector<QString> ledgerSchemaBatches(const std::vector<schema_files::File> &files,
+                                         const std::function<bool(const QString &table)> &exists);
 
 // The batch that fills the ledger from the documents.
 QString ledgerFillBatch();

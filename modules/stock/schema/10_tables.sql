@@ -440,6 +440,15 @@ CREATE TABLE STOCK_LEDGER (
     OU_MON  decimal(18,4) NULL
 )
 GO
+-- One row: N counts the changes the cost recompute reads (ledger rows, opening
+-- stock, item averages), so it can tell whether what it computed from is
+-- still there; QUIET is 1 only while the recompute writes its amounts, which
+-- it writes to the ledger itself.
+CREATE TABLE STOCK_LEDGER_SEQ (
+    N       bigint        NOT NULL,
+    QUIET   int           NOT NULL
+)
+GO
 -- The writers find a document's or a line's rows.
 CREATE INDEX IX_STOCK_LEDGER_SRC ON STOCK_LEDGER (SRC, NOID, LINE)
 GO

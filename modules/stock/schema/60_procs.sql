@@ -13,136 +13,108 @@
 --   lines), of the assembly and split heads, and D1801.DJ / MONEY of the
 --   items it costed; never a quantity, a sale price, an unapproved document
 --   or anything dated before the start.
+--   Other sessions write while it computes; it writes its result in one short
+--   transaction if none of that changed what it read, else computes again,
+--   five times at most before it gives up with an error.
 CREATE PROCEDURE SYS_CBKS
     @BDATE datetime = NULL
 AS
 BEGIN
+    -- Computed from one snapshot of the documents while other sessions go on
+    -- writing; written in one short transaction when nothing it read has
+    -- changed since (STOCK_LEDGER_SEQ.N still the same), else computed again.
+    SET TRANSACTION ISOLATION LEVEL SNAPSHOT
     DECLARE @start datetime, @lo datetime, @day datetime, @first int
     DECLARE @i int, @n int, @k int, @noid varchar(20), @v decimal(18,4), @w decimal(38,4), @bq decimal(38,4), @r int
+    DECLARE @seq bigint, @round int, @done int
 
     SET @start = DATEADD(dd, DATEDIFF(dd, 0, @BDATE), 0)
     SET @lo = ISNULL(@start, '1753-01-01')
-
-    -- The stream: one row per movement side. Q the signed base quantity, M the
-    -- signed stored amount; A the average it was costed at and C its signed
-    -- cost amount.
-    CREATE TABLE #mv (R int IDENTITY(1,1) NOT NULL, D datetime NOT NULL, KIND varchar(4) NOT NULL,
-                      NOID varchar(20) NULL, WL_ID varchar(20) NULL, ADW int NULL, SL decimal(18,4) NULL,
-                      Q decimal(18,4) NOT NULL, M decimal(18,4) NOT NULL, A decimal(18,6) NULL, C decimal(18,4) NULL)
-    IF @start IS NULL
-        INSERT INTO #mv (D, KIND, NOID, WL_ID, ADW, SL, Q, M)
-        SELECT DATEADD(dd, DATEDIFF(dd, 0, BDATE), 0), KIND, NOID, WL_ID, ADW, SL,
-               ISNULL(IN2, 0) - ISNULL(OU2, 0), ISNULL(IN_MON, 0) - ISNULL(OU_MON, 0)
-        FROM V_STOCK_MOVES WHERE BDATE IS NOT NULL AND WL_ID IS NOT NULL
-    ELSE
-        INSERT INTO #mv (D, KIND, NOID, WL_ID, ADW, SL, Q, M)
-        SELECT DATEADD(dd, DATEDIFF(dd, 0, BDATE), 0), KIND, NOID, WL_ID, ADW, SL,
-               ISNULL(IN2, 0) - ISNULL(OU2, 0), ISNULL(IN_MON, 0) - ISNULL(OU_MON, 0)
-        FROM V_STOCK_MOVES WHERE BDATE >= @start AND WL_ID IS NOT NULL
-    CREATE INDEX IX_mv_DAY ON #mv (D, KIND, WL_ID, NOID)
-
-    -- The state per item: quantity, value, average; W 1 when D1801 gets it.
-    -- The movements before the start are summed per warehouse and item, in
-    -- the order of the ledger's index, then per item.
-    CREATE TABLE #st (WL_ID varchar(20) NOT NULL PRIMARY KEY, Q decimal(18,4) NOT NULL, V decimal(18,4) NOT NULL,
-                      A decimal(18,6) NULL, W int NOT NULL)
-    IF @start IS NULL
-        INSERT INTO #st (WL_ID, Q, V, W)
-        SELECT s.WL_ID, SUM(s.Q), SUM(s.V), MAX(s.W)
-        FROM (SELECT WL_ID, SUM(BEGIN_SL) AS Q, SUM(BEGIN_MONEY) AS V,
-                     MAX(CASE WHEN BEGIN_SL <> 0 OR BEGIN_MONEY <> 0 THEN 1 ELSE 0 END) AS W
-              FROM D1802 GROUP BY WL_ID
-              UNION ALL
-              SELECT DISTINCT WL_ID, 0, 0, 1 FROM #mv) s
-        GROUP BY s.WL_ID
-    ELSE
-        INSERT INTO #st (WL_ID, Q, V, W)
-        SELECT s.WL_ID, SUM(s.Q), SUM(s.V), MAX(s.W)
-        FROM (SELECT WL_ID, SUM(BEGIN_SL) AS Q, SUM(BEGIN_MONEY) AS V, 0 AS W FROM D1802 GROUP BY WL_ID
-              UNION ALL
-              SELECT WL_ID, SUM(ISNULL(IN2, 0) - ISNULL(OU2, 0)), SUM(ISNULL(IN_MON, 0) - ISNULL(OU_MON, 0)), 0
-              FROM V_STOCK_MOVES WHERE BDATE < @start AND WL_ID IS NOT NULL GROUP BY CK_ID, WL_ID
-              UNION ALL
-              SELECT DISTINCT WL_ID, 0, 0, 1 FROM #mv) s
-        GROUP BY s.WL_ID
-
-    -- The starting average: V / Q while there is stock, else the price of the
-    -- item's first receipt in the stream, else its stored cost.
-    UPDATE #st SET A = ROUND(CONVERT(float, V) / Q, 6) WHERE Q > 0
-    CREATE TABLE #fr (WL_ID varchar(20) NOT NULL PRIMARY KEY, D datetime NOT NULL, NOID varchar(20) NULL)
-    INSERT INTO #fr (WL_ID, D)
-    SELECT WL_ID, MIN(D) FROM #mv WHERE KIND = 'IN6' AND Q > 0 GROUP BY WL_ID
-    UPDATE #fr SET NOID = (SELECT MIN(m.NOID) FROM #mv m
-                           WHERE m.D = #fr.D AND m.KIND = 'IN6' AND m.WL_ID = #fr.WL_ID AND m.Q > 0)
-    UPDATE #st SET A = p.A
-    FROM (SELECT m.WL_ID, ROUND(CONVERT(float, SUM(m.M)) / SUM(m.Q), 6) AS A
-          FROM #fr INNER JOIN #mv m ON m.D = #fr.D AND m.KIND = 'IN6' AND m.NOID = #fr.NOID AND m.WL_ID = #fr.WL_ID
-          GROUP BY m.WL_ID) p
-    WHERE #st.WL_ID = p.WL_ID AND #st.A IS NULL
-    UPDATE #st SET A = ISNULL(i.DJ, 0) FROM D1801 i WHERE i.WL_ID = #st.WL_ID AND #st.A IS NULL
-    UPDATE #st SET A = 0 WHERE A IS NULL
-
-    -- The assemblies (K 1) and splits (K 2) in the order they are costed.
-    CREATE TABLE #doc (N int IDENTITY(1,1) NOT NULL PRIMARY KEY, D datetime NOT NULL, K int NOT NULL, NOID varchar(20) NULL)
-    INSERT INTO #doc (D, K, NOID)
-    SELECT D, K, NOID
-    FROM (SELECT DISTINCT D, CASE WHEN KIND IN ('IN7', 'OU7') THEN 1 ELSE 2 END AS K, NOID
-          FROM #mv WHERE KIND IN ('IN7', 'OU7', 'IN8', 'OU8')) x
-    ORDER BY D, K, NOID
-
-    SET @first = 1
-    SELECT @day = MIN(D) FROM #mv
-    WHILE @day IS NOT NULL
+    SET @round = 0
+    SET @done = 0
+    WHILE @done = 0
     BEGIN
-        -- 1. Receipts and cash purchases at their own amounts.
-        UPDATE #st
-        SET Q = #st.Q + r.q,
-            V = CASE WHEN #st.Q > 0 AND #st.Q + r.q > 0 THEN #st.V + r.v
-                     WHEN #st.Q <= 0 AND r.q > 0 THEN ROUND((#st.Q + r.q) * (CONVERT(float, r.v) / r.q), 4)
-                     ELSE #st.V + r.v END,
-            A = CASE WHEN #st.Q > 0 AND #st.Q + r.q > 0 THEN ROUND(CONVERT(float, #st.V + r.v) / (#st.Q + r.q), 6)
-                     WHEN #st.Q <= 0 AND r.q > 0 THEN ROUND(CONVERT(float, r.v) / r.q, 6)
-                     ELSE #st.A END
-        FROM (SELECT WL_ID, SUM(Q) AS q, SUM(M) AS v FROM #mv WHERE D = @day AND KIND = 'IN6' GROUP BY WL_ID) r
-        WHERE #st.WL_ID = r.WL_ID
+        IF @round = 5
+            RAISERROR ('成本重算未完成: 重算期间库存单据一直在变动,请稍后再试!', 16, 1)
+        SET @round = @round + 1
+        -- The change count first: the snapshot the rest reads.
+        SET @seq = NULL
+        SELECT @seq = N FROM STOCK_LEDGER_SEQ
+        IF @seq IS NULL
+            RAISERROR ('成本重算未完成: 缺少库存账本的变动计数,请先用 tovix-sql --rebuild-ledger 重建账本!', 16, 1)
 
-        -- 2. Assemblies, then splits, one document at a time.
-        SELECT @i = MIN(N), @n = MAX(N) FROM #doc WHERE D = @day
-        WHILE @i <= @n
+        -- The stream: one row per movement side. Q the signed base quantity, M the
+        -- signed stored amount; A the average it was costed at and C its signed
+        -- cost amount.
+        CREATE TABLE #mv (R int IDENTITY(1,1) NOT NULL, D datetime NOT NULL, KIND varchar(4) NOT NULL,
+                          NOID varchar(20) NULL, WL_ID varchar(20) NULL, ADW int NULL, SL decimal(18,4) NULL,
+                          Q decimal(18,4) NOT NULL, M decimal(18,4) NOT NULL, A decimal(18,6) NULL, C decimal(18,4) NULL)
+        IF @start IS NULL
+            INSERT INTO #mv (D, KIND, NOID, WL_ID, ADW, SL, Q, M)
+            SELECT DATEADD(dd, DATEDIFF(dd, 0, BDATE), 0), KIND, NOID, WL_ID, ADW, SL,
+                   ISNULL(IN2, 0) - ISNULL(OU2, 0), ISNULL(IN_MON, 0) - ISNULL(OU_MON, 0)
+            FROM V_STOCK_MOVES WHERE BDATE IS NOT NULL AND WL_ID IS NOT NULL
+        ELSE
+            INSERT INTO #mv (D, KIND, NOID, WL_ID, ADW, SL, Q, M)
+            SELECT DATEADD(dd, DATEDIFF(dd, 0, BDATE), 0), KIND, NOID, WL_ID, ADW, SL,
+                   ISNULL(IN2, 0) - ISNULL(OU2, 0), ISNULL(IN_MON, 0) - ISNULL(OU_MON, 0)
+            FROM V_STOCK_MOVES WHERE BDATE >= @start AND WL_ID IS NOT NULL
+        CREATE INDEX IX_mv_DAY ON #mv (D, KIND, WL_ID, NOID)
+
+        -- The state per item: quantity, value, average; W 1 when D1801 gets it.
+        -- The movements before the start are summed per warehouse and item, in
+        -- the order of the ledger's index, then per item.
+        CREATE TABLE #st (WL_ID varchar(20) NOT NULL PRIMARY KEY, Q decimal(18,4) NOT NULL, V decimal(18,4) NOT NULL,
+                          A decimal(18,6) NULL, W int NOT NULL)
+        IF @start IS NULL
+            INSERT INTO #st (WL_ID, Q, V, W)
+            SELECT s.WL_ID, SUM(s.Q), SUM(s.V), MAX(s.W)
+            FROM (SELECT WL_ID, SUM(BEGIN_SL) AS Q, SUM(BEGIN_MONEY) AS V,
+                         MAX(CASE WHEN BEGIN_SL <> 0 OR BEGIN_MONEY <> 0 THEN 1 ELSE 0 END) AS W
+                  FROM D1802 GROUP BY WL_ID
+                  UNION ALL
+                  SELECT DISTINCT WL_ID, 0, 0, 1 FROM #mv) s
+            GROUP BY s.WL_ID
+        ELSE
+            INSERT INTO #st (WL_ID, Q, V, W)
+            SELECT s.WL_ID, SUM(s.Q), SUM(s.V), MAX(s.W)
+            FROM (SELECT WL_ID, SUM(BEGIN_SL) AS Q, SUM(BEGIN_MONEY) AS V, 0 AS W FROM D1802 GROUP BY WL_ID
+                  UNION ALL
+                  SELECT WL_ID, SUM(ISNULL(IN2, 0) - ISNULL(OU2, 0)), SUM(ISNULL(IN_MON, 0) - ISNULL(OU_MON, 0)), 0
+                  FROM V_STOCK_MOVES WHERE BDATE < @start AND WL_ID IS NOT NULL GROUP BY CK_ID, WL_ID
+                  UNION ALL
+                  SELECT DISTINCT WL_ID, 0, 0, 1 FROM #mv) s
+            GROUP BY s.WL_ID
+
+        -- The starting average: V / Q while there is stock, else the price of the
+        -- item's first receipt in the stream, else its stored cost.
+        UPDATE #st SET A = ROUND(CONVERT(float, V) / Q, 6) WHERE Q > 0
+        CREATE TABLE #fr (WL_ID varchar(20) NOT NULL PRIMARY KEY, D datetime NOT NULL, NOID varchar(20) NULL)
+        INSERT INTO #fr (WL_ID, D)
+        SELECT WL_ID, MIN(D) FROM #mv WHERE KIND = 'IN6' AND Q > 0 GROUP BY WL_ID
+        UPDATE #fr SET NOID = (SELECT MIN(m.NOID) FROM #mv m
+                               WHERE m.D = #fr.D AND m.KIND = 'IN6' AND m.WL_ID = #fr.WL_ID AND m.Q > 0)
+        UPDATE #st SET A = p.A
+        FROM (SELECT m.WL_ID, ROUND(CONVERT(float, SUM(m.M)) / SUM(m.Q), 6) AS A
+              FROM #fr INNER JOIN #mv m ON m.D = #fr.D AND m.KIND = 'IN6' AND m.NOID = #fr.NOID AND m.WL_ID = #fr.WL_ID
+              GROUP BY m.WL_ID) p
+        WHERE #st.WL_ID = p.WL_ID AND #st.A IS NULL
+        UPDATE #st SET A = ISNULL(i.DJ, 0) FROM D1801 i WHERE i.WL_ID = #st.WL_ID AND #st.A IS NULL
+        UPDATE #st SET A = 0 WHERE A IS NULL
+
+        -- The assemblies (K 1) and splits (K 2) in the order they are costed.
+        CREATE TABLE #doc (N int IDENTITY(1,1) NOT NULL PRIMARY KEY, D datetime NOT NULL, K int NOT NULL, NOID varchar(20) NULL)
+        INSERT INTO #doc (D, K, NOID)
+        SELECT D, K, NOID
+        FROM (SELECT DISTINCT D, CASE WHEN KIND IN ('IN7', 'OU7') THEN 1 ELSE 2 END AS K, NOID
+              FROM #mv WHERE KIND IN ('IN7', 'OU7', 'IN8', 'OU8')) x
+        ORDER BY D, K, NOID
+
+        SET @first = 1
+        SELECT @day = MIN(D) FROM #mv
+        WHILE @day IS NOT NULL
         BEGIN
-            SELECT @k = K, @noid = NOID FROM #doc WHERE N = @i
-            IF @k = 1
-            BEGIN
-                UPDATE #mv SET A = s.A, C = ROUND(#mv.Q * s.A, 4)
-                FROM #st s WHERE #mv.D = @day AND #mv.KIND = 'OU7' AND #mv.NOID = @noid AND s.WL_ID = #mv.WL_ID
-                SELECT @v = -ISNULL(SUM(C), 0) FROM #mv WHERE D = @day AND KIND = 'OU7' AND NOID = @noid
-                UPDATE #mv SET C = @v WHERE D = @day AND KIND = 'IN7' AND NOID = @noid
-            END
-            ELSE
-            BEGIN
-                UPDATE #mv SET A = s.A, C = ROUND(#mv.Q * s.A, 4)
-                FROM #st s WHERE #mv.D = @day AND #mv.KIND = 'OU8' AND #mv.NOID = @noid AND s.WL_ID = #mv.WL_ID
-                SELECT @v = -ISNULL(SUM(C), 0) FROM #mv WHERE D = @day AND KIND = 'OU8' AND NOID = @noid
-                SELECT @w = SUM(M), @bq = SUM(Q) FROM #mv WHERE D = @day AND KIND = 'IN8' AND NOID = @noid
-                UPDATE #mv
-                SET C = CASE WHEN @w <> 0 THEN ROUND(@v * (CONVERT(float, M) / @w), 4)
-                             WHEN @bq <> 0 THEN ROUND(@v * (CONVERT(float, Q) / @bq), 4)
-                             ELSE 0 END
-                WHERE D = @day AND KIND = 'IN8' AND NOID = @noid
-                -- The last line by item code takes the remainder.
-                SELECT @r = MAX(R) FROM #mv
-                WHERE D = @day AND KIND = 'IN8' AND NOID = @noid
-                  AND WL_ID = (SELECT MAX(WL_ID) FROM #mv WHERE D = @day AND KIND = 'IN8' AND NOID = @noid)
-                UPDATE #mv
-                SET C = @v - ISNULL((SELECT SUM(o.C) FROM #mv o
-                                     WHERE o.D = @day AND o.KIND = 'IN8' AND o.NOID = @noid AND o.R <> @r), 0)
-                WHERE R = @r
-            END
-            -- The consumed side out at its cost, the produced side in at that value.
-            UPDATE #st SET Q = #st.Q + r.q, V = #st.V + r.c
-            FROM (SELECT WL_ID, SUM(Q) AS q, SUM(C) AS c FROM #mv
-                  WHERE D = @day AND KIND IN ('OU7', 'OU8') AND NOID = @noid GROUP BY WL_ID) r
-            WHERE #st.WL_ID = r.WL_ID
+            -- 1. Receipts and cash purchases at their own amounts.
             UPDATE #st
             SET Q = #st.Q + r.q,
                 V = CASE WHEN #st.Q > 0 AND #st.Q + r.q > 0 THEN #st.V + r.v
@@ -151,110 +123,215 @@ BEGIN
                 A = CASE WHEN #st.Q > 0 AND #st.Q + r.q > 0 THEN ROUND(CONVERT(float, #st.V + r.v) / (#st.Q + r.q), 6)
                          WHEN #st.Q <= 0 AND r.q > 0 THEN ROUND(CONVERT(float, r.v) / r.q, 6)
                          ELSE #st.A END
-            FROM (SELECT WL_ID, SUM(Q) AS q, SUM(C) AS v FROM #mv
-                  WHERE D = @day AND KIND IN ('IN7', 'IN8') AND NOID = @noid GROUP BY WL_ID) r
+            FROM (SELECT WL_ID, SUM(Q) AS q, SUM(M) AS v FROM #mv WHERE D = @day AND KIND = 'IN6' GROUP BY WL_ID) r
             WHERE #st.WL_ID = r.WL_ID
-            SET @i = @i + 1
+
+            -- 2. Assemblies, then splits, one document at a time.
+            SELECT @i = MIN(N), @n = MAX(N) FROM #doc WHERE D = @day
+            WHILE @i <= @n
+            BEGIN
+                SELECT @k = K, @noid = NOID FROM #doc WHERE N = @i
+                IF @k = 1
+                BEGIN
+                    UPDATE #mv SET A = s.A, C = ROUND(#mv.Q * s.A, 4)
+                    FROM #st s WHERE #mv.D = @day AND #mv.KIND = 'OU7' AND #mv.NOID = @noid AND s.WL_ID = #mv.WL_ID
+                    SELECT @v = -ISNULL(SUM(C), 0) FROM #mv WHERE D = @day AND KIND = 'OU7' AND NOID = @noid
+                    UPDATE #mv SET C = @v WHERE D = @day AND KIND = 'IN7' AND NOID = @noid
+                END
+                ELSE
+                BEGIN
+                    UPDATE #mv SET A = s.A, C = ROUND(#mv.Q * s.A, 4)
+                    FROM #st s WHERE #mv.D = @day AND #mv.KIND = 'OU8' AND #mv.NOID = @noid AND s.WL_ID = #mv.WL_ID
+                    SELECT @v = -ISNULL(SUM(C), 0) FROM #mv WHERE D = @day AND KIND = 'OU8' AND NOID = @noid
+                    SELECT @w = SUM(M), @bq = SUM(Q) FROM #mv WHERE D = @day AND KIND = 'IN8' AND NOID = @noid
+                    UPDATE #mv
+                    SET C = CASE WHEN @w <> 0 THEN ROUND(@v * (CONVERT(float, M) / @w), 4)
+                                 WHEN @bq <> 0 THEN ROUND(@v * (CONVERT(float, Q) / @bq), 4)
+                                 ELSE 0 END
+                    WHERE D = @day AND KIND = 'IN8' AND NOID = @noid
+                    -- The last line by item code takes the remainder.
+                    SELECT @r = MAX(R) FROM #mv
+                    WHERE D = @day AND KIND = 'IN8' AND NOID = @noid
+                      AND WL_ID = (SELECT MAX(WL_ID) FROM #mv WHERE D = @day AND KIND = 'IN8' AND NOID = @noid)
+                    UPDATE #mv
+                    SET C = @v - ISNULL((SELECT SUM(o.C) FROM #mv o
+                                         WHERE o.D = @day AND o.KIND = 'IN8' AND o.NOID = @noid AND o.R <> @r), 0)
+                    WHERE R = @r
+                END
+                -- The consumed side out at its cost, the produced side in at that value.
+                UPDATE #st SET Q = #st.Q + r.q, V = #st.V + r.c
+                FROM (SELECT WL_ID, SUM(Q) AS q, SUM(C) AS c FROM #mv
+                      WHERE D = @day AND KIND IN ('OU7', 'OU8') AND NOID = @noid GROUP BY WL_ID) r
+                WHERE #st.WL_ID = r.WL_ID
+                UPDATE #st
+                SET Q = #st.Q + r.q,
+                    V = CASE WHEN #st.Q > 0 AND #st.Q + r.q > 0 THEN #st.V + r.v
+                             WHEN #st.Q <= 0 AND r.q > 0 THEN ROUND((#st.Q + r.q) * (CONVERT(float, r.v) / r.q), 4)
+                             ELSE #st.V + r.v END,
+                    A = CASE WHEN #st.Q > 0 AND #st.Q + r.q > 0 THEN ROUND(CONVERT(float, #st.V + r.v) / (#st.Q + r.q), 6)
+                             WHEN #st.Q <= 0 AND r.q > 0 THEN ROUND(CONVERT(float, r.v) / r.q, 6)
+                             ELSE #st.A END
+                FROM (SELECT WL_ID, SUM(Q) AS q, SUM(C) AS v FROM #mv
+                      WHERE D = @day AND KIND IN ('IN7', 'IN8') AND NOID = @noid GROUP BY WL_ID) r
+                WHERE #st.WL_ID = r.WL_ID
+                SET @i = @i + 1
+            END
+
+            -- 3. Every other movement at the day's average.
+            UPDATE #mv SET A = s.A, C = ROUND(#mv.Q * s.A, 4)
+            FROM #st s
+            WHERE #mv.D = @day AND #mv.KIND NOT IN ('IN6', 'IN7', 'OU7', 'IN8', 'OU8') AND s.WL_ID = #mv.WL_ID
+            UPDATE #st SET Q = #st.Q + r.q, V = #st.V + r.c
+            FROM (SELECT WL_ID, SUM(Q) AS q, SUM(C) AS c FROM #mv
+                  WHERE D = @day AND KIND NOT IN ('IN6', 'IN7', 'OU7', 'IN8', 'OU8') GROUP BY WL_ID) r
+            WHERE #st.WL_ID = r.WL_ID
+
+            -- The day's end: no remainder where nothing is left, a shortage at the average.
+            IF @first = 1
+                UPDATE #st SET V = ROUND(Q * A, 4) WHERE Q <= 0
+            ELSE
+                UPDATE #st SET V = ROUND(#st.Q * #st.A, 4)
+                FROM (SELECT DISTINCT WL_ID FROM #mv WHERE D = @day) t
+                WHERE #st.WL_ID = t.WL_ID AND #st.Q <= 0
+            SET @first = 0
+
+            SELECT @day = MIN(D) FROM #mv WHERE D > @day
         END
 
-        -- 3. Every other movement at the day's average.
-        UPDATE #mv SET A = s.A, C = ROUND(#mv.Q * s.A, 4)
-        FROM #st s
-        WHERE #mv.D = @day AND #mv.KIND NOT IN ('IN6', 'IN7', 'OU7', 'IN8', 'OU8') AND s.WL_ID = #mv.WL_ID
-        UPDATE #st SET Q = #st.Q + r.q, V = #st.V + r.c
-        FROM (SELECT WL_ID, SUM(Q) AS q, SUM(C) AS c FROM #mv
-              WHERE D = @day AND KIND NOT IN ('IN6', 'IN7', 'OU7', 'IN8', 'OU8') GROUP BY WL_ID) r
-        WHERE #st.WL_ID = r.WL_ID
+        -- The averages each day's other movements took.
+        CREATE TABLE #da (WL_ID varchar(20) NOT NULL, D datetime NOT NULL, A decimal(18,6) NOT NULL,
+                          PRIMARY KEY (WL_ID, D))
+        INSERT INTO #da (WL_ID, D, A)
+        SELECT WL_ID, D, MAX(A) FROM #mv
+        WHERE A IS NOT NULL AND KIND NOT IN ('IN6', 'IN7', 'OU7', 'IN8', 'OU8')
+        GROUP BY WL_ID, D
 
-        -- The day's end: no remainder where nothing is left, a shortage at the average.
-        IF @first = 1
-            UPDATE #st SET V = ROUND(Q * A, 4) WHERE Q <= 0
-        ELSE
-            UPDATE #st SET V = ROUND(#st.Q * #st.A, 4)
-            FROM (SELECT DISTINCT WL_ID FROM #mv WHERE D = @day) t
-            WHERE #st.WL_ID = t.WL_ID AND #st.Q <= 0
-        SET @first = 0
+        -- The new cost of the lines and heads it re-costs, found by rowid, with
+        -- the amounts stored now (O*): only those that differ are written.
+        CREATE TABLE #ln (SRC varchar(8) NOT NULL, LINE bigint NOT NULL, NOID varchar(20) NULL,
+                          DJ decimal(18,4) NULL, MONEY decimal(18,4) NULL, ODJ decimal(18,4) NULL, OMONEY decimal(18,4) NULL)
+        -- The lines of the counted heads dated from the start, found by number.
+        INSERT INTO #ln (SRC, LINE, NOID, DJ, MONEY, ODJ, OMONEY)
+        SELECT 'D8401A', l.rowid, l.NOID, ROUND(a.A * u.ABASE, 4), ROUND(l.SL * u.ABASE * a.A, 4), l.DJ, l.MONEY
+        FROM D8401A l INNER JOIN D8401 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+             INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
+        WHERE h.T = 1 AND l.NOID IN (SELECT NOID FROM D8401 WHERE T = 1 AND BDATE >= @lo)
+        INSERT INTO #ln (SRC, LINE, NOID, DJ, MONEY, ODJ, OMONEY)
+        SELECT 'D8402A', l.rowid, l.NOID, ROUND(a.A * u.ABASE, 4), ROUND(l.SL * u.ABASE * a.A, 4), l.DJ, l.MONEY
+        FROM D8402A l INNER JOIN D8402 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+             INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
+        WHERE h.T = 1 AND l.NOID IN (SELECT NOID FROM D8402 WHERE T = 1 AND BDATE >= @lo)
+        INSERT INTO #ln (SRC, LINE, NOID, DJ, MONEY, ODJ, OMONEY)
+        SELECT 'D8403A', l.rowid, l.NOID, ROUND(a.A * u.ABASE, 4), ROUND(l.SL * u.ABASE * a.A, 4), l.DJ, l.MONEY
+        FROM D8403A l INNER JOIN D8403 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+             INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
+        WHERE h.T = 1 AND l.NOID IN (SELECT NOID FROM D8403 WHERE T = 1 AND BDATE >= @lo)
+        INSERT INTO #ln (SRC, LINE, NOID, DJ, MONEY, ODJ, OMONEY)
+        SELECT 'D8302A', l.rowid, l.NOID, ROUND(a.A * u.ABASE, 4), ROUND(l.SL * u.ABASE * a.A, 4), l.DJ, l.MONEY
+        FROM D8302A l INNER JOIN D8302 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+             INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
+        WHERE h.T = 1 AND l.NOID IN (SELECT NOID FROM D8302 WHERE T = 1 AND BDATE >= @lo)
+        INSERT INTO #ln (SRC, LINE, NOID, DJ, MONEY, ODJ, OMONEY)
+        SELECT 'D8301A', l.rowid, l.NOID, ROUND(a.A * u.ABASE, 4), ROUND(l.SL * u.ABASE * a.A, 4), l.DJ, l.MONEY
+        FROM D8301A l INNER JOIN D8301 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+             INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
+        WHERE h.T = 1 AND l.SL <> 0 AND l.NOID IN (SELECT NOID FROM D8301 WHERE T = 1 AND BDATE >= @lo)
+        INSERT INTO #ln (SRC, LINE, NOID, DJ, MONEY, ODJ, OMONEY)
+        SELECT 'D8303A', l.rowid, l.NOID, ROUND(a.A * u.ABASE, 4), ROUND(l.SL * u.ABASE * a.A, 4), l.DJ, l.MONEY
+        FROM D8303A l INNER JOIN D8303 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+             INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
+        WHERE h.T = 1 AND l.NOID IN (SELECT NOID FROM D8303 WHERE T = 1 AND BDATE >= @lo)
+        INSERT INTO #ln (SRC, LINE, NOID, DJ, MONEY, ODJ, OMONEY)
+        SELECT 'D8102A', l.rowid, l.NOID, ROUND(a.A * u.ABASE, 4), ROUND(l.SL * u.ABASE * a.A, 4), l.DJ, l.MONEY
+        FROM D8102A l INNER JOIN D8102 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+             INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
+        WHERE h.T = 1 AND l.NOID IN (SELECT NOID FROM D8102 WHERE T = 1 AND BDATE >= @lo)
+        INSERT INTO #ln (SRC, LINE, NOID, DJ, MONEY, ODJ, OMONEY)
+        SELECT 'D8103A', l.rowid, l.NOID, ROUND(a.A * u.ABASE, 4), ROUND(l.SL * u.ABASE * a.A, 4), l.DJ, l.MONEY
+        FROM D8103A l INNER JOIN D8103 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+             INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
+        WHERE h.T = 1 AND l.NOID IN (SELECT NOID FROM D8103 WHERE T = 1 AND BDATE >= @lo)
+        INSERT INTO #ln (SRC, LINE, NOID, DJ, MONEY, ODJ, OMONEY)
+        SELECT 'D8203A', l.rowid, l.NOID, ROUND(a.A * u.ABASE, 4), ROUND(l.SL * u.ABASE * a.A, 4), l.DJ, l.MONEY
+        FROM D8203A l INNER JOIN D8203 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+             INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
+        WHERE h.T = 1 AND l.NOID IN (SELECT NOID FROM D8203 WHERE T = 1 AND BDATE >= @lo)
+        -- Daily-close lines are priced per base unit.
+        INSERT INTO #ln (SRC, LINE, NOID, DJ, MONEY, ODJ, OMONEY)
+        SELECT 'D713A', l.rowid, l.NOID, a.A, ROUND(l.SL * a.A, 4), l.DJ, l.MONEY
+        FROM D713A l INNER JOIN D713 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
+             INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
+        WHERE l.NOID IN (SELECT NOID FROM D713 WHERE BDATE >= @lo)
 
-        SELECT @day = MIN(D) FROM #mv WHERE D > @day
+        -- Assemblies: the lines at their document's averages, the head their sum.
+        INSERT INTO #ln (SRC, LINE, NOID, DJ, MONEY, ODJ, OMONEY)
+        SELECT 'D8304A', l.rowid, l.NOID, ROUND(a.A * u.ABASE, 4), ROUND(l.SL * u.ABASE * a.A, 4), l.DJ, l.MONEY
+        FROM D8304A l INNER JOIN D1801DW u ON u.ADW = l.ADW
+             INNER JOIN (SELECT NOID, WL_ID, MAX(A) AS A FROM #mv WHERE KIND = 'OU7' GROUP BY NOID, WL_ID) a
+             ON a.NOID = l.NOID AND a.WL_ID = l.WL_ID
+        INSERT INTO #ln (SRC, LINE, NOID, DJ, MONEY, ODJ, OMONEY)
+        SELECT 'D8304', h.rowid, h.NOID, CASE WHEN h.SL <> 0 THEN ROUND(CONVERT(float, m.C) / h.SL, 4) ELSE 0 END, m.C,
+               h.DJ, h.MONEY
+        FROM D8304 h INNER JOIN #mv m ON m.NOID = h.NOID AND m.KIND = 'IN7'
+        -- Splits: the head at its average, the lines their shares.
+        INSERT INTO #ln (SRC, LINE, NOID, DJ, MONEY, ODJ, OMONEY)
+        SELECT 'D8305', h.rowid, h.NOID, CASE WHEN h.SL <> 0 THEN ROUND(CONVERT(float, -m.C) / h.SL, 4) ELSE 0 END, -m.C,
+               h.DJ, h.MONEY
+        FROM D8305 h INNER JOIN #mv m ON m.NOID = h.NOID AND m.KIND = 'OU8'
+        INSERT INTO #ln (SRC, LINE, NOID, DJ, MONEY, ODJ, OMONEY)
+        SELECT 'D8305A', x.LINE, x.NOID, CASE WHEN x.SL <> 0 THEN ROUND(CONVERT(float, x.C) / x.SL, 4) ELSE 0 END, x.C,
+               x.DJ, x.MONEY
+        FROM (SELECT l.rowid AS LINE, l.NOID, l.SL, l.DJ, l.MONEY, MAX(m.C) AS C
+              FROM D8305A l
+                   INNER JOIN #mv m ON m.NOID = l.NOID AND m.KIND = 'IN8' AND m.WL_ID = l.WL_ID AND m.ADW = l.ADW
+                                    AND m.SL = l.SL AND m.M = l.MONEY
+              GROUP BY l.rowid, l.NOID, l.SL, l.DJ, l.MONEY) x
+        DELETE FROM #ln WHERE DJ = ODJ AND MONEY = OMONEY
+        CREATE INDEX IX_ln ON #ln (SRC, LINE)
+
+        -- The write, when nothing it read has changed: the lines, their ledger
+        -- rows in one statement (the lines' ledger triggers quiet meanwhile; an
+        -- amount is the row's MONEY on its kind's side, a count's loss negated,
+        -- as V_STOCK_DOC_<table> has it) and the items' averages.
+        BEGIN TRAN
+        IF (SELECT N FROM STOCK_LEDGER_SEQ) = @seq
+        BEGIN
+            UPDATE STOCK_LEDGER_SEQ SET N = N + 1, QUIET = 1
+            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8401A t INNER JOIN #ln c ON c.SRC = 'D8401A' AND c.LINE = t.rowid
+            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8402A t INNER JOIN #ln c ON c.SRC = 'D8402A' AND c.LINE = t.rowid
+            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8403A t INNER JOIN #ln c ON c.SRC = 'D8403A' AND c.LINE = t.rowid
+            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8302A t INNER JOIN #ln c ON c.SRC = 'D8302A' AND c.LINE = t.rowid
+            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8301A t INNER JOIN #ln c ON c.SRC = 'D8301A' AND c.LINE = t.rowid
+            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8303A t INNER JOIN #ln c ON c.SRC = 'D8303A' AND c.LINE = t.rowid
+            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8102A t INNER JOIN #ln c ON c.SRC = 'D8102A' AND c.LINE = t.rowid
+            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8103A t INNER JOIN #ln c ON c.SRC = 'D8103A' AND c.LINE = t.rowid
+            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8203A t INNER JOIN #ln c ON c.SRC = 'D8203A' AND c.LINE = t.rowid
+            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D713A t INNER JOIN #ln c ON c.SRC = 'D713A' AND c.LINE = t.rowid
+            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8304A t INNER JOIN #ln c ON c.SRC = 'D8304A' AND c.LINE = t.rowid
+            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8304 t INNER JOIN #ln c ON c.SRC = 'D8304' AND c.LINE = t.rowid
+            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8305 t INNER JOIN #ln c ON c.SRC = 'D8305' AND c.LINE = t.rowid
+            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8305A t INNER JOIN #ln c ON c.SRC = 'D8305A' AND c.LINE = t.rowid
+            UPDATE k
+            SET IN_MON = CASE WHEN k.KIND LIKE 'IN%' THEN c.MONEY ELSE 0 END,
+                OU_MON = CASE WHEN k.KIND = 'OU4' THEN -c.MONEY WHEN k.KIND LIKE 'OU%' THEN c.MONEY ELSE 0 END
+            FROM STOCK_LEDGER k INNER JOIN #ln c ON c.SRC = k.SRC AND c.NOID = k.NOID AND c.LINE = k.LINE
+            UPDATE STOCK_LEDGER_SEQ SET QUIET = 0
+
+            -- The items: the final average and the value of their stock.
+            UPDATE i SET DJ = s.A, MONEY = ROUND(i.KC * s.A, 4)
+            FROM D1801 i INNER JOIN #st s ON s.WL_ID = i.WL_ID
+            WHERE s.W = 1
+            SET @done = 1
+        END
+        COMMIT TRAN
+
+        DROP TABLE #ln
+        DROP TABLE #da
+        DROP TABLE #doc
+        DROP TABLE #fr
+        DROP TABLE #st
+        DROP TABLE #mv
     END
-
-    -- The averages each day's other movements took.
-    CREATE TABLE #da (WL_ID varchar(20) NOT NULL, D datetime NOT NULL, A decimal(18,6) NOT NULL,
-                      PRIMARY KEY (WL_ID, D))
-    INSERT INTO #da (WL_ID, D, A)
-    SELECT WL_ID, D, MAX(A) FROM #mv
-    WHERE A IS NOT NULL AND KIND NOT IN ('IN6', 'IN7', 'OU7', 'IN8', 'OU8')
-    GROUP BY WL_ID, D
-
-    -- The lines of the counted heads dated from the start, found by number.
-
-    UPDATE l SET DJ = ROUND(a.A * u.ABASE, 4), MONEY = ROUND(l.SL * u.ABASE * a.A, 4)
-    FROM D8401A l INNER JOIN D8401 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
-         INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
-    WHERE h.T = 1 AND l.NOID IN (SELECT NOID FROM D8401 WHERE T = 1 AND BDATE >= @lo)
-    UPDATE l SET DJ = ROUND(a.A * u.ABASE, 4), MONEY = ROUND(l.SL * u.ABASE * a.A, 4)
-    FROM D8402A l INNER JOIN D8402 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
-         INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
-    WHERE h.T = 1 AND l.NOID IN (SELECT NOID FROM D8402 WHERE T = 1 AND BDATE >= @lo)
-    UPDATE l SET DJ = ROUND(a.A * u.ABASE, 4), MONEY = ROUND(l.SL * u.ABASE * a.A, 4)
-    FROM D8403A l INNER JOIN D8403 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
-         INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
-    WHERE h.T = 1 AND l.NOID IN (SELECT NOID FROM D8403 WHERE T = 1 AND BDATE >= @lo)
-    UPDATE l SET DJ = ROUND(a.A * u.ABASE, 4), MONEY = ROUND(l.SL * u.ABASE * a.A, 4)
-    FROM D8302A l INNER JOIN D8302 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
-         INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
-    WHERE h.T = 1 AND l.NOID IN (SELECT NOID FROM D8302 WHERE T = 1 AND BDATE >= @lo)
-    UPDATE l SET DJ = ROUND(a.A * u.ABASE, 4), MONEY = ROUND(l.SL * u.ABASE * a.A, 4)
-    FROM D8301A l INNER JOIN D8301 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
-         INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
-    WHERE h.T = 1 AND l.SL <> 0 AND l.NOID IN (SELECT NOID FROM D8301 WHERE T = 1 AND BDATE >= @lo)
-    UPDATE l SET DJ = ROUND(a.A * u.ABASE, 4), MONEY = ROUND(l.SL * u.ABASE * a.A, 4)
-    FROM D8303A l INNER JOIN D8303 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
-         INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
-    WHERE h.T = 1 AND l.NOID IN (SELECT NOID FROM D8303 WHERE T = 1 AND BDATE >= @lo)
-    UPDATE l SET DJ = ROUND(a.A * u.ABASE, 4), MONEY = ROUND(l.SL * u.ABASE * a.A, 4)
-    FROM D8102A l INNER JOIN D8102 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
-         INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
-    WHERE h.T = 1 AND l.NOID IN (SELECT NOID FROM D8102 WHERE T = 1 AND BDATE >= @lo)
-    UPDATE l SET DJ = ROUND(a.A * u.ABASE, 4), MONEY = ROUND(l.SL * u.ABASE * a.A, 4)
-    FROM D8103A l INNER JOIN D8103 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
-         INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
-    WHERE h.T = 1 AND l.NOID IN (SELECT NOID FROM D8103 WHERE T = 1 AND BDATE >= @lo)
-    UPDATE l SET DJ = ROUND(a.A * u.ABASE, 4), MONEY = ROUND(l.SL * u.ABASE * a.A, 4)
-    FROM D8203A l INNER JOIN D8203 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
-         INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
-    WHERE h.T = 1 AND l.NOID IN (SELECT NOID FROM D8203 WHERE T = 1 AND BDATE >= @lo)
-    -- Daily-close lines are priced per base unit.
-    UPDATE l SET DJ = a.A, MONEY = ROUND(l.SL * a.A, 4)
-    FROM D713A l INNER JOIN D713 h ON h.NOID = l.NOID INNER JOIN D1801DW u ON u.ADW = l.ADW
-         INNER JOIN #da a ON a.WL_ID = l.WL_ID AND a.D = DATEADD(dd, DATEDIFF(dd, 0, h.BDATE), 0)
-    WHERE l.NOID IN (SELECT NOID FROM D713 WHERE BDATE >= @lo)
-
-    -- Assemblies: the lines at their document's averages, the head their sum.
-    UPDATE l SET DJ = ROUND(a.A * u.ABASE, 4), MONEY = ROUND(l.SL * u.ABASE * a.A, 4)
-    FROM D8304A l INNER JOIN D1801DW u ON u.ADW = l.ADW
-         INNER JOIN (SELECT NOID, WL_ID, MAX(A) AS A FROM #mv WHERE KIND = 'OU7' GROUP BY NOID, WL_ID) a
-         ON a.NOID = l.NOID AND a.WL_ID = l.WL_ID
-    UPDATE h SET MONEY = m.C, DJ = CASE WHEN h.SL <> 0 THEN ROUND(CONVERT(float, m.C) / h.SL, 4) ELSE 0 END
-    FROM D8304 h INNER JOIN #mv m ON m.NOID = h.NOID AND m.KIND = 'IN7'
-    -- Splits: the head at its average, the lines their shares.
-    UPDATE h SET MONEY = -m.C, DJ = CASE WHEN h.SL <> 0 THEN ROUND(CONVERT(float, -m.C) / h.SL, 4) ELSE 0 END
-    FROM D8305 h INNER JOIN #mv m ON m.NOID = h.NOID AND m.KIND = 'OU8'
-    UPDATE l SET MONEY = m.C, DJ = CASE WHEN l.SL <> 0 THEN ROUND(CONVERT(float, m.C) / l.SL, 4) ELSE 0 END
-    FROM D8305A l
-         INNER JOIN #mv m ON m.NOID = l.NOID AND m.KIND = 'IN8' AND m.WL_ID = l.WL_ID AND m.ADW = l.ADW
-                          AND m.SL = l.SL AND m.M = l.MONEY
-
-    -- The items: the final average and the value of their stock.
-    UPDATE i SET DJ = s.A, MONEY = ROUND(i.KC * s.A, 4)
-    FROM D1801 i INNER JOIN #st s ON s.WL_ID = i.WL_ID
-    WHERE s.W = 1
-
-    DROP TABLE #da
-    DROP TABLE #doc
-    DROP TABLE #fr
-    DROP TABLE #st
-    DROP TABLE #mv
 END
 GO
 

@@ -7,6 +7,9 @@ VALUES ('', '', '', '', '', '', '', '', '', '', '', 0,
         '1,1,6,1,1,1,1,1,1,0,1,99,5,6,1,1,4,1,1,1,1,1,1,无码商品,1,1,1,1,1,0',
         2, 2, 2, 1, 1, 4, DATEADD(mm, DATEDIFF(mm, 0, GETDATE()), 0))
 GO
+-- The ledger's change count.
+INSERT INTO STOCK_LEDGER_SEQ (N, QUIET) VALUES (0, 0)
+GO
 -- POS bills take their stock at the daily close (t 0) until the settings
 -- dialog switches it.
 INSERT INTO d1999 (mtype, t, note) VALUES (7190, 0, 'POS销售扣库存:1=保存即扣,0=日结扣')

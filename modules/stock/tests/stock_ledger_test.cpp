@@ -4,10 +4,14 @@
 // rows of the definition V_STOCK_DOC_MOVES, V_STOCK_MOVES (read from the
 // ledger) gives the rows the definition gives, and the balance check (per
 // stock row through the ledger) the rows of a grouping of every movement.
+// The cost recompute lets other sessions write while it computes and
+// computes again when what it read changed meanwhile.
 #include "modules/stock/tests/stock_test_db.h"
+#include "platform/sqlserver/engine_testing.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 using namespace tovix::sql;
@@ -270,4 +274,150 @@ TEST(StockLedger, PostingReadsTheDocumentsLedgerRows)
                           "exec SYS_STOCK_POST 'D8102', 'S1', 1"));
     EXPECT_EQ(db.rows(QStringLiteral("select KC from D1802 where WL_ID = 'A' and CK_ID = '01'")), (Rows{{"88"}}));
     db.expectLedgerRight("posted");
+}
+
+namespace {
+
+// The amounts the cost recompute writes: every re-costed line and head, the
+// items and the ledger.
+Rows recomputedAmounts(LedgerDb &db)
+{
+    QString q;
+    for (const char *t : {"D8401A", "D8402A", "D8403A", "D8302A", "D8301A", "D8303A", "D8102A", "D8103A", "D8203A",
+                          "D713A", "D8304A", "D8304", "D8305", "D8305A"})
+        q += QStringLiteral("select '%1' AS T, CONVERT(varchar(20), rowid) AS K, DJ, MONEY from %1 union all ")
+                 .arg(QLatin1String(t));
+    q += QStringLiteral("select 'D1801', WL_ID, DJ, MONEY from D1801 order by 1, 2");
+    Rows r = db.rows(q);
+    const Rows ledger = db.rows(QStringLiteral("select SRC, LINE, KIND, IN_MON, OU_MON from STOCK_LEDGER order by SRC, LINE, KIND"));
+    r.insert(r.end(), ledger.begin(), ledger.end());
+    return r;
+}
+
+// A set of documents of every kind made by the random steps (no recompute
+// among them), till bills counted.
+void makeDocuments(LedgerDb &db)
+{
+    Walk walk(db, 11);
+    for (int i = 0; i < 80; ++i)
+        walk.step();
+    db.run(QStringLiteral("update d1999 set t = 1 where mtype = 7190;"
+                          "insert into D8202 (NOID, T, CK_ID, BDATE) values ('R1', 1, '01', '2024-03-11');"
+                          "insert into D8202A (NOID, WL_ID, ADW, SL, MONEY) values ('R1', 'A', 2, 3, 80);"
+                          "insert into D8102 (NOID, C, T, CK_ID, BDATE) values ('S1', 0, 1, '01', '2024-03-13');"
+                          "insert into D8102A (NOID, WL_ID, ADW, SL, MONEY) values ('S1', 'A', 1, 7, 0)"));
+}
+
+struct HookGuard {
+    explicit HookGuard(std::function<void()> hook) { tovix::sql::detail::setSnapshotTurnHook(std::move(hook)); }
+    ~HookGuard() { tovix::sql::detail::setSnapshotTurnHook({}); }
+};
+
+} // namespace
+
+// The recompute computes without holding the writers up: another session's
+// write commits within its time-out while the recompute is between its
+// reading and its write; with nothing it read changed (another table, a till
+// bill while bills take no stock), it computes once.
+TEST(StockLedger, RecomputeLetsOtherSessionsWriteWhileItComputes)
+{
+    struct Case {
+        const char *name;
+        const char *before; // run before the recompute
+        const char *write;  // the other session's, while it computes
+    };
+    const Case cases[] = {
+        {"another table", "", "insert into D1007 (CK_ID, CK_NAME) values ('09', '临时')"},
+        {"a till bill, 7190 off", "update d1999 set t = 0 where mtype = 7190",
+         "insert into D712 (NOID, CK_ID, BDATE, T, F) values ('BX', '01', '2024-03-12', 0, 1);"
+         "insert into D712A (NOID, WL_ID, ADW, CK_ID, SL, MONEY) values ('BX', 'A', 1, '01', 5, 15)"},
+    };
+    for (const char *recompute : {"exec SYS_CBKS", "exec SYS_CBKS '2024-03-10'"}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(recompute) + ": " + c.name);
+            LedgerDb db;
+            makeDocuments(db);
+            if (*c.before)
+                db.run(QString::fromUtf8(c.before));
+            auto other = db.db->newSession();
+            int calls = 0;
+            CallResult written;
+            {
+                HookGuard hook([&] {
+                    ++calls;
+                    CallOptions o;
+                    o.timeoutSeconds = 1;
+                    written = other->run(QString::fromUtf8(c.write), o);
+                });
+                db.run(QString::fromLatin1(recompute));
+            }
+            EXPECT_EQ(calls, 1);
+            EXPECT_TRUE(written.ok) << written.error.toStdString();
+            db.expectLedgerRight(recompute);
+        }
+    }
+}
+
+// A change of what the recompute read, made while it computes, makes it
+// compute again: the result is that of a recompute run alone after the
+// change. Each case on two databases made alike.
+TEST(StockLedger, RecomputeRunsAgainWhenWhatItReadChanges)
+{
+    struct Case {
+        const char *name;
+        const char *change;
+    };
+    const Case cases[] = {
+        {"a receipt's amount", "update D8202A set MONEY = MONEY + 7 where NOID = 'R1'"},
+        {"a till bill", "insert into D712 (NOID, CK_ID, BDATE, T, F) values ('BX', '01', '2024-03-12', 0, 1);"
+                        "insert into D712A (NOID, WL_ID, ADW, CK_ID, SL, MONEY) values ('BX', 'A', 1, '01', 5, 15)"},
+        {"a document taken back", "update D8102 set T = 0 where NOID = 'S1'"},
+        {"an opening stock", "update D1802 set BEGIN_MONEY = BEGIN_MONEY + 50 where WL_ID = 'A' and CK_ID = '01'"},
+        {"an item's average", "update D1801 set DJ = DJ + 1"},
+    };
+    for (const char *recompute : {"exec SYS_CBKS", "exec SYS_CBKS '2024-03-10'"}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(recompute) + ": " + c.name);
+            LedgerDb during, alone;
+            makeDocuments(during);
+            makeDocuments(alone);
+            auto other = during.db->newSession();
+            int calls = 0;
+            {
+                HookGuard hook([&] {
+                    if (calls++ == 0) {
+                        EXPECT_TRUE(other->run(QString::fromUtf8(c.change)).ok);
+                    }
+                });
+                during.run(QString::fromLatin1(recompute));
+            }
+            EXPECT_EQ(calls, 2);
+            alone.run(QString::fromUtf8(c.change));
+            alone.run(QString::fromLatin1(recompute));
+            EXPECT_EQ(recomputedAmounts(during), recomputedAmounts(alone));
+            during.expectLedgerRight(c.name);
+        }
+    }
+}
+
+// Movements that change during every computation: after five it gives up
+// with its error and writes nothing.
+TEST(StockLedger, RecomputeGivesUpWhenMovementsNeverSettle)
+{
+    LedgerDb db;
+    makeDocuments(db);
+    auto other = db.db->newSession();
+    int calls = 0;
+    const Rows before = recomputedAmounts(db);
+    QString answer;
+    {
+        HookGuard hook([&] {
+            ++calls;
+            EXPECT_TRUE(other->run(QStringLiteral("update D1802 set BEGIN_SL = BEGIN_SL + 1 where WL_ID = 'B'")).ok);
+        });
+        answer = db.exec(QStringLiteral("exec SYS_CBKS"));
+    }
+    EXPECT_EQ(calls, 5);
+    EXPECT_EQ(answer, QStringLiteral("成本重算未完成: 重算期间库存单据一直在变动,请稍后再试!"));
+    EXPECT_EQ(recomputedAmounts(db), before);
 }
