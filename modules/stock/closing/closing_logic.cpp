@@ -47,7 +47,12 @@ ClosingAction closingAction(int tag, const QDate &start)
     case RecomputePeriod:
         return {recomputeFrom(start), QStringLiteral("仅本期成本重算")};
     case RecomputeAndClose:
-        return {guarded(recomputeFrom(start) + QStringLiteral(";") + movePeriodSql("UPDATE sys_CO", 1)),
+        // The recompute lets other sessions write while it computes: the
+        // period is checked again after the move (one month on, else refused
+        // and the move undone).
+        return {start.isValid() ? guarded(recomputeFrom(start) + QStringLiteral(";") + movePeriodSql("UPDATE sys_CO", 1))
+                                      + periodGuard(QDate(start.year(), start.month(), 1).addMonths(1))
+                                : QString(),
                 QStringLiteral("成本重算并月结")};
     case CloseMonth:
         return {guarded(movePeriodSql("UPDATE sys_CO ", 1)), QStringLiteral("月结")};

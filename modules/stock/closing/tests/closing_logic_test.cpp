@@ -1,6 +1,8 @@
 // The month-end statements on the engine: the period each button leaves,
 // the statements and flags of the recomputes, the labels and the answers.
 #include "modules/stock/closing/closing_logic.h"
+#include "platform/sqlserver/engine.h"
+#include "platform/sqlserver/engine_testing.h"
 #include "tests/support/form_testing/form_test.h"
 
 #include <QDate>
@@ -101,6 +103,30 @@ TEST_F(ClosingStatements, AMoveOfAPeriodThatIsNoLongerTheShownOneIsRefused)
     }
     // A stored start with a time of day is still the shown day.
     EXPECT_EQ(periodAfter(closingAction(CloseMonth, shown).statement, "2024-03-01 08:30:00"), "2024-04-01");
+}
+
+// The recompute lets other sessions write while it computes: a period another
+// user closes meanwhile is not closed again after it, the close is refused
+// and the period stays where the other user put it.
+TEST_F(ClosingStatements, APeriodClosedWhileTheRecomputeComputesIsNotClosedAgain)
+{
+    db->run(QStringLiteral("UPDATE sys_co SET CK_END_DATE = '2024-03-01'"));
+    auto other = db->database().newSession();
+    int calls = 0;
+    tovix::sql::detail::setSnapshotTurnHook([&] {
+        if (calls++ == 0) {
+            EXPECT_TRUE(other->run(QStringLiteral("UPDATE sys_co SET CK_END_DATE = '2024-04-01'")).ok);
+        }
+    });
+    try {
+        db->run(closingAction(RecomputeAndClose, QDate(2024, 3, 1)).statement);
+        ADD_FAILURE() << "the period was moved again";
+    } catch (const std::exception &e) {
+        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(periodMovedText()), -1) << e.what();
+    }
+    tovix::sql::detail::setSnapshotTurnHook({});
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(db->value("SELECT CONVERT(varchar(10), CK_END_DATE, 120) FROM sys_co"), "2024-04-01");
 }
 
 TEST(ClosingRules, OnlyAMonthThatHasEndedCloses)
