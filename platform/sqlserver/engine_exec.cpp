@@ -448,6 +448,7 @@ void SessionImpl::runTran(const Node &n)
             takeWriteTurn();
             begin(true);
             snapshotTran_ = true;
+            snapshotTranChanges_ = sqlite3_total_changes64(conn_);
         }
         if (tranCount_ == 0) {
             execSimple("SAVEPOINT tovix_tran");
@@ -495,8 +496,14 @@ void SessionImpl::endSnapshotTran()
 {
     if (!snapshotTran_)
         return;
-    commit();
     snapshotTran_ = false;
+    if (sqlite3_total_changes64(conn_) != snapshotTranChanges_) {
+        // it wrote: the rest of the call goes on in its transaction, with the
+        // turn, and commits or rolls back with it
+        snapshotDepth_ = -1;
+        return;
+    }
+    commit();
     giveWriteTurn();
     begin(false);
 }

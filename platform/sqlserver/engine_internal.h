@@ -391,11 +391,13 @@ private:
     // SET TRANSACTION ISOLATION LEVEL SNAPSHOT in a call that has changed
     // nothing: the call gives its write turn back and reads one snapshot,
     // writing only temporary tables, until the level is set back or the
-    // procedure that set it ends; an outermost BEGIN TRAN … COMMIT in it
-    // takes the turn and commits on its own.
+    // procedure that set it ends. An outermost BEGIN TRAN in it takes the
+    // turn; its COMMIT gives it back when the transaction changed nothing,
+    // else the call goes on as one transaction to its end.
     int snapshotDepth_ = -1;      // the depth that set it; -1 none
     bool snapshotHadTurn_ = false; // the call held the turn before
     bool snapshotTran_ = false;    // its BEGIN TRAN holds the turn now
+    long long snapshotTranChanges_ = 0; // sqlite3_total_changes64 at that BEGIN TRAN
     long long callChanges_ = 0;    // sqlite3_total_changes64 at the call's start
     void enterSnapshot(int depth);
     void leaveSnapshot();

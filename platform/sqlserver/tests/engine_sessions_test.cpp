@@ -166,10 +166,11 @@ TEST(Engine, HeldTransactionKeepsTheWriteTurnUntilItEnds)
 
 // A procedure that sets SNAPSHOT reads one snapshot without the write turn:
 // another session writes and commits meanwhile; its BEGIN TRAN takes the turn
-// and sees that write; its COMMIT commits on its own. A call that changed
-// something first keeps its transaction and the turn throughout. A permanent
-// table changed outside BEGIN TRAN fails the call; the caller's statements
-// after the procedure write with the turn again.
+// and sees that write; what it writes stays in the call's transaction (a
+// later failure undoes it). A call that changed something first keeps its
+// transaction and the turn throughout. A permanent table changed outside
+// BEGIN TRAN fails the call; the caller's statements after the procedure
+// write with the turn again.
 TEST(Engine, SnapshotProcedureReadsWithoutTheWriteTurn)
 {
     const char *proc = "CREATE PROCEDURE P_SNAP @bad int = 0 AS\n"
@@ -197,6 +198,7 @@ TEST(Engine, SnapshotProcedureReadsWithoutTheWriteTurn)
         {"caller changed something before", "update D701 set ZD_ID = ZD_ID where 1 = 0; insert into D701 (ZD_ID) values ('SA'); exec P_SNAP",
          false, true, {{"SA"}, {"SN0"}, {"SR1"}}},
         {"write outside BEGIN TRAN", "exec P_SNAP @bad = 1", true, false, {{"SO1"}}},
+        {"caller fails after it", "exec P_SNAP; RAISERROR('no', 16, 1)", true, false, {{"SO1"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,12 +216,13 @@ TEST(Engine, SnapshotProcedureReadsWithoutTheWriteTurn)
         CallResult r = f.run(c.batch);
         tovix::sql::detail::setSnapshotTurnHook({});
         EXPECT_EQ(r.ok, c.ok) << r.error.toStdString();
-        if (!c.ok) {
+        const bool refusedWrite = QString::fromUtf8(c.batch).contains(QStringLiteral("@bad"));
+        if (refusedWrite) {
             EXPECT_EQ(r.error, QStringLiteral("快照隔离级别下只能在 BEGIN TRANSACTION 之内修改永久表。"));
         }
         if (c.otherCommits) {
-            EXPECT_EQ(calls, c.ok ? 1 : 0);
-            if (!c.ok) // the hook never ran: the other session writes now
+            EXPECT_EQ(calls, refusedWrite ? 0 : 1);
+            if (refusedWrite) // the hook never ran: the other session writes now
                 ASSERT_TRUE(other->run("insert into D701 (ZD_ID) values ('SO1')").ok);
             else
                 EXPECT_TRUE(otherResult.ok) << otherResult.error.toStdString();
