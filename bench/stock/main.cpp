@@ -19,10 +19,11 @@
 // (as ADMIN). Last, each run on a private copy of the set: the month-end
 // close (Tag 3) of the month the set ends in, bare and from the dialog's
 // button to its message (as ADMIN), the recompute's start state alone, a recompute of
-// about 100 000 movement rows and the full recompute (Tag 1); at most 5 runs
-// each, 3 of the full recompute.
+// about 100 000 movement rows and the full recompute (Tag 1), alone and
+// with a till saving a bill every two seconds (the bills' waits); at most 5
+// runs each, 3 of the full recompute. --month-end runs only these.
 //
-//   tovix-bench-stock --db FILE [--runs 10] [--server [--user 01] [--password bench]]
+//   tovix-bench-stock --db FILE [--runs 10] [--server [--user 01] [--password bench]] [--month-end]
 //
 // FILE is a database with the large data set (tovix-demo-data --size
 // large); it is copied into a temporary folder and only the copy is used.
@@ -445,13 +446,23 @@ int main(int argc, char **argv)
 {
     preferOffscreen();
     QApplication app(argc, argv);
-    setProgram("tovix-bench-stock", "tovix-bench-stock --db FILE [--runs 10] [--server [--user 01] [--password bench]]");
-    const Options o = parseOptions(app.arguments(), 10);
+    setProgram("tovix-bench-stock",
+               "tovix-bench-stock --db FILE [--runs 10] [--server [--user 01] [--password bench]] [--month-end]");
+    QStringList args = app.arguments();
+    // --month-end: only the month-end close and the cost recompute
+    const bool monthEndOnly = args.removeAll(QStringLiteral("--month-end")) > 0;
+    const Options o = parseOptions(args, 10);
     QTemporaryDir dir;
     auto db = tovix::sql::Database::open(copyDatabase(o.db, dir));
     tovix::sql::Database &raw = *db;
     auto session = raw.newSession();
     const QDate day = pinClockToData(*session);
+    if (monthEndOnly) {
+        session.reset();
+        db.reset();
+        stock::measureMonthEnd(o, day);
+        return 0;
+    }
     const Data data = readData(*session);
     seedArrivalTransfer(*session, data, day);
     const stock::CountSet counts = stock::prepareCounts(*session, day);

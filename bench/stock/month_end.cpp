@@ -10,8 +10,10 @@
 
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
 
@@ -133,6 +135,76 @@ void measureDialog(const Options &o, const Recompute &c)
     print(c.name + QStringLiteral(" (dialog, in-process, ADMIN)"), t, c.lines);
 }
 
+// A till's bill of five lines: its head and lines as the till saves them.
+QString tillBill(const QString &noid, const QStringList &items, const QStringList &units, int serial)
+{
+    QString sql = QStringLiteral("INSERT INTO D712 (NOID, CK_ID, ZD_ID, CLASSID, VIPID, VIPF, yw_id, BDATE, USER_ID, S1, S2, "
+                                 "S3, S4, S5, S6, S7, NOTE) VALUES (%1, '01', '999', '1', NULL, 5, NULL, GETDATE(), "
+                                 "'ADMIN', 25.5, 0, 0, 0, 0, 25.5, 0, NULL);")
+                      .arg(QuotedStr(noid));
+    for (int l = 0; l < 5; ++l) {
+        const int k = (serial * 5 + l) % int(items.size());
+        sql += QStringLiteral("INSERT INTO D712A (NOID, WL_ID, XH, ADW, CK_ID, SL, DJ, ODJ, i, MONEY, ZK, NOTE) VALUES "
+                              "(%1, %2, '%3', %4, '01', 1, 5.10, 5.10, 0, 5.10, 1, ' ');")
+                   .arg(QuotedStr(noid), QuotedStr(items[k]), QString::number(l + 1), units[k]);
+    }
+    return sql;
+}
+
+// The full recompute on a copy of its own while a till saves a bill every
+// two seconds with the tills' default time-out: each bill's wait from
+// sending to its answer, and the recompute's own time.
+void measureRecomputeWithBills(const Options &o, const Recompute &c)
+{
+    const tovix::stock::ClosingAction a = tovix::stock::closingAction(c.tag, c.start);
+    Timings recompute, bills;
+    int failed = 0;
+    QString failure;
+    for (int i = 0; i < c.runs; ++i) {
+        PrivateCopy copy(o.db);
+        auto s = copy.db->newSession();
+        auto till = copy.db->newSession();
+        const auto units = s->run(QStringLiteral("SELECT TOP 50 WL_ID, ADW FROM D1801DW ORDER BY ADW"));
+        if (!units.ok || !units.rows || units.rows->rows.empty())
+            die(QStringLiteral("no units for the till's bills"));
+        QStringList items, adws;
+        for (const auto &row : units.rows->rows) {
+            items << row[0].toString();
+            adws << row[1].toString();
+        }
+        tovix::sql::CallOptions unbounded;
+        unbounded.noTimeout = true;
+        std::atomic<bool> done{false};
+        tovix::sql::CallResult r;
+        const auto t0 = Steady::now();
+        std::thread worker([&] {
+            r = s->run(a.statement, unbounded);
+            done = true;
+        });
+        for (int serial = 0; !done; ++serial) {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            if (done)
+                break;
+            const QString noid = QStringLiteral("9%1%2").arg(i).arg(serial, 10, 10, QLatin1Char('0'));
+            const auto b0 = Steady::now();
+            const tovix::sql::CallResult br = till->run(tillBill(noid, items, adws, serial));
+            bills.add(msSince(b0));
+            if (!br.ok) {
+                ++failed;
+                failure = br.error.left(200);
+            }
+        }
+        worker.join();
+        recompute.add(msSince(t0));
+        if (!r.ok)
+            die(c.name + QStringLiteral(": ") + r.error.left(300));
+    }
+    print(c.name + QStringLiteral(" with a till's bill every 2 s (engine)"), recompute, c.lines);
+    print(QStringLiteral("  a bill's wait meanwhile"), bills, 5);
+    if (failed)
+        std::printf("  %d bills failed: %s\n", failed, qPrintable(failure));
+}
+
 } // namespace
 
 void measureMonthEnd(const Options &o, const QDate &day)
@@ -157,6 +229,7 @@ void measureMonthEnd(const Options &o, const QDate &day)
     std::printf("month-end close and cost recompute, each run on a private copy (movement rows streamed)\n");
     for (const Recompute &c : {close, state, lines100k, full})
         measureBare(o, c);
+    measureRecomputeWithBills(o, full);
     measureDialog(o, close);
 }
 
