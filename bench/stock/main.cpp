@@ -21,7 +21,9 @@
 // button to its message (as ADMIN), the recompute's start state alone, a recompute of
 // about 100 000 movement rows and the full recompute (Tag 1), alone and
 // with a till saving a bill every two seconds (the bills' waits); at most 5
-// runs each, 3 of the full recompute. --month-end runs only these.
+// runs each, 3 of the full recompute; with the bills also on a copy a first
+// recompute has brought up to date. --month-end runs only these,
+// --bills-again only the last.
 //
 //   tovix-bench-stock --db FILE [--runs 10] [--server [--user 01] [--password bench]] [--month-end]
 //
@@ -447,16 +449,25 @@ int main(int argc, char **argv)
     preferOffscreen();
     QApplication app(argc, argv);
     setProgram("tovix-bench-stock",
-               "tovix-bench-stock --db FILE [--runs 10] [--server [--user 01] [--password bench]] [--month-end]");
+               "tovix-bench-stock --db FILE [--runs 10] [--server [--user 01] [--password bench]] [--month-end | "
+               "--bills-again]");
     QStringList args = app.arguments();
     // --month-end: only the month-end close and the cost recompute
     const bool monthEndOnly = args.removeAll(QStringLiteral("--month-end")) > 0;
+    // --bills-again: only the full recompute with a till's bills, the costs up to date
+    const bool billsAgainOnly = args.removeAll(QStringLiteral("--bills-again")) > 0;
     const Options o = parseOptions(args, 10);
     QTemporaryDir dir;
     auto db = tovix::sql::Database::open(copyDatabase(o.db, dir));
     tovix::sql::Database &raw = *db;
     auto session = raw.newSession();
     const QDate day = pinClockToData(*session);
+    if (billsAgainOnly) {
+        session.reset();
+        db.reset();
+        stock::measureRecomputeAgainWithBills(o);
+        return 0;
+    }
     if (monthEndOnly) {
         session.reset();
         db.reset();

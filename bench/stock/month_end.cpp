@@ -153,8 +153,10 @@ QString tillBill(const QString &noid, const QStringList &items, const QStringLis
 
 // The full recompute on a copy of its own while a till saves a bill every
 // two seconds with the tills' default time-out: each bill's wait from
-// sending to its answer, and the recompute's own time.
-void measureRecomputeWithBills(const Options &o, const Recompute &c)
+// sending to its answer, and the recompute's own time. again: on a copy a
+// first recompute (not timed) has brought up to date, as a routine
+// recompute finds the costs.
+void measureRecomputeWithBills(const Options &o, const Recompute &c, bool again)
 {
     const tovix::stock::ClosingAction a = tovix::stock::closingAction(c.tag, c.start);
     Timings recompute, bills;
@@ -174,6 +176,8 @@ void measureRecomputeWithBills(const Options &o, const Recompute &c)
         }
         tovix::sql::CallOptions unbounded;
         unbounded.noTimeout = true;
+        if (again && !s->run(a.statement, unbounded).ok)
+            die(c.name + QStringLiteral(": the first recompute failed"));
         std::atomic<bool> done{false};
         tovix::sql::CallResult r;
         const auto t0 = Steady::now();
@@ -188,7 +192,11 @@ void measureRecomputeWithBills(const Options &o, const Recompute &c)
             const QString noid = QStringLiteral("9%1%2").arg(i).arg(serial, 10, 10, QLatin1Char('0'));
             const auto b0 = Steady::now();
             const tovix::sql::CallResult br = till->run(tillBill(noid, items, adws, serial));
-            bills.add(msSince(b0));
+            const double waited = msSince(b0);
+            bills.add(waited);
+            if (waited > 1000) // a slow one: when it came and how it ended
+                std::printf("  a bill %.1f s into the recompute waited %.1f s: %s\n", msSince(t0) / 1000 - waited / 1000,
+                            waited / 1000, br.ok ? "saved" : qPrintable(br.error.left(100)));
             if (!br.ok) {
                 ++failed;
                 failure = br.error.left(200);
@@ -199,13 +207,23 @@ void measureRecomputeWithBills(const Options &o, const Recompute &c)
         if (!r.ok)
             die(c.name + QStringLiteral(": ") + r.error.left(300));
     }
-    print(c.name + QStringLiteral(" with a till's bill every 2 s (engine)"), recompute, c.lines);
+    print(c.name + (again ? QStringLiteral(" again") : QString()) + QStringLiteral(" with a till's bill every 2 s (engine)"),
+          recompute, c.lines);
     print(QStringLiteral("  a bill's wait meanwhile"), bills, 5);
     if (failed)
         std::printf("  %d bills failed: %s\n", failed, qPrintable(failure));
 }
 
 } // namespace
+
+void measureRecomputeAgainWithBills(const Options &o)
+{
+    auto db = tovix::sql::Database::open(o.db);
+    const Recompute full{QStringLiteral("full recompute, Tag 1"), tovix::stock::RecomputeAll, {},
+                         streamLines(*db->newSession()), std::min(o.runs, 3)};
+    db.reset();
+    measureRecomputeWithBills(o, full, true);
+}
 
 void measureMonthEnd(const Options &o, const QDate &day)
 {
@@ -229,7 +247,8 @@ void measureMonthEnd(const Options &o, const QDate &day)
     std::printf("month-end close and cost recompute, each run on a private copy (movement rows streamed)\n");
     for (const Recompute &c : {close, state, lines100k, full})
         measureBare(o, c);
-    measureRecomputeWithBills(o, full);
+    measureRecomputeWithBills(o, full, false);
+    measureRecomputeWithBills(o, full, true);
     measureDialog(o, close);
 }
 

@@ -47,5 +47,8 @@ void measureStockStatements(const QString &where, int runs, const Call &call, co
 // start state alone, a stream of about 100 000 lines, Tag 1 over the whole
 // set) and Tag 3 from the dialog's button to its message.
 void measureMonthEnd(const Options &o, const QDate &day);
+// Only the full recompute with the till's bills, on a copy a first full
+// recompute has brought up to date.
+void measureRecomputeAgainWithBills(const Options &o);
 
 } // namespace tovix::bench::stock
