@@ -289,38 +289,74 @@ BEGIN
         DELETE FROM #ln WHERE DJ = ODJ AND MONEY = OMONEY
         CREATE INDEX IX_ln ON #ln (SRC, LINE)
 
-        -- The write, when nothing it read has changed: the lines, their ledger
-        -- rows in one statement (the lines' ledger triggers quiet meanwhile; an
-        -- amount is the row's MONEY on its kind's side, a count's loss negated,
-        -- as V_STOCK_DOC_<table> has it) and the items' averages.
+        -- The write, when nothing it read has changed, driven by #ln: the
+        -- lines, their ledger rows in one statement (the lines' ledger triggers
+        -- quiet meanwhile; an amount is the row's MONEY on its kind's side, a
+        -- count's loss negated, as V_STOCK_DOC_<table> has it) and the items
+        -- whose average or value differs.
         BEGIN TRAN
         IF (SELECT N FROM STOCK_LEDGER_SEQ) = @seq
         BEGIN
             UPDATE STOCK_LEDGER_SEQ SET N = N + 1, QUIET = 1
-            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8401A t INNER JOIN #ln c ON c.SRC = 'D8401A' AND c.LINE = t.rowid
-            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8402A t INNER JOIN #ln c ON c.SRC = 'D8402A' AND c.LINE = t.rowid
-            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8403A t INNER JOIN #ln c ON c.SRC = 'D8403A' AND c.LINE = t.rowid
-            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8302A t INNER JOIN #ln c ON c.SRC = 'D8302A' AND c.LINE = t.rowid
-            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8301A t INNER JOIN #ln c ON c.SRC = 'D8301A' AND c.LINE = t.rowid
-            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8303A t INNER JOIN #ln c ON c.SRC = 'D8303A' AND c.LINE = t.rowid
-            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8102A t INNER JOIN #ln c ON c.SRC = 'D8102A' AND c.LINE = t.rowid
-            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8103A t INNER JOIN #ln c ON c.SRC = 'D8103A' AND c.LINE = t.rowid
-            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8203A t INNER JOIN #ln c ON c.SRC = 'D8203A' AND c.LINE = t.rowid
-            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D713A t INNER JOIN #ln c ON c.SRC = 'D713A' AND c.LINE = t.rowid
-            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8304A t INNER JOIN #ln c ON c.SRC = 'D8304A' AND c.LINE = t.rowid
-            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8304 t INNER JOIN #ln c ON c.SRC = 'D8304' AND c.LINE = t.rowid
-            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8305 t INNER JOIN #ln c ON c.SRC = 'D8305' AND c.LINE = t.rowid
-            UPDATE t SET DJ = c.DJ, MONEY = c.MONEY FROM D8305A t INNER JOIN #ln c ON c.SRC = 'D8305A' AND c.LINE = t.rowid
-            UPDATE k
-            SET IN_MON = CASE WHEN k.KIND LIKE 'IN%' THEN c.MONEY ELSE 0 END,
-                OU_MON = CASE WHEN k.KIND = 'OU4' THEN -c.MONEY WHEN k.KIND LIKE 'OU%' THEN c.MONEY ELSE 0 END
-            FROM STOCK_LEDGER k INNER JOIN #ln c ON c.SRC = k.SRC AND c.NOID = k.NOID AND c.LINE = k.LINE
+            UPDATE D8401A SET DJ = (SELECT c.DJ FROM #ln c WHERE c.SRC = 'D8401A' AND c.LINE = D8401A.rowid),
+                MONEY = (SELECT c.MONEY FROM #ln c WHERE c.SRC = 'D8401A' AND c.LINE = D8401A.rowid)
+            WHERE rowid IN (SELECT LINE FROM #ln WHERE SRC = 'D8401A')
+            UPDATE D8402A SET DJ = (SELECT c.DJ FROM #ln c WHERE c.SRC = 'D8402A' AND c.LINE = D8402A.rowid),
+                MONEY = (SELECT c.MONEY FROM #ln c WHERE c.SRC = 'D8402A' AND c.LINE = D8402A.rowid)
+            WHERE rowid IN (SELECT LINE FROM #ln WHERE SRC = 'D8402A')
+            UPDATE D8403A SET DJ = (SELECT c.DJ FROM #ln c WHERE c.SRC = 'D8403A' AND c.LINE = D8403A.rowid),
+                MONEY = (SELECT c.MONEY FROM #ln c WHERE c.SRC = 'D8403A' AND c.LINE = D8403A.rowid)
+            WHERE rowid IN (SELECT LINE FROM #ln WHERE SRC = 'D8403A')
+            UPDATE D8302A SET DJ = (SELECT c.DJ FROM #ln c WHERE c.SRC = 'D8302A' AND c.LINE = D8302A.rowid),
+                MONEY = (SELECT c.MONEY FROM #ln c WHERE c.SRC = 'D8302A' AND c.LINE = D8302A.rowid)
+            WHERE rowid IN (SELECT LINE FROM #ln WHERE SRC = 'D8302A')
+            UPDATE D8301A SET DJ = (SELECT c.DJ FROM #ln c WHERE c.SRC = 'D8301A' AND c.LINE = D8301A.rowid),
+                MONEY = (SELECT c.MONEY FROM #ln c WHERE c.SRC = 'D8301A' AND c.LINE = D8301A.rowid)
+            WHERE rowid IN (SELECT LINE FROM #ln WHERE SRC = 'D8301A')
+            UPDATE D8303A SET DJ = (SELECT c.DJ FROM #ln c WHERE c.SRC = 'D8303A' AND c.LINE = D8303A.rowid),
+                MONEY = (SELECT c.MONEY FROM #ln c WHERE c.SRC = 'D8303A' AND c.LINE = D8303A.rowid)
+            WHERE rowid IN (SELECT LINE FROM #ln WHERE SRC = 'D8303A')
+            UPDATE D8102A SET DJ = (SELECT c.DJ FROM #ln c WHERE c.SRC = 'D8102A' AND c.LINE = D8102A.rowid),
+                MONEY = (SELECT c.MONEY FROM #ln c WHERE c.SRC = 'D8102A' AND c.LINE = D8102A.rowid)
+            WHERE rowid IN (SELECT LINE FROM #ln WHERE SRC = 'D8102A')
+            UPDATE D8103A SET DJ = (SELECT c.DJ FROM #ln c WHERE c.SRC = 'D8103A' AND c.LINE = D8103A.rowid),
+                MONEY = (SELECT c.MONEY FROM #ln c WHERE c.SRC = 'D8103A' AND c.LINE = D8103A.rowid)
+            WHERE rowid IN (SELECT LINE FROM #ln WHERE SRC = 'D8103A')
+            UPDATE D8203A SET DJ = (SELECT c.DJ FROM #ln c WHERE c.SRC = 'D8203A' AND c.LINE = D8203A.rowid),
+                MONEY = (SELECT c.MONEY FROM #ln c WHERE c.SRC = 'D8203A' AND c.LINE = D8203A.rowid)
+            WHERE rowid IN (SELECT LINE FROM #ln WHERE SRC = 'D8203A')
+            UPDATE D713A SET DJ = (SELECT c.DJ FROM #ln c WHERE c.SRC = 'D713A' AND c.LINE = D713A.rowid),
+                MONEY = (SELECT c.MONEY FROM #ln c WHERE c.SRC = 'D713A' AND c.LINE = D713A.rowid)
+            WHERE rowid IN (SELECT LINE FROM #ln WHERE SRC = 'D713A')
+            UPDATE D8304A SET DJ = (SELECT c.DJ FROM #ln c WHERE c.SRC = 'D8304A' AND c.LINE = D8304A.rowid),
+                MONEY = (SELECT c.MONEY FROM #ln c WHERE c.SRC = 'D8304A' AND c.LINE = D8304A.rowid)
+            WHERE rowid IN (SELECT LINE FROM #ln WHERE SRC = 'D8304A')
+            UPDATE D8304 SET DJ = (SELECT c.DJ FROM #ln c WHERE c.SRC = 'D8304' AND c.LINE = D8304.rowid),
+                MONEY = (SELECT c.MONEY FROM #ln c WHERE c.SRC = 'D8304' AND c.LINE = D8304.rowid)
+            WHERE rowid IN (SELECT LINE FROM #ln WHERE SRC = 'D8304')
+            UPDATE D8305 SET DJ = (SELECT c.DJ FROM #ln c WHERE c.SRC = 'D8305' AND c.LINE = D8305.rowid),
+                MONEY = (SELECT c.MONEY FROM #ln c WHERE c.SRC = 'D8305' AND c.LINE = D8305.rowid)
+            WHERE rowid IN (SELECT LINE FROM #ln WHERE SRC = 'D8305')
+            UPDATE D8305A SET DJ = (SELECT c.DJ FROM #ln c WHERE c.SRC = 'D8305A' AND c.LINE = D8305A.rowid),
+                MONEY = (SELECT c.MONEY FROM #ln c WHERE c.SRC = 'D8305A' AND c.LINE = D8305A.rowid)
+            WHERE rowid IN (SELECT LINE FROM #ln WHERE SRC = 'D8305A')
+            UPDATE STOCK_LEDGER
+            SET IN_MON = CASE WHEN KIND LIKE 'IN%'
+                              THEN (SELECT c.MONEY FROM #ln c WHERE c.SRC = STOCK_LEDGER.SRC AND c.LINE = STOCK_LEDGER.LINE)
+                              ELSE 0 END,
+                OU_MON = CASE WHEN KIND = 'OU4'
+                              THEN -(SELECT c.MONEY FROM #ln c WHERE c.SRC = STOCK_LEDGER.SRC AND c.LINE = STOCK_LEDGER.LINE)
+                              WHEN KIND LIKE 'OU%'
+                              THEN (SELECT c.MONEY FROM #ln c WHERE c.SRC = STOCK_LEDGER.SRC AND c.LINE = STOCK_LEDGER.LINE)
+                              ELSE 0 END
+            WHERE rowid IN (SELECT k.rowid FROM #ln c
+                            INNER JOIN STOCK_LEDGER k ON k.SRC = c.SRC AND k.NOID = c.NOID AND k.LINE = c.LINE)
             UPDATE STOCK_LEDGER_SEQ SET QUIET = 0
 
             -- The items: the final average and the value of their stock.
             UPDATE i SET DJ = s.A, MONEY = ROUND(i.KC * s.A, 4)
             FROM D1801 i INNER JOIN #st s ON s.WL_ID = i.WL_ID
-            WHERE s.W = 1
+            WHERE s.W = 1 AND (i.DJ IS NULL OR i.DJ <> s.A OR i.MONEY IS NULL OR i.MONEY <> ROUND(i.KC * s.A, 4))
             SET @done = 1
         END
         COMMIT TRAN
