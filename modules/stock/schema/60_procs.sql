@@ -289,6 +289,13 @@ BEGIN
         DELETE FROM #ln WHERE DJ = ODJ AND MONEY = OMONEY
         CREATE INDEX IX_ln ON #ln (SRC, LINE)
 
+        -- What the write does not read goes first (the rest is dropped with
+        -- the turn held).
+        DROP TABLE #da
+        DROP TABLE #doc
+        DROP TABLE #fr
+        DROP TABLE #mv
+
         -- The write, when nothing it read has changed, driven by #ln: the
         -- lines, their ledger rows in one statement (the lines' ledger triggers
         -- quiet meanwhile; an amount is the row's MONEY on its kind's side, a
@@ -362,11 +369,7 @@ BEGIN
         COMMIT TRAN
 
         DROP TABLE #ln
-        DROP TABLE #da
-        DROP TABLE #doc
-        DROP TABLE #fr
         DROP TABLE #st
-        DROP TABLE #mv
     END
 END
 GO
