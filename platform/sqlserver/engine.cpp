@@ -137,6 +137,18 @@ CallResult Session::commitTransaction()
     return beginTransaction();
 }
 
+CallResult Session::runInParts(const QString &batch, const CallOptions &options, size_t)
+{
+    return run(batch, options);
+}
+
+CallResult Session::nextRows(size_t)
+{
+    CallResult r;
+    r.error = QStringLiteral("没有待取的查询结果");
+    return r;
+}
+
 using namespace detail;
 
 std::unique_ptr<Database> Database::open(const QString &path, const OpenOptions &options)

@@ -73,6 +73,8 @@ struct CallResult {
     int errorNumber = 0;            // SQL Server's number of the error (platform/core/sql_status.h)
     std::optional<tovix::ResultSet> rows;  // first row-returning statement, if any
     long long rowsAffected = 0;
+    // runInParts, nextRows: more rows are left in the session for nextRows().
+    bool moreRows = false;
 
     // The result text of an execute call: "Y" or the error text.
     QString resultText() const { return ok ? QStringLiteral("Y") : error; }
@@ -86,6 +88,23 @@ public:
     virtual CallResult run(const QString &batch, const CallOptions &options = {}) = 0;
     // Asks a running call to stop; safe from another thread.
     virtual void interrupt() = 0;
+
+    // Runs one batch as run() does, its result rows handed out as SQLite
+    // yields them. When the statement that gives the result is the last one
+    // the batch runs and the batch has changed none of the database's own
+    // tables, the call commits with the statement still reading: the answer
+    // holds its first firstRows rows and moreRows, and the session keeps the
+    // statement on the snapshot the call read (its temporary tables with it;
+    // no write turn or write lock) for nextRows(). Otherwise the result is
+    // made whole, as run() makes it. Rows kept are dropped by dropRows() and
+    // by any other call on the session.
+    virtual CallResult runInParts(const QString &batch, const CallOptions &options, size_t firstRows);
+    // The next rows kept (at most maxRows), moreRows while some are left; a
+    // failure (the statement's error, a time-out of the call's length, an
+    // interrupt) drops them, and so does the last part.
+    virtual CallResult nextRows(size_t maxRows);
+    virtual void dropRows() {}
+    virtual bool holdsRows() const { return false; }
 
     // One transaction over several calls. After beginTransaction() each run()
     // neither begins nor commits: a failing run() undoes only its own changes

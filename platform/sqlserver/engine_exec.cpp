@@ -90,6 +90,79 @@ void SessionImpl::stepFailed(int rc, const SqlStep &step)
     raise(mapError(xrc, msg, &step));
 }
 
+void RowReader::start(sqlite3_stmt *st, const SqlStep &step)
+{
+    ncols_ = sqlite3_column_count(st);
+    columns_.clear();
+    types_.assign(size_t(ncols_), tovix::ColumnType{});
+    decided_.assign(size_t(ncols_), false);
+    const bool useHints = step.colsKnown && int(step.cols.size()) == ncols_;
+    for (int c = 0; c < ncols_; ++c) {
+        tovix::Column col;
+        SqlType t;
+        if (useHints) {
+            t = step.cols[size_t(c)].type;
+            col.name = qs(step.cols[size_t(c)].name);
+        } else {
+            const char *nm = sqlite3_column_name(st, c);
+            col.name = QString::fromUtf8(nm ? nm : "");
+        }
+        if (t.t == T::Unknown || t.t == T::Null) {
+            const char *decl = sqlite3_column_decltype(st, c);
+            if (decl)
+                t = typeOfDecl(decl);
+        }
+        decided_[size_t(c)] = !(t.t == T::Unknown || t.t == T::Null);
+        types_[size_t(c)] = columnTypeOf(t.t);
+        col.type = types_[size_t(c)];
+        if (t.t == T::Text)
+            col.size = t.size;
+        if (t.t == T::Decimal)
+            col.scale = t.scale;
+        columns_.push_back(std::move(col));
+    }
+}
+
+void RowReader::begin(tovix::ResultSet &out) const
+{
+    out.columns = columns_;
+    out.rows.clear();
+    out.rows.setWidth(size_t(ncols_));
+}
+
+void RowReader::add(sqlite3_stmt *st, tovix::ResultSet &out)
+{
+    const size_t r = out.rows.size();
+    out.rows.appendRow();
+    for (int c = 0; c < ncols_; ++c) {
+        if (!decided_[size_t(c)]) {
+            int storage = sqlite3_column_type(st, c);
+            if (storage != SQLITE_NULL) {
+                tovix::ColumnType ct = storage == SQLITE_INTEGER ? tovix::ColumnType::Integer
+                                : storage == SQLITE_FLOAT ? tovix::ColumnType::Decimal
+                                : storage == SQLITE_BLOB  ? tovix::ColumnType::Blob
+                                                          : tovix::ColumnType::Text;
+                types_[size_t(c)] = ct;
+                columns_[size_t(c)].type = ct;
+                out.columns[size_t(c)].type = ct;
+                decided_[size_t(c)] = true;
+            }
+        }
+        putCell(st, c, types_[size_t(c)], out.rows, r);
+    }
+}
+
+void RowReader::finish(tovix::ResultSet &out)
+{
+    // integer columns that turned out to hold fractions
+    for (int c = 0; c < ncols_; ++c)
+        if (types_[size_t(c)] == tovix::ColumnType::Integer && out.rows.intsToDoublesIfFractions(size_t(c))) {
+            out.columns[size_t(c)].type = tovix::ColumnType::Decimal;
+            types_[size_t(c)] = columns_[size_t(c)].type = tovix::ColumnType::Decimal;
+        }
+    out.rows.finishBuilding();
+}
+
 long long SessionImpl::runStep(const SqlStep &step, const Frame &frame, tovix::ResultSet *out, bool cache, const Value *rowid)
 {
     sqlite3_stmt *st = prepare(step, cache);
@@ -101,63 +174,17 @@ long long SessionImpl::runStep(const SqlStep &step, const Frame &frame, tovix::R
     const sqlite3_int64 totalBefore = sqlite3_total_changes64(conn_);
     bindParams(st, step, frame, rowid);
     int ncols = sqlite3_column_count(st);
-    std::vector<tovix::ColumnType> types;
-    std::vector<bool> decided;
+    RowReader reader;
     if (out) {
-        out->columns.clear();
-        out->rows.clear();
-        out->rows.setWidth(size_t(ncols));
-        bool useHints = step.colsKnown && int(step.cols.size()) == ncols;
-        types.resize(size_t(ncols));
-        decided.resize(size_t(ncols));
-        for (int c = 0; c < ncols; ++c) {
-            tovix::Column col;
-            SqlType t;
-            if (useHints) {
-                t = step.cols[size_t(c)].type;
-                col.name = qs(step.cols[size_t(c)].name);
-            } else {
-                const char *nm = sqlite3_column_name(st, c);
-                col.name = QString::fromUtf8(nm ? nm : "");
-            }
-            if (t.t == T::Unknown || t.t == T::Null) {
-                const char *decl = sqlite3_column_decltype(st, c);
-                if (decl)
-                    t = typeOfDecl(decl);
-            }
-            decided[size_t(c)] = !(t.t == T::Unknown || t.t == T::Null);
-            types[size_t(c)] = columnTypeOf(t.t);
-            col.type = types[size_t(c)];
-            if (t.t == T::Text)
-                col.size = t.size;
-            if (t.t == T::Decimal)
-                col.scale = t.scale;
-            out->columns.push_back(std::move(col));
-        }
+        reader.start(st, step);
+        reader.begin(*out);
     }
     for (;;) {
         int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
             ++given;
-            if (out) {
-                const size_t r = out->rows.size();
-                out->rows.appendRow();
-                for (int c = 0; c < ncols; ++c) {
-                    if (!decided[size_t(c)]) {
-                        int storage = sqlite3_column_type(st, c);
-                        if (storage != SQLITE_NULL) {
-                            tovix::ColumnType ct = storage == SQLITE_INTEGER ? tovix::ColumnType::Integer
-                                            : storage == SQLITE_FLOAT ? tovix::ColumnType::Decimal
-                                            : storage == SQLITE_BLOB  ? tovix::ColumnType::Blob
-                                                                      : tovix::ColumnType::Text;
-                            types[size_t(c)] = ct;
-                            out->columns[size_t(c)].type = ct;
-                            decided[size_t(c)] = true;
-                        }
-                    }
-                    putCell(st, c, types[size_t(c)], out->rows, r);
-                }
-            }
+            if (out)
+                reader.add(st, *out);
             continue;
         }
         if (rc == SQLITE_DONE)
@@ -165,13 +192,8 @@ long long SessionImpl::runStep(const SqlStep &step, const Frame &frame, tovix::R
         release(st, cache);
         stepFailed(rc, step);
     }
-    if (out) {
-        // integer columns that turned out to hold fractions
-        for (int c = 0; c < ncols; ++c)
-            if (types[size_t(c)] == tovix::ColumnType::Integer && out->rows.intsToDoublesIfFractions(size_t(c)))
-                out->columns[size_t(c)].type = tovix::ColumnType::Decimal;
-        out->rows.finishBuilding();
-    }
+    if (out)
+        reader.finish(*out);
     if (!rowRefusal_.empty()) {
         release(st, cache);
         checkRowRefusal();
@@ -240,6 +262,8 @@ void SessionImpl::execNode(const Node &n, Frame &frame, ResultSlot &slot, int de
             tovix::ResultSet rs;
             rowCount_ = runStep(n.step, frame, &rs);
             slot.all->push_back(std::move(rs));
+        } else if (n.isQuery && !slot.rows && mayDefer_ && &slot == &slot_) {
+            deferResult(n, frame);
         } else if (n.isQuery && !slot.rows) {
             tovix::ResultSet rs;
             rowCount_ = runStep(n.step, frame, &rs);

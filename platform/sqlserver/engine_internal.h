@@ -258,6 +258,25 @@ struct ResultSlot {
     std::vector<tovix::ResultSet> *all = nullptr;
 };
 
+// A query's rows read into result sets, one or several (the parts of a
+// result): each column's type from the translator, else the declared type,
+// else the first value's storage; an integer column that turns out to hold
+// fractions becomes a decimal from the part that shows it on.
+class RowReader {
+public:
+    void start(sqlite3_stmt *st, const SqlStep &step);
+    // An empty result with the columns as known now.
+    void begin(tovix::ResultSet &out) const;
+    void add(sqlite3_stmt *st, tovix::ResultSet &out);
+    void finish(tovix::ResultSet &out);
+
+private:
+    int ncols_ = 0;
+    std::vector<tovix::Column> columns_;
+    std::vector<tovix::ColumnType> types_;
+    std::vector<bool> decided_;
+};
+
 // Tables and views made in SQLite's own dialect get catalogue entries from
 // their declared column types.
 void addNativeObjects(Catalog &cat, sqlite3 *db);
@@ -272,6 +291,10 @@ public:
     CallResult commitTransaction() override;
     void rollbackTransaction() override;
     bool inTransaction() const override;
+    CallResult runInParts(const QString &batch, const CallOptions &options, size_t firstRows) override;
+    CallResult nextRows(size_t maxRows) override;
+    void dropRows() override;
+    bool holdsRows() const override { return stream_ != nullptr; }
 
     // Runs batches as one call: one transaction for all of them.
     CallResult runBatches(const QStringList &batches, const CallOptions &options, int *failedBatch = nullptr,
@@ -413,6 +436,36 @@ private:
     void dropTempsQuietly();
     void applyOverlay();
     void dropKept();
+
+    // ---- results in parts (engine_stream.cpp) ---------------------------------------
+    // The call's result statement, prepared and bound but not yet stepped,
+    // while nothing has run after it; any further SQL of the call makes it
+    // whole first (settleResult), so it reads what it would have read.
+    struct DeferredResult {
+        sqlite3_stmt *st = nullptr;
+        SqlStep step;
+    };
+    // The result statement still reading after its call has committed.
+    struct RowStream {
+        sqlite3_stmt *st = nullptr;
+        SqlStep step;
+        RowReader reader;
+        bool rowReady = false; // the statement stands on a row not handed out yet
+    };
+    size_t partRows_ = 0; // runInParts: the first part's rows; 0: no deferring
+    bool mayDefer_ = false;   // this call may leave its result statement deferred
+    bool wroteMain_ = false;  // this call prepared a change of the database's own tables
+    std::unique_ptr<DeferredResult> deferred_;
+    std::unique_ptr<RowStream> stream_;
+    int streamTimeout_ = 0;   // the call's time-out, for each part
+    bool streamNoTimeout_ = false;
+    void deferResult(const Node &n, const Frame &frame);
+    void settleResult();
+    // At the call's end: the first part taken and the rest kept (true), or
+    // the result made whole (false).
+    bool openStream(bool ddl);
+    void closeStream();
+    void abandonResult();
 
     // ---- statements ---------------------------------------------------------------
     // A statement is kept prepared from its second use on: texts that come

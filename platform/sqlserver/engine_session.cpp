@@ -144,6 +144,7 @@ SessionImpl::SessionImpl(std::shared_ptr<DatabaseImpl> db) : db_(std::move(db))
 
 SessionImpl::~SessionImpl()
 {
+    abandonResult();
     if (held_)
         rollbackTransaction();
     for (auto &e : stmts_)
@@ -168,8 +169,11 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
                                    const std::vector<bool> *native)
 {
     CallResult result;
+    // Rows an earlier call kept go with any new call.
+    closeStream();
     guard_.cancel = false;
     guard_.timedOut = false;
+    wroteMain_ = false;
     mayBackup_ = options.mayBackup;
     mayWrite_ = options.mayWrite ? &options.mayWrite : nullptr;
     refusal_.clear();
@@ -236,6 +240,7 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
         ddl = isNative(0) || programs[0]->hasDdl || texts.size() > 1;
         if (held && ddl)
             raise(kHeldDdlText);
+        mayDefer_ = partRows_ > 0 && !held && texts.size() == 1 && !isNative(0);
         if (ddl)
             ddlLock = std::unique_lock<std::mutex>(db_->ddlMutex_);
         if (held) {
@@ -266,7 +271,12 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
             returned_ = false;
             execNodes(programs[i]->nodes, frame, slot_, 0);
         }
-        dropTemps();
+        mayDefer_ = false;
+        // The result statement, when it came last, keeps reading after the
+        // commit with the call's temporary tables.
+        const bool streams = deferred_ && openStream(ddl);
+        if (!streams)
+            dropTemps();
         checkRowRefusal();
         if (held)
             control(5);
@@ -281,7 +291,10 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
         result.ok = true;
         result.rows = std::move(slot_.rows);
         result.rowsAffected = changes_;
+        result.moreRows = streams;
     } catch (const SqlError &e) {
+        mayDefer_ = false;
+        abandonResult();
         guard_.rowRefused = false;
         if (began)
             undoCall(held);
@@ -292,6 +305,8 @@ CallResult SessionImpl::runBatches(const QStringList &batches, const CallOptions
         if (failedBatch)
             *failedBatch = current;
     } catch (const std::exception &e) {
+        mayDefer_ = false;
+        abandonResult();
         guard_.rowRefused = false;
         if (began)
             undoCall(held);
@@ -340,6 +355,7 @@ void SessionImpl::endHeldIfGone()
 CallResult SessionImpl::beginTransaction()
 {
     CallResult result;
+    closeStream();
     endHeldIfGone();
     if (held_) {
         result.error = QString::fromUtf8(kHeldTwiceText);
@@ -562,6 +578,7 @@ SessionImpl::liftShape(const std::string &text, const std::vector<Literal> &lite
 
 void SessionImpl::execSimple(const char *sql)
 {
+    settleResult();
     char *err = nullptr;
     int rc = sqlite3_exec(conn_, sql, nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
@@ -871,15 +888,17 @@ void SessionImpl::checkWrites(const std::vector<WriteAccess> &writes)
 
 sqlite3_stmt *SessionImpl::prepare(const SqlStep &step, bool cache)
 {
+    // A statement after the deferred result: the result is read whole first.
+    settleResult();
     if (cache) {
         auto it = stmts_.find(step.sql);
         if (it != stmts_.end()) {
             sqlite3_reset(it->second);
             sqlite3_clear_bindings(it->second);
-            if (mayWrite_) {
-                auto w = keptWrites_.find(it->second);
-                if (w != keptWrites_.end())
-                    checkWrites(w->second);
+            auto w = keptWrites_.find(it->second);
+            if (w != keptWrites_.end()) {
+                wroteMain_ = true;
+                checkWrites(w->second);
             }
             return it->second;
         }
@@ -903,6 +922,8 @@ sqlite3_stmt *SessionImpl::prepare(const SqlStep &step, bool cache)
     collecting_ = nullptr;
     if (!step.wholeTable.empty())
         markWhole(writes, step);
+    if (!writes.empty())
+        wroteMain_ = true;
     if (rc != SQLITE_OK) {
         std::string msg = sqlite3_errmsg(conn_);
         int xrc = sqlite3_extended_errcode(conn_);
