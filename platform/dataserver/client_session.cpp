@@ -152,18 +152,35 @@ public:
             std::lock_guard lock(owner_.sessionMutex_);
             owner_.session_ = nullptr;
         }
+        if (kept_)
+            return; // still lent, to the rows kept
         if (std::uncaught_exceptions() > exceptions_)
             session_.reset();
         owner_.service_.giveBack(std::move(session_));
     }
     Lease(const Lease &) = delete;
     Lease &operator=(const Lease &) = delete;
+    // The session stays lent after the call: the caller gives it back.
+    std::unique_ptr<sql::Session> keep()
+    {
+        kept_ = true;
+        return std::move(session_);
+    }
 
 private:
     ClientSession &owner_;
     std::unique_ptr<sql::Session> session_;
     int exceptions_ = std::uncaught_exceptions();
+    bool kept_ = false;
 };
+
+ClientSession::KeptRows::~KeptRows()
+{
+    if (!engine)
+        return;
+    engine->dropRows();
+    service.giveBack(std::move(engine));
+}
 
 Response ClientSession::handle(const Request &q)
 {
@@ -184,7 +201,7 @@ Response ClientSession::handle(const Request &q)
             return login(q);
         case MessageType::Query: {
             Lease lease(*this);
-            return userStillValid() ? query(q) : refusedUser();
+            return userStillValid() ? query(q, lease) : refusedUser();
         }
         case MessageType::Exec: {
             Lease lease(*this);
@@ -353,50 +370,94 @@ tovix::ResultSet partOf(const tovix::ResultSet &whole, size_t first, size_t coun
     return part;
 }
 
+constexpr unsigned kindBit(tovix::CellKind k) { return 1u << unsigned(k); }
+
 } // namespace
 
-Response ClientSession::query(const Request &q)
+void PartTotals::add(const tovix::ResultSet &part)
 {
-    sql::CallResult r = session()->run(q.sql, callOptions(q));
+    if (columns_.empty() && rows_ == 0) {
+        sums_.assign(part.columns.size(), 0.0);
+        kinds_.assign(part.columns.size(), 0u);
+    }
+    columns_ = part.columns; // a later part may know a column's type better
+    sums_.resize(columns_.size(), 0.0);
+    kinds_.resize(columns_.size(), 0u);
+    for (size_t c = 0; c < columns_.size() && c < part.rows.width(); ++c) {
+        sums_[c] += part.rows.columnSum(c);
+        kinds_[c] |= part.rows.columnKinds(c);
+    }
+    rows_ += part.rows.size();
+}
+
+tovix::ResultSet PartTotals::result() const
+{
+    tovix::ResultSet totals;
+    totals.columns = columns_;
+    totals.rows.setWidth(columns_.size());
+    totals.rows.appendRow();
+    const unsigned numbers = kindBit(tovix::CellKind::Bool) | kindBit(tovix::CellKind::Int) | kindBit(tovix::CellKind::Double);
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        const tovix::ColumnType t = columns_[c].type;
+        const unsigned kinds = kinds_[c];
+        const bool summed = t == tovix::ColumnType::Integer || t == tovix::ColumnType::Decimal ||
+                            t == tovix::ColumnType::Boolean ||
+                            ((kinds & numbers) != 0 && (kinds & ~(numbers | kindBit(tovix::CellKind::Null))) == 0);
+        if (summed) {
+            totals.rows.setDouble(0, c, sums_[c]);
+            totals.columns[c].type = tovix::ColumnType::Decimal;
+        }
+    }
+    return totals;
+}
+
+Response ClientSession::query(const Request &q, Lease &lease)
+{
+    if (!(q.flags & FlagInParts)) {
+        sql::CallResult r = session()->run(q.sql, callOptions(q));
+        if (!r.ok) {
+            logError(q, r.error);
+            return answerTo(q, Status::Failed, r.error.isEmpty() ? QStringLiteral("查询失败") : r.error, r.errorNumber);
+        }
+        Response a = answerTo(q, Status::Ok, QStringLiteral("Y"));
+        a.rows = r.rows ? std::move(*r.rows) : tovix::ResultSet{};
+        return a;
+    }
+    // In parts: the engine hands out the first rows as soon as it has them
+    // and keeps reading the rest for FetchPart (or makes the result whole
+    // when it cannot wait; the rest is then kept here). The row count and
+    // the totals come with the part that ends the result.
+    const size_t first = q.partRows ? q.partRows : kDefaultPartRows;
+    sql::CallResult r = session()->runInParts(q.sql, callOptions(q), first);
     if (!r.ok) {
         logError(q, r.error);
         return answerTo(q, Status::Failed, r.error.isEmpty() ? QStringLiteral("查询失败") : r.error, r.errorNumber);
     }
     Response a = answerTo(q, Status::Ok, QStringLiteral("Y"));
-    a.rows = r.rows ? std::move(*r.rows) : tovix::ResultSet{};
-    if (!(q.flags & FlagInParts))
+    auto kept = std::make_unique<KeptRows>(service_);
+    kept->query = q;
+    tovix::ResultSet rows = r.rows ? std::move(*r.rows) : tovix::ResultSet{};
+    if (r.moreRows) {
+        kept->engine = lease.keep();
+        kept->totals.add(rows);
+        a.rows = std::move(rows);
+        a.moreRows = true;
+        kept_ = std::move(kept);
         return a;
-    // In parts: the row count and the totals of the whole result, its first
-    // part; the rest kept for FetchPart.
-    const tovix::ResultSet &whole = *a.rows;
-    a.totalRows = whole.rows.size();
-    tovix::ResultSet totals;
-    totals.columns = whole.columns;
-    totals.rows.setWidth(whole.columns.size());
-    totals.rows.appendRow();
-    // A column of numbers: declared so, or holding numbers and NULLs only.
-    const auto bit = [](tovix::CellKind k) { return 1u << unsigned(k); };
-    const unsigned numbers = bit(tovix::CellKind::Bool) | bit(tovix::CellKind::Int) | bit(tovix::CellKind::Double);
-    for (size_t c = 0; c < whole.columns.size(); ++c) {
-        const tovix::ColumnType t = whole.columns[c].type;
-        const unsigned kinds = whole.rows.columnKinds(c);
-        const bool summed = t == tovix::ColumnType::Integer || t == tovix::ColumnType::Decimal ||
-                            t == tovix::ColumnType::Boolean ||
-                            ((kinds & numbers) != 0 && (kinds & ~(numbers | bit(tovix::CellKind::Null))) == 0);
-        if (summed) {
-            totals.rows.setDouble(0, c, whole.rows.columnSum(c));
-            totals.columns[c].type = tovix::ColumnType::Decimal;
-        }
     }
-    a.totals = std::move(totals);
-    const size_t part = q.partRows ? q.partRows : kDefaultPartRows;
-    if (whole.rows.size() <= part)
+    if (rows.rows.size() <= first) {
+        kept->totals.add(rows);
+        a.totalRows = kept->totals.rows();
+        a.totals = kept->totals.result();
+        a.rows = std::move(rows);
         return a;
-    KeptRows kept{std::move(*a.rows), 0};
-    a.rows = partOf(kept.result, 0, part);
-    kept.next = part;
-    kept_ = std::move(kept);
+    }
+    kept->result = std::move(rows);
+    a.rows = partOf(kept->result, 0, first);
+    kept->next = first;
+    kept->totals.add(*a.rows);
     a.moreRows = true;
+    kept_ = std::move(kept);
     return a;
 }
 
@@ -406,11 +467,41 @@ Response ClientSession::fetchPart(const Request &q)
         return answerTo(q, Status::Failed, QStringLiteral("没有待取的查询结果"));
     const size_t part = q.partRows ? q.partRows : kDefaultPartRows;
     Response a = answerTo(q, Status::Ok, QStringLiteral("Y"));
-    a.rows = partOf(kept_->result, kept_->next, part);
-    kept_->next += a.rows->rows.size();
-    a.moreRows = kept_->next < kept_->result.rows.size();
-    if (!a.moreRows)
+    if (kept_->engine) {
+        sql::Session *engine = kept_->engine.get();
+        {
+            std::lock_guard lock(sessionMutex_); // an interrupt reaches the part being read
+            session_ = engine;
+        }
+        sql::CallResult r = engine->nextRows(part);
+        if (!r.ok) {
+            // The rest is lost: the client hears of it, never a short result.
+            const QString error = r.error.isEmpty() ? QStringLiteral("查询失败") : r.error;
+            logError(kept_->query, error);
+            {
+                std::lock_guard lock(sessionMutex_);
+                session_ = nullptr;
+            }
+            kept_.reset();
+            return answerTo(q, Status::Failed, error, r.errorNumber);
+        }
+        {
+            std::lock_guard lock(sessionMutex_);
+            session_ = nullptr;
+        }
+        a.rows = r.rows ? std::move(*r.rows) : tovix::ResultSet{};
+        a.moreRows = r.moreRows;
+    } else {
+        a.rows = partOf(kept_->result, kept_->next, part);
+        kept_->next += a.rows->rows.size();
+        a.moreRows = kept_->next < kept_->result.rows.size();
+    }
+    kept_->totals.add(*a.rows);
+    if (!a.moreRows) {
+        a.totalRows = kept_->totals.rows();
+        a.totals = kept_->totals.result();
         kept_.reset();
+    }
     return a;
 }
 

@@ -53,10 +53,10 @@ enum class Status : quint8 {
 // Flags of an execute call, as the callers pass them; FlagPlainAnswer is the
 // TCP channel's own, never a caller's: on a Query it says that the client
 // reads plain answers (see encodeResponse).
-// FlagInParts (Query): the answer holds the first partRows rows, the whole
-// result's row count and column totals; the server keeps the rest for this
-// connection until FetchPart has taken them, CloseResult drops them or any
-// other request comes.
+// FlagInParts (Query): the answer holds the first partRows rows; the server
+// keeps the rest for this connection until FetchPart has taken them,
+// CloseResult drops them or any other request comes. The answer that ends
+// the result carries its row count and column totals.
 enum ExecFlag : quint8 { Flag1 = 1, Flag2 = 2, FlagNoTimeout = 4, Flag4 = 8, FlagInParts = 0x40, FlagPlainAnswer = 0x80 };
 // Rows of a part when the request names none.
 inline constexpr quint32 kDefaultPartRows = 50000;
@@ -99,9 +99,9 @@ struct Response {
     bool authenticated = false;        // Login: the connection is logged in now
     // A Query in parts and FetchPart: rows are left for the next FetchPart.
     bool moreRows = false;
-    // A Query in parts (first answer only): the whole result's rows, and
-    // one row of its columns' totals (numbers summed over every row; NULL
-    // under the other columns).
+    // A Query in parts or FetchPart, on the answer that ends the result: the
+    // whole result's rows, and one row of its columns' totals (numbers
+    // summed over every row; NULL under the other columns).
     std::optional<quint64> totalRows;
     std::optional<tovix::ResultSet> totals;
 

@@ -102,6 +102,23 @@ struct ServiceOptions {
 
 class ClientSession;
 
+// The totals of a result handed out in parts, gathered part by part: its rows
+// and, for each column of numbers (declared so, or holding numbers and NULLs
+// only), the sum over every row.
+class PartTotals {
+public:
+    void add(const tovix::ResultSet &part);
+    quint64 rows() const { return rows_; }
+    // One row: the sums as decimals, NULL under the other columns.
+    tovix::ResultSet result() const;
+
+private:
+    std::vector<tovix::Column> columns_;
+    std::vector<double> sums_;
+    std::vector<unsigned> kinds_; // the kinds of cell each column has held
+    quint64 rows_ = 0;
+};
+
 // Sessions a server holds ready: one per processor, 4 to 16.
 int defaultReadySessions();
 
@@ -187,7 +204,7 @@ private:
     sql::Session *session();
     Response login(const Request &request);
     bool userStillValid();
-    Response query(const Request &request);
+    Response query(const Request &request, Lease &lease);
     // The next part of the rows a Query in parts left (and kept here).
     Response fetchPart(const Request &request);
     Response exec(const Request &request);
@@ -219,12 +236,22 @@ private:
     std::set<HeldRight> heldRights_;
     void readHeldRights();
     std::atomic<bool> interrupted_{false};              // a login's wait ends on interrupt()
-    // The rows a Query in parts left for FetchPart; any other request drops them.
+    // The rows a Query in parts left for FetchPart; any other request drops
+    // them. Either the engine still reads them (its session held here), or
+    // the result was made whole and its rows from next on are left.
     struct KeptRows {
+        explicit KeptRows(DataService &service) : service(service) {}
+        ~KeptRows();
+        KeptRows(const KeptRows &) = delete;
+        KeptRows &operator=(const KeptRows &) = delete;
+        DataService &service;
+        Request query;                        // the Query, for the error log
+        std::unique_ptr<sql::Session> engine; // holds the statement still reading
         tovix::ResultSet result;
-        size_t next = 0; // the first row not handed out yet
+        size_t next = 0; // the first row of result not handed out yet
+        PartTotals totals;
     };
-    std::optional<KeptRows> kept_;
+    std::unique_ptr<KeptRows> kept_;
 };
 
 // The next document number for a scheme (pure part of GetNOID, for tests):

@@ -39,6 +39,16 @@ public:
         return engine_->run(batch, options);
     }
 
+    sql::CallResult runInParts(const QString &batch, const sql::CallOptions &options, size_t firstRows) override
+    {
+        ++owner_.calls;
+        interrupted_ = false;
+        return engine_->runInParts(batch, options, firstRows);
+    }
+    sql::CallResult nextRows(size_t maxRows) override { return engine_->nextRows(maxRows); }
+    void dropRows() override { engine_->dropRows(); }
+    bool holdsRows() const override { return engine_->holdsRows(); }
+
     void interrupt() override
     {
         interrupted_ = true;
