@@ -328,9 +328,20 @@ int QueryParts::open(const QString &modId, const QString &sqlText, int firstRows
     }
     part = a.rows ? std::move(*a.rows) : ResultSet{};
     more_ = a.moreRows;
-    totalRows_ = a.totalRows ? *a.totalRows : part.rows.size();
-    totals_ = a.totals ? std::move(*a.totals) : ResultSet{};
+    totalsKnown_ = false;
+    totalRows_ = 0;
+    totals_ = ResultSet{};
+    takeTotals(a);
     return 1;
+}
+
+void QueryParts::takeTotals(dataserver::Response &a)
+{
+    if (!a.totalRows)
+        return;
+    totalsKnown_ = true;
+    totalRows_ = *a.totalRows;
+    totals_ = a.totals ? std::move(*a.totals) : ResultSet{};
 }
 
 int QueryParts::next(int rows, ResultSet &part)
@@ -350,6 +361,7 @@ int QueryParts::next(int rows, ResultSet &part)
     }
     part = a.rows ? std::move(*a.rows) : ResultSet{};
     more_ = a.moreRows;
+    takeTotals(a);
     return 1;
 }
 

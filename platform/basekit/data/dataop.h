@@ -17,6 +17,7 @@
 
 namespace tovix::dataserver {
 class Channel;
+struct Response;
 class InProcessServer;
 struct ServiceOptions;
 } // namespace tovix::dataserver
@@ -92,10 +93,11 @@ private:
 [[nodiscard]] int opensql(ResultSet &dataSet, const QString &modId, const QString &sqlText, int = 0, int = 0,
             const QString & = {}, const QString & = {}, bool batchFlag = false);
 
-// A query whose rows come in parts (a report of a million rows): the
-// statement runs whole on the data server, which keeps its rows for the
-// connection the query went on (this thread's WorkerConnection, else the
-// process's) and hands them out part by part. Every part is called for on
+// A query whose rows come in parts (a report of a million rows): the data
+// server answers with the first rows as soon as the engine yields them and
+// keeps reading the rest for the connection the query went on (this
+// thread's WorkerConnection, else the process's), handing them out part by
+// part. Every part is called for on
 // that connection; the rows left are dropped by close(), by the destructor
 // and by any other call on it. Not for sharing between threads.
 class QueryParts {
@@ -110,8 +112,10 @@ public:
     [[nodiscard]] int open(const QString &modId, const QString &sqlText, int firstRows, ResultSet &part);
     // Rows are left for next().
     bool more() const { return more_; }
-    // The whole result's rows, and one row of its columns' totals (each
-    // column of numbers summed over every row, NULL under the others).
+    // Once the last part has come (totalsKnown()): the whole result's rows,
+    // and one row of its columns' totals (each column of numbers summed over
+    // every row, NULL under the others).
+    bool totalsKnown() const { return totalsKnown_; }
     quint64 totalRows() const { return totalRows_; }
     const ResultSet &totals() const { return totals_; }
     // The next part of at most rows rows: non-zero when it came; 0 with the
@@ -122,7 +126,9 @@ public:
 
 private:
     std::shared_ptr<dataserver::Channel> channel_;
+    void takeTotals(dataserver::Response &answer);
     bool more_ = false;
+    bool totalsKnown_ = false;
     quint64 totalRows_ = 0;
     ResultSet totals_;
 };

@@ -247,16 +247,23 @@ void TFrm_Base_List::getDataInParts(const QString &sql, const QString &condition
     }
     PageNo = 1;
     PageCount = 1;
-    RecordTotal = int(std::min<quint64>(parts->totalRows(), quint64(INT_MAX)));
-    // The footers: the statement's totals over every row, right while the
-    // rows still load.
-    tovix::widgets::TDBGridEh::FooterTotals totals;
-    totals.rows = qint64(parts->totalRows());
-    const tovix::ResultSet &sums = parts->totals();
-    for (size_t c = 0; c < sums.columns.size(); ++c)
-        if (!sums.rows.empty() && sums.rows.kind(0, c) == tovix::CellKind::Double)
-            totals.sums.insert(sums.columns[c].name, sums.rows.value(0, c).toDouble());
-    DBGridEh->setFooterTotals(std::move(totals));
+    // The footers: the statement's totals over every row, which come with
+    // the last part; until then they show nothing.
+    const auto showTotals = [this](quint64 rows, const tovix::ResultSet &sums) {
+        RecordTotal = int(std::min<quint64>(rows, quint64(INT_MAX)));
+        tovix::widgets::TDBGridEh::FooterTotals totals;
+        totals.rows = qint64(rows);
+        for (size_t c = 0; c < sums.columns.size(); ++c)
+            if (!sums.rows.empty() && sums.rows.kind(0, c) == tovix::CellKind::Double)
+                totals.sums.insert(sums.columns[c].name, sums.rows.value(0, c).toDouble());
+        DBGridEh->setFooterTotals(std::move(totals));
+    };
+    if (parts->totalsKnown()) {
+        showTotals(parts->totalRows(), parts->totals());
+    } else {
+        RecordTotal = int(firstRows);
+        DBGridEh->setFooterTotals(tovix::widgets::TDBGridEh::FooterTotals{.sums = {}, .rows = -1, .pending = true});
+    }
     AdoQry_Main->enableControls();
     updatePagePanel();
     loadedCondition_ = condition;
@@ -264,10 +271,9 @@ void TFrm_Base_List::getDataInParts(const QString &sql, const QString &condition
     setcbj(costVisible());
     if (!parts->more())
         return;
-    const quint64 total = parts->totalRows();
     PartsPanel->start(
-        std::move(connection), std::move(parts), firstRows, total,
-        [this](const tovix::ResultSet &part) { AdoQry_Main->appendFromResultSet(part); },
+        std::move(connection), std::move(parts), firstRows,
+        [this](const tovix::ResultSet &part) { AdoQry_Main->appendFromResultSet(part); }, showTotals,
         [](PartLoader::Outcome outcome, const QString &error) {
             if (outcome == PartLoader::Outcome::Failed)
                 showFailure(error);

@@ -5,7 +5,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include <climits>
 #include <condition_variable>
 #include <mutex>
 
@@ -30,7 +29,7 @@ PartLoader::PartLoader(QWidget *parent) : QWidget(parent)
     Note->setObjectName(QStringLiteral("Lab_Parts"));
     Bar = new QProgressBar(this);
     Bar->setObjectName(QStringLiteral("PartsProgress"));
-    Bar->setFormat(QStringLiteral("%v / %m 行"));
+    Bar->setTextVisible(false);
     btn_Cancel = new QPushButton(QStringLiteral("取消"), this);
     btn_Cancel->setObjectName(QStringLiteral("btn_CancelParts"));
     btn_Cancel->setFocusPolicy(Qt::NoFocus);
@@ -46,19 +45,19 @@ PartLoader::~PartLoader()
     halt();
 }
 
-QString PartLoader::partialText(quint64 loaded, quint64 total)
+QString PartLoader::partialText(quint64 loaded)
 {
-    return QStringLiteral("已取消载入: 只显示了 %1 行, 共 %2 行").arg(loaded).arg(total);
+    return QStringLiteral("已取消载入: 只显示了前 %1 行").arg(loaded);
 }
 
 void PartLoader::start(std::unique_ptr<WorkerConnection> connection, std::unique_ptr<QueryParts> parts,
-                       quint64 loaded, quint64 total, PartHandler onPart, EndHandler onEnd)
+                       quint64 loaded, PartHandler onPart, TotalsHandler onTotals, EndHandler onEnd)
 {
     stop();
     onPart_ = std::move(onPart);
+    onTotals_ = std::move(onTotals);
     onEnd_ = std::move(onEnd);
     loaded_ = loaded;
-    total_ = total;
     auto run = std::make_shared<Run>();
     run->connection = std::move(connection);
     run->parts = std::move(parts);
@@ -75,9 +74,15 @@ void PartLoader::start(std::unique_ptr<WorkerConnection> connection, std::unique
                 run->taken = false;
             }
             if (!run->parts->more()) {
-                QMetaObject::invokeMethod(this, [this, run] {
-                    if (run_ == run)
-                        finish(Outcome::Done, {});
+                // The last part has come: the count and totals with it.
+                const quint64 rows = run->parts->totalRows();
+                auto totals = std::make_shared<tovix::ResultSet>(run->parts->totals());
+                QMetaObject::invokeMethod(this, [this, run, rows, totals] {
+                    if (run_ != run)
+                        return;
+                    if (onTotals_)
+                        onTotals_(rows, *totals);
+                    finish(Outcome::Done, {});
                 }, Qt::QueuedConnection);
                 return;
             }
@@ -150,25 +155,26 @@ void PartLoader::finish(Outcome outcome, const QString &error)
         hide();
         break;
     case Outcome::Cancelled:
-        Note->setText(partialText(loaded_, total_));
+        Note->setText(partialText(loaded_));
         show();
         break;
     case Outcome::Failed:
-        Note->setText(QStringLiteral("载入中断: 只显示了 %1 行, 共 %2 行").arg(loaded_).arg(total_));
+        Note->setText(QStringLiteral("载入中断: 只显示了前 %1 行").arg(loaded_));
         show();
         break;
     }
     const EndHandler onEnd = std::exchange(onEnd_, nullptr);
     onPart_ = nullptr;
+    onTotals_ = nullptr;
     if (onEnd)
         onEnd(outcome, error);
 }
 
 void PartLoader::showProgress()
 {
-    Note->setText(QStringLiteral("正在载入"));
-    Bar->setRange(0, int(std::min<quint64>(total_, quint64(INT_MAX))));
-    Bar->setValue(int(std::min<quint64>(loaded_, quint64(INT_MAX))));
+    // The rows to come are not counted before the last: a busy bar, the rows so far.
+    Note->setText(QStringLiteral("正在载入, 已载入 %1 行").arg(loaded_));
+    Bar->setRange(0, 0);
     Bar->show();
     btn_Cancel->show();
     show();

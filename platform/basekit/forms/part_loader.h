@@ -2,9 +2,10 @@
 // The rest of a report's rows, loaded part by part behind a progress in the
 // form's status area: a worker thread asks for each part on the connection
 // the query left its rows on, and hands it to the form's thread, which adds
-// it under the rows shown before the next is asked for. The cancel button
-// drops the rows left on the server and leaves those loaded, with a note
-// that they are part of the result.
+// it under the rows shown before the next is asked for. The result's row
+// count and totals come with the last part. The cancel button drops the rows
+// left on the server and leaves those loaded, with a note that they are
+// part of the result.
 #include "platform/basekit/data/dataop.h"
 #include "platform/core/result_set.h"
 
@@ -24,6 +25,8 @@ class PartLoader : public QWidget {
 public:
     enum class Outcome { Done, Cancelled, Failed };
     using PartHandler = std::function<void(const tovix::ResultSet &part)>;
+    // The whole result's rows and its totals (QueryParts::totals()).
+    using TotalsHandler = std::function<void(quint64 rows, const tovix::ResultSet &totals)>;
     using EndHandler = std::function<void(Outcome, const QString &error)>;
 
     // Rows of the first part, shown as soon as the statement has run, and of
@@ -35,11 +38,11 @@ public:
     ~PartLoader() override;
 
     // Loads the parts left on parts (a query over connection): onPart gets
-    // each on this widget's thread, onEnd the outcome once no more come.
-    // loaded of total rows are counted as shown already. A load running is
-    // stopped first.
+    // each on this widget's thread, onTotals the result's count and totals
+    // after the last, onEnd the outcome once no more come. loaded rows are
+    // counted as shown already. A load running is stopped first.
     void start(std::unique_ptr<WorkerConnection> connection, std::unique_ptr<QueryParts> parts, quint64 loaded,
-               quint64 total, PartHandler onPart, EndHandler onEnd);
+               PartHandler onPart, TotalsHandler onTotals, EndHandler onEnd);
     // The user's cancel: the rows left are dropped on the server (done when
     // it returns), the loaded ones stay with the note; onEnd hears Cancelled.
     void cancel();
@@ -53,8 +56,8 @@ public:
     QLabel *Note = nullptr;
     QPushButton *btn_Cancel = nullptr;
 
-    // The note after a cancel (rows loaded, rows of the result).
-    static QString partialText(quint64 loaded, quint64 total);
+    // The note after a cancel (rows loaded; the rest were never counted).
+    static QString partialText(quint64 loaded);
 
 private:
     struct Run;
@@ -65,8 +68,9 @@ private:
     std::shared_ptr<Run> run_;
     std::thread worker_;
     PartHandler onPart_;
+    TotalsHandler onTotals_;
     EndHandler onEnd_;
-    quint64 loaded_ = 0, total_ = 0;
+    quint64 loaded_ = 0;
 };
 
 } // namespace tovix::basekit

@@ -186,6 +186,9 @@ public:
     struct FooterTotals {
         QHash<QString, double> sums; // by field name, any case
         qint64 rows = -1;            // -1: count the rows
+        // The totals are still to come: Sum and Count footers show nothing
+        // (the loaded rows' sums would pass for the report's).
+        bool pending = false;
     };
     void setFooterTotals(std::optional<FooterTotals> totals);
     const std::optional<FooterTotals> &footerTotals() const { return footerTotals_; }

@@ -194,6 +194,8 @@ double TDBGridEh::footerSum(int col, int footerRow) const
     const TColumnFooterEh &ft = c->Footers[size_t(footerRow)];
     const QString name = ft.FieldName.isEmpty() ? c->FieldName : ft.FieldName;
     if (footerTotals_) {
+        if (footerTotals_->pending && (ft.ValueType == FooterValueType::Count || ft.ValueType == FooterValueType::Sum))
+            return slot = 0.0;
         if (ft.ValueType == FooterValueType::Count && footerTotals_->rows >= 0)
             return slot = double(footerTotals_->rows);
         if (ft.ValueType == FooterValueType::Sum) {
@@ -264,7 +266,7 @@ QString TDBGridEh::footerText(int col, int footerRow) const
         return ft.Value;
     case FooterValueType::Sum:
     case FooterValueType::Count: {
-        if (!ds_ || !ds_->active())
+        if (!ds_ || !ds_->active() || (footerTotals_ && footerTotals_->pending))
             return {};
         const double v = footerSum(col, footerRow);
         if (!ft.DisplayFormat.isEmpty())

@@ -497,14 +497,16 @@ TEST_F(DataCallsTest, QueryInPartsBothEditions)
             ResultSet all;
             ASSERT_EQ(parts.open(QStringLiteral("722"), sql, 100, all), 1) << lastDataError().toStdString();
             EXPECT_EQ(all.rows.size(), 100u);
-            EXPECT_EQ(parts.totalRows(), 2500u);
-            EXPECT_EQ(parts.totals().number(0, QStringLiteral("SL")), 2500.0 * 2501 / 4);
+            EXPECT_FALSE(parts.totalsKnown()); // they come with the last part
             while (parts.more()) {
                 ResultSet part;
                 ASSERT_EQ(parts.next(1000, part), 1) << lastDataError().toStdString();
                 all.rows.append(part.rows, 0, part.rows.size());
             }
             ASSERT_EQ(all.rows.size(), 2500u);
+            ASSERT_TRUE(parts.totalsKnown());
+            EXPECT_EQ(parts.totalRows(), 2500u);
+            EXPECT_EQ(parts.totals().number(0, QStringLiteral("SL")), 2500.0 * 2501 / 4);
             for (size_t r = 0; r < all.rows.size(); ++r)
                 ASSERT_EQ(all.rows[r][0].toLongLong(), qlonglong(r + 1)) << r;
         }

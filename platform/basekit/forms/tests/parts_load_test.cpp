@@ -1,7 +1,7 @@
 // A report's grid loaded in parts on the real engine: the first rows show as
-// soon as the statement has run, the rest follow under them behind the
-// progress, the footers show the statement's totals meanwhile, and cancel
-// keeps the rows loaded with a note.
+// soon as the engine yields them, the rest follow under them behind the
+// progress, the footers stay empty until the statement's totals come with
+// the last part, and cancel keeps the rows loaded with a note.
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/module_host.h"
 
@@ -69,11 +69,11 @@ TEST_F(LoadInParts, TheFirstRowsShowBeforeTheRestArrive)
     EXPECT_TRUE(form.PartsPanel->loading());
     EXPECT_TRUE(form.PartsPanel->isVisible());
     EXPECT_TRUE(form.PartsPanel->btn_Cancel->isVisible());
-    EXPECT_EQ(form.PartsPanel->Bar->maximum(), kRows);
-    EXPECT_EQ(form.RecordTotal, kRows);
-    // The footers are the statement's, not the loaded rows' sums.
-    EXPECT_EQ(form.DBGridEh->footerText(1), statementSum());
-    EXPECT_EQ(form.DBGridEh->footerText(0), QString::number(kRows));
+    // The rows to come are not counted yet: no total, and footers that do
+    // not pass the loaded rows' sums off as the report's.
+    EXPECT_EQ(form.PartsPanel->Bar->maximum(), 0);
+    EXPECT_EQ(form.DBGridEh->footerText(1), QString());
+    EXPECT_EQ(form.DBGridEh->footerText(0), QString());
     EXPECT_NE(tovix::text::formatFloat("0.00", form.AdoQry_Main->sum("SL")), statementSum());
     form.AdoQry_Main->setRecNo(10);
     // Printed or exported now, the rows loaded would pass for the report.
@@ -93,7 +93,10 @@ TEST_F(LoadInParts, TheFirstRowsShowBeforeTheRestArrive)
     EXPECT_EQ(form.AdoQry_Main->valueAt(kRows - 1, 0).toString(), QStringLiteral("K%1").arg(kRows - 1, 5, 10, QLatin1Char('0')));
     EXPECT_EQ(form.AdoQry_Main->recNo(), 10);
     EXPECT_FALSE(form.PartsPanel->isVisible());
+    // The statement's totals, with the last part.
+    EXPECT_EQ(form.RecordTotal, kRows);
     EXPECT_EQ(form.DBGridEh->footerText(1), statementSum());
+    EXPECT_EQ(form.DBGridEh->footerText(0), QString::number(kRows));
     EXPECT_EQ(tovix::text::formatFloat("0.00", form.AdoQry_Main->sum("SL")), statementSum());
     EXPECT_EQ(calls->queries.count(QStringLiteral("SELECT K, SL FROM T2 ORDER BY K")), 1);
 }
@@ -108,8 +111,8 @@ TEST_F(LoadInParts, CancelKeepsTheRowsLoadedWithANote)
     EXPECT_EQ(form.AdoQry_Main->recordCount(), PartLoader::kFirstRows);
     EXPECT_TRUE(form.PartsPanel->isVisible());
     EXPECT_FALSE(form.PartsPanel->btn_Cancel->isVisible());
-    EXPECT_EQ(form.PartsPanel->Note->text(), PartLoader::partialText(PartLoader::kFirstRows, kRows));
-    EXPECT_EQ(form.DBGridEh->footerText(1), statementSum());
+    EXPECT_EQ(form.PartsPanel->Note->text(), PartLoader::partialText(PartLoader::kFirstRows));
+    EXPECT_EQ(form.DBGridEh->footerText(1), QString()); // the totals never came
     // The next load runs whole, the note gone.
     db->run("DELETE FROM T2 WHERE K = 'K00001'");
     form.Act_Refresh->trigger();

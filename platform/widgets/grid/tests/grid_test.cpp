@@ -324,7 +324,11 @@ TEST_F(GridTest, PartsOfAResultAppendWithoutMovingTheView)
     grid->columnsChanged();
     showWindow();
     ds.loadFromResultSet(part(0, 100));
-    grid->setFooterTotals(TDBGridEh::FooterTotals{.sums = {{"sl", 1234.5}}, .rows = 250});
+    // Totals still to come: the Sum and Count footers show nothing.
+    grid->setFooterTotals(TDBGridEh::FooterTotals{.sums = {}, .rows = -1, .pending = true});
+    EXPECT_EQ(grid->footerText(2), "");
+    EXPECT_EQ(grid->footerText(1), "");
+    grid->setFooterTotals(TDBGridEh::FooterTotals{.sums = {{"sl", 1234.5}}, .rows = 250, .pending = false});
     ds.setRecNo(40);
     QApplication::processEvents();
     QScrollBar *bar = grid->view()->verticalScrollBar();
