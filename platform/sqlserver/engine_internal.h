@@ -3,8 +3,9 @@
 // engine_values.cpp (variable values and result cells), engine_errors.cpp
 // (SQLite's errors as SQL Server's texts), engine_schema.cpp (the schema and
 // the catalogue), engine_session.cpp (calls, transactions, caches, prepared
-// statements), engine_exec.cpp (the executor), engine_procedures.cpp and
-// engine_backup.cpp. Private to the engine.
+// statements), engine_exec.cpp (the executor), engine_stream.cpp (a call's
+// result in parts), engine_procedures.cpp and engine_backup.cpp. Private to
+// the engine.
 #include "platform/sqlserver/catalog.h"
 #include "platform/sqlserver/engine.h"
 #include "platform/sqlserver/engine_errors.h"
