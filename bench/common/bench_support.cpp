@@ -119,10 +119,16 @@ quint16 LoopbackServer::port() const
     return server_->port();
 }
 
-Call LoopbackServer::login(const QString &user, const QString &password, const QString &moduleId)
+std::shared_ptr<dataserver::Channel> LoopbackServer::channel(const QString &user, const QString &password, bool tcp)
 {
-    auto c = std::make_shared<dataserver::TcpChannel>();
-    c->setEndpoint(QStringLiteral("127.0.0.1"), server_->port());
+    std::shared_ptr<dataserver::Channel> c;
+    if (tcp) {
+        auto t = std::make_shared<dataserver::TcpChannel>();
+        t->setEndpoint(QStringLiteral("127.0.0.1"), server_->port());
+        c = t;
+    } else {
+        c = std::make_shared<dataserver::InProcessChannel>(*service_);
+    }
     dataserver::Request q;
     q.type = dataserver::MessageType::Login;
     q.user = user;
@@ -133,6 +139,12 @@ Call LoopbackServer::login(const QString &user, const QString &password, const Q
     q.computer = QStringLiteral("bench");
     if (!c->call(q).authenticated)
         die(QStringLiteral("login of %1 refused").arg(user));
+    return c;
+}
+
+Call LoopbackServer::login(const QString &user, const QString &password, const QString &moduleId)
+{
+    const std::shared_ptr<dataserver::Channel> c = channel(user, password, true);
     return [c, moduleId](const QString &sql, const QString &operation) {
         dataserver::Request r;
         r.moduleId = moduleId;

@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace tovix::dataserver {
+class Channel;
 class DataService;
 class TcpServer;
 } // namespace tovix::dataserver
@@ -62,6 +63,8 @@ public:
     ~LoopbackServer();
     // A client connection logged in as user; the module id goes with its calls.
     Call login(const QString &user, const QString &password, const QString &moduleId);
+    // A channel logged in as user: over TCP, or in-process to the same service.
+    std::shared_ptr<dataserver::Channel> channel(const QString &user, const QString &password, bool tcp);
     quint16 port() const;
 
 private:

@@ -8,7 +8,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <mutex>
 
 namespace tovix::bench {
 
@@ -20,6 +23,8 @@ RawSqlite::RawSqlite(const QString &path)
         die(QStringLiteral("sqlite: cannot open %1").arg(path));
     tovix::sql::runtime::install(db_, nullptr);
     sqlite3_busy_timeout(db_, 5000);
+    // As the engine's connections read.
+    exec("PRAGMA mmap_size=1073741824; PRAGMA temp_store=MEMORY");
 }
 
 RawSqlite::~RawSqlite()
@@ -107,6 +112,97 @@ void RawSqlite::exec(const std::string &sql) const
         sqlite3_free(error);
         die(QStringLiteral("sqlite: %1").arg(text));
     }
+}
+
+RawSqlite::Replay RawSqlite::replay(const std::vector<std::string> &statements, size_t result) const
+{
+    Replay out;
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto since = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
+    out.statementMs.reserve(statements.size());
+    for (size_t i = 0; i < statements.size(); ++i) {
+        const double start = since();
+        sqlite3_stmt *st = nullptr;
+        const std::string &sql = statements[i];
+        if (sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+            die(QStringLiteral("sqlite: %1 in %2").arg(QString::fromUtf8(sqlite3_errmsg(db_)), QString::fromStdString(sql).left(300)));
+        const int n = sqlite3_column_count(st);
+        volatile long long sink = 0;
+        long long rows = 0;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            if (i == result && rows == 0)
+                out.firstRowMs = since();
+            ++rows;
+            for (int c = 0; c < n; ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER: sink = sink + sqlite3_column_int64(st, c); break;
+                case SQLITE_FLOAT: sink = sink + (long long)sqlite3_column_double(st, c); break;
+                case SQLITE_TEXT: sink = sink + sqlite3_column_bytes(st, c); break;
+                default: break;
+                }
+            }
+        }
+        if (rc != SQLITE_DONE)
+            die(QStringLiteral("sqlite: %1 in %2").arg(QString::fromUtf8(sqlite3_errmsg(db_)), QString::fromStdString(sql).left(300)));
+        sqlite3_finalize(st);
+        out.statementMs.push_back(since() - start);
+        if (i == result) {
+            out.allRowsMs = out.statementMs.back() + start;
+            out.rows = rows;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+std::mutex g_captureMutex;
+std::atomic<bool> g_capturing{false};
+std::vector<std::string> g_captured;
+
+int traced(unsigned, void *, void *stmt, void *text)
+{
+    if (!g_capturing.load(std::memory_order_relaxed))
+        return 0;
+    // A trigger's program reports its name as a comment: it runs inside its statement.
+    const char *raw = static_cast<const char *>(text);
+    if (raw && raw[0] == '-' && raw[1] == '-')
+        return 0;
+    char *expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt));
+    std::lock_guard lock(g_captureMutex);
+    g_captured.emplace_back(expanded ? expanded : (raw ? raw : ""));
+    sqlite3_free(expanded);
+    return 0;
+}
+
+int traceConnection(sqlite3 *db, char **, const sqlite3_api_routines *)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traced, nullptr);
+    return SQLITE_OK;
+}
+
+} // namespace
+
+void installStatementCapture()
+{
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceConnection));
+}
+
+void startCapture()
+{
+    std::lock_guard lock(g_captureMutex);
+    g_captured.clear();
+    g_capturing = true;
+}
+
+std::vector<std::string> stopCapture()
+{
+    g_capturing = false;
+    std::lock_guard lock(g_captureMutex);
+    return std::exchange(g_captured, {});
 }
 
 std::vector<std::string> RawSqlite::column(const std::string &sql) const

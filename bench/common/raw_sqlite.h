@@ -28,8 +28,25 @@ public:
     // The first column of a query's rows, as text.
     std::vector<std::string> column(const std::string &sql) const;
 
+    // Runs statements in order, reading every row of each; the one at
+    // result is timed to its first row and to its last, from the start.
+    struct Replay {
+        double firstRowMs = 0, allRowsMs = 0;
+        long long rows = 0;
+        std::vector<double> statementMs; // each statement's own time, to its last row
+    };
+    Replay replay(const std::vector<std::string> &statements, size_t result) const;
+
 private:
     sqlite3 *db_ = nullptr;
 };
+
+// The SQLite statements a call runs, with their bound values written in, as
+// the engine runs them: every connection the process opens after
+// installStatementCapture() reports the statements it starts while a
+// capture is on.
+void installStatementCapture();
+void startCapture();
+std::vector<std::string> stopCapture();
 
 } // namespace tovix::bench

@@ -11,13 +11,15 @@
 // The POS bills (719): the list with its default filter (the last 30
 // days), in pages of 50 as it opens and whole, a bill's view and a member bill's delete
 // with its reversal, beside their bare statements. The promotions (704) and
-// the POS sales reports (722, 721).
+// the POS sales reports (722, 721). Then the two largest results in parts,
+// 254 over a month and the POS summary by terminal and item, to their first
+// part and to their last, beside the same statements in plain SQLite.
 //
 //   tovix-bench-pos --db FILE [--runs 10] [--server [--user 01] [--password bench]]
 //                   [--group NAME] [--only TEXT]
 //
-// --group NAME runs one group: daily_close, members, bills, promotions or
-// sales_reports. --only TEXT times only the sales reports' cases whose name
+// --group NAME runs one group: daily_close, members, bills, promotions,
+// sales_reports or result_parts. --only TEXT times only the sales reports' cases whose name
 // holds TEXT ("daily", "detail", "按 【会员】").
 // FILE is a database with the large data set (tovix-demo-data --size
 // large); only copies are used. The forms run as ADMIN (the password is
@@ -91,7 +93,7 @@ int main(int argc, char **argv)
     const std::pair<const char *, void (*)(const Options &)> groups[] = {
         {"daily_close", &pos::measureDailyClose}, {"members", &pos::measureMembers},
         {"bills", &pos::measureBills},            {"promotions", &pos::measurePromotions},
-        {"sales_reports", &pos::measureSalesReports}};
+        {"sales_reports", &pos::measureSalesReports}, {"result_parts", &pos::measureResultParts}};
     bool ran = false;
     for (const auto &[name, measure] : groups)
         if (group.isEmpty() || group == QLatin1String(name)) {

@@ -1,0 +1,224 @@
+// The two largest results a report loads in parts, 254 over a month of every
+// item (the in/out report's EXEC SYS_ZM) and the POS summary hourly by
+// terminal and item over 60 days, timed to the first part (1 000 rows) and
+// to the last (parts of 50 000) through the data server, in-process and on
+// loopback, beside the whole result made at once by the engine and the
+// floor: the SQLite statements the engine runs for the call, with their
+// values written in, run in plain SQLite (to the result statement's first
+// row and to its last). Runs are interleaved, so each path meets the same
+// machine.
+#include "bench/common/form_support.h"
+#include "bench/common/raw_sqlite.h"
+#include "bench/pos/pos_bench.h"
+#include "modules/documents/reports/grouping.h"
+#include "modules/documents/reports/report_descriptors.h"
+#include "modules/pos/reports/pos_reports.h"
+#include "modules/stock/inout/inout_logic.h"
+#include "platform/core/clock.h"
+#include "platform/data/client_dataset.h"
+#include "platform/dataserver/client.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace tovix::bench::pos {
+
+namespace {
+
+constexpr quint32 kFirstRows = 1000, kPartRows = 50000;
+
+struct PartTimes {
+    double firstMs = 0, allMs = 0;
+    quint64 rows = 0;
+};
+
+// The query in parts on channel, to its first answer and to its last.
+PartTimes inParts(dataserver::Channel &c, const QString &moduleId, const QString &sql)
+{
+    PartTimes t;
+    const auto t0 = std::chrono::steady_clock::now();
+    dataserver::Request q;
+    q.type = dataserver::MessageType::Query;
+    q.moduleId = moduleId;
+    q.sql = sql;
+    q.flags = dataserver::FlagInParts;
+    q.partRows = kFirstRows;
+    dataserver::Response a = c.call(q);
+    t.firstMs = msSince(t0);
+    for (;;) {
+        if (!a.ok())
+            die(QStringLiteral("in parts: %1").arg(a.text.left(300)));
+        t.rows += a.rows ? a.rows->rows.size() : 0;
+        if (!a.moreRows)
+            break;
+        dataserver::Request f;
+        f.type = dataserver::MessageType::FetchPart;
+        f.partRows = kPartRows;
+        a = c.call(f);
+    }
+    if (!a.totalRows || *a.totalRows != t.rows)
+        die(QStringLiteral("in parts: the count with the last part is not the rows handed out"));
+    t.allMs = msSince(t0);
+    return t;
+}
+
+// The statements the engine ran for sql (one whole run), and which of them
+// gave the result: the last query before the call's cleanup.
+struct Captured {
+    std::vector<std::string> statements;
+    size_t result = 0;
+};
+
+Captured capture(sql::Database &db, const QString &sql)
+{
+    auto s = db.newSession();
+    sql::CallOptions unbounded;
+    unbounded.noTimeout = true;
+    startCapture();
+    const sql::CallResult r = s->run(sql, unbounded);
+    Captured c;
+    c.statements = stopCapture();
+    if (!r.ok)
+        die(QStringLiteral("capture: %1").arg(r.error.left(300)));
+    bool found = false;
+    for (size_t i = 0; i < c.statements.size(); ++i) {
+        const std::string &t = c.statements[i];
+        if (t.rfind("SELECT", 0) == 0 && t.find("FROM temp.sqlite_master") == std::string::npos) {
+            c.result = i;
+            found = true;
+        }
+    }
+    if (!found)
+        die(QStringLiteral("capture: no query among the statements run"));
+    return c;
+}
+
+QString statement254(sql::Session &s)
+{
+    // The month before the day after the newest delivery, as the in/out bench has it.
+    const QString last = firstValue(s, QStringLiteral("SELECT CONVERT(varchar(10), MAX(BDATE), 120) FROM D8202"));
+    const QDate day = QDate::fromString(last, QStringLiteral("yyyy-MM-dd")).addDays(1);
+    if (!day.isValid())
+        die(QStringLiteral("the data set has no deliveries"));
+    tovix::stock::InOutOptions o;
+    o.from = day.addMonths(-1);
+    o.to = day.addDays(-1);
+    o.onlyMoved = true;
+    const tovix::stock::InOutDescriptor &d = tovix::stock::movementReport();
+    return tovix::stock::withCostFlag(d, tovix::stock::inOutQuery(d, o), true);
+}
+
+QString posSummaryStatement(sql::Session &s)
+{
+    const sql::CallResult groups = s.run(tovix::reports::groupRowsSql(722));
+    if (!groups.ok || !groups.rows)
+        die(QStringLiteral("the POS summary's grouping rows: %1").arg(groups.error));
+    tovix::data::ClientDataSet set;
+    set.loadFromResultSet(*groups.rows);
+    tovix::reports::SummaryOptions o;
+    o.costVisible = true;
+    o.from = tovix::today().addDays(-60);
+    o.to = tovix::today();
+    o.reportType = 5; // hourly
+    const tovix::reports::SummaryDescriptor &d = tovix::pos::posSummary();
+    for (const tovix::reports::SummaryPreset &p : d.presets)
+        if (QString::fromLatin1(p.button) == QLatin1String("BTN2")) {
+            const tovix::reports::ReportStatement st =
+                tovix::reports::buildSummary(d, o, tovix::reports::groupRowsFrom(set), QString::fromLatin1(p.column),
+                                             QString::fromUtf8(p.description));
+            if (!st.ok())
+                die(st.refusal);
+            return st.sql;
+        }
+    die(QStringLiteral("the POS summary has no preset by terminal and item"));
+}
+
+// Where the floor's time goes: the slowest of the statements it ran.
+void printSlowest(const QString &name, const Captured &c, const RawSqlite::Replay &f)
+{
+    std::vector<size_t> order(c.statements.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return f.statementMs[a] > f.statementMs[b]; });
+    std::printf("%s: %zu statements, the slowest of them in plain SQLite:\n", name.toUtf8().constData(),
+                c.statements.size());
+    for (size_t k = 0; k < order.size() && k < 6; ++k) {
+        const size_t i = order[k];
+        QString text = QString::fromStdString(c.statements[i]).simplified().left(110);
+        std::printf("  %8.0f ms %s%s\n", f.statementMs[i], i == c.result ? "(result) " : "", text.toUtf8().constData());
+    }
+    std::fflush(stdout);
+}
+
+void measureOne(const QString &name, const QString &moduleId, const QString &sql, const Captured &c,
+                sql::Database &db, LoopbackServer &server, const RawSqlite &raw, const Options &o, int runs)
+{
+    auto local = server.channel(QStringLiteral("ADMIN"), o.password, false);
+    auto tcp = server.channel(QStringLiteral("ADMIN"), o.password, true);
+    auto session = db.newSession();
+    sql::CallOptions unbounded;
+    unbounded.noTimeout = true;
+    Timings floorFirst, floorAll, whole, localFirst, localAll, tcpFirst, tcpAll;
+    quint64 rows = 0;
+    for (int i = 0; i < runs; ++i) {
+        const RawSqlite::Replay f = raw.replay(c.statements, c.result);
+        if (i == 0)
+            printSlowest(name, c, f);
+        floorFirst.add(f.firstRowMs);
+        floorAll.add(f.allRowsMs);
+        rows = quint64(f.rows);
+        const auto t0 = std::chrono::steady_clock::now();
+        const sql::CallResult r = session->run(sql, unbounded);
+        whole.add(msSince(t0));
+        if (!r.ok || !r.rows || r.rows->rows.size() != rows)
+            die(QStringLiteral("%1: the engine's result is not the floor's (%2)").arg(name, r.error.left(200)));
+        const PartTimes l = inParts(*local, moduleId, sql);
+        localFirst.add(l.firstMs);
+        localAll.add(l.allMs);
+        const PartTimes t = inParts(*tcp, moduleId, sql);
+        tcpFirst.add(t.firstMs);
+        tcpAll.add(t.allMs);
+        if (l.rows != rows || t.rows != rows)
+            die(QStringLiteral("%1: rows in parts differ from the floor's").arg(name));
+    }
+    const int n = int(rows);
+    print(name + QStringLiteral(", plain SQLite, first row"), floorFirst, n);
+    print(name + QStringLiteral(", plain SQLite, all rows"), floorAll, n);
+    print(name + QStringLiteral(", engine, whole"), whole, n);
+    print(name + QStringLiteral(", in-process, first part"), localFirst, n);
+    print(name + QStringLiteral(", in-process, all parts"), localAll, n);
+    print(name + QStringLiteral(", loopback, first part"), tcpFirst, n);
+    print(name + QStringLiteral(", loopback, all parts"), tcpAll, n);
+    const double floor = floorAll.percentile(50);
+    std::printf("%-62s first part in-process %.0f ms, loopback %.0f ms; all parts / floor: in-process %.2f, "
+                "loopback %.2f; engine whole / floor %.2f\n",
+                name.toUtf8().constData(), localFirst.percentile(50), tcpFirst.percentile(50),
+                localAll.percentile(50) / floor, tcpAll.percentile(50) / floor, whole.percentile(50) / floor);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+void measureResultParts(const Options &o)
+{
+    installStatementCapture(); // before the copy's connections open
+    PrivateCopy copy(o.db);
+    sql::Database &db = *copy.db;
+    QString s254, sPos;
+    {
+        auto s = db.newSession();
+        s254 = statement254(*s);
+        sPos = posSummaryStatement(*s);
+    }
+    std::printf("results in parts (first part %u rows, then %u a part)\n", kFirstRows, kPartRows);
+    // Captured while no other session runs.
+    const Captured c254 = capture(db, s254), cPos = capture(db, sPos);
+    LoopbackServer server(db, copy.dir.path());
+    const RawSqlite raw(copy.path());
+    const int runs = std::min(o.runs, 3);
+    measureOne(QStringLiteral("254 month, every item"), QStringLiteral("254"), s254, c254, db, server, raw, o, runs);
+    measureOne(QStringLiteral("POS summary, 60 days, hourly, by terminal and item"), QStringLiteral("722"), sPos, cPos,
+               db, server, raw, o, runs);
+}
+
+} // namespace tovix::bench::pos
