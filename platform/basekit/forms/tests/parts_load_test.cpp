@@ -124,4 +124,24 @@ TEST_F(LoadInParts, CancelKeepsTheRowsLoadedWithANote)
     EXPECT_TRUE(form.PartsPanel->loading());
 }
 
+// A row further on that fails breaks the load off: the user is told, the
+// rows loaded stay with a note, and the footers never show a total.
+TEST_F(LoadInParts, AFailureMidwayIsShownNeverAShortResult)
+{
+    QStringList body(17);
+    body[0] = "SELECT K, SL, CONVERT(int, CASE WHEN K = 'K03000' THEN 'x' ELSE '1' END) AS BAD FROM T2 ORDER BY K";
+    form.SetBodyParam(body);
+    form.OpenList();
+    ASSERT_EQ(form.AdoQry_Main->recordCount(), PartLoader::kFirstRows);
+    ASSERT_TRUE(loaded());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(sink->messages().empty());
+    EXPECT_NE(sink->lastText().indexOf(QStringLiteral("'x'")), -1) << sink->lastText().toStdString();
+    EXPECT_LT(form.AdoQry_Main->recordCount(), 3000);
+    EXPECT_TRUE(form.PartsPanel->isVisible());
+    EXPECT_TRUE(form.PartsPanel->Note->text().startsWith(QStringLiteral("载入中断"))) << form.PartsPanel->Note->text().toStdString();
+    EXPECT_EQ(form.DBGridEh->footerText(1), QString());
+    EXPECT_EQ(form.DBGridEh->footerText(0), QString());
+}
+
 } // namespace
