@@ -1,5 +1,6 @@
 #include "modules/stock/analysis/analysis_logic.h"
 
+#include "platform/basekit/forms/filter_logic.h"
 #include "platform/basekit/sql_literal.h"
 
 #include <QStringList>
@@ -36,8 +37,8 @@ QString shareOfFundsSql(bool historical, const QDate &day)
     // per item instead of one per stock row.
     return QStringLiteral("SELECT TMP.WL_ID, D1801.WL_NAME, D1801.WL_GG, D1003.DW_NAME,SUM(TMP.SL) AS SL,SUM(TMP.MON) "
                           "AS MONEY,0.00 AS BL FROM (SELECT s.WL_ID, SUM(s.SL) AS SL, SUM(s.MON) AS MON FROM (SELECT "
-                          "WL_ID, IN2 - OU2 AS SL, IN_MON - OU_MON AS MON FROM VIEW_BQ WHERE (BDATE <")
-        + sqlDate(day.addDays(1))
+                          "WL_ID, IN2 - OU2 AS SL, IN_MON - OU_MON AS MON FROM VIEW_BQ WHERE (")
+        + tovix::basekit::upToDayCondition(QStringLiteral("BDATE"), day)
         + QStringLiteral(") union all SELECT WL_ID, BEGIN_SL, BEGIN_MONEY FROM D1802) s GROUP BY s.WL_ID) tmp "
                          "INNER JOIN D1801 ON TMP.WL_ID = D1801.WL_ID INNER JOIN D1801DW ON D1801.WL_ID = "
                          "D1801DW.WL_ID INNER JOIN D1003 ON D1801DW.DW_ID = D1003.DW_ID WHERE (D1801DW.T = 1) "
@@ -126,8 +127,7 @@ QString priceAnalysisSql(int tag, const QDate &from, const QDate &to)
     const QString line = head + QLatin1Char('a');
     const QString price = sales ? QStringLiteral("Sj") : QStringLiteral("dj");
     const QString partner = sales ? QStringLiteral("D1102") : QStringLiteral("d1103");
-    const QString when = QStringLiteral("(bdate>=") + sqlDate(from) + QStringLiteral(") and (bdate<")
-        + sqlDate(to.addDays(1)) + QStringLiteral(")");
+    const QString when = tovix::basekit::dateRangeCondition(QStringLiteral("bdate"), from, to, QStringLiteral("and"));
     // The highest and the lowest price per item and the last and the first
     // line of the period in one grouping; each price stands beside the
     // date and partner of its line (the last line for the highest, the

@@ -59,8 +59,12 @@ QString dateRangeCaption(const QString &title, const QDate &from, const QDate &t
 
 QString dateRangeCondition(const QString &field, const QDate &from, const QDate &to, const QString &conjunction)
 {
-    return "(" + field + ">=" + sqlDate(from) + ") " + conjunction + " (" + field + "<" + sqlDate(to.addDays(1)) +
-           ")";
+    return "(" + field + ">=" + sqlDate(from) + ") " + conjunction + " (" + upToDayCondition(field, to) + ")";
+}
+
+QString upToDayCondition(const QString &field, const QDate &day)
+{
+    return field + "<" + sqlDate(day.addDays(1));
 }
 
 } // namespace tovix::basekit

@@ -25,5 +25,8 @@ QString dateRangeCaption(const QString &title, const QDate &from, const QDate &t
 // statement writes it so).
 QString dateRangeCondition(const QString &field, const QDate &from, const QDate &to,
                            const QString &conjunction = QStringLiteral("AND"));
+// "field<'YYYY-MM-DD'": everything up to the whole of day (the day after it
+// exclusive).
+QString upToDayCondition(const QString &field, const QDate &day);
 
 } // namespace tovix::basekit
