@@ -15,7 +15,7 @@ ReportDates reportDates(const QString &column, const QDate &from, const QDate &t
     }
     out.condition = tovix::basekit::dateRangeCondition(column, from, to, QStringLiteral("and"));
     out.from = tovix::basekit::sqlDate(from);
-    out.toExclusive = tovix::basekit::sqlDate(to.addDays(1));
+    out.toExclusive = tovix::basekit::dayEndBound(to);
     const QString format = title.wholeDates ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("MM-dd");
     out.caption = QStringLiteral(" ●") + QString::fromUtf8(title.title) + from.toString(format) +
                   QStringLiteral(" 至 ") + to.toString(format);

@@ -64,7 +64,12 @@ QString dateRangeCondition(const QString &field, const QDate &from, const QDate 
 
 QString upToDayCondition(const QString &field, const QDate &day)
 {
-    return field + "<" + sqlDate(day.addDays(1));
+    return field + "<" + dayEndBound(day);
+}
+
+QString dayEndBound(const QDate &day)
+{
+    return sqlDate(day.addDays(1));
 }
 
 } // namespace tovix::basekit

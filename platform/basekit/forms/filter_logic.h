@@ -28,5 +28,8 @@ QString dateRangeCondition(const QString &field, const QDate &from, const QDate 
 // "field<'YYYY-MM-DD'": everything up to the whole of day (the day after it
 // exclusive).
 QString upToDayCondition(const QString &field, const QDate &day);
+// 'YYYY-MM-DD' of the day after day: the exclusive end of a range that takes
+// the whole of day.
+QString dayEndBound(const QDate &day);
 
 } // namespace tovix::basekit
