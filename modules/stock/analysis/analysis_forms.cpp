@@ -169,26 +169,14 @@ bool AnalysisForm::runQuery(const QString &sql)
     return opensql(*AdoQry_Main, sql);
 }
 
-void AnalysisForm::underAnalysisId(const std::function<void()> &print)
-{
-    const QString id = UserParam1;
-    UserParam1 = id + QString::number(Analysis);
-    struct Restore {
-        QString &p;
-        QString v;
-        ~Restore() { p = v; }
-    } restore{UserParam1, id};
-    print();
-}
-
 void AnalysisForm::Act_PrintExecute()
 {
-    underAnalysisId([this] { TFrm_Base_Qry::Act_PrintExecute(); });
+    underReportKey(analysisKey(), [this] { TFrm_Base_Qry::Act_PrintExecute(); });
 }
 
 void AnalysisForm::Act_ShowReportExecute()
 {
-    underAnalysisId([this] { TFrm_Base_Qry::Act_ShowReportExecute(); });
+    underReportKey(analysisKey(), [this] { TFrm_Base_Qry::Act_ShowReportExecute(); });
 }
 
 // ---- 281

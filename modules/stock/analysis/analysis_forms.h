@@ -42,8 +42,8 @@ protected:
     void takeLayout(const std::vector<tovix::basekit::ColumnDescription> &columns, int frozen);
     // Runs the query into AdoQry_Main; the record count shown.
     bool runQuery(const QString &sql);
-    // The print under the module id with the analysis number appended.
-    void underAnalysisId(const std::function<void()> &print);
+    // The print layout key: the module id with the analysis number appended.
+    QString analysisKey() const { return UserParam1 + QString::number(Analysis); }
     void hideActions(const std::vector<QAction *> &actions);
 };
 

@@ -54,6 +54,12 @@ void TFrm_Base_Qry::SwitchOffInheritedActions()
     Act_SetColumn->setEnabled(false);
 }
 
+void TFrm_Base_Qry::underReportKey(const QString &key, const std::function<void()> &print)
+{
+    QScopedValueRollback<QString> restore(UserParam1, key);
+    print();
+}
+
 void TFrm_Base_Qry::Act_LookExecute()
 {
     if (!DetailForm || !AdoQry_Main->active() || AdoQry_Main->recordCount() == 0)

@@ -2,6 +2,8 @@
 // TFrm_Base_Qry: a report list.
 #include "platform/basekit/forms/list_form.h"
 
+#include <functional>
+
 namespace tovix::basekit {
 
 class TFrm_Sys_SortOrder;
@@ -39,6 +41,10 @@ public:
     virtual void Act_OrderExecute();
     virtual void Act_SetColumnExecute();
     virtual void Act_LookExecute();
+    // Runs print (a print or its preview) with UserParam1, the key the print
+    // dialog keeps its layout under, set to key; UserParam1 is the report's
+    // own again afterwards, also when the print fails.
+    void underReportKey(const QString &key, const std::function<void()> &print);
     static void setLocateTextSource(std::function<QString(QWidget *)> source);
 };
 

@@ -30,6 +30,9 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <stdexcept>
+
 using namespace tovix::basekit;
 using tovix::testing::DbFormTest;
 using tovix::testing::FormTest;
@@ -778,6 +781,50 @@ TEST_F(Lists, ReportPrintsItsFormParameters)
         ASSERT_TRUE(rep.ReportForm);
         EXPECT_EQ(rep.ReportForm->content().title, c.title);
         EXPECT_EQ(rep.ReportForm->content().condition, c.condition);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A report printed under a key of its own: the print dialog keeps its
+// layout under that key, and the report's key is its own again afterwards,
+// whether the print ends, is stopped or fails.
+TEST_F(Lists, APrintUnderAKeyOfItsOwnGivesTheReportsKeyBack)
+{
+    grant("11111111111");
+    struct Case {
+        const char *name;
+        std::function<void()> answer; // inside the print dialog
+        bool throws;
+    } cases[] = {
+        {"printed", [] {}, false},
+        {"stopped", [] { throw tovix::SilentAbort(); }, true},
+        {"failed", [] { throw std::runtime_error("打印机不可用"); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFrm_Base_Qry rep;
+        rep.InitForm(orderRecord());
+        QStringList body(17);
+        body[0] = "SELECT NOID FROM D8101";
+        rep.SetBodyParam(body);
+        rep.GetData();
+        QString seen;
+        ScopedModalDriver driver([&](TFrm_Base &f) {
+            if (auto *dialog = qobject_cast<TFrm_Sys_Report *>(&f))
+                seen = dialog->reportKey();
+            c.answer();
+            f.setModalResult(mrCancel);
+        });
+        const auto print = [&] { rep.underReportKey("2011", [&] { rep.Act_PrintExecute(); }); };
+        if (c.throws)
+            EXPECT_ANY_THROW(print());
+        else
+            print();
+        EXPECT_EQ(seen, "2011");
+        EXPECT_EQ(rep.UserParam1, "201");
     }
 }
 
