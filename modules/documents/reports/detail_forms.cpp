@@ -29,6 +29,54 @@ namespace tovix::reports {
 using namespace tovix::basekit;
 using tovix::widgets::TDBGridEh;
 
+void drawGroupRow(const tovix::widgets::GridCell &cell, tovix::widgets::CellParams &p, bool negativeInRed,
+                  const QStringList &emptyOnTotals)
+{
+    if (!cell.dataSet || cell.dataSet->isEmpty() || !cell.dataSet->findField("groupid"))
+        return;
+    if (cell.column && emptyOnTotals.contains(cell.column->FieldName, Qt::CaseInsensitive) &&
+        emptyOnRow(cell.value("groupid").toInt()))
+        p.text.clear();
+    switch (detailRowStyle(cell.value("groupid").toInt(), cell.value("SL").toDouble(), negativeInRed)) {
+    case DetailRowStyle::Heading:
+        p.background = QColor(0x95, 0x9C, 0xB0); // $B09C95
+        p.font.setPointSize(11);
+        p.font.setBold(true);
+        p.fontColor = Qt::white; // the window colour, not the palette's grey
+        break;
+    case DetailRowStyle::GrandTotal:
+        p.fontColor = Qt::red;
+        p.font.setBold(true);
+        break;
+    case DetailRowStyle::Subtotal:
+        p.fontColor = Qt::blue;
+        p.font.setBold(true);
+        break;
+    case DetailRowStyle::NegativeLine:
+        p.fontColor = Qt::red;
+        break;
+    case DetailRowStyle::Line:
+        break;
+    }
+}
+
+bool tabToNextHeading(tovix::data::ClientDataSet &rows)
+{
+    if (!rows.active() || rows.isEmpty())
+        return false;
+    const auto *f = rows.findField("groupid");
+    if (!f)
+        return false;
+    std::vector<int> ids;
+    for (int r = 0; r < rows.recordCount(); ++r)
+        ids.push_back(rows.valueAt(r, f->index()).toInt());
+    const int to = nextHeadingRow(ids, rows.recNo() - 1);
+    if (to < 0)
+        return false;
+    rows.setRecNo(to + 1);
+    return true;
+}
+
 // ---------------------------------------------------------------- DetailDialog
 
 DetailDialog::DetailDialog(const DetailDescriptor &d, QWidget *owner) : ReportDialog(d.filter, owner), descriptor_(d)
@@ -263,49 +311,11 @@ DetailReport::DetailReport(const DetailDescriptor &d, QWidget *owner) : TFrm_Bas
     DBGridEh->OnGetCellParams = [negativeInRed = d.negativeInRed,
                                  emptyOnTotals = d.emptyOnTotals](TDBGridEh &, const tovix::widgets::GridCell &cell,
                                                                   tovix::widgets::CellParams &p) {
-        if (!cell.dataSet || cell.dataSet->isEmpty() || !cell.dataSet->findField("groupid"))
-            return;
-        if (cell.column && emptyOnTotals.contains(cell.column->FieldName, Qt::CaseInsensitive) &&
-            emptyOnRow(cell.value("groupid").toInt()))
-            p.text.clear();
-        const DetailRowStyle style =
-            detailRowStyle(cell.value("groupid").toInt(), cell.value("SL").toDouble(), negativeInRed);
-        switch (style) {
-        case DetailRowStyle::Heading:
-            p.background = QColor(0x95, 0x9C, 0xB0); // $B09C95
-            p.font.setPointSize(11);
-            p.font.setBold(true);
-            p.fontColor = Qt::white; // the window colour, not the palette's grey
-            break;
-        case DetailRowStyle::GrandTotal:
-            p.fontColor = Qt::red;
-            p.font.setBold(true);
-            break;
-        case DetailRowStyle::Subtotal:
-            p.fontColor = Qt::blue;
-            p.font.setBold(true);
-            break;
-        case DetailRowStyle::NegativeLine:
-            p.fontColor = Qt::red;
-            break;
-        case DetailRowStyle::Line:
-            break;
-        }
+        drawGroupRow(cell, p, negativeInRed, emptyOnTotals);
     };
     DBGridEh->OnKeyDown = [this](TDBGridEh &, int &key, Qt::KeyboardModifiers) {
-        if (key != Qt::Key_Tab || !AdoQry_Main->active() || AdoQry_Main->isEmpty())
-            return;
-        std::vector<int> ids;
-        const auto *f = AdoQry_Main->findField("groupid");
-        if (!f)
-            return;
-        for (int r = 0; r < AdoQry_Main->recordCount(); ++r)
-            ids.push_back(AdoQry_Main->valueAt(r, f->index()).toInt());
-        const int to = nextHeadingRow(ids, AdoQry_Main->recNo() - 1);
-        if (to < 0)
-            return;
-        AdoQry_Main->setRecNo(to + 1);
-        key = 0;
+        if (key == Qt::Key_Tab && tabToNextHeading(*AdoQry_Main))
+            key = 0;
     };
 }
 
@@ -374,14 +384,8 @@ void DetailReport::printMarked(const std::function<void()> &print)
         DISPINFO(kNoStatementText, MsgNotice);
         return;
     }
-    // the layout key of the source; UserParam1 comes back whatever happens
-    struct Restore {
-        QString &param;
-        QString saved;
-        ~Restore() { param = saved; }
-    } restore{UserParam1, UserParam1};
-    UserParam1 = QString::fromLatin1(descriptor_.printPrefix) + QString::number(SourceMark);
-    print();
+    // the layout key of the source
+    underReportKey(QString::fromLatin1(descriptor_.printPrefix) + QString::number(SourceMark), print);
 }
 
 void DetailReport::Act_PrintExecute()

@@ -15,9 +15,24 @@ class QSpinBox;
 
 namespace tovix::widgets {
 class TDBGridEh;
+struct GridCell;
+struct CellParams;
+} // namespace tovix::widgets
+
+namespace tovix::data {
+class ClientDataSet;
 }
 
 namespace tovix::reports {
+
+// A cell of rows in groups (rows with a groupid, from a detail's call) drawn
+// by its row's style: headings, subtotals, totals and negative lines; the
+// columns of emptyOnTotals drawn empty on the subtotal and total rows.
+void drawGroupRow(const tovix::widgets::GridCell &cell, tovix::widgets::CellParams &p, bool negativeInRed,
+                  const QStringList &emptyOnTotals = {});
+// Tab over rows in groups: to the next heading, or the first row from the
+// last; false where the current row stays (the key left to the grid).
+bool tabToNextHeading(tovix::data::ClientDataSet &rows);
 
 class DetailDialog : public ReportDialog {
     Q_OBJECT

@@ -1,11 +1,12 @@
 #pragma once
 // The descriptor of the family's procedure reports: a report whose rows are
-// one statement (a procedure call such as SYS_ZM, SYS_JX or SYS_BZC) built
-// from its options dialog. It holds the dialog's filter description and
-// further boxes, the call's builder, the columns (fixed, or made from the
-// fields the call returns), the steps after loading (unit prices, hiding
-// empty columns, a row's detail) and the print key; and the plain rules of
-// the form (the prices, Tab over groups of rows).
+// one statement (a procedure call such as SYS_ZM, SYS_JX, SYS_BZC or SYS_YS)
+// built from its options dialog. It holds the dialog's filter description
+// and further boxes, the call's builder, the columns (fixed, or made from the
+// fields the call returns), or data sources to choose from, each with its
+// own call, columns and print key; the steps after loading (unit prices,
+// hiding empty columns, a row's detail) and the print key; and the plain
+// rules of the form (the prices, Tab over groups of rows).
 #include "modules/documents/reports/report_statement.h"
 #include "platform/basekit/forms/body_params.h"
 #include "platform/basekit/forms/filter_description.h"
@@ -30,6 +31,8 @@ struct ProcedureOptions {
     tovix::basekit::FilterInput filter{};
     std::map<QString, bool> boxes{}; // by object name
     int number = 0;
+    int source = 0;     // the data source ticked (0 the first)
+    int reportType = 0; // the report type ticked: 1 day, 2 month, 3 year, 4 none; 0 none offered
     bool costVisible = false;        // UserParam6 "1"
     bool userWarehousesOnly = false; // G_CHKCK
     QString userId{};
@@ -104,6 +107,20 @@ using ProcedureBuilder = std::function<ReportStatement(const ProcedureOptions &)
 using ColumnsOfFields =
     std::function<std::vector<tovix::basekit::ColumnDescription>(const std::vector<QByteArray> &fields)>;
 
+// A data source the dialog offers as a radio above the entries (BSCHK1 and
+// BSCHK2, the first ticked at first): its statement, the grid's columns
+// while the rows are its own, and its print key.
+struct ProcedureSource {
+    const char *caption = "";
+    ProcedureBuilder statement{};
+    std::vector<tovix::basekit::ColumnDescription> columns{}; // none: the fields the statement returns
+    // The report types (RB1 "日报表" … RB4 "不计日期") shown while it is ticked.
+    bool reportTypes = false;
+    // The print layout key of its rows ("6320"); a report whose sources have
+    // keys prints only once a statement ran. None: printed as the base prints.
+    const char *printKey = nullptr;
+};
+
 struct ProcedureDescriptor {
     const char *caption = "";
     // ---- the options dialog
@@ -122,6 +139,11 @@ struct ProcedureDescriptor {
     int width = 0, height = 0;   // the dialog's size (0: as laid out)
     // The statement of the options, or the refusal that keeps the dialog open.
     ProcedureBuilder statement{};
+    // Two data sources to choose from, each with its statement and columns
+    // (in place of `statement` and `columns`), or none.
+    std::vector<ProcedureSource> dataSources{};
+    // The source and report type chosen kept in the INI file (storedAs).
+    bool storedChoices = false;
     // ---- the report
     // The statement is the condition of the list's own query (slot 1 of
     // body) rather than a call: the dialog is the list's filter.
@@ -133,9 +155,12 @@ struct ProcedureDescriptor {
     int frozenCols = 0;
     const char *locateCaption = nullptr; // the options action's caption ("汇总")
     bool switchOffInherited = true;      // no filter, sort or column actions until rows came
+    std::vector<const char *> hiddenActions{}; // the base's actions hidden and off for good, by object name
     bool fullGridAfterLoad = false;      // the grid's lines drawn once the first statement ran
     bool inParts = false;                // the rows load in parts
     const char *noStatementText = "您还没选择任何查询参数,请按【F3】呼出查询选项!";
+    // The base's cost columns hidden without the cost right (else shown as the statement returns them).
+    bool costHidden = true;
     // ---- after loading
     std::vector<UnitPrice> unitPrices{};
     // Columns shown only where their footer sum is above 0, while this box is ticked.
@@ -151,6 +176,10 @@ struct ProcedureDescriptor {
     bool titleSort = true;
     const char *colourField = nullptr;
     std::vector<RowColour> colours{};
+    // The rows come in groups marked by their groupid (where they have one):
+    // headings, subtotals and totals drawn as the detail report draws them,
+    // Tab to the next heading.
+    bool groupRows = false;
     // Tab moves to the next group of rows of this field (round at the end), with the hint below the grid.
     const char *tabGroupField = nullptr;
     const char *hint = nullptr;

@@ -1,5 +1,9 @@
 #include "modules/documents/reports/procedure_forms.h"
 
+#include "modules/documents/reports/detail_forms.h"
+#include "modules/documents/reports/grouping.h"
+#include "modules/documents/reports/report_dialog.h"
+
 #include "platform/basekit/forms/filter_logic.h"
 #include "platform/basekit/forms/grid_columns.h"
 #include "platform/basekit/forms/lookup_dialogs.h"
@@ -15,12 +19,16 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tovix::reports {
 
@@ -98,6 +106,30 @@ ProcedureDialog::ProcedureDialog(const ProcedureDescriptor &d, QWidget *owner)
         }
         ClientLayout->insertWidget(0, group);
     }
+    if (d.dataSources.size() == 2) {
+        ClientLayout->insertWidget(0, sourceRow(ClientPanel, BSCHK1, BSCHK2, Pnl_m,
+                                                QString::fromUtf8(d.dataSources[0].caption),
+                                                QString::fromUtf8(d.dataSources[1].caption)));
+        if (std::any_of(d.dataSources.begin(), d.dataSources.end(), [](const ProcedureSource &s) { return s.reportTypes; })) {
+            auto *types = new QWidget(ClientPanel);
+            types->setObjectName("ReportTypes");
+            auto *row = new QHBoxLayout(types);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->addWidget(new QLabel(QStringLiteral("报表类型："), types));
+            const char *names[] = {"RB1", "RB2", "RB3", "RB4"};
+            for (size_t i = 0; i < ReportTypes.size(); ++i) {
+                ReportTypes[i] = namedBox<QRadioButton>(types, names[i], reportTypeCaption(int(i) + 1), i == 0);
+                row->addWidget(ReportTypes[i]);
+            }
+            row->addStretch();
+            ClientLayout->insertWidget(ClientLayout->indexOf(DatePanel) + 1, types);
+        }
+        for (QRadioButton *rb : {BSCHK1, BSCHK2})
+            connect(rb, &QRadioButton::toggled, this, [this](bool on) {
+                if (on)
+                    showSource();
+            });
+    }
     for (const ProcedureBox &b : d.boxes)
         ClientLayout->addWidget(makeBox(b, ClientPanel));
     if (d.number.object) {
@@ -134,6 +166,10 @@ ProcedureDialog::ProcedureDialog(const ProcedureDescriptor &d, QWidget *owner)
         for (const ProcedureBox &b : *list)
             if (b.stored)
                 stored << QString::fromLatin1(b.object) + QStringLiteral(".Checked");
+    if (d.storedChoices)
+        for (QRadioButton *rb : {BSCHK1, BSCHK2, ReportTypes[0], ReportTypes[1], ReportTypes[2], ReportTypes[3]})
+            if (rb)
+                stored << rb->objectName() + QStringLiteral(".Checked");
     if (!stored.isEmpty()) {
         storage_ = std::make_unique<tovix::widgets::PropStorage>(this, QString::fromLatin1(d.storedAs));
         storage_->setIniFileName(tovix::widgets::PropStorage::defaultIniFileName());
@@ -141,6 +177,8 @@ ProcedureDialog::ProcedureDialog(const ProcedureDescriptor &d, QWidget *owner)
         storage_->setActive(true);
         storage_->load();
     }
+    if (BSCHK1)
+        showSource();
     if (d.width > 0)
         resize(d.width, d.height);
 }
@@ -159,6 +197,15 @@ QCheckBox *ProcedureDialog::box(const QString &object) const
 }
 
 std::vector<QCheckBox *> ProcedureDialog::sourceBoxes() const { return sources_; }
+
+int ProcedureDialog::source() const { return BSCHK2 && BSCHK2->isChecked() ? 1 : 0; }
+
+void ProcedureDialog::showSource()
+{
+    placeFrame(Pnl_m, source() == 0 ? BSCHK1 : BSCHK2);
+    if (ReportTypes[0])
+        ReportTypes[0]->parentWidget()->setVisible(descriptor_.dataSources[size_t(source())].reportTypes);
+}
 
 void ProcedureDialog::InitForm()
 {
@@ -193,6 +240,10 @@ ProcedureOptions ProcedureDialog::options() const
         number_->interpretText();
         o.number = number_->value();
     }
+    o.source = source();
+    for (size_t i = 0; i < ReportTypes.size(); ++i)
+        if (ReportTypes[i] && ReportTypes[i]->isChecked())
+            o.reportType = int(i) + 1;
     o.costVisible = costVisible();
     o.userWarehousesOnly = U_glo().G_CHKCK;
     o.userId = U_glo().G_UserId;
@@ -207,7 +258,9 @@ void ProcedureDialog::btn_okClick()
         CheckDate(BDATE);
         CheckDate(EDATE);
     }
-    ReportStatement s = descriptor_.statement(options());
+    const ProcedureOptions o = options();
+    ReportStatement s = descriptor_.dataSources.empty() ? descriptor_.statement(o)
+                                                        : descriptor_.dataSources[size_t(o.source)].statement(o);
     if (!s.ok()) {
         DISPINFO(s.refusal, MsgNotice);
         if (QWidget *w = s.refusedObject.isEmpty() ? nullptr : findChild<QWidget *>(s.refusedObject))
@@ -262,7 +315,16 @@ ProcedureReport::ProcedureReport(const ProcedureDescriptor &d, QWidget *owner) :
     }
     if (d.fullGridAfterLoad)
         DBGridEh->setFullGrid(false);
-    if (!d.columns.empty())
+    if (!d.costHidden)
+        costFields.clear();
+    for (const char *name : d.hiddenActions)
+        if (auto *a = findChild<QAction *>(QLatin1String(name))) {
+            a->setEnabled(false);
+            a->setVisible(false);
+        }
+    if (!d.dataSources.empty())
+        setColumns(*DBGridEh, d.dataSources.front().columns);
+    else if (!d.columns.empty())
         setColumns(*DBGridEh, d.columns);
     DBGridEh->setFrozenCols(d.frozenCols);
     if (!d.titleSort)
@@ -291,6 +353,14 @@ ProcedureReport::ProcedureReport(const ProcedureDescriptor &d, QWidget *owner) :
                     return;
                 }
         };
+    if (d.groupRows) {
+        DBGridEh->OnGetCellParams = [](TDBGridEh &, const tovix::widgets::GridCell &cell,
+                                       tovix::widgets::CellParams &p) { drawGroupRow(cell, p, true); };
+        DBGridEh->OnKeyDown = [this](TDBGridEh &, int &key, Qt::KeyboardModifiers) {
+            if (key == Qt::Key_Tab && tabToNextHeading(*AdoQry_Main))
+                key = 0;
+        };
+    }
     if (d.tabGroupField)
         DBGridEh->OnKeyDown = [this](TDBGridEh &, int &key, Qt::KeyboardModifiers) {
             if (key != Qt::Key_Tab || !AdoQry_Main->active() || AdoQry_Main->isEmpty())
@@ -335,6 +405,7 @@ void ProcedureReport::InitForm(const Trecord &r)
                                                                {&p.itemField, &d.itemField},
                                                                {&p.quantityFields, &d.quantityFields},
                                                                {&p.amountFields, &d.amountFields},
+                                                               {&p.dateFields, &d.dateFields},
                                                                {&p.numericFields, &d.numericFields}};
         for (const auto &[to, from] : named)
             if (!from->isEmpty())
@@ -365,6 +436,10 @@ void ProcedureReport::Act_LocateExecute()
     last_ = Dialog->options();
     Statement = Dialog->statement();
     Lab_Condition->setText(Statement.caption);
+    if (!descriptor_.dataSources.empty()) {
+        SourceMark = last_.source;
+        setColumns(*DBGridEh, descriptor_.dataSources[size_t(SourceMark)].columns);
+    }
     if (descriptor_.fullGridAfterLoad)
         DBGridEh->setFullGrid(true);
     load();
@@ -443,30 +518,30 @@ void ProcedureReport::Act_LookExecute()
     TFrm_Base_Qry::Act_LookExecute();
 }
 
-void ProcedureReport::underPrintKey(const std::function<void()> &print)
+void ProcedureReport::printUnderKey(const std::function<void()> &print)
 {
-    if (!descriptor_.printKey) {
-        print();
+    const auto &sources = descriptor_.dataSources;
+    const bool bySource =
+        std::any_of(sources.begin(), sources.end(), [](const ProcedureSource &s) { return s.printKey != nullptr; });
+    if (bySource && Statement.sql.isEmpty()) {
+        DISPINFO(QString::fromUtf8(descriptor_.noStatementText), MsgNotice);
         return;
     }
-    const QString id = UserParam1;
-    UserParam1 = QString::fromUtf8(descriptor_.printKey);
-    struct Restore {
-        QString &p;
-        QString v;
-        ~Restore() { p = v; }
-    } restore{UserParam1, id};
-    print();
+    const char *key = bySource ? sources[size_t(SourceMark)].printKey : descriptor_.printKey;
+    if (key)
+        underReportKey(QString::fromUtf8(key), print);
+    else
+        print();
 }
 
 void ProcedureReport::Act_PrintExecute()
 {
-    underPrintKey([this] { TFrm_Base_Qry::Act_PrintExecute(); });
+    printUnderKey([this] { TFrm_Base_Qry::Act_PrintExecute(); });
 }
 
 void ProcedureReport::Act_ShowReportExecute()
 {
-    underPrintKey([this] { TFrm_Base_Qry::Act_ShowReportExecute(); });
+    printUnderKey([this] { TFrm_Base_Qry::Act_ShowReportExecute(); });
 }
 
 } // namespace tovix::reports

@@ -8,9 +8,12 @@
 
 #include <QPointer>
 
+#include <array>
 #include <memory>
 
 class QCheckBox;
+class QFrame;
+class QRadioButton;
 class QSpinBox;
 
 namespace tovix::widgets {
@@ -31,6 +34,13 @@ public:
     QCheckBox *box(const QString &object) const;
     QSpinBox *numberSpin() const { return number_; }
     std::vector<QCheckBox *> sourceBoxes() const;
+    // The data sources' radios (with data sources) and the frame behind the
+    // ticked one; the report types where a source offers them (RB1..RB4).
+    QRadioButton *BSCHK1 = nullptr, *BSCHK2 = nullptr;
+    QFrame *Pnl_m = nullptr;
+    std::array<QRadioButton *, 4> ReportTypes{};
+    // The data source ticked (0 the first).
+    int source() const;
 
     // The first dates.
     void InitForm() override;
@@ -46,6 +56,8 @@ protected:
     void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
 
 private:
+    // The frame behind the ticked source, the report types shown with a source offering them.
+    void showSource();
     const ProcedureDescriptor &descriptor_;
     std::map<QString, QCheckBox *> boxes_;
     std::vector<QCheckBox *> sources_;
@@ -64,6 +76,8 @@ public:
     QPointer<ProcedureDialog> Dialog;
     // The statement the dialog handed over at its last OK.
     ReportStatement Statement;
+    // The data source of that statement (0 the first).
+    int SourceMark = 0;
 
     void InitForm(const tovix::basekit::Trecord &r) override;
     using TFrm_Base_Qry::InitForm;
@@ -81,7 +95,9 @@ protected:
 
 private:
     void load();
-    void underPrintKey(const std::function<void()> &print);
+    // Runs a print or preview under the print key of the report or of its
+    // source; with keys by source, refused before the first statement.
+    void printUnderKey(const std::function<void()> &print);
     const ProcedureDescriptor &descriptor_;
     ProcedureOptions last_{};
     bool tabAtEnd_ = false;

@@ -1,7 +1,9 @@
-// The family's procedure report read from a test descriptor over the till's
+// The family's procedure report read from test descriptors over the till's
 // lines (no plug-in's code): the statement handed over as a value, the
 // dates' order checked by the statement, the prices worked out after a load,
-// a column hidden by its sum while a box is ticked, Tab over groups of rows.
+// a column hidden by its sum while a box is ticked, Tab over groups of rows;
+// two data sources, each with its statement, columns and print key, the
+// report types of one, the choice kept for the next dialog, rows in groups.
 #include "modules/documents/reports/procedure_forms.h"
 #include "modules/documents/reports/tests/till_sales.h"
 #include "platform/basekit/forms/body_params.h"
@@ -13,11 +15,13 @@
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/module_host.h"
 #include "tests/support/form_testing/report_form_test.h"
+#include "tests/support/form_testing/report_printing.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 using namespace tovix::basekit;
@@ -57,6 +61,54 @@ const ProcedureDescriptor &tillLines()
     return d;
 }
 
+// The till's bills by two sources: by bill (fixed columns, the rows in
+// groups: a heading, the lines with SL below 0 on B2, the total) and by item
+// (the statement's own columns, the report types), each printed under a key
+// of its own; the choice kept for the next dialog.
+const ProcedureDescriptor &tillSources()
+{
+    static const ProcedureDescriptor d = [] {
+        ProcedureDescriptor d{.caption = "收银来源", .dialogCaption = "收银来源选项", .filter = {.dateColumn = "BDATE"}};
+        const QString lines = QStringLiteral(" FROM D712A INNER JOIN D712 ON D712.NOID = D712A.NOID WHERE D712.F = 1 AND ");
+        d.dataSources = {
+            {.caption = "按【单据】",
+             .statement =
+                 [lines](const ProcedureOptions &o) {
+                     const ReportDates dates = reportDates(QStringLiteral("D712.BDATE"), o.filter.from, o.filter.to);
+                     if (!dates.ok())
+                         return refusedDates(dates);
+                     return ReportStatement{
+                         .sql = "SELECT 0 AS groupid, '一号机' AS NOID, NULL AS SL, NULL AS MONEY UNION ALL "
+                                "SELECT 1, D712A.NOID, D712A.SL - 2, D712A.MONEY" +
+                                lines + dates.condition + " UNION ALL SELECT 4, '合计', NULL, 16.5",
+                         .caption = "按单据" + dates.caption};
+                 },
+             .columns = {{.field = "NOID", .title = "单号"},
+                         {.field = "SL", .title = "数量"},
+                         {.field = "MONEY", .title = "金额"}},
+             .printKey = "7220"},
+            {.caption = "按【商品】",
+             .statement =
+                 [lines](const ProcedureOptions &o) {
+                     const ReportDates dates = reportDates(QStringLiteral("D712.BDATE"), o.filter.from, o.filter.to);
+                     if (!dates.ok())
+                         return refusedDates(dates);
+                     return ReportStatement{.sql = "SELECT D712A.WL_ID AS 商品, SUM(D712A.MONEY) AS MONEY" + lines +
+                                                   dates.condition + " GROUP BY D712A.WL_ID ORDER BY D712A.WL_ID",
+                                            .caption = "按商品 ●" + reportTypeCaption(o.reportType) + dates.caption};
+                 },
+             .reportTypes = true,
+             .printKey = "7221"}};
+        d.storedChoices = true;
+        d.storedAs = "TillSources";
+        d.groupRows = true;
+        d.costHidden = false;
+        d.hiddenActions = {"Act_SetColumn"};
+        return d;
+    }();
+    return d;
+}
+
 class ProcedureForms : public tovix::testing::ReportFormTest<tovix::testing::DbFormTest> {
 protected:
     void SetUp() override
@@ -64,12 +116,19 @@ protected:
         ReportFormTest::SetUp();
         seedTillSales(*db);
     }
-    std::unique_ptr<ProcedureReport> open()
+    std::unique_ptr<ProcedureReport> open(const ProcedureDescriptor &d = tillLines(),
+                                          const QString &rights = tovix::testing::kAllRights)
     {
-        auto report = std::make_unique<ProcedureReport>(tillLines());
-        report->InitForm(tovix::testing::moduleRecord(722, tovix::testing::kAllRights));
+        auto report = std::make_unique<ProcedureReport>(d);
+        report->InitForm(tovix::testing::moduleRecord(722, rights));
         return report;
     }
+    static void clickOn(QAbstractButton *b)
+    {
+        ASSERT_TRUE(b);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+    }
+    static bool typesShown(ProcedureDialog &d) { return d.ReportTypes[0] && d.ReportTypes[0]->isVisible(); }
     static QStringList column(ProcedureReport &r, const char *field)
     {
         QStringList out;
@@ -136,6 +195,130 @@ TEST_F(ProcedureForms, TheStatementLoadsWithItsPricesItsEmptyColumnAndTabOverGro
         EXPECT_EQ(report->AdoQry_Main->recNo(), 3);
         QTest::keyClick(report->DBGridEh->view(), Qt::Key_Tab);
         QTest::keyClick(report->DBGridEh->view(), Qt::Key_Tab);
+        EXPECT_EQ(report->AdoQry_Main->recNo(), 1);
+    }
+}
+
+TEST_F(ProcedureForms, EachDataSourceRunsItsStatementIntoItsColumnsAndPrintsUnderItsKey)
+{
+    tovix::testing::ReportPrintDriver print;
+    struct Case {
+        const char *radio, *type;
+        int source;
+        QStringList titles;
+        QString caption, key;
+    };
+    const Case cases[] = {
+        {"BSCHK1", nullptr, 0, {"单号", "数量", "金额"}, "按单据 ●开单日期:03-01 至 03-31 (31天)", "7220"},
+        {"BSCHK2", "RB3", 1, {"商品", "MONEY"}, "按商品 ●年报表 ●开单日期:03-01 至 03-31 (31天)", "7221"},
+    };
+    const Case *run = nullptr;
+    bool typesWithFirst = true, typesWithSecond = false;
+    onDialog = [&](TFrm_Base &f) {
+        if (print.answer(f))
+            return;
+        auto *d = qobject_cast<ProcedureDialog *>(&f);
+        ASSERT_TRUE(d);
+        if (!run) {
+            f.setModalResult(mrCancel);
+            return;
+        }
+        march(*d);
+        clickOn(d->BSCHK2);
+        typesWithSecond = typesShown(*d);
+        clickOn(d->BSCHK1);
+        typesWithFirst = typesShown(*d);
+        clickOn(d->findChild<QRadioButton *>(run->radio));
+        if (run->type)
+            clickOn(d->findChild<QRadioButton *>(run->type));
+        click(*d, "btn_ok");
+    };
+    auto report = open(tillSources());
+    // no source run yet: nothing to print under
+    report->Act_Print->trigger();
+    EXPECT_EQ(sink->lastText(), "您还没选择任何查询参数,请按【F3】呼出查询选项!");
+    EXPECT_TRUE(print.printedKey.isEmpty());
+    EXPECT_FALSE(report->Act_SetColumn->isVisible());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.radio);
+        run = &c;
+        report->Act_Locate->trigger();
+        EXPECT_FALSE(typesWithFirst);
+        EXPECT_TRUE(typesWithSecond);
+        EXPECT_EQ(report->SourceMark, c.source);
+        EXPECT_EQ(titles(*report->DBGridEh), c.titles);
+        EXPECT_EQ(report->Lab_Condition->text(), c.caption);
+        EXPECT_GT(report->AdoQry_Main->recordCount(), 0);
+        report->Act_Print->trigger();
+        EXPECT_EQ(print.printedKey, c.key);
+        EXPECT_EQ(report->UserParam1, "722");
+        EXPECT_FALSE(report->Act_SetColumn->isVisible());
+    }
+}
+
+TEST_F(ProcedureForms, TheChosenSourceAndReportTypeOpenTheNextDialog)
+{
+    int opened = 0;
+    onDialog = [&](TFrm_Base &f) {
+        auto *d = qobject_cast<ProcedureDialog *>(&f);
+        ASSERT_TRUE(d);
+        if (++opened == 1) {
+            EXPECT_TRUE(d->BSCHK1->isChecked());
+            EXPECT_FALSE(typesShown(*d));
+            march(*d);
+            clickOn(d->BSCHK2);
+            clickOn(d->ReportTypes[1]);
+            click(*d, "btn_ok");
+            return;
+        }
+        EXPECT_TRUE(d->BSCHK2->isChecked());
+        EXPECT_TRUE(typesShown(*d));
+        EXPECT_TRUE(d->ReportTypes[1]->isChecked());
+        EXPECT_EQ(d->options().reportType, 2);
+        f.setModalResult(mrCancel);
+    };
+    open(tillSources()).reset();
+    open(tillSources());
+    EXPECT_EQ(opened, 2);
+}
+
+TEST_F(ProcedureForms, RowsInGroupsAreDrawnByTheirGroupAndTabGoesToTheNextHeading)
+{
+    // the amounts as the statement gives them, the cost right or not, where the descriptor says so
+    ProcedureDescriptor costHidden = tillSources();
+    costHidden.costHidden = true;
+    const struct {
+        const ProcedureDescriptor *d;
+        bool moneyShown;
+    } cases[] = {{&tillSources(), true}, {&costHidden, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.moneyShown);
+        onDialog = [&](TFrm_Base &f) {
+            auto *d = qobject_cast<ProcedureDialog *>(&f);
+            ASSERT_TRUE(d);
+            march(*d);
+            click(*d, "btn_ok");
+        };
+        auto report = open(*c.d, "11111111011"); // no cost right
+        auto &grid = *report->DBGridEh;
+        ASSERT_EQ(report->AdoQry_Main->recordCount(), 5); // heading, B1-B3, total
+        EXPECT_EQ(grid.findColumn("MONEY")->Visible, c.moneyShown);
+        const auto heading = grid.cellParams(0, 0, false, false);
+        EXPECT_EQ(heading.background, QColor(0x95, 0x9C, 0xB0));
+        EXPECT_TRUE(heading.font.bold());
+        EXPECT_NE(grid.cellParams(1, 0, false, false).fontColor, QColor(Qt::red)); // SL 0
+        EXPECT_EQ(grid.cellParams(2, 0, false, false).fontColor, QColor(Qt::red)); // SL below 0
+        EXPECT_FALSE(grid.cellParams(2, 0, false, false).font.bold());
+        const auto total = grid.cellParams(4, 0, false, false);
+        EXPECT_EQ(total.fontColor, QColor(Qt::red));
+        EXPECT_TRUE(total.font.bold());
+
+        activate(report.get());
+        grid.setFocus();
+        report->AdoQry_Main->setRecNo(1);
+        QTest::keyClick(grid.view(), Qt::Key_Tab);
+        EXPECT_EQ(report->AdoQry_Main->recNo(), 5); // no further heading: the last row
+        QTest::keyClick(grid.view(), Qt::Key_Tab);
         EXPECT_EQ(report->AdoQry_Main->recNo(), 1);
     }
 }
