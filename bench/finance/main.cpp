@@ -35,6 +35,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <chrono>
 #include <cstdio>
@@ -43,8 +44,8 @@ extern "C" void ProcDLL6(const tovix::basekit::Trecord *record, tovix::basekit::
 
 using namespace tovix::bench;
 using tovix::basekit::TFrm_Base;
-using tovix::reports::DetailDialog;
-using tovix::reports::DetailReport;
+using tovix::reports::ProcedureDialog;
+using tovix::reports::ProcedureReport;
 using Steady = std::chrono::steady_clock;
 
 namespace {
@@ -54,12 +55,12 @@ std::shared_ptr<tovix::basekit::RecordingSink> g_sink;
 
 // The options set, OK pressed runs times; each time from the press to the
 // report's rows painted.
-void timeOk(DetailReport &report, const QString &name, int runs, const std::function<void(DetailDialog &)> &set,
+void timeOk(ProcedureReport &report, const QString &name, int runs, const std::function<void(ProcedureDialog &)> &set,
             std::vector<Ran> *ran)
 {
-    timeReport<DetailDialog>(
+    timeReport<ProcedureDialog>(
         report, name, runs,
-        [&](DetailDialog &d) {
+        [&](ProcedureDialog &d) {
             set(d);
             return ReportPress{d.btn_ok, QStringLiteral("OK")};
         },
@@ -79,7 +80,7 @@ void measureReports(const QString &where, int runs, const QString &customer, con
                               {642, "payment detail", false},
                               {643, "payment summary", true}};
     for (const Report &r : reports) {
-        auto report = openReport<DetailReport>(&ProcDLL6, r.code);
+        auto report = openReport<ProcedureReport>(&ProcDLL6, r.code);
         const QString partner = r.code < 640 ? customer : supplier;
         for (const bool ledger : {true, false})
             for (int type = 1; type <= (r.summary && !ledger ? 4 : 1); ++type)
@@ -93,11 +94,11 @@ void measureReports(const QString &where, int runs, const QString &customer, con
                                  one ? QStringLiteral("one partner") : QStringLiteral("every partner"), where);
                     timeOk(
                         *report, name, runs,
-                        [&](DetailDialog &d) {
+                        [&](ProcedureDialog &d) {
                             (ledger ? d.BSCHK1 : d.BSCHK2)->setChecked(true);
                             if (d.ReportTypes[0])
                                 d.ReportTypes[size_t(type - 1)]->setChecked(true);
-                            d.KH_ID->setText(one ? partner : QString());
+                            d.entryEdit(QStringLiteral("KH_ID"))->setText(one ? partner : QString());
                             d.BDATE->setValue(tovix::today().addDays(-364));
                             d.EDATE->setValue(tovix::today());
                         },

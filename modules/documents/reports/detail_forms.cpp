@@ -94,20 +94,6 @@ DetailDialog::DetailDialog(const DetailDescriptor &d, QWidget *owner) : ReportDi
     placeSources(insert, d.heading, d.sections.source, sources, 3);
     insert(sectionLabel(ClientPanel, QString::fromUtf8(d.sections.dates)));
     at = ClientLayout->indexOf(DatePanel) + 1;
-    if (d.reportTypes) {
-        auto *types = new QWidget(ClientPanel);
-        types->setObjectName("ReportTypes");
-        auto *th = new QHBoxLayout(types);
-        th->setContentsMargins(0, 0, 0, 0);
-        th->addWidget(new QLabel(QStringLiteral("报表类型："), types));
-        const char *names[] = {"RB1", "RB2", "RB3", "RB4"};
-        for (size_t i = 0; i < 4; ++i) {
-            ReportTypes[i] = namedBox<QRadioButton>(types, names[i], reportTypeCaption(int(i) + 1), i == 0);
-            th->addWidget(ReportTypes[i]);
-        }
-        th->addStretch();
-        insert(types);
-    }
     if (d.recentDays) {
         auto *days = new QWidget(ClientPanel);
         auto *dh = new QHBoxLayout(days);
@@ -129,10 +115,6 @@ DetailDialog::DetailDialog(const DetailDescriptor &d, QWidget *owner) : ReportDi
     uh->setContentsMargins(0, 0, 0, 0);
     RB1 = namedBox<QRadioButton>(units, "RB1", QStringLiteral("单据单位"), true);
     RB2 = namedBox<QRadioButton>(units, "RB2", QStringLiteral("主单位"), false);
-    if (d.reportTypes) {
-        RB1->setObjectName("UNIT1");
-        RB2->setObjectName("UNIT2");
-    }
     uh->addWidget(RB1);
     uh->addWidget(RB2);
     uh->addStretch();
@@ -155,12 +137,6 @@ DetailDialog::DetailDialog(const DetailDescriptor &d, QWidget *owner) : ReportDi
     btn_ok->setText(QStringLiteral("按自定义查询明细"));
     btn_ok->hide();
     btn_ok->setEnabled(false);
-    if (d.okCaption) {
-        btn_ok->setText(QString::fromUtf8(d.okCaption));
-        btn_ok->show();
-        btn_ok->setEnabled(true);
-        ClientLayout->addStretch(); // few rows: packed at the top
-    }
 
     if (twoSources) {
         for (QRadioButton *rb : {BSCHK1, BSCHK2})
@@ -178,10 +154,7 @@ DetailDialog::DetailDialog(const DetailDescriptor &d, QWidget *owner) : ReportDi
                 storedProps_ << box->objectName() + ".Checked";
     if (DAY)
         storedProps_ << "DAY.Value";
-    if (d.reportTypes)
-        storedProps_ << "RB1.Checked" << "RB2.Checked" << "RB3.Checked" << "RB4.Checked";
-    else
-        storedProps_ << "RB1.Checked" << "RB2.Checked";
+    storedProps_ << "RB1.Checked" << "RB2.Checked";
     if (twoSources)
         CHKclick();
     resize(480, 560);
@@ -199,9 +172,6 @@ void DetailDialog::InitForm()
     datechange();
     if (BSCHK1)
         CHKclick();
-    // Few rows (an OK of their own) take only the height they need.
-    if (descriptor_.okCaption)
-        resize(width(), sizeHint().height());
 }
 
 void DetailDialog::applyUnitRule()
@@ -225,8 +195,6 @@ void DetailDialog::CHKclick()
 {
     if (BSCHK1)
         showSource(descriptor_.firstSourceOnly);
-    if (auto *types = ReportTypes[0] ? ReportTypes[0]->parentWidget() : nullptr)
-        types->setVisible(!firstSource());
 }
 
 DetailOptions DetailDialog::options() const
@@ -242,9 +210,6 @@ DetailOptions DetailDialog::options() const
     o.from = BDATE->value();
     o.to = EDATE->value();
     o.baseUnits = RB2->isChecked();
-    for (size_t i = 0; i < ReportTypes.size(); ++i)
-        if (ReportTypes[i] && ReportTypes[i]->isChecked())
-            o.reportType = int(i) + 1;
     return o;
 }
 
@@ -263,14 +228,6 @@ void DetailDialog::btn_group(int tag)
         return;
     Movements = firstSource();
     accept(s);
-}
-
-void DetailDialog::btn_okClick()
-{
-    if (!descriptor_.okCaption)
-        return ReportDialog::btn_okClick();
-    TFrm_Base_Condition::btn_okClick();
-    btn_group(0);
 }
 
 // ---------------------------------------------------------------- DetailReport
@@ -303,7 +260,6 @@ DetailReport::DetailReport(const DetailDescriptor &d, QWidget *owner) : TFrm_Bas
             setColumns(*DBGridEh1, d.sources[1].columns);
         DBGridEh->assignColumns(*DBGridEh2);
     }
-    SourceMark = d.firstSourceMark;
     auto *hint = new QLabel(QStringLiteral("操作提示：【TAB 键】下一组，【空格/F3】重新筛选  "), this);
     hint->setObjectName("Lab_Hint");
     MainLayout->addWidget(hint);
@@ -362,7 +318,7 @@ void DetailReport::Act_LocateExecute()
             showUnits(true, Dialog->RB2->isChecked());
         return;
     }
-    SourceMark = Dialog->Movements ? descriptor_.firstSourceMark : 1 - descriptor_.firstSourceMark;
+    SourceMark = Dialog->Movements ? 1 : 0;
     DBGridEh->assignColumns(Dialog->Movements ? *DBGridEh2 : *DBGridEh1);
     showUnits(Dialog->Movements, Dialog->RB2->isChecked());
 }

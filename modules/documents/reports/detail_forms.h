@@ -6,8 +6,6 @@
 #include "modules/documents/reports/report_dialog.h"
 #include "platform/basekit/forms/query_form.h"
 
-#include <array>
-
 class QCheckBox;
 class QPushButton;
 class QRadioButton;
@@ -44,8 +42,6 @@ public:
     void InitForm() override;
     using ReportDialog::InitForm;
     void btn_group(int tag) override;
-    // With the descriptor's OK caption: the call for tag 0.
-    void btn_okClick() override;
     // Either source radio.
     void CHKclick();
     DetailOptions options() const;
@@ -54,9 +50,6 @@ public:
 
     QSpinBox *DAY = nullptr;
     QRadioButton *RB1 = nullptr, *RB2 = nullptr;
-    // The report types, where the descriptor has them (named RB1..RB4, the
-    // unit radios then UNIT1 and UNIT2).
-    std::array<QRadioButton *, 4> ReportTypes{};
     QLabel *UnitLabel = nullptr;
     QPushButton *BTN4 = nullptr;
 

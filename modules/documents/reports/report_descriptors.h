@@ -167,7 +167,7 @@ struct DetailOptions : ReportFilterValues {
     std::array<bool, 4> states{true, true, true, true};
     QDate from, to;
     bool baseUnits = false; // RB2
-    int reportType = 1;     // with report types: RB1 day, RB2 month, RB3 year, RB4 none
+    int reportType = 1;     // a builder's report type: 1 day, 2 month, 3 year, 4 none
 };
 
 struct DetailGrouping {
@@ -229,14 +229,6 @@ struct DetailDescriptor {
     // The check boxes of the report without sources (BSCHK1_n, ticked at
     // first), read into the options' kinds.
     std::vector<const char *> boxes{};
-    // The OK button shown with this caption, building the call with tag 0
-    // (a dialog without grouping buttons); none: hidden.
-    const char *okCaption = nullptr;
-    // The print mark of the first source; the second's is the other.
-    int firstSourceMark = 1;
-    // The report types (RB1 "日报表" … RB4 "不计日期"), shown while the second
-    // source is chosen.
-    bool reportTypes = false;
 };
 
 // The call for the options: the dates checked, then the descriptor's builder.

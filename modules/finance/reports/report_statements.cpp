@@ -10,8 +10,9 @@ namespace tovix::finance {
 using tovix::basekit::ColumnDescription;
 using tovix::basekit::dateText;
 using tovix::basekit::QuotedStr;
-using tovix::reports::DetailDescriptor;
 using tovix::reports::DetailOptions;
+using tovix::reports::ProcedureDescriptor;
+using tovix::reports::ProcedureOptions;
 using tovix::reports::ReportStatement;
 
 namespace {
@@ -48,24 +49,51 @@ QString sideTables(const SettlementReportSide &side, QString text)
     return text;
 }
 
-DetailDescriptor settlementDetailOf(const SettlementReportSide &side, const char *printPrefix,
-                          tovix::reports::DetailBuilder builder)
+// A source's statement: the dates' order checked, then the side's builder.
+tovix::reports::ProcedureBuilder sourceStatement(const SettlementReportSide &side,
+                                                 ReportStatement (*build)(const SettlementReportSide &,
+                                                                          const DetailOptions &))
 {
-    DetailDescriptor d;
-    d.caption = side.detailCaption;
-    d.heading = "";
-    d.sources = {{.caption = side.ledgerSource, .columns = side.ledgerDetail},
-                 {.caption = side.paidSource, .columns = side.paidDetail, .filterColumns = side.paidDetailFilter}};
-    d.sections = {.source = "", .dates = "", .units = "", .filters = "", .groupings = "", .oneUnit = ""};
-    d.recentDays = false;
-    d.unitChoice = false;
+    return [&side, build](const ProcedureOptions &options) {
+        const DetailOptions o = settlementOptions(options);
+        if (const tovix::reports::ReportDates dates = tovix::reports::reportDates(QString(), o.from, o.to); !dates.ok())
+            return tovix::reports::refusedDates(dates);
+        return build(side, o);
+    };
+}
+
+// The report of a side: the ledger's source and the receipts' source, the
+// partner and the dates from the first of the month; the rows in groups.
+ProcedureDescriptor settlementReportOf(const SettlementReportSide &side, bool summary)
+{
+    const auto build = summary ? &settlementSummary : &settlementDetail;
+    ProcedureDescriptor d{.caption = summary ? side.summaryCaption : side.detailCaption,
+                          .dialogCaption = summary ? side.summaryOptionsCaption : side.detailCaption};
     d.filter = partnerFilterOf(side);
-    d.numericFields = "A,B,C,D,MONEY";
-    d.printPrefix = printPrefix;
-    d.costOfRecord = false;
-    d.statement = std::move(builder);
-    d.okCaption = "确定";
-    d.firstSourceMark = 0;
+    d.filter.dateColumn = "BDATE"; // the date pair shown; the statements build the range
+    d.storedChoices = true;
+    d.storedAs = summary ? side.summaryStoredAs : side.detailStoredAs;
+    d.dataSources = {{.caption = side.ledgerSource,
+                      .statement = sourceStatement(side, build),
+                      .columns = summary ? side.ledgerSummary : side.ledgerDetail},
+                     {.caption = side.paidSource,
+                      .statement = sourceStatement(side, build),
+                      .columns = summary ? std::vector<ColumnDescription>{} : side.paidDetail,
+                      .reportTypes = summary}};
+    if (!summary) {
+        // printed under the module id followed by the source number
+        d.dataSources[0].printKey = side.ledgerPrintKey;
+        d.dataSources[1].printKey = side.paidPrintKey;
+    }
+    d.body = {.dateFields = QStringLiteral("BDATE"), .numericFields = QStringLiteral("A,B,C,D,MONEY")};
+    d.locateCaption = summary ? "汇总" : nullptr;
+    d.switchOffInherited = false;
+    d.hiddenActions = {"Act_Filter", "Act_SetColumn"};
+    d.noStatementText = "您还没选择任何汇总参数,请按【F3】呼出汇总选项!";
+    d.costHidden = false; // the amounts as the ledger and the receipts give them
+    d.titleSort = false;
+    d.groupRows = true;
+    d.hint = "操作提示：【TAB 键】下一组，【空格/F3】重新筛选  ";
     return d;
 }
 
@@ -81,7 +109,12 @@ const SettlementReportSide &receiptReports()
         .partners = "D1102",
         .types = {"应收帐款", "预收帐款", "月结收款"},
         .detailCaption = "销售收款明细表",
-        .summaryCaption = "销售收款汇总",
+        .summaryCaption = "销售收款汇总表",
+        .summaryOptionsCaption = "销售收款汇总",
+        .detailStoredAs = "TCW631MF",
+        .summaryStoredAs = "TCW631GF",
+        .ledgerPrintKey = "6320",
+        .paidPrintKey = "6321",
         .ledgerSource = "按【应 收 款】",
         .paidSource = "按【实际收款】",
         .ledgerTitle = "●数据来源->应 收 款 ",
@@ -127,7 +160,12 @@ const SettlementReportSide &paymentReports()
         .partners = "D1103",
         .types = {"应付帐款", "预付帐款", "月结付款"},
         .detailCaption = "采购付款明细表",
-        .summaryCaption = "采购付款汇总",
+        .summaryCaption = "采购付款汇总表",
+        .summaryOptionsCaption = "采购付款汇总",
+        .detailStoredAs = "TCW641MF",
+        .summaryStoredAs = "TCW641GF",
+        .ledgerPrintKey = "6420",
+        .paidPrintKey = "6421",
         .ledgerSource = "按【应 付 款】",
         .paidSource = "按【实际付款】",
         .ledgerTitle = "●数据来源->应 付 款 ",
@@ -227,51 +265,38 @@ ReportStatement settlementSummary(const SettlementReportSide &side, const Detail
     return out;
 }
 
-const DetailDescriptor &receiptDetail()
+DetailOptions settlementOptions(const ProcedureOptions &options)
 {
-    static const DetailDescriptor d = settlementDetailOf(receiptReports(), "632", [](const DetailOptions &o, int, const QString &) {
-        return settlementDetail(receiptReports(), o);
-    });
+    DetailOptions o;
+    o.movements = options.source == 0;
+    o.partner = options.text("KH_ID");
+    o.from = options.filter.from;
+    o.to = options.filter.to;
+    o.reportType = options.reportType;
+    return o;
+}
+
+const ProcedureDescriptor &receiptDetail()
+{
+    static const ProcedureDescriptor d = settlementReportOf(receiptReports(), false);
     return d;
 }
 
-const DetailDescriptor &paymentDetail()
+const ProcedureDescriptor &paymentDetail()
 {
-    static const DetailDescriptor d = settlementDetailOf(paymentReports(), "642", [](const DetailOptions &o, int, const QString &) {
-        return settlementDetail(paymentReports(), o);
-    });
+    static const ProcedureDescriptor d = settlementReportOf(paymentReports(), false);
     return d;
 }
 
-namespace {
-
-DetailDescriptor settlementSummaryOf(const SettlementReportSide &side, tovix::reports::DetailBuilder builder)
+const ProcedureDescriptor &receiptSummary()
 {
-    DetailDescriptor d = settlementDetailOf(side, nullptr, std::move(builder));
-    d.caption = side.summaryCaption;
-    // the ledger's fixed columns, or the columns of the grouped statement
-    d.sources[0].columns = side.ledgerSummary;
-    d.sources[1].columns.clear();
-    d.sources[1].filterColumns = side.paidSummaryFilter;
-    d.reportTypes = true;
+    static const ProcedureDescriptor d = settlementReportOf(receiptReports(), true);
     return d;
 }
 
-} // namespace
-
-const DetailDescriptor &receiptSummary()
+const ProcedureDescriptor &paymentSummary()
 {
-    static const DetailDescriptor d = settlementSummaryOf(receiptReports(), [](const DetailOptions &o, int, const QString &) {
-        return settlementSummary(receiptReports(), o);
-    });
-    return d;
-}
-
-const DetailDescriptor &paymentSummary()
-{
-    static const DetailDescriptor d = settlementSummaryOf(paymentReports(), [](const DetailOptions &o, int, const QString &) {
-        return settlementSummary(paymentReports(), o);
-    });
+    static const ProcedureDescriptor d = settlementReportOf(paymentReports(), true);
     return d;
 }
 

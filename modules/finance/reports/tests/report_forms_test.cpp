@@ -22,8 +22,8 @@
 #include <QTemporaryDir>
 
 using namespace tovix::basekit;
-using tovix::reports::DetailDialog;
-using tovix::reports::DetailReport;
+using tovix::reports::ProcedureDialog;
+using tovix::reports::ProcedureReport;
 
 namespace {
 
@@ -64,7 +64,7 @@ protected:
         ReportFormTest::TearDown();
     }
     // The options of January 2024 with a source, OK clicked.
-    void runWith(DetailDialog &d, bool ledger, int reportType = 1)
+    void runWith(ProcedureDialog &d, bool ledger, int reportType = 1)
     {
         d.BDATE->setValue(QDate(2024, 1, 1));
         d.EDATE->setValue(QDate(2024, 1, 31));
@@ -94,7 +94,7 @@ TEST_P(SettlementReports, DetailRunsBothSourcesAndPrintsUnderTheSourcesKey)
     onDialog = [&](TFrm_Base &f) {
         if (print.answer(f))
             return;
-        auto *d = qobject_cast<DetailDialog *>(&f);
+        auto *d = qobject_cast<ProcedureDialog *>(&f);
         ASSERT_TRUE(d);
         if (++shown == 1) {
             // the dates from the first of the month to today, to be typed in
@@ -105,7 +105,7 @@ TEST_P(SettlementReports, DetailRunsBothSourcesAndPrintsUnderTheSourcesKey)
         }
         runWith(*d, ledger);
     };
-    auto *report = openHosted<DetailReport>(side.detail);
+    auto *report = openHosted<ProcedureReport>(side.detail);
     ASSERT_TRUE(report);
     EXPECT_EQ(shown, 1);
     // nothing chosen yet: reload and print refuse
@@ -159,7 +159,7 @@ TEST_P(SettlementReports, SummaryRunsTheLedgerAndTheReceiptsByReportType)
     int type = 4;
     bool typesVisibleWithLedger = true, typesVisibleWithReceipts = false;
     onDialog = [&](TFrm_Base &f) {
-        auto *d = qobject_cast<DetailDialog *>(&f);
+        auto *d = qobject_cast<ProcedureDialog *>(&f);
         ASSERT_TRUE(d);
         ASSERT_TRUE(d->ReportTypes[3]);
         d->BSCHK1->setChecked(true);
@@ -168,7 +168,7 @@ TEST_P(SettlementReports, SummaryRunsTheLedgerAndTheReceiptsByReportType)
         typesVisibleWithReceipts = d->ReportTypes[0]->isVisible();
         runWith(*d, ledger, type);
     };
-    auto *report = openHosted<DetailReport>(side.summary);
+    auto *report = openHosted<ProcedureReport>(side.summary);
     ASSERT_TRUE(report);
     EXPECT_FALSE(typesVisibleWithLedger);
     EXPECT_TRUE(typesVisibleWithReceipts);
@@ -195,7 +195,7 @@ TEST_P(SettlementReports, TheOptionsAreAsTallAsTheirRows)
 {
     int shown = 0;
     onDialog = [&](TFrm_Base &f) {
-        auto *d = qobject_cast<DetailDialog *>(&f);
+        auto *d = qobject_cast<ProcedureDialog *>(&f);
         ASSERT_TRUE(d);
         activate(d);
         for (QRadioButton *source : {d->BSCHK2, d->BSCHK1}) {
@@ -216,8 +216,8 @@ TEST_P(SettlementReports, TheOptionsAreAsTallAsTheirRows)
         }
         f.setModalResult(mrCancel);
     };
-    openHosted<DetailReport>(GetParam().detail);
-    openHosted<DetailReport>(GetParam().summary);
+    openHosted<ProcedureReport>(GetParam().detail);
+    openHosted<ProcedureReport>(GetParam().summary);
     EXPECT_EQ(shown, 4);
 }
 
