@@ -12,9 +12,11 @@
 #include "platform/widgets/edits/date_edit.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "platform/basekit/forms/grid_columns.h"
+#include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 #include "tests/support/form_testing/report_form_test.h"
 #include "tests/support/form_testing/report_printing.h"
+#include "tests/support/form_testing/typing.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -187,6 +189,46 @@ TEST_P(SettlementReports, SummaryRunsTheLedgerAndTheReceiptsByReportType)
     type = 2;
     report->Act_Locate->trigger();
     EXPECT_EQ(titles(*report->DBGridEh), (QStringList{"年", "月"} + side.groupedTitles));
+}
+
+// A partner typed into the detail's options (its lookup hung) narrows the
+// ledger's call and the receipts alike, and is named in the condition line.
+TEST_P(SettlementReports, APartnerTypedInTheOptionsNarrowsBothSources)
+{
+    const ReportFormSide &side = GetParam();
+    const QString partner = QString::fromLatin1(side.partner);
+    const QString named = (QString::fromLatin1(side.head) == "D631" ? " ●客户：" : " ●供应商：") + partner;
+    bool ledger = true, hung = false;
+    onDialog = [&](TFrm_Base &f) {
+        auto *d = qobject_cast<ProcedureDialog *>(&f);
+        ASSERT_TRUE(d);
+        auto *edit = d->linkEntry("KH_ID");
+        ASSERT_TRUE(edit);
+        hung = edit->MyForm != nullptr;
+        tovix::testing::typeText(edit, partner);
+        runWith(*d, ledger);
+    };
+    auto *report = openHosted<ProcedureReport>(side.detail);
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(hung);
+    auto &rows = *report->AdoQry_Main;
+    ASSERT_GT(rows.recordCount(), 0);
+    const int id = rows.fieldByName("KH_GYS_ID")->index();
+    for (int r = 0; r < rows.recordCount(); ++r)
+        EXPECT_EQ(rows.valueAt(r, id).toString(), partner) << r;
+    EXPECT_TRUE(report->Lab_Condition->text().endsWith(named)) << report->Lab_Condition->text().toStdString();
+
+    // the receipts: one heading, the partner's
+    ledger = false;
+    report->Act_Locate->trigger();
+    const int group = rows.fieldByName("groupid")->index(), noid = rows.fieldByName("NOID")->index();
+    QStringList headings;
+    for (int r = 0; r < rows.recordCount(); ++r)
+        if (rows.valueAt(r, group).toInt() == 0)
+            headings << rows.valueAt(r, noid).toString();
+    EXPECT_EQ(headings, QStringList{partner});
+    EXPECT_GE(rowOf(rows, "NOID", "S1"), 0);
+    EXPECT_TRUE(report->Lab_Condition->text().endsWith(named)) << report->Lab_Condition->text().toStdString();
 }
 
 // The options of the detail and the summary, either source ticked, leave
