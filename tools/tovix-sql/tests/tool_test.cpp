@@ -504,6 +504,44 @@ TEST_F(ToolTest, CheckComparesTheLedgerWithTheDocumentsAndRebuildMakesItAnew)
     EXPECT_EQ(moves.out, "KIND\t\nIN6\t14.00000000\n") << moves.err.toStdString();
 }
 
+// The rebuild empties the ledger without a delete per row (any trigger on
+// the table, such as the change count's, turns SQLite's emptying of a table
+// into one), brings back an index the ledger lost, and counts the change
+// once, so a cost recompute computing meanwhile computes again.
+TEST_F(ToolTest, RebuildMakesTheLedgerTableAfreshAndCountsTheChange)
+{
+    const ToolRun made = tool({"--db", db_, "-Q",
+                               "insert into D1801 (WL_ID, WL_NAME) values ('A', 'a') "
+                               "insert into D1801DW (WL_ID, DW_ID, ABASE, T) values ('A', '01', 1, 1) "
+                               "insert into D8202 (NOID, T, CK_ID, BDATE) values ('R1', 1, '01', '2024-03-05') "
+                               "insert into D8202A (NOID, WL_ID, ADW, SL, MONEY) values ('R1', 'A', 1, 3, 9) "
+                               "insert into D8202A (NOID, WL_ID, ADW, SL, MONEY) values ('R1', 'A', 1, 4, 12)"});
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    const QString indexes = "select group_concat(name, ',') from (select name from sqlite_schema "
+                            "where type = 'index' and tbl_name = 'STOCK_LEDGER' order by name)";
+    const QString triggers = "select count(*) from sqlite_schema where type = 'trigger'";
+    const QString wholeIndexes = scalar(db_, indexes), wholeTriggers = scalar(db_, triggers);
+    ASSERT_TRUE(wholeIndexes.contains("IX_STOCK_LEDGER_WL")) << wholeIndexes.toStdString();
+    alter(db_, "CREATE TABLE probe_deleted (n int);"
+               "CREATE TRIGGER probe_ledger_delete AFTER DELETE ON STOCK_LEDGER BEGIN INSERT INTO probe_deleted VALUES (1); END;"
+               "DROP INDEX IX_STOCK_LEDGER_WL;"
+               "UPDATE STOCK_LEDGER SET IN2 = 99");
+    const long long before = scalar(db_, "select N from STOCK_LEDGER_SEQ").toLongLong();
+
+    const ToolRun rebuilt = tool({"--db", db_, "--rebuild-ledger"});
+    ASSERT_EQ(rebuilt.code, 0) << rebuilt.err.toStdString();
+    EXPECT_EQ(rebuilt.out, QStringLiteral("已由单据重建出入库账 (2 行): %1\n").arg(db_));
+    EXPECT_EQ(scalar(db_, "select count(*) from probe_deleted"), "0");
+    EXPECT_EQ(scalar(db_, indexes), wholeIndexes);
+    EXPECT_EQ(scalar(db_, triggers), wholeTriggers);
+    EXPECT_EQ(scalar(db_, "select N || ' ' || QUIET from STOCK_LEDGER_SEQ"), QString::number(before + 1) + " 0");
+    EXPECT_EQ(tool({"--db", db_, "--check"}).code, 0);
+    // the ledger is kept and counted from then on
+    ASSERT_EQ(tool({"--db", db_, "-Q", "update D8202A set SL = 5 where SL = 4"}).code, 0);
+    EXPECT_EQ(tool({"--db", db_, "-Q", "SELECT SUM(IN2) AS Q FROM STOCK_LEDGER"}).out, "Q\n8.00000000\n");
+    EXPECT_GT(scalar(db_, "select N from STOCK_LEDGER_SEQ").toLongLong(), before + 1);
+}
+
 TEST_F(ToolTest, CheckFindsADamagedFile)
 {
     // Overwrite the first page of the users' table.
