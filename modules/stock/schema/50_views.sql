@@ -176,21 +176,28 @@ GO
 -- V_CHECKKC: the warehouses and items whose stock does not balance: TOTKC the
 -- opening stock plus the movements in less the movements out, KC the stored
 -- stock (0 when the pair has movements but no stock row). Empty when the
--- stock balances. The stock rows are read in warehouse and item order, each
--- joined to its own movements in the ledger's warehouse and item index; the
--- movements of pairs without a stock row are summed in that index's order:
--- nothing is sorted. The names are looked up
--- only for the rows that differ.
+-- stock balances. The stock rows are read as they lie, each summing its own
+-- movements through the ledger's warehouse and item index; the pairs of that
+-- index without a stock row are found by walking its keys and summed alone,
+-- and movements without a warehouse or item are summed apart: nothing is
+-- sorted or grouped by hash, and no stock row is looked up by key. The names
+-- are looked up only for the rows that differ.
 CREATE VIEW V_CHECKKC AS
 SELECT p.ck_id, p.wl_id, D1007.CK_NAME, D1801.WL_NAME, D1801.WL_GG, D1003.DW_NAME, p.TOTKC, p.KC
-FROM (SELECT s.CK_ID AS ck_id, s.WL_ID AS wl_id, MAX(s.BEGIN_SL) + ISNULL(SUM(m.IN2 - m.OU2), 0) AS TOTKC,
-             MAX(s.KC) AS KC
-      FROM D1802 s LEFT OUTER JOIN STOCK_LEDGER m ON m.CK_ID = s.CK_ID AND m.WL_ID = s.WL_ID
-      GROUP BY s.CK_ID, s.WL_ID
+FROM (SELECT s.CK_ID AS ck_id, s.WL_ID AS wl_id,
+             s.BEGIN_SL + ISNULL((SELECT SUM(m.IN2 - m.OU2) FROM STOCK_LEDGER m
+                                  WHERE m.CK_ID = s.CK_ID AND m.WL_ID = s.WL_ID), 0) AS TOTKC,
+             s.KC
+      FROM D1802 s
       UNION ALL
-      SELECT g.CK_ID, g.WL_ID, g.Q, 0
-      FROM (SELECT m.CK_ID, m.WL_ID, SUM(m.IN2 - m.OU2) AS Q FROM STOCK_LEDGER m GROUP BY m.CK_ID, m.WL_ID) g
-      WHERE NOT EXISTS (SELECT 1 FROM D1802 s WHERE s.WL_ID = g.WL_ID AND s.CK_ID = g.CK_ID)) p
+      SELECT g.CK_ID, g.WL_ID,
+             (SELECT SUM(m.IN2 - m.OU2) FROM STOCK_LEDGER m WHERE m.CK_ID = g.CK_ID AND m.WL_ID = g.WL_ID), 0
+      FROM (SELECT DISTINCT CK_ID, WL_ID FROM STOCK_LEDGER) g
+      WHERE NOT EXISTS (SELECT 1 FROM D1802 s WHERE s.WL_ID = g.WL_ID AND s.CK_ID = g.CK_ID)
+      UNION ALL
+      SELECT CK_ID, WL_ID, SUM(IN2 - OU2), 0
+      FROM STOCK_LEDGER WHERE CK_ID IS NULL OR WL_ID IS NULL
+      GROUP BY CK_ID, WL_ID) p
      LEFT OUTER JOIN D1007 ON D1007.CK_ID = p.ck_id
      LEFT OUTER JOIN D1801 ON D1801.WL_ID = p.wl_id
      LEFT OUTER JOIN D1801DW b ON b.WL_ID = p.wl_id AND b.T = 1

@@ -237,6 +237,11 @@ insert into D8401A (NOID, WL_ID, ADW, SL, MONEY) values ('L0', 'A', 1, 7, 10)
          {{"02", "B", "分店", "乙", "NULL", "个", "5", "0"}}},
         {"an opening stock the stock row holds balances",
          "insert into D1802 (WL_ID, CK_ID, KC, BEGIN_SL, BEGIN_MONEY) values ('B', '02', 5, 5, 20)", {}},
+        {"movements into no warehouse",
+         "insert into D8303 (NOID, T, CK_ID, CK_ID_IN, BDATE) values ('T2', 1, '01', NULL, '2024-03-04')\n"
+         "insert into D8303A (NOID, WL_ID, ADW, SL, MONEY) values ('T2', 'A', 1, 3, 7.5)\n"
+         "update D1802 set KC = 27 where WL_ID = 'A' and CK_ID = '01'",
+         {{"NULL", "A", "NULL", "甲", "500g", "个", "3", "0"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
