@@ -764,6 +764,12 @@ std::optional<WriteAccess> accessOf(int action, const char *a, const char *b, co
     using Kind = WriteAccess::Kind;
     const auto text = [](const char *t) { return t ? QString::fromUtf8(t) : QString(); };
     const bool main = db && std::strcmp(db, "main") == 0;
+    // SQLite's own schema table: a statement's first use of a table-valued
+    // function in a connection names it as if written, and a real schema
+    // change comes with its own action below
+    if ((action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && a
+        && (sqlite3_stricmp(a, "sqlite_master") == 0 || sqlite3_stricmp(a, "sqlite_schema") == 0))
+        return std::nullopt;
     switch (action) {
     case SQLITE_INSERT:
         return main ? std::optional(WriteAccess{Kind::Insert, text(a), {}}) : std::nullopt;
@@ -780,6 +786,9 @@ std::optional<WriteAccess> accessOf(int action, const char *a, const char *b, co
         return WriteAccess{Kind::Schema, text(a), {}};
     case SQLITE_CREATE_VIEW:
     case SQLITE_DROP_VIEW:
+        return WriteAccess{Kind::Schema, text(a), {}};
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
         return WriteAccess{Kind::Schema, text(a), {}};
     case SQLITE_ALTER_TABLE: // the database, then the table
         return WriteAccess{Kind::Schema, text(b), {}};

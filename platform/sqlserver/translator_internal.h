@@ -259,7 +259,8 @@ private:
     // The core from the FROM on, its sources in sc (from: their text).
     void emitCoreBody(SelectCore *c, Scope &sc, const std::string &from, Expr *where, std::string &o,
                       std::vector<OutCol> &cols, bool &known, const std::vector<OrderItem> *orderBy, Expr *limit,
-                      Expr *offset, std::vector<ItemSpan> *spans, const std::string *groupByText = nullptr);
+                      Expr *offset, std::vector<ItemSpan> *spans, const std::string *groupByText = nullptr,
+                      const std::string *orderByText = nullptr);
     bool emitSelect(Select *s, Scope *parent, std::string &o, std::vector<OutCol> &cols);
     // translator_partial_groups.cpp: a grouping over a view or a UNION
     // derived table, its partial aggregates by hashing (tsql_partial_groups);

@@ -19,6 +19,7 @@
 #include "platform/sqlserver/engine_testing.h"
 #include "platform/sqlserver/translator_internal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 
@@ -243,6 +244,80 @@ std::string pgWholeDerivedBody(const TableRef *f, const Scope &inner, const PgSh
     return from.substr(1, from.size() - tail.size() - 1);
 }
 
+// The key an ORDER BY item names in ascending order: a select item's alias
+// first (as SQL Server reads a name there), else the expression; -1 for
+// anything else.
+int pgOrderKey(const PgShape &shape, const OrderItem &it, const std::vector<SelectItem> &items)
+{
+    if (it.desc)
+        return -1;
+    Expr *e = unparen(it.expr);
+    if (e->kind == EK::Column && e->qual.empty()) {
+        const SelectItem *named = nullptr;
+        for (const SelectItem &s : items)
+            if (s.hasAlias && iequals(s.alias, e->text)) {
+                if (named)
+                    return -1;
+                named = &s;
+            }
+        if (named)
+            e = named->expr;
+    }
+    return shape.keyOf(e);
+}
+
+// Puts the keys an ORDER BY names, in its order, ahead of the others, so
+// that the groups come in the ORDER BY's order; answers how many lead, 0
+// (the keys as they were) where an item is not a key in ascending order.
+size_t pgLeadWithOrderBy(PgShape &shape, const std::vector<OrderItem> &orderBy, const std::vector<SelectItem> &items)
+{
+    std::vector<size_t> order;
+    for (const OrderItem &it : orderBy) {
+        const int k = pgOrderKey(shape, it, items);
+        if (k < 0)
+            return 0;
+        if (std::find(order.begin(), order.end(), size_t(k)) == order.end())
+            order.push_back(size_t(k));
+    }
+    const size_t leading = order.size();
+    for (size_t k = 0; k < shape.keys.size(); ++k)
+        if (std::find(order.begin(), order.end(), k) == order.end())
+            order.push_back(k);
+    std::vector<size_t> place(order.size());
+    std::vector<Expr *> keys;
+    for (size_t i = 0; i < order.size(); ++i) {
+        place[order[i]] = i;
+        keys.push_back(shape.keys[order[i]]);
+    }
+    shape.keys = std::move(keys);
+    for (PgShape::Use &u : shape.uses)
+        u.key = place[u.key];
+    return leading;
+}
+
+// The source column whose order a key's values follow, or null: the column
+// itself, its date and time written year first (CONVERT to a text of style
+// 20, 21, 23, 120, 121 or 126, of any length) or its YEAR. The caller checks
+// that the column holds dates and times.
+Expr *pgOrderedBy(Expr *key, const std::string &alias)
+{
+    Expr *e = unparen(key);
+    if (e->kind == EK::Convert) {
+        static const char *const kYearFirst[] = {"20", "21", "23", "120", "121", "126"};
+        const std::string &t = e->type.name;
+        Expr *style = e->args.size() == 2 ? unparen(e->args[1]) : nullptr;
+        if (!(t == "CHAR" || t == "VARCHAR" || t == "NCHAR" || t == "NVARCHAR") || !style
+            || style->kind != EK::Number
+            || std::none_of(std::begin(kYearFirst), std::end(kYearFirst),
+                            [&](const char *y) { return style->text == y; }))
+            return nullptr;
+        e = unparen(e->args[0]);
+    } else if (e->kind == EK::Function && e->op == "YEAR" && e->args.size() == 1) {
+        e = unparen(e->args[0]);
+    }
+    return e && e->kind == EK::Column && pgOwnColumn(e, alias) ? e : nullptr;
+}
+
 } // namespace
 
 void setPartialGroups(bool on) { g_partialGroups = on; }
@@ -304,6 +379,8 @@ bool Translator::emitPartialGroups(SelectCore *c, Scope *parent, std::string &o,
             shape.walk(it.expr, true);
     if (!shape.ok || shape.keys.size() + shape.aggregates.size() > 64)
         return false;
+    const size_t leading =
+        orderBy && !orderBy->empty() && !limit && !offset ? pgLeadWithOrderBy(shape, *orderBy, c->items) : 0;
 
     // everything written from here is undone when the plain way takes over
     const size_t oMark = o.size(), colsMark = cols.size(), spansMark = spans ? spans->size() : 0;
@@ -339,9 +416,11 @@ bool Translator::emitPartialGroups(SelectCore *c, Scope *parent, std::string &o,
             const SqlType t = emitExpr(key, &inner, query);
             if (t.t == T::Unknown)
                 throw Failure{"a key of unknown type"};
-            // a text made from numbers or dates groups as its bytes, as the GROUP BY does
-            kinds += t.t == T::Text && !t.madeOfNumber ? 'T' : 'K';
+            // a text made from numbers or dates groups as its bytes, as the
+            // GROUP BY does, unless its groups come in the ORDER BY's order,
+            // which compares it by the collation
             Expr *u = unparen(key);
+            kinds += t.t == T::Text && (!t.madeOfNumber || (k < leading && u->kind != EK::Column)) ? 'T' : 'K';
             partials.push_back({u->kind == EK::Column ? sourceName(u->text) : "\x01k" + std::to_string(k), t});
         }
         for (size_t j = 0; j < shape.aggregates.size(); ++j) {
@@ -367,13 +446,26 @@ bool Translator::emitPartialGroups(SelectCore *c, Scope *parent, std::string &o,
         }
         query += " FROM ";
         query += from;
+        bool straight = false;
         if (c->where) {
             query += " WHERE ";
             emitExpr(c->where, &inner, query);
         } else if (const std::string body = pgWholeDerivedBody(f, inner, shape, from); !body.empty()) {
             // the UNION's branches read straight, without a co-routine between
             query = body;
+            straight = true;
         }
+        // Rows that come in the order of the first key (by a column of dates
+        // read through an index) let each of its values' groups go as soon
+        // as the rows move past it; tsql_partial_groups asks for that order
+        // only where SQLite reads it without sorting.
+        std::string ordering;
+        if (leading && !straight)
+            if (Expr *column = pgOrderedBy(shape.keys[0], shape.alias)) {
+                std::string text;
+                if (emitExpr(column, &inner, text).t == T::DateTime)
+                    ordering = " ORDER BY " + text;
+            }
         if (step_->params.size() > 100)
             throw Failure{"too many parameters"};
 
@@ -392,7 +484,8 @@ bool Translator::emitPartialGroups(SelectCore *c, Scope *parent, std::string &o,
         }
         source += ", \"g\" AS \"\x01g\" FROM tsql_partial_groups(";
         quoteString(source, query);
-        source += ", '" + kinds + "'";
+        source += ", ";
+        quoteString(source, kinds + ordering);
         for (size_t k = 1; k <= step_->params.size(); ++k)
             source += ", ?" + std::to_string(k);
         source += ")) AS ";
@@ -437,7 +530,9 @@ bool Translator::emitPartialGroups(SelectCore *c, Scope *parent, std::string &o,
         std::string groupBy;
         quoteIdent(groupBy, shape.alias);
         groupBy += ".\"\x01g\"";
-        emitCoreBody(c, sc, source, nullptr, o, cols, known, orderBy, limit, offset, spans, &groupBy);
+        // groups in the ORDER BY's order: the ORDER BY is one on their numbers
+        emitCoreBody(c, sc, source, nullptr, o, cols, known, orderBy, limit, offset, spans, &groupBy,
+                     leading ? &groupBy : nullptr);
         ++g_partialGroupsWritten;
         return true;
     } catch (const Failure &) {

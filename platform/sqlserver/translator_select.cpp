@@ -227,7 +227,8 @@ void Translator::emitCore(SelectCore *c, Scope *parent, std::string &o, std::vec
 
 void Translator::emitCoreBody(SelectCore *c, Scope &sc, const std::string &from, Expr *where, std::string &o,
                               std::vector<OutCol> &cols, bool &known, const std::vector<OrderItem> *orderBy,
-                              Expr *limit, Expr *offset, std::vector<ItemSpan> *spans, const std::string *groupByText)
+                              Expr *limit, Expr *offset, std::vector<ItemSpan> *spans, const std::string *groupByText,
+                              const std::string *orderByText)
 {
     o += "SELECT ";
     if (c->distinct)
@@ -345,7 +346,10 @@ void Translator::emitCoreBody(SelectCore *c, Scope &sc, const std::string &from,
         emitExpr(c->having, &sc, o);
     }
     checkGrouping(c, sc, orderBy, cols);
-    if (orderBy && !orderBy->empty()) {
+    if (orderByText) {
+        o += " ORDER BY ";
+        o += *orderByText;
+    } else if (orderBy && !orderBy->empty()) {
         sc.aliases = &cols;
         const bool oneColumnPerItem =
             known && c != assignCore_

@@ -12,6 +12,13 @@
 // one, else a real; NULL without a value. MIN and MAX compare numbers by
 // value, texts and blobs by their bytes (the translator sends no collated
 // text to them).
+//
+// kinds may go on, after a blank, with an ORDER BY on a column whose order
+// the first key's values follow (a date bucket of the column). Where SQLite
+// reads the query in that order without sorting it, the groups of each
+// value of the first key are given as soon as the rows move past it, so the
+// first groups come before the last row is read; the numbers go on from run
+// to run. A row whose first key comes before the run's fails the query.
 #include "platform/sqlserver/runtime/partial_groups_keys.h"
 #include "platform/sqlserver/runtime/partial_groups_store.h"
 #include "platform/sqlserver/runtime/runtime_internal.h"
@@ -41,6 +48,10 @@ struct PgTable : sqlite3_vtab {
     sqlite3 *db = nullptr;
 };
 
+struct PgStatementFree {
+    void operator()(sqlite3_stmt *st) const { sqlite3_finalize(st); }
+};
+
 struct PgCursor : sqlite3_vtab_cursor {
     std::vector<PgValue> args; // what the hidden columns read back
     std::string kinds;
@@ -48,6 +59,13 @@ struct PgCursor : sqlite3_vtab_cursor {
     std::string arena; // the bytes of the cells' texts and blobs
     std::vector<std::uint32_t> order; // the groups by their keys
     size_t row = 0;
+    // the rows' query, read run by run where they come by the first key
+    std::unique_ptr<sqlite3_stmt, PgStatementFree> rows;
+    bool runs = false;
+    bool onRow = false;    // the query stands on a row no run has taken
+    bool finished = false; // the query gave its last row
+    std::string runKey;    // the first key of the run being read
+    size_t base = 0;       // the number of the run's first group
 
     size_t count() const { return groups ? groups->count() : 0; }
 
@@ -89,6 +107,14 @@ struct PgCursor : sqlite3_vtab_cursor {
         arena.clear();
         order.clear();
         row = 0;
+    }
+    void reset()
+    {
+        clear();
+        rows.reset();
+        runs = onRow = finished = false;
+        runKey.clear();
+        base = 0;
     }
 };
 
@@ -193,39 +219,35 @@ int pgFail(sqlite3_vtab *t, const char *text, int rc)
     return rc;
 }
 
-int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite3_value **argv)
+// The lines of plan's EXPLAIN QUERY PLAN that sort for an ORDER BY, or -1
+// where it does not prepare.
+int pgSortsForOrder(sqlite3 *db, const std::string &query)
 {
-    auto *c = static_cast<PgCursor *>(cur);
-    auto *t = static_cast<PgTable *>(cur->pVtab);
-    c->clear();
-    c->args.clear();
-    // SQLite checks the arguments beyond the first 16 itself against the
-    // hidden columns: they read back as given
-    for (int i = 0; i < argc; ++i) {
-        c->args.emplace_back(sqlite3_value_dup(argv[i]));
-        if (!c->args.back())
-            return SQLITE_NOMEM;
-    }
-    if (argc != given || argc < 2)
-        return pgFail(t, "tsql_partial_groups: query and column kinds expected", SQLITE_ERROR);
-    const auto *query = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const auto *kinds = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
-    if (!query || !kinds)
-        return pgFail(t, "tsql_partial_groups: query and column kinds expected", SQLITE_ERROR);
-    c->kinds = kinds;
-    const int width = int(c->kinds.size());
-    if (width < 1 || width > kPgColumns || c->kinds.find_first_not_of("KTSCNX") != std::string::npos)
-        return pgFail(t, "tsql_partial_groups: bad column kinds", SQLITE_ERROR);
+    const std::string explain = "EXPLAIN QUERY PLAN " + query;
     sqlite3_stmt *st = nullptr;
-    int rc = sqlite3_prepare_v2(t->db, query, -1, &st, nullptr);
-    if (rc != SQLITE_OK)
-        return pgFail(t, sqlite3_errmsg(t->db), rc);
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(st, sqlite3_finalize);
-    if (sqlite3_column_count(st) != width)
-        return pgFail(t, "tsql_partial_groups: the column kinds do not fit the query", SQLITE_ERROR);
-    for (int i = 2; i < argc; ++i)
-        if (i - 1 <= sqlite3_bind_parameter_count(st))
-            sqlite3_bind_value(st, i - 1, argv[i]);
+    if (sqlite3_prepare_v2(db, explain.c_str(), int(explain.size()), &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return -1;
+    }
+    int sorts = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const auto *detail = reinterpret_cast<const char *>(sqlite3_column_text(st, 3));
+        const std::string_view d = detail ? detail : "";
+        if (d.find("TEMP B-TREE") != std::string_view::npos && d.find("ORDER BY") != std::string_view::npos)
+            ++sorts;
+    }
+    sqlite3_finalize(st);
+    return sorts;
+}
+
+// Reads the groups of the next run (of every row where the rows do not come
+// in runs) and puts them in the order of their keys.
+int pgReadGroups(PgCursor *c, PgTable *t)
+{
+    c->base += c->count();
+    c->clear();
+    sqlite3_stmt *st = c->rows.get();
+    const int width = int(c->kinds.size());
     const char *kind = c->kinds.data();
     size_t keyColumns = 0;
     for (char k : c->kinds)
@@ -246,17 +268,21 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
     std::vector<PgCopy> copies(kBatch * size_t(width));
     std::string keys, bytes;
     size_t n = 0;
-    bool done = false;
-    while (!done) {
+    bool runEnds = false, inRun = false;
+    int rc = SQLITE_ROW;
+    while (!c->finished && !runEnds) {
         n = 0;
         keys.clear();
         bytes.clear();
         while (n < kBatch) {
-            rc = sqlite3_step(st);
-            if (rc != SQLITE_ROW) {
-                done = true;
-                break;
+            if (!c->onRow) {
+                rc = sqlite3_step(st);
+                if (rc != SQLITE_ROW) {
+                    c->finished = true;
+                    break;
+                }
             }
+            c->onRow = false;
             Pending &p = pending[n];
             p.keyAt = keys.size();
             PgCopy *row = &copies[n * size_t(width)];
@@ -264,8 +290,29 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
                 sqlite3_value *v = sqlite3_column_value(st, i);
                 if (kind[i] == 'K' || kind[i] == 'T')
                     pgAppendKey(keys, v, kind[i] == 'T');
+                if (i == 0 && c->runs) {
+                    // the first key: the same run, the next one, or out of order
+                    const std::string_view first = std::string_view(keys).substr(p.keyAt);
+                    if (!inRun) {
+                        if (!c->runKey.empty() && pgCompareKeys(c->runKey, first, 1) >= 0) {
+                            c->finished = true;
+                            return pgFail(t, "tsql_partial_groups: the rows do not come in the order of the first key",
+                                          SQLITE_ERROR);
+                        }
+                        c->runKey.assign(first);
+                        inRun = true;
+                    } else if (first != c->runKey) {
+                        // the next run's first row, left for it
+                        keys.resize(p.keyAt);
+                        c->onRow = true;
+                        runEnds = true;
+                        break;
+                    }
+                }
                 pgCopy(row[i], v, kind[i], bytes);
             }
+            if (runEnds)
+                break;
             p.keyLength = keys.size() - p.keyAt;
             p.hash = pgHash(std::string_view(keys).substr(p.keyAt, p.keyLength));
             groups.prefetchSlot(p.hash);
@@ -317,7 +364,7 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
             }
         }
     }
-    if (rc != SQLITE_DONE) {
+    if (c->finished && rc != SQLITE_DONE && rc != SQLITE_ROW) {
         c->clear();
         return pgFail(t, sqlite3_errmsg(t->db), rc);
     }
@@ -325,9 +372,63 @@ int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite
     return SQLITE_OK;
 }
 
+int pgFilter(sqlite3_vtab_cursor *cur, int given, const char *, int argc, sqlite3_value **argv)
+{
+    auto *c = static_cast<PgCursor *>(cur);
+    auto *t = static_cast<PgTable *>(cur->pVtab);
+    c->reset();
+    c->args.clear();
+    // SQLite checks the arguments beyond the first 16 itself against the
+    // hidden columns: they read back as given
+    for (int i = 0; i < argc; ++i) {
+        c->args.emplace_back(sqlite3_value_dup(argv[i]));
+        if (!c->args.back())
+            return SQLITE_NOMEM;
+    }
+    if (argc != given || argc < 2)
+        return pgFail(t, "tsql_partial_groups: query and column kinds expected", SQLITE_ERROR);
+    const auto *query = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const auto *kinds = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    if (!query || !kinds)
+        return pgFail(t, "tsql_partial_groups: query and column kinds expected", SQLITE_ERROR);
+    c->kinds = kinds;
+    std::string ordering;
+    if (const size_t blank = c->kinds.find(' '); blank != std::string::npos) {
+        ordering = c->kinds.substr(blank);
+        c->kinds.resize(blank);
+    }
+    const int width = int(c->kinds.size());
+    if (width < 1 || width > kPgColumns || c->kinds.find_first_not_of("KTSCNX") != std::string::npos)
+        return pgFail(t, "tsql_partial_groups: bad column kinds", SQLITE_ERROR);
+    std::string text = query;
+    if (!ordering.empty() && (c->kinds[0] == 'K' || c->kinds[0] == 'T')) {
+        const std::string ordered = text + ordering;
+        const int sorts = pgSortsForOrder(t->db, ordered);
+        if (sorts >= 0 && sorts <= pgSortsForOrder(t->db, text)) {
+            text = ordered;
+            c->runs = true;
+        }
+    }
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(t->db, text.c_str(), int(text.size()), &st, nullptr);
+    c->rows.reset(st);
+    if (rc != SQLITE_OK)
+        return pgFail(t, sqlite3_errmsg(t->db), rc);
+    if (sqlite3_column_count(st) != width)
+        return pgFail(t, "tsql_partial_groups: the column kinds do not fit the query", SQLITE_ERROR);
+    for (int i = 2; i < argc; ++i)
+        if (i - 1 <= sqlite3_bind_parameter_count(st))
+            sqlite3_bind_value(st, i - 1, argv[i]);
+    return pgReadGroups(c, t);
+}
+
 int pgNext(sqlite3_vtab_cursor *cur)
 {
-    ++static_cast<PgCursor *>(cur)->row;
+    auto *c = static_cast<PgCursor *>(cur);
+    ++c->row;
+    // the run's groups given: the next run's
+    if (c->row >= c->count() && c->runs && !c->finished)
+        return pgReadGroups(c, static_cast<PgTable *>(cur->pVtab));
     return SQLITE_OK;
 }
 
@@ -349,7 +450,7 @@ int pgColumn(sqlite3_vtab_cursor *cur, sqlite3_context *ctx, int i)
         return SQLITE_OK;
     }
     if (i == kPgGroupColumn) {
-        sqlite3_result_int64(ctx, sqlite3_int64(c->row));
+        sqlite3_result_int64(ctx, sqlite3_int64(c->base + c->row));
         return SQLITE_OK;
     }
     if (i >= int(c->kinds.size())) {
@@ -401,7 +502,8 @@ int pgColumn(sqlite3_vtab_cursor *cur, sqlite3_context *ctx, int i)
 
 int pgRowid(sqlite3_vtab_cursor *cur, sqlite_int64 *out)
 {
-    *out = sqlite_int64(static_cast<PgCursor *>(cur)->row);
+    const auto *c = static_cast<PgCursor *>(cur);
+    *out = sqlite_int64(c->base + c->row);
     return SQLITE_OK;
 }
 

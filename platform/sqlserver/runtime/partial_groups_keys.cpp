@@ -60,7 +60,8 @@ int pgTagClass(char tag)
     }
 }
 
-// The order of two groups' keys, column by column.
+} // namespace
+
 int pgCompareKeys(std::string_view a, std::string_view b, size_t columns)
 {
     const char *p = a.data(), *q = b.data();
@@ -81,6 +82,8 @@ int pgCompareKeys(std::string_view a, std::string_view b, size_t columns)
     }
     return 0;
 }
+
+namespace {
 
 // The groups in the order of their keys. Each key is first written as bytes
 // that compare as its columns do: per column its class, then the value

@@ -68,6 +68,9 @@ inline void pgAppendKey(std::string &key, sqlite3_value *v, bool collated)
     }
 }
 
+// The order of two keys by their first columns: < 0, 0, > 0.
+int pgCompareKeys(std::string_view a, std::string_view b, size_t columns);
+
 // The groups' numbers in the order of their keys' first keyColumns columns.
 void pgOrderGroups(const PgGroups &groups, size_t keyColumns, std::vector<std::uint32_t> &order);
 

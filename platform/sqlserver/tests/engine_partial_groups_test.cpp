@@ -61,6 +61,24 @@ const char *const kGroupSetup[] = {
     "INSERT INTO PG_G VALUES ('abcdefghijklmnopqrs1 ', 'c', 3.0) "
     "INSERT INTO PG_G VALUES ('x', 'd', NULL) "
     "INSERT INTO PG_G VALUES ('9', 'z', -9007199254740992)",
+    // sales by the hour through a view of a table with an index on its
+    // times: its rows can be read in the order of the times
+    "CREATE TABLE PG_H (D datetime NULL, K varchar(10) NULL, Q decimal(18,4) NULL, N int NULL) "
+    "CREATE INDEX IX_PG_H_D ON PG_H (D) "
+    "CREATE TABLE PG_U (K varchar(10) NOT NULL, NAME varchar(20) NULL)",
+    "CREATE VIEW PG_HV AS SELECT PG_H.D, PG_H.K, PG_U.NAME, PG_H.Q, PG_H.N, "
+    "SUBSTRING(CONVERT(char(19), PG_H.D, 120), 12, 2) AS HH FROM PG_H LEFT OUTER JOIN PG_U ON PG_U.K = PG_H.K",
+    "INSERT INTO PG_U VALUES ('x', '乙') INSERT INTO PG_U VALUES ('y', 'b') INSERT INTO PG_U VALUES ('z', 'A')",
+    "INSERT INTO PG_H VALUES ('2024-03-02 09:15', 'x', 1.5, 1) "
+    "INSERT INTO PG_H VALUES ('2024-03-01 09:45', 'X', 2.25, 2) "
+    "INSERT INTO PG_H VALUES ('2024-03-01 09:05', 'y', 0.5, 3) "
+    "INSERT INTO PG_H VALUES ('2024-03-01 17:00', 'x  ', 1, 4) "
+    "INSERT INTO PG_H VALUES (NULL, 'z', 3, 5) "
+    "INSERT INTO PG_H VALUES ('2024-03-03 23:59', NULL, 0.25, 6) "
+    "INSERT INTO PG_H VALUES ('2024-03-02 09:30', 'z', 4, 7) "
+    "INSERT INTO PG_H VALUES ('2023-12-31 23:00', 'y', 1.25, 8) "
+    "INSERT INTO PG_H VALUES ('2024-03-02 10:00', 'Y', 0.75, 9) "
+    "INSERT INTO PG_H VALUES ('2024-03-02 09:59', 'x', 2, 10)",
 };
 
 struct GroupCase {
@@ -187,6 +205,34 @@ const GroupCase kGroupCases[] = {
      "DECLARE @t TABLE (K varchar(10), Q decimal(18,4)) INSERT INTO @t SELECT K, Q FROM PG_W "
      "SELECT UPPER(RTRIM(K)) AS K, SUM(Q) AS S FROM @t GROUP BY K ORDER BY 1",
      true},
+    // An ORDER BY of keys only, ascending: its keys lead and the groups come
+    // in its order, the rest of the keys after; where the first is a date
+    // bucket of a column read through its index, each bucket's groups go as
+    // the rows pass it.
+    {"OrderByKeysInAnotherOrderThanTheGroupBy",
+     "SELECT UPPER(RTRIM(K)) AS KK, NAME, CONVERT(char(10), D, 20) AS DAY, SUM(Q) AS S, COUNT(*) AS C FROM PG_HV "
+     "GROUP BY K, NAME, CONVERT(char(10), D, 20) ORDER BY DAY, K, NAME",
+     true},
+    {"HourlyBucketsInTheOrderOfTheTimes",
+     "SELECT CONVERT(char(10), D, 20) AS DAY, HH, UPPER(RTRIM(K)) AS KK, NAME, SUM(Q) AS S, MAX(N) AS MN FROM PG_HV "
+     "WHERE D >= '2024-01-01' GROUP BY CONVERT(char(10), D, 20), HH, K, NAME ORDER BY DAY, HH, K",
+     true},
+    {"BucketsOfTheTimesWithoutAWhere",
+     "SELECT CONVERT(varchar(7), D, 120) AS M, NAME, SUM(N) AS S FROM PG_HV GROUP BY NAME, CONVERT(varchar(7), D, 120) "
+     "ORDER BY CONVERT(varchar(7), D, 120), NAME",
+     true},
+    {"YearsAndTheTimesThemselves",
+     "SELECT YEAR(D) AS Y, D, COUNT(*) AS C FROM PG_HV GROUP BY D, YEAR(D) ORDER BY YEAR(D), D", true},
+    {"OrderByANameOfTheSourceBesideItsAlias",
+     "SELECT NAME AS K, UPPER(RTRIM(K)) AS KK, SUM(Q) AS S FROM PG_HV GROUP BY K, NAME ORDER BY K, KK", true},
+    {"OrderByDescendingLeftToTheSort",
+     "SELECT CONVERT(char(10), D, 20) AS DAY, NAME, SUM(Q) AS S FROM PG_HV GROUP BY CONVERT(char(10), D, 20), NAME "
+     "ORDER BY DAY DESC, NAME",
+     true},
+    {"OrderByKeysOverAUnionWithoutAnIndex",
+     "SELECT CONVERT(char(10), D, 20) AS DAY, UPPER(RTRIM(S)) AS SS, SUM(Q) AS Q, COUNT(*) AS C FROM PG_W "
+     "GROUP BY S, CONVERT(char(10), D, 20) ORDER BY CONVERT(char(10), D, 20), S",
+     true},
     {"ConstantKeyNotSplit", "SELECT W, COUNT(*) AS C FROM PG_V GROUP BY W, 1 ORDER BY 1 DESC", false},
     {"ColumnBesideAnExpressionKeyNotSplit", "SELECT SUBSTRING(K, 1, 1) AS F, S FROM PG_W GROUP BY SUBSTRING(K, 1, 1)", false},
 };
@@ -251,6 +297,52 @@ TEST(PartialGroupsRows, VariantsOfAKeyMeetAndSumsStayExact)
                     {"C", "-0.25", "2", "7"},
                     {"D", "-1.25", "1", "7"}}));
     EXPECT_GT(detail::partialGroupsWritten(), before);
+}
+
+// Grouped by the day of times read through their index, in the days' order,
+// the first days' groups come in a first part while later rows are still to
+// be read: a row that fails on the last days fails a later part, as the
+// plain way's call fails, not the call. In every session's first call too.
+TEST(PartialGroupsRows, DaysInTheOrderOfTheirIndexComeBeforeTheLastRowIsRead)
+{
+    Fixture f;
+    const char *const setup[] = {
+        "CREATE TABLE PG_S (D datetime NULL, K varchar(10) NULL, N int NULL) "
+        "CREATE INDEX IX_PG_S_D ON PG_S (D) "
+        "CREATE VIEW PG_SV AS SELECT D, K, N FROM PG_S",
+        "CREATE TABLE #d (D int) "
+        "INSERT INTO #d VALUES (0) INSERT INTO #d VALUES (1) INSERT INTO #d VALUES (2) INSERT INTO #d VALUES (3) "
+        "INSERT INTO #d VALUES (4) INSERT INTO #d VALUES (5) INSERT INTO #d VALUES (6) INSERT INTO #d VALUES (7) "
+        "INSERT INTO #d VALUES (8) INSERT INTO #d VALUES (9) "
+        "INSERT INTO PG_S (D, K, N) SELECT DATEADD(hour, N, '2024-01-01'), 'k' + CONVERT(varchar(2), N % 7), N FROM "
+        "(SELECT a.D + b.D * 10 + c.D * 100 + e.D * 1000 AS N FROM #d a CROSS JOIN #d b CROSS JOIN #d c CROSS JOIN #d e) x "
+        "WHERE N < 3000",
+    };
+    for (const char *sql : setup)
+        ASSERT_TRUE(f.run(sql).ok) << sql;
+    const QString sql = QStringLiteral(
+        "SELECT CONVERT(char(10), D, 20) AS DAY, K, SUM(CONVERT(int, CASE WHEN N = 2990 THEN 'x' ELSE '1' END)) AS C "
+        "FROM PG_SV WHERE D >= '2024-01-01' GROUP BY K, CONVERT(char(10), D, 20) ORDER BY DAY, K");
+    const CallResult whole = f.db->newSession()->run(sql);
+    EXPECT_FALSE(whole.ok);
+    auto fresh = f.db->newSession();
+    CallResult first = fresh->runInParts(sql, {}, 10);
+    ASSERT_TRUE(first.ok && first.rows) << first.error.toStdString();
+    EXPECT_TRUE(first.moreRows);
+    EXPECT_EQ(rowsOf(*first.rows).front(), (std::vector<QString>{"2024-01-01", "k0", "4"}));
+    EXPECT_EQ(rowsOf(*first.rows).back(), (std::vector<QString>{"2024-01-02", "k2", "3"}));
+    size_t given = first.rows->rows.size();
+    QString error;
+    while (fresh->holdsRows()) {
+        const CallResult next = fresh->nextRows(7);
+        if (!next.ok) {
+            error = next.error;
+            break;
+        }
+        given += next.rows ? next.rows->rows.size() : 0;
+    }
+    EXPECT_EQ(error, whole.error);
+    EXPECT_GT(given, 800u); // the days before the failing row's
 }
 
 } // namespace
