@@ -219,4 +219,26 @@ std::vector<std::string> RawSqlite::column(const std::string &sql) const
     return out;
 }
 
+std::vector<std::string> RawSqlite::plan(const std::string &sql) const
+{
+    const std::string explain = "EXPLAIN QUERY PLAN " + sql;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db_, explain.c_str(), int(explain.size()), &st, nullptr) != SQLITE_OK)
+        die(QStringLiteral("sqlite: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_))));
+    std::vector<std::pair<int, int>> depth; // id, depth
+    std::vector<std::string> out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const int id = sqlite3_column_int(st, 0), parent = sqlite3_column_int(st, 1);
+        int d = 0;
+        for (const auto &[i, di] : depth)
+            if (i == parent)
+                d = di + 1;
+        depth.emplace_back(id, d);
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, 3));
+        out.push_back(std::string(size_t(2 * d), ' ') + (text ? text : ""));
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
 } // namespace tovix::bench

@@ -11,16 +11,16 @@
 // The POS bills (719): the list with its default filter (the last 30
 // days), in pages of 50 as it opens and whole, a bill's view and a member bill's delete
 // with its reversal, beside their bare statements. The promotions (704) and
-// the POS sales reports (722, 721). Then the two largest results in parts,
-// 254 over a month and the POS summary by terminal and item, to their first
+// the POS sales reports (722, 721). Then the largest results in parts, 254
+// over a month and the POS summary hourly by each preset, to their first
 // part and to their last, beside the same statements in plain SQLite.
 //
 //   tovix-bench-pos --db FILE [--runs 10] [--server [--user 01] [--password bench]]
 //                   [--group NAME] [--only TEXT]
 //
 // --group NAME runs one group: daily_close, members, bills, promotions,
-// sales_reports or result_parts. --only TEXT times only the sales reports' cases whose name
-// holds TEXT ("daily", "detail", "按 【会员】").
+// sales_reports or result_parts. --only TEXT times only the sales reports' and the
+// results in parts' cases whose name holds TEXT ("daily", "detail", "按 【会员】").
 // FILE is a database with the large data set (tovix-demo-data --size
 // large); only copies are used. The forms run as ADMIN (the password is
 // ADMIN's). Prints the median, the 95th and 99th percentiles and the maximum

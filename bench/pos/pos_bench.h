@@ -42,8 +42,9 @@ void measureBills(const Options &o);
 void measurePromotions(const Options &o);
 // The POS sales summary (722) and detail (721), beside their bare statements.
 void measureSalesReports(const Options &o);
-// 254 over a month and the POS summary by terminal and item in parts: to the
-// first part and to the last, in-process and on loopback, beside the floor.
+// 254 over a month and the POS summary hourly by each preset in parts: to the
+// first part and to the last, in-process and on loopback, beside the floor
+// and its plan.
 void measureResultParts(const Options &o);
 
 } // namespace tovix::bench::pos

@@ -1,12 +1,14 @@
-// The two largest results a report loads in parts, 254 over a month of every
-// item (the in/out report's EXEC SYS_ZM) and the POS summary hourly by
-// terminal and item over 60 days, timed to the first part (1 000 rows) and
+// The largest results a report loads in parts, 254 over a month of every
+// item (the in/out report's EXEC SYS_ZM) and the POS summary hourly over 60
+// days by each of its presets (terminal and item the largest), timed to the
+// first part (1 000 rows) and
 // to the last (parts of 50 000) through the data server, in-process and on
 // loopback, beside the whole result made at once by the engine and the
 // floor: the SQLite statements the engine runs for the call, with their
 // values written in, run in plain SQLite (to the result statement's first
-// row and to its last). Runs are interleaved, so each path meets the same
-// machine.
+// row and to its last), with the plan SQLite takes for the result
+// statement. Runs are interleaved, so each path meets the same machine.
+// --only TEXT keeps the cases whose name holds it.
 #include "bench/common/form_support.h"
 #include "bench/common/raw_sqlite.h"
 #include "bench/pos/pos_bench.h"
@@ -108,7 +110,9 @@ QString statement254(sql::Session &s)
     return tovix::stock::withCostFlag(d, tovix::stock::inOutQuery(d, o), true);
 }
 
-QString posSummaryStatement(sql::Session &s)
+// The POS summary hourly over 60 days by the preset of button, as the
+// dialog builds it.
+QString posSummaryStatement(sql::Session &s, const tovix::reports::SummaryPreset &p)
 {
     const sql::CallResult groups = s.run(tovix::reports::groupRowsSql(722));
     if (!groups.ok || !groups.rows)
@@ -120,21 +124,39 @@ QString posSummaryStatement(sql::Session &s)
     o.from = tovix::today().addDays(-60);
     o.to = tovix::today();
     o.reportType = 5; // hourly
-    const tovix::reports::SummaryDescriptor &d = tovix::pos::posSummary();
-    for (const tovix::reports::SummaryPreset &p : d.presets)
-        if (QString::fromLatin1(p.button) == QLatin1String("BTN2")) {
-            const tovix::reports::ReportStatement st =
-                tovix::reports::buildSummary(d, o, tovix::reports::groupRowsFrom(set), QString::fromLatin1(p.column),
-                                             QString::fromUtf8(p.description));
-            if (!st.ok())
-                die(st.refusal);
-            return st.sql;
+    const tovix::reports::ReportStatement st =
+        tovix::reports::buildSummary(tovix::pos::posSummary(), o, tovix::reports::groupRowsFrom(set),
+                                     QString::fromLatin1(p.column), QString::fromUtf8(p.description));
+    if (!st.ok())
+        die(st.refusal);
+    return st.sql;
+}
+
+// The query whose rows tsql_partial_groups groups in statement, unquoted, or
+// "".
+std::string groupedRowsQuery(const std::string &statement)
+{
+    const std::string call = "tsql_partial_groups('";
+    const size_t at = statement.find(call);
+    if (at == std::string::npos)
+        return {};
+    std::string out;
+    for (size_t i = at + call.size(); i < statement.size(); ++i) {
+        if (statement[i] == '\'') {
+            if (i + 1 < statement.size() && statement[i + 1] == '\'') {
+                out += '\'';
+                ++i;
+                continue;
+            }
+            return out;
         }
-    die(QStringLiteral("the POS summary has no preset by terminal and item"));
+        out += statement[i];
+    }
+    return {};
 }
 
 // Where the floor's time goes: the slowest of the statements it ran.
-void printSlowest(const QString &name, const Captured &c, const RawSqlite::Replay &f)
+void printSlowest(const QString &name, const Captured &c, const RawSqlite::Replay &f, const RawSqlite &raw)
 {
     std::vector<size_t> order(c.statements.size());
     for (size_t i = 0; i < order.size(); ++i)
@@ -146,6 +168,16 @@ void printSlowest(const QString &name, const Captured &c, const RawSqlite::Repla
         const size_t i = order[k];
         QString text = QString::fromStdString(c.statements[i]).simplified().left(110);
         std::printf("  %8.0f ms %s%s\n", f.statementMs[i], i == c.result ? "(result) " : "", text.toUtf8().constData());
+    }
+    const std::string &result = c.statements[c.result];
+    std::printf("  the result statement's plan:\n");
+    for (const std::string &line : raw.plan(result))
+        std::printf("    %s\n", line.c_str());
+    // A grouping's rows come from a query of their own, read by the grouping.
+    if (const std::string rows = groupedRowsQuery(result); !rows.empty()) {
+        std::printf("  the grouped rows' query and its plan:\n    %s\n", rows.c_str());
+        for (const std::string &line : raw.plan(rows))
+            std::printf("    %s\n", line.c_str());
     }
     std::fflush(stdout);
 }
@@ -163,7 +195,7 @@ void measureOne(const QString &name, const QString &moduleId, const QString &sql
     for (int i = 0; i < runs; ++i) {
         const RawSqlite::Replay f = raw.replay(c.statements, c.result);
         if (i == 0)
-            printSlowest(name, c, f);
+            printSlowest(name, c, f, raw);
         floorFirst.add(f.firstRowMs);
         floorAll.add(f.allRowsMs);
         rows = quint64(f.rows);
@@ -204,21 +236,28 @@ void measureResultParts(const Options &o)
     installStatementCapture(); // before the copy's connections open
     PrivateCopy copy(o.db);
     sql::Database &db = *copy.db;
-    QString s254, sPos;
+    struct Case {
+        QString name, moduleId, sql;
+        Captured captured;
+    };
+    std::vector<Case> cases;
     {
         auto s = db.newSession();
-        s254 = statement254(*s);
-        sPos = posSummaryStatement(*s);
+        cases.push_back({QStringLiteral("254 month, every item"), QStringLiteral("254"), statement254(*s), {}});
+        for (const tovix::reports::SummaryPreset &p : tovix::pos::posSummary().presets)
+            cases.push_back({QStringLiteral("POS summary, 60 days, hourly, ") + QString::fromUtf8(p.description).trimmed(),
+                             QStringLiteral("722"), posSummaryStatement(*s, p), {}});
     }
+    std::erase_if(cases, [](const Case &c) { return !c.name.contains(g_only); });
     std::printf("results in parts (first part %u rows, then %u a part)\n", kFirstRows, kPartRows);
     // Captured while no other session runs.
-    const Captured c254 = capture(db, s254), cPos = capture(db, sPos);
+    for (Case &c : cases)
+        c.captured = capture(db, c.sql);
     LoopbackServer server(db, copy.dir.path());
     const RawSqlite raw(copy.path());
     const int runs = std::min(o.runs, 3);
-    measureOne(QStringLiteral("254 month, every item"), QStringLiteral("254"), s254, c254, db, server, raw, o, runs);
-    measureOne(QStringLiteral("POS summary, 60 days, hourly, by terminal and item"), QStringLiteral("722"), sPos, cPos,
-               db, server, raw, o, runs);
+    for (const Case &c : cases)
+        measureOne(c.name, c.moduleId, c.sql, c.captured, db, server, raw, o, runs);
 }
 
 } // namespace tovix::bench::pos
