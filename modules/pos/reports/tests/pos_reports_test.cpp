@@ -5,17 +5,24 @@
 #include "modules/pos/reports/report_forms.h"
 #include "modules/pos/tests/pos_form_test.h"
 
+#include "modules/documents/reports/grouping.h"
 #include "platform/basekit/forms/query_form.h"
 #include "platform/basekit/messages.h"
 #include "platform/basekit/u_glo.h"
 #include "platform/data/client_dataset.h"
+#include "platform/sqlserver/engine.h"
 #include "platform/widgets/grid/db_grid.h"
 #include "tests/support/form_testing/report_form_test.h"
+#include "tests/support/result_rows.h"
+#include "tests/support/schema_database/schema_database.h"
+#include "tools/tovix-demo-data/demo_data.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <sstream>
 
 using namespace tovix::basekit;
 using namespace tovix::pos;
@@ -198,6 +205,57 @@ TEST_F(PosReports, TheStatementSortsAsTheLoadedRowsWereSorted)
             const QStringList asSent = keys();
             sorted.setIndexFieldNames(by);
             EXPECT_EQ(asSent, keys());
+        }
+}
+
+// On the demo set, every preset's rows, hourly and daily, come in the
+// order and with the sums of the same statement over the sales view read as
+// a derived table, which SQLite groups and sorts itself: the engine's
+// grouping of the view, its groups in the ORDER BY's order and given day
+// by day, changes nothing the user sees.
+TEST(PosSummaryOnTheDemo, EveryPresetGivesTheRowsSQLiteGroupsItself)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("demo.db"));
+    tovix::testing::copySchemaDatabase(path, QString());
+    const std::unique_ptr<tovix::sql::Database> db = tovix::sql::Database::open(path);
+    const std::unique_ptr<tovix::sql::Session> s = db->newSession();
+    tovix::demo::DemoOptions o;
+    o.items = 120;
+    o.members = 20;
+    o.days = 6;
+    o.billLines = 1500;
+    o.password = QStringLiteral("demo");
+    o.today = QDate(2024, 3, 15);
+    std::ostringstream text;
+    tovix::demo::writeDemoData(text, o);
+    for (const QString &b : tovix::sql::splitBatches(QString::fromStdString(text.str()))) {
+        const tovix::sql::CallResult r = s->run(b);
+        ASSERT_TRUE(r.ok) << r.error.toStdString() << "\n" << b.left(300).toStdString();
+    }
+    const tovix::sql::CallResult groups = s->run(groupRowsSql(722));
+    ASSERT_TRUE(groups.ok && groups.rows);
+    tovix::data::ClientDataSet set;
+    set.loadFromResultSet(*groups.rows);
+    const std::vector<GroupRow> rows = groupRowsFrom(set);
+    for (const SummaryPreset &p : posSummary().presets)
+        for (int type : {5, 1}) {
+            SCOPED_TRACE(std::string(p.column) + " " + std::to_string(type));
+            SummaryOptions so;
+            so.from = o.today.addDays(-10);
+            so.to = o.today;
+            so.reportType = type;
+            const ReportStatement st = buildSummary(posSummary(), so, rows, QString::fromLatin1(p.column), "x");
+            ASSERT_TRUE(st.ok()) << st.refusal.toStdString();
+            const tovix::sql::CallResult view = s->run(st.sql);
+            QString derived = st.sql;
+            ASSERT_EQ(derived.count(QStringLiteral("FROM V_D712 ")), 1);
+            derived.replace(QStringLiteral("FROM V_D712 "), QStringLiteral("FROM (SELECT * FROM V_D712) V_D712 "));
+            const tovix::sql::CallResult plain = s->run(derived);
+            ASSERT_TRUE(view.ok && view.rows && plain.ok && plain.rows)
+                << view.error.toStdString() << plain.error.toStdString();
+            EXPECT_GT(view.rows->rows.size(), 1u);
+            EXPECT_EQ(tovix::testing::rowsOf(*view.rows), tovix::testing::rowsOf(*plain.rows));
         }
 }
 
