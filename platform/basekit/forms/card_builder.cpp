@@ -5,6 +5,7 @@
 #include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/forms/lookup_dialogs.h"
 #include "platform/basekit/messages.h"
+#include "platform/basekit/sys_params.h"
 #include "platform/basekit/utils.h"
 #include "platform/basekit/validators.h"
 #include "platform/core/clock.h"
@@ -16,6 +17,7 @@
 #include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/widgets/lookup_edits/link_edit.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QDate>
@@ -23,6 +25,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
 
 #include <algorithm>
 
@@ -53,6 +58,74 @@ bool isBlankDate(const QString &text)
 }
 
 QString upper(const char *column) { return QString::fromLatin1(column).toUpper(); }
+
+// Ticks or unticks a check box or radio; a radio may be unticked although
+// its group would keep one ticked.
+void setTicked(QAbstractButton *b, bool on)
+{
+    if (b->isChecked() == on)
+        return;
+    QButtonGroup *g = b->group();
+    const bool exclusive = g && g->exclusive(), autoExclusive = b->autoExclusive();
+    if (!on) {
+        if (g)
+            g->setExclusive(false);
+        b->setAutoExclusive(false);
+    }
+    b->setChecked(on);
+    if (g)
+        g->setExclusive(exclusive);
+    b->setAutoExclusive(autoExclusive);
+}
+
+bool isWholeNumber(const char *text, int *value) { return *text && parseWholeNumber(QString::fromUtf8(text), value); }
+
+// A spin's number from a text: below atLeast raised to it, inside the range;
+// the initial value for the unset text or no number.
+int spinNumber(const FieldDescription &f, const QString &text)
+{
+    int n = 0;
+    if ((*f.unset && text == QString::fromUtf8(f.unset)) || !parseWholeNumber(text, &n))
+        n = QString::fromUtf8(f.initial).toInt();
+    else if (f.atLeast && n < f.atLeast)
+        n = f.atLeast;
+    return std::clamp(n, f.minimum, std::max(f.minimum, f.maximum));
+}
+
+// A switched spin reads on for a whole number above both off and unset.
+bool switchedOn(const FieldDescription &f, const QString &text)
+{
+    int n = 0, bound = 0;
+    if (!parseWholeNumber(text, &n))
+        return false;
+    for (const char *t : {f.texts.off, f.unset})
+        if (isWholeNumber(t, &bound) && n <= bound)
+            return false;
+    return true;
+}
+
+// A check box or radio of a text.
+bool tickedBy(const FieldDescription &f, const QString &text)
+{
+    return f.texts.onlyOn ? text == QString::fromUtf8(f.texts.on) : text != QString::fromUtf8(f.texts.off);
+}
+
+// The values of a list column as read: padded, places beyond the last dropped.
+QStringList listPlaces(const ListColumn &list, const QString &text)
+{
+    QStringList places;
+    const QStringList values = splitCommaText(text);
+    for (int i = 0; i < list.places; ++i)
+        places << (i < values.size() ? values[i] : QString::fromUtf8(list.padding));
+    return places;
+}
+
+// Whether a field stands in a check box's place, without a caption label:
+// a check box, a radio, a spin with its check box; a group it heads too.
+bool standsAsCheck(const FieldDescription &f)
+{
+    return f.kind == FieldKind::Check || f.kind == FieldKind::Radio || (f.kind == FieldKind::Spin && *f.switchObject);
+}
 
 // A text edit is never narrower than the characters its column holds, up to
 // kRoomChars (a longer remark scrolls inside its edit): a squeezed card or
@@ -178,9 +251,71 @@ QWidget *CardBuilder::makeControl(const FieldDescription &f, QWidget *parent, QW
         hangLookupDialog(*f.lookup, e, &form_, source);
         return e;
     }
-    if (f.kind == FieldKind::Date)
+    switch (f.kind) {
+    case FieldKind::Date:
         return new DateEdit(parent);
-    return new QLineEdit(parent);
+    case FieldKind::Check:
+        return new QCheckBox(QString::fromUtf8(f.caption), parent);
+    case FieldKind::Radio:
+        return new QRadioButton(QString::fromUtf8(f.caption), parent);
+    case FieldKind::Spin: {
+        auto *spin = new QSpinBox(parent);
+        spin->setRange(f.minimum, std::max(f.minimum, f.maximum));
+        spin->setValue(spinNumber(f, QString()));
+        // an emptied spin keeps its number
+        spin->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+        if (!*f.switchObject)
+            return spin;
+        auto *box = new QWidget(parent);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *on = new QCheckBox(QString::fromUtf8(f.caption), box);
+        on->setObjectName(QString::fromLatin1(f.switchObject));
+        on->setProperty("Caption", messageCaptionOf(f));
+        spin->setParent(box);
+        row->addWidget(on);
+        row->addWidget(spin);
+        row->addStretch();
+        switches_[fieldKey(f)] = on;
+        placed = box;
+        return spin;
+    }
+    case FieldKind::Choice: {
+        auto *box = new QWidget(parent);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *buttons = new QButtonGroup(box);
+        std::vector<QRadioButton *> &radios = choiceButtons_[fieldKey(f)];
+        for (const FieldChoice &c : f.choices) {
+            auto *r = new QRadioButton(QString::fromUtf8(c.caption), box);
+            r->setObjectName(QString::fromLatin1(c.object));
+            buttons->addButton(r);
+            row->addWidget(r);
+            radios.push_back(r);
+            if (qstrcmp(c.value, f.initial) == 0)
+                r->setChecked(true);
+        }
+        row->addStretch();
+        return box;
+    }
+    case FieldKind::Memo: {
+        auto *memo = new QPlainTextEdit(parent);
+        memo->setPlainText(QString::fromUtf8(f.initial));
+        return memo;
+    }
+    case FieldKind::Text:
+    case FieldKind::Number:
+        break;
+    }
+    auto *e = new QLineEdit(parent);
+    if (*f.inputMask)
+        e->setInputMask(QString::fromLatin1(f.inputMask));
+    if (*f.initial)
+        e->setText(QString::fromUtf8(f.initial));
+    // a place of a list has no column to take its length from
+    if (f.list && f.storedLength > 0)
+        tovix::widgets::limitStoredLength(e, f.storedLength);
+    return e;
 }
 
 void CardBuilder::registerField(const FieldDescription &f, QWidget *control)
@@ -189,7 +324,7 @@ void CardBuilder::registerField(const FieldDescription &f, QWidget *control)
     control->setProperty("Caption", messageCaptionOf(f));
     if (auto *e = qobject_cast<QLineEdit *>(control); e && f.upperCase && !f.lookup)
         e->setValidator(new UpperCaseValidator(e));
-    controls_[upper(f.column)] = control;
+    controls_[fieldKey(f)] = control;
     fields_.push_back(&f);
 }
 
@@ -202,21 +337,36 @@ QWidget *CardBuilder::addField(const FieldDescription &f, const LookupSource &so
             groupBox_ = new QWidget(parent_);
             auto *row = new QHBoxLayout(groupBox_);
             row->setContentsMargins(0, 0, 0, 0);
-            place(QString::fromUtf8(f.group), groupBox_, f.span);
+            groupButtons_ = nullptr;
+            if (standsAsCheck(f)) {
+                // the check box it starts with is its caption
+                row->addStretch();
+                placeNew({.kind = Placement::Check, .control = groupBox_, .span = f.span});
+            } else {
+                place(QString::fromUtf8(f.group), groupBox_, f.span);
+            }
             group_ = f.group;
         }
         QWidget *placed = nullptr;
         QWidget *w = makeControl(f, groupBox_, placed, source);
-        groupBox_->layout()->addWidget(placed ? placed : w);
+        auto *row = static_cast<QHBoxLayout *>(groupBox_->layout());
+        const int stretch = row->count() && row->itemAt(row->count() - 1)->spacerItem() ? 1 : 0;
+        row->insertWidget(row->count() - stretch, placed ? placed : w);
+        if (auto *radio = qobject_cast<QRadioButton *>(w)) {
+            if (!groupButtons_)
+                groupButtons_ = new QButtonGroup(groupBox_);
+            groupButtons_->addButton(radio);
+        }
         registerField(f, w);
         return w;
     }
     group_ = nullptr;
-    if (f.kind == FieldKind::Check) {
-        auto *c = new QCheckBox(QString::fromUtf8(f.caption), parent_);
-        placeNew({.kind = Placement::Check, .control = c, .span = f.span});
-        registerField(f, c);
-        return c;
+    if (standsAsCheck(f)) {
+        QWidget *placed = nullptr;
+        QWidget *w = makeControl(f, parent_, placed, source);
+        placeNew({.kind = Placement::Check, .control = placed ? placed : w, .span = f.span});
+        registerField(f, w);
+        return w;
     }
     QWidget *placed = nullptr;
     QWidget *w = makeControl(f, parent_, placed, source);
@@ -291,7 +441,7 @@ void CardBuilder::closeGaps()
 
 void CardBuilder::limitStoredLength(const FieldDescription &f, int size)
 {
-    QLineEdit *e = edit(QLatin1String(f.column));
+    QLineEdit *e = edit(fieldKey(f));
     if (!e || f.kind != FieldKind::Text)
         return;
     const int limit = f.storedLength > 0 && (size <= 0 || f.storedLength < size) ? f.storedLength : size;
@@ -310,6 +460,8 @@ void CardBuilder::readStoredLengths(const QStringList &tables)
     for (const QString &table : tables)
         lengths.push_back(columnLengthsOrStop(requireDataAccess(), form_.UserParam1, table));
     for (const FieldDescription *f : fields_) {
+        if (f->list)
+            continue; // limited by its own length when made
         const QString column = QString::fromLatin1(f->column).toUpper();
         const auto held = std::find_if(lengths.begin(), lengths.end(),
                                        [&](const ColumnLengths &table) { return table.contains(column); });
@@ -336,47 +488,188 @@ QLabel *CardBuilder::nameLabel(const QString &column) const
     return it == nameLabels_.end() ? nullptr : it->second;
 }
 
+QCheckBox *CardBuilder::switchOf(const QString &key) const
+{
+    auto it = switches_.find(key.toUpper());
+    return it == switches_.end() ? nullptr : it->second;
+}
+
+QString CardBuilder::textOf(const FieldDescription &f) const
+{
+    const QString key = fieldKey(f);
+    QWidget *w = control(key);
+    switch (f.kind) {
+    case FieldKind::Check:
+    case FieldKind::Radio:
+        if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            if (!f.list)
+                return boltos(b->isChecked());
+            return QString::fromUtf8(b->isChecked() ? f.texts.on : f.texts.off);
+        }
+        break;
+    case FieldKind::Spin:
+        if (QCheckBox *on = switchOf(key); on && !on->isChecked())
+            return QString::fromUtf8(f.texts.off);
+        if (auto *spin = qobject_cast<QSpinBox *>(w))
+            return QString::number(spin->value());
+        break;
+    case FieldKind::Choice: {
+        const auto radios = choiceButtons_.find(key);
+        for (size_t i = 0; radios != choiceButtons_.end() && i < radios->second.size(); ++i)
+            if (radios->second[i]->isChecked())
+                return QString::fromUtf8(f.choices[i].value);
+        return QString::fromUtf8(f.initial);
+    }
+    case FieldKind::Memo:
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+            return memo->toPlainText();
+        break;
+    case FieldKind::Date: {
+        const QString text = qobject_cast<QLineEdit *>(w) ? static_cast<QLineEdit *>(w)->text() : QString();
+        return isBlankDate(text) ? QString() : text;
+    }
+    case FieldKind::Text:
+    case FieldKind::Number:
+        break;
+    }
+    if (auto *c = qobject_cast<QCheckBox *>(w)) // a check box the form made itself
+        return boltos(c->isChecked());
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text();
+    return QString();
+}
+
+void CardBuilder::showText(const FieldDescription &f, const QString &text)
+{
+    const QString key = fieldKey(f);
+    QWidget *w = control(key);
+    switch (f.kind) {
+    case FieldKind::Check:
+    case FieldKind::Radio:
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            setTicked(b, tickedBy(f, text));
+        return;
+    case FieldKind::Spin: {
+        QCheckBox *on = switchOf(key);
+        const bool ticked = !on || switchedOn(f, text);
+        if (on)
+            on->setChecked(ticked);
+        if (auto *spin = qobject_cast<QSpinBox *>(w))
+            spin->setValue(spinNumber(f, ticked ? text : QString()));
+        return;
+    }
+    case FieldKind::Choice: {
+        const auto radios = choiceButtons_.find(key);
+        if (radios == choiceButtons_.end())
+            return;
+        const auto chosen = [&](const char *value) {
+            for (size_t i = 0; i < f.choices.size() && i < radios->second.size(); ++i)
+                if (text == QString::fromUtf8(f.choices[i].value) || (value && qstrcmp(f.choices[i].value, value) == 0))
+                    return radios->second[i];
+            return static_cast<QRadioButton *>(nullptr);
+        };
+        QRadioButton *r = chosen(nullptr);
+        if (!r)
+            r = chosen(f.initial);
+        if (r)
+            setTicked(r, true);
+        return;
+    }
+    case FieldKind::Memo:
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+            memo->setPlainText(text);
+        return;
+    case FieldKind::Text:
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setText(*f.unset && text == QString::fromUtf8(f.unset) ? QString::fromUtf8(f.initial) : text);
+        return;
+    case FieldKind::Number:
+    case FieldKind::Date:
+        break;
+    }
+}
+
 RecordValues CardBuilder::values() const
 {
     RecordValues v;
+    std::map<QString, QStringList> lists;
     for (const FieldDescription *f : fields_) {
-        QWidget *w = control(QLatin1String(f->column));
-        QString text;
-        if (auto *c = qobject_cast<QCheckBox *>(w))
-            text = boltos(c->isChecked());
-        else if (auto *e = qobject_cast<QLineEdit *>(w))
-            text = e->text();
-        if (f->kind == FieldKind::Date && isBlankDate(text))
-            text.clear();
-        v[upper(f->column)] = text;
+        const QString text = textOf(*f);
+        v[fieldKey(*f)] = text;
+        if (!f->list)
+            continue;
+        const QString column = upper(f->list->column);
+        auto it = lists.find(column);
+        if (it == lists.end())
+            it = lists.emplace(column, listPlaces(*f->list, QString())).first;
+        if (f->place >= 0 && f->place < it->second.size())
+            it->second[f->place] = text;
     }
+    for (const auto &[column, places] : lists)
+        v[column] = joinCommaText(places);
     return v;
 }
 
 void CardBuilder::clear()
 {
     for (const FieldDescription *f : fields_) {
-        QWidget *w = control(QLatin1String(f->column));
-        if (auto *c = qobject_cast<QCheckBox *>(w))
-            c->setChecked(false);
-        else if (auto *d = qobject_cast<DateEdit *>(w))
-            d->setValue(tovix::today());
-        else if (auto *e = qobject_cast<QLineEdit *>(w))
-            e->setText(f->kind == FieldKind::Number ? numberText(0.0, *f) : QString());
-        if (QLabel *name = nameLabel(QLatin1String(f->column)))
+        const QString key = fieldKey(*f);
+        QWidget *w = control(key);
+        switch (f->kind) {
+        case FieldKind::Radio:
+            if (auto *b = qobject_cast<QAbstractButton *>(w))
+                setTicked(b, false);
+            break;
+        case FieldKind::Spin:
+        case FieldKind::Choice:
+            showText(*f, QString::fromUtf8(f->initial));
+            if (QCheckBox *on = switchOf(key))
+                on->setChecked(false);
+            break;
+        case FieldKind::Memo:
+            if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+                memo->clear();
+            break;
+        case FieldKind::Check:
+        case FieldKind::Text:
+        case FieldKind::Number:
+        case FieldKind::Date:
+            if (auto *c = qobject_cast<QCheckBox *>(w))
+                c->setChecked(false);
+            else if (auto *d = qobject_cast<DateEdit *>(w))
+                d->setValue(tovix::today());
+            else if (auto *e = qobject_cast<QLineEdit *>(w))
+                e->setText(f->kind == FieldKind::Number ? numberText(0.0, *f) : QString());
+            break;
+        }
+        if (QLabel *name = nameLabel(key))
             name->clear();
     }
 }
 
 void CardBuilder::fill(const std::function<std::optional<QVariant>(const QString &column)> &valueOf)
 {
+    std::map<QString, std::optional<QStringList>> lists;
     for (const FieldDescription *f : fields_) {
-        QWidget *w = control(QLatin1String(f->column));
+        if (f->list) {
+            const QString column = upper(f->list->column);
+            auto it = lists.find(column);
+            if (it == lists.end()) {
+                const std::optional<QVariant> v = valueOf(QString::fromLatin1(f->list->column));
+                it = lists.emplace(column, v ? std::optional(listPlaces(*f->list, v->toString())) : std::nullopt).first;
+            }
+            if (it->second && f->place >= 0 && f->place < it->second->size())
+                showText(*f, it->second->at(f->place));
+            continue;
+        }
+        QWidget *w = control(fieldKey(*f));
         const std::optional<QVariant> v = valueOf(QString::fromLatin1(f->column));
         if (!v)
             continue;
-        if (auto *c = qobject_cast<QCheckBox *>(w)) {
-            c->setChecked(v->toBool());
+        if (f->kind == FieldKind::Spin || f->kind == FieldKind::Choice || f->kind == FieldKind::Memo) {
+            showText(*f, v->toString());
+        } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            setTicked(b, v->toBool());
         } else if (auto *d = qobject_cast<DateEdit *>(w)) {
             if (v->isNull())
                 d->setText(QString());
@@ -385,7 +678,10 @@ void CardBuilder::fill(const std::function<std::optional<QVariant>(const QString
             else
                 d->setText(v->toString().left(10));
         } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
-            e->setText(f->kind == FieldKind::Number ? numberText(v->toDouble(), *f) : v->toString());
+            if (f->kind == FieldKind::Text)
+                showText(*f, v->toString());
+            else
+                e->setText(numberText(v->toDouble(), *f));
         }
         if (QLabel *name = nameLabel(QLatin1String(f->column)))
             if (const auto n = valueOf(nameColumnOf(*f)))
@@ -398,12 +694,20 @@ void CardBuilder::fillFromRow(const ClientDataSet *ds)
     if (!ds || !ds->active() || ds->isEmpty())
         return;
     for (const FieldDescription *f : fields_) {
-        QWidget *w = control(QLatin1String(f->column));
-        const tovix::data::Field *field = ds->findField(QLatin1String(f->column));
+        QWidget *w = control(fieldKey(*f));
+        const tovix::data::Field *field = ds->findField(QLatin1String(f->list ? f->list->column : f->column));
         if (!field)
             continue;
-        if (auto *c = qobject_cast<QCheckBox *>(w))
-            c->setChecked(field->asBoolean());
+        if (f->list) {
+            const QStringList places = listPlaces(*f->list, field->asString());
+            if (f->place >= 0 && f->place < places.size())
+                showText(*f, places[f->place]);
+            continue;
+        }
+        if (f->kind == FieldKind::Spin || f->kind == FieldKind::Choice || f->kind == FieldKind::Memo)
+            showText(*f, field->asString());
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            setTicked(b, field->asBoolean());
         else if (auto *d = qobject_cast<DateEdit *>(w))
             d->setText(field->isNull() ? QString() : field->asDateTime().date().toString(Qt::ISODate));
         else if (auto *e = qobject_cast<QLineEdit *>(w))
@@ -420,21 +724,32 @@ void CardBuilder::writeRow(ClientDataSet *ds, const RecordDescription &record) c
         return;
     const RecordValues v = values();
     for (const FieldDescription *f : fields_) {
+        if (f->list) {
+            if (auto *field = ds->findField(QLatin1String(f->list->column)))
+                field->setValue(valueOf(v, QLatin1String(f->list->column)));
+            continue;
+        }
         auto *field = ds->findField(QLatin1String(f->column));
         if (!field)
             continue;
         const QString text = valueOf(v, QLatin1String(f->column));
         switch (f->kind) {
         case FieldKind::Check:
+        case FieldKind::Radio:
             field->setValue(text == QLatin1String("1"));
             break;
         case FieldKind::Number:
             field->setValue(text.trimmed().toDouble());
             break;
+        case FieldKind::Spin:
+            field->setValue(text.trimmed().toInt());
+            break;
         case FieldKind::Date:
             field->setValue(text.isEmpty() ? QVariant() : QVariant(QDate::fromString(text.left(10), Qt::ISODate)));
             break;
         case FieldKind::Text:
+        case FieldKind::Choice:
+        case FieldKind::Memo:
             field->setValue(text);
             break;
         }
@@ -450,7 +765,7 @@ void CardBuilder::writeRow(ClientDataSet *ds, const RecordDescription &record) c
 void CardBuilder::checkFields() const
 {
     for (const FieldDescription *f : fields_) {
-        QWidget *w = control(QLatin1String(f->column));
+        QWidget *w = control(fieldKey(*f));
         auto *e = qobject_cast<QLineEdit *>(w);
         if (!e)
             continue;

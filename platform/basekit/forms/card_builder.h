@@ -1,13 +1,16 @@
 #pragma once
 // The card builder: label and control pairs laid out in a grid from a record
 // description. Per field: the control its kind asks for (line edit, number
-// edit, date edit, check box, or a lookup edit with the looked-up name beside
-// it), its object name and "Caption" property, a label that is its buddy,
+// edit, date edit, check box, radio, spin box, a spin with a check box that
+// switches it off, a row of radios for a choice, a memo, or a lookup edit
+// with the looked-up name beside it), its object name and "Caption" property, a label that is its buddy,
 // capitals as typed, a hint right of it (taking the rest of the row, or its
 // own column between the pairs with setHintsBetweenPairs); a row holds
 // pairsPerRow pairs, a field of span 2 takes the whole row of a two-pair card
 // (a check box of a whole row starts at the row's first column). Besides the
-// pairs: the fields of a group side by side under one caption, a widget over
+// pairs: the fields of a group side by side under one caption (a group that
+// starts with a check box or radio stands in a check box's place, without a
+// caption: the box is its caption; its radios exclude one another), a widget over
 // a whole row (placeRow), and closeGaps, which lays the card out again without
 // the hidden pairs.
 // The builder also reads, clears and fills the controls by column, and limits
@@ -25,8 +28,11 @@
 #include <map>
 #include <optional>
 
+class QButtonGroup;
+class QCheckBox;
 class QGridLayout;
 class QLabel;
+class QRadioButton;
 class QLineEdit;
 class QWidget;
 
@@ -82,9 +88,12 @@ public:
     int pairsPerRow() const { return pairsPerRow_; }
 
     QGridLayout *grid() const { return grid_; }
+    // By the field's key: its column, or placeKey of its place in a list.
     QWidget *control(const QString &column) const;
     QLineEdit *edit(const QString &column) const;
     QLabel *nameLabel(const QString &column) const;
+    // The check box that switches a spin off (none for other fields).
+    QCheckBox *switchOf(const QString &key) const;
     const std::vector<const FieldDescription *> &fields() const { return fields_; }
 
     // Limits each text edit to its column's stored length (or the field's
@@ -99,12 +108,20 @@ public:
     // none of them has, from the key of the record it looks up.
     void readStoredLengths(const QStringList &tables);
 
-    // The controls' values by column: check boxes "1"/"0", a blank date "".
+    // The controls' values by key: check boxes "1"/"0", a blank date "", a
+    // spin its number, a choice the chosen value; a place of a list its text
+    // (a check box's or radio's texts.on or off), and the list's column the
+    // places joined (joinCommaText; places no field holds are padding).
     RecordValues values() const;
-    // Empties every control (numbers show 0, dates today, boxes unchecked).
+    // Empties every control (numbers show 0, dates today, boxes unchecked,
+    // spins and choices their initial value).
     void clear();
     // Shows a value read by column (a lookup's name from the looked-up name
-    // column); columns valueOf does not hold are left as they are.
+    // column); columns valueOf does not hold are left as they are. A list's
+    // column is split and padded, each place read by its field: a spin a
+    // whole number, raised to atLeast and kept in its range (no number or
+    // the unset text: its initial), a choice the radio of the value (else of
+    // the initial), a text its text (the unset text: the initial).
     void fill(const std::function<std::optional<QVariant>(const QString &column)> &valueOf);
     // Fills from the current row of a data set.
     void fillFromRow(const tovix::data::ClientDataSet *ds);
@@ -132,6 +149,9 @@ private:
     QLabel *placeField(const FieldDescription &f, QWidget *control, QWidget *placed);
     QWidget *makeControl(const FieldDescription &f, QWidget *parent, QWidget *&placed, const LookupSource &source);
     void registerField(const FieldDescription &f, QWidget *control);
+    // A field's value as values() gives it, and a text shown by its kind.
+    QString textOf(const FieldDescription &f) const;
+    void showText(const FieldDescription &f, const QString &text);
     int stride() const { return hintsBetweenPairs_ ? 3 : 2; }
     TFrm_Base_Common &form_;
     QWidget *parent_;
@@ -144,9 +164,12 @@ private:
     // The group being filled: its caption and the box its edits stand in.
     const char *group_ = nullptr;
     QWidget *groupBox_ = nullptr;
+    QButtonGroup *groupButtons_ = nullptr; // its radios, one ticked at a time
     std::vector<const FieldDescription *> fields_;
     std::map<QString, QWidget *> controls_;
     std::map<QString, QLabel *> nameLabels_;
+    std::map<QString, QCheckBox *> switches_;
+    std::map<QString, std::vector<QRadioButton *>> choiceButtons_;
 };
 
 } // namespace tovix::basekit

@@ -31,6 +31,16 @@ QString messageCaptionOf(const FieldDescription &field)
     return QString::fromUtf8(*field.messageCaption ? field.messageCaption : field.caption);
 }
 
+QString placeKey(const char *column, int place)
+{
+    return QString::fromLatin1(column).toUpper() + QLatin1Char('.') + QString::number(place);
+}
+
+QString fieldKey(const FieldDescription &field)
+{
+    return field.list ? placeKey(field.list->column, field.place) : QString::fromLatin1(field.column).toUpper();
+}
+
 QString valueOf(const RecordValues &values, const QString &column)
 {
     auto it = values.find(column.toUpper());
@@ -43,10 +53,15 @@ QString fieldLiteral(const FieldDescription &field, const QString &text, bool tr
     case FieldKind::Number:
         return sqlFixed(text.trimmed().isEmpty() ? 0.0 : text.trimmed().toDouble(), field.decimals);
     case FieldKind::Check:
+    case FieldKind::Radio:
         return text == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
+    case FieldKind::Spin:
+        return sqlInt(text.trimmed().toInt());
     case FieldKind::Date:
         return sqlDate(QDate::fromString(text.trimmed().left(10), Qt::ISODate));
     case FieldKind::Text:
+    case FieldKind::Choice:
+    case FieldKind::Memo:
         break;
     }
     return QuotedStr(trim ? text.trimmed() : text);

@@ -26,6 +26,38 @@ enum class FieldKind {
     Number, // a number edit; empty counts as 0
     Check,  // a check box: 1 or 0
     Date,   // a date edit; empty is NULL
+    Spin,   // a spin box of whole numbers from minimum to maximum
+    Radio,  // one radio button, read and written as a check box; the radios
+            // of one group exclude one another
+    Choice, // a row of radio buttons, one per choice: the chosen one's value
+    Memo,   // text of several lines
+};
+
+// How a check box or a radio of a text (a place of a list column) reads and
+// writes: ticked writes on, unticked off; it reads ticked for anything but
+// off, or with onlyOn for exactly on. A check box of a column of its own
+// reads the column as a truth value.
+struct CheckTexts {
+    const char *on = "1";
+    const char *off = "0";
+    bool onlyOn = false;
+};
+
+// One radio button of a choice: the value it stands for, its object name
+// and caption.
+struct FieldChoice {
+    const char *value = "";
+    const char *object = "";
+    const char *caption = "";
+};
+
+// A text column holding a list of values joined by commas (splitCommaText,
+// joinCommaText): read padded with padding to places values, written as
+// exactly places values.
+struct ListColumn {
+    const char *column = "";
+    int places = 0;
+    const char *padding = "";
 };
 
 struct FieldDescription {
@@ -56,7 +88,30 @@ struct FieldDescription {
     const char *group = "";
     // Caption in messages when it differs from the label ("" for the label).
     const char *messageCaption = "";
+    // A value at a place of a list column (counted from 0) instead of a
+    // column of its own; the card keys it as "<column>.<place>" (placeKey).
+    const ListColumn *list = nullptr;
+    int place = 0;
+    // Spins: the range, and a number read below atLeast shows as atLeast.
+    int minimum = 0, maximum = 0, atLeast = 0;
+    // What a control shows until it is filled, and when it reads a text that
+    // is no number (a spin), no choice (a choice) or the unset text.
+    const char *initial = "";
+    const char *unset = ""; // a text read as "not set" ("" none)
+    CheckTexts texts = {};
+    std::vector<FieldChoice> choices = {};
+    // A spin that may be switched off: a check box of this object name with
+    // the caption as its text stands before it; unticked writes texts.off.
+    // It reads ticked for a whole number above both off and unset.
+    const char *switchObject = "";
+    // Input mask of a text edit ("" none).
+    const char *inputMask = "";
 };
+
+// The key a card holds a field by: its column, upper case; a place of a list
+// column "<COLUMN>.<place>".
+QString fieldKey(const FieldDescription &field);
+QString placeKey(const char *column, int place);
 
 // The lookup dialog an edit of the table's codes opens while typing (lent by
 // lookup/dialogs, lookup_dialogs.h); None: the edit has none. Categories,
