@@ -8,8 +8,8 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
-class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -55,9 +55,10 @@ public:
     QCheckBox *ALLMENU = nullptr;
     std::array<QCheckBox *, kMenuBoxes> m{}; // m[0] is m1
 
-    // What the controls hold, and the state shown in them.
-    SettingsState state() const;
-    void showState(const SettingsState &s);
+    // What the tabs' fields hold by key (param composed of its places), and
+    // the menu boxes.
+    tovix::basekit::RecordValues rowValues() const;
+    MenuBoxes menuBoxes() const;
 
     void InitForm(const tovix::basekit::Trecord &r) override;
     using TFrm_Base_Dialog::InitForm;
@@ -66,10 +67,9 @@ public:
     void ALLMENUClick();
 
 private:
-    QButtonGroup *group(std::initializer_list<QRadioButton *> radios);
-    // The sys_co row's text columns, as the tabs group them: the company,
-    // and the barcodes of the count cards.
-    std::unique_ptr<tovix::basekit::CardBuilder> company_, countCards_;
+    // The sys_co row's fields, a card per tab.
+    std::unique_ptr<tovix::basekit::CardBuilder> company_, backup_, general_, till_, wholesale_, countCards_;
+    std::vector<tovix::basekit::CardBuilder *> cards() const;
 };
 
 } // namespace tovix::stock

@@ -592,21 +592,14 @@ void CardBuilder::showText(const FieldDescription &f, const QString &text)
 RecordValues CardBuilder::values() const
 {
     RecordValues v;
-    std::map<QString, QStringList> lists;
+    std::map<QString, const ListColumn *> lists;
     for (const FieldDescription *f : fields_) {
-        const QString text = textOf(*f);
-        v[fieldKey(*f)] = text;
-        if (!f->list)
-            continue;
-        const QString column = upper(f->list->column);
-        auto it = lists.find(column);
-        if (it == lists.end())
-            it = lists.emplace(column, listPlaces(*f->list, QString())).first;
-        if (f->place >= 0 && f->place < it->second.size())
-            it->second[f->place] = text;
+        v[fieldKey(*f)] = textOf(*f);
+        if (f->list)
+            lists[upper(f->list->column)] = f->list;
     }
-    for (const auto &[column, places] : lists)
-        v[column] = joinCommaText(places);
+    for (const auto &[column, list] : lists)
+        v[column] = listText(*list, v);
     return v;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/basekit/forms/record_description.h"
 
 #include "platform/basekit/sql_literal.h"
+#include "platform/basekit/sys_params.h"
 #include "platform/basekit/utils.h"
 
 #include <QDate>
@@ -45,6 +46,16 @@ QString valueOf(const RecordValues &values, const QString &column)
 {
     auto it = values.find(column.toUpper());
     return it == values.end() ? QString() : it->second;
+}
+
+QString listText(const ListColumn &list, const RecordValues &values)
+{
+    QStringList places;
+    for (int i = 0; i < list.places; ++i) {
+        auto it = values.find(placeKey(list.column, i));
+        places << (it == values.end() ? QString::fromUtf8(list.padding) : it->second);
+    }
+    return joinCommaText(places);
 }
 
 QString fieldLiteral(const FieldDescription &field, const QString &text, bool trim)

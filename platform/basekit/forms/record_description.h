@@ -158,6 +158,10 @@ QString messageCaptionOf(const FieldDescription &field);
 // A card's values by upper-case column, as its controls hold them.
 using RecordValues = std::map<QString, QString>;
 QString valueOf(const RecordValues &values, const QString &column);
+// A list column's text from the values of its places (placeKey), the
+// padding where values holds none: exactly its places, joined by commas
+// (joinCommaText); for fields of one list on several cards.
+QString listText(const ListColumn &list, const RecordValues &values);
 
 // The SQL literal of a field's text: numbers in fixed point with the field's
 // decimals (blank is 0), check boxes 1 or 0, dates 'YYYY-MM-DD' or NULL when

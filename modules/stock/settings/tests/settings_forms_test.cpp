@@ -363,3 +363,80 @@ TEST_F(Settings, TheUserChangesPlacesAndAMenuBoxAndConfirms)
 }
 
 } // namespace
+
+namespace {
+
+// Each kind of control over a place of param, changed as a user does on its
+// tab: the place holds what was chosen after the save, every other place is
+// as it was, and the dialog opened again shows it.
+TEST_F(Settings, APlaceChangedOnItsTabIsSavedAndShownAgain)
+{
+    const QString stored = paramWith(place::PointsRate, "3");
+    setParam(stored);
+    const struct {
+        const char *name;
+        const char *control; // what the user changes
+        int place;
+        QString written;
+        std::function<void(TRVsys_co &)> change;
+        std::function<bool(TRVsys_co &)> shown;
+    } cases[] = {
+        {"serial digits spin", "chkparam3", place::ItemSerialDigits, "8",
+         [](TRVsys_co &d) { tovix::testing::typeText(d.chkparam3, "8"); },
+         [](TRVsys_co &d) { return d.chkparam3->value() == 8; }},
+        {"member numbers switched on with 6 digits", "chkparam29", place::MemberNumberDigits, "6",
+         [](TRVsys_co &d) {
+             tick(d.chkparam29);
+             tovix::testing::typeText(d.chkparam29_1, "6");
+         },
+         [](TRVsys_co &d) { return d.chkparam29->isChecked() && d.chkparam29_1->value() == 6; }},
+        {"rounding cut", "chkparam20_3", place::Rounding, "3", [](TRVsys_co &d) { tick(d.chkparam20_3); },
+         [](TRVsys_co &d) { return d.chkparam20_3->isChecked(); }},
+        {"the till shows the barcode", "chkparam9", place::TillShowsBarcode, "1", [](TRVsys_co &d) { tick(d.chkparam9); },
+         [](TRVsys_co &d) { return d.chkparam9->isChecked() && !d.chkparam10->isChecked(); }},
+        {"so not the item code", "chkparam10", place::TillShowsItemCode, "0", [](TRVsys_co &) {},
+         [](TRVsys_co &d) { return !d.chkparam10->isChecked(); }},
+        {"weighing prefix", "chkparam12", place::WeighPrefix, "12", [](TRVsys_co &d) { tovix::testing::typeText(d.chkparam12, "12"); },
+         [](TRVsys_co &d) { return d.chkparam12->text() == "12"; }},
+        {"weighing price digits", "chkparam14", place::WeighPriceDigits, "7",
+         [](TRVsys_co &d) { tovix::testing::typeText(d.chkparam14, "7"); },
+         [](TRVsys_co &d) { return d.chkparam14->value() == 7; }},
+        {"points rate", "VIPF", place::PointsRate, "20", [](TRVsys_co &d) { tovix::testing::typeText(d.VIPF, "20"); },
+         [](TRVsys_co &d) { return d.VIPF->text() == "20"; }},
+        {"double quantity on, stored inverted", "chkparam28", place::DoubleQuantity, "0", [](TRVsys_co &d) { tick(d.chkparam28); },
+         [](TRVsys_co &d) { return d.chkparam28->isChecked(); }},
+        {"search by barcode", "chkparam22_1", place::SearchByItemCode, "0", [](TRVsys_co &d) { tick(d.chkparam22_1); },
+         [](TRVsys_co &d) { return d.chkparam22_1->isChecked(); }},
+        {"quotations off", "chkparam24", place::Quotations, "0", [](TRVsys_co &d) { tick(d.chkparam24); },
+         [](TRVsys_co &d) { return !d.chkparam24->isChecked(); }},
+    };
+    const auto tabOf = [](TRVsys_co &d, QWidget *control) {
+        for (QWidget *tab : {d.bsSkinTabSheet2, d.bsSkinTabSheet3, d.pnl_pos, d.sk5})
+            if (tab->isAncestorOf(control))
+                return tab;
+        return static_cast<QWidget *>(nullptr);
+    };
+    EXPECT_EQ(open([&](TRVsys_co &d) {
+                  for (const auto &c : cases) {
+                      SCOPED_TRACE(c.name);
+                      // the control's tab comes to the front first
+                      QWidget *control = d.findChild<QWidget *>(QLatin1String(c.control));
+                      ASSERT_TRUE(control);
+                      d.bspc->setCurrentWidget(tabOf(d, control));
+                      EXPECT_TRUE(control->isVisible());
+                      c.change(d);
+                  }
+                  confirm(d);
+              }),
+              mrOk);
+    SystemParams expected = SystemParams::parse(stored);
+    for (const auto &c : cases)
+        expected.setPlace(c.place, c.written);
+    EXPECT_EQ(storedParams().places(), expected.places());
+    open([&](TRVsys_co &d) {
+        for (const auto &c : cases)
+            EXPECT_TRUE(c.shown(d)) << c.name;
+    });
+}
+
+} // namespace
