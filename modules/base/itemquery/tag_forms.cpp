@@ -1,5 +1,6 @@
 #include "modules/base/itemquery/tag_forms.h"
 
+#include "platform/basekit/forms/form_support.h"
 #include "platform/basekit/forms/lookup_dialogs.h"
 #include "platform/widgets/lookup_edits/base_link.h"
 #include "platform/basekit/forms/body_params.h"
@@ -24,6 +25,15 @@ namespace tovix::base {
 
 using namespace tovix::basekit;
 using tovix::widgets::TLinkEdit;
+
+namespace {
+
+// The warehouse code the options take as typed: ten characters, though
+// D1007.CK_ID holds four. Held to the column, a longer code typed would be
+// cut to a warehouse's four and list that warehouse's rows instead of none.
+constexpr int kTypedWarehouseLength = 10;
+
+} // namespace
 
 // ---------------------------------------------------------------- options
 
@@ -67,14 +77,13 @@ TB001AF::TB001AF(QWidget *owner) : TFrm_Sys_Filter(owner)
 
     auto *grid = new QGridLayout;
     ClientLayout->addLayout(grid);
-    auto link = [&](const char *name, const QString &caption, int row, int length) {
+    auto link = [&](const char *name, const QString &caption, int row) {
         auto *label = new QLabel(caption, ClientPanel);
         auto *box = new QWidget(ClientPanel);
         auto *h = new QHBoxLayout(box);
         h->setContentsMargins(0, 0, 0, 0);
         auto *e = new TLinkEdit(box);
         e->setObjectName(name);
-        tovix::widgets::limitStoredLength(e, length);
         e->setFixedWidth(140);
         e->CheckBlank = false;
         auto *nameLabel = new QLabel(box);
@@ -94,9 +103,10 @@ TB001AF::TB001AF(QWidget *owner) : TFrm_Sys_Filter(owner)
         };
         return std::pair{e, label};
     };
-    wl_id = link("wl_id", QStringLiteral("商品编号/条码 ="), 0, 30).first;
-    auto [ck, ckLabel] = link("CK_ID1", QStringLiteral("仓库代号:"), 1, 10);
+    wl_id = link("wl_id", QStringLiteral("商品编号/条码 ="), 0).first;
+    auto [ck, ckLabel] = link("CK_ID1", QStringLiteral("仓库代号:"), 1);
     CK_ID1 = ck;
+    tovix::widgets::limitStoredLength(CK_ID1, kTypedWarehouseLength);
     CK_ID1->CheckParam1 = records::readableWarehouses().lookupKind;
     LabelCk = ckLabel;
     ItemLink = hangLookupDialog(LookupDialog::Items, wl_id, this);
@@ -106,6 +116,8 @@ TB001AF::TB001AF(QWidget *owner) : TFrm_Sys_Filter(owner)
 
 void TB001AF::InitForm()
 {
+    // An item code or a barcode: as long as the longer, the barcode.
+    limitToColumn(*this, wl_id, QStringLiteral("D1801DW"), QStringLiteral("TM"));
     const bool chooseStore = !U_glo().G_CKCOUNT_R;
     LabelCk->setEnabled(chooseStore);
     CK_ID1->setEnabled(chooseStore);

@@ -205,6 +205,41 @@ TEST_F(ItemQueryForms, WarehouseFixedForReadingLeavesTheWarehouseOut)
     EXPECT_EQ(rowsOf(tags->AdoQry_Main, "CK_ID"), (QStringList{"", "0002"}));
 }
 
+// What the options take as typed: an item code or barcode as long as the
+// barcode column (D1801DW.TM, 30), a warehouse code of ten characters
+// although the code column holds four (a longer code lists no rows).
+TEST_F(ItemQueryForms, TagOptionsTakeTheTypedLengths)
+{
+    const QString barcode = db->value("SELECT TOP 1 TM FROM D1801DW ORDER BY TM");
+    const int barcodeBytes = 30; // D1801DW.TM varchar(30)
+    const struct {
+        const char *name;
+        const char *edit;
+        QString typed, kept;
+    } cases[] = {
+        {"a barcode to its column's length", "wl_id", QString(40, u'7'), QString(barcodeBytes, u'7')},
+        {"a warehouse code beyond its column", "CK_ID1", "000123456789", "0001234567"},
+    };
+    options = [&](TB001AF &f) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            auto *e = f.findChild<QLineEdit *>(QLatin1String(c.edit));
+            ASSERT_TRUE(e);
+            typeText(e, c.typed);
+            EXPECT_EQ(e->text(), c.kept);
+        }
+        // The warehouse typed beyond the column finds none of its rows.
+        QTest::mouseClick(f.CHK3, Qt::LeftButton);
+        QTest::mouseClick(f.chk3_2, Qt::LeftButton);
+        typeText(f.wl_id, barcode);
+        typeText(f.CK_ID1, "00012");
+        f.btn_ok->click();
+    };
+    TB001A *tags = openTags();
+    ASSERT_TRUE(tags);
+    EXPECT_TRUE(rowsOf(tags->AdoQry_Main, "CK_ID").isEmpty());
+}
+
 TEST_F(ItemQueryForms, TagsPrintThroughTheReportDialog)
 {
     options = [](TB001AF &f) {
