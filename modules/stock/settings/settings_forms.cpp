@@ -64,7 +64,6 @@ TRVsys_co::TRVsys_co(QWidget *owner) : TFrm_Base_Dialog(owner)
         builder = std::make_unique<CardBuilder>(*this, tab);
         builder->addFields(fields);
         builder->readStoredLengths(kCompanyTable);
-        builder->grid()->setRowStretch(builder->grid()->rowCount(), 1);
         return builder.get();
     };
     const auto child = [this]<class W>(W *&control, const char *name) {
@@ -98,7 +97,6 @@ TRVsys_co::TRVsys_co(QWidget *owner) : TFrm_Base_Dialog(owner)
             till_->addField(f);
         }
         till_->readStoredLengths(kCompanyTable);
-        till_->grid()->setRowStretch(till_->grid()->rowCount(), 1);
     }
     // 批发功能选用.
     card(wholesale_, sk5, wholesaleFields());
@@ -157,6 +155,9 @@ TRVsys_co::TRVsys_co(QWidget *owner) : TFrm_Base_Dialog(owner)
         child(CU, "CU");
         child(CM, "CM");
     }
+    // Each card's fields stand at the top of its tab.
+    for (CardBuilder *c : cards())
+        c->grid()->setRowStretch(c->grid()->rowCount(), 1);
 
     // The business level decides whether the general and till settings show.
     const bool full = U_glo().G_CheckYWGJ > QStringLiteral("1");

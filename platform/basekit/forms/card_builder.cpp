@@ -262,8 +262,9 @@ QWidget *CardBuilder::makeControl(const FieldDescription &f, QWidget *parent, QW
         auto *spin = new QSpinBox(parent);
         spin->setRange(f.minimum, std::max(f.minimum, f.maximum));
         spin->setValue(spinNumber(f, QString()));
-        // an emptied spin keeps its number
+        // an emptied spin keeps its number; as wide as its numbers
         spin->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+        spin->setSizePolicy(QSizePolicy::Fixed, spin->sizePolicy().verticalPolicy());
         if (!*f.switchObject)
             return spin;
         auto *box = new QWidget(parent);

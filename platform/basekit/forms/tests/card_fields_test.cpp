@@ -90,7 +90,9 @@ protected:
     // switched one + or - before it), the chosen radio's caption, the text.
     QString shown() const
     {
-        const auto tick = [](const QAbstractButton *b) { return b->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); };
+        const auto tick = [](const QAbstractButton *b) {
+            return b->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        };
         QString way;
         for (const char *r : {"Way1", "Way2", "Way3"})
             if (named<QRadioButton>(r)->isChecked())
