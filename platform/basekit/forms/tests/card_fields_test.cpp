@@ -5,6 +5,7 @@
 #include "platform/basekit/forms/dialog_form.h"
 #include "platform/basekit/sys_params.h"
 #include "platform/core/result_set.h"
+#include "platform/data/client_dataset.h"
 #include "platform/sqltext/sql_literal.h"
 #include "tests/support/form_testing/form_test.h"
 #include "tests/support/form_testing/typing.h"
@@ -219,6 +220,29 @@ TEST_F(CardFields, EachKindMakesItsControlsAndClearShowsTheInitialValues)
     card->clear();
     EXPECT_EQ(shown(), "0 0 0 6 甲 -5 0 0  2");
     EXPECT_EQ(named<QPlainTextEdit>("CM")->toPlainText(), "");
+}
+
+// A list's row (a data set over sys_co) fills the card the same way, and
+// takes the card's values back: the list column whole, a spin as a number,
+// a memo as its text.
+TEST_F(CardFields, ADataSetRowFillsTheCardAndTakesItsValuesBack)
+{
+    db->run("UPDATE sys_co SET param = '0,2,0,4,3,5,1,0,05', PriceLen = 3, CM = 'a'");
+    tovix::data::ClientDataSet row{"row"};
+    ASSERT_TRUE(form.opensql(row, QStringLiteral("select * from sys_co")));
+    card->fillFromRow(&row);
+    EXPECT_EQ(shown(), "0 0 1 6 丙 +5 1 0 05 3");
+    EXPECT_EQ(named<QPlainTextEdit>("CM")->toPlainText(), "a");
+    activate(&form);
+    QTest::mouseClick(named<QRadioButton>("Way2"), Qt::LeftButton, {}, QPoint(6, 6));
+    QTest::mouseClick(named<QCheckBox>("MemberOn"), Qt::LeftButton, {}, QPoint(6, 6));
+    typeText(named<QSpinBox>("PriceLen"), "1");
+    static const RecordDescription record{.table = "sys_co", .key = "id", .name = "co"};
+    row.edit();
+    card->writeRow(&row, record);
+    EXPECT_EQ(row.fieldByName("param")->asString(), "0,0,0,6,2,0,1,0,05");
+    EXPECT_EQ(row.fieldByName("PriceLen")->asInteger(), 1);
+    EXPECT_EQ(row.fieldByName("CM")->asString(), "a");
 }
 
 } // namespace
