@@ -56,6 +56,10 @@ struct CatTable {
     std::string name;
     bool view = false;
     bool temp = false;     // #temp or @table variable
+    // A view SQLite folds into the query that reads it: one SELECT of one
+    // table (or of such a view) without join, grouping, aggregate, DISTINCT,
+    // TOP or window. A query grouping over it reads that table's indexes.
+    bool foldedView = false;
     std::vector<CatColumn> columns;
     std::string pkName;
     std::vector<std::string> pkColumns;

@@ -135,6 +135,21 @@ void Translator::translateCreateTable(TableDef *def, Stmt *s, std::vector<Node> 
     out.push_back(std::move(n));
 }
 
+bool Translator::foldsIntoItsReader(const Select *v)
+{
+    if (!v || v->cores.size() != 1 || !v->orderBy.empty() || v->limit || v->offset)
+        return false;
+    const SelectCore *c = v->cores.front();
+    if (c->distinct || c->top || !c->groupBy.empty() || c->having || !c->into.empty() || !c->from
+        || c->from->kind != TableRef::Table)
+        return false;
+    for (const SelectItem &it : c->items)
+        if (!it.expr || hasAggregate(it.expr) || hasWindow(it.expr))
+            return false;
+    const CatTable *t = lookupTable(c->from->name);
+    return t && !t->temp && (!t->view || t->foldedView);
+}
+
 void Translator::translateCreateView(Stmt *s, std::vector<Node> &out)
 {
     NoLift noLift(noLift_);
@@ -166,6 +181,7 @@ void Translator::translateCreateView(Stmt *s, std::vector<Node> &out)
     auto tab = std::make_shared<CatTable>();
     tab->name = s->target;
     tab->view = true;
+    tab->foldedView = foldsIntoItsReader(s->select);
     for (auto &c : cols) {
         CatColumn cc;
         cc.name = c.name;

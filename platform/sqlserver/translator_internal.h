@@ -184,6 +184,8 @@ private:
     // translator_bind.cpp: binding and name resolution: tables, variables, columns, literals made parameters
     std::string sqlName(const std::string &name) const;
     const CatTable *lookupTable(const std::string &name);
+    // translator_ddl.cpp: a view's query SQLite folds into its reader's (CatTable::foldedView)
+    bool foldsIntoItsReader(const Select *v);
     static bool isGlobal(const std::string &name);
     void bindVariable(std::string &o, const std::string &name);
     bool liftLiteral(Expr *e, std::string &o);

@@ -1,6 +1,7 @@
 // A grouping over a view, a UNION derived table or a temporary table: SQLite
 // reads such a source through a co-routine, or a table without an index,
-// and sorts every row of it to group. Instead
+// and sorts every row of it to group. (A view SQLite folds into the query,
+// one table's rows as they stand, is read like that table: by its indexes.) Instead
 // the rows go once through tsql_partial_groups, which keeps per group (the
 // keys compared as the GROUP BY compares them) its SUM, COUNT, MIN and MAX
 // and gives the groups in the order of their keys, numbered; the query's own
@@ -342,9 +343,10 @@ bool Translator::emitPartialGroups(SelectCore *c, Scope *parent, std::string &o,
     TableRef *f = c->from;
     PgShape shape;
     if (f->kind == TableRef::Table) {
-        // a temporary table has no index to read its groups in order by
+        // a temporary table has no index to read its groups in order by; a
+        // view SQLite folds into this query is read by its table's indexes
         const CatTable *t = lookupTable(f->name);
-        if (!t || !(t->view || t->temp))
+        if (!t || !((t->view && !t->foldedView) || t->temp))
             return false;
         shape.alias = f->alias.empty() ? f->name : f->alias;
     } else if (f->kind == TableRef::Derived) {

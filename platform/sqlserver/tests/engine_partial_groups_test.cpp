@@ -1,6 +1,7 @@
 // A grouping over a view of a UNION ALL, or over such a derived table, runs
 // through its partial aggregates: each case gives the rows (or the error) of
-// the plain way, on a database of its own for each way.
+// the plain way, on a database of its own for each way. A view SQLite folds
+// into the query (one table's rows) is grouped as that table is, by SQLite.
 #include "platform/sqlserver/engine_testing.h"
 #include "platform/sqlserver/tests/engine_fixture.h"
 
@@ -79,6 +80,14 @@ const char *const kGroupSetup[] = {
     "INSERT INTO PG_H VALUES ('2023-12-31 23:00', 'y', 1.25, 8) "
     "INSERT INTO PG_H VALUES ('2024-03-02 10:00', 'Y', 0.75, 9) "
     "INSERT INTO PG_H VALUES ('2024-03-02 09:59', 'x', 2, 10)",
+    // views SQLite folds into the query reading them (one table's rows, or
+    // such a view's) beside ones it reads apart (grouped, DISTINCT, joined)
+    "CREATE VIEW PG_T AS SELECT K, W, Q * 2 AS Q2, N, CASE WHEN N > 1 THEN 'big' ELSE 'small' END AS B, "
+    "(SELECT MAX(b.N) FROM PG_B b WHERE b.K = PG_A.K) AS BN FROM PG_A WHERE K <> 'zz'",
+    "CREATE VIEW PG_TT AS SELECT K, Q2, N FROM PG_T WHERE N IS NOT NULL",
+    "CREATE VIEW PG_TS AS SELECT K, SUM(Q) AS Q FROM PG_A GROUP BY K",
+    "CREATE VIEW PG_TD AS SELECT DISTINCT K, W FROM PG_A",
+    "CREATE VIEW PG_TJ AS SELECT a.K, a.Q, b.N FROM PG_A a INNER JOIN PG_B b ON b.K = a.K",
 };
 
 struct GroupCase {
@@ -233,6 +242,13 @@ const GroupCase kGroupCases[] = {
      "SELECT CONVERT(char(10), D, 20) AS DAY, UPPER(RTRIM(S)) AS SS, SUM(Q) AS Q, COUNT(*) AS C FROM PG_W "
      "GROUP BY S, CONVERT(char(10), D, 20) ORDER BY CONVERT(char(10), D, 20), S",
      true},
+    {"OneTableViewReadAsItsTable",
+     "SELECT RTRIM(UPPER(K)) AS K, B, SUM(Q2) AS S, COUNT(*) AS C, MAX(BN) AS MB FROM PG_T GROUP BY K, B ORDER BY 1, 2", false},
+    {"ViewOfAOneTableViewReadAsItsTable", "SELECT RTRIM(UPPER(K)) AS K, SUM(Q2) AS S, SUM(N) AS SN FROM PG_TT GROUP BY K ORDER BY 1",
+     false},
+    {"GroupedOneTableView", "SELECT RTRIM(UPPER(K)) AS K, SUM(Q) AS S, COUNT(*) AS C FROM PG_TS GROUP BY K ORDER BY 1", true},
+    {"DistinctOneTableView", "SELECT W, COUNT(*) AS C FROM PG_TD GROUP BY W ORDER BY 1", true},
+    {"JoinedView", "SELECT RTRIM(UPPER(K)) AS K, SUM(Q) AS S, SUM(N) AS SN FROM PG_TJ GROUP BY K ORDER BY 1", true},
     {"ConstantKeyNotSplit", "SELECT W, COUNT(*) AS C FROM PG_V GROUP BY W, 1 ORDER BY 1 DESC", false},
     {"ColumnBesideAnExpressionKeyNotSplit", "SELECT SUBSTRING(K, 1, 1) AS F, S FROM PG_W GROUP BY SUBSTRING(K, 1, 1)", false},
 };
