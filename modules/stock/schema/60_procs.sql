@@ -426,52 +426,55 @@ BEGIN
     SET @params = N'@BDATE datetime, @EDATE datetime, @ck_id1 varchar(20), @ck_id2 varchar(20), '
         + N'@wl_id1 varchar(20), @wl_id2 varchar(20), @userid varchar(10)'
 
-    -- the opening stock and the movements before the period per item; in
-    -- the summary also the period's per item and kind turned into its
-    -- columns: each movement is summed once, by the key it is grouped on.
-    -- The movements are summed per warehouse and item, in the order of the
-    -- ledger's warehouse and item index (no sort); #z sums the warehouses.
+    -- #z: per item its opening at @BDATE (the stock rows in scope and the
+    -- movements before it) and, in the summary, a second row with the
+    -- period's sums per kind. The movements are read from the ledger in the
+    -- order of its item index, each item summed as it passes (nothing
+    -- sorted), the opening and the period in a pass each (so that no row
+    -- tests its date once per sum). A till bill's out amount is valued as
+    -- V_STOCK_MOVES values it.
+    DECLARE @outMon nvarchar(300)
+    SET @outMon = N'CASE WHEN m.SRC = ''D712A'' THEN ROUND(m.OU2 * ISNULL((SELECT i.DJ FROM D1801 i WHERE i.WL_ID = m.WL_ID), 0), 4) ELSE m.OU_MON END'
     SET @sql = N'INSERT INTO #z
-SELECT m.WL_ID, 1, 0, SUM(m.BEGIN_SL), SUM(m.BEGIN_MONEY),
+SELECT g.WL_ID, MAX(g.S), 0, SUM(g.B), SUM(g.BM),
        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
-FROM D1802 m
-WHERE ' + @scope + N'
-GROUP BY m.WL_ID
-UNION ALL
-SELECT o.WL_ID, 0, 0, o.Q, o.M,
-       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
-FROM (SELECT m.WL_ID, SUM(m.IN2 - m.OU2) AS Q, SUM(m.IN_MON - m.OU_MON) AS M
-      FROM V_STOCK_MOVES m
+FROM (SELECT m.WL_ID, 1 AS S, m.BEGIN_SL AS B, m.BEGIN_MONEY AS BM
+      FROM D1802 m
+      WHERE ' + @scope + N'
+      UNION ALL
+      SELECT m.WL_ID, 0, SUM(m.IN2 - m.OU2), SUM(m.IN_MON - ' + @outMon + N')
+      FROM STOCK_LEDGER m WITH (INDEX(IX_STOCK_LEDGER_WL))
       WHERE m.BDATE < @BDATE AND ' + @scope + N'
-      GROUP BY m.CK_ID, m.WL_ID) o'
-    IF ISNULL(@param, 0) <> 1
-        SET @sql = @sql + N'
-UNION ALL
-SELECT p.WL_ID, 0, 1, 0, 0,
-       SUM(CASE WHEN p.KIND = ''IN1'' THEN p.I ELSE 0 END),
-       SUM(CASE WHEN p.KIND = ''IN2'' THEN p.I ELSE 0 END),
-       SUM(CASE WHEN p.KIND = ''IN3'' THEN p.I ELSE 0 END),
-       SUM(CASE WHEN p.KIND = ''IN4'' THEN p.I ELSE 0 END),
-       SUM(CASE WHEN p.KIND = ''IN5'' THEN p.I ELSE 0 END),
-       SUM(CASE WHEN p.KIND = ''IN6'' THEN p.I ELSE 0 END),
-       SUM(CASE WHEN p.KIND = ''IN7'' THEN p.I ELSE 0 END),
-       SUM(CASE WHEN p.KIND = ''IN8'' THEN p.I ELSE 0 END),
-       SUM(CASE WHEN p.KIND = ''OU1'' THEN p.O ELSE 0 END),
-       SUM(CASE WHEN p.KIND = ''OU2'' THEN p.O ELSE 0 END),
-       SUM(CASE WHEN p.KIND = ''OU3'' THEN p.O ELSE 0 END),
-       SUM(CASE WHEN p.KIND = ''OU4'' THEN p.O ELSE 0 END),
-       SUM(CASE WHEN p.KIND = ''OU5'' THEN p.O ELSE 0 END),
-       SUM(CASE WHEN p.KIND = ''OU6'' THEN p.O ELSE 0 END),
-       SUM(CASE WHEN p.KIND = ''OU7'' THEN p.O ELSE 0 END),
-       SUM(CASE WHEN p.KIND = ''OU8'' THEN p.O ELSE 0 END),
-       SUM(CASE WHEN p.KIND = ''OU10'' THEN p.O ELSE 0 END),
-       SUM(p.I), SUM(p.O), SUM(p.IM), SUM(p.OM)
-FROM (SELECT m.CK_ID, m.WL_ID, m.KIND, SUM(m.IN2) AS I, SUM(m.OU2) AS O, SUM(m.IN_MON) AS IM, SUM(m.OU_MON) AS OM
-      FROM V_STOCK_MOVES m
-      WHERE m.BDATE >= @BDATE AND m.BDATE < @EDATE AND ' + @scope + N'
-      GROUP BY m.CK_ID, m.WL_ID, m.KIND) p
-GROUP BY p.CK_ID, p.WL_ID'
+      GROUP BY m.WL_ID) g
+GROUP BY g.WL_ID'
     EXEC sp_executesql @sql, @params, @BDATE, @EDATE, @ck_id1, @ck_id2, @wl_id1, @wl_id2, @userid
+    IF ISNULL(@param, 0) <> 1
+    BEGIN
+        SET @sql = N'INSERT INTO #z
+SELECT m.WL_ID, 0, 1, 0, 0,
+       SUM(CASE WHEN m.KIND = ''IN1'' THEN m.IN2 ELSE 0 END),
+       SUM(CASE WHEN m.KIND = ''IN2'' THEN m.IN2 ELSE 0 END),
+       SUM(CASE WHEN m.KIND = ''IN3'' THEN m.IN2 ELSE 0 END),
+       SUM(CASE WHEN m.KIND = ''IN4'' THEN m.IN2 ELSE 0 END),
+       SUM(CASE WHEN m.KIND = ''IN5'' THEN m.IN2 ELSE 0 END),
+       SUM(CASE WHEN m.KIND = ''IN6'' THEN m.IN2 ELSE 0 END),
+       SUM(CASE WHEN m.KIND = ''IN7'' THEN m.IN2 ELSE 0 END),
+       SUM(CASE WHEN m.KIND = ''IN8'' THEN m.IN2 ELSE 0 END),
+       SUM(CASE WHEN m.KIND = ''OU1'' THEN m.OU2 ELSE 0 END),
+       SUM(CASE WHEN m.KIND = ''OU2'' THEN m.OU2 ELSE 0 END),
+       SUM(CASE WHEN m.KIND = ''OU3'' THEN m.OU2 ELSE 0 END),
+       SUM(CASE WHEN m.KIND = ''OU4'' THEN m.OU2 ELSE 0 END),
+       SUM(CASE WHEN m.KIND = ''OU5'' THEN m.OU2 ELSE 0 END),
+       SUM(CASE WHEN m.KIND = ''OU6'' THEN m.OU2 ELSE 0 END),
+       SUM(CASE WHEN m.KIND = ''OU7'' THEN m.OU2 ELSE 0 END),
+       SUM(CASE WHEN m.KIND = ''OU8'' THEN m.OU2 ELSE 0 END),
+       SUM(CASE WHEN m.KIND = ''OU10'' THEN m.OU2 ELSE 0 END),
+       SUM(m.IN2), SUM(m.OU2), SUM(m.IN_MON), SUM(' + @outMon + N')
+FROM STOCK_LEDGER m WITH (INDEX(IX_STOCK_LEDGER_WL))
+WHERE m.BDATE >= @BDATE AND m.BDATE < @EDATE AND ' + @scope + N'
+GROUP BY m.WL_ID'
+        EXEC sp_executesql @sql, @params, @BDATE, @EDATE, @ck_id1, @ck_id2, @wl_id1, @wl_id2, @userid
+    END
 
     IF @param = 1
     BEGIN
