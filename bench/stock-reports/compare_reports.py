@@ -101,9 +101,9 @@ def year_stock_months(year, business):
 
 def year_stock(year, months, ledger):
     # yearStockSql: before the ledger the movements were summed per item and
-    # month, with the ledger per warehouse and item
+    # month, with the ledger per item in the order of its item index
     s = month_table("#tmp281") + stocked_items("#tmp281")
-    sets, sums, outer = [], "", ""
+    sets, sums = [], ""
     month = "DATEDIFF(mm, " + d(datetime.date(year, 1, 1)) + ", tmp.bdate)"
     for k in range(1, months + 1):
         sets.append("s%d=m.s%d,m%d=m.m%d" % (k, k, k, k))
@@ -111,15 +111,13 @@ def year_stock(year, months, ledger):
             first = d(datetime.date(year, k, 1))
             sums += (",sum(case when tmp.bdate<%s then tmp.in2 - tmp.ou2 else 0 end) AS s%d,sum(case when "
                      "tmp.bdate<%s then tmp.in_mon - tmp.ou_mon else 0 end) AS m%d" % (first, k, first, k))
-            outer += ",sum(g.s%d) AS s%d,sum(g.m%d) AS m%d" % (k, k, k, k)
         else:
             sums += (",sum(case when g.mk<%d then g.q else 0 end) AS s%d,sum(case when g.mk<%d then g.mon "
                      "else 0 end) AS m%d" % (k - 1, k, k - 1, k))
     before = d(datetime.date(year, months, 1))
     if ledger:
-        s += (" update #tmp281 set " + ",".join(sets) + " from (SELECT g.wlid" + outer + " FROM (SELECT tmp.wl_id AS wlid"
-              + sums + " FROM view_bq tmp where (tmp.bdate<" + before
-              + ") group by tmp.ck_id,tmp.wl_id) g group by g.wlid) m where WL_ID=m.wlid;")
+        s += (" update #tmp281 set " + ",".join(sets) + " from (SELECT tmp.wl_id AS wlid" + sums
+              + " FROM view_bq tmp where (tmp.bdate<" + before + ") group by tmp.wl_id) m where WL_ID=m.wlid;")
     else:
         s += (" update #tmp281 set " + ",".join(sets) + " from (SELECT g.wlid" + sums + " FROM (SELECT tmp.wl_id AS wlid,"
               + month + " AS mk,sum(in2 - ou2) AS q,sum(in_mon - ou_mon) AS mon FROM view_bq tmp where (tmp.bdate<"

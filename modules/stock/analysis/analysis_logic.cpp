@@ -90,10 +90,8 @@ QString yearStockSql(int year, int months)
         return s + dropZeroYears(QStringLiteral("#tmp281"))
             + QStringLiteral(" SELECT * FROM #tmp281 ORDER BY WL_ID; drop table #tmp281");
     // Each month's balance as it starts: the movements before its first day,
-    // summed per warehouse and item in the order of the ledger's warehouse
-    // and item index (nothing sorted but one row per stock pair), then per
-    // item.
-    QString set, sums, outer;
+    // summed per item as the ledger's item index gives them (nothing sorted).
+    QString set, sums;
     for (int k = 1; k <= months; ++k) {
         const QString first = sqlDate(QDate(year, k, 1));
         set += QStringLiteral("%1s%2=m.s%2,m%2=m.m%2").arg(k > 1 ? QStringLiteral(",") : QString()).arg(k);
@@ -101,12 +99,10 @@ QString yearStockSql(int year, int months)
                                "tmp.bdate<%1 then tmp.in_mon - tmp.ou_mon else 0 end) AS m%2")
                     .arg(first)
                     .arg(k);
-        outer += QStringLiteral(",sum(g.s%1) AS s%1,sum(g.m%1) AS m%1").arg(k);
     }
-    s += QStringLiteral(" update #tmp281 set ") + set + QStringLiteral(" from (SELECT g.wlid") + outer
-        + QStringLiteral(" FROM (SELECT tmp.wl_id AS wlid") + sums
+    s += QStringLiteral(" update #tmp281 set ") + set + QStringLiteral(" from (SELECT tmp.wl_id AS wlid") + sums
         + QStringLiteral(" FROM view_bq tmp where (tmp.bdate<") + sqlDate(QDate(year, months, 1))
-        + QStringLiteral(") group by tmp.ck_id,tmp.wl_id) g group by g.wlid) m where WL_ID=m.wlid;");
+        + QStringLiteral(") group by tmp.wl_id) m where WL_ID=m.wlid;");
     // The balance a month starts with holds the opening stock too.
     QString open;
     for (int k = 1; k <= months; ++k)
