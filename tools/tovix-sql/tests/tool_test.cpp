@@ -486,6 +486,17 @@ TEST_F(ToolTest, CheckComparesTheLedgerWithTheDocumentsAndRebuildMakesItAnew)
     EXPECT_EQ(rebuilt.out, QStringLiteral("已由单据重建出入库账 (3 行): %1\n").arg(db_));
     EXPECT_EQ(tool({"--db", db_, "--check"}).code, 0);
 
+    // A ledger made before one of its indexes: the rebuild adds the index,
+    // which the in/out reports read by.
+    alter(db_, "DROP INDEX IX_STOCK_LEDGER_WL");
+    ASSERT_NE(tool({"--db", db_, "-Q", "EXEC SYS_ZM @BDATE='2024-03-01',@EDATE='2024-04-01'"}).code, 0);
+    ASSERT_EQ(tool({"--db", db_, "--rebuild-ledger"}).code, 0);
+    EXPECT_EQ(scalar(db_, "select count(*) from sqlite_schema where type = 'index' and name = 'IX_STOCK_LEDGER_WL'"),
+              "1");
+    const ToolRun summary = tool({"--db", db_, "-Q", "EXEC SYS_ZM @BDATE='2024-03-01',@EDATE='2024-04-01'"});
+    EXPECT_EQ(summary.code, 0) << summary.err.toStdString();
+    EXPECT_TRUE(summary.out.contains(QStringLiteral("\nA\t"))) << summary.out.toStdString();
+
     // A database made before the ledger: no table, views or triggers of it.
     alter(db_, scalar(db_, "select group_concat('DROP TRIGGER ' || name, ';') from sqlite_schema "
                            "where type = 'trigger' and name like '%\\_LEDGER\\_%' escape '\\'"));
