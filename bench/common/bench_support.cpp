@@ -56,6 +56,25 @@ Options parseOptions(const QStringList &args, int defaultRuns)
     return o;
 }
 
+QString takeOption(QStringList &args, const QString &name)
+{
+    const qsizetype at = args.indexOf(name);
+    if (at < 1 || at + 1 >= args.size())
+        return {};
+    const QString value = args[at + 1];
+    args.remove(at, 2);
+    return value;
+}
+
+bool takeFlag(QStringList &args, const QString &name)
+{
+    const qsizetype at = args.indexOf(name);
+    if (at < 1)
+        return false;
+    args.remove(at);
+    return true;
+}
+
 QString copyDatabase(const QString &source, const QTemporaryDir &dir)
 {
     if (!dir.isValid())

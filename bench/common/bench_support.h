@@ -35,6 +35,11 @@ struct Options {
 // Reads the options above, runs defaulting to defaultRuns; anything else (or
 // --db missing) ends with the usage.
 Options parseOptions(const QStringList &args, int defaultRuns = 20);
+// The value of option name, taken out of args (before parseOptions reads
+// them); empty when absent.
+QString takeOption(QStringList &args, const QString &name);
+// Whether flag name was given; taken out of args.
+bool takeFlag(QStringList &args, const QString &name);
 
 // Copies source into dir and returns the copy's path.
 QString copyDatabase(const QString &source, const QTemporaryDir &dir);

@@ -2,6 +2,7 @@
 
 #include "bench/common/bench_support.h"
 #include "platform/sqlserver/catalog.h"
+#include "platform/sqlserver/engine.h"
 #include "platform/sqlserver/runtime/runtime.h"
 #include "platform/sqlserver/translator.h"
 
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 
 namespace tovix::bench {
@@ -239,6 +241,46 @@ std::vector<std::string> RawSqlite::plan(const std::string &sql) const
     }
     sqlite3_finalize(st);
     return out;
+}
+
+CapturedCall captureCall(sql::Database &db, const QString &sql)
+{
+    auto s = db.newSession();
+    sql::CallOptions unbounded;
+    unbounded.noTimeout = true;
+    startCapture();
+    const sql::CallResult r = s->run(sql, unbounded);
+    CapturedCall c;
+    c.statements = stopCapture();
+    if (!r.ok)
+        die(QStringLiteral("capture: %1").arg(r.error.left(300)));
+    bool found = false;
+    for (size_t i = 0; i < c.statements.size(); ++i) {
+        const std::string &t = c.statements[i];
+        if (t.rfind("SELECT", 0) == 0 && t.find("FROM temp.sqlite_master") == std::string::npos) {
+            c.result = i;
+            found = true;
+        }
+    }
+    if (!found)
+        die(QStringLiteral("capture: no query among the statements run"));
+    return c;
+}
+
+void printSlowest(const QString &name, const CapturedCall &c, const RawSqlite::Replay &f)
+{
+    std::vector<size_t> order(c.statements.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return f.statementMs[a] > f.statementMs[b]; });
+    std::printf("%s: %zu statements, the slowest of them in plain SQLite:\n", name.toUtf8().constData(),
+                c.statements.size());
+    for (size_t k = 0; k < order.size() && k < 6; ++k) {
+        const size_t i = order[k];
+        QString text = QString::fromStdString(c.statements[i]).simplified().left(110);
+        std::printf("  %8.0f ms %s%s\n", f.statementMs[i], i == c.result ? "(result) " : "", text.toUtf8().constData());
+    }
+    std::fflush(stdout);
 }
 
 } // namespace tovix::bench

@@ -9,6 +9,10 @@
 
 struct sqlite3;
 
+namespace tovix::sql {
+class Database;
+}
+
 namespace tovix::bench {
 
 class RawSqlite {
@@ -50,5 +54,17 @@ private:
 void installStatementCapture();
 void startCapture();
 std::vector<std::string> stopCapture();
+
+// The statements the engine ran for sql (one whole run on a new session of
+// db, no other session running), and which of them gave the result: the
+// last query before the call's cleanup. A failure ends the program.
+struct CapturedCall {
+    std::vector<std::string> statements;
+    size_t result = 0;
+};
+CapturedCall captureCall(sql::Database &db, const QString &sql);
+
+// Where a replay's time went: the slowest of its statements, printed.
+void printSlowest(const QString &name, const CapturedCall &c, const RawSqlite::Replay &f);
 
 } // namespace tovix::bench

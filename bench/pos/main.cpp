@@ -39,21 +39,6 @@
 
 using namespace tovix::bench;
 
-namespace {
-
-// The value of option name, taken out of args; empty when absent.
-QString takeOption(QStringList &args, const QString &name)
-{
-    const qsizetype at = args.indexOf(name);
-    if (at < 1 || at + 1 >= args.size())
-        return {};
-    const QString value = args[at + 1];
-    args.remove(at, 2);
-    return value;
-}
-
-} // namespace
-
 namespace tovix::bench::pos {
 
 QString g_only;

@@ -64,37 +64,6 @@ PartTimes inParts(dataserver::Channel &c, const QString &moduleId, const QString
     return t;
 }
 
-// The statements the engine ran for sql (one whole run), and which of them
-// gave the result: the last query before the call's cleanup.
-struct Captured {
-    std::vector<std::string> statements;
-    size_t result = 0;
-};
-
-Captured capture(sql::Database &db, const QString &sql)
-{
-    auto s = db.newSession();
-    sql::CallOptions unbounded;
-    unbounded.noTimeout = true;
-    startCapture();
-    const sql::CallResult r = s->run(sql, unbounded);
-    Captured c;
-    c.statements = stopCapture();
-    if (!r.ok)
-        die(QStringLiteral("capture: %1").arg(r.error.left(300)));
-    bool found = false;
-    for (size_t i = 0; i < c.statements.size(); ++i) {
-        const std::string &t = c.statements[i];
-        if (t.rfind("SELECT", 0) == 0 && t.find("FROM temp.sqlite_master") == std::string::npos) {
-            c.result = i;
-            found = true;
-        }
-    }
-    if (!found)
-        die(QStringLiteral("capture: no query among the statements run"));
-    return c;
-}
-
 QString statement254(sql::Session &s)
 {
     // The month before the day after the newest delivery, as the in/out bench has it.
@@ -155,25 +124,14 @@ std::string groupedRowsQuery(const std::string &statement)
     return {};
 }
 
-// Where the floor's time goes: the slowest of the statements it ran.
-void printSlowest(const QString &name, const Captured &c, const RawSqlite::Replay &f, const RawSqlite &raw)
+// The plan of the floor's result statement and, for a grouping, of the
+// query whose rows it groups.
+void printPlans(const CapturedCall &c, const RawSqlite &raw)
 {
-    std::vector<size_t> order(c.statements.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return f.statementMs[a] > f.statementMs[b]; });
-    std::printf("%s: %zu statements, the slowest of them in plain SQLite:\n", name.toUtf8().constData(),
-                c.statements.size());
-    for (size_t k = 0; k < order.size() && k < 6; ++k) {
-        const size_t i = order[k];
-        QString text = QString::fromStdString(c.statements[i]).simplified().left(110);
-        std::printf("  %8.0f ms %s%s\n", f.statementMs[i], i == c.result ? "(result) " : "", text.toUtf8().constData());
-    }
     const std::string &result = c.statements[c.result];
     std::printf("  the result statement's plan:\n");
     for (const std::string &line : raw.plan(result))
         std::printf("    %s\n", line.c_str());
-    // A grouping's rows come from a query of their own, read by the grouping.
     if (const std::string rows = groupedRowsQuery(result); !rows.empty()) {
         std::printf("  the grouped rows' query and its plan:\n    %s\n", rows.c_str());
         for (const std::string &line : raw.plan(rows))
@@ -182,7 +140,7 @@ void printSlowest(const QString &name, const Captured &c, const RawSqlite::Repla
     std::fflush(stdout);
 }
 
-void measureOne(const QString &name, const QString &moduleId, const QString &sql, const Captured &c,
+void measureOne(const QString &name, const QString &moduleId, const QString &sql, const CapturedCall &c,
                 sql::Database &db, LoopbackServer &server, const RawSqlite &raw, const Options &o, int runs)
 {
     auto local = server.channel(QStringLiteral("ADMIN"), o.password, false);
@@ -194,8 +152,10 @@ void measureOne(const QString &name, const QString &moduleId, const QString &sql
     quint64 rows = 0;
     for (int i = 0; i < runs; ++i) {
         const RawSqlite::Replay f = raw.replay(c.statements, c.result);
-        if (i == 0)
-            printSlowest(name, c, f, raw);
+        if (i == 0) {
+            printSlowest(name, c, f);
+            printPlans(c, raw);
+        }
         floorFirst.add(f.firstRowMs);
         floorAll.add(f.allRowsMs);
         rows = quint64(f.rows);
@@ -238,7 +198,7 @@ void measureResultParts(const Options &o)
     sql::Database &db = *copy.db;
     struct Case {
         QString name, moduleId, sql;
-        Captured captured;
+        CapturedCall captured;
     };
     std::vector<Case> cases;
     {
@@ -252,7 +212,7 @@ void measureResultParts(const Options &o)
     std::printf("results in parts (first part %u rows, then %u a part)\n", kFirstRows, kPartRows);
     // Captured while no other session runs.
     for (Case &c : cases)
-        c.captured = capture(db, c.sql);
+        c.captured = captureCall(db, c.sql);
     LoopbackServer server(db, copy.dir.path());
     const RawSqlite raw(copy.path());
     const int runs = std::min(o.runs, 3);

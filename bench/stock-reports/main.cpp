@@ -21,6 +21,15 @@
 // printed with the time it took, and the others still run.
 //
 //   tovix-bench-stock-reports --db FILE [--runs 5] [--server] [--user 01] [--password bench]
+//                             [--only TEXT] [--floor]
+//
+// --only TEXT runs only the statements and reports whose name holds TEXT
+// (or one of the texts A|B|C).
+// --floor also times 252 and 253 over a year, 254 over a month and 281's
+// year stock beside their floor: the SQLite statements the engine runs for
+// the call, captured with their values and replayed in plain SQLite (the
+// engine's call and the replay in turn), with the floor's slowest
+// statements and the engine's time over the floor's.
 //
 // FILE is a database with the large data set (tovix-demo-data --size
 // large); only a copy of it is used. The clock stands at the day after the
@@ -32,6 +41,7 @@
 #include "bench/common/bench_support.h"
 #include "bench/common/data_calls.h"
 #include "bench/common/form_support.h"
+#include "bench/common/raw_sqlite.h"
 #include "modules/stock/analysis/analysis_logic.h"
 #include "modules/stock/holdings/holdings_forms.h"
 #include "modules/stock/holdings/holdings_logic.h"
@@ -66,6 +76,16 @@ struct Statement {
     QString name, sql;
     int runs; // at most this many runs
 };
+
+QStringList g_only; // --only: the names holding one of them
+
+bool chosen(const QString &name)
+{
+    for (const QString &part : g_only)
+        if (name.contains(part))
+            return true;
+    return g_only.isEmpty();
+}
 
 // The statements, as the reports' options build them for day (the clock's).
 std::vector<Statement> statements(tovix::sql::Session &s, const QDate &day, int runs)
@@ -133,6 +153,8 @@ std::vector<Statement> statements(tovix::sql::Session &s, const QDate &day, int 
 void measureAll(const std::vector<Statement> &all, const Call &call)
 {
     for (const Statement &st : all) {
+        if (!chosen(st.name))
+            continue;
         Timings t;
         int rows = 0;
         bool failed = false;
@@ -158,11 +180,56 @@ void measureAll(const std::vector<Statement> &all, const Call &call)
     }
 }
 
+// The statements timed beside their floor.
+bool floorStatement(const QString &name)
+{
+    for (const char *prefix : {"252 year, moved items", "253 year, moved items", "254 month, every item", "281 year stock"})
+        if (name.startsWith(QLatin1String(prefix)))
+            return true;
+    return false;
+}
+
+// The engine's call and its floor in turn (the statements it runs, replayed
+// in plain SQLite on the same file), to the result's last row each.
+void measureFloors(const std::vector<Statement> &all, tovix::sql::Database &db, const QString &path)
+{
+    const RawSqlite raw(path);
+    tovix::sql::CallOptions unbounded;
+    unbounded.noTimeout = true;
+    for (const Statement &st : all) {
+        if (!floorStatement(st.name) || !chosen(st.name))
+            continue;
+        const CapturedCall c = captureCall(db, st.sql);
+        auto session = db.newSession();
+        Timings engine, floor;
+        int rows = 0;
+        for (int i = 0; i < st.runs; ++i) {
+            const RawSqlite::Replay f = raw.replay(c.statements, c.result);
+            if (i == 0)
+                printSlowest(st.name, c, f);
+            floor.add(f.allRowsMs);
+            const auto t0 = std::chrono::steady_clock::now();
+            const tovix::sql::CallResult r = session->run(st.sql, unbounded);
+            engine.add(msSince(t0));
+            if (!r.ok || !r.rows || qsizetype(r.rows->rows.size()) != qsizetype(f.rows))
+                die(QStringLiteral("%1: the engine's result is not the floor's (%2)").arg(st.name, r.error.left(200)));
+            rows = int(f.rows);
+        }
+        print(st.name + QStringLiteral(", plain SQLite"), floor, rows);
+        print(st.name + QStringLiteral(", engine"), engine, rows);
+        std::printf("%-46s engine / floor %.2f\n", st.name.toUtf8().constData(),
+                    engine.percentile(50) / floor.percentile(50));
+        std::fflush(stdout);
+    }
+}
+
 // A report opened from its module, its options dialog answered by fill and
 // OK: from OK to the rows painted.
 template <class Report, class Dialog>
 void measureForm(const QString &name, int code, int runs, const std::function<void(Dialog &)> &fill)
 {
+    if (!chosen(name))
+        return;
     Timings t, whole;
     int rows = 0;
     for (int i = 0; i < runs; ++i) {
@@ -239,10 +306,17 @@ int main(int argc, char **argv)
     preferOffscreen();
     QApplication app(argc, argv);
     setProgram("tovix-bench-stock-reports",
-               "tovix-bench-stock-reports --db FILE [--runs 5] [--server] [--user 01] [--password bench]");
-    const Options o = parseOptions(app.arguments(), 5);
+               "tovix-bench-stock-reports --db FILE [--runs 5] [--server] [--user 01] [--password bench] "
+               "[--only TEXT] [--floor]");
+    QStringList args = app.arguments();
+    g_only = takeOption(args, QStringLiteral("--only")).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    const bool floors = takeFlag(args, QStringLiteral("--floor"));
+    const Options o = parseOptions(args, 5);
+    if (floors)
+        installStatementCapture(); // before the copy's connections open
     QTemporaryDir dir;
-    auto db = tovix::sql::Database::open(copyDatabase(o.db, dir));
+    const QString copy = copyDatabase(o.db, dir);
+    auto db = tovix::sql::Database::open(copy);
     tovix::sql::Database &raw = *db;
     auto session = raw.newSession();
     const QDate day = pinClockToData(*session);
@@ -250,6 +324,10 @@ int main(int argc, char **argv)
     session.reset();
     std::printf("today %s; the bare statements, in-process on the engine\n", qPrintable(day.toString(Qt::ISODate)));
     measureAll(all, engineCall(raw));
+    if (floors) {
+        std::printf("beside their floor: the engine's call and its SQLite statements replayed in plain SQLite\n");
+        measureFloors(all, raw, copy);
+    }
     if (o.server) {
         std::printf("the bare statements through a data server on loopback, as ADMIN\n");
         LoopbackServer server(raw, dir.path());
