@@ -374,8 +374,9 @@ BEGIN
 END
 GO
 
--- SYS_ZM: the stock movements of a period, from V_STOCK_MOVES and the
--- opening stock of D1802.
+-- SYS_ZM: the stock movements of a period, from the movements of
+-- V_STOCK_MOVES (the ledger's item index read for the sums) and the opening
+-- stock of D1802.
 --   @BDATE the first day, included; @EDATE the day after the last, excluded.
 --   Scope: the warehouses from @ck_id1 to @ck_id2 (both included, compared as
 --   text), with @CheckCk 1 only those @userid has a sys_USER_CK row for; the
