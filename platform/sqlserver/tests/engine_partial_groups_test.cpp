@@ -325,7 +325,10 @@ TEST(PartialGroupsRows, DaysInTheOrderOfTheirIndexComeBeforeTheLastRowIsRead)
     const char *const setup[] = {
         "CREATE TABLE PG_S (D datetime NULL, K varchar(10) NULL, N int NULL) "
         "CREATE INDEX IX_PG_S_D ON PG_S (D) "
-        "CREATE VIEW PG_SV AS SELECT D, K, N FROM PG_S",
+        "CREATE TABLE PG_SK (K varchar(10) NOT NULL PRIMARY KEY, NAME varchar(20) NULL) "
+        // joined as the bills' lines are to their items: a view of one table
+        // alone is SQLite's to group
+        "CREATE VIEW PG_SV AS SELECT s.D, s.K, s.N, k.NAME FROM PG_S s LEFT OUTER JOIN PG_SK k ON k.K = s.K",
         "CREATE TABLE #d (D int) "
         "INSERT INTO #d VALUES (0) INSERT INTO #d VALUES (1) INSERT INTO #d VALUES (2) INSERT INTO #d VALUES (3) "
         "INSERT INTO #d VALUES (4) INSERT INTO #d VALUES (5) INSERT INTO #d VALUES (6) INSERT INTO #d VALUES (7) "
