@@ -225,8 +225,9 @@ std::vector<std::string> RawSqlite::plan(const std::string &sql) const
 {
     const std::string explain = "EXPLAIN QUERY PLAN " + sql;
     sqlite3_stmt *st = nullptr;
+    // a statement over the call's temporary tables has no plan once they are gone
     if (sqlite3_prepare_v2(db_, explain.c_str(), int(explain.size()), &st, nullptr) != SQLITE_OK)
-        die(QStringLiteral("sqlite: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_))));
+        return {std::string("(no plan: ") + sqlite3_errmsg(db_) + ")"};
     std::vector<std::pair<int, int>> depth; // id, depth
     std::vector<std::string> out;
     while (sqlite3_step(st) == SQLITE_ROW) {

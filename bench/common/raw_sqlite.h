@@ -31,7 +31,8 @@ public:
     void exec(const std::string &sql) const;
     // The first column of a query's rows, as text.
     std::vector<std::string> column(const std::string &sql) const;
-    // The plan SQLite takes for a query, a line a step, indented by depth.
+    // The plan SQLite takes for a query, a line a step, indented by depth;
+    // one line saying why when the query cannot be planned.
     std::vector<std::string> plan(const std::string &sql) const;
 
     // Runs statements in order, reading every row of each; the one at
