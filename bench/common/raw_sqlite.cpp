@@ -13,17 +13,57 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <mutex>
 
 namespace tovix::bench {
 
 namespace d = tovix::sql::detail;
 
+namespace {
+
+// The engine's live variables (SELECT @v = ... reading @v itself), by the
+// place of their item, as a program would bind them: an assignment keeps its
+// value for the next read; a read before any assignment gives NULL.
+struct LiveVars {
+    std::map<sqlite3_int64, sqlite3_value *> values;
+    ~LiveVars()
+    {
+        for (auto &[k, v] : values)
+            sqlite3_value_free(v);
+    }
+};
+
+void liveAssign(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *vars = static_cast<LiveVars *>(sqlite3_user_data(ctx));
+    sqlite3_value *&slot = vars->values[sqlite3_value_int64(argv[0])];
+    sqlite3_value_free(slot);
+    slot = sqlite3_value_dup(argv[1]);
+    sqlite3_result_value(ctx, argv[1]);
+}
+
+void liveRead(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *vars = static_cast<LiveVars *>(sqlite3_user_data(ctx));
+    const auto it = vars->values.find(sqlite3_value_int64(argv[0]));
+    if (it == vars->values.end())
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_value(ctx, it->second);
+}
+
+} // namespace
+
 RawSqlite::RawSqlite(const QString &path)
 {
     if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         die(QStringLiteral("sqlite: cannot open %1").arg(path));
     tovix::sql::runtime::install(db_, nullptr);
+    auto *vars = new LiveVars;
+    sqlite3_create_function_v2(db_, "tsql_assign", 2, SQLITE_UTF8, vars, liveAssign, nullptr, nullptr,
+                               [](void *p) { delete static_cast<LiveVars *>(p); });
+    sqlite3_create_function_v2(db_, "tsql_var", 1, SQLITE_UTF8, vars, liveRead, nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(db_, 5000);
     // As the engine's connections read.
     exec("PRAGMA mmap_size=1073741824; PRAGMA temp_store=MEMORY");

@@ -23,9 +23,13 @@
 // with a till saving a bill every two seconds (the bills' waits); at most 5
 // runs each, 3 of the full recompute; with the bills also on a copy a first
 // recompute has brought up to date. --month-end runs only these,
-// --bills-again only the last.
+// --bills-again only the last. --month-end --floor runs only the routine
+// close (on a copy a first close has brought up to date) beside its floor:
+// the SQLite statements of its call replayed in plain SQLite on a copy in
+// the same state, with the slowest of them and the engine's time over the
+// floor's.
 //
-//   tovix-bench-stock --db FILE [--runs 10] [--server [--user 01] [--password bench]] [--month-end]
+//   tovix-bench-stock --db FILE [--runs 10] [--server [--user 01] [--password bench]] [--month-end [--floor]]
 //
 // FILE is a database with the large data set (tovix-demo-data --size
 // large); it is copied into a temporary folder and only the copy is used.
@@ -36,6 +40,7 @@
 #include "bench/common/bench_support.h"
 #include "bench/common/data_calls.h"
 #include "bench/common/form_support.h"
+#include "bench/common/raw_sqlite.h"
 #include "bench/stock/stock_bench.h"
 #include "modules/documents/document_forms.h"
 #include "modules/stock/arrival/arrival_forms.h"
@@ -450,13 +455,19 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     setProgram("tovix-bench-stock",
                "tovix-bench-stock --db FILE [--runs 10] [--server [--user 01] [--password bench]] [--month-end | "
-               "--bills-again]");
+               "--bills-again] [--floor]");
     QStringList args = app.arguments();
     // --month-end: only the month-end close and the cost recompute
     const bool monthEndOnly = args.removeAll(QStringLiteral("--month-end")) > 0;
     // --bills-again: only the full recompute with a till's bills, the costs up to date
     const bool billsAgainOnly = args.removeAll(QStringLiteral("--bills-again")) > 0;
+    // --floor (with --month-end): only the routine close beside its floor
+    const bool atFloor = takeFlag(args, QStringLiteral("--floor"));
     const Options o = parseOptions(args, 10);
+    if (atFloor && !monthEndOnly)
+        die(QStringLiteral("--floor goes with --month-end"));
+    if (atFloor)
+        installStatementCapture(); // before the copies' connections open
     QTemporaryDir dir;
     auto db = tovix::sql::Database::open(copyDatabase(o.db, dir));
     tovix::sql::Database &raw = *db;
@@ -471,7 +482,10 @@ int main(int argc, char **argv)
     if (monthEndOnly) {
         session.reset();
         db.reset();
-        stock::measureMonthEnd(o, day);
+        if (atFloor)
+            stock::measureRoutineCloseAtFloor(o, day);
+        else
+            stock::measureMonthEnd(o, day);
         return 0;
     }
     const Data data = readData(*session);

@@ -1,6 +1,7 @@
 // The month-end close and the cost recompute, each run on a private copy of
 // the set (they rewrite its costs and move its period).
 #include "bench/common/data_calls.h"
+#include "bench/common/raw_sqlite.h"
 #include "bench/stock/stock_bench.h"
 #include "modules/stock/closing/closing_forms.h"
 #include "modules/stock/closing/closing_logic.h"
@@ -10,9 +11,11 @@
 
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <numeric>
 #include <thread>
 
 extern "C" void ProcDLL2(const tovix::basekit::Trecord *record, tovix::basekit::ModuleHost *host);
@@ -214,7 +217,103 @@ void measureRecomputeWithBills(const Options &o, const Recompute &c, bool again)
         std::printf("  %d bills failed: %s\n", failed, qPrintable(failure));
 }
 
+// The plans of a replay's three slowest statements, each taken where the
+// replay reaches it (over the call's temporary tables as they are then), by
+// one more replay that is not timed.
+void printSlowestPlans(const RawSqlite &raw, const CapturedCall &call, const RawSqlite::Replay &f,
+                       tovix::sql::Session &s, const QDate &start)
+{
+    std::vector<size_t> order(call.statements.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return f.statementMs[a] > f.statementMs[b]; });
+    order.resize(std::min<size_t>(order.size(), 3));
+    std::sort(order.begin(), order.end());
+    setPeriod(s, start);
+    const size_t none = call.statements.size();
+    size_t from = 0;
+    for (const size_t at : order) {
+        raw.replay({call.statements.begin() + long(from), call.statements.begin() + long(at)}, none);
+        std::printf("  plan of the %.0f ms statement:\n", f.statementMs[at]);
+        for (const std::string &line : raw.plan(call.statements[at]))
+            std::printf("    %s\n", line.c_str());
+        from = at;
+    }
+    raw.replay({call.statements.begin() + long(from), call.statements.end()}, none);
+    std::fflush(stdout);
+}
+
+// The routine close (the costs already current) beside its floor: one
+// copy brought up to date by a first close (not timed) and a copy of that
+// copy; the close's SQLite statements, captured on the first, replayed in
+// plain SQLite on the second, and the engine's call on the first, in turn,
+// the period set back before each.
+void measureRoutineCloseFloor(const Options &o, const Recompute &c)
+{
+    const tovix::stock::ClosingAction a = tovix::stock::closingAction(c.tag, c.start);
+    tovix::sql::CallOptions unbounded;
+    unbounded.noTimeout = true;
+    PrivateCopy engineCopy(o.db);
+    {
+        auto s = engineCopy.db->newSession();
+        setPeriod(*s, c.start);
+        if (!s->run(a.statement, unbounded).ok)
+            die(c.name + QStringLiteral(": the first close failed"));
+        setPeriod(*s, c.start);
+    }
+    const QString enginePath = engineCopy.dir.filePath(QStringLiteral("bench.db"));
+    engineCopy.db.reset();
+    QTemporaryDir floorDir;
+    const QString floorPath = copyDatabase(enginePath, floorDir);
+    engineCopy.db = tovix::sql::Database::open(enginePath);
+    auto floorDb = tovix::sql::Database::open(floorPath);
+    const CapturedCall call = captureCall(*engineCopy.db, a.statement);
+    const RawSqlite raw(floorPath);
+    auto engine = engineCopy.db->newSession();
+    auto floorSession = floorDb->newSession();
+    const QString next = isoDay(c.start.addMonths(1));
+    const QString periodEnd = QStringLiteral("SELECT CONVERT(varchar(10), CK_END_DATE, 120) FROM sys_co");
+    Timings engineTimes, floorTimes;
+    for (int i = 0; i < c.runs; ++i) {
+        setPeriod(*floorSession, c.start);
+        const RawSqlite::Replay f = raw.replay(call.statements, call.result);
+        floorTimes.add(std::accumulate(f.statementMs.begin(), f.statementMs.end(), 0.0));
+        if (i == 0) {
+            printSlowest(c.name + QStringLiteral(", routine"), call, f);
+            printSlowestPlans(raw, call, f, *floorSession, c.start);
+        }
+        if (firstValue(*floorSession, periodEnd) != next)
+            die(c.name + QStringLiteral(": the replay did not move the period"));
+        setPeriod(*engine, c.start);
+        const auto t0 = Steady::now();
+        const tovix::sql::CallResult r = engine->run(a.statement, unbounded);
+        engineTimes.add(msSince(t0));
+        if (!r.ok)
+            die(c.name + QStringLiteral(": ") + r.error.left(300));
+        if (firstValue(*engine, periodEnd) != next)
+            die(c.name + QStringLiteral(": the period did not move"));
+    }
+    const QString name = c.name + QStringLiteral(", routine");
+    print(name + QStringLiteral(", plain SQLite"), floorTimes, c.lines);
+    print(name + QStringLiteral(", engine"), engineTimes, c.lines);
+    std::printf("%-46s engine / floor %.2f\n", name.toUtf8().constData(),
+                engineTimes.percentile(50) / floorTimes.percentile(50));
+    std::fflush(stdout);
+}
+
 } // namespace
+
+void measureRoutineCloseAtFloor(const Options &o, const QDate &day)
+{
+    const QDate last = day.addDays(-1), month(last.year(), last.month(), 1);
+    Recompute close{};
+    {
+        auto db = tovix::sql::Database::open(o.db);
+        close = {QStringLiteral("month-end close, Tag 3, open period %1").arg(isoDay(month)),
+                 tovix::stock::RecomputeAndClose, month, streamLines(*db->newSession(), month), std::min(o.runs, 5)};
+    }
+    std::printf("the routine month-end close beside its floor: its SQLite statements replayed in plain SQLite\n");
+    measureRoutineCloseFloor(o, close);
+}
 
 void measureRecomputeAgainWithBills(const Options &o)
 {

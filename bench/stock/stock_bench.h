@@ -47,6 +47,9 @@ void measureStockStatements(const QString &where, int runs, const Call &call, co
 // start state alone, a stream of about 100 000 lines, Tag 1 over the whole
 // set) and Tag 3 from the dialog's button to its message.
 void measureMonthEnd(const Options &o, const QDate &day);
+// The routine close (the costs already current) of the same month beside
+// its floor: its SQLite statements replayed in plain SQLite.
+void measureRoutineCloseAtFloor(const Options &o, const QDate &day);
 // Only the full recompute with the till's bills, on a copy a first full
 // recompute has brought up to date.
 void measureRecomputeAgainWithBills(const Options &o);
