@@ -786,7 +786,6 @@ std::optional<WriteAccess> accessOf(int action, const char *a, const char *b, co
         return WriteAccess{Kind::Schema, text(a), {}};
     case SQLITE_CREATE_VIEW:
     case SQLITE_DROP_VIEW:
-        return WriteAccess{Kind::Schema, text(a), {}};
     case SQLITE_CREATE_VTABLE:
     case SQLITE_DROP_VTABLE:
         return WriteAccess{Kind::Schema, text(a), {}};
